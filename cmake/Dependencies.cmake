@@ -1,0 +1,41 @@
+# Every system library the engine uses, gathered into one interface target
+# that each module links. Include directories of imported targets are
+# system includes, so their warnings never fail our -Werror build.
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+
+pkg_check_modules(DEP REQUIRED IMPORTED_TARGET
+  luajit zlib minizip libpng libjpeg libtiff-4 libwebp libwebpdemux freetype2 fontconfig
+  libcurl libwebsockets openssl tinyxml2 libxxhash polyclipping sqlite3
+  egl glesv2 x11 openal bullet)
+
+find_library(TOLUA_LIB NAMES libtolua++5.1.a tolua++5.1 PATHS /usr/lib REQUIRED)
+find_library(CHIPMUNK_LIB NAMES chipmunk REQUIRED)
+find_library(MD_LIB NAMES md REQUIRED)
+find_library(TINYOBJ_LIB NAMES tinyobjloader REQUIRED)
+find_library(RECAST_LIB NAMES Recast REQUIRED)
+find_library(DETOUR_LIB NAMES Detour REQUIRED)
+find_library(DETOUR_CROWD_LIB NAMES DetourCrowd REQUIRED)
+find_library(DETOUR_TILECACHE_LIB NAMES DetourTileCache REQUIRED)
+find_library(FLATBUFFERS_LIB NAMES flatbuffers)
+foreach(m socket cjson filesystem zlib)
+  find_library(LUA51_${m}_LIB NAMES liblua5.1-${m}.a REQUIRED)
+endforeach()
+
+add_library(cairn_deps INTERFACE)
+target_link_libraries(cairn_deps INTERFACE
+  # tolua++ is built for Lua 5.1; LuaJIT provides that API, so it links
+  # against LuaJIT only.
+  ${TOLUA_LIB}
+  ${LUA51_socket_LIB} ${LUA51_cjson_LIB} ${LUA51_filesystem_LIB} ${LUA51_zlib_LIB}
+  PkgConfig::DEP
+  ${CHIPMUNK_LIB} ${MD_LIB} ${TINYOBJ_LIB}
+  ${DETOUR_TILECACHE_LIB} ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB}
+  Threads::Threads ${CMAKE_DL_LIBS} m)
+if(FLATBUFFERS_LIB)
+  target_link_libraries(cairn_deps INTERFACE ${FLATBUFFERS_LIB})
+endif()
+target_include_directories(cairn_deps SYSTEM INTERFACE
+  /usr/include/recastnavigation /usr/include/polyclipping /usr/include/chipmunk)
+# gl* names in engine code are our own forwarders to the dispatch table.
+target_compile_definitions(cairn_deps INTERFACE GL_GLES_PROTOTYPES=0)

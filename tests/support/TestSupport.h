@@ -1,0 +1,90 @@
+#pragma once
+// Shared helpers of the test programs: a headless GL fixture, pixel
+// read-back, PNG files and golden-image comparison, captured log lines and
+// temporary directories.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/os/GLSurface.h"
+
+namespace cairn {
+namespace test {
+
+// RGBA8 pixels, rows from the top.
+struct Pixels {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+
+    const uint8_t* at(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
+    // "r,g,b,a" of one pixel, for readable assertions.
+    std::string hex(int x, int y) const;
+};
+
+// Reads back the current framebuffer, turning GL's bottom-up rows into
+// top-down rows.
+Pixels readPixels(int x, int y, int width, int height);
+
+bool writePng(const std::string& path, const Pixels& p);
+bool readPng(const std::string& path, Pixels& out);
+
+// Compares against tests/golden/<name>.png within a per-channel tolerance.
+// On a mismatch (or a missing golden) writes <name>.actual.png and
+// <name>.diff.png under the test output directory and fails with a message.
+// With CAIRN_UPDATE_GOLDEN=1 in the environment the golden is (re)written.
+::testing::AssertionResult matchesGolden(const std::string& name, const Pixels& actual, int tolerance = 3);
+
+// Directory for files a test writes (created on demand).
+std::string outputDir();
+// Path of a committed fixture under tests/fixtures.
+std::string fixturePath(const std::string& relative);
+
+// A fresh temporary directory, removed with its contents on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return _path; }  // ends with "/"
+    std::string file(const std::string& name) const { return _path + name; }
+    bool write(const std::string& name, const std::string& content) const;
+
+private:
+    std::string _path;
+};
+
+// Collects the lines the engine logs while alive.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    std::vector<std::string> lines() const;
+    bool contains(const std::string& fragment) const;
+
+private:
+    int _id;
+    struct State;
+    std::shared_ptr<State> _state;
+};
+
+// A headless GL ES 2 context on a pbuffer, current for the test's duration.
+class GLTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 64;
+    void SetUp() override;
+    void TearDown() override;
+    virtual int surfaceWidth() const { return kWidth; }
+    virtual int surfaceHeight() const { return kHeight; }
+    Pixels readAll() const { return readPixels(0, 0, _surface->width(), _surface->height()); }
+
+    std::unique_ptr<os::GLSurface> _surface;
+};
+
+}  // namespace test
+}  // namespace cairn
