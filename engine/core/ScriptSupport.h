@@ -2,10 +2,16 @@
 // The engine's interface to the scripting layer. The core never calls Lua
 // directly; it talks to the current script engine through this protocol.
 
+#include <vector>
+
+#include "core/Ref.h"
+
 namespace cairn {
 
-class Ref;
 class Node;
+class Touch;
+class Event;
+class TimerScriptHandler;
 
 enum ccScriptType {
     kScriptTypeNone = 0,
@@ -33,6 +39,105 @@ struct ScriptEvent {
     ScriptEventType type;
     void* data;
     ScriptEvent(ScriptEventType inType, void* inData) : type(inType), data(inData) {}
+};
+
+// Data records carried by script events. Every pointer may be null.
+
+// Node events (the value points to the action code) and the handler-kind
+// calls of the listener and delegate classes.
+struct BasicScriptData {
+    void* nativeObject;
+    void* value;
+    BasicScriptData(void* inObject, void* inValue = nullptr) : nativeObject(inObject), value(inValue) {}
+};
+
+// Script timers and node updates driven by a Lua handler.
+struct SchedulerScriptData {
+    int handler;
+    float elapse;
+    void* node;
+    SchedulerScriptData(int inHandler, float inElapse, void* inNode = nullptr)
+        : handler(inHandler), elapse(inElapse), node(inNode) {}
+};
+
+// Phase: 0 began, 1 moved, 2 ended, 3 cancelled.
+struct TouchScriptData {
+    int actionType;
+    void* nativeObject;
+    Touch* touch;
+    Event* event;
+    TouchScriptData(int inActionType, void* inObject, Touch* inTouch, Event* inEvent)
+        : actionType(inActionType), nativeObject(inObject), touch(inTouch), event(inEvent) {}
+};
+
+struct TouchesScriptData {
+    int actionType;
+    void* nativeObject;
+    const std::vector<Touch*>& touches;
+    Event* event;
+    TouchesScriptData(int inActionType, void* inObject, const std::vector<Touch*>& inTouches, Event* inEvent)
+        : actionType(inActionType), nativeObject(inObject), touches(inTouches), event(inEvent) {}
+};
+
+struct KeypadScriptData {
+    int actionType;
+    void* nativeObject;
+    KeypadScriptData(int inActionType, void* inObject) : actionType(inActionType), nativeObject(inObject) {}
+};
+
+// Events of edit boxes, network objects and the like. Names longer than 63
+// bytes are cut, never overrun.
+struct CommonScriptData {
+    int handler;
+    char eventName[64];
+    Ref* eventSource;
+    char eventSourceClassName[64];
+    CommonScriptData(int inHandler, const char* inName, Ref* inSource = nullptr, const char* inClassName = nullptr);
+};
+
+// Action events for script engines that follow actions themselves.
+struct ActionObjectScriptData {
+    void* nativeObject;
+    int* eventType;
+    void* param;
+    ActionObjectScriptData(void* inObject, int* inEventType, void* inParam)
+        : nativeObject(inObject), eventType(inEventType), param(inParam) {}
+};
+
+// A Lua function kept by the engine under a handler id, with an entry id
+// of its own that the scripts use to refer to the entry.
+class ScriptHandlerEntry : public Ref {
+public:
+    ~ScriptHandlerEntry() override;
+
+    int getHandler() const { return _handler; }
+    int getEntryId() const { return _entryId; }
+
+protected:
+    explicit ScriptHandlerEntry(int handler);
+
+    int _handler;
+    int _entryId;
+};
+
+// One script timer of the Scheduler (scheduleScriptFunc).
+class SchedulerScriptHandlerEntry : public ScriptHandlerEntry {
+public:
+    static SchedulerScriptHandlerEntry* create(int handler, float interval, bool paused);
+    ~SchedulerScriptHandlerEntry() override;
+
+    TimerScriptHandler* getTimer() const { return _timer; }
+    bool isPaused() const { return _paused; }
+    void markedForDeletion() { _markedForDeletion = true; }
+    bool isMarkedForDeletion() const { return _markedForDeletion; }
+
+private:
+    explicit SchedulerScriptHandlerEntry(int handler);
+    bool init(float interval, bool paused);
+
+    TimerScriptHandler* _timer = nullptr;
+    bool _paused = false;
+    bool _markedForDeletion = false;
 };
 
 class ScriptEngineProtocol {
