@@ -1,0 +1,71 @@
+#pragma once
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace cairn {
+
+// zlib and gzip inflation and the CCZ container. Output buffers come from
+// malloc; the caller frees them.
+class ZipUtils {
+public:
+    // Inflates a zlib or gzip stream (the header decides). Returns the
+    // inflated length, or 0 with *out null on any failure (logged): damaged
+    // data, a stream that ends early, or output beyond the inflate limit.
+    static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
+                                         ssize_t outLengthHint);
+    static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
+
+    static bool isGZipBuffer(const unsigned char* buffer, ssize_t len);
+    static bool isCCZBuffer(const unsigned char* buffer, ssize_t len);
+
+    // Inflates a plain or protected CCZ buffer; a protected body is decoded
+    // in place. Returns the uncompressed length or -1.
+    static int inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out);
+
+    // The largest output any inflation here may produce; a stream that
+    // would grow past it fails instead of exhausting memory.
+    static void setInflateLimit(size_t bytes);
+    static size_t getInflateLimit();
+    static constexpr size_t kDefaultInflateLimit = size_t(1) << 30;
+
+    // Key material of protected CCZ files: the four 32-bit key parts and the
+    // initial content of the 1024-word keystream (both all zero unless the
+    // game sets them). Setting either derives the keystream again on next
+    // use.
+    static void setCCZKey(uint32_t k0, uint32_t k1, uint32_t k2, uint32_t k3);
+    static void setCCZKeystreamSeed(const uint32_t* words, size_t count);
+
+    // XORs n little-endian words at `data` with the keystream.
+    static void decodeProtectedBody(unsigned char* data, size_t words);
+};
+
+// A read-only zip archive. An archive opened over memory keeps a pointer to
+// the caller's buffer, which must outlive it.
+class ZipFile {
+public:
+    static ZipFile* createWithBuffer(const void* buffer, uint64_t size);
+    // Lists only entries whose names start with `filter` (all when empty).
+    static ZipFile* createWithFile(const std::string& path, const std::string& filter = std::string());
+    virtual ~ZipFile();
+
+    // The entry's bytes in a malloc'ed buffer; null with *size 0 when the
+    // entry is missing, cannot be read whole or fails its checksum.
+    unsigned char* getFileData(const std::string& fileName, ssize_t* size);
+
+    // Archive order; the empty text after the last entry or on error.
+    std::string getFirstFilename();
+    std::string getNextFilename();
+
+private:
+    ZipFile();
+    bool setFilter(const std::string& filter);
+
+    struct Impl;
+    Impl* _impl;
+};
+
+}  // namespace cairn
