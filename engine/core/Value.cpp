@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "core/Log.h"
+#include "core/ccUtils.h"
 
 namespace cairn {
 
@@ -16,18 +17,6 @@ const ValueMapIntKey ValueMapIntKeyNull;
 const Value Value::Null;
 
 namespace value_detail {
-
-// Number reading with the engine's precision cut: at most 7 digits after
-// the decimal point take part, so values read the same everywhere.
-double readNumber(const char* text) {
-    if (!text) return 0.0;
-    char buf[256];
-    strncpy(buf, text, sizeof(buf) - 1);
-    buf[sizeof(buf) - 1] = '\0';
-    const char* dot = strchr(buf, '.');
-    if (dot && dot - buf < 248) buf[dot - buf + 8] = '\0';
-    return atof(buf);
-}
 
 // Saturating float-to-integer conversions: out-of-range values clamp, NaN
 // gives 0 (a plain cast would be undefined behaviour).
@@ -331,7 +320,7 @@ float Value::asFloat() const {
         case Type::FLOAT: return _field.floatVal;
         case Type::DOUBLE: return static_cast<float>(_field.doubleVal);
         case Type::BOOLEAN: return _field.boolVal ? 1.0f : 0.0f;
-        case Type::STRING: return static_cast<float>(value_detail::readNumber(_field.strVal->c_str()));
+        case Type::STRING: return static_cast<float>(utils::atof(_field.strVal->c_str()));
         default: return 0.0f;
     }
 }
@@ -344,7 +333,7 @@ double Value::asDouble() const {
         case Type::FLOAT: return _field.floatVal;
         case Type::DOUBLE: return _field.doubleVal;
         case Type::BOOLEAN: return _field.boolVal ? 1.0 : 0.0;
-        case Type::STRING: return value_detail::readNumber(_field.strVal->c_str());
+        case Type::STRING: return utils::atof(_field.strVal->c_str());
         default: return 0.0;
     }
 }
