@@ -1,0 +1,7 @@
+#include "core/EventAcceleration.h"
+
+namespace cairn {
+
+EventAcceleration::EventAcceleration(const Acceleration& acc) : Event(Type::ACCELERATION), _acc(acc) {}
+
+}  // namespace cairn

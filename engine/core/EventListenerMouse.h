@@ -1,0 +1,26 @@
+#pragma once
+#include "core/EventListener.h"
+#include "core/EventMouse.h"
+
+namespace cairn {
+
+class EventListenerMouse : public EventListener {
+public:
+    static const std::string LISTENER_ID;
+
+    static EventListenerMouse* create();
+
+    EventListenerMouse* clone() override;
+    bool checkAvailable() override;
+
+    std::function<void(EventMouse*)> onMouseDown;
+    std::function<void(EventMouse*)> onMouseUp;
+    std::function<void(EventMouse*)> onMouseMove;
+    std::function<void(EventMouse*)> onMouseScroll;
+
+protected:
+    EventListenerMouse() = default;
+    bool init();
+};
+
+}  // namespace cairn
