@@ -38,7 +38,6 @@ const size_t kFormatRetryLimit = 1 << 20;
 
 }  // namespace string_utils_detail
 
-using namespace string_utils_detail;
 
 bool isLegalUTF8(const UTF8* source, int length) {
     if (length < 1 || length > 4) return false;
@@ -69,7 +68,7 @@ bool isLegalUTF8(const UTF8* source, int length) {
     return *source <= 0xF4;
 }
 
-int getNumBytesForUTF8(UTF8 first) { return trailingBytesForUTF8[first] + 1; }
+int getNumBytesForUTF8(UTF8 first) { return string_utils_detail::trailingBytesForUTF8[first] + 1; }
 
 int getUTF8StringLength(const UTF8* utf8) {
     if (!utf8 || !*utf8) return 0;
@@ -95,7 +94,7 @@ ConversionResult ConvertUTF8toUTF32(const UTF8** sourceStart, const UTF8* source
     UTF32* target = *targetStart;
     while (source < sourceEnd) {
         UTF32 ch = 0;
-        unsigned short extraBytesToRead = static_cast<unsigned short>(trailingBytesForUTF8[*source]);
+        unsigned short extraBytesToRead = static_cast<unsigned short>(string_utils_detail::trailingBytesForUTF8[*source]);
         if (extraBytesToRead >= sourceEnd - source) {
             result = sourceExhausted;
             break;
@@ -113,27 +112,27 @@ ConversionResult ConvertUTF8toUTF32(const UTF8** sourceStart, const UTF8* source
             case 0: ch += *source++; break;
             default: break;
         }
-        ch -= offsetsFromUTF8[extraBytesToRead];
+        ch -= string_utils_detail::offsetsFromUTF8[extraBytesToRead];
 
         if (target >= targetEnd) {
             source -= (extraBytesToRead + 1);
             result = targetExhausted;
             break;
         }
-        if (ch <= kMaxLegalUTF32) {
-            if (ch >= kSurHighStart && ch <= kSurLowEnd) {
+        if (ch <= string_utils_detail::kMaxLegalUTF32) {
+            if (ch >= string_utils_detail::kSurHighStart && ch <= string_utils_detail::kSurLowEnd) {
                 if (flags == strictConversion) {
                     source -= (extraBytesToRead + 1);
                     result = sourceIllegal;
                     break;
                 }
-                *target++ = kReplacementChar;
+                *target++ = string_utils_detail::kReplacementChar;
             } else {
                 *target++ = ch;
             }
         } else {
             result = sourceIllegal;
-            *target++ = kReplacementChar;
+            *target++ = string_utils_detail::kReplacementChar;
         }
     }
     *sourceStart = source;
@@ -150,7 +149,7 @@ ConversionResult ConvertUTF32toUTF8(const UTF32** sourceStart, const UTF32* sour
         const UTF32 byteMask = 0xBF;
         const UTF32 byteMark = 0x80;
         UTF32 ch = *source++;
-        if (flags == strictConversion && ch >= kSurHighStart && ch <= kSurLowEnd) {
+        if (flags == strictConversion && ch >= string_utils_detail::kSurHighStart && ch <= string_utils_detail::kSurLowEnd) {
             --source;
             result = sourceIllegal;
             break;
@@ -162,11 +161,11 @@ ConversionResult ConvertUTF32toUTF8(const UTF32** sourceStart, const UTF32* sour
             bytesToWrite = 2;
         } else if (ch < 0x10000) {
             bytesToWrite = 3;
-        } else if (ch <= kMaxLegalUTF32) {
+        } else if (ch <= string_utils_detail::kMaxLegalUTF32) {
             bytesToWrite = 4;
         } else {
             bytesToWrite = 3;
-            ch = kReplacementChar;
+            ch = string_utils_detail::kReplacementChar;
             result = sourceIllegal;
         }
         if (bytesToWrite > targetEnd - target) {
@@ -179,7 +178,7 @@ ConversionResult ConvertUTF32toUTF8(const UTF32** sourceStart, const UTF32* sour
             case 4: *--target = static_cast<UTF8>((ch | byteMark) & byteMask); ch >>= 6; [[fallthrough]];
             case 3: *--target = static_cast<UTF8>((ch | byteMark) & byteMask); ch >>= 6; [[fallthrough]];
             case 2: *--target = static_cast<UTF8>((ch | byteMark) & byteMask); ch >>= 6; [[fallthrough]];
-            case 1: *--target = static_cast<UTF8>(ch | firstByteMark[bytesToWrite]); break;
+            case 1: *--target = static_cast<UTF8>(ch | string_utils_detail::firstByteMark[bytesToWrite]); break;
             default: break;
         }
         target += bytesToWrite;
@@ -201,7 +200,7 @@ std::string format(const char* fmt, ...) {
         n = vsnprintf(&buf[0], buf.size() + 1, fmt, args);
         va_end(args);
         if (n >= 0) break;
-        if (buf.size() >= kFormatRetryLimit) {
+        if (buf.size() >= string_utils_detail::kFormatRetryLimit) {
             log("StringUtils::format: formatting failed for format \"%s\"", fmt);
             return std::string();
         }

@@ -152,7 +152,6 @@ int memError(voidpf, voidpf) { return 0; }
 
 }  // namespace zip_utils_detail
 
-using namespace zip_utils_detail;
 
 ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                         ssize_t outLengthHint) {
@@ -163,9 +162,9 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
         return 0;
     }
     size_t outLength = 0;
-    int err = inflateGrowing(in, inLength, out, &outLength, outLengthHint > 0 ? size_t(outLengthHint) : 1);
+    int err = zip_utils_detail::inflateGrowing(in, inLength, out, &outLength, outLengthHint > 0 ? size_t(outLengthHint) : 1);
     if (err != Z_OK || !*out) {
-        log("ZipUtils: inflate failed: %s", zlibErrorText(err));
+        log("ZipUtils: inflate failed: %s", zip_utils_detail::zlibErrorText(err));
         free(*out);
         *out = nullptr;
         return 0;
@@ -186,12 +185,12 @@ bool ZipUtils::isCCZBuffer(const unsigned char* buffer, ssize_t len) {
            (buffer[3] == '!' || buffer[3] == 'p');
 }
 
-void ZipUtils::setInflateLimit(size_t bytes) { g_inflateLimit.store(bytes > 0 ? bytes : 1); }
+void ZipUtils::setInflateLimit(size_t bytes) { zip_utils_detail::g_inflateLimit.store(bytes > 0 ? bytes : 1); }
 
-size_t ZipUtils::getInflateLimit() { return g_inflateLimit.load(); }
+size_t ZipUtils::getInflateLimit() { return zip_utils_detail::g_inflateLimit.load(); }
 
 void ZipUtils::setCCZKey(uint32_t k0, uint32_t k1, uint32_t k2, uint32_t k3) {
-    auto& st = keyState();
+    auto& st = zip_utils_detail::keyState();
     std::lock_guard<std::mutex> lock(st.mutex);
     st.keyParts[0] = k0;
     st.keyParts[1] = k1;
@@ -201,7 +200,7 @@ void ZipUtils::setCCZKey(uint32_t k0, uint32_t k1, uint32_t k2, uint32_t k3) {
 }
 
 void ZipUtils::setCCZKeystreamSeed(const uint32_t* words, size_t count) {
-    auto& st = keyState();
+    auto& st = zip_utils_detail::keyState();
     std::lock_guard<std::mutex> lock(st.mutex);
     memset(st.seed, 0, sizeof(st.seed));
     if (words) memcpy(st.seed, words, std::min<size_t>(count, 1024) * sizeof(uint32_t));
@@ -209,7 +208,7 @@ void ZipUtils::setCCZKeystreamSeed(const uint32_t* words, size_t count) {
 }
 
 void ZipUtils::decodeProtectedBody(unsigned char* data, size_t words) {
-    auto& st = keyState();
+    auto& st = zip_utils_detail::keyState();
     uint32_t keystream[1024];
     {
         std::lock_guard<std::mutex> lock(st.mutex);
@@ -222,12 +221,12 @@ void ZipUtils::decodeProtectedBody(unsigned char* data, size_t words) {
     }
     const size_t head = std::min<size_t>(words, 512);
     size_t i = 0;
-    for (; i < head; ++i) store32(data + i * 4, load32(data + i * 4) ^ keystream[i]);
+    for (; i < head; ++i) zip_utils_detail::store32(data + i * 4, zip_utils_detail::load32(data + i * 4) ^ keystream[i]);
     // Past the head only every 64th word is covered, which keeps large
     // files cheap to decode.
     size_t k = 512;
     for (; i < words; i += 64) {
-        store32(data + i * 4, load32(data + i * 4) ^ keystream[k]);
+        zip_utils_detail::store32(data + i * 4, zip_utils_detail::load32(data + i * 4) ^ keystream[k]);
         if (++k >= 1024) k = 0;
     }
 }
@@ -238,8 +237,8 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
         log("ZipUtils: not a CCZ buffer");
         return -1;
     }
-    const uint16_t compression = loadBE16(buffer + 4);
-    const uint16_t version = loadBE16(buffer + 6);
+    const uint16_t compression = zip_utils_detail::loadBE16(buffer + 4);
+    const uint16_t version = zip_utils_detail::loadBE16(buffer + 6);
     if (buffer[3] == '!') {
         if (version > 2 || compression != 0) {
             log("ZipUtils: unsupported CCZ version %u or compression type %u", version, compression);
@@ -253,8 +252,8 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
         decodeProtectedBody(buffer + 12, static_cast<size_t>(len - 12) / 4);
     }
 
-    const uint32_t expected = loadBE32(buffer + 12);
-    if (expected > g_inflateLimit.load()) {
+    const uint32_t expected = zip_utils_detail::loadBE32(buffer + 12);
+    if (expected > zip_utils_detail::g_inflateLimit.load()) {
         log("ZipUtils: CCZ length %u exceeds the inflate limit", expected);
         *out = nullptr;
         return -1;
@@ -274,7 +273,7 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
     // A short result would leave part of the buffer unwritten; treat it as
     // damage like any other zlib error.
     if (err != Z_OK || destLen != expected) {
-        log("ZipUtils: CCZ inflate failed: %s", err != Z_OK ? zlibErrorText(err) : "length mismatch");
+        log("ZipUtils: CCZ inflate failed: %s", err != Z_OK ? zip_utils_detail::zlibErrorText(err) : "length mismatch");
         free(*out);
         *out = nullptr;
         return -1;
@@ -291,7 +290,7 @@ struct ZipEntryInfo {
 
 struct ZipFile::Impl {
     unzFile zip = nullptr;
-    MemoryStream memory;
+    zip_utils_detail::MemoryStream memory;
     std::unordered_map<std::string, ZipEntryInfo> files;
 };
 
@@ -311,13 +310,13 @@ ZipFile* ZipFile::createWithBuffer(const void* buffer, uint64_t size) {
     zf->_impl->memory.base = static_cast<const unsigned char*>(buffer);
     zf->_impl->memory.size = size;
     zlib_filefunc64_def funcs;
-    funcs.zopen64_file = memOpen;
-    funcs.zread_file = memRead;
-    funcs.zwrite_file = memWrite;
-    funcs.ztell64_file = memTell;
-    funcs.zseek64_file = memSeek;
-    funcs.zclose_file = memClose;
-    funcs.zerror_file = memError;
+    funcs.zopen64_file = zip_utils_detail::memOpen;
+    funcs.zread_file = zip_utils_detail::memRead;
+    funcs.zwrite_file = zip_utils_detail::memWrite;
+    funcs.ztell64_file = zip_utils_detail::memTell;
+    funcs.zseek64_file = zip_utils_detail::memSeek;
+    funcs.zclose_file = zip_utils_detail::memClose;
+    funcs.zerror_file = zip_utils_detail::memError;
     funcs.opaque = &zf->_impl->memory;
     zf->_impl->zip = unzOpen2_64("", &funcs);
     if (!zf->_impl->zip || !zf->setFilter(std::string())) {
