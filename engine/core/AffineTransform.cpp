@@ -52,10 +52,9 @@ Rect boundsOf(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3) {
 Rect RectApplyAffineTransform(const Rect& rect, const AffineTransform& t) {
     float minX = rect.getMinX(), maxX = rect.getMaxX();
     float minY = rect.getMinY(), maxY = rect.getMaxY();
-    return affine_detail::boundsOf(PointApplyAffineTransform(Vec2(minX, minY), t),
-                                   PointApplyAffineTransform(Vec2(maxX, minY), t),
-                                   PointApplyAffineTransform(Vec2(minX, maxY), t),
-                                   PointApplyAffineTransform(Vec2(maxX, maxY), t));
+    return affine_detail::boundsOf(
+        PointApplyAffineTransform(Vec2(minX, minY), t), PointApplyAffineTransform(Vec2(maxX, minY), t),
+        PointApplyAffineTransform(Vec2(minX, maxY), t), PointApplyAffineTransform(Vec2(maxX, maxY), t));
 }
 
 Rect RectApplyTransform(const Rect& rect, const Mat4& m) {
@@ -66,8 +65,8 @@ Rect RectApplyTransform(const Rect& rect, const Mat4& m) {
 }
 
 AffineTransform AffineTransformConcat(const AffineTransform& t1, const AffineTransform& t2) {
-    return AffineTransform{t1.a * t2.a + t1.b * t2.c,          t1.a * t2.b + t1.b * t2.d,
-                           t1.c * t2.a + t1.d * t2.c,          t1.c * t2.b + t1.d * t2.d,
+    return AffineTransform{t1.a * t2.a + t1.b * t2.c,           t1.a * t2.b + t1.b * t2.d,
+                           t1.c * t2.a + t1.d * t2.c,           t1.c * t2.b + t1.d * t2.d,
                            t1.tx * t2.a + t1.ty * t2.c + t2.tx, t1.tx * t2.b + t1.ty * t2.d + t2.ty};
 }
 
@@ -75,8 +74,8 @@ Mat4 TransformConcat(const Mat4& m1, const Mat4& m2) { return m1 * m2; }
 
 AffineTransform AffineTransformInvert(const AffineTransform& t) {
     float k = 1.0f / (t.a * t.d - t.b * t.c);
-    return AffineTransform{k * t.d, -k * t.b, -k * t.c, k * t.a, k * (t.c * t.ty - t.d * t.tx),
-                           k * (t.b * t.tx - t.a * t.ty)};
+    return AffineTransform{
+        k * t.d, -k * t.b, -k * t.c, k * t.a, k * (t.c * t.ty - t.d * t.tx), k * (t.b * t.tx - t.a * t.ty)};
 }
 
 }  // namespace cairn

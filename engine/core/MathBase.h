@@ -19,5 +19,5 @@ constexpr float MATH_RAD_TO_DEG(float x) { return x * 57.29577951f; }
 
 }  // namespace cairn
 
-#define CC_DEGREES_TO_RADIANS(angle) ((angle) * 0.01745329252f)
-#define CC_RADIANS_TO_DEGREES(angle) ((angle) * 57.29577951f)
+#define CC_DEGREES_TO_RADIANS(angle) ((angle)*0.01745329252f)
+#define CC_RADIANS_TO_DEGREES(angle) ((angle)*57.29577951f)

@@ -34,7 +34,8 @@ Color4B::Color4B(const Color4F& color)
 
 bool Color4B::operator==(const Color4F& o) const { return *this == Color4B(o); }
 
-Color4F::Color4F(const Color3B& color, float aa) : r(color.r / 255.0f), g(color.g / 255.0f), b(color.b / 255.0f), a(aa) {}
+Color4F::Color4F(const Color3B& color, float aa)
+    : r(color.r / 255.0f), g(color.g / 255.0f), b(color.b / 255.0f), a(aa) {}
 
 bool Color4F::operator==(const Color4B& o) const {
     return r == o.r / 255.0f && g == o.g / 255.0f && b == o.b / 255.0f && a == o.a / 255.0f;

@@ -42,8 +42,8 @@ TEST(Geometry, ContainsPointIncludesEveryEdge) {
         Vec2 p;
         bool inside;
     } cases[] = {
-        {{25, 35}, true},  {{10, 20}, true},  {{40, 60}, true},  {{10, 60}, true},   {{40, 20}, true},
-        {{10, 40}, true},  {{40, 40}, true},  {{25, 20}, true},  {{25, 60}, true},   {{9.99f, 30}, false},
+        {{25, 35}, true},      {{10, 20}, true},      {{40, 60}, true},      {{10, 60}, true}, {{40, 20}, true},
+        {{10, 40}, true},      {{40, 40}, true},      {{25, 20}, true},      {{25, 60}, true}, {{9.99f, 30}, false},
         {{40.01f, 30}, false}, {{25, 19.99f}, false}, {{25, 60.01f}, false},
     };
     for (const auto& c : cases) EXPECT_EQ(r.containsPoint(c.p), c.inside) << c.p.x << "," << c.p.y;
@@ -55,9 +55,9 @@ TEST(Geometry, IntersectsRectCountsTouching) {
         Rect b;
         bool meets;
     } cases[] = {
-        {{10, 0, 5, 5}, true},       {{10.001f, 0, 5, 5}, false}, {{-5, 0, 5, 5}, true},   {{-5.001f, 0, 5, 5}, false},
-        {{0, 10, 5, 5}, true},       {{0, 10.001f, 5, 5}, false}, {{0, -5, 5, 5}, true},   {{10, 10, 1, 1}, true},
-        {{2, 2, 3, 3}, true},        {{-10, -10, 30, 30}, true},  {{20, 20, 1, 1}, false},
+        {{10, 0, 5, 5}, true}, {{10.001f, 0, 5, 5}, false}, {{-5, 0, 5, 5}, true},   {{-5.001f, 0, 5, 5}, false},
+        {{0, 10, 5, 5}, true}, {{0, 10.001f, 5, 5}, false}, {{0, -5, 5, 5}, true},   {{10, 10, 1, 1}, true},
+        {{2, 2, 3, 3}, true},  {{-10, -10, 30, 30}, true},  {{20, 20, 1, 1}, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(a.intersectsRect(c.b), c.meets) << c.b.origin.x << "," << c.b.origin.y;
@@ -72,11 +72,17 @@ TEST(Geometry, ColourConversions) {
         float in;
         uint8_t out;
     } bytes[] = {
-        {0, 0}, {1, 255}, {0.5f, 127}, {0.999f, 254}, {-0.001f, 0},
+        {0, 0},
+        {1, 255},
+        {0.5f, 127},
+        {0.999f, 254},
+        {-0.001f, 0},
         // Out of range: the low 8 bits of the truncated value.
-        {1.5f, 382 & 0xFF}, {-1, (uint8_t)(-255 & 0xFF)},
+        {1.5f, 382 & 0xFF},
+        {-1, (uint8_t)(-255 & 0xFF)},
         // Undefined for a plain cast; pinned instead.
-        {std::numeric_limits<float>::quiet_NaN(), 0}, {1e30f, 255},
+        {std::numeric_limits<float>::quiet_NaN(), 0},
+        {1e30f, 255},
     };
     for (const auto& c : bytes) EXPECT_EQ(Color4B(Color4F(c.in, 0, 0, c.in)).r, c.out) << c.in;
 
@@ -126,20 +132,13 @@ TEST(Geometry, PointAndSizeFromBraces) {
         const char* text;
         float x, y;
     } cases[] = {
-        {"{3.5, -2}", 3.5f, -2},
-        {"{ 10 , 20 }", 10, 20},
-        {"junk{1,2}tail", 1, 2},
-        {"{0.123456789,1}", 0.1234567f, 1},
-        {"{1,2,3}", 0, 0},
-        {"{,2}", 0, 0},
-        {"{1,}", 0, 0},
-        {"{1}", 0, 0},
-        {"}1,2{", 0, 0},
-        {"{}", 0, 0},
-        {"{{1,2}", 0, 0},
-        {"{1,2", 0, 0},
-        {"1,2", 0, 0},
-        {"", 0, 0},
+        {"{3.5, -2}", 3.5f, -2}, {"{ 10 , 20 }", 10, 20},
+        {"junk{1,2}tail", 1, 2}, {"{0.123456789,1}", 0.1234567f, 1},
+        {"{1,2,3}", 0, 0},       {"{,2}", 0, 0},
+        {"{1,}", 0, 0},          {"{1}", 0, 0},
+        {"}1,2{", 0, 0},         {"{}", 0, 0},
+        {"{{1,2}", 0, 0},        {"{1,2", 0, 0},
+        {"1,2", 0, 0},           {"", 0, 0},
     };
     for (const auto& c : cases) {
         Vec2 p = PointFromString(c.text);

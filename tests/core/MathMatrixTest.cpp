@@ -134,7 +134,8 @@ TEST(MathMatrix, RotationForms) {
     const struct {
         Vec3 axis;
         float angle;
-    } cases[] = {{{0, 0, 1}, MATH_PI / 2}, {{0, 0, 7}, 0.3f}, {{1, 2, 3}, 1.1f}, {{-1, 0, 0}, MATH_PI}, {{0, 1, 0}, -2.5f}};
+    } cases[] = {
+        {{0, 0, 1}, MATH_PI / 2}, {{0, 0, 7}, 0.3f}, {{1, 2, 3}, 1.1f}, {{-1, 0, 0}, MATH_PI}, {{0, 1, 0}, -2.5f}};
     for (const auto& c : cases) {
         Mat4 fromAxis, fromQuat;
         Mat4::createRotation(c.axis, c.angle, &fromAxis);

@@ -14,10 +14,21 @@ TEST(MathNumber, NextPowerOfTwo) {
         int in;
         int out;
     } cases[] = {
-        {1, 1},           {2, 2},        {3, 4},       {64, 64},      {65, 128},         {1000, 1024},
-        {1 << 30, 1 << 30}, {(1 << 29) + 1, 1 << 30}, {0, 0}, {-5, 0}, {INT_MIN + 1, 0}, {INT_MIN, 0},
+        {1, 1},
+        {2, 2},
+        {3, 4},
+        {64, 64},
+        {65, 128},
+        {1000, 1024},
+        {1 << 30, 1 << 30},
+        {(1 << 29) + 1, 1 << 30},
+        {0, 0},
+        {-5, 0},
+        {INT_MIN + 1, 0},
+        {INT_MIN, 0},
         // No power of two fits an int here.
-        {(1 << 30) + 1, 0}, {INT_MAX, 0},
+        {(1 << 30) + 1, 0},
+        {INT_MAX, 0},
     };
     for (const auto& c : cases) EXPECT_EQ(ccNextPOT(c.in), c.out) << "x = " << c.in;
 }
@@ -73,16 +84,16 @@ TEST(MathNumber, LanguageFromIsoCode) {
         const char* code;
         LanguageType type;
     } cases[] = {
-        {"en", LanguageType::ENGLISH},      {"pt-BR", LanguageType::PORTUGUESE}, {"nb-NO", LanguageType::NORWEGIAN},
-        {"xx", LanguageType::ENGLISH},      {"zh-Hans", LanguageType::CHINESE},  {"zh-Hant", LanguageType::CHINESE},
-        {"zh", LanguageType::CHINESE},      {"ja", LanguageType::JAPANESE},      {"fr", LanguageType::FRENCH},
-        {"it", LanguageType::ITALIAN},      {"de", LanguageType::GERMAN},        {"es", LanguageType::SPANISH},
-        {"nl", LanguageType::DUTCH},        {"ru", LanguageType::RUSSIAN},       {"hu", LanguageType::HUNGARIAN},
-        {"pt", LanguageType::PORTUGUESE},   {"ko", LanguageType::KOREAN},        {"ar", LanguageType::ARABIC},
-        {"nb", LanguageType::NORWEGIAN},    {"pl", LanguageType::POLISH},        {"tr", LanguageType::TURKISH},
-        {"uk", LanguageType::UKRAINIAN},    {"ro", LanguageType::ROMANIAN},      {"bg", LanguageType::BULGARIAN},
-        {"be", LanguageType::BELARUSIAN},   {"ZH", LanguageType::ENGLISH},       {"z", LanguageType::ENGLISH},
-        {"", LanguageType::ENGLISH},        {nullptr, LanguageType::ENGLISH},
+        {"en", LanguageType::ENGLISH},    {"pt-BR", LanguageType::PORTUGUESE}, {"nb-NO", LanguageType::NORWEGIAN},
+        {"xx", LanguageType::ENGLISH},    {"zh-Hans", LanguageType::CHINESE},  {"zh-Hant", LanguageType::CHINESE},
+        {"zh", LanguageType::CHINESE},    {"ja", LanguageType::JAPANESE},      {"fr", LanguageType::FRENCH},
+        {"it", LanguageType::ITALIAN},    {"de", LanguageType::GERMAN},        {"es", LanguageType::SPANISH},
+        {"nl", LanguageType::DUTCH},      {"ru", LanguageType::RUSSIAN},       {"hu", LanguageType::HUNGARIAN},
+        {"pt", LanguageType::PORTUGUESE}, {"ko", LanguageType::KOREAN},        {"ar", LanguageType::ARABIC},
+        {"nb", LanguageType::NORWEGIAN},  {"pl", LanguageType::POLISH},        {"tr", LanguageType::TURKISH},
+        {"uk", LanguageType::UKRAINIAN},  {"ro", LanguageType::ROMANIAN},      {"bg", LanguageType::BULGARIAN},
+        {"be", LanguageType::BELARUSIAN}, {"ZH", LanguageType::ENGLISH},       {"z", LanguageType::ENGLISH},
+        {"", LanguageType::ENGLISH},      {nullptr, LanguageType::ENGLISH},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(utils::getLanguageTypeByISO2(c.code), c.type) << (c.code ? c.code : "(null)");

@@ -45,8 +45,7 @@ TEST(MathVector, NormalizeLeavesTinyVectorsAlone) {
         Vec2 in;
         Vec2 out;
     } cases[] = {
-        {{0, 0}, {0, 0}},       {{1e-38f, 0}, {1e-38f, 0}}, {{3, 4}, {0.6f, 0.8f}},
-        {{-5, 0}, {-1, 0}},     {{1, 0}, {1, 0}},
+        {{0, 0}, {0, 0}}, {{1e-38f, 0}, {1e-38f, 0}}, {{3, 4}, {0.6f, 0.8f}}, {{-5, 0}, {-1, 0}}, {{1, 0}, {1, 0}},
     };
     for (const auto& c : cases) {
         Vec2 v = c.in;
