@@ -4,6 +4,8 @@
 
 #include "core/CCString.h"
 #include "core/DataVisitor.h"
+#include "core/Value.h"
+#include "platform/FileUtils.h"
 
 namespace cairn {
 
@@ -41,6 +43,27 @@ __Array* __Array::createWithCapacity(ssize_t capacity) {
     }
     delete a;
     return nullptr;
+}
+
+__Array* __Array::createWithContentsOfFile(const std::string& fileName) {
+    __Array* ret = createWithContentsOfFileThreadSafe(fileName);
+    if (ret) ret->autorelease();
+    return ret;
+}
+
+__Array* __Array::createWithContentsOfFileThreadSafe(const std::string& fileName) {
+    ValueVector items = FileUtils::getInstance()->getValueVectorFromFile(fileName);
+    auto* ret = new __Array();
+    if (!ret->initWithCapacity(static_cast<ssize_t>(items.size()))) {
+        delete ret;
+        return nullptr;
+    }
+    for (const auto& v : items) {
+        auto* str = new __String(v.asString());
+        ret->addObject(str);
+        str->release();
+    }
+    return ret;
 }
 
 bool __Array::init() { return initWithCapacity(7); }

@@ -7,6 +7,7 @@
 
 #include "core/DataVisitor.h"
 #include "core/ccUtils.h"
+#include "platform/FileUtils.h"
 
 namespace cairn {
 
@@ -36,6 +37,10 @@ __String* __String::createWithFormat(const char* format, ...) {
         free(buf);
     }
     return s;
+}
+
+__String* __String::createWithContentsOfFile(const std::string& filename) {
+    return create(FileUtils::getInstance()->getStringFromFile(filename));
 }
 
 int __String::intValue() const { return _string.empty() ? 0 : atoi(_string.c_str()); }

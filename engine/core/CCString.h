@@ -21,7 +21,7 @@ public:
     static __String* createWithData(const unsigned char* data, size_t length);
     // Results longer than 102,399 characters are cut there.
     static __String* createWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
-    // The whole file as text; null when it cannot be read.
+    // The whole file as text (empty when it cannot be read).
     static __String* createWithContentsOfFile(const std::string& filename);
 
     const char* getCString() const { return _string.c_str(); }

@@ -7,7 +7,10 @@
 #include "core/CCDictionary.h"
 #include "core/CCString.h"
 #include "core/NotificationCenter.h"
+#include "core/Value.h"
 #include "core/ccCArray.h"
+#include "platform/FileUtils.h"
+#include "support/TestSupport.h"
 
 using cairn::__Array;
 using cairn::__Dictionary;
@@ -196,6 +199,25 @@ TEST_F(LegacyContainers, DictionaryKeysAndRetention) {
     EXPECT_EQ(ints->objectForKey(intptr_t(1) << 40), b);
     EXPECT_EQ(ints->objectForKey("x"), nullptr);
     EXPECT_EQ(ints->clone()->count(), 2u);
+}
+
+TEST_F(LegacyContainers, FromFiles) {
+    cairn::test::TempDir dir;
+    ASSERT_TRUE(dir.write("note.txt", "hello file"));
+    EXPECT_EQ(__String::createWithContentsOfFile(dir.file("note.txt"))->getString(), "hello file");
+    EXPECT_EQ(__String::createWithContentsOfFile(dir.file("missing.txt"))->length(), 0);
+
+    cairn::ValueVector items{cairn::Value("one"), cairn::Value(2), cairn::Value(true)};
+    ASSERT_TRUE(cairn::FileUtils::getInstance()->writeValueVectorToFile(items, dir.file("list.plist")));
+    __Array* arr = __Array::createWithContentsOfFile(dir.file("list.plist"));
+    ASSERT_TRUE(arr);
+    ASSERT_EQ(arr->count(), 3);
+    EXPECT_EQ(static_cast<__String*>(arr->objectAtIndex(0))->getString(), "one");
+    EXPECT_EQ(static_cast<__String*>(arr->objectAtIndex(1))->getString(), "2");
+    EXPECT_EQ(static_cast<__String*>(arr->objectAtIndex(2))->getString(), "true");
+    __Array* owned = __Array::createWithContentsOfFileThreadSafe(dir.file("list.plist"));
+    EXPECT_EQ(owned->getReferenceCount(), 1u);
+    owned->release();
 }
 
 TEST_F(LegacyContainers, ObserverHandlerLookup) {
