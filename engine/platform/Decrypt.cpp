@@ -11,12 +11,9 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/xxtea.h"
 #include "platform/FileUtils.h"
 
-#if __has_include("core/xxtea.h")
-#include "core/xxtea.h"
-#define DECRYPT_CPP_HAVE_XXTEA 1
-#endif
 
 namespace cairn {
 
@@ -118,7 +115,6 @@ bool Decrypt::decipherIfSigned(const unsigned char* bytes, size_t size, Data* ou
     if (key.empty() || sign.empty()) return false;
     if (!bytes || size < sign.size() || memcmp(bytes, sign.data(), sign.size()) != 0) return false;
     out->clear();
-#ifdef DECRYPT_CPP_HAVE_XXTEA
     if (size - sign.size() > UINT32_MAX) return true;
     uint32_t plainLength = 0;
     unsigned char* plain = xxtea_decrypt_wrapper(bytes + sign.size(), static_cast<uint32_t>(size - sign.size()),
@@ -128,7 +124,6 @@ bool Decrypt::decipherIfSigned(const unsigned char* bytes, size_t size, Data* ou
         out->fastSet(plain, plainLength);
     else
         free(plain);
-#endif
     return true;
 }
 

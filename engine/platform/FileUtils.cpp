@@ -129,7 +129,16 @@ T readWhole(const FileUtils* self, const std::string& filename, T empty) {
 
 }  // namespace fileutils_cpp
 
-std::string FileUtils::getStringFromFile(const std::string& filename) const {
+// A relative name is resolved first, so that a name only the packed store
+// holds is read from the store rather than failing to open.
+std::string FileUtils::readablePath(const std::string& filename) const {
+    if (filename.empty() || isAbsolutePath(filename) || isStoreName(filename)) return filename;
+    const FileUtils* resolver = s_sharedFileUtils ? s_sharedFileUtils : this;
+    return resolver->fullPathForFilename(filename);
+}
+
+std::string FileUtils::getStringFromFile(const std::string& name) const {
+    const std::string filename = readablePath(name);
     if (isStoreName(filename)) {
         Data stored = Decrypt::getInstance()->getFileData(filename, false);
         if (stored.isNull()) return std::string();
@@ -144,7 +153,8 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
     return raw;
 }
 
-Data FileUtils::getDataFromFile(const std::string& filename) const {
+Data FileUtils::getDataFromFile(const std::string& name) const {
+    const std::string filename = readablePath(name);
     if (isStoreName(filename)) return Decrypt::getInstance()->getFileData(filename, false);
     Data raw = fileutils_cpp::readWhole(this, filename, Data());
     Data plain;

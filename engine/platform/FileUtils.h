@@ -226,6 +226,7 @@ protected:
     static FileUtils* s_sharedFileUtils;
 
 private:
+    std::string readablePath(const std::string& filename) const;
     std::string newFilenameLocked(const std::string& filename) const;
     // Cache, then every search path × resolution directory; no store.
     std::string resolveLocked(const std::string& filename) const;
