@@ -151,7 +151,9 @@ void __Array::exchangeObject(Ref* object1, Ref* object2) {
     ccArraySwapObjectsAtIndexes(data, i, j);
 }
 
-void __Array::exchangeObjectAtIndex(ssize_t index1, ssize_t index2) { ccArraySwapObjectsAtIndexes(data, index1, index2); }
+void __Array::exchangeObjectAtIndex(ssize_t index1, ssize_t index2) {
+    ccArraySwapObjectsAtIndexes(data, index1, index2);
+}
 
 void __Array::replaceObjectAtIndex(ssize_t index, Ref* object, bool releaseObject) {
     if (!object || index < 0 || index >= data->num) return;

@@ -20,7 +20,6 @@ struct Element {
 
 }  // namespace cc_dictionary_detail
 
-
 __Dictionary::__Dictionary() : _elements(nullptr), _dictType(DictType::UNKNOWN) {}
 
 __Dictionary::~__Dictionary() { removeAllObjects(); }
@@ -138,7 +137,8 @@ void __Dictionary::accept(DataVisitor& visitor) { visitor.visit(this); }
 
 __Dictionary* __Dictionary::clone() const {
     __Dictionary* copy = create();
-    for (cc_dictionary_detail::Element* el = _elements; el; el = static_cast<cc_dictionary_detail::Element*>(el->hh.next)) {
+    for (cc_dictionary_detail::Element* el = _elements; el;
+         el = static_cast<cc_dictionary_detail::Element*>(el->hh.next)) {
         auto* c = dynamic_cast<Clonable*>(el->object);
         if (!c) continue;
         auto* obj = dynamic_cast<Ref*>(c->clone());

@@ -10,19 +10,17 @@ namespace cairn {
 namespace string_utils_detail {
 
 const char trailingBytesForUTF8[256] = {
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+    0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5,
 };
 
 // Marker bits accumulated over a sequence of 1 to 6 bytes.
-const UTF32 offsetsFromUTF8[6] = {0x00000000UL, 0x00003080UL, 0x000E2080UL,
-                                  0x03C82080UL, 0xFA082080UL, 0x82082080UL};
+const UTF32 offsetsFromUTF8[6] = {0x00000000UL, 0x00003080UL, 0x000E2080UL, 0x03C82080UL, 0xFA082080UL, 0x82082080UL};
 
 const UTF8 firstByteMark[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
 
@@ -38,7 +36,6 @@ const size_t kFormatRetryLimit = 1 << 20;
 
 }  // namespace string_utils_detail
 
-
 bool isLegalUTF8(const UTF8* source, int length) {
     if (length < 1 || length > 4) return false;
     UTF8 a;
@@ -53,17 +50,27 @@ bool isLegalUTF8(const UTF8* source, int length) {
         case 2:
             if ((a = (*--srcptr)) < 0x80 || a > 0xBF) return false;
             switch (*source) {
-                case 0xE0: if (a < 0xA0) return false; break;
-                case 0xED: if (a > 0x9F) return false; break;
-                case 0xF0: if (a < 0x90) return false; break;
-                case 0xF4: if (a > 0x8F) return false; break;
-                default: break;
+                case 0xE0:
+                    if (a < 0xA0) return false;
+                    break;
+                case 0xED:
+                    if (a > 0x9F) return false;
+                    break;
+                case 0xF0:
+                    if (a < 0x90) return false;
+                    break;
+                case 0xF4:
+                    if (a > 0x8F) return false;
+                    break;
+                default:
+                    break;
             }
             [[fallthrough]];
         case 1:
             if (*source >= 0x80 && *source < 0xC2) return false;
             break;
-        default: return false;
+        default:
+            return false;
     }
     return *source <= 0xF4;
 }
@@ -94,7 +101,8 @@ ConversionResult ConvertUTF8toUTF32(const UTF8** sourceStart, const UTF8* source
     UTF32* target = *targetStart;
     while (source < sourceEnd) {
         UTF32 ch = 0;
-        unsigned short extraBytesToRead = static_cast<unsigned short>(string_utils_detail::trailingBytesForUTF8[*source]);
+        unsigned short extraBytesToRead =
+            static_cast<unsigned short>(string_utils_detail::trailingBytesForUTF8[*source]);
         if (extraBytesToRead >= sourceEnd - source) {
             result = sourceExhausted;
             break;
@@ -104,13 +112,31 @@ ConversionResult ConvertUTF8toUTF32(const UTF8** sourceStart, const UTF8* source
             break;
         }
         switch (extraBytesToRead) {
-            case 5: ch += *source++; ch <<= 6; [[fallthrough]];
-            case 4: ch += *source++; ch <<= 6; [[fallthrough]];
-            case 3: ch += *source++; ch <<= 6; [[fallthrough]];
-            case 2: ch += *source++; ch <<= 6; [[fallthrough]];
-            case 1: ch += *source++; ch <<= 6; [[fallthrough]];
-            case 0: ch += *source++; break;
-            default: break;
+            case 5:
+                ch += *source++;
+                ch <<= 6;
+                [[fallthrough]];
+            case 4:
+                ch += *source++;
+                ch <<= 6;
+                [[fallthrough]];
+            case 3:
+                ch += *source++;
+                ch <<= 6;
+                [[fallthrough]];
+            case 2:
+                ch += *source++;
+                ch <<= 6;
+                [[fallthrough]];
+            case 1:
+                ch += *source++;
+                ch <<= 6;
+                [[fallthrough]];
+            case 0:
+                ch += *source++;
+                break;
+            default:
+                break;
         }
         ch -= string_utils_detail::offsetsFromUTF8[extraBytesToRead];
 
@@ -149,7 +175,8 @@ ConversionResult ConvertUTF32toUTF8(const UTF32** sourceStart, const UTF32* sour
         const UTF32 byteMask = 0xBF;
         const UTF32 byteMark = 0x80;
         UTF32 ch = *source++;
-        if (flags == strictConversion && ch >= string_utils_detail::kSurHighStart && ch <= string_utils_detail::kSurLowEnd) {
+        if (flags == strictConversion && ch >= string_utils_detail::kSurHighStart &&
+            ch <= string_utils_detail::kSurLowEnd) {
             --source;
             result = sourceIllegal;
             break;
@@ -175,11 +202,23 @@ ConversionResult ConvertUTF32toUTF8(const UTF32** sourceStart, const UTF32* sour
         }
         target += bytesToWrite;
         switch (bytesToWrite) {
-            case 4: *--target = static_cast<UTF8>((ch | byteMark) & byteMask); ch >>= 6; [[fallthrough]];
-            case 3: *--target = static_cast<UTF8>((ch | byteMark) & byteMask); ch >>= 6; [[fallthrough]];
-            case 2: *--target = static_cast<UTF8>((ch | byteMark) & byteMask); ch >>= 6; [[fallthrough]];
-            case 1: *--target = static_cast<UTF8>(ch | string_utils_detail::firstByteMark[bytesToWrite]); break;
-            default: break;
+            case 4:
+                *--target = static_cast<UTF8>((ch | byteMark) & byteMask);
+                ch >>= 6;
+                [[fallthrough]];
+            case 3:
+                *--target = static_cast<UTF8>((ch | byteMark) & byteMask);
+                ch >>= 6;
+                [[fallthrough]];
+            case 2:
+                *--target = static_cast<UTF8>((ch | byteMark) & byteMask);
+                ch >>= 6;
+                [[fallthrough]];
+            case 1:
+                *--target = static_cast<UTF8>(ch | string_utils_detail::firstByteMark[bytesToWrite]);
+                break;
+            default:
+                break;
         }
         target += bytesToWrite;
     }
@@ -229,8 +268,7 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& out) {
     const UTF8* srcEnd = src + utf8.size();
     UTF32* dst = reinterpret_cast<UTF32*>(&work[0]);
     UTF32* dstStart = dst;
-    if (ConvertUTF8toUTF32(&src, srcEnd, &dst, dstStart + work.size(), strictConversion) != conversionOK)
-        return false;
+    if (ConvertUTF8toUTF32(&src, srcEnd, &dst, dstStart + work.size(), strictConversion) != conversionOK) return false;
     work.resize(static_cast<size_t>(dst - dstStart));
     out = std::move(work);
     return true;
@@ -246,8 +284,7 @@ bool UTF32ToUTF8(const std::u32string& utf32, std::string& out) {
     const UTF32* srcEnd = src + utf32.size();
     UTF8* dst = reinterpret_cast<UTF8*>(&work[0]);
     UTF8* dstStart = dst;
-    if (ConvertUTF32toUTF8(&src, srcEnd, &dst, dstStart + work.size(), strictConversion) != conversionOK)
-        return false;
+    if (ConvertUTF32toUTF8(&src, srcEnd, &dst, dstStart + work.size(), strictConversion) != conversionOK) return false;
     work.resize(static_cast<size_t>(dst - dstStart));
     out = std::move(work);
     return true;

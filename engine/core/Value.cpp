@@ -145,20 +145,37 @@ Value& Value::operator=(const Value& other) {
 void Value::copyFrom(const Value& other) {
     reset(other._type);
     switch (other._type) {
-        case Type::STRING: *_field.strVal = *other._field.strVal; break;
-        case Type::VECTOR: *_field.vectorVal = *other._field.vectorVal; break;
-        case Type::MAP: *_field.mapVal = *other._field.mapVal; break;
-        case Type::INT_KEY_MAP: *_field.intKeyMapVal = *other._field.intKeyMapVal; break;
-        default: _field.raw = other._field.raw; break;
+        case Type::STRING:
+            *_field.strVal = *other._field.strVal;
+            break;
+        case Type::VECTOR:
+            *_field.vectorVal = *other._field.vectorVal;
+            break;
+        case Type::MAP:
+            *_field.mapVal = *other._field.mapVal;
+            break;
+        case Type::INT_KEY_MAP:
+            *_field.intKeyMapVal = *other._field.intKeyMapVal;
+            break;
+        default:
+            _field.raw = other._field.raw;
+            break;
     }
 }
 
 void Value::swapContainer(Value& other) {
     switch (_type) {
-        case Type::VECTOR: _field.vectorVal->swap(*other._field.vectorVal); break;
-        case Type::MAP: _field.mapVal->swap(*other._field.mapVal); break;
-        case Type::INT_KEY_MAP: _field.intKeyMapVal->swap(*other._field.intKeyMapVal); break;
-        default: break;
+        case Type::VECTOR:
+            _field.vectorVal->swap(*other._field.vectorVal);
+            break;
+        case Type::MAP:
+            _field.mapVal->swap(*other._field.mapVal);
+            break;
+        case Type::INT_KEY_MAP:
+            _field.intKeyMapVal->swap(*other._field.intKeyMapVal);
+            break;
+        default:
+            break;
     }
 }
 
@@ -274,93 +291,148 @@ Value& Value::operator=(ValueMapIntKey&& v) {
 
 unsigned char Value::asByte() const {
     switch (_type) {
-        case Type::BYTE: return _field.byteVal;
-        case Type::INTEGER: return static_cast<unsigned char>(_field.intVal & 0xFF);
-        case Type::UNSIGNED: return static_cast<unsigned char>(_field.unsignedVal & 0xFF);
-        case Type::FLOAT: return static_cast<unsigned char>(value_detail::toInt(_field.floatVal) & 0xFF);
-        case Type::DOUBLE: return static_cast<unsigned char>(value_detail::toInt(_field.doubleVal) & 0xFF);
-        case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-        case Type::STRING: return static_cast<unsigned char>(atoi(_field.strVal->c_str()) & 0xFF);
-        default: return 0;
+        case Type::BYTE:
+            return _field.byteVal;
+        case Type::INTEGER:
+            return static_cast<unsigned char>(_field.intVal & 0xFF);
+        case Type::UNSIGNED:
+            return static_cast<unsigned char>(_field.unsignedVal & 0xFF);
+        case Type::FLOAT:
+            return static_cast<unsigned char>(value_detail::toInt(_field.floatVal) & 0xFF);
+        case Type::DOUBLE:
+            return static_cast<unsigned char>(value_detail::toInt(_field.doubleVal) & 0xFF);
+        case Type::BOOLEAN:
+            return _field.boolVal ? 1 : 0;
+        case Type::STRING:
+            return static_cast<unsigned char>(atoi(_field.strVal->c_str()) & 0xFF);
+        default:
+            return 0;
     }
 }
 
 int Value::asInt() const {
     switch (_type) {
-        case Type::BYTE: return _field.byteVal;
-        case Type::INTEGER: return _field.intVal;
-        case Type::UNSIGNED: return static_cast<int>(_field.unsignedVal);
-        case Type::FLOAT: return value_detail::toInt(_field.floatVal);
-        case Type::DOUBLE: return value_detail::toInt(_field.doubleVal);
-        case Type::BOOLEAN: return _field.boolVal ? 1 : 0;
-        case Type::STRING: return atoi(_field.strVal->c_str());
-        default: return 0;
+        case Type::BYTE:
+            return _field.byteVal;
+        case Type::INTEGER:
+            return _field.intVal;
+        case Type::UNSIGNED:
+            return static_cast<int>(_field.unsignedVal);
+        case Type::FLOAT:
+            return value_detail::toInt(_field.floatVal);
+        case Type::DOUBLE:
+            return value_detail::toInt(_field.doubleVal);
+        case Type::BOOLEAN:
+            return _field.boolVal ? 1 : 0;
+        case Type::STRING:
+            return atoi(_field.strVal->c_str());
+        default:
+            return 0;
     }
 }
 
 unsigned int Value::asUnsignedInt() const {
     switch (_type) {
-        case Type::BYTE: return _field.byteVal;
-        case Type::INTEGER: return static_cast<unsigned int>(_field.intVal);
-        case Type::UNSIGNED: return _field.unsignedVal;
-        case Type::FLOAT: return value_detail::toUnsigned(_field.floatVal);
-        case Type::DOUBLE: return value_detail::toUnsigned(_field.doubleVal);
-        case Type::BOOLEAN: return _field.boolVal ? 1u : 0u;
+        case Type::BYTE:
+            return _field.byteVal;
+        case Type::INTEGER:
+            return static_cast<unsigned int>(_field.intVal);
+        case Type::UNSIGNED:
+            return _field.unsignedVal;
+        case Type::FLOAT:
+            return value_detail::toUnsigned(_field.floatVal);
+        case Type::DOUBLE:
+            return value_detail::toUnsigned(_field.doubleVal);
+        case Type::BOOLEAN:
+            return _field.boolVal ? 1u : 0u;
         case Type::STRING:
             return static_cast<unsigned int>(strtoul(_field.strVal->c_str(), nullptr, 10) & 0xFFFFFFFFul);
-        default: return 0;
+        default:
+            return 0;
     }
 }
 
 float Value::asFloat() const {
     switch (_type) {
-        case Type::BYTE: return _field.byteVal;
-        case Type::INTEGER: return static_cast<float>(_field.intVal);
-        case Type::UNSIGNED: return static_cast<float>(_field.unsignedVal);
-        case Type::FLOAT: return _field.floatVal;
-        case Type::DOUBLE: return static_cast<float>(_field.doubleVal);
-        case Type::BOOLEAN: return _field.boolVal ? 1.0f : 0.0f;
-        case Type::STRING: return static_cast<float>(utils::atof(_field.strVal->c_str()));
-        default: return 0.0f;
+        case Type::BYTE:
+            return _field.byteVal;
+        case Type::INTEGER:
+            return static_cast<float>(_field.intVal);
+        case Type::UNSIGNED:
+            return static_cast<float>(_field.unsignedVal);
+        case Type::FLOAT:
+            return _field.floatVal;
+        case Type::DOUBLE:
+            return static_cast<float>(_field.doubleVal);
+        case Type::BOOLEAN:
+            return _field.boolVal ? 1.0f : 0.0f;
+        case Type::STRING:
+            return static_cast<float>(utils::atof(_field.strVal->c_str()));
+        default:
+            return 0.0f;
     }
 }
 
 double Value::asDouble() const {
     switch (_type) {
-        case Type::BYTE: return _field.byteVal;
-        case Type::INTEGER: return _field.intVal;
-        case Type::UNSIGNED: return _field.unsignedVal;
-        case Type::FLOAT: return _field.floatVal;
-        case Type::DOUBLE: return _field.doubleVal;
-        case Type::BOOLEAN: return _field.boolVal ? 1.0 : 0.0;
-        case Type::STRING: return utils::atof(_field.strVal->c_str());
-        default: return 0.0;
+        case Type::BYTE:
+            return _field.byteVal;
+        case Type::INTEGER:
+            return _field.intVal;
+        case Type::UNSIGNED:
+            return _field.unsignedVal;
+        case Type::FLOAT:
+            return _field.floatVal;
+        case Type::DOUBLE:
+            return _field.doubleVal;
+        case Type::BOOLEAN:
+            return _field.boolVal ? 1.0 : 0.0;
+        case Type::STRING:
+            return utils::atof(_field.strVal->c_str());
+        default:
+            return 0.0;
     }
 }
 
 bool Value::asBool() const {
     switch (_type) {
-        case Type::BYTE: return _field.byteVal != 0;
-        case Type::INTEGER: return _field.intVal != 0;
-        case Type::UNSIGNED: return _field.unsignedVal != 0;
-        case Type::FLOAT: return _field.floatVal != 0.0f;
-        case Type::DOUBLE: return _field.doubleVal != 0.0;
-        case Type::BOOLEAN: return _field.boolVal;
-        case Type::STRING: return !(*_field.strVal == "0" || *_field.strVal == "false");
-        default: return false;
+        case Type::BYTE:
+            return _field.byteVal != 0;
+        case Type::INTEGER:
+            return _field.intVal != 0;
+        case Type::UNSIGNED:
+            return _field.unsignedVal != 0;
+        case Type::FLOAT:
+            return _field.floatVal != 0.0f;
+        case Type::DOUBLE:
+            return _field.doubleVal != 0.0;
+        case Type::BOOLEAN:
+            return _field.boolVal;
+        case Type::STRING:
+            return !(*_field.strVal == "0" || *_field.strVal == "false");
+        default:
+            return false;
     }
 }
 
 std::string Value::asString() const {
     switch (_type) {
-        case Type::STRING: return *_field.strVal;
-        case Type::BYTE: return std::string(1, static_cast<char>(_field.byteVal));
-        case Type::INTEGER: return std::to_string(_field.intVal);
-        case Type::UNSIGNED: return std::to_string(_field.unsignedVal);
-        case Type::FLOAT: return value_detail::fixed(_field.floatVal, 7);
-        case Type::DOUBLE: return value_detail::fixed(_field.doubleVal, 16);
-        case Type::BOOLEAN: return _field.boolVal ? "true" : "false";
-        default: return std::string();
+        case Type::STRING:
+            return *_field.strVal;
+        case Type::BYTE:
+            return std::string(1, static_cast<char>(_field.byteVal));
+        case Type::INTEGER:
+            return std::to_string(_field.intVal);
+        case Type::UNSIGNED:
+            return std::to_string(_field.unsignedVal);
+        case Type::FLOAT:
+            return value_detail::fixed(_field.floatVal, 7);
+        case Type::DOUBLE:
+            return value_detail::fixed(_field.doubleVal, 16);
+        case Type::BOOLEAN:
+            return _field.boolVal ? "true" : "false";
+        default:
+            return std::string();
     }
 }
 
@@ -372,9 +444,7 @@ ValueVector& Value::asValueVector() {
     return scratch;
 }
 
-const ValueVector& Value::asValueVector() const {
-    return _type == Type::VECTOR ? *_field.vectorVal : ValueVectorNull;
-}
+const ValueVector& Value::asValueVector() const { return _type == Type::VECTOR ? *_field.vectorVal : ValueVectorNull; }
 
 ValueMap& Value::asValueMap() {
     if (_type == Type::MAP) return *_field.mapVal;
@@ -406,11 +476,20 @@ std::string Value::getDescription() const {
 
 void Value::clear() {
     switch (_type) {
-        case Type::STRING: delete _field.strVal; break;
-        case Type::VECTOR: delete _field.vectorVal; break;
-        case Type::MAP: delete _field.mapVal; break;
-        case Type::INT_KEY_MAP: delete _field.intKeyMapVal; break;
-        default: break;
+        case Type::STRING:
+            delete _field.strVal;
+            break;
+        case Type::VECTOR:
+            delete _field.vectorVal;
+            break;
+        case Type::MAP:
+            delete _field.mapVal;
+            break;
+        case Type::INT_KEY_MAP:
+            delete _field.intKeyMapVal;
+            break;
+        default:
+            break;
     }
     _field.raw = 0;
     _type = Type::NONE;
@@ -420,11 +499,20 @@ void Value::reset(Type type) {
     if (_type == type) return;
     clear();
     switch (type) {
-        case Type::STRING: _field.strVal = new std::string(); break;
-        case Type::VECTOR: _field.vectorVal = new ValueVector(); break;
-        case Type::MAP: _field.mapVal = new ValueMap(); break;
-        case Type::INT_KEY_MAP: _field.intKeyMapVal = new ValueMapIntKey(); break;
-        default: break;
+        case Type::STRING:
+            _field.strVal = new std::string();
+            break;
+        case Type::VECTOR:
+            _field.vectorVal = new ValueVector();
+            break;
+        case Type::MAP:
+            _field.mapVal = new ValueMap();
+            break;
+        case Type::INT_KEY_MAP:
+            _field.intKeyMapVal = new ValueMapIntKey();
+            break;
+        default:
+            break;
     }
     _type = type;
 }

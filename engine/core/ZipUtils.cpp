@@ -47,17 +47,21 @@ inline uint16_t loadBE16(const unsigned char* p) { return static_cast<uint16_t>(
 
 const char* zlibErrorText(int err) {
     switch (err) {
-        case Z_NEED_DICT: return "needs a preset dictionary";
-        case Z_DATA_ERROR: return "data error";
-        case Z_MEM_ERROR: return "out of memory";
-        case Z_BUF_ERROR: return "truncated stream";
-        default: return "error";
+        case Z_NEED_DICT:
+            return "needs a preset dictionary";
+        case Z_DATA_ERROR:
+            return "data error";
+        case Z_MEM_ERROR:
+            return "out of memory";
+        case Z_BUF_ERROR:
+            return "truncated stream";
+        default:
+            return "error";
     }
 }
 
 // Returns a zlib status; on success *out/*outLength hold the result.
-int inflateGrowing(const unsigned char* in, ssize_t inLength, unsigned char** out, size_t* outLength,
-                   size_t hint) {
+int inflateGrowing(const unsigned char* in, ssize_t inLength, unsigned char** out, size_t* outLength, size_t hint) {
     const size_t limit = g_inflateLimit.load();
     size_t bufferSize = std::max<size_t>(1, std::min(hint, limit));
     *out = static_cast<unsigned char*>(malloc(bufferSize));
@@ -137,10 +141,17 @@ long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     auto* s = static_cast<MemoryStream*>(stream);
     uint64_t base;
     switch (origin) {
-        case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-        case ZLIB_FILEFUNC_SEEK_CUR: base = s->pos; break;
-        case ZLIB_FILEFUNC_SEEK_END: base = s->size; break;
-        default: return -1;
+        case ZLIB_FILEFUNC_SEEK_SET:
+            base = 0;
+            break;
+        case ZLIB_FILEFUNC_SEEK_CUR:
+            base = s->pos;
+            break;
+        case ZLIB_FILEFUNC_SEEK_END:
+            base = s->size;
+            break;
+        default:
+            return -1;
     }
     if (offset > s->size - base) return -1;
     s->pos = base + offset;
@@ -152,7 +163,6 @@ int memError(voidpf, voidpf) { return 0; }
 
 }  // namespace zip_utils_detail
 
-
 ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                         ssize_t outLengthHint) {
     if (!out) return 0;
@@ -162,7 +172,8 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
         return 0;
     }
     size_t outLength = 0;
-    int err = zip_utils_detail::inflateGrowing(in, inLength, out, &outLength, outLengthHint > 0 ? size_t(outLengthHint) : 1);
+    int err =
+        zip_utils_detail::inflateGrowing(in, inLength, out, &outLength, outLengthHint > 0 ? size_t(outLengthHint) : 1);
     if (err != Z_OK || !*out) {
         log("ZipUtils: inflate failed: %s", zip_utils_detail::zlibErrorText(err));
         free(*out);
@@ -221,7 +232,8 @@ void ZipUtils::decodeProtectedBody(unsigned char* data, size_t words) {
     }
     const size_t head = std::min<size_t>(words, 512);
     size_t i = 0;
-    for (; i < head; ++i) zip_utils_detail::store32(data + i * 4, zip_utils_detail::load32(data + i * 4) ^ keystream[i]);
+    for (; i < head; ++i)
+        zip_utils_detail::store32(data + i * 4, zip_utils_detail::load32(data + i * 4) ^ keystream[i]);
     // Past the head only every 64th word is covered, which keeps large
     // files cheap to decode.
     size_t k = 512;

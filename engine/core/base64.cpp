@@ -55,12 +55,15 @@ int base64Decode(const unsigned char* in, unsigned int inLength, unsigned char**
                 log("base64Decode: encoding incomplete: at least 2 bits missing");
                 ++errors;
                 break;
-            case 2: buf[written++] = static_cast<unsigned char>(acc >> 4); break;
+            case 2:
+                buf[written++] = static_cast<unsigned char>(acc >> 4);
+                break;
             case 3:
                 buf[written++] = static_cast<unsigned char>(acc >> 10);
                 buf[written++] = static_cast<unsigned char>(acc >> 2);
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     if (errors) {

@@ -230,13 +230,17 @@ TEST(BadInput, DamagedCompressedData) {
         {"gzip header only", [&] { return inflateFails(cut(gz, 10)); }},
         {"gzip body flipped", [&] { return inflateFails(flip(gz, 40)); }},
         {"gzip trailer checksum flipped", [&] { return inflateFails(flip(gz, gz.size() - 6)); }},
-        {"not compressed at all", [&] { return inflateFails(Bytes{'h', 'e', 'l', 'l', 'o'}); }},
+        {"not compressed at all",
+         [&] {
+             return inflateFails(Bytes{'h', 'e', 'l', 'l', 'o'});
+         }},
         {"empty input", [&] { return inflateFails(Bytes{}); }},
         {"ccz body truncated", [&] { return cczFails(cut(ccz, ccz.size() - 20)); }},
         {"ccz header only", [&] { return cczFails(cut(ccz, 16)); }},
         {"ccz 15 bytes", [&] { return cczFails(cut(ccz, 15)); }},
         {"ccz version 3", [&] { return cczFails(flip(ccz, 7) /* 2 ^ 0x5A */); }},
-        {"ccz compression type 1", [&] {
+        {"ccz compression type 1",
+         [&] {
              Bytes b = ccz;
              b[5] = 1;
              return cczFails(b);
@@ -244,7 +248,8 @@ TEST(BadInput, DamagedCompressedData) {
         {"ccz length too large", [&] { return cczFails(setBE32(ccz, 12, 0xFFFFFFF0u)); }},
         {"ccz length too small", [&] { return cczFails(setBE32(ccz, 12, 10)); }},
         {"ccz length too big for the data", [&] { return cczFails(setBE32(ccz, 12, 100000)); }},
-        {"ccz wrong signature", [&] {
+        {"ccz wrong signature",
+         [&] {
              Bytes b = ccz;
              b[3] = 'x';
              return cczFails(b);
@@ -282,8 +287,8 @@ std::string refBase64Encode(const Bytes& in) {
 
 bool decode(const std::string& text, std::string& out) {
     unsigned char* buf = nullptr;
-    int n = cairn::base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
-                                static_cast<unsigned>(text.size()), &buf);
+    int n = cairn::base64Decode(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned>(text.size()),
+                                &buf);
     bool ok = buf != nullptr;
     out = ok ? asText(buf, static_cast<size_t>(n)) : std::string();
     free(buf);

@@ -78,7 +78,7 @@ TEST_F(LegacyContainers, StringConversions) {
         float f;
     };
     const Case cases[] = {
-        {"false", false, 0, 0}, {"False", true, 0, 0},   {"0", false, 0, 0},    {"00", true, 0, 0},
+        {"false", false, 0, 0}, {"False", true, 0, 0},     {"0", false, 0, 0},     {"00", true, 0, 0},
         {"", false, 0, 0},      {" -12x", true, -12, -12}, {"2.5", true, 2, 2.5f},
     };
     for (const auto& c : cases) {

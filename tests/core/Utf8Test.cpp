@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/StringUtils.h"
+#include "support/TestSupport.h"
 
 namespace su = cairn::StringUtils;
 
@@ -18,6 +19,15 @@ TEST(StringFormat, LengthsAroundTheFirstBuffer) {
     std::string wide = su::format("%0*d", 1500, 42);
     EXPECT_EQ(wide.size(), 1500u);
     EXPECT_EQ(wide.substr(1498), "42");
+}
+
+TEST(StringFormat, PersistentErrorIsBounded) {
+    // In the C locale a non-ASCII wide character cannot be converted, so
+    // every attempt fails; the retries must stop with a logged error.
+    cairn::test::LogCapture logs;
+    const wchar_t wide[] = {0x00E9, 0};
+    EXPECT_EQ(su::format("%ls", wide), "");
+    EXPECT_TRUE(logs.contains("StringUtils::format: formatting failed"));
 }
 
 TEST(Utf8Conversion, Utf8ToUtf32Table) {

@@ -24,9 +24,9 @@ TEST(ValueConversion, TextToScalars) {
         bool asBool;
     };
     const Case cases[] = {
-        {"0", 0, 0, 0, false},      {"false", 0, 0, 0, false}, {"False", 0, 0, 0, true},
-        {"no", 0, 0, 0, true},      {" 0", 0, 0, 0, true},     {"", 0, 0, 0, true},
-        {"3.7", 3, 3, 3, true},     {"abc", 0, 0, 0, true},    {"-1", -1, 4294967295u, 255, true},
+        {"0", 0, 0, 0, false},       {"false", 0, 0, 0, false}, {"False", 0, 0, 0, true},
+        {"no", 0, 0, 0, true},       {" 0", 0, 0, 0, true},     {"", 0, 0, 0, true},
+        {"3.7", 3, 3, 3, true},      {"abc", 0, 0, 0, true},    {"-1", -1, 4294967295u, 255, true},
         {"300", 300, 300, 44, true},
     };
     for (const auto& c : cases) {
