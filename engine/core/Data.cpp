@@ -33,12 +33,17 @@ Data& Data::operator=(Data&& other) noexcept {
 }
 
 void Data::copy(const unsigned char* bytes, int64_t size) {
+    // Allocate before freeing: the source may lie inside our own buffer.
+    unsigned char* fresh = nullptr;
+    if (size > 0 && bytes != nullptr) {
+        fresh = static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
+        if (fresh) memcpy(fresh, bytes, static_cast<size_t>(size));
+    }
     clear();
-    if (size <= 0 || bytes == nullptr) return;
-    _bytes = static_cast<unsigned char*>(malloc(static_cast<size_t>(size)));
-    if (!_bytes) return;
-    memcpy(_bytes, bytes, static_cast<size_t>(size));
-    _size = size;
+    if (fresh) {
+        _bytes = fresh;
+        _size = size;
+    }
 }
 
 void Data::fastSet(unsigned char* bytes, int64_t size) {

@@ -266,7 +266,7 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& out) {
     std::u32string work(utf8.size(), U'\0');
     const UTF8* src = reinterpret_cast<const UTF8*>(utf8.data());
     const UTF8* srcEnd = src + utf8.size();
-    UTF32* dst = reinterpret_cast<UTF32*>(&work[0]);
+    UTF32* dst = &work[0];
     UTF32* dstStart = dst;
     if (ConvertUTF8toUTF32(&src, srcEnd, &dst, dstStart + work.size(), strictConversion) != conversionOK) return false;
     work.resize(static_cast<size_t>(dst - dstStart));
@@ -280,7 +280,7 @@ bool UTF32ToUTF8(const std::u32string& utf32, std::string& out) {
         return true;
     }
     std::string work(utf32.size() * 4, '\0');
-    const UTF32* src = reinterpret_cast<const UTF32*>(utf32.data());
+    const UTF32* src = utf32.data();
     const UTF32* srcEnd = src + utf32.size();
     UTF8* dst = reinterpret_cast<UTF8*>(&work[0]);
     UTF8* dstStart = dst;

@@ -8,7 +8,7 @@ namespace cairn {
 // Well-formed UTF-8 as the Unicode standard defines it: the converter
 // family under the text services.
 using UTF8 = unsigned char;
-using UTF32 = uint32_t;
+using UTF32 = char32_t;
 
 enum ConversionResult {
     conversionOK = 0,

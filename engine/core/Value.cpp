@@ -233,9 +233,14 @@ Value& Value::operator=(bool v) {
 Value& Value::operator=(const char* v) { return *this = std::string(v ? v : ""); }
 
 Value& Value::operator=(const std::string& v) {
-    if (_type == Type::STRING && _field.strVal == &v) return *this;
+    if (_type == Type::STRING) {
+        if (_field.strVal != &v) *_field.strVal = v;
+        return *this;
+    }
+    // The text may live inside the container we are about to free.
+    std::string copy(v);
     reset(Type::STRING);
-    *_field.strVal = v;
+    *_field.strVal = std::move(copy);
     return *this;
 }
 

@@ -108,6 +108,9 @@ TEST(ValueContainers, AssignFromOwnElement) {
     w = w.asValueVector()[0];
     ASSERT_EQ(w.getType(), Value::Type::VECTOR);
     EXPECT_EQ(w.asValueVector().size(), 2u);
+    Value k(ValueMap{{"key", Value(1)}});
+    k = k.asValueMap().begin()->first;
+    EXPECT_EQ(k.asString(), "key");
     Value x(ValueVector{Value(1), Value(2)});
     x = x.asValueVector();
     EXPECT_EQ(x.asValueVector().size(), 2u);
@@ -172,6 +175,12 @@ TEST(DataBuffer, CopyMoveTake) {
     Data adopt;
     adopt.fastSet(taken, size);
     EXPECT_EQ(adopt.getBytes()[1], 2);
+
+    // Copying a part of its own buffer.
+    adopt.copy(adopt.getBytes() + 1, 2);
+    ASSERT_EQ(adopt.getSize(), 2);
+    EXPECT_EQ(adopt.getBytes()[0], 2);
+    EXPECT_EQ(adopt.getBytes()[1], 3);
 
     Data empty;
     size = 9;
