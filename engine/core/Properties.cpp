@@ -12,10 +12,7 @@
 #include "core/Vec2.h"
 #include "core/Vec3.h"
 #include "core/Vec4.h"
-#if __has_include("platform/FileUtils.h")
 #include "platform/FileUtils.h"
-#define CAIRN_PROPERTIES_HAS_FILEUTILS 1
-#endif
 
 namespace cairn {
 
@@ -173,19 +170,7 @@ Properties* Properties::createNonRefCounted(const std::string& url) {
         }
     }
 
-#ifdef CAIRN_PROPERTIES_HAS_FILEUTILS
     Data data = FileUtils::getInstance()->getDataFromFile(fileName);
-#else
-    Data data;
-    if (FILE* f = fopen(fileName.c_str(), "rb")) {
-        std::string content;
-        char buf[4096];
-        size_t n;
-        while ((n = fread(buf, 1, sizeof(buf), f)) > 0) content.append(buf, n);
-        fclose(f);
-        data.copy(reinterpret_cast<const unsigned char*>(content.data()), static_cast<ssize_t>(content.size()));
-    }
-#endif
     if (data.isNull()) cairn::log("Properties: %s is missing or empty", fileName.c_str());
 
     ParseState state;

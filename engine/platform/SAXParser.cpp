@@ -5,12 +5,7 @@
 #include <cstring>
 
 #include "core/Log.h"
-#if __has_include("platform/FileUtils.h")
 #include "platform/FileUtils.h"
-#define CAIRN_SAX_HAS_FILEUTILS 1
-#else
-#include <cstdio>
-#endif
 
 namespace rapidxml {
 
@@ -357,21 +352,9 @@ bool SAXParser::parse(const char* data, size_t length) {
 }
 
 bool SAXParser::parse(const std::string& filename) {
-#ifdef CAIRN_SAX_HAS_FILEUTILS
     Data data = FileUtils::getInstance()->getDataFromFile(filename);
     if (data.isNull()) return false;
     return parse(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
-#else
-    std::string content;
-    FILE* f = fopen(filename.c_str(), "rb");
-    if (!f) return false;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0) content.append(buf, n);
-    fclose(f);
-    if (content.empty()) return false;
-    return parse(content.data(), content.size());
-#endif
 }
 
 bool SAXParser::parseIntrusive(char* data, size_t length) {
