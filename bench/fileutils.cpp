@@ -1,8 +1,9 @@
 // fullPathForFilename with 10 search paths × 3 resolution directories: a
 // cached hit, a hit on the last combination after a purge, and a miss
 // (every combination tried, then the packed store).
-#include <benchmark/benchmark.h>
+#include "platform/FileUtils.h"
 
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -12,7 +13,6 @@
 #include <vector>
 
 #include "platform/Decrypt.h"
-#include "platform/FileUtils.h"
 #include "platform/os/Bundle.h"
 
 namespace {

@@ -14,7 +14,6 @@
 #include "core/xxtea.h"
 #include "platform/FileUtils.h"
 
-
 namespace cairn {
 
 namespace decrypt_cpp {
@@ -211,8 +210,8 @@ Data Decrypt::getFileData(const std::string& name, bool fromSoundEntries) const 
         return Data();
     }
     struct stat st;
-    bool fits = fstat(fileno(fp), &st) == 0 &&
-                static_cast<int64_t>(entry.offset) + static_cast<int64_t>(entry.size) <= static_cast<int64_t>(st.st_size);
+    bool fits = fstat(fileno(fp), &st) == 0 && static_cast<int64_t>(entry.offset) + static_cast<int64_t>(entry.size) <=
+                                                   static_cast<int64_t>(st.st_size);
     Data stored;
     if (fits && entry.size > 0) {
         unsigned char* bytes = static_cast<unsigned char*>(malloc(static_cast<size_t>(entry.size)));

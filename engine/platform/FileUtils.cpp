@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <ftw.h>
+#include <minizip/unzip.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -10,8 +11,6 @@
 
 #include <cstdio>
 #include <new>
-
-#include <minizip/unzip.h>
 
 #include "core/Log.h"
 #include "platform/Decrypt.h"
@@ -226,12 +225,15 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
         if (buffer) {
             // A damaged entry inflates to fewer bytes than its header says
             // (or fails its checksum at the end): that is no content.
-            int got = info.uncompressed_size > 0 ? unzReadCurrentFile(zip, buffer, static_cast<unsigned>(info.uncompressed_size)) : 0;
+            int got = info.uncompressed_size > 0
+                          ? unzReadCurrentFile(zip, buffer, static_cast<unsigned>(info.uncompressed_size))
+                          : 0;
             complete = got >= 0 && static_cast<uLong>(got) == info.uncompressed_size;
         }
         if (unzCloseCurrentFile(zip) != UNZ_OK) complete = false;
         if (!complete) {
-            cairn::log("FileUtils: zip entry %s of %s could not be read completely", filename.c_str(), zipFilePath.c_str());
+            cairn::log("FileUtils: zip entry %s of %s could not be read completely", filename.c_str(),
+                       zipFilePath.c_str());
             free(buffer);
             buffer = nullptr;
             break;
@@ -309,7 +311,8 @@ std::string FileUtils::getPathForFilename(const std::string& filename, const std
     return getFullPathForDirectoryAndFilename(directory, file);
 }
 
-std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename) const {
+std::string FileUtils::getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                          const std::string& filename) const {
     std::string path = directory;
     if (!directory.empty() && directory.back() != '/') path += '/';
     path += filename;

@@ -3,10 +3,11 @@
 // resolution directories, the lookup dictionary and the full-path cache,
 // whole-file readers (with the packed store and the resource cipher),
 // writers, folder operations and their asynchronous forms.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <functional>
-#include <sys/types.h>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -80,10 +81,10 @@ public:
     // Result of getContents.
     enum class Status {
         OK = 0,
-        NotExists = 1,    // empty name, or it resolves to nothing
-        OpenFailed = 2,   // could not be opened (store names land here too)
-        ReadFailed = 3,   // size unknown, or fewer bytes than its size arrived
-        TooLarge = 4,     // the destination could not be grown to the file's size
+        NotExists = 1,   // empty name, or it resolves to nothing
+        OpenFailed = 2,  // could not be opened (store names land here too)
+        ReadFailed = 3,  // size unknown, or fewer bytes than its size arrived
+        TooLarge = 4,    // the destination could not be grown to the file's size
     };
 
     // Marker in front of the entry name of a packed resource; what
@@ -120,7 +121,8 @@ public:
     virtual unsigned char* getFileData(const std::string& filename, const char* mode, int64_t* size) const;
     // One entry of a zip archive (the archive path is used as given),
     // released by the caller with free().
-    virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename, int64_t* size) const;
+    virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
+                                              int64_t* size) const;
 
     // Resolution.
     virtual std::string fullPathForFilename(const std::string& filename) const;
@@ -152,14 +154,17 @@ public:
     // Writers take full paths. They answer true only when every byte
     // reached the file.
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath) const;
-    virtual void writeStringToFile(std::string dataStr, const std::string& fullPath, std::function<void(bool)> callback) const;
+    virtual void writeStringToFile(std::string dataStr, const std::string& fullPath,
+                                   std::function<void(bool)> callback) const;
     virtual bool writeDataToFile(const Data& data, const std::string& fullPath) const;
     virtual void writeDataToFile(Data data, const std::string& fullPath, std::function<void(bool)> callback) const;
     // Removes the NONE entries of `dict` (recursively) before writing.
     virtual bool writeValueMapToFile(const ValueMap& dict, const std::string& fullPath) const;
-    virtual void writeValueMapToFile(ValueMap dict, const std::string& fullPath, std::function<void(bool)> callback) const;
+    virtual void writeValueMapToFile(ValueMap dict, const std::string& fullPath,
+                                     std::function<void(bool)> callback) const;
     virtual bool writeValueVectorToFile(const ValueVector& vecData, const std::string& fullPath) const;
-    virtual void writeValueVectorToFile(ValueVector vecData, const std::string& fullPath, std::function<void(bool)> callback) const;
+    virtual void writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
+                                        std::function<void(bool)> callback) const;
 
     virtual std::string getSuitableFOpen(const std::string& filenameUtf8) const;
     virtual ValueVector getValueVectorFromFile(const std::string& filename) const;
@@ -178,17 +183,21 @@ public:
     virtual void removeFile(const std::string& filepath, std::function<void(bool)> callback) const;
     // No separator is inserted: `path` ends with "/".
     virtual bool renameFile(const std::string& path, const std::string& oldname, const std::string& name) const;
-    virtual void renameFile(const std::string& path, const std::string& oldname, const std::string& name, std::function<void(bool)> callback) const;
+    virtual void renameFile(const std::string& path, const std::string& oldname, const std::string& name,
+                            std::function<void(bool)> callback) const;
     virtual bool renameFile(const std::string& oldfullpath, const std::string& newfullpath) const;
-    virtual void renameFile(const std::string& oldfullpath, const std::string& newfullpath, std::function<void(bool)> callback) const;
+    virtual void renameFile(const std::string& oldfullpath, const std::string& newfullpath,
+                            std::function<void(bool)> callback) const;
     // The size; 0 when a relative name resolves to nothing; -1 when the path
     // cannot be examined.
     virtual int64_t getFileSize(const std::string& filepath) const;
     virtual void getFileSize(const std::string& filepath, std::function<void(int64_t)> callback) const;
     virtual std::vector<std::string> listFiles(const std::string& dirPath) const;
-    virtual void listFilesAsync(const std::string& dirPath, std::function<void(std::vector<std::string>)> callback) const;
+    virtual void listFilesAsync(const std::string& dirPath,
+                                std::function<void(std::vector<std::string>)> callback) const;
     virtual void listFilesRecursively(const std::string& dirPath, std::vector<std::string>* files) const;
-    virtual void listFilesRecursivelyAsync(const std::string& dirPath, std::function<void(std::vector<std::string>)> callback) const;
+    virtual void listFilesRecursivelyAsync(const std::string& dirPath,
+                                           std::function<void(std::vector<std::string>)> callback) const;
 
     virtual std::string getNewFilename(const std::string& filename) const;
 
@@ -200,7 +209,8 @@ protected:
     virtual bool isDirectoryExistInternal(const std::string& dirPath) const;
     virtual std::string getPathForFilename(const std::string& filename, const std::string& resolutionDirectory,
                                            const std::string& searchPath) const;
-    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename) const;
+    virtual std::string getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                           const std::string& filename) const;
     virtual void valueMapCompact(ValueMap& valueMap) const;
     virtual void valueVectorCompact(ValueVector& valueVector) const;
 

@@ -1,10 +1,9 @@
 // The asynchronous forms of the file operations. Names that need the search
 // paths are resolved here, on the calling thread; the I/O worker receives
 // full paths (or store names) and never resolves anything itself.
-#include "platform/FileUtils.h"
-
 #include "core/Log.h"
 #include "platform/Decrypt.h"
+#include "platform/FileUtils.h"
 
 #if __has_include("core/AsyncTaskPool.h") && __has_include("core/Director.h")
 #include "core/AsyncTaskPool.h"
@@ -35,7 +34,8 @@ void FileUtils::performInMainThread(std::function<void()> fn) {
 void FileUtils::getStringFromFile(const std::string& path, std::function<void(std::string)> callback) const {
     std::string fullPath = fullPathForFilename(path);
     performOperationOffthread(
-        [this, fullPath]() { return fullPath.empty() ? std::string() : getStringFromFile(fullPath); }, std::move(callback));
+        [this, fullPath]() { return fullPath.empty() ? std::string() : getStringFromFile(fullPath); },
+        std::move(callback));
 }
 
 void FileUtils::getDataFromFile(const std::string& filename, std::function<void(Data)> callback) const {
@@ -44,9 +44,11 @@ void FileUtils::getDataFromFile(const std::string& filename, std::function<void(
                               std::move(callback));
 }
 
-void FileUtils::writeStringToFile(std::string dataStr, const std::string& fullPath, std::function<void(bool)> callback) const {
-    performOperationOffthread([this, dataStr = std::move(dataStr), fullPath]() { return writeStringToFile(dataStr, fullPath); },
-                              std::move(callback));
+void FileUtils::writeStringToFile(std::string dataStr, const std::string& fullPath,
+                                  std::function<void(bool)> callback) const {
+    performOperationOffthread(
+        [this, dataStr = std::move(dataStr), fullPath]() { return writeStringToFile(dataStr, fullPath); },
+        std::move(callback));
 }
 
 void FileUtils::writeDataToFile(Data data, const std::string& fullPath, std::function<void(bool)> callback) const {
@@ -54,9 +56,11 @@ void FileUtils::writeDataToFile(Data data, const std::string& fullPath, std::fun
                               std::move(callback));
 }
 
-void FileUtils::writeValueMapToFile(ValueMap dict, const std::string& fullPath, std::function<void(bool)> callback) const {
-    performOperationOffthread([this, dict = std::move(dict), fullPath]() { return writeValueMapToFile(dict, fullPath); },
-                              std::move(callback));
+void FileUtils::writeValueMapToFile(ValueMap dict, const std::string& fullPath,
+                                    std::function<void(bool)> callback) const {
+    performOperationOffthread(
+        [this, dict = std::move(dict), fullPath]() { return writeValueMapToFile(dict, fullPath); },
+        std::move(callback));
 }
 
 void FileUtils::writeValueVectorToFile(ValueVector vecData, const std::string& fullPath,
@@ -93,12 +97,14 @@ void FileUtils::removeDirectory(const std::string& dirPath, std::function<void(b
 
 void FileUtils::removeFile(const std::string& filepath, std::function<void(bool)> callback) const {
     std::string fullPath = fullPathForFilename(filepath);
-    performOperationOffthread([this, fullPath]() { return !fullPath.empty() && removeFile(fullPath); }, std::move(callback));
+    performOperationOffthread([this, fullPath]() { return !fullPath.empty() && removeFile(fullPath); },
+                              std::move(callback));
 }
 
 void FileUtils::renameFile(const std::string& path, const std::string& oldname, const std::string& name,
                            std::function<void(bool)> callback) const {
-    performOperationOffthread([this, path, oldname, name]() { return renameFile(path, oldname, name); }, std::move(callback));
+    performOperationOffthread([this, path, oldname, name]() { return renameFile(path, oldname, name); },
+                              std::move(callback));
 }
 
 void FileUtils::renameFile(const std::string& oldfullpath, const std::string& newfullpath,
@@ -119,7 +125,8 @@ void FileUtils::getFileSize(const std::string& filepath, std::function<void(int6
         std::move(callback));
 }
 
-void FileUtils::listFilesAsync(const std::string& dirPath, std::function<void(std::vector<std::string>)> callback) const {
+void FileUtils::listFilesAsync(const std::string& dirPath,
+                               std::function<void(std::vector<std::string>)> callback) const {
     std::string fullPath = fullPathForFilename(dirPath);
     performOperationOffthread(
         [this, fullPath]() {

@@ -28,7 +28,8 @@ public:
 
 protected:
     bool isFileExistInternal(const std::string& filePath) const override;
-    std::string getFullPathForDirectoryAndFilename(const std::string& directory, const std::string& filename) const override;
+    std::string getFullPathForDirectoryAndFilename(const std::string& directory,
+                                                   const std::string& filename) const override;
     void valueMapCompact(ValueMap& valueMap) const override;
     void valueVectorCompact(ValueVector& valueVector) const override;
 

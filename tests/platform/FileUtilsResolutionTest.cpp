@@ -20,11 +20,23 @@ struct PrecedenceCase {
 TEST_F(Resolution, SearchPathsComeBeforeResolutionDirectories) {
     const std::vector<PrecedenceCase> cases = {
         {"first search path wins over a better resolution in the second",
-         {"a/x.png", "b/hd/x.png"}, {"a", "b"}, {"hd", ""}, "x.png", "a/x.png"},
+         {"a/x.png", "b/hd/x.png"},
+         {"a", "b"},
+         {"hd", ""},
+         "x.png",
+         "a/x.png"},
         {"resolution order within one search path",
-         {"a/x.png", "a/hd/x.png"}, {"a", "b"}, {"hd", ""}, "x.png", "a/hd/x.png"},
+         {"a/x.png", "a/hd/x.png"},
+         {"a", "b"},
+         {"hd", ""},
+         "x.png",
+         "a/hd/x.png"},
         {"resolution goes between the name's folder and its last part",
-         {"res/ui/hd/a.png", "res/ui/a.png"}, {"res"}, {"hd"}, "ui/a.png", "res/ui/hd/a.png"},
+         {"res/ui/hd/a.png", "res/ui/a.png"},
+         {"res"},
+         {"hd"},
+         "ui/a.png",
+         "res/ui/hd/a.png"},
         {"root searched last when not listed", {"x.png", "b/x.png"}, {"a", "b"}, {""}, "x.png", "b/x.png"},
         {"root where it is listed", {"x.png", "b/x.png"}, {"", "b"}, {""}, "x.png", "x.png"},
         {"folders resolve too", {"b/dir/f"}, {"a", "b"}, {""}, "dir", "b/dir"},
@@ -177,9 +189,8 @@ TEST_F(Resolution, WritablePathOverride) {
 
 TEST_F(Resolution, ContainedRelativePaths) {
     const std::pair<const char*, bool> cases[] = {
-        {"a.mp3", true},       {"sfx/a.mp3", true},  {"a..b/c", true},    {"../a", false},
-        {"a/../../b", false},  {"/etc/passwd", false}, {"..", false},     {"a\\..\\b", false},
-        {"", false},
+        {"a.mp3", true},        {"sfx/a.mp3", true}, {"a..b/c", true},    {"../a", false}, {"a/../../b", false},
+        {"/etc/passwd", false}, {"..", false},       {"a\\..\\b", false}, {"", false},
     };
     for (const auto& c : cases) EXPECT_EQ(FileUtils::isContainedRelativePath(c.first), c.second) << c.first;
 }

@@ -159,8 +159,8 @@ TEST_F(Plist, MalformedInputReadsAsEmpty) {
     const std::string cases[] = {
         "",
         "not xml at all",
-        xmlPlist("<dict><key>a</key><integer>1</integer>"),       // cut short
-        xmlPlist("<dict><key>a</key></dict>"),                    // key without value
+        xmlPlist("<dict><key>a</key><integer>1</integer>"),               // cut short
+        xmlPlist("<dict><key>a</key></dict>"),                            // key without value
         xmlPlist("<dict><string>a</string><integer>1</integer></dict>"),  // value where a key belongs
         xmlPlist("<dict><key>a</key><integer>12x</integer></dict>"),
         xmlPlist("<dict><key>a</key><integer>99999999999999999999999</integer></dict>"),

@@ -19,7 +19,9 @@ std::string slurp(const std::string& path) {
     return ss.str();
 }
 
-std::string text(const Data& d) { return std::string(reinterpret_cast<const char*>(d.getBytes()), static_cast<size_t>(d.getSize())); }
+std::string text(const Data& d) {
+    return std::string(reinterpret_cast<const char*>(d.getBytes()), static_cast<size_t>(d.getSize()));
+}
 
 bool isDir(const std::string& path) {
     struct stat st;
@@ -30,13 +32,13 @@ TEST_F(Store, IndexRecords) {
     put("pack.bin", "0123456789abcdefghij");
     put("FD",
         "a.txt,pack.bin,0,4^"
-        "a.txt,pack.bin,10,4^"      // a duplicate keeps the first listing
-        "B.MP3,pack.bin,4,2^"       // capitals: a main entry
-        "c.mp3,pack.bin,6,2^"       // a sound entry
+        "a.txt,pack.bin,10,4^"  // a duplicate keeps the first listing
+        "B.MP3,pack.bin,4,2^"   // capitals: a main entry
+        "c.mp3,pack.bin,6,2^"   // a sound entry
         "sub/d.txt,pack.bin,14,6^"
-        "short,pack.bin^"           // damaged: too few fields
-        "neg,pack.bin,-1,2^"        // damaged: negative offset
-        "\n");                      // a trailing line break
+        "short,pack.bin^"     // damaged: too few fields
+        "neg,pack.bin,-1,2^"  // damaged: negative offset
+        "\n");                // a trailing line break
     LogCapture log;
     Decrypt* store = Decrypt::getInstance();
     EXPECT_EQ(store->mainEntries().size(), 3u);

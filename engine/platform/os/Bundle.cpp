@@ -82,7 +82,8 @@ void Bundle::setMainBundlePath(const std::string& directory) {
     bundle_cpp::s_mainBundle = std::move(bundle);
 }
 
-std::string Bundle::pathForResource(const std::string& name, const std::string& type, const std::string& directory) const {
+std::string Bundle::pathForResource(const std::string& name, const std::string& type,
+                                    const std::string& directory) const {
     std::string path = _path;
     if (!directory.empty()) {
         // Bundle-relative: a leading "/" of the directory is not a root.

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <tinyxml2.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,8 +12,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <vector>
-
-#include <tinyxml2.h>
 
 #include "core/Log.h"
 
@@ -83,7 +82,9 @@ bool parseReal(const std::string& raw, double& out) {
 }
 
 // The low 32 bits, as a signed integer.
-Value integerValue(int64_t v) { return Value(static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v))))); }
+Value integerValue(int64_t v) {
+    return Value(static_cast<int>(static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(v)))));
+}
 
 bool fromXml(const tinyxml2::XMLElement* e, Value& out, int depth) {
     if (depth > kMaxDepth) {
@@ -185,7 +186,8 @@ public:
         if (_offsetSize < 1 || _offsetSize > 8 || _refSize < 1 || _refSize > 8) return fail("bad trailer sizes");
         if (objects == 0 || top >= objects) return fail("bad object count");
         uint64_t tableEnd = _n - 32;
-        if (table < 8 || table > tableEnd || objects > (tableEnd - table) / _offsetSize) return fail("offset table out of range");
+        if (table < 8 || table > tableEnd || objects > (tableEnd - table) / _offsetSize)
+            return fail("offset table out of range");
         _objects = objects;
         _table = static_cast<size_t>(table);
         _visiting.assign(static_cast<size_t>(objects), false);
@@ -407,7 +409,8 @@ bool validText(const std::string& s) {
             cp = (cp << 6) | (p[i + k] & 0x3F);
         }
         static const uint32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF) return false;
+        if (cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) || cp == 0xFFFE || cp == 0xFFFF)
+            return false;
         i += len;
     }
     return true;
@@ -416,11 +419,20 @@ bool validText(const std::string& s) {
 void escape(const std::string& s, std::string& out) {
     for (char c : s) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '\r': out += "&#13;"; break;
-            default: out += c;
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
+            default:
+                out += c;
         }
     }
 }
@@ -490,9 +502,8 @@ bool toXmlAt(const Value& v, int depth, std::string& out) {
             std::vector<const ValueMap::value_type*> entries;
             entries.reserve(dict.size());
             for (const auto& entry : dict) entries.push_back(&entry);
-            std::sort(entries.begin(), entries.end(), [](const ValueMap::value_type* a, const ValueMap::value_type* b) {
-                return a->first < b->first;
-            });
+            std::sort(entries.begin(), entries.end(),
+                      [](const ValueMap::value_type* a, const ValueMap::value_type* b) { return a->first < b->first; });
             out += "<dict>\n";
             for (const auto* entry : entries) {
                 if (!validText(entry->first)) return false;
@@ -530,9 +541,10 @@ bool parse(const void* bytes, size_t size, Value& out) {
 }
 
 bool toXml(const Value& root, std::string& out) {
-    out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-          "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-          "<plist version=\"1.0\">\n";
+    out =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n";
     if (!propertylist_cpp::toXmlAt(root, 0, out)) return false;
     out += "</plist>\n";
     return true;
