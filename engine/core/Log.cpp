@@ -22,36 +22,63 @@ Sinks& sinks() {
 }
 
 constexpr size_t kFirstBufferSize = 16384;
+// A negative answer from the formatter is an encoding error that no buffer
+// size cures; a few doublings are tried, then the line is dropped rather
+// than growing without end.
+constexpr int kMaxFormatRetries = 4;
 
 }  // namespace
 
 void logv(const char* format, va_list args) {
-    std::string line;
-    {
-        char first[kFirstBufferSize];
+    size_t size = kFirstBufferSize;
+    char* buffer = nullptr;
+    int length = -1;
+    for (int attempt = 0; attempt <= kMaxFormatRetries; ++attempt) {
+        buffer = static_cast<char*>(malloc(size));
+        if (!buffer) return;
         va_list copy;
         va_copy(copy, args);
-        int n = vsnprintf(first, sizeof(first), format, copy);
+        // Leave room for the newline and the terminator behind the text.
+        length = vsnprintf(buffer, size - 2, format, copy);
         va_end(copy);
-        if (n < 0) return;
-        if (static_cast<size_t>(n) < sizeof(first)) {
-            line.assign(first, static_cast<size_t>(n));
-        } else {
-            line.resize(static_cast<size_t>(n) + 1);
-            vsnprintf(&line[0], line.size(), format, args);
-            line.resize(static_cast<size_t>(n));
-        }
+        if (length >= 0) break;
+        free(buffer);
+        buffer = nullptr;
+        size *= 2;
     }
-    line.push_back('\n');
-    fwrite(line.data(), 1, line.size(), stdout);
+    if (!buffer) return;
+    if (static_cast<size_t>(length) + 2 > size - 1) {
+        size = static_cast<size_t>(length) + 2;
+        char* bigger = static_cast<char*>(realloc(buffer, size));
+        if (!bigger) {
+            free(buffer);
+            return;
+        }
+        buffer = bigger;
+        va_list copy;
+        va_copy(copy, args);
+        vsnprintf(buffer, size - 1, format, copy);
+        va_end(copy);
+    }
+    buffer[length] = '\n';
+    buffer[length + 1] = 0;
+    const size_t lineLength = static_cast<size_t>(length) + 1;
+    fwrite(buffer, 1, lineLength, stdout);
     fflush(stdout);
 
+    // The console receives lines through its sink, so logging never has to
+    // reach the Director (main-thread state) from whatever thread logs.
     std::vector<LogSink> targets;
     {
         std::lock_guard<std::mutex> lock(sinks().mutex);
+        targets.reserve(sinks().list.size());
         for (auto& s : sinks().list) targets.push_back(s.second);
     }
-    for (auto& t : targets) t(line);
+    if (!targets.empty()) {
+        const std::string line(buffer, lineLength);
+        for (auto& t : targets) t(line);
+    }
+    free(buffer);
 }
 
 void log(const char* format, ...) {
