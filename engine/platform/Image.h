@@ -1,0 +1,119 @@
+#pragma once
+// Decoded image data a texture can be made from: PNG, JPEG, TIFF, WebP and
+// TGA through their decoders, the GPU containers PVR, PKM, DDS and KTX with
+// their mipmap levels (decoded in software when the GPU cannot sample them),
+// optionally wrapped in CCZ or gzip. Also writes PNG and JPEG files.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "core/Ref.h"
+#include "renderer/PixelFormat.h"
+
+namespace cairn {
+
+struct TgaImage;
+
+// One level of an image: its bytes (inside the image's pixel bytes, or a
+// buffer of its own when the image was unpacked) and their length.
+struct MipmapLevel {
+    unsigned char* address = nullptr;
+    int len = 0;
+};
+
+constexpr int kMaxMipmapLevels = 16;
+
+class Image : public Ref {
+public:
+    enum class Format {
+        JPG = 0,
+        PNG = 1,
+        TIFF = 2,
+        WEBP = 3,
+        PVR = 4,
+        ETC = 5,
+        S3TC = 6,
+        ATITC = 7,
+        TGA = 8,
+        UNKNOWN = 10,
+    };
+
+    Image();
+    ~Image() override;
+    Image(const Image&) = delete;
+    Image& operator=(const Image&) = delete;
+
+    // Resolves `path` through the search paths and decodes the file.
+    bool initWithImageFile(const std::string& path);
+    // The same without resolution (the texture cache's loader thread).
+    bool initWithFullPath(const std::string& fullPath);
+    // Decompresses, detects and decodes; the caller keeps the bytes.
+    bool initWithImageData(const unsigned char* data, int64_t length);
+    // Wraps width x height RGBA8888 pixels (a copy of width * height * 4
+    // bytes); `length` and `bitsPerComponent` are not consulted.
+    bool initWithRawData(const unsigned char* data, int64_t length, int width, int height, int bitsPerComponent,
+                         bool preMulti = false);
+
+    // Writes PNG when the lower-cased name contains ".png", JPEG otherwise.
+    // Only RGBA8888 and RGB888 images are saved. True only once the whole
+    // file is on disk.
+    bool saveToFile(const std::string& filename, bool isToRGB = true);
+
+    static Format detectFormat(const unsigned char* data, int64_t length);
+
+    unsigned char* getData() const { return _data; }
+    int64_t getDataLen() const { return _dataLen; }
+    int getWidth() const { return _width; }
+    int getHeight() const { return _height; }
+    Format getFileType() const { return _fileType; }
+    PixelFormat getRenderFormat() const { return _renderFormat; }
+    int getNumberOfMipmaps() const { return _numberOfMipmaps; }
+    const MipmapLevel* getMipmaps() const { return _mipmaps; }
+    bool hasPremultipliedAlpha() const { return _hasPremultipliedAlpha; }
+    bool isUnpacked() const { return _unpack; }
+    const std::string& getFilePath() const { return _filePath; }
+
+    // From the pixel-format table; 0 / false for a format without an entry.
+    int getBitPerPixel() const;
+    bool hasAlpha() const;
+    bool isCompressed() const;
+
+    // Process-wide; set on the main thread before loading starts.
+    static void setPNGPremultipliedAlphaEnabled(bool enabled);
+    static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
+
+
+protected:
+    bool initWithJpgData(const unsigned char* data, size_t length);
+    bool initWithPngData(const unsigned char* data, size_t length);
+    bool initWithTiffData(const unsigned char* data, size_t length);
+    bool initWithWebpData(const unsigned char* data, size_t length);
+    bool initWithPVRData(const unsigned char* data, size_t length);
+    bool initWithPVRv2Data(const unsigned char* data, size_t length);
+    bool initWithPVRv3Data(const unsigned char* data, size_t length);
+    bool initWithETCData(const unsigned char* data, size_t length);
+    bool initWithS3TCData(const unsigned char* data, size_t length);
+    bool initWithATITCData(const unsigned char* data, size_t length);
+    bool initWithTGAData(TgaImage* tga);
+
+    bool saveImageToPNG(const std::string& filePath, bool isToRGB);
+    bool saveImageToJPG(const std::string& filePath);
+
+    void premultipliedAlpha();
+    // Frees the pixel bytes and any level buffers, back to an empty image.
+    void releaseData();
+
+    unsigned char* _data = nullptr;
+    int64_t _dataLen = 0;
+    int _width = 0;
+    int _height = 0;
+    bool _unpack = false;
+    Format _fileType = Format::UNKNOWN;
+    PixelFormat _renderFormat = PixelFormat::NONE;
+    MipmapLevel _mipmaps[kMaxMipmapLevels];
+    int _numberOfMipmaps = 0;
+    bool _hasPremultipliedAlpha = false;
+    std::string _filePath;
+};
+
+}  // namespace cairn
