@@ -608,7 +608,6 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB) {
     const bool sourceAlpha = _renderFormat == PixelFormat::RGBA8888;
     const bool keepAlpha = sourceAlpha && !isToRGB;
     const size_t pixels = static_cast<size_t>(_width) * _height;
-    const int outBpp = keepAlpha ? 4 : 3;
 
     // What goes to the encoder: RGB bytes only, or straight (unpremultiplied)
     // alpha, since PNG stores straight alpha.
@@ -632,6 +631,12 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB) {
         source = converted;
     }
 
+    return encodePNG(filePath, source, converted, keepAlpha);
+}
+
+bool Image::encodePNG(const std::string& filePath, const unsigned char* source, unsigned char* converted,
+                      bool keepAlpha) {
+    const int outBpp = keepAlpha ? 4 : 3;
     ImageByteSink sink;
     ImagePngError err{};
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, imagePngOnError, imagePngOnWarning);
@@ -679,6 +684,10 @@ bool Image::saveImageToJPG(const std::string& filePath) {
         for (size_t i = 0; i < pixels; ++i) std::memcpy(converted + i * 3, _data + i * 4, 3);
         source = converted;
     }
+    return encodeJPG(filePath, source, converted);
+}
+
+bool Image::encodeJPG(const std::string& filePath, const unsigned char* source, unsigned char* converted) {
     jpeg_compress_struct info;
     ImageJpegError err;
     std::memset(&info, 0, sizeof info);

@@ -98,6 +98,11 @@ protected:
 
     bool saveImageToPNG(const std::string& filePath, bool isToRGB);
     bool saveImageToJPG(const std::string& filePath);
+    // The encoders take the prepared pixels and free `converted` (a copy
+    // made for them, or null) whatever happens.
+    bool encodePNG(const std::string& filePath, const unsigned char* source, unsigned char* converted,
+                   bool keepAlpha);
+    bool encodeJPG(const std::string& filePath, const unsigned char* source, unsigned char* converted);
 
     void premultipliedAlpha();
     // Frees the pixel bytes and any level buffers, back to an empty image.
