@@ -76,8 +76,8 @@ Rect NinePatchImageParser::parseCapInset() const {
     const int64_t needed = static_cast<int64_t>(_image->getWidth()) * _image->getHeight() * 4;
     if (x < 0 || y < 0 || coveredWidth <= 0 || coveredHeight <= 0 || x + coveredWidth > _image->getWidth() ||
         y + coveredHeight > _image->getHeight() || _image->getDataLen() < needed) {
-        log("NinePatchImageParser: frame (%d, %d, %d, %d) lies outside the %dx%d image", x, y, frameWidth,
-            frameHeight, _image->getWidth(), _image->getHeight());
+        log("NinePatchImageParser: frame (%d, %d, %d, %d) lies outside the %dx%d image", x, y, frameWidth, frameHeight,
+            _image->getWidth(), _image->getHeight());
         return Rect::ZERO;
     }
 

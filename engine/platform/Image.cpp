@@ -1,20 +1,22 @@
 #include "platform/Image.h"
 
 #include <fcntl.h>
-#include <jpeglib.h>
-#include <png.h>
 #include <sys/stat.h>
-#include <tiffio.h>
 #include <unistd.h>
-#include <webp/decode.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+#include <webp/decode.h>
 
 #include "core/Data.h"
 #include "core/Log.h"
@@ -125,10 +127,17 @@ toff_t imageTiffSeek(thandle_t fd, toff_t off, int whence) {
     auto* src = static_cast<ImageTiffSource*>(fd);
     toff_t target;
     switch (whence) {
-        case SEEK_SET: target = off; break;
-        case SEEK_CUR: target = src->offset + off; break;
-        case SEEK_END: target = src->size + off; break;
-        default: return static_cast<toff_t>(-1);
+        case SEEK_SET:
+            target = off;
+            break;
+        case SEEK_CUR:
+            target = src->offset + off;
+            break;
+        case SEEK_END:
+            target = src->size + off;
+            break;
+        default:
+            return static_cast<toff_t>(-1);
     }
     if (target >= src->size) return static_cast<toff_t>(-1);
     src->offset = target;
@@ -272,20 +281,37 @@ bool Image::initWithImageData(const unsigned char* data, int64_t length) {
     bool ok = false;
     const Format format = detectFormat(bytes, size);
     switch (format) {
-        case Format::PNG: ok = initWithPngData(bytes, n); break;
-        case Format::JPG: ok = initWithJpgData(bytes, n); break;
-        case Format::TIFF: ok = initWithTiffData(bytes, n); break;
-        case Format::WEBP: ok = initWithWebpData(bytes, n); break;
-        case Format::PVR: ok = initWithPVRData(bytes, n); break;
-        case Format::ETC: ok = initWithETCData(bytes, n); break;
-        case Format::S3TC: ok = initWithS3TCData(bytes, n); break;
-        case Format::ATITC: ok = initWithATITCData(bytes, n); break;
+        case Format::PNG:
+            ok = initWithPngData(bytes, n);
+            break;
+        case Format::JPG:
+            ok = initWithJpgData(bytes, n);
+            break;
+        case Format::TIFF:
+            ok = initWithTiffData(bytes, n);
+            break;
+        case Format::WEBP:
+            ok = initWithWebpData(bytes, n);
+            break;
+        case Format::PVR:
+            ok = initWithPVRData(bytes, n);
+            break;
+        case Format::ETC:
+            ok = initWithETCData(bytes, n);
+            break;
+        case Format::S3TC:
+            ok = initWithS3TCData(bytes, n);
+            break;
+        case Format::ATITC:
+            ok = initWithATITCData(bytes, n);
+            break;
         default: {
             TgaImage* tga = loadTgaFromBuffer(bytes, n);
             if (tga && tga->status == TgaStatus::Ok) {
                 ok = initWithTGAData(tga);
             } else {
-                log("Image: unrecognised image data (%lld bytes)", static_cast<long long>(size));
+                log("Image: data of %lld bytes is no known format nor a loadable TGA (status %d)",
+                    static_cast<long long>(size), tga ? static_cast<int>(tga->status) : -1);
                 releaseTgaImage(tga);
             }
             break;
@@ -377,11 +403,20 @@ bool Image::initWithPngData(const unsigned char* data, size_t length) {
 
     PixelFormat format;
     switch (colorType) {
-        case PNG_COLOR_TYPE_GRAY: format = PixelFormat::I8; break;
-        case PNG_COLOR_TYPE_GRAY_ALPHA: format = PixelFormat::AI88; break;
-        case PNG_COLOR_TYPE_RGB: format = PixelFormat::RGB888; break;
-        case PNG_COLOR_TYPE_RGB_ALPHA: format = PixelFormat::RGBA8888; break;
-        default: png_error(png, "unsupported colour type");
+        case PNG_COLOR_TYPE_GRAY:
+            format = PixelFormat::I8;
+            break;
+        case PNG_COLOR_TYPE_GRAY_ALPHA:
+            format = PixelFormat::AI88;
+            break;
+        case PNG_COLOR_TYPE_RGB:
+            format = PixelFormat::RGB888;
+            break;
+        case PNG_COLOR_TYPE_RGB_ALPHA:
+            format = PixelFormat::RGBA8888;
+            break;
+        default:
+            png_error(png, "unsupported colour type");
     }
     const size_t rowBytes = png_get_rowbytes(png, info);
     size_t size = 0;
@@ -487,13 +522,15 @@ bool Image::initWithTiffData(const unsigned char* data, size_t length) {
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     size_t size = 0;
-    bool ok = width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX &&
-              imageSizeFits(width, height, 4, &size);
+    bool ok =
+        width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX && imageSizeFits(width, height, 4, &size);
     unsigned char* pixels = ok ? static_cast<unsigned char*>(std::malloc(size)) : nullptr;
     // The library's RGBA raster is one 32-bit word per pixel with red in the
-    // low byte: R, G, B, A in memory here, already premultiplied.
+    // low byte: R, G, B, A in memory here, already premultiplied. It stops at
+    // the first damaged strip or tile; otherwise it would report success over
+    // a partly filled picture.
     ok = pixels && TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t*>(pixels),
-                                             ORIENTATION_TOPLEFT, 0) == 1;
+                                             ORIENTATION_TOPLEFT, 1) == 1;
     TIFFClose(tif);
     if (!ok) {
         // A raster that cannot be read is a failed image, not a blank one.
@@ -625,7 +662,8 @@ bool Image::saveImageToPNG(const std::string& filePath, bool isToRGB) {
             const unsigned char* s = _data + i * 4;
             unsigned char* d = converted + i * 4;
             const unsigned a = s[3];
-            for (int c = 0; c < 3; ++c) d[c] = a ? static_cast<unsigned char>(std::min(255u, (s[c] * 255u + a / 2) / a)) : 0;
+            for (int c = 0; c < 3; ++c)
+                d[c] = a ? static_cast<unsigned char>(std::min(255u, (s[c] * 255u + a / 2) / a)) : 0;
             d[3] = s[3];
         }
         source = converted;

@@ -82,7 +82,6 @@ public:
     static void setPNGPremultipliedAlphaEnabled(bool enabled);
     static void setPVRImagesHavePremultipliedAlpha(bool haveAlphaPremultiplied);
 
-
 protected:
     bool initWithJpgData(const unsigned char* data, size_t length);
     bool initWithPngData(const unsigned char* data, size_t length);
@@ -100,8 +99,7 @@ protected:
     bool saveImageToJPG(const std::string& filePath);
     // The encoders take the prepared pixels and free `converted` (a copy
     // made for them, or null) whatever happens.
-    bool encodePNG(const std::string& filePath, const unsigned char* source, unsigned char* converted,
-                   bool keepAlpha);
+    bool encodePNG(const std::string& filePath, const unsigned char* source, unsigned char* converted, bool keepAlpha);
     bool encodeJPG(const std::string& filePath, const unsigned char* source, unsigned char* converted);
 
     void premultipliedAlpha();

@@ -134,8 +134,8 @@ namespace {
 // negative, as many as the header's data length holds) out of the copied
 // payload. Software-decoded levels get buffers of their own, which the
 // count covers as soon as each exists.
-bool containerCutPvrLevels(unsigned char* payload, uint64_t dataLength, uint32_t width, uint32_t height,
-                                  int levels, PvrLevelRule rule, MipmapLevel* mipmaps, int* count, bool* unpacked) {
+bool containerCutPvrLevels(unsigned char* payload, uint64_t dataLength, uint32_t width, uint32_t height, int levels,
+                           PvrLevelRule rule, MipmapLevel* mipmaps, int* count, bool* unpacked) {
     uint64_t offset = 0;
     int n = 0;
     *unpacked = false;
@@ -265,8 +265,8 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t length) {
     // does from the level count and the unpacked flag.
     unsigned char* payload = _data;
     bool unpacked = false;
-    const bool ok = containerCutPvrLevels(payload, dataLength, width, height, -1, rule, _mipmaps, &_numberOfMipmaps,
-                                          &unpacked);
+    const bool ok =
+        containerCutPvrLevels(payload, dataLength, width, height, -1, rule, _mipmaps, &_numberOfMipmaps, &unpacked);
     if (unpacked) {
         _unpack = true;
         containerFinishUnpack(_data, _dataLen, _mipmaps, _numberOfMipmaps);
@@ -327,8 +327,8 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t length) {
 
     unsigned char* payload = _data;
     bool unpacked = false;
-    const bool ok = containerCutPvrLevels(payload, payloadSize, width, height, static_cast<int>(levels), rule,
-                                          _mipmaps, &_numberOfMipmaps, &unpacked);
+    const bool ok = containerCutPvrLevels(payload, payloadSize, width, height, static_cast<int>(levels), rule, _mipmaps,
+                                          &_numberOfMipmaps, &unpacked);
     if (unpacked) {
         _unpack = true;
         containerFinishUnpack(_data, _dataLen, _mipmaps, _numberOfMipmaps);
@@ -462,7 +462,11 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
     PixelFormat gpuFormat = PixelFormat::NONE;
     AtitcVariant variant = AtitcVariant::ATC_RGB;
     switch (internalFormat) {
-        case 0x8C92: blockSize = 8; gpuFormat = PixelFormat::ATC_RGB; variant = AtitcVariant::ATC_RGB; break;
+        case 0x8C92:
+            blockSize = 8;
+            gpuFormat = PixelFormat::ATC_RGB;
+            variant = AtitcVariant::ATC_RGB;
+            break;
         case 0x8C93:
             blockSize = 16;
             gpuFormat = PixelFormat::ATC_EXPLICIT_ALPHA;
@@ -473,7 +477,8 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
             gpuFormat = PixelFormat::ATC_INTERPOLATED_ALPHA;
             variant = AtitcVariant::ATC_INTERPOLATED_ALPHA;
             break;
-        default: break;
+        default:
+            break;
     }
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);

@@ -63,8 +63,7 @@ bool isValidPkmHeader(const uint8_t* header) {
     const uint16_t encodedHeight = etcReadBE16(header + 10);
     const uint16_t width = etcReadBE16(header + 12);
     const uint16_t height = etcReadBE16(header + 14);
-    return encodedWidth >= width && encodedWidth - width < 4 && encodedHeight >= height &&
-           encodedHeight - height < 4;
+    return encodedWidth >= width && encodedWidth - width < 4 && encodedHeight >= height && encodedHeight - height < 4;
 }
 
 uint16_t getPkmWidth(const uint8_t* header) { return etcReadBE16(header + 12); }

@@ -20,7 +20,9 @@ inline uint64_t s3tcRead64(const uint8_t* p) {
 
 // Pixels are packed as R | G << 8 | B << 16 | A << 24, which is the RGBA byte
 // order in memory on the little-endian targets we build for.
-inline uint32_t s3tcPack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) { return r | (g << 8) | (b << 16) | (a << 24); }
+inline uint32_t s3tcPack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
 
 // The colour half of a block (c0, c1, 32-bit index word) into 16 pixels.
 // Red/blue and green are computed in two packed words.
@@ -41,8 +43,10 @@ void s3tcDecodeColours(const uint8_t* p, bool allowThreeColour, uint32_t pixels[
     palette[0] = rb0 | g0 | 0xFF000000u;
     palette[1] = rb1 | g1 | 0xFF000000u;
     if (!allowThreeColour || c0 > c1) {
-        palette[2] = ((((2 * rb0 + rb1) * 21) >> 6) & 0xFF00FFu) | ((((2 * g0 + g1) * 21) >> 6) & 0xFF00u) | 0xFF000000u;
-        palette[3] = ((((2 * rb1 + rb0) * 21) >> 6) & 0xFF00FFu) | ((((2 * g1 + g0) * 21) >> 6) & 0xFF00u) | 0xFF000000u;
+        palette[2] =
+            ((((2 * rb0 + rb1) * 21) >> 6) & 0xFF00FFu) | ((((2 * g0 + g1) * 21) >> 6) & 0xFF00u) | 0xFF000000u;
+        palette[3] =
+            ((((2 * rb1 + rb0) * 21) >> 6) & 0xFF00FFu) | ((((2 * g1 + g0) * 21) >> 6) & 0xFF00u) | 0xFF000000u;
     } else {
         palette[2] = (((rb0 + rb1) >> 1) & 0xFF00FFu) | (((g0 + g1) >> 1) & 0xFF00u) | 0xFF000000u;
         palette[3] = 0;  // transparent black
@@ -101,7 +105,8 @@ void decodeS3tc(const uint8_t* blocks, uint8_t* out, uint32_t width, uint32_t he
                     detail::decodeInterpolatedAlpha(blocks, alpha);
                 }
                 s3tcDecodeColours(blocks + 8, false, pixels);
-                for (int i = 0; i < 16; ++i) pixels[i] = (pixels[i] & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha[i]) << 24);
+                for (int i = 0; i < 16; ++i)
+                    pixels[i] = (pixels[i] & 0x00FFFFFFu) | (static_cast<uint32_t>(alpha[i]) << 24);
                 blocks += 16;
             }
             detail::storeBlock(pixels, out, width, height, x, y);

@@ -1,0 +1,439 @@
+// Image decoding: format detection, PNG/JPEG/TIFF/WebP/TGA through Image,
+// the CCZ and gzip wrappers, raw data, saving, and damaged input.
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+#include <webp/encode.h>
+
+#include "ImageTestSupport.h"
+#include "core/ZipUtils.h"
+
+using namespace cairn;
+using namespace cairn::imagetest;
+
+namespace {
+
+// rgba.png's pixels, as the fixture script defines them.
+const int kDecoderAlpha[5] = {0, 1, 127, 200, 255};
+void decoderRgbaPixel(int x, int y, unsigned char out[4]) {
+    out[0] = static_cast<unsigned char>(40 * x + 20);
+    out[1] = static_cast<unsigned char>(60 * y + 10);
+    out[2] = static_cast<unsigned char>(200 - 30 * x);
+    out[3] = static_cast<unsigned char>(kDecoderAlpha[(x + 2 * y) % 5]);
+}
+
+unsigned char decoderPremultiply(int c, int a) { return static_cast<unsigned char>((c * (a + 1)) >> 8); }
+
+Bytes decoderEncodeJpeg(int width, int height, int components, const unsigned char colour[3]) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = width;
+    info.image_height = height;
+    info.input_components = components;
+    info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, 95, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<size_t>(width) * components);
+    for (int x = 0; x < width; ++x) std::memcpy(&row[static_cast<size_t>(x) * components], colour, components);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    Bytes bytes(out, out + size);
+    free(out);
+    return bytes;
+}
+
+Bytes decoderEncodeWebp(int width, int height, bool alpha) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * (alpha ? 4 : 3));
+    for (int i = 0; i < width * height; ++i) {
+        unsigned char* p = &pixels[static_cast<size_t>(i) * (alpha ? 4 : 3)];
+        p[0] = 200;
+        p[1] = static_cast<unsigned char>(i * 10);
+        p[2] = 50;
+        if (alpha) p[3] = static_cast<unsigned char>(i % 2 ? 128 : 255);
+    }
+    uint8_t* out = nullptr;
+    size_t size = alpha ? WebPEncodeLosslessRGBA(pixels.data(), width, height, width * 4, &out)
+                        : WebPEncodeLosslessRGB(pixels.data(), width, height, width * 3, &out);
+    Bytes bytes(out, out + size);
+    WebPFree(out);
+    return bytes;
+}
+
+TEST(ImageDetect, LeadingBytesChooseTheFormat) {
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Image::Format expected;
+    };
+    Bytes pvr2(52, 0);
+    std::memcpy(&pvr2[44], "PVR!", 4);
+    Bytes pvr3(52, 0);
+    std::memcpy(&pvr3[0], "PVR\x03", 4);
+    Bytes pkm = {'P', 'K', 'M', ' ', '1', '0', 0, 0, 0, 8, 0, 8, 0, 6, 0, 6};
+    const Case cases[] = {
+        {"png needs more than 8 bytes", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}, Image::Format::UNKNOWN},
+        {"png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0}, Image::Format::PNG},
+        {"jpeg of 5 bytes", {0xFF, 0xD8, 0xFF, 0xE0, 0}, Image::Format::JPG},
+        {"jpeg needs more than 4 bytes", {0xFF, 0xD8, 0xFF, 0xE0}, Image::Format::UNKNOWN},
+        {"tiff little-endian", {'I', 'I', 0x2A, 0, 8}, Image::Format::TIFF},
+        {"tiff big-endian", {'M', 'M', 0, 0x2A, 0}, Image::Format::TIFF},
+        {"webp", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 0}, Image::Format::WEBP},
+        {"webp needs more than 12 bytes", {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P'}, Image::Format::UNKNOWN},
+        {"pvr v2", pvr2, Image::Format::PVR},
+        {"pvr v2 of 51 bytes", Bytes(pvr2.begin() + 1, pvr2.end()), Image::Format::UNKNOWN},
+        {"pvr v3", pvr3, Image::Format::PVR},
+        {"pkm", pkm, Image::Format::ETC},
+        {"dds", {'D', 'D', 'S', ' '}, Image::Format::S3TC},
+        {"ktx", {0xAB, 'K', 'T', 'X', ' '}, Image::Format::ATITC},
+        {"anything else", {1, 2, 3, 4, 5, 6}, Image::Format::UNKNOWN},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Image::detectFormat(c.bytes.data(), static_cast<int64_t>(c.bytes.size())), c.expected) << c.name;
+    }
+}
+
+class ImagePng : public ::testing::Test {
+protected:
+    void TearDown() override { Image::setPNGPremultipliedAlphaEnabled(true); }
+};
+
+TEST_F(ImagePng, RgbaIsPremultipliedWhileEnabled) {
+    ImageHolder img;
+    ASSERT_TRUE(img.load(fixture("rgba.png")));
+    EXPECT_EQ(img->getFileType(), Image::Format::PNG);
+    EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_EQ(img->getWidth(), 5);
+    EXPECT_EQ(img->getHeight(), 4);
+    EXPECT_EQ(img->getDataLen(), 5 * 4 * 4);
+    EXPECT_EQ(img->getNumberOfMipmaps(), 0);
+    EXPECT_TRUE(img->hasPremultipliedAlpha());
+    EXPECT_TRUE(img->hasAlpha());
+    EXPECT_EQ(img->getBitPerPixel(), 32);
+    EXPECT_FALSE(img->isCompressed());
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            unsigned char p[4];
+            decoderRgbaPixel(x, y, p);
+            const unsigned char expected[4] = {decoderPremultiply(p[0], p[3]), decoderPremultiply(p[1], p[3]),
+                                               decoderPremultiply(p[2], p[3]), p[3]};
+            EXPECT_EQ(rgba(img.pixel(x, y, 4)), rgba(expected)) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(ImagePng, PaletteWithTransparencyBecomesRgba) {
+    {
+        ImageHolder img;
+        ASSERT_TRUE(img.load(fixture("palette_trns.png")));
+        EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
+        EXPECT_TRUE(img->hasPremultipliedAlpha());
+        // Row 0: red (opaque), green (alpha 128), blue (alpha 0), white.
+        EXPECT_EQ(rgba(img.pixel(0, 0, 4)), "255,0,0,255");
+        EXPECT_EQ(rgba(img.pixel(1, 0, 4)), "0,128,0,128");
+        EXPECT_EQ(rgba(img.pixel(2, 0, 4)), "0,0,0,0");
+        EXPECT_EQ(rgba(img.pixel(3, 0, 4)), "255,255,255,255");
+        EXPECT_EQ(rgba(img.pixel(0, 1, 4)), "255,255,255,255");
+    }
+    Image::setPNGPremultipliedAlphaEnabled(false);
+    ImageHolder img;
+    ASSERT_TRUE(img.load(fixture("palette_trns.png")));
+    EXPECT_FALSE(img->hasPremultipliedAlpha());
+    EXPECT_EQ(rgba(img.pixel(1, 0, 4)), "0,255,0,128");
+    EXPECT_EQ(rgba(img.pixel(2, 0, 4)), "0,0,255,0");
+}
+
+TEST_F(ImagePng, GreyFormats) {
+    ImageHolder grey;
+    ASSERT_TRUE(grey.load(fixture("grey16.png")));
+    EXPECT_EQ(grey->getRenderFormat(), PixelFormat::I8);
+    ASSERT_EQ(grey->getDataLen(), 6);
+    // 16-bit samples keep their high byte.
+    const unsigned char expected[6] = {0x00, 0x12, 0x80, 0xFF, 0x7F, 0x00};
+    EXPECT_EQ(0, std::memcmp(grey->getData(), expected, 6));
+    EXPECT_FALSE(grey->hasPremultipliedAlpha());
+
+    ImageHolder ga;
+    ASSERT_TRUE(ga.load(fixture("grey_alpha.png")));
+    EXPECT_EQ(ga->getRenderFormat(), PixelFormat::AI88);
+    ASSERT_EQ(ga->getDataLen(), 4);
+    const unsigned char gaExpected[4] = {10, 20, 200, 255};
+    EXPECT_EQ(0, std::memcmp(ga->getData(), gaExpected, 4));
+    EXPECT_FALSE(ga->hasPremultipliedAlpha());
+}
+
+TEST(ImageWrapped, GzipAndCczDecodeLikeThePlainFile) {
+    ImageHolder plain;
+    ASSERT_TRUE(plain.load(fixture("rgba.png")));
+    for (const char* name : {"rgba.png.gz", "rgba.png.ccz"}) {
+        ImageHolder img;
+        ASSERT_TRUE(img.load(fixture(name))) << name;
+        EXPECT_EQ(img->getFileType(), Image::Format::PNG) << name;
+        ASSERT_EQ(img->getDataLen(), plain->getDataLen()) << name;
+        EXPECT_EQ(0, std::memcmp(img->getData(), plain->getData(), static_cast<size_t>(plain->getDataLen()))) << name;
+    }
+}
+
+TEST(ImageWrapped, CallerBytesAreLeftAlone) {
+    Bytes ccz = fixture("rgba.png.ccz");
+    const Bytes before = ccz;
+    ImageHolder img;
+    ASSERT_TRUE(img.load(ccz));
+    EXPECT_EQ(ccz, before);
+}
+
+TEST(ImageJpeg, GreyAndColour) {
+    const unsigned char grey[3] = {128, 0, 0};
+    ImageHolder g;
+    ASSERT_TRUE(g.load(decoderEncodeJpeg(16, 8, 1, grey)));
+    EXPECT_EQ(g->getFileType(), Image::Format::JPG);
+    EXPECT_EQ(g->getRenderFormat(), PixelFormat::I8);
+    EXPECT_EQ(g->getDataLen(), 16 * 8);
+    EXPECT_NEAR(g.pixel(7, 3, 1)[0], 128, 2);
+
+    const unsigned char colour[3] = {200, 50, 100};
+    ImageHolder c;
+    ASSERT_TRUE(c.load(decoderEncodeJpeg(16, 8, 3, colour)));
+    EXPECT_EQ(c->getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_EQ(c->getDataLen(), 16 * 8 * 3);
+    EXPECT_EQ(c->getWidth(), 16);
+    EXPECT_EQ(c->getHeight(), 8);
+    const unsigned char* p = c.pixel(9, 5, 3);
+    EXPECT_NEAR(p[0], 200, 4);
+    EXPECT_NEAR(p[1], 50, 4);
+    EXPECT_NEAR(p[2], 100, 4);
+    EXPECT_FALSE(c->hasPremultipliedAlpha());
+}
+
+TEST(ImageTiff, RgbaComesOutPremultiplied) {
+    ImageHolder img;
+    ASSERT_TRUE(img.load(fixture("rgba.tif")));
+    EXPECT_EQ(img->getFileType(), Image::Format::TIFF);
+    EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_EQ(img->getWidth(), 3);
+    EXPECT_EQ(img->getHeight(), 2);
+    EXPECT_TRUE(img->hasPremultipliedAlpha());
+    const int alpha[3] = {255, 128, 0};
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 3; ++x) {
+            const unsigned char* p = img.pixel(x, y, 4);
+            const int a = alpha[x];
+            EXPECT_EQ(p[3], a);
+            EXPECT_NEAR(p[0], (50 * x + 40) * a / 255.0, 1) << x << "," << y;
+            EXPECT_NEAR(p[1], (100 * y + 20) * a / 255.0, 1) << x << "," << y;
+            EXPECT_NEAR(p[2], 90 * a / 255.0, 1) << x << "," << y;
+        }
+    }
+}
+
+TEST(ImageWebp, WithAndWithoutAlpha) {
+    ImageHolder a;
+    ASSERT_TRUE(a.load(decoderEncodeWebp(4, 2, true)));
+    EXPECT_EQ(a->getFileType(), Image::Format::WEBP);
+    EXPECT_EQ(a->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_TRUE(a->hasPremultipliedAlpha());
+    EXPECT_EQ(a->getDataLen(), 4 * 2 * 4);
+    // Pixel 3 has alpha 128 and green 30.
+    const unsigned char* p = a.pixel(3, 0, 4);
+    EXPECT_EQ(p[3], 128);
+    EXPECT_NEAR(p[0], 200 * 128 / 255.0, 1);
+    EXPECT_NEAR(p[1], 30 * 128 / 255.0, 1);
+    EXPECT_EQ(rgba(a.pixel(0, 1, 4)), "200,40,50,255");
+
+    ImageHolder o;
+    ASSERT_TRUE(o.load(decoderEncodeWebp(4, 2, false)));
+    EXPECT_EQ(o->getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_FALSE(o->hasPremultipliedAlpha());
+    EXPECT_EQ(o->getDataLen(), 4 * 2 * 3);
+    EXPECT_EQ(rgb(o.pixel(3, 1, 3)), "200,70,50");
+}
+
+TEST(ImageTga, TypesThroughImage) {
+    {
+        // Bottom-up as stored; rows stay in that order, red and blue swapped.
+        ImageHolder img;
+        ASSERT_TRUE(img.load(fixture("type2_24.tga")));
+        EXPECT_EQ(img->getFileType(), Image::Format::TGA);
+        EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGB888);
+        EXPECT_EQ(img->getDataLen(), 3 * 2 * 3);
+        EXPECT_EQ(rgb(img.pixel(2, 0, 3)), "21,2,32");
+        EXPECT_EQ(rgb(img.pixel(1, 1, 3)), "11,22,31");
+    }
+    {
+        // Stored top row first: the rows come out reversed (bottom first).
+        ImageHolder img;
+        ASSERT_TRUE(img.load(fixture("type2_32_top.tga")));
+        EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
+        EXPECT_EQ(rgba(img.pixel(0, 0, 4)), "1,22,30,100");
+        EXPECT_EQ(rgba(img.pixel(2, 1, 4)), "21,2,32,102");
+    }
+    {
+        ImageHolder img;
+        ASSERT_TRUE(img.load(fixture("type3.tga")));
+        EXPECT_EQ(img->getRenderFormat(), PixelFormat::I8);
+        const unsigned char expected[4] = {0, 85, 170, 255};
+        EXPECT_EQ(0, std::memcmp(img->getData(), expected, 4));
+    }
+    {
+        ImageHolder img;
+        ASSERT_TRUE(img.load(fixture("type10.tga")));
+        EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGB888);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(rgb(img.pixel(i, 0, 3)), "1,2,3") << i;
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(rgb(img.pixel(i, 1, 3)),
+                      std::to_string(10 + i) + "," + std::to_string(20 + i) + "," + std::to_string(30 + i));
+        }
+    }
+}
+
+TEST(ImageRaw, WrapsRgbaPixels) {
+    const unsigned char pixels[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    ImageHolder img;
+    EXPECT_FALSE(img->initWithRawData(pixels, 16, 0, 2, 8, false));
+    ASSERT_TRUE(img->initWithRawData(pixels, 0, 2, 2, 8, true));
+    EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGBA8888);
+    EXPECT_EQ(img->getDataLen(), 16);
+    EXPECT_TRUE(img->hasPremultipliedAlpha());
+    EXPECT_NE(img->getData(), pixels);
+    EXPECT_EQ(0, std::memcmp(img->getData(), pixels, 16));
+}
+
+class ImageSave : public ::testing::Test {
+protected:
+    test::TempDir dir;
+
+    static Bytes read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    size_t filesInDir() const {
+        return static_cast<size_t>(
+            std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()));
+    }
+};
+
+TEST_F(ImageSave, PngRoundTripKeepsPixels) {
+    ImageHolder img;
+    ASSERT_TRUE(img.load(fixture("rgba.png")));
+    // The extension is matched without regard to case.
+    const std::string path = dir.file("copy.PNG");
+    ASSERT_TRUE(img->saveToFile(path, false));
+    ImageHolder back;
+    ASSERT_TRUE(back.load(read(path)));
+    EXPECT_EQ(back->getFileType(), Image::Format::PNG);
+    EXPECT_EQ(back->getRenderFormat(), PixelFormat::RGBA8888);
+    ASSERT_EQ(back->getDataLen(), img->getDataLen());
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 5; ++x) {
+            const unsigned char* a = img.pixel(x, y, 4);
+            const unsigned char* b = back.pixel(x, y, 4);
+            EXPECT_EQ(a[3], b[3]);
+            // Stored straight, premultiplied again on reading.
+            for (int c = 0; c < 3; ++c) EXPECT_NEAR(a[c], b[c], a[3] >= 127 ? 1 : 2) << x << "," << y << " c" << c;
+        }
+    }
+    EXPECT_EQ(filesInDir(), 1u);
+}
+
+TEST_F(ImageSave, NameChoosesTheEncoder) {
+    ImageHolder img;
+    ASSERT_TRUE(img.load(fixture("rgba.png")));
+
+    ASSERT_TRUE(img->saveToFile(dir.file("rgb.png"), true));
+    ImageHolder rgbOnly;
+    ASSERT_TRUE(rgbOnly.load(read(dir.file("rgb.png"))));
+    EXPECT_EQ(rgbOnly->getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_EQ(rgb(rgbOnly.pixel(4, 3, 3)), rgb(img.pixel(4, 3, 4)));
+
+    // ".png" anywhere in the name makes a PNG.
+    ASSERT_TRUE(img->saveToFile(dir.file("shot.png.bak"), false));
+    EXPECT_EQ(Image::detectFormat(read(dir.file("shot.png.bak")).data(), 100), Image::Format::PNG);
+
+    ASSERT_TRUE(img->saveToFile(dir.file("shot.jpg"), false));
+    ImageHolder jpeg;
+    ASSERT_TRUE(jpeg.load(read(dir.file("shot.jpg"))));
+    EXPECT_EQ(jpeg->getFileType(), Image::Format::JPG);
+    EXPECT_EQ(jpeg->getRenderFormat(), PixelFormat::RGB888);
+    EXPECT_EQ(jpeg->getWidth(), 5);
+    EXPECT_EQ(jpeg->getHeight(), 4);
+}
+
+TEST_F(ImageSave, FailuresWriteNothing) {
+    ImageHolder grey;
+    ASSERT_TRUE(grey.load(fixture("grey16.png")));
+    EXPECT_FALSE(grey->saveToFile(dir.file("grey.png")));
+    ImageHolder img;
+    ASSERT_TRUE(img.load(fixture("rgba.png")));
+    EXPECT_FALSE(img->saveToFile(dir.file("missing/folder/out.png")));
+    EXPECT_FALSE(img->saveToFile(dir.file("missing/folder/out.jpg")));
+    EXPECT_EQ(filesInDir(), 0u);
+}
+
+// Damaged or hostile input: every case fails cleanly (the sanitizers watch
+// for reads past the buffers).
+TEST(ImageDamaged, FailWithoutCrashing) {
+    const Bytes png = fixture("rgba.png");
+    const Bytes tif = fixture("rgba.tif");
+    const Bytes tga24 = fixture("type2_24.tga");
+    const Bytes tga10 = fixture("type10.tga");
+    const unsigned char grey[3] = {128, 0, 0};
+    const Bytes jpeg = decoderEncodeJpeg(16, 8, 1, grey);
+    const Bytes webp = decoderEncodeWebp(4, 2, true);
+
+    auto cut = [](const Bytes& b, size_t n) { return Bytes(b.begin(), b.begin() + static_cast<long>(n)); };
+    auto patched = [](Bytes b, size_t at, std::initializer_list<unsigned char> v) {
+        std::copy(v.begin(), v.end(), b.begin() + static_cast<long>(at));
+        return b;
+    };
+    Bytes badCrc = png;
+    badCrc[40] ^= 0xFF;  // inside IDAT
+    Bytes gzipJunk = {0x1F, 0x8B, 1, 2, 3, 4, 5, 6, 7, 8};
+    Bytes cczJunk = {'C', 'C', 'Z', '!', 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 50, 1, 2, 3, 4};
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"png signature only", cut(png, 8)},
+        {"png cut in its image data", cut(png, png.size() - 20)},
+        {"png with a damaged chunk", badCrc},
+        {"jpeg header only", cut(jpeg, 20)},
+        {"tiff cut inside its strip", cut(tif, 20)},
+        {"tiff header only", cut(tif, 8)},
+        // The directory is intact but its strip lies past the end.
+        {"tiff strip past the end", patched(tif, 110, {0x00, 0x10})},
+        {"webp cut short", cut(webp, webp.size() / 2)},
+        {"tga truncated", cut(tga24, tga24.size() - 1)},
+        {"tga run-length truncated", cut(tga10, tga10.size() - 2)},
+        {"tga colour-mapped", patched(tga24, 2, {1})},
+        {"tga 16-bit grey", patched(patched(tga24, 2, {3}), 16, {16})},
+        {"tga negative width", patched(tga24, 12, {0xFD, 0xFF})},
+        {"tga header of 17 bytes", cut(tga24, 17)},
+        {"gzip that does not inflate", gzipJunk},
+        {"ccz that does not inflate", cczJunk},
+        {"random bytes", Bytes{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        ImageHolder img;
+        EXPECT_FALSE(img.load(c.bytes)) << c.name;
+        EXPECT_EQ(img->getData(), nullptr) << c.name;
+        EXPECT_EQ(img->getRenderFormat(), PixelFormat::NONE) << c.name;
+    }
+    ImageHolder img;
+    EXPECT_FALSE(img->initWithImageData(nullptr, 10));
+    EXPECT_FALSE(img->initWithImageData(png.data(), 0));
+}
+
+}  // namespace
