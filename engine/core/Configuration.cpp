@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/cairnVersion.h"
 #include "platform/GL.h"
 
 namespace cairn {
@@ -38,7 +39,7 @@ void Configuration::destroyInstance() {
 Configuration::~Configuration() = default;
 
 bool Configuration::init() {
-    _valueDict["cairn.version"] = Value("cairn-3.17");
+    _valueDict["cairn.version"] = Value(cairnVersion());
     _valueDict["cairn.compiled_with_profiler"] = Value(false);
     _valueDict["cairn.compiled_with_gl_state_cache"] = Value(true);
     _valueDict["cairn.build_type"] = Value("RELEASE");
