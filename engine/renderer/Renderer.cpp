@@ -1,34 +1,540 @@
 #include "renderer/Renderer.h"
 
-#include "platform/GL.h"
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/Configuration.h"
+#include "core/Log.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
+#include "renderer/RenderState.h"
+#include "renderer/TrianglesCommand.h"
+#include "renderer/ccGLStateCache.h"
 
 namespace cairn {
 
-Renderer::Renderer() {}
+namespace {
 
-Renderer::~Renderer() {}
+bool rendererCompare3DCommand(RenderCommand* a, RenderCommand* b) { return a->getDepth() > b->getDepth(); }
 
-void Renderer::initGLView() { _glViewAssigned = true; }
+bool rendererCompareRenderCommand(RenderCommand* a, RenderCommand* b) {
+    return a->getGlobalOrder() < b->getGlobalOrder();
+}
+
+RenderState::StateBlock* rendererDefaults() { return RenderState::StateBlock::getDefaultState(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- RenderQueue
+
+RenderQueue::RenderQueue() {}
+
+void RenderQueue::push_back(RenderCommand* command) {
+    const float z = command->getGlobalOrder();
+    if (z < 0) {
+        _commands[GLOBALZ_NEG].push_back(command);
+    } else if (z > 0) {
+        _commands[GLOBALZ_POS].push_back(command);
+    } else if (command->is3D()) {
+        if (command->isTransparent())
+            _commands[TRANSPARENT_3D].push_back(command);
+        else
+            _commands[OPAQUE_3D].push_back(command);
+    } else {
+        // Also a global order that is not a number.
+        _commands[GLOBALZ_ZERO].push_back(command);
+    }
+}
+
+ssize_t RenderQueue::size() const {
+    size_t result = 0;
+    for (const auto& list : _commands) result += list.size();
+    return static_cast<ssize_t>(result);
+}
+
+void RenderQueue::sort() {
+    std::stable_sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(), rendererCompare3DCommand);
+    std::stable_sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), rendererCompareRenderCommand);
+    std::stable_sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), rendererCompareRenderCommand);
+}
+
+RenderCommand* RenderQueue::operator[](ssize_t index) const {
+    if (index < 0) return nullptr;
+    for (const auto& list : _commands) {
+        if (index < static_cast<ssize_t>(list.size())) return list[static_cast<size_t>(index)];
+        index -= static_cast<ssize_t>(list.size());
+    }
+    return nullptr;
+}
+
+void RenderQueue::clear() {
+    for (auto& list : _commands) list.clear();
+}
+
+void RenderQueue::realloc(size_t reserveSize) {
+    for (auto& list : _commands) {
+        list = std::vector<RenderCommand*>();
+        list.reserve(reserveSize);
+    }
+}
+
+void RenderQueue::saveRenderState() {
+    _isDepthEnabled = glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
+    _isCullEnabled = glIsEnabled(GL_CULL_FACE) != GL_FALSE;
+    _isDepthWrite = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &_isDepthWrite);
+}
+
+void RenderQueue::restoreRenderState() {
+    RenderState::StateBlock* defaults = rendererDefaults();
+    if (_isCullEnabled)
+        glEnable(GL_CULL_FACE);
+    else
+        glDisable(GL_CULL_FACE);
+    if (_isDepthEnabled)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    glDepthMask(_isDepthWrite);
+    if (defaults) {
+        defaults->setCullFace(_isCullEnabled);
+        defaults->setDepthTest(_isDepthEnabled);
+        defaults->setDepthWrite(_isDepthWrite != GL_FALSE);
+    }
+}
+
+// ------------------------------------------------------------------- Renderer
+
+Renderer::Renderer() {
+    _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
+    _commandGroupStack.push_back(0);
+    _renderGroups.emplace_back();
+    _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
+    std::memset(_indices, 0, sizeof(_indices));
+    _triBatchesToDraw =
+        static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * static_cast<size_t>(_triBatchesToDrawCapacity)));
+    if (!_triBatchesToDraw) _triBatchesToDrawCapacity = 0;
+}
+
+Renderer::~Renderer() {
+    _renderGroups.clear();
+    CC_SAFE_RELEASE_NULL(_groupCommandManager);
+    std::free(_triBatchesToDraw);
+    _triBatchesToDraw = nullptr;
+    // Without a GL view no GL object was made, and a context may not exist.
+    if (_glViewAssigned) {
+        glDeleteBuffers(2, _buffersVBO);
+        if (Configuration::getInstance()->supportsShareableVAO() && _buffersVAO) {
+            glDeleteVertexArraysOES(1, &_buffersVAO);
+            GL::bindVAO(0);
+        }
+    }
+}
+
+void Renderer::initGLView() {
+    setupBuffer();
+    _glViewAssigned = true;
+}
+
+void Renderer::setupBuffer() {
+    if (Configuration::getInstance()->supportsShareableVAO() && gl::hasVertexArrays()) {
+        glGenVertexArraysOES(1, &_buffersVAO);
+        GL::bindVAO(_buffersVAO);
+        glGenBuffers(2, _buffersVBO);
+
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                              reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
+                              reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                              reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
+
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
+
+        GL::bindVAO(0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    } else {
+        glGenBuffers(2, _buffersVBO);
+    }
+}
+
+bool Renderer::useVAOAndMapBuffer() const {
+    Configuration* configuration = Configuration::getInstance();
+    return _buffersVAO != 0 && configuration->supportsShareableVAO() && configuration->supportsMapBuffer();
+}
+
+void Renderer::addCommand(RenderCommand* command) {
+    if (!command) return;
+    const int queueID = _commandGroupStack.back();
+    if (queueID < 0 || queueID >= static_cast<int>(_renderGroups.size())) {
+        log("Renderer: no render queue %d; command dropped", queueID);
+        return;
+    }
+    _renderGroups[static_cast<size_t>(queueID)].push_back(command);
+}
+
+void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
+
+void Renderer::popGroup() {
+    // The main queue stays at the bottom; an unmatched pop would leave
+    // addCommand without a queue.
+    if (_commandGroupStack.size() > 1) _commandGroupStack.pop_back();
+}
+
+int Renderer::createRenderQueue() {
+    _renderGroups.emplace_back();
+    return static_cast<int>(_renderGroups.size()) - 1;
+}
 
 void Renderer::clear() {
     glDepthMask(GL_TRUE);
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glDepthMask(GL_FALSE);
+    if (RenderState::StateBlock* defaults = rendererDefaults()) defaults->setDepthWrite(false);
 }
 
 void Renderer::setDepthTest(bool enable) {
+    RenderState::StateBlock* defaults = rendererDefaults();
     if (enable) {
         glClearDepthf(1.0f);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
+        if (defaults) {
+            defaults->setDepthTest(true);
+            defaults->setDepthFunction(GL_LEQUAL);
+        }
     } else {
         glDisable(GL_DEPTH_TEST);
+        if (defaults) defaults->setDepthTest(false);
     }
     _isDepthTestFor2D = enable;
 }
 
-// No command type exists yet, so nothing can have been queued.
-void Renderer::render() {}
+void Renderer::render() {
+    if (_glViewAssigned) {
+        for (auto& queue : _renderGroups) queue.sort();
+        visitRenderQueue(0);
+    }
+    clean();
+}
+
+void Renderer::clean() {
+    for (auto& queue : _renderGroups) queue.clear();
+    _queuedTriangleCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _lastBatchedMeshCommand = nullptr;
+}
+
+void Renderer::apply2DState() {
+    RenderState::StateBlock* defaults = rendererDefaults();
+    if (_isDepthTestFor2D) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+    }
+    glEnable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    if (defaults) {
+        defaults->setDepthTest(_isDepthTestFor2D);
+        defaults->setDepthWrite(_isDepthTestFor2D);
+        defaults->setBlend(true);
+        defaults->setCullFace(false);
+    }
+}
+
+void Renderer::apply3DState(bool opaque) {
+    RenderState::StateBlock* defaults = rendererDefaults();
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(opaque ? GL_TRUE : GL_FALSE);
+    if (opaque)
+        glDisable(GL_BLEND);
+    else
+        glEnable(GL_BLEND);
+    glEnable(GL_CULL_FACE);
+    if (defaults) {
+        defaults->setDepthTest(true);
+        defaults->setDepthWrite(opaque);
+        defaults->setBlend(!opaque);
+        defaults->setCullFace(true);
+    }
+}
+
+void Renderer::visitRenderQueue(int queueID) {
+    if (queueID < 0 || queueID >= static_cast<int>(_renderGroups.size())) return;
+    _renderGroups[static_cast<size_t>(queueID)].saveRenderState();
+
+    static const RenderQueue::QUEUE_GROUP order[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
+                                                     RenderQueue::TRANSPARENT_3D, RenderQueue::GLOBALZ_ZERO,
+                                                     RenderQueue::GLOBALZ_POS};
+    for (RenderQueue::QUEUE_GROUP group : order) {
+        // Indexed afresh on every step: a command may queue more commands or
+        // create a queue while it runs, which moves the storage.
+        if (_renderGroups[static_cast<size_t>(queueID)].getSubQueueSize(group) == 0) continue;
+        if (group == RenderQueue::OPAQUE_3D)
+            apply3DState(true);
+        else if (group == RenderQueue::TRANSPARENT_3D)
+            apply3DState(false);
+        else
+            apply2DState();
+        for (size_t i = 0; i < _renderGroups[static_cast<size_t>(queueID)].getSubQueue(group).size(); ++i)
+            processRenderCommand(_renderGroups[static_cast<size_t>(queueID)].getSubQueue(group)[i]);
+        flush();
+    }
+
+    _renderGroups[static_cast<size_t>(queueID)].restoreRenderState();
+}
+
+void Renderer::processRenderCommand(RenderCommand* command) {
+    switch (command->getType()) {
+        case RenderCommand::Type::TRIANGLES:
+            flush3D();
+            queueTrianglesCommand(static_cast<TrianglesCommand*>(command));
+            break;
+        case RenderCommand::Type::MESH: {
+            flush2D();
+            auto* cmd = static_cast<MeshCommand*>(command);
+            if (!cmd->isSkipBatching() && _lastBatchedMeshCommand &&
+                _lastBatchedMeshCommand->getMaterialID() == cmd->getMaterialID()) {
+                cmd->batchDraw();
+            } else {
+                flush3D();
+                if (cmd->isSkipBatching()) {
+                    cmd->execute();
+                } else {
+                    cmd->preBatchDraw();
+                    cmd->batchDraw();
+                    _lastBatchedMeshCommand = cmd;
+                }
+            }
+            break;
+        }
+        case RenderCommand::Type::GROUP:
+            flush();
+            visitRenderQueue(static_cast<GroupCommand*>(command)->getRenderQueueID());
+            break;
+        case RenderCommand::Type::CUSTOM:
+            flush();
+            static_cast<CustomCommand*>(command)->execute();
+            break;
+        case RenderCommand::Type::BATCH:
+        case RenderCommand::Type::PRIMITIVE:
+            flush();
+            break;
+        default:
+            break;
+    }
+}
+
+void Renderer::queueTrianglesCommand(TrianglesCommand* cmd) {
+    const int vertexCount = cmd->getVertexCount();
+    const int indexCount = cmd->getIndexCount();
+    // Geometry that cannot be read is never copied.
+    if (vertexCount < 0 || indexCount < 0 || (vertexCount > 0 && !cmd->getVertices()) ||
+        (indexCount > 0 && !cmd->getIndices()))
+        return;
+
+    if (vertexCount > VBO_SIZE || indexCount > INDEX_VBO_SIZE) {
+        drawBatchedTriangles();
+        drawOversizedTriangles(cmd);
+        return;
+    }
+    if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE)
+        drawBatchedTriangles();
+
+    _queuedTriangleCommands.push_back(cmd);
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+}
+
+void Renderer::flush() {
+    flush2D();
+    flush3D();
+}
+
+void Renderer::flush2D() { drawBatchedTriangles(); }
+
+void Renderer::flush3D() {
+    if (_lastBatchedMeshCommand) {
+        _lastBatchedMeshCommand->postBatchDraw();
+        _lastBatchedMeshCommand = nullptr;
+    }
+}
+
+void Renderer::fillVertices(const TrianglesCommand* cmd, int count) {
+    V3F_C4B_T2F* out = _verts + _filledVertex;
+    std::memcpy(out, cmd->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(count));
+    // The point (x, y, z, 1) through the model-view, without the division
+    // by w.
+    const float* m = cmd->getModelView().m;
+    for (int i = 0; i < count; ++i) {
+        Vec3& p = out[i].vertices;
+        const float x = p.x, y = p.y, z = p.z;
+        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+    }
+}
+
+void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
+    const int vertexCount = cmd->getVertexCount();
+    const int indexCount = cmd->getIndexCount();
+    fillVertices(cmd, vertexCount);
+
+    const GLushort* in = cmd->getIndices();
+    GLushort* out = _indices + _filledIndex;
+    const auto base = static_cast<GLushort>(_filledVertex);
+    for (int i = 0; i < indexCount; ++i) out[i] = static_cast<GLushort>(base + in[i]);
+
+    _filledVertex += vertexCount;
+    _filledIndex += indexCount;
+}
+
+void Renderer::uploadVertices(int count) {
+    const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * count;
+    if (useVAOAndMapBuffer()) {
+        GL::bindVAO(_buffersVAO);
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STATIC_DRAW);
+        void* mapped = gl::g_table.MapBufferOES ? glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
+        if (mapped) {
+            std::memcpy(mapped, _verts, static_cast<size_t>(bytes));
+            glUnmapBufferOES(GL_ARRAY_BUFFER);
+        } else {
+            // A driver that refuses the mapping still takes the data.
+            glBufferData(GL_ARRAY_BUFFER, bytes, _verts, GL_STATIC_DRAW);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+        glBufferData(GL_ARRAY_BUFFER, bytes, _verts, GL_DYNAMIC_DRAW);
+        GL::enableVertexAttribs(0x7);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                              reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
+        glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
+                              reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
+                              reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
+    }
+}
+
+void Renderer::unbindBatchBuffers() {
+    if (useVAOAndMapBuffer()) {
+        GL::bindVAO(0);
+    } else {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    }
+}
+
+void Renderer::drawBatchedTriangles() {
+    if (_queuedTriangleCommands.empty()) return;
+    if (!_triBatchesToDraw) {
+        _queuedTriangleCommands.clear();
+        _filledVertex = 0;
+        _filledIndex = 0;
+        return;
+    }
+
+    _filledVertex = 0;
+    _filledIndex = 0;
+    _triBatchesToDraw[0] = {nullptr, 0, 0};
+
+    int batchesTotal = 0;
+    bool havePrevious = false;  // the previous command may be merged with
+    uint32_t prevMaterialID = 0;
+    bool firstCommand = true;
+
+    for (TrianglesCommand* cmd : _queuedTriangleCommands) {
+        const uint32_t currentMaterialID = cmd->getMaterialID();
+        const bool batchable = !cmd->isSkipBatching();
+
+        fillVerticesAndIndices(cmd);
+
+        if (batchable && (firstCommand || (havePrevious && prevMaterialID == currentMaterialID))) {
+            _triBatchesToDraw[batchesTotal].indicesToDraw += cmd->getIndexCount();
+            _triBatchesToDraw[batchesTotal].cmd = cmd;
+        } else {
+            if (!firstCommand) {
+                ++batchesTotal;
+                _triBatchesToDraw[batchesTotal].offset =
+                    _triBatchesToDraw[batchesTotal - 1].offset + _triBatchesToDraw[batchesTotal - 1].indicesToDraw;
+            }
+            _triBatchesToDraw[batchesTotal].cmd = cmd;
+            _triBatchesToDraw[batchesTotal].indicesToDraw = cmd->getIndexCount();
+        }
+        havePrevious = batchable;
+        prevMaterialID = currentMaterialID;
+
+        if (batchesTotal + 1 >= _triBatchesToDrawCapacity) {
+            const int capacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
+            auto* grown = static_cast<TriBatchToDraw*>(
+                std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity)));
+            if (!grown) {
+                // Drawing the rest would need entries that do not exist.
+                log("Renderer: out of memory for %d batches; the frame's triangles are dropped", capacity);
+                _queuedTriangleCommands.clear();
+                _filledVertex = 0;
+                _filledIndex = 0;
+                return;
+            }
+            _triBatchesToDraw = grown;
+            _triBatchesToDrawCapacity = capacity;
+        }
+        firstCommand = false;
+    }
+
+    uploadVertices(_filledVertex);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
+                 GL_STATIC_DRAW);
+
+    for (int i = 0; i <= batchesTotal; ++i) {
+        const TriBatchToDraw& batch = _triBatchesToDraw[i];
+        batch.cmd->useMaterial();
+        glDrawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
+                       reinterpret_cast<GLvoid*>(static_cast<uintptr_t>(batch.offset) * sizeof(_indices[0])));
+        _drawnBatches++;
+        _drawnVertices += static_cast<size_t>(batch.indicesToDraw);
+    }
+
+    unbindBatchBuffers();
+
+    _queuedTriangleCommands.clear();
+    _filledVertex = 0;
+    _filledIndex = 0;
+}
+
+void Renderer::drawOversizedTriangles(TrianglesCommand* cmd) {
+    // 16-bit indices reach no vertex past the batch buffer, so the vertices
+    // beyond it are never drawn; the indices go to GL straight from the
+    // command, as they need no offset when the command stands alone.
+    const int vertexCount = std::min(cmd->getVertexCount(), static_cast<int>(VBO_SIZE));
+    _filledVertex = 0;
+    fillVertices(cmd, vertexCount);
+    uploadVertices(vertexCount);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort)) * cmd->getIndexCount(),
+                 cmd->getIndices(), GL_STATIC_DRAW);
+    cmd->useMaterial();
+    glDrawElements(GL_TRIANGLES, cmd->getIndexCount(), GL_UNSIGNED_SHORT, nullptr);
+    _drawnBatches++;
+    _drawnVertices += static_cast<size_t>(cmd->getIndexCount());
+    unbindBatchBuffers();
+    _filledVertex = 0;
+    _filledIndex = 0;
+}
 
 }  // namespace cairn

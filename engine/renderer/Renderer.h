@@ -1,33 +1,96 @@
 #pragma once
 // Turns the render commands that nodes queue during a visit into GL draw
-// calls. This first version holds the frame's side of it: the clear at the
-// start of every frame, the clear colour, the 2D depth test, the draw
-// statistics and the GL-view set-up. Render commands, their queues and the
-// triangle batching come with the command types.
+// calls. Commands land in render queues (queue 0 is the main one, group
+// commands own the others); each queue keeps five sub-queues drawn in a
+// fixed order with their own depth, blend and cull set-up. Triangles
+// commands are gathered into one CPU-side vertex and index buffer, positions
+// transformed on the CPU, and every run of equal material ids is drawn with
+// one glDrawElements. Every other command first flushes what is pending.
+
+#include <sys/types.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
+#include <vector>
 
+#include "core/Geometry.h"
+#include "core/Mat4.h"
 #include "core/Types.h"
+#include "platform/GL.h"
 
 namespace cairn {
 
+class GroupCommandManager;
+class MeshCommand;
+class RenderCommand;
+class TrianglesCommand;
+
+class RenderQueue {
+public:
+    enum QUEUE_GROUP {
+        GLOBALZ_NEG = 0,     // global order < 0, sorted ascending
+        OPAQUE_3D = 1,       // order 0, 3D, opaque; queuing order
+        TRANSPARENT_3D = 2,  // order 0, 3D, transparent; farthest first
+        GLOBALZ_ZERO = 3,    // order 0, 2D; scene-graph order
+        GLOBALZ_POS = 4,     // global order > 0, sorted ascending
+        QUEUE_COUNT = 5,
+    };
+
+    RenderQueue();
+    void push_back(RenderCommand* command);
+    ssize_t size() const;
+    // Stable sorts of the negative, positive and transparent sub-queues.
+    void sort();
+    RenderCommand* operator[](ssize_t index) const;
+    // Empties every sub-queue but keeps its storage.
+    void clear();
+    void realloc(size_t reserveSize);
+    std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) { return _commands[group]; }
+    ssize_t getSubQueueSize(QUEUE_GROUP group) const { return static_cast<ssize_t>(_commands[group].size()); }
+
+    // Cull face, depth test and depth writes, saved before the queue is
+    // drawn and put back (also in the default state block) afterwards.
+    void saveRenderState();
+    void restoreRenderState();
+
+protected:
+    std::vector<RenderCommand*> _commands[QUEUE_COUNT];
+    bool _isCullEnabled = false;
+    bool _isDepthEnabled = false;
+    GLboolean _isDepthWrite = GL_FALSE;
+};
+
 class Renderer {
 public:
+    // Vertices and indices one flush can hold.
+    static const int VBO_SIZE = 65536;
+    static const int INDEX_VBO_SIZE = VBO_SIZE * 6 / 4;
+    static const int BATCH_TRIAGCOMMAND_RESERVED_SIZE = 64;
+
     Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Called when the Director receives its GL view; rendering is allowed
-    // from then on.
+    // Called when the Director receives its GL view: creates the batch
+    // buffers; rendering is allowed from then on.
     void initGLView();
     bool isGLViewAssigned() const { return _glViewAssigned; }
 
+    // Into the queue on top of the group stack.
+    void addCommand(RenderCommand* command);
+    void pushGroup(int renderQueueID);
+    void popGroup();
+    int createRenderQueue();
+    GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
+
+    // Draws everything queued (when a GL view is assigned) and empties all
+    // queues.
+    void render();
     // Clears colour and depth of the current frame buffer.
     void clear();
-    // Draws and empties everything queued.
-    void render();
+    void clean();
 
     void setClearColor(const Color4F& color) { _clearColor = color; }
     const Color4F& getClearColor() const { return _clearColor; }
@@ -43,12 +106,55 @@ public:
         _drawnVertices = 0;
     }
 
-private:
+protected:
+    // One draw call of a flush.
+    struct TriBatchToDraw {
+        TrianglesCommand* cmd;
+        GLsizei indicesToDraw;
+        GLsizei offset;
+    };
+
+    void setupBuffer();
+    void visitRenderQueue(int queueID);
+    void processRenderCommand(RenderCommand* command);
+    void queueTrianglesCommand(TrianglesCommand* cmd);
+    void drawBatchedTriangles();
+    // A command larger than the batch buffers, drawn by itself.
+    void drawOversizedTriangles(TrianglesCommand* cmd);
+    void fillVertices(const TrianglesCommand* cmd, int count);
+    void fillVerticesAndIndices(const TrianglesCommand* cmd);
+    void uploadVertices(int count);
+    void unbindBatchBuffers();
+    void flush();
+    void flush2D();
+    void flush3D();
+    void apply2DState();
+    void apply3DState(bool opaque);
+    bool useVAOAndMapBuffer() const;
+
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
+    std::deque<int> _commandGroupStack;
+    std::vector<RenderQueue> _renderGroups;
+    MeshCommand* _lastBatchedMeshCommand = nullptr;
+    std::vector<TrianglesCommand*> _queuedTriangleCommands;
+
+    V3F_C4B_T2F _verts[VBO_SIZE];
+    GLushort _indices[INDEX_VBO_SIZE];
+    GLuint _buffersVAO = 0;
+    GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+
+    int _triBatchesToDrawCapacity = 500;
+    TriBatchToDraw* _triBatchesToDraw = nullptr;
+
+    int _filledVertex = 0;
+    int _filledIndex = 0;
+
     bool _glViewAssigned = false;
     size_t _drawnBatches = 0;
     size_t _drawnVertices = 0;
     bool _isDepthTestFor2D = false;
+
+    GroupCommandManager* _groupCommandManager = nullptr;
 };
 
 }  // namespace cairn

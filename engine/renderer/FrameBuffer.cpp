@@ -1,0 +1,68 @@
+#include "renderer/FrameBuffer.h"
+
+#include <new>
+#include <vector>
+
+namespace cairn {
+namespace experimental {
+
+FrameBuffer* FrameBuffer::_defaultFBO = nullptr;
+
+std::set<FrameBuffer*>& FrameBuffer::frameBuffers() {
+    static std::set<FrameBuffer*> all;
+    return all;
+}
+
+FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* glView) {
+    if (_defaultFBO) return _defaultFBO;
+    auto* result = new (std::nothrow) FrameBuffer();
+    if (result && glView) {
+        GLint fbo = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
+        result->_fbo = static_cast<GLuint>(fbo);
+        result->autorelease();
+        result->_isDefault = true;
+    } else {
+        CC_SAFE_DELETE(result);
+    }
+    _defaultFBO = result;
+    return result;
+}
+
+void FrameBuffer::clearAllFBOs() {
+    // A copy, so that a frame buffer released while clearing cannot break
+    // the walk.
+    const std::vector<FrameBuffer*> all(frameBuffers().begin(), frameBuffers().end());
+    for (FrameBuffer* fbo : all) fbo->clearFBO();
+}
+
+FrameBuffer::FrameBuffer() { frameBuffers().insert(this); }
+
+FrameBuffer::~FrameBuffer() {
+    if (_fbo) glDeleteFramebuffers(1, &_fbo);
+    _fbo = 0;
+    frameBuffers().erase(this);
+    if (_isDefault && _defaultFBO == this) _defaultFBO = nullptr;
+}
+
+void FrameBuffer::applyFBO() {
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    _previousFBO = static_cast<GLuint>(previous);
+    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    (void)glCheckFramebufferStatus(GL_FRAMEBUFFER);
+}
+
+void FrameBuffer::restoreFBO() { glBindFramebuffer(GL_FRAMEBUFFER, _previousFBO); }
+
+void FrameBuffer::clearFBO() {
+    applyFBO();
+    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glClearDepthf(_clearDepth);
+    glClearStencil(_clearStencil);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    restoreFBO();
+}
+
+}  // namespace experimental
+}  // namespace cairn

@@ -1,0 +1,314 @@
+#include "renderer/RenderState.h"
+
+#include <algorithm>
+#include <cctype>
+#include <new>
+
+#include "platform/GL.h"
+#include "renderer/ccGLStateCache.h"
+
+namespace cairn {
+
+RenderState::StateBlock* RenderState::StateBlock::_defaultState = nullptr;
+
+void RenderState::initialize() {
+    if (StateBlock::_defaultState) return;
+    StateBlock::_defaultState = new (std::nothrow) StateBlock();
+}
+
+void RenderState::finalize() { CC_SAFE_RELEASE_NULL(StateBlock::_defaultState); }
+
+RenderState::StateBlock* RenderState::StateBlock::create() {
+    auto* state = new (std::nothrow) StateBlock();
+    if (state) state->autorelease();
+    return state;
+}
+
+RenderState::StateBlock::~StateBlock() = default;
+
+void RenderState::StateBlock::bind() {
+    restore(_bits);
+    bindNoRestore();
+}
+
+void RenderState::StateBlock::bindNoRestore() {
+    StateBlock* d = _defaultState;
+    if (!d) return;
+
+    if ((_bits & RS_BLEND) && _blendEnabled != d->_blendEnabled) {
+        if (_blendEnabled)
+            glEnable(GL_BLEND);
+        else
+            glDisable(GL_BLEND);
+        d->_blendEnabled = _blendEnabled;
+    }
+    if ((_bits & RS_BLEND_FUNC) && (_blendSrc != d->_blendSrc || _blendDst != d->_blendDst)) {
+        GL::blendFunc(static_cast<GLenum>(_blendSrc), static_cast<GLenum>(_blendDst));
+        d->_blendSrc = _blendSrc;
+        d->_blendDst = _blendDst;
+    }
+    if ((_bits & RS_CULL_FACE) && _cullFaceEnabled != d->_cullFaceEnabled) {
+        if (_cullFaceEnabled)
+            glEnable(GL_CULL_FACE);
+        else
+            glDisable(GL_CULL_FACE);
+        d->_cullFaceEnabled = _cullFaceEnabled;
+    }
+    if ((_bits & RS_CULL_FACE_SIDE) && _cullFaceSide != d->_cullFaceSide) {
+        glCullFace(static_cast<GLenum>(_cullFaceSide));
+        d->_cullFaceSide = _cullFaceSide;
+    }
+    if ((_bits & RS_FRONT_FACE) && _frontFace != d->_frontFace) {
+        glFrontFace(static_cast<GLenum>(_frontFace));
+        d->_frontFace = _frontFace;
+    }
+    if ((_bits & RS_DEPTH_TEST) && _depthTestEnabled != d->_depthTestEnabled) {
+        if (_depthTestEnabled)
+            glEnable(GL_DEPTH_TEST);
+        else
+            glDisable(GL_DEPTH_TEST);
+        d->_depthTestEnabled = _depthTestEnabled;
+    }
+    if ((_bits & RS_DEPTH_WRITE) && _depthWriteEnabled != d->_depthWriteEnabled) {
+        glDepthMask(_depthWriteEnabled ? GL_TRUE : GL_FALSE);
+        d->_depthWriteEnabled = _depthWriteEnabled;
+    }
+    if ((_bits & RS_DEPTH_FUNC) && _depthFunction != d->_depthFunction) {
+        glDepthFunc(static_cast<GLenum>(_depthFunction));
+        d->_depthFunction = _depthFunction;
+    }
+
+    d->_bits |= _bits;
+}
+
+void RenderState::StateBlock::restore(long overrideBits) {
+    StateBlock* d = _defaultState;
+    if (!d) return;
+    if ((overrideBits | d->_bits) == overrideBits) return;
+
+    auto undo = [&](long bit) {
+        if ((d->_bits & bit) && !(overrideBits & bit)) {
+            d->_bits &= ~bit;
+            return true;
+        }
+        return false;
+    };
+    if (undo(RS_BLEND)) {
+        glEnable(GL_BLEND);
+        d->_blendEnabled = true;
+    }
+    if (undo(RS_BLEND_FUNC)) {
+        GL::blendFunc(GL_ONE, GL_ZERO);
+        d->_blendSrc = GL_ONE;
+        d->_blendDst = GL_ZERO;
+    }
+    if (undo(RS_CULL_FACE)) {
+        glDisable(GL_CULL_FACE);
+        d->_cullFaceEnabled = false;
+    }
+    if (undo(RS_CULL_FACE_SIDE)) {
+        glCullFace(GL_BACK);
+        d->_cullFaceSide = GL_BACK;
+    }
+    if (undo(RS_FRONT_FACE)) {
+        glFrontFace(GL_CCW);
+        d->_frontFace = GL_CCW;
+    }
+    if (undo(RS_DEPTH_TEST)) {
+        glEnable(GL_DEPTH_TEST);
+        d->_depthTestEnabled = true;
+    }
+    if (undo(RS_DEPTH_WRITE)) {
+        glDepthMask(GL_FALSE);
+        d->_depthWriteEnabled = false;
+    }
+    if (undo(RS_DEPTH_FUNC)) {
+        glDepthFunc(GL_LESS);
+        d->_depthFunction = GL_LESS;
+    }
+}
+
+void RenderState::StateBlock::setBlend(bool enabled) {
+    _blendEnabled = enabled;
+    if (enabled)
+        _bits &= ~RS_BLEND;
+    else
+        _bits |= RS_BLEND;
+}
+
+void RenderState::StateBlock::setBlendFunc(const BlendFunc& blendFunc) {
+    setBlendSrc(static_cast<int>(blendFunc.src));
+    setBlendDst(static_cast<int>(blendFunc.dst));
+}
+
+void RenderState::StateBlock::setBlendSrc(int blend) {
+    _blendSrc = blend;
+    if (_blendSrc == GL_ONE && _blendDst == GL_ZERO)
+        _bits &= ~RS_BLEND_FUNC;
+    else
+        _bits |= RS_BLEND_FUNC;
+}
+
+void RenderState::StateBlock::setBlendDst(int blend) {
+    _blendDst = blend;
+    if (_blendSrc == GL_ONE && _blendDst == GL_ZERO)
+        _bits &= ~RS_BLEND_FUNC;
+    else
+        _bits |= RS_BLEND_FUNC;
+}
+
+void RenderState::StateBlock::setCullFace(bool enabled) {
+    _cullFaceEnabled = enabled;
+    if (enabled)
+        _bits |= RS_CULL_FACE;
+    else
+        _bits &= ~RS_CULL_FACE;
+}
+
+void RenderState::StateBlock::setCullFaceSide(int side) {
+    _cullFaceSide = side;
+    if (side == GL_BACK)
+        _bits &= ~RS_CULL_FACE_SIDE;
+    else
+        _bits |= RS_CULL_FACE_SIDE;
+}
+
+void RenderState::StateBlock::setFrontFace(int winding) {
+    _frontFace = winding;
+    if (winding == GL_CCW)
+        _bits &= ~RS_FRONT_FACE;
+    else
+        _bits |= RS_FRONT_FACE;
+}
+
+void RenderState::StateBlock::setDepthTest(bool enabled) {
+    _depthTestEnabled = enabled;
+    if (enabled)
+        _bits &= ~RS_DEPTH_TEST;
+    else
+        _bits |= RS_DEPTH_TEST;
+}
+
+void RenderState::StateBlock::setDepthWrite(bool enabled) {
+    _depthWriteEnabled = enabled;
+    if (enabled)
+        _bits |= RS_DEPTH_WRITE;
+    else
+        _bits &= ~RS_DEPTH_WRITE;
+}
+
+void RenderState::StateBlock::setDepthFunction(int func) {
+    _depthFunction = func;
+    if (func == GL_LESS)
+        _bits &= ~RS_DEPTH_FUNC;
+    else
+        _bits |= RS_DEPTH_FUNC;
+}
+
+namespace {
+
+std::string renderStateUpper(const std::string& text) {
+    std::string out = text;
+    std::transform(out.begin(), out.end(), out.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return out;
+}
+
+bool renderStateBool(const std::string& value) { return value == "true"; }
+
+struct RenderStateName {
+    const char* name;
+    int value;
+};
+
+int renderStateLookup(const std::string& value, const RenderStateName* table, size_t count, int fallback) {
+    const std::string upper = renderStateUpper(value);
+    for (size_t i = 0; i < count; ++i)
+        if (upper == table[i].name) return table[i].value;
+    return fallback;
+}
+
+const RenderStateName kRenderStateBlendFactors[] = {
+    {"ZERO", GL_ZERO},
+    {"ONE", GL_ONE},
+    {"SRC_COLOR", GL_SRC_COLOR},
+    {"ONE_MINUS_SRC_COLOR", GL_ONE_MINUS_SRC_COLOR},
+    {"SRC_ALPHA", GL_SRC_ALPHA},
+    {"ONE_MINUS_SRC_ALPHA", GL_ONE_MINUS_SRC_ALPHA},
+    {"DST_ALPHA", GL_DST_ALPHA},
+    {"ONE_MINUS_DST_ALPHA", GL_ONE_MINUS_DST_ALPHA},
+    {"DST_COLOR", GL_DST_COLOR},
+    {"ONE_MINUS_DST_COLOR", GL_ONE_MINUS_DST_COLOR},
+    {"SRC_ALPHA_SATURATE", GL_SRC_ALPHA_SATURATE},
+    {"CONSTANT_ALPHA", GL_CONSTANT_ALPHA},
+    {"ONE_MINUS_CONSTANT_ALPHA", GL_ONE_MINUS_CONSTANT_ALPHA},
+};
+
+const RenderStateName kRenderStateCullSides[] = {
+    {"BACK", GL_BACK},
+    {"FRONT", GL_FRONT},
+    {"FRONT_AND_BACK", GL_FRONT_AND_BACK},
+};
+
+const RenderStateName kRenderStateWindings[] = {
+    {"CW", GL_CW},
+    {"CCW", GL_CCW},
+};
+
+const RenderStateName kRenderStateDepthFuncs[] = {
+    {"NEVER", GL_NEVER},   {"LESS", GL_LESS},         {"EQUAL", GL_EQUAL},   {"LEQUAL", GL_LEQUAL},
+    {"GREATER", GL_GREATER}, {"NOTEQUAL", GL_NOTEQUAL}, {"GEQUAL", GL_GEQUAL}, {"ALWAYS", GL_ALWAYS},
+};
+
+#define RENDER_STATE_LOOKUP(value, table, fallback) \
+    renderStateLookup(value, table, sizeof(table) / sizeof(table[0]), fallback)
+
+}  // namespace
+
+void RenderState::StateBlock::setState(const std::string& name, const std::string& value) {
+    if (name == "blend") {
+        setBlend(renderStateBool(value));
+    } else if (name == "blendSrc") {
+        setBlendSrc(RENDER_STATE_LOOKUP(value, kRenderStateBlendFactors, GL_ONE));
+    } else if (name == "blendDst") {
+        setBlendDst(RENDER_STATE_LOOKUP(value, kRenderStateBlendFactors, GL_ONE));
+    } else if (name == "cullFace") {
+        setCullFace(renderStateBool(value));
+    } else if (name == "cullFaceSide") {
+        setCullFaceSide(RENDER_STATE_LOOKUP(value, kRenderStateCullSides, GL_BACK));
+    } else if (name == "frontFace") {
+        setFrontFace(RENDER_STATE_LOOKUP(value, kRenderStateWindings, GL_CCW));
+    } else if (name == "depthTest") {
+        setDepthTest(renderStateBool(value));
+    } else if (name == "depthWrite") {
+        setDepthWrite(renderStateBool(value));
+    } else if (name == "depthFunc") {
+        setDepthFunction(RENDER_STATE_LOOKUP(value, kRenderStateDepthFuncs, GL_LESS));
+    }
+}
+
+#undef RENDER_STATE_LOOKUP
+
+void RenderState::StateBlock::cloneInto(StateBlock* state) const {
+    if (!state || state == this) return;
+    state->_cullFaceEnabled = _cullFaceEnabled;
+    state->_depthTestEnabled = _depthTestEnabled;
+    state->_depthWriteEnabled = _depthWriteEnabled;
+    state->_depthFunction = _depthFunction;
+    state->_blendEnabled = _blendEnabled;
+    state->_blendSrc = _blendSrc;
+    state->_blendDst = _blendDst;
+    state->_cullFaceSide = _cullFaceSide;
+    state->_frontFace = _frontFace;
+    state->_stencilTestEnabled = _stencilTestEnabled;
+    state->_stencilWrite = _stencilWrite;
+    state->_stencilFunction = _stencilFunction;
+    state->_stencilFunctionRef = _stencilFunctionRef;
+    state->_stencilFunctionMask = _stencilFunctionMask;
+    state->_stencilOpSfail = _stencilOpSfail;
+    state->_stencilOpDpfail = _stencilOpDpfail;
+    state->_stencilOpDppass = _stencilOpDppass;
+    state->_bits = _bits;
+}
+
+}  // namespace cairn

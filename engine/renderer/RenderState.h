@@ -1,0 +1,106 @@
+#pragma once
+// Fixed-function GL state (blending, culling, winding, depth) described as
+// state blocks. One process-wide default block mirrors what GL currently
+// holds, so binding a block calls GL only for what differs and restoring
+// undoes only what some block changed.
+
+#include <string>
+
+#include "core/Ref.h"
+#include "core/Types.h"
+
+namespace cairn {
+
+class RenderState : public Ref {
+public:
+    // Create and drop the default block; the Director calls them when it
+    // initialises, restarts and resets.
+    static void initialize();
+    static void finalize();
+
+    class StateBlock : public Ref {
+    public:
+        // Set in `bits` when the state differs from the system default.
+        enum {
+            RS_BLEND = (1 << 0),
+            RS_BLEND_FUNC = (1 << 1),
+            RS_CULL_FACE = (1 << 2),
+            RS_DEPTH_TEST = (1 << 3),
+            RS_DEPTH_WRITE = (1 << 4),
+            RS_DEPTH_FUNC = (1 << 5),
+            RS_CULL_FACE_SIDE = (1 << 6),
+            RS_FRONT_FACE = (1 << 11),
+            RS_ALL_ONES = 0xFFFFFFFF,
+        };
+
+        static StateBlock* create();
+        // Null outside initialize .. finalize.
+        static StateBlock* getDefaultState() { return _defaultState; }
+
+        ~StateBlock() override;
+
+        // restore(own bits), then bindNoRestore.
+        void bind();
+        // Applies the marked states that differ from the default block.
+        void bindNoRestore();
+        // Puts back the defaults of every state the default block marks as
+        // changed, except those in overrideBits.
+        static void restore(long overrideBits);
+
+        void setBlend(bool enabled);
+        void setBlendFunc(const BlendFunc& blendFunc);
+        void setBlendSrc(int blend);
+        void setBlendDst(int blend);
+        void setCullFace(bool enabled);
+        void setCullFaceSide(int side);
+        void setFrontFace(int winding);
+        void setDepthTest(bool enabled);
+        void setDepthWrite(bool enabled);
+        void setDepthFunction(int func);
+        // Material-file form: keys exact, enumerated values in any case.
+        void setState(const std::string& name, const std::string& value);
+
+        void cloneInto(StateBlock* state) const;
+        bool isDirty() const { return true; }
+        uint32_t getHash() const { return 0x12345678; }
+
+        bool isBlend() const { return _blendEnabled; }
+        int getBlendSrc() const { return _blendSrc; }
+        int getBlendDst() const { return _blendDst; }
+        bool isCullFace() const { return _cullFaceEnabled; }
+        int getCullFaceSide() const { return _cullFaceSide; }
+        int getFrontFace() const { return _frontFace; }
+        bool isDepthTest() const { return _depthTestEnabled; }
+        bool isDepthWrite() const { return _depthWriteEnabled; }
+        int getDepthFunction() const { return _depthFunction; }
+        long getBits() const { return _bits; }
+
+        bool _cullFaceEnabled = false;
+        bool _depthTestEnabled = true;
+        bool _depthWriteEnabled = false;
+        int _depthFunction = 0x0201;  // GL_LESS
+        bool _blendEnabled = true;
+        int _blendSrc = 1;             // GL_ONE
+        int _blendDst = 0;             // GL_ZERO
+        int _cullFaceSide = 0x0405;    // GL_BACK
+        int _frontFace = 0x0901;       // GL_CCW
+        bool _stencilTestEnabled = false;
+        unsigned int _stencilWrite = 0xFFFFFFFF;
+        int _stencilFunction = 0x0207;  // GL_ALWAYS
+        int _stencilFunctionRef = 0;
+        unsigned int _stencilFunctionMask = 0xFFFFFFFF;
+        int _stencilOpSfail = 0x1E00;   // GL_KEEP
+        int _stencilOpDpfail = 0x1E00;
+        int _stencilOpDppass = 0x1E00;
+        long _bits = 0;
+
+    protected:
+        StateBlock() = default;
+
+    private:
+        friend class RenderState;
+        static StateBlock* _defaultState;
+    };
+};
+
+}  // namespace cairn
