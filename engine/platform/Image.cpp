@@ -21,10 +21,7 @@
 #include "core/Data.h"
 #include "core/Log.h"
 #include "core/ZipUtils.h"
-#if __has_include("platform/FileUtils.h")
 #include "platform/FileUtils.h"
-#define CAIRN_IMAGE_HAS_FILEUTILS 1
-#endif
 #include "platform/ImageETC.h"
 #include "platform/ImageTGA.h"
 
@@ -226,7 +223,6 @@ void Image::releaseData() {
 
 void Image::setPNGPremultipliedAlphaEnabled(bool enabled) { s_imagePngPremultiplied = enabled; }
 
-#ifdef CAIRN_IMAGE_HAS_FILEUTILS
 bool Image::initWithImageFile(const std::string& path) {
     _filePath = FileUtils::getInstance()->fullPathForFilename(path);
     Data data = FileUtils::getInstance()->getDataFromFile(_filePath);
@@ -240,16 +236,6 @@ bool Image::initWithFullPath(const std::string& fullPath) {
     if (data.isNull()) return false;
     return initWithImageData(data.getBytes(), data.getSize());
 }
-#else
-bool Image::initWithImageFile(const std::string& path) {
-    _filePath = path;
-    return false;
-}
-bool Image::initWithFullPath(const std::string& fullPath) {
-    _filePath = fullPath;
-    return false;
-}
-#endif
 
 bool Image::initWithImageData(const unsigned char* data, int64_t length) {
     releaseData();

@@ -1,7 +1,6 @@
 #include "platform/ImagePVRTC.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace cairn {
 
@@ -52,9 +51,8 @@ uint32_t pvrtcTwiddle(uint32_t x, uint32_t y, uint32_t across, uint32_t down) {
 // Modulation of the 2x2 blocks around a pixel, unpacked on a grid of
 // (2 * blockWidth) x 8 pixels.
 struct PvrtcQuad {
-    uint32_t blocks[4] = {~0u, ~0u, ~0u, ~0u};  // P, Q, R, S
-    PvrtcColour a[4], b[4];
-    int value[8][16];  // [y][x], 2-bit codes (4-bit: weights already)
+    PvrtcColour a[4], b[4];  // P, Q, R, S
+    int value[8][16];        // [y][x], 2-bit codes (4-bit: weights already)
     int mode[8][16];
 };
 
@@ -169,45 +167,52 @@ int decodePvrtc(const uint8_t* blocks, uint32_t width, uint32_t height, uint8_t*
     const uint32_t blockHeight = 4;
     const uint32_t across = std::max<uint32_t>(2, width / blockWidth);
     const uint32_t down = std::max<uint32_t>(2, height / blockHeight);
-    // The image tiles: positions left of or above it wrap to the far side.
-    const int64_t halfWidth = blockWidth / 2;
-    const int64_t halfHeight = blockHeight / 2;
-
+    // Pixels are visited word by word: a word is the blockWidth x 4 area
+    // between the centres of four neighbouring blocks, so its pixels share
+    // those blocks, which are unpacked once. The image tiles: a pixel at
+    // position p within the word grid lies at p + half a block, wrapped.
+    const uint32_t wordsAcross = (width + blockWidth - 1) / blockWidth;
+    const uint32_t wordsDown = (height + blockHeight - 1) / blockHeight;
     PvrtcQuad q;
-    for (uint32_t y = 0; y < height; ++y) {
-        for (uint32_t x = 0; x < width; ++x) {
-            const uint32_t px = static_cast<uint32_t>(((x - halfWidth) % width + width) % width);
-            const uint32_t py = static_cast<uint32_t>(((y - halfHeight) % height + height) % height);
-            const uint32_t bx0 = px / blockWidth;
-            const uint32_t by0 = py / blockHeight;
+    for (uint32_t by0 = 0; by0 < wordsDown; ++by0) {
+        const uint32_t by1 = (by0 + 1) % down;
+        for (uint32_t bx0 = 0; bx0 < wordsAcross; ++bx0) {
             const uint32_t bx1 = (bx0 + 1) % across;
-            const uint32_t by1 = (by0 + 1) % down;
             const uint32_t ids[4] = {pvrtcTwiddle(bx0, by0, across, down), pvrtcTwiddle(bx1, by0, across, down),
                                      pvrtcTwiddle(bx0, by1, across, down), pvrtcTwiddle(bx1, by1, across, down)};
-            if (std::memcmp(ids, q.blocks, sizeof ids) != 0) {
-                std::memcpy(q.blocks, ids, sizeof ids);
-                for (int i = 0; i < 4; ++i) {
-                    const uint8_t* block = blocks + static_cast<size_t>(ids[i]) * 8;
-                    const uint32_t colour = pvrtcRead32(block + 4);
-                    q.a[i] = pvrtcColourA(colour);
-                    q.b[i] = pvrtcColourB(colour);
-                    pvrtcUnpackModulation(block, twoBitMode, (i & 1) * static_cast<int>(blockWidth), (i >> 1) * 4, q);
+            for (int i = 0; i < 4; ++i) {
+                const uint8_t* block = blocks + static_cast<size_t>(ids[i]) * 8;
+                const uint32_t colour = pvrtcRead32(block + 4);
+                q.a[i] = pvrtcColourA(colour);
+                q.b[i] = pvrtcColourB(colour);
+                pvrtcUnpackModulation(block, twoBitMode, (i & 1) * static_cast<int>(blockWidth), (i >> 1) * 4, q);
+            }
+            for (uint32_t dy = 0; dy < blockHeight; ++dy) {
+                const uint32_t py = by0 * blockHeight + dy;
+                if (py >= height) break;
+                uint32_t y = py + blockHeight / 2;
+                while (y >= height) y -= height;
+                uint8_t* row = out + static_cast<size_t>(y) * width * 4;
+                for (uint32_t dx = 0; dx < blockWidth; ++dx) {
+                    const uint32_t px = bx0 * blockWidth + dx;
+                    if (px >= width) break;
+                    uint32_t x = px + blockWidth / 2;
+                    while (x >= width) x -= width;
+                    int ca[4], cb[4];
+                    pvrtcInterpolate(q.a, static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(blockWidth), ca);
+                    pvrtcInterpolate(q.b, static_cast<int>(dx), static_cast<int>(dy), static_cast<int>(blockWidth), cb);
+                    int m =
+                        pvrtcModulation(q, static_cast<int>(dx + blockWidth / 2), static_cast<int>(dy + 2), twoBitMode);
+                    bool punchThrough = false;
+                    if (m > 10) {
+                        punchThrough = true;
+                        m -= 10;
+                    }
+                    uint8_t* o = row + static_cast<size_t>(x) * 4;
+                    for (int c = 0; c < 4; ++c) o[c] = static_cast<uint8_t>((ca[c] * 8 + m * (cb[c] - ca[c])) >> 3);
+                    if (punchThrough) o[3] = 0;
                 }
             }
-            const int dx = static_cast<int>(px % blockWidth);
-            const int dy = static_cast<int>(py % blockHeight);
-            int ca[4], cb[4];
-            pvrtcInterpolate(q.a, dx, dy, static_cast<int>(blockWidth), ca);
-            pvrtcInterpolate(q.b, dx, dy, static_cast<int>(blockWidth), cb);
-            int m = pvrtcModulation(q, dx + static_cast<int>(blockWidth / 2), dy + 2, twoBitMode);
-            bool punchThrough = false;
-            if (m > 10) {
-                punchThrough = true;
-                m -= 10;
-            }
-            uint8_t* o = out + (static_cast<size_t>(y) * width + x) * 4;
-            for (int c = 0; c < 4; ++c) o[c] = static_cast<uint8_t>((ca[c] * 8 + m * (cb[c] - ca[c])) >> 3);
-            if (punchThrough) o[3] = 0;
         }
     }
     return static_cast<int>(width * height / 2);

@@ -4,10 +4,7 @@
 #include <cstring>
 
 #include "core/Data.h"
-#if __has_include("platform/FileUtils.h")
 #include "platform/FileUtils.h"
-#define CAIRN_TGA_HAS_FILEUTILS 1
-#endif
 
 namespace cairn {
 
@@ -142,14 +139,9 @@ TgaImage* loadTgaFromBuffer(const uint8_t* bytes, size_t length) {
 }
 
 TgaImage* loadTgaFromFile(const std::string& name) {
-#ifndef CAIRN_TGA_HAS_FILEUTILS
-    (void)name;
-    return nullptr;
-#else
     Data data = FileUtils::getInstance()->getDataFromFile(name);
     if (data.isNull()) return nullptr;
     return loadTgaFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()));
-#endif
 }
 
 void releaseTgaImage(TgaImage* image) {

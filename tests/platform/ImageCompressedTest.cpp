@@ -56,7 +56,8 @@ TEST(ImageEtc1, Rgb565AndPixelSizes) {
 }
 
 TEST(ImageEtc1, PkmHeaderChecks) {
-    Bytes header = Bytes(fixture("etc1.pkm").begin(), fixture("etc1.pkm").begin() + 16);
+    const Bytes pkm = fixture("etc1.pkm");
+    const Bytes header(pkm.begin(), pkm.begin() + 16);
     EXPECT_TRUE(isValidPkmHeader(header.data()));
     Bytes format1 = header;
     format1[7] = 1;

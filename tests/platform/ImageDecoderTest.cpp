@@ -8,7 +8,7 @@
 #include <webp/encode.h>
 
 #include "ImageTestSupport.h"
-#include "core/ZipUtils.h"
+#include "platform/ImageTGA.h"
 
 using namespace cairn;
 using namespace cairn::imagetest;
@@ -295,6 +295,26 @@ TEST(ImageTga, TypesThroughImage) {
                       std::to_string(10 + i) + "," + std::to_string(20 + i) + "," + std::to_string(30 + i));
         }
     }
+}
+
+TEST(ImageFiles, ReadThroughTheFileUtilities) {
+    const std::string path = test::fixturePath("images/rgba.png");
+    ImageHolder byName;
+    ASSERT_TRUE(byName->initWithImageFile(path));
+    EXPECT_EQ(byName->getFilePath(), path);
+    EXPECT_EQ(byName->getWidth(), 5);
+    ImageHolder byFullPath;
+    ASSERT_TRUE(byFullPath->initWithFullPath(path));
+    EXPECT_EQ(byFullPath->getFilePath(), path);
+    ImageHolder missing;
+    EXPECT_FALSE(missing->initWithFullPath(path + ".missing"));
+
+    TgaImage* tga = loadTgaFromFile(test::fixturePath("images/type3.tga"));
+    ASSERT_NE(tga, nullptr);
+    EXPECT_EQ(tga->status, TgaStatus::Ok);
+    EXPECT_EQ(tga->width, 2);
+    releaseTgaImage(tga);
+    EXPECT_EQ(loadTgaFromFile(test::fixturePath("images/none.tga")), nullptr);
 }
 
 TEST(ImageRaw, WrapsRgbaPixels) {
