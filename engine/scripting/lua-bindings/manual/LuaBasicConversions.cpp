@@ -1,0 +1,699 @@
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <sstream>
+
+using namespace cairn;
+
+namespace {
+
+int convAbsIndex(lua_State* L, int lo) { return (lo < 0 && lo > LUA_REGISTRYINDEX) ? lua_gettop(L) + lo + 1 : lo; }
+
+bool convBeyondTop(lua_State* L, int lo) { return lua_gettop(L) < std::abs(lo); }
+
+bool convIsTable(lua_State* L, int lo) {
+    tolua_Error err;
+    return tolua_istable(L, lo, 0, &err) != 0;
+}
+
+bool convIsNumber(lua_State* L, int lo) {
+    tolua_Error err;
+    return tolua_isnumber(L, lo, 0, &err) != 0;
+}
+
+// Truncation toward zero into the 64-bit range; NaN reads as 0.
+int64_t convTrunc64(double d) {
+    if (std::isnan(d)) return 0;
+    double t = std::trunc(d);
+    if (t >= 9223372036854775807.0) return INT64_MAX;
+    if (t <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(t);
+}
+
+uint8_t convByte(double d) { return static_cast<uint8_t>(static_cast<uint64_t>(convTrunc64(d)) & 0xFF); }
+
+// Reads t[key] of the table at absolute index `t`. Nil gives `def`; any
+// other non-number reads as 0.
+double convField(lua_State* L, int t, const char* key, double def, bool* wasNil = nullptr) {
+    lua_pushstring(L, key);
+    lua_gettable(L, t);
+    double v;
+    if (lua_isnil(L, -1)) {
+        v = def;
+        if (wasNil) *wasNil = true;
+    } else {
+        v = lua_tonumber(L, -1);
+        if (wasNil) *wasNil = false;
+    }
+    lua_pop(L, 1);
+    return v;
+}
+
+float convFloatField(lua_State* L, int t, const char* key, double def = 0) {
+    return static_cast<float>(convField(L, t, key, def));
+}
+
+unsigned int convUint32(double d) {
+    int64_t t = convTrunc64(d);
+    if (t < 0) return 0;
+    if (t > UINT_MAX) return UINT_MAX;
+    return static_cast<unsigned int>(t);
+}
+
+void convSetNumber(lua_State* L, const char* key, double v) {
+    lua_pushstring(L, key);
+    lua_pushnumber(L, v);
+    lua_rawset(L, -3);
+}
+
+bool convPrecheck(lua_State* L, int lo, const void* out) { return L && out && convIsTable(L, lo); }
+
+}  // namespace
+
+bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def) {
+    if (!L) return false;
+    // tolua++ pushes while testing, so it needs an absolute index.
+    if (lo < 0 && lo > LUA_REGISTRYINDEX) lo = lua_gettop(L) + lo + 1;
+    tolua_Error err;
+    return tolua_isusertype(L, lo, type, def, &err) != 0;
+}
+
+bool luaval_to_boolean(lua_State* L, int lo, bool* outValue, const char*) {
+    if (!L || !outValue) return false;
+    tolua_Error err;
+    if (!tolua_isboolean(L, lo, 0, &err)) return false;
+    *outValue = lua_toboolean(L, lo) != 0;
+    return true;
+}
+
+bool luaval_to_number(lua_State* L, int lo, double* outValue, const char*) {
+    if (!L || !outValue || !convIsNumber(L, lo)) return false;
+    *outValue = lua_tonumber(L, lo);
+    return true;
+}
+
+bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char*) {
+    if (!L || !outValue || !convIsNumber(L, lo)) return false;
+    int64_t t = convTrunc64(lua_tonumber(L, lo));
+    if (t == 2147483648LL)
+        *outValue = INT_MIN;
+    else if (t > INT_MAX)
+        *outValue = INT_MAX;
+    else if (t < INT_MIN)
+        *outValue = INT_MIN;
+    else
+        *outValue = static_cast<int>(t);
+    return true;
+}
+
+bool luaval_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char*) {
+    if (!L || !outValue || !convIsNumber(L, lo)) return false;
+    *outValue = convUint32(lua_tonumber(L, lo));
+    return true;
+}
+
+bool luaval_to_ushort(lua_State* L, int lo, unsigned short* outValue, const char*) {
+    if (!L || !outValue || !convIsNumber(L, lo)) return false;
+    *outValue = static_cast<unsigned short>(static_cast<uint64_t>(convTrunc64(lua_tonumber(L, lo))) & 0xFFFF);
+    return true;
+}
+
+bool luaval_to_uint16(lua_State* L, int lo, uint16_t* outValue, const char*) {
+    if (!L || !outValue || !convIsNumber(L, lo)) return false;
+    *outValue = static_cast<uint16_t>(static_cast<uint64_t>(convTrunc64(lua_tonumber(L, lo))) & 0xFFFF);
+    return true;
+}
+
+bool luaval_to_long(lua_State* L, int lo, long* outValue, const char*) {
+    if (!L || !outValue || !convIsNumber(L, lo)) return false;
+    *outValue = static_cast<long>(convTrunc64(lua_tonumber(L, lo)));
+    return true;
+}
+
+bool luaval_to_ssize(lua_State* L, int lo, ssize_t* outValue, const char*) {
+    if (!L || !outValue || !convIsNumber(L, lo)) return false;
+    *outValue = static_cast<ssize_t>(convTrunc64(lua_tonumber(L, lo)));
+    return true;
+}
+
+bool luaval_to_std_string(lua_State* L, int lo, std::string* outValue, const char*) {
+    if (!L || !outValue) return false;
+    if (convBeyondTop(L, lo)) return false;
+    if (lua_isnil(L, lo)) {
+        outValue->clear();
+        return true;
+    }
+    if (!lua_isstring(L, lo)) return false;
+    // Read through a copy: lua_tolstring turns a number into a string in
+    // place, which would confuse a caller walking a table.
+    lua_pushvalue(L, lo);
+    size_t len = 0;
+    const char* s = lua_tolstring(L, -1, &len);
+    outValue->assign(s, len);
+    lua_pop(L, 1);
+    return true;
+}
+
+bool luaval_to_vec2(lua_State* L, int lo, Vec2* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->x = convFloatField(L, t, "x");
+    outValue->y = convFloatField(L, t, "y");
+    return true;
+}
+
+bool luaval_to_vec3(lua_State* L, int lo, Vec3* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->x = convFloatField(L, t, "x");
+    outValue->y = convFloatField(L, t, "y");
+    outValue->z = convFloatField(L, t, "z");
+    return true;
+}
+
+bool luaval_to_vec4(lua_State* L, int lo, Vec4* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->x = convFloatField(L, t, "x");
+    outValue->y = convFloatField(L, t, "y");
+    outValue->z = convFloatField(L, t, "z");
+    outValue->w = convFloatField(L, t, "w");
+    return true;
+}
+
+bool luaval_to_quaternion(lua_State* L, int lo, Quaternion* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->x = convFloatField(L, t, "x");
+    outValue->y = convFloatField(L, t, "y");
+    outValue->z = convFloatField(L, t, "z");
+    outValue->w = convFloatField(L, t, "w");
+    return true;
+}
+
+bool luaval_to_size(lua_State* L, int lo, Size* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->width = convFloatField(L, t, "width");
+    outValue->height = convFloatField(L, t, "height");
+    return true;
+}
+
+bool luaval_to_rect(lua_State* L, int lo, Rect* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->origin.x = convFloatField(L, t, "x");
+    outValue->origin.y = convFloatField(L, t, "y");
+    outValue->size.width = convFloatField(L, t, "width");
+    outValue->size.height = convFloatField(L, t, "height");
+    return true;
+}
+
+bool luaval_to_color3b(lua_State* L, int lo, Color3B* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->r = convByte(convField(L, t, "r", 0));
+    outValue->g = convByte(convField(L, t, "g", 0));
+    outValue->b = convByte(convField(L, t, "b", 0));
+    return true;
+}
+
+bool luaval_to_color4b(lua_State* L, int lo, Color4B* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->r = convByte(convField(L, t, "r", 0));
+    outValue->g = convByte(convField(L, t, "g", 0));
+    outValue->b = convByte(convField(L, t, "b", 0));
+    outValue->a = convByte(convField(L, t, "a", 255));
+    return true;
+}
+
+bool luaval_to_color4f(lua_State* L, int lo, Color4F* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->r = convFloatField(L, t, "r");
+    outValue->g = convFloatField(L, t, "g");
+    outValue->b = convFloatField(L, t, "b");
+    outValue->a = convFloatField(L, t, "a");
+    return true;
+}
+
+bool luaval_to_blendfunc(lua_State* L, int lo, BlendFunc* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->src = convUint32(convField(L, t, "src", 0));
+    outValue->dst = convUint32(convField(L, t, "dst", 0));
+    return true;
+}
+
+bool luaval_to_affinetransform(lua_State* L, int lo, AffineTransform* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    struct Field {
+        const char* key;
+        float* slot;
+    };
+    const Field fields[] = {{"a", &outValue->a}, {"b", &outValue->b},   {"c", &outValue->c},
+                            {"d", &outValue->d}, {"tx", &outValue->tx}, {"ty", &outValue->ty}};
+    for (const Field& f : fields) {
+        bool wasNil = false;
+        double v = convField(L, t, f.key, 0, &wasNil);
+        if (wasNil) return false;
+        *f.slot = static_cast<float>(v);
+    }
+    return true;
+}
+
+bool luaval_to_mat4(lua_State* L, int lo, Mat4* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    if (lua_objlen(L, t) != 16) return false;
+    for (int i = 0; i < 16; ++i) {
+        lua_pushnumber(L, i + 1);
+        lua_gettable(L, t);
+        outValue->m[i] = lua_isnumber(L, -1) ? static_cast<float>(lua_tonumber(L, -1)) : 0.0f;
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+bool luaval_to_array_of_vec2(lua_State* L, int lo, Vec2** points, int* numPoints, const char*) {
+    if (!L || !points || !numPoints || !convIsTable(L, lo)) return false;
+    int t = convAbsIndex(L, lo);
+    size_t len = lua_objlen(L, t);
+    if (len == 0) return true;
+    if (len > static_cast<size_t>(INT_MAX)) return false;
+    Vec2* array = new (std::nothrow) Vec2[len];
+    if (!array) return false;
+    for (size_t i = 0; i < len; ++i) {
+        lua_pushnumber(L, static_cast<lua_Number>(i + 1));
+        lua_gettable(L, t);
+        bool ok = lua_istable(L, -1) && luaval_to_vec2(L, -1, &array[i]);
+        lua_pop(L, 1);
+        if (!ok) {
+            delete[] array;
+            return false;
+        }
+    }
+    *points = array;
+    *numPoints = static_cast<int>(len);
+    return true;
+}
+
+bool luaval_to_std_vector_string(lua_State* L, int lo, std::vector<std::string>* ret, const char*) {
+    if (!L || !ret || convBeyondTop(L, lo) || !convIsTable(L, lo)) return false;
+    int t = convAbsIndex(L, lo);
+    size_t len = lua_objlen(L, t);
+    for (size_t i = 0; i < len; ++i) {
+        lua_pushnumber(L, static_cast<lua_Number>(i + 1));
+        lua_gettable(L, t);
+        if (lua_isstring(L, -1)) {
+            size_t n = 0;
+            const char* s = lua_tolstring(L, -1, &n);
+            ret->emplace_back(s, n);
+        }
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+bool luaval_to_std_vector_int(lua_State* L, int lo, std::vector<int>* ret, const char*) {
+    if (!L || !ret || convBeyondTop(L, lo) || !convIsTable(L, lo)) return false;
+    int t = convAbsIndex(L, lo);
+    size_t len = lua_objlen(L, t);
+    for (size_t i = 0; i < len; ++i) {
+        lua_pushnumber(L, static_cast<lua_Number>(i + 1));
+        lua_gettable(L, t);
+        if (lua_isnumber(L, -1)) {
+            int64_t v = convTrunc64(lua_tonumber(L, -1));
+            ret->push_back(v > INT_MAX ? INT_MAX : (v < INT_MIN ? INT_MIN : static_cast<int>(v)));
+        }
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+bool luaval_to_std_vector_float(lua_State* L, int lo, std::vector<float>* ret, const char*) {
+    if (!L || !ret || convBeyondTop(L, lo) || !convIsTable(L, lo)) return false;
+    int t = convAbsIndex(L, lo);
+    size_t len = lua_objlen(L, t);
+    for (size_t i = 0; i < len; ++i) {
+        lua_pushnumber(L, static_cast<lua_Number>(i + 1));
+        lua_gettable(L, t);
+        if (lua_isnumber(L, -1)) ret->push_back(static_cast<float>(lua_tonumber(L, -1)));
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+bool luaval_to_std_vector_vec3(lua_State* L, int lo, std::vector<Vec3>* ret, const char*) {
+    if (!L || !ret || convBeyondTop(L, lo) || !convIsTable(L, lo)) return false;
+    int t = convAbsIndex(L, lo);
+    size_t len = lua_objlen(L, t);
+    for (size_t i = 0; i < len; ++i) {
+        lua_pushnumber(L, static_cast<lua_Number>(i + 1));
+        lua_gettable(L, t);
+        Vec3 v;
+        if (lua_istable(L, -1) && luaval_to_vec3(L, -1, &v)) ret->push_back(v);
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+bool luaval_to_std_map_string_string(lua_State* L, int lo, std::map<std::string, std::string>* ret, const char*) {
+    if (!L || !ret || convBeyondTop(L, lo) || !convIsTable(L, lo)) return false;
+    int t = convAbsIndex(L, lo);
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        // key at -2, value at -1; read both through copies so lua_next
+        // still sees the original key.
+        if (lua_isstring(L, -2) && lua_isstring(L, -1)) {
+            lua_pushvalue(L, -2);
+            size_t kn = 0;
+            const char* k = lua_tolstring(L, -1, &kn);
+            std::string key(k, kn);
+            lua_pop(L, 1);
+            lua_pushvalue(L, -1);
+            size_t vn = 0;
+            const char* v = lua_tolstring(L, -1, &vn);
+            (*ret)[key] = std::string(v, vn);
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+void vec2_to_luaval(lua_State* L, const Vec2& vec2) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "x", vec2.x);
+    convSetNumber(L, "y", vec2.y);
+}
+
+void vec3_to_luaval(lua_State* L, const Vec3& vec3) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "x", vec3.x);
+    convSetNumber(L, "y", vec3.y);
+    convSetNumber(L, "z", vec3.z);
+}
+
+void vec4_to_luaval(lua_State* L, const Vec4& vec4) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "x", vec4.x);
+    convSetNumber(L, "y", vec4.y);
+    convSetNumber(L, "z", vec4.z);
+    convSetNumber(L, "w", vec4.w);
+}
+
+void quaternion_to_luaval(lua_State* L, const Quaternion& q) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "x", q.x);
+    convSetNumber(L, "y", q.y);
+    convSetNumber(L, "z", q.z);
+    convSetNumber(L, "w", q.w);
+}
+
+void size_to_luaval(lua_State* L, const Size& sz) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "width", sz.width);
+    convSetNumber(L, "height", sz.height);
+}
+
+void rect_to_luaval(lua_State* L, const Rect& rt) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "x", rt.origin.x);
+    convSetNumber(L, "y", rt.origin.y);
+    convSetNumber(L, "width", rt.size.width);
+    convSetNumber(L, "height", rt.size.height);
+}
+
+void color3b_to_luaval(lua_State* L, const Color3B& cc) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "r", cc.r);
+    convSetNumber(L, "g", cc.g);
+    convSetNumber(L, "b", cc.b);
+}
+
+void color4b_to_luaval(lua_State* L, const Color4B& cc) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "r", cc.r);
+    convSetNumber(L, "g", cc.g);
+    convSetNumber(L, "b", cc.b);
+    convSetNumber(L, "a", cc.a);
+}
+
+void color4f_to_luaval(lua_State* L, const Color4F& cc) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "r", cc.r);
+    convSetNumber(L, "g", cc.g);
+    convSetNumber(L, "b", cc.b);
+    convSetNumber(L, "a", cc.a);
+}
+
+void blendfunc_to_luaval(lua_State* L, const BlendFunc& func) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "src", func.src);
+    convSetNumber(L, "dst", func.dst);
+}
+
+void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "a", inValue.a);
+    convSetNumber(L, "b", inValue.b);
+    convSetNumber(L, "c", inValue.c);
+    convSetNumber(L, "d", inValue.d);
+    convSetNumber(L, "tx", inValue.tx);
+    convSetNumber(L, "ty", inValue.ty);
+}
+
+void vec2_array_to_luaval(lua_State* L, const Vec2* points, int count) {
+    if (!L) return;
+    lua_newtable(L);
+    if (!points) return;
+    for (int i = 0; i < count; ++i) {
+        vec2_to_luaval(L, points[i]);
+        lua_rawseti(L, -2, i + 1);
+    }
+}
+
+void mat4_to_luaval(lua_State* L, const Mat4& mat) {
+    if (!L) return;
+    lua_newtable(L);
+    for (int i = 0; i < 16; ++i) {
+        lua_pushnumber(L, mat.m[i]);
+        lua_rawseti(L, -2, i + 1);
+    }
+}
+
+void ccvector_std_string_to_luaval(lua_State* L, const std::vector<std::string>& inValue) {
+    if (!L) return;
+    lua_newtable(L);
+    int i = 1;
+    for (const auto& s : inValue) {
+        lua_pushlstring(L, s.data(), s.size());
+        lua_rawseti(L, -2, i++);
+    }
+}
+
+void std_vector_float_to_luaval(lua_State* L, const std::vector<float>& inValue) {
+    if (!L) return;
+    lua_newtable(L);
+    int i = 1;
+    for (float f : inValue) {
+        lua_pushnumber(L, f);
+        lua_rawseti(L, -2, i++);
+    }
+}
+
+void std_vector_vec3_to_luaval(lua_State* L, const std::vector<Vec3>& inValue) {
+    if (!L) return;
+    lua_newtable(L);
+    int i = 1;
+    for (const Vec3& v : inValue) {
+        vec3_to_luaval(L, v);
+        lua_rawseti(L, -2, i++);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Value containers
+
+namespace {
+
+bool convTableIsArray(lua_State* L, int t) {
+    lua_pushnumber(L, 1);
+    lua_gettable(L, t);
+    bool isArray = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    return isArray;
+}
+
+// Converts the Lua value at absolute index `i`; false when it adds nothing.
+bool convToValue(lua_State* L, int i, Value* out) {
+    switch (lua_type(L, i)) {
+    case LUA_TTABLE:
+        if (convTableIsArray(L, i)) {
+            ValueVector vec;
+            if (!luaval_to_ccvaluevector(L, i, &vec)) return false;
+            *out = Value(std::move(vec));
+        } else {
+            ValueMap map;
+            if (!luaval_to_ccvaluemap(L, i, &map)) return false;
+            *out = Value(std::move(map));
+        }
+        return true;
+    case LUA_TSTRING: {
+        size_t n = 0;
+        const char* s = lua_tolstring(L, i, &n);
+        *out = Value(std::string(s, n));
+        return true;
+    }
+    case LUA_TBOOLEAN: *out = Value(lua_toboolean(L, i) != 0); return true;
+    case LUA_TNUMBER: *out = Value(static_cast<double>(lua_tonumber(L, i))); return true;
+    default: return false;
+    }
+}
+
+// The text of the key at -2 (string or number), read through a copy.
+bool convKeyText(lua_State* L, std::string* key) {
+    int kt = lua_type(L, -2);
+    if (kt != LUA_TSTRING && kt != LUA_TNUMBER) return false;
+    lua_pushvalue(L, -2);
+    size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    key->assign(s, n);
+    lua_pop(L, 1);
+    return true;
+}
+
+}  // namespace
+
+bool luaval_to_ccvalue(lua_State* L, int lo, Value* ret, const char*) {
+    if (!L || !ret) return false;
+    if (convBeyondTop(L, lo)) return true;
+    Value v;
+    if (convToValue(L, convAbsIndex(L, lo), &v)) *ret = std::move(v);
+    return true;
+}
+
+bool luaval_to_ccvaluemap(lua_State* L, int lo, ValueMap* ret, const char*) {
+    if (!L || !ret || !convIsTable(L, lo)) return false;
+    int t = convAbsIndex(L, lo);
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        std::string key;
+        Value v;
+        if (convKeyText(L, &key) && convToValue(L, lua_gettop(L), &v)) (*ret)[key] = std::move(v);
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+bool luaval_to_ccvaluemapintkey(lua_State* L, int lo, ValueMapIntKey* ret, const char*) {
+    if (!L || !ret || !convIsTable(L, lo)) return false;
+    int t = convAbsIndex(L, lo);
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        std::string key;
+        Value v;
+        if (convKeyText(L, &key) && convToValue(L, lua_gettop(L), &v)) (*ret)[std::atoi(key.c_str())] = std::move(v);
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+bool luaval_to_ccvaluevector(lua_State* L, int lo, ValueVector* ret, const char*) {
+    if (!L || !ret || !convIsTable(L, lo)) return false;
+    int t = convAbsIndex(L, lo);
+    size_t len = lua_objlen(L, t);
+    for (size_t i = 0; i < len; ++i) {
+        lua_pushnumber(L, static_cast<lua_Number>(i + 1));
+        lua_gettable(L, t);
+        Value v;
+        if (!lua_isnil(L, -1) && convToValue(L, lua_gettop(L), &v)) ret->push_back(std::move(v));
+        lua_pop(L, 1);
+    }
+    return true;
+}
+
+bool luavals_variadic_to_ccvaluevector(lua_State* L, int argc, ValueVector* ret) {
+    if (!L || argc == 0 || !ret) return false;
+    for (int i = 0; i < argc; ++i) {
+        int index = i + 2;
+        if (index > lua_gettop(L)) break;
+        Value v;
+        if (convToValue(L, index, &v)) ret->push_back(std::move(v));
+    }
+    return true;
+}
+
+namespace {
+// Pushes one value; false when the value's type has no Lua form.
+bool convPushValue(lua_State* L, const Value& v) {
+    switch (v.getType()) {
+    case Value::Type::INTEGER: lua_pushinteger(L, v.asInt()); return true;
+    case Value::Type::FLOAT:
+    case Value::Type::DOUBLE: lua_pushnumber(L, v.asDouble()); return true;
+    case Value::Type::BOOLEAN: lua_pushboolean(L, v.asBool()); return true;
+    case Value::Type::STRING: lua_pushstring(L, v.asString().c_str()); return true;
+    case Value::Type::VECTOR: ccvaluevector_to_luaval(L, v.asValueVector()); return true;
+    case Value::Type::MAP: ccvaluemap_to_luaval(L, v.asValueMap()); return true;
+    case Value::Type::INT_KEY_MAP: ccvaluemapintkey_to_luaval(L, v.asIntKeyMap()); return true;
+    default: return false;
+    }
+}
+}  // namespace
+
+void ccvalue_to_luaval(lua_State* L, const Value& inValue) {
+    if (!L) return;
+    convPushValue(L, inValue);
+}
+
+void ccvaluemap_to_luaval(lua_State* L, const ValueMap& inValue) {
+    if (!L) return;
+    lua_newtable(L);
+    for (const auto& entry : inValue) {
+        lua_pushlstring(L, entry.first.data(), entry.first.size());
+        if (convPushValue(L, entry.second))
+            lua_rawset(L, -3);
+        else
+            lua_pop(L, 1);
+    }
+}
+
+void ccvaluemapintkey_to_luaval(lua_State* L, const ValueMapIntKey& inValue) {
+    if (!L) return;
+    lua_newtable(L);
+    for (const auto& entry : inValue) {
+        std::ostringstream key;
+        key << entry.first;
+        lua_pushstring(L, key.str().c_str());
+        if (convPushValue(L, entry.second))
+            lua_rawset(L, -3);
+        else
+            lua_pop(L, 1);
+    }
+}
+
+void ccvaluevector_to_luaval(lua_State* L, const ValueVector& inValue) {
+    if (!L) return;
+    lua_newtable(L);
+    int index = 1;
+    for (const Value& v : inValue) {
+        if (convPushValue(L, v)) lua_rawseti(L, -2, index++);
+    }
+}

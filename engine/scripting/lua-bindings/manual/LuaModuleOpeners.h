@@ -1,0 +1,23 @@
+#pragma once
+// The binding modules the Lua stack opens at start-up, in its order. Each
+// belongs to the binding layer that registers it.
+struct lua_State;
+
+int register_all_cairn(lua_State* L);
+int tolua_opengl_open(lua_State* L);
+int register_all_cairn_manual(lua_State* L);
+int register_all_cairn_module_manual(lua_State* L);
+int register_all_cairn_math_manual(lua_State* L);
+int register_all_cairn_experimental(lua_State* L);
+int register_all_cairn_experimental_manual(lua_State* L);
+int register_glnode_manual(lua_State* L);
+int register_all_cairn_physics(lua_State* L);
+int register_all_cairn_physics_manual(lua_State* L);
+int register_all_cairn_deprecated(lua_State* L);
+int register_all_cairn_manual_deprecated(lua_State* L);
+int tolua_script_handler_mgr_open(lua_State* L);
+int register_talkingdata_ga_stub(lua_State* L);
+int register_tdga_account_stub(lua_State* L);
+int register_tdga_mission_stub(lua_State* L);
+int register_tdga_virtual_currency_stub(lua_State* L);
+int register_tdga_item_stub(lua_State* L);

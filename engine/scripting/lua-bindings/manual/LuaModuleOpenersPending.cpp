@@ -1,0 +1,22 @@
+// Openers of binding modules whose layers have not landed yet. Each layer
+// deletes its line here when it brings the real function (a duplicate
+// definition at link time points at the line to delete).
+#include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
+#include "scripting/lua-bindings/manual/LuaObjcBridge.h"
+
+int register_all_cairn(lua_State*) { return 0; }
+int tolua_opengl_open(lua_State*) { return 0; }
+int register_all_cairn_manual(lua_State*) { return 0; }
+int register_all_cairn_module_manual(lua_State*) { return 0; }
+int register_all_cairn_math_manual(lua_State*) { return 0; }
+int register_all_cairn_experimental(lua_State*) { return 0; }
+int register_all_cairn_experimental_manual(lua_State*) { return 0; }
+int register_glnode_manual(lua_State*) { return 0; }
+int register_all_cairn_physics(lua_State*) { return 0; }
+int register_all_cairn_physics_manual(lua_State*) { return 0; }
+int register_all_cairn_deprecated(lua_State*) { return 0; }
+int register_all_cairn_manual_deprecated(lua_State*) { return 0; }
+int tolua_script_handler_mgr_open(lua_State*) { return 0; }
+int register_tdga_account_stub(lua_State*) { return 0; }
+int register_tdga_mission_stub(lua_State*) { return 0; }
+int cairn::LuaObjcBridge::luaopen_luaoc(lua_State*) { return 0; }

@@ -1,0 +1,96 @@
+#pragma once
+// The one Lua state of the system: start-up, search paths, script loading
+// (with the script cipher), pushing values and calling Lua functions.
+#include <functional>
+#include <string>
+
+#include "core/Ref.h"
+#include "scripting/lua-bindings/manual/LuaValue.h"
+
+extern "C" {
+#include "lauxlib.h"
+#include "lua.h"
+#include "lualib.h"
+}
+
+namespace cairn {
+
+class __Array;
+
+class LuaStack : public Ref {
+public:
+    static LuaStack* create();
+
+    ~LuaStack() override;
+
+    lua_State* getLuaState() { return _state; }
+
+    virtual void addSearchPath(const char* path);
+    virtual void addLuaLoader(lua_CFunction func);
+    virtual int reload(const char* moduleFileName);
+    virtual void removeScriptObjectByObject(Ref* object);
+    virtual void removeScriptHandler(int handler);
+    virtual int reallocateScriptHandler(int handler);
+    virtual int executeString(const char* codes);
+    virtual int executeScriptFile(const char* filename);
+    virtual int executeGlobalFunction(const char* functionName);
+    virtual void clean();
+
+    virtual void pushInt(int intValue);
+    virtual void pushFloat(float floatValue);
+    virtual void pushLong(long long longValue);
+    virtual void pushBoolean(bool boolValue);
+    virtual void pushString(const char* stringValue);
+    virtual void pushString(const char* stringValue, int length);
+    virtual void pushNil();
+    virtual void pushObject(Ref* objectValue, const char* typeName);
+    virtual void pushLuaValue(const LuaValue& value);
+    virtual void pushLuaValueDict(const LuaValueDict& dict);
+    virtual void pushLuaValueArray(const LuaValueArray& array);
+    virtual bool pushFunctionByHandler(int handler);
+    virtual int executeFunction(int numArgs);
+    virtual int executeFunctionByHandler(int handler, int numArgs);
+    virtual bool executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray);
+    virtual bool executeFunctionWithResults(int handler, int numArgs, int numResults,
+                                            const std::function<void(lua_State*, int)>& func);
+    virtual bool handleAssert(const char* msg);
+    virtual void setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen);
+    virtual void cleanupXXTEAKeyAndSign();
+
+    // Deciphers a signed chunk, skips a UTF-8 byte-order mark and compiles.
+    // 0 leaves the function on the stack; otherwise the error code with its
+    // message on the stack.
+    int luaLoadBuffer(lua_State* L, const char* chunk, int chunkSize, const char* chunkName);
+    // Registers every script of the archive as a preloaded module.
+    int loadChunksFromZIP(const char* zipFilePath);
+    int luaLoadChunksFromZIP(lua_State* L);
+
+    bool isXXTEAEnabled() const { return _xxteaEnabled; }
+    int getCallDepth() const { return _callDepth; }
+
+protected:
+    LuaStack() = default;
+    bool init();
+
+    // Deciphers `data` (the bytes after the sign). Returns a malloc'ed
+    // buffer the caller frees, or null.
+    unsigned char* decipher(const unsigned char* data, int length, int* outLength) const;
+    bool hasSign(const char* chunk, int chunkSize) const;
+
+    lua_State* _state = nullptr;
+    int _callDepth = 0;
+    bool _xxteaEnabled = false;
+    char* _xxteaKey = nullptr;
+    int _xxteaKeyLength = 0;
+    char* _xxteaSign = nullptr;
+    int _xxteaSignLength = 0;
+};
+
+}  // namespace cairn
+
+// The package.loaders entry of the scripts: finds a module along
+// package.path as .luac, .jpg or .lua, then in the packed resource store.
+int cairn_lua_loader(lua_State* L);
+// The Lua globals "print" (silent) and "release_print" (logged).
+int lua_print(lua_State* L);
+int lua_release_print(lua_State* L);

@@ -1,0 +1,52 @@
+#pragma once
+// Identity of engine objects in Lua, and the table of Lua functions held by
+// engine objects as script handler ids.
+//
+// Every engine object reaches Lua as exactly one userdata for its whole
+// life. The userdata is anchored in "tolua_value_root" so the weak ubox of
+// tolua++ cannot drop it (and with it the fields scripts stored on it) while
+// the object lives; when the object dies its userdata is emptied.
+#include <string>
+#include <unordered_map>
+
+#include "tolua++.h"
+
+namespace cairn {
+class Ref;
+}
+
+// Run-time type name (typeid(...).name()) to Lua class name, filled by the
+// class registrations of the binding modules; decides the class an object
+// is pushed as. Cleared when a Lua stack starts.
+extern std::unordered_map<std::string, std::string> g_luaType;
+// Class name without namespace to Lua class name (the scripts' cast helper).
+extern std::unordered_map<std::string, std::string> g_typeCast;
+
+#define TOLUA_REFID_PTR_MAPPING "toluafix_refid_ptr_mapping"
+#define TOLUA_REFID_TYPE_MAPPING "toluafix_refid_type_mapping"
+#define TOLUA_REFID_FUNCTION_MAPPING "toluafix_refid_function_mapping"
+#define TOLUA_VALUE_ROOT "tolua_value_root"
+
+// Creates the registry tables (idempotent).
+void toluafix_open(lua_State* L);
+
+// The registered Lua class of the object's exact dynamic class, else
+// `fallback`; null for a null object.
+const char* getLuaTypeName(cairn::Ref* object, const char* fallback);
+
+// Pushes the object's one userdata. 0 pushed; -1 nil pushed (null object
+// or null id pointer).
+int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type);
+
+// Empties the userdata of a dying object. 0 removed; -1 id 0, no type
+// recorded or userdata already empty; -2 nothing recorded for the id; -3 the
+// userdata had been collected already.
+int toluafix_remove_ccobject_by_refid(lua_State* L, int refid);
+
+// Handler ids: positive, increasing, never reused. 0 when the value at `lo`
+// is not a function.
+int toluafix_ref_function(lua_State* L, int lo, int def);
+void toluafix_get_function_by_refid(lua_State* L, int refid);
+void toluafix_remove_function_by_refid(lua_State* L, int refid);
+int toluafix_isfunction(lua_State* L, int lo, const char* type, int def, tolua_Error* err);
+
