@@ -28,6 +28,17 @@ TEST_F(LuaStackCallTest, FirstResultBecomesAnInteger) {
     }
 }
 
+TEST_F(LuaStackCallTest, StringsAndGlobalFunctions) {
+    EXPECT_EQ(_engine->executeString("return 8"), 8);
+    EXPECT_EQ(_engine->executeString("return ("), 0) << "a compile error calls nothing";
+    EXPECT_EQ(lua_gettop(L), 0);
+    run("function answer() return 42 end; notAFunction = 5");
+    EXPECT_EQ(_engine->executeGlobalFunction("answer"), 42);
+    EXPECT_EQ(_engine->executeGlobalFunction("notAFunction"), 0);
+    EXPECT_EQ(_engine->executeGlobalFunction("missing"), 0);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaStackCallTest, NonFunctionIsPoppedWithItsArguments) {
     lua_pushnumber(L, 1);
     lua_pushnumber(L, 99);

@@ -2,11 +2,15 @@
 
 #include <new>
 
+// Until the Director and the node implementation land, touch points pass
+// through unconverted and menu items report tag 0.
 #if __has_include("core/Director.h")
 #include "core/Director.h"
 #define LUAENGINE_TO_GL(p) Director::getInstance()->convertToGL(p)
+#define LUAENGINE_TAG(item) (item)->getTag()
 #else
-#define LUAENGINE_TO_GL(p) (p)  // TEMP until the Director lands
+#define LUAENGINE_TO_GL(p) (p)
+#define LUAENGINE_TAG(item) ((void)(item), 0)
 #endif
 #include "core/EventAcceleration.h"
 #include "core/EventCustom.h"
@@ -173,7 +177,7 @@ int LuaEngine::handleMenuClickedEvent(void* data) {
     if (!handler) return 0;
     // Menu items are nodes; their tag is read through the node.
     auto* item = static_cast<Node*>(basic->nativeObject);
-    _stack->pushInt(item->getTag());
+    _stack->pushInt(LUAENGINE_TAG(item));
     _stack->pushObject(item, "cc.MenuItem");
     int ret = _stack->executeFunctionByHandler(handler, 2);
     _stack->clean();

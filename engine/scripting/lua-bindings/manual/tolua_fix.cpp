@@ -53,7 +53,10 @@ void toluafix_open(lua_State* L) {
 
 const char* getLuaTypeName(cairn::Ref* object, const char* fallback) {
     if (!object) return nullptr;
-    auto it = g_luaType.find(typeid(*object).name());
+    // Main thread only: one reused key buffer spares an allocation per push.
+    static std::string key;
+    key.assign(typeid(*object).name());
+    auto it = g_luaType.find(key);
     if (it != g_luaType.end()) return it->second.c_str();
     return fallback;
 }
@@ -67,7 +70,10 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     // it as void* only for the C-style signature.
     cairn::Ref* object = static_cast<cairn::Ref*>(ptr);
     const char* luaType = getLuaTypeName(object, type);
-    if (!luaType) luaType = type;
+    if (!luaType) {
+        lua_pushnil(L);
+        return -1;
+    }
 
     if (*p_refid == 0) {
         *p_refid = refid;
