@@ -221,6 +221,30 @@ TEST(ImagePvrtc, TwoBitSmallLevelUsesTwoByTwoBlocks) {
     }
 }
 
+TEST(ImagePvrtc, TwoBitInterpolatedModulationAveragesNeighbours) {
+    // 16 x 8 two-bit: 2 x 2 blocks of 8 x 4, all in interpolated mode
+    // (colour bit 0) averaging four neighbours (modulation bit 0 clear).
+    // Only block 0's first pixel is stored as code 3 (bit 1 stands in for
+    // the flag bit); every other stored pixel is code 0.
+    unsigned char blocks[4 * 8];
+    const uint32_t colour = (0x8000u | 31u) << 16 | (0x8000u | (31u << 10)) | 1u;
+    for (int i = 0; i < 4; ++i) {
+        compressedPut32(blocks + i * 8, i == 0 ? 0x2u : 0x0u);
+        compressedPut32(blocks + i * 8 + 4, colour);
+    }
+    std::vector<unsigned char> out(16 * 8 * 4);
+    decodePvrtc(blocks, 16, 8, out.data(), true);
+    auto at = [&](int x, int y) { return rgba(&out[(y * 16 + x) * 4]); };
+    EXPECT_EQ(at(0, 0), pvrtcExpected(8));
+    EXPECT_EQ(at(2, 0), pvrtcExpected(0));
+    // Unstored pixels next to it: (8 + 0 + 0 + 0 + 2) / 4 = 2, also across
+    // the block edge to the left (pixel 15 of the row above wraps).
+    EXPECT_EQ(at(1, 0), pvrtcExpected(2));
+    EXPECT_EQ(at(0, 1), pvrtcExpected(2));
+    EXPECT_EQ(at(15, 0), pvrtcExpected(2));
+    EXPECT_EQ(at(3, 0), pvrtcExpected(0));
+}
+
 TEST(ImagePvrtc, RefusesSizesThatAreNotPowersOfTwo) {
     unsigned char blocks[64] = {};
     std::vector<unsigned char> out(12 * 8 * 4, 0xEE);
