@@ -413,8 +413,9 @@ bool Image::initWithPngData(const unsigned char* data, size_t length) {
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
     if (!pixels || !rows) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < height; ++y) rows[y] = pixels + y * rowBytes;
+    // Chunks after the image data are not read: a file cut after its last
+    // image row still decodes.
     png_read_image(png, rows);
-    png_read_end(png, nullptr);
 
     png_destroy_read_struct(&png, &info, nullptr);
     std::free(rows);
