@@ -88,6 +88,27 @@ TEST_F(LuaIdentityTest, DeathEmptiesTheUserdataAndDropsItsFields) {
     EXPECT_EQ(registryType(refid), "<none>");
 }
 
+TEST_F(LuaIdentityTest, ObjectOutlivingAnEngineIsTrackedByTheNextOne) {
+    auto* node = new TestNode();
+    _stack->pushObject(node, "cc.Node");
+    lua_settop(L, 0);
+
+    // The app restarts its scripts with a fresh engine while the object lives.
+    ScriptEngineManager::getInstance()->setScriptEngine(nullptr);
+    _engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(_engine);
+    _stack = _engine->getLuaStack();
+    L = _stack->getLuaState();
+    registerTestClasses(L);
+
+    _stack->pushObject(node, "cc.Node");
+    lua_setglobal(L, "n");
+    node->release();
+    lua_getglobal(L, "n");
+    EXPECT_EQ(tolua_tousertype(L, -1, nullptr), nullptr) << "the new state's userdata is emptied too";
+    lua_settop(L, 0);
+}
+
 TEST_F(LuaIdentityTest, RemovalResultCodes) {
     EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, 0), -1);
     // Never pushed.

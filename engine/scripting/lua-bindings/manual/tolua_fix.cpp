@@ -75,22 +75,31 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         return -1;
     }
 
-    if (*p_refid == 0) {
-        *p_refid = refid;
-        lua_pushstring(L, TOLUA_REFID_PTR_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        lua_pushinteger(L, refid);
+    // The mapping is what lets the object's death empty its userdata. An
+    // object first pushed into an earlier Lua state has a non-zero id but
+    // no mapping here, so it is recorded afresh.
+    lua_pushstring(L, TOLUA_REFID_PTR_MAPPING);
+    lua_rawget(L, LUA_REGISTRYINDEX);  // ptrs
+    bool recorded = false;
+    if (*p_refid != 0) {
+        lua_rawgeti(L, -1, *p_refid);
+        recorded = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+    }
+    if (!recorded) {
+        if (*p_refid == 0) *p_refid = refid;
+        lua_pushinteger(L, *p_refid);
         lua_pushlightuserdata(L, ptr);
         lua_rawset(L, -3);
-        lua_pop(L, 1);
 
         lua_pushstring(L, TOLUA_REFID_TYPE_MAPPING);
         lua_rawget(L, LUA_REGISTRYINDEX);
-        lua_pushinteger(L, refid);
+        lua_pushinteger(L, *p_refid);
         lua_pushstring(L, luaType);
         lua_rawset(L, -3);
         lua_pop(L, 1);
     }
+    lua_pop(L, 1);
 
     tolua_pushusertype(L, ptr, luaType);  // ud
     // Anchor the userdata: the ubox is weak and would otherwise let Lua
