@@ -6,7 +6,22 @@
 #include <new>
 #include <sstream>
 
-using namespace cairn;
+using cairn::AffineTransform;
+using cairn::BlendFunc;
+using cairn::Color3B;
+using cairn::Color4B;
+using cairn::Color4F;
+using cairn::Mat4;
+using cairn::Quaternion;
+using cairn::Rect;
+using cairn::Size;
+using cairn::Value;
+using cairn::ValueMap;
+using cairn::ValueMapIntKey;
+using cairn::ValueVector;
+using cairn::Vec2;
+using cairn::Vec3;
+using cairn::Vec4;
 
 namespace {
 
