@@ -99,10 +99,14 @@ const GLubyte* GL_APIENTRY nullGetString(GLenum pname) {
 GLint GL_APIENTRY nullGetLocation(GLuint, const GLchar*) { return 0; }
 GLboolean GL_APIENTRY nullIs(GLuint name) { return name != 0 ? GL_TRUE : GL_FALSE; }
 
-// Map buffer needs real memory behind it; one scratch block serves every map.
+// Map buffer needs real memory behind it; one scratch block serves every map,
+// as large as the largest buffer given a size so far.
 std::vector<unsigned char>& mapScratch() {
     static std::vector<unsigned char> scratch(1 << 20);
     return scratch;
+}
+void GL_APIENTRY nullBufferData(GLenum, GLsizeiptr size, const void*, GLenum) {
+    if (size > 0 && static_cast<size_t>(size) > mapScratch().size()) mapScratch().resize(static_cast<size_t>(size));
 }
 void* GL_APIENTRY nullMapBuffer(GLenum, GLenum) { return mapScratch().data(); }
 GLboolean GL_APIENTRY nullUnmapBuffer(GLenum) { return GL_TRUE; }
@@ -159,6 +163,7 @@ Table nullTable() {
     t.IsBuffer = nullIs;
     t.IsProgram = nullIs;
     t.IsShader = nullIs;
+    t.BufferData = nullBufferData;
     t.MapBufferOES = nullMapBuffer;
     t.UnmapBufferOES = nullUnmapBuffer;
     return t;
