@@ -1,0 +1,329 @@
+// The Renderer on a real headless context: draw calls per material, the
+// pixels of blended quads, the order of the sub-queues and of group
+// commands, and the GL state it leaves behind.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../support/TestSupport.h"
+#include "RendererTestSupport.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GroupCommand.h"
+
+using namespace cairn;
+using namespace cairn::rendertest;
+
+namespace {
+
+GLuint rendererTestCompile(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    EXPECT_TRUE(ok) << source;
+    return shader;
+}
+
+// Positions are taken as clip coordinates, so the CPU-side transform is all
+// that places a vertex.
+GLuint rendererTestProgram() {
+    const char* vs =
+        "attribute vec4 a_position; attribute vec4 a_color; varying vec4 v_color;\n"
+        "void main() { gl_Position = a_position; v_color = a_color; }\n";
+    const char* fs =
+        "precision mediump float; varying vec4 v_color;\n"
+        "void main() { gl_FragColor = v_color; }\n";
+    GLuint program = glCreateProgram();
+    GLuint v = rendererTestCompile(GL_VERTEX_SHADER, vs);
+    GLuint f = rendererTestCompile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    glBindAttribLocation(program, 0, "a_position");
+    glBindAttribLocation(program, 1, "a_color");
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    EXPECT_TRUE(ok);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return program;
+}
+
+class RendererTest : public test::GLTest {
+protected:
+    void SetUp() override {
+        test::GLTest::SetUp();
+        renderer = makeRenderer();
+        program = rendererTestProgram();
+        GL::useProgram(program);
+    }
+    void TearDown() override {
+        GL::deleteProgram(program);
+        renderer.reset();
+        RenderState::finalize();
+        test::GLTest::TearDown();
+    }
+
+    // A custom command that notes its name when it runs.
+    CustomCommand* marker(const std::string& name, float globalOrder) {
+        markers.emplace_back(std::make_unique<CustomCommand>());
+        CustomCommand* cmd = markers.back().get();
+        cmd->init(globalOrder, Mat4(), 0);
+        cmd->func = [this, name] { ran.push_back(name); };
+        return cmd;
+    }
+
+    std::unique_ptr<Renderer> renderer;
+    GLuint program = 0;
+    std::vector<std::unique_ptr<CustomCommand>> markers;
+    std::vector<std::string> ran;
+};
+
+TEST_F(RendererTest, QuadsOfOneMaterialAreOneDrawCall) {
+    Quad quad(-1, -1, -0.5f, -0.5f, Color4B(255, 255, 255, 255));
+    TrianglesCommand a, b, c;
+    for (TrianglesCommand* cmd : {&a, &b, &c})
+        cmd->init(0, GLuint(0), nullptr, BlendFunc::ALPHA_PREMULTIPLIED, quad.triangles(), Mat4(), 0);
+
+    gl::Recorder rec(true);
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
+    renderer->addCommand(&c);
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 1u);
+
+    rec.clear();
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
+    renderer->addCommand(marker("custom", 0));
+    renderer->addCommand(&c);
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 2u);
+    EXPECT_EQ(ran, (std::vector<std::string>{"custom"}));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Both upload paths: a VAO with a mapped buffer, and plain buffers with
+// attribute pointers set before each draw.
+class RendererPathTest : public RendererTest, public ::testing::WithParamInterface<bool> {};
+
+const GLubyte* GL_APIENTRY rendererTestNoVAO(GLenum pname) {
+    static std::string filtered;
+    const GLubyte* real = gl::nullTable().GetString(pname);
+    if (pname != GL_EXTENSIONS) return real;
+    filtered = "GL_OES_mapbuffer";
+    return reinterpret_cast<const GLubyte*>(filtered.c_str());
+}
+
+TEST_P(RendererPathTest, OverlappingQuadsBlend) {
+    if (!GetParam()) {
+        GL::bindVAO(0);
+        gl::Table table = gl::g_table;
+        table.GetString = rendererTestNoVAO;
+        gl::Table previous = gl::install(table);
+        Configuration::getInstance()->gatherGPUInfo();
+        gl::install(previous);
+        ASSERT_FALSE(Configuration::getInstance()->supportsShareableVAO());
+        renderer.reset();
+        auto fresh = std::make_unique<Renderer>();
+        fresh->initGLView();
+        renderer = std::move(fresh);
+    } else if (!Configuration::getInstance()->supportsShareableVAO()) {
+        GTEST_SKIP() << "the driver offers no vertex-array objects";
+    }
+
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    // Red on the left three quarters; half-transparent blue of the same
+    // shape moved right by half the width, through its model-view matrix.
+    Quad red(-1, -1, 0.5f, 1, Color4B(255, 0, 0, 255));
+    Quad blue(-1, -1, 0.5f, 1, Color4B(0, 0, 255, 128));
+    Mat4 moved;
+    Mat4::createTranslation(0.5f, 0, 0, &moved);
+    TrianglesCommand a, b;
+    a.init(0, GLuint(0), nullptr, BlendFunc::ALPHA_NON_PREMULTIPLIED, red.triangles(), Mat4(), 0);
+    b.init(0, GLuint(0), nullptr, BlendFunc::ALPHA_NON_PREMULTIPLIED, blue.triangles(), moved, 0);
+    // Two frames: the second draws from buffers that already exist.
+    for (int frame = 0; frame < 2; ++frame) {
+        renderer->addCommand(&a);
+        renderer->addCommand(&b);
+        renderer->render();
+    }
+    EXPECT_EQ(renderer->getDrawnBatches(), 2u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+
+    const test::Pixels pixels = readAll();
+    auto near = [&](int x, int r, int g, int bl) {
+        const uint8_t* p = pixels.at(x, 32);
+        return std::abs(p[0] - r) <= 2 && std::abs(p[1] - g) <= 2 && std::abs(p[2] - bl) <= 2;
+    };
+    // Drawn twice: opaque red covers the first frame, blue alone blends
+    // over itself.
+    EXPECT_TRUE(near(8, 255, 0, 0)) << pixels.hex(8, 32);      // red only
+    EXPECT_TRUE(near(32, 127, 0, 128)) << pixels.hex(32, 32);  // blue over red
+    EXPECT_TRUE(near(56, 0, 0, 191)) << pixels.hex(56, 32);    // blue over blue over black
+
+    if (!GetParam()) Configuration::getInstance()->gatherGPUInfo();
+}
+
+INSTANTIATE_TEST_SUITE_P(UploadPaths, RendererPathTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("VAOAndMapBuffer") : std::string("PlainBuffers");
+                         });
+
+TEST_F(RendererTest, SubQueuesDrawInTheirOrder) {
+    struct Entry {
+        const char* name;
+        float order;
+        bool is3D;
+        bool transparent;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Entry> queued;
+        std::vector<std::string> drawn;
+    };
+    const Case cases[] = {
+        {"global orders",
+         {{"2", 2, false, true}, {"0", 0, false, true}, {"-1", -1, false, true}, {"1", 1, false, true},
+          {"-2", -2, false, true}},
+         {"-2", "-1", "0", "1", "2"}},
+        {"equal orders keep queuing order",
+         {{"a", 3, false, true}, {"b", 3, false, true}, {"c", -3, false, true}, {"d", -3, false, true}},
+         {"c", "d", "a", "b"}},
+        {"3D before 2D at order 0, opaque before transparent",
+         {{"2d", 0, false, true}, {"t1", 0, true, true}, {"o1", 0, true, false}, {"t2", 0, true, true},
+          {"o2", 0, true, false}},
+         {"o1", "o2", "t1", "t2", "2d"}},
+        {"3D flag ignored away from order 0",
+         {{"pos3d", 1, true, false}, {"zero", 0, false, true}, {"neg3d", -1, true, true}},
+         {"neg3d", "zero", "pos3d"}},
+    };
+    for (const Case& c : cases) {
+        ran.clear();
+        for (const Entry& e : c.queued) {
+            CustomCommand* cmd = marker(e.name, e.order);
+            cmd->set3D(e.is3D);
+            cmd->setTransparent(e.transparent);
+            renderer->addCommand(cmd);
+        }
+        renderer->render();
+        EXPECT_EQ(ran, c.drawn) << c.what;
+    }
+
+    // A command of no known type is sorted like the others and skipped.
+    struct Unknown : RenderCommand {};
+    Unknown unknown;
+    ran.clear();
+    renderer->addCommand(&unknown);
+    renderer->addCommand(marker("after", 0));
+    renderer->render();
+    EXPECT_EQ(ran, (std::vector<std::string>{"after"}));
+}
+
+TEST_F(RendererTest, GroupsDrawTheirQueueInPlace) {
+    GroupCommand first(renderer.get());
+    auto second = std::make_unique<GroupCommand>(renderer.get());
+    // Queue 0 is the main queue.
+    EXPECT_EQ(first.getRenderQueueID(), 1);
+    EXPECT_EQ(second->getRenderQueueID(), 2);
+    const int freed = second->getRenderQueueID();
+    second.reset();
+    GroupCommand third(renderer.get());
+    EXPECT_EQ(third.getRenderQueueID(), freed);
+
+    // The group's negative orders are drawn at the group's place, not
+    // before the main queue's other commands.
+    first.init(0);
+    renderer->addCommand(marker("before", 0));
+    renderer->addCommand(&first);
+    renderer->pushGroup(first.getRenderQueueID());
+    renderer->addCommand(marker("inner 0", 0));
+    renderer->addCommand(marker("inner -5", -5));
+    third.init(0);
+    renderer->addCommand(&third);
+    renderer->pushGroup(third.getRenderQueueID());
+    renderer->addCommand(marker("nested", 0));
+    renderer->popGroup();
+    renderer->popGroup();
+    renderer->addCommand(marker("after", 0));
+    renderer->addCommand(marker("main -1", -1));
+    renderer->render();
+    EXPECT_EQ(ran, (std::vector<std::string>{"main -1", "before", "inner -5", "inner 0", "nested", "after"}));
+
+    // Everything was emptied: a second render draws nothing.
+    ran.clear();
+    renderer->render();
+    EXPECT_TRUE(ran.empty());
+
+    // An unmatched pop keeps the main queue.
+    renderer->popGroup();
+    renderer->addCommand(marker("still queued", 0));
+    renderer->render();
+    EXPECT_EQ(ran, (std::vector<std::string>{"still queued"}));
+}
+
+TEST_F(RendererTest, WithoutAGLViewNothingIsDrawnAndQueuesEmpty) {
+    auto viewless = makeRenderer(false);
+    viewless->addCommand(marker("dropped", 0));
+    viewless->render();
+    viewless->initGLView();
+    viewless->render();
+    EXPECT_TRUE(ran.empty());
+}
+
+TEST_F(RendererTest, StateAroundAQueueIsPutBack) {
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+
+    GLboolean insideDepthWrite = GL_FALSE;
+    bool insideDepthTest = false;
+    CustomCommand* opaque = marker("opaque", 0);
+    opaque->set3D(true);
+    opaque->setTransparent(false);
+    opaque->func = [&] {
+        insideDepthTest = glIsEnabled(GL_DEPTH_TEST);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &insideDepthWrite);
+    };
+    renderer->addCommand(opaque);
+    renderer->addCommand(marker("2d", 0));
+    renderer->render();
+    EXPECT_TRUE(insideDepthTest);
+    EXPECT_TRUE(insideDepthWrite);
+
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    GLboolean depthWrite = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWrite);
+    EXPECT_TRUE(depthWrite);
+
+    auto* defaults = RenderState::StateBlock::getDefaultState();
+    EXPECT_TRUE(defaults->isCullFace());
+    EXPECT_FALSE(defaults->isDepthTest());
+    EXPECT_TRUE(defaults->isDepthWrite());
+}
+
+TEST_F(RendererTest, ClearAndDepthTestKeepTheDefaultBlockTrue) {
+    renderer->setClearColor(Color4F(0, 1, 0, 1));
+    renderer->clear();
+    const test::Pixels pixels = readAll();
+    EXPECT_EQ(pixels.hex(10, 10), "0,255,0,255");
+    EXPECT_FALSE(RenderState::StateBlock::getDefaultState()->isDepthWrite());
+
+    renderer->setDepthTest(true);
+    EXPECT_TRUE(renderer->isDepthTest());
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    GLint func = 0;
+    glGetIntegerv(GL_DEPTH_FUNC, &func);
+    EXPECT_EQ(func, GL_LEQUAL);
+    EXPECT_EQ(RenderState::StateBlock::getDefaultState()->getDepthFunction(), GL_LEQUAL);
+    renderer->setDepthTest(false);
+    EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_FALSE(RenderState::StateBlock::getDefaultState()->isDepthTest());
+}
+
+}  // namespace
