@@ -14,6 +14,19 @@
 
 namespace cairn {
 
+namespace fileutilsasync_cpp {
+
+// The calling thread's resolution. A store name may come from the cache
+// after the store was destroyed: the store is brought back here, so the
+// worker only ever reads it.
+std::string resolveForWorker(const FileUtils* fu, const std::string& name) {
+    std::string full = fu->fullPathForFilename(name);
+    if (FileUtils::isStoreName(full)) Decrypt::getInstance();
+    return full;
+}
+
+}  // namespace fileutilsasync_cpp
+
 void FileUtils::enqueueIOTask(std::function<void()> task) {
 #ifdef FILEUTILSASYNC_CPP_HAVE_POOL
     AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::TASK_IO, std::move(task));
@@ -32,14 +45,14 @@ void FileUtils::performInMainThread(std::function<void()> fn) {
 }
 
 void FileUtils::getStringFromFile(const std::string& path, std::function<void(std::string)> callback) const {
-    std::string fullPath = fullPathForFilename(path);
+    std::string fullPath = fileutilsasync_cpp::resolveForWorker(this, path);
     performOperationOffthread(
         [this, fullPath]() { return fullPath.empty() ? std::string() : getStringFromFile(fullPath); },
         std::move(callback));
 }
 
 void FileUtils::getDataFromFile(const std::string& filename, std::function<void(Data)> callback) const {
-    std::string fullPath = fullPathForFilename(filename);
+    std::string fullPath = fileutilsasync_cpp::resolveForWorker(this, filename);
     performOperationOffthread([this, fullPath]() { return fullPath.empty() ? Data() : getDataFromFile(fullPath); },
                               std::move(callback));
 }
@@ -71,7 +84,7 @@ void FileUtils::writeValueVectorToFile(ValueVector vecData, const std::string& f
 }
 
 void FileUtils::isFileExist(const std::string& filename, std::function<void(bool)> callback) const {
-    std::string fullPath = fullPathForFilename(filename);
+    std::string fullPath = fileutilsasync_cpp::resolveForWorker(this, filename);
     performOperationOffthread(
         [this, fullPath]() {
             if (fullPath.empty()) return false;
@@ -96,7 +109,7 @@ void FileUtils::removeDirectory(const std::string& dirPath, std::function<void(b
 }
 
 void FileUtils::removeFile(const std::string& filepath, std::function<void(bool)> callback) const {
-    std::string fullPath = fullPathForFilename(filepath);
+    std::string fullPath = fileutilsasync_cpp::resolveForWorker(this, filepath);
     performOperationOffthread([this, fullPath]() { return !fullPath.empty() && removeFile(fullPath); },
                               std::move(callback));
 }
@@ -114,7 +127,7 @@ void FileUtils::renameFile(const std::string& oldfullpath, const std::string& ne
 }
 
 void FileUtils::getFileSize(const std::string& filepath, std::function<void(int64_t)> callback) const {
-    std::string fullPath = fullPathForFilename(filepath);
+    std::string fullPath = fileutilsasync_cpp::resolveForWorker(this, filepath);
     performOperationOffthread(
         [this, fullPath]() -> int64_t {
             if (fullPath.empty()) return 0;
@@ -127,7 +140,7 @@ void FileUtils::getFileSize(const std::string& filepath, std::function<void(int6
 
 void FileUtils::listFilesAsync(const std::string& dirPath,
                                std::function<void(std::vector<std::string>)> callback) const {
-    std::string fullPath = fullPathForFilename(dirPath);
+    std::string fullPath = fileutilsasync_cpp::resolveForWorker(this, dirPath);
     performOperationOffthread(
         [this, fullPath]() {
             if (!isAbsolutePath(fullPath)) return std::vector<std::string>();
@@ -138,7 +151,7 @@ void FileUtils::listFilesAsync(const std::string& dirPath,
 
 void FileUtils::listFilesRecursivelyAsync(const std::string& dirPath,
                                           std::function<void(std::vector<std::string>)> callback) const {
-    std::string fullPath = fullPathForFilename(dirPath);
+    std::string fullPath = fileutilsasync_cpp::resolveForWorker(this, dirPath);
     performOperationOffthread(
         [this, fullPath]() {
             std::vector<std::string> files;
