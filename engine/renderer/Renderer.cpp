@@ -374,17 +374,19 @@ void Renderer::flush3D() {
 }
 
 void Renderer::fillVertices(const TrianglesCommand* cmd, int count) {
-    V3F_C4B_T2F* out = _verts + _filledVertex;
-    std::memcpy(out, cmd->getVertices(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(count));
     // The point (x, y, z, 1) through the model-view, without the division
-    // by w.
+    // by w; colours and texture coordinates unchanged. One pass, so the
+    // caller's vertices are read once and never written.
+    const V3F_C4B_T2F* in = cmd->getVertices();
+    V3F_C4B_T2F* out = _verts + _filledVertex;
     const float* m = cmd->getModelView().m;
     for (int i = 0; i < count; ++i) {
-        Vec3& p = out[i].vertices;
-        const float x = p.x, y = p.y, z = p.z;
-        p.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        p.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        p.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
+        out[i].vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        out[i].vertices.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        out[i].vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        out[i].colors = in[i].colors;
+        out[i].texCoords = in[i].texCoords;
     }
 }
 
