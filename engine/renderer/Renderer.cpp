@@ -49,36 +49,14 @@ void RenderQueue::push_back(RenderCommand* command) {
     }
 }
 
-ssize_t RenderQueue::size() const {
-    size_t result = 0;
-    for (const auto& list : _commands) result += list.size();
-    return static_cast<ssize_t>(result);
-}
-
 void RenderQueue::sort() {
     std::stable_sort(_commands[TRANSPARENT_3D].begin(), _commands[TRANSPARENT_3D].end(), rendererCompare3DCommand);
     std::stable_sort(_commands[GLOBALZ_NEG].begin(), _commands[GLOBALZ_NEG].end(), rendererCompareRenderCommand);
     std::stable_sort(_commands[GLOBALZ_POS].begin(), _commands[GLOBALZ_POS].end(), rendererCompareRenderCommand);
 }
 
-RenderCommand* RenderQueue::operator[](ssize_t index) const {
-    if (index < 0) return nullptr;
-    for (const auto& list : _commands) {
-        if (index < static_cast<ssize_t>(list.size())) return list[static_cast<size_t>(index)];
-        index -= static_cast<ssize_t>(list.size());
-    }
-    return nullptr;
-}
-
 void RenderQueue::clear() {
     for (auto& list : _commands) list.clear();
-}
-
-void RenderQueue::realloc(size_t reserveSize) {
-    for (auto& list : _commands) {
-        list = std::vector<RenderCommand*>();
-        list.reserve(reserveSize);
-    }
 }
 
 void RenderQueue::saveRenderState() {

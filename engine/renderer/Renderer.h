@@ -39,13 +39,10 @@ public:
 
     RenderQueue();
     void push_back(RenderCommand* command);
-    ssize_t size() const;
     // Stable sorts of the negative, positive and transparent sub-queues.
     void sort();
-    RenderCommand* operator[](ssize_t index) const;
     // Empties every sub-queue but keeps its storage.
     void clear();
-    void realloc(size_t reserveSize);
     std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) { return _commands[group]; }
     ssize_t getSubQueueSize(QUEUE_GROUP group) const { return static_cast<ssize_t>(_commands[group].size()); }
 
