@@ -51,7 +51,9 @@ public:
     virtual void setLocalZOrder(int localZOrder);
     // Writes the z-order into the sorting key only.
     virtual void _setLocalZOrder(int z);
-    virtual int getLocalZOrder() const { return static_cast<int>(_localZOrderAndArrival >> 32); }
+    virtual int getLocalZOrder() const {
+        return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(_localZOrderAndArrival) >> 32));
+    }
     virtual void setGlobalZOrder(float globalZOrder);
     virtual float getGlobalZOrder() const { return _globalZOrder; }
     void updateOrderOfArrival();

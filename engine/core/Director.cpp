@@ -1,0 +1,675 @@
+#include "core/Director.h"
+
+#include <new>
+
+#include "actions/ActionManager.h"
+#include "core/AsyncTaskPool.h"
+#include "core/AutoreleasePool.h"
+#include "core/Configuration.h"
+#include "core/Console.h"
+#include "core/EventCustom.h"
+#include "core/EventDispatcher.h"
+#include "core/Scheduler.h"
+#include "core/ScriptSupport.h"
+#include "core/Vec4.h"
+#include "platform/GL.h"
+#include "platform/GLView.h"
+#include "renderer/Renderer.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Scene.h"
+
+namespace cairn {
+
+namespace {
+Director* s_SharedDirector = nullptr;
+// 2 × tan 30°: a 60° field of view shows the window height at depth 0.
+constexpr float kDirectorFovFactor = 1.1547005f;
+}  // namespace
+
+const char* Director::EVENT_BEFORE_SET_NEXT_SCENE = "director_before_set_next_scene";
+const char* Director::EVENT_AFTER_SET_NEXT_SCENE = "director_after_set_next_scene";
+const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
+const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_BEFORE_DRAW = "director_before_draw";
+const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
+const char* Director::EVENT_BEFORE_UPDATE = "director_before_update";
+const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
+const char* Director::EVENT_RESET = "director_reset";
+
+Director* Director::getInstance() {
+    if (!s_SharedDirector) {
+        s_SharedDirector = new (std::nothrow) Director();
+        if (s_SharedDirector) s_SharedDirector->init();
+    }
+    return s_SharedDirector;
+}
+
+Director::Director() {}
+
+bool Director::init() {
+    setDefaultValues();
+
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+    _notificationNode = nullptr;
+    _scenesStack.reserve(15);
+    _accumDt = 0.0f;
+    _frameRate = 0.0f;
+    _totalFrames = 0;
+    _lastUpdate = std::chrono::steady_clock::now();
+    _secondsPerFrame = 1.0f;
+    _frames = 0;
+    _paused = false;
+    _purgeDirectorInNextLoop = false;
+    _restartDirectorInNextLoop = false;
+    _invalid = false;
+    _winSizeInPoints = Size::ZERO;
+    _openGLView = nullptr;
+    _contentScaleFactor = 1.0f;
+
+    _console = new (std::nothrow) Console();
+
+    _scheduler = new (std::nothrow) Scheduler();
+    _actionManager = new (std::nothrow) ActionManager();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+
+    _eventDispatcher = new (std::nothrow) EventDispatcher();
+    auto makeEvent = [this](const char* name) {
+        auto* event = new (std::nothrow) EventCustom(name);
+        event->setUserData(this);
+        return event;
+    };
+    _eventBeforeSetNextScene = makeEvent(EVENT_BEFORE_SET_NEXT_SCENE);
+    _eventAfterSetNextScene = makeEvent(EVENT_AFTER_SET_NEXT_SCENE);
+    _eventAfterDraw = makeEvent(EVENT_AFTER_DRAW);
+    _eventBeforeDraw = makeEvent(EVENT_BEFORE_DRAW);
+    _eventAfterVisit = makeEvent(EVENT_AFTER_VISIT);
+    _eventBeforeUpdate = makeEvent(EVENT_BEFORE_UPDATE);
+    _eventAfterUpdate = makeEvent(EVENT_AFTER_UPDATE);
+    _eventProjectionChanged = makeEvent(EVENT_PROJECTION_CHANGED);
+    _eventResetDirector = makeEvent(EVENT_RESET);
+
+    initMatrixStack();
+    _renderer = new (std::nothrow) Renderer();
+    return true;
+}
+
+Director::~Director() {
+    CC_SAFE_RELEASE(_runningScene);
+    CC_SAFE_RELEASE(_notificationNode);
+    CC_SAFE_RELEASE(_scheduler);
+    CC_SAFE_RELEASE(_actionManager);
+    for (EventCustom* event : {_eventBeforeSetNextScene, _eventAfterSetNextScene, _eventAfterDraw, _eventBeforeDraw,
+                               _eventAfterVisit, _eventBeforeUpdate, _eventAfterUpdate, _eventProjectionChanged,
+                               _eventResetDirector})
+        CC_SAFE_RELEASE(event);
+    delete _renderer;
+    _renderer = nullptr;
+    CC_SAFE_RELEASE(_console);
+    CC_SAFE_RELEASE(_eventDispatcher);
+    Configuration::destroyInstance();
+    if (s_SharedDirector == this) s_SharedDirector = nullptr;
+}
+
+void Director::setDefaultValues() {
+    Configuration* conf = Configuration::getInstance();
+
+    const double fps = conf->getValue("cairn.fps", Value(60)).asDouble();
+    _oldAnimationInterval = _animationInterval = static_cast<float>(1.0 / fps);
+
+    _displayStats = conf->getValue("cairn.display_fps", Value(false)).asBool();
+
+    const std::string projection = conf->getValue("cairn.gl.projection", Value("3d")).asString();
+    if (projection == "3d")
+        _projection = Projection::_3D;
+    else if (projection == "2d")
+        _projection = Projection::_2D;
+    else if (projection == "custom")
+        _projection = Projection::CUSTOM;
+}
+
+void Director::setScheduler(Scheduler* scheduler) {
+    if (_scheduler == scheduler) return;
+    CC_SAFE_RETAIN(scheduler);
+    CC_SAFE_RELEASE(_scheduler);
+    _scheduler = scheduler;
+}
+
+void Director::setActionManager(ActionManager* actionManager) {
+    if (_actionManager == actionManager) return;
+    CC_SAFE_RETAIN(actionManager);
+    CC_SAFE_RELEASE(_actionManager);
+    _actionManager = actionManager;
+}
+
+void Director::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (_eventDispatcher == dispatcher) return;
+    CC_SAFE_RETAIN(dispatcher);
+    CC_SAFE_RELEASE(_eventDispatcher);
+    _eventDispatcher = dispatcher;
+}
+
+void Director::setOpenGLView(GLView* openGLView) {
+    if (_openGLView == openGLView) return;
+    Configuration::getInstance()->gatherGPUInfo();
+    CC_SAFE_RETAIN(openGLView);
+    CC_SAFE_RELEASE(_openGLView);
+    _openGLView = openGLView;
+    if (!_openGLView) return;
+    _winSizeInPoints = _openGLView->getDesignResolutionSize();
+    _isStatusLabelUpdated = true;
+    setGLDefaultValues();
+    _renderer->initGLView();
+    if (_eventDispatcher) _eventDispatcher->setEnabled(true);
+}
+
+void Director::dispatchDirectorEvent(EventCustom* event) {
+    if (_eventDispatcher) _eventDispatcher->dispatchEvent(event);
+}
+
+// ------------------------------------------------------------------ frames
+
+void Director::mainLoop() {
+    if (_purgeDirectorInNextLoop) {
+        _purgeDirectorInNextLoop = false;
+        purgeDirector();
+    } else if (_restartDirectorInNextLoop) {
+        _restartDirectorInNextLoop = false;
+        restartDirector();
+    } else if (!_invalid) {
+        drawScene();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+void Director::mainLoop(float dt) {
+    _deltaTime = dt;
+    _deltaTimePassedByCaller = true;
+    mainLoop();
+}
+
+void Director::calculateDeltaTime() {
+    if (_nextDeltaTimeZero) {
+        _deltaTime = 0;
+        _nextDeltaTimeZero = false;
+    } else if (!_deltaTimePassedByCaller) {
+        const auto now = std::chrono::steady_clock::now();
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now - _lastUpdate).count();
+        _deltaTime = static_cast<float>(static_cast<double>(ns) / 1000.0 / 1000000.0);
+        _lastUpdate = now;
+    }
+    if (_deltaTime < 0.0f) _deltaTime = 0.0f;
+}
+
+void Director::drawScene() {
+    calculateDeltaTime();
+
+    if (_openGLView) _openGLView->pollEvents();
+
+    if (!_paused) {
+        dispatchDirectorEvent(_eventBeforeUpdate);
+        _scheduler->update(_deltaTime);
+        dispatchDirectorEvent(_eventAfterUpdate);
+    }
+
+    _renderer->clear();
+
+    dispatchDirectorEvent(_eventBeforeDraw);
+
+    if (_nextScene) setNextScene();
+
+    pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+
+    if (_runningScene) {
+        _runningScene->stepPhysicsAndNavigation(_deltaTime);
+        _renderer->clearDrawStats();
+        if (_openGLView) _openGLView->renderScene(_runningScene, _renderer);
+        dispatchDirectorEvent(_eventAfterVisit);
+    }
+
+    if (_notificationNode) _notificationNode->visit(_renderer, Mat4::IDENTITY, 0);
+
+    // A zero frame (the first after a start or resume) has no rate.
+    _frameRate = _deltaTime > 0.0f ? 1.0f / _deltaTime : 0.0f;
+
+    if (_displayStats) showStats();
+
+    _renderer->render();
+
+    dispatchDirectorEvent(_eventAfterDraw);
+
+    popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+
+    _totalFrames++;
+
+    if (_openGLView) _openGLView->swapBuffers();
+
+    if (_displayStats) calculateMPF();
+}
+
+void Director::startAnimation(SetIntervalReason) {
+    _lastUpdate = std::chrono::steady_clock::now();
+    _invalid = false;
+    _engineThreadId = std::this_thread::get_id();
+    _nextDeltaTimeZero = true;
+}
+
+void Director::stopAnimation() { _invalid = true; }
+
+void Director::setAnimationInterval(float interval, SetIntervalReason reason) {
+    _animationInterval = interval;
+    if (!_invalid) {
+        stopAnimation();
+        startAnimation(reason);
+    }
+}
+
+void Director::pause() {
+    if (_paused) return;
+    _oldAnimationInterval = _animationInterval;
+    setAnimationInterval(1 / 4.0f, SetIntervalReason::BY_DIRECTOR_PAUSE);
+    _paused = true;
+}
+
+void Director::resume() {
+    if (!_paused) return;
+    setAnimationInterval(_oldAnimationInterval, SetIntervalReason::BY_ENGINE);
+    _paused = false;
+    _deltaTime = 0;
+    setNextDeltaTimeZero(true);
+}
+
+void Director::end() { _purgeDirectorInNextLoop = true; }
+
+void Director::restart() { _restartDirectorInNextLoop = true; }
+
+void Director::reset() {
+    if (_runningScene) {
+        _runningScene->onExit();
+        _runningScene->cleanup();
+        _runningScene->release();
+    }
+    _runningScene = nullptr;
+    _nextScene = nullptr;
+
+    if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventResetDirector);
+
+    _scheduler->unscheduleAll();
+
+    if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
+
+    if (_notificationNode) {
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+        _notificationNode->release();
+    }
+    _notificationNode = nullptr;
+
+    _scenesStack.clear();
+
+    stopAnimation();
+
+    AsyncTaskPool::destroyInstance();
+
+    resetMatrixStack();
+}
+
+void Director::purgeDirector() {
+    reset();
+    if (_openGLView) {
+        _openGLView->end();
+        _openGLView = nullptr;
+    }
+    release();
+}
+
+void Director::restartDirector() {
+    reset();
+    _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    startAnimation(SetIntervalReason::BY_ENGINE);
+    if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+        ScriptEvent scriptEvent(kRestartGame, nullptr);
+        engine->sendEvent(&scriptEvent);
+    }
+}
+
+// ------------------------------------------------------------------ scenes
+
+void Director::runWithScene(Scene* scene) {
+    pushScene(scene);
+    startAnimation();
+}
+
+void Director::pushScene(Scene* scene) {
+    _sendCleanupToScene = false;
+    _scenesStack.pushBack(scene);
+    _nextScene = scene;
+}
+
+void Director::replaceScene(Scene* scene) {
+    if (_runningScene == nullptr) {
+        runWithScene(scene);
+        return;
+    }
+    if (scene == _nextScene) return;
+    if (_nextScene) {
+        if (_nextScene->isRunning()) _nextScene->onExit();
+        _nextScene->cleanup();
+        _nextScene = nullptr;
+    }
+    const ssize_t index = _scenesStack.size() - 1;
+    _sendCleanupToScene = true;
+    _scenesStack.replace(index, scene);
+    _nextScene = scene;
+}
+
+void Director::popScene() {
+    _scenesStack.popBack();
+    if (_scenesStack.empty()) {
+        end();
+    } else {
+        _sendCleanupToScene = true;
+        _nextScene = _scenesStack.back();
+    }
+}
+
+void Director::popToRootScene() { popToSceneStackLevel(1); }
+
+void Director::popToSceneStackLevel(int level) {
+    if (level == 0) {
+        end();
+        return;
+    }
+    ssize_t count = _scenesStack.size();
+    if (level < 0 || level >= count) return;
+
+    Scene* top = _scenesStack.back();
+    if (top == _runningScene) {
+        _scenesStack.popBack();
+        --count;
+    }
+    while (count > level) {
+        Scene* current = _scenesStack.back();
+        if (current->isRunning()) current->onExit();
+        current->cleanup();
+        _scenesStack.popBack();
+        --count;
+    }
+    _nextScene = _scenesStack.back();
+    _sendCleanupToScene = true;
+}
+
+void Director::setNextScene() {
+    dispatchDirectorEvent(_eventBeforeSetNextScene);
+
+    // Scene transitions deliver the exit and enter calls themselves; until
+    // the transition scenes exist no scene is one.
+    const bool runningIsTransition = false;
+    const bool newIsTransition = false;
+
+    if (!newIsTransition) {
+        if (_runningScene) {
+            _runningScene->onExitTransitionDidStart();
+            _runningScene->onExit();
+        }
+        if (_sendCleanupToScene && _runningScene) _runningScene->cleanup();
+    }
+
+    if (_runningScene) _runningScene->release();
+    _runningScene = _nextScene;
+    _nextScene->retain();
+    _nextScene = nullptr;
+
+    if (!runningIsTransition && _runningScene) {
+        _runningScene->onEnter();
+        _runningScene->onEnterTransitionDidFinish();
+    }
+
+    dispatchDirectorEvent(_eventAfterSetNextScene);
+}
+
+void Director::setNotificationNode(Node* node) {
+    if (_notificationNode) {
+        _notificationNode->onExitTransitionDidStart();
+        _notificationNode->onExit();
+        _notificationNode->cleanup();
+    }
+    CC_SAFE_RELEASE(_notificationNode);
+    _notificationNode = node;
+    if (node == nullptr) return;
+    _notificationNode->onEnter();
+    _notificationNode->onEnterTransitionDidFinish();
+    CC_SAFE_RETAIN(_notificationNode);
+}
+
+// -------------------------------------------------------------- projection
+
+void Director::setGLDefaultValues() {
+    setAlphaBlending(true);
+    setDepthTest(false);
+    setProjection(_projection);
+}
+
+void Director::setAlphaBlending(bool on) {
+    if (on)
+        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    else
+        glBlendFunc(GL_ONE, GL_ZERO);
+}
+
+void Director::setDepthTest(bool on) { _renderer->setDepthTest(on); }
+
+void Director::setViewport() {
+    if (_openGLView) _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
+}
+
+void Director::setClearColor(const Color4F& clearColor) { _renderer->setClearColor(clearColor); }
+
+void Director::flushScene() { _renderer->render(); }
+
+float Director::getZEye() const { return _winSizeInPoints.height / kDirectorFovFactor; }
+
+void Director::setProjection(Projection projection) {
+    const Size size = _winSizeInPoints;
+    if (size.width == 0 || size.height == 0) return;
+
+    if (_openGLView) _openGLView->setViewPortInPoints(0, 0, size.width, size.height);
+
+    switch (projection) {
+        case Projection::_2D: {
+            Mat4 orthoMatrix;
+            Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1024, 1024, &orthoMatrix);
+            loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoMatrix);
+            loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+            break;
+        }
+        case Projection::_3D: {
+            const float zeye = getZEye();
+            Mat4 matrixPerspective, matrixLookup;
+            Mat4::createPerspective(60, size.width / size.height, 10, zeye + size.height / 2, &matrixPerspective);
+            const Vec3 eye(size.width / 2, size.height / 2, zeye), center(size.width / 2, size.height / 2, 0.0f),
+                up(0.0f, 1.0f, 0.0f);
+            Mat4::createLookAt(eye, center, up, &matrixLookup);
+            loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, matrixPerspective * matrixLookup);
+            loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+            break;
+        }
+        default:
+            break;
+    }
+
+    _projection = projection;
+    dispatchDirectorEvent(_eventProjectionChanged);
+}
+
+// ----------------------------------------------------------- matrix stacks
+
+void Director::initMatrixStack() {
+    while (!_modelViewMatrixStack.empty()) _modelViewMatrixStack.pop();
+    _projectionMatrixStackList.clear();
+    while (!_textureMatrixStack.empty()) _textureMatrixStack.pop();
+
+    _modelViewMatrixStack.push(Mat4::IDENTITY);
+    std::stack<Mat4> projectionMatrixStack;
+    projectionMatrixStack.push(Mat4::IDENTITY);
+    _projectionMatrixStackList.push_back(projectionMatrixStack);
+    _textureMatrixStack.push(Mat4::IDENTITY);
+}
+
+void Director::resetMatrixStack() { initMatrixStack(); }
+
+void Director::initProjectionMatrixStack(size_t stackCount) {
+    _projectionMatrixStackList.clear();
+    std::stack<Mat4> projectionMatrixStack;
+    projectionMatrixStack.push(Mat4::IDENTITY);
+    for (size_t i = 0; i < stackCount; ++i) _projectionMatrixStackList.push_back(projectionMatrixStack);
+}
+
+void Director::pushMatrix(MATRIX_STACK_TYPE type) {
+    switch (type) {
+        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+            _modelViewMatrixStack.push(_modelViewMatrixStack.top());
+            break;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+            pushProjectionMatrix(0);
+            break;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+            _textureMatrixStack.push(_textureMatrixStack.top());
+            break;
+    }
+}
+
+void Director::popMatrix(MATRIX_STACK_TYPE type) {
+    switch (type) {
+        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+            _modelViewMatrixStack.pop();
+            break;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+            popProjectionMatrix(0);
+            break;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+            _textureMatrixStack.pop();
+            break;
+    }
+}
+
+void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type) { loadMatrix(type, Mat4::IDENTITY); }
+
+void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
+    switch (type) {
+        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+            _modelViewMatrixStack.top() = mat;
+            break;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+            _projectionMatrixStackList[0].top() = mat;
+            break;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+            _textureMatrixStack.top() = mat;
+            break;
+    }
+}
+
+void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
+    switch (type) {
+        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
+            _modelViewMatrixStack.top() *= mat;
+            break;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
+            _projectionMatrixStackList[0].top() *= mat;
+            break;
+        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
+            _textureMatrixStack.top() *= mat;
+            break;
+    }
+}
+
+const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const {
+    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) return _projectionMatrixStackList[0].top();
+    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE) return _textureMatrixStack.top();
+    return _modelViewMatrixStack.top();
+}
+
+void Director::pushProjectionMatrix(size_t index) {
+    _projectionMatrixStackList[index].push(_projectionMatrixStackList[index].top());
+}
+
+void Director::popProjectionMatrix(size_t index) { _projectionMatrixStackList[index].pop(); }
+
+void Director::loadProjectionIdentityMatrix(size_t index) { _projectionMatrixStackList[index].top() = Mat4::IDENTITY; }
+
+void Director::loadProjectionMatrix(const Mat4& mat, size_t index) { _projectionMatrixStackList[index].top() = mat; }
+
+void Director::multiplyProjectionMatrix(const Mat4& mat, size_t index) {
+    _projectionMatrixStackList[index].top() *= mat;
+}
+
+const Mat4& Director::getProjectionMatrix(size_t index) const { return _projectionMatrixStackList[index].top(); }
+
+// ------------------------------------------------------ window, coordinates
+
+Size Director::getWinSizeInPixels() const {
+    return Size(_winSizeInPoints.width * _contentScaleFactor, _winSizeInPoints.height * _contentScaleFactor);
+}
+
+Size Director::getVisibleSize() const { return _openGLView ? _openGLView->getVisibleSize() : Size::ZERO; }
+
+Vec2 Director::getVisibleOrigin() const { return _openGLView ? _openGLView->getVisibleOrigin() : Vec2(); }
+
+Rect Director::getSafeAreaRect() const { return _openGLView ? _openGLView->getSafeAreaRect() : Rect(); }
+
+Vec2 Director::convertToGL(const Vec2& uiPoint) {
+    Mat4 transform;
+    Mat4::multiply(getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION),
+                   getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), &transform);
+    Mat4 transformInv = transform.getInversed();
+
+    // The clip depth of (0, 0, 0) under the current transform.
+    const float zClip = transform.m[14] / transform.m[15];
+
+    const Size glSize = _openGLView->getDesignResolutionSize();
+    Vec4 clipCoord(2.0f * uiPoint.x / glSize.width - 1.0f, 1.0f - 2.0f * uiPoint.y / glSize.height, zClip, 1);
+    Vec4 glCoord;
+    transformInv.transformVector(clipCoord, &glCoord);
+    const float factor = 1.0f / glCoord.w;
+    return Vec2(glCoord.x * factor, glCoord.y * factor);
+}
+
+Vec2 Director::convertToUI(const Vec2& glPoint) {
+    Mat4 transform;
+    Mat4::multiply(getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION),
+                   getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), &transform);
+
+    Vec4 clipCoord;
+    Vec4 glCoord(glPoint.x, glPoint.y, 0.0f, 1.0f);
+    transform.transformVector(glCoord, &clipCoord);
+    clipCoord.x /= clipCoord.w;
+    clipCoord.y /= clipCoord.w;
+    clipCoord.z /= clipCoord.w;
+
+    const Size glSize = _openGLView->getDesignResolutionSize();
+    return Vec2(glSize.width * (clipCoord.x * 0.5f + 0.5f), glSize.height * (-clipCoord.y * 0.5f + 0.5f));
+}
+
+void Director::setContentScaleFactor(float scaleFactor) {
+    if (scaleFactor == _contentScaleFactor) return;
+    _contentScaleFactor = scaleFactor;
+    _isStatusLabelUpdated = true;
+}
+
+// -------------------------------------------------------------- statistics
+
+// The labels that show these figures are built once text labels exist;
+// until then the figures are kept and nothing is drawn.
+void Director::showStats() {
+    ++_frames;
+    _accumDt += _deltaTime;
+}
+
+void Director::calculateMPF() {
+    static float prevSecondsPerFrame = 0;
+    _secondsPerFrame = _deltaTime * 0.1f + prevSecondsPerFrame * 0.9f;
+    prevSecondsPerFrame = _secondsPerFrame;
+}
+
+}  // namespace cairn

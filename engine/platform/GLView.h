@@ -1,0 +1,90 @@
+#pragma once
+// The engine's abstract render surface: the surface size in pixels, the
+// design resolution the game is laid out in and the policy that maps one
+// onto the other, with the scale, viewport and visible area that follow.
+// Platform views supply the abstract operations. Touch routing and the VR
+// hook are added with the platform views.
+
+#include <string>
+
+#include "core/Geometry.h"
+#include "core/Ref.h"
+#include "core/Vec2.h"
+
+namespace cairn {
+
+class Renderer;
+class Scene;
+
+enum class ResolutionPolicy {
+    STRETCH = 0,
+    COVER = 1,
+    CONTAIN = 2,
+    MATCH_HEIGHT = 3,
+    MATCH_WIDTH = 4,
+    UNSET = 5,
+};
+
+struct GLContextAttrs {
+    int redBits;
+    int greenBits;
+    int blueBits;
+    int alphaBits;
+    int depthBits;
+    int stencilBits;
+    int multisamplingCount;
+};
+
+class GLView : public Ref {
+public:
+    GLView();
+    ~GLView() override;
+
+    virtual void end() = 0;
+    virtual bool isOpenGLReady() = 0;
+    virtual void swapBuffers() = 0;
+    virtual void setIMEKeyboardState(bool open) = 0;
+    virtual bool windowShouldClose() { return false; }
+
+    static void setGLContextAttrs(GLContextAttrs& attrs);
+    static GLContextAttrs getGLContextAttrs();
+
+    virtual void pollEvents() {}
+
+    virtual const Size& getFrameSize() const { return _screenSize; }
+    virtual void setFrameSize(float width, float height);
+
+    virtual Size getVisibleSize() const;
+    virtual Vec2 getVisibleOrigin() const;
+    virtual Rect getVisibleRect() const;
+    virtual Rect getSafeAreaRect() const;
+
+    virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy);
+    virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
+    virtual void setViewPortInPoints(float x, float y, float w, float h);
+    virtual void setScissorInPoints(float x, float y, float w, float h);
+
+    virtual void setViewName(const std::string& viewname) { _viewName = viewname; }
+    const std::string& getViewName() const { return _viewName; }
+
+    const Rect& getViewPortRect() const { return _viewPortRect; }
+    float getScaleX() const { return _scaleX; }
+    float getScaleY() const { return _scaleY; }
+    ResolutionPolicy getResolutionPolicy() const { return _resolutionPolicy; }
+
+    // One render of the scene, once per camera.
+    void renderScene(Scene* scene, Renderer* renderer);
+
+protected:
+    void updateDesignResolutionSize();
+
+    Size _screenSize;
+    Size _designResolutionSize;
+    Rect _viewPortRect;
+    std::string _viewName;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
+};
+
+}  // namespace cairn

@@ -1,0 +1,115 @@
+#pragma once
+// How a scene is seen: a projection, a view taken from the camera's own
+// world transform, a viewport, a depth that orders it among the scene's
+// cameras and a flag that selects which nodes it draws. While a scene
+// renders, one camera at a time is the visiting camera.
+
+#include <cstdint>
+
+#include "core/Mat4.h"
+#include "core/Vec3.h"
+#include "scene2d/Node.h"
+
+namespace cairn {
+
+class Scene;
+class EventDispatcher;
+
+namespace experimental {
+// Left, bottom, width, height.
+struct Viewport {
+    Viewport() = default;
+    Viewport(float left, float bottom, float width, float height)
+        : _left(left), _bottom(bottom), _width(width), _height(height) {}
+    float _left = 0.0f;
+    float _bottom = 0.0f;
+    float _width = 1.0f;
+    float _height = 1.0f;
+};
+}  // namespace experimental
+
+
+class Camera : public Node {
+public:
+    enum class Type { PERSPECTIVE = 1, ORTHOGRAPHIC = 2 };
+
+    // The default set-up for the Director's projection, depth 0.
+    static Camera* create();
+    static Camera* createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane);
+    static Camera* createOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
+
+    // Null outside a scene's render.
+    static Camera* getVisitingCamera() { return _visitingCamera; }
+    static const experimental::Viewport& getDefaultViewport() { return _defaultViewport; }
+    static void setDefaultViewport(const experimental::Viewport& viewport) { _defaultViewport = viewport; }
+    // The running scene's default camera, or null.
+    static Camera* getDefaultCamera();
+
+    bool initDefault();
+    bool initPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane);
+    bool initOrthographic(float zoomX, float zoomY, float nearPlane, float farPlane);
+
+    Type getType() const { return _type; }
+    unsigned short getCameraFlag() const { return _cameraFlag; }
+    void setCameraFlag(unsigned short flag) { _cameraFlag = flag; }
+    int8_t getDepth() const { return _depth; }
+    void setDepth(int8_t depth);
+    int getRenderOrder() const;
+    float getNearPlane() const { return _nearPlane; }
+    float getFarPlane() const { return _farPlane; }
+
+    void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
+
+    const Mat4& getProjectionMatrix() const { return _projection; }
+    const Mat4& getViewMatrix() const;
+    const Mat4& getViewProjectionMatrix() const;
+    // Reaches the view-projection only once the view changes next.
+    void setAdditionalProjection(const Mat4& mat);
+    bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
+
+    void setScene(Scene* scene);
+
+    void setViewport(const experimental::Viewport& viewport) { _viewport = viewport; }
+    // Makes the camera's viewport current (and its frame buffer once
+    // cameras can have one); restore puts back what apply found.
+    void apply();
+    void restore();
+    void applyViewport();
+    void restoreViewport();
+
+    void onEnter() override;
+    void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+
+protected:
+    Camera();
+    ~Camera() override;
+
+    Scene* _scene = nullptr;
+    Mat4 _projection;
+    mutable Mat4 _view;
+    mutable Mat4 _viewInv;
+    mutable Mat4 _viewProjection;
+    Type _type = Type::PERSPECTIVE;
+    float _fieldOfView = 0.0f;
+    float _zoom[2] = {0.0f, 0.0f};
+    float _aspectRatio = 0.0f;
+    float _nearPlane = 0.0f;
+    float _farPlane = 0.0f;
+    mutable bool _viewProjectionDirty = true;
+    bool _viewProjectionUpdated = false;
+    unsigned short _cameraFlag = 1;
+    int8_t _depth = -1;
+    experimental::Viewport _viewport;
+    int _oldViewport[4] = {0, 0, 0, 0};
+
+    // Set by the scene for each camera pass and by the touch dispatch for
+    // each camera it offers touches under.
+    static Camera* _visitingCamera;
+    static experimental::Viewport _defaultViewport;
+
+    friend class Scene;
+    friend class EventDispatcher;
+};
+
+}  // namespace cairn

@@ -1,0 +1,125 @@
+#include "scene2d/Scene.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+#include "core/Director.h"
+#include "core/EventCustom.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerCustom.h"
+#include "renderer/Renderer.h"
+#include "scene2d/Camera.h"
+
+namespace cairn {
+
+Scene::Scene() {
+    _ignoreAnchorPointForPosition = true;
+    setAnchorPoint(Vec2(0.5f, 0.5f));
+    _cameraOrderDirty = true;
+    _defaultCamera = Camera::create();
+    addChild(_defaultCamera);
+    _event = _eventDispatcher->addCustomEventListener(
+        Director::EVENT_PROJECTION_CHANGED, [this](EventCustom*) { onProjectionChanged(); });
+    CC_SAFE_RETAIN(_event);
+    Camera::_visitingCamera = nullptr;
+}
+
+Scene::~Scene() {
+    if (_event) {
+        // The dispatcher the listener went to, held by this node: the
+        // Director may already be gone.
+        if (_eventDispatcher) _eventDispatcher->removeEventListener(_event);
+        _event->release();
+    }
+}
+
+Scene* Scene::create() {
+    auto* scene = new (std::nothrow) Scene();
+    if (scene && scene->init()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+Scene* Scene::createWithSize(const Size& size) {
+    auto* scene = new (std::nothrow) Scene();
+    if (scene && scene->initWithSize(size)) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+bool Scene::init() {
+    setContentSize(_director->getWinSize());
+    return true;
+}
+
+bool Scene::initWithSize(const Size& size) {
+    setContentSize(size);
+    return true;
+}
+
+std::string Scene::getDescription() const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "<Scene | tag = %d>", _tag);
+    return buf;
+}
+
+void Scene::removeAllChildren() {
+    if (_defaultCamera) _defaultCamera->retain();
+    Node::removeAllChildren();
+    if (_defaultCamera) {
+        addChild(_defaultCamera);
+        _defaultCamera->release();
+    }
+}
+
+const std::vector<Camera*>& Scene::getCameras() {
+    if (_cameraOrderDirty) {
+        std::stable_sort(_cameras.begin(), _cameras.end(),
+                         [](const Camera* a, const Camera* b) { return a->getRenderOrder() < b->getRenderOrder(); });
+        _cameraOrderDirty = false;
+    }
+    return _cameras;
+}
+
+void Scene::onProjectionChanged() {
+    if (_defaultCamera) _defaultCamera->initDefault();
+}
+
+void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection) {
+    render(renderer, &eyeTransform, eyeProjection, 1);
+}
+
+void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
+                   unsigned int multiViewCount) {
+    const Mat4& transform = getNodeToParentTransform();
+    // Copied: a camera pass may add or remove cameras.
+    const std::vector<Camera*> cameras = getCameras();
+    for (Camera* camera : cameras) {
+        if (!camera->isVisible()) continue;
+        Camera::_visitingCamera = camera;
+        for (unsigned int i = 0; i < multiViewCount; ++i) {
+            if (eyeProjections)
+                camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
+            if (eyeTransforms) camera->setAdditionalTransform(eyeTransforms[i].getInversed());
+            _director->pushProjectionMatrix(i);
+            _director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+        }
+        camera->apply();
+        visit(renderer, transform, 0);
+        renderer->render();
+        camera->restore();
+        for (unsigned int i = 0; i < multiViewCount; ++i) _director->popProjectionMatrix(i);
+    }
+    Camera::_visitingCamera = nullptr;
+}
+
+void Scene::stepPhysicsAndNavigation(float) {}
+
+}  // namespace cairn
