@@ -14,7 +14,10 @@
 #include "core/Vec4.h"
 #include "platform/GL.h"
 #include "platform/GLView.h"
+#include "renderer/FrameBuffer.h"
+#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
+#include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"
 
@@ -91,6 +94,7 @@ bool Director::init() {
 
     initMatrixStack();
     _renderer = new (std::nothrow) Renderer();
+    RenderState::initialize();
     return true;
 }
 
@@ -103,6 +107,7 @@ Director::~Director() {
                                _eventAfterVisit, _eventBeforeUpdate, _eventAfterUpdate, _eventProjectionChanged,
                                _eventResetDirector})
         CC_SAFE_RELEASE(event);
+    CC_SAFE_RELEASE_NULL(_defaultFBO);
     delete _renderer;
     _renderer = nullptr;
     CC_SAFE_RELEASE(_console);
@@ -161,6 +166,9 @@ void Director::setOpenGLView(GLView* openGLView) {
     setGLDefaultValues();
     _renderer->initGLView();
     if (_eventDispatcher) _eventDispatcher->setEnabled(true);
+    CC_SAFE_RELEASE(_defaultFBO);
+    _defaultFBO = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView);
+    CC_SAFE_RETAIN(_defaultFBO);
 }
 
 void Director::dispatchDirectorEvent(EventCustom* event) {
@@ -170,6 +178,9 @@ void Director::dispatchDirectorEvent(EventCustom* event) {
 // ------------------------------------------------------------------ frames
 
 void Director::mainLoop() {
+    // Console requests that must work while the Scheduler is held (resume,
+    // start, end) arrive here rather than through the Scheduler's queue.
+    if (_console) _console->performQueuedDirectorRequests();
     if (_purgeDirectorInNextLoop) {
         _purgeDirectorInNextLoop = false;
         purgeDirector();
@@ -213,6 +224,7 @@ void Director::drawScene() {
     }
 
     _renderer->clear();
+    experimental::FrameBuffer::clearAllFBOs();
 
     dispatchDirectorEvent(_eventBeforeDraw);
 
@@ -311,7 +323,10 @@ void Director::reset() {
 
     AsyncTaskPool::destroyInstance();
 
+    // The state cache forgets what it sent; the matrix stacks start over.
+    GL::invalidateStateCache();
     resetMatrixStack();
+    RenderState::finalize();
 }
 
 void Director::purgeDirector() {
@@ -325,6 +340,7 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
     reset();
+    RenderState::initialize();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     PoolManager::getInstance()->getCurrentPool()->clear();
     startAnimation(SetIntervalReason::BY_ENGINE);
@@ -453,9 +469,9 @@ void Director::setGLDefaultValues() {
 
 void Director::setAlphaBlending(bool on) {
     if (on)
-        glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
-        glBlendFunc(GL_ONE, GL_ZERO);
+        GL::blendFunc(GL_ONE, GL_ZERO);
 }
 
 void Director::setDepthTest(bool on) { _renderer->setDepthTest(on); }
@@ -464,7 +480,12 @@ void Director::setViewport() {
     if (_openGLView) _openGLView->setViewPortInPoints(0, 0, _winSizeInPoints.width, _winSizeInPoints.height);
 }
 
-void Director::setClearColor(const Color4F& clearColor) { _renderer->setClearColor(clearColor); }
+void Director::setClearColor(const Color4F& clearColor) {
+    _renderer->setClearColor(clearColor);
+    if (_openGLView) {
+        if (auto* fbo = experimental::FrameBuffer::getOrCreateDefaultFBO(_openGLView)) fbo->setClearColor(clearColor);
+    }
+}
 
 void Director::flushScene() { _renderer->render(); }
 

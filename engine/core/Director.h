@@ -28,6 +28,9 @@ class EventDispatcher;
 class GLView;
 class Node;
 class Renderer;
+namespace experimental {
+class FrameBuffer;
+}
 class Scheduler;
 
 enum class MATRIX_STACK_TYPE {
@@ -233,6 +236,7 @@ protected:
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
+    experimental::FrameBuffer* _defaultFBO = nullptr;
     Console* _console = nullptr;
     bool _isStatusLabelUpdated = true;
     std::thread::id _engineThreadId;

@@ -8,6 +8,7 @@
 
 #include "core/Mat4.h"
 #include "core/Vec3.h"
+#include "renderer/FrameBuffer.h"
 #include "scene2d/Node.h"
 
 namespace cairn {
@@ -15,18 +16,6 @@ namespace cairn {
 class Scene;
 class EventDispatcher;
 
-namespace experimental {
-// Left, bottom, width, height.
-struct Viewport {
-    Viewport() = default;
-    Viewport(float left, float bottom, float width, float height)
-        : _left(left), _bottom(bottom), _width(width), _height(height) {}
-    float _left = 0.0f;
-    float _bottom = 0.0f;
-    float _width = 1.0f;
-    float _height = 1.0f;
-};
-}  // namespace experimental
 
 
 class Camera : public Node {
