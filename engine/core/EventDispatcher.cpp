@@ -712,7 +712,8 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
         // Callbacks may add or remove cameras; the copy keeps the walk
         // stable and its references keep a removed camera alive until the
         // walk is over.
-        std::vector<Camera*> cameras(scene->getCameras().begin(), scene->getCameras().end());
+        const std::vector<Camera*>& sceneCameras = scene->getCameras();
+        std::vector<Camera*> cameras(sceneCameras.begin(), sceneCameras.end());
         for (auto* camera : cameras) camera->retain();
 
         for (auto rit = cameras.rbegin(); rit != cameras.rend() && !shouldStopPropagation; ++rit) {
@@ -1000,8 +1001,7 @@ void EventDispatcher::cleanToRemovedListeners(std::vector<EventListener*>& toRel
             auto* newList = listener->getFixedPriority() == 0 ? sceneGraphListeners : fixedListeners;
             auto* otherList = newList == sceneGraphListeners ? fixedListeners : sceneGraphListeners;
             erased = eraseOne(otherList);
-            if (!erased && newList &&
-                std::count(newList->begin(), newList->end(), listener) > 1) {
+            if (!erased && newList && std::count(newList->begin(), newList->end(), listener) > 1) {
                 erased = eraseOne(newList);
             }
         } else {

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "EventTestScene.h"
+#include "core/Director.h"
+#include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
+#include "core/EventListenerCustom.h"
 #include "core/EventListenerTouch.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
-#include "core/Director.h"
-#include "core/EventCustom.h"
-#include "core/EventListenerCustom.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
