@@ -3,12 +3,7 @@
 namespace cairn {
 
 EventListener::EventListener()
-    : _type(Type::UNKNOWN),
-      _isRegistered(false),
-      _fixedPriority(0),
-      _node(nullptr),
-      _paused(false),
-      _isEnabled(true) {}
+    : _type(Type::UNKNOWN), _isRegistered(false), _fixedPriority(0), _node(nullptr), _paused(false), _isEnabled(true) {}
 
 EventListener::~EventListener() = default;
 

@@ -48,9 +48,7 @@ EventListenerTouchAllAtOnce::EventListenerTouchAllAtOnce() = default;
 
 EventListenerTouchAllAtOnce::~EventListenerTouchAllAtOnce() = default;
 
-bool EventListenerTouchAllAtOnce::init() {
-    return EventListener::init(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID, nullptr);
-}
+bool EventListenerTouchAllAtOnce::init() { return EventListener::init(Type::TOUCH_ALL_AT_ONCE, LISTENER_ID, nullptr); }
 
 EventListenerTouchAllAtOnce* EventListenerTouchAllAtOnce::create() {
     auto* ret = new (std::nothrow) EventListenerTouchAllAtOnce();

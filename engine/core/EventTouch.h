@@ -31,7 +31,6 @@ public:
 private:
     EventCode _eventCode;
     std::vector<Touch*> _touches;
-
 };
 
 }  // namespace cairn

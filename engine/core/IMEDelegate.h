@@ -7,8 +7,8 @@ namespace cairn {
 
 // A keyboard notice, in the GL view's coordinates.
 struct KeyboardNotificationInfo {
-    Rect begin;  // the keyboard's frame before the animation
-    Rect end;    // and after it
+    Rect begin;             // the keyboard's frame before the animation
+    Rect end;               // and after it
     float duration = 0.0f;  // seconds
 };
 
