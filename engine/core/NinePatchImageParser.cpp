@@ -2,26 +2,11 @@
 
 #include <cmath>
 
+#include "core/Director.h"
 #include "core/Log.h"
 #include "platform/Image.h"
-#if __has_include("core/Director.h")
-#include "core/Director.h"
-#define CAIRN_NINEPATCH_HAS_DIRECTOR 1
-#endif
 
 namespace cairn {
-
-namespace {
-
-float ninePatchContentScaleFactor() {
-#ifdef CAIRN_NINEPATCH_HAS_DIRECTOR
-    return Director::getInstance()->getContentScaleFactor();
-#else
-    return 1.0f;
-#endif
-}
-
-}  // namespace
 
 NinePatchImageParser::NinePatchImageParser(Image* image, const Rect& frame, bool rotated)
     : _image(image), _imageFrame(frame), _isRotated(rotated) {}
@@ -93,7 +78,7 @@ Rect NinePatchImageParser::parseCapInset() const {
         insets.setRect(static_cast<float>(h.start), static_cast<float>(v.start), static_cast<float>(h.end - h.start),
                        static_cast<float>(v.end - v.start));
     }
-    const float scale = ninePatchContentScaleFactor();
+    const float scale = Director::getInstance()->getContentScaleFactor();
     insets.setRect(insets.origin.x / scale, insets.origin.y / scale, insets.size.width / scale,
                    insets.size.height / scale);
     return insets;

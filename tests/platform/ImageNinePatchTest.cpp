@@ -2,6 +2,8 @@
 #include <cstring>
 
 #include "ImageTestSupport.h"
+#include "core/AutoreleasePool.h"
+#include "core/Director.h"
 #include "core/NinePatchImageParser.h"
 #include "core/cairnVersion.h"
 #include "core/ccFPSImages.h"
@@ -41,6 +43,17 @@ TEST(NinePatchImageParser, CapInsetsOfAFullImage) {
     sheet.load(img);
     NinePatchImageParser parser(img.image, Rect(0, 0, 10, 10), false);
     EXPECT_EQ(ninePatchText(parser.parseCapInset()), "3,2,4,6");
+
+    // Insets are in points: divided by the content scale factor.
+    gl::Table previous = gl::install(gl::nullTable());
+    Director* director = Director::getInstance();
+    director->setContentScaleFactor(2.0f);
+    EXPECT_EQ(ninePatchText(parser.parseCapInset()), "1.5,1,2,3");
+    director->setContentScaleFactor(1.0f);
+    director->end();
+    director->mainLoop();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    gl::install(previous);
 }
 
 TEST(NinePatchImageParser, FrameInsideASheet) {
