@@ -1,16 +1,12 @@
 // The asynchronous forms of the file operations. Names that need the search
 // paths are resolved here, on the calling thread; the I/O worker receives
 // full paths (or store names) and never resolves anything itself.
-#include "core/Log.h"
-#include "platform/Decrypt.h"
-#include "platform/FileUtils.h"
-
-#if __has_include("core/AsyncTaskPool.h") && __has_include("core/Director.h")
 #include "core/AsyncTaskPool.h"
 #include "core/Director.h"
+#include "core/Log.h"
 #include "core/Scheduler.h"
-#define FILEUTILSASYNC_CPP_HAVE_POOL 1
-#endif
+#include "platform/Decrypt.h"
+#include "platform/FileUtils.h"
 
 namespace cairn {
 
@@ -28,20 +24,11 @@ std::string resolveForWorker(const FileUtils* fu, const std::string& name) {
 }  // namespace fileutilsasync_cpp
 
 void FileUtils::enqueueIOTask(std::function<void()> task) {
-#ifdef FILEUTILSASYNC_CPP_HAVE_POOL
     AsyncTaskPool::getInstance()->enqueue(AsyncTaskPool::TaskType::TASK_IO, std::move(task));
-#else
-    (void)task;
-    cairn::log("FileUtils: asynchronous file operations need the task pool");
-#endif
 }
 
 void FileUtils::performInMainThread(std::function<void()> fn) {
-#ifdef FILEUTILSASYNC_CPP_HAVE_POOL
     Director::getInstance()->getScheduler()->performFunctionInMainThread(std::move(fn));
-#else
-    (void)fn;
-#endif
 }
 
 void FileUtils::getStringFromFile(const std::string& path, std::function<void(std::string)> callback) const {
