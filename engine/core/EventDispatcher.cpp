@@ -70,8 +70,6 @@ bool hasListener(const std::vector<EventListener*>* list, EventListener* listene
 
 }  // namespace event_dispatcher_detail
 
-using namespace event_dispatcher_detail;
-
 // ---------------------------------------------------------------------------
 // EventListenerVector
 
@@ -316,7 +314,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
         // the one being removed now.
         if (listener->isRegistered()) {
             removeQueuedListener(listener, toRelease);
-            releaseAll(toRelease);
+            event_dispatcher_detail::releaseAll(toRelease);
         }
         return;
     }
@@ -369,7 +367,7 @@ void EventDispatcher::removeEventListener(EventListener* listener) {
     } else {
         removeQueuedListener(listener, toRelease);
     }
-    releaseAll(toRelease);
+    event_dispatcher_detail::releaseAll(toRelease);
 }
 
 void EventDispatcher::removeEventListenersForListenerID(const EventListener::ListenerID& listenerID) {
@@ -409,7 +407,7 @@ void EventDispatcher::removeEventListenersForListenerID(const EventListener::Lis
             ++it;
         }
     }
-    releaseAll(toRelease);
+    event_dispatcher_detail::releaseAll(toRelease);
 }
 
 void EventDispatcher::removeEventListenersForType(EventListener::Type listenerType) {
@@ -458,7 +456,7 @@ void EventDispatcher::removeEventListenersForTarget(Node* target, bool recursive
             ++it;
         }
     }
-    releaseAll(toRelease);
+    event_dispatcher_detail::releaseAll(toRelease);
 
     if (recursive) {
         for (auto* child : target->getChildren()) removeEventListenersForTarget(child, true);
@@ -495,7 +493,7 @@ void EventDispatcher::setPriority(EventListener* listener, int fixedPriority) {
     if (listener == nullptr) return;
     for (auto& entry : _listenerMap) {
         auto* fixedListeners = entry.second->getFixedPriorityListeners();
-        if (!hasListener(fixedListeners, listener)) continue;
+        if (!event_dispatcher_detail::hasListener(fixedListeners, listener)) continue;
         if (listener->getFixedPriority() != fixedPriority) {
             listener->setFixedPriority(fixedPriority);
             setDirty(listener->getListenerID(), DirtyFlag::FIXED_PRIORITY);
@@ -751,14 +749,14 @@ void EventDispatcher::dispatchEvent(Event* event) {
 
     updateDirtyFlagForSceneGraph();
 
-    DispatchGuard guard(_inDispatch);
+    event_dispatcher_detail::DispatchGuard guard(_inDispatch);
 
     if (event->getType() == Event::Type::TOUCH) {
         dispatchTouchEvent(static_cast<EventTouch*>(event));
         return;
     }
 
-    const EventListener::ListenerID listenerID = listenerIDForEvent(event);
+    const EventListener::ListenerID listenerID = event_dispatcher_detail::listenerIDForEvent(event);
     sortEventListeners(listenerID);
 
     auto found = _listenerMap.find(listenerID);
@@ -942,7 +940,7 @@ void EventDispatcher::updateListeners(Event* event) {
         onUpdateListeners(EventListenerTouchOneByOne::LISTENER_ID);
         onUpdateListeners(EventListenerTouchAllAtOnce::LISTENER_ID);
     } else {
-        onUpdateListeners(listenerIDForEvent(event));
+        onUpdateListeners(event_dispatcher_detail::listenerIDForEvent(event));
     }
 
     for (auto iter = _listenerMap.begin(); iter != _listenerMap.end();) {
@@ -966,7 +964,7 @@ void EventDispatcher::updateListeners(Event* event) {
 
     if (!_toRemovedListeners.empty()) cleanToRemovedListeners(toRelease);
 
-    releaseAll(toRelease);
+    event_dispatcher_detail::releaseAll(toRelease);
 }
 
 void EventDispatcher::cleanToRemovedListeners(std::vector<EventListener*>& toRelease) {
