@@ -11,9 +11,13 @@
 #include "core/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
+#include "core/UserDefault.h"
 #include "core/Vec4.h"
+#include "platform/Decrypt.h"
+#include "platform/FileUtils.h"
 #include "platform/GL.h"
 #include "platform/GLView.h"
+#include "platform/Image.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
@@ -131,6 +135,9 @@ void Director::setDefaultValues() {
         _projection = Projection::_2D;
     else if (projection == "custom")
         _projection = Projection::CUSTOM;
+
+    Image::setPVRImagesHavePremultipliedAlpha(
+        conf->getValue("cairn.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
 void Director::setScheduler(Scheduler* scheduler) {
@@ -291,6 +298,8 @@ void Director::resume() {
     setNextDeltaTimeZero(true);
 }
 
+void Director::purgeCachedData() { FileUtils::getInstance()->purgeCachedEntries(); }
+
 void Director::end() { _purgeDirectorInNextLoop = true; }
 
 void Director::restart() { _restartDirectorInNextLoop = true; }
@@ -321,7 +330,12 @@ void Director::reset() {
 
     stopAnimation();
 
+    // The workers are joined first: a running file task still reads
+    // through the file utilities.
     AsyncTaskPool::destroyInstance();
+    FileUtils::destroyInstance();
+    Decrypt::destroyInstance();
+    UserDefault::destroyInstance();
 
     // The state cache forgets what it sent; the matrix stacks start over.
     GL::invalidateStateCache();

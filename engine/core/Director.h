@@ -110,6 +110,11 @@ public:
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
     bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
 
+    // Drops cached data that can be loaded again. The font, sprite-frame and
+    // texture caches join in as they come; today the file utilities' full
+    // paths.
+    void purgeCachedData();
+
     // Both take effect at the start of the next main-loop pass.
     void end();
     void restart();
