@@ -2,16 +2,7 @@
 
 #include <new>
 
-// Until the Director and the node implementation land, touch points pass
-// through unconverted and menu items report tag 0.
-#if __has_include("core/Director.h")
 #include "core/Director.h"
-#define LUAENGINE_TO_GL(p) Director::getInstance()->convertToGL(p)
-#define LUAENGINE_TAG(item) (item)->getTag()
-#else
-#define LUAENGINE_TO_GL(p) (p)
-#define LUAENGINE_TAG(item) ((void)(item), 0)
-#endif
 #include "core/EventAcceleration.h"
 #include "core/EventCustom.h"
 #include "core/NotificationCenter.h"
@@ -177,7 +168,7 @@ int LuaEngine::handleMenuClickedEvent(void* data) {
     if (!handler) return 0;
     // Menu items are nodes; their tag is read through the node.
     auto* item = static_cast<Node*>(basic->nativeObject);
-    _stack->pushInt(LUAENGINE_TAG(item));
+    _stack->pushInt(item->getTag());
     _stack->pushObject(item, "cc.MenuItem");
     int ret = _stack->executeFunctionByHandler(handler, 2);
     _stack->clean();
@@ -224,7 +215,7 @@ int LuaEngine::handleTouchEvent(void* data) {
     if (!handler) return 0;
     const char* phase = luaEngineTouchPhase(touchData->actionType);
     if (!phase) return 0;
-    Vec2 pt = LUAENGINE_TO_GL(touchData->touch->getLocationInView());
+    Vec2 pt = Director::getInstance()->convertToGL(touchData->touch->getLocationInView());
     _stack->pushString(phase);
     _stack->pushFloat(pt.x);
     _stack->pushFloat(pt.y);
@@ -244,9 +235,10 @@ int LuaEngine::handleTouchesEvent(void* data) {
     _stack->pushString(phase);
     lua_newtable(L);
     int i = 1;
+    Director* director = Director::getInstance();
     for (Touch* touch : touchesData->touches) {
         if (!touch) continue;
-        Vec2 pt = LUAENGINE_TO_GL(touch->getLocationInView());
+        Vec2 pt = director->convertToGL(touch->getLocationInView());
         lua_pushnumber(L, pt.x);
         lua_rawseti(L, -2, i++);
         lua_pushnumber(L, pt.y);
