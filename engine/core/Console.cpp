@@ -15,7 +15,10 @@
 #include <cstring>
 #include <new>
 
+#include "core/Director.h"
+#include "core/cairnVersion.h"
 #include "core/Log.h"
+#include "core/Scheduler.h"
 
 namespace cairn {
 
@@ -252,7 +255,8 @@ bool Console::Utility::isFloat(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Console
 
-Console::Console() : _logQueue(std::make_shared<LogQueue>()) {
+Console::Console()
+    : _logQueue(std::make_shared<LogQueue>()), _touchId(std::make_shared<std::atomic<intptr_t>>(0)) {
     FD_ZERO(&_read_set);
     std::shared_ptr<LogQueue> queue = _logQueue;
     _logSinkId = addLogSink([queue](const std::string& line) {
@@ -266,6 +270,7 @@ Console::Console() : _logQueue(std::make_shared<LogQueue>()) {
 Console::~Console() {
     stop();
     removeLogSink(_logSinkId);
+    if (Scheduler* scheduler = _scheduler.exchange(nullptr)) scheduler->release();
     std::lock_guard<std::mutex> lock(_commandsMutex);
     for (auto& kv : _commands) delete kv.second;
     _commands.clear();
@@ -395,6 +400,11 @@ bool Console::listenOnFileDescriptor(int fd) {
         return false;
     }
     if (_thread.joinable()) _thread.join();
+    if (!_scheduler.load()) {
+        Scheduler* scheduler = Director::getInstance()->getScheduler();
+        if (scheduler) scheduler->retain();
+        _scheduler.store(scheduler);
+    }
     _listenfd = fd;
     _endThread.store(false);
     _running.store(true);
@@ -607,7 +617,7 @@ void Console::addBuiltinCommands() {
                        [this](int fd, const std::string&) { commandUpload(fd); }));
 
     addCommand(Command("version", "print version string ",
-                       [](int fd, const std::string&) { Utility::sendFormatted(fd, "%s\n", "cairn-3.17"); }));
+                       [](int fd, const std::string&) { Utility::sendFormatted(fd, "%s\n", cairnVersion()); }));
 
     addEngineCommands();
 }

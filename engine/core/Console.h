@@ -24,6 +24,8 @@
 
 namespace cairn {
 
+class Scheduler;
+
 class Console : public Ref {
 public:
     class Command {
@@ -153,7 +155,12 @@ private:
     std::shared_ptr<LogQueue> _logQueue;
     int _logSinkId = 0;
 
-    std::atomic<intptr_t> _touchId{0};
+    // Shared with the queued touch functions, which may run after the
+    // console is gone.
+    std::shared_ptr<std::atomic<intptr_t>> _touchId;
+    // The engine thread's queue, captured (and retained) on the engine
+    // thread when the console starts listening.
+    std::atomic<Scheduler*> _scheduler{nullptr};
     std::string _bindAddress;
     // Clients closed by "exit" during the line being handled.
     std::vector<int> _closedDuringLine;

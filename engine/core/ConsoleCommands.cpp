@@ -1,11 +1,326 @@
+// The console's built-in commands that reach into the engine. Callbacks run
+// on the console thread; everything that reads or changes engine state is
+// handed to the engine thread and sends its output from there.
+#include <sys/socket.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+
+#include "core/Configuration.h"
 #include "core/Console.h"
+#include "core/Director.h"
+#include "core/Scheduler.h"
+#include "core/base64.h"
+#include "core/ccUtils.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "scene2d/Node.h"
+#include "scene2d/Scene.h"
 
 namespace cairn {
 
-void Console::addEngineCommands() {}
+namespace {
 
-void Console::commandUpload(int fd) { Utility::sendText(fd, std::string("can't create file!\n")); }
+// The 13 bytes an uploaded file name may not contain: no separators, so
+// the file lands in the writable folder and nowhere else.
+bool consoleIsBadFileNameByte(char c) {
+    return c == 0 || strchr(":/\\?%*<>\"|\r\n\t", c) != nullptr;
+}
 
-void Console::runOnEngineThread(std::function<void()> fn) { fn(); }
+int consoleSceneGraph(int fd, Node* node, int depth) {
+    for (int i = 0; i < depth; ++i) Console::Utility::sendText(fd, "-", 1);
+    Console::Utility::sendFormatted(fd, " %s\n", node->getDescription().c_str());
+    int total = 1;
+    for (Node* child : node->getChildren()) total += consoleSceneGraph(fd, child, depth + 1);
+    return total;
+}
+
+}  // namespace
+
+void Console::runOnEngineThread(std::function<void()> fn) {
+    Scheduler* scheduler = _scheduler.load();
+    if (scheduler) scheduler->performFunctionInMainThread(std::move(fn));
+}
+
+void Console::addEngineCommands() {
+    using U = Utility;
+
+    addCommand(Command("config", "Print the Configuration object. Args: [-h | help | ]", [this](int fd, const std::string&) {
+        runOnEngineThread([fd] {
+            U::sendFormatted(fd, "%s", Configuration::getInstance()->getInfo().c_str());
+            U::sendPrompt(fd);
+        });
+    }));
+
+    Command director("director", "director commands, type -h or [director help] to list supported directives");
+    director.addSubCommand(Command(
+        "pause", "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
+        [this](int, const std::string&) { runOnEngineThread([] { Director::getInstance()->pause(); }); }));
+    // While paused or stopped the Scheduler's queue does not run, so these
+    // three go through the Director's own per-pass hook instead.
+    director.addSubCommand(Command("resume", "resume all scheduled timers", [this](int, const std::string&) {
+        runDirectorRequest([] { Director::getInstance()->resume(); });
+    }));
+    director.addSubCommand(Command(
+        "stop", "Stops the animation. Nothing will be drawn.",
+        [this](int, const std::string&) { runOnEngineThread([] { Director::getInstance()->stopAnimation(); }); }));
+    director.addSubCommand(
+        Command("start", "Restart the animation again, Call this function only if [director stop] was called earlier",
+                [this](int, const std::string&) {
+                    runDirectorRequest([] { Director::getInstance()->startAnimation(); });
+                }));
+    director.addSubCommand(Command("end", "exit this app.", [this](int, const std::string&) {
+        runDirectorRequest([] { Director::getInstance()->end(); });
+    }));
+    addCommand(director);
+
+    Command fileutils("fileutils", "Flush or print the FileUtils info. Args: [-h | help | flush | ]",
+                      [this](int fd, const std::string&) {
+                          runOnEngineThread([fd] {
+                              FileUtils* fu = FileUtils::getInstance();
+                              U::sendText(fd, std::string("\nSearch Paths:\n"));
+                              for (const std::string& p : fu->getSearchPaths()) U::sendFormatted(fd, "%s\n", p.c_str());
+                              U::sendText(fd, std::string("\nResolution Order:\n"));
+                              for (const std::string& p : fu->getSearchResolutionsOrder())
+                                  U::sendFormatted(fd, "%s\n", p.c_str());
+                              U::sendText(fd, std::string("\nWritable Path:\n"));
+                              U::sendFormatted(fd, "%s\n", fu->getWritablePath().c_str());
+                              U::sendText(fd, std::string("\nFull Path Cache:\n"));
+                              for (const auto& kv : fu->getFullPathCache())
+                                  U::sendFormatted(fd, "%s -> %s\n", kv.first.c_str(), kv.second.c_str());
+                              U::sendPrompt(fd);
+                          });
+                      });
+    fileutils.addSubCommand(Command("flush", "Purges the file searching cache.", [this](int, const std::string&) {
+        runOnEngineThread([] { FileUtils::getInstance()->purgeCachedEntries(); });
+    }));
+    addCommand(fileutils);
+
+    Command fps("fps", "Turn on / off the FPS. Args: [-h | help | on | off | ]", [this](int fd, const std::string&) {
+        // The flag is read on the engine thread; the answer goes from there.
+        runOnEngineThread([fd] {
+            U::sendFormatted(fd, "FPS is: %s\n", Director::getInstance()->isDisplayStats() ? "on" : "off");
+            U::sendPrompt(fd);
+        });
+    });
+    auto setFps = [this](int, const std::string& args) {
+        bool on = args == "on";
+        runOnEngineThread([on] { Director::getInstance()->setDisplayStats(on); });
+    };
+    fps.addSubCommand(Command("on", "Display the FPS on the bottom-left corner.", setFps));
+    fps.addSubCommand(Command("off", "Hide the FPS on the bottom-left corner.", setFps));
+    addCommand(fps);
+
+    Command projection(
+        "projection", "Change or print the current projection. Args: [-h | help | 2d | 3d | ]",
+        [this](int fd, const std::string&) {
+            runOnEngineThread([fd] {
+                const char* name = "unknown";
+                switch (Director::getInstance()->getProjection()) {
+                    case Director::Projection::_2D: name = "2d"; break;
+                    case Director::Projection::_3D: name = "3d"; break;
+                    case Director::Projection::CUSTOM: name = "custom"; break;
+                }
+                U::sendFormatted(fd, "Current projection: %s\n", name);
+                U::sendPrompt(fd);
+            });
+        });
+    projection.addSubCommand(
+        Command("2d", "sets a 2D projection (orthogonal projection).", [this](int, const std::string&) {
+            runOnEngineThread([] { Director::getInstance()->setProjection(Director::Projection::_2D); });
+        }));
+    projection.addSubCommand(
+        Command("3d", "sets a 3D projection with a fovy=60, znear=0.5f and zfar=1500.", [this](int, const std::string&) {
+            runOnEngineThread([] { Director::getInstance()->setProjection(Director::Projection::_3D); });
+        }));
+    addCommand(projection);
+
+    Command resolution(
+        "resolution", "Change or print the window resolution. Args: [-h | help | width height resolution_policy | ]",
+        [this](int, const std::string& args) {
+            // Three integers; a missing or unreadable one, and every one
+            // after it, counts as 0.
+            int values[3] = {0, 0, 0};
+            const char* p = args.c_str();
+            for (int& v : values) {
+                char* end = nullptr;
+                long n = strtol(p, &end, 10);
+                if (end == p) break;
+                v = n > 1000000 ? 1000000 : (n < -1000000 ? -1000000 : static_cast<int>(n));
+                p = end;
+            }
+            int width = values[0], height = values[1], policy = values[2];
+            runOnEngineThread([width, height, policy] {
+                if (GLView* view = Director::getInstance()->getOpenGLView())
+                    view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
+                                                  static_cast<ResolutionPolicy>(policy));
+            });
+        });
+    resolution.addSubCommand(Command("", "", [this](int fd, const std::string&) {
+        runOnEngineThread([fd] {
+            Director* d = Director::getInstance();
+            GLView* view = d->getOpenGLView();
+            Size points = d->getWinSize();
+            Size pixels = d->getWinSizeInPixels();
+            Size design = view ? view->getDesignResolutionSize() : Size::ZERO;
+            int policy = view ? static_cast<int>(view->getResolutionPolicy()) : 0;
+            Rect visible = view ? view->getVisibleRect() : Rect::ZERO;
+            U::sendFormatted(fd,
+                             "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design "
+                             "resolution)\nResolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
+                             static_cast<int>(points.width), static_cast<int>(points.height),
+                             static_cast<int>(pixels.width), static_cast<int>(pixels.height),
+                             static_cast<int>(design.width), static_cast<int>(design.height), policy,
+                             static_cast<int>(visible.origin.x), static_cast<int>(visible.origin.y),
+                             static_cast<int>(visible.size.width), static_cast<int>(visible.size.height));
+            U::sendPrompt(fd);
+        });
+    }));
+    addCommand(resolution);
+
+    addCommand(Command("scenegraph", "Print the scene graph", [this](int fd, const std::string&) {
+        runOnEngineThread([fd] {
+            U::sendText(fd, "\n", 1);
+            int total = 0;
+            if (Scene* scene = Director::getInstance()->getRunningScene()) total = consoleSceneGraph(fd, scene, 0);
+            U::sendFormatted(fd, "Total Nodes: %d\n", total);
+            U::sendPrompt(fd);
+        });
+    }));
+
+    Command touch("touch", "simulate touch event via console, type -h or [touch help] to list supported directives");
+    touch.addSubCommand(
+        Command("tap", "touch tap x y: simulate touch tap at (x,y).", [this](int fd, const std::string& args) {
+            std::vector<std::string> words = U::split(args, ' ');
+            if (words.size() != 3 || !U::isFloat(words[1]) || !U::isFloat(words[2])) {
+                U::sendText(fd, std::string("touch: invalid arguments.\n"));
+                return;
+            }
+            float x = static_cast<float>(utils::atof(words[1].c_str()));
+            float y = static_cast<float>(utils::atof(words[2].c_str()));
+            srand(static_cast<unsigned>(time(nullptr)));
+            _touchId->store(rand());
+            std::shared_ptr<std::atomic<intptr_t>> touchId = _touchId;
+            runOnEngineThread([touchId, x, y] {
+                GLView* view = Director::getInstance()->getOpenGLView();
+                if (!view) return;
+                intptr_t id = touchId->load();
+                float xs[1] = {x}, ys[1] = {y};
+                view->handleTouchesBegin(1, &id, xs, ys);
+                view->handleTouchesEnd(1, &id, xs, ys);
+            });
+        }));
+    touch.addSubCommand(Command(
+        "swipe", "touch swipe x1 y1 x2 y2: simulate touch swipe from (x1,y1) to (x2,y2).",
+        [this](int fd, const std::string& args) {
+            std::vector<std::string> words = U::split(args, ' ');
+            if (words.size() != 5 || !U::isFloat(words[1]) || !U::isFloat(words[2]) || !U::isFloat(words[3]) ||
+                !U::isFloat(words[4])) {
+                U::sendText(fd, std::string("touch: invalid arguments.\n"));
+                return;
+            }
+            float x1 = static_cast<float>(utils::atof(words[1].c_str()));
+            float y1 = static_cast<float>(utils::atof(words[2].c_str()));
+            float x2 = static_cast<float>(utils::atof(words[3].c_str()));
+            float y2 = static_cast<float>(utils::atof(words[4].c_str()));
+            // One move is queued per point of travel: a distance far beyond
+            // any screen would queue millions of them.
+            const float kMaxTravel = 16384.0f;
+            for (float v : {x1, y1, x2, y2}) {
+                if (!std::isfinite(v) || std::fabs(v) > kMaxTravel) {
+                    U::sendText(fd, std::string("touch: invalid arguments.\n"));
+                    return;
+                }
+            }
+            srand(static_cast<unsigned>(time(nullptr)));
+            _touchId->store(rand());
+            std::shared_ptr<std::atomic<intptr_t>> touchId = _touchId;
+
+            enum class Phase { BEGIN, MOVE, END };
+            auto queue = [this, touchId](Phase phase, float x, float y) {
+                runOnEngineThread([touchId, phase, x, y] {
+                    GLView* view = Director::getInstance()->getOpenGLView();
+                    if (!view) return;
+                    intptr_t id = touchId->load();
+                    float xs[1] = {x}, ys[1] = {y};
+                    if (phase == Phase::BEGIN)
+                        view->handleTouchesBegin(1, &id, xs, ys);
+                    else if (phase == Phase::MOVE)
+                        view->handleTouchesMove(1, &id, xs, ys);
+                    else
+                        view->handleTouchesEnd(1, &id, xs, ys);
+                });
+            };
+            queue(Phase::BEGIN, x1, y1);
+            float dx = std::fabs(x1 - x2);
+            float dy = std::fabs(y1 - y2);
+            float x = x1, y = y1;
+            if (dx > dy) {
+                while (dx > 1) {
+                    x += x1 < x2 ? 1 : (x1 > x2 ? -1 : 0);
+                    y += y1 < y2 ? dy / dx : (y1 > y2 ? -dy / dx : 0);
+                    queue(Phase::MOVE, x, y);
+                    dx -= 1;
+                }
+            } else {
+                while (dy > 1) {
+                    x += x1 < x2 ? dx / dy : (x1 > x2 ? -dx / dy : 0);
+                    y += y1 < y2 ? 1 : (y1 > y2 ? -1 : 0);
+                    queue(Phase::MOVE, x, y);
+                    dy -= 1;
+                }
+            }
+            queue(Phase::END, x2, y2);
+        }));
+    addCommand(touch);
+}
+
+void Console::commandUpload(int fd) {
+    char name[512];
+    size_t length = 0;
+    while (length < sizeof(name) - 1) {
+        char c;
+        ssize_t r = recv(fd, &c, 1, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0 || c == ' ') break;
+        if (consoleIsBadFileNameByte(c)) {
+            Utility::sendText(fd, std::string("upload: invalid file name!\n"));
+            return;
+        }
+        name[length++] = c;
+    }
+    name[length] = 0;
+
+    static std::string writablePath;
+    static std::once_flag once;
+    std::call_once(once, [] { writablePath = FileUtils::getInstance()->getWritablePath(); });
+    // "." and ".." name folders, not files; refuse them like any other
+    // name that cannot be created.
+    FILE* fp = nullptr;
+    if (length > 0 && strcmp(name, ".") != 0 && strcmp(name, "..") != 0) {
+        std::string full = writablePath + name;
+        fp = fopen(FileUtils::getInstance()->getSuitableFOpen(full).c_str(), "wb");
+    }
+    if (!fp) {
+        Utility::sendText(fd, std::string("can't create file!\n"));
+        return;
+    }
+    for (;;) {
+        char group[4];
+        bool more = false;
+        ssize_t n = Utility::readChunk(fd, group, 4, &more);
+        if (!more || n != 4) break;
+        unsigned char* decoded = nullptr;
+        int count = base64Decode(reinterpret_cast<const unsigned char*>(group), 4, &decoded);
+        if (decoded && count > 0) fwrite(decoded, 1, static_cast<size_t>(count), fp);
+        free(decoded);
+    }
+    fclose(fp);
+}
 
 }  // namespace cairn

@@ -107,6 +107,9 @@ public:
     virtual ~FileUtils();
 
     virtual void purgeCachedEntries();
+    // Requested name to full path, as resolved so far (the debug console
+    // prints it). Main thread only.
+    const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
 
     // Readers. Names are resolved along the search paths; store names are
     // read from the packed store; signed content is deciphered.

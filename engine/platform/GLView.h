@@ -5,8 +5,11 @@
 // Platform views supply the abstract operations. Touch routing and the VR
 // hook are added with the platform views.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "core/EventTouch.h"
 #include "core/Geometry.h"
 #include "core/Ref.h"
 #include "core/Vec2.h"
@@ -15,6 +18,7 @@ namespace cairn {
 
 class Renderer;
 class Scene;
+class Touch;
 
 enum class ResolutionPolicy {
     STRETCH = 0,
@@ -75,7 +79,19 @@ public:
     // One render of the scene, once per camera.
     void renderScene(Scene* scene, Renderer* renderer);
 
+    // Touch entries of the platform view (GLViewTouch.cpp): points in
+    // surface pixels, origin top left; ids are the platform's. Listeners
+    // see the touch slot (0 to 14) as the id and design coordinates.
+    virtual void handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesMove(int num, intptr_t ids[], float xs[], float ys[], float fs[], float ms[]);
+    virtual void handleTouchesEnd(int num, intptr_t ids[], float xs[], float ys[]);
+    virtual void handleTouchesCancel(int num, intptr_t ids[], float xs[], float ys[]);
+    // The live touches in slot order.
+    std::vector<Touch*> getAllTouches() const;
+
 protected:
+    void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, intptr_t ids[], float xs[], float ys[]);
     void updateDesignResolutionSize();
 
     Size _screenSize;

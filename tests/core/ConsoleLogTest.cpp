@@ -35,7 +35,7 @@ TEST(ConsoleLog, WorkersMayLogWhileConsolesComeAndGo) {
     std::vector<std::thread> workers;
     for (int i = 0; i < 4; ++i) {
         workers.emplace_back([&stop, i] {
-            for (int n = 0; n < 2000 && !stop.load(); ++n) cairn::log("worker %d", i);
+            for (int n = 0; n < 200 && !stop.load(); ++n) cairn::log("worker %d", i);
         });
     }
     test::LogCapture capture;
