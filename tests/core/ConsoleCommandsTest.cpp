@@ -137,6 +137,13 @@ TEST_F(ConsoleCommands, FpsIsSwitchedOnTheEngineThread) {
     EXPECT_EQ(_client.readPrompts(1), "> ");
     EXPECT_TRUE(framesUntil([this] { return !_director->isDisplayStats(); }));
     EXPECT_EQ(_client.readPrompts(1, 50), "");
+
+    // The Director's frame-time filter is process-wide and only runs while
+    // the statistics show; decay it to what a fresh process has, for the
+    // tests that come after this one.
+    _director->setDisplayStats(true);
+    for (int i = 0; i < 300; ++i) _director->mainLoop(0.0f);
+    _director->setDisplayStats(false);
 }
 
 TEST_F(ConsoleCommands, VersionConfigAndProjection) {

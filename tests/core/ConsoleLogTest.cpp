@@ -31,6 +31,7 @@ TEST(ConsoleLog, WritesWholeLinesOfAnyLength) {
 }
 
 TEST(ConsoleLog, WorkersMayLogWhileConsolesComeAndGo) {
+    test::LogCapture capture;
     std::atomic<bool> stop{false};
     std::vector<std::thread> workers;
     for (int i = 0; i < 4; ++i) {
@@ -38,7 +39,6 @@ TEST(ConsoleLog, WorkersMayLogWhileConsolesComeAndGo) {
             for (int n = 0; n < 200 && !stop.load(); ++n) cairn::log("worker %d", i);
         });
     }
-    test::LogCapture capture;
     for (int round = 0; round < 50; ++round) {
         Console* console = new Console();
         console->setForwarding(true);
