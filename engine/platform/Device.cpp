@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
 #include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/os/DeviceServices.h"
@@ -184,6 +186,72 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
     ret.fastSet(buffer, static_cast<ssize_t>(bytes));
     hasPremultipliedAlpha = true;
     return ret;
+}
+
+// --- accelerometer ---------------------------------------------------------
+
+namespace {
+CCAccelerometerDispatcher* g_sharedAccelerometerDispatcher = nullptr;
+}
+
+CCAccelerometerDispatcher* CCAccelerometerDispatcher::sharedAccelerometerDispatcher() {
+    if (!g_sharedAccelerometerDispatcher) g_sharedAccelerometerDispatcher = new CCAccelerometerDispatcher();
+    return g_sharedAccelerometerDispatcher;
+}
+
+void CCAccelerometerDispatcher::destroyInstance() {
+    delete g_sharedAccelerometerDispatcher;
+    g_sharedAccelerometerDispatcher = nullptr;
+}
+
+CCAccelerometerDispatcher::CCAccelerometerDispatcher() : _acceleration(new Acceleration()) {
+    os::MotionSensor::shared().setUpdateInterval(0.02);
+}
+
+CCAccelerometerDispatcher::~CCAccelerometerDispatcher() {
+    os::MotionSensor::shared().stop();
+    _acceleration->release();
+}
+
+void CCAccelerometerDispatcher::setAccelerometerEnabled(bool isEnabled) {
+    if (isEnabled) {
+        os::MotionSensor::shared().start(
+            [this](const os::MotionSample& s) { accelerometer(s.x, s.y, s.z, s.timestamp); });
+    } else {
+        os::MotionSensor::shared().stop();
+    }
+}
+
+void CCAccelerometerDispatcher::setAccelerometerInterval(float interval) {
+    os::MotionSensor::shared().setUpdateInterval(interval);
+}
+
+void CCAccelerometerDispatcher::accelerometer(double x, double y, double z, double timestamp) {
+    _acceleration->x = x;
+    _acceleration->y = y;
+    _acceleration->z = z;
+    _acceleration->timestamp = timestamp;
+    switch (os::deviceSettings().statusBarOrientation) {
+        case 1:
+            break;
+        case 2:  // upside down
+            _acceleration->x = -y;
+            _acceleration->y = -x;
+            break;
+        case 3:  // landscape right
+            _acceleration->x = -y;
+            _acceleration->y = x;
+            break;
+        case 4:  // landscape left
+            _acceleration->x = y;
+            _acceleration->y = -x;
+            break;
+        default:
+            log("unknown orientation");
+            break;
+    }
+    EventAcceleration event(*_acceleration);
+    Director::getInstance()->getEventDispatcher()->dispatchEvent(&event);
 }
 
 // --- game controllers --------------------------------------------------------
