@@ -128,14 +128,12 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
     const unsigned W = def._dimensions.width > 0 ? static_cast<unsigned>(def._dimensions.width) : 0;
     const unsigned H = def._dimensions.height > 0 ? static_cast<unsigned>(def._dimensions.height) : 0;
 
-    std::string fontName = def._fontName;
-    int usedSize = def._fontSize;
+    const std::string& fontName = def._fontName;
     os::TextExtent textSize;
     if (def._overflow == 2) {
         DeviceShrunk shrunk = deviceShrinkToFit(run, fontName, def._fontSize, def._enableWrap, static_cast<float>(W),
                                                 static_cast<float>(H));
         textSize = shrunk.extent;
-        usedSize = shrunk.size;
         if (shrunk.font) run.font = shrunk.font;
     } else {
         float widthLimit = W ? static_cast<float>(W) : 10000.0f;
@@ -176,7 +174,6 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
         os::drawText(strokeRun, x, y, textSize.width, textSize.height, strokeColour, def._stroke._strokeSize / 2,
                      canvas);
     }
-    (void)usedSize;
     const os::Rgba fill{def._fontFillColor.r / 255.0f, def._fontFillColor.g / 255.0f, def._fontFillColor.b / 255.0f,
                         def._fontAlpha / 255.0f};
     os::drawText(run, x, y, textSize.width, textSize.height, fill, 0, canvas);

@@ -266,3 +266,47 @@ TEST(GameControllers, ConnectionNoticesReachTheCallbacks) {
 }
 
 }  // namespace
+
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerAcceleration.h"
+
+namespace {
+
+TEST(Accelerometer, SamplesAreRemappedByOrientation) {
+    auto* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    std::vector<std::array<double, 3>> seen;
+    auto* listener = EventListenerAcceleration::create(
+        [&](Acceleration* a, Event*) { seen.push_back({a->x, a->y, a->z}); });
+    dispatcher->addEventListenerWithFixedPriority(listener, 1);
+
+    struct Case {
+        int orientation;
+        double x, y;
+    } cases[] = {{1, 0.25, 0.5}, {2, -0.5, -0.25}, {3, -0.5, 0.25}, {4, 0.5, -0.25}, {9, 0.25, 0.5}};
+    const int savedOrientation = os::deviceSettings().statusBarOrientation;
+    Device::setAccelerometerEnabled(true);
+    test::LogCapture logs;
+    for (const Case& c : cases) {
+        os::deviceSettings().statusBarOrientation = c.orientation;
+        os::MotionSensor::shared().deliverSample({0.25, 0.5, -1.0, 12.0});
+    }
+    EXPECT_TRUE(logs.contains("unknown orientation"));
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_DOUBLE_EQ(seen[i][0], cases[i].x) << "orientation " << cases[i].orientation;
+        EXPECT_DOUBLE_EQ(seen[i][1], cases[i].y) << "orientation " << cases[i].orientation;
+        EXPECT_DOUBLE_EQ(seen[i][2], -1.0);  // z is never remapped
+    }
+    Device::setAccelerometerInterval(0.1f);
+    EXPECT_DOUBLE_EQ(os::MotionSensor::shared().updateInterval(), 0.1f);
+    Device::setAccelerometerEnabled(false);
+    os::MotionSensor::shared().deliverSample({1, 1, 1, 13});
+    EXPECT_EQ(seen.size(), std::size(cases));
+    os::deviceSettings().statusBarOrientation = savedOrientation;
+    dispatcher->removeEventListener(listener);
+    CCAccelerometerDispatcher::destroyInstance();
+}
+
+}  // namespace
