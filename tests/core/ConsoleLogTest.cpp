@@ -32,19 +32,23 @@ TEST(ConsoleLog, WritesWholeLinesOfAnyLength) {
 
 TEST(ConsoleLog, WorkersMayLogWhileConsolesComeAndGo) {
     test::LogCapture capture;
-    std::atomic<bool> stop{false};
+    std::atomic<int> running{4};
     std::vector<std::thread> workers;
     for (int i = 0; i < 4; ++i) {
-        workers.emplace_back([&stop, i] {
-            for (int n = 0; n < 200 && !stop.load(); ++n) cairn::log("worker %d", i);
+        workers.emplace_back([&running, i] {
+            for (int n = 0; n < 200; ++n) cairn::log("worker %d", i);
+            --running;
         });
     }
-    for (int round = 0; round < 50; ++round) {
+    // Consoles (and their log sinks) come and go for as long as the
+    // workers log.
+    int rounds = 0;
+    while (running.load() > 0 || rounds < 10) {
         Console* console = new Console();
         console->setForwarding(true);
         console->release();
+        ++rounds;
     }
-    stop = true;
     for (auto& t : workers) t.join();
-    EXPECT_FALSE(capture.lines().empty());
+    EXPECT_EQ(capture.lines().size(), 800u);
 }
