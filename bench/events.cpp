@@ -30,7 +30,7 @@ struct EventsBenchWorld {
     // `count` nodes in groups of 50 under their own parents, each with a
     // touch listener that never claims and a custom listener.
     explicit EventsBenchWorld(int count) {
-        gl::g_table = gl::nullTable();
+        gl::install(gl::nullTable());
         Director* director = Director::getInstance();
         dispatcher = director->getEventDispatcher();
         dispatcher->setEnabled(true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/AutoreleasePool.h"
+#include "core/Director.h"
 #include "core/EventAcceleration.h"
 #include "core/EventController.h"
 #include "core/EventCustom.h"
@@ -22,6 +23,8 @@
 #include "core/EventMouse.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
+#include "platform/GL.h"
+#include "platform/GLView.h"
 
 using namespace cairn;
 
@@ -42,7 +45,63 @@ protected:
     std::vector<std::string> log;
 };
 
+// A view of 480 x 320 design units, so that view coordinates (origin top
+// left) and GL coordinates (origin bottom left) differ by a flip.
+class EventTestView : public GLView {
+public:
+    static EventTestView* create() {
+        auto* view = new EventTestView();
+        view->setFrameSize(480, 320);
+        view->setDesignResolutionSize(480, 320, ResolutionPolicy::STRETCH);
+        view->autorelease();
+        return view;
+    }
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+};
+
+class TouchLocationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _oldTable = gl::install(gl::nullTable());
+        Director::getInstance()->setOpenGLView(EventTestView::create());
+    }
+    void TearDown() override {
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        Director::getInstance()->end();
+        Director::getInstance()->mainLoop();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        gl::install(_oldTable);
+    }
+
+private:
+    gl::Table _oldTable;
+};
+
+void expectNear(const Vec2& expected, const Vec2& actual) {
+    EXPECT_NEAR(expected.x, actual.x, 1e-3f);
+    EXPECT_NEAR(expected.y, actual.y, 1e-3f);
+}
+
 }  // namespace
+
+TEST_F(TouchLocationTest, LocationsAreConvertedToGLCoordinatesWhenAsked) {
+    Touch touch;
+    touch.setTouchInfo(0, 10.0f, 20.0f);
+    touch.setTouchInfo(0, 15.0f, 28.0f);
+    expectNear(Vec2(15, 292), touch.getLocation());
+    expectNear(Vec2(10, 300), touch.getPreviousLocation());
+    expectNear(Vec2(10, 300), touch.getStartLocation());
+    expectNear(Vec2(5, -8), touch.getDelta());
+
+    EventMouse mouse(EventMouse::MouseEventType::MOUSE_MOVE);
+    mouse.setCursorPosition(10.0f, 20.0f);
+    mouse.setCursorPosition(15.0f, 28.0f);
+    expectNear(Vec2(15, 292), mouse.getLocation());
+    expectNear(Vec2(5, -8), mouse.getDelta());
+}
 
 TEST(TouchTest, FirstReportHasNoDeltaAndLaterReportsKeepTheStart) {
     Touch touch;

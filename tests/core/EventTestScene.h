@@ -17,8 +17,7 @@ namespace test {
 class EventTestScene : public ::testing::Test {
 protected:
     void SetUp() override {
-        _savedTable = gl::g_table;
-        gl::g_table = gl::nullTable();
+        _savedTable = gl::install(gl::nullTable());
         director = Director::getInstance();
         dispatcher = director->getEventDispatcher();
         ASSERT_NE(nullptr, dispatcher);
@@ -37,11 +36,15 @@ protected:
     }
 
     void TearDown() override {
-        dispatcher->removeAllEventListeners();
-        scene->removeAllChildren();
         scene->release();
         drainPool();
-        gl::g_table = _savedTable;
+        // Nodes must not outlive the Director they were made under: the
+        // Director goes, with its scene and dispatcher, and the next test
+        // starts from a new one.
+        director->end();
+        director->mainLoop();
+        drainPool();
+        gl::install(_savedTable);
     }
 
     // A node added to `parent` at local z-order `z`; it lives as long as
