@@ -1,5 +1,6 @@
 #include "renderer/GroupCommand.h"
 
+#include "core/Director.h"
 #include "renderer/Renderer.h"
 
 namespace cairn {
@@ -18,6 +19,8 @@ int GroupCommandManager::getGroupID() {
 }
 
 void GroupCommandManager::releaseGroupID(int groupID) { _groupMapping.push_back(groupID); }
+
+GroupCommand::GroupCommand() : GroupCommand(Director::getInstance()->getRenderer()) {}
 
 GroupCommand::GroupCommand(Renderer* renderer) : _renderer(renderer) {
     _type = RenderCommand::Type::GROUP;

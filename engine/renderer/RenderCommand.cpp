@@ -1,5 +1,7 @@
 #include "renderer/RenderCommand.h"
 
+#include "scene2d/Camera.h"
+
 namespace cairn {
 
 RenderCommand::~RenderCommand() = default;
@@ -7,9 +9,16 @@ RenderCommand::~RenderCommand() = default;
 void RenderCommand::init(float globalZOrder, const Mat4& modelViewTransform, uint32_t flags) {
     _globalOrder = globalZOrder;
     if (flags & FLAGS_RENDER_AS_3D) {
-        // Without a visiting camera the depth keeps its previous value.
-        (void)modelViewTransform;
         set3D(true);
+        // The distance in front of the visiting camera of the transform's
+        // translation; without a visiting camera the depth keeps its
+        // previous value.
+        if (Camera* camera = Camera::getVisitingCamera()) {
+            const Mat4 view = camera->getNodeToWorldTransform().getInversed();
+            const float* v = view.m;
+            const float* t = modelViewTransform.m;
+            _depth = -(v[2] * t[12] + v[6] * t[13] + v[10] * t[14] + v[14]);
+        }
     } else {
         set3D(false);
         _depth = 0.0f;

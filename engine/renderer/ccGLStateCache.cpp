@@ -1,6 +1,7 @@
 #include "renderer/ccGLStateCache.h"
 
 #include "core/Configuration.h"
+#include "core/Director.h"
 #include "renderer/RenderState.h"
 
 namespace cairn {
@@ -48,6 +49,7 @@ void glStateCacheSetBlending(GLenum sfactor, GLenum dfactor) {
 }  // namespace
 
 void invalidateStateCache() {
+    if (Director* director = Director::getInstance()) director->resetMatrixStack();
     g_glStateCache.attributeFlags = 0;
     g_glStateCache.currentProgram = kGLStateCacheNone;
     for (GLuint& texture : g_glStateCache.boundTextures) texture = kGLStateCacheNone;

@@ -7,8 +7,13 @@
 
 #include "../support/TestSupport.h"
 #include "RendererTestSupport.h"
+#include "core/AutoreleasePool.h"
+#include "core/Director.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GroupCommand.h"
 #include "renderer/QuadCommand.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Scene.h"
 
 using namespace cairn;
 using namespace cairn::rendertest;
@@ -282,6 +287,86 @@ TEST(QuadCommandTest, SharedIndicesGrowByAQuarterAndNeverWrap) {
     const unsigned short* idx = tooMany.getIndices();
     EXPECT_EQ(idx[tooMany.getIndexCount() - 1], (QuadCommand::MAX_QUADS - 1) * 4 + 1);
     EXPECT_TRUE(log.contains("QuadCommand"));
+}
+
+}  // namespace
+
+namespace {
+
+// Queues one 3D custom command per entry, at the given z, while the scene
+// visits it.
+class RendererBatchTestDepthNode : public Node {
+public:
+    struct Entry {
+        std::string name;
+        float z;
+        bool transparent;
+    };
+    std::vector<Entry> entries;
+    std::vector<std::unique_ptr<CustomCommand>> commands;
+    std::vector<std::string>* ran = nullptr;
+
+    void draw(Renderer* renderer, const Mat4&, uint32_t flags) override {
+        commands.clear();
+        for (const Entry& e : entries) {
+            commands.emplace_back(std::make_unique<CustomCommand>());
+            CustomCommand* cmd = commands.back().get();
+            Mat4 mv;
+            Mat4::createTranslation(0, 0, e.z, &mv);
+            cmd->init(0, mv, flags | RenderCommand::FLAGS_RENDER_AS_3D);
+            cmd->setTransparent(e.transparent);
+            const std::string name = e.name;
+            cmd->func = [this, name] { ran->push_back(name); };
+            renderer->addCommand(cmd);
+        }
+    }
+};
+
+TEST_F(RendererBatchTest, TransparentCommandsDrawFarthestFirst) {
+    Scene* scene = Scene::create();
+    scene->retain();
+    scene->getDefaultCamera()->setVisible(false);
+    // A camera at the origin looking down -z: a command's depth is -z.
+    Camera* camera = Camera::createOrthographic(64, 64, -100, 100);
+    scene->addChild(camera);
+    auto* node = new RendererBatchTestDepthNode();
+    std::vector<std::string> ran;
+    node->ran = &ran;
+    node->entries = {{"near", -2, true}, {"opaque", -1, false}, {"far", -5, true}, {"farther", -9, true}};
+    scene->addChild(node);
+    node->release();
+    scene->onEnter();
+
+    scene->render(renderer.get(), Mat4());
+    EXPECT_EQ(ran, (std::vector<std::string>{"opaque", "farther", "far", "near"}));
+    ASSERT_EQ(node->commands.size(), 4u);
+    EXPECT_FLOAT_EQ(node->commands[2]->getDepth(), 5.0f);
+
+    // Outside a camera pass the depth keeps what it was.
+    node->commands[2]->init(0, Mat4(), RenderCommand::FLAGS_RENDER_AS_3D);
+    EXPECT_FLOAT_EQ(node->commands[2]->getDepth(), 5.0f);
+    EXPECT_TRUE(node->commands[2]->is3D());
+    node->commands[2]->init(0.0f);
+    EXPECT_TRUE(node->commands[2]->is3D());
+    node->commands[2]->init(0, Mat4(), 0);
+    EXPECT_FALSE(node->commands[2]->is3D());
+    EXPECT_FLOAT_EQ(node->commands[2]->getDepth(), 0.0f);
+
+    scene->onExit();
+    scene->release();
+}
+
+TEST_F(RendererBatchTest, GroupCommandsTakeTheDirectorsRenderer) {
+    Renderer* directors = Director::getInstance()->getRenderer();
+    ASSERT_NE(directors, nullptr);
+    int id = 0;
+    {
+        GroupCommand group;
+        id = group.getRenderQueueID();
+        EXPECT_GE(id, 1);
+    }
+    GroupCommand again;
+    EXPECT_EQ(again.getRenderQueueID(), id);
 }
 
 }  // namespace
