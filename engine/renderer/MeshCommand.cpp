@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "core/Configuration.h"
+#include "core/Director.h"
+#include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
 
 namespace cairn {
@@ -83,6 +85,10 @@ void MeshCommand::preBatchDraw() {
 
 void MeshCommand::draw() {
     glDrawElements(_primitive, static_cast<GLsizei>(_indexCount), _indexFormat, nullptr);
+    if (Renderer* renderer = Director::getInstance()->getRenderer()) {
+        renderer->addDrawnBatches(1);
+        renderer->addDrawnVertices(static_cast<size_t>(_indexCount));
+    }
 }
 
 void MeshCommand::batchDraw() {

@@ -11,6 +11,7 @@
 #include "core/Director.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/MeshCommand.h"
 #include "renderer/QuadCommand.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"
@@ -367,6 +368,51 @@ TEST_F(RendererBatchTest, GroupCommandsTakeTheDirectorsRenderer) {
     }
     GroupCommand again;
     EXPECT_EQ(again.getRenderQueueID(), id);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererBatchTest, MeshCommandsOfOneMaterialShareTheirBind) {
+    MeshCommand a, b, skip, c;
+    for (MeshCommand* cmd : {&a, &b, &skip, &c}) {
+        cmd->init(0, 1, nullptr, nullptr, 10, 11, GL_TRIANGLES, GL_UNSIGNED_SHORT, 3, Mat4(), 0);
+        cmd->genMaterialID(1, nullptr, 10, 11, BlendFunc::DISABLE);
+        EXPECT_TRUE(cmd->is3D());
+    }
+    skip.setSkipBatching(true);
+    Quad quad(0, 0, 1, 1, Color4B(255, 255, 255, 255));
+    TrianglesCommand sprite;
+    sprite.init(0, 1, nullptr, BlendFunc::DISABLE, quad.triangles(), Mat4(), 0);
+
+    // Without a run: one bind, three draws, one unbind. The pending sprite
+    // is drawn before the first mesh.
+    renderer->addCommand(&sprite);
+    for (MeshCommand* cmd : {&a, &b, &c}) {
+        cmd->set3D(false);  // keep them in the 2D queue with the sprite
+        renderer->addCommand(cmd);
+    }
+    renderer->render();
+    EXPECT_EQ(drawCounts(), (std::vector<double>{6, 3, 3, 3}));
+    EXPECT_EQ(rec->count("glGenVertexArraysOES"), 1u);
+
+    // One that skips batching ends the run and binds for itself.
+    rec->clear();
+    for (MeshCommand* cmd : {&a, &skip, &c}) {
+        cmd->set3D(false);
+        renderer->addCommand(cmd);
+    }
+    renderer->render();
+    EXPECT_EQ(drawCounts(), (std::vector<double>{3, 3, 3}));
+    // a's layout reused; c builds its own for its new run.
+    EXPECT_EQ(rec->count("glGenVertexArraysOES"), 1u);
+    std::vector<std::string> binds;
+    for (const auto& t : rec->texts("glBindBuffer"))
+        if (t == "glBindBuffer(34962, 10)") binds.push_back(t);
+    // Bound directly only by the command that runs alone, and once for c's
+    // new vertex-array object.
+    EXPECT_EQ(binds.size(), 2u);
 }
 
 }  // namespace
