@@ -1,5 +1,7 @@
 #include "core/ccDeprecated.h"
 
+#include "core/Director.h"
+
 namespace cairn {
 
 const Vec2 CCPointZero = Vec2::ZERO;
@@ -52,5 +54,24 @@ const Vec2 ccDirection2Down(0.0f, -1.0f);
 const Vec2 ccDirection2Left(-1.0f, 0.0f);
 const Vec2 ccDirection2Right(1.0f, 0.0f);
 const Vec2 ccDirection2Zero(0.0f, 0.0f);
+
+namespace cc_deprecated_detail {
+const MATRIX_STACK_TYPE g_currentStackType = MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW;
+}
+
+void kmGLPushMatrix() { Director::getInstance()->pushMatrix(cc_deprecated_detail::g_currentStackType); }
+
+void kmGLPopMatrix() { Director::getInstance()->popMatrix(cc_deprecated_detail::g_currentStackType); }
+
+void kmGLLoadMatrix(const Mat4* matrix) {
+    if (!matrix) return;
+    Director::getInstance()->loadMatrix(cc_deprecated_detail::g_currentStackType, *matrix);
+}
+
+void kmGLTranslatef(float x, float y, float z) {
+    Mat4 translation;
+    Mat4::createTranslation(x, y, z, &translation);
+    Director::getInstance()->multiplyMatrix(cc_deprecated_detail::g_currentStackType, translation);
+}
 
 }  // namespace cairn

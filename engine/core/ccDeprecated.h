@@ -2,6 +2,7 @@
 // Older names of current constants, kept for code and scripts written
 // against the earlier API. Each is a copy made once at start-up.
 #include "core/Geometry.h"
+#include "core/Mat4.h"
 #include "core/Types.h"
 #include "core/Vec2.h"
 #include "core/Vec3.h"
@@ -61,5 +62,13 @@ extern const Vec2 ccDirection2Down;   // (0, -1)
 extern const Vec2 ccDirection2Left;   // (-1, 0)
 extern const Vec2 ccDirection2Right;  // (1, 0)
 extern const Vec2 ccDirection2Zero;
+
+// The older matrix-stack calls, on the Director's modelview stack (the
+// stack kind they address never changes). Scripts call them as the globals
+// of the same names.
+void kmGLPushMatrix();
+void kmGLPopMatrix();
+void kmGLLoadMatrix(const Mat4* matrix);
+void kmGLTranslatef(float x, float y, float z);
 
 }  // namespace cairn

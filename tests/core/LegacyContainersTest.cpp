@@ -6,9 +6,11 @@
 #include "core/CCArray.h"
 #include "core/CCDictionary.h"
 #include "core/CCString.h"
+#include "core/Director.h"
 #include "core/NotificationCenter.h"
 #include "core/Value.h"
 #include "core/ccCArray.h"
+#include "core/ccDeprecated.h"
 #include "platform/FileUtils.h"
 #include "support/TestSupport.h"
 
@@ -232,6 +234,33 @@ TEST_F(LegacyContainers, ObserverHandlerLookup) {
     EXPECT_EQ(center->getObserverHandlerByName("pong"), 0);
     EXPECT_EQ(center->getObserverHandlerByName(""), 0);
     cairn::NotificationCenter::destroyInstance();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MatrixShims, ActOnTheModelviewStack) {
+    using cairn::Director;
+    using cairn::MATRIX_STACK_TYPE;
+    Director* director = Director::getInstance();
+    cairn::Mat4 scale;
+    cairn::Mat4::createScale(2.0f, 2.0f, 2.0f, &scale);
+    cairn::kmGLPushMatrix();
+    cairn::kmGLLoadMatrix(&scale);
+    cairn::kmGLPushMatrix();
+    cairn::kmGLTranslatef(1.0f, 2.0f, 3.0f);
+    const cairn::Mat4& top = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    // scale × translation: the translation is scaled.
+    EXPECT_FLOAT_EQ(top.m[12], 2.0f);
+    EXPECT_FLOAT_EQ(top.m[13], 4.0f);
+    EXPECT_FLOAT_EQ(top.m[14], 6.0f);
+    EXPECT_FLOAT_EQ(top.m[0], 2.0f);
+    cairn::kmGLPopMatrix();
+    EXPECT_FLOAT_EQ(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW).m[12], 0.0f);
+    EXPECT_FLOAT_EQ(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW).m[5], 2.0f);
+    cairn::kmGLPopMatrix();
+    cairn::kmGLLoadMatrix(nullptr);
 }
 
 }  // namespace
