@@ -176,8 +176,13 @@ TEST_F(DirectorTest, OneFrameRunsInTheSpecifiedOrder) {
     EXPECT_EQ(frame(0.5f), (Log{"director_before_update", "actions 0.500000", "s update 0.500000", "script timer",
                                 "director_after_update", "director_before_draw", "director_after_visit",
                                 "director_after_draw"}));
+    std::thread second([&] {
+        director->getScheduler()->performFunctionInMainThread([] { g_dirLog.push_back("queued again"); });
+    });
+    second.join();
+    // Updates by priority, timers, script timers, then the queued functions.
     EXPECT_EQ(frame(0.5f), (Log{"director_before_update", "actions 0.500000", "s update 0.500000", "s tick",
-                                "script timer", "director_after_update", "director_before_draw",
+                                "script timer", "queued again", "director_after_update", "director_before_draw",
                                 "director_after_visit", "director_after_draw"}));
     EXPECT_EQ(director->getTotalFrames(), 3u);
     EXPECT_EQ(view->swaps, 3);
