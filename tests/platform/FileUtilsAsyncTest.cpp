@@ -123,6 +123,7 @@ TEST_F(FileAsync, FolderOperationsAndPropertyLists) {
 TEST_F(FileAsync, WorkerLookupsRaceNothing) {
     put("a/dir/f");
     put("b/dir/f");
+    fu->setSearchPaths({"a"});
     std::atomic<int> done{0};
     int trues = 0;
     for (int i = 0; i < 50; ++i) {
