@@ -1,12 +1,13 @@
 // Scheduler::update with many per-frame targets and timers, with targets
 // coming and going during the update itself.
+#include "core/Scheduler.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 #include <vector>
 
 #include "core/AutoreleasePool.h"
-#include "core/Scheduler.h"
 
 using namespace cairn;
 
@@ -29,8 +30,8 @@ void BM_SchedulerUpdate(benchmark::State& state) {
     for (int i = 0; i < updates; ++i)
         scheduler->scheduleUpdate(targets[static_cast<size_t>(i)].get(), (i % 7 == 0) ? (i % 3) - 1 : 0, false);
     for (int i = 0; i < timers; ++i)
-        scheduler->schedule(static_cast<SEL_SCHEDULE>(&BenchTarget::tick), targets[static_cast<size_t>(updates + i)].get(),
-                            (i % 4) * 0.01f, false);
+        scheduler->schedule(static_cast<SEL_SCHEDULE>(&BenchTarget::tick),
+                            targets[static_cast<size_t>(updates + i)].get(), (i % 4) * 0.01f, false);
 
     // Churn: one target per frame leaves and comes back from inside the
     // update, another's timer is replaced, as nodes entering and leaving do.
@@ -43,7 +44,8 @@ void BM_SchedulerUpdate(benchmark::State& state) {
                     BenchTarget* t = targets[victim % static_cast<size_t>(updates)].get();
                     scheduler->unscheduleUpdate(t);
                     scheduler->scheduleUpdate(t, 0, false);
-                    BenchTarget* timed = targets[static_cast<size_t>(updates) + victim % static_cast<size_t>(timers)].get();
+                    BenchTarget* timed =
+                        targets[static_cast<size_t>(updates) + victim % static_cast<size_t>(timers)].get();
                     scheduler->unscheduleAllForTarget(timed);
                     scheduler->schedule(static_cast<SEL_SCHEDULE>(&BenchTarget::tick), timed, 0.02f, false);
                     ++victim;

@@ -38,7 +38,8 @@ void AsyncTaskPool::enqueue(TaskType type, TaskCallBack callback, void* callback
 }
 
 void AsyncTaskPool::enqueue(TaskType type, std::function<void()> task) {
-    enqueue(type, [](void*) {}, nullptr, std::move(task));
+    enqueue(
+        type, [](void*) {}, nullptr, std::move(task));
 }
 
 AsyncTaskPool::ThreadTasks::ThreadTasks(AsyncTaskPool* pool) : _pool(pool), _thread([this] { run(); }) {}

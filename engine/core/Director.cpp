@@ -107,9 +107,9 @@ Director::~Director() {
     CC_SAFE_RELEASE(_notificationNode);
     CC_SAFE_RELEASE(_scheduler);
     CC_SAFE_RELEASE(_actionManager);
-    for (EventCustom* event : {_eventBeforeSetNextScene, _eventAfterSetNextScene, _eventAfterDraw, _eventBeforeDraw,
-                               _eventAfterVisit, _eventBeforeUpdate, _eventAfterUpdate, _eventProjectionChanged,
-                               _eventResetDirector})
+    for (EventCustom* event :
+         {_eventBeforeSetNextScene, _eventAfterSetNextScene, _eventAfterDraw, _eventBeforeDraw, _eventAfterVisit,
+          _eventBeforeUpdate, _eventAfterUpdate, _eventProjectionChanged, _eventResetDirector})
         CC_SAFE_RELEASE(event);
     CC_SAFE_RELEASE_NULL(_defaultFBO);
     delete _renderer;

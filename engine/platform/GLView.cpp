@@ -95,8 +95,8 @@ Rect GLView::getVisibleRect() const {
 Rect GLView::getSafeAreaRect() const { return getVisibleRect(); }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
-    experimental::Viewport vp(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y,
-                              w * _scaleX, h * _scaleY);
+    experimental::Viewport vp(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y, w * _scaleX,
+                              h * _scaleY);
     Camera::setDefaultViewport(vp);
 }
 

@@ -16,8 +16,6 @@ namespace cairn {
 class Scene;
 class EventDispatcher;
 
-
-
 class Camera : public Node {
 public:
     enum class Type { PERSPECTIVE = 1, ORTHOGRAPHIC = 2 };

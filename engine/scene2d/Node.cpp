@@ -239,8 +239,8 @@ const Mat4& Node::getNodeToParentTransform() const {
             _transform.m[10] *= _scaleZ;
         }
         if (_skewX != 0.0f || _skewY != 0.0f) {
-            Mat4 skew(1, std::tan(_skewX * kNodeDegToRad), 0, 0, std::tan(_skewY * kNodeDegToRad), 1, 0, 0, 0, 0,
-                      1, 0, 0, 0, 0, 1);
+            Mat4 skew(1, std::tan(_skewX * kNodeDegToRad), 0, 0, std::tan(_skewY * kNodeDegToRad), 1, 0, 0, 0, 0, 1, 0,
+                      0, 0, 0, 1);
             _transform = _transform * skew;
         }
         if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
@@ -261,8 +261,7 @@ const Mat4& Node::getNodeToParentTransform() const {
 
 Mat4 Node::getNodeToParentTransform(Node* ancestor) const {
     Mat4 t(getNodeToParentTransform());
-    for (Node* p = _parent; p != nullptr && p != ancestor; p = p->getParent())
-        t = p->getNodeToParentTransform() * t;
+    for (Node* p = _parent; p != nullptr && p != ancestor; p = p->getParent()) t = p->getNodeToParentTransform() * t;
     return t;
 }
 

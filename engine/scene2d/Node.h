@@ -38,8 +38,13 @@ public:
     };
 
     // Node event codes sent to the Lua engine.
-    enum { kNodeOnEnter = 0, kNodeOnExit = 1, kNodeOnEnterTransitionDidFinish = 2,
-           kNodeOnExitTransitionDidStart = 3, kNodeOnCleanup = 4 };
+    enum {
+        kNodeOnEnter = 0,
+        kNodeOnExit = 1,
+        kNodeOnEnterTransitionDidFinish = 2,
+        kNodeOnExitTransitionDidStart = 3,
+        kNodeOnCleanup = 4
+    };
 
     static Node* create();
     // The number of nodes currently running.

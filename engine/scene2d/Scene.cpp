@@ -19,8 +19,8 @@ Scene::Scene() {
     _cameraOrderDirty = true;
     _defaultCamera = Camera::create();
     addChild(_defaultCamera);
-    _event = _eventDispatcher->addCustomEventListener(
-        Director::EVENT_PROJECTION_CHANGED, [this](EventCustom*) { onProjectionChanged(); });
+    _event = _eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
+                                                      [this](EventCustom*) { onProjectionChanged(); });
     CC_SAFE_RETAIN(_event);
     Camera::_visitingCamera = nullptr;
 }

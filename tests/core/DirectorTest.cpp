@@ -128,9 +128,10 @@ protected:
         });
     }
     void listenAll() {
-        for (const char* name : {Director::EVENT_BEFORE_UPDATE, Director::EVENT_AFTER_UPDATE, Director::EVENT_BEFORE_DRAW,
-                                 Director::EVENT_BEFORE_SET_NEXT_SCENE, Director::EVENT_AFTER_SET_NEXT_SCENE,
-                                 Director::EVENT_AFTER_VISIT, Director::EVENT_AFTER_DRAW})
+        for (const char* name :
+             {Director::EVENT_BEFORE_UPDATE, Director::EVENT_AFTER_UPDATE, Director::EVENT_BEFORE_DRAW,
+              Director::EVENT_BEFORE_SET_NEXT_SCENE, Director::EVENT_AFTER_SET_NEXT_SCENE, Director::EVENT_AFTER_VISIT,
+              Director::EVENT_AFTER_DRAW})
             listen(name);
     }
     std::vector<std::string> frame(float dt) {
@@ -161,24 +162,21 @@ TEST_F(DirectorTest, OneFrameRunsInTheSpecifiedOrder) {
     scene->scheduleUpdate();
     scene->schedule(static_cast<SEL_SCHEDULE>(&LoggedScene::tick), 0);
     director->getScheduler()->scheduleScriptFunc(1, 0, false);
-    std::thread worker([&] {
-        director->getScheduler()->performFunctionInMainThread([] { g_dirLog.push_back("queued"); });
-    });
+    std::thread worker(
+        [&] { director->getScheduler()->performFunctionInMainThread([] { g_dirLog.push_back("queued"); }); });
     worker.join();
 
     // First frame: delta 0, the scene switch between before-draw and drawing.
     EXPECT_EQ(frame(0.5f), (Log{"director_before_update", "actions 0.000000", "queued", "director_after_update",
-                                "director_before_draw", "director_before_set_next_scene", "s enter",
-                                "s enterFinished", "director_after_set_next_scene", "director_after_visit",
-                                "director_after_draw"}));
+                                "director_before_draw", "director_before_set_next_scene", "s enter", "s enterFinished",
+                                "director_after_set_next_scene", "director_after_visit", "director_after_draw"}));
     // Entering resumed the scene's update and timer; the timer's clock
     // starts now, the script timer's started in the first frame.
-    EXPECT_EQ(frame(0.5f), (Log{"director_before_update", "actions 0.500000", "s update 0.500000", "script timer",
-                                "director_after_update", "director_before_draw", "director_after_visit",
-                                "director_after_draw"}));
-    std::thread second([&] {
-        director->getScheduler()->performFunctionInMainThread([] { g_dirLog.push_back("queued again"); });
-    });
+    EXPECT_EQ(frame(0.5f),
+              (Log{"director_before_update", "actions 0.500000", "s update 0.500000", "script timer",
+                   "director_after_update", "director_before_draw", "director_after_visit", "director_after_draw"}));
+    std::thread second(
+        [&] { director->getScheduler()->performFunctionInMainThread([] { g_dirLog.push_back("queued again"); }); });
     second.join();
     // Updates by priority, timers, script timers, then the queued functions.
     EXPECT_EQ(frame(0.5f), (Log{"director_before_update", "actions 0.500000", "s update 0.500000", "s tick",

@@ -36,8 +36,24 @@ public:
     }
     bool handleAssert(const char*) override { return false; }
     bool parseConfig(ConfigType, const char*) override { return false; }
+    void setCalledFromScript(bool flag) override { calledFromScript = flag; }
+    bool isCalledFromScript() override { return calledFromScript; }
     std::vector<int> released;
     std::function<void(int)> onSchedule;
+    bool calledFromScript = false;
+};
+
+// Answers node and action events, recording the action code it saw.
+class SchedTestAnsweringEngine : public SchedTestEngine {
+public:
+    int sendEvent(ScriptEvent* event) override {
+        if (event->type == kNodeEvent)
+            lastCode = *static_cast<int*>(static_cast<BasicScriptData*>(event->data)->value);
+        else if (event->type == kScriptActionEvent)
+            lastCode = *static_cast<ActionObjectScriptData*>(event->data)->eventType;
+        return SchedTestEngine::sendEvent(event);
+    }
+    int lastCode = -1;
 };
 
 class Target : public Ref {
@@ -82,8 +98,8 @@ TEST_F(SchedulerTest, UpdatesRunByPriorityThenArrival) {
     scheduler->scheduleUpdate(&c, 5, false);
     scheduler->scheduleUpdate(&d, -1, false);
     scheduler->scheduleUpdate(&sys, Scheduler::PRIORITY_SYSTEM, false);
-    EXPECT_EQ(frame(0.5f), (Log{"sys update 0.500000", "d update 0.500000", "a update 0.500000",
-                                "b update 0.500000", "c update 0.500000"}));
+    EXPECT_EQ(frame(0.5f), (Log{"sys update 0.500000", "d update 0.500000", "a update 0.500000", "b update 0.500000",
+                                "c update 0.500000"}));
 
     // Same priority again keeps the old callback; a new one moves it.
     scheduler->schedulePerFrame([](float) { g_schedLog.push_back("replaced"); }, &a, 0, false);
@@ -141,8 +157,8 @@ TEST_F(SchedulerTest, TimerIntervalsRepeatsAndDelays) {
     };
     for (size_t i = 0; i < cases.size(); ++i) {
         Target t("t", scheduler);
-        scheduler->schedule(CC_SCHEDULE_SELECTOR(Target::tick), &t, cases[i].interval, cases[i].repeat,
-                            cases[i].delay, false);
+        scheduler->schedule(CC_SCHEDULE_SELECTOR(Target::tick), &t, cases[i].interval, cases[i].repeat, cases[i].delay,
+                            false);
         g_schedLog.clear();
         for (float d : cases[i].deltas) scheduler->update(d);
         EXPECT_EQ(g_schedLog, cases[i].expected) << "case " << i;
@@ -219,6 +235,50 @@ TEST_F(SchedulerTest, ScriptTimersFireOncePerFrameAndReleaseTheirHandler) {
     scheduler->unscheduleAllWithMinPriority(1);
     PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(engine->released, (std::vector<int>{7, 8, 9}));
+}
+
+TEST_F(SchedulerTest, HandlerZeroIsNeverSentNorReleased) {
+    auto* engine = new SchedTestEngine();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    unsigned id = scheduler->scheduleScriptFunc(0, 0, false);
+    frame(0);
+    EXPECT_TRUE(frame(1).empty());
+    scheduler->unscheduleScriptEntry(id);
+    frame(1);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_TRUE(engine->released.empty());
+}
+
+TEST_F(SchedulerTest, ScriptManagerSendsAndAnswers) {
+    // Without an engine nothing is sent and nothing crashes.
+    EXPECT_FALSE(cc_assert_script_compatible("x"));
+    EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScript(nullptr, 0));
+    ScriptEngineManager::sendNodeEventToLua(nullptr, 0);
+
+    auto* engine = new SchedTestAnsweringEngine();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);  // same engine: kept, not deleted
+    EXPECT_EQ(ScriptEngineManager::getInstance()->getScriptEngine(), engine);
+    EXPECT_TRUE(ScriptEngineManager::sendNodeEventToScript(nullptr, 3));
+    EXPECT_EQ(engine->lastCode, 3);
+    EXPECT_TRUE(ScriptEngineManager::sendActionEventToScript(nullptr, 7, nullptr));
+    EXPECT_EQ(engine->lastCode, 7);
+
+    // Called from script: not sent; the extended form also clears the flag.
+    engine->calledFromScript = true;
+    EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScript(nullptr, 4));
+    EXPECT_TRUE(engine->calledFromScript);
+    EXPECT_FALSE(ScriptEngineManager::sendNodeEventToScriptExtended(nullptr, 4));
+    EXPECT_FALSE(engine->calledFromScript);
+    EXPECT_EQ(engine->lastCode, 7);
+    EXPECT_TRUE(ScriptEngineManager::sendNodeEventToScriptExtended(nullptr, 2));
+    EXPECT_EQ(engine->lastCode, 2);
+
+    // Names longer than the record's fields are cut, not overrun.
+    const std::string longName(100, 'n');
+    CommonScriptData data(5, longName.c_str(), nullptr, nullptr);
+    EXPECT_EQ(std::string(data.eventName), std::string(63, 'n'));
+    EXPECT_EQ(std::string(data.eventSourceClassName), "");
 }
 
 TEST_F(SchedulerTest, MinPriorityKeepsLowerUpdatesButDropsAllTimers) {

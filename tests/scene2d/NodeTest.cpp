@@ -26,7 +26,9 @@ class NodeTestEngine : public ScriptEngineProtocol {
 public:
     ccScriptType getScriptType() override { return kScriptTypeLua; }
     void removeScriptObjectByObject(Ref*) override {}
-    void removeScriptHandler(int handler) override { g_nodeLog.push_back("release handler " + std::to_string(handler)); }
+    void removeScriptHandler(int handler) override {
+        g_nodeLog.push_back("release handler " + std::to_string(handler));
+    }
     int reallocateScriptHandler(int h) override { return h; }
     int executeString(const char*) override { return 0; }
     int executeScriptFile(const char*) override { return 0; }
@@ -271,11 +273,13 @@ TEST_F(NodeTest, DefaultCameraFollowsTheDirectorProjection) {
     director->setProjection(Director::Projection::_3D);
     EXPECT_NEAR(camera->getFarPlane(), 874.256f, 1e-3f);
     // The default camera's view-projection equals the Director's projection.
-    expectMatrixNear(camera->getViewProjectionMatrix(), director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION));
+    expectMatrixNear(camera->getViewProjectionMatrix(),
+                     director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION));
 
     director->setProjection(Director::Projection::_2D);
     EXPECT_EQ(camera->getType(), Camera::Type::ORTHOGRAPHIC);
-    expectMatrixNear(camera->getViewProjectionMatrix(), director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION));
+    expectMatrixNear(camera->getViewProjectionMatrix(),
+                     director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION));
 }
 
 TEST_F(NodeTest, CameraMaskSelectsWhatEachCameraDraws) {
