@@ -20,6 +20,8 @@
 #include "platform/Image.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/RenderState.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
@@ -97,6 +99,7 @@ bool Director::init() {
     _eventResetDirector = makeEvent(EVENT_RESET);
 
     initMatrixStack();
+    _textureCache = new (std::nothrow) TextureCache();
     _renderer = new (std::nothrow) Renderer();
     RenderState::initialize();
     return true;
@@ -112,6 +115,10 @@ Director::~Director() {
           _eventBeforeUpdate, _eventAfterUpdate, _eventProjectionChanged, _eventResetDirector})
         CC_SAFE_RELEASE(event);
     CC_SAFE_RELEASE_NULL(_defaultFBO);
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        CC_SAFE_RELEASE_NULL(_textureCache);
+    }
     delete _renderer;
     _renderer = nullptr;
     CC_SAFE_RELEASE(_console);
@@ -135,6 +142,14 @@ void Director::setDefaultValues() {
         _projection = Projection::_2D;
     else if (projection == "custom")
         _projection = Projection::CUSTOM;
+
+    const std::string pngFormat = conf->getValue("cairn.texture.pixel_format_for_png", Value("rgba8888")).asString();
+    if (pngFormat == "rgba8888")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
+    else if (pngFormat == "rgba4444")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    else if (pngFormat == "rgba5551")
+        Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGB5A1);
 
     Image::setPVRImagesHavePremultipliedAlpha(
         conf->getValue("cairn.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
@@ -330,6 +345,12 @@ void Director::reset() {
 
     stopAnimation();
 
+    // The loader thread is stopped before the textures it feeds go away.
+    if (_textureCache) {
+        _textureCache->waitForQuit();
+        CC_SAFE_RELEASE_NULL(_textureCache);
+    }
+
     // The workers are joined first: a running file task still reads
     // through the file utilities.
     AsyncTaskPool::destroyInstance();
@@ -354,6 +375,7 @@ void Director::purgeDirector() {
 
 void Director::restartDirector() {
     reset();
+    _textureCache = new (std::nothrow) TextureCache();
     RenderState::initialize();
     _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
     PoolManager::getInstance()->getCurrentPool()->clear();

@@ -28,6 +28,7 @@ class EventDispatcher;
 class GLView;
 class Node;
 class Renderer;
+class TextureCache;
 namespace experimental {
 class FrameBuffer;
 }
@@ -82,6 +83,7 @@ public:
     EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
     void setEventDispatcher(EventDispatcher* dispatcher);
     Renderer* getRenderer() const { return _renderer; }
+    TextureCache* getTextureCache() const { return _textureCache; }
     Console* getConsole() const { return _console; }
 
     GLView* getOpenGLView() { return _openGLView; }
@@ -241,6 +243,7 @@ protected:
     float _contentScaleFactor = 1.0f;
     Node* _notificationNode = nullptr;
     Renderer* _renderer = nullptr;
+    TextureCache* _textureCache = nullptr;
     experimental::FrameBuffer* _defaultFBO = nullptr;
     Console* _console = nullptr;
     bool _isStatusLabelUpdated = true;
