@@ -191,10 +191,10 @@ TEST_F(LuaEngineEventsTest, StackIsEmptyAfterAHandlerError) {
 }
 
 TEST_F(LuaEngineEventsTest, ParseConfigAskesTheScripts) {
-    EXPECT_FALSE(_engine->parseConfig(ScriptEngineProtocol::ConfigType::COCOSTUDIO, "x"));
+    EXPECT_FALSE(_engine->parseConfig(ScriptEngineProtocol::ConfigType::STUDIO, "x"));
     run("function __onParseConfig(kind, text) got = kind .. text return text == 'yes' end");
-    EXPECT_TRUE(_engine->parseConfig(ScriptEngineProtocol::ConfigType::COCOSTUDIO, "yes"));
-    EXPECT_FALSE(_engine->parseConfig(ScriptEngineProtocol::ConfigType::COCOSTUDIO, "no"));
+    EXPECT_TRUE(_engine->parseConfig(ScriptEngineProtocol::ConfigType::STUDIO, "yes"));
+    EXPECT_FALSE(_engine->parseConfig(ScriptEngineProtocol::ConfigType::STUDIO, "no"));
     EXPECT_EQ(got(), "1no");
     EXPECT_EQ(_engine->getScriptType(), kScriptTypeLua);
 }
