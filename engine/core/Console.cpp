@@ -609,8 +609,15 @@ void Console::addBuiltinCommands() {
                        [this](int fd, const std::string&) { closeClient(fd); }));
 
     addCommand(Command("help", "Print this message. Args: [ ]", [this](int fd, const std::string&) {
-        std::lock_guard<std::mutex> lock(_commandsMutex);
-        consoleSendListing(fd, _commands, "\nAvailable commands:\n");
+        // List a copy: a client that reads slowly must not hold the table
+        // (and with it the engine thread's addCommand) while we send.
+        std::unordered_map<std::string, Command*> table;
+        {
+            std::lock_guard<std::mutex> lock(_commandsMutex);
+            for (auto& kv : _commands) table[kv.first] = new Command(kv.second->getName(), kv.second->getHelp());
+        }
+        consoleSendListing(fd, table, "\nAvailable commands:\n");
+        for (auto& kv : table) delete kv.second;
     }));
 
     addCommand(Command("upload", "upload file. Args: [filename base64_encoded_data]",
