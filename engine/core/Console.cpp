@@ -17,6 +17,7 @@
 
 #include "core/Director.h"
 #include "core/cairnVersion.h"
+#include "platform/FileUtils.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
 
@@ -400,6 +401,7 @@ bool Console::listenOnFileDescriptor(int fd) {
         return false;
     }
     if (_thread.joinable()) _thread.join();
+    _writablePath = FileUtils::getInstance()->getWritablePath();
     if (!_scheduler.load()) {
         Scheduler* scheduler = Director::getInstance()->getScheduler();
         if (scheduler) scheduler->retain();
@@ -528,7 +530,7 @@ bool Console::parseClientLine(int fd) {
     }
 
     _closedDuringLine.clear();
-    std::vector<std::string> commands = Utility::split(buffer, _commandSeparator);
+    std::vector<std::string> commands = Utility::split(buffer, _commandSeparator.load());
     for (std::string& command : commands) {
         Utility::trim(command);
         std::string error;

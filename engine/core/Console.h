@@ -84,8 +84,8 @@ public:
     Console();
     ~Console() override;
 
-    virtual char getCommandSeparator() const { return _commandSeparator; }
-    virtual void setCommandSeparator(char separator) { _commandSeparator = separator; }
+    virtual char getCommandSeparator() const { return _commandSeparator.load(); }
+    virtual void setCommandSeparator(char separator) { _commandSeparator.store(separator); }
 
     bool listenOnTCP(int port);
     bool listenOnFileDescriptor(int fd);
@@ -139,7 +139,7 @@ private:
     // For Director requests that must run even while the Scheduler is held.
     void runDirectorRequest(std::function<void()> fn);
 
-    char _commandSeparator = '|';
+    std::atomic<char> _commandSeparator{'|'};
     int _listenfd = -1;
     int _maxfd = -1;
     std::vector<int> _fds;
@@ -161,6 +161,9 @@ private:
     // The engine thread's queue, captured (and retained) on the engine
     // thread when the console starts listening.
     std::atomic<Scheduler*> _scheduler{nullptr};
+    // Where uploads go; the file utilities belong to the engine thread, so
+    // it is read there when listening starts.
+    std::string _writablePath;
     std::string _bindAddress;
     // Clients closed by "exit" during the line being handled.
     std::vector<int> _closedDuringLine;

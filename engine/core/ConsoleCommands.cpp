@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 
 #include "core/Configuration.h"
 #include "core/Console.h"
@@ -296,14 +295,11 @@ void Console::commandUpload(int fd) {
     }
     name[length] = 0;
 
-    static std::string writablePath;
-    static std::once_flag once;
-    std::call_once(once, [] { writablePath = FileUtils::getInstance()->getWritablePath(); });
     // "." and ".." name folders, not files; refuse them like any other
     // name that cannot be created.
     FILE* fp = nullptr;
     if (length > 0 && strcmp(name, ".") != 0 && strcmp(name, "..") != 0) {
-        std::string full = writablePath + name;
+        std::string full = _writablePath + name;
         fp = fopen(FileUtils::getInstance()->getSuitableFOpen(full).c_str(), "wb");
     }
     if (!fp) {

@@ -48,6 +48,8 @@ protected:
         _director->runWithScene(_scene);
         frames(2);
 
+        // Uploads go to the writable folder as it is when listening starts.
+        FileUtils::getInstance()->setWritablePath(_writable.path());
         int port = 0;
         int fd = test::listenOnLoopback(&port);
         ASSERT_GE(fd, 0);
@@ -119,6 +121,7 @@ protected:
     Director* _director = nullptr;
     ConsoleTestView* _view = nullptr;
     Scene* _scene = nullptr;
+    test::TempDir _writable;
     test::ConsoleClient _client;
     EventListenerTouchOneByOne* _listener = nullptr;
     std::vector<Seen> _seen;
@@ -234,8 +237,7 @@ TEST_F(ConsoleCommands, SceneGraphAndResolution) {
 }
 
 TEST_F(ConsoleCommands, UploadWritesOnlyIntoTheWritableFolder) {
-    test::TempDir writable;
-    FileUtils::getInstance()->setWritablePath(writable.path());
+    const test::TempDir& writable = _writable;
     _client.send("upload a.txt YWJj\n");
     EXPECT_EQ(_client.readPrompts(1), "> ");
     std::ifstream in(writable.file("a.txt"), std::ios::binary);
