@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -28,6 +29,15 @@ namespace {
 const char kConsolePrompt[] = "> ";
 constexpr size_t kConsolePromptLength = 2;
 constexpr size_t kConsoleSendPiece = 512;
+// Linux has no per-socket SO_NOSIGPIPE: the per-call flag keeps a vanished
+// client from killing the process with SIGPIPE. Sends never wait either: a
+// client that stops reading must not stall the console thread, nor the
+// engine thread that prints command output; its bytes are lost instead.
+constexpr int kConsoleSendFlags = MSG_NOSIGNAL | MSG_DONTWAIT;
+// A line that starts arriving must finish within this time; otherwise the
+// client is dropped, so a half-sent line cannot hold the loop (and stop())
+// forever.
+constexpr int kConsoleLineTimeoutSeconds = 3;
 
 bool consoleIsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
@@ -158,9 +168,7 @@ ssize_t Console::Utility::sendText(int fd, const char* bytes, size_t length) {
     ssize_t total = 0;
     for (size_t offset = 0; offset < length; offset += kConsoleSendPiece) {
         size_t piece = length - offset < kConsoleSendPiece ? length - offset : kConsoleSendPiece;
-        // Linux has no per-socket SO_NOSIGPIPE; the per-call flag keeps a
-        // vanished client from killing the process with SIGPIPE.
-        total += send(fd, bytes + offset, piece, MSG_NOSIGNAL);
+        total += send(fd, bytes + offset, piece, kConsoleSendFlags);
     }
     return total;
 }
@@ -176,7 +184,7 @@ void Console::Utility::sendFormatted(int fd, const char* format, ...) {
     sendText(fd, buffer, length);
 }
 
-void Console::Utility::sendPrompt(int fd) { send(fd, kConsolePrompt, kConsolePromptLength, MSG_NOSIGNAL); }
+void Console::Utility::sendPrompt(int fd) { send(fd, kConsolePrompt, kConsolePromptLength, kConsoleSendFlags); }
 
 static int consoleReadByte(int fd, char* c) {
     for (;;) {
@@ -346,14 +354,22 @@ bool Console::listenOnTCP(int port) {
         return false;
     }
 
+    // IPv4 loopback first: it is what terminal clients and "localhost"
+    // reach most reliably; ::1 serves hosts without it.
+    std::vector<addrinfo*> candidates;
+    for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next)
+        if (host || ai->ai_family == AF_INET) candidates.push_back(ai);
+    if (!host)
+        for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next)
+            if (ai->ai_family != AF_INET) candidates.push_back(ai);
+
     int listenfd = -1;
     addrinfo* bound = nullptr;
-    for (addrinfo* ai = list; ai != nullptr; ai = ai->ai_next) {
+    for (addrinfo* ai : candidates) {
         int fd = socket(ai->ai_family, ai->ai_socktype, ai->ai_protocol);
         if (fd < 0) continue;
         int on = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
-        if (ai->ai_family == AF_INET6) setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &on, sizeof(on));
         if (bind(fd, ai->ai_addr, ai->ai_addrlen) == 0) {
             listenfd = fd;
             bound = ai;
@@ -443,6 +459,12 @@ void Console::acceptClient() {
         close(fd);
         return;
     }
+    timeval lineTimeout{kConsoleLineTimeoutSeconds, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &lineTimeout, sizeof(lineTimeout));
+    // Answers go out as several small sends (text, then the prompt); without
+    // this each reply waits for the client's delayed acknowledgement.
+    int noDelay = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof(noDelay));
     FD_SET(fd, &_read_set);
     _fds.push_back(fd);
     if (fd > _maxfd) _maxfd = fd;

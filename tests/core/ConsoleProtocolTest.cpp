@@ -149,6 +149,26 @@ TEST_F(ConsoleProtocol, RefusesASecondLoopAndRestartsAfterStop) {
     EXPECT_EQ(again.readPrompts(1), "> ");
 }
 
+TEST_F(ConsoleProtocol, AHalfSentLineCannotHoldTheConsole) {
+    _client.send("vers");  // and nothing more
+    test::ConsoleClient other;
+    int port = 0;
+    {
+        // The fixture's port: connect a second client to the same console.
+        sockaddr_in a{};
+        socklen_t len = sizeof(a);
+        getpeername(_client.fd(), reinterpret_cast<sockaddr*>(&a), &len);
+        port = ntohs(a.sin_port);
+    }
+    ASSERT_TRUE(other.connectTo("127.0.0.1", port));
+    other.send("version\n");
+    // The stalled client is dropped after the line time-out; then the
+    // other one is served.
+    std::string got = other.readUntil("cairn-3.17\n", 8000);
+    EXPECT_NE(got.find("cairn-3.17\n"), std::string::npos) << got;
+    EXPECT_TRUE(_client.closedByPeer(1000));
+}
+
 TEST(ConsoleUtility, SplitTrimAndIsFloat) {
     using U = Console::Utility;
     EXPECT_EQ(U::split("a||b|", '|'), (std::vector<std::string>{"a", "", "b"}));
