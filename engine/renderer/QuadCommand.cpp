@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/Log.h"
+#include "renderer/Texture2D.h"
 
 namespace cairn {
 
@@ -41,6 +42,12 @@ void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* shad
         triangles.indexCount = 0;
     }
     TrianglesCommand::init(globalOrder, textureID, shader, blendType, triangles, mv, flags);
+}
+
+void QuadCommand::init(float globalOrder, Texture2D* texture, GLProgramState* shader, const BlendFunc& blendType,
+                       V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags) {
+    init(globalOrder, texture ? texture->getName() : 0, shader, blendType, quads, quadCount, mv, flags);
+    _alphaTextureID = texture ? texture->getAlphaTextureName() : 0;
 }
 
 void QuadCommand::reIndex(int indices) {

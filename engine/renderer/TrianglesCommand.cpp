@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
 
 namespace cairn {
@@ -27,6 +28,12 @@ void TrianglesCommand::init(float globalOrder, GLuint textureID, GLProgramState*
         _glProgramState = glProgramState;
         generateMaterialID();
     }
+}
+
+void TrianglesCommand::init(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                            BlendFunc blendType, const Triangles& triangles, const Mat4& mv, uint32_t flags) {
+    init(globalOrder, texture ? texture->getName() : 0, glProgramState, blendType, triangles, mv, flags);
+    _alphaTextureID = texture ? texture->getAlphaTextureName() : 0;
 }
 
 void TrianglesCommand::generateMaterialID() {

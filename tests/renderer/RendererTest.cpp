@@ -3,6 +3,7 @@
 // commands, and the GL state it leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "RendererTestSupport.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
+#include "renderer/QuadCommand.h"
+#include "renderer/Texture2D.h"
 
 using namespace cairn;
 using namespace cairn::rendertest;
@@ -324,6 +327,48 @@ TEST_F(RendererTest, ClearAndDepthTestKeepTheDefaultBlockTrue) {
     renderer->setDepthTest(false);
     EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
     EXPECT_FALSE(RenderState::StateBlock::getDefaultState()->isDepthTest());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererTest, TexturesAndTheirAlphaCompanionsAreBoundPerDraw) {
+    const unsigned char pixel[4] = {255, 255, 255, 255};
+    auto* color = new Texture2D();
+    auto* alpha = new Texture2D();
+    ASSERT_TRUE(color->initWithData(pixel, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    ASSERT_TRUE(alpha->initWithData(pixel, 4, Texture2D::PixelFormat::RGBA8888, 1, 1, Size(1, 1)));
+    color->setAlphaTexture(alpha);
+
+    Quad quad(-1, -1, 0, 0, Color4B(255, 255, 255, 255));
+    V3F_C4B_T2F_Quad quads[1];
+    quads[0].tl = quad.verts[0];
+    quads[0].bl = quad.verts[1];
+    quads[0].tr = quad.verts[2];
+    quads[0].br = quad.verts[3];
+    TrianglesCommand sprite;
+    QuadCommand atlas;
+    sprite.init(0, color, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, quad.triangles(), Mat4(), 0);
+    atlas.init(0, alpha, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, quads, 1, Mat4(), 0);
+    EXPECT_EQ(sprite.getTextureID(), color->getName());
+    EXPECT_EQ(sprite.getAlphaTextureID(), alpha->getName());
+    EXPECT_EQ(atlas.getAlphaTextureID(), 0u);
+
+    gl::Recorder rec(true);
+    renderer->addCommand(&sprite);
+    renderer->addCommand(&atlas);
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 2u);
+    const std::string unit1 = "glActiveTexture(" + std::to_string(GL_TEXTURE1) + ")";
+    const std::string bindAlpha = "glBindTexture(3553, " + std::to_string(alpha->getName()) + ")";
+    const auto calls = rec.allTexts();
+    const auto at = std::find(calls.begin(), calls.end(), unit1);
+    ASSERT_NE(at, calls.end());
+    EXPECT_NE(std::find(at, calls.end(), bindAlpha), calls.end());
+
+    color->release();
+    alpha->release();
 }
 
 }  // namespace
