@@ -372,3 +372,31 @@ TEST_F(RendererTest, TexturesAndTheirAlphaCompanionsAreBoundPerDraw) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RendererTest, TheLastVertexSlotsOfAFlushDrawOnRealGL) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Filler takes all but the last four vertex slots; the red quad's
+    // indices are then 65,532 .. 65,535. The blue quad no longer fits and
+    // goes to a second flush.
+    Mesh filler(Renderer::VBO_SIZE - 4, 3);
+    Quad red(-1, -1, 0, 1, Color4B(255, 0, 0, 255));
+    Quad blue(0, -1, 1, 1, Color4B(0, 0, 255, 255));
+    TrianglesCommand a, b, c;
+    a.init(0, GLuint(0), nullptr, BlendFunc::DISABLE, filler.triangles(), Mat4(), 0);
+    b.init(0, GLuint(0), nullptr, BlendFunc::DISABLE, red.triangles(), Mat4(), 0);
+    c.init(0, GLuint(0), nullptr, BlendFunc::DISABLE, blue.triangles(), Mat4(), 0);
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
+    renderer->addCommand(&c);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 2u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const test::Pixels pixels = readAll();
+    EXPECT_EQ(pixels.hex(16, 32), "255,0,0,255");
+    EXPECT_EQ(pixels.hex(48, 32), "0,0,255,255");
+}
+
+}  // namespace
