@@ -1,12 +1,14 @@
 // Textures on a real context: images become textures of the right format
 // and bytes, uploads choose their alignment and filters, failed uploads are
 // failures, and the companion and nine-patch data.
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "TextureTestSupport.h"
 #include "core/Log.h"
 #include "platform/Image.h"
+#include "text/FontDefinition.h"
 
 using namespace cairn;
 using namespace cairn::texturetest;
@@ -202,4 +204,32 @@ TEST_F(TextureTest, CapInsetsPerFrameFallBackToTheTextureWide) {
     EXPECT_TRUE(texture.getSpriteFrameCapInset(nullptr).equals(Rect(1, 2, 3, 4)));
     texture.removeSpriteFrameCapInset(frame);
     EXPECT_TRUE(texture.getSpriteFrameCapInset(frame).equals(Rect(1, 2, 3, 4)));
+}
+
+TEST_F(TextureTest, TextRendersIntoTheDefaultFormat) {
+    Texture2D texture;
+    EXPECT_FALSE(texture.initWithString("", "Arial", 20));
+    EXPECT_FALSE(texture.initWithString(nullptr, "Arial", 20));
+    FontDefinition def;
+    def._fontName = "Arial";
+    def._fontSize = 20;
+    def._vertAlignment = static_cast<TextVAlignment>(3);
+    EXPECT_FALSE(texture.initWithString("cairn", def));
+    EXPECT_EQ(texture.getName(), 0u);
+
+    ASSERT_TRUE(texture.initWithString("cairn", "Arial", 20));
+    EXPECT_EQ(texture.getPixelFormat(), PF::RGBA8888);
+    EXPECT_GT(texture.getPixelsWide(), 10);
+    EXPECT_GT(texture.getPixelsHigh(), 5);
+    EXPECT_TRUE(texture.hasPremultipliedAlpha());
+    // Somewhere in the bitmap the white glyphs are opaque.
+    const std::vector<unsigned char> pixels =
+        readTexture(texture.getName(), texture.getPixelsWide(), texture.getPixelsHigh());
+    unsigned char brightest = 0;
+    for (size_t i = 0; i < pixels.size(); i += 4) brightest = std::max(brightest, pixels[i + 3]);
+    EXPECT_GT(brightest, 200);
+
+    Texture2D::setDefaultAlphaPixelFormat(PF::RGBA4444);
+    ASSERT_TRUE(texture.initWithString("cairn", "Arial", 20));
+    EXPECT_EQ(texture.getPixelFormat(), PF::RGBA4444);
 }
