@@ -29,7 +29,7 @@ namespace {
 // base class's.
 class ConsoleTestView : public GLView {
 public:
-    void end() override {}
+    void end() override { release(); }  // as a platform view does when the Director ends
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override {}
     void setIMEKeyboardState(bool) override {}

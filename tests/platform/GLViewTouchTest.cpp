@@ -18,7 +18,7 @@ namespace {
 
 class TouchTestView : public GLView {
 public:
-    void end() override {}
+    void end() override { release(); }  // as a platform view does when the Director ends
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override {}
     void setIMEKeyboardState(bool) override {}
