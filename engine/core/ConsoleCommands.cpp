@@ -18,6 +18,7 @@
 #include "core/ccUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "renderer/TextureCache.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 
@@ -191,6 +192,22 @@ void Console::addEngineCommands() {
             U::sendPrompt(fd);
         });
     }));
+
+    Command texture("texture", "Flush or print the TextureCache info. Args: [-h | help | flush | ] ",
+                    [this](int fd, const std::string&) {
+                        runOnEngineThread([fd] {
+                            TextureCache* cache = Director::getInstance()->getTextureCache();
+                            U::sendFormatted(fd, "%s", cache ? cache->getCachedTextureInfo().c_str() : "");
+                            U::sendPrompt(fd);
+                        });
+                    });
+    texture.addSubCommand(
+        Command("flush", "Purges the dictionary of loaded textures.", [this](int, const std::string&) {
+            runOnEngineThread([] {
+                if (TextureCache* cache = Director::getInstance()->getTextureCache()) cache->removeAllTextures();
+            });
+        }));
+    addCommand(texture);
 
     Command touch("touch", "simulate touch event via console, type -h or [touch help] to list supported directives");
     touch.addSubCommand(

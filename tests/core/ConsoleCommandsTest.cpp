@@ -18,6 +18,7 @@
 #include "core/Touch.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "renderer/TextureCache.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 
@@ -156,6 +157,8 @@ TEST_F(ConsoleCommands, VersionConfigAndProjection) {
     EXPECT_NE(config.find("cairn.version: cairn-3.17"), std::string::npos) << config;
     EXPECT_NE(config.find("gl.max_texture_size"), std::string::npos) << config;
     EXPECT_EQ(engineLine("projection\n"), "> Current projection: 3d\n> ");
+    std::string textures = engineLine("texture\n");
+    EXPECT_EQ(textures, "> " + _director->getTextureCache()->getCachedTextureInfo() + "> ");
     _client.send("projection 2d\n");
     _client.readPrompts(1);
     EXPECT_TRUE(framesUntil([this] { return _director->getProjection() == Director::Projection::_2D; }));
