@@ -4,25 +4,56 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <regex>
+#include <vector>
 
 #include "actions/ActionManager.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "core/Log.h"
 #include "core/ScriptSupport.h"
+#include "core/Touch.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
+#include "scene2d/Component.h"
+#include "scene2d/ComponentContainer.h"
 #include "scene2d/Scene.h"
 
 namespace cairn {
 
-namespace {
-constexpr float kNodeDegToRad = 0.017453292f;
-constexpr float kNodeRadToDeg = 57.29578f;
+namespace node_cpp {
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kRadToDeg = 57.29578f;
 
-bool nodeSortLess(const Node* a, const Node* b) {
-    return a->getLocalZOrderAndArrival() < b->getLocalZOrderAndArrival();
+bool sortLess(const Node* a, const Node* b) { return a->getLocalZOrderAndArrival() < b->getLocalZOrderAndArrival(); }
+
+using Path = std::vector<std::regex>;
+
+// Children of `node` whose names match path[level], then the next level
+// below each of them; true when a callback asked to stop.
+bool enumerateLevel(const Node* node, const Path& path, size_t level, const std::function<bool(Node*)>& callback) {
+    const Vector<Node*>& children = node->getChildren();
+    // By index: a callback may remove the child it was handed.
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        Node* child = children.at(i);
+        if (!std::regex_match(child->getName(), path[level])) continue;
+        if (level + 1 == path.size()) {
+            if (callback(child)) return true;
+        } else if (enumerateLevel(child, path, level + 1, callback)) {
+            return true;
+        }
+    }
+    return false;
 }
-}  // namespace
+
+bool enumerateRecursive(const Node* node, const Path& path, const std::function<bool(Node*)>& callback) {
+    if (enumerateLevel(node, path, 0, callback)) return true;
+    const Vector<Node*>& children = node->getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i)
+        if (enumerateRecursive(children.at(i), path, callback)) return true;
+    return false;
+}
+}  // namespace node_cpp
 
 std::uint32_t Node::s_globalOrderOfArrival = 0;
 int Node::s_attachedNodeCount = 0;
@@ -45,7 +76,12 @@ Node::~Node() {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
             engine->removeScriptHandler(_updateScriptHandler);
     }
+    CC_SAFE_RELEASE_NULL(_userObject);
+    // The children vector releases them last; they must not point back here.
     for (Node* child : _children) child->_parent = nullptr;
+    removeAllComponents();
+    delete _componentContainer;
+    _componentContainer = nullptr;
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     CC_SAFE_RELEASE(_actionManager);
@@ -106,10 +142,35 @@ void Node::setGlobalZOrder(float globalZOrder) {
 
 // ------------------------------------------------------------ geometry
 
-void Node::markTransformDirty() {
-    _transformUpdated = true;
-    _transformDirty = true;
-    _inverseDirty = true;
+void Node::setScaleX(float scaleX) {
+    if (_scaleX == scaleX) return;
+    _scaleX = scaleX;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float scaleY) {
+    if (_scaleY == scaleY) return;
+    _scaleY = scaleY;
+    markTransformDirty();
+}
+
+void Node::setScaleZ(float scaleZ) {
+    if (_scaleZ == scaleZ) return;
+    _scaleZ = scaleZ;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) {
+    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) return;
+    _scaleX = _scaleY = _scaleZ = scale;
+    markTransformDirty();
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    if (_scaleX == scaleX && _scaleY == scaleY) return;
+    _scaleX = scaleX;
+    _scaleY = scaleY;
+    markTransformDirty();
 }
 
 void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
@@ -118,6 +179,24 @@ void Node::setPosition(float x, float y) {
     if (_position.x == x && _position.y == y) return;
     _position.x = x;
     _position.y = y;
+    markTransformDirty();
+    _usingNormalizedPosition = false;
+}
+
+void Node::getPosition(float* x, float* y) const {
+    *x = _position.x;
+    *y = _position.y;
+}
+
+void Node::setPositionX(float x) { setPosition(x, _position.y); }
+
+void Node::setPositionY(float y) { setPosition(_position.x, y); }
+
+void Node::setPositionNormalized(const Vec2& position) {
+    if (_normalizedPosition.equals(position)) return;
+    _normalizedPosition = position;
+    _usingNormalizedPosition = true;
+    _normalizedPositionDirty = true;
     markTransformDirty();
 }
 
@@ -132,10 +211,37 @@ void Node::setPosition3D(const Vec3& position) {
     setPosition(position.x, position.y);
 }
 
-void Node::setScale(float scale) {
-    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) return;
-    _scaleX = _scaleY = _scaleZ = scale;
+void Node::setSkewX(float skewX) {
+    if (_skewX == skewX) return;
+    _skewX = skewX;
     markTransformDirty();
+}
+
+void Node::setSkewY(float skewY) {
+    if (_skewY == skewY) return;
+    _skewY = skewY;
+    markTransformDirty();
+}
+
+void Node::setRotation(float rotation) {
+    if (_rotationZ_X == rotation) return;
+    _rotationZ_X = _rotationZ_Y = rotation;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewX(float rotationX) {
+    if (_rotationZ_X == rotationX) return;
+    _rotationZ_X = rotationX;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY) {
+    if (_rotationZ_Y == rotationY) return;
+    _rotationZ_Y = rotationY;
+    markTransformDirty();
+    updateRotationQuat();
 }
 
 void Node::setRotation3D(const Vec3& rotation) {
@@ -148,9 +254,11 @@ void Node::setRotation3D(const Vec3& rotation) {
 }
 
 void Node::updateRotationQuat() {
-    const float halfRadx = _rotationX * kNodeDegToRad * 0.5f;
-    const float halfRady = _rotationY * kNodeDegToRad * 0.5f;
-    const float halfRadz = _rotationZ_X == _rotationZ_Y ? -(_rotationZ_X * kNodeDegToRad * 0.5f) : 0.0f;
+    // The quaternion holds the Z rotation only while both Z angles agree;
+    // an unequal pair is applied in the transform itself.
+    const float halfRadx = _rotationX * node_cpp::kDegToRad * 0.5f;
+    const float halfRady = _rotationY * node_cpp::kDegToRad * 0.5f;
+    const float halfRadz = _rotationZ_X == _rotationZ_Y ? -(_rotationZ_X * node_cpp::kDegToRad * 0.5f) : 0.0f;
     const float coshalfRadx = std::cos(halfRadx), sinhalfRadx = std::sin(halfRadx);
     const float coshalfRady = std::cos(halfRady), sinhalfRady = std::sin(halfRady);
     const float coshalfRadz = std::cos(halfRadz), sinhalfRadz = std::sin(halfRadz);
@@ -163,10 +271,10 @@ void Node::updateRotationQuat() {
 void Node::setRotationQuat(const Quaternion& quat) {
     _rotationQuat = quat;
     const float x = quat.x, y = quat.y, z = quat.z, w = quat.w;
-    _rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * kNodeRadToDeg;
+    _rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * node_cpp::kRadToDeg;
     const float sy = std::min(1.0f, std::max(-1.0f, 2.0f * (w * y - z * x)));
-    _rotationY = std::asin(sy) * kNodeRadToDeg;
-    _rotationZ_X = -std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z)) * kNodeRadToDeg;
+    _rotationY = std::asin(sy) * node_cpp::kRadToDeg;
+    _rotationZ_X = -std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z)) * node_cpp::kRadToDeg;
     _rotationZ_Y = _rotationZ_X;
     markTransformDirty();
 }
@@ -198,6 +306,13 @@ void Node::setVisible(bool visible) {
     if (_visible) markTransformDirty();
 }
 
+Rect Node::getBoundingBox() const {
+    const Rect rect(0, 0, _contentSize.width, _contentSize.height);
+    return RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+// ---------------------------------------------------------- transforms
+
 const Mat4& Node::getNodeToParentTransform() const {
     const bool wasDirty = _transformDirty;
     if (_transformDirty) {
@@ -206,23 +321,26 @@ const Mat4& Node::getNodeToParentTransform() const {
             x += _anchorPointInPoints.x;
             y += _anchorPointInPoints.y;
         }
-        Mat4 rotation;
-        Mat4::createRotation(_rotationQuat, &rotation);
+        Mat4::createRotation(_rotationQuat, &_transform);
         if (_rotationZ_X != _rotationZ_Y) {
             // Rotation skew: each axis turns by its own angle.
-            const float radiansX = -_rotationZ_X * kNodeDegToRad;
-            const float radiansY = -_rotationZ_Y * kNodeDegToRad;
+            const float radiansX = -_rotationZ_X * node_cpp::kDegToRad;
+            const float radiansY = -_rotationZ_Y * node_cpp::kDegToRad;
             const float cx = std::cos(radiansX), sx = std::sin(radiansX);
             const float cy = std::cos(radiansY), sy = std::sin(radiansY);
+            float* m = _transform.m;
             for (int c = 0; c < 3; ++c) {
-                const float m0 = rotation.m[c * 4], m1 = rotation.m[c * 4 + 1];
-                rotation.m[c * 4] = cy * m0 - sx * m1;
-                rotation.m[c * 4 + 1] = sy * m0 + cx * m1;
+                const float m0 = m[c * 4], m1 = m[c * 4 + 1];
+                m[c * 4] = cy * m0 - sx * m1;
+                m[c * 4 + 1] = sy * m0 + cx * m1;
             }
         }
-        Mat4 translation;
-        Mat4::createTranslation(x, y, z, &translation);
-        _transform = translation * rotation;
+        // Translation × rotation: the rotation has no translation and a
+        // bottom row of (0, 0, 0, 1), so the product only fills the last
+        // column.
+        _transform.m[12] = x;
+        _transform.m[13] = y;
+        _transform.m[14] = z;
         if (_scaleX != 1.0f) {
             _transform.m[0] *= _scaleX;
             _transform.m[1] *= _scaleX;
@@ -239,8 +357,8 @@ const Mat4& Node::getNodeToParentTransform() const {
             _transform.m[10] *= _scaleZ;
         }
         if (_skewX != 0.0f || _skewY != 0.0f) {
-            Mat4 skew(1, std::tan(_skewX * kNodeDegToRad), 0, 0, std::tan(_skewY * kNodeDegToRad), 1, 0, 0, 0, 0, 1, 0,
-                      0, 0, 0, 1);
+            const Mat4 skew(1, std::tan(_skewX * node_cpp::kDegToRad), 0, 0, std::tan(_skewY * node_cpp::kDegToRad), 1,
+                            0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
             _transform = _transform * skew;
         }
         if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
@@ -259,19 +377,54 @@ const Mat4& Node::getNodeToParentTransform() const {
     return _transform;
 }
 
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    AffineTransform t;
+    mat4ToAffine(getNodeToParentTransform(), &t);
+    return t;
+}
+
 Mat4 Node::getNodeToParentTransform(Node* ancestor) const {
     Mat4 t(getNodeToParentTransform());
     for (Node* p = _parent; p != nullptr && p != ancestor; p = p->getParent()) t = p->getNodeToParentTransform() * t;
     return t;
 }
 
-Mat4 Node::getNodeToWorldTransform() const { return getNodeToParentTransform(nullptr); }
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const {
+    AffineTransform t(getNodeToParentAffineTransform());
+    for (Node* p = _parent; p != nullptr && p != ancestor; p = p->getParent())
+        t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+    return t;
+}
 
 void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
     if (_additionalTransform) _additionalTransform[1] = transform;
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+    if (_inverseDirty) {
+        _inverse = getNodeToParentTransform().getInversed();
+        _inverseDirty = false;
+    }
+    return _inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    AffineTransform t;
+    mat4ToAffine(getParentToNodeTransform(), &t);
+    return t;
+}
+
+Mat4 Node::getNodeToWorldTransform() const { return getNodeToParentTransform(nullptr); }
+
+AffineTransform Node::getNodeToWorldAffineTransform() const { return getNodeToParentAffineTransform(nullptr); }
+
+Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return AffineTransformInvert(getNodeToWorldAffineTransform());
 }
 
 void Node::setAdditionalTransform(const Mat4* additionalTransform) {
@@ -293,17 +446,43 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform) {
 
 void Node::setAdditionalTransform(const Mat4& additionalTransform) { setAdditionalTransform(&additionalTransform); }
 
+void Node::setAdditionalTransform(const AffineTransform& additionalTransform) {
+    Mat4 m;
+    affineToMat4(additionalTransform, &m);
+    setAdditionalTransform(&m);
+}
+
+void Node::updateTransform() {
+    for (Node* child : _children) child->updateTransform();
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return PointApplyTransform(worldPoint, getWorldToNodeTransform());
+}
+
 Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
-    Vec4 p(nodePoint.x, nodePoint.y, 0, 1);
-    Vec4 r = getNodeToWorldTransform() * p;
-    return Vec2(r.x, r.y);
+    return PointApplyTransform(nodePoint, getNodeToWorldTransform());
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - _anchorPointInPoints;
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + _anchorPointInPoints);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+
+Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {
+    return convertToNodeSpace(touch->getLocation()) - _anchorPointInPoints;
 }
 
 // ------------------------------------------------------------ children
 
-void Node::addChild(Node* child) { addChild(child, child->getLocalZOrder(), child->_name); }
+void Node::addChild(Node* child) { addChild(child, child ? child->getLocalZOrder() : 0, child ? child->_name : ""); }
 
-void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child->_name); }
+void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->_name : ""); }
 
 void Node::addChild(Node* child, int localZOrder, int tag) { addChildHelper(child, localZOrder, tag, "", true); }
 
@@ -312,6 +491,16 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
 }
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+    // A child held by two parents would be detached from one while the
+    // other still draws it.
+    if (child == nullptr) {
+        log("Node::addChild: the child is null");
+        return;
+    }
+    if (child->_parent != nullptr) {
+        log("Node::addChild: the child already has a parent");
+        return;
+    }
     if (_children.empty()) childrenAlloc();
     _transformUpdated = true;
     _reorderChildDirty = true;
@@ -327,6 +516,8 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->onEnter();
         if (_isTransitionFinished) child->onEnterTransitionDidFinish();
     }
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -342,9 +533,58 @@ Node* Node::getChildByName(const std::string& name) const {
     return nullptr;
 }
 
+void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const {
+    if (!callback) {
+        log("Node::enumerateChildren: no callback for \"%s\"", name.c_str());
+        return;
+    }
+    const size_t length = name.length();
+    size_t start = 0;
+    size_t end = length;
+    bool recursive = false;
+    if (length > 2 && name[0] == '/' && name[1] == '/') {
+        recursive = true;
+        start = 2;
+    }
+    bool fromParent = false;
+    if (length > 3 && name.compare(length - 3, 3, "/..") == 0) {
+        fromParent = true;
+        end = length - 3;
+    }
+    std::string path = end > start ? name.substr(start, end - start) : std::string();
+    if (fromParent) path.insert(0, "[[:alnum:]]+/");
+
+    // Each element compiled once for the whole search; a pattern that does
+    // not compile ends the search with a log line instead of an exception.
+    node_cpp::Path elements;
+    size_t from = 0;
+    try {
+        for (;;) {
+            const size_t slash = path.find('/', from);
+            elements.emplace_back(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from),
+                                  std::regex::ECMAScript);
+            if (slash == std::string::npos) break;
+            from = slash + 1;
+        }
+    } catch (const std::regex_error& e) {
+        log("Node::enumerateChildren: \"%s\" is not a valid pattern (%s)", name.c_str(), e.what());
+        return;
+    }
+    if (recursive)
+        node_cpp::enumerateRecursive(this, elements, callback);
+    else
+        node_cpp::enumerateLevel(this, elements, 0, callback);
+}
+
 void Node::setName(const std::string& name) {
     _name = name;
     _hashOfName = std::hash<std::string>()(name);
+}
+
+void Node::setUserObject(Ref* userObject) {
+    CC_SAFE_RETAIN(userObject);
+    CC_SAFE_RELEASE(_userObject);
+    _userObject = userObject;
 }
 
 void Node::setParent(Node* parent) {
@@ -367,7 +607,7 @@ void Node::removeFromParentAndCleanup(bool cleanup) {
 
 void Node::removeChild(Node* child, bool cleanup) {
     if (_children.empty()) return;
-    ssize_t index = _children.getIndex(child);
+    const ssize_t index = _children.getIndex(child);
     if (index != -1) detachChild(child, index, cleanup);
 }
 
@@ -386,13 +626,19 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
     }
     if (doCleanup) child->cleanup();
     child->setParent(nullptr);
-    _children.erase(index);
+    // The exit hooks may have changed the vector; find the child again.
+    if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
+    if (index != -1) _children.erase(index);
 }
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
 void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    for (Node* child : _children) {
+    // Taken out first: an exit hook that touches the children then sees an
+    // empty list rather than one being released under it.
+    Vector<Node*> children;
+    children.swap(_children);
+    for (Node* child : children) {
         if (_running) {
             child->onExitTransitionDidStart();
             child->onExit();
@@ -400,10 +646,10 @@ void Node::removeAllChildrenWithCleanup(bool cleanup) {
         if (cleanup) child->cleanup();
         child->setParent(nullptr);
     }
-    _children.clear();
 }
 
 void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child) return;
     _reorderChildDirty = true;
     child->updateOrderOfArrival();
     child->_setLocalZOrder(localZOrder);
@@ -411,7 +657,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::sortAllChildren() {
     if (!_reorderChildDirty) return;
-    std::sort(_children.begin(), _children.end(), nodeSortLess);
+    std::sort(_children.begin(), _children.end(), node_cpp::sortLess);
     _reorderChildDirty = false;
     if (_eventDispatcher) _eventDispatcher->markNodeDirty(this);
 }
@@ -421,6 +667,7 @@ void Node::sortAllChildren() {
 void Node::onEnter() {
     if (!_running) ++s_attachedNodeCount;
     if (_onEnterCallback) _onEnterCallback();
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
     _isTransitionFinished = false;
     // By index: a child may add siblings while it runs.
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
@@ -445,6 +692,7 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     if (_running) --s_attachedNodeCount;
     if (_onExitCallback) _onExitCallback();
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
     pause();
     _running = false;
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
@@ -475,6 +723,15 @@ bool Node::isVisitableByVisitingCamera() const {
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    // Without a parent there is no size to resolve against; the position
+    // stays as it was.
+    if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+        const Size& s = _parent->getContentSize();
+        _position.x = _normalizedPosition.x * s.width;
+        _position.y = _normalizedPosition.y * s.height;
+        markTransformDirty();
+        _normalizedPositionDirty = false;
+    }
     if (!isVisitableByVisitingCamera()) return parentFlags;
     uint32_t flags = parentFlags;
     flags |= (_transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0);
@@ -518,6 +775,98 @@ void Node::setCameraMask(unsigned short mask, bool applyChildren) {
         for (Node* child : _children) child->setCameraMask(mask, applyChildren);
 }
 
+// ------------------------------------------------- opacity and colour
+
+void Node::setOpacity(uint8_t opacity) {
+    _displayedOpacity = _realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    updateColor();
+    if (_cascadeOpacityEnabled)
+        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled) {
+    if (_cascadeOpacityEnabled == cascadeOpacityEnabled) return;
+    _cascadeOpacityEnabled = cascadeOpacityEnabled;
+    if (cascadeOpacityEnabled)
+        updateCascadeOpacity();
+    else
+        disableCascadeOpacity();
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (_parent != nullptr && _parent->isCascadeOpacityEnabled()) parentOpacity = _parent->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
+    _displayedOpacity = _realOpacity;
+    for (Node* child : _children) child->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color) {
+    _displayedColor = _realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_cascadeColorEnabled)
+        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled) {
+    if (_cascadeColorEnabled == cascadeColorEnabled) return;
+    _cascadeColorEnabled = cascadeColorEnabled;
+    if (_cascadeColorEnabled)
+        updateCascadeColor();
+    else
+        disableCascadeColor();
+}
+
+void Node::updateCascadeColor() {
+    Color3B parentColor = Color3B::WHITE;
+    if (_parent && _parent->isCascadeColorEnabled()) parentColor = _parent->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
+    for (Node* child : _children) child->updateDisplayedColor(Color3B::WHITE);
+}
+
+// ---------------------------------------------------------- components
+
+bool Node::addComponent(Component* component) {
+    if (!_componentContainer) _componentContainer = new ComponentContainer(this);
+    // So that update reaches the components.
+    scheduleUpdate();
+    return _componentContainer->add(component);
+}
+
+Component* Node::getComponent(const std::string& name) {
+    return _componentContainer ? _componentContainer->get(name) : nullptr;
+}
+
+bool Node::removeComponent(const std::string& name) {
+    return _componentContainer ? _componentContainer->remove(name) : false;
+}
+
+bool Node::removeComponent(Component* component) {
+    return _componentContainer ? _componentContainer->remove(component) : false;
+}
+
+void Node::removeAllComponents() {
+    if (_componentContainer) _componentContainer->removeAll();
+}
+
 // ------------------------------------------------------------ services
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
@@ -550,16 +899,18 @@ void Node::stopAllActions() {
 
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 
-void Node::scheduleUpdateWithPriority(int priority) { _scheduler->scheduleUpdate(this, priority, !_running); }
+void Node::scheduleUpdateWithPriority(int priority) {
+    if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
+}
 
 void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
     unscheduleUpdate();
     _updateScriptHandler = handler;
-    _scheduler->scheduleUpdate(this, priority, !_running);
+    if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
 }
 
 void Node::unscheduleUpdate() {
-    _scheduler->unscheduleUpdate(this);
+    if (_scheduler) _scheduler->unscheduleUpdate(this);
     if (_updateScriptHandler) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
             engine->removeScriptHandler(_updateScriptHandler);
@@ -575,6 +926,7 @@ void Node::update(float dt) {
             engine->sendEvent(&event);
         }
     }
+    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->visit(dt);
 }
 
 void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, CC_REPEAT_FOREVER, 0.0f); }
@@ -582,30 +934,37 @@ void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, CC_REPEAT_
 void Node::schedule(SEL_SCHEDULE selector, float interval) { schedule(selector, interval, CC_REPEAT_FOREVER, 0.0f); }
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
-    _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
+    if (_scheduler) _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
 }
 
 void Node::unschedule(SEL_SCHEDULE selector) {
-    if (!selector) return;
+    if (!selector || !_scheduler) return;
     _scheduler->unschedule(selector, this);
 }
 
-bool Node::isScheduled(const std::string& key) const { return _scheduler->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const { return _scheduler && _scheduler->isScheduled(key, this); }
 
 void Node::unscheduleAllCallbacks() {
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
 }
 
 void Node::resume() {
-    _scheduler->resumeTarget(this);
+    if (_scheduler) _scheduler->resumeTarget(this);
     if (_actionManager) _actionManager->resumeTarget(this);
     if (_eventDispatcher) _eventDispatcher->resumeEventListenersForTarget(this, false);
 }
 
 void Node::pause() {
-    _scheduler->pauseTarget(this);
+    if (_scheduler) _scheduler->pauseTarget(this);
     if (_actionManager) _actionManager->pauseTarget(this);
     if (_eventDispatcher) _eventDispatcher->pauseEventListenersForTarget(this, false);
 }
+
+// Grey and dark looks need the built-in programs; until the program cache
+// is part of the engine a node keeps drawing with what it has.
+void Node::setGrey() {}
+void Node::setDark() {}
+void Node::restoreGrey() {}
+void Node::restoreDark() {}
 
 }  // namespace cairn

@@ -1,18 +1,21 @@
 #pragma once
 // The base of everything placed in a scene: a tree of retained children in
-// local z-order, the running state with its enter/exit/cleanup sequence,
-// the node-to-parent transform, and the visit that queues the subtree's
-// drawing once per camera.
+// local z-order, the running state with its enter/exit/cleanup sequence and
+// script events, the node-to-parent transform with its caches, the visit
+// that queues the subtree's drawing once per camera, components, and the
+// opacity and colour cascade.
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "core/AffineTransform.h"
 #include "core/Geometry.h"
 #include "core/Mat4.h"
 #include "core/Quaternion.h"
 #include "core/Ref.h"
 #include "core/Scheduler.h"
+#include "core/Types.h"
 #include "core/Vec2.h"
 #include "core/Vec3.h"
 #include "core/Vector.h"
@@ -20,10 +23,14 @@
 namespace cairn {
 
 class ActionManager;
+class Component;
+class ComponentContainer;
 class Director;
 class EventDispatcher;
+class PhysicsBody;
 class Renderer;
 class Scene;
+class Touch;
 
 class Node : public Ref {
 public:
@@ -65,41 +72,75 @@ public:
     // High 32 bits the local z-order, low 32 bits the order of arrival.
     std::int64_t getLocalZOrderAndArrival() const { return _localZOrderAndArrival; }
 
-    // ---- geometry (the parts the frame needs)
+    // ---- scale
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return _scaleX; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return _scaleY; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return _scaleZ; }
+
+    // ---- the game's grey and dark looks: the node and its subtree draw
+    // with the built-in grey or dark program until restored.
+    virtual void setGrey();
+    virtual void setDark();
+    virtual void restoreGrey();
+    virtual void restoreDark();
+
+    virtual void setScale(float scale);
+    // Scale X, even when the scales differ.
+    virtual float getScale() const { return _scaleX; }
+    virtual void setScale(float scaleX, float scaleY);
+
+    // ---- position
     virtual void setPosition(const Vec2& position);
-    virtual void setPosition(float x, float y);
+    // A fraction of the parent's content size, resolved at the next visit.
+    virtual void setPositionNormalized(const Vec2& position);
+    virtual void setNormalizedPosition(const Vec2& position) { setPositionNormalized(position); }
     virtual const Vec2& getPosition() const { return _position; }
-    virtual void setPositionZ(float positionZ);
-    virtual float getPositionZ() const { return _positionZ; }
+    virtual const Vec2& getPositionNormalized() const { return _normalizedPosition; }
+    virtual const Vec2& getNormalizedPosition() const { return getPositionNormalized(); }
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return _position.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return _position.y; }
     virtual void setPosition3D(const Vec3& position);
     virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
-    virtual void setScale(float scale);
-    virtual float getScale() const { return _scaleX; }
-    virtual float getScaleX() const { return _scaleX; }
-    virtual float getScaleY() const { return _scaleY; }
-    virtual float getScaleZ() const { return _scaleZ; }
-    virtual void setRotation3D(const Vec3& rotation);
-    virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
-    virtual void setRotationQuat(const Quaternion& quat);
-    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    virtual void setPositionZ(float positionZ);
+    virtual float getPositionZ() const { return _positionZ; }
+
+    // ---- skew, anchor, size, visibility (degrees)
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return _skewX; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return _skewY; }
     virtual void setAnchorPoint(const Vec2& anchorPoint);
     virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
     virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
     virtual void setContentSize(const Size& contentSize);
     virtual const Size& getContentSize() const { return _contentSize; }
-    virtual void setIgnoreAnchorPointForPosition(bool ignore);
-    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
     virtual void setVisible(bool visible);
     virtual bool isVisible() const { return _visible; }
 
-    virtual const Mat4& getNodeToParentTransform() const;
-    virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
-    virtual Mat4 getNodeToWorldTransform() const;
-    virtual void setNodeToParentTransform(const Mat4& transform);
-    // Applied after the node's own transform; null removes it.
-    void setAdditionalTransform(const Mat4* additionalTransform);
-    void setAdditionalTransform(const Mat4& additionalTransform);
-    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    // ---- rotation (degrees, positive turns clockwise)
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return _rotationZ_X; }
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    // Turns the node's Y axis alone.
+    virtual void setRotationSkewX(float rotationX);
+    virtual float getRotationSkewX() const { return _rotationZ_X; }
+    // Turns the node's X axis alone.
+    virtual void setRotationSkewY(float rotationY);
+    virtual float getRotationSkewY() const { return _rotationZ_Y; }
+
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual void ignoreAnchorPointForPosition(bool ignore) { setIgnoreAnchorPointForPosition(ignore); }
+    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
 
     // ---- children
     virtual void addChild(Node* child);
@@ -108,6 +149,11 @@ public:
     virtual void addChild(Node* child, int localZOrder, const std::string& name);
     virtual Node* getChildByTag(int tag) const;
     virtual Node* getChildByName(const std::string& name) const;
+    // Calls `callback` for the children matching the path `name` until a
+    // call returns true. Each path element is a regular expression matched
+    // against whole names; "//" in front searches the whole subtree, "/.."
+    // at the end searches from the parent level.
+    virtual void enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const;
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return _children.size(); }
@@ -123,31 +169,45 @@ public:
     virtual void removeAllChildrenWithCleanup(bool cleanup);
     virtual void reorderChild(Node* child, int localZOrder);
     virtual void sortAllChildren();
-    // The root of the tree when it is a scene; null otherwise (a scene never
-    // finds itself).
-    virtual Scene* getScene() const;
 
     virtual int getTag() const { return _tag; }
     virtual void setTag(int tag) { _tag = tag; }
     virtual const std::string& getName() const { return _name; }
     virtual void setName(const std::string& name);
 
+    // Not owned.
+    virtual void* getUserData() { return _userData; }
+    virtual const void* getUserData() const { return _userData; }
+    virtual void setUserData(void* userData) { _userData = userData; }
+    // Retained.
+    virtual Ref* getUserObject() { return _userObject; }
+    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual void setUserObject(Ref* userObject);
+
     // ---- running state
     virtual bool isRunning() const { return _running; }
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
-    virtual void onExitTransitionDidStart();
     virtual void onExit();
+    virtual void onExitTransitionDidStart();
     // Stops the subtree's actions and scheduled work.
     virtual void cleanup();
 
     void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
+    const std::function<void()>& getOnEnterCallback() const { return _onEnterCallback; }
     void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
+    const std::function<void()>& getOnExitCallback() const { return _onExitCallback; }
     void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
         _onEnterTransitionDidFinishCallback = callback;
     }
+    const std::function<void()>& getonEnterTransitionDidFinishCallback() const {
+        return _onEnterTransitionDidFinishCallback;
+    }
     void setonExitTransitionDidStartCallback(const std::function<void()>& callback) {
         _onExitTransitionDidStartCallback = callback;
+    }
+    const std::function<void()>& getonExitTransitionDidStartCallback() const {
+        return _onExitTransitionDidStartCallback;
     }
 
     // ---- drawing
@@ -155,11 +215,11 @@ public:
     virtual void draw();
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     virtual void visit();
-    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
-    bool isVisitableByVisitingCamera() const;
-    virtual unsigned short getCameraMask() const { return _cameraMask; }
-    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
-    const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+    // The root of the tree when it is a scene; null otherwise (a scene never
+    // finds itself).
+    virtual Scene* getScene() const;
+    // The content rectangle in the parent's space.
+    virtual Rect getBoundingBox() const;
 
     // ---- services
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
@@ -167,11 +227,18 @@ public:
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() { return _actionManager; }
     virtual const ActionManager* getActionManager() const { return _actionManager; }
+    void stopAllActions();
+
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }
     virtual const Scheduler* getScheduler() const { return _scheduler; }
-
-    void stopAllActions();
+    // Pause and resume also reach the node's own listeners (not its
+    // children's).
+    virtual void resume();
+    virtual void pause();
+    // Calls the Lua update handler, then steps the components.
+    virtual void update(float delta);
+    virtual void updateTransform();
 
     void scheduleUpdate();
     void scheduleUpdateWithPriority(int priority);
@@ -183,13 +250,83 @@ public:
     void unschedule(SEL_SCHEDULE selector);
     bool isScheduled(const std::string& key) const;
     void unscheduleAllCallbacks();
-    // Pause and resume also reach the node's own listeners (not its
-    // children's).
-    virtual void resume();
-    virtual void pause();
-    virtual void update(float delta);
+
+    // ---- transforms
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    // Up to (not including) `ancestor`; null gives the node-to-world
+    // transform.
+    virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
+    virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    // Applied after the node's own transform; null removes it.
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    void setAdditionalTransform(const Mat4& additionalTransform);
+    void setAdditionalTransform(const AffineTransform& additionalTransform);
+
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
+
+    // ---- components
+    // Schedules the node's update first, even when the add then fails.
+    virtual bool addComponent(Component* component);
+    Component* getComponent(const std::string& name);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
+    // Set and cleared by the physics body component itself.
+    PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+
+    // ---- opacity and colour
+    virtual uint8_t getOpacity() const { return _realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled);
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool cascadeColorEnabled);
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
+    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
+    virtual unsigned short getCameraMask() const { return _cameraMask; }
 
     virtual bool init();
+
+    // ---- the studio loader's mark on nested project roots
+    void setCsb(bool csb) { _isCsb = csb; }
+    bool isCsb() const { return _isCsb; }
+
+    // Widgets and layers give these meaning; a plain node ignores them.
+    void setTouchEnabled(bool) {}
+    void setTouchSwallowEnabled(bool) {}
+    bool isTouchEnabled() const { return true; }
+
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    bool isVisitableByVisitingCamera() const;
+    const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Subclasses push the displayed colour and opacity into their vertices.
+    virtual void updateColor() {}
 
 protected:
     Node();
@@ -199,7 +336,14 @@ protected:
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     void updateRotationQuat();
-    void markTransformDirty();
+    void markTransformDirty() {
+        _transformUpdated = true;
+        _transformDirty = true;
+        _inverseDirty = true;
+    }
+    bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
+    bool doEnumerateRecursive(const Node* node, const std::string& name,
+                              const std::function<bool(Node*)>& callback) const;
 
     float _rotationX = 0.0f;
     float _rotationY = 0.0f;
@@ -211,6 +355,9 @@ protected:
     float _scaleZ = 1.0f;
     Vec2 _position;
     float _positionZ = 0.0f;
+    Vec2 _normalizedPosition;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
@@ -226,6 +373,7 @@ protected:
     mutable Mat4* _additionalTransform = nullptr;
     mutable bool _additionalTransformDirty = false;
     bool _transformUpdated = true;
+    bool _isCsb = false;
 
     std::int64_t _localZOrderAndArrival = 0;
     float _globalZOrder = 0.0f;
@@ -235,6 +383,8 @@ protected:
     int _tag = INVALID_TAG;
     std::string _name;
     size_t _hashOfName = 0;
+    void* _userData = nullptr;
+    Ref* _userObject = nullptr;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
@@ -246,6 +396,14 @@ protected:
     bool _isTransitionFinished = false;
     int _updateScriptHandler = 0;
     int _scriptType = 0;
+    ComponentContainer* _componentContainer = nullptr;
+
+    uint8_t _displayedOpacity = 255;
+    uint8_t _realOpacity = 255;
+    Color3B _displayedColor = Color3B::WHITE;
+    Color3B _realColor = Color3B::WHITE;
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
     unsigned short _cameraMask = 1;
 
     std::function<void()> _onEnterCallback;
@@ -253,8 +411,12 @@ protected:
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
 
+    PhysicsBody* _physicsBody = nullptr;
+
     static std::uint32_t s_globalOrderOfArrival;
     static int s_attachedNodeCount;
+
+    friend class PhysicsBody;
 
 private:
     Node(const Node&) = delete;
