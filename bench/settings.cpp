@@ -22,8 +22,7 @@ public:
 std::string benchMarkup() {
     std::string doc = "<root>";
     for (int i = 0; i < 200; ++i)
-        doc += "<font face='Arial' size=\"24\" color='#ff8000'>line " + std::to_string(i) +
-               " &amp; more</font><br/>";
+        doc += "<font face='Arial' size=\"24\" color='#ff8000'>line " + std::to_string(i) + " &amp; more</font><br/>";
     doc += "</root>";
     return doc;
 }

@@ -17,10 +17,10 @@
 #include <new>
 
 #include "core/Director.h"
-#include "core/cairnVersion.h"
-#include "platform/FileUtils.h"
 #include "core/Log.h"
 #include "core/Scheduler.h"
+#include "core/cairnVersion.h"
+#include "platform/FileUtils.h"
 
 namespace cairn {
 
@@ -264,8 +264,7 @@ bool Console::Utility::isFloat(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Console
 
-Console::Console()
-    : _logQueue(std::make_shared<LogQueue>()), _touchId(std::make_shared<std::atomic<intptr_t>>(0)) {
+Console::Console() : _logQueue(std::make_shared<LogQueue>()), _touchId(std::make_shared<std::atomic<intptr_t>>(0)) {
     FD_ZERO(&_read_set);
     std::shared_ptr<LogQueue> queue = _logQueue;
     _logSinkId = addLogSink([queue](const std::string& line) {

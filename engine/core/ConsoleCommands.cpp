@@ -28,9 +28,7 @@ namespace {
 
 // The 13 bytes an uploaded file name may not contain: no separators, so
 // the file lands in the writable folder and nowhere else.
-bool consoleIsBadFileNameByte(char c) {
-    return c == 0 || strchr(":/\\?%*<>\"|\r\n\t", c) != nullptr;
-}
+bool consoleIsBadFileNameByte(char c) { return c == 0 || strchr(":/\\?%*<>\"|\r\n\t", c) != nullptr; }
 
 int consoleSceneGraph(int fd, Node* node, int depth) {
     for (int i = 0; i < depth; ++i) Console::Utility::sendText(fd, "-", 1);
@@ -50,17 +48,18 @@ void Console::runOnEngineThread(std::function<void()> fn) {
 void Console::addEngineCommands() {
     using U = Utility;
 
-    addCommand(Command("config", "Print the Configuration object. Args: [-h | help | ]", [this](int fd, const std::string&) {
-        runOnEngineThread([fd] {
-            U::sendFormatted(fd, "%s", Configuration::getInstance()->getInfo().c_str());
-            U::sendPrompt(fd);
-        });
-    }));
+    addCommand(
+        Command("config", "Print the Configuration object. Args: [-h | help | ]", [this](int fd, const std::string&) {
+            runOnEngineThread([fd] {
+                U::sendFormatted(fd, "%s", Configuration::getInstance()->getInfo().c_str());
+                U::sendPrompt(fd);
+            });
+        }));
 
     Command director("director", "director commands, type -h or [director help] to list supported directives");
-    director.addSubCommand(Command(
-        "pause", "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
-        [this](int, const std::string&) { runOnEngineThread([] { Director::getInstance()->pause(); }); }));
+    director.addSubCommand(
+        Command("pause", "pause all scheduled timers, the draw rate will be 4 FPS to reduce CPU consumption",
+                [this](int, const std::string&) { runOnEngineThread([] { Director::getInstance()->pause(); }); }));
     // While paused or stopped the Scheduler's queue does not run, so these
     // three go through the Director's own per-pass hook instead.
     director.addSubCommand(Command("resume", "resume all scheduled timers", [this](int, const std::string&) {
@@ -69,11 +68,9 @@ void Console::addEngineCommands() {
     director.addSubCommand(Command(
         "stop", "Stops the animation. Nothing will be drawn.",
         [this](int, const std::string&) { runOnEngineThread([] { Director::getInstance()->stopAnimation(); }); }));
-    director.addSubCommand(
-        Command("start", "Restart the animation again, Call this function only if [director stop] was called earlier",
-                [this](int, const std::string&) {
-                    runDirectorRequest([] { Director::getInstance()->startAnimation(); });
-                }));
+    director.addSubCommand(Command(
+        "start", "Restart the animation again, Call this function only if [director stop] was called earlier",
+        [this](int, const std::string&) { runDirectorRequest([] { Director::getInstance()->startAnimation(); }); }));
     director.addSubCommand(Command("end", "exit this app.", [this](int, const std::string&) {
         runDirectorRequest([] { Director::getInstance()->end(); });
     }));
@@ -116,51 +113,56 @@ void Console::addEngineCommands() {
     fps.addSubCommand(Command("off", "Hide the FPS on the bottom-left corner.", setFps));
     addCommand(fps);
 
-    Command projection(
-        "projection", "Change or print the current projection. Args: [-h | help | 2d | 3d | ]",
-        [this](int fd, const std::string&) {
-            runOnEngineThread([fd] {
-                const char* name = "unknown";
-                switch (Director::getInstance()->getProjection()) {
-                    case Director::Projection::_2D: name = "2d"; break;
-                    case Director::Projection::_3D: name = "3d"; break;
-                    case Director::Projection::CUSTOM: name = "custom"; break;
-                }
-                U::sendFormatted(fd, "Current projection: %s\n", name);
-                U::sendPrompt(fd);
-            });
-        });
+    Command projection("projection", "Change or print the current projection. Args: [-h | help | 2d | 3d | ]",
+                       [this](int fd, const std::string&) {
+                           runOnEngineThread([fd] {
+                               const char* name = "unknown";
+                               switch (Director::getInstance()->getProjection()) {
+                                   case Director::Projection::_2D:
+                                       name = "2d";
+                                       break;
+                                   case Director::Projection::_3D:
+                                       name = "3d";
+                                       break;
+                                   case Director::Projection::CUSTOM:
+                                       name = "custom";
+                                       break;
+                               }
+                               U::sendFormatted(fd, "Current projection: %s\n", name);
+                               U::sendPrompt(fd);
+                           });
+                       });
     projection.addSubCommand(
         Command("2d", "sets a 2D projection (orthogonal projection).", [this](int, const std::string&) {
             runOnEngineThread([] { Director::getInstance()->setProjection(Director::Projection::_2D); });
         }));
-    projection.addSubCommand(
-        Command("3d", "sets a 3D projection with a fovy=60, znear=0.5f and zfar=1500.", [this](int, const std::string&) {
+    projection.addSubCommand(Command(
+        "3d", "sets a 3D projection with a fovy=60, znear=0.5f and zfar=1500.", [this](int, const std::string&) {
             runOnEngineThread([] { Director::getInstance()->setProjection(Director::Projection::_3D); });
         }));
     addCommand(projection);
 
-    Command resolution(
-        "resolution", "Change or print the window resolution. Args: [-h | help | width height resolution_policy | ]",
-        [this](int, const std::string& args) {
-            // Three integers; a missing or unreadable one, and every one
-            // after it, counts as 0.
-            int values[3] = {0, 0, 0};
-            const char* p = args.c_str();
-            for (int& v : values) {
-                char* end = nullptr;
-                long n = strtol(p, &end, 10);
-                if (end == p) break;
-                v = n > 1000000 ? 1000000 : (n < -1000000 ? -1000000 : static_cast<int>(n));
-                p = end;
-            }
-            int width = values[0], height = values[1], policy = values[2];
-            runOnEngineThread([width, height, policy] {
-                if (GLView* view = Director::getInstance()->getOpenGLView())
-                    view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
-                                                  static_cast<ResolutionPolicy>(policy));
-            });
-        });
+    Command resolution("resolution",
+                       "Change or print the window resolution. Args: [-h | help | width height resolution_policy | ]",
+                       [this](int, const std::string& args) {
+                           // Three integers; a missing or unreadable one, and every one
+                           // after it, counts as 0.
+                           int values[3] = {0, 0, 0};
+                           const char* p = args.c_str();
+                           for (int& v : values) {
+                               char* end = nullptr;
+                               long n = strtol(p, &end, 10);
+                               if (end == p) break;
+                               v = n > 1000000 ? 1000000 : (n < -1000000 ? -1000000 : static_cast<int>(n));
+                               p = end;
+                           }
+                           int width = values[0], height = values[1], policy = values[2];
+                           runOnEngineThread([width, height, policy] {
+                               if (GLView* view = Director::getInstance()->getOpenGLView())
+                                   view->setDesignResolutionSize(static_cast<float>(width), static_cast<float>(height),
+                                                                 static_cast<ResolutionPolicy>(policy));
+                           });
+                       });
     resolution.addSubCommand(Command("", "", [this](int fd, const std::string&) {
         runOnEngineThread([fd] {
             Director* d = Director::getInstance();
@@ -231,68 +233,67 @@ void Console::addEngineCommands() {
                 view->handleTouchesEnd(1, &id, xs, ys);
             });
         }));
-    touch.addSubCommand(Command(
-        "swipe", "touch swipe x1 y1 x2 y2: simulate touch swipe from (x1,y1) to (x2,y2).",
-        [this](int fd, const std::string& args) {
-            std::vector<std::string> words = U::split(args, ' ');
-            if (words.size() != 5 || !U::isFloat(words[1]) || !U::isFloat(words[2]) || !U::isFloat(words[3]) ||
-                !U::isFloat(words[4])) {
-                U::sendText(fd, std::string("touch: invalid arguments.\n"));
-                return;
-            }
-            float x1 = static_cast<float>(utils::atof(words[1].c_str()));
-            float y1 = static_cast<float>(utils::atof(words[2].c_str()));
-            float x2 = static_cast<float>(utils::atof(words[3].c_str()));
-            float y2 = static_cast<float>(utils::atof(words[4].c_str()));
-            // One move is queued per point of travel: a distance far beyond
-            // any screen would queue millions of them.
-            const float kMaxTravel = 16384.0f;
-            for (float v : {x1, y1, x2, y2}) {
-                if (!std::isfinite(v) || std::fabs(v) > kMaxTravel) {
-                    U::sendText(fd, std::string("touch: invalid arguments.\n"));
-                    return;
-                }
-            }
-            srand(static_cast<unsigned>(time(nullptr)));
-            _touchId->store(rand());
-            std::shared_ptr<std::atomic<intptr_t>> touchId = _touchId;
+    touch.addSubCommand(Command("swipe", "touch swipe x1 y1 x2 y2: simulate touch swipe from (x1,y1) to (x2,y2).",
+                                [this](int fd, const std::string& args) {
+                                    std::vector<std::string> words = U::split(args, ' ');
+                                    if (words.size() != 5 || !U::isFloat(words[1]) || !U::isFloat(words[2]) ||
+                                        !U::isFloat(words[3]) || !U::isFloat(words[4])) {
+                                        U::sendText(fd, std::string("touch: invalid arguments.\n"));
+                                        return;
+                                    }
+                                    float x1 = static_cast<float>(utils::atof(words[1].c_str()));
+                                    float y1 = static_cast<float>(utils::atof(words[2].c_str()));
+                                    float x2 = static_cast<float>(utils::atof(words[3].c_str()));
+                                    float y2 = static_cast<float>(utils::atof(words[4].c_str()));
+                                    // One move is queued per point of travel: a distance far beyond
+                                    // any screen would queue millions of them.
+                                    const float kMaxTravel = 16384.0f;
+                                    for (float v : {x1, y1, x2, y2}) {
+                                        if (!std::isfinite(v) || std::fabs(v) > kMaxTravel) {
+                                            U::sendText(fd, std::string("touch: invalid arguments.\n"));
+                                            return;
+                                        }
+                                    }
+                                    srand(static_cast<unsigned>(time(nullptr)));
+                                    _touchId->store(rand());
+                                    std::shared_ptr<std::atomic<intptr_t>> touchId = _touchId;
 
-            enum class Phase { BEGIN, MOVE, END };
-            auto queue = [this, touchId](Phase phase, float x, float y) {
-                runOnEngineThread([touchId, phase, x, y] {
-                    GLView* view = Director::getInstance()->getOpenGLView();
-                    if (!view) return;
-                    intptr_t id = touchId->load();
-                    float xs[1] = {x}, ys[1] = {y};
-                    if (phase == Phase::BEGIN)
-                        view->handleTouchesBegin(1, &id, xs, ys);
-                    else if (phase == Phase::MOVE)
-                        view->handleTouchesMove(1, &id, xs, ys);
-                    else
-                        view->handleTouchesEnd(1, &id, xs, ys);
-                });
-            };
-            queue(Phase::BEGIN, x1, y1);
-            float dx = std::fabs(x1 - x2);
-            float dy = std::fabs(y1 - y2);
-            float x = x1, y = y1;
-            if (dx > dy) {
-                while (dx > 1) {
-                    x += x1 < x2 ? 1 : (x1 > x2 ? -1 : 0);
-                    y += y1 < y2 ? dy / dx : (y1 > y2 ? -dy / dx : 0);
-                    queue(Phase::MOVE, x, y);
-                    dx -= 1;
-                }
-            } else {
-                while (dy > 1) {
-                    x += x1 < x2 ? dx / dy : (x1 > x2 ? -dx / dy : 0);
-                    y += y1 < y2 ? 1 : (y1 > y2 ? -1 : 0);
-                    queue(Phase::MOVE, x, y);
-                    dy -= 1;
-                }
-            }
-            queue(Phase::END, x2, y2);
-        }));
+                                    enum class Phase { BEGIN, MOVE, END };
+                                    auto queue = [this, touchId](Phase phase, float x, float y) {
+                                        runOnEngineThread([touchId, phase, x, y] {
+                                            GLView* view = Director::getInstance()->getOpenGLView();
+                                            if (!view) return;
+                                            intptr_t id = touchId->load();
+                                            float xs[1] = {x}, ys[1] = {y};
+                                            if (phase == Phase::BEGIN)
+                                                view->handleTouchesBegin(1, &id, xs, ys);
+                                            else if (phase == Phase::MOVE)
+                                                view->handleTouchesMove(1, &id, xs, ys);
+                                            else
+                                                view->handleTouchesEnd(1, &id, xs, ys);
+                                        });
+                                    };
+                                    queue(Phase::BEGIN, x1, y1);
+                                    float dx = std::fabs(x1 - x2);
+                                    float dy = std::fabs(y1 - y2);
+                                    float x = x1, y = y1;
+                                    if (dx > dy) {
+                                        while (dx > 1) {
+                                            x += x1 < x2 ? 1 : (x1 > x2 ? -1 : 0);
+                                            y += y1 < y2 ? dy / dx : (y1 > y2 ? -dy / dx : 0);
+                                            queue(Phase::MOVE, x, y);
+                                            dx -= 1;
+                                        }
+                                    } else {
+                                        while (dy > 1) {
+                                            x += x1 < x2 ? dx / dy : (x1 > x2 ? -dx / dy : 0);
+                                            y += y1 < y2 ? 1 : (y1 > y2 ? -1 : 0);
+                                            queue(Phase::MOVE, x, y);
+                                            dy -= 1;
+                                        }
+                                    }
+                                    queue(Phase::END, x2, y2);
+                                }));
     addCommand(touch);
 }
 

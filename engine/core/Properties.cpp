@@ -504,11 +504,16 @@ Properties::Type Properties::getType(const char* name) const {
             }
             return NUMBER;
         }
-        case 1: return VECTOR2;
-        case 2: return VECTOR3;
-        case 3: return VECTOR4;
-        case 15: return MATRIX;
-        default: return STRING;
+        case 1:
+            return VECTOR2;
+        case 2:
+            return VECTOR3;
+        case 3:
+            return VECTOR4;
+        case 15:
+            return MATRIX;
+        default:
+            return STRING;
     }
 }
 
@@ -633,8 +638,8 @@ bool Properties::parseAxisAngle(const char* str, Quaternion* out) {
 
 bool Properties::parseColor(const char* str, Vec3* out) {
     unsigned int color = 0;
-    bool ok = str && strlen(str) == 7 && str[0] == '#' && propertiesIsHex(str + 1, 6) &&
-              sscanf(str + 1, "%x", &color) == 1;
+    bool ok =
+        str && strlen(str) == 7 && str[0] == '#' && propertiesIsHex(str + 1, 6) && sscanf(str + 1, "%x", &color) == 1;
     if (out) {
         if (ok)
             out->set(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f);
@@ -646,8 +651,8 @@ bool Properties::parseColor(const char* str, Vec3* out) {
 
 bool Properties::parseColor(const char* str, Vec4* out) {
     unsigned int color = 0;
-    bool ok = str && strlen(str) == 9 && str[0] == '#' && propertiesIsHex(str + 1, 8) &&
-              sscanf(str + 1, "%x", &color) == 1;
+    bool ok =
+        str && strlen(str) == 9 && str[0] == '#' && propertiesIsHex(str + 1, 8) && sscanf(str + 1, "%x", &color) == 1;
     if (out) {
         if (ok)
             out->set(((color >> 24) & 0xFF) / 255.0f, ((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f,

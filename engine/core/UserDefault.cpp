@@ -197,7 +197,9 @@ struct UserDefault::Store {
             const Entry& e = kv.second;
             tinyxml2::XMLElement* value = nullptr;
             switch (e.kind) {
-                case Kind::BOOL: value = doc.NewElement(e.b ? "true" : "false"); break;
+                case Kind::BOOL:
+                    value = doc.NewElement(e.b ? "true" : "false");
+                    break;
                 case Kind::INTEGER:
                     value = doc.NewElement("integer");
                     snprintf(number, sizeof(number), "%lld", e.i);
@@ -403,12 +405,17 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
     Store::Entry e;
     if (!key || !_store->find(key, &e)) return defaultValue;
     switch (e.kind) {
-        case Store::Kind::BOOL: return e.b;
-        case Store::Kind::INTEGER: return e.i != 0;
+        case Store::Kind::BOOL:
+            return e.b;
+        case Store::Kind::INTEGER:
+            return e.i != 0;
         case Store::Kind::FLOAT:
-        case Store::Kind::DOUBLE: return e.d != 0.0;
-        case Store::Kind::STRING: return userDefaultTextAsBool(e.s);
-        case Store::Kind::DATA: return defaultValue;
+        case Store::Kind::DOUBLE:
+            return e.d != 0.0;
+        case Store::Kind::STRING:
+            return userDefaultTextAsBool(e.s);
+        case Store::Kind::DATA:
+            return defaultValue;
     }
     return defaultValue;
 }
@@ -428,16 +435,20 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     Store::Entry e;
     if (!key || !_store->find(key, &e)) return defaultValue;
     switch (e.kind) {
-        case Store::Kind::BOOL: return e.b ? 1 : 0;
-        case Store::Kind::INTEGER: return static_cast<int>(e.i);
+        case Store::Kind::BOOL:
+            return e.b ? 1 : 0;
+        case Store::Kind::INTEGER:
+            return static_cast<int>(e.i);
         case Store::Kind::FLOAT:
         case Store::Kind::DOUBLE:
             if (!(e.d == e.d)) return 0;
             if (e.d >= 2147483647.0) return 2147483647;
             if (e.d <= -2147483648.0) return -2147483647 - 1;
             return static_cast<int>(e.d);
-        case Store::Kind::STRING: return atoi(e.s.c_str());
-        case Store::Kind::DATA: return defaultValue;
+        case Store::Kind::STRING:
+            return atoi(e.s.c_str());
+        case Store::Kind::DATA:
+            return defaultValue;
     }
     return defaultValue;
 }
@@ -457,12 +468,17 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue) {
     Store::Entry e;
     if (!key || !_store->find(key, &e)) return defaultValue;
     switch (e.kind) {
-        case Store::Kind::BOOL: return e.b ? 1.0f : 0.0f;
-        case Store::Kind::INTEGER: return static_cast<float>(e.i);
+        case Store::Kind::BOOL:
+            return e.b ? 1.0f : 0.0f;
+        case Store::Kind::INTEGER:
+            return static_cast<float>(e.i);
         case Store::Kind::FLOAT:
-        case Store::Kind::DOUBLE: return static_cast<float>(e.d);
-        case Store::Kind::STRING: return static_cast<float>(atof(e.s.c_str()));
-        case Store::Kind::DATA: return defaultValue;
+        case Store::Kind::DOUBLE:
+            return static_cast<float>(e.d);
+        case Store::Kind::STRING:
+            return static_cast<float>(atof(e.s.c_str()));
+        case Store::Kind::DATA:
+            return defaultValue;
     }
     return defaultValue;
 }
@@ -482,12 +498,17 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
     Store::Entry e;
     if (!key || !_store->find(key, &e)) return defaultValue;
     switch (e.kind) {
-        case Store::Kind::BOOL: return e.b ? 1.0 : 0.0;
-        case Store::Kind::INTEGER: return static_cast<double>(e.i);
+        case Store::Kind::BOOL:
+            return e.b ? 1.0 : 0.0;
+        case Store::Kind::INTEGER:
+            return static_cast<double>(e.i);
         case Store::Kind::FLOAT:
-        case Store::Kind::DOUBLE: return e.d;
-        case Store::Kind::STRING: return atof(e.s.c_str());
-        case Store::Kind::DATA: return defaultValue;
+        case Store::Kind::DOUBLE:
+            return e.d;
+        case Store::Kind::STRING:
+            return atof(e.s.c_str());
+        case Store::Kind::DATA:
+            return defaultValue;
     }
     return defaultValue;
 }
@@ -507,12 +528,19 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
     if (!key || !_store->find(key, &e)) return defaultValue;
     char number[64];
     switch (e.kind) {
-        case Store::Kind::BOOL: return e.b ? "1" : "0";
-        case Store::Kind::INTEGER: snprintf(number, sizeof(number), "%lld", e.i); return number;
+        case Store::Kind::BOOL:
+            return e.b ? "1" : "0";
+        case Store::Kind::INTEGER:
+            snprintf(number, sizeof(number), "%lld", e.i);
+            return number;
         case Store::Kind::FLOAT:
-        case Store::Kind::DOUBLE: snprintf(number, sizeof(number), "%.17g", e.d); return number;
-        case Store::Kind::STRING: return e.s;
-        case Store::Kind::DATA: return defaultValue;
+        case Store::Kind::DOUBLE:
+            snprintf(number, sizeof(number), "%.17g", e.d);
+            return number;
+        case Store::Kind::STRING:
+            return e.s;
+        case Store::Kind::DATA:
+            return defaultValue;
     }
     return defaultValue;
 }
@@ -605,7 +633,8 @@ void UserDefault::setDataForKey(const char* key, const Data& value) {
     if (!key) return;
     Store::Entry e;
     e.kind = Store::Kind::DATA;
-    if (!value.isNull()) e.s.assign(reinterpret_cast<const char*>(value.getBytes()), static_cast<size_t>(value.getSize()));
+    if (!value.isNull())
+        e.s.assign(reinterpret_cast<const char*>(value.getBytes()), static_cast<size_t>(value.getSize()));
     _store->set(key, std::move(e));
 }
 

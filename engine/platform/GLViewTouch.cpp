@@ -57,8 +57,8 @@ void GLView::handleTouchesBegin(int num, intptr_t ids[], float xs[], float ys[])
         if (slot < 0) continue;  // all 15 in use: dropped
         Touch* touch = new Touch();
         t.slots[slot] = touch;
-        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX, (ys[i] - _viewPortRect.origin.y) / _scaleY,
-                            0.0f, 0.0f);
+        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                            (ys[i] - _viewPortRect.origin.y) / _scaleY, 0.0f, 0.0f);
         t.idToSlot[ids[i]] = slot;
         touches.push_back(touch);
     }
@@ -104,8 +104,8 @@ void GLView::handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num
         int slot = it->second;
         Touch* touch = t.slots[slot];
         if (!touch) return;
-        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX, (ys[i] - _viewPortRect.origin.y) / _scaleY,
-                            0.0f, 0.0f);
+        touch->setTouchInfo(slot, (xs[i] - _viewPortRect.origin.x) / _scaleX,
+                            (ys[i] - _viewPortRect.origin.y) / _scaleY, 0.0f, 0.0f);
         touches.push_back(touch);
         t.slots[slot] = nullptr;
         if (slot >= 0 && slot < kGLViewTouchSlots) t.used &= ~(1u << slot);

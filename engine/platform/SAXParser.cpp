@@ -17,9 +17,7 @@ constexpr int kSaxMaxDepth = 1024;
 
 inline bool saxIsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-inline bool saxIsNodeNameChar(char c) {
-    return c != 0 && !saxIsSpace(c) && c != '/' && c != '>' && c != '?';
-}
+inline bool saxIsNodeNameChar(char c) { return c != 0 && !saxIsSpace(c) && c != '/' && c != '>' && c != '?'; }
 
 inline bool saxIsAttributeNameChar(char c) {
     return c != 0 && !saxIsSpace(c) && c != '!' && c != '/' && c != '<' && c != '=' && c != '>' && c != '?';

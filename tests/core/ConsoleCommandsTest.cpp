@@ -250,7 +250,8 @@ TEST_F(ConsoleCommands, UploadWritesOnlyIntoTheWritableFolder) {
     // A separator in the name is refused; the rest of the line is read as
     // the next line.
     _client.send("upload ../b.txt YWJj\n");
-    EXPECT_EQ(_client.readPrompts(2), "upload: invalid file name!\n> Unknown command b.txt YWJj. Type 'help' for options\n> ");
+    EXPECT_EQ(_client.readPrompts(2),
+              "upload: invalid file name!\n> Unknown command b.txt YWJj. Type 'help' for options\n> ");
     EXPECT_FALSE(std::ifstream(writable.path() + "../b.txt").good());
     _client.send("upload .. YWJj\n");
     EXPECT_EQ(_client.readPrompts(2), "can't create file!\n> Unknown command YWJj. Type 'help' for options\n> ");

@@ -248,8 +248,8 @@ TEST_F(PropertiesText, MalformedFilesFailWithALoggedError) {
 TEST_F(PropertiesText, LongInheritanceChainsStayLinear) {
     std::string text = "m n0\n{\n  k0 = 0\n}\n";
     for (int i = 1; i < 400; ++i)
-        text += "m n" + std::to_string(i) + " : n" + std::to_string(i - 1) + "\n{\n  k" + std::to_string(i) +
-                " = " + std::to_string(i) + "\n}\n";
+        text += "m n" + std::to_string(i) + " : n" + std::to_string(i - 1) + "\n{\n  k" + std::to_string(i) + " = " +
+                std::to_string(i) + "\n}\n";
     PropertiesPtr p = parse(text);
     ASSERT_TRUE(p);
     Properties* last = p->getNamespace("n399");
