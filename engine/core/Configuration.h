@@ -31,8 +31,6 @@ public:
     bool checkForGLExtension(const std::string& searchName) const;
 
     int getMaxTextureSize() const { return _maxTextureSize; }
-    int getMaxTextureUnits() const { return _maxTextureUnits; }
-    int getMaxSamplesAllowed() const { return _maxSamplesAllowed; }
     bool supportsPVRTC() const { return _supportsPVRTC; }
     // ETC1 and S3TC are decoded in software on this platform; their flags
     // live only in the settings.
@@ -41,11 +39,8 @@ public:
     bool supportsATITC() const { return _supportsATITC; }
     bool supportsNPOT() const { return _supportsNPOT; }
     bool supportsBGRA8888() const { return _supportsBGRA8888; }
-    bool supportsDiscardFramebuffer() const { return _supportsDiscardFramebuffer; }
     bool supportsShareableVAO() const { return _supportsShareableVAO; }
     bool supportsMapBuffer() const { return true; }
-    bool supportsOESDepth24() const { return _supportsOESDepth24; }
-    bool supportsOESPackedDepthStencil() const { return _supportsOESPackedDepthStencil; }
     int getMaxSupportDirLightInShader() const { return _maxDirLightInShader; }
     int getMaxSupportPointLightInShader() const { return _maxPointLightInShader; }
     int getMaxSupportSpotLightInShader() const { return _maxSpotLightInShader; }

@@ -105,19 +105,6 @@ void Console::Command::addSubCommand(const Command& subCommand) {
     }
 }
 
-const Console::Command* Console::Command::getSubCommand(const std::string& name) const {
-    auto it = _subCommands.find(name);
-    return it == _subCommands.end() ? nullptr : it->second;
-}
-
-void Console::Command::delSubCommand(const std::string& name) {
-    auto it = _subCommands.find(name);
-    if (it != _subCommands.end()) {
-        delete it->second;
-        _subCommands.erase(it);
-    }
-}
-
 void Console::Command::dispatch(int fd, const std::string& args) const {
     std::string key = args;
     size_t space = args.find(' ');
@@ -322,12 +309,6 @@ void Console::delCommand(const std::string& commandName) {
         delete it->second;
         _commands.erase(it);
     }
-}
-
-void Console::delSubCommand(const std::string& commandName, const std::string& subCommandName) {
-    std::lock_guard<std::mutex> lock(_commandsMutex);
-    auto it = _commands.find(commandName);
-    if (it != _commands.end()) it->second->delSubCommand(subCommandName);
 }
 
 bool Console::listenOnTCP(int port) {

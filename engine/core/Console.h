@@ -43,8 +43,6 @@ public:
 
         // Stores a copy, replacing a sub-command of the same name.
         void addSubCommand(const Command& subCommand);
-        const Command* getSubCommand(const std::string& name) const;
-        void delSubCommand(const std::string& name);
 
         // Runs the command: "help"/"-h" prints help, a first word naming a
         // sub-command runs that sub-command with the whole argument text,
@@ -98,7 +96,6 @@ public:
     void addCommand(const Command& command);
     void addSubCommand(const std::string& commandName, const Command& subCommand);
     void delCommand(const std::string& commandName);
-    void delSubCommand(const std::string& commandName, const std::string& subCommandName);
 
     // Numeric address for the next listenOnTCP; empty (the default) means
     // loopback only.

@@ -51,7 +51,7 @@ TEST_F(ConfigurationGL, GathersTheCapabilitiesOfTheRealContext) {
     EXPECT_GT(maxSize, 0);
     EXPECT_EQ(c->getMaxTextureSize(), maxSize);
     EXPECT_EQ(c->getValue("gl.max_texture_size").asInt(), maxSize);
-    EXPECT_GT(c->getMaxTextureUnits(), 0);
+    EXPECT_GT(c->getValue("gl.max_texture_units").asInt(), 0);
     EXPECT_FALSE(c->getValue("gl.vendor").asString().empty());
     EXPECT_EQ(c->getValue("gl.version").asString().rfind("OpenGL ES", 0), 0u);
     EXPECT_TRUE(c->supportsNPOT());
@@ -73,8 +73,8 @@ TEST(Configuration, FlagsFollowTheExtensionsText) {
     EXPECT_TRUE(c->supportsPVRTC());
     EXPECT_FALSE(c->supportsETC());  // decoded in software whatever the driver says
     EXPECT_TRUE(c->getValue("gl.supports_ETC1").asBool());
-    EXPECT_TRUE(c->supportsOESDepth24());  // a plain substring search
-    EXPECT_TRUE(c->supportsDiscardFramebuffer());
+    EXPECT_TRUE(c->getValue("gl.supports_OES_depth24").asBool());  // a plain substring search
+    EXPECT_TRUE(c->getValue("gl.supports_discard_framebuffer").asBool());
     EXPECT_FALSE(c->supportsATITC());
     EXPECT_FALSE(c->supportsBGRA8888());
     EXPECT_TRUE(c->supportsMapBuffer());
