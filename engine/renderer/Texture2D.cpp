@@ -113,8 +113,15 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
         ssize_t convertedLen = 0;
         const PixelFormat actual = convertDataToFormat(image->getData(), image->getDataLen(), renderFormat, requested,
                                                        &converted, &convertedLen);
-        uploaded = initWithData(converted, convertedLen, actual, width, height,
-                                Size(static_cast<float>(width), static_cast<float>(height)));
+        // GL reads whole rows: pixels that end early would be read past.
+        const int64_t needed = static_cast<int64_t>(width) * height * getBitsPerPixelForFormat(actual) / 8;
+        if (convertedLen < needed) {
+            log("Texture2D: image %s holds %lld bytes, fewer than its %d x %d pixels need", _filePath.c_str(),
+                static_cast<long long>(convertedLen), width, height);
+        } else {
+            uploaded = initWithData(converted, convertedLen, actual, width, height,
+                                    Size(static_cast<float>(width), static_cast<float>(height)));
+        }
         if (converted != image->getData()) std::free(converted);
     }
 

@@ -2,6 +2,7 @@
 // and bytes, uploads choose their alignment and filters, failed uploads are
 // failures, and the companion and nine-patch data.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -161,6 +162,29 @@ TEST_F(TextureTest, FailedUploadIsAFailure) {
     ASSERT_TRUE(wide.initWithRawData(row.data(), 0, maxSize + 1, 1, 8));
     EXPECT_FALSE(texture.initWithImage(&wide));
     EXPECT_EQ(rec.count("glGenTextures"), 0u);
+}
+
+// An image whose pixel bytes end before its rows do.
+class TextureTestShortImage : public Image {
+public:
+    TextureTestShortImage() {
+        _width = 4;
+        _height = 4;
+        _renderFormat = PF::RGBA8888;
+        _dataLen = 4 * 4 * 4 - 1;
+        _data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(_dataLen), 1));
+    }
+};
+
+TEST_F(TextureTest, ImageWithTooFewBytesIsRefusedBeforeUpload) {
+    TextureTestShortImage image;
+    Texture2D texture;
+    test::LogCapture logs;
+    gl::Recorder rec(true);
+    EXPECT_FALSE(texture.initWithImage(&image, PF::AUTO));
+    EXPECT_FALSE(texture.initWithImage(&image, PF::RGB565));
+    EXPECT_EQ(rec.count("glTexImage2D"), 0u);
+    EXPECT_TRUE(logs.contains("fewer than its 4 x 4 pixels need"));
 }
 
 TEST_F(TextureTest, AlphaCompanionIsBoundOnUnitOne) {
