@@ -4,7 +4,6 @@
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
 
-int register_all_cairn(lua_State*) { return 0; }
 int tolua_opengl_open(lua_State*) { return 0; }
 int register_all_cairn_manual(lua_State*) { return 0; }
 int register_all_cairn_module_manual(lua_State*) { return 0; }

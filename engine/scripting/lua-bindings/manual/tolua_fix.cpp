@@ -51,14 +51,34 @@ void toluafix_open(lua_State* L) {
     toluafix_newRegistryTable(L, TOLUA_VALUE_ROOT);
 }
 
+namespace {
+// Lookups cached by the identity of the dynamic type, so that a push hashes
+// a pointer instead of the mangled name. Dropped when a registration writes
+// the map; a change of its size (a clear, a direct write) drops it too.
+struct TypeNameCacheEntry {
+    bool found;
+    std::string luaType;
+};
+std::unordered_map<const std::type_info*, TypeNameCacheEntry> s_toluafix_typeNameCache;
+size_t s_toluafix_typeNameCacheSize = 0;
+}  // namespace
+
+void toluafix_luaTypeChanged() { s_toluafix_typeNameCache.clear(); }
+
 const char* getLuaTypeName(cairn::Ref* object, const char* fallback) {
     if (!object) return nullptr;
-    // Main thread only: one reused key buffer spares an allocation per push.
-    static std::string key;
-    key.assign(typeid(*object).name());
-    auto it = g_luaType.find(key);
-    if (it != g_luaType.end()) return it->second.c_str();
-    return fallback;
+    if (s_toluafix_typeNameCacheSize != g_luaType.size()) {
+        s_toluafix_typeNameCache.clear();
+        s_toluafix_typeNameCacheSize = g_luaType.size();
+    }
+    const std::type_info* type = &typeid(*object);
+    auto cached = s_toluafix_typeNameCache.find(type);
+    if (cached == s_toluafix_typeNameCache.end()) {
+        auto it = g_luaType.find(type->name());
+        TypeNameCacheEntry entry{it != g_luaType.end(), it != g_luaType.end() ? it->second : std::string()};
+        cached = s_toluafix_typeNameCache.emplace(type, std::move(entry)).first;
+    }
+    return cached->second.found ? cached->second.luaType.c_str() : fallback;
 }
 
 int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type) {

@@ -33,6 +33,8 @@ void toluafix_open(lua_State* L);
 // The registered Lua class of the object's exact dynamic class, else
 // `fallback`; null for a null object.
 const char* getLuaTypeName(cairn::Ref* object, const char* fallback);
+// Drops the cached type lookups; called by whatever writes g_luaType.
+void toluafix_luaTypeChanged();
 
 // Pushes the object's one userdata. 0 pushed; -1 nil pushed (null object
 // or null id pointer).

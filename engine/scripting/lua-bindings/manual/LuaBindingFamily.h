@@ -1,0 +1,165 @@
+#pragma once
+// Helpers shared by the generated class bindings and the hand-written
+// bodies their tables name. Everything here runs on the main thread, inside
+// calls from Lua.
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "core/Ref.h"
+#include "core/Vector.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+namespace cairn {
+namespace bindings {
+
+// Wrong-number formats of the family: members and constructors, static
+// functions with one form, static functions with several forms.
+constexpr const char* kWrongCountMember = "%s has wrong number of arguments: %d, was expecting %d \n";
+constexpr const char* kWrongCountStatic = "%s has wrong number of arguments: %d, was expecting %d\n ";
+constexpr const char* kWrongCountStaticOverload = "%s has wrong number of arguments: %d, was expecting %d";
+
+// Raises "invalid arguments in function '<wrapper>'".
+int invalidArguments(lua_State* L, const char* wrapper);
+
+// The receiver at index 1, or a Lua error: a null pointer (nil, a number, a
+// destroyed object) raises "invalid 'cobj' in function '<wrapper>'" (with
+// " - KwoCrash" appended when `kwoText`), and a userdata of a class that is
+// not `luaType` or derived from it raises the wrong-self text. The engine
+// method is never reached with such a receiver.
+void* checkedSelf(lua_State* L, const char* luaType, const char* wrapper, bool kwoText);
+
+template <class T>
+T* self(lua_State* L, const char* luaType, const char* wrapper, bool kwoText = false) {
+    return static_cast<T*>(checkedSelf(L, luaType, wrapper, kwoText));
+}
+
+// Numbers of every kind, enumerations included, as Lua numbers.
+template <class V>
+void pushNumber(lua_State* L, V value) {
+    if constexpr (std::is_enum<V>::value) {
+        tolua_pushnumber(L, static_cast<lua_Number>(static_cast<std::underlying_type_t<V>>(value)));
+    } else {
+        tolua_pushnumber(L, static_cast<lua_Number>(value));
+    }
+}
+
+inline void pushString(lua_State* L, const std::string& value) { lua_pushlstring(L, value.data(), value.size()); }
+
+inline void pushCString(lua_State* L, const char* value) {
+    if (value)
+        tolua_pushstring(L, value);
+    else
+        lua_pushnil(L);
+}
+inline void pushString(lua_State* L, const char* value) { pushCString(L, value); }
+
+// A reference-counted object through the identity mapping: its one userdata,
+// typed by its exact class when that is registered, else by `luaType`.
+template <class T>
+void pushObject(lua_State* L, const char* luaType, T* object) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    Ref* ref = const_cast<Ref*>(static_cast<const Ref*>(object));
+    toluafix_pushusertype_ccobject(L, static_cast<int>(ref->_ID), &ref->_luaID, static_cast<void*>(ref), luaType);
+}
+
+// The registered Lua class of a plain object: its exact class for classes
+// with virtual functions, the declared one otherwise; `fallback` when none.
+template <class T>
+const char* plainLuaTypeName(T* object, const char* fallback) {
+    if (!object) return nullptr;
+    const char* key;
+    if constexpr (std::is_polymorphic<T>::value)
+        key = typeid(*object).name();
+    else
+        key = typeid(T).name();
+    auto it = g_luaType.find(key);
+    return it != g_luaType.end() ? it->second.c_str() : fallback;
+}
+
+// Pushes `ptr` as a plain userdata (no identity mapping, not collected).
+// A type without a registered metatable gives nil: tolua++ would push
+// nothing at all and leave the caller's last argument as the result.
+void pushPlainUserdata(lua_State* L, void* ptr, const char* luaType);
+
+template <class T>
+void pushPlainObject(lua_State* L, const char* luaType, T* object) {
+    if (!object) {
+        lua_pushnil(L);
+        return;
+    }
+    pushPlainUserdata(L, const_cast<void*>(static_cast<const void*>(object)), plainLuaTypeName(object, luaType));
+}
+
+// A table of the vector's non-null elements whose exact class is registered,
+// numbered from 1 without gaps.
+template <class T>
+void pushObjectVector(lua_State* L, const Vector<T*>& items) {
+    lua_createtable(L, 0, 0);
+    int key = 1;
+    for (T* item : items) {
+        if (!item) continue;
+        Ref* ref = item;
+        auto it = g_luaType.find(typeid(*ref).name());
+        if (it == g_luaType.end()) continue;
+        lua_pushnumber(L, key++);
+        toluafix_pushusertype_ccobject(L, static_cast<int>(ref->_ID), &ref->_luaID, static_cast<void*>(ref),
+                                       it->second.c_str());
+        lua_rawset(L, -3);
+    }
+}
+
+// Elements 1..#t of the table at `lo`: values that are not userdata, and
+// userdata of destroyed objects, are skipped; a live object of a class that
+// is not `elementType` (or derived from it) refuses the whole array, so such
+// an object never reaches the engine as an element.
+bool isUserdataOf(lua_State* L, int lo, const char* luaType);
+
+template <class T>
+bool toObjectVector(lua_State* L, int lo, Vector<T*>* out, const char* elementType) {
+    if (lua_gettop(L) < lo || !lua_istable(L, lo)) return false;
+    size_t n = lua_objlen(L, lo);
+    for (size_t i = 1; i <= n; ++i) {
+        lua_pushnumber(L, static_cast<lua_Number>(i));
+        lua_gettable(L, lo);
+        bool keep = false;
+        void* ptr = nullptr;
+        if (lua_isuserdata(L, -1) && !lua_islightuserdata(L, -1)) {
+            ptr = tolua_tousertype(L, -1, nullptr);
+            if (ptr) {
+                if (!isUserdataOf(L, lua_gettop(L), elementType)) {
+                    lua_pop(L, 1);
+                    return false;
+                }
+                keep = true;
+            }
+        }
+        lua_pop(L, 1);
+        if (keep) out->pushBack(static_cast<T*>(ptr));
+    }
+    return true;
+}
+
+// Collector of plain classes made by their Lua constructor: the object was
+// made with new, so it goes with delete (the runtime's default would free()).
+template <class T>
+int collect(lua_State* L) {
+    delete static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+    return 0;
+}
+
+// Registration helpers: both type maps, and the drop of cached type lookups.
+void recordClass(const char* typeName, const char* classKey, const char* luaType);
+
+// Table entries whose engine call does not exist (yet) in this build, as
+// "cc.Class:luaName"; filled while the modules are opened.
+void noteUnbound(const char* name);
+const std::vector<std::string>& unboundFunctions();
+
+}  // namespace bindings
+}  // namespace cairn

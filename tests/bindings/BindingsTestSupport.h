@@ -1,0 +1,83 @@
+#pragma once
+// A Director on the null GL table with a small view, and the Lua engine as
+// the current script engine, so scripts run through the generated bindings.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "core/AutoreleasePool.h"
+#include "core/Director.h"
+#include "core/ScriptSupport.h"
+#include "platform/GL.h"
+#include "platform/GLView.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+
+namespace cairn {
+namespace bindingstest {
+
+class TestView : public GLView {
+public:
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+};
+
+class BindingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        _oldTable = gl::install(gl::nullTable());
+        director = Director::getInstance();
+        auto* view = new TestView();
+        view->setFrameSize(480, 320);
+        view->setDesignResolutionSize(480, 320, ResolutionPolicy::STRETCH);
+        director->setOpenGLView(view);
+        view->release();
+        engine = LuaEngine::getInstance();
+        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+    }
+    void TearDown() override {
+        // Objects must die while the engine and the Director still exist.
+        lua_settop(L, 0);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        director->end();
+        director->mainLoop();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        ScriptEngineManager::destroyInstance();
+        gl::install(_oldTable);
+    }
+
+    // Runs `code`; an empty string when it succeeded, else the error text
+    // without the position prefix that luaL_error adds.
+    std::string run(const std::string& code) {
+        if (luaL_loadbuffer(L, code.data(), code.size(), "=t") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+            std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
+            lua_settop(L, 0);
+            return std::regex_replace(msg, std::regex("^t:[0-9]+: "), "");
+        }
+        lua_settop(L, 0);
+        return "";
+    }
+    // Evaluates `expr` after `setup` and returns it converted to a string.
+    std::string eval(const std::string& setup, const std::string& expr) {
+        std::string err = run(setup + "\n__result = tostring(" + expr + ")");
+        if (!err.empty()) return "error: " + err;
+        lua_getglobal(L, "__result");
+        std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+        lua_settop(L, 0);
+        return out;
+    }
+
+    Director* director = nullptr;
+    LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+
+private:
+    gl::Table _oldTable;
+};
+
+}  // namespace bindingstest
+}  // namespace cairn

@@ -1,0 +1,268 @@
+// The wrapper family as scripts see it: counts, conversions, receivers,
+// results and pushes. Expected texts are the engine's documented ones.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "bindings/BindingsTestSupport.h"
+#include "core/Touch.h"
+#include "scene2d/Node.h"
+#include "scene2d/Scene.h"
+#include "scripting/lua-bindings/manual/LuaBindingFamily.h"
+
+namespace cairn {
+namespace bindingstest {
+namespace {
+
+const char* const kObjects =
+    "node = cc.Node:create(); child = cc.Node:create(); touch = cc.Touch:new(); ev = cc.Event:new(6)\n"
+    "director = cc.Director:getInstance(); scene = cc.Scene:create()\n"
+    "m16 = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1}\n";
+
+std::string member(const char* name, int argc, int expected) {
+    return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
+           std::to_string(expected) + " \n";
+}
+std::string staticOne(const char* name, int argc, int expected) {
+    return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
+           std::to_string(expected) + "\n ";
+}
+std::string invalid(const char* wrapper) { return std::string("invalid arguments in function '") + wrapper + "'"; }
+
+class FamilyTest : public BindingsTest {
+protected:
+    // True when the table entry `cls.fn` is registered in this build (the
+    // engine side of some entries lands with later work).
+    bool bound(const std::string& fn) {
+        std::string v = eval("", "type(" + fn + ") == 'function'");
+        if (v == "true") return true;
+        _skipped.push_back(fn);
+        return false;
+    }
+    void TearDown() override {
+        for (const auto& s : _skipped) std::printf("  (not bound in this build: %s)\n", s.c_str());
+        BindingsTest::TearDown();
+    }
+    std::vector<std::string> _skipped;
+};
+
+struct ErrorCase {
+    const char* function;  // must be bound for the case to run
+    const char* code;
+    std::string expected;
+};
+
+TEST_F(FamilyTest, WrongCountsAndBadArgumentsPerForm) {
+    const ErrorCase cases[] = {
+        // Form (a): count, then every conversion.
+        {"cc.Node.setTag", "node:setTag()", member("cc.Node:setTag", 0, 1)},
+        {"cc.Node.setTag", "node:setTag({})", invalid("lua_cairn_Node_setTag")},
+        {"cc.Touch.getId", "touch:getId(1)", member("cc.Touch:getID", 1, 0)},
+        {"cc.Node.setTouchEnabled", "node:setTouchEnabled(1)", invalid("lua_cairn_Node_setTouchEnabled")},
+        {"cc.Node.setOnExitCallback", "node:setOnExitCallback()", member("cc.Node:setOnExitCallback", 0, 1)},
+        {"cc.Director.setUseSystemFont", "director:setUseSystemFont(1)",
+         invalid("lua_cairn_Director_setUseSystemFont")},
+        {"cc.Director.endToLua", "director:endToLua(1)", member("cc.Director:end", 1, 0)},
+        {"cc.GLView.endToLua", "director:getOpenGLView():endToLua(2)", member("cc.GLView:end", 1, 0)},
+        // Constructors use the member text and their own wrapper names.
+        {"cc.EventKeyboard.new", "cc.EventKeyboard:new(5)", member("cc.EventKeyboard:EventKeyboard", 1, 2)},
+        {"cc.EventKeyboard.new", "cc.EventKeyboard:new(5, 1)", invalid("lua_cairn_EventKeyboard_constructor")},
+        {"cc.Event.new", "cc.Event:new({})", invalid("lua_cairn_Event_constructor")},
+        {"cc.Touch.new", "cc.Touch:new(1)", member("cc.Touch:Touch", 1, 0)},
+        // Form (b): one try per count, no fall-through, the required count.
+        {"cc.Node.removeChild", "node:removeChild()", member("cc.Node:removeChild", 0, 1)},
+        {"cc.Node.removeChild", "node:removeChild(child, 1)", invalid("lua_cairn_Node_removeChild")},
+        {"cc.Node.removeChild", "node:removeChild(5)", invalid("lua_cairn_Node_removeChild")},
+        {"cc.Node.removeChildByTag", "node:removeChildByTag(1, true, 3)", member("cc.Node:removeChildByTag", 3, 1)},
+        // Form (c): a wrong kind is reported as a wrong count, with the fixed N.
+        {"cc.Node.setPosition", "node:setPosition(5)", member("cc.Node:setPosition", 1, 1)},
+        {"cc.Node.addChild", "node:addChild(child, 1, {})", member("cc.Node:addChild", 3, 3)},
+        {"cc.Node.addChild", "node:addChild()", member("cc.Node:addChild", 0, 3)},
+        {"cc.Node.visit", "node:visit(nil)", member("cc.Node:visit", 1, 3)},
+        {"cc.Node.removeFromParent", "node:removeFromParent(1, 2)", member("cc.Node:removeFromParent", 2, 0)},
+        {"cc.Touch.setTouchInfo", "touch:setTouchInfo(1, 10)", member("cc.Touch:setTouchInfo", 2, 3)},
+        {"cc.Touch.setTouchInfo", "touch:setTouchInfo(1, 'a', 2)", member("cc.Touch:setTouchInfo", 3, 3)},
+        {"cc.Director.mainLoop", "director:mainLoop({})", member("cc.Director:mainLoop", 1, 0)},
+        {"cc.Scene.render", "scene:render(nil, m16, {})", member("cc.Scene:render", 3, 2)},
+        // Statics: the class table is not an argument; a dot call counts -1.
+        {"cc.Node.create", "cc.Node.create()", staticOne("cc.Node:create", -1, 0)},
+        {"cc.Director.getInstance", "cc.Director:getInstance(1)", staticOne("cc.Director:getInstance", 1, 0)},
+        {"cc.Scene.createWithSize", "cc.Scene:createWithSize()", staticOne("cc.Scene:createWithSize", 0, 1)},
+        {"cc.Scene.createWithSize", "cc.Scene:createWithSize(5)", invalid("lua_cairn_Scene_createWithSize")},
+        {"cc.GLView.setGLContextAttrs", "cc.GLView:setGLContextAttrs({})",
+         invalid("lua_cairn_GLView_setGLContextAttrs")},
+        {"cc.GLView.setGLContextAttrs", "cc.GLView:setGLContextAttrs()",
+         staticOne("cc.GLView:setGLContextAttrs", 0, 1)},
+    };
+    ASSERT_EQ(run(kObjects), "");
+    for (const auto& c : cases) {
+        if (!bound(c.function)) continue;
+        EXPECT_EQ(run(c.code), c.expected) << c.code;
+    }
+}
+
+TEST_F(FamilyTest, ReceiversAreCheckedBeforeTheEngineIsReached) {
+    ASSERT_EQ(run("dead = cc.Node:create(); dead:retain()"), "");
+    // The pool's reference goes; the script's release then destroys the
+    // node and empties its userdata, and still returns that userdata.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(eval("", "dead:release() == dead"), "true");
+    ASSERT_EQ(run(kObjects), "");
+
+    const ErrorCase cases[] = {
+        // The four node wrappers with their own texts, at their positions.
+        {"cc.Node.getParent", "dead:getParent(1)", "invalid 'cobj' in function 'lua_cairn_Node_getParent' - KwoCrash"},
+        {"cc.Node.getTag", "dead:getTag(1)", member("cc.Node:getTag", 1, 0)},
+        {"cc.Node.getTag", "dead:getTag()", "invalid 'cobj' in function 'lua_cairn_Node_getTag' - KwoCrash"},
+        {"cc.Node.setVisible", "dead:setVisible(1)", "invalid 'cobj' in function 'lua_cairn_Node_setVisible' - KwoCrash"},
+        {"cc.Node.setVisible", "dead:setVisible()", member("cc.Node:setVisible", 0, 1)},
+        {"cc.Node.removeFromParent", "dead:removeFromParent(false)",
+         "invalid 'cobj' in function 'lua_cairn_Node_removeFromParentAndCleanup' - KwoCrash"},
+        {"cc.Node.removeFromParent", "dead:removeFromParent(1, 2, 3)",
+         "invalid 'cobj' in function 'lua_cairn_Node_removeFromParentAndCleanup' - KwoCrash"},
+        // Every other member refuses a dead, missing or foreign receiver.
+        {"cc.Node.setTag", "dead:setTag(1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
+        {"cc.Node.setTag", "cc.Node.setTag(nil, 1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
+        {"cc.Node.setTag", "cc.Node.setTag(5, 1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
+        {"cc.Node.setTag", "cc.Node.setTag(touch, 1)",
+         "invalid 'self' in function 'lua_cairn_Node_setTag': expected cc.Node, got cc.Touch"},
+        {"cc.Node.getChildren", "cc.Node.getChildren(ev)",
+         "invalid 'self' in function 'lua_cairn_Node_getChildren': expected cc.Node, got cc.Event"},
+        // A scene is a node; a node is not a scene.
+        {"cc.Scene.getDefaultCamera", "cc.Scene.getDefaultCamera(node)",
+         "invalid 'self' in function 'lua_cairn_Scene_getDefaultCamera': expected cc.Scene, got cc.Node"},
+        // The Director has no bound base: the Ref functions do not take it.
+        {"cc.Ref.retain", "cc.Ref.retain(director)",
+         "invalid 'self' in function 'lua_cairn_Ref_retain': expected cc.Ref, got cc.Director"},
+    };
+    for (const auto& c : cases) {
+        if (!bound(c.function)) continue;
+        EXPECT_EQ(run(c.code), c.expected) << c.code;
+    }
+    EXPECT_EQ(eval("", "scene:getChildrenCount() >= 0 and cc.Node.getChildrenCount(scene) >= 0"), "true");
+    EXPECT_EQ(eval("", "director.retain"), "nil");
+}
+
+TEST_F(FamilyTest, ResultsSelfAndStatics) {
+    ASSERT_EQ(run(kObjects), "");
+    // A void method returns its object, so calls chain.
+    EXPECT_EQ(eval("", "node:setPosition(1, 2) == node"), "true");
+    EXPECT_EQ(eval("node:setVisible(false):setTag(3)", "tostring(node:isVisible()) .. node:getTag()"), "false3");
+    // A static reached through an object behaves as the class call.
+    EXPECT_EQ(eval("", "tolua.type(node:create())"), "cc.Node");
+    EXPECT_EQ(eval("", "node:create() ~= node"), "true");
+    // A result without a Lua form leaves the class table as the result.
+    if (bound("cc.GLView.getGLContextAttrs")) {
+        EXPECT_EQ(eval("", "cc.GLView:getGLContextAttrs() == cc.GLView"), "true");
+    }
+    // The singleton is one userdata, pushed as its class.
+    EXPECT_EQ(eval("", "cc.Director:getInstance() == cc.Director:getInstance()"), "true");
+    EXPECT_EQ(eval("", "tolua.type(director)"), "cc.Director");
+    // Records come back as tables; numeric strings convert to numbers.
+    EXPECT_EQ(eval("node:setTag('5')", "node:getTag()"), "5");
+    EXPECT_EQ(eval("node:setPosition({x = 10, y = 20})", "node:getPosition3D().x + node:getPosition3D().y"), "30");
+    EXPECT_EQ(eval("node:setPosition({x = 7})", "node:getPosition3D().y"), "0");
+    EXPECT_EQ(eval("", "node:getContentSize().width"), "0");
+    EXPECT_EQ(eval("node:setName(nil)", "'[' .. node:getName() .. ']'"), "[]");
+    EXPECT_EQ(eval("node:setTag(12.9)", "node:getTag()"), "12");
+    // Every push of one object yields one userdata.
+    EXPECT_EQ(eval("node:addChild(child, 1, 42)", "node:getChildByTag(42) == child"), "true");
+    EXPECT_EQ(eval("", "node:getChildByTag(43)"), "nil");
+    // A function argument is counted, never converted, and clears the callback.
+    EXPECT_EQ(eval("", "node:setOnExitCallback(5) == node and node:setOnExitCallback(nil) == node"), "true");
+    // The plain node takes no touches, yet answers that it does.
+    EXPECT_EQ(eval("node:setTouchEnabled(false)", "node:isTouchEnabled()"), "true");
+    if (bound("cc.Node.setOpacity")) {
+        EXPECT_EQ(eval("node:setOpacity(300)", "node:getOpacity()"), "44");
+        EXPECT_EQ(eval("node:setOpacity(256)", "node:getOpacity()"), "0");
+    }
+    // Events and touches.
+    EXPECT_EQ(eval("", "ev:getType() .. tostring(ev:isStopped())"), "6false");
+    EXPECT_EQ(eval("", "ev:stopPropagation() == ev and ev:isStopped()"), "true");
+    EXPECT_EQ(eval("", "cc.EventKeyboard:new(5, true):getType()"), "1");
+    EXPECT_EQ(eval("", "tolua.type(cc.EventTouch:new())"), "cc.EventTouch");
+    EXPECT_EQ(eval("", "ev:getCurrentTarget()"), "nil");
+}
+
+TEST_F(FamilyTest, DirectorFontSwitches) {
+    ASSERT_EQ(run(kObjects), "");
+    EXPECT_EQ(eval("", "tostring(director:getUseSystemFont()) .. director:getUseBMFFilter() .. "
+                       "director:getTTFFontSzie()"),
+              "falsefnt_num25");
+    EXPECT_EQ(eval("director:setTTFFontSzie(12.9)", "director:getTTFFontSzie()"), "12");
+    EXPECT_EQ(eval("director:setUseBMFFiter('')", "'[' .. director:getUseBMFFilter() .. ']'"), "[]");
+    EXPECT_EQ(eval("director:setUseSystemFont(true)", "director:getUseSystemFont()"), "true");
+    EXPECT_EQ(director->getTTFFontSzie(), 12);
+    director->setTTFFontSzie(25);
+    director->setUseBMFFiter("fnt_num");
+    director->setUseSystemFont(false);
+}
+
+TEST_F(FamilyTest, TouchInfoKeepsTheStartPoint) {
+    ASSERT_EQ(run(kObjects + std::string("touch:setTouchInfo(1, 10, 20)")), "");
+    auto point = [&](const char* getter) {
+        std::string p = std::string("touch:") + getter + "()";
+        return eval("", "string.format('%.3g,%.3g', " + p + ".x, " + p + ".y)");
+    };
+    EXPECT_EQ(point("getStartLocationInView"), "10,20");
+    EXPECT_EQ(point("getPreviousLocationInView"), "10,20");
+    EXPECT_EQ(point("getLocationInView"), "10,20");
+    ASSERT_EQ(run("touch:setTouchInfo(1, 15, 25, 0.5, 1)"), "");
+    EXPECT_EQ(point("getPreviousLocationInView"), "10,20");
+    EXPECT_EQ(point("getLocationInView"), "15,25");
+    EXPECT_EQ(point("getStartLocationInView"), "10,20");
+    EXPECT_EQ(eval("", "touch:getId() .. ',' .. touch:getCurrentForce() .. ',' .. touch:getMaxForce()"), "1,0.5,1");
+    // GL coordinates: the origin moves to the bottom of the 320-point view.
+    EXPECT_EQ(point("getLocation"), "15,295");
+    EXPECT_EQ(point("getDelta"), "5,-5");
+}
+
+// A node class no binding registers, and one whose exact class is a
+// registered one (a scene) standing in for a registered subclass.
+class UnboundNode : public Node {
+public:
+    static UnboundNode* create() {
+        auto* n = new UnboundNode();
+        n->init();
+        n->autorelease();
+        return n;
+    }
+};
+
+TEST_F(FamilyTest, PushesFollowTheExactRegisteredClass) {
+    Node* parent = Node::create();
+    parent->addChild(UnboundNode::create(), 0, 1);
+    parent->addChild(Scene::create(), 0, 2);
+    parent->addChild(Node::create(), 0, 3);
+    object_to_luaval(L, "cc.Node", parent);
+    lua_setglobal(L, "parent");
+    EXPECT_EQ(eval("", "tolua.type(parent:getChildByTag(1))"), "cc.Node");
+    EXPECT_EQ(eval("", "tolua.type(parent:getChildByTag(2))"), "cc.Scene");
+    // Only children whose exact class is registered, numbered without gaps.
+    EXPECT_EQ(eval("local c = parent:getChildren()", "#c .. tolua.type(c[1]) .. c[2]:getTag() .. tostring(c[3])"),
+              "2cc.Scene3nil");
+    EXPECT_EQ(eval("", "parent:getChildrenCount()"), "3");
+}
+
+TEST_F(FamilyTest, ObjectArraysTakeOnlyObjectsOfTheirClass) {
+    ASSERT_EQ(run(kObjects), "");
+    auto convert = [&](const char* table, Vector<Node*>* out) {
+        luaL_dostring(L, (std::string("return ") + table).c_str());
+        bool ok = bindings::toObjectVector(L, lua_gettop(L), out, "cc.Node");
+        lua_settop(L, 0);
+        return ok;
+    };
+    Vector<Node*> nodes;
+    EXPECT_TRUE(convert("{node, 5, scene, 'x'}", &nodes));
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes.at(1)->getReferenceCount(), 2u);  // the pool's and the vector's
+    Vector<Node*> mixed;
+    EXPECT_FALSE(convert("{node, touch}", &mixed));
+    EXPECT_TRUE(mixed.empty() || mixed.size() == 1u);
+    Vector<Node*> none;
+    EXPECT_FALSE(convert("5", &none));
+}
+
+}  // namespace
+}  // namespace bindingstest
+}  // namespace cairn

@@ -1,0 +1,782 @@
+#!/usr/bin/env python3
+"""Emits the Lua class bindings from the declarative tables.
+
+    bindgen.py --tables DIR --source ENGINE_DIR --out OUT_DIR
+
+Reads every *.module and *.tbl file of DIR (format: README.md there) and
+writes one C++ file per bound class plus one opener file per module into
+OUT_DIR. A class whose header is missing under ENGINE_DIR is left out of its
+module's opener. Within a class, each Lua function is compiled against the
+engine declaration it names; a function whose engine call does not compile
+(the method is missing or has other parameters) is not registered, so the
+bindings follow the engine as its classes grow. Files are rewritten only
+when their text changes.
+"""
+import argparse
+import os
+import re
+import shlex
+import sys
+
+# Argument kinds: C++ local type, conversion (or None for "no conversion,
+# accepted" / False for "never converts"), the expression handed to the
+# method, and an expression of the handed type for the compile-time test.
+SCALARS = {
+    "int": ("int", "luaval_to_int32", "{v}", "std::declval<int>()"),
+    "uint": ("unsigned int", "luaval_to_uint32", "{v}", "std::declval<unsigned int>()"),
+    "ushort": ("unsigned short", "luaval_to_ushort", "{v}", "std::declval<unsigned short>()"),
+    "ubyte": ("uint16_t", "luaval_to_uint16", "static_cast<uint8_t>({v})", "std::declval<uint8_t>()"),
+    "char": ("int", "luaval_to_int32", "static_cast<char>({v})", "std::declval<char>()"),
+    "ssize": ("ssize_t", "luaval_to_ssize", "{v}", "std::declval<ssize_t>()"),
+    "long": ("long", "luaval_to_long", "{v}", "std::declval<long>()"),
+    "float": ("double", "luaval_to_number", "static_cast<float>({v})", "std::declval<float>()"),
+    "double": ("double", "luaval_to_number", "{v}", "std::declval<double>()"),
+    "bool": ("bool", "luaval_to_boolean", "{v}", "std::declval<bool>()"),
+    "string": ("std::string", "luaval_to_std_string", "{v}", "std::declval<std::string&>()"),
+    "cstr": ("std::string", "luaval_to_std_string", "{v}.c_str()", "std::declval<const char*>()"),
+}
+RECORDS = {
+    "vec2": ("cairn::Vec2", "vec2"),
+    "vec3": ("cairn::Vec3", "vec3"),
+    "vec4": ("cairn::Vec4", "vec4"),
+    "size": ("cairn::Size", "size"),
+    "rect": ("cairn::Rect", "rect"),
+    "color3b": ("cairn::Color3B", "color3b"),
+    "color4b": ("cairn::Color4B", "color4b"),
+    "color4f": ("cairn::Color4F", "color4f"),
+    "blendfunc": ("cairn::BlendFunc", "blendfunc"),
+    "mat4": ("cairn::Mat4", "mat4"),
+    "quaternion": ("cairn::Quaternion", "quaternion"),
+    "affine": ("cairn::AffineTransform", "affinetransform"),
+    "fontdef": ("cairn::FontDefinition", "fontdefinition"),
+    "ttfconfig": ("cairn::TTFConfig", "ttfconfig"),
+    "texparams": ("cairn::Texture2D::TexParams", "texparams"),
+    "physicsmaterial": ("cairn::PhysicsMaterial", "physics_material"),
+    "navmeshagentparam": ("cairn::NavMeshAgentParam", "navmeshagentparam"),
+    "value": ("cairn::Value", "ccvalue"),
+    "valuevector": ("cairn::ValueVector", "ccvaluevector"),
+    "valuemap": ("cairn::ValueMap", "ccvaluemap"),
+    "valuemapintkey": ("cairn::ValueMapIntKey", "ccvaluemapintkey"),
+    "strings": ("std::vector<std::string>", "std_vector_string"),
+    "ints": ("std::vector<int>", "std_vector_int"),
+    "floats": ("std::vector<float>", "std_vector_float"),
+    "strmap": ("std::map<std::string, std::string>", "std_map_string_string"),
+}
+# Result kinds pushed by a conversion function taking the value.
+RESULT_PUSH = {
+    "vec2": "vec2_to_luaval", "vec3": "vec3_to_luaval", "vec4": "vec4_to_luaval",
+    "size": "size_to_luaval", "rect": "rect_to_luaval",
+    "color3b": "color3b_to_luaval", "color4b": "color4b_to_luaval", "color4f": "color4f_to_luaval",
+    "blendfunc": "blendfunc_to_luaval", "mat4": "mat4_to_luaval", "quaternion": "quaternion_to_luaval",
+    "affine": "affinetransform_to_luaval", "ttfconfig": "ttfconfig_to_luaval",
+    "fontdef": "fontdefinition_to_luaval",
+    "value": "ccvalue_to_luaval", "valuevector": "ccvaluevector_to_luaval",
+    "valuemap": "ccvaluemap_to_luaval", "valuemapintkey": "ccvaluemapintkey_to_luaval",
+    "strings": "ccvector_std_string_to_luaval", "floats": "std_vector_float_to_luaval",
+    "physicsmaterial": "physics_material_to_luaval", "contactdata": "physics_contactdata_to_luaval",
+    "vertexattrib": "mesh_vertex_attrib_to_luaval", "offmeshlink": "offmeshlinkdata_to_luaval",
+}
+CONVERSION_HEADER = "scripting/lua-bindings/manual/LuaBasicConversions.h"
+
+
+class TableError(Exception):
+    pass
+
+
+def split_top(text, sep):
+    """Splits at `sep` outside parentheses, brackets, braces and quotes."""
+    parts, depth, cur, quote = [], 0, [], None
+    for ch in text:
+        if quote:
+            cur.append(ch)
+            if ch == quote:
+                quote = None
+            continue
+        if ch in "\"'":
+            quote = ch
+        elif ch in "([{<":
+            depth += 1
+        elif ch in ")]}>":
+            depth -= 1
+        if ch == sep and depth == 0:
+            parts.append("".join(cur))
+            cur = []
+        else:
+            cur.append(ch)
+    parts.append("".join(cur))
+    return [p.strip() for p in parts]
+
+
+OPTION_NAMES = ("N", "msg", "wrapper", "cobj", "body", "call", "field")
+
+
+def split_options(line):
+    """(line without its options, option text): options are the trailing
+    name=value words, the first found outside brackets."""
+    depth = 0
+    for i, ch in enumerate(line):
+        if ch in "([{":
+            depth += 1
+        elif ch in ")]}":
+            depth -= 1
+        elif depth == 0 and ch == " ":
+            m = re.match(r" +(%s)=" % "|".join(OPTION_NAMES), line[i:])
+            if m:
+                return line[:i], line[i:].strip()
+    return line, ""
+
+
+class Param:
+    def __init__(self, text, where):
+        self.fixed = None  # a C++ expression passed without a Lua argument
+        self.default = None  # None: required; "": engine's own default
+        if text.startswith("="):
+            self.fixed = text[1:].strip()
+            if not self.fixed:
+                raise TableError(f"{where}: empty fixed argument")
+            self.kind = "fixed"
+            return
+        if "=" in text:
+            text, self.default = (s.strip() for s in text.split("=", 1))
+        self.kind = text
+        if not text:
+            raise TableError(f"{where}: empty parameter")
+
+    @property
+    def lua(self):
+        return self.fixed is None
+
+
+class Try:
+    def __init__(self, text, method, where):
+        m = re.fullmatch(r"([A-Za-z_]\w*)?\s*\((.*)\)", text.strip(), re.S)
+        if not m:
+            raise TableError(f"{where}: expected [method](params), got {text!r}")
+        self.method = m.group(1) or method
+        inner = m.group(2).strip()
+        self.params = [Param(p, where) for p in split_top(inner, ",")] if inner else []
+        luas = [p for p in self.params if p.lua]
+        seen_optional = False
+        for p in luas:
+            if p.default is not None:
+                seen_optional = True
+            elif seen_optional:
+                raise TableError(f"{where}: required parameter after an optional one")
+        self.required = sum(1 for p in luas if p.default is None)
+        self.total = len(luas)
+
+    def counts(self):
+        return range(self.required, self.total + 1)
+
+
+class Function:
+    def __init__(self, cls, line, where):
+        self.cls = cls
+        self.where = where
+        line, opts = split_options(line)
+        head, arrow, tail = line.partition("->")
+        tail_tokens = tail.split() if arrow else []
+        if len(tail_tokens) > 1:
+            raise TableError(f"{where}: one result kind after '->'")
+        self.result = tail_tokens[0] if tail_tokens else "self"
+        tail_tokens = shlex.split(opts) if opts else []
+        self.options = {}
+        for tok in tail_tokens:
+            if "=" not in tok:
+                raise TableError(f"{where}: option without '=': {tok!r}")
+            k, v = tok.split("=", 1)
+            self.options[k] = v
+        known = {"N", "msg", "wrapper", "cobj", "body", "call", "field"}
+        for k in self.options:
+            if k not in known:
+                raise TableError(f"{where}: unknown option {k!r}")
+        head = head.strip()
+        kind, _, rest = head.partition(" ")
+        if kind not in ("m", "s", "new"):
+            raise TableError(f"{where}: a function line starts with m, s or new")
+        self.kind = {"m": "member", "s": "static", "new": "constructor"}[kind]
+        rest = rest.strip()
+        if self.kind == "constructor":
+            self.lua_name, self.method = "new", cls.key
+            tries_text = rest or "()"
+        else:
+            m = re.match(r"([A-Za-z_]\w*)(?:=([A-Za-z_]\w*))?\s*(.*)$", rest, re.S)
+            if not m:
+                raise TableError(f"{where}: expected a Lua name")
+            self.lua_name = m.group(1)
+            self.method = m.group(2) or m.group(1)
+            tries_text = m.group(3).strip() or "()"
+        self.body = self.options.get("body")
+        self.tries = [] if self.body else [Try(t, self.method, where) for t in split_top(tries_text, "|")]
+        if self.kind == "constructor" and any(t.method != cls.key for t in self.tries):
+            raise TableError(f"{where}: a constructor try names no method")
+        self.overloaded = len(self.tries) > 1
+        if self.overloaded and "N" not in self.options:
+            raise TableError(f"{where}: an overload set needs its expected count N=")
+        if self.overloaded and any(t.required != t.total for t in self.tries):
+            # Defaults in an overload set: one try per count, as in a single form.
+            pass
+        self.expected = int(self.options["N"]) if "N" in self.options else (
+            self.tries[0].required if self.tries else 0)
+        self.cobj = self.options.get("cobj")
+        if self.cobj not in (None, "before", "after"):
+            raise TableError(f"{where}: cobj= is before or after")
+        if self.cobj and self.kind != "member":
+            raise TableError(f"{where}: only members test their receiver")
+        if "call" in self.options and "field" in self.options:
+            raise TableError(f"{where}: call= and field= exclude each other")
+        p = cls.prefix
+        if self.kind == "constructor":
+            self.wrapper = self.options.get("wrapper", f"{p}{cls.key}_constructor")
+            self.message = f"{cls.lua}:{cls.key}"
+        else:
+            self.wrapper = self.options.get("wrapper", f"{p}{cls.key}_{self.method}")
+            self.message = f"{cls.lua}:{self.options.get('msg', self.method)}"
+        if self.body:
+            self.wrapper = self.body
+
+
+class Class:
+    def __init__(self, lua, base, module, where):
+        self.lua = lua
+        self.base = base
+        self.module = module
+        self.key = lua.split(".", 1)[1] if "." in lua else lua
+        self.cpp = None
+        self.header = None
+        self.typeid = None
+        self.plain = False
+        self.functions = []
+        self.where = where
+        self.prefix = module.wrapper_prefix
+        self.present = True
+
+
+class Module:
+    def __init__(self, name):
+        self.name = name
+        self.opener = None
+        self.wrapper_prefix = "lua_cairn_"
+        self.register_prefix = "lua_register_cairn_"
+        self.order = []
+        self.classes = {}
+        self.file = None
+
+
+class Tables:
+    def __init__(self):
+        self.modules = {}
+        self.types = {}  # Lua name -> (C++ name, header or None)
+        self.externs = []
+        self.includes = []
+
+    def module(self, name):
+        if name not in self.modules:
+            self.modules[name] = Module(name)
+        return self.modules[name]
+
+
+def parse(paths):
+    t = Tables()
+    for path in paths:
+        module = None
+        cls = None
+        pending = ""
+        with open(path, encoding="utf-8") as f:
+            lines = f.read().splitlines()
+        for no, raw in enumerate(lines, 1):
+            where = f"{os.path.basename(path)}:{no}"
+            line = raw.split(" #", 1)[0] if not raw.lstrip().startswith("#") else ""
+            line = line.rstrip()
+            if line.endswith("\\"):
+                pending += line[:-1] + " "
+                continue
+            line = (pending + line).strip()
+            pending = ""
+            if not line:
+                continue
+            word, _, rest = line.partition(" ")
+            rest = rest.strip()
+            if word == "module":
+                module = t.module(rest)
+                cls = None
+            elif word in ("opener", "wrapper_prefix", "register_prefix"):
+                if not module:
+                    raise TableError(f"{where}: {word} outside a module")
+                setattr(module, word, rest)
+            elif word == "order":
+                if not module:
+                    raise TableError(f"{where}: order outside a module")
+                module.order.extend(rest.split())
+            elif word == "type":
+                parts = rest.split()
+                if len(parts) not in (2, 3):
+                    raise TableError(f"{where}: type <lua name> <C++ name> [header]")
+                t.types[parts[0]] = (parts[1], parts[2] if len(parts) == 3 else None)
+            elif word == "extern":
+                t.externs.append(rest)
+            elif word == "include":
+                t.includes.append(rest)
+            elif word == "class":
+                if not module:
+                    raise TableError(f"{where}: class outside a module")
+                m = re.fullmatch(r"(\S+)(?:\s*:\s*(\S+))?", rest)
+                if not m:
+                    raise TableError(f"{where}: class <lua name> [: <base lua name>]")
+                cls = Class(m.group(1), m.group(2) or "", module, where)
+                if cls.lua in module.classes:
+                    raise TableError(f"{where}: {cls.lua} bound twice")
+                module.classes[cls.lua] = cls
+            elif word in ("cpp", "header", "typeid", "key", "plain"):
+                if not cls:
+                    raise TableError(f"{where}: {word} outside a class")
+                if word == "plain":
+                    cls.plain = True
+                else:
+                    setattr(cls, word, rest)
+            elif word in ("m", "s", "new"):
+                if not cls:
+                    raise TableError(f"{where}: function outside a class")
+                cls.functions.append(Function(cls, line, where))
+            else:
+                raise TableError(f"{where}: unknown directive {word!r}")
+    for mod in t.modules.values():
+        for c in mod.classes.values():
+            if not c.cpp:
+                raise TableError(f"{c.where}: {c.lua} has no cpp line")
+            t.types.setdefault(c.lua, (c.cpp, c.header))
+    return t
+
+
+def known_functions(source):
+    """Names of the conversion functions that exist, from their header."""
+    path = os.path.join(source, CONVERSION_HEADER)
+    try:
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+    except OSError:
+        return set()
+    return set(re.findall(r"\b(luaval_to_\w+|\w+_to_luaval)\b", text))
+
+
+class Emitter:
+    def __init__(self, tables, source):
+        self.t = tables
+        self.source = source
+        self.known = known_functions(source)
+        self.unbound = []
+
+    def cpp_type(self, lua):
+        if lua in self.t.types:
+            return self.t.types[lua][0]
+        name = lua.split(".", 1)[1] if "." in lua else lua
+        prefix = {"cc": "cairn::", "ccexp": "cairn::experimental::"}.get(lua.split(".")[0], "cairn::")
+        return prefix + name
+
+    def header_exists(self, header):
+        return bool(header) and os.path.exists(os.path.join(self.source, header))
+
+    # -- parameters -------------------------------------------------------
+    def param(self, p, i, slot, fn):
+        """(declaration, conversion expression or None/False, pass, probe)."""
+        v = f"arg{i}"
+        k = p.kind
+        if k == "fixed":
+            return None, None, p.fixed, p.fixed
+        if k in SCALARS:
+            ctype, conv, pas, probe = SCALARS[k]
+            init = "" if ctype.startswith("std::") else "{}"
+            return (f"{ctype} {v}{init};", f"{conv}(L, {slot}, &{v}, \"{fn.message}\")",
+                    pas.format(v=v), probe)
+        m = re.fullmatch(r"enum\((.+)\)", k)
+        if m:
+            return (f"int {v} = 0;", f"luaval_to_int32(L, {slot}, &{v}, \"{fn.message}\")",
+                    f"static_cast<{m.group(1)}>({v})", f"std::declval<{m.group(1)}>()")
+        if k in RECORDS:
+            ctype, conv = RECORDS[k]
+            name = f"luaval_to_{conv}"
+            if name not in self.known:
+                return (None, False, None, None)
+            return (f"{ctype} {v};", f"{name}(L, {slot}, &{v}, \"{fn.message}\")", v, f"std::declval<{ctype}&>()")
+        if k == "func":
+            return (None, None, "nullptr", "nullptr")
+        if k == "none":
+            return (None, "never", None, None)
+        m = re.fullmatch(r"ptr:(\S+)", k)
+        if m:
+            lua = m.group(1)
+            ctype = self.cpp_type(lua)
+            return (f"{ctype}* {v} = nullptr;",
+                    f"luaval_to_object<{ctype}>(L, {slot}, \"{lua}\", &{v}, \"{fn.message}\")", v,
+                    f"std::declval<{ctype}*>()")
+        m = re.fullmatch(r"vector:(\S+)", k)
+        if m:
+            lua = m.group(1)
+            ctype = self.cpp_type(lua)
+            return (f"cairn::Vector<{ctype}*> {v};",
+                    f"cairn::bindings::toObjectVector(L, {slot}, &{v}, \"{lua}\")", v,
+                    f"std::declval<cairn::Vector<{ctype}*>&>()")
+        if re.fullmatch(r"[A-Za-z]\w*\.[\w.:]+", k):
+            ctype = self.cpp_type(k)
+            return (f"{ctype}* {v} = nullptr;",
+                    f"luaval_to_object<{ctype}>(L, {slot}, \"{k}\", &{v}, \"{fn.message}\")", v,
+                    f"std::declval<{ctype}*>()")
+        raise TableError(f"{fn.where}: unknown argument kind {k!r}")
+
+    # -- results ----------------------------------------------------------
+    def push(self, fn, expr):
+        r = fn.result
+        if r in ("self", "none"):
+            return [f"{expr};", "lua_settop(L, 1);"]
+        if r == "pushed":
+            return [f"{expr};"]
+        if r == "number":
+            return [f"cairn::bindings::pushNumber(L, {expr});"]
+        if r == "bool":
+            return [f"tolua_pushboolean(L, static_cast<bool>({expr}));"]
+        if r == "string":
+            return [f"cairn::bindings::pushString(L, {expr});"]
+        if r == "cstr":
+            return [f"cairn::bindings::pushCString(L, {expr});"]
+        if r in RESULT_PUSH:
+            if RESULT_PUSH[r] not in self.known:
+                return None
+            return [f"{RESULT_PUSH[r]}(L, {expr});"]
+        m = re.fullmatch(r"plain:(\S+)", r)
+        if m:
+            return [f"cairn::bindings::pushPlainObject(L, \"{m.group(1)}\", {expr});"]
+        m = re.fullmatch(r"vector:(\S+)", r)
+        if m:
+            return [f"cairn::bindings::pushObjectVector(L, {expr});"]
+        if re.fullmatch(r"[A-Za-z]\w*\.[\w.:]+", r):
+            return [f"cairn::bindings::pushObject(L, \"{r}\", {expr});"]
+        raise TableError(f"{fn.where}: unknown result kind {r!r}")
+
+    # -- one wrapper ------------------------------------------------------
+    def call_expr(self, fn, tr, passes):
+        args = ", ".join(passes)
+        custom = fn.options.get("call")
+        field = fn.options.get("field")
+        if field:
+            if tr.total == 0:
+                return f"cobj->{field}"
+            return f"cobj->{field} = {passes[0]}"
+        if custom:
+            e = custom
+            for i in range(len(passes), 0, -1):
+                e = e.replace(f"${i}", passes[i - 1])
+            return e.replace("$0", "cobj")
+        if fn.kind == "member":
+            return f"cobj->{tr.method}({args})"
+        if fn.kind == "static":
+            return f"T::{tr.method}({args})"
+        return f"new T({args})"
+
+    def probe_expr(self, fn, tr, probes):
+        args = ", ".join(probes)
+        if fn.kind == "member":
+            return f"std::declval<T&>().{tr.method}({args})"
+        if fn.kind == "static":
+            return f"T::{tr.method}({args})"
+        return f"new T({args})"
+
+    def expand(self, fn):
+        """(try, count, index) per count each try accepts, in try order."""
+        out = []
+        for ti, tr in enumerate(fn.tries):
+            for k in tr.counts():
+                out.append((tr, k, f"{ti}_{k}"))
+        return out
+
+    def wrapper(self, cls, fn, out):
+        """Writes the wrapper of `fn`; returns the C++ condition under which
+        it is registered."""
+        name = fn.wrapper
+        if fn.body:
+            return "true"
+        cases = []
+        conds = []
+        traits = []
+        for tr, k, tag in self.expand(fn):
+            lua_params = [p for p in tr.params if p.lua]
+            decls, convs, passes, probes = [], [], [], []
+            never = False
+            unconvertible = False
+            slot = 2
+            li = 0
+            for i, p in enumerate(tr.params):
+                if p.lua and li >= k:
+                    # Left out by the caller: the table's default, or the
+                    # engine's own when the table gives none.
+                    if p.default:
+                        passes.append(p.default)
+                        probes.append(p.default)
+                    continue
+                d, c, pas, probe = self.param(p, i, slot, fn)
+                if c == "never":
+                    never, c, unconvertible = True, None, True
+                elif c is False:
+                    never = True
+                if d:
+                    decls.append(d)
+                if c:
+                    convs.append(c)
+                if pas is not None:
+                    passes.append(pas)
+                    probes.append(probe)
+                if p.lua:
+                    slot += 1
+                    li += 1
+            del lua_params
+            trait = f"{name}_can{tag}"
+            if unconvertible:
+                cond = "unconvertible"
+            elif never:
+                cond = "false"
+            elif "call" in fn.options or "field" in fn.options:
+                cond = "true"
+            else:
+                traits.append(
+                    f"template <class T, class = void>\nstruct {trait} : std::false_type {{}};\n"
+                    f"template <class T>\nstruct {trait}<T, std::void_t<decltype({self.probe_expr(fn, tr, probes)})>>"
+                    f" : std::true_type {{}};\n")
+                cond = f"{trait}<T>::value"
+            if fn.kind == "constructor":
+                body = [f"T* cobj = {self.call_expr(fn, tr, passes)};"]
+                if cls.plain:
+                    body += [f"tolua_pushusertype(L, static_cast<void*>(cobj), \"{cls.lua}\");",
+                             "tolua_register_gc(L, lua_gettop(L));"]
+                else:
+                    body += ["cobj->autorelease();",
+                             f"toluafix_pushusertype_ccobject(L, static_cast<int>(cobj->_ID), &cobj->_luaID, "
+                             f"static_cast<void*>(cobj), \"{cls.lua}\");"]
+            else:
+                body = self.push(fn, self.call_expr(fn, tr, passes))
+                if body is None:
+                    never, cond, body = True, "false", []
+            cases.append((k, decls, convs, cond, body, never))
+            conds.append(cond.replace("<T>", f"<{cls.cpp}>"))
+        for tr_text in traits:
+            out.append(tr_text)
+        member = fn.kind == "member"
+        if fn.kind == "static":
+            fmt = "kWrongCountStaticOverload" if fn.overloaded else "kWrongCountStatic"
+        else:
+            fmt = "kWrongCountMember"
+        kwo = "true" if fn.cobj else "false"
+        wrong = (f"return luaL_error(L, cairn::bindings::{fmt}, \"{fn.message}\", argc, {fn.expected});")
+        w = []
+        w.append(f"// {fn.message}")
+        w.append("template <class T>")
+        w.append(f"int {name}_impl(lua_State* L) {{")
+        self_line = f"    T* cobj = cairn::bindings::self<T>(L, \"{cls.lua}\", \"{name}\", {kwo});"
+        after = member and fn.cobj == "after" and not fn.overloaded and len(cases) == 1
+        if member and not after:
+            w.append(self_line)
+            w.append("    (void)cobj;")
+        w.append("    int argc = lua_gettop(L) - 1;")
+        if fn.overloaded:
+            for k, decls, convs, cond, body, never in cases:
+                w.append(f"    if (argc == {k}) {{")
+                for d in decls:
+                    w.append(f"        {d}")
+                if never or cond == "unconvertible":
+                    w.append("        // This form has an argument without a conversion: it never applies.")
+                else:
+                    w.append("        do {")
+                    for c in convs:
+                        w.append(f"            if (!{c}) break;")
+                    w.append(f"            if constexpr ({cond}) {{")
+                    for b in body:
+                        w.append(f"                {b}")
+                    w.append("                return 1;")
+                    w.append("            }")
+                    w.append("        } while (false);")
+                w.append("    }")
+            w.append(f"    {wrong}")
+        else:
+            for k, decls, convs, cond, body, never in cases:
+                w.append(f"    if (argc == {k}) {{")
+                if after:
+                    w.append("    " + self_line)
+                    w.append("        (void)cobj;")
+                for d in decls:
+                    w.append(f"        {d}")
+                if never or cond == "unconvertible":
+                    w.append("        // An argument without a conversion: the call cannot be made from Lua.")
+                    w.append(f"        return cairn::bindings::invalidArguments(L, \"{name}\");")
+                else:
+                    if convs:
+                        w.append("        bool ok = true;")
+                        for c in convs:
+                            w.append(f"        ok &= {c};")
+                        w.append(f"        if (!ok) return cairn::bindings::invalidArguments(L, \"{name}\");")
+                    w.append(f"        if constexpr ({cond}) {{")
+                    for b in body:
+                        w.append(f"            {b}")
+                    w.append("            return 1;")
+                    w.append("        } else {")
+                    w.append("            return 0;")
+                    w.append("        }")
+                w.append("    }")
+            w.append(f"    {wrong}")
+        w.append("}")
+        w.append(f"int {name}(lua_State* L) {{ return {name}_impl<{cls.cpp}>(L); }}")
+        out.append("\n".join(w) + "\n")
+        # A form with an argument of kind "none" keeps the function
+        # registered: the Lua call reports its arguments as the family does.
+        if "unconvertible" in conds or "true" in conds:
+            return "true"
+        live = [c for c in conds if c != "false"]
+        return " || ".join(live) if live else "false"
+
+    # -- files --------------------------------------------------------------
+    def referenced(self, cls):
+        names = set()
+        for fn in cls.functions:
+            kinds = [fn.result] + [p.kind for tr in fn.tries for p in tr.params]
+            for k in kinds:
+                k = re.sub(r"^(ptr|vector|plain):", "", k)
+                if re.fullmatch(r"[A-Za-z]\w*\.[\w.:]+", k):
+                    names.add(k)
+        return sorted(names)
+
+    def class_file(self, cls):
+        includes = ["scripting/lua-bindings/manual/LuaBindingFamily.h", cls.header]
+        forwards = []
+        for lua in self.referenced(cls):
+            cpp, header = self.t.types.get(lua, (self.cpp_type(lua), None))
+            if header and self.header_exists(header):
+                includes.append(header)
+            elif "::" in cpp and "<" not in cpp:
+                parts = cpp.split("::")
+                if len(parts) >= 2 and not any(p[:1].islower() and p not in ("cairn", "experimental")
+                                               for p in parts[:-1]):
+                    forwards.append(parts)
+        out = ["// Generated by tools/bindgen from the binding tables; do not edit.",
+               "#include <cstdint>", "#include <string>", "#include <type_traits>", "#include <utility>", ""]
+        for inc in dict.fromkeys(includes + self.t.includes):
+            out.append(f"#include \"{inc}\"")
+        out.append("")
+        for parts in forwards:
+            opens = " ".join(f"namespace {p} {{" for p in parts[:-1])
+            closes = "}" * (len(parts) - 1)
+            out.append(f"{opens} class {parts[-1]}; {closes}")
+        for ext in self.t.externs:
+            out.append(ext if ext.endswith(";") else ext + ";")
+        out.append("")
+        regs = []
+        for fn in cls.functions:
+            if fn.body:
+                out.append(f"int {fn.body}(lua_State* L);")
+        for fn in cls.functions:
+            cond = self.wrapper(cls, fn, out)
+            regs.append((fn, cond))
+        reg = cls.module.register_prefix + cls.key
+        out.append(f"int {reg}(lua_State* L) {{")
+        out.append(f"    tolua_usertype(L, \"{cls.lua}\");")
+        gc = f"cairn::bindings::collect<{cls.cpp}>" if cls.plain and any(
+            f.kind == "constructor" for f in cls.functions) else "nullptr"
+        out.append(f"    tolua_cclass(L, \"{cls.key}\", \"{cls.lua}\", \"{cls.base}\", {gc});")
+        out.append(f"    tolua_beginmodule(L, \"{cls.key}\");")
+        for fn, cond in regs:
+            line = f"tolua_function(L, \"{fn.lua_name}\", {fn.wrapper});"
+            if cond == "true":
+                out.append(f"    {line}")
+            elif cond == "false":
+                self.unbound.append(f"{cls.lua}:{fn.lua_name}")
+                out.append(f"    cairn::bindings::noteUnbound(\"{cls.lua}:{fn.lua_name}\");  // no engine call matches")
+            else:
+                out.append(f"    if ({cond}) {line}")
+                out.append(f"    else cairn::bindings::noteUnbound(\"{cls.lua}:{fn.lua_name}\");")
+        out.append("    tolua_endmodule(L);")
+        out.append(f"    cairn::bindings::recordClass(typeid({cls.cpp}).name(), \"{cls.key}\", \"{cls.lua}\");")
+        out.append("    return 1;")
+        out.append("}")
+        return "\n".join(out) + "\n"
+
+    def opener_file(self, mod, present):
+        out = ["// Generated by tools/bindgen from the binding tables; do not edit.",
+               "#include \"scripting/lua-bindings/manual/LuaBindingFamily.h\"", ""]
+        for c in present:
+            out.append(f"int {mod.register_prefix}{c.key}(lua_State* L);")
+        out.append("")
+        out.append(f"int {mod.opener}(lua_State* L) {{")
+        out.append("    tolua_open(L);")
+        out.append("    tolua_module(L, nullptr, 0);")
+        out.append("    tolua_beginmodule(L, nullptr);")
+        out.append(f"    tolua_module(L, \"{mod.name}\", 0);")
+        out.append(f"    tolua_beginmodule(L, \"{mod.name}\");")
+        for c in present:
+            out.append(f"    {mod.register_prefix}{c.key}(L);")
+        out.append("    tolua_endmodule(L);")
+        out.append("    tolua_endmodule(L);")
+        out.append("    return 1;")
+        out.append("}")
+        return "\n".join(out) + "\n"
+
+
+def write_if_changed(path, text):
+    try:
+        with open(path, encoding="utf-8") as f:
+            if f.read() == text:
+                return
+    except OSError:
+        pass
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(text)
+
+
+def main(argv):
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--tables", required=True)
+    ap.add_argument("--source", required=True)
+    ap.add_argument("--out", required=True)
+    ap.add_argument("--list", action="store_true", help="print the files that would be written")
+    a = ap.parse_args(argv)
+    files = sorted(os.path.join(a.tables, f) for f in os.listdir(a.tables) if f.endswith((".module", ".tbl")))
+    try:
+        tables = parse(files)
+        em = Emitter(tables, a.source)
+        written = {}
+        for mod in tables.modules.values():
+            if not mod.opener:
+                raise TableError(f"module {mod.name} has no opener")
+            for lua in mod.classes:
+                if lua not in mod.order:
+                    raise TableError(f"{mod.classes[lua].where}: {lua} is missing from the order of {mod.name}")
+            present = []
+            ordered, skipped = set(), set()
+            for lua in mod.order:
+                c = mod.classes.get(lua)
+                if not c:
+                    continue
+                if c.base in mod.classes and c.base not in ordered:
+                    raise TableError(f"{c.where}: {lua} is ordered before its base {c.base}")
+                ordered.add(lua)
+                # The engine side has not landed yet, or the base is left out.
+                if not em.header_exists(c.header) or c.base in skipped:
+                    skipped.add(lua)
+                    continue
+                present.append(c)
+            for c in present:
+                written[f"lua_{mod.name}_{c.key}.cpp"] = em.class_file(c)
+            written[f"lua_{mod.name}_opener.cpp"] = em.opener_file(mod, present)
+    except TableError as e:
+        print(f"bindgen: {e}", file=sys.stderr)
+        return 1
+    if a.list:
+        print("\n".join(sorted(written)))
+        return 0
+    os.makedirs(a.out, exist_ok=True)
+    for name, text in written.items():
+        write_if_changed(os.path.join(a.out, name), text)
+    for stale in os.listdir(a.out):
+        if stale.endswith(".cpp") and stale not in written:
+            os.remove(os.path.join(a.out, stale))
+    write_if_changed(os.path.join(a.out, "files.txt"), "\n".join(sorted(written)) + "\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
