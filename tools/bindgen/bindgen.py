@@ -475,10 +475,21 @@ class Emitter:
     def probe_expr(self, fn, tr, probes):
         args = ", ".join(probes)
         if fn.kind == "member":
-            return f"std::declval<T&>().{tr.method}({args})"
-        if fn.kind == "static":
-            return f"T::{tr.method}({args})"
-        return f"new T({args})"
+            e = f"std::declval<T&>().{tr.method}({args})"
+        elif fn.kind == "static":
+            e = f"T::{tr.method}({args})"
+        else:
+            return f"new T({args})"
+        # Object results must be pushable: a class that is only declared
+        # where the wrapper is compiled leaves the function unbound.
+        r = fn.result
+        if r.startswith("plain:"):
+            return f"cairn::bindings::plainResult({e})"
+        if r.startswith("vector:"):
+            return f"cairn::bindings::vectorResult({e})"
+        if re.fullmatch(r"[A-Za-z]\w*\.[\w.:]+", r):
+            return f"cairn::bindings::objectResult({e})"
+        return e
 
     def expand(self, fn):
         """(try, count, index) per count each try accepts, in try order."""

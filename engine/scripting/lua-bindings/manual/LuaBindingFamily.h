@@ -36,6 +36,23 @@ T* self(lua_State* L, const char* luaType, const char* wrapper, bool kwoText = f
     return static_cast<T*>(checkedSelf(L, luaType, wrapper, kwoText));
 }
 
+// Results the wrappers can push: a pointer to a complete Ref class, a vector
+// of those, a pointer to a complete plain class. Used only in unevaluated
+// tests, so that a method whose result class is only declared stays unbound.
+template <class T, class = void>
+struct isComplete : std::false_type {};
+template <class T>
+struct isComplete<T, std::void_t<decltype(sizeof(T))>> : std::true_type {};
+template <class T>
+struct isRefClass : std::conjunction<isComplete<T>, std::is_base_of<Ref, std::remove_cv_t<T>>> {};
+
+template <class T, std::enable_if_t<isRefClass<T>::value, int> = 0>
+T* objectResult(T* object);
+template <class T, std::enable_if_t<isRefClass<T>::value, int> = 0>
+const Vector<T*>& vectorResult(const Vector<T*>& items);
+template <class T, std::enable_if_t<isComplete<T>::value, int> = 0>
+T* plainResult(T* object);
+
 // Numbers of every kind, enumerations included, as Lua numbers.
 template <class V>
 void pushNumber(lua_State* L, V value) {
