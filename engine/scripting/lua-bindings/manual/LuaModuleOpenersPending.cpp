@@ -2,7 +2,6 @@
 // deletes its line here when it brings the real function (a duplicate
 // definition at link time points at the line to delete).
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
-#include "scripting/lua-bindings/manual/LuaObjcBridge.h"
 
 int tolua_opengl_open(lua_State*) { return 0; }
 int register_all_cairn_manual(lua_State*) { return 0; }
@@ -18,4 +17,3 @@ int register_all_cairn_manual_deprecated(lua_State*) { return 0; }
 int tolua_script_handler_mgr_open(lua_State*) { return 0; }
 int register_tdga_account_stub(lua_State*) { return 0; }
 int register_tdga_mission_stub(lua_State*) { return 0; }
-int cairn::LuaObjcBridge::luaopen_luaoc(lua_State*) { return 0; }

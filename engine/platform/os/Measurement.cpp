@@ -1,0 +1,34 @@
+#include "platform/os/Measurement.h"
+
+namespace cairn {
+namespace os {
+
+AttributionSDK& AttributionSDK::shared() {
+    static AttributionSDK sdk;
+    return sdk;
+}
+
+void AttributionSDK::start(const std::string& appToken, const std::string& environment) {
+    _started = true;
+    _appToken = appToken;
+    _environment = environment;
+}
+
+void AttributionSDK::reset() { *this = AttributionSDK(); }
+
+AnalyticsSDK& AnalyticsSDK::shared() {
+    static AnalyticsSDK sdk;
+    return sdk;
+}
+
+void AnalyticsSDK::start(const std::string& appId, const std::string& channel, const std::string& version) {
+    _started = true;
+    _appId = appId;
+    _channel = channel;
+    _version = version;
+}
+
+void AnalyticsSDK::reset() { *this = AnalyticsSDK(); }
+
+}  // namespace os
+}  // namespace cairn
