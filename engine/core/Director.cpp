@@ -16,6 +16,7 @@
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
 #include "platform/GL.h"
+#include "platform/Application.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/FrameBuffer.h"
@@ -281,10 +282,13 @@ void Director::drawScene() {
     if (_displayStats) calculateMPF();
 }
 
-void Director::startAnimation(SetIntervalReason) {
+void Director::startAnimation(SetIntervalReason reason) {
     _lastUpdate = std::chrono::steady_clock::now();
     _invalid = false;
     _engineThreadId = std::this_thread::get_id();
+    // The application's display-link driver takes the interval and ticks.
+    if (Application* application = Application::getInstance())
+        application->setAnimationInterval(_animationInterval, reason);
     _nextDeltaTimeZero = true;
 }
 

@@ -17,7 +17,13 @@ GLContextAttrs g_glContextAttrs = {8, 8, 8, 8, 24, 8, 0};
 
 GLView::GLView() {}
 
-GLView::~GLView() {}
+GLView::~GLView() {
+    if (_vrImpl) {
+        _vrImpl->cleanup();
+        delete _vrImpl;
+        _vrImpl = nullptr;
+    }
+}
 
 void GLView::setGLContextAttrs(GLContextAttrs& attrs) { g_glContextAttrs = attrs; }
 
@@ -106,8 +112,34 @@ void GLView::setScissorInPoints(float x, float y, float w, float h) {
               static_cast<GLsizei>(h * _scaleY));
 }
 
+bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE; }
+
+Rect GLView::getScissorRect() const {
+    GLfloat params[4] = {0, 0, 0, 0};
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    for (int i = 0; i < 4; ++i) params[i] = static_cast<GLfloat>(box[i]);
+    const float x = (params[0] - _viewPortRect.origin.x) / _scaleX;
+    const float y = (params[1] - _viewPortRect.origin.y) / _scaleY;
+    return Rect(x, y, params[2] / _scaleX, params[3] / _scaleY);
+}
+
 void GLView::renderScene(Scene* scene, Renderer* renderer) {
+    if (_vrImpl) {
+        _vrImpl->render(scene, renderer);
+        return;
+    }
     if (scene) scene->render(renderer, Mat4::IDENTITY, nullptr);
+}
+
+void GLView::setVR(VRIRenderer* impl) {
+    if (_vrImpl == impl) return;
+    if (_vrImpl) {
+        _vrImpl->cleanup();
+        delete _vrImpl;
+    }
+    if (impl) impl->setup(this);
+    _vrImpl = impl;
 }
 
 }  // namespace cairn

@@ -2,8 +2,8 @@
 // The engine's abstract render surface: the surface size in pixels, the
 // design resolution the game is laid out in and the policy that maps one
 // onto the other, with the scale, viewport and visible area that follow.
-// Platform views supply the abstract operations. Touch routing and the VR
-// hook are added with the platform views.
+// Platform views supply the abstract operations; the platform view hands
+// its raw touches to the four touch entries.
 
 #include <cstdint>
 #include <string>
@@ -19,6 +19,7 @@ namespace cairn {
 class Renderer;
 class Scene;
 class Touch;
+class GLView;
 
 enum class ResolutionPolicy {
     STRETCH = 0,
@@ -27,6 +28,16 @@ enum class ResolutionPolicy {
     MATCH_HEIGHT = 3,
     MATCH_WIDTH = 4,
     UNSET = 5,
+};
+
+// A renderer that draws the scene in place of the normal path. No such
+// renderer exists in this system; the view only keeps the hook.
+class VRIRenderer {
+public:
+    virtual ~VRIRenderer() = default;
+    virtual void setup(GLView* glview) = 0;
+    virtual void cleanup() = 0;
+    virtual void render(Scene* scene, Renderer* renderer) = 0;
 };
 
 struct GLContextAttrs {
@@ -53,10 +64,20 @@ public:
     static void setGLContextAttrs(GLContextAttrs& attrs);
     static GLContextAttrs getGLContextAttrs();
 
+    virtual void pollInputEvents() { pollEvents(); }
     virtual void pollEvents() {}
 
     virtual const Size& getFrameSize() const { return _screenSize; }
     virtual void setFrameSize(float width, float height);
+    virtual void setFrameZoomFactor(float /*zoomFactor*/) {}
+    virtual float getFrameZoomFactor() const { return 1.0f; }
+    virtual void setCursorVisible(bool /*isVisible*/) {}
+    virtual int getRetinaFactor() const { return 1; }
+    virtual bool setContentScaleFactor(float /*scaleFactor*/) { return false; }
+    virtual float getContentScaleFactor() const { return 1.0f; }
+    virtual bool isRetinaDisplay() const { return false; }
+    // The platform view object, or null.
+    virtual void* getEAGLView() const { return nullptr; }
 
     virtual Size getVisibleSize() const;
     virtual Vec2 getVisibleOrigin() const;
@@ -67,6 +88,8 @@ public:
     virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
     virtual void setViewPortInPoints(float x, float y, float w, float h);
     virtual void setScissorInPoints(float x, float y, float w, float h);
+    virtual bool isScissorEnabled();
+    virtual Rect getScissorRect() const;
 
     virtual void setViewName(const std::string& viewname) { _viewName = viewname; }
     const std::string& getViewName() const { return _viewName; }
@@ -78,6 +101,9 @@ public:
 
     // One render of the scene, once per camera.
     void renderScene(Scene* scene, Renderer* renderer);
+    VRIRenderer* getVR() const { return _vrImpl; }
+    // Owns the renderer; the one it replaces is cleaned up and deleted.
+    void setVR(VRIRenderer* impl);
 
     // Touch entries of the platform view (GLViewTouch.cpp): points in
     // surface pixels, origin top left; ids are the platform's. Listeners
@@ -93,6 +119,7 @@ public:
 protected:
     void handleTouchesOfEndOrCancel(EventTouch::EventCode eventCode, int num, intptr_t ids[], float xs[], float ys[]);
     void updateDesignResolutionSize();
+    void applyResolutionPolicy() { updateDesignResolutionSize(); }
 
     Size _screenSize;
     Size _designResolutionSize;
@@ -101,6 +128,7 @@ protected:
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     ResolutionPolicy _resolutionPolicy = ResolutionPolicy::UNSET;
+    VRIRenderer* _vrImpl = nullptr;
 };
 
 }  // namespace cairn

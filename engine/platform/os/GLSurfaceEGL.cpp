@@ -87,6 +87,11 @@ public:
     int width() const override { return _width; }
     int height() const override { return _height; }
     bool isWindow() const override { return false; }
+    bool isCurrent() const override { return eglGetCurrentContext() == _context; }
+    bool otherContextIsCurrent() const override {
+        EGLContext current = eglGetCurrentContext();
+        return current != EGL_NO_CONTEXT && current != _context;
+    }
 
 private:
     EGLDisplay _display = EGL_NO_DISPLAY;

@@ -21,3 +21,8 @@ int register_tdga_account_stub(lua_State* L);
 int register_tdga_mission_stub(lua_State* L);
 int register_tdga_virtual_currency_stub(lua_State* L);
 int register_tdga_item_stub(lua_State* L);
+
+// The optional binding modules and the extension libraries, opened once by
+// the application's launch after the Lua engine exists.
+int lua_module_register(lua_State* L);
+int register_extra_lua_extensions(lua_State* L);

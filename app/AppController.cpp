@@ -1,0 +1,78 @@
+#include "AppController.h"
+
+#include "RootViewController.h"
+#include "core/Director.h"
+#include "core/Log.h"
+#include "platform/Application.h"
+#include "platform/GLView.h"
+#include "platform/GLViewImpl.h"
+#include "platform/os/DeviceServices.h"
+#include "platform/os/EAGLView.h"
+
+using namespace cairn;
+
+namespace appcontroller_cpp {
+std::vector<std::string>& steps() {
+    static std::vector<std::string> s;
+    return s;
+}
+}  // namespace appcontroller_cpp
+
+const std::vector<std::string>& AppController::launchSteps() { return appcontroller_cpp::steps(); }
+void AppController::noteLaunchStep(const std::string& step) { appcontroller_cpp::steps().push_back(step); }
+void AppController::clearLaunchSteps() { appcontroller_cpp::steps().clear(); }
+
+AppController::AppController() {}
+
+AppController::~AppController() {
+    if (_window) SplashView::parentWillClose(_window.get());
+}
+
+bool AppController::didFinishLaunching() {
+    clearLaunchSteps();
+    os::setIdleTimerDisabled(true);
+    noteLaunchStep("setIdleTimerDisabled");
+
+    Application* app = Application::getInstance();
+    if (!app) {
+        log("AppController: no application object");
+        return false;
+    }
+    app->initGLContextAttrs();
+    GLViewImpl::convertAttrs();
+    noteLaunchStep("convertAttrs");
+
+    _window.reset(new AppWindow());
+    _window->bounds = os::MainScreen::bounds();
+    _viewController.reset(new RootViewController());
+    _viewController->setWantsFullScreenLayout(true);
+    _window->rootViewController = _viewController.get();
+    CCEAGLView* eaglView = _viewController->view();
+    noteLaunchStep("loadView");
+    if (!eaglView) return false;
+    _window->keyAndVisible = true;
+    eaglView->didMoveToWindow();
+
+    GLView* glview = GLViewImpl::createWithEAGLView(eaglView);
+    noteLaunchStep("createWithEAGLView");
+    Director::getInstance()->setOpenGLView(glview);
+    noteLaunchStep("setOpenGLView");
+
+    app->run();
+    noteLaunchStep("run");
+
+    SplashView::initSplashView();
+    SplashView::addSplashImageView(_window.get());
+    noteLaunchStep("addSplashImageView");
+    return true;
+}
+
+void AppController::didBecomeActive() {}
+
+void AppController::didEnterBackground() {
+    if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void AppController::willEnterForeground() {
+    if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}

@@ -1,0 +1,258 @@
+#include "AppControllerMain.h"
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+#include <ftw.h>
+#include <vector>
+
+#include "AppController.h"
+#include "AppDelegate.h"
+#include "core/AutoreleasePool.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerCustom.h"
+#include "core/Log.h"
+#include "core/ScriptSupport.h"
+#include "core/UserDefault.h"
+#include "platform/Application.h"
+#include "platform/GL.h"
+#include "platform/Image.h"
+#include "platform/os/AppLifecycle.h"
+#include "platform/os/Bundle.h"
+#include "platform/os/EAGLView.h"
+#include "platform/os/RunLoop.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+
+using namespace cairn;
+
+namespace appcontrollermain_cpp {
+
+std::atomic<int> g_signalBackground{0};
+std::atomic<int> g_signalForeground{0};
+std::atomic<int> g_signalTerminate{0};
+bool g_testFailed = false;
+
+void onSignal(int sig) {
+    if (sig == SIGUSR1) g_signalBackground = 1;
+    if (sig == SIGUSR2) g_signalForeground = 1;
+    if (sig == SIGTERM || sig == SIGINT) g_signalTerminate = 1;
+}
+
+bool parseInt(const std::string& s, int& out) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (*end != 0 || v < 0 || v > 100000000) return false;
+    out = static_cast<int>(v);
+    return true;
+}
+
+bool isDirectory(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
+
+// The script tests' failure function: test_fail(message).
+int luaTestFail(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    log("TEST FAILED: %s", message ? message : "(no message)");
+    g_testFailed = true;
+    return 0;
+}
+
+}  // namespace appcontrollermain_cpp
+
+const char* appUsage() {
+    return "usage: cairn-app [--bundle DIR] [--data DIR] [--size WxH] [--headless|--window]\n"
+           "                 [--frames N] [--png FILE] [--test SCRIPT.lua]\n";
+}
+
+bool parseAppArguments(const std::vector<std::string>& args, AppRunOptions& o, std::string& error) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                error = a + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--bundle") {
+            if (!value(o.bundleDir)) return false;
+        } else if (a == "--data") {
+            if (!value(o.dataDir)) return false;
+        } else if (a == "--size") {
+            if (!value(v)) return false;
+            const size_t x = v.find('x');
+            if (x == std::string::npos || !appcontrollermain_cpp::parseInt(v.substr(0, x), o.width) ||
+                !appcontrollermain_cpp::parseInt(v.substr(x + 1), o.height) || o.width < 1 || o.height < 1 ||
+                o.width > 8192 || o.height > 8192) {
+                error = "--size wants WIDTHxHEIGHT in pixels, e.g. 640x1136";
+                return false;
+            }
+        } else if (a == "--headless") {
+            o.window = false;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--frames") {
+            if (!value(v)) return false;
+            if (!appcontrollermain_cpp::parseInt(v, o.frames)) {
+                error = "--frames wants a whole number";
+                return false;
+            }
+        } else if (a == "--png") {
+            if (!value(o.pngPath)) return false;
+        } else if (a == "--test") {
+            if (!value(o.testScript)) return false;
+        } else if (a == "--help" || a == "-h") {
+            error = "";
+            return false;
+        } else {
+            error = "unknown option " + a;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeFramebufferPng(const std::string& path, int width, int height) {
+    std::vector<unsigned char> pixels(static_cast<size_t>(width) * height * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    // GL rows start at the bottom; the file's at the top.
+    std::vector<unsigned char> flipped(pixels.size());
+    const size_t row = static_cast<size_t>(width) * 4;
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&flipped[static_cast<size_t>(height - 1 - y) * row], &pixels[static_cast<size_t>(y) * row], row);
+    Image* image = new Image();
+    bool ok = image->initWithRawData(flipped.data(), static_cast<int64_t>(flipped.size()), width, height, 8, false) &&
+              image->saveToFile(path, false);
+    image->release();
+    if (!ok) log("cairn-app: could not write %s", path.c_str());
+    return ok;
+}
+
+int appMain(const AppRunOptions& options) {
+    using namespace appcontrollermain_cpp;
+    g_testFailed = false;
+    g_signalBackground = g_signalForeground = g_signalTerminate = 0;
+
+    if (!Application::getInstance()) {
+        log("cairn-app: no application object");
+        return 1;
+    }
+
+    const bool testMode = !options.testScript.empty();
+    std::string bundleDir = options.bundleDir;
+    std::string entry = "src/main.lua";
+    std::string tempData;
+    if (testMode) {
+        char* resolved = realpath(options.testScript.c_str(), nullptr);
+        if (!resolved) {
+            log("cairn-app: no test script %s", options.testScript.c_str());
+            return 1;
+        }
+        entry = resolved;
+        std::free(resolved);
+        bundleDir = entry.substr(0, entry.rfind('/') + 1);
+        char pattern[] = "/tmp/cairn-test-XXXXXX";
+        if (!mkdtemp(pattern)) {
+            log("cairn-app: no temporary data directory");
+            return 1;
+        }
+        tempData = pattern;
+    }
+    if (!isDirectory(bundleDir)) {
+        log("cairn-app: no bundle at %s", bundleDir.c_str());
+        return 1;
+    }
+    os::Bundle::setMainBundlePath(bundleDir);
+    if (!tempData.empty())
+        os::setAppDataDirectory(tempData);
+    else if (!options.dataDir.empty())
+        os::setAppDataDirectory(options.dataDir);
+    AppDelegate::setEntryScript(entry);
+
+    os::MainScreen::setPixelSize(options.width, options.height);
+    CCEAGLView::setUseWindow(options.window, "cairn");
+    os::RunLoop& loop = os::RunLoop::main();
+    loop.reset();
+    // Headless frames come as fast as they draw, each one frame period apart.
+    loop.setVirtualTime(!options.window);
+
+    struct sigaction action {};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    struct sigaction oldActions[4];
+    const int signals[4] = {SIGUSR1, SIGUSR2, SIGTERM, SIGINT};
+    for (int i = 0; i < 4; ++i) sigaction(signals[i], &action, &oldActions[i]);
+
+    os::AppLifecycle& lifecycle = os::AppLifecycle::shared();
+    lifecycle.reset();
+    loop.addSource([&lifecycle]() {
+        if (g_signalBackground.exchange(0)) lifecycle.enterBackground();
+        if (g_signalForeground.exchange(0)) lifecycle.becomeActive();
+        if (g_signalTerminate.exchange(0)) lifecycle.terminate();
+    });
+
+    if (testMode) {
+        if (LuaEngine* engine = LuaEngine::getInstance())
+            lua_register(engine->getLuaStack()->getLuaState(), "test_fail", luaTestFail);
+    }
+
+    int status = 0;
+    {
+        AppController controller;
+        lifecycle.setDelegate(&controller);
+        const bool launched = lifecycle.launch();
+        if (!launched) {
+            log("cairn-app: the GL surface could not be made; nothing can run");
+            status = 1;
+        } else if (AppDelegate::entryScriptFailed()) {
+            log("cairn-app: %s failed (the error is above)", entry.c_str());
+            status = 1;
+        } else {
+            int frames = options.frames;
+            if (frames < 0) frames = options.window ? 0 : (testMode ? 3 : 60);
+            int drawn = 0;
+            const std::string png = options.pngPath;
+            const int w = options.width, h = options.height;
+            Director* director = Director::getInstance();
+            if (frames > 0) {
+                director->getEventDispatcher()->addCustomEventListener(
+                    Director::EVENT_AFTER_DRAW, [&drawn, frames, png, w, h, &status, &loop](EventCustom*) {
+                        if (++drawn < frames) return;
+                        if (!png.empty() && !writeFramebufferPng(png, w, h)) status = 1;
+                        loop.stop();
+                    });
+            }
+            lifecycle.becomeActive();
+            loop.run();
+            if (testMode && g_testFailed) status = 1;
+        }
+
+        // Termination: the Director ends (user defaults are written as it
+        // goes), then the script engine.
+        Director* director = Director::getInstance();
+        director->end();
+        director->mainLoop();
+        UserDefault::destroyInstance();
+        ScriptEngineManager::destroyInstance();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        lifecycle.setDelegate(nullptr);
+    }
+    loop.reset();
+    for (int i = 0; i < 4; ++i) sigaction(signals[i], &oldActions[i], nullptr);
+    if (!tempData.empty()) nftw(tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    if (testMode) log(status == 0 ? "TEST PASSED: %s" : "TEST FAILED: %s", entry.c_str());
+    return status;
+}

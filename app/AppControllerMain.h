@@ -1,0 +1,30 @@
+#pragma once
+// The Linux program around the application delegate: options, the
+// lifecycle from launch to termination, frame counting, the PNG of the
+// last frame and the script-test mode. main() parses the flags and calls
+// `appMain`; tests call it in-process.
+#include <string>
+#include <vector>
+
+struct AppRunOptions {
+    std::string bundleDir = "examples/demo";
+    std::string dataDir;  // empty: the user's data home
+    int width = 640;      // surface pixels
+    int height = 1136;
+    bool window = false;
+    int frames = -1;  // frames to draw before quitting; -1: headless 60, windowed until closed
+    std::string pngPath;
+    std::string testScript;  // the test mode's entry script
+};
+
+// False with a message for the user when the flags do not parse.
+bool parseAppArguments(const std::vector<std::string>& args, AppRunOptions& options, std::string& error);
+const char* appUsage();
+
+// 0 when the bundle ran (and, in test mode, the script passed); 1 when it
+// could not launch, its entry script failed, a test failed or the PNG could
+// not be written.
+int appMain(const AppRunOptions& options);
+
+// Writes the current framebuffer (width x height pixels) as a PNG.
+bool writeFramebufferPng(const std::string& path, int width, int height);

@@ -1,0 +1,143 @@
+#include "AppDelegate.h"
+
+#include <cstdint>
+
+#include "AppController.h"
+#include "AppDelegateNatives.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/ScriptSupport.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "scripting/lua-bindings/manual/GameGlobalsNatives.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
+#include "scripting/lua-bindings/manual/lua_game_globals.h"
+
+using namespace cairn;
+
+namespace appdelegate_cpp {
+
+// The key and sign are never stored whole; whoever enciphers the scripts
+// builds them from the same table (the packed store's defaults are the
+// same values).
+const uint32_t kAlphabet[62] = {
+    'Q', 'w', '3', 'e', 'R', 't', 'Y', '7', 'u', 'I', 'o', 'P', 'a', 'S', '1', 'd', 'F', 'g', 'H', 'j', 'K',
+    '9', 'l', 'Z', 'x', 'C', 'v', 'B', '5', 'n', 'M', 'q', 'W', 'E', 'r', '0', 'T', 'y', 'U', 'i', 'O', 'p',
+    'A', 's', 'D', '2', 'f', 'G', 'h', 'J', 'k', 'L', '4', 'z', 'X', 'c', 'V', 'b', 'N', '6', 'm', '8',
+};
+const uint32_t kSeeds[20] = {17, 42, 5, 88, 23, 61, 9, 34, 70, 12, 47, 3, 29, 56, 14, 81, 38, 7, 65, 20};
+const uint32_t kKeyStart = 19, kKeyAddend = 7;
+const uint32_t kSignStart = 31, kSignAddend = 11;
+
+std::string build(const uint32_t* seeds, size_t count, uint32_t start, uint32_t addend) {
+    std::string out;
+    uint32_t running = start;
+    for (size_t i = 0; i < count; ++i) {
+        out += static_cast<char>(kAlphabet[(running + seeds[i]) % 62]);
+        running = seeds[i] + static_cast<uint32_t>(i) + addend;
+    }
+    return out;
+}
+
+bool g_keyOverridden = false;
+std::string g_key;
+std::string g_sign;
+std::string g_entryScript = "src/main.lua";
+bool g_entryScriptFailed = false;
+
+int isSimulator(lua_State* L) {
+    lua_pushnumber(L, 0);
+    return 1;
+}
+
+}  // namespace appdelegate_cpp
+
+AppDelegate::AppDelegate() {}
+
+AppDelegate::~AppDelegate() {}
+
+void AppDelegate::setScriptKeyAndSign(const std::string& key, const std::string& sign) {
+    appdelegate_cpp::g_keyOverridden = true;
+    appdelegate_cpp::g_key = key;
+    appdelegate_cpp::g_sign = sign;
+}
+
+void AppDelegate::resetScriptKeyAndSign() {
+    appdelegate_cpp::g_keyOverridden = false;
+    appdelegate_cpp::g_key.clear();
+    appdelegate_cpp::g_sign.clear();
+}
+
+void AppDelegate::scriptKeyAndSign(std::string& key, std::string& sign) {
+    using namespace appdelegate_cpp;
+    if (g_keyOverridden) {
+        key = g_key;
+        sign = g_sign;
+        return;
+    }
+    key = build(kSeeds, 12, kKeyStart, kKeyAddend);
+    sign = build(kSeeds + 12, 8, kSignStart, kSignAddend);
+}
+
+void AppDelegate::setEntryScript(const std::string& path) { appdelegate_cpp::g_entryScript = path; }
+
+const std::string& AppDelegate::entryScript() { return appdelegate_cpp::g_entryScript; }
+
+bool AppDelegate::entryScriptFailed() { return appdelegate_cpp::g_entryScriptFailed; }
+
+void AppDelegate::initGLContextAttrs() {
+    GLContextAttrs attrs = {8, 8, 8, 8, 24, 8, 0};
+    GLView::setGLContextAttrs(attrs);
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    AppController::noteLaunchStep("applicationDidFinishLaunching");
+    appdelegate_cpp::g_entryScriptFailed = true;
+    GameGlobalsNatives::set(new AppDelegateNatives());
+
+    // The device id exists before any script runs.
+    GameGlobalsNatives::get()->getMachineCode();
+    AppController::noteLaunchStep("getMachineCode");
+
+    Director::getInstance()->setAnimationInterval(1.0f / 60);
+    AppController::noteLaunchStep("setAnimationInterval");
+
+    LuaEngine* engine = LuaEngine::getInstance();
+    ScriptEngineManager::getInstance()->setScriptEngine(engine);
+    AppController::noteLaunchStep("setScriptEngine");
+
+    LuaStack* stack = engine->getLuaStack();
+    lua_State* L = stack->getLuaState();
+    lua_module_register(L);
+    AppController::noteLaunchStep("lua_module_register");
+    register_extra_lua_extensions(L);
+    AppController::noteLaunchStep("register_extra_lua_extensions");
+    register_game_lua_globals(L);
+    AppController::noteLaunchStep("register_game_lua_globals");
+    lua_register(L, "isSimulator", appdelegate_cpp::isSimulator);
+    AppController::noteLaunchStep("isSimulator");
+
+    std::string key, sign;
+    scriptKeyAndSign(key, sign);
+    stack->setXXTEAKeyAndSign(key.data(), static_cast<int>(key.size()), sign.data(), static_cast<int>(sign.size()));
+    AppController::noteLaunchStep("setXXTEAKeyAndSign");
+
+    FileUtils* files = FileUtils::getInstance();
+    for (const char* path : {"src/64bit", "assets", "src", "res"}) files->addSearchPath(path, false);
+    AppController::noteLaunchStep("addSearchPath");
+
+    AppController::noteLaunchStep("executeScriptFile");
+    appdelegate_cpp::g_entryScriptFailed = engine->executeScriptFile(entryScript().c_str()) != 0;
+    return !appdelegate_cpp::g_entryScriptFailed;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    Director::getInstance()->stopAnimation();
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("APP_ENTER_BACKGROUND_EVENT");
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    Director::getInstance()->startAnimation();
+    Director::getInstance()->getEventDispatcher()->dispatchCustomEvent("APP_ENTER_FOREGROUND_EVENT");
+}

@@ -1,0 +1,25 @@
+// cairn-app: runs a bundle (default examples/demo) headless or in a window,
+// or a script test with --test.
+#include <string>
+#include <vector>
+
+#include "AppControllerMain.h"
+#include "AppDelegate.h"
+#include "core/Log.h"
+
+namespace {
+// The application object exists before main() runs.
+AppDelegate s_sharedApplication;
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    AppRunOptions options;
+    std::string error;
+    if (!parseAppArguments(args, options, error)) {
+        if (!error.empty()) cairn::log("cairn-app: %s", error.c_str());
+        cairn::log("%s", appUsage());
+        return error.empty() ? 0 : 2;
+    }
+    return appMain(options);
+}
