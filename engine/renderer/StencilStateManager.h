@@ -1,0 +1,58 @@
+#pragma once
+// Stencil-masked drawing for clipping. Each open clipping layer owns one
+// stencil bit (layer n, bit n): before the stencil is drawn the manager
+// saves the GL stencil state and clears its bit, the stencil then sets the
+// bit where it draws, the clipped children draw only where this bit and
+// the bits of every enclosing layer are set, and afterwards the saved state
+// comes back. The three steps run from custom commands in draw order.
+//
+// Layers nested deeper than the stencil buffer has bits cannot be given a
+// bit: such a layer logs once, draws its stencil nowhere and leaves its
+// children clipped by the enclosing layers only.
+
+#include "platform/GL.h"
+
+namespace cairn {
+
+class StencilStateManager {
+public:
+    StencilStateManager();
+    StencilStateManager(const StencilStateManager&) = delete;
+    StencilStateManager& operator=(const StencilStateManager&) = delete;
+
+    // Kept for the owner (the clipping node chooses its program by it).
+    void setAlphaThreshold(GLfloat alphaThreshold) { _alphaThreshold = alphaThreshold; }
+    GLfloat getAlphaThreshold() const { return _alphaThreshold; }
+    // Clip to the outside of the stencil instead of the inside.
+    void setInverted(bool inverted) { _inverted = inverted; }
+    bool isInverted() const { return _inverted; }
+
+    void onBeforeVisit();
+    void onAfterDrawStencil();
+    void onAfterVisit();
+
+private:
+    void drawFullScreenQuadClearStencil();
+
+    GLfloat _alphaThreshold = 1.0f;
+    bool _inverted = false;
+    GLboolean _currentStencilEnabled = GL_FALSE;
+    GLuint _currentStencilWriteMask = ~0u;
+    GLenum _currentStencilFunc = GL_ALWAYS;
+    GLint _currentStencilRef = 0;
+    GLuint _currentStencilValueMask = ~0u;
+    GLenum _currentStencilFail = GL_KEEP;
+    GLenum _currentStencilPassDepthFail = GL_KEEP;
+    GLenum _currentStencilPassDepthPass = GL_KEEP;
+    GLboolean _currentDepthWriteMask = GL_TRUE;
+    GLuint _mask_layer_le = 0;
+    GLuint _mask_layer = 0;
+    // This layer had no stencil bit left.
+    bool _overflow = false;
+    bool _overflowLogged = false;
+
+    // Open layers of all managers; -1 when no clipping is active.
+    static GLint s_layer;
+};
+
+}  // namespace cairn
