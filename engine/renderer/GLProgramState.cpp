@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "core/Configuration.h"
 #include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -446,10 +445,9 @@ bool GLProgramState::textureUnitFor(const std::string& uniformName, GLuint* unit
     // Units past the state cache's records (or the device's units) cannot
     // be bound: refuse the sampler rather than bind on a unit GL rejects.
     int limit = glprogramstate_detail::kStateCacheTextureUnits;
-    if (Configuration* configuration = Configuration::getInstance()) {
-        const int deviceUnits = configuration->getMaxTextureUnits();
-        if (deviceUnits > 0) limit = std::min(limit, deviceUnits);
-    }
+    GLint deviceUnits = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &deviceUnits);
+    if (deviceUnits > 0) limit = std::min(limit, static_cast<int>(deviceUnits));
     if (_textureUnitIndex < 0 || _textureUnitIndex >= limit) {
         log("GLProgramState: no texture unit left for sampler \"%s\" (unit %d, %d units available)",
             uniformName.c_str(), _textureUnitIndex, limit);
