@@ -17,7 +17,8 @@ namespace {
 const char* const kObjects =
     "node = cc.Node:create(); child = cc.Node:create(); touch = cc.Touch:new(); ev = cc.Event:new(6)\n"
     "director = cc.Director:getInstance(); scene = cc.Scene:create()\n"
-    "m16 = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1}\n";
+    "m16 = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1}\n"
+    "tex = cc.Texture2D and cc.Texture2D:new()\n";
 
 std::string member(const char* name, int argc, int expected) {
     return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
@@ -84,6 +85,12 @@ TEST_F(FamilyTest, WrongCountsAndBadArgumentsPerForm) {
         {"cc.Touch.setTouchInfo", "touch:setTouchInfo(1, 'a', 2)", member("cc.Touch:setTouchInfo", 3, 3)},
         {"cc.Director.mainLoop", "director:mainLoop({})", member("cc.Director:mainLoop", 1, 0)},
         {"cc.Scene.render", "scene:render(nil, m16, {})", member("cc.Scene:render", 3, 2)},
+        {"cc.Texture2D.initWithString", "tex:initWithString({}, 'Arial', 12)",
+         member("cc.Texture2D:initWithString", 3, 3)},
+        {"cc.Texture2D.getBitsPerPixelForFormat", "tex:getBitsPerPixelForFormat({})",
+         member("cc.Texture2D:getBitsPerPixelForFormat", 1, 0)},
+        {"cc.Texture2D.new", "cc.Texture2D:new(1)", member("cc.Texture2D:Texture2D", 1, 0)},
+        {"cc.Component.create", "cc.Component.create()", staticOne("cc.Component:create", -1, 0)},
         // Statics: the class table is not an argument; a dot call counts -1.
         {"cc.Node.create", "cc.Node.create()", staticOne("cc.Node:create", -1, 0)},
         {"cc.Director.getInstance", "cc.Director:getInstance(1)", staticOne("cc.Director:getInstance", 1, 0)},
@@ -126,6 +133,8 @@ TEST_F(FamilyTest, ReceiversAreCheckedBeforeTheEngineIsReached) {
         {"cc.Node.setTag", "cc.Node.setTag(5, 1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
         {"cc.Node.setTag", "cc.Node.setTag(touch, 1)",
          "invalid 'self' in function 'lua_cairn_Node_setTag': expected cc.Node, got cc.Touch"},
+        {"cc.Texture2D.new", "cc.Node.setTag(tex, 1)",
+         "invalid 'self' in function 'lua_cairn_Node_setTag': expected cc.Node, got cc.Texture2D"},
         {"cc.Node.getChildren", "cc.Node.getChildren(ev)",
          "invalid 'self' in function 'lua_cairn_Node_getChildren': expected cc.Node, got cc.Event"},
         // A scene is a node; a node is not a scene.
@@ -182,6 +191,20 @@ TEST_F(FamilyTest, ResultsSelfAndStatics) {
     EXPECT_EQ(eval("", "cc.EventKeyboard:new(5, true):getType()"), "1");
     EXPECT_EQ(eval("", "tolua.type(cc.EventTouch:new())"), "cc.EventTouch");
     EXPECT_EQ(eval("", "ev:getCurrentTarget()"), "nil");
+    if (bound("cc.Component.create")) {
+        EXPECT_EQ(eval("local c = cc.Component:create()", "tolua.type(c) .. tostring(c:getOwner())"),
+                  "cc.Componentnil");
+        EXPECT_EQ(eval("local c = cc.Component:create():setName('brain')", "c:getName()"), "brain");
+    }
+    if (bound("cc.Texture2D.new")) {
+        EXPECT_EQ(eval("", "tolua.type(tex) .. tex:getPixelsWide()"), "cc.Texture2D0");
+        // A void static returns the class table.
+        EXPECT_EQ(eval("old = cc.Texture2D:getDefaultAlphaPixelFormat()",
+                       "cc.Texture2D:setDefaultAlphaPixelFormat(2) == cc.Texture2D"),
+                  "true");
+        EXPECT_EQ(eval("", "cc.Texture2D:getDefaultAlphaPixelFormat()"), "2");
+        ASSERT_EQ(run("cc.Texture2D:setDefaultAlphaPixelFormat(old)"), "");
+    }
 }
 
 TEST_F(FamilyTest, DirectorFontSwitches) {

@@ -19,6 +19,13 @@ void* checkedSelf(lua_State* L, const char* luaType, const char* wrapper, bool k
                    wrapper);
         return nullptr;
     }
+    // Fast path: the receiver's metatable is the class's own.
+    if (lua_getmetatable(L, 1)) {
+        luaL_getmetatable(L, luaType);
+        bool exact = lua_rawequal(L, -1, -2) != 0;
+        lua_pop(L, 2);
+        if (exact) return ptr;
+    }
     if (!isUserdataOf(L, 1, luaType)) {
         luaL_error(L, "invalid 'self' in function '%s': expected %s, got %s", wrapper, luaType, tolua_typename(L, 1));
         return nullptr;
