@@ -1,9 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
 
+#include "core/DataMD5.h"
 #include "core/LanguageType.h"
 
 namespace cairn {
+
+class Node;
 
 // The smallest power of two that is at least x, for 1 <= x <= 2^30; 0 for
 // x <= 0 and for x above 2^30 (no power of two fits).
@@ -24,6 +30,26 @@ int64_t getTimeInMilliseconds();
 // Only the first two characters count, so "zh-Hans" and "zh-Hant" both give
 // CHINESE. Unknown codes and null give ENGLISH.
 LanguageType getLanguageTypeByISO2(const char* code);
+
+// Captures the frame at the end of the next frame's drawing and writes it
+// to `filename` (under the writable path unless absolute): PNG when the
+// name contains ".png", JPEG otherwise. The callback gets the outcome and
+// the path on the main thread. A request made while another is pending is
+// dropped and its callback never called.
+void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename);
+// The capture itself; runs inside the frame, after the scene was drawn.
+void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename);
+
+// Every node that `node.enumerateChildren` matches with the pattern, in
+// the order it finds them.
+std::vector<Node*> findChildren(const Node& node, const std::string& name);
+// The first node named `name` below `levelRoot`, direct children before
+// deeper ones; null for a null root or an empty name.
+Node* findChild(Node* levelRoot, const std::string& name);
+
+// MD5 of the file's contents as 32 lower-case hexadecimal digits; the
+// empty text for an unreadable or empty file.
+std::string getFileMD5Hash(const std::string& filename);
 
 }  // namespace utils
 }  // namespace cairn

@@ -92,6 +92,9 @@ public:
     void setClearColor(const Color4F& color) { _clearColor = color; }
     const Color4F& getClearColor() const { return _clearColor; }
     void setDepthTest(bool enable);
+    // Whether a node of `size` under model-view `transform` may show on
+    // screen; defined with the cameras, which it consults.
+    bool checkVisibility(const Mat4& transform, const Size& size);
     bool isDepthTest() const { return _isDepthTestFor2D; }
 
     void addDrawnBatches(size_t number) { _drawnBatches += number; }

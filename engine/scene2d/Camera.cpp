@@ -1,12 +1,16 @@
 #include "scene2d/Camera.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 
 #include "core/Director.h"
 #include "core/Quaternion.h"
+#include "core/Vec4.h"
 #include "platform/GL.h"
+#include "platform/GLView.h"
+#include "renderer/Renderer.h"
 #include "scene2d/Scene.h"
 
 namespace cairn {
@@ -16,7 +20,7 @@ experimental::Viewport Camera::_defaultViewport;
 
 Camera::Camera() {}
 
-Camera::~Camera() {}
+Camera::~Camera() { CC_SAFE_RELEASE_NULL(_fbo); }
 
 Camera* Camera::create() {
     auto* camera = new (std::nothrow) Camera();
@@ -141,6 +145,75 @@ const Mat4& Camera::getViewProjectionMatrix() const {
     return _viewProjection;
 }
 
+float Camera::getDepthInView(const Mat4& transform) const {
+    const Mat4 view = getNodeToWorldTransform().getInversed();
+    const float* v = view.m;
+    const float* t = transform.m;
+    return -(v[2] * t[12] + v[6] * t[13] + v[10] * t[14] + v[14]);
+}
+
+Vec2 Camera::project(const Vec3& src) const {
+    const Size& size = Director::getInstance()->getWinSize();
+    Vec4 clip;
+    getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
+    const float ndcX = clip.x / clip.w;
+    const float ndcY = clip.y / clip.w;
+    return Vec2((ndcX + 1.0f) * 0.5f * size.width, (1.0f - (ndcY + 1.0f) * 0.5f) * size.height);
+}
+
+Vec2 Camera::projectGL(const Vec3& src) const {
+    const Size& size = Director::getInstance()->getWinSize();
+    Vec4 clip;
+    getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
+    const float ndcX = clip.x / clip.w;
+    const float ndcY = clip.y / clip.w;
+    return Vec2((ndcX + 1.0f) * 0.5f * size.width, (ndcY + 1.0f) * 0.5f * size.height);
+}
+
+namespace camera_cpp {
+// Window point (x across, y as given, z in -1..1) to world space.
+Vec3 unprojectNormalized(const Mat4& viewProjection, float x, float y, float z) {
+    Vec4 screen(2.0f * x - 1.0f, 2.0f * y - 1.0f, 2.0f * z - 1.0f, 1.0f);
+    viewProjection.getInversed().transformVector(screen, &screen);
+    if (screen.w != 0.0f) {
+        screen.x /= screen.w;
+        screen.y /= screen.w;
+        screen.z /= screen.w;
+    }
+    return Vec3(screen.x, screen.y, screen.z);
+}
+
+// x, y and z of m × (p, 1).
+Vec3 transformPoint(const Mat4& m, const Vec3& p) {
+    const Vec4 r = m * Vec4(p.x, p.y, p.z, 1.0f);
+    return Vec3(r.x, r.y, r.z);
+}
+}  // namespace camera_cpp
+
+Vec3 Camera::unproject(const Vec3& src) const {
+    Vec3 dst;
+    unproject(Director::getInstance()->getWinSize(), &src, &dst);
+    return dst;
+}
+
+Vec3 Camera::unprojectGL(const Vec3& src) const {
+    Vec3 dst;
+    unprojectGL(Director::getInstance()->getWinSize(), &src, &dst);
+    return dst;
+}
+
+void Camera::unproject(const Size& size, const Vec3* src, Vec3* dst) const {
+    if (!src || !dst) return;
+    *dst = camera_cpp::unprojectNormalized(getViewProjectionMatrix(), src->x / size.width,
+                                           (size.height - src->y) / size.height, src->z);
+}
+
+void Camera::unprojectGL(const Size& size, const Vec3* src, Vec3* dst) const {
+    if (!src || !dst) return;
+    *dst =
+        camera_cpp::unprojectNormalized(getViewProjectionMatrix(), src->x / size.width, src->y / size.height, src->z);
+}
+
 void Camera::setAdditionalProjection(const Mat4& mat) {
     _projection = mat * _projection;
     getViewProjectionMatrix();
@@ -152,9 +225,18 @@ void Camera::setDepth(int8_t depth) {
     if (_scene) _scene->setCameraOrderDirty();
 }
 
-// Cameras without a frame buffer draw after those with one; until cameras
-// can carry frame buffers every camera sorts in that last band.
-int Camera::getRenderOrder() const { return 127 * 256 + _depth; }
+// Cameras without a frame buffer draw after those with one.
+int Camera::getRenderOrder() const {
+    const int band = _fbo ? static_cast<int>(_fbo->getFBO()) * 256 : 127 * 256;
+    return band + _depth;
+}
+
+void Camera::setFrameBufferObject(experimental::FrameBuffer* fbo) {
+    CC_SAFE_RETAIN(fbo);
+    CC_SAFE_RELEASE(_fbo);
+    _fbo = fbo;
+    if (_scene) _scene->setCameraOrderDirty();
+}
 
 void Camera::setScene(Scene* scene) {
     if (_scene == scene) return;
@@ -193,17 +275,78 @@ void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 
 void Camera::apply() {
     _viewProjectionUpdated = _transformUpdated;
+    applyFrameBufferObject();
     applyViewport();
 }
 
-void Camera::restore() { restoreViewport(); }
+void Camera::restore() {
+    restoreFrameBufferObject();
+    restoreViewport();
+}
+
+void Camera::applyFrameBufferObject() {
+    if (_fbo) _fbo->applyFBO();
+}
+
+void Camera::restoreFrameBufferObject() {
+    if (_fbo) _fbo->restoreFBO();
+}
 
 void Camera::applyViewport() {
     glGetIntegerv(GL_VIEWPORT, _oldViewport);
-    glViewport(static_cast<GLint>(_defaultViewport._left), static_cast<GLint>(_defaultViewport._bottom),
-               static_cast<GLsizei>(_defaultViewport._width), static_cast<GLsizei>(_defaultViewport._height));
+    if (_fbo) {
+        // The only frame buffer there is wraps the view's own, so its size
+        // is the view's frame size in pixels.
+        Size size;
+        if (GLView* view = Director::getInstance()->getOpenGLView()) size = view->getFrameSize();
+        glViewport(
+            static_cast<GLint>(_viewport._left * size.width), static_cast<GLint>(_viewport._bottom * size.height),
+            static_cast<GLsizei>(_viewport._width * size.width), static_cast<GLsizei>(_viewport._height * size.height));
+    } else {
+        glViewport(static_cast<GLint>(_defaultViewport._left), static_cast<GLint>(_defaultViewport._bottom),
+                   static_cast<GLsizei>(_defaultViewport._width), static_cast<GLsizei>(_defaultViewport._height));
+    }
 }
 
 void Camera::restoreViewport() { glViewport(_oldViewport[0], _oldViewport[1], _oldViewport[2], _oldViewport[3]); }
+
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
+                         Vec3* hitPoint) {
+    if (camera == nullptr || rect.size.width <= 0 || rect.size.height <= 0) return false;
+    const Vec3 nearPoint = camera_cpp::transformPoint(worldToLocal, camera->unprojectGL(Vec3(point.x, point.y, -1.0f)));
+    const Vec3 farPoint = camera_cpp::transformPoint(worldToLocal, camera->unprojectGL(Vec3(point.x, point.y, 1.0f)));
+    const Vec3 direction = farPoint - nearPoint;
+    const Vec3 a(rect.origin.x, rect.origin.y, 0);
+    const Vec3 b = Vec3(rect.origin.x + rect.size.width, rect.origin.y, 0) - a;
+    const Vec3 c = Vec3(rect.origin.x, rect.origin.y + rect.size.height, 0) - a;
+    Vec3 normal;
+    Vec3::cross(b, c, &normal);
+    const float along = normal.dot(direction);
+    if (along == 0.0f) return false;
+    const float t = (normal.dot(a) - normal.dot(nearPoint)) / along;
+    const Vec3 hit = nearPoint + direction * t;
+    if (hitPoint) *hitPoint = hit;
+    return rect.containsPoint(Vec2(hit.x, hit.y));
+}
+
+// The Renderer's culling of sprites and labels. Only the running scene's
+// default camera culls; under any other visiting camera everything counts
+// as visible.
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+    Director* director = Director::getInstance();
+    Scene* scene = director->getRunningScene();
+    if (!scene || scene->getDefaultCamera() != Camera::getVisitingCamera()) return true;
+    const Vec2 origin = director->getVisibleOrigin();
+    const Size visible = director->getVisibleSize();
+    const float hx = size.width * 0.5f;
+    const float hy = size.height * 0.5f;
+    const Vec3 centre = camera_cpp::transformPoint(transform, Vec3(hx, hy, 0.0f));
+    const Vec2 screen = scene->getDefaultCamera()->projectGL(centre);
+    const float* m = transform.m;
+    const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
+    const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    const Rect bounds(origin.x - ex, origin.y - ey, visible.width + ex * 2, visible.height + ey * 2);
+    return bounds.containsPoint(screen);
+}
 
 }  // namespace cairn

@@ -47,6 +47,22 @@ public:
 
     void lookAt(const Vec3& target, const Vec3& up = Vec3(0, 1, 0));
 
+    // The distance in front of this camera of the translation of
+    // `transform`.
+    float getDepthInView(const Mat4& transform) const;
+
+    // World points to window points in UI coordinates (origin top-left) or
+    // GL coordinates (origin bottom-left). A point on the camera's plane
+    // gives non-finite coordinates.
+    Vec2 project(const Vec3& src) const;
+    Vec2 projectGL(const Vec3& src) const;
+    // Window points (z from -1 at the near plane to 1 at the far plane) back
+    // to world points, against the Director's window size or `size`.
+    Vec3 unproject(const Vec3& src) const;
+    Vec3 unprojectGL(const Vec3& src) const;
+    void unproject(const Size& size, const Vec3* src, Vec3* dst) const;
+    void unprojectGL(const Size& size, const Vec3* src, Vec3* dst) const;
+
     const Mat4& getProjectionMatrix() const { return _projection; }
     const Mat4& getViewMatrix() const;
     const Mat4& getViewProjectionMatrix() const;
@@ -56,11 +72,18 @@ public:
 
     void setScene(Scene* scene);
 
+    // Retained; null renders into the current target.
+    void setFrameBufferObject(experimental::FrameBuffer* fbo);
+    experimental::FrameBuffer* getFrameBufferObject() const { return _fbo; }
+    // Fractions of the frame buffer; used only with a frame buffer.
     void setViewport(const experimental::Viewport& viewport) { _viewport = viewport; }
-    // Makes the camera's viewport current (and its frame buffer once
-    // cameras can have one); restore puts back what apply found.
+    const experimental::Viewport& getViewport() const { return _viewport; }
+    // Makes the camera's frame buffer and viewport current; restore puts
+    // back what apply found.
     void apply();
     void restore();
+    void applyFrameBufferObject();
+    void restoreFrameBufferObject();
     void applyViewport();
     void restoreViewport();
 
@@ -88,6 +111,7 @@ protected:
     unsigned short _cameraFlag = 1;
     int8_t _depth = -1;
     experimental::Viewport _viewport;
+    experimental::FrameBuffer* _fbo = nullptr;
     int _oldViewport[4] = {0, 0, 0, 0};
 
     // Set by the scene for each camera pass and by the touch dispatch for
@@ -98,5 +122,13 @@ protected:
     friend class Scene;
     friend class EventDispatcher;
 };
+
+// Whether the screen point (GL window coordinates), cast as a ray through
+// `camera`, meets the rectangle in the plane z = 0 of the node that
+// `worldToLocal` leads into. The hit point, in that node's space, goes to
+// `hitPoint` when it is not null. False without a camera, for an empty
+// rectangle and for a ray parallel to the plane.
+bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
+                         Vec3* hitPoint);
 
 }  // namespace cairn

@@ -1,122 +1,30 @@
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "core/AutoreleasePool.h"
+#include "SceneGraphTestSupport.h"
 #include "core/Director.h"
 #include "core/Scheduler.h"
-#include "core/ScriptSupport.h"
-#include "platform/GL.h"
-#include "platform/GLView.h"
 #include "scene2d/Camera.h"
+#include "scene2d/Component.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
+#include "support/TestSupport.h"
 
 using namespace cairn;
+using namespace cairn::sgtest;
 
 namespace {
 
-std::vector<std::string> g_nodeLog;
-
-// Records the node events that reach the script engine.
-class NodeTestEngine : public ScriptEngineProtocol {
-public:
-    ccScriptType getScriptType() override { return kScriptTypeLua; }
-    void removeScriptObjectByObject(Ref*) override {}
-    void removeScriptHandler(int handler) override {
-        g_nodeLog.push_back("release handler " + std::to_string(handler));
-    }
-    int reallocateScriptHandler(int h) override { return h; }
-    int executeString(const char*) override { return 0; }
-    int executeScriptFile(const char*) override { return 0; }
-    int executeGlobalFunction(const char*) override { return 0; }
-    int sendEvent(ScriptEvent* event) override {
-        if (event->type == kNodeEvent) {
-            auto* data = static_cast<BasicScriptData*>(event->data);
-            static const char* names[] = {"enter", "exit", "enterTransitionFinish", "exitTransitionStart", "cleanup"};
-            g_nodeLog.push_back(static_cast<Node*>(data->nativeObject)->getName() + " " +
-                                names[*static_cast<int*>(data->value)]);
-        } else if (event->type == kScheduleEvent) {
-            auto* data = static_cast<SchedulerScriptData*>(event->data);
-            g_nodeLog.push_back("lua update " + std::to_string(data->handler));
-        }
-        return 1;
-    }
-    bool handleAssert(const char*) override { return false; }
-    bool parseConfig(ConfigType, const char*) override { return false; }
-};
-
-class DrawLogNode : public Node {
-public:
-    static DrawLogNode* create(const std::string& name, int z = 0) {
-        auto* node = new DrawLogNode();
-        node->init();
-        node->setName(name);
-        node->setLocalZOrder(z);
-        node->autorelease();
-        return node;
-    }
-    void draw(Renderer*, const Mat4&, uint32_t) override { g_nodeLog.push_back("draw " + getName()); }
-    void update(float) override { g_nodeLog.push_back("update " + getName()); }
-};
-
-class NodeTestView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
-class NodeTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        _oldTable = gl::install(gl::nullTable());
-        g_nodeLog.clear();
-        director = Director::getInstance();
-    }
-    void TearDown() override {
-        // Nodes must not outlive the Director they were made under.
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        director->end();
-        director->mainLoop();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        ScriptEngineManager::destroyInstance();
-        gl::install(_oldTable);
-    }
-    void useView(float w, float h) {
-        auto* view = new NodeTestView();
-        view->setFrameSize(w, h);
-        view->setDesignResolutionSize(w, h, ResolutionPolicy::STRETCH);
-        director->setOpenGLView(view);
-        view->release();
-    }
-    Director* director = nullptr;
-
-private:
-    gl::Table _oldTable;
-};
-
-void expectMatrixNear(const Mat4& a, const Mat4& b) {
-    for (int i = 0; i < 16; ++i) EXPECT_NEAR(a.m[i], b.m[i], 1e-4f * std::max(1.0f, std::fabs(b.m[i]))) << i;
-}
-
-std::vector<std::string> childNames(Node* parent) {
-    std::vector<std::string> names;
-    for (Node* child : parent->getChildren()) names.push_back(child->getName());
-    return names;
-}
+using NodeTest = SceneGraphTest;
 
 TEST_F(NodeTest, ChildrenSortByLocalZOrderThenArrival) {
     Node* parent = Node::create();
-    for (auto [name, z] : std::vector<std::pair<std::string, int>>{{"a", 1}, {"b", -1}, {"c", 1}, {"d", 0}}) {
-        Node* child = Node::create();
-        child->setName(name);
-        parent->addChild(child, z);
-    }
+    for (auto [name, z] : std::vector<std::pair<std::string, int>>{{"a", 1}, {"b", -1}, {"c", 1}, {"d", 0}})
+        parent->addChild(namedNode(name), z);
     parent->sortAllChildren();
     EXPECT_EQ(childNames(parent), (std::vector<std::string>{"b", "d", "a", "c"}));
 
@@ -132,174 +40,542 @@ TEST_F(NodeTest, ChildrenSortByLocalZOrderThenArrival) {
     parent->getChildByName("d")->_setLocalZOrder(5);
     parent->sortAllChildren();
     EXPECT_EQ(childNames(parent).front(), "d");
-    EXPECT_EQ(parent->getChildByTag(Node::INVALID_TAG)->getName(), "d");
+    EXPECT_EQ(parent->getChildByName("d")->getLocalZOrder(), 5);
+    // Negative z-orders survive the packing into the key.
+    parent->getChildByName("c")->setLocalZOrder(-7);
+    EXPECT_EQ(parent->getChildByName("c")->getLocalZOrder(), -7);
 
+    EXPECT_EQ(parent->getChildByTag(Node::INVALID_TAG)->getName(), "d");
     parent->removeChildByName("missing");
+    parent->removeChildByTag(99);
     parent->removeChild(Node::create());
     EXPECT_EQ(parent->getChildrenCount(), 4);
 }
 
+TEST_F(NodeTest, AddChildRefusesNullAndChildrenOfAnotherParent) {
+    test::LogCapture logs;
+    Node* first = Node::create();
+    Node* second = Node::create();
+    Node* child = namedNode("c");
+    first->addChild(child, 0, 7);
+    second->addChild(child);
+    second->addChild(nullptr);
+    EXPECT_EQ(second->getChildrenCount(), 0);
+    EXPECT_EQ(child->getParent(), first);
+    EXPECT_EQ(child->getTag(), 7);
+    EXPECT_TRUE(logs.contains("already has a parent"));
+    EXPECT_TRUE(logs.contains("null"));
+}
+
 TEST_F(NodeTest, LifecycleOrderAndScriptEvents) {
-    ScriptEngineManager::getInstance()->setScriptEngine(new NodeTestEngine());
-    Node* root = Node::create();
-    root->setName("root");
-    Node* child = Node::create();
-    child->setName("child");
-    child->setOnEnterCallback([] { g_nodeLog.push_back("child callback"); });
+    useScriptEngine();
+    const int attachedBefore = Node::getAttachedNodeCount();
+    Node* root = namedNode("root");
+    Node* child = namedNode("child");
+    child->setOnEnterCallback([] { note("child callback"); });
+    root->setOnEnterCallback([root] {
+        // Added during the parent's onEnter, before its transition
+        // finished: the loop over the children enters it once.
+        note("root callback");
+        root->addChild(namedNode("early"));
+    });
     root->addChild(child);
 
     root->onEnter();
+    EXPECT_EQ(Node::getAttachedNodeCount(), attachedBefore + 3);
     root->onEnterTransitionDidFinish();
-    EXPECT_EQ(g_nodeLog, (std::vector<std::string>{"child callback", "child enter", "root enter",
-                                                   "child enterTransitionFinish", "root enterTransitionFinish"}));
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"root callback", "child callback", "child enter", "early enter",
+                                                    "root enter", "child enterTransitionFinish",
+                                                    "early enterTransitionFinish", "root enterTransitionFinish"}));
     EXPECT_TRUE(child->isRunning());
 
     // A child added to a running parent whose transition finished enters fully.
-    g_nodeLog.clear();
-    Node* late = Node::create();
-    late->setName("late");
-    root->addChild(late);
-    EXPECT_EQ(g_nodeLog, (std::vector<std::string>{"late enter", "late enterTransitionFinish"}));
+    eventLog().clear();
+    root->addChild(namedNode("late"));
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"late enter", "late enterTransitionFinish"}));
 
-    // Removing from a running parent: exit before cleanup; cleanup parent first.
-    g_nodeLog.clear();
+    // Removing from a running parent: exit before cleanup.
+    eventLog().clear();
     child->retain();
     root->removeChild(child, true);
-    EXPECT_EQ(g_nodeLog, (std::vector<std::string>{"child exitTransitionStart", "child exit", "child cleanup"}));
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"child exitTransitionStart", "child exit", "child cleanup"}));
     EXPECT_EQ(child->getParent(), nullptr);
+    EXPECT_FALSE(child->isRunning());
+    // From a stopped parent only the cleanup that was asked for.
+    Node* stopped = Node::create();
+    stopped->addChild(child);
+    eventLog().clear();
+    stopped->removeChild(child, true);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"child cleanup"}));
     child->release();
 
-    g_nodeLog.clear();
+    // Exit reaches children before the parent; cleanup the parent first.
+    eventLog().clear();
     root->onExit();
     root->cleanup();
-    EXPECT_EQ(g_nodeLog, (std::vector<std::string>{"late exit", "root exit", "root cleanup", "late cleanup"}));
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"early exit", "late exit", "root exit", "root cleanup",
+                                                    "early cleanup", "late cleanup"}));
+    EXPECT_EQ(Node::getAttachedNodeCount(), attachedBefore);
+}
+
+TEST_F(NodeTest, RemoveAllChildrenExitsEachAndEmptiesTheList) {
+    useScriptEngine();
+    Node* root = namedNode("root");
+    root->addChild(namedNode("a"));
+    root->addChild(namedNode("b"));
+    root->onEnter();
+    eventLog().clear();
+    root->removeAllChildrenWithCleanup(false);
+    EXPECT_EQ(eventLog(),
+              (std::vector<std::string>{"a exitTransitionStart", "a exit", "b exitTransitionStart", "b exit"}));
+    EXPECT_EQ(root->getChildrenCount(), 0);
+    root->onExit();
 }
 
 TEST_F(NodeTest, ScheduledWorkStartsPausedUntilTheNodeEnters) {
-    ScriptEngineManager::getInstance()->setScriptEngine(new NodeTestEngine());
-    DrawLogNode* node = DrawLogNode::create("n");
+    useScriptEngine();
+    LogNode* node = LogNode::create("n");
     node->scheduleUpdate();
     director->getScheduler()->update(0.1f);
-    EXPECT_TRUE(g_nodeLog.empty());
+    EXPECT_TRUE(eventLog().empty());
     node->onEnter();
-    g_nodeLog.clear();
+    eventLog().clear();
     director->getScheduler()->update(0.1f);
-    EXPECT_EQ(g_nodeLog, (std::vector<std::string>{"update n"}));
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"update n"}));
     node->onExit();
-    g_nodeLog.clear();
+    eventLog().clear();
     director->getScheduler()->update(0.1f);
-    EXPECT_TRUE(g_nodeLog.empty());
+    EXPECT_TRUE(eventLog().empty());
 
     // A Lua update handler is called every frame and released on unschedule.
-    Node* plain = Node::create();
-    plain->setName("p");
+    Node* plain = namedNode("p");
     plain->onEnter();
     plain->scheduleUpdateWithPriorityLua(42, 0);
-    g_nodeLog.clear();
+    eventLog().clear();
     director->getScheduler()->update(0.1f);
     plain->unscheduleUpdate();
     director->getScheduler()->update(0.1f);
-    EXPECT_EQ(g_nodeLog, (std::vector<std::string>{"lua update 42", "release handler 42"}));
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"lua update 42", "release handler 42"}));
     plain->onExit();
 }
 
+// root
+//   a      -> x, y
+//   b1     -> x
+//   c-d    -> x
+//   x      -> deep -> x
+Node* enumerationTree() {
+    Node* root = namedNode("root");
+    for (const char* name : {"a", "b1", "c-d", "x"}) root->addChild(namedNode(name));
+    root->getChildByName("a")->addChild(namedNode("x"));
+    root->getChildByName("a")->addChild(namedNode("y"));
+    root->getChildByName("b1")->addChild(namedNode("x"));
+    root->getChildByName("c-d")->addChild(namedNode("x"));
+    Node* deep = namedNode("deep");
+    deep->addChild(namedNode("x"));
+    root->getChildByName("x")->addChild(deep);
+    return root;
+}
+
+std::string pathOf(const Node* node) {
+    std::string path = node->getName();
+    for (const Node* p = node->getParent(); p && p->getParent(); p = p->getParent()) path = p->getName() + "/" + path;
+    return path;
+}
+
+TEST_F(NodeTest, EnumerateChildrenFollowsPaths) {
+    Node* root = enumerationTree();
+    struct Case {
+        const char* path;
+        int stopAfter;  // 0: never stop
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"x", 0, {"x"}},
+        {"a/x", 0, {"a/x"}},
+        {"[ab].*/x", 0, {"a/x", "b1/x"}},
+        {"a/.*", 0, {"a/x", "a/y"}},
+        // Every depth: this node's children first, then depth first.
+        {"//x", 0, {"x", "a/x", "b1/x", "c-d/x", "x/deep/x"}},
+        {"//x", 2, {"x", "a/x"}},
+        // Under every child whose name is letters and digits only.
+        {"x/..", 0, {"a/x", "b1/x"}},
+        {"//deep/x", 0, {"x/deep/x"}},
+        // The whole name must match.
+        {"b", 0, {}},
+        // Two characters or fewer are searched unchanged.
+        {"//", 0, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> found;
+        root->enumerateChildren(c.path, [&](Node* node) {
+            found.push_back(pathOf(node));
+            return c.stopAfter != 0 && static_cast<int>(found.size()) == c.stopAfter;
+        });
+        EXPECT_EQ(found, c.expected) << c.path;
+    }
+}
+
+TEST_F(NodeTest, EnumerateChildrenRejectsBadPatternsAndMissingCallbacks) {
+    Node* root = enumerationTree();
+    test::LogCapture logs;
+    int calls = 0;
+    root->enumerateChildren("//x(", [&](Node*) { return ++calls, false; });
+    root->enumerateChildren("x", nullptr);
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(logs.contains("not a valid pattern"));
+    EXPECT_TRUE(logs.contains("no callback"));
+}
+
+// A point of the node's own space in its parent's space.
+Vec2 inParent(Node* node, const Vec2& p) { return PointApplyTransform(p, node->getNodeToParentTransform()); }
+
+TEST_F(NodeTest, TransformCases) {
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> setUp;
+        Vec2 point;
+        Vec2 expected;
+    };
+    const std::vector<Case> cases = {
+        // Positive angles turn clockwise.
+        {"rotation", [](Node* n) { n->setRotation(90); }, Vec2(1, 0), Vec2(0, -1)},
+        // Rotation skew X turns only the Y axis, skew Y only the X axis.
+        {"rotation skew x, x axis", [](Node* n) { n->setRotationSkewX(30); }, Vec2(1, 0), Vec2(1, 0)},
+        {"rotation skew x, y axis", [](Node* n) { n->setRotationSkewX(30); }, Vec2(0, 1), Vec2(0.5f, 0.8660254f)},
+        {"rotation skew y, x axis", [](Node* n) { n->setRotationSkewY(30); }, Vec2(1, 0), Vec2(0.8660254f, -0.5f)},
+        {"rotation skew y, y axis", [](Node* n) { n->setRotationSkewY(30); }, Vec2(0, 1), Vec2(0, 1)},
+        // The top edge of a 100-high node moves 100 to the right.
+        {"skew x", [](Node* n) { n->setSkewX(45); }, Vec2(0, 100), Vec2(100, 100)},
+        {"skew y", [](Node* n) { n->setSkewY(45); }, Vec2(100, 0), Vec2(100, 100)},
+        {"anchor",
+         [](Node* n) {
+             n->setContentSize(Size(100, 50));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+         },
+         Vec2(0, 0), Vec2(-50, -25)},
+        {"anchor ignored for position",
+         [](Node* n) {
+             n->setContentSize(Size(100, 50));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setIgnoreAnchorPointForPosition(true);
+         },
+         Vec2(0, 0), Vec2(0, 0)},
+        // The anchor sits on the position and the scale grows around it.
+        {"scale around anchor",
+         [](Node* n) {
+             n->setContentSize(Size(20, 10));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setScale(2);
+             n->setPosition(10, 10);
+         },
+         Vec2(0, 0), Vec2(-10, 0)},
+        {"scale then rotate",
+         [](Node* n) {
+             n->setScale(2, 3);
+             n->setRotation(90);
+             n->setPosition(5, 0);
+         },
+         Vec2(0, 1), Vec2(5 + 3, 0)},
+        {"additional transform after own",
+         [](Node* n) {
+             n->setPosition(10, 0);
+             Mat4 extra;
+             Mat4::createScale(2, 2, 1, &extra);
+             n->setAdditionalTransform(&extra);
+         },
+         Vec2(1, 1), Vec2(12, 2)},
+    };
+    for (const Case& c : cases) {
+        Node* node = Node::create();
+        c.setUp(node);
+        const Vec2 got = inParent(node, c.point);
+        EXPECT_NEAR(got.x, c.expected.x, 1e-4f) << c.name;
+        EXPECT_NEAR(got.y, c.expected.y, 1e-4f) << c.name;
+    }
+
+    // The quaternion carries -30 degrees about Z for a rotation of 30, and
+    // nothing for an unequal pair of Z angles.
+    Node* rotated = Node::create();
+    rotated->setRotation(30);
+    EXPECT_NEAR(rotated->getRotationQuat().z, -std::sin(15 * 0.017453292f), 1e-6f);
+    EXPECT_FLOAT_EQ(rotated->getRotationSkewY(), 30);
+    rotated->setRotationSkewX(40);
+    EXPECT_FLOAT_EQ(rotated->getRotationQuat().z, 0);
+}
+
+TEST_F(NodeTest, SettersCompareAsSpecifiedAndCachesFollow) {
+    Node* node = Node::create();
+    node->setScale(2, 2);
+    node->setScale(2);
+    EXPECT_FLOAT_EQ(node->getScaleZ(), 2);
+    node->setScaleZ(1);
+    node->setScale(2, 2);
+    EXPECT_FLOAT_EQ(node->getScaleZ(), 1);
+
+    // Positions compare exactly, anchor points within the epsilon.
+    node->setPosition(1.0f, 1.0f);
+    node->setPosition(1.0f + 1e-7f, 1.0f);
+    EXPECT_EQ(node->getPosition().x, 1.0f + 1e-7f);
+    node->setAnchorPoint(Vec2(0.5f, 0.5f));
+    node->setAnchorPoint(Vec2(0.5f + 1e-8f, 0.5f));
+    EXPECT_EQ(node->getAnchorPoint().x, 0.5f);
+
+    // The inverse is rebuilt after a change.
+    node->setRotation(30);
+    expectMatrixNear(node->getParentToNodeTransform() * node->getNodeToParentTransform(), Mat4::IDENTITY);
+    node->setPosition(40, -3);
+    expectMatrixNear(node->getParentToNodeTransform() * node->getNodeToParentTransform(), Mat4::IDENTITY);
+
+    // Removing an additional transform gives back the node's own.
+    const Mat4 own = node->getNodeToParentTransform();
+    Mat4 extra;
+    Mat4::createTranslation(5, 5, 0, &extra);
+    node->setAdditionalTransform(extra);
+    EXPECT_NE(node->getNodeToParentTransform(), own);
+    node->setAdditionalTransform(nullptr);
+    EXPECT_EQ(node->getNodeToParentTransform(), own);
+
+    // Conversions and the bounding box through a chain of parents.
+    Node* parent = Node::create();
+    parent->setPosition(100, 50);
+    parent->setScale(2);
+    Node* child = Node::create();
+    child->setContentSize(Size(10, 20));
+    child->setPosition(5, 5);
+    parent->addChild(child);
+    const Vec2 world = child->convertToWorldSpace(Vec2(1, 2));
+    EXPECT_NEAR(world.x, 100 + 2 * 6, 1e-4f);
+    EXPECT_NEAR(world.y, 50 + 2 * 7, 1e-4f);
+    const Vec2 back = child->convertToNodeSpace(world);
+    EXPECT_NEAR(back.x, 1, 1e-4f);
+    EXPECT_NEAR(back.y, 2, 1e-4f);
+    const AffineTransform affine = child->getNodeToWorldAffineTransform();
+    EXPECT_NEAR(affine.tx, 110, 1e-4f);
+    EXPECT_NEAR(affine.a, 2, 1e-6f);
+    const Rect box = child->getBoundingBox();
+    EXPECT_EQ(box.origin, Vec2(5, 5));
+    EXPECT_TRUE(box.size.equals(Size(10, 20)));
+}
+
 TEST_F(NodeTest, VisitDrawsNegativeChildrenThenSelfThenTheRest) {
-    DrawLogNode* root = DrawLogNode::create("root");
-    root->addChild(DrawLogNode::create("plus", 1));
-    root->addChild(DrawLogNode::create("minus", -1));
-    root->addChild(DrawLogNode::create("zero", 0));
-    DrawLogNode* hidden = DrawLogNode::create("hidden", 2);
+    LogNode* root = LogNode::create("root");
+    root->addChild(LogNode::create("plus", 1));
+    root->addChild(LogNode::create("minus", -1));
+    root->addChild(LogNode::create("zero", 0));
+    LogNode* hidden = LogNode::create("hidden", 2);
     hidden->setVisible(false);
-    hidden->addChild(DrawLogNode::create("under-hidden"));
+    hidden->addChild(LogNode::create("under-hidden"));
     root->addChild(hidden);
     root->visit(director->getRenderer(), Mat4::IDENTITY, 0);
-    EXPECT_EQ(g_nodeLog, (std::vector<std::string>{"draw minus", "draw root", "draw zero", "draw plus"}));
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"draw minus", "draw root", "draw zero", "draw plus"}));
 }
 
-TEST_F(NodeTest, TransformFromPositionScaleAndAnchor) {
+TEST_F(NodeTest, VisitRecomputesOnlyWhatChanged) {
+    LogNode* root = LogNode::create("root");
+    LogNode* child = LogNode::create("child");
+    child->setPosition(3, 4);
+    root->addChild(child);
+    Renderer* renderer = director->getRenderer();
+    root->visit(renderer, Mat4::IDENTITY, 0);
+    EXPECT_EQ(child->lastFlags & Node::FLAGS_TRANSFORM_DIRTY, Node::FLAGS_TRANSFORM_DIRTY);
+
+    // Nothing changed: no dirty flags reach draw.
+    root->visit(renderer, Mat4::IDENTITY, 0);
+    EXPECT_EQ(child->lastFlags & Node::FLAGS_DIRTY_MASK, 0u);
+
+    // A moved parent dirties the subtree and the child's matrix follows.
+    root->setPosition(10, 0);
+    root->visit(renderer, Mat4::IDENTITY, 0);
+    EXPECT_EQ(child->lastFlags & Node::FLAGS_TRANSFORM_DIRTY, Node::FLAGS_TRANSFORM_DIRTY);
+    EXPECT_FLOAT_EQ(child->lastTransform.m[12], 13);
+
+    // A normalized position is resolved against the parent's size.
+    root->setContentSize(Size(200, 100));
+    child->setPositionNormalized(Vec2(0.5f, 0.25f));
+    root->visit(renderer, Mat4::IDENTITY, 0);
+    EXPECT_EQ(child->getPosition(), Vec2(100, 25));
+    EXPECT_FLOAT_EQ(child->lastTransform.m[13], 25);
+    root->setContentSize(Size(400, 100));
+    root->visit(renderer, Mat4::IDENTITY, 0);
+    EXPECT_EQ(child->getPosition(), Vec2(200, 25));
+    // An explicit position ends it.
+    child->setPosition(1, 1);
+    root->setContentSize(Size(800, 100));
+    root->visit(renderer, Mat4::IDENTITY, 0);
+    EXPECT_EQ(child->getPosition(), Vec2(1, 1));
+}
+
+TEST_F(NodeTest, OpacityAndColourCascade) {
     Node* parent = Node::create();
-    parent->setPosition(Vec2(100, 50));
+    Node* full = Node::create();
+    Node* partial = Node::create();
+    partial->setOpacity(200);
+    partial->setColor(Color3B(200, 100, 255));
+    parent->addChild(full);
+    parent->addChild(partial);
+
+    parent->setOpacity(128);
+    EXPECT_EQ(full->getDisplayedOpacity(), 255);  // no cascade yet
+    parent->setCascadeOpacityEnabled(true);
+    EXPECT_EQ(full->getDisplayedOpacity(), 128);
+    EXPECT_EQ(partial->getDisplayedOpacity(), 100);  // 200 * 128 / 255 = 100.39
+    EXPECT_EQ(partial->getOpacity(), 200);
+
+    // A child added to a cascading parent takes its opacity at once.
+    Node* late = Node::create();
+    parent->addChild(late);
+    EXPECT_EQ(late->getDisplayedOpacity(), 128);
+
+    parent->setCascadeOpacityEnabled(false);
+    EXPECT_EQ(full->getDisplayedOpacity(), 255);
+    EXPECT_EQ(parent->getDisplayedOpacity(), 128);
+
+    // Colour: the same rule per channel, over two levels.
+    Node* grandchild = Node::create();
+    partial->addChild(grandchild);
+    partial->setCascadeColorEnabled(true);
+    parent->setColor(Color3B(128, 255, 0));
+    parent->setCascadeColorEnabled(true);
+    EXPECT_EQ(partial->getDisplayedColor(), Color3B(100, 100, 0));
+    EXPECT_EQ(grandchild->getDisplayedColor(), Color3B(100, 100, 0));
+    // Turning the parent's cascade off resets its children, not itself.
+    partial->setCascadeColorEnabled(false);
+    EXPECT_EQ(grandchild->getDisplayedColor(), Color3B::WHITE);
+    EXPECT_EQ(partial->getDisplayedColor(), Color3B(100, 100, 0));
+}
+
+TEST_F(NodeTest, GetSceneFindsOnlyASceneRoot) {
+    useView(960, 640);
+    Scene* scene = Scene::create();
     Node* child = Node::create();
-    child->setContentSize(Size(20, 10));
-    child->setAnchorPoint(Vec2(0.5f, 0.5f));
-    child->setScale(2);
-    child->setPosition(Vec2(10, 10));
-    parent->addChild(child);
-    // The anchor sits on the position; scale grows around it.
-    const Vec2 corner = child->convertToWorldSpace(Vec2(0, 0));
-    EXPECT_FLOAT_EQ(corner.x, 100 + 10 - 20);
-    EXPECT_FLOAT_EQ(corner.y, 50 + 10 - 10);
-    child->setIgnoreAnchorPointForPosition(true);
-    const Vec2 moved = child->convertToWorldSpace(Vec2(0, 0));
-    EXPECT_FLOAT_EQ(moved.x, 100 + 10 - 10);
-    EXPECT_FLOAT_EQ(moved.y, 50 + 10 - 5);
+    Node* grandchild = Node::create();
+    scene->addChild(child);
+    child->addChild(grandchild);
+    EXPECT_EQ(grandchild->getScene(), scene);
+    EXPECT_EQ(scene->getScene(), nullptr);
+    Node* root = Node::create();
+    Node* underPlain = Node::create();
+    root->addChild(underPlain);
+    EXPECT_EQ(underPlain->getScene(), nullptr);
 }
 
-TEST_F(NodeTest, SceneKeepsItsDefaultCameraAndSortsCameras) {
-    useView(960, 640);
-    Scene* scene = Scene::create();
-    ASSERT_NE(scene->getDefaultCamera(), nullptr);
-    EXPECT_EQ(scene->getChildrenCount(), 1);
-    EXPECT_EQ(scene->getContentSize().width, 960);
-    EXPECT_EQ(scene->getNodeToParentTransform(), Mat4::IDENTITY);
-    EXPECT_EQ(scene->getDescription(), "<Scene | tag = -1>");
-    EXPECT_EQ(Node::create()->getDescription(), "<Node | Tag = -1");
-
-    Camera* early = Camera::createPerspective(60, 1.5f, 1, 100);
-    Camera* late = Camera::createPerspective(60, 1.5f, 1, 100);
-    late->setDepth(1);
-    scene->addChild(late);
-    scene->addChild(early);
-    director->runWithScene(scene);
-    director->mainLoop(0);
-    ASSERT_EQ(scene->getCameras().size(), 3u);
-    // Depth -1 first, then the default camera (0), then depth 1.
-    EXPECT_EQ(scene->getCameras()[0], early);
-    EXPECT_EQ(scene->getCameras()[1], scene->getDefaultCamera());
-    EXPECT_EQ(scene->getCameras()[2], late);
-    EXPECT_EQ(early->getRenderOrder(), 32511);
-    EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
-
-    scene->removeAllChildren();
-    EXPECT_EQ(scene->getChildrenCount(), 1);
-    EXPECT_EQ(scene->getChildren().at(0), scene->getDefaultCamera());
-    EXPECT_EQ(scene->getCameras().size(), 1u);  // re-entered under the running scene
+TEST_F(NodeTest, UserObjectIsHeldUntilReplacedOrTheNodeDies) {
+    Ref* object = Node::create();
+    object->retain();
+    Node* node = Node::create();
+    node->retain();
+    node->setUserObject(object);
+    EXPECT_EQ(object->getReferenceCount(), 3u);  // ours, the pool's, the node's
+    node->setUserObject(object);
+    EXPECT_EQ(object->getReferenceCount(), 3u);
+    node->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(object->getReferenceCount(), 1u);
+    object->release();
 }
 
-TEST_F(NodeTest, DefaultCameraFollowsTheDirectorProjection) {
-    useView(960, 640);
-    Scene* scene = Scene::create();
-    Camera* camera = scene->getDefaultCamera();
-    director->setProjection(Director::Projection::_3D);
-    EXPECT_NEAR(camera->getFarPlane(), 874.256f, 1e-3f);
-    // The default camera's view-projection equals the Director's projection.
-    expectMatrixNear(camera->getViewProjectionMatrix(),
-                     director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION));
+// Notes what happens to it; may remove its owner from the tree.
+class LogComponent : public Component {
+public:
+    static LogComponent* create(const std::string& name) {
+        auto* c = new LogComponent();
+        c->init();
+        c->setName(name);
+        c->autorelease();
+        return c;
+    }
+    void onAdd() override { note(getName() + " add"); }
+    void onRemove() override { note(getName() + " remove"); }
+    void onEnter() override { note(getName() + " enter"); }
+    void onExit() override { note(getName() + " exit"); }
+    void update(float) override {
+        note(getName() + " update");
+        if (removeOwner && getOwner()) getOwner()->removeFromParent();
+    }
+    bool removeOwner = false;
+};
 
-    director->setProjection(Director::Projection::_2D);
-    EXPECT_EQ(camera->getType(), Camera::Type::ORTHOGRAPHIC);
-    expectMatrixNear(camera->getViewProjectionMatrix(),
-                     director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION));
+TEST_F(NodeTest, ComponentsByName) {
+    useScriptEngine();
+    LogNode* node = LogNode::create("n");
+    LogComponent* first = LogComponent::create("c");
+    EXPECT_TRUE(node->addComponent(first));
+    EXPECT_EQ(first->getOwner(), node);
+    // The name is taken: the second stays detached, yet the update is on.
+    LogComponent* second = LogComponent::create("c");
+    EXPECT_FALSE(node->addComponent(second));
+    EXPECT_EQ(second->getOwner(), nullptr);
+    EXPECT_EQ(node->getComponent("c"), first);
+    EXPECT_TRUE(node->addComponent(LogComponent::create("")));
+    EXPECT_FALSE(node->addComponent(LogComponent::create("")));
+
+    // Components enter and exit after the node's callback, before its children.
+    node->setOnEnterCallback([] { note("n callback"); });
+    node->addChild(namedNode("child"));
+    eventLog().clear();
+    node->onEnter();
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"n callback", "c enter", " enter", "child enter", "n enter"}));
+
+    // Per frame: the node's Lua handler, then the components.
+    eventLog().clear();
+    node->scheduleUpdateWithPriorityLua(5, 0);
+    director->getScheduler()->update(0.016f);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"update n", "lua update 5", "c update", " update"}));
+
+    // A renamed component stays stored under its old name.
+    first->setName("renamed");
+    EXPECT_FALSE(node->removeComponent(first));
+    EXPECT_EQ(node->getComponent("renamed"), nullptr);
+    EXPECT_EQ(node->getComponent("c"), first);
+    EXPECT_TRUE(node->removeComponent("c"));
+    EXPECT_EQ(first->getOwner(), nullptr);
+    EXPECT_FALSE(node->removeComponent("c"));
+
+    // removeAll ends the node's update and drops its Lua handler.
+    eventLog().clear();
+    node->removeAllComponents();
+    director->getScheduler()->update(0.016f);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{" remove", "release handler 5"}));
+    node->onExit();
 }
 
-TEST_F(NodeTest, CameraMaskSelectsWhatEachCameraDraws) {
-    useView(960, 640);
-    Scene* scene = Scene::create();
-    Camera* second = Camera::create();
-    second->setCameraFlag(2);
-    second->setDepth(1);
-    scene->addChild(second);
-    DrawLogNode* both = DrawLogNode::create("both");
-    both->setCameraMask(3);
-    DrawLogNode* onlySecond = DrawLogNode::create("second");
-    onlySecond->setCameraMask(2);
-    scene->addChild(both);
-    scene->addChild(onlySecond);
-    director->runWithScene(scene);
-    director->mainLoop(0);
-    g_nodeLog.clear();
-    director->mainLoop(0.016f);
-    EXPECT_EQ(g_nodeLog, (std::vector<std::string>{"draw both", "draw both", "draw second"}));
+TEST_F(NodeTest, ComponentRemovingItsOwnerKeepsTheOwnerAliveThroughTheStep) {
+    Node* parent = Node::create();
+    LogNode* owner = LogNode::create("owner");
+    LogComponent* component = LogComponent::create("remover");
+    component->removeOwner = true;
+    owner->addComponent(component);
+    owner->addComponent(LogComponent::create("after"));
+    parent->addChild(owner);
+    parent->retain();
+    // Only the parent holds the owner now.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    parent->onEnter();
+    eventLog().clear();
+    director->getScheduler()->update(0.016f);
+    // The owner exits at once but is destroyed (its components removed)
+    // only once every component has had its step.
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"update owner", "remover update", "remover exit", "after exit",
+                                                    "after update", "remover remove", "after remove"}));
+    EXPECT_EQ(parent->getChildrenCount(), 0);
+    parent->onExit();
+    parent->release();
+}
+
+TEST_F(NodeTest, DestroyingANodeDetachesItsComponents) {
+    Node* node = Node::create();
+    node->retain();
+    LogComponent* component = LogComponent::create("c");
+    component->retain();
+    node->addComponent(component);
+    eventLog().clear();
+    node->release();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"c remove"}));
+    EXPECT_EQ(component->getOwner(), nullptr);
+    EXPECT_EQ(component->getReferenceCount(), 1u);
+    component->release();
 }
 
 }  // namespace
