@@ -195,6 +195,7 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat
     _maxT = 1.0f;
     _hasPremultipliedAlpha = false;
     _hasMipmaps = mipmapsNum > 1;
+    useDefaultGLProgram();
     return true;
 }
 

@@ -136,6 +136,8 @@ public:
     void drawInRect(const Rect& rect);
 
 protected:
+    // The built-in position-texture program, which every upload installs.
+    void useDefaultGLProgram();
     void drawQuadImmediate(const GLfloat* vertices, const GLfloat* coordinates);
 
     PixelFormat _pixelFormat = PixelFormat::AUTO;

@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "TextureTestSupport.h"
+#include "renderer/BatchCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 
@@ -246,3 +249,37 @@ TEST_P(TextureAtlasPathTest, QuadsDrawTheirColoursAndUploadOnlyWhenDirty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, TextureAtlasPathTest, ::testing::Bool());
+
+TEST_F(TextureAtlasTest, BatchCommandDrawsTheWholeAtlasWithItsProgram) {
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR);
+    ASSERT_NE(program, nullptr);
+    TextureAtlas* atlas = TextureAtlas::createWithTexture(texture, 4);
+    BatchCommand command;
+    command.init(0, program, BlendFunc::ALPHA_PREMULTIPLIED, atlas, Mat4::IDENTITY, 0);
+    EXPECT_EQ(command.getType(), RenderCommand::Type::BATCH);
+    EXPECT_EQ(command.getTextureID(), texture->getName());
+
+    // Empty: everything is set up, nothing is drawn or counted.
+    Renderer* renderer = director->getRenderer();
+    renderer->clearDrawStats();
+    GL::invalidateStateCache();
+    {
+        gl::Recorder rec(true);
+        command.execute();
+        EXPECT_EQ(rec.count("glUseProgram"), 1u);
+        EXPECT_EQ(rec.count("glBindTexture"), 1u);
+        EXPECT_EQ(rec.texts("glBlendFunc"), std::vector<std::string>{"glBlendFunc(1, 771)"});
+        EXPECT_EQ(rec.count("glDrawElements"), 0u);
+    }
+    EXPECT_EQ(renderer->getDrawnBatches(), 0u);
+
+    const V3F_C4B_T2F_Quad q = atlasTestQuad(0, -1, -1, 1, 1, Color4B(0, 255, 0, 255));
+    atlas->updateQuad(&q, 0);
+    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    command.execute();
+    EXPECT_EQ(readAll().hex(32, 32), "0,255,0,255");
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}

@@ -9,6 +9,8 @@
 #include "TextureTestSupport.h"
 #include "core/Log.h"
 #include "platform/Image.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "text/FontDefinition.h"
 
 using namespace cairn;
@@ -256,4 +258,32 @@ TEST_F(TextureTest, TextRendersIntoTheDefaultFormat) {
     Texture2D::setDefaultAlphaPixelFormat(PF::RGBA4444);
     ASSERT_TRUE(texture.initWithString("cairn", "Arial", 20));
     EXPECT_EQ(texture.getPixelFormat(), PF::RGBA4444);
+}
+
+TEST_F(TextureTest, UploadsInstallThePositionTextureProgramWhichDrawsThem) {
+    const unsigned char red[16] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    Texture2D texture;
+    EXPECT_EQ(texture.getGLProgram(), nullptr);
+    ASSERT_TRUE(texture.initWithData(red, 16, PF::RGBA8888, 2, 2, Size(2, 2)));
+    GLProgram* program = texture.getGLProgram();
+    ASSERT_NE(program, nullptr);
+    EXPECT_EQ(program, GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE));
+
+    // With identity matrices a 2 x 2 texture at (-1, -1) covers clip space.
+    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GL::blendFunc(BlendFunc::DISABLE.src, BlendFunc::DISABLE.dst);
+    texture.drawAtPoint(Vec2(-1, -1));
+    test::Pixels p = readAll();
+    EXPECT_EQ(p.hex(5, 5), "255,0,0,255");
+    EXPECT_EQ(p.hex(60, 60), "255,0,0,255");
+
+    glClear(GL_COLOR_BUFFER_BIT);
+    texture.drawInRect(Rect(0, 0, 1, 1));  // the top-right quarter only
+    p = readAll();
+    EXPECT_EQ(p.hex(48, 16), "255,0,0,255");
+    EXPECT_EQ(p.hex(16, 48), "0,0,255,255");
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -11,6 +11,7 @@
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "platform/GL.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
 
@@ -32,6 +33,8 @@ protected:
         director->mainLoop();
         PoolManager::getInstance()->getCurrentPool()->clear();
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
+        // Its programs belong to this test's context.
+        GLProgramCache::destroyInstance();
         GL::invalidateStateCache();
         test::GLTest::TearDown();
     }

@@ -1,0 +1,41 @@
+#pragma once
+// Draws a whole texture atlas at its place in the frame: program, built-in
+// uniforms, texture and blend function, then every quad of the atlas.
+#include "core/Mat4.h"
+#include "core/Types.h"
+#include "platform/GL.h"
+#include "renderer/RenderCommand.h"
+
+namespace cairn {
+
+class GLProgram;
+class TextureAtlas;
+
+class BatchCommand : public RenderCommand {
+public:
+    BatchCommand();
+    ~BatchCommand() override;
+
+    using RenderCommand::init;
+    // Neither the program nor the atlas is retained; the atlas must have a
+    // texture.
+    void init(float globalZOrder, GLProgram* shader, BlendFunc blendType, TextureAtlas* textureAtlas,
+              const Mat4& modelViewTransform, uint32_t flags);
+
+    void execute();
+
+    GLuint getTextureID() const { return _textureID; }
+    GLProgram* getGLProgram() const { return _shader; }
+    const BlendFunc& getBlendType() const { return _blendType; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    const Mat4& getModelView() const { return _mv; }
+
+protected:
+    GLuint _textureID = 0;
+    GLProgram* _shader = nullptr;
+    BlendFunc _blendType = BlendFunc::DISABLE;
+    TextureAtlas* _textureAtlas = nullptr;
+    Mat4 _mv;
+};
+
+}  // namespace cairn
