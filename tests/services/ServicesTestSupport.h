@@ -147,6 +147,11 @@ protected:
         return out;
     }
     int answerCount() { return std::stoi(eval("#answers")); }
+    // Function ids the bridge still keeps.
+    int liveIds() {
+        return std::stoi(eval("(function() local n = 0 for _ in pairs(debug.getregistry()"
+                              ".lua_bridge_function_id_retain or {}) do n = n + 1 end return n end)()"));
+    }
 
     test::TempDir bundle;
     test::TempDir data;
