@@ -1,6 +1,12 @@
 #include "AppController.h"
 
+#include "AdjustUtils.h"
+#include "AppStoreUtils.h"
+#include "FaceBookUtils.h"
 #include "RootViewController.h"
+#include "ShellServices.h"
+#include "TapDBUtils.h"
+#include "TopOnManager.h"
 #include "core/Director.h"
 #include "core/Log.h"
 #include "platform/Application.h"
@@ -8,6 +14,7 @@
 #include "platform/GLViewImpl.h"
 #include "platform/os/DeviceServices.h"
 #include "platform/os/EAGLView.h"
+#include "platform/os/SocialSDK.h"
 
 using namespace cairn;
 
@@ -30,8 +37,26 @@ AppController::~AppController() {
 
 bool AppController::didFinishLaunching() {
     clearLaunchSteps();
+    // What the scripts may call through the bridge exists before any script.
+    shell::registerShellServices();
+    SplashView::registerClass();
+
     os::setIdleTimerDisabled(true);
     noteLaunchStep("setIdleTimerDisabled");
+
+    // No tracking permission exists here, so the ad service comes up at
+    // once with tracking allowed, as on systems without the prompt.
+    TopOnManager::getInstance();
+    os::SocialSDK::shared().setAdvertiserTrackingEnabled(true);
+    noteLaunchStep("TopOnManager");
+    AdjustUtils::getInstance()->initData();
+    noteLaunchStep("AdjustUtils");
+    TapDBUtils::getInstance()->initData();
+    noteLaunchStep("TapDBUtils");
+    AppStoreUtils::initAppStore();
+    noteLaunchStep("AppStoreUtils");
+    FaceBookUtils::getInstance()->applicationDidFinishLaunchingWithOptions();
+    noteLaunchStep("FaceBookUtils");
 
     Application* app = Application::getInstance();
     if (!app) {
@@ -67,7 +92,7 @@ bool AppController::didFinishLaunching() {
     return true;
 }
 
-void AppController::didBecomeActive() {}
+void AppController::didBecomeActive() { os::SocialSDK::shared().activateApp(); }
 
 void AppController::didEnterBackground() {
     if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();

@@ -20,6 +20,7 @@
 #include "core/ScriptSupport.h"
 #include "core/UserDefault.h"
 #include "platform/Application.h"
+#include "platform/FileUtils.h"
 #include "platform/GL.h"
 #include "platform/Image.h"
 #include "platform/os/AppLifecycle.h"
@@ -141,6 +142,18 @@ bool writeFramebufferPng(const std::string& path, int width, int height) {
     return ok;
 }
 
+void appTerminate() {
+    // The Director ends first (its reset writes user defaults and lets go
+    // of the GL view), then the script engine.
+    Director* director = Director::getInstance();
+    director->end();
+    director->mainLoop();
+    UserDefault::destroyInstance();
+    ScriptEngineManager::destroyInstance();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    os::AppLifecycle::shared().setDelegate(nullptr);
+}
+
 int appMain(const AppRunOptions& options) {
     using namespace appcontrollermain_cpp;
     g_testFailed = false;
@@ -176,6 +189,8 @@ int appMain(const AppRunOptions& options) {
         return 1;
     }
     os::Bundle::setMainBundlePath(bundleDir);
+    // File utilities made earlier in this process look at another bundle.
+    FileUtils::destroyInstance();
     if (!tempData.empty())
         os::setAppDataDirectory(tempData);
     else if (!options.dataDir.empty())
@@ -240,15 +255,7 @@ int appMain(const AppRunOptions& options) {
             if (testMode && g_testFailed) status = 1;
         }
 
-        // Termination: the Director ends (user defaults are written as it
-        // goes), then the script engine.
-        Director* director = Director::getInstance();
-        director->end();
-        director->mainLoop();
-        UserDefault::destroyInstance();
-        ScriptEngineManager::destroyInstance();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-        lifecycle.setDelegate(nullptr);
+        appTerminate();
     }
     loop.reset();
     for (int i = 0; i < 4; ++i) sigaction(signals[i], &oldActions[i], nullptr);

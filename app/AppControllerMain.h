@@ -26,5 +26,8 @@ const char* appUsage();
 // not be written.
 int appMain(const AppRunOptions& options);
 
+// Ends a launched app: the Director, user defaults, the script engine.
+void appTerminate();
+
 // Writes the current framebuffer (width x height pixels) as a PNG.
 bool writeFramebufferPng(const std::string& path, int width, int height);

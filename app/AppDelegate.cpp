@@ -2,6 +2,9 @@
 
 #include <cstdint>
 
+#include "core/Data.h"
+#include "core/Log.h"
+
 #include "AppController.h"
 #include "AppDelegateNatives.h"
 #include "core/Director.h"
@@ -45,6 +48,91 @@ std::string g_key;
 std::string g_sign;
 std::string g_entryScript = "src/main.lua";
 bool g_entryScriptFailed = false;
+
+// The message handler of the entry script: the game's own __G__TRACKBACK__
+// sees the error first, then the traceback is kept for the log.
+int entryTraceback(lua_State* L) {
+    lua_getglobal(L, "__G__TRACKBACK__");
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_pcall(L, 1, 0, 0);
+    } else {
+        lua_pop(L, 1);
+    }
+    const char* message = lua_tostring(L, 1);
+    luaL_Buffer b;
+    luaL_buffinit(L, &b);
+    luaL_addstring(&b, message ? message : "(error object is not a string)");
+    lua_getglobal(L, "debug");
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "traceback");
+        if (lua_isfunction(L, -1)) {
+            lua_pushstring(L, "");
+            lua_pushinteger(L, 2);
+            if (lua_pcall(L, 2, 1, 0) == 0 && lua_isstring(L, -1)) {
+                lua_remove(L, -2);
+                luaL_addvalue(&b);
+            } else {
+                lua_pop(L, 2);
+            }
+        } else {
+            lua_pop(L, 2);
+        }
+    } else {
+        lua_pop(L, 1);
+    }
+    luaL_pushresult(&b);
+    return 1;
+}
+
+// Finds, loads and runs the entry script as the engine's script loader
+// would (.luac, .jpg, .lua, then the bare name; enciphered chunks are
+// deciphered), but reports what the engine's runner leaves unsaid: a
+// missing script, a load error and an error while it runs are failures,
+// each with a log line, and whatever the script returns is not.
+bool runEntryScript(LuaStack* stack, const std::string& name) {
+    std::string base = name;
+    const size_t luac = base.rfind(".luac");
+    if (luac != std::string::npos)
+        base = base.substr(0, luac);
+    else if (base.size() > 4 && base.compare(base.size() - 4, 4, ".lua") == 0)
+        base = base.substr(0, base.size() - 4);
+    FileUtils* files = FileUtils::getInstance();
+    std::string found;
+    for (const char* ext : {".luac", ".jpg", ".lua", ""}) {
+        if (files->isFileExist(base + ext)) {
+            found = base + ext;
+            break;
+        }
+    }
+    if (found.empty()) {
+        log("[LUA ERROR] entry script %s not found", name.c_str());
+        return false;
+    }
+    const std::string fullPath = files->fullPathForFilename(found);
+    Data data = files->getDataFromFile(fullPath);
+    if (data.isNull() || data.getSize() > INT32_MAX) {
+        log("[LUA ERROR] entry script %s cannot be read", fullPath.c_str());
+        return false;
+    }
+    lua_State* L = stack->getLuaState();
+    const int top = lua_gettop(L);
+    lua_pushcfunction(L, entryTraceback);
+    if (stack->luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
+                             fullPath.c_str()) != 0) {
+        const char* message = lua_tostring(L, -1);
+        log("[LUA ERROR] %s", message ? message : fullPath.c_str());
+        lua_settop(L, top);
+        return false;
+    }
+    const int status = lua_pcall(L, 0, 0, top + 1);
+    if (status != 0) {
+        const char* message = lua_tostring(L, -1);
+        log("[LUA ERROR] %s", message ? message : "error in the entry script");
+    }
+    lua_settop(L, top);
+    return status == 0;
+}
 
 int isSimulator(lua_State* L) {
     lua_pushnumber(L, 0);
@@ -128,7 +216,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     AppController::noteLaunchStep("addSearchPath");
 
     AppController::noteLaunchStep("executeScriptFile");
-    appdelegate_cpp::g_entryScriptFailed = engine->executeScriptFile(entryScript().c_str()) != 0;
+    appdelegate_cpp::g_entryScriptFailed = !appdelegate_cpp::runEntryScript(stack, entryScript());
     return !appdelegate_cpp::g_entryScriptFailed;
 }
 

@@ -1,8 +1,6 @@
 #include "AppDelegateNatives.h"
 
 #include <dirent.h>
-#include <ifaddrs.h>
-#include <net/if.h>
 #include <sys/utsname.h>
 
 #include <cstdio>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "KeychainItemWrapper.h"
+#include "Reachability.h"
 #include "core/Value.h"
 #include "platform/Application.h"
 #include "platform/os/AppLifecycle.h"
@@ -142,23 +141,7 @@ int AppDelegateNatives::getBatteryLevel() {
     return level;
 }
 
-int AppDelegateNatives::isNetworkAvailable() {
-    ifaddrs* list = nullptr;
-    if (getifaddrs(&list) != 0) return 0;
-    int state = 0;
-    for (ifaddrs* a = list; a; a = a->ifa_next) {
-        if (!a->ifa_addr || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP) ||
-            !(a->ifa_flags & IFF_RUNNING))
-            continue;
-        if (a->ifa_addr->sa_family == AF_INET || a->ifa_addr->sa_family == AF_INET6) {
-            // A wired or wireless link counts as Wi-Fi; mobile data does not exist here.
-            state = 2;
-            break;
-        }
-    }
-    freeifaddrs(list);
-    return state;
-}
+int AppDelegateNatives::isNetworkAvailable() { return cairn::Reachability::isExistNetwork(); }
 
 void AppDelegateNatives::vibrate() { cairn::os::playSystemSound(4095); }
 

@@ -6,6 +6,7 @@
 #include "platform/Image.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/Bundle.h"
+#include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
 using namespace cairn;
 
@@ -61,4 +62,13 @@ void SplashView::removeSplashImageView(const void*) {
     // The fade ends hidden; the view stays in the hierarchy.
     view->alpha = 0.0f;
     view->hidden = true;
+}
+
+void SplashView::registerClass() {
+    auto& r = NativeClassRegistry::getInstance();
+    r.registerMethod("SplashView", "removeSplashImageView:", BridgeReturn::Void, [](ValueMap&) {
+        removeSplashImageView();
+        return Value();
+    });
+    r.registerMethod("SplashView", "destroyTobel:", BridgeReturn::Void, [](ValueMap&) { return Value(); });
 }

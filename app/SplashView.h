@@ -38,6 +38,8 @@ public:
     static void removeSplashImageView(const void* ignored = nullptr);
     // The parent is going away with its subviews.
     static void parentWillClose(SplashParent* parent);
+    // The class methods the scripts reach through the bridge.
+    static void registerClass();
 
     SplashImageView* splashImageView() const { return _splashImageView; }
     // Every image view ever added stays in the hierarchy (hidden once removed).

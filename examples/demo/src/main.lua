@@ -1,26 +1,22 @@
--- The demo bundle's entry script. It builds what the bindings reach so far
+-- The demo bundle's entry script. It uses what the bindings reach so far
 -- and grows as more of the engine becomes reachable from Lua.
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
 local function buildScene()
-    if not (cc and cc.Director and cc.Scene and cc.LayerColor) then
-        release_print("cairn demo: the scene classes are not bound yet; the frame shows the clear colour")
+    if not (cc and cc.Director and cc.Scene) then
+        release_print("cairn demo: the scene classes are not bound yet")
         return
     end
     local director = cc.Director:getInstance()
-    local size = director:getWinSize()
+    local view = director:getOpenGLView()
+    -- Laid out for a 320 x 568 portrait screen, whole on any surface.
+    view:setDesignResolutionSize(320, 568, 2)
+    -- A deep blue background until sprites and labels are reachable.
+    director:setClearColor({r = 0.15, g = 0.35, b = 0.62, a = 1.0})
+
     local scene = cc.Scene:create()
-    -- A warm background with a darker band across the middle.
-    scene:addChild(cc.LayerColor:create(cc.c4b(40, 90, 160, 255)))
-    local band = cc.LayerColor:create(cc.c4b(230, 140, 40, 255), size.width, size.height / 4)
-    band:setPosition(0, size.height * 3 / 8)
-    scene:addChild(band)
-    if director:getRunningScene() then
-        director:replaceScene(scene)
-    else
-        director:runWithScene(scene)
-    end
+    director:runWithScene(scene)
 end
 
 local ok, err = pcall(buildScene)

@@ -1,0 +1,328 @@
+// Launching a temporary bundle in-process: the start-up order, the entry
+// script, frames from the display link, the lifecycle events, the exit
+// status of the Linux main and its PNG.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <csignal>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "../../app/AppController.h"
+#include "../../app/AppControllerMain.h"
+#include "../../app/AppDelegate.h"
+#include "../../app/SplashView.h"
+#include "AppTestSupport.h"
+#include "TestSupport.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerCustom.h"
+#include "core/Scheduler.h"
+#include "core/ScriptSupport.h"
+#include "core/UserDefault.h"
+#include "core/xxtea.h"
+#include "platform/DirectorCaller.h"
+#include "platform/FileUtils.h"
+#include "platform/GLView.h"
+#include "platform/os/AppLifecycle.h"
+#include "platform/os/Bundle.h"
+#include "platform/os/DeviceServices.h"
+#include "platform/os/RunLoop.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+
+using namespace cairn;
+using apptest::LaunchedApp;
+using apptest::TempBundle;
+
+namespace {
+
+// What main.lua saw of the launch when it ran.
+const char* kProbeMain = R"(
+local d = cc.Director:getInstance()
+release_print("probe view=" .. tostring(d:getOpenGLView() ~= nil)
+    .. " simulator=" .. type(isSimulator()) .. ":" .. tostring(isSimulator())
+    .. " signal=" .. tostring(GetSignalLevel()))
+)";
+
+}  // namespace
+
+TEST(AppLaunch, RunsTheSequenceInOrderAndTheEntryScriptLast) {
+    TempBundle bundle(kProbeMain);
+    test::LogCapture log;
+    LaunchedApp app(bundle);
+    ASSERT_TRUE(app.launched());
+
+    const std::vector<std::string> expected = {
+        "setIdleTimerDisabled", "TopOnManager", "AdjustUtils", "TapDBUtils", "AppStoreUtils", "FaceBookUtils",
+        "convertAttrs", "loadView", "createWithEAGLView", "setOpenGLView",
+        // The application object's launch handler, inside run:
+        "applicationDidFinishLaunching", "getMachineCode", "setAnimationInterval", "setScriptEngine",
+        "lua_module_register", "register_extra_lua_extensions", "register_game_lua_globals", "isSimulator",
+        "setXXTEAKeyAndSign", "addSearchPath", "executeScriptFile",
+        // after run returned:
+        "run", "addSplashImageView"};
+    EXPECT_EQ(AppController::launchSteps(), expected);
+
+    EXPECT_TRUE(log.contains("[LUA-print] probe view=true simulator=number:0 signal=3"));
+    EXPECT_FALSE(AppDelegate::entryScriptFailed());
+
+    // The state the launch leaves behind.
+    Director* director = Director::getInstance();
+    ASSERT_NE(director->getOpenGLView(), nullptr);
+    EXPECT_FLOAT_EQ(director->getAnimationInterval(), 1.0f / 60);
+    EXPECT_EQ(ScriptEngineManager::getInstance()->getScriptEngine(), LuaEngine::getInstance());
+    EXPECT_TRUE(LuaEngine::getInstance()->getLuaStack()->isXXTEAEnabled());
+    EXPECT_TRUE(os::idleTimerDisabled());
+    const std::vector<std::string>& paths = FileUtils::getInstance()->getOriginalSearchPaths();
+    const std::vector<std::string> tail(paths.end() - std::min<size_t>(4, paths.size()), paths.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"src/64bit", "assets", "src", "res"}));
+    // The surface is RGBA8 with depth and stencil, as the game asks.
+    GLContextAttrs attrs = GLView::getGLContextAttrs();
+    EXPECT_EQ(attrs.alphaBits, 8);
+    EXPECT_EQ(attrs.depthBits, 24);
+    EXPECT_EQ(attrs.stencilBits, 8);
+    // The splash is added after the script ran, so it is still up.
+    ASSERT_NE(SplashView::getInstance()->splashImageView(), nullptr);
+}
+
+TEST(AppLaunch, SplashRemovedByScriptsAfterLaunchStaysHidden) {
+    TempBundle bundle(R"(
+        -- Removing during main.lua finds no splash yet.
+        LuaObjcBridge.callStaticMethod("SplashView", "removeSplashImageView", {})
+    )");
+    LaunchedApp app(bundle);
+    ASSERT_TRUE(app.launched());
+    SplashImageView* splash = SplashView::getInstance()->splashImageView();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_FALSE(splash->hidden);
+    EXPECT_FLOAT_EQ(splash->frame.size.height, 1.0f);
+
+    LuaEngine::getInstance()->executeString(
+        "LuaObjcBridge.callStaticMethod('SplashView', 'removeSplashImageView', {})");
+    EXPECT_EQ(SplashView::getInstance()->splashImageView(), nullptr);
+    EXPECT_TRUE(splash->hidden);
+    EXPECT_FLOAT_EQ(splash->alpha, 0.0f);
+    // A second removal does nothing.
+    LuaEngine::getInstance()->executeString(
+        "LuaObjcBridge.callStaticMethod('SplashView', 'removeSplashImageView', {})");
+    EXPECT_TRUE(splash->hidden);
+}
+
+TEST(AppLaunch, EncipheredEntryScriptRunsUnderTheShellsKey) {
+    std::string key, sign;
+    AppDelegate::scriptKeyAndSign(key, sign);
+    ASSERT_EQ(key.size(), 12u);
+    ASSERT_EQ(sign.size(), 8u);
+    const std::string plain = "release_print('enciphered main ran')";
+    uint32_t outLen = 0;
+    unsigned char* cipher =
+        xxtea_encrypt(reinterpret_cast<const unsigned char*>(plain.data()), static_cast<uint32_t>(plain.size()),
+                      reinterpret_cast<const unsigned char*>(key.data()), static_cast<uint32_t>(key.size()), &outLen);
+    ASSERT_NE(cipher, nullptr);
+    const std::string chunk = sign + std::string(reinterpret_cast<char*>(cipher), outLen);
+    free(cipher);
+
+    TempBundle bundle("");
+    bundle.write("src/main.lua", chunk);
+    test::LogCapture log;
+    LaunchedApp app(bundle);
+    EXPECT_TRUE(log.contains("[LUA-print] enciphered main ran"));
+    EXPECT_FALSE(AppDelegate::entryScriptFailed());
+    // Neither the key nor the sign reaches the log.
+    for (const std::string& line : log.lines()) {
+        EXPECT_EQ(line.find(key), std::string::npos) << line;
+        EXPECT_EQ(line.find(sign), std::string::npos) << line;
+    }
+}
+
+TEST(AppLaunch, FramesTickOnlyWhileActiveAndResumeWithOneFramePeriod) {
+    TempBundle bundle("cc.Director:getInstance():runWithScene(cc.Scene:create())");
+    LaunchedApp app(bundle);
+    ASSERT_TRUE(app.launched());
+    Director* director = Director::getInstance();
+    DirectorCaller* caller = DirectorCaller::sharedDirectorCaller();
+    EXPECT_TRUE(caller->isTicking());
+    EXPECT_EQ(caller->getInterval(), 1);
+
+    std::vector<float> dts;
+    int target = 0;
+    director->getScheduler()->schedulePerFrame([&dts](float dt) { dts.push_back(dt); }, &target, 0, false);
+
+    // Launched but not yet active: the link fires, every tick is skipped.
+    const unsigned before = director->getTotalFrames();
+    app.turn(5);
+    EXPECT_EQ(director->getTotalFrames(), before);
+    EXPECT_TRUE(dts.empty());
+
+    os::AppLifecycle::shared().becomeActive();
+    app.turn(3);
+    EXPECT_EQ(director->getTotalFrames(), before + 3);
+    ASSERT_EQ(dts.size(), 3u);
+    // The first frame after the animation started counts as zero; the next
+    // ones are one refresh apart.
+    EXPECT_FLOAT_EQ(dts[0], 0.0f);
+    EXPECT_NEAR(dts[1], 1.0f / 60, 1e-4);
+    EXPECT_NEAR(dts[2], 1.0f / 60, 1e-4);
+
+    // Ten seconds inactive: nothing drawn, and the first dt back is about
+    // one frame period, not the time away.
+    os::AppLifecycle::shared().resignActive();
+    const unsigned drawn = director->getTotalFrames();
+    for (int i = 0; i < 600; ++i) app.turn();
+    EXPECT_EQ(director->getTotalFrames(), drawn);
+    os::AppLifecycle::shared().becomeActive();
+    dts.clear();
+    app.turn();
+    ASSERT_EQ(dts.size(), 1u);
+    EXPECT_GT(dts[0], 0.5f / 60);
+    EXPECT_LT(dts[0], 2.5f / 60);
+    director->getScheduler()->unscheduleUpdate(&target);
+}
+
+TEST(AppLaunch, BackgroundAndForegroundStopAndStartTheAnimationWithTheirEvents) {
+    TempBundle bundle(R"(
+        local d = cc.Director:getInstance()
+        d:runWithScene(cc.Scene:create())
+    )");
+    LaunchedApp app(bundle);
+    ASSERT_TRUE(app.launched());
+    Director* director = Director::getInstance();
+    std::vector<std::string> events;
+    for (const char* name : {"APP_ENTER_BACKGROUND_EVENT", "APP_ENTER_FOREGROUND_EVENT"})
+        director->getEventDispatcher()->addCustomEventListener(
+            name, [&events, name](EventCustom*) { events.push_back(std::string(name) + (Director::getInstance()->isValid() ? " valid" : " invalid")); });
+
+    os::AppLifecycle& lifecycle = os::AppLifecycle::shared();
+    lifecycle.becomeActive();
+    app.turn(2);
+    lifecycle.enterBackground();
+    const unsigned frames = director->getTotalFrames();
+    app.turn(3);
+    EXPECT_EQ(director->getTotalFrames(), frames);
+    lifecycle.becomeActive();  // through the foreground
+    app.turn(2);
+    EXPECT_EQ(director->getTotalFrames(), frames + 2);
+    EXPECT_EQ(events, (std::vector<std::string>{"APP_ENTER_BACKGROUND_EVENT invalid",
+                                                "APP_ENTER_FOREGROUND_EVENT valid"}));
+}
+
+// ---------------------------------------------------------------- the Linux main
+
+TEST(AppMain, WritesTheLastFrameAsAPngThatDecodes) {
+    TempBundle bundle(R"(
+        local d = cc.Director:getInstance()
+        d:setClearColor({r = 1.0, g = 0.5, b = 0.0, a = 1.0})
+        d:runWithScene(cc.Scene:create())
+    )");
+    AppRunOptions options;
+    options.bundleDir = bundle.dir();
+    options.dataDir = bundle.dataDir();
+    options.width = 48;
+    options.height = 80;
+    options.frames = 4;
+    options.pngPath = bundle.dataDir() + "last.png";
+    ASSERT_EQ(appMain(options), 0);
+    test::Pixels png;
+    ASSERT_TRUE(test::readPng(options.pngPath, png));
+    EXPECT_EQ(png.width, 48);
+    EXPECT_EQ(png.height, 80);
+    const uint8_t* p = png.at(24, 40);
+    EXPECT_NEAR(p[0], 255, 2);
+    EXPECT_NEAR(p[1], 128, 2);
+    EXPECT_NEAR(p[2], 0, 2);
+}
+
+TEST(AppMain, MissingOrFailingEntryScriptsExitWithStatusOne) {
+    struct Case {
+        const char* name;
+        const char* mainLua;  // null: no main.lua at all
+    };
+    const Case cases[] = {
+        {"missing", nullptr},
+        {"syntax error", "this is not lua"},
+        {"runtime error", "error('boom')"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempBundle bundle(c.mainLua ? c.mainLua : "");
+        AppRunOptions options;
+        options.bundleDir = bundle.dir();
+        options.dataDir = bundle.dataDir();
+        options.width = 32;
+        options.height = 32;
+        options.frames = 2;
+        test::LogCapture log;
+        EXPECT_EQ(appMain(options), 1);
+        EXPECT_TRUE(log.contains("src/main.lua failed"));
+    }
+    AppRunOptions options;
+    options.bundleDir = "/nonexistent/bundle";
+    test::LogCapture log;
+    EXPECT_EQ(appMain(options), 1);
+    EXPECT_TRUE(log.contains("no bundle at /nonexistent/bundle"));
+}
+
+TEST(AppMain, TestModeFailsOnTheFailureFunction) {
+    test::TempDir dir;
+    dir.write("pass.lua", "release_print('fine')");
+    dir.write("fail.lua", "test_fail('expected failure')");
+    AppRunOptions options;
+    options.width = options.height = 32;
+    options.testScript = dir.file("pass.lua");
+    EXPECT_EQ(appMain(options), 0);
+    options.testScript = dir.file("fail.lua");
+    test::LogCapture log;
+    EXPECT_EQ(appMain(options), 1);
+    EXPECT_TRUE(log.contains("TEST FAILED: expected failure"));
+}
+
+TEST(AppMain, SigtermEndsTheRunAndSavesUserDefaults) {
+    TempBundle bundle("cc.Director:getInstance():runWithScene(cc.Scene:create())");
+    os::setAppDataDirectory(bundle.dataDir());
+    UserDefault::getInstance()->setStringForKey("last-level", "7");  // pending, not flushed
+    AppRunOptions options;
+    options.bundleDir = bundle.dir();
+    options.dataDir = bundle.dataDir();
+    options.width = options.height = 32;
+    options.frames = 0;  // until terminated
+    std::thread killer([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        kill(getpid(), SIGTERM);
+    });
+    const int status = appMain(options);
+    killer.join();
+    EXPECT_EQ(status, 0);
+    std::ifstream in(UserDefault::getStoreFilePath());
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("last-level"), std::string::npos);
+}
+
+TEST(AppArguments, ParseFlagsAndRejectBadOnes) {
+    AppRunOptions o;
+    std::string error;
+    ASSERT_TRUE(parseAppArguments({"--bundle", "b", "--data", "d", "--size", "320x480", "--window", "--frames", "7",
+                                   "--png", "f.png"},
+                                  o, error));
+    EXPECT_EQ(o.bundleDir, "b");
+    EXPECT_EQ(o.dataDir, "d");
+    EXPECT_EQ(o.width, 320);
+    EXPECT_EQ(o.height, 480);
+    EXPECT_TRUE(o.window);
+    EXPECT_EQ(o.frames, 7);
+    EXPECT_EQ(o.pngPath, "f.png");
+    AppRunOptions defaults;
+    EXPECT_TRUE(parseAppArguments({}, defaults, error));
+    EXPECT_EQ(defaults.bundleDir, "examples/demo");
+    EXPECT_FALSE(defaults.window);
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--size", "320"}, {"--size", "0x10"}, {"--frames", "-3"}, {"--frames"}, {"--bogus"}}) {
+        AppRunOptions x;
+        EXPECT_FALSE(parseAppArguments(bad, x, error)) << bad[0];
+        EXPECT_FALSE(error.empty());
+    }
+}
