@@ -26,6 +26,10 @@ namespace shadertest {
 class ShaderGLTest : public test::GLTest {
 protected:
     void SetUp() override {
+        // Other tests may leave the shared caches behind with programs of a
+        // context that is gone; drop them while no context is current.
+        GLProgramStateCache::destroyInstance();
+        GLProgramCache::destroyInstance();
         test::GLTest::SetUp();
         _pool = std::make_unique<AutoreleasePool>("shader test");
         Configuration::getInstance()->gatherGPUInfo();
