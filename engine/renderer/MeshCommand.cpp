@@ -6,6 +6,7 @@
 
 #include "core/Configuration.h"
 #include "core/Director.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
 
@@ -58,6 +59,12 @@ void MeshCommand::buildVAO() {
     glGenVertexArraysOES(1, &_vao);
     GL::bindVAO(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    if (_glProgramState) {
+        const uint32_t flags = _glProgramState->getVertexAttribsFlags();
+        for (int i = 0; flags >> i; ++i)
+            if (flags & (1u << i)) glEnableVertexAttribArray(static_cast<GLuint>(i));
+        _glProgramState->applyAttributes(false);
+    }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     GL::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -80,6 +87,7 @@ void MeshCommand::preBatchDraw() {
         return;
     }
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
+    if (_glProgramState) _glProgramState->applyAttributes(true);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
 }
 
@@ -93,6 +101,7 @@ void MeshCommand::draw() {
 
 void MeshCommand::batchDraw() {
     if (_material) return;
+    if (_glProgramState) _glProgramState->applyGLProgram(_mv);
     GL::bindTexture2D(_textureID);
     if (_stateBlock) _stateBlock->bind();
     draw();
@@ -113,6 +122,7 @@ void MeshCommand::execute() {
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     if (!_material) {
+        if (_glProgramState) _glProgramState->apply(_mv);
         GL::bindTexture2D(_textureID);
         if (_stateBlock) _stateBlock->bind();
         draw();

@@ -7,6 +7,7 @@
 
 #include "core/Configuration.h"
 #include "core/Log.h"
+#include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
@@ -308,6 +309,9 @@ void Renderer::processRenderCommand(RenderCommand* command) {
             static_cast<CustomCommand*>(command)->execute();
             break;
         case RenderCommand::Type::BATCH:
+            flush();
+            static_cast<BatchCommand*>(command)->execute();
+            break;
         case RenderCommand::Type::PRIMITIVE:
             flush();
             break;

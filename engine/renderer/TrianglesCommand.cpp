@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
 
@@ -58,6 +59,7 @@ void TrianglesCommand::useMaterial() const {
     GL::bindTexture2D(_textureID);
     if (_alphaTextureID > 0) GL::bindTexture2DN(1, _alphaTextureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
+    if (_glProgramState) _glProgramState->apply(_mv);
 }
 
 }  // namespace cairn

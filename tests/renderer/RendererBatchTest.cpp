@@ -3,12 +3,14 @@
 // buffers however large a command is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 #include "../support/TestSupport.h"
 #include "RendererTestSupport.h"
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
+#include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
@@ -413,6 +415,28 @@ TEST_F(RendererBatchTest, MeshCommandsOfOneMaterialShareTheirBind) {
     // Bound directly only by the command that runs alone, and once for c's
     // new vertex-array object.
     EXPECT_EQ(binds.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererBatchTest, BatchCommandsRunAfterThePendingTriangles) {
+    Quad quad(0, 0, 1, 1, Color4B(255, 255, 255, 255));
+    TrianglesCommand sprite;
+    sprite.init(0, 1, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, quad.triangles(), Mat4(), 0);
+    BatchCommand atlas;  // without an atlas it sets its state and draws nothing
+    atlas.init(0, nullptr, BlendFunc::ADDITIVE, nullptr, Mat4(), 0);
+    renderer->addCommand(&sprite);
+    renderer->addCommand(&atlas);
+    renderer->render();
+    const auto calls = rec->allTexts();
+    const auto draw = std::find_if(calls.begin(), calls.end(),
+                                   [](const std::string& c) { return c.rfind("glDrawElements", 0) == 0; });
+    const auto blend = std::find(calls.begin(), calls.end(), "glBlendFunc(770, 1)");
+    ASSERT_NE(draw, calls.end());
+    ASSERT_NE(blend, calls.end());
+    EXPECT_LT(draw, blend);
 }
 
 }  // namespace

@@ -10,6 +10,10 @@
 #include "../support/TestSupport.h"
 #include "RendererTestSupport.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/Texture2D.h"
@@ -65,6 +69,9 @@ protected:
     void TearDown() override {
         GL::deleteProgram(program);
         renderer.reset();
+        // Programs are made in this test's context and die with it.
+        GLProgramStateCache::destroyInstance();
+        GLProgramCache::destroyInstance();
         RenderState::finalize();
         test::GLTest::TearDown();
     }
@@ -397,6 +404,32 @@ TEST_F(RendererTest, TheLastVertexSlotsOfAFlushDrawOnRealGL) {
     const test::Pixels pixels = readAll();
     EXPECT_EQ(pixels.hex(16, 32), "255,0,0,255");
     EXPECT_EQ(pixels.hex(48, 32), "0,0,255,255");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RendererTest, TheBatchIsDrawnWithItsProgramState) {
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    GL::useProgram(0);
+    GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
+    ASSERT_NE(state, nullptr);
+
+    Quad left(-1, -1, 0, 1, Color4B(0, 255, 0, 255));
+    Quad right(0, -1, 1, 1, Color4B(0, 255, 0, 255));
+    TrianglesCommand a, b;
+    a.init(0, GLuint(0), state, BlendFunc::DISABLE, left.triangles(), Mat4(), 0);
+    b.init(0, GLuint(0), state, BlendFunc::DISABLE, right.triangles(), Mat4(), 0);
+    renderer->addCommand(&a);
+    renderer->addCommand(&b);
+    renderer->render();
+    EXPECT_EQ(renderer->getDrawnBatches(), 1u);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    const test::Pixels pixels = readAll();
+    EXPECT_EQ(pixels.hex(16, 32), "0,255,0,255");
+    EXPECT_EQ(pixels.hex(48, 32), "0,255,0,255");
 }
 
 }  // namespace
