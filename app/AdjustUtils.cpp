@@ -11,23 +11,23 @@
 namespace cairn {
 namespace adjust_utils {
 
-AdjustUtils* s_instance = nullptr;
-std::mutex s_mutex;
+AdjustUtils* s_adjustInstance = nullptr;
+std::mutex s_adjustMutex;
 
 }  // namespace adjust_utils
 
 using namespace adjust_utils;
 
 AdjustUtils* AdjustUtils::getInstance() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_instance) s_instance = new AdjustUtils();
-    return s_instance;
+    std::lock_guard<std::mutex> lock(s_adjustMutex);
+    if (!s_adjustInstance) s_adjustInstance = new AdjustUtils();
+    return s_adjustInstance;
 }
 
 void AdjustUtils::destroyInstance() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    delete s_instance;
-    s_instance = nullptr;
+    std::lock_guard<std::mutex> lock(s_adjustMutex);
+    delete s_adjustInstance;
+    s_adjustInstance = nullptr;
 }
 
 void AdjustUtils::registerClass() {

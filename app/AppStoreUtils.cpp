@@ -17,8 +17,8 @@
 namespace cairn {
 namespace appstore_utils {
 
-AppStoreUtils* s_instance = nullptr;
-std::mutex s_instanceMutex;
+AppStoreUtils* s_appStoreInstance = nullptr;
+std::mutex s_appStoreMutex;
 
 const char* const kFailureText = "{\"orderId\":\"0\"}";
 
@@ -45,15 +45,15 @@ std::string field(const ValueMap& m, const char* key) {
 using namespace appstore_utils;
 
 AppStoreUtils* AppStoreUtils::getInstance() {
-    std::lock_guard<std::mutex> lock(s_instanceMutex);
-    if (!s_instance) s_instance = new AppStoreUtils();
-    return s_instance;
+    std::lock_guard<std::mutex> lock(s_appStoreMutex);
+    if (!s_appStoreInstance) s_appStoreInstance = new AppStoreUtils();
+    return s_appStoreInstance;
 }
 
 void AppStoreUtils::destroyInstance() {
-    std::lock_guard<std::mutex> lock(s_instanceMutex);
-    delete s_instance;
-    s_instance = nullptr;
+    std::lock_guard<std::mutex> lock(s_appStoreMutex);
+    delete s_appStoreInstance;
+    s_appStoreInstance = nullptr;
 }
 
 AppStoreUtils::AppStoreUtils() = default;
@@ -122,13 +122,21 @@ void AppStoreUtils::initChargeList(ValueMap& args) {
     }
     self->_luaAllProducts = splitAt(all, '@');
     self->_hasLuaProducts = true;
-    self->_initcallback = [] { log("initChargeList complete"); };
+    // A payment waiting for the product list keeps its place.
+    std::function<void()> waiting = std::move(self->_initcallback);
+    self->_initcallback = [waiting] {
+        log("initChargeList complete");
+        if (waiting) waiting();
+    };
     self->requestProducts(self->_luaAllProducts);
 }
 
 void AppStoreUtils::requestProducts(const std::vector<std::string>& ids) {
     os::AppStore::shared().requestProducts(
-        ids, [this](const std::vector<os::StoreProduct>& products, const std::vector<std::string>&) { onProducts(products); },
+        ids,
+        [this](const std::vector<os::StoreProduct>& products, const std::vector<std::string>&) {
+            onProducts(products);
+        },
         [this](int code) { onProductsFailed(code); });
 }
 
@@ -223,7 +231,8 @@ void AppStoreUtils::pay(const ValueMap& args) {
             noProFail();
             return;
         }
-        std::string orderText = ext::jsonObject({{"orderId", orderId}, {"price", p->price}, {"currency", p->currencyCode}});
+        std::string orderText =
+            ext::jsonObject({{"orderId", orderId}, {"price", p->price}, {"currency", p->currencyCode}});
         os::StorePayment payment;
         payment.productIdentifier = productId;
         payment.applicationUsername = orderText;
@@ -267,26 +276,28 @@ void AppStoreUtils::onTransactions(const std::vector<os::StoreTransactionPtr>& t
     log("updatedTransactions counts = %d", static_cast<int>(transactions.size()));
     for (const auto& t : transactions) {
         switch (t->state) {
-        case os::TransactionState::Purchasing: log("SKPaymentTransactionStatePurchasing"); break;
-        case os::TransactionState::Purchased:
-            log("SKPaymentTransactionStatePurchased");
-            dealTransaction(t);
-            break;
-        case os::TransactionState::Failed:
-            log("SKPaymentTransactionStateFailed");
-            dealFailTransaction(t);
-            break;
-        case os::TransactionState::Restored:
-            // Finished only when the scripts confirm delivery, like a purchase.
-            log("SKPaymentTransactionStateRestored");
-            dealTransaction(t);
-            break;
-        case os::TransactionState::Deferred:
-            // Waiting for approval: nothing is paid yet, so there is no
-            // receipt; the store reports the outcome later.
-            log("SKPaymentTransactionStateDeferred");
-            if (belongsToPayment(*t)) answerPayment(kFailureText);
-            break;
+            case os::TransactionState::Purchasing:
+                log("SKPaymentTransactionStatePurchasing");
+                break;
+            case os::TransactionState::Purchased:
+                log("SKPaymentTransactionStatePurchased");
+                dealTransaction(t);
+                break;
+            case os::TransactionState::Failed:
+                log("SKPaymentTransactionStateFailed");
+                dealFailTransaction(t);
+                break;
+            case os::TransactionState::Restored:
+                // Finished only when the scripts confirm delivery, like a purchase.
+                log("SKPaymentTransactionStateRestored");
+                dealTransaction(t);
+                break;
+            case os::TransactionState::Deferred:
+                // Waiting for approval: nothing is paid yet, so there is no
+                // receipt; the store reports the outcome later.
+                log("SKPaymentTransactionStateDeferred");
+                if (belongsToPayment(*t)) answerPayment(kFailureText);
+                break;
         }
     }
 }
@@ -308,7 +319,8 @@ bool AppStoreUtils::dealTransaction(const os::StoreTransactionPtr& t) {
             if (!stored.empty()) {
                 info = ext::toDict(stored);
             } else if (const os::StoreProduct* p = product(productId)) {
-                info = ext::toDict(ext::jsonObject({{"orderId", "1"}, {"price", p->price}, {"currency", p->currencyCode}}));
+                info = ext::toDict(
+                    ext::jsonObject({{"orderId", "1"}, {"price", p->price}, {"currency", p->currencyCode}}));
             } else {
                 info = ext::toDict(ext::jsonObject({{"orderId", "1"}, {"price", "1"}, {"currency", "1"}}));
                 _notConsumerProductIds.push_back(productId);
@@ -336,9 +348,8 @@ bool AppStoreUtils::dealTransaction(const os::StoreTransactionPtr& t) {
                                             {"currency", currency},
                                             {"price", price},
                                             {"productId", productId}});
-        auto same = std::find_if(_pending.begin(), _pending.end(), [&](const Pending& p) {
-            return p.transaction->identifier == t->identifier;
-        });
+        auto same = std::find_if(_pending.begin(), _pending.end(),
+                                 [&](const Pending& p) { return p.transaction->identifier == t->identifier; });
         if (same != _pending.end()) {
             same->transaction = t;
             same->receipt = text;
@@ -437,7 +448,8 @@ void AppStoreUtils::dealNotConsumerOrder(ValueMap&) {
         }
         std::vector<std::string> receipts;
         for (const auto& p : self->_pending) receipts.push_back(p.receipt);
-        for (const auto& r : receipts) LuaObjcBridge::callLuaGlobalFunctionWithString("G_AppleConsumerCallFunc", r.c_str());
+        for (const auto& r : receipts)
+            LuaObjcBridge::callLuaGlobalFunctionWithString("G_AppleConsumerCallFunc", r.c_str());
     });
 }
 

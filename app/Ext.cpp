@@ -44,25 +44,32 @@ bool writeNumber(Writer& w, double d) {
 template <typename Writer>
 bool writeValue(Writer& w, const Value& v) {
     switch (v.getType()) {
-    case Value::Type::NONE: return w.Null();
-    case Value::Type::BOOLEAN: return w.Bool(v.asBool());
-    case Value::Type::BYTE:
-    case Value::Type::INTEGER: return w.Int(v.asInt());
-    case Value::Type::UNSIGNED: return w.Uint(v.asUnsignedInt());
-    case Value::Type::FLOAT:
-    case Value::Type::DOUBLE: return writeNumber(w, v.asDouble());
-    case Value::Type::STRING: {
-        const std::string s = v.asString();
-        return w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
-    }
-    case Value::Type::VECTOR: {
-        if (!w.StartArray()) return false;
-        for (const Value& e : v.asValueVector())
-            if (!writeValue(w, e)) return false;
-        return w.EndArray();
-    }
-    case Value::Type::MAP: return writeMap(w, v.asValueMap());
-    default: return false;
+        case Value::Type::NONE:
+            return w.Null();
+        case Value::Type::BOOLEAN:
+            return w.Bool(v.asBool());
+        case Value::Type::BYTE:
+        case Value::Type::INTEGER:
+            return w.Int(v.asInt());
+        case Value::Type::UNSIGNED:
+            return w.Uint(v.asUnsignedInt());
+        case Value::Type::FLOAT:
+        case Value::Type::DOUBLE:
+            return writeNumber(w, v.asDouble());
+        case Value::Type::STRING: {
+            const std::string s = v.asString();
+            return w.String(s.data(), static_cast<rapidjson::SizeType>(s.size()));
+        }
+        case Value::Type::VECTOR: {
+            if (!w.StartArray()) return false;
+            for (const Value& e : v.asValueVector())
+                if (!writeValue(w, e)) return false;
+            return w.EndArray();
+        }
+        case Value::Type::MAP:
+            return writeMap(w, v.asValueMap());
+        default:
+            return false;
     }
 }
 
@@ -252,27 +259,31 @@ void show(const std::string&, const std::string&) {}
 
 std::string describe(const Value& value) {
     switch (value.getType()) {
-    case Value::Type::NONE: return "(null)";
-    case Value::Type::BOOLEAN: return value.asBool() ? "1" : "0";
-    case Value::Type::FLOAT:
-    case Value::Type::DOUBLE: {
-        double d = value.asDouble();
-        char buf[32];
-        if (std::floor(d) == d && std::fabs(d) < 1e15) {
-            std::snprintf(buf, sizeof buf, "%.0f", d);
-        } else {
-            std::snprintf(buf, sizeof buf, "%.15g", d);
-            if (std::strtod(buf, nullptr) != d) std::snprintf(buf, sizeof buf, "%.17g", d);
+        case Value::Type::NONE:
+            return "(null)";
+        case Value::Type::BOOLEAN:
+            return value.asBool() ? "1" : "0";
+        case Value::Type::FLOAT:
+        case Value::Type::DOUBLE: {
+            double d = value.asDouble();
+            char buf[32];
+            if (std::floor(d) == d && std::fabs(d) < 1e15) {
+                std::snprintf(buf, sizeof buf, "%.0f", d);
+            } else {
+                std::snprintf(buf, sizeof buf, "%.15g", d);
+                if (std::strtod(buf, nullptr) != d) std::snprintf(buf, sizeof buf, "%.17g", d);
+            }
+            return buf;
         }
-        return buf;
-    }
-    case Value::Type::STRING: return value.asString();
-    case Value::Type::MAP:
-    case Value::Type::VECTOR: {
-        auto s = toJsonValueString(value);
-        return s ? *s : value.getDescription();
-    }
-    default: return value.asString();
+        case Value::Type::STRING:
+            return value.asString();
+        case Value::Type::MAP:
+        case Value::Type::VECTOR: {
+            auto s = toJsonValueString(value);
+            return s ? *s : value.getDescription();
+        }
+        default:
+            return value.asString();
     }
 }
 

@@ -10,8 +10,8 @@
 namespace cairn {
 namespace facebook_utils {
 
-FaceBookUtils* s_instance = nullptr;
-std::mutex s_mutex;
+FaceBookUtils* s_faceBookInstance = nullptr;
+std::mutex s_faceBookMutex;
 
 std::string text(const ValueMap& args, const char* key, bool& present) {
     std::string s;
@@ -26,15 +26,15 @@ std::string dictText(const ValueMap& m) { return ext::describe(Value(m)); }
 using namespace facebook_utils;
 
 FaceBookUtils* FaceBookUtils::getInstance() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_instance) s_instance = new FaceBookUtils();
-    return s_instance;
+    std::lock_guard<std::mutex> lock(s_faceBookMutex);
+    if (!s_faceBookInstance) s_faceBookInstance = new FaceBookUtils();
+    return s_faceBookInstance;
 }
 
 void FaceBookUtils::destroyInstance() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    delete s_instance;
-    s_instance = nullptr;
+    std::lock_guard<std::mutex> lock(s_faceBookMutex);
+    delete s_faceBookInstance;
+    s_faceBookInstance = nullptr;
 }
 
 void FaceBookUtils::registerClass() {
@@ -233,7 +233,8 @@ void FaceBookUtils::fbLoggerCompletedRegistration(ValueMap& args) {
         return;
     }
     log("facebook log: fbLoggerCompletedRegistration dict = %s", dictText(args).c_str());
-    os::SocialSDK::shared().logEvent("fb_mobile_complete_registration", ValueMap{{"fb_registration_method", Value(method)}});
+    os::SocialSDK::shared().logEvent("fb_mobile_complete_registration",
+                                     ValueMap{{"fb_registration_method", Value(method)}});
 }
 
 void FaceBookUtils::fbLoggerCompletedTutorial(ValueMap& args) {
@@ -253,7 +254,8 @@ void FaceBookUtils::fbLoggerUnlockedAchievement(ValueMap& args) {
     // Without a description there is no event to build.
     if (!has) return;
     log("facebook log: fbLoggerUnlockedAchievement = %s", description.c_str());
-    os::SocialSDK::shared().logEvent("fb_mobile_achievement_unlocked", ValueMap{{"fb_description", Value(description)}});
+    os::SocialSDK::shared().logEvent("fb_mobile_achievement_unlocked",
+                                     ValueMap{{"fb_description", Value(description)}});
 }
 
 void FaceBookUtils::fbLoggerPurchase(ValueMap& args) {

@@ -57,17 +57,24 @@ size_t collectBody(char* data, size_t size, size_t count, void* user) {
 // The platform's URL error codes, which the scripts know.
 int urlErrorCode(CURLcode code) {
     switch (code) {
-    case CURLE_COULDNT_CONNECT: return -1004;
-    case CURLE_OPERATION_TIMEDOUT: return -1001;
-    case CURLE_COULDNT_RESOLVE_HOST: return -1003;
-    case CURLE_URL_MALFORMAT:
-    case CURLE_UNSUPPORTED_PROTOCOL: return -1000;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_PEER_FAILED_VERIFICATION: return -1200;
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR: return -1005;
-    default: return -1;
+        case CURLE_COULDNT_CONNECT:
+            return -1004;
+        case CURLE_OPERATION_TIMEDOUT:
+            return -1001;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            return -1003;
+        case CURLE_URL_MALFORMAT:
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            return -1000;
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+            return -1200;
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+            return -1005;
+        default:
+            return -1;
     }
 }
 
@@ -117,7 +124,9 @@ HttpResult perform(const HttpRequest& req) {
     return r;
 }
 
-std::string codeText(int code) { return ext::jsonObject(std::vector<std::pair<std::string, Value>>{{"code", Value(code)}}); }
+std::string codeText(int code) {
+    return ext::jsonObject(std::vector<std::pair<std::string, Value>>{{"code", Value(code)}});
+}
 
 // On the main thread.
 void deliver(const HttpRequest& req, const HttpResult& res) {
@@ -233,8 +242,10 @@ ValueMap LuaCallFunKit::getIPAddresses() {
 
 std::string LuaCallFunKit::getIPAddress(ValueMap& args) {
     int type = shell::hasArg(args, "ipType") ? shell::intArg(args, "ipType") : 4;
-    static const char* const preferV4[] = {"utun0/ipv4", "utun0/ipv6", "en0/ipv4", "en0/ipv6", "pdp_ip0/ipv4", "pdp_ip0/ipv6"};
-    static const char* const preferV6[] = {"utun0/ipv6", "utun0/ipv4", "en0/ipv6", "en0/ipv4", "pdp_ip0/ipv6", "pdp_ip0/ipv4"};
+    static const char* const preferV4[] = {"utun0/ipv4", "utun0/ipv6",   "en0/ipv4",
+                                           "en0/ipv6",   "pdp_ip0/ipv4", "pdp_ip0/ipv6"};
+    static const char* const preferV6[] = {"utun0/ipv6", "utun0/ipv4",   "en0/ipv6",
+                                           "en0/ipv4",   "pdp_ip0/ipv6", "pdp_ip0/ipv4"};
     ValueMap addresses = getInstance()->getIPAddresses();
     // Addresses identify the player: only their number is logged.
     log("addresses: %d", static_cast<int>(addresses.size()));

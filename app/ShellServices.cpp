@@ -83,8 +83,7 @@ ValueMap infoPlistFile() {
     std::ifstream in(path, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Value root;
-    if (bytes.empty() || !os::plist::parse(bytes.data(), bytes.size(), root) ||
-        root.getType() != Value::Type::MAP)
+    if (bytes.empty() || !os::plist::parse(bytes.data(), bytes.size(), root) || root.getType() != Value::Type::MAP)
         return ValueMap();
     return root.asValueMap();
 }

@@ -10,23 +10,23 @@
 namespace cairn {
 namespace tapdb_utils {
 
-TapDBUtils* s_instance = nullptr;
-std::mutex s_mutex;
+TapDBUtils* s_tapDBInstance = nullptr;
+std::mutex s_tapDBMutex;
 
 }  // namespace tapdb_utils
 
 using namespace tapdb_utils;
 
 TapDBUtils* TapDBUtils::getInstance() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_instance) s_instance = new TapDBUtils();
-    return s_instance;
+    std::lock_guard<std::mutex> lock(s_tapDBMutex);
+    if (!s_tapDBInstance) s_tapDBInstance = new TapDBUtils();
+    return s_tapDBInstance;
 }
 
 void TapDBUtils::destroyInstance() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    delete s_instance;
-    s_instance = nullptr;
+    std::lock_guard<std::mutex> lock(s_tapDBMutex);
+    delete s_tapDBInstance;
+    s_tapDBInstance = nullptr;
 }
 
 void TapDBUtils::registerClass() {

@@ -9,8 +9,8 @@
 namespace cairn {
 namespace topon_manager {
 
-TopOnManager* s_instance = nullptr;
-std::mutex s_mutex;
+TopOnManager* s_topOnInstance = nullptr;
+std::mutex s_topOnMutex;
 const char* const kSuccessText = "success";
 const char* const kFailText = "Has some problem. Please try again! ";
 
@@ -21,18 +21,18 @@ using namespace topon_manager;
 TopOnManager* TopOnManager::getInstance() {
     TopOnManager* created = nullptr;
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        if (s_instance) return s_instance;
-        s_instance = created = new TopOnManager();
+        std::lock_guard<std::mutex> lock(s_topOnMutex);
+        if (s_topOnInstance) return s_topOnInstance;
+        s_topOnInstance = created = new TopOnManager();
     }
     created->initAds();
     return created;
 }
 
 void TopOnManager::destroyInstance() {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    delete s_instance;
-    s_instance = nullptr;
+    std::lock_guard<std::mutex> lock(s_topOnMutex);
+    delete s_topOnInstance;
+    s_topOnInstance = nullptr;
 }
 
 void TopOnManager::registerClass() {
@@ -46,7 +46,8 @@ void TopOnManager::registerClass() {
         showPubVideo(a);
         return Value();
     });
-    r.registerMethod(c, "googleAdmobLoad:", BridgeReturn::Object, [](ValueMap& a) { return Value(googleAdmobLoad(a)); });
+    r.registerMethod(c, "googleAdmobLoad:", BridgeReturn::Object,
+                     [](ValueMap& a) { return Value(googleAdmobLoad(a)); });
     r.registerMethod(c, "destory", BridgeReturn::Void, [](ValueMap&) { return Value(); });
 }
 

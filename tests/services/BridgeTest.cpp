@@ -20,17 +20,15 @@ protected:
             last = a;
             return Value(a);
         });
-        r.registerMethod("Probe", "noArgs", BridgeReturn::Object, [](ValueMap& a) {
-            return Value(a.empty() ? "plain" : "had args");
-        });
+        r.registerMethod("Probe", "noArgs", BridgeReturn::Object,
+                         [](ValueMap& a) { return Value(a.empty() ? "plain" : "had args"); });
         r.registerMethod("Probe", "nothing", BridgeReturn::Void, [](ValueMap&) { return Value("ignored"); });
         r.registerMethod("Probe", "flag", BridgeReturn::Boolean, [](ValueMap&) { return Value(true); });
         r.registerMethod("Probe", "count", BridgeReturn::Integer, [](ValueMap&) { return Value(42); });
         r.registerMethod("Probe", "ratio", BridgeReturn::Float, [](ValueMap&) { return Value(0.25f); });
         r.registerMethod("Probe", "wide", BridgeReturn::Double, [](ValueMap&) { return Value(1.5); });
-        r.registerMethod("Probe", "boom", BridgeReturn::Void, [](ValueMap&) -> Value {
-            throw std::runtime_error("platform refused");
-        });
+        r.registerMethod("Probe", "boom", BridgeReturn::Void,
+                         [](ValueMap&) -> Value { throw std::runtime_error("platform refused"); });
         r.registerMethod("Probe", "answerNow:", BridgeReturn::Void, [](ValueMap& a) {
             shell::answerAndRelease(a["cb"].asInt(), "now");
             return Value();
@@ -49,19 +47,17 @@ protected:
 
 TEST_F(BridgeTest, FailuresGiveFalseAndTheirCode) {
     const std::pair<const char*, const char*> cases[] = {
-        {"'Probe', 'noArgs'", "false -1"},              // two arguments
-        {"'Probe', 'noArgs', nil, 1", "false -1"},      // four
-        {"{}, 'noArgs', nil", "false -1"},              // class name not text
-        {"'Probe', true, nil", "false -1"},             // method name not text
-        {"'Nobody', 'noArgs', nil", "false -2"},        // no such class
-        {"'Probe', '', nil", "false -3"},               // no selector
-        {"'Probe', 'missing', nil", "false -5"},        // class does not answer
-        {"'Probe', 'noArgs', {}", "false -5"},          // "noArgs:" does not exist
-        {"'Probe', 'echo', nil", "false -5"},           // "echo" without ":" neither
-        {"'Probe', 'noArgs', nil", "true plain"},
-        {"'Probe', 'nothing', nil", "true nil"},        // void
-        {"'Probe', 'flag', nil", "true true"},
-        {"'Probe', 'count', nil", "true 42"},
+        {"'Probe', 'noArgs'", "false -1"},          // two arguments
+        {"'Probe', 'noArgs', nil, 1", "false -1"},  // four
+        {"{}, 'noArgs', nil", "false -1"},          // class name not text
+        {"'Probe', true, nil", "false -1"},         // method name not text
+        {"'Nobody', 'noArgs', nil", "false -2"},    // no such class
+        {"'Probe', '', nil", "false -3"},           // no selector
+        {"'Probe', 'missing', nil", "false -5"},    // class does not answer
+        {"'Probe', 'noArgs', {}", "false -5"},      // "noArgs:" does not exist
+        {"'Probe', 'echo', nil", "false -5"},       // "echo" without ":" neither
+        {"'Probe', 'noArgs', nil", "true plain"},  {"'Probe', 'nothing', nil", "true nil"},  // void
+        {"'Probe', 'flag', nil", "true true"},     {"'Probe', 'count', nil", "true 42"},
         {"'Probe', 'ratio', nil", "true 0.25"},
     };
     for (const auto& c : cases) EXPECT_EQ(callResult(c.first), c.second) << c.first;
@@ -183,8 +179,8 @@ TEST(ExtHelpersTest, HexAndBase64url) {
     EXPECT_EQ(ext::base64Encode(Bytes{0xfb, 0xff}), "+/8=");
 
     const std::pair<std::string, const char*> decodings[] = {
-        {"YWI", "ab"}, {"YWI=", "ab"}, {"Y W I=", "ab"}, {"Y\tW\r\nI", "ab"}, {"Y", nullptr}, {"a+b/", nullptr},
-        {"YW\xc3\xa9", nullptr}, {"YWJjZA", "abcd"}};
+        {"YWI", "ab"},  {"YWI=", "ab"},    {"Y W I=", "ab"},        {"Y\tW\r\nI", "ab"},
+        {"Y", nullptr}, {"a+b/", nullptr}, {"YW\xc3\xa9", nullptr}, {"YWJjZA", "abcd"}};
     for (const auto& d : decodings) {
         auto out = ext::base64urlDecode(d.first);
         if (!d.second) {

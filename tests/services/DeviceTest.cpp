@@ -25,7 +25,8 @@ TEST_F(DeviceTest, AddressesByPreference) {
         // Only Wi-Fi IPv4: the IPv6 keys are missing and the search falls through.
         {{makeInterfaceAddress("en0", "192.168.1.20")}, 6, "192.168.1.20"},
         {{makeInterfaceAddress("en0", "192.168.1.20"), makeInterfaceAddress("utun0", "10.8.0.2")}, 4, "10.8.0.2"},
-        {{makeInterfaceAddress("pdp_ip0", "100.64.1.1"), makeInterfaceAddress("en0", "192.168.1.5", false)}, 4,
+        {{makeInterfaceAddress("pdp_ip0", "100.64.1.1"), makeInterfaceAddress("en0", "192.168.1.5", false)},
+         4,
          "100.64.1.1"},
         {{makeInterfaceAddress("eth0", "10.0.0.9")}, 4, "0.0.0.0"},
         {{}, 4, "0.0.0.0"},

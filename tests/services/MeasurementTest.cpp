@@ -46,7 +46,8 @@ TEST_F(MeasurementTest, AnalyticsPlayerAndCharges) {
     run("call('TapDBUtils', 'loginUpData', {playerid = 'p1', role_name = 'Ann', role_level = 17, server_name = 's3'})");
     EXPECT_EQ(tapdb().calls(), (std::vector<std::string>{"user:p1", "name:Ann", "level:17", "server:s3"}));
     // Hundredths of the price, exact for every price (4.99 is 499).
-    const std::pair<const char*, long long> prices[] = {{"6.99", 699}, {"0.99", 99}, {"4.99", 499}, {"19.99", 1999}, {"0.29", 29}};
+    const std::pair<const char*, long long> prices[] = {
+        {"6.99", 699}, {"0.99", 99}, {"4.99", 499}, {"19.99", 1999}, {"0.29", 29}};
     for (const auto& p : prices)
         run(std::string("call('TapDBUtils', 'iosPayFinishData', {price = '") + p.first +
             "', currency = 'USD', orderId = 'o', product = 'gem'})");

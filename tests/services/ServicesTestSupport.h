@@ -36,7 +36,8 @@ namespace servicetest {
 
 inline std::string plistWith(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+           "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+           "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
            "<plist version=\"1.0\"><dict>\n" +
            body + "</dict></plist>\n";
 }
@@ -149,8 +150,9 @@ protected:
     int answerCount() { return std::stoi(eval("#answers")); }
     // Function ids the bridge still keeps.
     int liveIds() {
-        return std::stoi(eval("(function() local n = 0 for _ in pairs(debug.getregistry()"
-                              ".lua_bridge_function_id_retain or {}) do n = n + 1 end return n end)()"));
+        return std::stoi(
+            eval("(function() local n = 0 for _ in pairs(debug.getregistry()"
+                 ".lua_bridge_function_id_retain or {}) do n = n + 1 end return n end)()"));
     }
 
     test::TempDir bundle;

@@ -10,8 +10,10 @@ class SocialTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        run("function login() call('FaceBookUtils', 'loginToFacebook', {succCallback = cb('in'), failCallback = cb('out')}) end\n"
-            "function share(url) call('FaceBookUtils', 'shareToFacebook', {shareUrl = url, callback = cb('share')}) end");
+        run("function login() call('FaceBookUtils', 'loginToFacebook', {succCallback = cb('in'), failCallback = "
+            "cb('out')}) end\n"
+            "function share(url) call('FaceBookUtils', 'shareToFacebook', {shareUrl = url, callback = cb('share')}) "
+            "end");
     }
     os::SocialSDK& sdk() { return os::SocialSDK::shared(); }
 };
@@ -77,7 +79,8 @@ TEST_F(SocialTest, AppEvents) {
         "  {'fbLoggerAchievedLevel', {level = 12}},\n"
         "  {'fbLoggerGetHero', {star = '5'}},\n"
         "  {'fbLoggerAddGuild', {}}, {'fbLoggerCreateGuild', {}}, {'fbLoggerPurchaseCancel', {}},\n"
-        "  {'fbLoggerInitiatedCheckout', {contentId = 'gem', contentType = 'inapp', currency = 'USD', totalPrice = '4.99'}},\n"
+        "  {'fbLoggerInitiatedCheckout', {contentId = 'gem', contentType = 'inapp', currency = 'USD', totalPrice = "
+        "'4.99'}},\n"
         "  {'fbLoggerCompletedRegistration', {registrationMethod = 'mail'}},\n"
         "  {'fbLoggerCompletedTutorial', {success = '1'}},\n"
         "  {'fbLoggerUnlockedAchievement', {description = 'first win'}},\n"
@@ -85,9 +88,16 @@ TEST_F(SocialTest, AppEvents) {
         "}) do call('FaceBookUtils', c[1], c[2]) end");
     const auto& e = sdk().events();
     ASSERT_EQ(e.size(), 10u);
-    const char* names[] = {"fb_mobile_level_achieved", "Get_Hero", "Add_Guild", "Create_Guild", "Purchase_Cancel",
-                           "fb_mobile_initiated_checkout", "fb_mobile_complete_registration",
-                           "fb_mobile_tutorial_completion", "fb_mobile_achievement_unlocked", "fb_mobile_purchase"};
+    const char* names[] = {"fb_mobile_level_achieved",
+                           "Get_Hero",
+                           "Add_Guild",
+                           "Create_Guild",
+                           "Purchase_Cancel",
+                           "fb_mobile_initiated_checkout",
+                           "fb_mobile_complete_registration",
+                           "fb_mobile_tutorial_completion",
+                           "fb_mobile_achievement_unlocked",
+                           "fb_mobile_purchase"};
     for (size_t i = 0; i < e.size(); ++i) EXPECT_EQ(e[i].name, names[i]) << i;
     EXPECT_EQ(e[0].parameters.at("fb_level").asString(), "12");
     EXPECT_EQ(e[1].parameters.at("Star").asString(), "5");

@@ -64,17 +64,19 @@ void AdMediation::show(const std::string& placement, RewardedVideoDelegate* dele
     postServiceNotice([this, gen, placement, delegate, outcome] {
         if (gen != _generation || !delegate) return;
         switch (outcome) {
-        case ShowOutcome::Complete:
-            delegate->didStartPlaying(placement);
-            delegate->didRewardSuccess(placement);
-            delegate->didEndPlaying(placement);
-            delegate->didClose(placement, true);
-            break;
-        case ShowOutcome::Skip:
-            delegate->didStartPlaying(placement);
-            delegate->didClose(placement, false);
-            break;
-        case ShowOutcome::Fail: delegate->didFailToPlay(placement, -1); break;
+            case ShowOutcome::Complete:
+                delegate->didStartPlaying(placement);
+                delegate->didRewardSuccess(placement);
+                delegate->didEndPlaying(placement);
+                delegate->didClose(placement, true);
+                break;
+            case ShowOutcome::Skip:
+                delegate->didStartPlaying(placement);
+                delegate->didClose(placement, false);
+                break;
+            case ShowOutcome::Fail:
+                delegate->didFailToPlay(placement, -1);
+                break;
         }
     });
 }

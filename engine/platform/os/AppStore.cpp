@@ -1,10 +1,10 @@
 #include "platform/os/AppStore.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-
-#include <sys/stat.h>
 
 #include "platform/os/Bundle.h"
 #include "platform/os/ServiceNotices.h"
@@ -41,8 +41,8 @@ void AppStore::requestProducts(const std::vector<std::string>& ids, ProductsHand
     std::vector<StoreProduct> found;
     std::vector<std::string> invalid;
     for (const auto& id : ids) {
-        auto it = std::find_if(_products.begin(), _products.end(),
-                               [&](const StoreProduct& p) { return p.identifier == id; });
+        auto it =
+            std::find_if(_products.begin(), _products.end(), [&](const StoreProduct& p) { return p.identifier == id; });
         if (it != _products.end())
             found.push_back(*it);
         else
@@ -109,17 +109,22 @@ void AppStore::addPayment(const StorePayment& payment) {
         _outcomes.pop_front();
     }
     switch (outcome) {
-    case Outcome::Purchase: updateTransaction(t->identifier, TransactionState::Purchased); break;
-    case Outcome::Cancel:
-        t->errorCode = 2;
-        updateTransaction(t->identifier, TransactionState::Failed);
-        break;
-    case Outcome::Fail:
-        t->errorCode = 0;
-        updateTransaction(t->identifier, TransactionState::Failed);
-        break;
-    case Outcome::Defer: updateTransaction(t->identifier, TransactionState::Deferred); break;
-    case Outcome::Hold: break;
+        case Outcome::Purchase:
+            updateTransaction(t->identifier, TransactionState::Purchased);
+            break;
+        case Outcome::Cancel:
+            t->errorCode = 2;
+            updateTransaction(t->identifier, TransactionState::Failed);
+            break;
+        case Outcome::Fail:
+            t->errorCode = 0;
+            updateTransaction(t->identifier, TransactionState::Failed);
+            break;
+        case Outcome::Defer:
+            updateTransaction(t->identifier, TransactionState::Deferred);
+            break;
+        case Outcome::Hold:
+            break;
     }
 }
 

@@ -43,8 +43,8 @@ using StoreTransactionPtr = std::shared_ptr<StoreTransaction>;
 class AppStore {
 public:
     using TransactionsObserver = std::function<void(const std::vector<StoreTransactionPtr>&)>;
-    using ProductsHandler = std::function<void(const std::vector<StoreProduct>& products,
-                                               const std::vector<std::string>& invalidIds)>;
+    using ProductsHandler =
+        std::function<void(const std::vector<StoreProduct>& products, const std::vector<std::string>& invalidIds)>;
     using RequestFailedHandler = std::function<void(int errorCode)>;
 
     // What a payment added to the queue turns into.

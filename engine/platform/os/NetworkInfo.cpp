@@ -21,17 +21,17 @@ namespace cairn {
 namespace os {
 namespace network_info {
 
-std::mutex s_mutex;
-std::optional<std::vector<InterfaceAddress>> s_interfaces;
-std::optional<uint32_t> s_flags;
-std::vector<std::pair<int, std::function<void()>>> s_listeners;
-int s_nextListener = 1;
+std::mutex s_netInfoMutex;
+std::optional<std::vector<InterfaceAddress>> s_netInfoInterfaces;
+std::optional<uint32_t> s_netInfoFlags;
+std::vector<std::pair<int, std::function<void()>>> s_netInfoListeners;
+int s_netInfoNextListener = 1;
 
-bool isCellular(const std::string& name) {
+bool netInfoIsCellular(const std::string& name) {
     return name.rfind("pdp_ip", 0) == 0 || name.rfind("wwan", 0) == 0 || name.rfind("rmnet", 0) == 0;
 }
 
-bool isLoopback(const InterfaceAddress& a) {
+bool netInfoIsLoopback(const InterfaceAddress& a) {
     if (a.name.rfind("lo", 0) == 0 && (a.name.size() == 2 || isdigit(static_cast<unsigned char>(a.name[2]))))
         return true;
     if (a.address.ss_family == AF_INET)
@@ -41,12 +41,12 @@ bool isLoopback(const InterfaceAddress& a) {
     return false;
 }
 
-void notifyListeners() {
+void netInfoNotifyListeners() {
     postServiceNotice([] {
         std::vector<std::function<void()>> copy;
         {
-            std::lock_guard<std::mutex> lock(s_mutex);
-            for (auto& l : s_listeners) copy.push_back(l.second);
+            std::lock_guard<std::mutex> lock(s_netInfoMutex);
+            for (auto& l : s_netInfoListeners) copy.push_back(l.second);
         }
         for (auto& f : copy) f();
     });
@@ -75,9 +75,9 @@ InterfaceAddress makeInterfaceAddress(const std::string& name, const std::string
 bool interfaceAddresses(std::vector<InterfaceAddress>& out) {
     out.clear();
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        if (s_interfaces) {
-            out = *s_interfaces;
+        std::lock_guard<std::mutex> lock(s_netInfoMutex);
+        if (s_netInfoInterfaces) {
+            out = *s_netInfoInterfaces;
             return true;
         }
     }
@@ -100,18 +100,18 @@ bool interfaceAddresses(std::vector<InterfaceAddress>& out) {
 
 void setInterfaceAddressesOverride(std::optional<std::vector<InterfaceAddress>> list) {
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        s_interfaces = std::move(list);
+        std::lock_guard<std::mutex> lock(s_netInfoMutex);
+        s_netInfoInterfaces = std::move(list);
     }
-    notifyListeners();
+    netInfoNotifyListeners();
 }
 
 bool ipv4InterfaceConfiguration(std::vector<IPv4InterfaceConfig>& out) {
     out.clear();
     bool overridden = false;
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        overridden = s_interfaces.has_value();
+        std::lock_guard<std::mutex> lock(s_netInfoMutex);
+        overridden = s_netInfoInterfaces.has_value();
     }
     if (overridden) {
         std::vector<InterfaceAddress> list;
@@ -154,16 +154,16 @@ bool ipv4InterfaceConfiguration(std::vector<IPv4InterfaceConfig>& out) {
 
 uint32_t reachabilityFlags(bool localLink) {
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        if (s_flags) return *s_flags;
+        std::lock_guard<std::mutex> lock(s_netInfoMutex);
+        if (s_netInfoFlags) return *s_netInfoFlags;
     }
     std::vector<InterfaceAddress> list;
     if (!interfaceAddresses(list)) return 0;
     bool local = false, cellular = false;
     for (const auto& a : list) {
-        if (!a.up || isLoopback(a)) continue;
+        if (!a.up || netInfoIsLoopback(a)) continue;
         if (a.address.ss_family != AF_INET && a.address.ss_family != AF_INET6) continue;
-        if (isCellular(a.name))
+        if (netInfoIsCellular(a.name))
             cellular = true;
         else
             local = true;
@@ -176,24 +176,24 @@ uint32_t reachabilityFlags(bool localLink) {
 
 void setReachabilityFlagsOverride(std::optional<uint32_t> flags) {
     {
-        std::lock_guard<std::mutex> lock(s_mutex);
-        s_flags = flags;
+        std::lock_guard<std::mutex> lock(s_netInfoMutex);
+        s_netInfoFlags = flags;
     }
-    notifyListeners();
+    netInfoNotifyListeners();
 }
 
 int addReachabilityListener(std::function<void()> listener) {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    int id = s_nextListener++;
-    s_listeners.emplace_back(id, std::move(listener));
+    std::lock_guard<std::mutex> lock(s_netInfoMutex);
+    int id = s_netInfoNextListener++;
+    s_netInfoListeners.emplace_back(id, std::move(listener));
     return id;
 }
 
 void removeReachabilityListener(int id) {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    for (auto it = s_listeners.begin(); it != s_listeners.end(); ++it) {
+    std::lock_guard<std::mutex> lock(s_netInfoMutex);
+    for (auto it = s_netInfoListeners.begin(); it != s_netInfoListeners.end(); ++it) {
         if (it->first == id) {
-            s_listeners.erase(it);
+            s_netInfoListeners.erase(it);
             return;
         }
     }
@@ -215,7 +215,7 @@ void AdvertisingInfo::requestTrackingAuthorization(std::function<void(int)> comp
 std::string AdvertisingInfo::advertisingIdentifier() const {
     const bool allowed = _systemMajor >= 14 ? _status == Authorized : _trackingEnabled;
     if (!allowed) return "00000000-0000-0000-0000-000000000000";
-    std::lock_guard<std::mutex> lock(s_mutex);
+    std::lock_guard<std::mutex> lock(s_netInfoMutex);
     const std::string path = appDataDirectory() + "advertising-id";
     std::string id;
     {

@@ -27,17 +27,19 @@ void SocialSDK::logIn(const std::vector<std::string>&, std::function<void(const 
         if (gen != _generation || !handler) return;
         SocialLoginResult r;
         switch (outcome.first) {
-        case LoginOutcome::Success:
-            setCurrentUser(outcome.second);
-            r.hasToken = true;
-            r.userId = outcome.second;
-            handler(r, false);
-            break;
-        case LoginOutcome::Cancel:
-            r.cancelled = true;
-            handler(r, false);
-            break;
-        case LoginOutcome::Error: handler(r, true); break;
+            case LoginOutcome::Success:
+                setCurrentUser(outcome.second);
+                r.hasToken = true;
+                r.userId = outcome.second;
+                handler(r, false);
+                break;
+            case LoginOutcome::Cancel:
+                r.cancelled = true;
+                handler(r, false);
+                break;
+            case LoginOutcome::Error:
+                handler(r, true);
+                break;
         }
     });
 }
@@ -65,18 +67,26 @@ void SocialSDK::showShareDialog(const std::string& url, int mode, ShareDialogDel
         if (gen != _generation || !delegate) return;
         ValueMap results;
         switch (outcome) {
-        case ShareOutcome::Post:
-            results["postId"] = Value("1000000000001");
-            delegate->sharerDidComplete(results);
-            break;
-        case ShareOutcome::CloseWithoutPost: delegate->sharerDidComplete(results); break;
-        case ShareOutcome::Fail: delegate->sharerDidFail(true, "The share could not be completed."); break;
-        case ShareOutcome::Cancel: delegate->sharerDidCancel(); break;
+            case ShareOutcome::Post:
+                results["postId"] = Value("1000000000001");
+                delegate->sharerDidComplete(results);
+                break;
+            case ShareOutcome::CloseWithoutPost:
+                delegate->sharerDidComplete(results);
+                break;
+            case ShareOutcome::Fail:
+                delegate->sharerDidFail(true, "The share could not be completed.");
+                break;
+            case ShareOutcome::Cancel:
+                delegate->sharerDidCancel();
+                break;
         }
     });
 }
 
-void SocialSDK::logEvent(const std::string& name) { _events.push_back(AppEventRecord{name, {}, false, 0, false, 0, ""}); }
+void SocialSDK::logEvent(const std::string& name) {
+    _events.push_back(AppEventRecord{name, {}, false, 0, false, 0, ""});
+}
 
 void SocialSDK::logEvent(const std::string& name, const ValueMap& parameters) {
     _events.push_back(AppEventRecord{name, parameters, false, 0, false, 0, ""});

@@ -72,9 +72,7 @@ public:
 
     // --- tests ---
     void setCurrentUser(const std::string& userId);
-    void queueLoginOutcome(LoginOutcome o, const std::string& userId = "") {
-        _loginOutcomes.push_back({o, userId});
-    }
+    void queueLoginOutcome(LoginOutcome o, const std::string& userId = "") { _loginOutcomes.push_back({o, userId}); }
     void queueShareOutcome(ShareOutcome o) { _shareOutcomes.push_back(o); }
     void setNativeAppInstalled(bool installed) { _nativeApp = installed; }
     const std::vector<AppEventRecord>& events() const { return _events; }

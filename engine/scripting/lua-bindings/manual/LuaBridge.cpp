@@ -11,22 +11,22 @@ extern "C" {
 namespace cairn {
 namespace luabridge_ids {
 
-const char* const kIdTable = "lua_bridge_function_id";
-const char* const kRetainTable = "lua_bridge_function_id_retain";
-const char* const kStateSentinel = "lua_bridge_state_sentinel";
+const char* const kBridgeIdTable = "lua_bridge_function_id";
+const char* const kBridgeRetainTable = "lua_bridge_function_id_retain";
+const char* const kBridgeStateSentinel = "lua_bridge_state_sentinel";
 
-lua_State* s_state = nullptr;
+lua_State* s_bridgeState = nullptr;
 // Ids are never reused, across states too, so a stale id can never reach a
 // newer function.
-int s_lastId = 0;
+int s_bridgeLastId = 0;
 
 // Closing the state runs this, so the bridge never works on a dead state.
-int onStateClosed(lua_State* L) {
-    if (s_state == L) s_state = nullptr;
+int bridgeStateClosed(lua_State* L) {
+    if (s_bridgeState == L) s_bridgeState = nullptr;
     return 0;
 }
 
-void pushRegistryTable(lua_State* L, const char* key, bool create) {
+void bridgePushRegistryTable(lua_State* L, const char* key, bool create) {
     lua_pushstring(L, key);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (!lua_istable(L, -1) && create) {
@@ -47,20 +47,20 @@ LuaStack* LuaBridge::getStack() {
     return engine ? engine->getLuaStack() : nullptr;
 }
 
-lua_State* LuaBridge::getLuaState() { return s_state; }
+lua_State* LuaBridge::getLuaState() { return s_bridgeState; }
 
 void LuaBridge::setLuaState(lua_State* L) {
-    s_state = L;
+    s_bridgeState = L;
     if (!L) return;
-    lua_pushstring(L, kStateSentinel);
+    lua_pushstring(L, kBridgeStateSentinel);
     lua_rawget(L, LUA_REGISTRYINDEX);
     bool present = !lua_isnil(L, -1);
     lua_pop(L, 1);
     if (present) return;
-    lua_pushstring(L, kStateSentinel);
+    lua_pushstring(L, kBridgeStateSentinel);
     lua_newuserdata(L, 1);
     lua_newtable(L);
-    lua_pushcfunction(L, onStateClosed);
+    lua_pushcfunction(L, bridgeStateClosed);
     lua_setfield(L, -2, "__gc");
     lua_setmetatable(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
@@ -68,8 +68,8 @@ void LuaBridge::setLuaState(lua_State* L) {
 
 int LuaBridge::retainLuaFunction(lua_State* L, int functionIndex, int* retainCountOut) {
     if (functionIndex < 0 && functionIndex > LUA_REGISTRYINDEX) functionIndex = lua_gettop(L) + functionIndex + 1;
-    pushRegistryTable(L, kIdTable, true);
-    pushRegistryTable(L, kRetainTable, true);
+    bridgePushRegistryTable(L, kBridgeIdTable, true);
+    bridgePushRegistryTable(L, kBridgeRetainTable, true);
 
     int id = 0;
     lua_pushvalue(L, functionIndex);
@@ -77,7 +77,7 @@ int LuaBridge::retainLuaFunction(lua_State* L, int functionIndex, int* retainCou
     if (lua_isnumber(L, -1)) id = static_cast<int>(lua_tointeger(L, -1));
     lua_pop(L, 1);
     if (id == 0) {
-        id = ++s_lastId;
+        id = ++s_bridgeLastId;
         lua_pushvalue(L, functionIndex);
         lua_pushinteger(L, id);
         lua_rawset(L, -4);
@@ -98,10 +98,10 @@ int LuaBridge::retainLuaFunction(lua_State* L, int functionIndex, int* retainCou
 }
 
 int LuaBridge::pushLuaFunctionById(int functionId) {
-    lua_State* L = s_state;
+    lua_State* L = s_bridgeState;
     if (!L) return 0;
     int top = lua_gettop(L);
-    pushRegistryTable(L, kIdTable, false);
+    bridgePushRegistryTable(L, kBridgeIdTable, false);
     if (!lua_istable(L, -1)) {
         lua_settop(L, top);
         return 0;
@@ -119,11 +119,11 @@ int LuaBridge::pushLuaFunctionById(int functionId) {
 }
 
 int LuaBridge::releaseLuaFunctionById(int functionId) {
-    lua_State* L = s_state;
+    lua_State* L = s_bridgeState;
     if (!L) return 0;
     int top = lua_gettop(L);
-    pushRegistryTable(L, kIdTable, false);
-    pushRegistryTable(L, kRetainTable, false);
+    bridgePushRegistryTable(L, kBridgeIdTable, false);
+    bridgePushRegistryTable(L, kBridgeRetainTable, false);
     if (!lua_istable(L, -1) || !lua_istable(L, -2)) {
         lua_settop(L, top);
         return 0;

@@ -17,7 +17,7 @@ namespace luaobjc_bridge {
 
 // Keys are texts; a number key is read through a copy so that lua_next
 // still sees the number.
-bool keyText(lua_State* L, int keyIndex, std::string& out) {
+bool bridgeKeyText(lua_State* L, int keyIndex, std::string& out) {
     int type = lua_type(L, keyIndex);
     if (type != LUA_TSTRING && type != LUA_TNUMBER) return false;
     lua_pushvalue(L, keyIndex);
@@ -30,47 +30,64 @@ bool keyText(lua_State* L, int keyIndex, std::string& out) {
 
 // Numbers keep their value: whole numbers that fit become 32-bit integers
 // (function ids, amounts in units), anything else a double.
-Value numberValue(lua_Number n) {
+Value bridgeNumberValue(lua_Number n) {
     if (std::floor(n) == n && n >= -2147483648.0 && n <= 2147483647.0) return Value(static_cast<int>(n));
     return Value(static_cast<double>(n));
 }
 
-void fillDictionary(lua_State* L, int tableIndex, ValueMap& dict, bool topLevel) {
+void bridgeFillDictionary(lua_State* L, int tableIndex, ValueMap& dict, bool topLevel) {
     lua_pushnil(L);
     while (lua_next(L, tableIndex) != 0) {
         std::string key;
-        if (keyText(L, -2, key)) {
+        if (bridgeKeyText(L, -2, key)) {
             switch (lua_type(L, -1)) {
-            case LUA_TBOOLEAN: dict[key] = Value(lua_toboolean(L, -1) != 0); break;
-            case LUA_TNUMBER: dict[key] = numberValue(lua_tonumber(L, -1)); break;
-            case LUA_TSTRING: {
-                size_t len = 0;
-                const char* s = lua_tolstring(L, -1, &len);
-                dict[key] = Value(std::string(s, len));
-                break;
-            }
-            case LUA_TTABLE: LuaObjcBridge::copyTableToDictionary(L, dict, key); break;
-            case LUA_TFUNCTION:
-                if (topLevel) dict[key] = Value(LuaBridge::retainLuaFunction(L, -1));
-                break;
-            default: break;
+                case LUA_TBOOLEAN:
+                    dict[key] = Value(lua_toboolean(L, -1) != 0);
+                    break;
+                case LUA_TNUMBER:
+                    dict[key] = bridgeNumberValue(lua_tonumber(L, -1));
+                    break;
+                case LUA_TSTRING: {
+                    size_t len = 0;
+                    const char* s = lua_tolstring(L, -1, &len);
+                    dict[key] = Value(std::string(s, len));
+                    break;
+                }
+                case LUA_TTABLE:
+                    LuaObjcBridge::copyTableToDictionary(L, dict, key);
+                    break;
+                case LUA_TFUNCTION:
+                    if (topLevel) dict[key] = Value(LuaBridge::retainLuaFunction(L, -1));
+                    break;
+                default:
+                    break;
             }
         }
         lua_pop(L, 1);
     }
 }
 
-void pushResult(lua_State* L, BridgeReturn returns, const Value& result) {
+void bridgePushResult(lua_State* L, BridgeReturn returns, const Value& result) {
     switch (returns) {
-    case BridgeReturn::Void: lua_pushnil(L); break;
-    case BridgeReturn::Object: LuaObjcBridge::pushValue(L, result); break;
-    case BridgeReturn::Boolean: lua_pushboolean(L, result.asBool()); break;
-    case BridgeReturn::Integer: lua_pushinteger(L, result.asInt()); break;
-    case BridgeReturn::Float: lua_pushnumber(L, result.asDouble()); break;
-    case BridgeReturn::Double:
-        log("not support return type = %s", "d");
-        lua_pushnil(L);
-        break;
+        case BridgeReturn::Void:
+            lua_pushnil(L);
+            break;
+        case BridgeReturn::Object:
+            LuaObjcBridge::pushValue(L, result);
+            break;
+        case BridgeReturn::Boolean:
+            lua_pushboolean(L, result.asBool());
+            break;
+        case BridgeReturn::Integer:
+            lua_pushinteger(L, result.asInt());
+            break;
+        case BridgeReturn::Float:
+            lua_pushnumber(L, result.asDouble());
+            break;
+        case BridgeReturn::Double:
+            log("not support return type = %s", "d");
+            lua_pushnil(L);
+            break;
     }
 }
 
@@ -123,7 +140,7 @@ int LuaObjcBridge::callStaticMethod(lua_State* L) {
     }
 
     ValueMap args;
-    if (hasTable) fillDictionary(L, 3, args, true);
+    if (hasTable) bridgeFillDictionary(L, 3, args, true);
     int top = lua_gettop(L);
     Value result;
     try {
@@ -138,7 +155,7 @@ int LuaObjcBridge::callStaticMethod(lua_State* L) {
     // Answers made during the call may leave bridge tables behind.
     lua_settop(L, top);
     lua_pushboolean(L, 1);
-    pushResult(L, returns, result);
+    bridgePushResult(L, returns, result);
     return 2;
 }
 
@@ -165,38 +182,48 @@ int LuaObjcBridge::callLuaGlobalFunctionWithString(const char* functionName, con
 
 void LuaObjcBridge::copyTableToDictionary(lua_State* L, ValueMap& target, const std::string& key) {
     ValueMap dict;
-    fillDictionary(L, lua_gettop(L), dict, false);
+    bridgeFillDictionary(L, lua_gettop(L), dict, false);
     target[key] = Value(std::move(dict));
 }
 
 void LuaObjcBridge::pushValue(lua_State* L, const Value& value) {
     switch (value.getType()) {
-    case Value::Type::NONE: lua_pushnil(L); break;
-    case Value::Type::BOOLEAN: lua_pushboolean(L, value.asBool()); break;
-    case Value::Type::BYTE:
-    case Value::Type::INTEGER: lua_pushinteger(L, value.asInt()); break;
-    case Value::Type::UNSIGNED: lua_pushnumber(L, value.asUnsignedInt()); break;
-    case Value::Type::FLOAT:
-    case Value::Type::DOUBLE: lua_pushnumber(L, value.asDouble()); break;
-    case Value::Type::STRING: {
-        const std::string s = value.asString();
-        lua_pushlstring(L, s.data(), s.size());
-        break;
-    }
-    case Value::Type::MAP: {
-        lua_newtable(L);
-        for (const auto& kv : value.asValueMap()) {
-            lua_pushlstring(L, kv.first.data(), kv.first.size());
-            pushValue(L, kv.second);
-            lua_rawset(L, -3);
+        case Value::Type::NONE:
+            lua_pushnil(L);
+            break;
+        case Value::Type::BOOLEAN:
+            lua_pushboolean(L, value.asBool());
+            break;
+        case Value::Type::BYTE:
+        case Value::Type::INTEGER:
+            lua_pushinteger(L, value.asInt());
+            break;
+        case Value::Type::UNSIGNED:
+            lua_pushnumber(L, value.asUnsignedInt());
+            break;
+        case Value::Type::FLOAT:
+        case Value::Type::DOUBLE:
+            lua_pushnumber(L, value.asDouble());
+            break;
+        case Value::Type::STRING: {
+            const std::string s = value.asString();
+            lua_pushlstring(L, s.data(), s.size());
+            break;
         }
-        break;
-    }
-    default: {
-        const std::string d = value.getDescription();
-        lua_pushlstring(L, d.data(), d.size());
-        break;
-    }
+        case Value::Type::MAP: {
+            lua_newtable(L);
+            for (const auto& kv : value.asValueMap()) {
+                lua_pushlstring(L, kv.first.data(), kv.first.size());
+                pushValue(L, kv.second);
+                lua_rawset(L, -3);
+            }
+            break;
+        }
+        default: {
+            const std::string d = value.getDescription();
+            lua_pushlstring(L, d.data(), d.size());
+            break;
+        }
     }
 }
 
