@@ -3,7 +3,6 @@
 // the current script engine, so scripts run through the generated bindings.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "core/AutoreleasePool.h"
@@ -56,7 +55,12 @@ protected:
         if (luaL_loadbuffer(L, code.data(), code.size(), "=t") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
             std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
             lua_settop(L, 0);
-            return std::regex_replace(msg, std::regex("^t:[0-9]+: "), "");
+            // "t:<line>: " is the position luaL_error puts in front.
+            if (msg.compare(0, 2, "t:") == 0) {
+                size_t end = msg.find(": ");
+                if (end != std::string::npos) msg.erase(0, end + 2);
+            }
+            return msg;
         }
         lua_settop(L, 0);
         return "";

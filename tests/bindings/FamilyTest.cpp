@@ -9,6 +9,7 @@
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
+#include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -284,6 +285,40 @@ TEST_F(FamilyTest, ObjectArraysTakeOnlyObjectsOfTheirClass) {
     EXPECT_TRUE(mixed.empty() || mixed.size() == 1u);
     Vector<Node*> none;
     EXPECT_FALSE(convert("5", &none));
+}
+
+TEST_F(FamilyTest, RegistrationRecordsBothTypeMapsAndMayRepeat) {
+    const char* const classes[][3] = {
+        {"N5cairn3RefE", "Ref", "cc.Ref"},
+        {"N5cairn7ConsoleE", "Console", "cc.Console"},
+        {"N5cairn9Texture2DE", "Texture2D", "cc.Texture2D"},
+        {"N5cairn5TouchE", "Touch", "cc.Touch"},
+        {"N5cairn5EventE", "Event", "cc.Event"},
+        {"N5cairn10EventTouchE", "EventTouch", "cc.EventTouch"},
+        {"N5cairn13EventKeyboardE", "EventKeyboard", "cc.EventKeyboard"},
+        {"N5cairn9ComponentE", "Component", "cc.Component"},
+        {"N5cairn4NodeE", "Node", "cc.Node"},
+        {"N5cairn5SceneE", "Scene", "cc.Scene"},
+        {"N5cairn6GLViewE", "GLView", "cc.GLView"},
+        {"N5cairn8DirectorE", "Director", "cc.Director"},
+    };
+    auto check = [&] {
+        for (const auto& c : classes) {
+            if (eval("", std::string("type(") + c[2] + ")") != "table") {
+                _skipped.push_back(c[2]);
+                continue;
+            }
+            EXPECT_EQ(g_luaType[c[0]], c[2]);
+            EXPECT_EQ(g_typeCast[c[1]], c[2]);
+        }
+    };
+    check();
+    ASSERT_EQ(run("node = cc.Node:create(); node:setTag(4)"), "");
+    // Opening the module again overwrites the entries with the same values;
+    // existing objects keep working.
+    register_all_cairn(L);
+    check();
+    EXPECT_EQ(eval("", "node:getTag() .. tolua.type(cc.Scene:create())"), "4cc.Scene");
 }
 
 }  // namespace

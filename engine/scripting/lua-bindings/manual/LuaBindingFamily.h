@@ -180,3 +180,13 @@ const std::vector<std::string>& unboundFunctions();
 
 }  // namespace bindings
 }  // namespace cairn
+
+// The names hand-written bindings use for object arrays.
+template <class T>
+void ccvector_to_luaval(lua_State* L, const cairn::Vector<T*>& items) {
+    cairn::bindings::pushObjectVector(L, items);
+}
+template <class T>
+bool luaval_to_ccvector(lua_State* L, int lo, cairn::Vector<T*>* out, const char* elementType) {
+    return cairn::bindings::toObjectVector(L, lo, out, elementType);
+}
