@@ -76,6 +76,9 @@ TEST_F(FamilyTest, WrongCountsAndBadArgumentsPerForm) {
         {"cc.Node.removeChild", "node:removeChild(child, 1)", invalid("lua_cairn_Node_removeChild")},
         {"cc.Node.removeChild", "node:removeChild(5)", invalid("lua_cairn_Node_removeChild")},
         {"cc.Node.removeChildByTag", "node:removeChildByTag(1, true, 3)", member("cc.Node:removeChildByTag", 3, 1)},
+        // The converted name is a heap string when the error unwinds past it.
+        {"cc.Node.removeChildByName", "node:removeChildByName(string.rep('x', 200), 1)",
+         invalid("lua_cairn_Node_removeChildByName")},
         // Form (c): a wrong kind is reported as a wrong count, with the fixed N.
         {"cc.Node.setPosition", "node:setPosition(5)", member("cc.Node:setPosition", 1, 1)},
         {"cc.Node.addChild", "node:addChild(child, 1, {})", member("cc.Node:addChild", 3, 3)},

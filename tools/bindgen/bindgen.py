@@ -344,8 +344,19 @@ def parse(paths):
         for c in mod.classes.values():
             if not c.cpp:
                 raise TableError(f"{c.where}: {c.lua} has no cpp line")
+            if c.typeid and c.typeid != mangled(c.cpp):
+                raise TableError(f"{c.where}: {c.cpp} has the type-id name {mangled(c.cpp)}, not {c.typeid}")
             t.types.setdefault(c.lua, (c.cpp, c.header))
     return t
+
+
+def mangled(cpp):
+    """The type-id name the compiler gives a class named by a plain nested
+    name ("cairn::Node" is "N5cairn4NodeE")."""
+    parts = cpp.split("::")
+    if len(parts) == 1:
+        return f"{len(cpp)}{cpp}"
+    return "N" + "".join(f"{len(p)}{p}" for p in parts) + "E"
 
 
 def known_functions(source):
