@@ -1,5 +1,6 @@
 #include "AppControllerMain.h"
 
+#include <ftw.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -7,7 +8,6 @@
 
 #include <atomic>
 #include <cstring>
-#include <ftw.h>
 #include <vector>
 
 #include "AppController.h"

@@ -2,13 +2,12 @@
 
 #include <cstdint>
 
-#include "core/Data.h"
-#include "core/Log.h"
-
 #include "AppController.h"
 #include "AppDelegateNatives.h"
+#include "core/Data.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "core/Log.h"
 #include "core/ScriptSupport.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"

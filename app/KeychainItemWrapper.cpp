@@ -51,8 +51,7 @@ bool KeychainItemWrapper::keychainSaveData(const std::string& object, const std:
     return cairn::os::keychain::add(account, service, archive(object));
 }
 
-bool KeychainItemWrapper::keychainGetData(const std::string& account, const std::string& service,
-                                          std::string& object) {
+bool KeychainItemWrapper::keychainGetData(const std::string& account, const std::string& service, std::string& object) {
     std::string data;
     if (!cairn::os::keychain::find(account, service, data)) return false;
     std::string reason;

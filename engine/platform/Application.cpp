@@ -63,9 +63,7 @@ std::string Application::preferredLanguageCode() {
     return language.empty() ? "en" : language;
 }
 
-LanguageType Application::getCurrentLanguage() {
-    return utils::getLanguageTypeByISO2(preferredLanguageCode().c_str());
-}
+LanguageType Application::getCurrentLanguage() { return utils::getLanguageTypeByISO2(preferredLanguageCode().c_str()); }
 
 const char* Application::getCurrentLanguageCode() {
     // At most two characters; the next call overwrites the buffer.

@@ -30,7 +30,8 @@ void DirectorCaller::destroy() {
 
 DirectorCaller::DirectorCaller() {
     _isAppActive = os::AppLifecycle::shared().state() == os::AppState::Active;
-    os::NoticeCenter::shared().observe(os::kDidBecomeActiveNotice, this, [this](const os::Notice&) { appDidBecomeActive(); });
+    os::NoticeCenter::shared().observe(os::kDidBecomeActiveNotice, this,
+                                       [this](const os::Notice&) { appDidBecomeActive(); });
     os::NoticeCenter::shared().observe(os::kWillResignActiveNotice, this,
                                        [this](const os::Notice&) { appDidBecomeInactive(); });
     _interval = 1;
@@ -67,21 +68,16 @@ void DirectorCaller::setAnimationInterval(double seconds) {
     scheduleLink();
 }
 
-void DirectorCaller::initLastDisplayTime() {
-    _lastDisplayTime = os::RunLoop::main().now() - _interval / 60.0;
-}
+void DirectorCaller::initLastDisplayTime() { _lastDisplayTime = os::RunLoop::main().now() - _interval / 60.0; }
 
 void DirectorCaller::doCaller(os::DisplayLink& link) {
     if (!_isAppActive) return;
     Director* director = Director::getInstance();
     if (GLView* view = director->getOpenGLView()) {
         if (auto* eagl = static_cast<CCEAGLView*>(view->getEAGLView())) {
-            if (!eagl->isContextCurrent()) {
-                glFlush();
-                eagl->makeContextCurrent();
-            } else {
-                eagl->makeContextCurrent();
-            }
+            // Work queued on another context is sent before this one takes over.
+            if (eagl->otherContextIsCurrent()) glFlush();
+            eagl->makeContextCurrent();
         }
     }
     const double dt = link.timestamp() - _lastDisplayTime;

@@ -81,11 +81,11 @@ TEST_F(PlatformViewTest, TouchesReachListenersInDesignCoordinatesUnderEveryPolic
     };
     // Surface 200 x 100 pixels, design 100 x 100, finger at pixel (150, 20).
     const Case cases[] = {
-        {ResolutionPolicy::STRETCH, Vec2(75, 20), 100},       // scales 2 and 1
-        {ResolutionPolicy::COVER, Vec2(75, 35), 100},         // scale 2, viewport y -50
-        {ResolutionPolicy::CONTAIN, Vec2(100, 20), 100},      // scale 1, viewport x 50
-        {ResolutionPolicy::MATCH_HEIGHT, Vec2(150, 20), 100}, // design width becomes 200
-        {ResolutionPolicy::MATCH_WIDTH, Vec2(75, 10), 50},    // design height becomes 50
+        {ResolutionPolicy::STRETCH, Vec2(75, 20), 100},        // scales 2 and 1
+        {ResolutionPolicy::COVER, Vec2(75, 35), 100},          // scale 2, viewport y -50
+        {ResolutionPolicy::CONTAIN, Vec2(100, 20), 100},       // scale 1, viewport x 50
+        {ResolutionPolicy::MATCH_HEIGHT, Vec2(150, 20), 100},  // design width becomes 200
+        {ResolutionPolicy::MATCH_WIDTH, Vec2(75, 10), 50},     // design height becomes 50
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.policy));
@@ -123,7 +123,8 @@ TEST_F(PlatformViewTest, TheMouseIsOneFingerFromDownToUp) {
     auto* listener = EventListenerTouchOneByOne::create();
     auto note = [&seen](const char* what, Touch* t) {
         seen.push_back(std::string(what) + " " + std::to_string(static_cast<int>(t->getLocationInView().x)) + "," +
-                       std::to_string(static_cast<int>(t->getLocationInView().y)) + " id " + std::to_string(t->getID()));
+                       std::to_string(static_cast<int>(t->getLocationInView().y)) + " id " +
+                       std::to_string(t->getID()));
     };
     listener->onTouchBegan = [&](Touch* t, Event*) {
         note("began", t);
@@ -203,8 +204,8 @@ TEST_F(PlatformViewTest, KeyboardFramesArriveInDesignCoordinatesAndCanBeReplayed
     _view->setDesignResolutionSize(100, 100, ResolutionPolicy::COVER);
     os::Notice notice;
     notice.name = os::kKeyboardWillShowNotice;
-    notice.beginFrame = Rect(0, 50, 100, 0);   // points, origin top left, below the view
-    notice.endFrame = Rect(0, 30, 100, 20);    // the bottom 20 points
+    notice.beginFrame = Rect(0, 50, 100, 0);  // points, origin top left, below the view
+    notice.endFrame = Rect(0, 30, 100, 20);   // the bottom 20 points
     notice.duration = 0.25;
     os::NoticeCenter::shared().post(notice);
     ASSERT_EQ(typist.shown.size(), 1u);
@@ -294,4 +295,30 @@ TEST(GLViewAttrs, ConvertAttrsMapsTheGameAttributesToRGBA8AndDepthStencil) {
     GLViewImpl::convertAttrs();
     EXPECT_EQ(CCEAGLView::convertPixelFormat("EAGLColorFormat565"), 0x8D62u);
     EXPECT_EQ(CCEAGLView::convertPixelFormat("anything else"), 0x8058u);
+}
+
+TEST_F(PlatformViewTest, WindowFocusAndCloseDriveTheLifecycle) {
+    os::AppLifecycle& app = os::AppLifecycle::shared();
+    app.reset();
+    os::RunLoop::main().reset();
+    app.becomeActive();
+    using Type = os::WindowEvent::Type;
+    auto send = [this](Type type) {
+        os::WindowEvent e;
+        e.type = type;
+        _eagl->handleWindowEvent(e);
+    };
+    send(Type::FocusLost);
+    EXPECT_EQ(app.state(), os::AppState::Background);
+    send(Type::FocusGained);
+    EXPECT_EQ(app.state(), os::AppState::Active);
+    send(Type::Minimized);
+    EXPECT_EQ(app.state(), os::AppState::Background);
+    send(Type::Restored);
+    EXPECT_EQ(app.state(), os::AppState::Active);
+    EXPECT_FALSE(os::RunLoop::main().isStopped());
+    send(Type::CloseRequested);
+    EXPECT_TRUE(os::RunLoop::main().isStopped());
+    os::RunLoop::main().reset();
+    app.reset();
 }

@@ -3,14 +3,14 @@
 // status of the Linux main and its PNG.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
-#include <unistd.h>
 
 #include "../../app/AppController.h"
 #include "../../app/AppControllerMain.h"
@@ -193,8 +193,9 @@ TEST(AppLaunch, BackgroundAndForegroundStopAndStartTheAnimationWithTheirEvents) 
     Director* director = Director::getInstance();
     std::vector<std::string> events;
     for (const char* name : {"APP_ENTER_BACKGROUND_EVENT", "APP_ENTER_FOREGROUND_EVENT"})
-        director->getEventDispatcher()->addCustomEventListener(
-            name, [&events, name](EventCustom*) { events.push_back(std::string(name) + (Director::getInstance()->isValid() ? " valid" : " invalid")); });
+        director->getEventDispatcher()->addCustomEventListener(name, [&events, name](EventCustom*) {
+            events.push_back(std::string(name) + (Director::getInstance()->isValid() ? " valid" : " invalid"));
+        });
 
     os::AppLifecycle& lifecycle = os::AppLifecycle::shared();
     lifecycle.becomeActive();
@@ -206,8 +207,8 @@ TEST(AppLaunch, BackgroundAndForegroundStopAndStartTheAnimationWithTheirEvents) 
     lifecycle.becomeActive();  // through the foreground
     app.turn(2);
     EXPECT_EQ(director->getTotalFrames(), frames + 2);
-    EXPECT_EQ(events, (std::vector<std::string>{"APP_ENTER_BACKGROUND_EVENT invalid",
-                                                "APP_ENTER_FOREGROUND_EVENT valid"}));
+    EXPECT_EQ(events,
+              (std::vector<std::string>{"APP_ENTER_BACKGROUND_EVENT invalid", "APP_ENTER_FOREGROUND_EVENT valid"}));
 }
 
 // ---------------------------------------------------------------- the Linux main
@@ -305,9 +306,9 @@ TEST(AppMain, SigtermEndsTheRunAndSavesUserDefaults) {
 TEST(AppArguments, ParseFlagsAndRejectBadOnes) {
     AppRunOptions o;
     std::string error;
-    ASSERT_TRUE(parseAppArguments({"--bundle", "b", "--data", "d", "--size", "320x480", "--window", "--frames", "7",
-                                   "--png", "f.png"},
-                                  o, error));
+    ASSERT_TRUE(parseAppArguments(
+        {"--bundle", "b", "--data", "d", "--size", "320x480", "--window", "--frames", "7", "--png", "f.png"}, o,
+        error));
     EXPECT_EQ(o.bundleDir, "b");
     EXPECT_EQ(o.dataDir, "d");
     EXPECT_EQ(o.width, 320);

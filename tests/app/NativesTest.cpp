@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
-#include <regex>
+#include <cctype>
 
 #include "../../app/AppDelegateNatives.h"
 #include "../../app/KeychainItemWrapper.h"
@@ -46,6 +46,17 @@ private:
     bool _had = false;
 };
 
+// 8-4-4-4-12 upper-case hex digits, version 4, RFC variant.
+bool isVersion4UUID(const std::string& s) {
+    if (s.size() != 36) return false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+        if (dash != (s[i] == '-')) return false;
+        if (!dash && !std::isdigit(static_cast<unsigned char>(s[i])) && (s[i] < 'A' || s[i] > 'F')) return false;
+    }
+    return s[14] == '4' && std::string("89AB").find(s[19]) != std::string::npos;
+}
+
 std::string machineCodeFromLaunch(const apptest::TempBundle& bundle, test::LogCapture& log) {
     apptest::LaunchedApp app(bundle);
     for (const std::string& line : log.lines())
@@ -59,8 +70,7 @@ TEST(DeviceId, StaysTheSameAcrossLaunchesInAnOwnerOnlyFile) {
     apptest::TempBundle bundle("release_print('code: ' .. getMachineCode())", "org.cairn.keychain");
     test::LogCapture log1;
     const std::string first = machineCodeFromLaunch(bundle, log1);
-    EXPECT_TRUE(std::regex_match(first, std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-        << first;
+    EXPECT_TRUE(isVersion4UUID(first)) << first;
     test::LogCapture log2;
     EXPECT_EQ(machineCodeFromLaunch(bundle, log2), first);
     // The id never reaches the log, and only the owner may read its file.
@@ -115,7 +125,7 @@ TEST(Natives, LanguageIsTheLocalesLanguageAndRegionOrEnCN) {
 
 TEST(Natives, ModelNamesComeFromTheMachineTable) {
     const std::pair<const char*, const char*> cases[] = {
-        {"iPhone10,6", "iPhone X"}, {"iPhone3,3", "iPhone 4"},  {"iPad2,5", "iPad Mini 1G"},
+        {"iPhone10,6", "iPhone X"},     {"iPhone3,3", "iPhone 4"}, {"iPad2,5", "iPad Mini 1G"},
         {"x86_64", "iPhone Simulator"}, {"iPhone12,1", "unknown"}, {"iphone10,3", "unknown"},
     };
     for (const auto& c : cases) EXPECT_EQ(AppDelegateNatives::phoneNameForMachine(c.first), c.second) << c.first;

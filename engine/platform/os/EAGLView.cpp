@@ -105,15 +105,12 @@ bool CCEAGLView::setupSurface() {
     }
     _size = Size(static_cast<float>(_surface->width()), static_cast<float>(_surface->height()));
     _discardFramebufferSupported = true;
-    if (_surface->isWindow())
-        _windowSource = os::RunLoop::main().addSource([this]() { pollWindowEvents(); });
+    if (_surface->isWindow()) _windowSource = os::RunLoop::main().addSource([this]() { pollWindowEvents(); });
     eaglview_cpp::printGLError("setupSurface", __LINE__);
     return true;
 }
 
-int CCEAGLView::getWidth() const {
-    return static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor);
-}
+int CCEAGLView::getWidth() const { return static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor); }
 
 int CCEAGLView::getHeight() const {
     return static_cast<int>(static_cast<int>(_frame.size.height) * _contentScaleFactor);
@@ -238,17 +235,15 @@ void CCEAGLView::handleWindowEvent(const os::WindowEvent& event) {
         case Type::Backspace:
             if (_firstResponder) deleteBackward();
             break;
+        // A window that loses focus or is iconified goes to the background;
+        // getting focus back (or being restored) makes the app active again.
         case Type::FocusGained:
+        case Type::Restored:
             app.becomeActive();
             break;
         case Type::FocusLost:
-            app.resignActive();
-            break;
         case Type::Minimized:
             app.enterBackground();
-            break;
-        case Type::Restored:
-            app.enterForeground();
             break;
         case Type::CloseRequested:
             app.terminate();
@@ -396,8 +391,8 @@ void CCEAGLView::doAnimationWhenKeyboardMoveWithDuration(float, float distance) 
     const float scaleY = glview ? glview->getScaleY() : 1.0f;
     const float d = std::max(distance, 0.0f) * scaleY / _contentScaleFactor;
     // No animation system here: the view takes its end position at once.
-    _frame = Rect(_originalRect.origin.x, _originalRect.origin.y - d, _originalRect.size.width,
-                  _originalRect.size.height);
+    _frame =
+        Rect(_originalRect.origin.x, _originalRect.origin.y - d, _originalRect.size.width, _originalRect.size.height);
 }
 
 void CCEAGLView::doAnimationWhenAnotherEditBeClicked() {

@@ -48,7 +48,7 @@ public:
         float top = 0, left = 0, bottom = 0, right = 0;
     };
 
-    static const char* const kEAGLColorFormatRGBA8;  // "EAGLColorFormatRGBA8"
+    static const char* const kEAGLColorFormatRGBA8;   // "EAGLColorFormatRGBA8"
     static const char* const kEAGLColorFormatRGB565;  // "EAGLColorFormat565"
 
     // Where the views made next draw: a pbuffer (the default) or a window.
@@ -62,8 +62,8 @@ public:
                                      unsigned numberOfSamples = 0);
     ~CCEAGLView() override;
 
-    bool initWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat,
-                       bool preserveBackbuffer, void* sharegroup, bool multiSampling, unsigned numberOfSamples);
+    bool initWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat, bool preserveBackbuffer,
+                       void* sharegroup, bool multiSampling, unsigned numberOfSamples);
 
     // Pixels: the bounds truncated, times the content scale, truncated.
     int getWidth() const;

@@ -20,7 +20,18 @@ struct SurfaceAttrs {
 // What a window reports: the mouse (pixels, origin top left), typed text,
 // focus, iconify and close.
 struct WindowEvent {
-    enum class Type { MouseDown, MouseMove, MouseUp, Text, Backspace, FocusGained, FocusLost, Minimized, Restored, CloseRequested };
+    enum class Type {
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        Text,
+        Backspace,
+        FocusGained,
+        FocusLost,
+        Minimized,
+        Restored,
+        CloseRequested
+    };
     Type type = Type::CloseRequested;
     float x = 0;
     float y = 0;

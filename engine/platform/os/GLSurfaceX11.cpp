@@ -79,11 +79,10 @@ public:
             return false;
         }
         if (!eglBindAPI(EGL_OPENGL_ES_API)) return false;
-        const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                      EGL_RED_SIZE, attrs.redBits, EGL_GREEN_SIZE, attrs.greenBits,
-                                      EGL_BLUE_SIZE, attrs.blueBits, EGL_ALPHA_SIZE, attrs.alphaBits,
-                                      EGL_DEPTH_SIZE, attrs.depthBits, EGL_STENCIL_SIZE, attrs.stencilBits,
-                                      EGL_NONE};
+        const EGLint configAttrs[] = {
+            EGL_SURFACE_TYPE, EGL_WINDOW_BIT,  EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_RED_SIZE,   attrs.redBits,
+            EGL_GREEN_SIZE,   attrs.greenBits, EGL_BLUE_SIZE,       attrs.blueBits,     EGL_ALPHA_SIZE, attrs.alphaBits,
+            EGL_DEPTH_SIZE,   attrs.depthBits, EGL_STENCIL_SIZE,    attrs.stencilBits,  EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;
         if (!eglChooseConfig(_display, configAttrs, &config, 1, &count) || count < 1) {

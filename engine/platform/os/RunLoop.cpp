@@ -130,8 +130,9 @@ void NoticeCenter::observe(const std::string& name, const void* owner, std::func
 }
 
 void NoticeCenter::removeObserver(const void* owner) {
-    _entries.erase(std::remove_if(_entries.begin(), _entries.end(), [owner](const Entry& e) { return e.owner == owner; }),
-                   _entries.end());
+    _entries.erase(
+        std::remove_if(_entries.begin(), _entries.end(), [owner](const Entry& e) { return e.owner == owner; }),
+        _entries.end());
 }
 
 void NoticeCenter::post(const Notice& notice) {

@@ -100,12 +100,12 @@ struct Notice {
     double duration = 0.0;
 };
 
-extern const char* const kDidBecomeActiveNotice;     // "UIApplicationDidBecomeActiveNotification"
-extern const char* const kWillResignActiveNotice;    // "UIApplicationWillResignActiveNotification"
-extern const char* const kKeyboardWillShowNotice;    // "UIKeyboardWillShowNotification"
-extern const char* const kKeyboardDidShowNotice;     // "UIKeyboardDidShowNotification"
-extern const char* const kKeyboardWillHideNotice;    // "UIKeyboardWillHideNotification"
-extern const char* const kKeyboardDidHideNotice;     // "UIKeyboardDidHideNotification"
+extern const char* const kDidBecomeActiveNotice;   // "UIApplicationDidBecomeActiveNotification"
+extern const char* const kWillResignActiveNotice;  // "UIApplicationWillResignActiveNotification"
+extern const char* const kKeyboardWillShowNotice;  // "UIKeyboardWillShowNotification"
+extern const char* const kKeyboardDidShowNotice;   // "UIKeyboardDidShowNotification"
+extern const char* const kKeyboardWillHideNotice;  // "UIKeyboardWillHideNotification"
+extern const char* const kKeyboardDidHideNotice;   // "UIKeyboardDidHideNotification"
 
 class NoticeCenter {
 public:
