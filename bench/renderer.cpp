@@ -2,6 +2,8 @@
 // quads of one material (gathered into few draw calls) and quads that
 // alternate between two textures (one draw call each, where the state cache
 // decides how many GL calls a draw costs).
+#include "renderer/Renderer.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -11,7 +13,6 @@
 #include "platform/GL.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderState.h"
-#include "renderer/Renderer.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/ccGLStateCache.h"
 
@@ -60,8 +61,8 @@ struct Scene {
             t.indices = s.indices;
             t.vertCount = 4;
             t.indexCount = 6;
-            s.command.init(0, (i & 1) ? textureB : textureA, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, t,
-                           s.transform, 0);
+            s.command.init(0, (i & 1) ? textureB : textureA, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, t, s.transform,
+                           0);
             renderer->addCommand(&s.command);
         }
         renderer->clearDrawStats();
@@ -73,9 +74,8 @@ void BM_SameMaterialQuads(benchmark::State& state) {
     Scene scene(static_cast<size_t>(state.range(0)));
     for (auto _ : state) scene.frame(7, 7);
     state.counters["draw_calls"] = static_cast<double>(scene.renderer->getDrawnBatches());
-    state.counters["quads_per_s"] =
-        benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["quads_per_s"] = benchmark::Counter(
+        static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     RenderState::finalize();
 }
 BENCHMARK(BM_SameMaterialQuads)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -93,9 +93,8 @@ void BM_AlternatingTextures(benchmark::State& state) {
     for (auto _ : state) scene.frame(7, 8);
     state.counters["draw_calls"] = static_cast<double>(scene.renderer->getDrawnBatches());
     state.counters["gl_calls_per_draw"] = glCallsPerDraw;
-    state.counters["quads_per_s"] =
-        benchmark::Counter(static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()),
-                           benchmark::Counter::kIsRate);
+    state.counters["quads_per_s"] = benchmark::Counter(
+        static_cast<double>(state.range(0)) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     RenderState::finalize();
 }
 BENCHMARK(BM_AlternatingTextures)->Arg(10000)->Unit(benchmark::kMillisecond);

@@ -31,10 +31,10 @@ void MeshCommand::init(float globalZOrder, Material* material, GLuint vertexBuff
 }
 
 void MeshCommand::init(float globalZOrder, GLuint textureID, GLProgramState* glProgramState,
-                       RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer,
-                       GLenum primitive, GLenum indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags) {
-    init(globalZOrder, static_cast<Material*>(nullptr), vertexBuffer, indexBuffer, primitive, indexFormat,
-         indexCount, mv, flags);
+                       RenderState::StateBlock* stateBlock, GLuint vertexBuffer, GLuint indexBuffer, GLenum primitive,
+                       GLenum indexFormat, ssize_t indexCount, const Mat4& mv, uint32_t flags) {
+    init(globalZOrder, static_cast<Material*>(nullptr), vertexBuffer, indexBuffer, primitive, indexFormat, indexCount,
+         mv, flags);
     _textureID = textureID;
     _glProgramState = glProgramState;
     _stateBlock = stateBlock;

@@ -3,10 +3,10 @@
 // index array holding the two-triangle pattern of every quad slot; it grows
 // by a quarter at a time up to 65,536 entries.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <sys/types.h>
 
 #include "renderer/TrianglesCommand.h"
 

@@ -93,8 +93,8 @@ Renderer::Renderer() {
     _renderGroups.emplace_back();
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
     std::memset(_indices, 0, sizeof(_indices));
-    _triBatchesToDraw =
-        static_cast<TriBatchToDraw*>(std::malloc(sizeof(TriBatchToDraw) * static_cast<size_t>(_triBatchesToDrawCapacity)));
+    _triBatchesToDraw = static_cast<TriBatchToDraw*>(
+        std::malloc(sizeof(TriBatchToDraw) * static_cast<size_t>(_triBatchesToDrawCapacity)));
     if (!_triBatchesToDraw) _triBatchesToDrawCapacity = 0;
 }
 
@@ -333,8 +333,7 @@ void Renderer::queueTrianglesCommand(TrianglesCommand* cmd) {
         drawOversizedTriangles(cmd);
         return;
     }
-    if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE)
-        drawBatchedTriangles();
+    if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) drawBatchedTriangles();
 
     _queuedTriangleCommands.push_back(cmd);
     _filledVertex += vertexCount;

@@ -73,8 +73,8 @@ TEST_F(GLStateCacheTest, TextureBindsPerUnit) {
     rec->clear();
     GL::bindTexture2DN(1, 7);
     GL::bindTexture2DN(1, 8);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"glActiveTexture(33985)", "glBindTexture(3553, 7)",
-                                                 "glBindTexture(3553, 8)"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"glActiveTexture(33985)", "glBindTexture(3553, 7)", "glBindTexture(3553, 8)"}));
 
     // A cube texture on unit 0 replaces that unit's record, so the 2D
     // texture bound before must reach GL again.

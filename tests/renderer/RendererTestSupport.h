@@ -45,7 +45,8 @@ struct Mesh {
     std::vector<V3F_C4B_T2F> verts;
     std::vector<unsigned short> indices;
 
-    Mesh(int vertexCount, int indexCount) : verts(static_cast<size_t>(vertexCount)), indices(static_cast<size_t>(indexCount)) {
+    Mesh(int vertexCount, int indexCount)
+        : verts(static_cast<size_t>(vertexCount)), indices(static_cast<size_t>(indexCount)) {
         for (int i = 0; i < indexCount; ++i) indices[static_cast<size_t>(i)] = static_cast<unsigned short>(i % 3);
     }
     TrianglesCommand::Triangles triangles() {

@@ -44,7 +44,12 @@ TEST_F(StateBlockTest, SettersMarkWhatDiffersFromTheDefaults) {
     };
     const Case cases[] = {
         {"blend off", [](StateBlock* b) { b->setBlend(false); }, StateBlock::RS_BLEND},
-        {"blend off then on", [](StateBlock* b) { b->setBlend(false); b->setBlend(true); }, 0},
+        {"blend off then on",
+         [](StateBlock* b) {
+             b->setBlend(false);
+             b->setBlend(true);
+         },
+         0},
         {"depth write on", [](StateBlock* b) { b->setDepthWrite(true); }, StateBlock::RS_DEPTH_WRITE},
         {"depth test off", [](StateBlock* b) { b->setDepthTest(false); }, StateBlock::RS_DEPTH_TEST},
         {"cull on", [](StateBlock* b) { b->setCullFace(true); }, StateBlock::RS_CULL_FACE},
@@ -52,7 +57,11 @@ TEST_F(StateBlockTest, SettersMarkWhatDiffersFromTheDefaults) {
         {"clockwise", [](StateBlock* b) { b->setFrontFace(GL_CW); }, StateBlock::RS_FRONT_FACE},
         {"depth func", [](StateBlock* b) { b->setDepthFunction(GL_LEQUAL); }, StateBlock::RS_DEPTH_FUNC},
         {"src alpha then one, dst zero",
-         [](StateBlock* b) { b->setBlendSrc(GL_SRC_ALPHA); b->setBlendSrc(GL_ONE); }, 0},
+         [](StateBlock* b) {
+             b->setBlendSrc(GL_SRC_ALPHA);
+             b->setBlendSrc(GL_ONE);
+         },
+         0},
         {"src alpha then one, dst one minus src alpha",
          [](StateBlock* b) {
              b->setBlendDst(GL_ONE_MINUS_SRC_ALPHA);
