@@ -249,6 +249,13 @@ int appMain(const AppRunOptions& options) {
                         if (!png.empty() && !writeFramebufferPng(png, w, h)) status = 1;
                         loop.stop();
                     });
+                // A script that restarts or ends the Director drops that
+                // listener; the frame count still ends the run.
+                const unsigned startFrames = director->getTotalFrames();
+                loop.addSource([frames, startFrames, &loop]() {
+                    if (Director::getInstance()->getTotalFrames() > startFrames + static_cast<unsigned>(frames))
+                        loop.stop();
+                });
             }
             lifecycle.becomeActive();
             loop.run();

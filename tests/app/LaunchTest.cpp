@@ -267,6 +267,16 @@ TEST(AppMain, MissingOrFailingEntryScriptsExitWithStatusOne) {
     EXPECT_TRUE(log.contains("no bundle at /nonexistent/bundle"));
 }
 
+TEST(AppMain, TheFrameCountEndsARunWhoseScriptRestartsTheDirector) {
+    TempBundle bundle("cc.Director:getInstance():restart()");
+    AppRunOptions options;
+    options.bundleDir = bundle.dir();
+    options.dataDir = bundle.dataDir();
+    options.width = options.height = 32;
+    options.frames = 3;
+    EXPECT_EQ(appMain(options), 0);
+}
+
 TEST(AppMain, TestModeFailsOnTheFailureFunction) {
     test::TempDir dir;
     dir.write("pass.lua", "release_print('fine')");
