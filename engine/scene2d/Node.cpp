@@ -13,6 +13,9 @@
 #include "core/Log.h"
 #include "core/ScriptSupport.h"
 #include "core/Touch.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Component.h"
@@ -77,6 +80,13 @@ Node::~Node() {
             engine->removeScriptHandler(_updateScriptHandler);
     }
     CC_SAFE_RELEASE_NULL(_userObject);
+    if (_glProgramState) {
+        // A shared state outlives its node; it must not keep pointing here.
+        if (_glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr);
+        _glProgramState->release();
+        _glProgramState = nullptr;
+    }
+    CC_SAFE_RELEASE_NULL(_rememberedProgram);
     // The children vector releases them last; they must not point back here.
     for (Node* child : _children) child->_parent = nullptr;
     removeAllComponents();
@@ -960,11 +970,50 @@ void Node::pause() {
     if (_eventDispatcher) _eventDispatcher->pauseEventListenersForTarget(this, false);
 }
 
-// Grey and dark looks need the built-in programs; until the program cache
-// is part of the engine a node keeps drawing with what it has.
-void Node::setGrey() {}
-void Node::setDark() {}
-void Node::restoreGrey() {}
-void Node::restoreDark() {}
+// ------------------------------------------------------------ programs
+
+void Node::setGLProgramState(GLProgramState* glProgramState) {
+    if (glProgramState == _glProgramState) return;
+    if (_glProgramState && _glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr);
+    CC_SAFE_RELEASE(_glProgramState);
+    _glProgramState = glProgramState;
+    CC_SAFE_RETAIN(_glProgramState);
+    if (_glProgramState) _glProgramState->setNodeBinding(this);
+}
+
+void Node::setGLProgram(GLProgram* glprogram) {
+    if (_glProgramState && _glProgramState->getGLProgram() == glprogram) return;
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgram(glprogram));
+}
+
+GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState->getGLProgram() : nullptr; }
+
+namespace node_cpp {
+void applyLook(Node* node, const char* key, GLProgram*& remembered, void (Node::*forChildren)()) {
+    if (!remembered) {
+        remembered = node->getGLProgram();
+        CC_SAFE_RETAIN(remembered);
+    }
+    node->setGLProgram(GLProgramCache::getInstance()->getGLProgram(key));
+    // By index, reading the size anew: a child's look may change the list.
+    const Vector<Node*>& children = node->getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) (children.at(i)->*forChildren)();
+}
+
+void restoreLook(Node* node, GLProgram* remembered, void (Node::*forChildren)()) {
+    if (!remembered) return;
+    node->setGLProgram(remembered);
+    const Vector<Node*>& children = node->getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) (children.at(i)->*forChildren)();
+}
+}  // namespace node_cpp
+
+void Node::setGrey() { node_cpp::applyLook(this, GLProgram::SHADER_NAME_GREY, _rememberedProgram, &Node::setGrey); }
+
+void Node::setDark() { node_cpp::applyLook(this, GLProgram::SHADER_NAME_DARK, _rememberedProgram, &Node::setDark); }
+
+void Node::restoreGrey() { node_cpp::restoreLook(this, _rememberedProgram, &Node::restoreGrey); }
+
+void Node::restoreDark() { node_cpp::restoreLook(this, _rememberedProgram, &Node::restoreDark); }
 
 }  // namespace cairn

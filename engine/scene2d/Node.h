@@ -27,6 +27,8 @@ class Component;
 class ComponentContainer;
 class Director;
 class EventDispatcher;
+class GLProgram;
+class GLProgramState;
 class PhysicsBody;
 class Renderer;
 class Scene;
@@ -183,6 +185,13 @@ public:
     virtual Ref* getUserObject() { return _userObject; }
     virtual const Ref* getUserObject() const { return _userObject; }
     virtual void setUserObject(Ref* userObject);
+
+    // ---- the program the node draws with (through a shared program state)
+    virtual void setGLProgram(GLProgram* glprogram);
+    GLProgram* getGLProgram() const;
+    // Retained; the state is bound to this node.
+    virtual void setGLProgramState(GLProgramState* glProgramState);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
 
     // ---- running state
     virtual bool isRunning() const { return _running; }
@@ -385,6 +394,7 @@ protected:
     size_t _hashOfName = 0;
     void* _userData = nullptr;
     Ref* _userObject = nullptr;
+    GLProgramState* _glProgramState = nullptr;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
@@ -411,6 +421,10 @@ protected:
     std::function<void()> _onEnterTransitionDidFinishCallback;
     std::function<void()> _onExitTransitionDidStartCallback;
 
+    // The program to go back to after the grey or dark look. Retained: the
+    // program cache may have let it go (a Director reset drops the cache)
+    // by the time the look is restored.
+    GLProgram* _rememberedProgram = nullptr;
     PhysicsBody* _physicsBody = nullptr;
 
     static std::uint32_t s_globalOrderOfArrival;

@@ -8,6 +8,10 @@
 #include "SceneGraphTestSupport.h"
 #include "core/Director.h"
 #include "core/Scheduler.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/GLProgramStateCache.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Component.h"
 #include "scene2d/Node.h"
@@ -473,6 +477,69 @@ TEST_F(NodeTest, UserObjectIsHeldUntilReplacedOrTheNodeDies) {
     PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(object->getReferenceCount(), 1u);
     object->release();
+}
+
+class NodeLookTest : public SceneGraphTest {
+protected:
+    void TearDown() override {
+        // The shared caches hold programs of the null table; later tests
+        // must build their own.
+        GLProgramStateCache::destroyInstance();
+        GLProgramCache::destroyInstance();
+        SceneGraphTest::TearDown();
+    }
+    GLProgram* builtIn(const char* key) { return GLProgramCache::getInstance()->getGLProgram(key); }
+};
+
+const char* kNodeLookVertex = "attribute vec4 a_position; void main() { gl_Position = a_position; }";
+const char* kNodeLookFragment = "void main() { gl_FragColor = vec4(1.0); }";
+
+TEST_F(NodeLookTest, GreyAndDarkReturnToTheProgramFromBefore) {
+    GLProgram* own = GLProgram::createWithByteArrays(kNodeLookVertex, kNodeLookFragment);
+    ASSERT_NE(own, nullptr);
+    ASSERT_NE(builtIn(GLProgram::SHADER_NAME_GREY), nullptr);
+    Node* node = Node::create();
+    node->setGLProgram(own);
+    EXPECT_EQ(node->getGLProgramState()->getNodeBinding(), node);
+    Node* child = Node::create();
+    node->addChild(child);
+
+    node->setGrey();
+    EXPECT_EQ(node->getGLProgram(), builtIn(GLProgram::SHADER_NAME_GREY));
+    EXPECT_EQ(child->getGLProgram(), builtIn(GLProgram::SHADER_NAME_GREY));
+    node->setDark();
+    EXPECT_EQ(node->getGLProgram(), builtIn(GLProgram::SHADER_NAME_DARK));
+    EXPECT_EQ(child->getGLProgram(), builtIn(GLProgram::SHADER_NAME_DARK));
+    node->restoreDark();
+    EXPECT_EQ(node->getGLProgram(), own);
+
+    // A node never greyed ignores restore, even when its children were.
+    Node* parent = Node::create();
+    Node* greyChild = Node::create();
+    greyChild->setGLProgram(own);
+    parent->addChild(greyChild);
+    greyChild->setGrey();
+    parent->restoreGrey();
+    EXPECT_EQ(greyChild->getGLProgram(), builtIn(GLProgram::SHADER_NAME_GREY));
+}
+
+TEST_F(NodeLookTest, RestoringAfterTheCachesWereDroppedUsesALiveProgram) {
+    GLProgram* own = GLProgram::createWithByteArrays(kNodeLookVertex, kNodeLookFragment);
+    ASSERT_NE(own, nullptr);
+    Node* node = Node::create();
+    node->retain();
+    node->setGLProgram(own);
+    node->setGrey();
+    // What a Director reset does: nothing but the node holds `own` now.
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    GLProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    node->restoreGrey();
+    ASSERT_EQ(node->getGLProgram(), own);
+    // Held by the node's memory of it and by its new state.
+    EXPECT_GE(own->getReferenceCount(), 2u);
+    EXPECT_NE(own->getProgram(), 0u);
+    node->release();
 }
 
 // Notes what happens to it; may remove its owner from the tree.
