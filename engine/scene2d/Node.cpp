@@ -4,7 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+// g++ 12 with the sanitizers reports its own regex automaton's
+// std::function members as maybe uninitialized; the warning is about the
+// library's code, not ours.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
+#pragma GCC diagnostic pop
 #include <vector>
 
 #include "actions/ActionManager.h"

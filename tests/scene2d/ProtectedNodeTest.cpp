@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "scene2d/ProtectedNode.h"
 #include "SceneGraphTestSupport.h"
+#include "scene2d/ProtectedNode.h"
 
 using namespace cairn;
 using namespace cairn::sgtest;
@@ -90,9 +90,9 @@ TEST_F(ProtectedNodeTest, ProtectedChildrenFollowTheNode) {
     // Their events come after the node's own.
     node->onEnter();
     node->onEnterTransitionDidFinish();
-    EXPECT_EQ(eventLog(), (std::vector<std::string>{"user enter", "node enter", "part enter",
-                                                    "user enterTransitionFinish", "node enterTransitionFinish",
-                                                    "part enterTransitionFinish"}));
+    EXPECT_EQ(eventLog(),
+              (std::vector<std::string>{"user enter", "node enter", "part enter", "user enterTransitionFinish",
+                                        "node enterTransitionFinish", "part enterTransitionFinish"}));
     eventLog().clear();
     node->addProtectedChild(namedNode("late"));
     EXPECT_EQ(eventLog(), (std::vector<std::string>{"late enter", "late enterTransitionFinish"}));

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "SceneGraphTestSupport.h"
 #include "core/Director.h"
 #include "core/ccUtils.h"
 #include "platform/FileUtils.h"
@@ -14,7 +15,6 @@
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 #include "support/TestSupport.h"
-#include "SceneGraphTestSupport.h"
 
 using namespace cairn;
 using namespace cairn::sgtest;
@@ -170,8 +170,9 @@ TEST_F(CaptureTest, CaptureWhileOneIsSavingReportsFailureAtOnce) {
     bool firstDone = false;
     std::vector<std::string> second;
     utils::onCaptureScreen([&](bool, const std::string&) { firstDone = true; }, "first.png");
-    utils::onCaptureScreen([&](bool success, const std::string& file) { second.push_back(file + (success ? " ok" : " failed")); },
-                           "second.png");
+    utils::onCaptureScreen(
+        [&](bool success, const std::string& file) { second.push_back(file + (success ? " ok" : " failed")); },
+        "second.png");
     EXPECT_EQ(second, (std::vector<std::string>{"second.png failed"}));
     runUntil(firstDone);
     EXPECT_TRUE(firstDone);
