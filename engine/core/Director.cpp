@@ -20,6 +20,8 @@
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/RenderState.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -361,6 +363,8 @@ void Director::reset() {
     FileUtils::destroyInstance();
     Decrypt::destroyInstance();
     UserDefault::destroyInstance();
+    GLProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
 
     // The state cache forgets what it sent; the matrix stacks start over.
     GL::invalidateStateCache();
