@@ -12,6 +12,7 @@
 #include "core/Director.h"
 #include "platform/GL.h"
 #include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
 
@@ -33,7 +34,9 @@ protected:
         director->mainLoop();
         PoolManager::getInstance()->getCurrentPool()->clear();
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
-        // Its programs belong to this test's context.
+        // Every upload asks the program cache for a program; those belong
+        // to this test's context.
+        GLProgramStateCache::destroyInstance();
         GLProgramCache::destroyInstance();
         GL::invalidateStateCache();
         test::GLTest::TearDown();
