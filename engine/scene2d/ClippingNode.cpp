@@ -1,0 +1,174 @@
+#include "scene2d/ClippingNode.h"
+
+#include <new>
+
+#include "core/Director.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/Renderer.h"
+#include "renderer/StencilStateManager.h"
+
+namespace cairn {
+
+ClippingNode::ClippingNode() : _stencilStateManager(new StencilStateManager()) {}
+
+ClippingNode::~ClippingNode() {
+    if (_stencil) {
+        _stencil->stopAllActions();
+        _stencil->release();
+    }
+    delete _stencilStateManager;
+}
+
+ClippingNode* ClippingNode::create() {
+    auto* node = new (std::nothrow) ClippingNode();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    if (node) node->release();
+    return nullptr;
+}
+
+ClippingNode* ClippingNode::create(Node* stencil) {
+    auto* node = new (std::nothrow) ClippingNode();
+    if (node && node->init(stencil)) {
+        node->autorelease();
+        return node;
+    }
+    if (node) node->release();
+    return nullptr;
+}
+
+bool ClippingNode::init() { return init(nullptr); }
+
+bool ClippingNode::init(Node* stencil) {
+    setStencil(stencil);
+    return true;
+}
+
+void ClippingNode::setStencil(Node* stencil) {
+    if (_stencil == stencil) return;
+    if (_stencil) {
+        if (_stencil->isRunning()) {
+            _stencil->onExitTransitionDidStart();
+            _stencil->onExit();
+        }
+        _stencil->release();
+    }
+    _stencil = stencil;
+    if (_stencil) {
+        _stencil->retain();
+        if (_running) {
+            _stencil->onEnter();
+            if (_isTransitionFinished) _stencil->onEnterTransitionDidFinish();
+        }
+        _originStencilProgram = _stencil->getGLProgram();
+    }
+}
+
+GLfloat ClippingNode::getAlphaThreshold() const { return _stencilStateManager->getAlphaThreshold(); }
+
+void ClippingNode::setProgramOnTree(Node* node, GLProgram* program) {
+    node->setGLProgram(program);
+    for (Node* child : node->getChildren()) setProgramOnTree(child, program);
+}
+
+void ClippingNode::setAlphaThreshold(GLfloat alphaThreshold) {
+    if (alphaThreshold == 1.0f && _stencilStateManager->getAlphaThreshold() != 1.0f && _stencil) {
+        setProgramOnTree(_stencil, _originStencilProgram);
+    }
+    _stencilStateManager->setAlphaThreshold(alphaThreshold);
+}
+
+bool ClippingNode::isInverted() const { return _stencilStateManager->isInverted(); }
+void ClippingNode::setInverted(bool inverted) { _stencilStateManager->setInverted(inverted); }
+
+void ClippingNode::onEnter() {
+    Node::onEnter();
+    if (_stencil) _stencil->onEnter();
+}
+
+void ClippingNode::onEnterTransitionDidFinish() {
+    Node::onEnterTransitionDidFinish();
+    if (_stencil) _stencil->onEnterTransitionDidFinish();
+}
+
+void ClippingNode::onExitTransitionDidStart() {
+    if (_stencil) _stencil->onExitTransitionDidStart();
+    Node::onExitTransitionDidStart();
+}
+
+void ClippingNode::onExit() {
+    if (_stencil) _stencil->onExit();
+    Node::onExit();
+}
+
+void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren) {
+    Node::setCameraMask(mask, applyChildren);
+    if (_stencil) _stencil->setCameraMask(mask, applyChildren);
+}
+
+void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible || !hasContent()) return;
+    // Without a stencil there is no shape to clip by: the children draw as
+    // they would under a plain node.
+    if (!_stencil) {
+        Node::visit(renderer, parentTransform, parentFlags);
+        return;
+    }
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    _groupCommand.init(_globalZOrder);
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueID());
+
+    _beforeVisitCmd.init(_globalZOrder);
+    _beforeVisitCmd.func = [manager = _stencilStateManager]() { manager->onBeforeVisit(); };
+    renderer->addCommand(&_beforeVisitCmd);
+
+    const GLfloat threshold = _stencilStateManager->getAlphaThreshold();
+    if (threshold < 1.0f) {
+        GLProgram* program =
+            GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV);
+        if (program) {
+            const GLint location = glGetUniformLocation(program->getProgram(), GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
+            program->use();
+            program->setUniformLocationWith1f(location, threshold);
+            setProgramOnTree(_stencil, program);
+        }
+    }
+    _stencil->visit(renderer, _modelViewTransform, flags);
+
+    _afterDrawStencilCmd.init(_globalZOrder);
+    _afterDrawStencilCmd.func = [manager = _stencilStateManager]() { manager->onAfterDrawStencil(); };
+    renderer->addCommand(&_afterDrawStencilCmd);
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!_children.empty()) {
+        sortAllChildren();
+        ssize_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child && child->getLocalZOrder() < 0)
+                child->visit(renderer, _modelViewTransform, flags);
+            else
+                break;
+        }
+        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    } else if (visibleByCamera) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+
+    _afterVisitCmd.init(_globalZOrder);
+    _afterVisitCmd.func = [manager = _stencilStateManager]() { manager->onAfterVisit(); };
+    renderer->addCommand(&_afterVisitCmd);
+
+    renderer->popGroup();
+    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+}  // namespace cairn

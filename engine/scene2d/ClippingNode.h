@@ -1,0 +1,55 @@
+#pragma once
+// Clips its children by the shape another node (the stencil) draws into the
+// stencil buffer, or, inverted, by what it leaves out. Below an alpha
+// threshold of 1 the stencil's transparent pixels do not count.
+
+#include "platform/GL.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GroupCommand.h"
+#include "scene2d/Node.h"
+
+namespace cairn {
+
+class GLProgram;
+class StencilStateManager;
+
+class ClippingNode : public Node {
+public:
+    static ClippingNode* create();
+    static ClippingNode* create(Node* stencil);
+
+    bool init() override;
+    virtual bool init(Node* stencil);
+
+    Node* getStencil() const { return _stencil; }
+    void setStencil(Node* stencil);
+    virtual bool hasContent() const { return !_children.empty(); }
+
+    GLfloat getAlphaThreshold() const;
+    void setAlphaThreshold(GLfloat alphaThreshold);
+    bool isInverted() const;
+    void setInverted(bool inverted);
+
+    void onEnter() override;
+    void onEnterTransitionDidFinish() override;
+    void onExitTransitionDidStart() override;
+    void onExit() override;
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+    void setCameraMask(unsigned short mask, bool applyChildren = true) override;
+
+protected:
+    ClippingNode();
+    ~ClippingNode() override;
+
+    static void setProgramOnTree(Node* node, GLProgram* program);
+
+    Node* _stencil = nullptr;
+    GLProgram* _originStencilProgram = nullptr;
+    StencilStateManager* _stencilStateManager = nullptr;
+    GroupCommand _groupCommand;
+    CustomCommand _beforeVisitCmd;
+    CustomCommand _afterDrawStencilCmd;
+    CustomCommand _afterVisitCmd;
+};
+
+}  // namespace cairn

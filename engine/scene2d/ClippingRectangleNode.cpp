@@ -1,0 +1,59 @@
+#include "scene2d/ClippingRectangleNode.h"
+
+#include <new>
+
+#include "core/Director.h"
+#include "platform/GLView.h"
+#include "renderer/Renderer.h"
+
+namespace cairn {
+
+ClippingRectangleNode* ClippingRectangleNode::create() {
+    auto* node = new (std::nothrow) ClippingRectangleNode();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    if (node) node->release();
+    return nullptr;
+}
+
+ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion) {
+    ClippingRectangleNode* node = create();
+    if (node) node->setClippingRegion(clippingRegion);
+    return node;
+}
+
+void ClippingRectangleNode::onBeforeVisitScissor() {
+    if (!_clippingEnabled) return;
+    glEnable(GL_SCISSOR_TEST);
+    float scaleX = _scaleX;
+    float scaleY = _scaleY;
+    for (Node* parent = _parent; parent; parent = parent->getParent()) {
+        scaleX *= parent->getScaleX();
+        scaleY *= parent->getScaleY();
+    }
+    const Vec2 origin = convertToWorldSpace(_clippingRegion.origin);
+    GLView* view = Director::getInstance()->getOpenGLView();
+    if (view)
+        view->setScissorInPoints(origin.x, origin.y, _clippingRegion.size.width * scaleX,
+                                 _clippingRegion.size.height * scaleY);
+}
+
+void ClippingRectangleNode::onAfterVisitScissor() {
+    if (_clippingEnabled) glDisable(GL_SCISSOR_TEST);
+}
+
+void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    _beforeVisitCmdScissor.init(_globalZOrder);
+    _beforeVisitCmdScissor.func = [this]() { onBeforeVisitScissor(); };
+    renderer->addCommand(&_beforeVisitCmdScissor);
+
+    Node::visit(renderer, parentTransform, parentFlags);
+
+    _afterVisitCmdScissor.init(_globalZOrder);
+    _afterVisitCmdScissor.func = [this]() { onAfterVisitScissor(); };
+    renderer->addCommand(&_afterVisitCmdScissor);
+}
+
+}  // namespace cairn

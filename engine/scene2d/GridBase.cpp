@@ -1,0 +1,476 @@
+#include "scene2d/GridBase.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/Log.h"
+#include "core/ccUtils.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/ccGLStateCache.h"
+#include "scene2d/Camera.h"
+
+namespace cairn {
+
+// ---- Grabber
+
+Grabber::Grabber() { glGenFramebuffers(1, &_FBO); }
+
+Grabber::~Grabber() { glDeleteFramebuffers(1, &_FBO); }
+
+void Grabber::attachTexture(Texture2D* texture) {
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture ? texture->getName() : 0, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+}
+
+void Grabber::beginCapture(Texture2D*) {
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, _oldClearColor);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void Grabber::endCapture(Texture2D*) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    glClearColor(_oldClearColor[0], _oldClearColor[1], _oldClearColor[2], _oldClearColor[3]);
+}
+
+// ---- GridBase
+
+namespace gridbase {
+template <typename T>
+T* autoreleasedGrid(T* grid, bool ok) {
+    if (grid && ok) {
+        grid->autorelease();
+        return grid;
+    }
+    if (grid) grid->release();
+    return nullptr;
+}
+}  // namespace gridbase
+
+GridBase* GridBase::create(const Size& gridSize) {
+    auto* grid = new (std::nothrow) GridBase();
+    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize));
+}
+
+GridBase* GridBase::create(const Size& gridSize, Texture2D* texture, bool flipped) {
+    auto* grid = new (std::nothrow) GridBase();
+    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, texture, flipped));
+}
+
+GridBase::~GridBase() {
+    CC_SAFE_RELEASE(_texture);
+    CC_SAFE_RELEASE(_grabber);
+}
+
+bool GridBase::initWithSize(const Size& gridSize) { return initWithSize(gridSize, Rect::ZERO); }
+
+bool GridBase::initWithSize(const Size& gridSize, const Rect& rect) {
+    const Size s = Director::getInstance()->getWinSizeInPixels();
+    const int w = ccNextPOT(static_cast<int>(static_cast<unsigned>(s.width)));
+    const int h = ccNextPOT(static_cast<int>(static_cast<unsigned>(s.height)));
+    const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    void* data = std::calloc(bytes, 1);
+    if (!data) {
+        cairn::log("Grid: not enough memory for a %dx%d capture texture", w, h);
+        return false;
+    }
+    auto* texture = new (std::nothrow) Texture2D();
+    if (!texture) {
+        std::free(data);
+        return false;
+    }
+    const bool uploaded =
+        texture->initWithData(data, static_cast<ssize_t>(bytes), Texture2D::PixelFormat::RGBA8888, w, h, s);
+    std::free(data);
+    if (!uploaded) {
+        cairn::log("Grid: cannot create the %dx%d capture texture", w, h);
+        texture->release();
+        return false;
+    }
+    const bool ok = initWithSize(gridSize, texture, false, rect);
+    texture->release();
+    return ok;
+}
+
+bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipped) {
+    return initWithSize(gridSize, texture, flipped, Rect::ZERO);
+}
+
+bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect) {
+    _active = false;
+    _reuseGrid = 0;
+    _gridSize = gridSize;
+    CC_SAFE_RETAIN(texture);
+    CC_SAFE_RELEASE(_texture);
+    _texture = texture;
+    _isTextureFlipped = flipped;
+    if (rect.equals(Rect::ZERO)) {
+        const Size size = _texture ? _texture->getContentSize() : Size::ZERO;
+        _gridRect = Rect(0, 0, size.width, size.height);
+    } else {
+        _gridRect = rect;
+    }
+    _step.x = _gridRect.size.width / _gridSize.width;
+    _step.y = _gridRect.size.height / _gridSize.height;
+    CC_SAFE_RELEASE(_grabber);
+    _grabber = new (std::nothrow) Grabber();
+    if (_grabber) _grabber->attachTexture(_texture);
+    _shaderProgram = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE);
+    calculateVertexPoints();
+    return _grabber != nullptr;
+}
+
+void GridBase::setActive(bool active) {
+    _active = active;
+    if (!active) {
+        Director* director = Director::getInstance();
+        director->setProjection(director->getProjection());
+    }
+}
+
+void GridBase::setTextureFlipped(bool flipped) {
+    if (_isTextureFlipped == flipped) return;
+    _isTextureFlipped = flipped;
+    calculateVertexPoints();
+}
+
+void GridBase::set2DProjection() {
+    Director* director = Director::getInstance();
+    const Size size = director->getWinSizeInPixels();
+    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    Mat4 orthoMatrix;
+    Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1, 1, &orthoMatrix);
+    director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoMatrix);
+    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    GL::setProjectionMatrixDirty();
+}
+
+void GridBase::beforeDraw() {
+    Director* director = Director::getInstance();
+    _directorProjection = director->getProjection();
+    set2DProjection();
+    const Size size = director->getWinSizeInPixels();
+    glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+    if (_grabber) _grabber->beginCapture(_texture);
+}
+
+void GridBase::afterDraw(Node*) {
+    if (_grabber) _grabber->endCapture(_texture);
+    Director* director = Director::getInstance();
+    director->setProjection(_directorProjection);
+    director->setViewport();
+    const auto& vp = Camera::getDefaultViewport();
+    glViewport(static_cast<GLint>(vp._left), static_cast<GLint>(vp._bottom), static_cast<GLsizei>(vp._width),
+               static_cast<GLsizei>(vp._height));
+    if (_texture) GL::bindTexture2D(_texture->getName());
+    beforeBlit();
+    blit();
+    afterBlit();
+}
+
+// ---- Grid3D
+
+Grid3D* Grid3D::create(const Size& gridSize) {
+    auto* grid = new (std::nothrow) Grid3D();
+    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize));
+}
+Grid3D* Grid3D::create(const Size& gridSize, const Rect& rect) {
+    auto* grid = new (std::nothrow) Grid3D();
+    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, rect));
+}
+Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
+    auto* grid = new (std::nothrow) Grid3D();
+    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, texture, flipped));
+}
+Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect) {
+    auto* grid = new (std::nothrow) Grid3D();
+    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, texture, flipped, rect));
+}
+
+Grid3D::~Grid3D() {
+    std::free(_texCoordinates);
+    std::free(_vertices);
+    std::free(_indices);
+    std::free(_originalVertices);
+}
+
+void Grid3D::beforeBlit() {
+    if (!_needDepthTestForBlit) return;
+    _oldDepthTestValue = glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
+    GLboolean depthWriteMask = GL_FALSE;
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWriteMask);
+    _oldDepthWriteValue = depthWriteMask != GL_FALSE;
+    glEnable(GL_DEPTH_TEST);
+    RenderState::StateBlock::getDefaultState()->setDepthTest(true);
+    glDepthMask(GL_TRUE);
+    RenderState::StateBlock::getDefaultState()->setDepthWrite(true);
+}
+
+void Grid3D::afterBlit() {
+    if (!_needDepthTestForBlit) return;
+    if (_oldDepthTestValue)
+        glEnable(GL_DEPTH_TEST);
+    else
+        glDisable(GL_DEPTH_TEST);
+    RenderState::StateBlock::getDefaultState()->setDepthTest(_oldDepthTestValue);
+    glDepthMask(_oldDepthWriteValue ? GL_TRUE : GL_FALSE);
+    RenderState::StateBlock::getDefaultState()->setDepthWrite(_oldDepthWriteValue);
+}
+
+void Grid3D::blit() {
+    if (!_vertices || !_shaderProgram) return;
+    const int n = static_cast<int>(_gridSize.width * _gridSize.height);
+    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_TEX_COORD);
+    _shaderProgram->use();
+    _shaderProgram->setUniformsForBuiltins();
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, _indices);
+}
+
+void Grid3D::calculateVertexPoints() {
+    std::free(_vertices);
+    std::free(_originalVertices);
+    std::free(_texCoordinates);
+    std::free(_indices);
+    _vertices = _originalVertices = _texCoordinates = nullptr;
+    _indices = nullptr;
+    if (!_texture) return;
+
+    const float width = static_cast<float>(_texture->getPixelsWide());
+    const float height = static_cast<float>(_texture->getPixelsHigh());
+    const float imageH = _texture->getContentSizeInPixels().height;
+    const float columns = _gridSize.width, rows = _gridSize.height;
+    const float pointsF = (columns + 1) * (rows + 1);
+    // The mesh is drawn with 16-bit indices.
+    if (!(columns >= 1 && rows >= 1) || pointsF > 65536.0f) {
+        cairn::log("Grid3D: a %gx%g grid does not fit 16-bit indices", static_cast<double>(columns),
+                   static_cast<double>(rows));
+        return;
+    }
+    const unsigned numOfPoints = static_cast<unsigned>(pointsF);
+    const size_t cells = static_cast<size_t>(columns * rows);
+    _vertices = static_cast<GLfloat*>(std::malloc(numOfPoints * sizeof(Vec3)));
+    _originalVertices = static_cast<GLfloat*>(std::malloc(numOfPoints * sizeof(Vec3)));
+    _texCoordinates = static_cast<GLfloat*>(std::malloc(numOfPoints * sizeof(Vec2)));
+    _indices = static_cast<GLushort*>(std::malloc(cells * 6 * sizeof(GLushort)));
+    if (!_vertices || !_originalVertices || !_texCoordinates || !_indices) {
+        cairn::log("Grid3D: not enough memory for %u grid points", numOfPoints);
+        std::free(_vertices);
+        std::free(_originalVertices);
+        std::free(_texCoordinates);
+        std::free(_indices);
+        _vertices = _originalVertices = _texCoordinates = nullptr;
+        _indices = nullptr;
+        return;
+    }
+    const int R = static_cast<int>(rows), C = static_cast<int>(columns);
+    for (int x = 0; x < C; ++x) {
+        for (int y = 0; y < R; ++y) {
+            const int idx = y * C + x;
+            const GLfloat x1 = x * _step.x + _gridRect.origin.x;
+            const GLfloat x2 = x1 + _step.x;
+            const GLfloat y1 = y * _step.y + _gridRect.origin.y;
+            const GLfloat y2 = y1 + _step.y;
+            const GLushort a = static_cast<GLushort>(x * (R + 1) + y);
+            const GLushort b = static_cast<GLushort>((x + 1) * (R + 1) + y);
+            const GLushort c = static_cast<GLushort>((x + 1) * (R + 1) + (y + 1));
+            const GLushort d = static_cast<GLushort>(x * (R + 1) + (y + 1));
+            const GLushort tempidx[6] = {a, b, d, b, c, d};
+            std::memcpy(&_indices[6 * idx], tempidx, sizeof(tempidx));
+            const int l1[4] = {a * 3, b * 3, c * 3, d * 3};
+            const Vec3 e(x1, y1, 0), f(x2, y1, 0), g(x2, y2, 0), h(x1, y2, 0);
+            const Vec3 l2[4] = {e, f, g, h};
+            const int tex1[4] = {a * 2, b * 2, c * 2, d * 2};
+            const Vec2 tex2[4] = {Vec2(x1, y1), Vec2(x2, y1), Vec2(x2, y2), Vec2(x1, y2)};
+            for (int i = 0; i < 4; ++i) {
+                _vertices[l1[i]] = l2[i].x;
+                _vertices[l1[i] + 1] = l2[i].y;
+                _vertices[l1[i] + 2] = l2[i].z;
+                _texCoordinates[tex1[i]] = tex2[i].x / width;
+                _texCoordinates[tex1[i] + 1] =
+                    _isTextureFlipped ? (imageH - tex2[i].y) / height : tex2[i].y / height;
+            }
+        }
+    }
+    std::memcpy(_originalVertices, _vertices, numOfPoints * sizeof(Vec3));
+}
+
+Vec3 Grid3D::getVertex(const Vec2& pos) const {
+    const int index = static_cast<int>((pos.x * (_gridSize.height + 1) + pos.y) * 3);
+    return Vec3(_vertices[index], _vertices[index + 1], _vertices[index + 2]);
+}
+
+Vec3 Grid3D::getOriginalVertex(const Vec2& pos) const {
+    const int index = static_cast<int>((pos.x * (_gridSize.height + 1) + pos.y) * 3);
+    return Vec3(_originalVertices[index], _originalVertices[index + 1], _originalVertices[index + 2]);
+}
+
+void Grid3D::setVertex(const Vec2& pos, const Vec3& vertex) {
+    const int index = static_cast<int>((pos.x * (_gridSize.height + 1) + pos.y) * 3);
+    _vertices[index] = vertex.x;
+    _vertices[index + 1] = vertex.y;
+    _vertices[index + 2] = vertex.z;
+}
+
+void Grid3D::reuse() {
+    if (_reuseGrid > 0) {
+        if (_vertices)
+            std::memcpy(_originalVertices, _vertices,
+                        static_cast<size_t>((_gridSize.width + 1) * (_gridSize.height + 1)) * sizeof(Vec3));
+        --_reuseGrid;
+    }
+}
+
+// ---- TiledGrid3D
+
+TiledGrid3D* TiledGrid3D::create(const Size& gridSize) {
+    auto* grid = new (std::nothrow) TiledGrid3D();
+    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize));
+}
+TiledGrid3D* TiledGrid3D::create(const Size& gridSize, const Rect& rect) {
+    auto* grid = new (std::nothrow) TiledGrid3D();
+    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, rect));
+}
+TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
+    auto* grid = new (std::nothrow) TiledGrid3D();
+    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, texture, flipped));
+}
+TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect) {
+    auto* grid = new (std::nothrow) TiledGrid3D();
+    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, texture, flipped, rect));
+}
+
+TiledGrid3D::~TiledGrid3D() {
+    std::free(_texCoordinates);
+    std::free(_vertices);
+    std::free(_originalVertices);
+    std::free(_indices);
+}
+
+void TiledGrid3D::blit() {
+    if (!_vertices || !_shaderProgram) return;
+    const int n = static_cast<int>(_gridSize.width * _gridSize.height);
+    _shaderProgram->use();
+    _shaderProgram->setUniformsForBuiltins();
+    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_TEX_COORD);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, _indices);
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(static_cast<size_t>(n * 6));
+}
+
+void TiledGrid3D::calculateVertexPoints() {
+    std::free(_vertices);
+    std::free(_originalVertices);
+    std::free(_texCoordinates);
+    std::free(_indices);
+    _vertices = _originalVertices = _texCoordinates = nullptr;
+    _indices = nullptr;
+    if (!_texture) return;
+
+    const float width = static_cast<float>(_texture->getPixelsWide());
+    const float height = static_cast<float>(_texture->getPixelsHigh());
+    const float imageH = _texture->getContentSizeInPixels().height;
+    const float tilesF = _gridSize.width * _gridSize.height;
+    if (!(_gridSize.width >= 1 && _gridSize.height >= 1) || tilesF > 16384.0f) {
+        cairn::log("TiledGrid3D: a %gx%g grid does not fit 16-bit indices", static_cast<double>(_gridSize.width),
+                   static_cast<double>(_gridSize.height));
+        return;
+    }
+    const int numQuads = static_cast<int>(tilesF);
+    _vertices = static_cast<GLfloat*>(std::malloc(static_cast<size_t>(numQuads) * 4 * sizeof(Vec3)));
+    _originalVertices = static_cast<GLfloat*>(std::malloc(static_cast<size_t>(numQuads) * 4 * sizeof(Vec3)));
+    _texCoordinates = static_cast<GLfloat*>(std::malloc(static_cast<size_t>(numQuads) * 4 * sizeof(Vec2)));
+    _indices = static_cast<GLushort*>(std::malloc(static_cast<size_t>(numQuads) * 6 * sizeof(GLushort)));
+    if (!_vertices || !_originalVertices || !_texCoordinates || !_indices) {
+        cairn::log("TiledGrid3D: not enough memory for %d tiles", numQuads);
+        std::free(_vertices);
+        std::free(_originalVertices);
+        std::free(_texCoordinates);
+        std::free(_indices);
+        _vertices = _originalVertices = _texCoordinates = nullptr;
+        _indices = nullptr;
+        return;
+    }
+    GLfloat* vertArray = _vertices;
+    GLfloat* texArray = _texCoordinates;
+    const int C = static_cast<int>(_gridSize.width), R = static_cast<int>(_gridSize.height);
+    for (int x = 0; x < C; ++x) {
+        for (int y = 0; y < R; ++y) {
+            const float x1 = x * _step.x + _gridRect.origin.x;
+            const float x2 = x1 + _step.x;
+            const float y1 = y * _step.y + _gridRect.origin.y;
+            const float y2 = y1 + _step.y;
+            const GLfloat corners[12] = {x1, y1, 0, x2, y1, 0, x1, y2, 0, x2, y2, 0};
+            std::memcpy(vertArray, corners, sizeof(corners));
+            vertArray += 12;
+            const float lowerV = _isTextureFlipped ? (imageH - y1) / height : y1 / height;
+            const float upperV = _isTextureFlipped ? (imageH - y2) / height : y2 / height;
+            const GLfloat tex[8] = {x1 / width, lowerV, x2 / width, lowerV, x1 / width, upperV, x2 / width, upperV};
+            std::memcpy(texArray, tex, sizeof(tex));
+            texArray += 8;
+        }
+    }
+    for (int t = 0; t < numQuads; ++t) {
+        const GLushort base = static_cast<GLushort>(t * 4);
+        const GLushort quad[6] = {base, static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 2),
+                                  static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 2),
+                                  static_cast<GLushort>(base + 3)};
+        std::memcpy(&_indices[t * 6], quad, sizeof(quad));
+    }
+    std::memcpy(_originalVertices, _vertices, static_cast<size_t>(numQuads) * 12 * sizeof(GLfloat));
+}
+
+namespace gridbase {
+Quad3 readTile(const GLfloat* array, int idx) {
+    const GLfloat* f = array + idx;
+    Quad3 q;
+    q.bl = Vec3(f[0], f[1], f[2]);
+    q.br = Vec3(f[3], f[4], f[5]);
+    q.tl = Vec3(f[6], f[7], f[8]);
+    q.tr = Vec3(f[9], f[10], f[11]);
+    return q;
+}
+}  // namespace gridbase
+
+Quad3 TiledGrid3D::getTile(const Vec2& pos) const {
+    const int idx = static_cast<int>((_gridSize.height * pos.x + pos.y) * 4 * 3);
+    return gridbase::readTile(_vertices, idx);
+}
+
+Quad3 TiledGrid3D::getOriginalTile(const Vec2& pos) const {
+    const int idx = static_cast<int>((_gridSize.height * pos.x + pos.y) * 4 * 3);
+    return gridbase::readTile(_originalVertices, idx);
+}
+
+void TiledGrid3D::setTile(const Vec2& pos, const Quad3& coords) {
+    const int idx = static_cast<int>((_gridSize.height * pos.x + pos.y) * 4 * 3);
+    const GLfloat f[12] = {coords.bl.x, coords.bl.y, coords.bl.z, coords.br.x, coords.br.y, coords.br.z,
+                           coords.tl.x, coords.tl.y, coords.tl.z, coords.tr.x, coords.tr.y, coords.tr.z};
+    std::memcpy(_vertices + idx, f, sizeof(f));
+}
+
+void TiledGrid3D::reuse() {
+    if (_reuseGrid > 0) {
+        if (_vertices)
+            std::memcpy(_originalVertices, _vertices,
+                        static_cast<size_t>(_gridSize.width * _gridSize.height) * 48);
+        --_reuseGrid;
+    }
+}
+
+}  // namespace cairn

@@ -1,0 +1,314 @@
+#include "scene2d/MotionStreak.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "core/Director.h"
+#include "core/Log.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "renderer/ccGLStateCache.h"
+
+namespace cairn {
+
+namespace motionstreak {
+Vec2 perp(const Vec2& v) { return Vec2(-v.y, v.x); }
+Vec2 unit(const Vec2& v) {
+    const float len = v.getLength();
+    return len == 0.0f ? Vec2::ZERO : v / len;
+}
+}  // namespace motionstreak
+
+bool ccVertexLineIntersect(float Ax, float Ay, float Bx, float By, float Cx, float Cy, float Dx, float Dy, float* T) {
+    if ((Ax == Bx && Ay == By) || (Cx == Dx && Cy == Dy)) return false;
+    Bx -= Ax;
+    By -= Ay;
+    Cx -= Ax;
+    Cy -= Ay;
+    Dx -= Ax;
+    Dy -= Ay;
+    const float distAB = std::sqrt(Bx * Bx + By * By);
+    const float theCos = Bx / distAB;
+    const float theSin = By / distAB;
+    float newX = Cx * theCos + Cy * theSin;
+    Cy = Cy * theCos - Cx * theSin;
+    Cx = newX;
+    newX = Dx * theCos + Dy * theSin;
+    Dy = Dy * theCos - Dx * theSin;
+    Dx = newX;
+    if (Cy == Dy) return false;
+    *T = (Dx + (Cx - Dx) * Dy / (Dy - Cy)) / distAB;
+    return true;
+}
+
+void ccVertexLineToPolygon(Vec2* points, float stroke, Vec2* vertices, unsigned int offset, unsigned int nuPoints) {
+    nuPoints += offset;
+    if (nuPoints <= 1) return;
+    stroke *= 0.5f;
+    const unsigned int nuPointsMinus = nuPoints - 1;
+    for (unsigned int i = offset; i < nuPoints; i++) {
+        const unsigned idx = i * 2;
+        const Vec2 p1 = points[i];
+        Vec2 perpVector;
+        if (i == 0) {
+            perpVector = motionstreak::perp(motionstreak::unit(p1 - points[i + 1]));
+        } else if (i == nuPointsMinus) {
+            perpVector = motionstreak::perp(motionstreak::unit(points[i - 1] - p1));
+        } else {
+            const Vec2 p2 = points[i + 1];
+            const Vec2 p0 = points[i - 1];
+            const Vec2 p2p1 = motionstreak::unit(p2 - p1);
+            const Vec2 p0p1 = motionstreak::unit(p0 - p1);
+            const float angle = std::acos(p2p1.dot(p0p1));
+            if (angle < 1.2217305f)
+                perpVector = motionstreak::perp(motionstreak::unit((p2p1 + p0p1) * 0.5f));
+            else if (angle < 2.9670596f)
+                perpVector = motionstreak::unit((p2p1 + p0p1) * 0.5f);
+            else
+                perpVector = motionstreak::perp(motionstreak::unit(p2 - p0));
+        }
+        perpVector = perpVector * stroke;
+        vertices[idx] = Vec2(p1.x + perpVector.x, p1.y + perpVector.y);
+        vertices[idx + 1] = Vec2(p1.x - perpVector.x, p1.y - perpVector.y);
+    }
+    // Keeps each quad of the strip from crossing over itself.
+    offset = (offset == 0) ? 0 : offset - 1;
+    for (unsigned int i = offset; i < nuPointsMinus; i++) {
+        const unsigned idx = i * 2;
+        const unsigned idx1 = idx + 2;
+        const Vec2 p1 = vertices[idx], p2 = vertices[idx + 1], p3 = vertices[idx1], p4 = vertices[idx1 + 1];
+        float s = 0.0f;
+        const bool fixVertex = !ccVertexLineIntersect(p1.x, p1.y, p4.x, p4.y, p2.x, p2.y, p3.x, p3.y, &s);
+        if (fixVertex || s < 0.0f || s > 1.0f) {
+            vertices[idx1] = p4;
+            vertices[idx1 + 1] = p3;
+        }
+    }
+}
+
+MotionStreak::MotionStreak() = default;
+
+MotionStreak::~MotionStreak() {
+    CC_SAFE_RELEASE(_texture);
+    std::free(_pointState);
+    std::free(_pointVertexes);
+    std::free(_vertices);
+    std::free(_colorPointer);
+    std::free(_texCoords);
+}
+
+MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
+                                   const std::string& path) {
+    auto* streak = new (std::nothrow) MotionStreak();
+    if (streak && streak->initWithFade(fade, minSeg, stroke, color, path)) {
+        streak->autorelease();
+        return streak;
+    }
+    if (streak) streak->release();
+    return nullptr;
+}
+
+MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture) {
+    auto* streak = new (std::nothrow) MotionStreak();
+    if (streak && streak->initWithFade(fade, minSeg, stroke, color, texture)) {
+        streak->autorelease();
+        return streak;
+    }
+    if (streak) streak->release();
+    return nullptr;
+}
+
+bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color,
+                                const std::string& path) {
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(path);
+    return initWithFade(fade, minSeg, stroke, color, texture);
+}
+
+bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture) {
+    if (!Node::init()) return false;
+    Node::setPosition(Vec2::ZERO);
+    setAnchorPoint(Vec2::ZERO);
+    setIgnoreAnchorPointForPosition(true);
+    _startingPositionInitialized = false;
+    _positionR = Vec2::ZERO;
+    _fastMode = true;
+    _minSeg = (minSeg == -1.0f) ? stroke / 5.0f : minSeg;
+    _minSeg *= _minSeg;
+    _stroke = stroke;
+    _fadeDelta = 1.0f / fade;
+    const float framesPerSecond = 1.0f / Director::getInstance()->getAnimationInterval();
+    const double points = static_cast<double>(fade) * static_cast<double>(framesPerSecond);
+    if (!(points >= 0.0) || points > 1e6) {
+        cairn::log("MotionStreak: fade time %f gives no usable point count", static_cast<double>(fade));
+        return false;
+    }
+    _maxPoints = static_cast<unsigned int>(static_cast<int>(points)) + 2;
+    _nuPoints = 0;
+    _pointState = static_cast<float*>(std::malloc(sizeof(float) * _maxPoints));
+    _pointVertexes = static_cast<Vec2*>(std::malloc(sizeof(Vec2) * _maxPoints));
+    _vertices = static_cast<Vec2*>(std::malloc(sizeof(Vec2) * _maxPoints * 2));
+    _texCoords = static_cast<Tex2F*>(std::malloc(sizeof(Tex2F) * _maxPoints * 2));
+    _colorPointer = static_cast<GLubyte*>(std::malloc(sizeof(GLubyte) * _maxPoints * 2 * 4));
+    if (!_pointState || !_pointVertexes || !_vertices || !_texCoords || !_colorPointer) {
+        cairn::log("MotionStreak: cannot allocate %u points", _maxPoints);
+        return false;
+    }
+    _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, texture));
+    setTexture(texture);
+    setColor(color);
+    scheduleUpdate();
+    return true;
+}
+
+void MotionStreak::setPosition(const Vec2& position) {
+    _startingPositionInitialized = true;
+    _positionR = position;
+}
+
+void MotionStreak::setPosition(float x, float y) {
+    _startingPositionInitialized = true;
+    _positionR = Vec2(x, y);
+}
+
+void MotionStreak::getPosition(float* x, float* y) const {
+    *x = _positionR.x;
+    *y = _positionR.y;
+}
+
+void MotionStreak::setPositionX(float x) {
+    _startingPositionInitialized = true;
+    _positionR.x = x;
+}
+
+void MotionStreak::setPositionY(float y) {
+    _startingPositionInitialized = true;
+    _positionR.y = y;
+}
+
+void MotionStreak::tintWithColor(const Color3B& colors) {
+    setColor(colors);
+    for (unsigned int i = 0; i < _nuPoints * 2; i++) {
+        _colorPointer[i * 4] = colors.r;
+        _colorPointer[i * 4 + 1] = colors.g;
+        _colorPointer[i * 4 + 2] = colors.b;
+    }
+}
+
+void MotionStreak::setTexture(Texture2D* texture) {
+    if (_texture == texture) return;
+    CC_SAFE_RETAIN(texture);
+    CC_SAFE_RELEASE(_texture);
+    _texture = texture;
+}
+
+void MotionStreak::reset() { _nuPoints = 0; }
+
+void MotionStreak::update(float delta) {
+    if (!_startingPositionInitialized) return;
+    delta *= _fadeDelta;
+
+    unsigned int newIdx, newIdx2, i, i2;
+    unsigned int mov = 0;
+    for (i = 0; i < _nuPoints; i++) {
+        _pointState[i] -= delta;
+        if (_pointState[i] <= 0) {
+            mov++;
+        } else {
+            newIdx = i - mov;
+            if (mov > 0) {
+                _pointState[newIdx] = _pointState[i];
+                _pointVertexes[newIdx] = _pointVertexes[i];
+                i2 = i * 2;
+                newIdx2 = newIdx * 2;
+                _vertices[newIdx2] = _vertices[i2];
+                _vertices[newIdx2 + 1] = _vertices[i2 + 1];
+                i2 *= 4;
+                newIdx2 *= 4;
+                for (int c = 0; c < 3; ++c) {
+                    _colorPointer[newIdx2 + c] = _colorPointer[i2 + c];
+                    _colorPointer[newIdx2 + 4 + c] = _colorPointer[i2 + 4 + c];
+                }
+            } else {
+                newIdx2 = newIdx * 8;
+            }
+            const GLubyte op = static_cast<GLubyte>(_pointState[newIdx] * 255.0f);
+            _colorPointer[newIdx2 + 3] = op;
+            _colorPointer[newIdx2 + 7] = op;
+        }
+    }
+    _nuPoints -= mov;
+
+    bool appendNewPoint = true;
+    if (_nuPoints >= _maxPoints) {
+        appendNewPoint = false;
+    } else if (_nuPoints > 0) {
+        const bool a1 = _pointVertexes[_nuPoints - 1].getDistanceSq(_positionR) < _minSeg;
+        const bool a2 = (_nuPoints == 1) ? false
+                                         : (_pointVertexes[_nuPoints - 2].getDistanceSq(_positionR) < (_minSeg * 2.0f));
+        if (a1 || a2) appendNewPoint = false;
+    }
+
+    if (appendNewPoint) {
+        _pointVertexes[_nuPoints] = _positionR;
+        _pointState[_nuPoints] = 1.0f;
+        const unsigned int offset = _nuPoints * 8;
+        for (int v = 0; v < 2; ++v) {
+            _colorPointer[offset + v * 4] = _displayedColor.r;
+            _colorPointer[offset + v * 4 + 1] = _displayedColor.g;
+            _colorPointer[offset + v * 4 + 2] = _displayedColor.b;
+            _colorPointer[offset + v * 4 + 3] = 255;
+        }
+        if (_nuPoints > 0 && _fastMode) {
+            if (_nuPoints > 1)
+                ccVertexLineToPolygon(_pointVertexes, _stroke, _vertices, _nuPoints, 1);
+            else
+                ccVertexLineToPolygon(_pointVertexes, _stroke, _vertices, 0, 2);
+        }
+        _nuPoints++;
+    }
+
+    if (!_fastMode) ccVertexLineToPolygon(_pointVertexes, _stroke, _vertices, 0, _nuPoints);
+
+    if (_nuPoints && _previousNuPoints != _nuPoints) {
+        const float texDelta = 1.0f / _nuPoints;
+        for (i = 0; i < _nuPoints; i++) {
+            _texCoords[i * 2] = Tex2F(0, texDelta * i);
+            _texCoords[i * 2 + 1] = Tex2F(1, texDelta * i);
+        }
+        _previousNuPoints = _nuPoints;
+    }
+}
+
+void MotionStreak::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    // Without a texture (a file that would not load) there is nothing to show.
+    if (_nuPoints <= 1 || !_texture) return;
+    _customCommand.init(_globalZOrder, transform, flags);
+    _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
+    renderer->addCommand(&_customCommand);
+}
+
+void MotionStreak::onDraw(const Mat4& transform, uint32_t) {
+    GLProgram* program = getGLProgram();
+    if (!program || !_texture) return;
+    program->use();
+    program->setUniformsForBuiltins(transform);
+    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    GL::bindTexture2D(_texture->getName());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, _vertices);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoords);
+    glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, _colorPointer);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(_nuPoints * 2));
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    renderer->addDrawnBatches(1);
+    renderer->addDrawnVertices(_nuPoints * 2);
+}
+
+}  // namespace cairn

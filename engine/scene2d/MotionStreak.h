@@ -1,0 +1,96 @@
+#pragma once
+// A fading ribbon behind a moving head: each frame the head position may
+// become a new point, every point ages, and the live points are drawn as a
+// textured triangle strip whose alpha falls from head to tail. Setting the
+// node's position moves the head only; the node stays at its parent's origin.
+
+#include "core/Types.h"
+#include "platform/GL.h"
+#include "renderer/CustomCommand.h"
+#include "scene2d/Node.h"
+
+namespace cairn {
+
+class Texture2D;
+
+// Writes the strip's vertex pairs 2i, 2i + 1 for points offset ..
+// offset + nuPoints - 1 of a polyline.
+void ccVertexLineToPolygon(Vec2* points, float stroke, Vec2* vertices, unsigned int offset, unsigned int nuPoints);
+// Where line CD crosses line AB, as a fraction of AB; false when they are
+// parallel or either is a single point.
+bool ccVertexLineIntersect(float Ax, float Ay, float Bx, float By, float Cx, float Cy, float Dx, float Dy, float* T);
+
+class MotionStreak : public Node {
+public:
+    static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color,
+                                const std::string& path);
+    static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
+
+    bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path);
+    bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
+
+    void tintWithColor(const Color3B& colors);
+    void reset();
+
+    bool isFastMode() const { return _fastMode; }
+    void setFastMode(bool bFastMode) { _fastMode = bFastMode; }
+    float getStroke() const { return _stroke; }
+    void setStroke(float stroke) { _stroke = stroke; }
+    bool isStartingPositionInitialized() const { return _startingPositionInitialized; }
+    void setStartingPositionInitialized(bool initialized) { _startingPositionInitialized = initialized; }
+
+    void setPosition(const Vec2& position) override;
+    void setPosition(float x, float y) override;
+    const Vec2& getPosition() const override { return _positionR; }
+    void getPosition(float* x, float* y) const override;
+    void setPositionX(float x) override;
+    void setPositionY(float y) override;
+    float getPositionX() const override { return _positionR.x; }
+    float getPositionY() const override { return _positionR.y; }
+    Vec3 getPosition3D() const override { return Vec3(_positionR.x, _positionR.y, _positionZ); }
+
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void update(float delta) override;
+
+    virtual Texture2D* getTexture() const { return _texture; }
+    virtual void setTexture(Texture2D* texture);
+    virtual void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
+    virtual const BlendFunc& getBlendFunc() const { return _blendFunc; }
+    uint8_t getOpacity() const override { return 0; }
+    void setOpacity(uint8_t) override {}
+    void setOpacityModifyRGB(bool) override {}
+    bool isOpacityModifyRGB() const override { return false; }
+
+    unsigned int getMaxPoints() const { return _maxPoints; }
+    unsigned int getPointCount() const { return _nuPoints; }
+    const Vec2* getPointPositions() const { return _pointVertexes; }
+    const float* getPointStates() const { return _pointState; }
+    const Vec2* getVertices() const { return _vertices; }
+    const GLubyte* getColorPointer() const { return _colorPointer; }
+    const Tex2F* getTexCoords() const { return _texCoords; }
+
+protected:
+    MotionStreak();
+    ~MotionStreak() override;
+    void onDraw(const Mat4& transform, uint32_t flags);
+
+    bool _fastMode = false;
+    bool _startingPositionInitialized = false;
+    Texture2D* _texture = nullptr;
+    BlendFunc _blendFunc{GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    Vec2 _positionR;
+    float _stroke = 0.0f;
+    float _fadeDelta = 0.0f;
+    float _minSeg = 0.0f;
+    unsigned int _maxPoints = 0;
+    unsigned int _nuPoints = 0;
+    unsigned int _previousNuPoints = 0;
+    Vec2* _pointVertexes = nullptr;
+    float* _pointState = nullptr;
+    Vec2* _vertices = nullptr;
+    GLubyte* _colorPointer = nullptr;
+    Tex2F* _texCoords = nullptr;
+    CustomCommand _customCommand;
+};
+
+}  // namespace cairn

@@ -1,0 +1,105 @@
+#include "scene2d/NodeGrid.h"
+
+#include <new>
+
+#include "core/Director.h"
+#include "renderer/Renderer.h"
+#include "scene2d/GridBase.h"
+
+namespace cairn {
+
+NodeGrid* NodeGrid::create() {
+    auto* node = new (std::nothrow) NodeGrid();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    if (node) node->release();
+    return nullptr;
+}
+
+NodeGrid* NodeGrid::create(const Rect& rect) {
+    NodeGrid* node = create();
+    if (node) node->setGridRect(rect);
+    return node;
+}
+
+NodeGrid::~NodeGrid() {
+    CC_SAFE_RELEASE(_nodeGrid);
+    CC_SAFE_RELEASE(_gridTarget);
+}
+
+void NodeGrid::setGrid(GridBase* grid) {
+    CC_SAFE_RETAIN(grid);
+    CC_SAFE_RELEASE(_nodeGrid);
+    _nodeGrid = grid;
+}
+
+void NodeGrid::setTarget(Node* target) {
+    CC_SAFE_RETAIN(target);
+    CC_SAFE_RELEASE(_gridTarget);
+    _gridTarget = target;
+}
+
+void NodeGrid::onGridBeginDraw() {
+    if (_nodeGrid && _nodeGrid->isActive()) _nodeGrid->beforeDraw();
+}
+
+void NodeGrid::onGridEndDraw() {
+    if (_nodeGrid && _nodeGrid->isActive()) _nodeGrid->afterDraw(this);
+}
+
+void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) return;
+    const bool dirty = (parentFlags & FLAGS_TRANSFORM_DIRTY) || _transformUpdated;
+    if (dirty) _modelViewTransform = parentTransform * getNodeToParentTransform();
+    _transformUpdated = false;
+
+    _groupCommand.init(_globalZOrder);
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueID());
+
+    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    Director::Projection beforeProjectionType = Director::Projection::_3D;
+    if (_nodeGrid && _nodeGrid->isActive()) {
+        beforeProjectionType = _director->getProjection();
+        _nodeGrid->set2DProjection();
+    }
+
+    _gridBeginCommand.init(_globalZOrder);
+    _gridBeginCommand.func = [this]() { onGridBeginDraw(); };
+    renderer->addCommand(&_gridBeginCommand);
+
+    const uint32_t flags = dirty ? FLAGS_TRANSFORM_DIRTY : 0;
+    if (_gridTarget) _gridTarget->visit(renderer, _modelViewTransform, flags);
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (!_children.empty()) {
+        sortAllChildren();
+        ssize_t i = 0;
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (child && child->getLocalZOrder() < 0)
+                child->visit(renderer, _modelViewTransform, flags);
+            else
+                break;
+        }
+        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
+        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    } else if (visibleByCamera) {
+        draw(renderer, _modelViewTransform, flags);
+    }
+
+    if (_nodeGrid && _nodeGrid->isActive()) _director->setProjection(beforeProjectionType);
+
+    _gridEndCommand.init(_globalZOrder);
+    _gridEndCommand.func = [this]() { onGridEndDraw(); };
+    renderer->addCommand(&_gridEndCommand);
+
+    renderer->popGroup();
+    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+}  // namespace cairn

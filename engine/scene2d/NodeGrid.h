@@ -1,0 +1,46 @@
+#pragma once
+// Renders a target node and its own children through a grid: while the grid
+// is active they draw into the grid's texture, which is then drawn as the
+// grid's mesh.
+
+#include "core/Geometry.h"
+#include "renderer/CustomCommand.h"
+#include "renderer/GroupCommand.h"
+#include "scene2d/Node.h"
+
+namespace cairn {
+
+class GridBase;
+
+class NodeGrid : public Node {
+public:
+    static NodeGrid* create();
+    static NodeGrid* create(const Rect& rect);
+
+    GridBase* getGrid() { return _nodeGrid; }
+    const GridBase* getGrid() const { return _nodeGrid; }
+    void setGrid(GridBase* grid);
+    // Not a child: visited inside the grid only.
+    void setTarget(Node* target);
+    Node* getTarget() const { return _gridTarget; }
+    // Handed to the grids the grid actions create; an existing grid keeps its own.
+    void setGridRect(const Rect& gridRect) { _gridRect = gridRect; }
+    const Rect& getGridRect() const { return _gridRect; }
+
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
+
+protected:
+    NodeGrid() = default;
+    ~NodeGrid() override;
+    void onGridBeginDraw();
+    void onGridEndDraw();
+
+    Node* _gridTarget = nullptr;
+    GridBase* _nodeGrid = nullptr;
+    GroupCommand _groupCommand;
+    CustomCommand _gridBeginCommand;
+    CustomCommand _gridEndCommand;
+    Rect _gridRect;
+};
+
+}  // namespace cairn
