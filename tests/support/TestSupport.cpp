@@ -14,6 +14,8 @@
 
 #include "core/Log.h"
 #include "platform/GL.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramStateCache.h"
 
 namespace cairn {
 namespace test {
@@ -174,7 +176,12 @@ void GLTest::SetUp() {
     glViewport(0, 0, surfaceWidth(), surfaceHeight());
 }
 
-void GLTest::TearDown() { _surface.reset(); }
+void GLTest::TearDown() {
+    // Cached programs belong to this test's context; the next test gets a new one.
+    GLProgramStateCache::destroyInstance();
+    GLProgramCache::destroyInstance();
+    _surface.reset();
+}
 
 }  // namespace test
 }  // namespace cairn
