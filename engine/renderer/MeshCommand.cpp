@@ -7,7 +7,10 @@
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Material.h"
+#include "renderer/Pass.h"
 #include "renderer/Renderer.h"
+#include "renderer/Technique.h"
 #include "renderer/ccGLStateCache.h"
 
 namespace cairn {
@@ -55,15 +58,21 @@ void MeshCommand::genMaterialID(GLuint texID, void* glProgramState, GLuint verte
 }
 
 void MeshCommand::buildVAO() {
+    GLProgramState* programState = _glProgramState;
+    if (_material) {
+        Technique* technique = _material->getTechnique();
+        Pass* first = technique ? technique->getPassByIndex(0) : nullptr;
+        programState = first ? first->getGLProgramState() : nullptr;
+    }
     releaseVAO();
     glGenVertexArraysOES(1, &_vao);
     GL::bindVAO(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-    if (_glProgramState) {
-        const uint32_t flags = _glProgramState->getVertexAttribsFlags();
+    if (programState) {
+        const uint32_t flags = programState->getVertexAttribsFlags();
         for (int i = 0; flags >> i; ++i)
             if (flags & (1u << i)) glEnableVertexAttribArray(static_cast<GLuint>(i));
-        _glProgramState->applyAttributes(false);
+        programState->applyAttributes(false);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     GL::bindVAO(0);
@@ -99,8 +108,21 @@ void MeshCommand::draw() {
     }
 }
 
+void MeshCommand::drawPasses(bool bindAttributes) {
+    Technique* technique = _material->getTechnique();
+    if (!technique) return;
+    for (Pass* pass : technique->getPasses()) {
+        pass->bind(_mv, bindAttributes);
+        draw();
+        pass->unbind();
+    }
+}
+
 void MeshCommand::batchDraw() {
-    if (_material) return;
+    if (_material) {
+        drawPasses(false);
+        return;
+    }
     if (_glProgramState) _glProgramState->applyGLProgram(_mv);
     GL::bindTexture2D(_textureID);
     if (_stateBlock) _stateBlock->bind();
@@ -121,7 +143,9 @@ void MeshCommand::postBatchDraw() {
 void MeshCommand::execute() {
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    if (!_material) {
+    if (_material) {
+        drawPasses(true);
+    } else {
         if (_glProgramState) _glProgramState->apply(_mv);
         GL::bindTexture2D(_textureID);
         if (_stateBlock) _stateBlock->bind();

@@ -42,6 +42,8 @@ protected:
     void buildVAO();
     void releaseVAO();
     void draw();
+    // Every pass of the material's current technique binds, draws, unbinds.
+    void drawPasses(bool bindAttributes);
 
     uint32_t _materialID = 0;
     GLuint _vao = 0;

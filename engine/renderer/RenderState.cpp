@@ -5,6 +5,7 @@
 #include <new>
 
 #include "platform/GL.h"
+#include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
 
 namespace cairn {
@@ -309,6 +310,66 @@ void RenderState::StateBlock::cloneInto(StateBlock* state) const {
     state->_stencilOpDpfail = _stencilOpDpfail;
     state->_stencilOpDppass = _stencilOpDppass;
     state->_bits = _bits;
+}
+
+}  // namespace cairn
+
+// The material side: the base of materials, techniques and passes.
+namespace cairn {
+
+RenderState::RenderState() {
+    _state = StateBlock::create();
+    CC_SAFE_RETAIN(_state);
+}
+
+RenderState::~RenderState() {
+    CC_SAFE_RELEASE_NULL(_texture);
+    CC_SAFE_RELEASE_NULL(_state);
+}
+
+void RenderState::setTexture(Texture2D* texture) {
+    if (_texture == texture) return;
+    CC_SAFE_RETAIN(texture);
+    CC_SAFE_RELEASE(_texture);
+    _texture = texture;
+}
+
+void RenderState::setStateBlock(StateBlock* state) {
+    CC_SAFE_RETAIN(state);
+    CC_SAFE_RELEASE(_state);
+    _state = state;
+}
+
+RenderState* RenderState::getTopmost(RenderState* below) {
+    if (below == this) return nullptr;
+    RenderState* rs = this;
+    while (rs) {
+        if (rs->_parent == below || rs->_parent == nullptr) return rs;
+        rs = rs->_parent;
+    }
+    return nullptr;
+}
+
+void RenderState::bind(Pass* /*pass*/) {
+    if (_texture) GL::bindTexture2D(_texture->getName());
+
+    long overrideBits = _state ? _state->_bits : 0;
+    for (RenderState* rs = _parent; rs; rs = rs->_parent)
+        if (rs->_state) overrideBits |= rs->_state->_bits;
+    StateBlock::restore(overrideBits);
+
+    // Top-down, so a lower level's value is applied last and wins.
+    RenderState* rs = nullptr;
+    while ((rs = getTopmost(rs))) {
+        if (rs->_state) rs->_state->bindNoRestore();
+    }
+}
+
+void RenderState::cloneInto(RenderState* renderState) const {
+    if (_state && renderState->_state) _state->cloneInto(renderState->_state);
+    renderState->_name = _name;
+    renderState->setTexture(_texture);
+    renderState->_parent = _parent;
 }
 
 }  // namespace cairn

@@ -11,6 +11,12 @@
 
 namespace cairn {
 
+class Pass;
+class Texture2D;
+
+// Also the common base of materials, techniques and passes: each level owns a
+// state block and an optional texture, and links weakly to its parent, so
+// that binding a pass applies material, technique and pass state in turn.
 class RenderState : public Ref {
 public:
     // Create and drop the default block; the Director calls them when it
@@ -101,6 +107,40 @@ public:
         friend class RenderState;
         static StateBlock* _defaultState;
     };
+
+    std::string getName() const { return _name; }
+
+    // Holds a reference to the texture; bound on unit 0 by `bind`.
+    void setTexture(Texture2D* texture);
+    Texture2D* getTexture() const { return _texture; }
+
+    StateBlock* getStateBlock() const { return _state; }
+    void setStateBlock(StateBlock* state);
+
+    // Weak: a parent is never kept alive by its children.
+    void setParent(RenderState* parent) { _parent = parent; }
+    RenderState* getParent() const { return _parent; }
+
+    // Binds the texture, undoes what no level of the chain claims, then
+    // applies the state blocks from the root of the chain down to this one.
+    void bind(Pass* pass);
+
+    // Null when `below` is this object; otherwise, walking up from this
+    // object, the first whose parent is `below` or null.
+    RenderState* getTopmost(RenderState* below);
+
+protected:
+    RenderState();
+    ~RenderState() override;
+
+    void cloneInto(RenderState* renderState) const;
+
+    uint32_t _hash = 0;
+    bool _hashDirty = true;
+    StateBlock* _state = nullptr;
+    RenderState* _parent = nullptr;
+    std::string _name;
+    Texture2D* _texture = nullptr;
 };
 
 }  // namespace cairn

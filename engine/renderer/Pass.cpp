@@ -1,0 +1,95 @@
+#include "renderer/Pass.h"
+
+#include <new>
+
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Material.h"
+#include "renderer/Technique.h"
+#include "renderer/Texture2D.h"
+#include "scene2d/Node.h"
+
+namespace cairn {
+
+Pass* Pass::create(Technique* parent) {
+    auto* pass = new (std::nothrow) Pass();
+    if (pass && pass->init(parent)) {
+        pass->autorelease();
+        return pass;
+    }
+    delete pass;
+    return nullptr;
+}
+
+Pass* Pass::createWithGLProgramState(Technique* parent, GLProgramState* glProgramState) {
+    auto* pass = new (std::nothrow) Pass();
+    if (pass && pass->initWithGLProgramState(parent, glProgramState)) {
+        pass->autorelease();
+        return pass;
+    }
+    delete pass;
+    return nullptr;
+}
+
+bool Pass::init(Technique* parent) {
+    _parent = parent;
+    return true;
+}
+
+bool Pass::initWithGLProgramState(Technique* parent, GLProgramState* glProgramState) {
+    _parent = parent;
+    setGLProgramState(glProgramState);
+    return true;
+}
+
+Pass::~Pass() { CC_SAFE_RELEASE_NULL(_glProgramState); }
+
+void Pass::setGLProgramState(GLProgramState* glProgramState) {
+    if (_glProgramState == glProgramState) return;
+    CC_SAFE_RETAIN(glProgramState);
+    CC_SAFE_RELEASE(_glProgramState);
+    _glProgramState = glProgramState;
+    _hashDirty = true;
+}
+
+GLProgramState* Pass::effectiveProgramState() const {
+    if (_glProgramState) return _glProgramState;
+    auto* material = _parent ? static_cast<Material*>(_parent->getParent()) : nullptr;
+    Node* target = material ? material->getTarget() : nullptr;
+    return target ? target->getGLProgramState() : nullptr;
+}
+
+void Pass::bind(const Mat4& modelView, bool /*bindAttributes*/) {
+    if (GLProgramState* state = effectiveProgramState()) {
+        state->applyGLProgram(modelView);
+        state->applyUniforms();
+    }
+    RenderState::bind(this);
+}
+
+void Pass::unbind() { RenderState::StateBlock::restore(0); }
+
+uint32_t Pass::getHash() const {
+    auto* self = const_cast<Pass*>(this);
+    if (!_glProgramState || !_glProgramState->getGLProgram()) {
+        self->_hash = 0;
+    } else {
+        const uint32_t program = _glProgramState->getGLProgram()->getProgram();
+        const uint32_t texture = _texture ? _texture->getName() : 0xFFFFFFFFu;
+        const uint32_t block = _state ? _state->getHash() : 0;
+        self->_hash = program ^ texture ^ block;
+    }
+    self->_hashDirty = false;
+    return _hash;
+}
+
+Pass* Pass::clone() const {
+    auto* pass = new (std::nothrow) Pass();
+    if (!pass) return nullptr;
+    RenderState::cloneInto(pass);
+    if (_glProgramState) pass->setGLProgramState(_glProgramState->clone());
+    pass->autorelease();
+    return pass;
+}
+
+}  // namespace cairn

@@ -1,0 +1,39 @@
+#pragma once
+// Draws a Primitive with a program state, a texture and a blend function.
+
+#include "core/Mat4.h"
+#include "core/Types.h"
+#include "platform/GL.h"
+#include "renderer/RenderCommand.h"
+
+namespace cairn {
+
+class GLProgramState;
+class Primitive;
+
+class PrimitiveCommand : public RenderCommand {
+public:
+    PrimitiveCommand();
+    ~PrimitiveCommand() override;
+
+    // Nothing is retained: the owner keeps primitive and state alive until
+    // the command has run.
+    void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
+              Primitive* primitive, const Mat4& mv, uint32_t flags);
+
+    GLuint getTextureID() const { return _textureID; }
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+    BlendFunc getBlendType() const { return _blendType; }
+    const Mat4& getModelView() const { return _mv; }
+
+    void execute() const;
+
+protected:
+    GLuint _textureID = 0;
+    GLProgramState* _glProgramState = nullptr;
+    BlendFunc _blendType = BlendFunc::DISABLE;
+    Primitive* _primitive = nullptr;
+    Mat4 _mv;
+};
+
+}  // namespace cairn
