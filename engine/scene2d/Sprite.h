@@ -1,0 +1,205 @@
+#pragma once
+// A node that draws one textured image: a rectangle of a texture (usually a
+// sprite frame of a sheet), possibly trimmed, stored rotated, mirrored,
+// stretched to its content size, cut into nine slices around a centre
+// rectangle, or drawn as a polygon mesh. Drawn with one triangles command so
+// that neighbours of equal material batch; below a SpriteBatchNode it draws
+// nothing itself and keeps its quad in the batch node's atlas.
+#include <string>
+
+#include "core/Geometry.h"
+#include "core/Protocols.h"
+#include "core/Types.h"
+#include "renderer/TrianglesCommand.h"
+#include "scene2d/Node.h"
+#include "scene2d/PolygonInfo.h"
+
+namespace cairn {
+
+class SpriteBatchNode;
+class SpriteFrame;
+class Texture2D;
+class TextureAtlas;
+
+class Sprite : public Node, public TextureProtocol {
+public:
+    static constexpr int INDEX_NOT_INITIALIZED = -1;
+
+    enum class RenderMode { QUAD = 0, POLYGON = 1, SLICE9 = 2, QUAD_BATCHNODE = 3 };
+
+    static Sprite* create();
+    static Sprite* create(const std::string& filename);
+    static Sprite* create(const std::string& filename, const Rect& rect);
+    static Sprite* create(const PolygonInfo& info);
+    static Sprite* createWithTexture(Texture2D* texture);
+    static Sprite* createWithTexture(Texture2D* texture, const Rect& rect, bool rotated = false);
+    static Sprite* createWithSpriteFrame(SpriteFrame* spriteFrame);
+    static Sprite* createWithSpriteFrameName(const std::string& spriteFrameName);
+
+    std::string getDescription() const override;
+
+    // ---- batch-node mode
+    virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    virtual void setBatchNode(SpriteBatchNode* spriteBatchNode);
+
+    // ---- texture
+    virtual void setTexture(const std::string& filename);
+    void setTexture(Texture2D* texture) override;
+    Texture2D* getTexture() const override { return _texture; }
+
+    virtual void setTextureRect(const Rect& rect);
+    virtual void setTextureRect(const Rect& rect, bool rotated, const Size& untrimmedSize);
+    virtual void setVertexRect(const Rect& rect) { _rect = rect; }
+
+    // ---- nine-slice (normalised rectangles have their origin at the top left)
+    virtual void setCenterRectNormalized(const Rect& rect);
+    virtual Rect getCenterRectNormalized() const;
+    virtual void setCenterRect(const Rect& rect);
+    virtual Rect getCenterRect() const;
+
+    // ---- frames
+    virtual void setSpriteFrame(const std::string& spriteFrameName);
+    virtual void setSpriteFrame(SpriteFrame* newFrame);
+    virtual void setDisplayFrame(SpriteFrame* newFrame) { setSpriteFrame(newFrame); }
+    virtual bool isFrameDisplayed(SpriteFrame* frame) const;
+    virtual SpriteFrame* getSpriteFrame() const;
+    virtual SpriteFrame* getDisplayFrame() const { return getSpriteFrame(); }
+    virtual SpriteFrame* displayFrame() const { return getSpriteFrame(); }
+    virtual void setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex);
+
+    virtual bool isDirty() const { return _dirty; }
+    virtual void setDirty(bool dirty) { _dirty = dirty; }
+
+    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
+
+    // ---- the quad in its batch node's atlas
+    V3F_C4B_T2F_Quad getQuad() const { return _quad; }
+    ssize_t getAtlasIndex() const { return _atlasIndex; }
+    void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
+    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+
+    bool isTextureRectRotated() const { return _rectRotated; }
+    const Rect& getTextureRect() const { return _rect; }
+    const Vec2& getOffsetPosition() const { return _offsetPosition; }
+
+    bool isFlippedX() const { return _flippedX; }
+    void setFlippedX(bool flippedX);
+    bool isFlippedY() const { return _flippedY; }
+    void setFlippedY(bool flippedY);
+
+    void setStretchEnabled(bool enabled);
+    bool isStretchEnabled() const { return _stretchEnabled; }
+
+    // Copies the mesh; the sprite then draws it.
+    void setPolygonInfo(const PolygonInfo& info);
+    const PolygonInfo& getPolygonInfo() const { return _polygonInfo; }
+    RenderMode getRenderMode() const { return _renderMode; }
+    const Vec2& getStretchFactor() const { return _stretchFactor; }
+
+    const std::string& getResourceName() const { return _fileName; }
+    int getResourceType() const { return _fileType; }
+
+    // ---- Node overrides (the transform setters mark the batch quad dirty)
+    void setScaleX(float scaleX) override;
+    void setScaleY(float scaleY) override;
+    void setScale(float scale) override;
+    void setScale(float scaleX, float scaleY) override;
+    void setPosition(const Vec2& pos) override;
+    void setPosition(float x, float y) override;
+    void setPositionZ(float positionZ) override;
+    void setSkewX(float sx) override;
+    void setSkewY(float sy) override;
+    void setAnchorPoint(const Vec2& anchor) override;
+    void setContentSize(const Size& size) override;
+    void setVisible(bool bVisible) override;
+    void setRotation(float rotation) override;
+    void setRotationSkewX(float rotationX) override;
+    void setRotationSkewY(float rotationY) override;
+    void setIgnoreAnchorPointForPosition(bool value) override;
+    void ignoreAnchorPointForPosition(bool value) override { setIgnoreAnchorPointForPosition(value); }
+
+    using Node::addChild;
+    void addChild(Node* child, int zOrder, int tag) override;
+    void addChild(Node* child, int zOrder, const std::string& name) override;
+    void removeChild(Node* child, bool cleanup) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
+    void reorderChild(Node* child, int zOrder) override;
+    void sortAllChildren() override;
+
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void updateTransform() override;
+    void setOpacityModifyRGB(bool modify) override;
+    bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }
+    bool init() override;
+    void updateColor() override;
+
+    // ---- init forms
+    virtual bool initWithTexture(Texture2D* texture);
+    virtual bool initWithPolygon(const PolygonInfo& info);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect);
+    virtual bool initWithTexture(Texture2D* texture, const Rect& rect, bool rotated);
+    virtual bool initWithSpriteFrame(SpriteFrame* spriteFrame);
+    virtual bool initWithSpriteFrameName(const std::string& spriteFrameName);
+    virtual bool initWithFile(const std::string& filename);
+    virtual bool initWithFile(const std::string& filename, const Rect& rect);
+
+    virtual void setReorderChildDirtyRecursively();
+    virtual void setDirtyRecursively(bool value);
+
+    // The key of the shared 2 x 2 white texture that stands in for none.
+    static const char* const WHITE_TEXTURE_KEY;
+
+protected:
+    Sprite();
+    ~Sprite() override;
+
+    virtual void setTextureCoords(const Rect& rect);
+    virtual void setTextureCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad);
+    virtual void setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad);
+    virtual void updateBlendFunc();
+    virtual void flipX();
+    virtual void flipY();
+
+    void computeStretchFactor();
+    void rebuildGeometry();
+    void rebuildSlice9();
+    void storeCornerVertices(int quadIndex, const V3F_C4B_T2F_Quad& quad);
+    void freeSlice9Mesh();
+    // What the batch node needs after a transform change.
+    void markDirtyForBatch();
+
+    TextureAtlas* _textureAtlas = nullptr;
+    ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
+    SpriteBatchNode* _batchNode = nullptr;
+    bool _dirty = false;
+    bool _recursiveDirty = false;
+    bool _shouldBeHidden = false;
+    Mat4 _transformToBatch;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
+    Texture2D* _texture = nullptr;
+    SpriteFrame* _spriteFrame = nullptr;
+    TrianglesCommand _trianglesCommand;
+    Rect _rect;
+    bool _rectRotated = false;
+    Rect _centerRectNormalized{0, 0, 1, 1};
+    RenderMode _renderMode = RenderMode::QUAD;
+    Vec2 _stretchFactor{1, 1};
+    Size _originalContentSize;
+    Vec2 _offsetPosition;
+    Vec2 _unflippedOffsetPositionFromCenter;
+    V3F_C4B_T2F_Quad _quad{};
+    V3F_C4B_T2F* _trianglesVertex = nullptr;
+    unsigned short* _trianglesIndex = nullptr;
+    PolygonInfo _polygonInfo;
+    bool _opacityModifyRGB = false;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    bool _insideBounds = true;
+    std::string _fileName;
+    int _fileType = 0;
+    bool _stretchEnabled = true;
+};
+
+}  // namespace cairn
