@@ -29,7 +29,9 @@ AnimationCache* AnimationCache::getInstance() {
 
 void AnimationCache::destroyInstance() { CC_SAFE_RELEASE_NULL(animation_cache_cpp::s_instance); }
 
-void AnimationCache::addAnimation(Animation* animation, const std::string& name) { _animations.insert(name, animation); }
+void AnimationCache::addAnimation(Animation* animation, const std::string& name) {
+    _animations.insert(name, animation);
+}
 
 void AnimationCache::removeAnimation(const std::string& name) {
     if (name.empty()) return;
@@ -79,7 +81,8 @@ void AnimationCache::parseVersion2(const ValueMap& animations) {
             if (!frame) continue;
             const float delayUnits = get(frameDict, "delayUnits").asFloat();
             const Value& notification = get(frameDict, "notification");
-            const ValueMap userInfo = notification.getType() == Value::Type::MAP ? notification.asValueMap() : ValueMap();
+            const ValueMap userInfo =
+                notification.getType() == Value::Type::MAP ? notification.asValueMap() : ValueMap();
             frames.pushBack(AnimationFrame::create(frame, delayUnits, userInfo));
         }
         const float delayPerUnit = get(dict, "delayPerUnit").asFloat();

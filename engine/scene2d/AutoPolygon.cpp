@@ -48,8 +48,7 @@ AutoPolygon::AutoPolygon(const std::string& filename) : _filename(filename) {
             log("AUTOPOLYGON: pixel format of %s cannot be traced", filename.c_str());
             break;
     }
-    if (_bytesPerPixel &&
-        static_cast<int64_t>(_width) * _height * _bytesPerPixel > _image->getDataLen()) {
+    if (_bytesPerPixel && static_cast<int64_t>(_width) * _height * _bytesPerPixel > _image->getDataLen()) {
         log("AUTOPOLYGON: pixels of %s end early", filename.c_str());
         _bytesPerPixel = 0;
     }
@@ -102,7 +101,8 @@ std::vector<Vec2> AutoPolygon::marchSquare(const Rect& rect, const Vec2& start, 
     }
     // A closed outline visits each grid corner at most twice (the
     // ambiguous squares); more steps than that means the trace is lost.
-    const long long maxSteps = 2LL * (static_cast<long long>(rect.size.width) + 2) * (static_cast<long long>(rect.size.height) + 2) + 8;
+    const long long maxSteps =
+        2LL * (static_cast<long long>(rect.size.width) + 2) * (static_cast<long long>(rect.size.height) + 2) + 8;
     long long steps = 0;
     do {
         if (++steps > maxSteps) {
@@ -203,8 +203,10 @@ std::vector<Vec2> AutoPolygon::rdp(const std::vector<Vec2>& v, float optimizatio
         }
     }
     if (dist > optimization) {
-        std::vector<Vec2> first = rdp(std::vector<Vec2>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(index) + 1), optimization);
-        std::vector<Vec2> second = rdp(std::vector<Vec2>(v.begin() + static_cast<std::ptrdiff_t>(index), v.end()), optimization);
+        std::vector<Vec2> first =
+            rdp(std::vector<Vec2>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(index) + 1), optimization);
+        std::vector<Vec2> second =
+            rdp(std::vector<Vec2>(v.begin() + static_cast<std::ptrdiff_t>(index), v.end()), optimization);
         first.insert(first.end(), second.begin() + 1, second.end());
         return first;
     }
@@ -241,7 +243,8 @@ std::vector<Vec2> AutoPolygon::expand(const std::vector<Vec2>& points, const Rec
     }
     ClipperLib::Path subj;
     for (const Vec2& p : points)
-        subj.push_back(ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(p.x * 10), static_cast<ClipperLib::cInt>(p.y * 10)));
+        subj.push_back(
+            ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(p.x * 10), static_cast<ClipperLib::cInt>(p.y * 10)));
     ClipperLib::PolyTree solution;
     ClipperLib::ClipperOffset co(2.0, 0.25);
     co.AddPath(subj, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);

@@ -22,8 +22,8 @@ public:
 
     // A zero rect means the whole image; any other rect is in points.
     PolygonInfo generateTriangles(const Rect& rect = Rect::ZERO, float epsilon = 2.0f, float threshold = 0.05f);
-    static PolygonInfo generatePolygon(const std::string& filename, const Rect& rect = Rect::ZERO,
-                                       float epsilon = 2.0f, float threshold = 0.05f);
+    static PolygonInfo generatePolygon(const std::string& filename, const Rect& rect = Rect::ZERO, float epsilon = 2.0f,
+                                       float threshold = 0.05f);
 
     // The stages, for callers that want the outline itself. Points are in
     // points with y upwards; rects are in pixels.

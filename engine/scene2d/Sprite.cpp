@@ -201,8 +201,8 @@ void Sprite::setTexture(const std::string& filename) {
 
 void Sprite::setTexture(Texture2D* texture) {
     if (!getGLProgramState())
-        setGLProgramState(
-            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, texture));
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
+            GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, texture));
     if (!texture) {
         TextureCache* cache = Director::getInstance()->getTextureCache();
         texture = cache->getTextureForKey(WHITE_TEXTURE_KEY);
@@ -210,7 +210,8 @@ void Sprite::setTexture(Texture2D* texture) {
             unsigned char white[16];
             std::memset(white, 0xFF, sizeof(white));
             auto* image = new (std::nothrow) Image();
-            if (image && image->initWithRawData(white, sizeof(white), 2, 2, 8)) texture = cache->addImage(image, WHITE_TEXTURE_KEY);
+            if (image && image->initWithRawData(white, sizeof(white), 2, 2, 8))
+                texture = cache->addImage(image, WHITE_TEXTURE_KEY);
             CC_SAFE_RELEASE(image);
         }
     }
@@ -264,9 +265,9 @@ void Sprite::rebuildGeometry() {
         if (_stretchEnabled) {
             vertexRect = Rect(0, 0, _rect.size.width * _stretchFactor.x, _rect.size.height * _stretchFactor.y);
         } else {
-            vertexRect = Rect((_contentSize.width - _originalContentSize.width) * 0.5f,
-                              (_contentSize.height - _originalContentSize.height) * 0.5f, _rect.size.width,
-                              _rect.size.height);
+            vertexRect =
+                Rect((_contentSize.width - _originalContentSize.width) * 0.5f,
+                     (_contentSize.height - _originalContentSize.height) * 0.5f, _rect.size.width, _rect.size.height);
         }
         setTextureCoords(_rect, &_quad);
         setVertexCoords(vertexRect, &_quad);
@@ -580,7 +581,8 @@ void Sprite::flipX() {
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
         for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
-            _polygonInfo.triangles.verts[i].vertices.x = _contentSize.width - _polygonInfo.triangles.verts[i].vertices.x;
+            _polygonInfo.triangles.verts[i].vertices.x =
+                _contentSize.width - _polygonInfo.triangles.verts[i].vertices.x;
     } else {
         rebuildGeometry();
     }
@@ -844,7 +846,9 @@ void Sprite::updateTransform() {
             const float* m = _transformToBatch.m;
             const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
             const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
-            auto corner = [&](float x, float y) { return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], _positionZ); };
+            auto corner = [&](float x, float y) {
+                return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], _positionZ);
+            };
             _quad.bl.vertices = corner(x1, y1);
             _quad.br.vertices = corner(x2, y1);
             _quad.tr.vertices = corner(x2, y2);

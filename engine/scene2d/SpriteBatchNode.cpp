@@ -111,8 +111,7 @@ bool SpriteBatchNode::increaseAtlasCapacity() {
 
 void SpriteBatchNode::reserveCapacity(ssize_t newCapacity) {
     if (newCapacity <= _textureAtlas->getCapacity()) return;
-    if (!resizeAtlas(newCapacity))
-        log("SpriteBatchNode: the atlas cannot grow to %zd quads", newCapacity);
+    if (!resizeAtlas(newCapacity)) log("SpriteBatchNode: the atlas cannot grow to %zd quads", newCapacity);
 }
 
 // ------------------------------------------------------------- children
@@ -323,8 +322,8 @@ bool SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int aTag) {
     if (!child) return this;
     child->setAtlasIndex(z);
-    auto it = std::find_if(_descendants.begin(), _descendants.end(),
-                           [z](Sprite* s) { return s->getAtlasIndex() >= z; });
+    auto it =
+        std::find_if(_descendants.begin(), _descendants.end(), [z](Sprite* s) { return s->getAtlasIndex() >= z; });
     _descendants.insert(it, child);
     Node::addChild(child, z, aTag);
     _reorderChildDirty = false;

@@ -122,7 +122,9 @@ void SpriteFrame::setRectInPixels(const Rect& rectInPixels) {
     _rect = sprite_frame_cpp::toPoints(rectInPixels);
 }
 
-void SpriteFrame::setCenterRectInPixels(const Rect& centerRect) { _centerRect = sprite_frame_cpp::toPoints(centerRect); }
+void SpriteFrame::setCenterRectInPixels(const Rect& centerRect) {
+    _centerRect = sprite_frame_cpp::toPoints(centerRect);
+}
 
 bool SpriteFrame::hasCenterRect() const { return !std::isnan(_centerRect.origin.x); }
 

@@ -150,8 +150,8 @@ SpriteFrame* SpriteFrameCache::makeFrame(int format, const ValueMap& d, Texture2
                     }
             }
             return SpriteFrame::createWithTexture(
-                texture, Rect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height),
-                rotated, offset, source);
+                texture, Rect(textureRect.origin.x, textureRect.origin.y, spriteSize.width, spriteSize.height), rotated,
+                offset, source);
         }
         default:
             return nullptr;
@@ -207,7 +207,8 @@ void SpriteFrameCache::parseSheetDictionary(const ValueMap& dictionary, Texture2
             if (!sheetImageTried) {
                 sheetImageTried = true;
                 sheetImage = new Image();
-                if (texturePath.empty() || !sheetImage->initWithImageFile(texturePath)) CC_SAFE_RELEASE_NULL(sheetImage);
+                if (texturePath.empty() || !sheetImage->initWithImageFile(texturePath))
+                    CC_SAFE_RELEASE_NULL(sheetImage);
             }
             if (sheetImage) {
                 NinePatchImageParser parser(sheetImage, frame->getRectInPixels(), frame->isRotated());
@@ -263,7 +264,8 @@ void SpriteFrameCache::loadSheetTexture(const ValueMap& dictionary, const std::s
 
 std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const std::string& plist) const {
     std::string texturePath;
-    if (const ValueMap* meta = mapOf(get(dictionary, "metadata"))) texturePath = get(*meta, "textureFileName").asString();
+    if (const ValueMap* meta = mapOf(get(dictionary, "metadata")))
+        texturePath = get(*meta, "textureFileName").asString();
     if (!texturePath.empty()) return FileUtils::getInstance()->fullPathFromRelativeFile(texturePath, plist);
     texturePath = plist;
     const size_t dot = texturePath.find_last_of('.');

@@ -8,7 +8,9 @@ namespace triangulate {
 
 namespace {
 
-double cross(const Point& o, const Point& a, const Point& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+double cross(const Point& o, const Point& a, const Point& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 double signedArea(const std::vector<Point>& pts, const std::vector<size_t>& ring) {
     double a = 0;
@@ -140,7 +142,8 @@ bool triangulate(const std::vector<Point>& outline, const std::vector<std::vecto
         return ax > bx;
     });
     for (size_t i = 0; i < holeRings.size(); ++i) {
-        std::vector<std::vector<size_t>> others(holeRings.begin() + static_cast<std::ptrdiff_t>(i) + 1, holeRings.end());
+        std::vector<std::vector<size_t>> others(holeRings.begin() + static_cast<std::ptrdiff_t>(i) + 1,
+                                                holeRings.end());
         if (!bridgeHole(pts, ring, holeRings[i], others)) return false;
     }
 

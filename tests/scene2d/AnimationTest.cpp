@@ -42,7 +42,7 @@ TEST_F(AnimationTest, TheCacheHoldsOneAnimationPerName) {
     Animation* second = Animation::create();
     first->retain();
     cache->addAnimation(first, "a");
-    cache->addAnimation(first, "a");  // the same object again is safe
+    cache->addAnimation(first, "a");            // the same object again is safe
     EXPECT_EQ(first->getReferenceCount(), 3u);  // ours, the pool's, the cache's
     cache->addAnimation(second, "a");
     EXPECT_EQ(cache->getAnimation("a"), second);

@@ -1,7 +1,7 @@
 // Atlas nodes: item counts, premultiplied colour, blending and drawing.
 #include "SpriteTestSupport.h"
-#include "renderer/TextureAtlas.h"
 #include "platform/Image.h"
+#include "renderer/TextureAtlas.h"
 #include "scene2d/AtlasNode.h"
 
 namespace cairn {

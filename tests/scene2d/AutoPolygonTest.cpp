@@ -124,8 +124,7 @@ TEST_F(AutoPolygonTest, ShortTracesAreNotReducedAndEpsilonIsClampedForReduction)
     // A circle of 40 points, radius 10: a huge epsilon is clamped to half
     // the rect's smaller side, so something is left.
     std::vector<Vec2> circle;
-    for (int i = 0; i < 40; ++i)
-        circle.emplace_back(10 + 10 * std::cos(i * 0.157f), 10 + 10 * std::sin(i * 0.157f));
+    for (int i = 0; i < 40; ++i) circle.emplace_back(10 + 10 * std::cos(i * 0.157f), 10 + 10 * std::sin(i * 0.157f));
     const std::vector<Vec2> reduced = ap.reduce(circle, Rect(0, 0, 4, 4), 1000);
     EXPECT_GE(reduced.size(), 3u);
     EXPECT_LT(reduced.size(), circle.size());

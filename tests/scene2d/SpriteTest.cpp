@@ -75,7 +75,8 @@ TEST_F(SpriteTest, TextureCoordinatesFollowRotationAndFlipping) {
 
 TEST_F(SpriteTest, TrimOffsetsAndStretchingPlaceTheQuad) {
     Texture2D* texture = plainTexture(256, 256);
-    SpriteFrame* trimmed = SpriteFrame::createWithTexture(texture, Rect(0, 0, 60, 40), false, Vec2(10, -5), Size(100, 100));
+    SpriteFrame* trimmed =
+        SpriteFrame::createWithTexture(texture, Rect(0, 0, 60, 40), false, Vec2(10, -5), Size(100, 100));
     Sprite* s = Sprite::createWithSpriteFrame(trimmed);
     EXPECT_EQ(s->getOffsetPosition(), Vec2(30, 25));
     expectSpan(s->getQuad(), 30, 25, 90, 65);

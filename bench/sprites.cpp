@@ -1,0 +1,95 @@
+// CPU cost of a frame of 5k moving sprites of one texture on a GL table
+// that does nothing: below one batch node (quads transformed into the atlas,
+// one batch command) against self-drawn sprites (one triangles command
+// each, merged by the Renderer). Reports ms per frame and draw calls.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "core/AutoreleasePool.h"
+#include "core/Configuration.h"
+#include "core/Director.h"
+#include "platform/GL.h"
+#include "platform/GLView.h"
+#include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/ccGLStateCache.h"
+#include "scene2d/Sprite.h"
+#include "scene2d/SpriteBatchNode.h"
+
+using namespace cairn;
+
+namespace {
+
+class SpritesBenchView : public GLView {
+public:
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+};
+
+struct SpritesWorld {
+    Director* director = nullptr;
+    Texture2D* texture = nullptr;
+    Node* root = nullptr;
+    std::vector<Sprite*> sprites;
+
+    SpritesWorld(bool batched, int count) {
+        gl::install(gl::nullTable());
+        Configuration::getInstance()->gatherGPUInfo();
+        director = Director::getInstance();
+        auto* view = new SpritesBenchView();
+        view->setFrameSize(960, 640);
+        view->setDesignResolutionSize(960, 640, ResolutionPolicy::STRETCH);
+        director->setOpenGLView(view);
+        view->release();
+        std::vector<unsigned char> pixels(64 * 64 * 4, 255);
+        texture = new Texture2D();
+        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
+                              64, 64, Size(64, 64));
+        root = batched ? static_cast<Node*>(SpriteBatchNode::createWithTexture(texture, count)) : Node::create();
+        root->retain();
+        for (int i = 0; i < count; ++i) {
+            Sprite* s = Sprite::createWithTexture(texture, Rect(0, 0, 16, 16));
+            root->addChild(s);
+            sprites.push_back(s);
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    ~SpritesWorld() {
+        root->release();
+        texture->release();
+        director->end();
+        director->mainLoop();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+
+    size_t frame(int step) {
+        for (size_t i = 0; i < sprites.size(); ++i)
+            sprites[i]->setPosition(static_cast<float>((i * 7 + step) % 960), static_cast<float>((i * 13 + step) % 640));
+        Renderer* renderer = director->getRenderer();
+        renderer->clearDrawStats();
+        root->visit(renderer, Mat4::IDENTITY, 0);
+        renderer->render();
+        return renderer->getDrawnBatches();
+    }
+};
+
+void runSprites(benchmark::State& state, bool batched) {
+    SpritesWorld world(batched, static_cast<int>(state.range(0)));
+    int step = 0;
+    size_t draws = 0;
+    for (auto _ : state) draws = world.frame(++step);
+    state.counters["draw_calls"] = static_cast<double>(draws);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SpritesBatched(benchmark::State& state) { runSprites(state, true); }
+void BM_SpritesUnbatched(benchmark::State& state) { runSprites(state, false); }
+
+}  // namespace
+
+BENCHMARK(BM_SpritesBatched)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesUnbatched)->Arg(5000)->Unit(benchmark::kMillisecond);
