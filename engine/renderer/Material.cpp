@@ -176,7 +176,11 @@ bool Material::parseShader(Pass* pass, Properties* shaderProperties) {
     const char* vertexShader = shaderProperties->getString("vertexShader", nullptr);
     const char* fragmentShader = shaderProperties->getString("fragmentShader", nullptr);
     const char* defines = shaderProperties->getString("defines", "");
-    if (!vertexShader || !fragmentShader) return false;
+    if (!vertexShader || !fragmentShader) {
+        // The pass stays, without a program state of its own.
+        log("Material: %s has a shader without %s", _name.c_str(), vertexShader ? "fragmentShader" : "vertexShader");
+        return false;
+    }
 
     GLProgramState* state = GLProgramState::getOrCreateWithShaders(vertexShader, fragmentShader, defines);
     if (!state) {
