@@ -1,0 +1,439 @@
+#include "scene2d/RenderTexture.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "core/Configuration.h"
+#include "core/Director.h"
+#include "core/Log.h"
+#include "core/ccUtils.h"
+#include "platform/FileUtils.h"
+#include "renderer/Renderer.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Sprite.h"
+
+namespace cairn {
+
+namespace rendertexture {
+bool hasQcomExtension() { return Configuration::getInstance()->checkForGLExtension("GL_QCOM"); }
+
+std::string lowerCase(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return s;
+}
+}  // namespace rendertexture
+
+RenderTexture* RenderTexture::create(int w, int h) { return create(w, h, Texture2D::PixelFormat::RGBA8888, 0); }
+
+RenderTexture* RenderTexture::create(int w, int h, Texture2D::PixelFormat format) { return create(w, h, format, 0); }
+
+RenderTexture* RenderTexture::create(int w, int h, Texture2D::PixelFormat format, GLuint depthStencilFormat) {
+    auto* rt = new (std::nothrow) RenderTexture();
+    if (rt && rt->initWithWidthAndHeight(w, h, format, depthStencilFormat)) {
+        rt->autorelease();
+        return rt;
+    }
+    if (rt) rt->release();
+    return nullptr;
+}
+
+RenderTexture::~RenderTexture() {
+    CC_SAFE_RELEASE(_sprite);
+    CC_SAFE_RELEASE(_textureCopy);
+    if (_FBO) glDeleteFramebuffers(1, &_FBO);
+    if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
+}
+
+bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format) {
+    return initWithWidthAndHeight(w, h, format, 0);
+}
+
+bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format, GLuint depthStencilFormat) {
+    if (w <= 0 || h <= 0) {
+        cairn::log("RenderTexture: bad size %dx%d", w, h);
+        return false;
+    }
+    if (!Node::init()) return false;
+    _rtTextureRect = _fullRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const int pw = static_cast<int>(static_cast<float>(w) * scale);
+    const int ph = static_cast<int>(static_cast<float>(h) * scale);
+    _fullviewPort = Rect(0, 0, static_cast<float>(pw), static_cast<float>(ph));
+
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
+    int powW = pw, powH = ph;
+    if (!Configuration::getInstance()->supportsNPOT()) {
+        powW = ccNextPOT(pw);
+        powH = ccNextPOT(ph);
+    }
+    const size_t dataLen = static_cast<size_t>(powW) * static_cast<size_t>(powH) * 4;
+    void* data = std::calloc(dataLen, 1);
+    if (!data) {
+        cairn::log("RenderTexture: not enough memory for %dx%d pixels", powW, powH);
+        return false;
+    }
+    _pixelFormat = format;
+
+    auto makeTexture = [&]() -> Texture2D* {
+        auto* texture = new (std::nothrow) Texture2D();
+        if (!texture) return nullptr;
+        if (!texture->initWithData(data, static_cast<ssize_t>(dataLen), _pixelFormat, powW, powH,
+                                   Size(static_cast<float>(pw), static_cast<float>(ph)))) {
+            texture->release();
+            return nullptr;
+        }
+        return texture;
+    };
+    _texture = makeTexture();
+    if (!_texture) {
+        std::free(data);
+        cairn::log("RenderTexture: cannot create the %dx%d texture", powW, powH);
+        return false;
+    }
+    GLint oldRBO = 0;
+    glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRBO);
+    if (rendertexture::hasQcomExtension()) {
+        _textureCopy = makeTexture();
+        if (!_textureCopy) {
+            std::free(data);
+            CC_SAFE_RELEASE_NULL(_texture);
+            return false;
+        }
+    }
+
+    glGenFramebuffers(1, &_FBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+    if (depthStencilFormat != 0) {
+        _depthAndStencilFormat = depthStencilFormat;
+        glGenRenderbuffers(1, &_depthRenderBuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, _depthRenderBuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, static_cast<GLsizei>(powW),
+                              static_cast<GLsizei>(powH));
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
+        if (depthStencilFormat == GL_DEPTH24_STENCIL8_OES)
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
+    }
+    _texture->setAntiAliasTexParameters();
+    if (_textureCopy) _textureCopy->setAntiAliasTexParameters();
+
+    setSprite(Sprite::createWithTexture(_texture));
+    _texture->release();  // the sprite holds it now
+    if (_sprite) {
+        _sprite->setFlippedY(true);
+        _sprite->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
+        _sprite->setOpacityModifyRGB(true);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRBO));
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    _autoDraw = false;
+    if (_sprite) addChild(_sprite);
+    std::free(data);
+    return _sprite != nullptr;
+}
+
+void RenderTexture::setSprite(Sprite* sprite) {
+    CC_SAFE_RETAIN(sprite);
+    CC_SAFE_RELEASE(_sprite);
+    _sprite = sprite;
+}
+
+void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect, const Rect& fullViewport) {
+    _rtTextureRect.origin = rtBegin;
+    _fullRect = fullRect;
+    _fullviewPort = fullViewport;
+}
+
+Mat4 RenderTexture::orthoAdjustment() const {
+    const Size size = Director::getInstance()->getWinSizeInPixels();
+    const Size texSize = _texture->getContentSizeInPixels();
+    const float widthRatio = size.width / texSize.width;
+    const float heightRatio = size.height / texSize.height;
+    Mat4 orthoMatrix;
+    Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio,
+                                      1.0f / heightRatio, -1, 1, &orthoMatrix);
+    return orthoMatrix;
+}
+
+void RenderTexture::begin() {
+    Director* director = Director::getInstance();
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    _projectionMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _transformMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    if (!_keepMatrix) {
+        director->setProjection(director->getProjection());
+        director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoAdjustment());
+    }
+    _groupCommand.init(_globalZOrder);
+    Renderer* renderer = director->getRenderer();
+    renderer->addCommand(&_groupCommand);
+    renderer->pushGroup(_groupCommand.getRenderQueueID());
+    _beginCommand.init(_globalZOrder);
+    _beginCommand.func = [this]() { onBegin(); };
+    renderer->addCommand(&_beginCommand);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a) {
+    beginWithClear(r, g, b, a, 0, 0, GL_COLOR_BUFFER_BIT);
+}
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue) {
+    beginWithClear(r, g, b, a, depthValue, 0, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue) {
+    beginWithClear(r, g, b, a, depthValue, stencilValue,
+                   GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+}
+
+void RenderTexture::beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
+                                   GLbitfield flags) {
+    setClearColor(Color4F(r, g, b, a));
+    setClearDepth(depthValue);
+    setClearStencil(stencilValue);
+    setClearFlags(flags);
+    begin();
+    _beginWithClearCommand.init(_globalZOrder);
+    _beginWithClearCommand.func = [this]() { onClear(); };
+    Director::getInstance()->getRenderer()->addCommand(&_beginWithClearCommand);
+}
+
+void RenderTexture::end() {
+    _endCommand.init(_globalZOrder);
+    _endCommand.func = [this]() { onEnd(); };
+    Director* director = Director::getInstance();
+    Renderer* renderer = director->getRenderer();
+    renderer->addCommand(&_endCommand);
+    renderer->popGroup();
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void RenderTexture::clear(float r, float g, float b, float a) {
+    beginWithClear(r, g, b, a);
+    end();
+}
+
+void RenderTexture::clearDepth(float depthValue) {
+    setClearDepth(depthValue);
+    begin();
+    _clearDepthCommand.init(_globalZOrder);
+    _clearDepthCommand.func = [this]() { onClearDepth(); };
+    Director::getInstance()->getRenderer()->addCommand(&_clearDepthCommand);
+    end();
+}
+
+void RenderTexture::clearStencil(int stencilValue) {
+    GLint stencilClearValue = 0;
+    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClearValue);
+    glClearStencil(stencilValue);
+    glClear(GL_STENCIL_BUFFER_BIT);
+    glClearStencil(stencilClearValue);
+}
+
+void RenderTexture::onBegin() {
+    Director* director = Director::getInstance();
+    _oldProjMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _projectionMatrix);
+    _oldTransMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _transformMatrix);
+    if (!_keepMatrix) {
+        director->setProjection(director->getProjection());
+        director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoAdjustment());
+    }
+    const Size viewport = _fullviewPort.size;
+    const Vec2 ratio(viewport.width / _fullRect.size.width, viewport.height / _fullRect.size.height);
+    const Vec2 origin((_fullRect.origin.x - _rtTextureRect.origin.x) * ratio.x,
+                      (_fullRect.origin.y - _rtTextureRect.origin.y) * ratio.y);
+    glViewport(static_cast<GLint>(origin.x), static_cast<GLint>(origin.y), static_cast<GLsizei>(viewport.width),
+               static_cast<GLsizei>(viewport.height));
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    if (_textureCopy) {
+        // Some drivers need the attachment cleared before drawing; a copy
+        // takes the clear so the texture keeps its content.
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(), 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+    }
+}
+
+void RenderTexture::onEnd() {
+    Director* director = Director::getInstance();
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    director->setViewport();
+    const auto& vp = Camera::getDefaultViewport();
+    glViewport(static_cast<GLint>(vp._left), static_cast<GLint>(vp._bottom), static_cast<GLsizei>(vp._width),
+               static_cast<GLsizei>(vp._height));
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
+}
+
+void RenderTexture::onClear() {
+    GLfloat oldClearColor[4] = {0, 0, 0, 0};
+    GLfloat oldDepthClearValue = 0;
+    GLint oldStencilClearValue = 0;
+    GLboolean oldDepthWrite = GL_FALSE;
+    if (_clearFlags & GL_COLOR_BUFFER_BIT) {
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, oldClearColor);
+        glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    }
+    if (_clearFlags & GL_DEPTH_BUFFER_BIT) {
+        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepthClearValue);
+        glClearDepthf(_clearDepth);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthWrite);
+        glDepthMask(GL_TRUE);
+    }
+    if (_clearFlags & GL_STENCIL_BUFFER_BIT) {
+        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencilClearValue);
+        glClearStencil(_clearStencil);
+    }
+    glClear(_clearFlags);
+    if (_clearFlags & GL_COLOR_BUFFER_BIT)
+        glClearColor(oldClearColor[0], oldClearColor[1], oldClearColor[2], oldClearColor[3]);
+    if (_clearFlags & GL_DEPTH_BUFFER_BIT) {
+        glClearDepthf(oldDepthClearValue);
+        glDepthMask(oldDepthWrite);
+    }
+    if (_clearFlags & GL_STENCIL_BUFFER_BIT) glClearStencil(oldStencilClearValue);
+}
+
+void RenderTexture::onClearDepth() {
+    GLfloat depthClearValue = 0;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depthClearValue);
+    glClearDepthf(_clearDepth);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepthf(depthClearValue);
+}
+
+void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    if (_sprite) _sprite->visit(renderer, _modelViewTransform, flags);
+    if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
+    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!_autoDraw) return;
+    begin();
+    _clearCommand.init(_globalZOrder);
+    _clearCommand.func = [this]() { onClear(); };
+    renderer->addCommand(&_clearCommand);
+    sortAllChildren();
+    for (Node* child : _children) {
+        if (child != _sprite) child->visit(renderer, transform, flags);
+    }
+    end();
+}
+
+std::string RenderTexture::savePathFor(const std::string& fileName) {
+    if (fileName.empty() || fileName[0] == '/' || fileName.find('\\') != std::string::npos) return "";
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= fileName.size()) {
+        size_t slash = fileName.find('/', start);
+        if (slash == std::string::npos) slash = fileName.size();
+        const std::string part = fileName.substr(start, slash - start);
+        if (part == "..") {
+            if (parts.empty()) return "";
+            parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = slash + 1;
+    }
+    if (parts.empty()) return "";
+    std::string normalized;
+    for (const std::string& part : parts) {
+        if (!normalized.empty()) normalized += '/';
+        normalized += part;
+    }
+    FileUtils* files = FileUtils::getInstance();
+    if (!files) return "";
+    std::string root = files->getWritablePath();
+    if (root.empty()) return "";
+    if (root.back() != '/') root += '/';
+    return root + normalized;
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, Image::Format, bool isRGBA, SaveCallback callback) {
+    return saveToFile(fileName, isRGBA, std::move(callback));
+}
+
+bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA, SaveCallback callback) {
+    const std::string path = savePathFor(fileName);
+    if (path.empty()) {
+        cairn::log("RenderTexture: refusing to save to \"%s\": not a file name under the writable path",
+                   fileName.c_str());
+        return false;
+    }
+    const bool png = rendertexture::lowerCase(fileName).find(".png") != std::string::npos;
+    const bool keepAlpha = png ? isRGBA : false;
+    _saveRequests.remove_if([](const SaveRequest& r) { return r.done; });
+    _saveRequests.emplace_back();
+    SaveRequest& request = _saveRequests.back();
+    request.command.init(_globalZOrder);
+    request.command.func = [this, &request, path, keepAlpha, callback]() {
+        request.done = true;
+        onSaveToFile(path, keepAlpha, callback);
+    };
+    Director::getInstance()->getRenderer()->addCommand(&request.command);
+    return true;
+}
+
+void RenderTexture::onSaveToFile(const std::string& path, bool isRGBA, const SaveCallback& callback) {
+    Image* image = newImage(true);
+    const bool saved = image && image->saveToFile(path, !isRGBA);
+    CC_SAFE_RELEASE(image);
+    if (!saved) {
+        cairn::log("RenderTexture: could not write \"%s\"", path.c_str());
+        return;
+    }
+    if (callback) callback(this, path);
+}
+
+Image* RenderTexture::newImage(bool flipImage) {
+    if (!_texture) return nullptr;
+    const Size s = _texture->getContentSizeInPixels();
+    const int savedBufferWidth = static_cast<int>(s.width);
+    const int savedBufferHeight = static_cast<int>(s.height);
+    auto* image = new (std::nothrow) Image();
+    if (!image) return nullptr;
+    const size_t bytes = static_cast<size_t>(savedBufferWidth) * static_cast<size_t>(savedBufferHeight) * 4;
+    std::vector<GLubyte> buffer, tempData;
+    try {
+        buffer.resize(bytes);
+        tempData.resize(bytes);
+    } catch (const std::bad_alloc&) {
+        cairn::log("RenderTexture: not enough memory to read %dx%d pixels", savedBufferWidth, savedBufferHeight);
+        return image;
+    }
+    if (bytes == 0) return image;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
+    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    if (_textureCopy) {
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(), 0);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, savedBufferWidth, savedBufferHeight, GL_RGBA, GL_UNSIGNED_BYTE, tempData.data());
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    if (flipImage) {
+        const size_t row = static_cast<size_t>(savedBufferWidth) * 4;
+        for (int i = 0; i < savedBufferHeight; ++i)
+            std::memcpy(&buffer[static_cast<size_t>(i) * row],
+                        &tempData[static_cast<size_t>(savedBufferHeight - i - 1) * row], row);
+        image->initWithRawData(buffer.data(), static_cast<int64_t>(bytes), savedBufferWidth, savedBufferHeight, 8);
+    } else {
+        image->initWithRawData(tempData.data(), static_cast<int64_t>(bytes), savedBufferWidth, savedBufferHeight, 8);
+    }
+    return image;
+}
+
+}  // namespace cairn
