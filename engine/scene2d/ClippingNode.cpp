@@ -134,7 +134,8 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
         GLProgram* program =
             GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV);
         if (program) {
-            const GLint location = glGetUniformLocation(program->getProgram(), GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
+            const GLint location =
+                glGetUniformLocation(program->getProgram(), GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
             program->use();
             program->setUniformLocationWith1f(location, threshold);
             setProgramOnTree(_stencil, program);

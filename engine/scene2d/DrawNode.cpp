@@ -105,7 +105,8 @@ bool DrawNode::ensureCapacityGLLine(int count) {
 bool DrawNode::init() {
     if (!Node::init()) return false;
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR));
+    setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR));
     if (!ensureCapacity(DEFAULT_TRIANGLE_CAPACITY) || !ensureCapacityGLPoint(DEFAULT_POINT_CAPACITY) ||
         !ensureCapacityGLLine(DEFAULT_LINE_CAPACITY))
         return false;
@@ -170,8 +171,8 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 
 namespace drawnode {
 
-void bindAndDraw(bool usesVAO, GLuint vao, GLuint vbo, bool& dirty, int capacity, const V2F_C4B_T2F* data,
-                 GLenum mode, GLsizei count) {
+void bindAndDraw(bool usesVAO, GLuint vao, GLuint vbo, bool& dirty, int capacity, const V2F_C4B_T2F* data, GLenum mode,
+                 GLsizei count) {
     if (dirty) {
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V2F_C4B_T2F) * capacity), data, GL_STREAM_DRAW);
@@ -322,8 +323,8 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
     drawPoly(points.data(), segments + 1, false, color);
 }
 
-void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2,
-                               const Vec2& destination, unsigned int segments, const Color4F& color) {
+void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
+                               unsigned int segments, const Color4F& color) {
     if (segments == 0) return;
     std::vector<Vec2> points(segments + 1);
     float t = 0.0f;

@@ -123,8 +123,7 @@ void drawCircle(const Vec2& center, float radius, float angle, unsigned int segm
     drawCircle(center, radius, angle, segments, drawLineToCenter, 1.0f, 1.0f);
 }
 
-void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX,
-                     float scaleY) {
+void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int segments, float scaleX, float scaleY) {
     if (!segments) return;
     const std::vector<Vec2> vertices = primitivesCircle(center, radius, angle, segments, scaleX, scaleY);
     if (!primitivesBegin(s_primitivesColor, false)) return;

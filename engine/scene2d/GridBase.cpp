@@ -298,8 +298,7 @@ void Grid3D::calculateVertexPoints() {
                 _vertices[l1[i] + 1] = l2[i].y;
                 _vertices[l1[i] + 2] = l2[i].z;
                 _texCoordinates[tex1[i]] = tex2[i].x / width;
-                _texCoordinates[tex1[i] + 1] =
-                    _isTextureFlipped ? (imageH - tex2[i].y) / height : tex2[i].y / height;
+                _texCoordinates[tex1[i] + 1] = _isTextureFlipped ? (imageH - tex2[i].y) / height : tex2[i].y / height;
             }
         }
     }
@@ -427,8 +426,11 @@ void TiledGrid3D::calculateVertexPoints() {
     }
     for (int t = 0; t < numQuads; ++t) {
         const GLushort base = static_cast<GLushort>(t * 4);
-        const GLushort quad[6] = {base, static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 2),
-                                  static_cast<GLushort>(base + 1), static_cast<GLushort>(base + 2),
+        const GLushort quad[6] = {base,
+                                  static_cast<GLushort>(base + 1),
+                                  static_cast<GLushort>(base + 2),
+                                  static_cast<GLushort>(base + 1),
+                                  static_cast<GLushort>(base + 2),
                                   static_cast<GLushort>(base + 3)};
         std::memcpy(&_indices[t * 6], quad, sizeof(quad));
     }
@@ -467,8 +469,7 @@ void TiledGrid3D::setTile(const Vec2& pos, const Quad3& coords) {
 void TiledGrid3D::reuse() {
     if (_reuseGrid > 0) {
         if (_vertices)
-            std::memcpy(_originalVertices, _vertices,
-                        static_cast<size_t>(_gridSize.width * _gridSize.height) * 48);
+            std::memcpy(_originalVertices, _vertices, static_cast<size_t>(_gridSize.width * _gridSize.height) * 48);
         --_reuseGrid;
     }
 }

@@ -370,8 +370,8 @@ LayerRadialGradient::~LayerRadialGradient() = default;
 
 LayerRadialGradient* LayerRadialGradient::create() {
     auto* layer = new (std::nothrow) LayerRadialGradient();
-    return layerAutoreleased(
-        layer, layer && layer->initWithColor(Color4B::BLACK, Color4B::BLACK, 0.0f, Vec2::ZERO, 0.0f));
+    return layerAutoreleased(layer,
+                             layer && layer->initWithColor(Color4B::BLACK, Color4B::BLACK, 0.0f, Vec2::ZERO, 0.0f));
 }
 
 LayerRadialGradient* LayerRadialGradient::create(const Color4B& startColor, const Color4B& endColor, float radius,
@@ -446,7 +446,9 @@ void LayerRadialGradient::setEndOpacity(GLubyte opacity) {
     _endColor.a = opacity;
     _endColorRend.a = opacity / 255.0f;
 }
-void LayerRadialGradient::setStartColor(const Color3B& color) { setStartColor(Color4B(color.r, color.g, color.b, 255)); }
+void LayerRadialGradient::setStartColor(const Color3B& color) {
+    setStartColor(Color4B(color.r, color.g, color.b, 255));
+}
 void LayerRadialGradient::setStartColor(const Color4B& color) {
     _startColor = color;
     _startColorRend = toFloat(color);

@@ -6,8 +6,9 @@
 #include <vector>
 
 #include "core/EventKeyboard.h"
-#include "platform/GL.h"
+#include "core/Protocols.h"
 #include "core/Types.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "scene2d/Node.h"
 
@@ -78,7 +79,7 @@ protected:
     bool _swallowsTouches = true;
 };
 
-class LayerColor : public Layer {
+class LayerColor : public Layer, public BlendProtocol {
 public:
     static LayerColor* create();
     static LayerColor* create(const Color4B& color, GLfloat width, GLfloat height);
@@ -97,8 +98,8 @@ public:
     void updateColor() override;
     std::string getDescription() const override;
 
-    virtual const BlendFunc& getBlendFunc() const { return _blendFunc; }
-    virtual void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
+    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
 
     const Color4F* getCornerColors() const { return _squareColors; }
     const Vec3* getTransformedCorners() const { return _noMVPVertices; }

@@ -122,8 +122,7 @@ MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const
     return nullptr;
 }
 
-bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color,
-                                const std::string& path) {
+bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path) {
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(path);
     return initWithFade(fade, minSeg, stroke, color, texture);
 }
@@ -249,8 +248,8 @@ void MotionStreak::update(float delta) {
         appendNewPoint = false;
     } else if (_nuPoints > 0) {
         const bool a1 = _pointVertexes[_nuPoints - 1].getDistanceSq(_positionR) < _minSeg;
-        const bool a2 = (_nuPoints == 1) ? false
-                                         : (_pointVertexes[_nuPoints - 2].getDistanceSq(_positionR) < (_minSeg * 2.0f));
+        const bool a2 =
+            (_nuPoints == 1) ? false : (_pointVertexes[_nuPoints - 2].getDistanceSq(_positionR) < (_minSeg * 2.0f));
         if (a1 || a2) appendNewPoint = false;
     }
 

@@ -4,6 +4,7 @@
 // textured triangle strip whose alpha falls from head to tail. Setting the
 // node's position moves the head only; the node stays at its parent's origin.
 
+#include "core/Protocols.h"
 #include "core/Types.h"
 #include "platform/GL.h"
 #include "renderer/CustomCommand.h"
@@ -20,10 +21,9 @@ void ccVertexLineToPolygon(Vec2* points, float stroke, Vec2* vertices, unsigned 
 // parallel or either is a single point.
 bool ccVertexLineIntersect(float Ax, float Ay, float Bx, float By, float Cx, float Cy, float Dx, float Dy, float* T);
 
-class MotionStreak : public Node {
+class MotionStreak : public Node, public TextureProtocol {
 public:
-    static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color,
-                                const std::string& path);
+    static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path);
     static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture);
 
     bool initWithFade(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path);
@@ -52,10 +52,10 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void update(float delta) override;
 
-    virtual Texture2D* getTexture() const { return _texture; }
-    virtual void setTexture(Texture2D* texture);
-    virtual void setBlendFunc(const BlendFunc& blendFunc) { _blendFunc = blendFunc; }
-    virtual const BlendFunc& getBlendFunc() const { return _blendFunc; }
+    Texture2D* getTexture() const override { return _texture; }
+    void setTexture(Texture2D* texture) override;
+    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
+    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
     uint8_t getOpacity() const override { return 0; }
     void setOpacity(uint8_t) override {}
     void setOpacityModifyRGB(bool) override {}

@@ -151,8 +151,7 @@ void ProgressTimer::updateProgress() {
 Vec2 ProgressTimer::boundaryTexCoord(char index) const {
     if (index < progresstimer::kProgressTextureCoordsCount) {
         const int bits = progresstimer::kProgressTextureCoords;
-        if (_reverseDirection)
-            return Vec2((bits >> (7 - (index << 1))) & 1, (bits >> (7 - ((index << 1) + 1))) & 1);
+        if (_reverseDirection) return Vec2((bits >> (7 - (index << 1))) & 1, (bits >> (7 - ((index << 1) + 1))) & 1);
         return Vec2((bits >> ((index << 1) + 1)) & 1, (bits >> (index << 1)) & 1);
     }
     return Vec2::ZERO;
@@ -176,8 +175,8 @@ void ProgressTimer::updateRadial() {
     } else {
         float min_t = FLT_MAX;
         for (int i = 0; i <= progresstimer::kProgressTextureCoordsCount; ++i) {
-            const int pIndex = (i + (progresstimer::kProgressTextureCoordsCount - 1)) %
-                               progresstimer::kProgressTextureCoordsCount;
+            const int pIndex =
+                (i + (progresstimer::kProgressTextureCoordsCount - 1)) % progresstimer::kProgressTextureCoordsCount;
             Vec2 edgePtA = boundaryTexCoord(static_cast<char>(i % progresstimer::kProgressTextureCoordsCount));
             Vec2 edgePtB = boundaryTexCoord(static_cast<char>(pIndex));
             if (i == 0)
@@ -203,7 +202,8 @@ void ProgressTimer::updateRadial() {
     }
     if (!_vertexData) {
         _vertexDataCount = index + 3;
-        _vertexData = static_cast<V2F_C4B_T2F*>(std::malloc(static_cast<size_t>(_vertexDataCount) * sizeof(V2F_C4B_T2F)));
+        _vertexData =
+            static_cast<V2F_C4B_T2F*>(std::malloc(static_cast<size_t>(_vertexDataCount) * sizeof(V2F_C4B_T2F)));
         if (!_vertexData) {
             _vertexDataCount = 0;
             cairn::log("ProgressTimer: not enough memory for %d vertices", index + 3);
@@ -229,10 +229,9 @@ void ProgressTimer::updateRadial() {
 void ProgressTimer::updateBar() {
     if (!_sprite) return;
     const float alpha = _percentage / 100.0f;
-    const Vec2 alphaOffset =
-        Vec2(1.0f * (1.0f - _barChangeRate.x) + alpha * _barChangeRate.x,
-             1.0f * (1.0f - _barChangeRate.y) + alpha * _barChangeRate.y) *
-        0.5f;
+    const Vec2 alphaOffset = Vec2(1.0f * (1.0f - _barChangeRate.x) + alpha * _barChangeRate.x,
+                                  1.0f * (1.0f - _barChangeRate.y) + alpha * _barChangeRate.y) *
+                             0.5f;
     Vec2 min = _midpoint - alphaOffset;
     Vec2 max = _midpoint + alphaOffset;
     if (min.x < 0.f) {

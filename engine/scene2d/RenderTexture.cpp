@@ -153,8 +153,8 @@ Mat4 RenderTexture::orthoAdjustment() const {
     const float widthRatio = size.width / texSize.width;
     const float heightRatio = size.height / texSize.height;
     Mat4 orthoMatrix;
-    Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio,
-                                      1.0f / heightRatio, -1, 1, &orthoMatrix);
+    Mat4::createOrthographicOffCenter(-1.0f / widthRatio, 1.0f / widthRatio, -1.0f / heightRatio, 1.0f / heightRatio,
+                                      -1, 1, &orthoMatrix);
     return orthoMatrix;
 }
 

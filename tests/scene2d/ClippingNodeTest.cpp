@@ -196,9 +196,8 @@ TEST_F(ClippingNodeTest, StencilFollowsEnterAndExitAndIsRetainedOnce) {
     clip->onEnterTransitionDidFinish();
     sgtest::eventLog().clear();
     clip->setStencil(second);
-    EXPECT_EQ(sgtest::eventLog(),
-              (std::vector<std::string>{"first exitTransitionStart", "first exit", "second enter",
-                                        "second enterTransitionFinish"}));
+    EXPECT_EQ(sgtest::eventLog(), (std::vector<std::string>{"first exitTransitionStart", "first exit", "second enter",
+                                                            "second enterTransitionFinish"}));
     clip->onExitTransitionDidStart();
     clip->onExit();
 }

@@ -118,7 +118,7 @@ TEST_F(DrawNodeTest, OneDrawPerNonEmptyBufferAndARoundDot) {
         p = frame();
         // Triangles, points, lines.
         EXPECT_EQ(rec.texts("glDrawArrays"), (std::vector<std::string>{"glDrawArrays(4, 0, 6)", "glDrawArrays(0, 0, 1)",
-                                                                        "glDrawArrays(1, 0, 2)"}));
+                                                                       "glDrawArrays(1, 0, 2)"}));
         EXPECT_EQ(rec.texts("glLineWidth"), (std::vector<std::string>{"glLineWidth(5)"}));
     }
     EXPECT_TRUE(near(p, 30, 60, Color4B(255, 0, 0, 255)));
@@ -180,9 +180,9 @@ TEST_F(DrawNodeTest, PrimitivesKeepTheirColourAndDrawTheirCounts) {
         p = render(node);
         draws = rec.texts("glDrawArrays");
     }
-    EXPECT_EQ(draws, (std::vector<std::string>{"glDrawArrays(6, 0, 3)", "glDrawArrays(1, 0, 2)",
-                                               "glDrawArrays(3, 0, 6)", "glDrawArrays(3, 0, 3)",
-                                               "glDrawArrays(0, 0, 1)"}));
+    EXPECT_EQ(draws,
+              (std::vector<std::string>{"glDrawArrays(6, 0, 3)", "glDrawArrays(1, 0, 2)", "glDrawArrays(3, 0, 6)",
+                                        "glDrawArrays(3, 0, 3)", "glDrawArrays(0, 0, 1)"}));
     EXPECT_TRUE(near(p, 5, 5, Color4B(255, 0, 0, 255)));
     EXPECT_TRUE(near(p, 30, 50, Color4B(0, 255, 0, 255))) << "the solid polygon left the drawing colour alone";
     EXPECT_EQ(DrawPrimitives::getDrawColor().g, 1.0f);

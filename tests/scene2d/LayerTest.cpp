@@ -122,8 +122,8 @@ TEST_F(LayerInputTest, ColourAndGradientCorners) {
         EXPECT_NEAR(g->getCornerColors()[i].a, 128 / 255.0f, 1e-6f);
     }
 
-    LayerRadialGradient* radial = LayerRadialGradient::create(Color4B(1, 2, 3, 4), Color4B(5, 6, 7, 8), 10,
-                                                              Vec2(1, 1), 0.5f);
+    LayerRadialGradient* radial =
+        LayerRadialGradient::create(Color4B(1, 2, 3, 4), Color4B(5, 6, 7, 8), 10, Vec2(1, 1), 0.5f);
     radial->setStartColor(Color3B(9, 9, 9));
     EXPECT_EQ(radial->getStartOpacity(), 255);
     radial->setEndOpacity(0);

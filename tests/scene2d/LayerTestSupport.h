@@ -72,9 +72,9 @@ protected:
         const int w[4] = {want.r, want.g, want.b, want.a};
         for (int i = 0; i < 3; ++i) {
             if (std::abs(g[i] - w[i]) > tolerance)
-                return ::testing::AssertionFailure() << "pixel (" << x << ", " << y << ") is " << g[0] << "," << g[1]
-                                                     << "," << g[2] << ", expected " << w[0] << "," << w[1] << ","
-                                                     << w[2];
+                return ::testing::AssertionFailure()
+                       << "pixel (" << x << ", " << y << ") is " << g[0] << "," << g[1] << "," << g[2] << ", expected "
+                       << w[0] << "," << w[1] << "," << w[2];
         }
         return ::testing::AssertionSuccess();
     }

@@ -3,7 +3,6 @@
 // saves in one frame, refused names and failed writes; progress timers'
 // fans and bars and the pixels of a radial timer at 25 %.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <string>
@@ -76,8 +75,7 @@ protected:
         return Color4B(d[0], d[1], d[2], d[3]);
     }
     static bool close(Color4B a, Color4B b, int tolerance = 3) {
-        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-               std::abs(a.b - b.b) <= tolerance;
+        return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
     }
 
     test::TempDir _dir;
@@ -92,8 +90,8 @@ TEST_F(RenderTextureTest, CaptureEqualsNewImageAndTheSavedFiles) {
     std::vector<std::string> saved;
     render(root);
     EXPECT_TRUE(rt->saveToFile("shot.PNG", true, [&](RenderTexture*, const std::string& p) { saved.push_back(p); }));
-    EXPECT_TRUE(rt->saveToFile("sub/../shot.jpg", true,
-                               [&](RenderTexture*, const std::string& p) { saved.push_back(p); }));
+    EXPECT_TRUE(
+        rt->saveToFile("sub/../shot.jpg", true, [&](RenderTexture*, const std::string& p) { saved.push_back(p); }));
     frame();
     // Both saves of the frame wrote their own file.
     EXPECT_EQ(saved, (std::vector<std::string>{_dir.file("shot.PNG"), _dir.file("shot.jpg")}));
@@ -141,9 +139,8 @@ TEST_F(RenderTextureTest, NamesThatLeaveTheWritablePathAreRefused) {
     // A write that fails (the folder does not exist) is logged and does not
     // call back as if it had worked.
     bool called = false;
-    EXPECT_TRUE(rt->saveToFile("missing/dir/shot.png", true, [&](RenderTexture*, const std::string&) {
-        called = true;
-    }));
+    EXPECT_TRUE(
+        rt->saveToFile("missing/dir/shot.png", true, [&](RenderTexture*, const std::string&) { called = true; }));
     frame();
     EXPECT_FALSE(called);
     struct stat st;
