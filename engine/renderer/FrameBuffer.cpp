@@ -9,8 +9,10 @@ namespace experimental {
 FrameBuffer* FrameBuffer::_defaultFBO = nullptr;
 
 std::set<FrameBuffer*>& FrameBuffer::frameBuffers() {
-    static std::set<FrameBuffer*> all;
-    return all;
+    // Never destroyed: frame buffers can still be released from the
+    // autorelease pool while statics are torn down at exit.
+    static auto* all = new std::set<FrameBuffer*>;
+    return *all;
 }
 
 FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* glView) {

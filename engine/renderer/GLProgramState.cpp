@@ -19,8 +19,9 @@ namespace glprogramstate_detail {
 constexpr int kStateCacheTextureUnits = 16;
 
 std::vector<GLProgramState::AutoBindingHandler*>& autoBindingHandlers() {
-    static std::vector<GLProgramState::AutoBindingHandler*> handlers;
-    return handlers;
+    // Never destroyed, like the handlers that may outlive static teardown.
+    static auto* handlers = new std::vector<GLProgramState::AutoBindingHandler*>;
+    return *handlers;
 }
 
 }  // namespace glprogramstate_detail
