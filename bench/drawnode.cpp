@@ -2,13 +2,14 @@
 // worth of shapes from scratch (clear, then dots, segments and polygons),
 // and drawing a node whose shapes did not change (no upload) against one
 // whose shapes changed (the whole buffer is uploaded again).
+#include "scene2d/DrawNode.h"
+
 #include <benchmark/benchmark.h>
 
 #include "core/AutoreleasePool.h"
 #include "core/Director.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
-#include "scene2d/DrawNode.h"
 
 using namespace cairn;
 

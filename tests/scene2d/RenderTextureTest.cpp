@@ -162,6 +162,24 @@ TEST_F(RenderTextureTest, SpriteShowsTheTextureUpright) {
     EXPECT_TRUE(near(p, 8, 8, Color4B(0, 0, 0, 255)));
 }
 
+TEST_F(RenderTextureTest, TextureSizeFollowsTheContentScale) {
+    director->setContentScaleFactor(2);
+    RenderTexture* rt = RenderTexture::create(16, 8);
+    ASSERT_NE(rt, nullptr);
+    Texture2D* texture = rt->getSprite()->getTexture();
+    EXPECT_EQ(texture->getPixelsWide(), 32);
+    EXPECT_EQ(texture->getPixelsHigh(), 16);
+    EXPECT_EQ(rt->getSprite()->getBlendFunc(), BlendFunc::ALPHA_PREMULTIPLIED);
+    EXPECT_TRUE(rt->getSprite()->isFlippedY());
+    Image* image = rt->newImage(false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getWidth(), 32);
+    EXPECT_EQ(image->getHeight(), 16);
+    image->release();
+    director->setContentScaleFactor(1);
+    EXPECT_EQ(RenderTexture::create(0, 8), nullptr);
+}
+
 // ---- progress timers
 
 Sprite* whiteSprite(int w, int h) {
