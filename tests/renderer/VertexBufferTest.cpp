@@ -8,8 +8,10 @@
 
 #include "RendererTestSupport.h"
 #include "core/AutoreleasePool.h"
+#include "core/Director.h"
 #include "platform/GL.h"
 #include "renderer/Primitive.h"
+#include "renderer/PrimitiveCommand.h"
 #include "renderer/VertexIndexBuffer.h"
 #include "renderer/VertexIndexData.h"
 
@@ -169,6 +171,29 @@ TEST_F(VertexBufferTest, PrimitivesDrawWithTheirIndexTypeOrWithout) {
     arrays->draw();
     EXPECT_EQ(rec->count("glDrawElements"), 0u);
     EXPECT_EQ(args("glDrawArrays"), (std::vector<std::vector<double>>{{GL_TRIANGLE_STRIP, 2, 4}}));
+}
+
+TEST_F(VertexBufferTest, APrimitiveCommandSetsItsTextureAndBlendThenDrawsAndCounts) {
+    VertexBuffer* vb = VertexBuffer::create(12, 8);
+    VertexData* data = VertexData::create();
+    data->setStream(vb, VertexStreamAttribute(0, 0, GL_FLOAT, 3));
+    Primitive* primitive = Primitive::create(data, nullptr, GL_TRIANGLES);
+    primitive->setCount(6);
+    Renderer* counters = Director::getInstance()->getRenderer();
+    counters->clearDrawStats();
+
+    PrimitiveCommand cmd;
+    EXPECT_EQ(cmd.getType(), RenderCommand::Type::PRIMITIVE);
+    cmd.init(0, 42, nullptr, BlendFunc::ADDITIVE, primitive, Mat4(), 0);
+    rec->clear();
+    cmd.execute();
+    std::vector<std::string> order;
+    for (const auto& c : rec->calls())
+        if (c.name == "glBindTexture" || c.name == "glBlendFunc" || c.name == "glDrawArrays") order.push_back(c.text());
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"glBindTexture(3553, 42)", "glBlendFunc(770, 1)", "glDrawArrays(4, 0, 6)"}));
+    EXPECT_EQ(counters->getDrawnBatches(), 1u);
+    EXPECT_EQ(counters->getDrawnVertices(), 6u);
 }
 
 }  // namespace
