@@ -13,13 +13,17 @@
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Log.h"
+#include "core/base64.h"
 #include "platform/FileUtils.h"
 #include "platform/GL.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "scene2d/Node.h"
+#include "scene2d/Sprite.h"
 
 namespace cairn {
 
@@ -197,6 +201,58 @@ Node* findChild(Node* levelRoot, const std::string& name) {
     for (Node* child : levelRoot->getChildren())
         if (Node* found = findChild(child, name)) return found;
     return nullptr;
+}
+
+// ------------------------------------------------------ base64 sprites
+
+namespace ccutils_detail {
+// The image the text encodes, or null (logged) when the text or the image
+// data does not decode.
+Image* imageFromBase64(const char* base64String) {
+    if (!base64String) return nullptr;
+    unsigned char* decoded = nullptr;
+    const int length = base64Decode(reinterpret_cast<const unsigned char*>(base64String),
+                                    static_cast<unsigned int>(std::strlen(base64String)), &decoded);
+    Image* image = nullptr;
+    if (decoded && length > 0) {
+        image = new (std::nothrow) Image();
+        if (image && !image->initWithImageData(decoded, length)) {
+            image->release();
+            image = nullptr;
+        }
+    }
+    std::free(decoded);
+    if (!image) log("createSpriteFromBase64: the text is not an encoded image");
+    return image;
+}
+}  // namespace ccutils_detail
+
+Sprite* createSpriteFromBase64Cached(const char* base64String, const char* key) {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (!cache || !key) return nullptr;
+    Texture2D* texture = cache->getTextureForKey(key);
+    if (!texture) {
+        Image* image = ccutils_detail::imageFromBase64(base64String);
+        if (!image) return nullptr;
+        texture = cache->addImage(image, key);
+        image->release();
+        if (!texture) return nullptr;
+    }
+    return Sprite::createWithTexture(texture);
+}
+
+Sprite* createSpriteFromBase64(const char* base64String) {
+    Image* image = ccutils_detail::imageFromBase64(base64String);
+    if (!image) return nullptr;
+    auto* texture = new (std::nothrow) Texture2D();
+    Sprite* sprite = nullptr;
+    if (texture && texture->initWithImage(image)) {
+        texture->setAliasTexParameters();
+        sprite = Sprite::createWithTexture(texture);
+    }
+    image->release();
+    CC_SAFE_RELEASE(texture);
+    return sprite;
 }
 
 // ----------------------------------------------------------------- MD5

@@ -10,6 +10,7 @@
 namespace cairn {
 
 class Node;
+class Sprite;
 
 // The smallest power of two that is at least x, for 1 <= x <= 2^30; 0 for
 // x <= 0 and for x above 2^30 (no power of two fits).
@@ -46,6 +47,14 @@ std::vector<Node*> findChildren(const Node& node, const std::string& name);
 // The first node named `name` below `levelRoot`, direct children before
 // deeper ones; null for a null root or an empty name.
 Node* findChild(Node* levelRoot, const std::string& name);
+
+// A sprite showing the image (PNG, JPEG, ...) that `base64String` encodes;
+// null for text or image data that does not decode. The cached form keeps
+// the texture in the Director's texture cache under `key`, so each image
+// is decoded and uploaded once.
+Sprite* createSpriteFromBase64Cached(const char* base64String, const char* key);
+// Uncached, sampled nearest-neighbour.
+Sprite* createSpriteFromBase64(const char* base64String);
 
 // MD5 of the file's contents as 32 lower-case hexadecimal digits; the
 // empty text for an unreadable or empty file.

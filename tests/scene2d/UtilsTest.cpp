@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,8 +14,11 @@
 #include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
+#include "scene2d/Sprite.h"
 #include "support/TestSupport.h"
 
 using namespace cairn;
@@ -193,6 +198,60 @@ TEST_F(CaptureTest, UnwritablePathReportsFailure) {
     ASSERT_TRUE(done);
     EXPECT_FALSE(ok);
     EXPECT_EQ(path, "/nonexistent-dir/for-sure/frame.png");
+}
+
+std::string utilsTestBase64(const std::string& bytes) {
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    size_t i = 0;
+    for (; i + 2 < bytes.size(); i += 3) {
+        const unsigned v = (static_cast<unsigned char>(bytes[i]) << 16) |
+                           (static_cast<unsigned char>(bytes[i + 1]) << 8) | static_cast<unsigned char>(bytes[i + 2]);
+        for (int k = 18; k >= 0; k -= 6) out += alphabet[(v >> k) & 63];
+    }
+    if (i < bytes.size()) {
+        unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+        if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+        out += alphabet[(v >> 18) & 63];
+        out += alphabet[(v >> 12) & 63];
+        out += i + 1 < bytes.size() ? alphabet[(v >> 6) & 63] : '=';
+        out += '=';
+    }
+    return out;
+}
+
+using Base64SpriteTest = CaptureTest;
+
+TEST_F(Base64SpriteTest, SpritesFromEncodedImages) {
+    test::Pixels image;
+    image.width = 4;
+    image.height = 2;
+    image.rgba.assign(4 * 2 * 4, 200);
+    ASSERT_TRUE(test::writePng(writable.file("small.png"), image));
+    std::ifstream in(writable.file("small.png"), std::ios::binary);
+    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string text = utilsTestBase64(png);
+
+    Sprite* sprite = utils::createSpriteFromBase64(text.c_str());
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->getTexture()->getPixelsWide(), 4);
+    EXPECT_FLOAT_EQ(sprite->getContentSize().height, 2);
+
+    // The cached form decodes once per key.
+    Sprite* first = utils::createSpriteFromBase64Cached(text.c_str(), "small-key");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(director->getTextureCache()->getTextureForKey("small-key"), first->getTexture());
+    Sprite* second = utils::createSpriteFromBase64Cached("not used: the key is cached", "small-key");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->getTexture(), first->getTexture());
+
+    // Text that is no image gives null, with a log line.
+    test::LogCapture logs;
+    EXPECT_EQ(utils::createSpriteFromBase64(utilsTestBase64("plain words").c_str()), nullptr);
+    EXPECT_EQ(utils::createSpriteFromBase64Cached("@@@@", "other-key"), nullptr);
+    EXPECT_EQ(director->getTextureCache()->getTextureForKey("other-key"), nullptr);
+    EXPECT_TRUE(logs.contains("not an encoded image"));
+    director->getTextureCache()->removeAllTextures();
 }
 
 }  // namespace
