@@ -125,18 +125,22 @@ TEST_F(AsyncTaskPoolTest, StopTasksDropsPendingWorkButFinishesTheRunningTask) {
 
 TEST_F(AsyncTaskPoolTest, DestroyWaitsForTheRunningTaskAndDropsThePendingOnes) {
     AsyncTaskPool* pool = AsyncTaskPool::getInstance();
-    PoolTestGate started;
+    PoolTestGate started, destroying;
     std::atomic<bool> finished{false}, pendingRan{false};
     bool callback = false;
     pool->enqueue(
         AsyncTaskPool::TaskType::TASK_NETWORK, [&](void*) { callback = true; }, nullptr,
         [&] {
             started.open();
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            // Keep running until the destroy has surely dropped the pending
+            // task, even on a machine busy enough to stall the test thread.
+            destroying.wait();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
             finished = true;
         });
     pool->enqueue(AsyncTaskPool::TaskType::TASK_NETWORK, [&] { pendingRan = true; });
     started.wait();
+    destroying.open();
     AsyncTaskPool::destroyInstance();
     EXPECT_TRUE(finished);
     EXPECT_FALSE(pendingRan);
