@@ -17,7 +17,7 @@ const Value& get(const ValueMap& map, const char* key) {
 }
 }  // namespace animation_cache_cpp
 
-using animation_cache_cpp::get;
+namespace acc = animation_cache_cpp;
 
 AnimationCache* AnimationCache::getInstance() {
     if (!animation_cache_cpp::s_instance) {
@@ -45,8 +45,8 @@ void AnimationCache::parseVersion1(const ValueMap& animations) {
     for (const auto& entry : animations) {
         if (entry.second.getType() != Value::Type::MAP) continue;
         const ValueMap& dict = entry.second.asValueMap();
-        const Value& frameNames = get(dict, "frames");
-        const Value& delay = get(dict, "delay");
+        const Value& frameNames = acc::get(dict, "frames");
+        const Value& delay = acc::get(dict, "delay");
         // Both keys are required; an entry without them is left out.
         if (frameNames.getType() != Value::Type::VECTOR || delay.isNull()) {
             log("AnimationCache: animation %s lacks \"frames\" or \"delay\"", entry.first.c_str());
@@ -69,23 +69,23 @@ void AnimationCache::parseVersion2(const ValueMap& animations) {
     for (const auto& entry : animations) {
         if (entry.second.getType() != Value::Type::MAP) continue;
         const ValueMap& dict = entry.second.asValueMap();
-        const Value& loops = get(dict, "loops");
-        const bool restoreOriginalFrame = get(dict, "restoreOriginalFrame").asBool();
-        const Value& frameArray = get(dict, "frames");
+        const Value& loops = acc::get(dict, "loops");
+        const bool restoreOriginalFrame = acc::get(dict, "restoreOriginalFrame").asBool();
+        const Value& frameArray = acc::get(dict, "frames");
         if (frameArray.getType() != Value::Type::VECTOR || frameArray.asValueVector().empty()) continue;
         Vector<AnimationFrame*> frames(static_cast<ssize_t>(frameArray.asValueVector().size()));
         for (const Value& item : frameArray.asValueVector()) {
             if (item.getType() != Value::Type::MAP) continue;
             const ValueMap& frameDict = item.asValueMap();
-            SpriteFrame* frame = frameCache->getSpriteFrameByName(get(frameDict, "spriteframe").asString());
+            SpriteFrame* frame = frameCache->getSpriteFrameByName(acc::get(frameDict, "spriteframe").asString());
             if (!frame) continue;
-            const float delayUnits = get(frameDict, "delayUnits").asFloat();
-            const Value& notification = get(frameDict, "notification");
+            const float delayUnits = acc::get(frameDict, "delayUnits").asFloat();
+            const Value& notification = acc::get(frameDict, "notification");
             const ValueMap userInfo =
                 notification.getType() == Value::Type::MAP ? notification.asValueMap() : ValueMap();
             frames.pushBack(AnimationFrame::create(frame, delayUnits, userInfo));
         }
-        const float delayPerUnit = get(dict, "delayPerUnit").asFloat();
+        const float delayPerUnit = acc::get(dict, "delayPerUnit").asFloat();
         const unsigned int loopCount = loops.isNull() ? 1u : static_cast<unsigned int>(loops.asInt());
         Animation* animation = Animation::create(frames, delayPerUnit, loopCount);
         animation->setRestoreOriginalFrame(restoreOriginalFrame);
@@ -94,18 +94,18 @@ void AnimationCache::parseVersion2(const ValueMap& animations) {
 }
 
 void AnimationCache::addAnimationsWithDictionary(const ValueMap& dictionary, const std::string& plist) {
-    const Value& animations = get(dictionary, "animations");
+    const Value& animations = acc::get(dictionary, "animations");
     if (animations.isNull()) return;
     int version = 1;
-    const Value& properties = get(dictionary, "properties");
+    const Value& properties = acc::get(dictionary, "properties");
     if (!properties.isNull()) {
         if (properties.getType() != Value::Type::MAP) {
             log("AnimationCache: \"properties\" of %s is not a dictionary", plist.c_str());
             return;
         }
         const ValueMap& props = properties.asValueMap();
-        const Value& format = get(props, "format");
-        const Value& sheets = get(props, "spritesheets");
+        const Value& format = acc::get(props, "format");
+        const Value& sheets = acc::get(props, "spritesheets");
         if (format.isNull() || sheets.getType() != Value::Type::VECTOR) {
             log("AnimationCache: \"properties\" of %s lacks \"format\" or \"spritesheets\"", plist.c_str());
             return;

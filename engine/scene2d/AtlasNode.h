@@ -28,7 +28,7 @@ public:
     void setQuadsToDraw(ssize_t quadsToDraw) { _quadsToDraw = quadsToDraw; }
     ssize_t getQuadsToDraw() const { return _quadsToDraw; }
     // Item counts from the texture's pixels rather than points.
-    void setIgnoreContentScaleFactor(bool ignore) { _ignoreContentScaleFactor = ignore; }
+    void setCountsInPixels(bool inPixels) { _ignoreContentScaleFactor = inPixels; }
     int getItemsPerRow() const { return _itemsPerRow; }
     int getItemsPerColumn() const { return _itemsPerColumn; }
 

@@ -31,9 +31,7 @@ bool hasKey(const ValueMap& map, const char* key) { return map.find(key) != map.
 const ValueMap* mapOf(const Value& v) { return v.getType() == Value::Type::MAP ? &v.asValueMap() : nullptr; }
 }  // namespace sprite_frame_cache_cpp
 
-using sprite_frame_cache_cpp::get;
-using sprite_frame_cache_cpp::hasKey;
-using sprite_frame_cache_cpp::mapOf;
+namespace sfc = sprite_frame_cache_cpp;
 
 std::vector<int> sheet::splitIntegerList(const std::string& text) {
     std::vector<int> out;
@@ -119,30 +117,30 @@ SpriteFrame* SpriteFrameCache::makeFrame(int format, const ValueMap& d, Texture2
                                          const std::string& name) {
     switch (format) {
         case 0: {
-            const float x = get(d, "x").asFloat(), y = get(d, "y").asFloat();
-            const float w = get(d, "width").asFloat(), h = get(d, "height").asFloat();
-            const float ox = get(d, "offsetX").asFloat(), oy = get(d, "offsetY").asFloat();
-            const int ow = std::abs(get(d, "originalWidth").asInt());
-            const int oh = std::abs(get(d, "originalHeight").asInt());
+            const float x = sfc::get(d, "x").asFloat(), y = sfc::get(d, "y").asFloat();
+            const float w = sfc::get(d, "width").asFloat(), h = sfc::get(d, "height").asFloat();
+            const float ox = sfc::get(d, "offsetX").asFloat(), oy = sfc::get(d, "offsetY").asFloat();
+            const int ow = std::abs(sfc::get(d, "originalWidth").asInt());
+            const int oh = std::abs(sfc::get(d, "originalHeight").asInt());
             return SpriteFrame::createWithTexture(texture, Rect(x, y, w, h), false, Vec2(ox, oy),
                                                   Size(static_cast<float>(ow), static_cast<float>(oh)));
         }
         case 1:
         case 2: {
-            const Rect frame = RectFromString(get(d, "frame").asString());
-            const bool rotated = format == 2 && get(d, "rotated").asBool();
-            const Vec2 offset = PointFromString(get(d, "offset").asString());
-            const Size source = SizeFromString(get(d, "sourceSize").asString());
+            const Rect frame = RectFromString(sfc::get(d, "frame").asString());
+            const bool rotated = format == 2 && sfc::get(d, "rotated").asBool();
+            const Vec2 offset = PointFromString(sfc::get(d, "offset").asString());
+            const Size source = SizeFromString(sfc::get(d, "sourceSize").asString());
             return SpriteFrame::createWithTexture(texture, frame, rotated, offset, source);
         }
         case 3: {
-            const Size spriteSize = SizeFromString(get(d, "spriteSize").asString());
-            const Vec2 offset = PointFromString(get(d, "spriteOffset").asString());
-            const Size source = SizeFromString(get(d, "spriteSourceSize").asString());
-            const Rect textureRect = RectFromString(get(d, "textureRect").asString());
-            const bool rotated = get(d, "textureRotated").asBool();
+            const Size spriteSize = SizeFromString(sfc::get(d, "spriteSize").asString());
+            const Vec2 offset = PointFromString(sfc::get(d, "spriteOffset").asString());
+            const Size source = SizeFromString(sfc::get(d, "spriteSourceSize").asString());
+            const Rect textureRect = RectFromString(sfc::get(d, "textureRect").asString());
+            const bool rotated = sfc::get(d, "textureRotated").asBool();
             if (readAliases) {
-                const Value& aliases = get(d, "aliases");
+                const Value& aliases = sfc::get(d, "aliases");
                 if (aliases.getType() == Value::Type::VECTOR)
                     for (const Value& alias : aliases.asValueVector()) {
                         const std::string aliasName = alias.asString();
@@ -159,13 +157,13 @@ SpriteFrame* SpriteFrameCache::makeFrame(int format, const ValueMap& d, Texture2
 }
 
 void SpriteFrameCache::parseSheetDictionary(const ValueMap& dictionary, Texture2D* texture) {
-    const ValueMap* frames = mapOf(get(dictionary, "frames"));
+    const ValueMap* frames = sfc::mapOf(sfc::get(dictionary, "frames"));
     if (!frames) return;
     int format = 0;
     Size textureSize;
-    if (const ValueMap* meta = mapOf(get(dictionary, "metadata"))) {
-        format = get(*meta, "format").asInt();
-        if (hasKey(*meta, "size")) textureSize = SizeFromString(get(*meta, "size").asString());
+    if (const ValueMap* meta = sfc::mapOf(sfc::get(dictionary, "metadata"))) {
+        format = sfc::get(*meta, "format").asInt();
+        if (sfc::hasKey(*meta, "size")) textureSize = SizeFromString(sfc::get(*meta, "size").asString());
     }
     if (format < 0 || format > 3) {
         log("SpriteFrameCache: sheet format %d is not supported", format);
@@ -180,19 +178,19 @@ void SpriteFrameCache::parseSheetDictionary(const ValueMap& dictionary, Texture2
     for (const auto& entry : *frames) {
         const std::string& name = entry.first;
         if (_spriteFrames.at(name)) continue;
-        const ValueMap* frameDict = mapOf(entry.second);
+        const ValueMap* frameDict = sfc::mapOf(entry.second);
         if (!frameDict) continue;
 
         PolygonInfo mesh;
         bool withMesh = false;
-        if (format == 3 && hasKey(*frameDict, "vertices")) {
-            const Size source = SizeFromString(get(*frameDict, "spriteSourceSize").asString());
+        if (format == 3 && sfc::hasKey(*frameDict, "vertices")) {
+            const Size source = SizeFromString(sfc::get(*frameDict, "spriteSourceSize").asString());
             // A mesh that does not fit its vertices would read outside them
             // when drawn; the whole frame is refused rather than shown wrong.
-            if (!sheet::buildPolygonMesh(textureSize, source,
-                                         sheet::splitIntegerList(get(*frameDict, "vertices").asString()),
-                                         sheet::splitIntegerList(get(*frameDict, "verticesUV").asString()),
-                                         sheet::splitIntegerList(get(*frameDict, "triangles").asString()), mesh, name))
+            if (!sheet::buildPolygonMesh(
+                    textureSize, source, sheet::splitIntegerList(sfc::get(*frameDict, "vertices").asString()),
+                    sheet::splitIntegerList(sfc::get(*frameDict, "verticesUV").asString()),
+                    sheet::splitIntegerList(sfc::get(*frameDict, "triangles").asString()), mesh, name))
                 continue;
             withMesh = true;
         }
@@ -200,8 +198,8 @@ void SpriteFrameCache::parseSheetDictionary(const ValueMap& dictionary, Texture2
         SpriteFrame* frame = makeFrame(format, *frameDict, texture, true, name);
         if (!frame) continue;
         if (withMesh) frame->setPolygonInfo(mesh);
-        if (format == 3 && hasKey(*frameDict, "anchor"))
-            frame->setAnchorPoint(PointFromString(get(*frameDict, "anchor").asString()));
+        if (format == 3 && sfc::hasKey(*frameDict, "anchor"))
+            frame->setAnchorPoint(PointFromString(sfc::get(*frameDict, "anchor").asString()));
 
         if (NinePatchImageParser::isNinePatchImage(name) && texture) {
             if (!sheetImageTried) {
@@ -221,12 +219,12 @@ void SpriteFrameCache::parseSheetDictionary(const ValueMap& dictionary, Texture2
 }
 
 void SpriteFrameCache::reparseSheetDictionary(const ValueMap& dictionary, Texture2D* texture) {
-    const ValueMap* frames = mapOf(get(dictionary, "frames"));
+    const ValueMap* frames = sfc::mapOf(sfc::get(dictionary, "frames"));
     if (!frames) return;
     int format = 0;
-    if (const ValueMap* meta = mapOf(get(dictionary, "metadata"))) format = get(*meta, "format").asInt();
+    if (const ValueMap* meta = sfc::mapOf(sfc::get(dictionary, "metadata"))) format = sfc::get(*meta, "format").asInt();
     for (const auto& entry : *frames) {
-        const ValueMap* frameDict = mapOf(entry.second);
+        const ValueMap* frameDict = sfc::mapOf(entry.second);
         if (!frameDict) continue;
         _spriteFrames.erase(entry.first);
         if (SpriteFrame* frame = makeFrame(format, *frameDict, texture, true, entry.first))
@@ -244,8 +242,8 @@ void SpriteFrameCache::loadSheetTexture(const ValueMap& dictionary, const std::s
         {"RGB888", Texture2D::PixelFormat::RGB888},
     };
     std::string pixelFormatName;
-    if (const ValueMap* meta = mapOf(get(dictionary, "metadata")))
-        if (hasKey(*meta, "pixelFormat")) pixelFormatName = get(*meta, "pixelFormat").asString();
+    if (const ValueMap* meta = sfc::mapOf(sfc::get(dictionary, "metadata")))
+        if (sfc::hasKey(*meta, "pixelFormat")) pixelFormatName = sfc::get(*meta, "pixelFormat").asString();
 
     TextureCache* textureCache = Director::getInstance()->getTextureCache();
     if (!textureCache) return;
@@ -264,8 +262,8 @@ void SpriteFrameCache::loadSheetTexture(const ValueMap& dictionary, const std::s
 
 std::string SpriteFrameCache::texturePathOf(const ValueMap& dictionary, const std::string& plist) const {
     std::string texturePath;
-    if (const ValueMap* meta = mapOf(get(dictionary, "metadata")))
-        texturePath = get(*meta, "textureFileName").asString();
+    if (const ValueMap* meta = sfc::mapOf(sfc::get(dictionary, "metadata")))
+        texturePath = sfc::get(*meta, "textureFileName").asString();
     if (!texturePath.empty()) return FileUtils::getInstance()->fullPathFromRelativeFile(texturePath, plist);
     texturePath = plist;
     const size_t dot = texturePath.find_last_of('.');
@@ -356,7 +354,7 @@ void SpriteFrameCache::removeSpriteFrameByName(const std::string& name) {
 }
 
 void SpriteFrameCache::removeFramesOfDictionary(const ValueMap& dictionary) {
-    const ValueMap* frames = mapOf(get(dictionary, "frames"));
+    const ValueMap* frames = sfc::mapOf(sfc::get(dictionary, "frames"));
     if (!frames) return;
     std::vector<std::string> names;
     for (const auto& entry : *frames)

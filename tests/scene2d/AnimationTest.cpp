@@ -105,20 +105,20 @@ TEST_F(AnimationTest, MissingFilesAndOtherFormatsAddNothing) {
     EXPECT_TRUE(logs.contains("AnimationCache::addAnimationsWithFile error:none.plist not exist!"));
 
     ValueMap props;
-    props["format"] = Value(3);
+    props.emplace("format", Value(3));
     ValueVector sheets;
     sheets.push_back(Value("sheet_v2.plist"));
-    props["spritesheets"] = Value(sheets);
+    props.emplace("spritesheets", Value(sheets));
     ValueMap anim;
     ValueVector names;
     names.push_back(Value("whole.png"));
-    anim["frames"] = Value(names);
-    anim["delay"] = Value(0.1f);
+    anim.emplace("frames", Value(names));
+    anim.emplace("delay", Value(0.1f));
     ValueMap animations;
-    animations["x"] = Value(anim);
+    animations.emplace("x", Value(anim));
     ValueMap root;
-    root["properties"] = Value(props);
-    root["animations"] = Value(animations);
+    root.emplace("properties", Value(props));
+    root.emplace("animations", Value(animations));
     cache->addAnimationsWithDictionary(root, test::fixturePath("sprites/anim_v2.plist"));
     EXPECT_NE(SpriteFrameCache::getInstance()->getSpriteFrameByName("whole.png"), nullptr);
     EXPECT_EQ(cache->getAnimation("x"), nullptr);
