@@ -16,6 +16,7 @@
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
 #include "platform/GL.h"
+#include "scene2d/DrawingPrimitives.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
@@ -363,6 +364,7 @@ void Director::reset() {
     FileUtils::destroyInstance();
     Decrypt::destroyInstance();
     UserDefault::destroyInstance();
+    DrawPrimitives::releaseProgram();
     GLProgramStateCache::destroyInstance();
     GLProgramCache::destroyInstance();
 
