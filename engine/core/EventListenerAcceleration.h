@@ -14,10 +14,13 @@ public:
     EventListenerAcceleration* clone() override;
     bool checkAvailable() override;
 
-protected:
+public:
+    // Public for the script bindings, which construct and initialise
+    // listeners in two steps.
     EventListenerAcceleration() = default;
     bool init(const std::function<void(Acceleration*, Event*)>& callback);
 
+protected:
     std::function<void(Acceleration*, Event*)> onAccelerationEvent;
 };
 

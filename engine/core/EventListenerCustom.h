@@ -12,10 +12,13 @@ public:
     bool checkAvailable() override;
     EventListenerCustom* clone() override;
 
-protected:
+public:
+    // Public for the script bindings, which construct and initialise
+    // listeners in two steps.
     EventListenerCustom() = default;
     bool init(const ListenerID& listenerId, const std::function<void(EventCustom*)>& callback);
 
+protected:
     std::function<void(EventCustom*)> _onCustomEvent;
 };
 

@@ -17,7 +17,9 @@ public:
     // (widget losing focus, widget getting focus); either may be null.
     std::function<void(ui::Widget*, ui::Widget*)> onFocusChanged;
 
-protected:
+public:
+    // Public for the script bindings, which construct and initialise
+    // listeners in two steps.
     EventListenerFocus() = default;
     bool init();
 };

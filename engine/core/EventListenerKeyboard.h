@@ -16,7 +16,9 @@ public:
     std::function<void(EventKeyboard::KeyCode, Event*)> onKeyPressed;
     std::function<void(EventKeyboard::KeyCode, Event*)> onKeyReleased;
 
-protected:
+public:
+    // Public for the script bindings, which construct and initialise
+    // listeners in two steps.
     EventListenerKeyboard() = default;
     bool init();
 };

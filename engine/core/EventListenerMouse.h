@@ -18,7 +18,9 @@ public:
     std::function<void(EventMouse*)> onMouseMove;
     std::function<void(EventMouse*)> onMouseScroll;
 
-protected:
+public:
+    // Public for the script bindings, which construct and initialise
+    // listeners in two steps.
     EventListenerMouse() = default;
     bool init();
 };

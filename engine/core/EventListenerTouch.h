@@ -31,10 +31,13 @@ public:
     ccTouchCallback onTouchEnded;
     ccTouchCallback onTouchCancelled;
 
-protected:
+public:
+    // Public for the script bindings, which construct and initialise
+    // listeners in two steps.
     EventListenerTouchOneByOne();
     bool init();
 
+protected:
     // Compared by identity, not retained.
     std::vector<Touch*> _claimedTouches;
     bool _needSwallow;
@@ -60,10 +63,13 @@ public:
     ccTouchesCallback onTouchesEnded;
     ccTouchesCallback onTouchesCancelled;
 
-protected:
+public:
+    // Public for the script bindings, which construct and initialise
+    // listeners in two steps.
     EventListenerTouchAllAtOnce();
     bool init();
 
+protected:
     friend class EventDispatcher;
 };
 

@@ -4,9 +4,6 @@
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 int tolua_opengl_open(lua_State*) { return 0; }
-int register_all_cairn_manual(lua_State*) { return 0; }
-int register_all_cairn_module_manual(lua_State*) { return 0; }
-int register_all_cairn_math_manual(lua_State*) { return 0; }
 int register_all_cairn_experimental(lua_State*) { return 0; }
 int register_all_cairn_experimental_manual(lua_State*) { return 0; }
 int register_glnode_manual(lua_State*) { return 0; }
@@ -14,7 +11,6 @@ int register_all_cairn_physics(lua_State*) { return 0; }
 int register_all_cairn_physics_manual(lua_State*) { return 0; }
 int register_all_cairn_deprecated(lua_State*) { return 0; }
 int register_all_cairn_manual_deprecated(lua_State*) { return 0; }
-int tolua_script_handler_mgr_open(lua_State*) { return 0; }
 int register_tdga_account_stub(lua_State*) { return 0; }
 int register_tdga_mission_stub(lua_State*) { return 0; }
 int lua_module_register(lua_State*) { return 1; }

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/Ref.h"
 #include "core/ScriptSupport.h"
 
 namespace cairn {
@@ -26,6 +27,10 @@ void ScriptHandlerMgr::addObjectHandler(void* object, int handler, HandlerType h
     if (!object) return;
     removeObjectHandler(object, handlerType);
     _mapObjectHandlers[object].emplace_back(handlerType, handler);
+}
+
+void ScriptHandlerMgr::followObject(Ref* object) {
+    if (object && object->_luaID == 0) object->_luaID = static_cast<int>(object->_ID);
 }
 
 void ScriptHandlerMgr::removeObjectHandler(void* object, HandlerType handlerType) {

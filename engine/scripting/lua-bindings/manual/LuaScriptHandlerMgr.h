@@ -3,8 +3,11 @@
 // to handler id. The registry owns the ids stored in it and releases them
 // through the script engine.
 #include <map>
+#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "core/Ref.h"
 
 namespace cairn {
 
@@ -86,13 +89,31 @@ public:
     virtual ~ScriptHandlerMgr() = default;
 
     void addObjectHandler(void* object, int handler, HandlerType handlerType);
+    // Engine objects: the object is also marked for the script engine, so
+    // that its handlers are released when it dies even if it never reached
+    // Lua (its address may be reused by an object that must not inherit
+    // them).
+    template <class T, std::enable_if_t<std::is_base_of<Ref, T>::value, int> = 0>
+    void addObjectHandler(T* object, int handler, HandlerType handlerType) {
+        followObject(object);
+        addObjectHandler(static_cast<void*>(object), handler, handlerType);
+    }
     void removeObjectHandler(void* object, HandlerType handlerType);
     int getObjectHandler(void* object, HandlerType handlerType);
     void removeObjectAllHandlers(void* object);
     HandlerType addCustomHandler(void* object, int handler);
+    template <class T, std::enable_if_t<std::is_base_of<Ref, T>::value, int> = 0>
+    HandlerType addCustomHandler(T* object, int handler) {
+        followObject(object);
+        return addCustomHandler(static_cast<void*>(object), handler);
+    }
 
 private:
     ScriptHandlerMgr() = default;
+    // A dying Ref reaches the script engine (and so this registry) only when
+    // it has a Lua id: objects given handlers without having been pushed
+    // take one here.
+    static void followObject(Ref* object);
     std::map<void*, VecHandlerPairs> _mapObjectHandlers;
 };
 

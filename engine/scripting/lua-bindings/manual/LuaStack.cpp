@@ -64,6 +64,29 @@ std::string luaStackPrintLine(lua_State* L) {
     return line;
 }
 
+// Message handler of every call from native code into Lua: the scripts'
+// global __G__TRACKBACK__ sees the error first (its result becomes the error
+// value), then the message and the Lua traceback go to the log, so that an
+// error in a handler is never lost, whatever the scripts' function does.
+int luaStackMessageHandler(lua_State* L) {
+    const char* message = lua_tostring(L, 1);
+    std::string text = message ? message : "(error object is not a string)";
+    luaL_traceback(L, L, nullptr, 1);
+    std::string trace = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+    lua_getglobal(L, "__G__TRACKBACK__");
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        if (lua_pcall(L, 1, 1, 0) == 0) lua_replace(L, 1);
+        else lua_pop(L, 1);
+    } else {
+        lua_pop(L, 1);
+    }
+    cairn::log("[LUA ERROR] %s\n%s", text.c_str(), trace.c_str());
+    lua_settop(L, 1);
+    return 1;
+}
+
 }  // namespace
 
 int lua_print(lua_State* L) {
@@ -339,20 +362,17 @@ int LuaStack::executeFunction(int numArgs) {
         return 0;
     }
 
-    int traceback = 0;
-    lua_getglobal(_state, "__G__TRACKBACK__");
-    if (!lua_isfunction(_state, -1)) {
-        lua_pop(_state, 1);
-    } else {
-        lua_insert(_state, functionIndex - 1);
-        traceback = functionIndex - 1;
-    }
+    // The message handler reports the error (the scripts' own
+    // __G__TRACKBACK__ first) and logs it with the Lua traceback.
+    lua_pushcfunction(_state, luaStackMessageHandler);
+    lua_insert(_state, functionIndex - 1);
+    int traceback = functionIndex - 1;
 
     ++_callDepth;
     int error = lua_pcall(_state, numArgs, 1, traceback);
     --_callDepth;
     if (error) {
-        lua_pop(_state, traceback == 0 ? 1 : 2);
+        lua_pop(_state, 2);
         return 0;
     }
 
@@ -361,8 +381,7 @@ int LuaStack::executeFunction(int numArgs) {
         ret = static_cast<int>(lua_tointeger(_state, -1));
     else if (lua_isboolean(_state, -1))
         ret = lua_toboolean(_state, -1) ? 1 : 0;
-    lua_pop(_state, 1);
-    if (traceback) lua_pop(_state, 1);
+    lua_pop(_state, 2);  // the result and the message handler
     return ret;
 }
 
@@ -389,20 +408,17 @@ bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResul
         lua_settop(_state, top);
         return false;
     }
-    int traceback = 0;
-    lua_getglobal(_state, "__G__TRACKBACK__");
-    if (!lua_isfunction(_state, -1)) {
-        lua_pop(_state, 1);
-    } else {
-        lua_insert(_state, functionIndex - 1);
-        traceback = functionIndex - 1;
-    }
+    // The message handler reports the error (the scripts' own
+    // __G__TRACKBACK__ first) and logs it with the Lua traceback.
+    lua_pushcfunction(_state, luaStackMessageHandler);
+    lua_insert(_state, functionIndex - 1);
+    int traceback = functionIndex - 1;
 
     ++_callDepth;
     int error = lua_pcall(_state, numArgs, numResults, traceback);
     --_callDepth;
     if (error) {
-        lua_pop(_state, traceback == 0 ? 1 : 2);
+        lua_pop(_state, 2);
         lua_settop(_state, top);
         return false;
     }
@@ -431,7 +447,7 @@ bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResul
         }
         lua_pop(_state, 1);
     }
-    if (traceback) lua_pop(_state, 1);
+    lua_pop(_state, 1);
     lua_settop(_state, top);
     return true;
 }
@@ -445,24 +461,21 @@ bool LuaStack::executeFunctionWithResults(int handler, int numArgs, int numResul
         lua_pop(_state, numArgs + 1);
         return false;
     }
-    int traceback = 0;
-    lua_getglobal(_state, "__G__TRACKBACK__");
-    if (!lua_isfunction(_state, -1)) {
-        lua_pop(_state, 1);
-    } else {
-        lua_insert(_state, functionIndex - 1);
-        traceback = functionIndex - 1;
-    }
+    // The message handler reports the error (the scripts' own
+    // __G__TRACKBACK__ first) and logs it with the Lua traceback.
+    lua_pushcfunction(_state, luaStackMessageHandler);
+    lua_insert(_state, functionIndex - 1);
+    int traceback = functionIndex - 1;
 
     ++_callDepth;
     int error = lua_pcall(_state, numArgs, numResults, traceback);
     --_callDepth;
     if (error) {
-        lua_pop(_state, traceback == 0 ? 1 : 2);
+        lua_pop(_state, 2);
         return false;
     }
     if (numResults >= 1 && func) func(_state, numResults);
-    if (traceback) lua_pop(_state, 1);
+    lua_pop(_state, 1);
     return true;
 }
 

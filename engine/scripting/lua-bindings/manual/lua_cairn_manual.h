@@ -1,0 +1,57 @@
+#pragma once
+// The hand-written functions that register_all_cairn_manual installs into
+// the class tables of module "cc", grouped by the file that defines them.
+struct lua_State;
+
+// lua_cairn_node_script_manual.cpp: node handlers, Lua updates, positions,
+// child enumeration; the Scheduler's script timers.
+int lua_cairn_Node_registerScriptHandler(lua_State* L);
+int lua_cairn_Node_unregisterScriptHandler(lua_State* L);
+int lua_cairn_Node_scheduleUpdateWithPriorityLua(lua_State* L);
+int lua_cairn_Node_unscheduleUpdate(lua_State* L);
+int lua_cairn_Node_getPosition(lua_State* L);
+int lua_cairn_Node_enumerateChildren(lua_State* L);
+int lua_cairn_Scheduler_scheduleScriptFunc(lua_State* L);
+int lua_cairn_Scheduler_unscheduleScriptEntry(lua_State* L);
+
+// lua_cairn_layer_manual.cpp: the layer's touch, keypad and accelerometer
+// settings and handlers.
+int lua_cairn_Layer_registerScriptTouchHandler(lua_State* L);
+int lua_cairn_Layer_unregisterScriptTouchHandler(lua_State* L);
+int lua_cairn_Layer_registerScriptKeypadHandler(lua_State* L);
+int lua_cairn_Layer_unregisterScriptKeypadHandler(lua_State* L);
+int lua_cairn_Layer_registerScriptAccelerateHandler(lua_State* L);
+int lua_cairn_Layer_unregisterScriptAccelerateHandler(lua_State* L);
+int lua_cairn_Layer_setTouchEnabled(lua_State* L);
+int lua_cairn_Layer_isTouchEnabled(lua_State* L);
+int lua_cairn_Layer_setTouchMode(lua_State* L);
+int lua_cairn_Layer_getTouchMode(lua_State* L);
+int lua_cairn_Layer_setSwallowsTouches(lua_State* L);
+int lua_cairn_Layer_isSwallowsTouches(lua_State* L);
+int lua_cairn_Layer_setKeyboardEnabled(lua_State* L);
+int lua_cairn_Layer_isKeyboardEnabled(lua_State* L);
+int lua_cairn_Layer_setAccelerometerEnabled(lua_State* L);
+int lua_cairn_Layer_isAccelerometerEnabled(lua_State* L);
+int lua_cairn_Layer_setAccelerometerInterval(lua_State* L);
+
+// lua_cairn_event_manual.cpp: listeners with Lua handlers.
+int tolua_cairn_EventListenerKeyboard_create(lua_State* L);
+int tolua_cairn_EventListenerKeyboard_registerScriptHandler(lua_State* L);
+int tolua_cairn_EventListenerKeyboard_clone(lua_State* L);
+int tolua_cairn_EventListenerTouchOneByOne_create(lua_State* L);
+int tolua_cairn_EventListenerTouchOneByOne_registerScriptHandler(lua_State* L);
+int tolua_cairn_EventListenerTouchOneByOne_clone(lua_State* L);
+int tolua_cairn_EventListenerTouchAllAtOnce_create(lua_State* L);
+int tolua_cairn_EventListenerTouchAllAtOnce_registerScriptHandler(lua_State* L);
+int tolua_cairn_EventListenerTouchAllAtOnce_clone(lua_State* L);
+int tolua_cairn_EventListenerMouse_create(lua_State* L);
+int tolua_cairn_EventListenerMouse_registerScriptHandler(lua_State* L);
+int tolua_cairn_EventListenerMouse_clone(lua_State* L);
+int tolua_cairn_EventListenerCustom_create(lua_State* L);
+int tolua_cairn_EventListenerAcceleration_create(lua_State* L);
+
+// lua_cairn_properties_manual.cpp: the user-defaults singleton.
+int lua_cairn_UserDefault_getInstance(lua_State* L);
+
+// lua_cairn_scheduler_manual.cpp: collector of task pools made by Lua.
+int lua_cairn_AsyncTaskPool_collect(lua_State* L);

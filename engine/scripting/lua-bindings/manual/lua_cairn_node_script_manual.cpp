@@ -1,0 +1,119 @@
+// Node functions that take Lua handlers or return several values, and the
+// Scheduler's script timers.
+#include "core/Scheduler.h"
+#include "scene2d/Node.h"
+#include "scripting/lua-bindings/manual/LuaBindingFamily.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/lua_cairn_manual.h"
+
+using cairn::Node;
+using cairn::ScriptHandlerMgr;
+namespace manual = cairn::manual;
+
+int lua_cairn_Node_registerScriptHandler(lua_State* L) {
+    if (!L) return 0;
+    int argc = lua_gettop(L) - 1;
+    if (argc != 1) return luaL_error(L, manual::kWrongCount, "cc.Node:registerScriptHandler", argc, 1);
+    auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_registerScriptHandler");
+    int handler = toluafix_ref_function(L, 2, 0);
+    ScriptHandlerMgr::getInstance()->addObjectHandler(node, handler, ScriptHandlerMgr::HandlerType::NODE);
+    return 0;
+}
+
+int lua_cairn_Node_unregisterScriptHandler(lua_State* L) {
+    if (!L) return 0;
+    int argc = lua_gettop(L) - 1;
+    if (argc != 0) return luaL_error(L, manual::kWrongCount, "cc.Node:unregisterScriptHandler", argc, 0);
+    auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_unregisterScriptHandler");
+    ScriptHandlerMgr::getInstance()->removeObjectHandler(node, ScriptHandlerMgr::HandlerType::NODE);
+    return 0;
+}
+
+int lua_cairn_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
+    if (!L) return 0;
+    int argc = lua_gettop(L) - 1;
+    if (argc != 2) return luaL_error(L, manual::kWrongCount, "cc.Node:scheduleUpdateWithPriorityLua", argc, 2);
+    auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_scheduleUpdateWithPriorityLua");
+    int priority = 0;
+    if (!luaval_to_int32(L, 3, &priority, "cc.Node:scheduleUpdateWithPriorityLua")) return 0;
+    // The handler belongs to the node from here on.
+    node->scheduleUpdateWithPriorityLua(toluafix_ref_function(L, 2, 0), priority);
+    return 0;
+}
+
+int lua_cairn_Node_unscheduleUpdate(lua_State* L) {
+    if (!L) return 0;
+    int argc = lua_gettop(L) - 1;
+    if (argc != 0) return luaL_error(L, manual::kWrongCount, "cc.Node:unscheduleUpdate", argc, 0);
+    cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_unscheduleUpdate")->unscheduleUpdate();
+    return 0;
+}
+
+// Two numbers, never a table, whatever the script passes (at most two).
+int lua_cairn_Node_getPosition(lua_State* L) {
+    if (!L) return 0;
+    int argc = lua_gettop(L) - 1;
+    if (argc > 2)
+        return luaL_error(L, "%s function in Node has wrong number of arguments: %d, was expecting %d\n",
+                          "cc.Node:getPosition", argc, 0);
+    auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_getPosition");
+    float x = static_cast<float>(tolua_tonumber(L, 2, 0));
+    float y = static_cast<float>(tolua_tonumber(L, 3, 0));
+    node->getPosition(&x, &y);
+    tolua_pushnumber(L, x);
+    tolua_pushnumber(L, y);
+    return 2;
+}
+
+// The handler lives for this call only. Each Lua call empties the Lua stack
+// of this function, so the node is kept in the registry to be returned.
+int lua_cairn_Node_enumerateChildren(lua_State* L) {
+    if (!L) return 0;
+    int argc = lua_gettop(L) - 1;
+    if (argc != 2)
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n", "enumerateChildren", argc, 2);
+    auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_enumerateChildren");
+    std::string name = cairn::manual::toString(L, 2);
+    int handler = toluafix_ref_function(L, 3, 0);
+    lua_pushvalue(L, 1);
+    int selfRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (cairn::LuaEngine* engine = manual::currentLuaEngine()) {
+        cairn::LuaStack* stack = engine->getLuaStack();
+        node->enumerateChildren(name, [stack, handler](Node* child) {
+            stack->pushObject(child, "cc.Node");
+            return stack->executeFunctionByHandler(handler, 1) != 0;
+        });
+    }
+    manual::releaseHandler(handler);
+    lua_settop(L, 0);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, selfRef);
+    luaL_unref(L, LUA_REGISTRYINDEX, selfRef);
+    return 1;
+}
+
+int lua_cairn_Scheduler_scheduleScriptFunc(lua_State* L) {
+    if (!L) return 0;
+    int argc = lua_gettop(L) - 1;
+    if (argc != 3) return luaL_error(L, manual::kWrongCount, "cc.Scheduler:scheduleScriptFunc", argc, 3);
+    auto* scheduler =
+        cairn::bindings::self<cairn::Scheduler>(L, "cc.Scheduler", "lua_cairn_Scheduler_scheduleScriptFunc");
+    int handler = toluafix_ref_function(L, 2, 0);
+    float interval = static_cast<float>(tolua_tonumber(L, 3, 0));
+    bool paused = tolua_toboolean(L, 4, 0) != 0;
+    // The schedule entry owns the handler from here on.
+    unsigned int id = scheduler->scheduleScriptFunc(static_cast<unsigned int>(handler), interval, paused);
+    tolua_pushnumber(L, static_cast<lua_Number>(id));
+    return 1;
+}
+
+int lua_cairn_Scheduler_unscheduleScriptEntry(lua_State* L) {
+    if (!L) return 0;
+    int argc = lua_gettop(L) - 1;
+    if (argc != 1) return luaL_error(L, manual::kWrongCount, "cc.Scheduler:unscheduleScriptEntry", argc, 1);
+    auto* scheduler =
+        cairn::bindings::self<cairn::Scheduler>(L, "cc.Scheduler", "lua_cairn_Scheduler_unscheduleScriptEntry");
+    scheduler->unscheduleScriptEntry(manual::toUnsigned(tolua_tonumber(L, 2, 0)));
+    return 0;
+}
