@@ -11,6 +11,7 @@
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
+#include "renderer/PrimitiveCommand.h"
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/ccGLStateCache.h"
@@ -314,6 +315,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
             break;
         case RenderCommand::Type::PRIMITIVE:
             flush();
+            static_cast<PrimitiveCommand*>(command)->execute();
             break;
         default:
             break;
