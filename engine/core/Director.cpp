@@ -8,6 +8,7 @@
 #include "core/Configuration.h"
 #include "core/Console.h"
 #include "core/EventCustom.h"
+#include "core/Log.h"
 #include "core/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
@@ -16,7 +17,9 @@
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
 #include "platform/GL.h"
+#include "scene2d/AnimationCache.h"
 #include "scene2d/DrawingPrimitives.h"
+#include "scene2d/SpriteFrameCache.h"
 #include "platform/Application.h"
 #include "platform/GLView.h"
 #include "platform/Image.h"
@@ -320,7 +323,16 @@ void Director::resume() {
     setNextDeltaTimeZero(true);
 }
 
-void Director::purgeCachedData() { FileUtils::getInstance()->purgeCachedEntries(); }
+void Director::purgeCachedData() {
+    if (s_SharedDirector && s_SharedDirector->getOpenGLView()) {
+        SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
+        if (_textureCache) {
+            _textureCache->removeUnusedTextures();
+            cairn::log("%s\n", _textureCache->getCachedTextureInfo().c_str());
+        }
+    }
+    FileUtils::getInstance()->purgeCachedEntries();
+}
 
 void Director::end() { _purgeDirectorInNextLoop = true; }
 
@@ -365,6 +377,8 @@ void Director::reset() {
     Decrypt::destroyInstance();
     UserDefault::destroyInstance();
     DrawPrimitives::releaseProgram();
+    AnimationCache::destroyInstance();
+    SpriteFrameCache::destroyInstance();
     GLProgramStateCache::destroyInstance();
     GLProgramCache::destroyInstance();
 
