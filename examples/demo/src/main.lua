@@ -1,21 +1,109 @@
--- The demo bundle's entry script. It uses what the bindings reach so far
--- and grows as more of the engine becomes reachable from Lua.
+-- The demo bundle's entry script: a small scene built from the bindings of
+-- layers, sprites of our own sheet (res/sheet.png and res/sheet.plist, made
+-- by res/make_sheet.py), a sprite batch, a clipped region and a draw node.
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
-local function buildScene()
-    if not (cc and cc.Director and cc.Scene) then
-        release_print("cairn demo: the scene classes are not bound yet")
-        return
+local W, H = 320, 568
+
+local function colour(r, g, b, a)
+    return {r = r, g = g, b = b, a = a or 255}
+end
+
+local function fcolour(r, g, b, a)
+    return {r = r, g = g, b = b, a = a or 1}
+end
+
+-- Four shapes of the sheet in a row; each one shows a different setter.
+local function addShapes(parent, y)
+    local names = {"disc.png", "square.png", "triangle.png", "ring.png"}
+    for i, name in ipairs(names) do
+        local s = cc.Sprite:createWithSpriteFrameName(name)
+        s:setPosition(W * i / 5, y)
+        parent:addChild(s)
     end
+    parent:getChildren()[2]:setRotation(30)
+    parent:getChildren()[3]:setFlippedY(true)
+    parent:getChildren()[4]:setScale(1.5)
+end
+
+-- A row of small discs drawn as one batch.
+local function addBatch(parent, y)
+    local batch = cc.SpriteBatchNode:create("res/sheet.png", 8)
+    for i = 1, 8 do
+        local s = cc.Sprite:createWithSpriteFrameName(i % 2 == 1 and "disc.png" or "ring.png")
+        s:setScale(0.6)
+        s:setPosition(W * i / 9, y)
+        batch:addChild(s)
+    end
+    parent:addChild(batch)
+end
+
+-- Diagonal stripes seen through a round stencil, framed by a drawn ring.
+local function addClippedRegion(parent, cx, cy, radius)
+    local stencil = cc.DrawNode:create()
+    stencil:drawSolidCircle({x = 0, y = 0}, radius, 0, 48, fcolour(1, 1, 1))
+    local clip = cc.ClippingNode:create(stencil)
+    clip:setPosition(cx, cy)
+
+    local stripes = cc.DrawNode:create()
+    for i = -6, 6 do
+        local x = i * 24
+        local c = i % 2 == 0 and fcolour(0.98, 0.62, 0.2) or fcolour(0.95, 0.95, 0.85)
+        stripes:drawTriangle({x = x - radius, y = -radius}, {x = x - radius + 24, y = -radius},
+            {x = x + radius + 24, y = radius}, c)
+        stripes:drawTriangle({x = x - radius, y = -radius}, {x = x + radius + 24, y = radius},
+            {x = x + radius, y = radius}, c)
+    end
+    clip:addChild(stripes)
+
+    -- A sprite half inside the stencil: only its inner half shows.
+    local disc = cc.Sprite:createWithSpriteFrameName("disc.png")
+    disc:setScale(2)
+    disc:setPosition(radius * 0.8, 0)
+    clip:addChild(disc)
+    parent:addChild(clip)
+
+    local frame = cc.DrawNode:create(3)
+    frame:drawCircle({x = cx, y = cy}, radius + 4, 0, 48, false, fcolour(1, 1, 1))
+    parent:addChild(frame)
+end
+
+-- Lines, a rectangle, dots, a fat segment and a curve.
+local function addDrawing(parent)
+    local d = cc.DrawNode:create()
+    d:drawRect({x = 12, y = 12}, {x = W - 12, y = H - 12}, fcolour(1, 1, 1, 0.8))
+    d:drawLine({x = 12, y = 140}, {x = W - 12, y = 140}, fcolour(0.6, 0.8, 1))
+    for i = 1, 7 do
+        d:drawDot({x = W * i / 8, y = 40}, 3 + i, fcolour(i / 7, 1 - i / 7, 0.5))
+    end
+    d:drawSegment({x = 40, y = 90}, {x = W - 40, y = 110}, 5, fcolour(0.3, 0.9, 0.6))
+    d:drawQuadBezier({x = 30, y = 60}, {x = W / 2, y = 130}, {x = W - 30, y = 60}, 24, fcolour(1, 0.9, 0.3))
+    parent:addChild(d)
+end
+
+local function buildScene()
     local director = cc.Director:getInstance()
     local view = director:getOpenGLView()
     -- Laid out for a 320 x 568 portrait screen, whole on any surface.
-    view:setDesignResolutionSize(320, 568, 2)
-    -- A deep blue background until sprites and labels are reachable.
-    director:setClearColor({r = 0.15, g = 0.35, b = 0.62, a = 1.0})
+    view:setDesignResolutionSize(W, H, 2)
+    director:setClearColor(fcolour(0, 0, 0))
+
+    cc.SpriteFrameCache:getInstance():addSpriteFrames("res/sheet.plist")
 
     local scene = cc.Scene:create()
+    scene:addChild(cc.LayerColor:create(colour(38, 89, 158), W, H))
+    local band = cc.LayerGradient:create(colour(20, 40, 90), colour(90, 160, 220), {x = 0, y = 1})
+    band:changeWidthAndHeight(W, 120)
+    band:setPosition(0, H - 120)
+    scene:addChild(band)
+
+    local shapes = cc.Node:create()
+    scene:addChild(shapes)
+    addShapes(shapes, H - 60)
+    addBatch(scene, H - 160)
+    addClippedRegion(scene, W / 2, 260, 90)
+    addDrawing(scene)
     director:runWithScene(scene)
 end
 
