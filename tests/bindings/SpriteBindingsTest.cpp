@@ -9,7 +9,6 @@
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
-#include "scripting/lua-bindings/manual/lua_cairn_sprite_manual.h"
 #include "support/TestSupport.h"
 
 namespace cairn {
@@ -185,7 +184,6 @@ TEST_F(SpriteBindingsTest, BatchNodesHoldTheirSprites) {
 }
 
 TEST_F(SpriteBindingsTest, PolygonOutlinesBelongToLua) {
-    register_cairn_polygoninfo_fields(L);
     ASSERT_EQ(run("info = cc.AutoPolygon:generatePolygon(dir .. 'disc.png')"), "");
     EXPECT_EQ(eval("", "tolua.type(info) .. ' ' .. tostring(info:getTrianglesCount() > 2)"), "cc.PolygonInfo true");
     EXPECT_EQ(eval("", "info.rect.width .. ' ' .. info:getRect().height"), "32 32");

@@ -5,6 +5,7 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/lua_cairn_manual.h"
+#include "scripting/lua-bindings/manual/lua_cairn_sprite_manual.h"
 
 int register_all_cairn_manual(lua_State* L) {
     if (!L) return 0;
@@ -73,5 +74,8 @@ int register_all_cairn_manual(lua_State* L) {
     installFunctions(L, "cc.EventListenerAcceleration", {{"create", tolua_cairn_EventListenerAcceleration_create}});
     // Pools made by "new" belong to Lua: their collector joins the workers.
     installFunctions(L, "cc.AsyncTaskPool", {{".collector", lua_cairn_AsyncTaskPool_collect}});
+    // The polygon record's "rect" and "filename" fields (its functions and
+    // those of the sprite and shader classes come with their tables).
+    register_cairn_polygoninfo_fields(L);
     return 0;
 }
