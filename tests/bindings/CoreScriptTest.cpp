@@ -22,15 +22,19 @@ TEST_F(CoreScriptTest, NodePositionAndEnumeration) {
         back = root:enumerateChildren('even', function(n) seen[#seen + 1] = n:getTag() return n:getTag() == 2 end)
     )"),
               "");
-    EXPECT_EQ(eval("", "select('#', root:getPosition()) .. ' ' .. table.concat({root:getPosition(1, 2)}, ',')"), "2 3,4");
+    EXPECT_EQ(eval("", "select('#', root:getPosition()) .. ' ' .. table.concat({root:getPosition(1, 2)}, ',')"),
+              "2 3,4");
     EXPECT_EQ(run("root:getPosition(1, 2, 3)"),
               "cc.Node:getPosition function in Node has wrong number of arguments: 3, was expecting 0\n");
-    EXPECT_EQ(eval("", "table.concat(seen, ',') .. ' ' .. tostring(back == root)"), "2 true") << "stops at the first true";
-    EXPECT_EQ(run("root:enumerateChildren('x')"), "enumerateChildren has wrong number of arguments: 1, was expecting 2 \n");
+    EXPECT_EQ(eval("", "table.concat(seen, ',') .. ' ' .. tostring(back == root)"), "2 true")
+        << "stops at the first true";
+    EXPECT_EQ(run("root:enumerateChildren('x')"),
+              "enumerateChildren has wrong number of arguments: 1, was expecting 2 \n");
     EXPECT_EQ(run("root:registerScriptHandler()"),
               "cc.Node:registerScriptHandler has wrong number of arguments: 0, was expecting 1\n");
-    EXPECT_EQ(eval("", "#cc.utils:findChildren(root, 'odd') .. #cc.utils:findChildren(root, 'none') .. "
-                       "cc.utils.findChild(root, 'even'):getTag()"),
+    EXPECT_EQ(eval("",
+                   "#cc.utils:findChildren(root, 'odd') .. #cc.utils:findChildren(root, 'none') .. "
+                   "cc.utils.findChild(root, 'even'):getTag()"),
               "202");
     EXPECT_EQ(eval("", "#cc.utils:findChildren(nil, 'odd')"), "0") << "a missing node has no children";
 }
@@ -46,7 +50,8 @@ TEST_F(CoreScriptTest, EventsBuiltByScripts) {
          "cc.EventCustom:EventCustom has wrong number of arguments: 0, was expecting 1 \n"},
         {"cc.EventListenerKeyboard:new():checkAvailable()", "false"},
         {"cc.EventListenerKeyboard:new():init()", "true"},
-        {"(function() local l = cc.EventListenerMouse:create(); l:setEnabled(false); return l:isEnabled() end)()", "false"},
+        {"(function() local l = cc.EventListenerMouse:create(); l:setEnabled(false); return l:isEnabled() end)()",
+         "false"},
         {"(function() local e = cc.EventMouse:new(1) local p = e:getLocationInView() "
          "return e:getMouseButton() .. e:getCursorX() .. e:getScrollY() .. p.x .. p.y end)()",
          "-10000"},
@@ -54,10 +59,12 @@ TEST_F(CoreScriptTest, EventsBuiltByScripts) {
          "local a, b, c = e:getLocationInView(), e:getStartLocationInView(), e:getPreviousLocationInView() "
          "return e:getCursorX() .. e:getCursorY() .. a.x .. a.y .. b.x .. b.y .. c.x .. c.y end)()",
          "34341212"},
-        {"(function() local e = cc.EventController:new(0, nil, true) return e:getKeyCode() .. tostring(e:isConnected()) end)()",
+        {"(function() local e = cc.EventController:new(0, nil, true) return e:getKeyCode() .. "
+         "tostring(e:isConnected()) end)()",
          "0true"},
         {"tostring(cc.EventController:new(0, nil, nil):isConnected())", "false"},
-        {"(function() local e = cc.EventController:new(0, nil, 7) return e:getKeyCode() .. tostring(e:isConnected()) end)()",
+        {"(function() local e = cc.EventController:new(0, nil, 7) return e:getKeyCode() .. tostring(e:isConnected()) "
+         "end)()",
          "7true"},
         {"select(2, pcall(cc.EventController.new, cc.EventController, 0, nil, 'a'))",
          "cc.EventController:EventController has wrong number of arguments: 3, was expecting 3 \n"},
@@ -82,7 +89,8 @@ TEST_F(CoreScriptTest, DispatcherFromLua) {
     // A listener from addCustomEventListener has no callback: never registered.
     EXPECT_EQ(eval("called = false; c = d:addCustomEventListener('quiet', function() called = true end)",
                    "tolua.type(c) .. tostring(d:hasEventListener('quiet'))"),
-              "cc.EventListenerCustom" "false");
+              "cc.EventListenerCustom"
+              "false");
     ASSERT_EQ(run("d:dispatchCustomEvent('quiet')"), "");
     EXPECT_EQ(eval("", "called"), "false");
 
@@ -127,9 +135,10 @@ TEST_F(CoreScriptTest, TaskPoolFromLua) {
          "cc.AsyncTaskPool:enqueue has wrong number of arguments: 4, was expecting 4 \n"},
         {"cc.AsyncTaskPool:getInstance():enqueue('x', print)",
          "cc.AsyncTaskPool:enqueue has wrong number of arguments: 2, was expecting 4 \n"},
-        {"cc.AsyncTaskPool:new(1)", "cc.AsyncTaskPool:AsyncTaskPool has wrong number of arguments: 1, was expecting 0 \n"},
+        {"cc.AsyncTaskPool:new(1)",
+         "cc.AsyncTaskPool:AsyncTaskPool has wrong number of arguments: 1, was expecting 0 \n"},
         {"cc.AsyncTaskPool:getInstance():enqueue(0, print)", ""},  // nothing runnable: nothing queued
-        {"cc.AsyncTaskPool:getInstance():stopTasks(7)", ""},         // no such queue: refused
+        {"cc.AsyncTaskPool:getInstance():stopTasks(7)", ""},       // no such queue: refused
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.code), c.error) << c.code;
     // A pool made by Lua is collected with its workers joined; a destroyed
@@ -172,20 +181,23 @@ TEST_F(CoreScriptTest, MathHelpers) {
         const char* expected;
     };
     const Case cases[] = {
-        {"(function() local v = vec3_cross({x = 1, y = 0, z = 0}, {x = 0, y = 1, z = 0}) return v.x .. v.y .. v.z end)()",
+        {"(function() local v = vec3_cross({x = 1, y = 0, z = 0}, {x = 0, y = 1, z = 0}) return v.x .. v.y .. v.z "
+         "end)()",
          "001"},
         {"select('#', mat4_getInversed({1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}))", "0"},
         {"select('#', mat4_decompose(I))", "0"},
         {"(function() local r = mat4_decompose(S, {}, nil, nil) return r.scale.x .. r.scale.y .. r.scale.z .. "
          "tostring(r.rotation) .. tostring(r.translation) end)()",
          "234nilnil"},
-        {"(function() local r = mat4_decompose(S, nil, {}, nil) return tostring(r.scale) .. r.rotation.w end)()", "nil1"},
+        {"(function() local r = mat4_decompose(S, nil, {}, nil) return tostring(r.scale) .. r.rotation.w end)()",
+         "nil1"},
         {"table.concat(mat4_translate(I, {x = 1, y = 2, z = 3}), ',', 13, 16)", "1,2,3,1"},
         {"select('#', mat4_translate(I))", "0"},
         {"table.concat(mat4_multiply(S, S), ',', 1, 6)", "4,0,0,0,0,9"},
         {"table.concat(mat4_createTranslation(4, 5, 6), ',', 13, 15)", "4,5,6"},
         {"table.concat(mat4_setIdentity(S), ',', 1, 2)", "1,0"},
-        {"(function() local v = mat4_transformVector(S, {x = 1, y = 1, z = 1, w = 0}) return v.x .. v.y .. v.z .. v.w end)()",
+        {"(function() local v = mat4_transformVector(S, {x = 1, y = 1, z = 1, w = 0}) return v.x .. v.y .. v.z .. v.w "
+         "end)()",
          "2340"},
         {"(function() local v = mat4_transformVector(S, 1, 1, 1, 1) return v.x .. v.y .. v.z end)()", "234"},
     };

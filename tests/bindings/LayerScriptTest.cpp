@@ -240,7 +240,8 @@ TEST_F(LayerScriptTest, WrongCounts) {
               "cc.Layer:registerScriptTouchHandler has wrong number of arguments: 0, was expecting 1\n");
     EXPECT_EQ(run("layer:registerScriptTouchHandler(print, true, 0, true, 5)"),
               "cc.Layer:registerScriptTouchHandler has wrong number of arguments: 5, was expecting 1\n");
-    EXPECT_EQ(run("layer:setTouchEnabled()"), "cc.Layer:setTouchEnabled has wrong number of arguments: 0, was expecting 1\n");
+    EXPECT_EQ(run("layer:setTouchEnabled()"),
+              "cc.Layer:setTouchEnabled has wrong number of arguments: 0, was expecting 1\n");
     EXPECT_EQ(run("layer:isKeyboardEnabled(1)"),
               "cc.Layer:isKeyboardEnabled has wrong number of arguments: 1, was expecting 0\n");
 }

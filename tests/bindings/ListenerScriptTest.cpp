@@ -105,8 +105,9 @@ TEST_F(ListenerScriptTest, KeyboardHandlersByKind) {
     EXPECT_EQ(global("table.concat(log, ' ')"), "pressed6 released6cc.EventKeyboard");
     auto* listener = static_cast<Ref*>(tolua_tousertype(L, (lua_getglobal(L, "keyboard"), -1), nullptr));
     lua_settop(L, 0);
-    EXPECT_EQ(ScriptHandlerMgr::getInstance()->getObjectHandler(listener, ScriptHandlerMgr::HandlerType::EVENT_TOUCH_MOVED),
-              0);
+    EXPECT_EQ(
+        ScriptHandlerMgr::getInstance()->getObjectHandler(listener, ScriptHandlerMgr::HandlerType::EVENT_TOUCH_MOVED),
+        0);
 }
 
 TEST_F(ListenerScriptTest, ClonesOwnTheirHandlersAndTheSwallowFlag) {
@@ -121,7 +122,9 @@ TEST_F(ListenerScriptTest, ClonesOwnTheirHandlersAndTheSwallowFlag) {
     )"),
               "");
     EXPECT_EQ(global("tolua.type(copy) .. tostring(copy:isSwallowTouches()) .. tostring(copy ~= source)"),
-              "cc.EventListenerTouchOneByOne" "true" "true");
+              "cc.EventListenerTouchOneByOne"
+              "true"
+              "true");
     auto object = [this](const char* name) {
         lua_getglobal(L, name);
         auto* o = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr));

@@ -77,8 +77,10 @@ int luaStackMessageHandler(lua_State* L) {
     lua_getglobal(L, "__G__TRACKBACK__");
     if (lua_isfunction(L, -1)) {
         lua_pushvalue(L, 1);
-        if (lua_pcall(L, 1, 1, 0) == 0) lua_replace(L, 1);
-        else lua_pop(L, 1);
+        if (lua_pcall(L, 1, 1, 0) == 0)
+            lua_replace(L, 1);
+        else
+            lua_pop(L, 1);
     } else {
         lua_pop(L, 1);
     }

@@ -232,9 +232,8 @@ int tolua_cairn_EventListenerTouchOneByOne_create(lua_State* L) {
     return ev::create<ev::TouchOneByOne>(L, "cc.EventListenerTouchOneByOne:create");
 }
 int tolua_cairn_EventListenerTouchOneByOne_registerScriptHandler(lua_State* L) {
-    return ev::registerScriptHandler<ev::TouchOneByOne>(
-        L, "cc.EventListenerTouchOneByOne:registerScriptHandler",
-        "tolua_cairn_EventListenerTouchOneByOne_registerScriptHandler");
+    return ev::registerScriptHandler<ev::TouchOneByOne>(L, "cc.EventListenerTouchOneByOne:registerScriptHandler",
+                                                        "tolua_cairn_EventListenerTouchOneByOne_registerScriptHandler");
 }
 int tolua_cairn_EventListenerTouchOneByOne_clone(lua_State* L) {
     return ev::clone<ev::TouchOneByOne>(L, "cc.EventListenerTouchOneByOne:clone",

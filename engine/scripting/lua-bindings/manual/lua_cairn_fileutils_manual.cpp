@@ -165,13 +165,14 @@ int lua_cairn_FileUtils_writeValueMapToFile(lua_State* L) {
     return fm::writeOperation<cairn::ValueMap>(
         L, "cc.FileUtils:writeValueMapToFile", "lua_cairn_FileUtils_writeValueMapToFile", luaval_to_ccvaluemap,
         [](FileUtils* f, const cairn::ValueMap& v, const std::string& p) { return f->writeValueMapToFile(v, p); },
-        [](FileUtils* f, cairn::ValueMap v, const std::string& p) { f->writeValueMapToFile(std::move(v), p, nullptr); });
+        [](FileUtils* f, cairn::ValueMap v, const std::string& p) {
+            f->writeValueMapToFile(std::move(v), p, nullptr);
+        });
 }
 
 int lua_cairn_FileUtils_writeValueVectorToFile(lua_State* L) {
     return fm::writeOperation<cairn::ValueVector>(
-        L, "cc.FileUtils:writeValueVectorToFile", "lua_cairn_FileUtils_writeValueVectorToFile",
-        luaval_to_ccvaluevector,
+        L, "cc.FileUtils:writeValueVectorToFile", "lua_cairn_FileUtils_writeValueVectorToFile", luaval_to_ccvaluevector,
         [](FileUtils* f, const cairn::ValueVector& v, const std::string& p) { return f->writeValueVectorToFile(v, p); },
         [](FileUtils* f, cairn::ValueVector v, const std::string& p) {
             f->writeValueVectorToFile(std::move(v), p, nullptr);

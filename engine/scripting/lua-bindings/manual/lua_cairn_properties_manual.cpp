@@ -59,8 +59,7 @@ int lua_cairn_UserDefault_getInstance(lua_State* L) {
 // object are refused instead of reaching freed memory.
 int lua_cairn_UserDefault_destroyInstance(lua_State* L) {
     int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.UserDefault:destroyInstance", argc, 0);
+    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.UserDefault:destroyInstance", argc, 0);
     cairn::UserDefault::destroyInstance();
     cairn::manual::emptyPlainUserdata(L, pm::s_pushedUserDefault, "cc.UserDefault");
     pm::s_pushedUserDefault = nullptr;

@@ -35,8 +35,7 @@ namespace sm = cairn::lua_cairn_scheduler_manual;
 
 int lua_cairn_AsyncTaskPool_constructor(lua_State* L) {
     int argc = lua_gettop(L) - 1;
-    if (argc != 0)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.AsyncTaskPool:AsyncTaskPool", argc, 0);
+    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.AsyncTaskPool:AsyncTaskPool", argc, 0);
     auto* pool = new (std::nothrow) sm::LuaAsyncTaskPool();
     if (!pool) return 0;
     tolua_pushusertype(L, static_cast<cairn::AsyncTaskPool*>(pool), "cc.AsyncTaskPool");

@@ -29,7 +29,8 @@ int registerScriptHandler(lua_State* L) {
     }
     auto* mgr = static_cast<ScriptHandlerMgr*>(tolua_tousertype(L, 1, nullptr));
     if (!mgr) {
-        tolua_error(L, "invalid 'scriptHanlderMgr' in function 'tolua_Cairn_ScriptHandlerMgr_registerScriptHandler00'\n",
+        tolua_error(L,
+                    "invalid 'scriptHanlderMgr' in function 'tolua_Cairn_ScriptHandlerMgr_registerScriptHandler00'\n",
                     nullptr);
         return 0;
     }
