@@ -1,7 +1,5 @@
 // The older layer style of input from Lua: touch, keypad and accelerometer
-// switches with one handler each. The layer's own class table is not bound
-// here, so the test registers a bare "cc.Layer" and installs the layer
-// functions into it as the Lua stack's start-up does.
+// switches with one handler each.
 #include <string>
 #include <typeinfo>
 
@@ -31,6 +29,26 @@ class LayerScriptTest : public BindingsTest {
 protected:
     void SetUp() override {
         BindingsTest::SetUp();
+        // Without the layer's generated class, a bare one gets the layer
+        // functions installed as the Lua stack's start-up would.
+        luaL_getmetatable(L, "cc.Layer");
+        bool bound = lua_istable(L, -1);
+        lua_settop(L, 0);
+        if (!bound) registerBareLayerClass();
+        ASSERT_EQ(run(R"(
+            scene = cc.Scene:create()
+            layer = cc.Layer:create()
+            scene:addChild(layer)
+            cc.Director:getInstance():runWithScene(scene)
+            log = {}
+        )"),
+                  "");
+        director->mainLoop(1.0f / 60);
+        lua_getglobal(L, "layer");
+        layer = static_cast<Layer*>(tolua_tousertype(L, -1, nullptr));
+        lua_settop(L, 0);
+    }
+    void registerBareLayerClass() {
         tolua_open(L);
         tolua_usertype(L, "cc.Layer");
         tolua_module(L, nullptr, 0);
@@ -46,18 +64,6 @@ protected:
         g_luaType[typeid(Layer).name()] = "cc.Layer";
         toluafix_luaTypeChanged();
         register_all_cairn_manual(L);
-        lua_settop(L, 0);
-        ASSERT_EQ(run(R"(
-            scene = cc.Scene:create()
-            layer = cc.Layer:create()
-            scene:addChild(layer)
-            cc.Director:getInstance():runWithScene(scene)
-            log = {}
-        )"),
-                  "");
-        director->mainLoop(1.0f / 60);
-        lua_getglobal(L, "layer");
-        layer = static_cast<Layer*>(tolua_tousertype(L, -1, nullptr));
         lua_settop(L, 0);
     }
     void touch(int phase, intptr_t id, float x, float y) {
