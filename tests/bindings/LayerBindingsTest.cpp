@@ -173,8 +173,9 @@ TEST_F(LayerBindingsTest, RenderTexturesAndTheirSaveForms) {
     EXPECT_EQ(eval("", "rt['end']"), "nil");
 
     // The script owns the image it is given.
-    EXPECT_EQ(eval("local img = rt:newImage()", "img:getWidth() .. tolua.type(img) .. img:getReferenceCount()"),
+    EXPECT_EQ(eval("img = rt:newImage()", "img:getWidth() .. tolua.type(img) .. img:getReferenceCount()"),
               "8cc.Image1");
+    ASSERT_EQ(run("img:release()"), "");
     ASSERT_EQ(run("rt:newImage(false):release()"), "");
     EXPECT_EQ(run("rt:newImage({})"), "invalid arguments in function 'lua_cairn_RenderTexture_newImage'");
     EXPECT_EQ(run("rt:newImage(true, 1)"), member("cc.RenderTexture:newImage", 2, 0));

@@ -117,6 +117,24 @@ TEST_F(SpriteBindingsTest, SpritesFromFilesTexturesAndRects) {
     }
 }
 
+TEST_F(SpriteBindingsTest, BlendFunctionsAsTwoNumbersOrATable) {
+    ASSERT_EQ(run("s = cc.Sprite:create(dir .. 'disc.png')"), "");
+    EXPECT_EQ(eval("", "select('#', s:setBlendFunc(1, 771))"), "0");
+    EXPECT_EQ(eval("", "s:getBlendFunc().src .. ',' .. s:getBlendFunc().dst"), "1,771");
+    EXPECT_EQ(eval("", "s:setBlendFunc({src = 770, dst = 1}) == s"), "true");
+    EXPECT_EQ(eval("", "s:getBlendFunc().src .. ',' .. s:getBlendFunc().dst"), "770,1");
+    // A source that is no number changes nothing and raises nothing.
+    EXPECT_EQ(eval("s:setBlendFunc({}, 5) s:setBlendFunc('x', 5)", "s:getBlendFunc().src"), "770");
+    EXPECT_EQ(run("s:setBlendFunc()"), member("cc.Sprite:setBlendFunc", 0, 1));
+    EXPECT_EQ(run("s:setBlendFunc(5)"), "invalid arguments in function 'lua_cairn_Sprite_setBlendFunc'");
+    // The same pair on the other classes that take one.
+    EXPECT_EQ(eval("local objs = {cc.SpriteBatchNode:create(dir .. 'disc.png'), cc.LayerColor:create(), "
+                   "cc.DrawNode:create(), cc.AtlasNode:create(dir .. 'disc.png', 8, 8, 4)}\n"
+                   "out = '' for _, o in ipairs(objs) do o:setBlendFunc(1, 0) out = out .. o:getBlendFunc().dst end",
+                   "out"),
+              "0000");
+}
+
 TEST_F(SpriteBindingsTest, SheetsFramesAndAnimations) {
     ASSERT_EQ(run("cache:addSpriteFrames(dir .. 'sheet.plist')"), "");
     EXPECT_EQ(eval("", "cache:isSpriteFramesWithFileLoaded(dir .. 'sheet.plist')"), "true");
