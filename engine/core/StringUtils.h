@@ -44,6 +44,11 @@ std::string format(const char* format, ...) __attribute__((format(printf, 1, 2))
 bool UTF8ToUTF32(const std::string& utf8, std::u32string& out);
 bool UTF32ToUTF8(const std::u32string& utf32, std::string& out);
 
+// Appends the 1 to 4 bytes of one code point; one past U+10FFFF appends
+// nothing. Surrogate code points are not checked: callers that decode
+// UTF-16 have already paired them.
+void appendUTF8(std::string& out, char32_t cp);
+
 long getCharacterCountInUTF8String(const std::string& utf8);
 
 bool isUnicodeSpace(char32_t ch);

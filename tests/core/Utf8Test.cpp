@@ -77,6 +77,22 @@ TEST(Utf8Conversion, Utf32ToUtf8) {
     EXPECT_EQ(back, all);
 }
 
+// The single code-point appender must agree with the strict converter at
+// every length boundary, and append nothing past the last code point.
+TEST(Utf8Conversion, AppendOneCodePoint) {
+    for (char32_t cp : {0x0u, 0x7Fu, 0x80u, 0x7FFu, 0x800u, 0xFFFFu, 0x10000u, 0x10FFFFu}) {
+        SCOPED_TRACE(static_cast<unsigned>(cp));
+        std::string expect;
+        ASSERT_TRUE(su::UTF32ToUTF8(std::u32string(1, cp), expect));
+        std::string out = "x";
+        su::appendUTF8(out, cp);
+        EXPECT_EQ(out, "x" + expect);
+    }
+    std::string out = "x";
+    su::appendUTF8(out, 0x110000);
+    EXPECT_EQ(out, "x");
+}
+
 TEST(Utf8Conversion, ConverterStopsAtTargetEnd) {
     const std::string text = "a\xC3\xA9z";
     const cairn::UTF8* src = reinterpret_cast<const cairn::UTF8*>(text.data());

@@ -10,6 +10,7 @@
 #include <deque>
 
 #include "core/Log.h"
+#include "core/StringUtils.h"
 #include "platform/GL.h"
 #include "platform/os/GLSurface.h"
 
@@ -17,24 +18,6 @@ namespace cairn {
 namespace os {
 
 namespace glsurfacex11_cpp {
-
-void appendUtf8(std::string& out, unsigned long cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x110000) {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
 
 class WindowSurface : public GLSurface {
 public:
@@ -177,7 +160,7 @@ private:
                         cp = sym & 0x00ffffff;
                     if (cp) {
                         std::string text;
-                        appendUtf8(text, cp);
+                        StringUtils::appendUTF8(text, static_cast<char32_t>(cp));
                         push(WindowEvent::Type::Text, 0, 0, text);
                     }
                 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/Log.h"
+#include "core/StringUtils.h"
 
 namespace cairn {
 namespace os {
@@ -333,24 +334,6 @@ private:
         }
     }
 
-    static void appendUtf8(uint32_t cp, std::string& out) {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
     static bool utf16ToUtf8(const unsigned char* p, size_t units, std::string& out) {
         for (size_t i = 0; i < units; ++i) {
             uint32_t u = static_cast<uint32_t>(p[2 * i] << 8 | p[2 * i + 1]);
@@ -363,7 +346,7 @@ private:
             } else if (u >= 0xDC00 && u <= 0xDFFF) {
                 return false;
             }
-            appendUtf8(u, out);
+            StringUtils::appendUTF8(out, u);
         }
         return true;
     }
