@@ -1,7 +1,5 @@
 #include "AppDelegate.h"
 
-#include <cstdint>
-
 #include "AppController.h"
 #include "AppDelegateNatives.h"
 #include "core/Data.h"
@@ -9,6 +7,7 @@
 #include "core/EventDispatcher.h"
 #include "core/Log.h"
 #include "core/ScriptSupport.h"
+#include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "scripting/lua-bindings/manual/GameGlobalsNatives.h"
@@ -19,28 +18,6 @@
 using namespace cairn;
 
 namespace appdelegate_cpp {
-
-// The key and sign are never stored whole; whoever enciphers the scripts
-// builds them from the same table (the packed store's defaults are the
-// same values).
-const uint32_t kAlphabet[62] = {
-    'Q', 'w', '3', 'e', 'R', 't', 'Y', '7', 'u', 'I', 'o', 'P', 'a', 'S', '1', 'd', 'F', 'g', 'H', 'j', 'K',
-    '9', 'l', 'Z', 'x', 'C', 'v', 'B', '5', 'n', 'M', 'q', 'W', 'E', 'r', '0', 'T', 'y', 'U', 'i', 'O', 'p',
-    'A', 's', 'D', '2', 'f', 'G', 'h', 'J', 'k', 'L', '4', 'z', 'X', 'c', 'V', 'b', 'N', '6', 'm', '8',
-};
-const uint32_t kSeeds[20] = {17, 42, 5, 88, 23, 61, 9, 34, 70, 12, 47, 3, 29, 56, 14, 81, 38, 7, 65, 20};
-const uint32_t kKeyStart = 19, kKeyAddend = 7;
-const uint32_t kSignStart = 31, kSignAddend = 11;
-
-std::string build(const uint32_t* seeds, size_t count, uint32_t start, uint32_t addend) {
-    std::string out;
-    uint32_t running = start;
-    for (size_t i = 0; i < count; ++i) {
-        out += static_cast<char>(kAlphabet[(running + seeds[i]) % 62]);
-        running = seeds[i] + static_cast<uint32_t>(i) + addend;
-    }
-    return out;
-}
 
 bool g_keyOverridden = false;
 std::string g_key;
@@ -163,8 +140,7 @@ void AppDelegate::scriptKeyAndSign(std::string& key, std::string& sign) {
         sign = g_sign;
         return;
     }
-    key = build(kSeeds, 12, kKeyStart, kKeyAddend);
-    sign = build(kSeeds + 12, 8, kSignStart, kSignAddend);
+    Decrypt::defaultKeyAndSign(key, sign);
 }
 
 void AppDelegate::setEntryScript(const std::string& path) { appdelegate_cpp::g_entryScript = path; }

@@ -62,8 +62,7 @@ void current(std::string& key, std::string& sign) {
         sign = s.sign;
         return;
     }
-    key = build(kSeeds, 12, kKeyStart, kKeyStep);
-    sign = build(kSeeds + 12, 8, kSignStart, kSignStep);
+    Decrypt::defaultKeyAndSign(key, sign);
 }
 
 bool endsWith(const std::string& s, const char* suffix) {
@@ -98,6 +97,12 @@ void Decrypt::setResourceKeyAndSign(const std::string& key, const std::string& s
     s.overridden = true;
     s.key = key;
     s.sign = sign;
+}
+
+void Decrypt::defaultKeyAndSign(std::string& key, std::string& sign) {
+    using namespace decrypt_cpp;
+    key = build(kSeeds, 12, kKeyStart, kKeyStep);
+    sign = build(kSeeds + 12, 8, kSignStart, kSignStep);
 }
 
 void Decrypt::resetResourceKeyAndSign() {

@@ -32,6 +32,9 @@ public:
     // switches the cipher step off.
     static void setResourceKeyAndSign(const std::string& key, const std::string& sign);
     static void resetResourceKeyAndSign();
+    // The built-in key and sign. The shell's script key and sign are a
+    // setting apart but start from the same values.
+    static void defaultKeyAndSign(std::string& key, std::string& sign);
 
     // The cipher step on bytes read from a file or a pack: when they start
     // with the sign, the rest is deciphered (an empty result when that
