@@ -23,16 +23,6 @@ using namespace cairn::rendertest;
 
 namespace {
 
-GLuint rendererTestCompile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok) << source;
-    return shader;
-}
-
 // Positions are taken as clip coordinates, so the CPU-side transform is all
 // that places a vertex.
 GLuint rendererTestProgram() {
@@ -42,20 +32,7 @@ GLuint rendererTestProgram() {
     const char* fs =
         "precision mediump float; varying vec4 v_color;\n"
         "void main() { gl_FragColor = v_color; }\n";
-    GLuint program = glCreateProgram();
-    GLuint v = rendererTestCompile(GL_VERTEX_SHADER, vs);
-    GLuint f = rendererTestCompile(GL_FRAGMENT_SHADER, fs);
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_color");
-    glLinkProgram(program);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    EXPECT_TRUE(ok);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return program;
+    return test::linkProgram(vs, fs, {"a_position", "a_color"});
 }
 
 class RendererTest : public test::GLTest {

@@ -68,16 +68,6 @@ inline std::vector<unsigned char> readTexture(GLuint name, int width, int height
     return pixels;
 }
 
-inline GLuint texturetestCompile(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    EXPECT_TRUE(ok) << source;
-    return shader;
-}
-
 // Vertex colour times the texture sample; positions are clip coordinates.
 inline GLuint texturedQuadProgram() {
     const char* vs =
@@ -87,21 +77,7 @@ inline GLuint texturedQuadProgram() {
     const char* fs =
         "precision mediump float; varying vec4 v_color; varying vec2 v_uv; uniform sampler2D u_texture;\n"
         "void main() { gl_FragColor = v_color * texture2D(u_texture, v_uv); }\n";
-    GLuint program = glCreateProgram();
-    GLuint v = texturetestCompile(GL_VERTEX_SHADER, vs);
-    GLuint f = texturetestCompile(GL_FRAGMENT_SHADER, fs);
-    glAttachShader(program, v);
-    glAttachShader(program, f);
-    glBindAttribLocation(program, 0, "a_position");
-    glBindAttribLocation(program, 1, "a_color");
-    glBindAttribLocation(program, 2, "a_texCoord");
-    glLinkProgram(program);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    EXPECT_TRUE(ok);
-    glDeleteShader(v);
-    glDeleteShader(f);
-    return program;
+    return test::linkProgram(vs, fs, {"a_position", "a_color", "a_texCoord"});
 }
 
 // RGBA pixels of one colour, written as a PNG.

@@ -20,6 +20,38 @@
 namespace cairn {
 namespace test {
 
+namespace testsupport_cpp {
+
+GLuint compileShader(GLenum type, const char* source) {
+    GLuint shader = glCreateShader(type);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    EXPECT_TRUE(ok) << source;
+    return shader;
+}
+
+}  // namespace testsupport_cpp
+
+unsigned int linkProgram(const char* vertexSource, const char* fragmentSource,
+                         std::initializer_list<const char*> attributes) {
+    GLuint program = glCreateProgram();
+    GLuint v = testsupport_cpp::compileShader(GL_VERTEX_SHADER, vertexSource);
+    GLuint f = testsupport_cpp::compileShader(GL_FRAGMENT_SHADER, fragmentSource);
+    glAttachShader(program, v);
+    glAttachShader(program, f);
+    GLuint location = 0;
+    for (const char* name : attributes) glBindAttribLocation(program, location++, name);
+    glLinkProgram(program);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    EXPECT_TRUE(ok);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    return program;
+}
+
 std::string Pixels::hex(int x, int y) const {
     const uint8_t* p = at(x, y);
     char buf[32];

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,12 @@ public:
 private:
     std::string _path;
 };
+
+// Compiles and links a program on the current context, binding the named
+// attributes to locations 0, 1, 2… in order. A shader that does not compile
+// or a program that does not link fails the running test.
+unsigned int linkProgram(const char* vertexSource, const char* fragmentSource,
+                         std::initializer_list<const char*> attributes);
 
 // Collects the lines the engine logs while alive.
 class LogCapture {
