@@ -47,8 +47,9 @@ for i = 1, count do
     sprites[i] = s
 end
 
-local frame, started = 0, 0
+local frame, started, inUpdate = 0, 0, 0
 local function step()
+    local stepStart = nowMs()
     for i = 1, count do
         local x, y = xs[i] + vxs[i], ys[i] + vys[i]
         local vy = vys[i] + GRAVITY
@@ -71,14 +72,17 @@ local function step()
     end
 
     frame = frame + 1
+    if frame > WARMUP then inUpdate = inUpdate + (nowMs() - stepStart) end
     if frame == WARMUP then
         started = nowMs()
     elseif frame == WARMUP + MEASURED then
         local ms = (nowMs() - started) / MEASURED
         -- The renderer's figures are those of the last frame drawn.
         local renderer = director:getRenderer()
-        release_print(string.format("bunnymark: %d bunnies, %.3f ms per frame over %d frames, %d draw calls, %d vertices",
-            count, ms, MEASURED, renderer:getDrawnBatches(), renderer:getDrawnVertices()))
+        release_print(string.format(
+            "bunnymark: %d bunnies, %.3f ms per frame over %d frames (%.3f ms of it in the Lua update), " ..
+            "%d draw calls, %d vertices",
+            count, ms, MEASURED, inUpdate / MEASURED, renderer:getDrawnBatches(), renderer:getDrawnVertices()))
     end
 end
 
