@@ -5,6 +5,7 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/lua_cairn_manual.h"
+#include "scripting/lua-bindings/manual/lua_cairn_device_manual.h"
 #include "scripting/lua-bindings/manual/lua_cairn_sprite_manual.h"
 
 int register_all_cairn_manual(lua_State* L) {
@@ -77,5 +78,11 @@ int register_all_cairn_manual(lua_State* L) {
     // The polygon record's "rect" and "filename" fields (its functions and
     // those of the sprite and shader classes come with their tables).
     register_cairn_polygoninfo_fields(L);
+    installFunctions(L, "cc.Application",
+                     {
+                         {"isIOS64bit", lua_cairn_Application_isIOS64bit},
+                         {"is64BitIOSDevice", lua_cairn_Application_is64BitIOSDevice},
+                     });
+    installFunctions(L, "cc.GLView", {{"getAllTouches", lua_cairn_GLView_getAllTouches}});
     return 0;
 }
