@@ -24,6 +24,7 @@
 #include "platform/FileUtils.h"
 #include "platform/ImageETC.h"
 #include "platform/ImageTGA.h"
+#include "platform/os/AtomicFile.h"
 
 namespace cairn {
 
@@ -163,30 +164,17 @@ int imageTiffOnWarning(TIFF*, void*, const char*, const char*, va_list) { return
 // Writes through a temporary file in the same folder and renames it into
 // place, so the file is either complete or untouched.
 bool imageWriteFileAtomically(const std::string& path, const unsigned char* bytes, size_t size) {
-    std::string temp = path + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0) {
-        log("Image: cannot create \"%s\": %s", temp.c_str(), std::strerror(errno));
-        return false;
-    }
-    size_t written = 0;
-    while (written < size) {
-        ssize_t n = ::write(fd, bytes + written, size - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        written += static_cast<size_t>(n);
-    }
-    // mkstemp makes the file private; give it the usual permissions.
+    // Written files get the usual permissions, as any other file would.
     const mode_t mask = umask(0);
     umask(mask);
-    const bool ok = written == size && fchmod(fd, 0666 & ~mask) == 0 && fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!ok || !closed || std::rename(temp.c_str(), path.c_str()) != 0) {
+    bool created = false;
+    if (os::writeFileAtomically(path, bytes, size, 0666 & ~mask, &created)) return true;
+    if (!created) {
+        log("Image: cannot create \"%s\": %s", (path + ".XXXXXX").c_str(), std::strerror(errno));
+    } else {
         log("Image: cannot write \"%s\": %s", path.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
-        return false;
     }
-    return true;
+    return false;
 }
 
 bool imageSizeFits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, size_t* out) {

@@ -15,6 +15,7 @@
 
 #include "core/Log.h"
 #include "core/StringUtils.h"
+#include "platform/os/AtomicFile.h"
 
 namespace cairn {
 namespace os {
@@ -537,27 +538,9 @@ bool writeXmlFile(const Value& root, const std::string& path) {
     std::string xml;
     if (!toXml(root, xml)) return false;
     if (path.empty()) return false;
-    std::string tmp = path + ".XXXXXX";
-    int fd = mkstemp(&tmp[0]);
-    if (fd < 0) return false;
-    bool ok = true;
-    size_t done = 0;
-    while (ok && done < xml.size()) {
-        ssize_t n = write(fd, xml.data() + done, xml.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<size_t>(n);
-    }
-    if (ok && fchmod(fd, 0644) != 0) ok = false;
-    if (ok && fsync(fd) != 0) ok = false;
-    if (close(fd) != 0) ok = false;
-    if (ok && rename(tmp.c_str(), path.c_str()) != 0) ok = false;
-    if (!ok) {
-        cairn::log("plist: writing %s failed (%s)", path.c_str(), strerror(errno));
-        unlink(tmp.c_str());
-    }
+    bool created = false;
+    const bool ok = writeFileAtomically(path, xml.data(), xml.size(), 0644, &created);
+    if (!ok && created) cairn::log("plist: writing %s failed (%s)", path.c_str(), strerror(errno));
     return ok;
 }
 
