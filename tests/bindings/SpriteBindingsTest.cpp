@@ -189,6 +189,8 @@ TEST_F(SpriteBindingsTest, BatchNodesHoldTheirSprites) {
     EXPECT_EQ(eval("", "batch:getChildrenCount() .. ' ' .. tolua.type(batch:getChildByTag(2))"), "3 cc.Sprite");
     EXPECT_EQ(eval("", "batch:getChildByTag(2):getBatchNode() == batch"), "true");
     EXPECT_EQ(eval("", "batch:getChildByTag(3):getAtlasIndex()"), "2");
+    EXPECT_EQ(eval("local d = batch:getDescendants()", "#d .. tostring(d[3] == batch:getChildByTag(3))"), "3true");
+    EXPECT_EQ(run("batch:getDescendants(1)"), member("cc.SpriteBatchNode:getDescendants", 1, 0));
     EXPECT_EQ(eval("", "cc.SpriteBatchNode:create(dir .. 'missing.png')"), "nil");
     EXPECT_EQ(run("cc.SpriteBatchNode:create()"),
               "cc.SpriteBatchNode:create has wrong number of arguments: 0, was expecting 1\n ");

@@ -4,11 +4,13 @@
 // registers) as results.
 #include <new>
 #include <string>
+#include <vector>
 
 #include "renderer/TextureAtlas.h"
 #include "scene2d/AutoPolygon.h"
 #include "scene2d/PolygonInfo.h"
 #include "scene2d/Sprite.h"
+#include "scene2d/SpriteBatchNode.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/lua_cairn_sprite_manual.h"
 
@@ -163,4 +165,24 @@ int register_cairn_polygoninfo_fields(lua_State* L) {
     }
     lua_pop(L, 1);
     return 0;
+}
+
+// cc.SpriteBatchNode:getDescendants(): the batched sprites in atlas order.
+int lua_cairn_SpriteBatchNode_getDescendants(lua_State* L) {
+    auto* cobj = cairn::bindings::self<cairn::SpriteBatchNode>(L, "cc.SpriteBatchNode",
+                                                               "lua_cairn_SpriteBatchNode_getDescendants");
+    int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.SpriteBatchNode:getDescendants", argc, 0);
+    // A copy: pushing runs no engine code, but the list is the batch's own.
+    const std::vector<Sprite*> sprites = cobj->getDescendants();
+    lua_newtable(L);
+    int key = 1;
+    for (Sprite* sprite : sprites) {
+        if (!sprite) continue;
+        lua_pushnumber(L, key++);
+        cairn::bindings::pushObject(L, "cc.Sprite", sprite);
+        lua_rawset(L, -3);
+    }
+    return 1;
 }
