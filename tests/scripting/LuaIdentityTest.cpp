@@ -54,6 +54,18 @@ TEST_F(LuaIdentityTest, SameObjectSameUserdataAndMostDerivedClassWins) {
     EXPECT_TRUE(lua_isnil(L, -1));
 }
 
+TEST_F(LuaIdentityTest, PushUnderAnUnregisteredTypeGivesNil) {
+    auto* object = new TestOther();
+    object->autorelease();
+    const int top = lua_gettop(L);
+    EXPECT_EQ(toluafix_pushusertype_ccobject(L, static_cast<int>(object->_ID), &object->_luaID, object,
+                                             "cc.NoSuchClass"),
+              -1);
+    EXPECT_EQ(lua_gettop(L), top + 1);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    EXPECT_EQ(object->_luaID, 0) << "nothing is recorded for an object Lua never saw";
+}
+
 TEST_F(LuaIdentityTest, FieldsSurviveGarbageCollectionWhileTheObjectLives) {
     TestNode* node = TestNode::create();
     node->retain();

@@ -94,6 +94,15 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
         lua_pushnil(L);
         return -1;
     }
+    // tolua pushes nothing for a type without a metatable; the anchoring
+    // below would then work on the wrong stack slots.
+    luaL_getmetatable(L, luaType);
+    const bool registered = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!registered) {
+        lua_pushnil(L);
+        return -1;
+    }
 
     // The mapping is what lets the object's death empty its userdata. An
     // object first pushed into an earlier Lua state has a non-zero id but
