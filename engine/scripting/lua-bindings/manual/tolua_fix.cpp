@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "core/Log.h"
 #include "core/Ref.h"
 
 std::unordered_map<std::string, std::string> g_luaType;
@@ -166,7 +167,7 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
     lua_pushinteger(L, refid);
     lua_rawget(L, -2);  // types type
     if (lua_isnil(L, -1)) {
-        std::printf("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p\n", refid, ptr);
+        cairn::log("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p", refid, ptr);
         lua_settop(L, top);
         return -1;
     }
@@ -199,8 +200,8 @@ int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
 
     void** slot = static_cast<void**>(lua_touserdata(L, -1));
     if (!slot || *slot == nullptr) {
-        std::printf("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s\n", refid, ptr,
-                    type.c_str());
+        cairn::log("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s", refid, ptr,
+                   type.c_str());
         lua_settop(L, top);
         return -1;
     }
