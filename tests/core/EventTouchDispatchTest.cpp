@@ -34,17 +34,17 @@ class TouchDispatchTest : public EventTestScene {
 protected:
     // A one-by-one listener that logs "<name> <phase> <touch id>" and claims
     // the touches whose id is in `claims`.
-    struct Spec {
+    struct ListenerSetup {
         std::string name;
         std::vector<int> claims;
         bool swallow = false;
     };
 
-    EventListenerTouchOneByOne* oneByOne(const Spec& spec) {
+    EventListenerTouchOneByOne* oneByOne(const ListenerSetup& setup) {
         auto* listener = EventListenerTouchOneByOne::create();
-        listener->setSwallowTouches(spec.swallow);
-        const std::string name = spec.name;
-        const std::vector<int> claims = spec.claims;
+        listener->setSwallowTouches(setup.swallow);
+        const std::string name = setup.name;
+        const std::vector<int> claims = setup.claims;
         listener->onTouchBegan = [this, name, claims](Touch* t, Event* e) {
             record(name, "began", t, e);
             return std::find(claims.begin(), claims.end(), t->getID()) != claims.end();
@@ -121,15 +121,15 @@ protected:
         inner = addNode(front, -1);
     }
 
-    void build(const std::vector<Spec>& specs) {
-        for (const auto& spec : specs) {
-            auto* listener = oneByOne(spec);
-            if (spec.name == "minus") {
+    void build(const std::vector<ListenerSetup>& setups) {
+        for (const auto& setup : setups) {
+            auto* listener = oneByOne(setup);
+            if (setup.name == "minus") {
                 dispatcher->addEventListenerWithFixedPriority(listener, -1);
-            } else if (spec.name == "plus") {
+            } else if (setup.name == "plus") {
                 dispatcher->addEventListenerWithFixedPriority(listener, 1);
             } else {
-                Node* node = spec.name == "back" ? back : spec.name == "front" ? front : inner;
+                Node* node = setup.name == "back" ? back : setup.name == "front" ? front : inner;
                 dispatcher->addEventListenerWithSceneGraphPriority(listener, node);
             }
         }
@@ -143,7 +143,7 @@ protected:
 TEST_F(TouchOrderTest, ClaimsAndSwallowingDecideWhoFollowsTheTouch) {
     struct Case {
         const char* title;
-        std::vector<Spec> specs;
+        std::vector<ListenerSetup> setups;
         Log expected;
         bool cancel = false;
     };
@@ -169,7 +169,7 @@ TEST_F(TouchOrderTest, ClaimsAndSwallowingDecideWhoFollowsTheTouch) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.title);
         log.clear();
-        build(c.specs);
+        build(c.setups);
         send(EventTouch::EventCode::BEGAN, {&fingerA});
         send(EventTouch::EventCode::MOVED, {&fingerA});
         send(c.cancel ? EventTouch::EventCode::CANCELLED : EventTouch::EventCode::ENDED, {&fingerA});
