@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <new>
@@ -328,6 +329,24 @@ bool userDefaultLegacyText(tinyxml2::XMLElement* element, std::string* text) {
     return true;
 }
 
+// Moves a key still in the legacy file into the store. `adopt` parses the
+// text, stores and flushes it, and answers whether it did; only then does
+// the element leave the legacy file, so nothing is lost in between. An
+// element without text is dropped; one that was not adopted stays.
+bool userDefaultMigrateLegacy(const char* key, const std::function<bool(const std::string&)>& adopt) {
+    tinyxml2::XMLDocument* doc = nullptr;
+    tinyxml2::XMLElement* element = userDefaultLegacyLookup(key, &doc);
+    std::string text;
+    const bool hasText = userDefaultLegacyText(element, &text);
+    if (hasText && adopt(text)) {
+        userDefaultLegacyRemove(doc, element);
+        return true;
+    }
+    if (hasText) element = nullptr;
+    userDefaultLegacyRemove(doc, element);
+    return false;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -391,17 +410,14 @@ void UserDefault::deleteValueForKey(const char* key) {
 // Getters: a key still in the legacy file moves into the store first.
 
 bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    tinyxml2::XMLElement* element = userDefaultLegacyLookup(key, &doc);
-    std::string text;
-    if (userDefaultLegacyText(element, &text)) {
-        bool value = text == "true";
-        setBoolForKey(key, value);
-        flush();
-        userDefaultLegacyRemove(doc, element);
+    bool value{};
+    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+            value = text == "true";
+            setBoolForKey(key, value);
+            flush();
+            return true;
+        }))
         return value;
-    }
-    userDefaultLegacyRemove(doc, element);
     Store::Entry e;
     if (!key || !_store->find(key, &e)) return defaultValue;
     switch (e.kind) {
@@ -421,17 +437,14 @@ bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    tinyxml2::XMLElement* element = userDefaultLegacyLookup(key, &doc);
-    std::string text;
-    if (userDefaultLegacyText(element, &text)) {
-        int value = atoi(text.c_str());
-        setIntegerForKey(key, value);
-        flush();
-        userDefaultLegacyRemove(doc, element);
+    int value{};
+    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+            value = atoi(text.c_str());
+            setIntegerForKey(key, value);
+            flush();
+            return true;
+        }))
         return value;
-    }
-    userDefaultLegacyRemove(doc, element);
     Store::Entry e;
     if (!key || !_store->find(key, &e)) return defaultValue;
     switch (e.kind) {
@@ -454,17 +467,14 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
 }
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    tinyxml2::XMLElement* element = userDefaultLegacyLookup(key, &doc);
-    std::string text;
-    if (userDefaultLegacyText(element, &text)) {
-        float value = static_cast<float>(atof(text.c_str()));
-        setFloatForKey(key, value);
-        flush();
-        userDefaultLegacyRemove(doc, element);
+    float value{};
+    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+            value = static_cast<float>(atof(text.c_str()));
+            setFloatForKey(key, value);
+            flush();
+            return true;
+        }))
         return value;
-    }
-    userDefaultLegacyRemove(doc, element);
     Store::Entry e;
     if (!key || !_store->find(key, &e)) return defaultValue;
     switch (e.kind) {
@@ -484,17 +494,14 @@ float UserDefault::getFloatForKey(const char* key, float defaultValue) {
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    tinyxml2::XMLElement* element = userDefaultLegacyLookup(key, &doc);
-    std::string text;
-    if (userDefaultLegacyText(element, &text)) {
-        double value = atof(text.c_str());
-        setDoubleForKey(key, value);
-        flush();
-        userDefaultLegacyRemove(doc, element);
+    double value{};
+    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+            value = atof(text.c_str());
+            setDoubleForKey(key, value);
+            flush();
+            return true;
+        }))
         return value;
-    }
-    userDefaultLegacyRemove(doc, element);
     Store::Entry e;
     if (!key || !_store->find(key, &e)) return defaultValue;
     switch (e.kind) {
@@ -514,16 +521,14 @@ double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    tinyxml2::XMLElement* element = userDefaultLegacyLookup(key, &doc);
-    std::string text;
-    if (userDefaultLegacyText(element, &text)) {
-        setStringForKey(key, text);
-        flush();
-        userDefaultLegacyRemove(doc, element);
-        return text;
-    }
-    userDefaultLegacyRemove(doc, element);
+    std::string value;
+    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+            value = text;
+            setStringForKey(key, value);
+            flush();
+            return true;
+        }))
+        return value;
     Store::Entry e;
     if (!key || !_store->find(key, &e)) return defaultValue;
     char number[64];
@@ -546,27 +551,19 @@ std::string UserDefault::getStringForKey(const char* key, const std::string& def
 }
 
 Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    tinyxml2::XMLElement* element = userDefaultLegacyLookup(key, &doc);
-    std::string text;
-    if (userDefaultLegacyText(element, &text)) {
-        unsigned char* decoded = nullptr;
-        int n = base64Decode(reinterpret_cast<const unsigned char*>(text.data()), static_cast<unsigned>(text.size()),
-                             &decoded);
-        if (decoded) {
-            Data value;
+    Data value;
+    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+            unsigned char* decoded = nullptr;
+            int n = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
+                                 static_cast<unsigned>(text.size()), &decoded);
+            // Undecodable: the element stays in the file.
+            if (!decoded) return false;
             value.fastSet(decoded, n);
             setDataForKey(key, value);
             flush();
-            userDefaultLegacyRemove(doc, element);
-            return value;
-        }
-        // Undecodable: the element stays in the file.
-        delete doc;
-        doc = nullptr;
-        element = nullptr;
-    }
-    userDefaultLegacyRemove(doc, element);
+            return true;
+        }))
+        return value;
     Store::Entry e;
     if (!key || !_store->find(key, &e) || e.kind != Store::Kind::DATA) return defaultValue;
     Data out;
