@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ShellServices.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/os/Measurement.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 

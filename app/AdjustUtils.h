@@ -3,7 +3,7 @@
 // finished and purchase revenue, each under its token from "AdjustEvent".
 #include <string>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace cairn {
 

@@ -7,13 +7,13 @@
 #include "ShellServices.h"
 #include "TapDBUtils.h"
 #include "TopOnManager.h"
+#include "base/Log.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "platform/Application.h"
+#include "platform/EAGLView.h"
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
 #include "platform/os/DeviceServices.h"
-#include "platform/os/EAGLView.h"
 #include "platform/os/SocialSDK.h"
 
 using namespace cairn;

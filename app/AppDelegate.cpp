@@ -2,10 +2,10 @@
 
 #include "AppController.h"
 #include "AppDelegateNatives.h"
-#include "core/Data.h"
+#include "base/Data.h"
+#include "base/Log.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
-#include "core/Log.h"
 #include "core/ScriptSupport.h"
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"

@@ -11,12 +11,12 @@
 
 #include "KeychainItemWrapper.h"
 #include "Reachability.h"
-#include "core/Value.h"
+#include "base/PropertyList.h"
+#include "base/Value.h"
 #include "platform/Application.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/Bundle.h"
 #include "platform/os/DeviceServices.h"
-#include "platform/os/PropertyList.h"
 
 namespace appdelegatenatives_cpp {
 

@@ -7,8 +7,8 @@
 
 #include "Ext.h"
 #include "ShellServices.h"
-#include "core/Log.h"
-#include "core/StringUtils.h"
+#include "base/Log.h"
+#include "base/StringUtils.h"
 #include "core/UserDefault.h"
 #include "platform/os/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"

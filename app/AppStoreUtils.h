@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Value.h"
+#include "base/Value.h"
 #include "platform/os/AppStore.h"
 
 namespace cairn {

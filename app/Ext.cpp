@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace cairn {
 namespace ext {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace cairn {
 namespace ext {

@@ -4,7 +4,7 @@
 
 #include "Ext.h"
 #include "ShellServices.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
 namespace cairn {

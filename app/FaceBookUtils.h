@@ -4,7 +4,7 @@
 // "error" or "cancel") and the game's app events.
 #include <string>
 
-#include "core/Value.h"
+#include "base/Value.h"
 #include "platform/os/SocialSDK.h"
 
 namespace cairn {

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/os/Keychain.h"
 
 namespace keychainitemwrapper_cpp {

@@ -19,10 +19,10 @@
 
 #include "Ext.h"
 #include "ShellServices.h"
+#include "base/Log.h"
+#include "base/StringUtils.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "core/Scheduler.h"
-#include "core/StringUtils.h"
 #include "platform/os/NetworkInfo.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 

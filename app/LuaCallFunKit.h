@@ -4,7 +4,7 @@
 // main thread.
 #include <string>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace cairn {
 

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/os/NetworkInfo.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 

@@ -2,10 +2,10 @@
 
 #include "core/Director.h"
 #include "platform/Application.h"
+#include "platform/EAGLView.h"
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
 #include "platform/os/AppLifecycle.h"
-#include "platform/os/EAGLView.h"
 
 using namespace cairn;
 

@@ -12,11 +12,11 @@
 #include "Reachability.h"
 #include "TapDBUtils.h"
 #include "TopOnManager.h"
+#include "base/Log.h"
+#include "base/PropertyList.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "core/Scheduler.h"
 #include "platform/os/Bundle.h"
-#include "platform/os/PropertyList.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace cairn {
 namespace shell {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Geometry.h"
-#include "core/Vec2.h"
+#include "base/Geometry.h"
+#include "base/Vec2.h"
 
 namespace cairn {
 class Image;

@@ -1,6 +1,6 @@
 #pragma once
 // Analytics for the scripts: the player with level and server, and charges.
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace cairn {
 

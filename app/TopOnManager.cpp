@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "ShellServices.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
 namespace cairn {

@@ -5,7 +5,7 @@
 // plays to its end, the apology text otherwise.
 #include <string>
 
-#include "core/Value.h"
+#include "base/Value.h"
 #include "platform/os/AdMediation.h"
 
 namespace cairn {

@@ -5,7 +5,7 @@
 
 #include "AppControllerMain.h"
 #include "AppDelegate.h"
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace {
 // The application object exists before main() runs.

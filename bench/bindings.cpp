@@ -7,10 +7,10 @@
 #include <string>
 #include <typeinfo>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/ScriptSupport.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "scene2d/Node.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"

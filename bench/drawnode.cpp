@@ -6,9 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 
 using namespace cairn;

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
@@ -13,7 +13,7 @@
 #include "core/EventListenerTouch.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 

@@ -3,8 +3,8 @@
 // C function called through lua_pcall.
 #include <benchmark/benchmark.h>
 
-#include "core/AutoreleasePool.h"
-#include "core/Ref.h"
+#include "base/AutoreleasePool.h"
+#include "base/Ref.h"
 #include "core/ScriptSupport.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"

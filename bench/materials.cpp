@@ -4,9 +4,9 @@
 // re-applies through the default block).
 #include <benchmark/benchmark.h>
 
-#include "core/AutoreleasePool.h"
-#include "core/Mat4.h"
-#include "platform/GL.h"
+#include "base/AutoreleasePool.h"
+#include "base/Mat4.h"
+#include "platform/os/GL.h"
 #include "renderer/Material.h"
 #include "renderer/Pass.h"
 #include "renderer/RenderState.h"

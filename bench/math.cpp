@@ -2,8 +2,8 @@
 // invert them (hit tests, cameras), and every quad transforms points.
 #include <benchmark/benchmark.h>
 
-#include "core/AffineTransform.h"
-#include "core/Mat4.h"
+#include "base/AffineTransform.h"
+#include "base/Mat4.h"
 
 using namespace cairn;
 

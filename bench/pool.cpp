@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "core/AutoreleasePool.h"
-#include "core/Ref.h"
+#include "base/AutoreleasePool.h"
+#include "base/Ref.h"
 
 using namespace cairn;
 

@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "platform/os/GLSurface.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"

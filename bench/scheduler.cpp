@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 
 using namespace cairn;
 

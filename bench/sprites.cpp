@@ -6,11 +6,11 @@
 
 #include <vector>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
-#include "platform/GL.h"
 #include "platform/GLView.h"
+#include "platform/os/GL.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -47,8 +47,8 @@ struct SpritesWorld {
         view->release();
         std::vector<unsigned char> pixels(64 * 64 * 4, 255);
         texture = new Texture2D();
-        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
-                              64, 64, Size(64, 64));
+        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 64,
+                              64, Size(64, 64));
         root = batched ? static_cast<Node*>(SpriteBatchNode::createWithTexture(texture, count)) : Node::create();
         root->retain();
         for (int i = 0; i < count; ++i) {
@@ -68,7 +68,8 @@ struct SpritesWorld {
 
     size_t frame(int step) {
         for (size_t i = 0; i < sprites.size(); ++i)
-            sprites[i]->setPosition(static_cast<float>((i * 7 + step) % 960), static_cast<float>((i * 13 + step) % 640));
+            sprites[i]->setPosition(static_cast<float>((i * 7 + step) % 960),
+                                    static_cast<float>((i * 13 + step) % 640));
         Renderer* renderer = director->getRenderer();
         renderer->clearDrawStats();
         root->visit(renderer, Mat4::IDENTITY, 0);

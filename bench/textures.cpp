@@ -8,10 +8,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 

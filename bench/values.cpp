@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/Value.h"
-#include "core/ZipUtils.h"
-#include "core/xxtea.h"
+#include "base/Value.h"
+#include "base/ZipUtils.h"
+#include "base/xxtea.h"
 
 namespace {
 

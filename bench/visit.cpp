@@ -7,9 +7,9 @@
 
 #include <vector>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Node.h"
 

@@ -6,7 +6,7 @@
 // addAction come with the actions themselves; until then no target holds
 // any action, so these operations have nothing to touch.
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 namespace cairn {
 

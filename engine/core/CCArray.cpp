@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
+#include "base/Value.h"
 #include "core/CCString.h"
 #include "core/DataVisitor.h"
-#include "core/Value.h"
 #include "platform/FileUtils.h"
 
 namespace cairn {

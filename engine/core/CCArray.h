@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "core/Ref.h"
-#include "core/ccCArray.h"
+#include "base/Ref.h"
+#include "base/ccCArray.h"
 
 namespace cairn {
 

@@ -2,8 +2,8 @@
 
 #include <uthash.h>
 
+#include "base/Log.h"
 #include "core/DataVisitor.h"
-#include "core/Log.h"
 
 namespace cairn {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 namespace cairn {
 

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/ccUtils.h"
 #include "core/DataVisitor.h"
-#include "core/ccUtils.h"
 #include "platform/FileUtils.h"
 
 namespace cairn {

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/cairnVersion.h"
-#include "platform/GL.h"
+#include "base/cairnVersion.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

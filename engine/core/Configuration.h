@@ -4,8 +4,8 @@
 // it has a GL view; everything else asks the getters.
 #include <string>
 
-#include "core/Ref.h"
-#include "core/Value.h"
+#include "base/Ref.h"
+#include "base/Value.h"
 
 namespace cairn {
 

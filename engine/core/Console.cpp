@@ -16,10 +16,10 @@
 #include <cstring>
 #include <new>
 
+#include "base/Log.h"
+#include "base/cairnVersion.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "core/Scheduler.h"
-#include "core/cairnVersion.h"
 #include "platform/FileUtils.h"
 
 namespace cairn {

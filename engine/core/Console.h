@@ -20,7 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 namespace cairn {
 

@@ -10,12 +10,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "base/base64.h"
+#include "base/ccUtils.h"
 #include "core/Configuration.h"
 #include "core/Console.h"
 #include "core/Director.h"
 #include "core/Scheduler.h"
-#include "core/base64.h"
-#include "core/ccUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "renderer/TextureCache.h"

@@ -11,12 +11,12 @@
 #include <thread>
 #include <vector>
 
-#include "core/Geometry.h"
-#include "core/Mat4.h"
-#include "core/Ref.h"
-#include "core/Types.h"
-#include "core/Vec2.h"
-#include "core/Vector.h"
+#include "base/Geometry.h"
+#include "base/Mat4.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "base/Vec2.h"
+#include "base/Vector.h"
 #include "scene2d/Scene.h"
 
 namespace cairn {

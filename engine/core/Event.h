@@ -1,5 +1,5 @@
 #pragma once
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 namespace cairn {
 

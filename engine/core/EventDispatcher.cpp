@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "base/Log.h"
 #include "core/Director.h"
 #include "core/EventCustom.h"
 #include "core/EventListenerAcceleration.h"
@@ -12,7 +13,6 @@
 #include "core/EventListenerMouse.h"
 #include "core/EventListenerTouch.h"
 #include "core/EventTouch.h"
-#include "core/Log.h"
 #include "core/Touch.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Node.h"

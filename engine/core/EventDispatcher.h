@@ -5,8 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Ref.h"
 #include "core/EventListener.h"
-#include "core/Ref.h"
 
 namespace cairn {
 

@@ -1,6 +1,6 @@
 #pragma once
+#include "base/Vec2.h"
 #include "core/Event.h"
-#include "core/Vec2.h"
 
 namespace cairn {
 

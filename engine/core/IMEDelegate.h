@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/Geometry.h"
+#include "base/Geometry.h"
 
 namespace cairn {
 

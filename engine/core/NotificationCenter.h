@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 namespace cairn {
 

@@ -5,13 +5,13 @@
 #include <cstring>
 #include <unordered_set>
 
-#include "core/Data.h"
-#include "core/Log.h"
-#include "core/Mat4.h"
-#include "core/Quaternion.h"
-#include "core/Vec2.h"
-#include "core/Vec3.h"
-#include "core/Vec4.h"
+#include "base/Data.h"
+#include "base/Log.h"
+#include "base/Mat4.h"
+#include "base/Quaternion.h"
+#include "base/Vec2.h"
+#include "base/Vec3.h"
+#include "base/Vec4.h"
 #include "platform/FileUtils.h"
 
 namespace cairn {

@@ -2,7 +2,7 @@
 // Interfaces shared by nodes that own a blend function, and by those that
 // also draw from one texture. Their entries forward to the class's own
 // operations, so code holding only the interface reaches the same state.
-#include "core/Types.h"
+#include "base/Types.h"
 
 namespace cairn {
 

@@ -70,8 +70,31 @@ void ScriptEngineManager::destroyInstance() {
     g_scriptEngineManager = nullptr;
 }
 
+namespace {
+
+void scriptObjectDestroyed(Ref* object) {
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    if (!engine) return;
+    // A Lua engine only follows objects it was given; others follow them all.
+    if (object->_luaID != 0 || engine->getScriptType() == kScriptTypeJavascript)
+        engine->removeScriptObjectByObject(object);
+}
+
+void scriptObjectFinalRelease(Ref* object) {
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    if (engine && engine->getScriptType() == kScriptTypeJavascript) engine->onObjectFinalRelease(object);
+}
+
+}  // namespace
+
 void ScriptEngineManager::setScriptEngine(ScriptEngineProtocol* scriptEngine) {
     if (_scriptEngine == scriptEngine) return;
+    // Installed once: the hooks ask the manager for the current engine.
+    static const bool hooksInstalled = [] {
+        setRefScriptHooks(RefScriptHooks{&scriptObjectDestroyed, &scriptObjectFinalRelease});
+        return true;
+    }();
+    (void)hooksInstalled;
     delete _scriptEngine;
     _scriptEngine = scriptEngine;
 }

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 namespace cairn {
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/Ref.h"
-#include "core/Vec2.h"
+#include "base/Ref.h"
+#include "base/Vec2.h"
 
 namespace cairn {
 

@@ -13,8 +13,8 @@
 #include <mutex>
 #include <new>
 
-#include "core/Log.h"
-#include "core/base64.h"
+#include "base/Log.h"
+#include "base/base64.h"
 #include "platform/FileUtils.h"
 #include "platform/os/Bundle.h"
 

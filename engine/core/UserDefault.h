@@ -9,7 +9,7 @@
 // read or written.
 #include <string>
 
-#include "core/Data.h"
+#include "base/Data.h"
 
 namespace tinyxml2 {
 class XMLDocument;

@@ -1,11 +1,11 @@
 #pragma once
 // Older names of current constants, kept for code and scripts written
 // against the earlier API. Each is a copy made once at start-up.
-#include "core/Geometry.h"
-#include "core/Mat4.h"
-#include "core/Types.h"
-#include "core/Vec2.h"
-#include "core/Vec3.h"
+#include "base/Geometry.h"
+#include "base/Mat4.h"
+#include "base/Types.h"
+#include "base/Vec2.h"
+#include "base/Vec3.h"
 
 namespace cairn {
 

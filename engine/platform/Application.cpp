@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
+#include "base/ccUtils.h"
 #include "core/ScriptSupport.h"
-#include "core/ccUtils.h"
 #include "platform/DirectorCaller.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/Bundle.h"

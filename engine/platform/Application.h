@@ -4,8 +4,8 @@
 // version, and the shell forwards the lifecycle.
 #include <string>
 
+#include "base/LanguageType.h"
 #include "core/Director.h"
-#include "core/LanguageType.h"
 
 namespace cairn {
 

@@ -10,8 +10,8 @@
 #include <new>
 #include <vector>
 
-#include "core/Log.h"
-#include "core/xxtea.h"
+#include "base/Log.h"
+#include "base/xxtea.h"
 #include "platform/FileUtils.h"
 
 namespace cairn {

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/Data.h"
+#include "base/Data.h"
 
 namespace cairn {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/Log.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
-#include "core/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/os/DeviceServices.h"
 #include "platform/os/SystemFonts.h"
@@ -47,8 +47,8 @@ struct DeviceShrunk {
 
 // Steps the font size down from the definition's size until the text fits
 // within cw × ch (a constraint of 0 or less takes the first measured value).
-DeviceShrunk deviceShrinkToFit(const os::TextRun& run, const std::string& fontName, int fontSize, bool wrap,
-                               float cw, float ch) {
+DeviceShrunk deviceShrinkToFit(const os::TextRun& run, const std::string& fontName, int fontSize, bool wrap, float cw,
+                               float ch) {
     DeviceShrunk out;
     os::TextExtent actual{cw + 1, ch + 1};
     int size = fontSize + 1;
@@ -105,9 +105,7 @@ void Device::setAccelerometerInterval(float interval) {
 
 void Device::setKeepScreenOn(bool value) { os::setIdleTimerDisabled(value); }
 
-void Device::vibrate(float /*duration*/) {
-    os::playSystemSound(os::deviceSettings().model == "iPhone" ? 1352 : 4095);
-}
+void Device::vibrate(float /*duration*/) { os::playSystemSound(os::deviceSettings().model == "iPhone" ? 1352 : 4095); }
 
 Data Device::getTextureDataForText(const char* text, const FontDefinition& def, int align, int& width, int& height,
                                    bool& hasPremultipliedAlpha) {
@@ -122,8 +120,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
     run.font = font;
     const int hAlign = align & 0x0F;
     const int vAlign = (align >> 4) & 0x0F;
-    run.align = hAlign == 2 ? os::TextRun::Align::Right
-                            : (hAlign == 3 ? os::TextRun::Align::Center : os::TextRun::Align::Left);
+    run.align =
+        hAlign == 2 ? os::TextRun::Align::Right : (hAlign == 3 ? os::TextRun::Align::Center : os::TextRun::Align::Left);
 
     const unsigned W = def._dimensions.width > 0 ? static_cast<unsigned>(def._dimensions.width) : 0;
     const unsigned H = def._dimensions.height > 0 ? static_cast<unsigned>(def._dimensions.height) : 0;
@@ -274,8 +272,8 @@ GCControllerConnectionEventHandler::~GCControllerConnectionEventHandler() {
 void GCControllerConnectionEventHandler::observerConnection(Callback connection, Callback disconnection) {
     _connectionBlock = std::move(connection);
     _disconnectionBlock = std::move(disconnection);
-    _observations.push_back(os::ControllerNotices::shared().observe(
-        [this](void* c) { onControllerConnected(c); }, [this](void* c) { onControllerDisconnected(c); }));
+    _observations.push_back(os::ControllerNotices::shared().observe([this](void* c) { onControllerConnected(c); },
+                                                                    [this](void* c) { onControllerDisconnected(c); }));
 }
 
 void GCControllerConnectionEventHandler::onControllerConnected(void* controller) {

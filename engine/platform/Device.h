@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Data.h"
+#include "base/Data.h"
 #include "core/EventAcceleration.h"
 #include "text/FontDefinition.h"
 
@@ -21,8 +21,8 @@ public:
     // Renders text with a system font (or a font file among the resources)
     // into premultiplied RGBA8, rows from the top. Empty on failure, with the
     // outputs untouched.
-    static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, int align,
-                                      int& width, int& height, bool& hasPremultipliedAlpha);
+    static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, int align, int& width,
+                                      int& height, bool& hasPremultipliedAlpha);
 
     // Forgets the cached DPI so a changed screen setting is read again.
     static void resetDPIForTesting();

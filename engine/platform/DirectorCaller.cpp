@@ -3,10 +3,10 @@
 #include <new>
 
 #include "core/Director.h"
-#include "platform/GL.h"
+#include "platform/EAGLView.h"
 #include "platform/GLView.h"
 #include "platform/os/AppLifecycle.h"
-#include "platform/os/EAGLView.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

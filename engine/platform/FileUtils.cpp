@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <new>
 
-#include "core/Log.h"
+#include "base/Log.h"
+#include "base/PropertyList.h"
 #include "platform/Decrypt.h"
 #include "platform/FileUtilsLinux.h"
-#include "platform/os/PropertyList.h"
 
 namespace cairn {
 

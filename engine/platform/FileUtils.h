@@ -14,8 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Data.h"
-#include "core/Value.h"
+#include "base/Data.h"
+#include "base/Value.h"
 
 namespace cairn {
 

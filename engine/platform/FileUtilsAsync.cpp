@@ -1,9 +1,9 @@
 // The asynchronous forms of the file operations. Names that need the search
 // paths are resolved here, on the calling thread; the I/O worker receives
 // full paths (or store names) and never resolves anything itself.
+#include "base/Log.h"
 #include "core/AsyncTaskPool.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "core/Scheduler.h"
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"

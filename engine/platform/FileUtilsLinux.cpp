@@ -7,9 +7,9 @@
 
 #include <cstdio>
 
-#include "core/Log.h"
+#include "base/Log.h"
+#include "base/PropertyList.h"
 #include "platform/os/Bundle.h"
-#include "platform/os/PropertyList.h"
 
 namespace cairn {
 

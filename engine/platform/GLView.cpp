@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Mat4.h"
 #include "core/Director.h"
-#include "core/Mat4.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"
 

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Geometry.h"
+#include "base/Ref.h"
+#include "base/Vec2.h"
 #include "core/EventTouch.h"
-#include "core/Geometry.h"
-#include "core/Ref.h"
-#include "core/Vec2.h"
 
 namespace cairn {
 

@@ -5,8 +5,8 @@
 
 #include "core/Director.h"
 #include "platform/DirectorCaller.h"
+#include "platform/EAGLView.h"
 #include "platform/os/AppLifecycle.h"
-#include "platform/os/EAGLView.h"
 
 namespace cairn {
 

@@ -18,13 +18,13 @@
 #include <tiffio.h>
 #include <webp/decode.h>
 
-#include "core/Data.h"
-#include "core/Log.h"
-#include "core/ZipUtils.h"
+#include "base/AtomicFile.h"
+#include "base/Data.h"
+#include "base/Log.h"
+#include "base/ZipUtils.h"
 #include "platform/FileUtils.h"
 #include "platform/ImageETC.h"
 #include "platform/ImageTGA.h"
-#include "platform/os/AtomicFile.h"
 
 namespace cairn {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 #include "renderer/PixelFormat.h"
 
 namespace cairn {

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <map>
 
+#include "base/Log.h"
 #include "core/Configuration.h"
-#include "core/Log.h"
 #include "platform/Image.h"
 #include "platform/ImageATITC.h"
 #include "platform/ImageETC.h"

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Data.h"
+#include "base/Data.h"
 #include "platform/FileUtils.h"
 
 namespace cairn {

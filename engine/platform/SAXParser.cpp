@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/FileUtils.h"
 
 namespace rapidxml {

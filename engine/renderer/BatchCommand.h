@@ -1,9 +1,9 @@
 #pragma once
 // Draws a whole texture atlas at its place in the frame: program, built-in
 // uniforms, texture and blend function, then every quad of the atlas.
-#include "core/Mat4.h"
-#include "core/Types.h"
-#include "platform/GL.h"
+#include "base/Mat4.h"
+#include "base/Types.h"
+#include "platform/os/GL.h"
 #include "renderer/RenderCommand.h"
 
 namespace cairn {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <set>
 
-#include "core/Ref.h"
-#include "core/Types.h"
-#include "platform/GL.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

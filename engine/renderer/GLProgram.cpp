@@ -8,10 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "base/Log.h"
+#include "base/StringUtils.h"
+#include "base/Types.h"
 #include "core/Director.h"
-#include "core/Log.h"
-#include "core/StringUtils.h"
-#include "core/Types.h"
 #include "platform/FileUtils.h"
 #include "renderer/ccGLStateCache.h"
 

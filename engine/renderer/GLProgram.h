@@ -12,9 +12,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/Mat4.h"
-#include "core/Ref.h"
-#include "platform/GL.h"
+#include "base/Mat4.h"
+#include "base/Ref.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

@@ -4,11 +4,11 @@
 #include <new>
 #include <string>
 
+#include "base/Log.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
-#include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/ccShaders.h"
 

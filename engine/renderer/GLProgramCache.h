@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 namespace cairn {
 

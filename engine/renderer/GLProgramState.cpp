@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"

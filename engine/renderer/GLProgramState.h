@@ -14,12 +14,12 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/Mat4.h"
-#include "core/Ref.h"
-#include "core/Vec2.h"
-#include "core/Vec3.h"
-#include "core/Vec4.h"
-#include "platform/GL.h"
+#include "base/Mat4.h"
+#include "base/Ref.h"
+#include "base/Vec2.h"
+#include "base/Vec3.h"
+#include "base/Vec4.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 #include "renderer/RenderCommand.h"
 
 namespace cairn {

@@ -6,8 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "base/Log.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "core/Properties.h"
 #include "platform/FileUtils.h"
 #include "renderer/GLProgramState.h"

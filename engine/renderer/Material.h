@@ -23,7 +23,7 @@
 
 #include <string>
 
-#include "core/Vector.h"
+#include "base/Vector.h"
 #include "renderer/RenderState.h"
 #include "renderer/Technique.h"
 

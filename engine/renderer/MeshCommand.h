@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-#include "core/Mat4.h"
-#include "core/Types.h"
-#include "platform/GL.h"
+#include "base/Mat4.h"
+#include "base/Types.h"
+#include "platform/os/GL.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderState.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/Mat4.h"
+#include "base/Mat4.h"
 #include "renderer/RenderState.h"
 
 namespace cairn {

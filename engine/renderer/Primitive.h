@@ -1,8 +1,8 @@
 #pragma once
 // Vertex data drawn as one primitive list, with or without an index buffer.
 
-#include "core/Ref.h"
-#include "platform/GL.h"
+#include "base/Ref.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

@@ -1,9 +1,9 @@
 #pragma once
 // Draws a Primitive with a program state, a texture and a blend function.
 
-#include "core/Mat4.h"
-#include "core/Types.h"
-#include "platform/GL.h"
+#include "base/Mat4.h"
+#include "base/Types.h"
+#include "platform/os/GL.h"
 #include "renderer/RenderCommand.h"
 
 namespace cairn {

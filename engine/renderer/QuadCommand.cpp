@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "renderer/Texture2D.h"
 
 namespace cairn {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "core/Mat4.h"
+#include "base/Mat4.h"
 
 namespace cairn {
 

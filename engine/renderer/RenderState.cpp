@@ -4,7 +4,7 @@
 #include <cctype>
 #include <new>
 
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
 

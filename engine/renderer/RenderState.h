@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "core/Ref.h"
-#include "core/Types.h"
+#include "base/Ref.h"
+#include "base/Types.h"
 
 namespace cairn {
 

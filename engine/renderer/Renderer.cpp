@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "base/Log.h"
 #include "core/Configuration.h"
-#include "core/Log.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"

@@ -14,10 +14,10 @@
 #include <deque>
 #include <vector>
 
-#include "core/Geometry.h"
-#include "core/Mat4.h"
-#include "core/Types.h"
-#include "platform/GL.h"
+#include "base/Geometry.h"
+#include "base/Mat4.h"
+#include "base/Types.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

@@ -1,7 +1,7 @@
 #include "renderer/StencilStateManager.h"
 
+#include "base/Log.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/RenderState.h"

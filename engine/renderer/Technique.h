@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "core/Vector.h"
+#include "base/Vector.h"
 #include "renderer/Pass.h"
 #include "renderer/RenderState.h"
 

@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/Log.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "platform/Image.h"
 #include "renderer/ccGLStateCache.h"
 
@@ -24,9 +24,25 @@ GLint unpackAlignment(int bytesPerRow) {
 }
 
 const char* const kFormatNames[] = {
-    "RGBA8888", "RGB888",  "RGB565",    "A8",        "I8",        "AI88",    "RGBA4444",
-    "RGB5A1",   "PVRTC4",  "PVRTC4A",   "PVRTC2",    "PVRTC2A",   "ETC",     "S3TC_DXT1",
-    "S3TC_DXT3", "S3TC_DXT5", "ATC_RGB", "ATC_EXPLICIT_ALPHA", "ATC_INTERPOLATED_ALPHA",
+    "RGBA8888",
+    "RGB888",
+    "RGB565",
+    "A8",
+    "I8",
+    "AI88",
+    "RGBA4444",
+    "RGB5A1",
+    "PVRTC4",
+    "PVRTC4A",
+    "PVRTC2",
+    "PVRTC2A",
+    "ETC",
+    "S3TC_DXT1",
+    "S3TC_DXT3",
+    "S3TC_DXT5",
+    "ATC_RGB",
+    "ATC_EXPLICIT_ALPHA",
+    "ATC_INTERPOLATED_ALPHA",
 };
 
 bool platformSupportsCompressed() {
@@ -47,8 +63,9 @@ Texture2D::~Texture2D() {
 
 std::string Texture2D::getDescription() const {
     char buffer[160];
-    std::snprintf(buffer, sizeof(buffer), "<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>",
-                  _name, static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), _maxS, _maxT);
+    std::snprintf(buffer, sizeof(buffer),
+                  "<Texture2D | Name = %u | Dimensions = %ld x %ld | Coordinates = (%.2f, %.2f)>", _name,
+                  static_cast<long>(_pixelsWide), static_cast<long>(_pixelsHigh), _maxS, _maxT);
     return buffer;
 }
 
@@ -131,8 +148,8 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     return uploaded;
 }
 
-bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide,
-                             int pixelsHigh, const Size& /*contentSize*/) {
+bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
+                             const Size& /*contentSize*/) {
     MipmapInfo level;
     level.address = static_cast<unsigned char*>(const_cast<void*>(data));
     level.len = static_cast<int>(dataLen);
@@ -294,8 +311,8 @@ void Texture2D::drawAtPoint(const Vec2& point) {
     const float width = _maxS * static_cast<float>(_pixelsWide);
     const float height = _maxT * static_cast<float>(_pixelsHigh);
     const GLfloat coordinates[] = {0.0f, _maxT, _maxS, _maxT, 0.0f, 0.0f, _maxS, 0.0f};
-    const GLfloat vertices[] = {point.x,         point.y,          point.x + width, point.y,
-                                point.x,         point.y + height, point.x + width, point.y + height};
+    const GLfloat vertices[] = {point.x, point.y,          point.x + width, point.y,
+                                point.x, point.y + height, point.x + width, point.y + height};
     drawQuadImmediate(vertices, coordinates);
 }
 

@@ -3,14 +3,15 @@
 // format, size, content size, texture-coordinate extent, premultiplied alpha,
 // mipmaps, filtering, the image it came from, an optional ETC1 alpha
 // companion and optional nine-patch cap insets. Main thread only.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
-#include <sys/types.h>
 #include <unordered_map>
 
-#include "core/Geometry.h"
-#include "core/Ref.h"
-#include "platform/GL.h"
+#include "base/Geometry.h"
+#include "base/Ref.h"
+#include "platform/os/GL.h"
 #include "renderer/PixelFormat.h"
 
 namespace cairn {
@@ -84,8 +85,7 @@ public:
     bool initWithImage(Image* image, PixelFormat format);
     bool initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,
                       const Size& contentSize);
-    bool initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide,
-                         int pixelsHigh);
+    bool initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh);
     bool updateWithData(const void* data, int offsetX, int offsetY, int width, int height);
     bool initWithString(const char* text, const std::string& fontName, float fontSize,
                         const Size& dimensions = Size(0, 0), TextHAlignment hAlignment = TextHAlignment(0),

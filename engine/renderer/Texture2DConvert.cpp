@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "renderer/Texture2D.h"
 
 namespace cairn {
@@ -136,15 +136,22 @@ PixelFormat Texture2D::convertRGBA8888ToFormat(const unsigned char* data, ssize_
     using namespace texture2d_convert;
     constexpr PixelFormat o = PixelFormat::RGBA8888;
     switch (format) {
-        case PixelFormat::RGB888: return run<FromRGBA8888, ToRGB888>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGB565: return run<FromRGBA8888, ToRGB565>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::A8: return run<FromRGBA8888, ToA8>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::I8: return run<FromRGBA8888, ToI8>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::AI88: return run<FromRGBA8888, ToAI88>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::RGB888:
+            return run<FromRGBA8888, ToRGB888>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::RGB565:
+            return run<FromRGBA8888, ToRGB565>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::A8:
+            return run<FromRGBA8888, ToA8>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::I8:
+            return run<FromRGBA8888, ToI8>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::AI88:
+            return run<FromRGBA8888, ToAI88>(data, dataLen, o, format, outData, outDataLen);
         case PixelFormat::RGBA4444:
             return run<FromRGBA8888, ToRGBA4444>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGB5A1: return run<FromRGBA8888, ToRGB5A1>(data, dataLen, o, format, outData, outDataLen);
-        default: return keep(data, dataLen, o, outData, outDataLen);
+        case PixelFormat::RGB5A1:
+            return run<FromRGBA8888, ToRGB5A1>(data, dataLen, o, format, outData, outDataLen);
+        default:
+            return keep(data, dataLen, o, outData, outDataLen);
     }
 }
 
@@ -155,15 +162,20 @@ PixelFormat Texture2D::convertRGB888ToFormat(const unsigned char* data, ssize_t 
     switch (format) {
         case PixelFormat::RGBA8888:
             return run<FromRGB888, ToRGBA8888>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGB565: return run<FromRGB888, ToRGB565>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::RGB565:
+            return run<FromRGB888, ToRGB565>(data, dataLen, o, format, outData, outDataLen);
         case PixelFormat::A8:
             return run<FromRGB888, ToA8FromLuminance>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::I8: return run<FromRGB888, ToI8>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::AI88: return run<FromRGB888, ToAI88>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::I8:
+            return run<FromRGB888, ToI8>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::AI88:
+            return run<FromRGB888, ToAI88>(data, dataLen, o, format, outData, outDataLen);
         case PixelFormat::RGBA4444:
             return run<FromRGB888, ToRGBA4444>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGB5A1: return run<FromRGB888, ToRGB5A1>(data, dataLen, o, format, outData, outDataLen);
-        default: return keep(data, dataLen, o, outData, outDataLen);
+        case PixelFormat::RGB5A1:
+            return run<FromRGB888, ToRGB5A1>(data, dataLen, o, format, outData, outDataLen);
+        default:
+            return keep(data, dataLen, o, outData, outDataLen);
     }
 }
 
@@ -172,13 +184,20 @@ PixelFormat Texture2D::convertI8ToFormat(const unsigned char* data, ssize_t data
     using namespace texture2d_convert;
     constexpr PixelFormat o = PixelFormat::I8;
     switch (format) {
-        case PixelFormat::RGBA8888: return run<FromI8, ToRGBA8888>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGB888: return run<FromI8, ToRGB888>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGB565: return run<FromI8, ToRGB565>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::AI88: return run<FromI8, ToAI88>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGBA4444: return run<FromI8, ToRGBA4444>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGB5A1: return run<FromI8, ToRGB5A1>(data, dataLen, o, format, outData, outDataLen);
-        default: return keep(data, dataLen, o, outData, outDataLen);
+        case PixelFormat::RGBA8888:
+            return run<FromI8, ToRGBA8888>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::RGB888:
+            return run<FromI8, ToRGB888>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::RGB565:
+            return run<FromI8, ToRGB565>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::AI88:
+            return run<FromI8, ToAI88>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::RGBA4444:
+            return run<FromI8, ToRGBA4444>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::RGB5A1:
+            return run<FromI8, ToRGB5A1>(data, dataLen, o, format, outData, outDataLen);
+        default:
+            return keep(data, dataLen, o, outData, outDataLen);
     }
 }
 
@@ -189,14 +208,20 @@ PixelFormat Texture2D::convertAI88ToFormat(const unsigned char* data, ssize_t da
     switch (format) {
         case PixelFormat::RGBA8888:
             return run<FromAI88, ToRGBA8888>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGB888: return run<FromAI88, ToRGB888>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGB565: return run<FromAI88, ToRGB565>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::A8: return run<FromAI88, ToA8>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::I8: return run<FromAI88, ToI8>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::RGB888:
+            return run<FromAI88, ToRGB888>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::RGB565:
+            return run<FromAI88, ToRGB565>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::A8:
+            return run<FromAI88, ToA8>(data, dataLen, o, format, outData, outDataLen);
+        case PixelFormat::I8:
+            return run<FromAI88, ToI8>(data, dataLen, o, format, outData, outDataLen);
         case PixelFormat::RGBA4444:
             return run<FromAI88, ToRGBA4444>(data, dataLen, o, format, outData, outDataLen);
-        case PixelFormat::RGB5A1: return run<FromAI88, ToRGB5A1>(data, dataLen, o, format, outData, outDataLen);
-        default: return keep(data, dataLen, o, outData, outDataLen);
+        case PixelFormat::RGB5A1:
+            return run<FromAI88, ToRGB5A1>(data, dataLen, o, format, outData, outDataLen);
+        default:
+            return keep(data, dataLen, o, outData, outDataLen);
     }
 }
 
@@ -205,11 +230,16 @@ PixelFormat Texture2D::convertDataToFormat(const unsigned char* data, ssize_t da
     if (format == originFormat || format == PixelFormat::AUTO)
         return texture2d_convert::keep(data, dataLen, originFormat, outData, outDataLen);
     switch (originFormat) {
-        case PixelFormat::RGBA8888: return convertRGBA8888ToFormat(data, dataLen, format, outData, outDataLen);
-        case PixelFormat::RGB888: return convertRGB888ToFormat(data, dataLen, format, outData, outDataLen);
-        case PixelFormat::I8: return convertI8ToFormat(data, dataLen, format, outData, outDataLen);
-        case PixelFormat::AI88: return convertAI88ToFormat(data, dataLen, format, outData, outDataLen);
-        default: return texture2d_convert::keep(data, dataLen, originFormat, outData, outDataLen);
+        case PixelFormat::RGBA8888:
+            return convertRGBA8888ToFormat(data, dataLen, format, outData, outDataLen);
+        case PixelFormat::RGB888:
+            return convertRGB888ToFormat(data, dataLen, format, outData, outDataLen);
+        case PixelFormat::I8:
+            return convertI8ToFormat(data, dataLen, format, outData, outDataLen);
+        case PixelFormat::AI88:
+            return convertAI88ToFormat(data, dataLen, format, outData, outDataLen);
+        default:
+            return texture2d_convert::keep(data, dataLen, originFormat, outData, outDataLen);
     }
 }
 

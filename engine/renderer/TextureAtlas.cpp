@@ -7,9 +7,9 @@
 #include <limits>
 #include <new>
 
+#include "base/Log.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"

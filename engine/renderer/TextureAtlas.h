@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/Ref.h"
-#include "core/Types.h"
-#include "platform/GL.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

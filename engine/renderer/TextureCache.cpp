@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <new>
 
+#include "base/Log.h"
 #include "core/Director.h"
-#include "core/Log.h"
-#include "core/NinePatchImageParser.h"
 #include "core/Scheduler.h"
 #include "platform/FileUtils.h"
+#include "platform/NinePatchImageParser.h"
 
 namespace cairn {
 

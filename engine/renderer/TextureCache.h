@@ -11,7 +11,7 @@
 #include <thread>
 #include <unordered_map>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 #include "platform/Image.h"
 #include "renderer/Texture2D.h"
 

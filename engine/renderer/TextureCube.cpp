@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
 #include "renderer/ccGLStateCache.h"
@@ -46,12 +46,11 @@ bool loadFace(const std::string& path, Face& face) {
     }
     unsigned char* out = nullptr;
     ssize_t outLen = 0;
-    const PixelFormat got =
-        Texture2D::convertDataToFormat(image->getData(), image->getDataLen(), image->getRenderFormat(), wanted, &out,
-                                       &outLen);
+    const PixelFormat got = Texture2D::convertDataToFormat(image->getData(), image->getDataLen(),
+                                                           image->getRenderFormat(), wanted, &out, &outLen);
     if (out != image->getData()) face.converted = out;
-    const ssize_t needed = static_cast<ssize_t>(image->getWidth()) * image->getHeight() *
-                           (wanted == PixelFormat::RGBA8888 ? 4 : 3);
+    const ssize_t needed =
+        static_cast<ssize_t>(image->getWidth()) * image->getHeight() * (wanted == PixelFormat::RGBA8888 ? 4 : 3);
     if (got != wanted || outLen < needed) {
         log("TextureCube: face %s has a pixel layout a cube face cannot take", fullPath.c_str());
         return false;

@@ -1,6 +1,6 @@
 #include "renderer/VertexIndexBuffer.h"
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace cairn {
 namespace vertexindexbuffer {

@@ -4,8 +4,8 @@
 // the buffer, so a caller that writes too many elements loses the tail
 // instead of corrupting GL state.
 
-#include "core/Ref.h"
-#include "platform/GL.h"
+#include "base/Ref.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

@@ -4,8 +4,8 @@
 #include <map>
 #include <utility>
 
-#include "core/Ref.h"
-#include "platform/GL.h"
+#include "base/Ref.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

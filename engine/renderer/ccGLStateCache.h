@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 namespace GL {

@@ -2,8 +2,8 @@
 
 #include <new>
 
+#include "base/Log.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/SpriteFrame.h"

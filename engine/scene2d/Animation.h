@@ -3,10 +3,10 @@
 // number of delay units; one delay per unit turns units into seconds.
 #include <string>
 
-#include "core/Geometry.h"
-#include "core/Ref.h"
-#include "core/Value.h"
-#include "core/Vector.h"
+#include "base/Geometry.h"
+#include "base/Ref.h"
+#include "base/Value.h"
+#include "base/Vector.h"
 
 namespace cairn {
 

@@ -1,6 +1,6 @@
 #include "scene2d/AnimationCache.h"
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "scene2d/SpriteFrame.h"
 #include "scene2d/SpriteFrameCache.h"

@@ -4,9 +4,9 @@
 // sprite sheets their frames come from.
 #include <string>
 
-#include "core/Map.h"
-#include "core/Ref.h"
-#include "core/Value.h"
+#include "base/Map.h"
+#include "base/Ref.h"
+#include "base/Value.h"
 #include "scene2d/Animation.h"
 
 namespace cairn {

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "base/Log.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "platform/Image.h"
 #include "triangulate/Triangulate.h"
 

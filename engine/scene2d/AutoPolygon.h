@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Geometry.h"
-#include "core/Vec2.h"
+#include "base/Geometry.h"
+#include "base/Vec2.h"
 #include "scene2d/PolygonInfo.h"
 
 namespace cairn {

@@ -5,11 +5,11 @@
 #include <cstring>
 #include <new>
 
+#include "base/Quaternion.h"
+#include "base/Vec4.h"
 #include "core/Director.h"
-#include "core/Quaternion.h"
-#include "core/Vec4.h"
-#include "platform/GL.h"
 #include "platform/GLView.h"
+#include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Scene.h"
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "core/Mat4.h"
-#include "core/Vec3.h"
+#include "base/Mat4.h"
+#include "base/Vec3.h"
 #include "renderer/FrameBuffer.h"
 #include "scene2d/Node.h"
 

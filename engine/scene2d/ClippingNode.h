@@ -3,7 +3,7 @@
 // stencil buffer, or, inverted, by what it leaves out. Below an alpha
 // threshold of 1 the stencil's transparent pixels do not count.
 
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "scene2d/Node.h"

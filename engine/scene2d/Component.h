@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 namespace cairn {
 

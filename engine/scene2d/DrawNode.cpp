@@ -6,9 +6,9 @@
 #include <new>
 #include <vector>
 
+#include "base/Log.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

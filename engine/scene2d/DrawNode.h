@@ -5,8 +5,8 @@
 // in the texture coordinate, which the program uses to round dots and
 // segment ends.
 
-#include "core/Types.h"
-#include "platform/GL.h"
+#include "base/Types.h"
+#include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "scene2d/Node.h"
 

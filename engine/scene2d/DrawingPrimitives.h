@@ -4,9 +4,9 @@
 // step the renderer is executing. The drawing colour and point size are
 // shared by every caller and persist between calls.
 
-#include "core/Types.h"
-#include "core/Vec2.h"
-#include "platform/GL.h"
+#include "base/Types.h"
+#include "base/Vec2.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 namespace DrawPrimitives {

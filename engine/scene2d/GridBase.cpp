@@ -4,8 +4,8 @@
 #include <cstring>
 #include <new>
 
-#include "core/Log.h"
-#include "core/ccUtils.h"
+#include "base/Log.h"
+#include "base/ccUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/RenderState.h"

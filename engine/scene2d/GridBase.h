@@ -4,11 +4,11 @@
 // vertices the grid actions move. Grid3D shares corners between cells;
 // TiledGrid3D gives every cell its own four corners.
 
+#include "base/Geometry.h"
+#include "base/Ref.h"
+#include "base/Vec3.h"
 #include "core/Director.h"
-#include "core/Geometry.h"
-#include "core/Ref.h"
-#include "core/Vec3.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <new>
 
+#include "base/Log.h"
 #include "core/Director.h"
 #include "core/EventAcceleration.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"
-#include "core/Log.h"
 #include "core/ScriptSupport.h"
 #include "platform/Device.h"
 #include "renderer/GLProgram.h"

@@ -5,10 +5,10 @@
 
 #include <vector>
 
+#include "base/Types.h"
 #include "core/EventKeyboard.h"
 #include "core/Protocols.h"
-#include "core/Types.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "scene2d/Node.h"
 

@@ -4,9 +4,9 @@
 // textured triangle strip whose alpha falls from head to tail. Setting the
 // node's position moves the head only; the node stays at its parent's origin.
 
+#include "base/Types.h"
 #include "core/Protocols.h"
-#include "core/Types.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "scene2d/Node.h"
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "actions/ActionManager.h"
+#include "base/Log.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
-#include "core/Log.h"
 #include "core/ScriptSupport.h"
 #include "core/Touch.h"
 #include "renderer/GLProgram.h"

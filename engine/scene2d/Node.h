@@ -9,16 +9,16 @@
 #include <functional>
 #include <string>
 
-#include "core/AffineTransform.h"
-#include "core/Geometry.h"
-#include "core/Mat4.h"
-#include "core/Quaternion.h"
-#include "core/Ref.h"
+#include "base/AffineTransform.h"
+#include "base/Geometry.h"
+#include "base/Mat4.h"
+#include "base/Quaternion.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "base/Vec2.h"
+#include "base/Vec3.h"
+#include "base/Vector.h"
 #include "core/Scheduler.h"
-#include "core/Types.h"
-#include "core/Vec2.h"
-#include "core/Vec3.h"
-#include "core/Vector.h"
 
 namespace cairn {
 

@@ -3,7 +3,7 @@
 // is active they draw into the grid's texture, which is then drawn as the
 // grid's mesh.
 
-#include "core/Geometry.h"
+#include "base/Geometry.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "scene2d/Node.h"

@@ -3,7 +3,7 @@
 // layers of a scrolling background move at different speeds. Children must be
 // added with a ratio and an offset; the plain addChild forms refuse them.
 
-#include "core/Vector.h"
+#include "base/Vector.h"
 #include "scene2d/Node.h"
 
 namespace cairn {

@@ -5,8 +5,8 @@
 // arrays that belong to someone else.
 #include <string>
 
-#include "core/Geometry.h"
-#include "core/Types.h"
+#include "base/Geometry.h"
+#include "base/Types.h"
 #include "renderer/TrianglesCommand.h"
 
 namespace cairn {

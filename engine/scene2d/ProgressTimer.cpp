@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "base/Log.h"
 #include "core/Director.h"
-#include "core/Log.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"

@@ -5,7 +5,7 @@
 // (bar). The sprite is not a child; its quad, texture and blend function are
 // read to build a fan or strips drawn with one custom command.
 
-#include "core/Types.h"
+#include "base/Types.h"
 #include "renderer/CustomCommand.h"
 #include "scene2d/Node.h"
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "base/Log.h"
 #include "core/Director.h"
-#include "core/Log.h"
 
 namespace cairn {
 

@@ -5,10 +5,10 @@
 #include <new>
 #include <vector>
 
+#include "base/Log.h"
+#include "base/ccUtils.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
-#include "core/Log.h"
-#include "core/ccUtils.h"
 #include "platform/FileUtils.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"

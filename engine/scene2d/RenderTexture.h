@@ -8,10 +8,10 @@
 #include <list>
 #include <string>
 
-#include "core/Geometry.h"
-#include "core/Mat4.h"
-#include "platform/GL.h"
+#include "base/Geometry.h"
+#include "base/Mat4.h"
 #include "platform/Image.h"
+#include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/Texture2D.h"

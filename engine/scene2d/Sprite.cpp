@@ -6,9 +6,9 @@
 #include <cstring>
 #include <new>
 
+#include "base/Log.h"
+#include "base/StringUtils.h"
 #include "core/Director.h"
-#include "core/Log.h"
-#include "core/StringUtils.h"
 #include "platform/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"

@@ -7,9 +7,9 @@
 // nothing itself and keeps its quad in the batch node's atlas.
 #include <string>
 
-#include "core/Geometry.h"
+#include "base/Geometry.h"
+#include "base/Types.h"
 #include "core/Protocols.h"
-#include "core/Types.h"
 #include "renderer/TrianglesCommand.h"
 #include "scene2d/Node.h"
 #include "scene2d/PolygonInfo.h"

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <new>
 
+#include "base/Log.h"
+#include "base/StringUtils.h"
 #include "core/Director.h"
-#include "core/Log.h"
-#include "core/StringUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"

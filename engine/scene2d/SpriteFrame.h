@@ -7,9 +7,9 @@
 // from the texture cache when wanted.
 #include <string>
 
-#include "core/Geometry.h"
-#include "core/Ref.h"
-#include "core/Vec2.h"
+#include "base/Geometry.h"
+#include "base/Ref.h"
+#include "base/Vec2.h"
 #include "scene2d/PolygonInfo.h"
 
 namespace cairn {

@@ -5,12 +5,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/Log.h"
 #include "core/Director.h"
-#include "core/Log.h"
-#include "core/NinePatchImageParser.h"
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
 #include "platform/Image.h"
+#include "platform/NinePatchImageParser.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/PolygonInfo.h"

@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-#include "core/Map.h"
-#include "core/Ref.h"
-#include "core/Value.h"
+#include "base/Map.h"
+#include "base/Ref.h"
+#include "base/Value.h"
 #include "scene2d/SpriteFrame.h"
 
 namespace cairn {

@@ -1,8 +1,8 @@
 #pragma once
 #include <string>
 
-#include "core/Geometry.h"
-#include "core/Types.h"
+#include "base/Geometry.h"
+#include "base/Types.h"
 
 namespace cairn {
 

@@ -5,10 +5,10 @@
 #include "../../app/AppController.h"
 #include "../../app/AppControllerMain.h"
 #include "../../app/AppDelegate.h"
+#include "platform/EAGLView.h"
 #include "platform/FileUtils.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/Bundle.h"
-#include "platform/os/EAGLView.h"
 #include "platform/os/RunLoop.h"
 
 using namespace cairn;

@@ -11,10 +11,10 @@
 #include "core/EventListenerTouch.h"
 #include "core/IMEDelegate.h"
 #include "core/Touch.h"
+#include "platform/EAGLView.h"
 #include "platform/GLViewImpl.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/DeviceServices.h"
-#include "platform/os/EAGLView.h"
 #include "platform/os/RunLoop.h"
 
 using namespace cairn;

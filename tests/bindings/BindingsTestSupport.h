@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/ScriptSupport.h"
-#include "platform/GL.h"
 #include "platform/GLView.h"
+#include "platform/os/GL.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
 namespace cairn {

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bindings/GLBindingsTestSupport.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -96,8 +96,8 @@ TEST_F(ShaderBindingsTest, UniformArraysFromFlatTablesReachGL) {
     EXPECT_EQ(floats("u_m2", 4), (std::vector<GLfloat>{1.5f, 2, 3, 0}));
     ASSERT_EQ(run("p:setUniformLocationWithMatrix3fv(loc('u_m3'), {1,2,3,4,5,6,7,8,9}, 1)"), "");
     EXPECT_EQ(floats("u_m3", 9), (std::vector<GLfloat>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    ASSERT_EQ(run("local t = {} for i = 1, 16 do t[i] = i / 2 end p:setUniformLocationWithMatrix4fv(loc('u_m4'), t, 1)"),
-              "");
+    ASSERT_EQ(
+        run("local t = {} for i = 1, 16 do t[i] = i / 2 end p:setUniformLocationWithMatrix4fv(loc('u_m4'), t, 1)"), "");
     EXPECT_EQ(floats("u_m4", 16)[15], 8.0f);
 
     // Count 0 changes nothing and still returns the program.
@@ -128,22 +128,23 @@ TEST_F(ShaderBindingsTest, WrongFormsReportTheirTexts) {
         {"p:setUniformLocationWith2iv(0, {1}, 2^31)",
          "Allocate intArray in the lua_cairn_GLProgram_setUniformLocationWith2iv failed!"},
         {"p:setUniformLocationWith2iv(0, {1, 2})", member("cc.GLProgram:setUniformLocationWith2iv", 2, 3)},
-        {"p:setUniformLocationF32(0)", " cc.GLProgram:setUniformLocationF32 has wrong number of arguments: 1, was "
-                                       "expecting 2\n"},
+        {"p:setUniformLocationF32(0)",
+         " cc.GLProgram:setUniformLocationF32 has wrong number of arguments: 1, was "
+         "expecting 2\n"},
         {"p:setUniformLocationF32(0, 1, 2, 3, 4, 5)",
          " cc.GLProgram:setUniformLocationF32 has wrong number of arguments: 6, was expecting 2\n"},
         {"p:getUniform()", member("cc.GLProgram:getUniform:getUniform", 0, 1)},
         {"p:getProgram(1)", "cc.GLProgram:getProgram has wrong number of arguments: 1, was expecting 0\n"},
         {"cc.GLProgram:create('a.vsh')", "cc.GLProgram:create wrong number of arguments: 1, was expecting 2\n"},
         {"p:setUniformLocationI32(1)", member("cc.GLProgram:setUniformLocationWith1i", 1, 2)},
-        {"p:setUniformLocationI32(1, {})", "invalid arguments in function 'lua_cairn_GLProgram_setUniformLocationWith1i'"},
+        {"p:setUniformLocationI32(1, {})",
+         "invalid arguments in function 'lua_cairn_GLProgram_setUniformLocationWith1i'"},
         {"cc.GLProgram:createWithByteArrays(vs, fs, '', '', '')",
          "cc.GLProgram:createWithByteArrays has wrong number of arguments: 5, was expecting 4"},
         {"p:initWithFilenames('a', 'b', {})", member("cc.GLProgram:initWithFilenames", 3, 4)},
         {"cc.GLProgramState:getOrCreateWithGLProgramName('a', nil, 1)",
          "cc.GLProgramState:getOrCreateWithGLProgramName has wrong number of arguments: 3, was expecting 1"},
-        {"cc.GLProgramState:create(p):setUniformFloatv(0, 1, nil)",
-         member("cc.GLProgramState:setUniformFloatv", 3, 3)},
+        {"cc.GLProgramState:create(p):setUniformFloatv(0, 1, nil)", member("cc.GLProgramState:setUniformFloatv", 3, 3)},
         {"cc.GLProgramState:create(p):setVertexAttribPointer('a_position', 2)",
          member("cc.GLProgramState:setVertexAttribPointer", 2, 6)},
         // A texture is no program.
@@ -202,8 +203,9 @@ TEST_F(ShaderBindingsTest, ProgramStatesFromLua) {
     EXPECT_EQ(eval("", "select('#', s:setVertexAttribPointer('a_texCoord', 2, 5126, false, 16, {}))"), "0");
 
     EXPECT_EQ(eval("", "tolua.type(s:clone()) .. tostring(s:clone() ~= s)"), "cc.GLProgramStatetrue");
-    EXPECT_EQ(eval("", "cc.GLProgramState:getOrCreateWithGLProgram(p) == cc.GLProgramState:getOrCreateWithGLProgram(p)"),
-              "true");
+    EXPECT_EQ(
+        eval("", "cc.GLProgramState:getOrCreateWithGLProgram(p) == cc.GLProgramState:getOrCreateWithGLProgram(p)"),
+        "true");
     EXPECT_EQ(eval("", "cc.GLProgramState:getOrCreateWithGLProgramName('no such program')"), "nil");
     EXPECT_EQ(eval("", "cc.GLProgramState:create(nil)"), "nil");
     // nil is no program to switch to.
@@ -228,8 +230,7 @@ TEST_F(ShaderBindingsTest, TheProgramCache) {
                    "tostring(c:getGLProgram('mine')) .. tostring(c ~= cc.GLProgramCache:getInstance())"),
               "niltrue");
     EXPECT_EQ(eval("", "cc.GLProgramCache:getInstance():getGLProgram('mine') == p"), "true");
-    EXPECT_EQ(run("cc.GLProgramCache:getInstance():addGLProgram(p)"),
-              member("cc.GLProgramCache:addGLProgram", 1, 2));
+    EXPECT_EQ(run("cc.GLProgramCache:getInstance():addGLProgram(p)"), member("cc.GLProgramCache:addGLProgram", 1, 2));
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/AutoreleasePool.h"
 #include "core/AsyncTaskPool.h"
-#include "core/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/Scheduler.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 
 using namespace cairn;
 

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Data.h"
-#include "core/DataMD5.h"
-#include "core/ZipUtils.h"
-#include "core/base64.h"
-#include "core/ccRandom.h"
-#include "core/xxtea.h"
+#include "base/Data.h"
+#include "base/DataMD5.h"
+#include "base/ZipUtils.h"
+#include "base/base64.h"
+#include "base/ccRandom.h"
+#include "base/xxtea.h"
 #include "support/TestSupport.h"
 
 using cairn::ZipFile;

@@ -2,7 +2,7 @@
 
 #include "TestSupport.h"
 #include "core/Configuration.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 
 using namespace cairn;
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "base/Log.h"
 #include "core/Console.h"
-#include "core/Log.h"
 
 using namespace cairn;
 

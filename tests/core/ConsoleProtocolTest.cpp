@@ -9,8 +9,8 @@
 
 #include "ConsoleClient.h"
 #include "TestSupport.h"
+#include "base/Log.h"
 #include "core/Console.h"
-#include "core/Log.h"
 
 using namespace cairn;
 

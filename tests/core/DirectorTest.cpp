@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "actions/ActionManager.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
-#include "platform/GL.h"
 #include "platform/GLView.h"
+#include "platform/os/GL.h"
 #include "scene2d/Scene.h"
 
 using namespace cairn;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "EventTestScene.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/EventKeyboard.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/EventAcceleration.h"
 #include "core/EventController.h"
@@ -23,8 +23,8 @@
 #include "core/EventMouse.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
-#include "platform/GL.h"
 #include "platform/GLView.h"
+#include "platform/os/GL.h"
 
 using namespace cairn;
 

@@ -4,10 +4,10 @@
 // the running scene.
 #include <gtest/gtest.h>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 

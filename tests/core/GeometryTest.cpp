@@ -5,9 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "core/AffineTransform.h"
-#include "core/Geometry.h"
-#include "core/Types.h"
+#include "base/AffineTransform.h"
+#include "base/Geometry.h"
+#include "base/Types.h"
 
 using namespace cairn;
 

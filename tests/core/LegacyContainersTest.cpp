@@ -2,14 +2,14 @@
 
 #include <string>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
+#include "base/Value.h"
+#include "base/ccCArray.h"
 #include "core/CCArray.h"
 #include "core/CCDictionary.h"
 #include "core/CCString.h"
 #include "core/Director.h"
 #include "core/NotificationCenter.h"
-#include "core/Value.h"
-#include "core/ccCArray.h"
 #include "core/ccDeprecated.h"
 #include "platform/FileUtils.h"
 #include "support/TestSupport.h"

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/Mat4.h"
-#include "core/MathUtil.h"
+#include "base/Mat4.h"
+#include "base/MathUtil.h"
 
 using namespace cairn;
 

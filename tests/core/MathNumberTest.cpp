@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/ccUtils.h"
+#include "base/ccUtils.h"
 
 using namespace cairn;
 

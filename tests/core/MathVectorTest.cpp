@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "core/Mat4.h"
-#include "core/Quaternion.h"
-#include "core/Vec2.h"
-#include "core/Vec3.h"
-#include "core/Vec4.h"
+#include "base/Mat4.h"
+#include "base/Quaternion.h"
+#include "base/Vec2.h"
+#include "base/Vec3.h"
+#include "base/Vec4.h"
 
 using namespace cairn;
 

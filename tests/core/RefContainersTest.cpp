@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/Map.h"
-#include "core/Vector.h"
+#include "base/Map.h"
+#include "base/Vector.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/AutoreleasePool.h"
-#include "core/Ref.h"
+#include "base/AutoreleasePool.h"
+#include "base/Ref.h"
 #include "core/ScriptSupport.h"
 
 using namespace cairn;

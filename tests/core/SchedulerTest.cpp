@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/StringUtils.h"
+#include "base/StringUtils.h"
 #include "support/TestSupport.h"
 
 namespace su = cairn::StringUtils;

@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/Data.h"
-#include "core/Value.h"
+#include "base/Data.h"
+#include "base/Value.h"
 
 using cairn::Data;
 using cairn::Value;

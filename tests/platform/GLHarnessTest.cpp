@@ -1,5 +1,6 @@
 #include "TestSupport.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
+#include "platform/os/GLRecorder.h"
 
 using namespace cairn;
 

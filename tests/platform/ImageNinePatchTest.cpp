@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "ImageTestSupport.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
+#include "base/cairnVersion.h"
 #include "core/Director.h"
-#include "core/NinePatchImageParser.h"
-#include "core/cairnVersion.h"
 #include "core/ccFPSImages.h"
+#include "platform/NinePatchImageParser.h"
 
 using namespace cairn;
 using namespace cairn::imagetest;

@@ -8,8 +8,8 @@
 
 #include "TestSupport.h"
 #include "core/Configuration.h"
-#include "platform/GL.h"
 #include "platform/Image.h"
+#include "platform/os/GL.h"
 
 namespace cairn {
 namespace imagetest {

@@ -3,7 +3,7 @@
 #include <sstream>
 
 #include "FileUtilsTestFixture.h"
-#include "platform/os/PropertyList.h"
+#include "base/PropertyList.h"
 
 namespace cairn {
 namespace test {

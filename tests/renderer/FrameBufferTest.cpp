@@ -3,7 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "../support/TestSupport.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
+#include "platform/os/GLRecorder.h"
 #include "renderer/FrameBuffer.h"
 
 using namespace cairn;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ShaderTestSupport.h"
+#include "platform/os/GLRecorder.h"
 
 using namespace cairn;
 using namespace cairn::shadertest;

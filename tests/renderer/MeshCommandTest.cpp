@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "RendererTestSupport.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
+#include "platform/os/GLRecorder.h"
 #include "renderer/Material.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/Pass.h"

@@ -8,8 +8,9 @@
 
 #include "../support/TestSupport.h"
 #include "RendererTestSupport.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
+#include "platform/os/GLRecorder.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"

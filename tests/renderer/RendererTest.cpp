@@ -9,6 +9,7 @@
 
 #include "../support/TestSupport.h"
 #include "RendererTestSupport.h"
+#include "platform/os/GLRecorder.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

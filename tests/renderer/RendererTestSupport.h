@@ -4,8 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "base/Types.h"
 #include "core/Configuration.h"
-#include "core/Types.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/TrianglesCommand.h"

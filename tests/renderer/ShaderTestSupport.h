@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "../support/TestSupport.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
+#include "base/Types.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
-#include "core/Types.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"

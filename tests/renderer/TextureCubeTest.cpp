@@ -6,6 +6,7 @@
 
 #include "TextureTestSupport.h"
 #include "platform/Image.h"
+#include "platform/os/GLRecorder.h"
 #include "renderer/TextureCube.h"
 
 using namespace cairn;
@@ -43,8 +44,8 @@ TEST_F(TextureCubeTest, SixFacesAreUploadedInOrder) {
         if (call.name == "glTexImage2D")
             uploads.push_back(std::to_string(static_cast<int>(call.args[0])) + " " +
                               std::to_string(static_cast<int>(call.args[2])));
-    EXPECT_EQ(uploads, (std::vector<std::string>{"34069 6408", "34070 6408", "34071 6408", "34072 6407",
-                                                 "34073 6408", "34074 6408"}));
+    EXPECT_EQ(uploads, (std::vector<std::string>{"34069 6408", "34070 6408", "34071 6408", "34072 6407", "34073 6408",
+                                                 "34074 6408"}));
     EXPECT_EQ(cube->getPixelsWide(), 0);  // only the name is set
     EXPECT_EQ(cube->getImagePaths()[5], faces[5]);
 

@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "TextureTestSupport.h"
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/Image.h"
+#include "platform/os/GLRecorder.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "text/FontDefinition.h"

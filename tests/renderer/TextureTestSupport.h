@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "../support/TestSupport.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/Texture2D.h"

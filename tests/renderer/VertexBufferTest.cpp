@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "RendererTestSupport.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
+#include "platform/os/GLRecorder.h"
 #include "renderer/Primitive.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/VertexIndexBuffer.h"

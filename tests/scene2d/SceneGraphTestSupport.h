@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/ScriptSupport.h"
-#include "platform/GL.h"
 #include "platform/GLView.h"
+#include "platform/os/GL.h"
 #include "scene2d/Node.h"
 
 namespace cairn {

@@ -9,7 +9,7 @@
 
 #include "../support/TestSupport.h"
 #include "SceneGraphTestSupport.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "platform/FileUtils.h"

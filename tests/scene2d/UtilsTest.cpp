@@ -9,15 +9,15 @@
 
 #include "SceneGraphTestSupport.h"
 #include "core/Director.h"
-#include "core/ccUtils.h"
 #include "platform/FileUtils.h"
-#include "platform/GL.h"
+#include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
+#include "scene2d/SceneUtils.h"
 #include "scene2d/Sprite.h"
 #include "support/TestSupport.h"
 

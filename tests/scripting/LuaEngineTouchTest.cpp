@@ -4,8 +4,8 @@
 #include "core/Director.h"
 #include "core/EventCustom.h"
 #include "core/Touch.h"
-#include "platform/GL.h"
 #include "platform/GLView.h"
+#include "platform/os/GL.h"
 #include "scene2d/Node.h"
 
 namespace cairn {
@@ -116,9 +116,10 @@ TEST_F(LuaEngineTouchTest, LayerTouchesGetAFlatTable) {
     TouchesScriptData moved(1, layer, touches, nullptr);
     ScriptEvent evt(kTouchesEvent, &moved);
     _engine->sendEvent(&evt);
-    EXPECT_TRUE(check("got.phase == 'moved' and #got.a == 6 and math.abs(got.a[1] - px) < 1e-3"
-                      " and math.abs(got.a[2] - py) < 1e-3 and got.a[3] == 1 and math.abs(got.a[4] - qx) < 1e-3"
-                      " and math.abs(got.a[5] - qy) < 1e-3 and got.a[6] == 2"));
+    EXPECT_TRUE(
+        check("got.phase == 'moved' and #got.a == 6 and math.abs(got.a[1] - px) < 1e-3"
+              " and math.abs(got.a[2] - py) < 1e-3 and got.a[3] == 1 and math.abs(got.a[4] - qx) < 1e-3"
+              " and math.abs(got.a[5] - qy) < 1e-3 and got.a[6] == 2"));
 
     std::vector<Touch*> none;
     TouchesScriptData empty(0, layer, none, nullptr);

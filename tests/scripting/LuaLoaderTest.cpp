@@ -7,7 +7,7 @@
 
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
-#include "core/xxtea.h"
+#include "base/xxtea.h"
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
 #include "platform/os/Bundle.h"
@@ -22,10 +22,9 @@ const std::string kLoaderSign = "TESTSIGN";
 
 std::string encipher(const std::string& plain) {
     uint32_t len = 0;
-    unsigned char* out = xxtea_encrypt_wrapper(reinterpret_cast<const unsigned char*>(plain.data()),
-                                               static_cast<uint32_t>(plain.size()),
-                                               reinterpret_cast<const unsigned char*>(kLoaderKey.data()),
-                                               static_cast<uint32_t>(kLoaderKey.size()), &len);
+    unsigned char* out = xxtea_encrypt_wrapper(
+        reinterpret_cast<const unsigned char*>(plain.data()), static_cast<uint32_t>(plain.size()),
+        reinterpret_cast<const unsigned char*>(kLoaderKey.data()), static_cast<uint32_t>(kLoaderKey.size()), &len);
     std::string result = kLoaderSign + std::string(reinterpret_cast<char*>(out), len);
     free(out);
     return result;

@@ -6,8 +6,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "core/AutoreleasePool.h"
-#include "core/Ref.h"
+#include "base/AutoreleasePool.h"
+#include "base/Ref.h"
 #include "core/ScriptSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -65,8 +65,8 @@ inline void registerTestClasses(lua_State* L) {
     tolua_endmodule(L);
     // Classes the engine pushes event arguments as; no functions needed.
     const char* const plain[][3] = {
-        {"Event", "cc.Event", "cc.Ref"},         {"EventCustom", "cc.EventCustom", "cc.Event"},
-        {"Touch", "cc.Touch", "cc.Ref"},         {"MenuItem", "cc.MenuItem", "cc.Node"},
+        {"Event", "cc.Event", "cc.Ref"},          {"EventCustom", "cc.EventCustom", "cc.Event"},
+        {"Touch", "cc.Touch", "cc.Ref"},          {"MenuItem", "cc.MenuItem", "cc.Node"},
         {"TableView", "cc.TableView", "cc.Node"}, {"TableViewCell", "cc.TableViewCell", "cc.Node"},
     };
     for (const auto& c : plain) {

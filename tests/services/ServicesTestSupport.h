@@ -17,7 +17,7 @@
 #include "TapDBUtils.h"
 #include "TestSupport.h"
 #include "TopOnManager.h"
-#include "core/AutoreleasePool.h"
+#include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"

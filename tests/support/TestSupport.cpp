@@ -12,8 +12,8 @@
 #include <fstream>
 #include <mutex>
 
-#include "core/Log.h"
-#include "platform/GL.h"
+#include "base/Log.h"
+#include "platform/os/GL.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 
@@ -83,8 +83,8 @@ bool writePng(const std::string& path, const Pixels& p) {
         return false;
     }
     png_init_io(png, f);
-    png_set_IHDR(png, info, p.width, p.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, p.width, p.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < p.height; ++y) png_write_row(png, const_cast<png_bytep>(p.at(0, y)));
     png_write_end(png, nullptr);
@@ -133,8 +133,9 @@ std::string fixturePath(const std::string& relative) {
     }
     if (expected.width != actual.width || expected.height != actual.height) {
         writePng(actualPath, actual);
-        return ::testing::AssertionFailure() << "size " << actual.width << "x" << actual.height << " differs from golden "
-                                             << expected.width << "x" << expected.height << "; actual in " << actualPath;
+        return ::testing::AssertionFailure()
+               << "size " << actual.width << "x" << actual.height << " differs from golden " << expected.width << "x"
+               << expected.height << "; actual in " << actualPath;
     }
     Pixels diff = actual;
     int bad = 0, worst = 0;

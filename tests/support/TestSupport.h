@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/os/GLRecorder.h"
 #include "platform/os/GLSurface.h"
 
 namespace cairn {

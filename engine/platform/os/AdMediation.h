@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace cairn {
 namespace os {

@@ -5,7 +5,7 @@
 
 #include <cctype>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "platform/os/DeviceServices.h"
 #include "platform/os/RunLoop.h"
 

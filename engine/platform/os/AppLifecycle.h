@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "core/Geometry.h"
+#include "base/Geometry.h"
 
 namespace cairn {
 namespace os {

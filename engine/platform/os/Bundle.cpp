@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "core/Log.h"
-#include "platform/os/PropertyList.h"
+#include "base/Log.h"
+#include "base/PropertyList.h"
 
 namespace cairn {
 namespace os {

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace cairn {
 namespace os {

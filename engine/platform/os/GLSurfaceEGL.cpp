@@ -1,8 +1,9 @@
+#include "platform/os/GL.h"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
-#include "core/Log.h"
-#include "platform/GL.h"
+#include "base/Log.h"
 #include "platform/os/GLSurface.h"
 
 namespace cairn {
@@ -44,15 +45,24 @@ public:
             log("EGL: GL ES is not available");
             return false;
         }
-        const EGLint configAttrs[] = {EGL_SURFACE_TYPE, EGL_PBUFFER_BIT,
-                                      EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                      EGL_RED_SIZE, attrs.redBits,
-                                      EGL_GREEN_SIZE, attrs.greenBits,
-                                      EGL_BLUE_SIZE, attrs.blueBits,
-                                      EGL_ALPHA_SIZE, attrs.alphaBits,
-                                      EGL_DEPTH_SIZE, attrs.depthBits,
-                                      EGL_STENCIL_SIZE, attrs.stencilBits,
-                                      EGL_SAMPLES, attrs.multisamplingCount,
+        const EGLint configAttrs[] = {EGL_SURFACE_TYPE,
+                                      EGL_PBUFFER_BIT,
+                                      EGL_RENDERABLE_TYPE,
+                                      EGL_OPENGL_ES2_BIT,
+                                      EGL_RED_SIZE,
+                                      attrs.redBits,
+                                      EGL_GREEN_SIZE,
+                                      attrs.greenBits,
+                                      EGL_BLUE_SIZE,
+                                      attrs.blueBits,
+                                      EGL_ALPHA_SIZE,
+                                      attrs.alphaBits,
+                                      EGL_DEPTH_SIZE,
+                                      attrs.depthBits,
+                                      EGL_STENCIL_SIZE,
+                                      attrs.stencilBits,
+                                      EGL_SAMPLES,
+                                      attrs.multisamplingCount,
                                       EGL_NONE};
         EGLConfig config = nullptr;
         EGLint count = 0;

@@ -9,9 +9,9 @@
 
 #include <deque>
 
-#include "core/Log.h"
-#include "core/StringUtils.h"
-#include "platform/GL.h"
+#include "base/Log.h"
+#include "base/StringUtils.h"
+#include "platform/os/GL.h"
 #include "platform/os/GLSurface.h"
 
 namespace cairn {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Geometry.h"
+#include "base/Geometry.h"
 
 namespace cairn {
 namespace os {

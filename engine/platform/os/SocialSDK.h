@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace cairn {
 namespace os {

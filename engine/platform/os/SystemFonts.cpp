@@ -13,7 +13,7 @@
 #include <map>
 #include <mutex>
 
-#include "core/Log.h"
+#include "base/Log.h"
 
 namespace cairn {
 namespace os {
@@ -246,7 +246,7 @@ namespace {
 
 struct SystemFontsLine {
     size_t begin = 0;
-    size_t end = 0;  // exclusive, trailing spaces included
+    size_t end = 0;   // exclusive, trailing spaces included
     float width = 0;  // without trailing spaces
 };
 
@@ -266,8 +266,8 @@ std::vector<SystemFontsLine> systemFontsLayout(const TextRun& run, float widthLi
     while (i <= t.size()) {
         SystemFontsLine line;
         line.begin = i;
-        float pen = 0;          // width up to i
-        float contentWidth = 0; // width without trailing spaces
+        float pen = 0;           // width up to i
+        float contentWidth = 0;  // width without trailing spaces
         size_t lastBreak = std::string::npos;
         float widthAtBreak = 0;
         char32_t prev = 0;
@@ -330,8 +330,8 @@ TextExtent measureText(const TextRun& run, float widthLimit, float heightLimit) 
     return e;
 }
 
-void drawText(const TextRun& run, float x, float y, float width, float height, const Rgba& colour,
-              float strokeRadius, Canvas& canvas) {
+void drawText(const TextRun& run, float x, float y, float width, float height, const Rgba& colour, float strokeRadius,
+              Canvas& canvas) {
     if (!run.font || run.text.empty()) return;
     const FontFace& f = *run.font;
     const auto lines = systemFontsLayout(run, width);

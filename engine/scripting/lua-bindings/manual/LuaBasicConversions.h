@@ -2,23 +2,24 @@
 // Conversions between Lua values and engine values. luaval_to_* read the
 // value at a stack index and report failure only through their result;
 // *_to_luaval push exactly one Lua value. Nothing here logs or raises.
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <string>
-#include <sys/types.h>
 #include <type_traits>
 #include <vector>
 
-#include "core/AffineTransform.h"
-#include "core/Geometry.h"
-#include "core/Mat4.h"
-#include "core/Quaternion.h"
-#include "core/Ref.h"
-#include "core/Types.h"
-#include "core/Value.h"
-#include "core/Vec2.h"
-#include "core/Vec3.h"
-#include "core/Vec4.h"
+#include "base/AffineTransform.h"
+#include "base/Geometry.h"
+#include "base/Mat4.h"
+#include "base/Quaternion.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "base/Value.h"
+#include "base/Vec2.h"
+#include "base/Vec3.h"
+#include "base/Vec4.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 // Engine objects.

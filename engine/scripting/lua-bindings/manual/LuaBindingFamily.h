@@ -7,8 +7,8 @@
 #include <typeinfo>
 #include <vector>
 
-#include "core/Ref.h"
-#include "core/Vector.h"
+#include "base/Ref.h"
+#include "base/Vector.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 

@@ -2,8 +2,8 @@
 // Boxed scalars handed between Lua results and engine containers.
 #include <new>
 
+#include "base/Ref.h"
 #include "core/DataVisitor.h"
-#include "core/Ref.h"
 
 namespace cairn {
 

@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 namespace cairn {
 

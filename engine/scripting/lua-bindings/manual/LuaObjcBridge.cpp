@@ -3,7 +3,7 @@
 #include <cmath>
 #include <exception>
 
-#include "core/Log.h"
+#include "base/Log.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 

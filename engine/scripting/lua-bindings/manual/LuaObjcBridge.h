@@ -6,7 +6,7 @@
 // function ids (LuaBridge).
 #include <string>
 
-#include "core/Value.h"
+#include "base/Value.h"
 
 struct lua_State;
 

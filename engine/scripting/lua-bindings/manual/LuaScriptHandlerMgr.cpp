@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 #include "core/ScriptSupport.h"
 
 namespace cairn {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 namespace cairn {
 

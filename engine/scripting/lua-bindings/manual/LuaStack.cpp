@@ -5,12 +5,12 @@
 #include <cstring>
 #include <new>
 
-#include "core/Data.h"
-#include "core/Log.h"
-#include "core/ZipUtils.h"
+#include "base/Data.h"
+#include "base/Log.h"
+#include "base/ZipUtils.h"
+#include "base/xxtea.h"
 #include "core/CCArray.h"
 #include "core/CCString.h"
-#include "core/xxtea.h"
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaBoxedValues.h"
@@ -310,14 +310,29 @@ void LuaStack::pushObject(Ref* objectValue, const char* typeName) {
 
 void LuaStack::pushLuaValue(const LuaValue& value) {
     switch (value.getType()) {
-    case LuaValueTypeInt: pushInt(value.intValue()); break;
-    case LuaValueTypeFloat: pushFloat(value.floatValue()); break;
-    case LuaValueTypeBoolean: pushBoolean(value.booleanValue()); break;
-    case LuaValueTypeString: pushString(value.stringValue().c_str(), static_cast<int>(value.stringValue().size())); break;
-    case LuaValueTypeDict: pushLuaValueDict(value.dictValue()); break;
-    case LuaValueTypeArray: pushLuaValueArray(value.arrayValue()); break;
-    case LuaValueTypeObject: pushObject(value.ccobjectValue(), value.getObjectTypename().c_str()); break;
-    default: break;
+        case LuaValueTypeInt:
+            pushInt(value.intValue());
+            break;
+        case LuaValueTypeFloat:
+            pushFloat(value.floatValue());
+            break;
+        case LuaValueTypeBoolean:
+            pushBoolean(value.booleanValue());
+            break;
+        case LuaValueTypeString:
+            pushString(value.stringValue().c_str(), static_cast<int>(value.stringValue().size()));
+            break;
+        case LuaValueTypeDict:
+            pushLuaValueDict(value.dictValue());
+            break;
+        case LuaValueTypeArray:
+            pushLuaValueArray(value.arrayValue());
+            break;
+        case LuaValueTypeObject:
+            pushObject(value.ccobjectValue(), value.getObjectTypename().c_str());
+            break;
+        default:
+            break;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 #include "scripting/lua-bindings/manual/LuaValue.h"
 
 extern "C" {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 namespace cairn {
 
@@ -109,35 +109,46 @@ const LuaValueArray& LuaValue::arrayValue() const {
 void LuaValue::copy(const LuaValue& rhs) {
     _type = rhs._type;
     switch (_type) {
-    case LuaValueTypeString:
-        _field.stringValue = rhs._field.stringValue ? new (std::nothrow) std::string(*rhs._field.stringValue) : nullptr;
-        break;
-    case LuaValueTypeDict:
-        _field.dictValue = rhs._field.dictValue ? new (std::nothrow) LuaValueDict(*rhs._field.dictValue) : nullptr;
-        break;
-    case LuaValueTypeArray:
-        _field.arrayValue = rhs._field.arrayValue ? new (std::nothrow) LuaValueArray(*rhs._field.arrayValue) : nullptr;
-        break;
-    case LuaValueTypeObject:
-        _field.ccobjectValue = rhs._field.ccobjectValue;
-        if (_field.ccobjectValue) _field.ccobjectValue->retain();
-        _ccobjectType = rhs._ccobjectType ? new (std::nothrow) std::string(*rhs._ccobjectType) : nullptr;
-        break;
-    default: _field = rhs._field; break;
+        case LuaValueTypeString:
+            _field.stringValue =
+                rhs._field.stringValue ? new (std::nothrow) std::string(*rhs._field.stringValue) : nullptr;
+            break;
+        case LuaValueTypeDict:
+            _field.dictValue = rhs._field.dictValue ? new (std::nothrow) LuaValueDict(*rhs._field.dictValue) : nullptr;
+            break;
+        case LuaValueTypeArray:
+            _field.arrayValue =
+                rhs._field.arrayValue ? new (std::nothrow) LuaValueArray(*rhs._field.arrayValue) : nullptr;
+            break;
+        case LuaValueTypeObject:
+            _field.ccobjectValue = rhs._field.ccobjectValue;
+            if (_field.ccobjectValue) _field.ccobjectValue->retain();
+            _ccobjectType = rhs._ccobjectType ? new (std::nothrow) std::string(*rhs._ccobjectType) : nullptr;
+            break;
+        default:
+            _field = rhs._field;
+            break;
     }
 }
 
 void LuaValue::reset() {
     switch (_type) {
-    case LuaValueTypeString: delete _field.stringValue; break;
-    case LuaValueTypeDict: delete _field.dictValue; break;
-    case LuaValueTypeArray: delete _field.arrayValue; break;
-    case LuaValueTypeObject:
-        if (_field.ccobjectValue) _field.ccobjectValue->release();
-        delete _ccobjectType;
-        _ccobjectType = nullptr;
-        break;
-    default: break;
+        case LuaValueTypeString:
+            delete _field.stringValue;
+            break;
+        case LuaValueTypeDict:
+            delete _field.dictValue;
+            break;
+        case LuaValueTypeArray:
+            delete _field.arrayValue;
+            break;
+        case LuaValueTypeObject:
+            if (_field.ccobjectValue) _field.ccobjectValue->release();
+            delete _ccobjectType;
+            _ccobjectType = nullptr;
+            break;
+        default:
+            break;
     }
     _type = LuaValueTypeInt;
     _field.intValue = 0;

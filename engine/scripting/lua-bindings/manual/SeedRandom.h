@@ -4,7 +4,7 @@
 // Equal seeds give equal sequences on every device, so every step is fixed.
 #include <cstdint>
 
-#include "core/Ref.h"
+#include "base/Ref.h"
 
 class SeedRandom : public cairn::Ref {
 public:

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Log.h"
 #include "core/CCDictionary.h"
 #include "core/EventAcceleration.h"
 #include "core/EventDispatcher.h"
@@ -13,7 +14,6 @@
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"
-#include "core/Log.h"
 #include "core/ScriptSupport.h"
 #include "platform/Device.h"
 #include "scene2d/Node.h"

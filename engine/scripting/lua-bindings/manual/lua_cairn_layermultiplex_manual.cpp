@@ -1,6 +1,6 @@
 // Hand-written body that the layer table names: a multiplexer of the layers
 // given as separate arguments.
-#include "core/Vector.h"
+#include "base/Vector.h"
 #include "scene2d/Layer.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 

@@ -2,8 +2,8 @@
 // singleton's destruction, and the task-type checks of the queue functions.
 #include <new>
 
+#include "base/Log.h"
 #include "core/AsyncTaskPool.h"
-#include "core/Log.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/lua_cairn_manual.h"

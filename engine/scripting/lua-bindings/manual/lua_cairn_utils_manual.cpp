@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "core/Mat4.h"
-#include "core/Quaternion.h"
-#include "core/Vec3.h"
-#include "core/Vec4.h"
-#include "core/ccUtils.h"
+#include "base/Mat4.h"
+#include "base/Quaternion.h"
+#include "base/Vec3.h"
+#include "base/Vec4.h"
 #include "scene2d/Node.h"
+#include "scene2d/SceneUtils.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"

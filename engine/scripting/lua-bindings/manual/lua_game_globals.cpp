@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "core/Data.h"
+#include "base/Data.h"
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/manual/GameGlobalsNatives.h"
 #include "scripting/lua-bindings/manual/SeedRandom.h"
@@ -190,7 +190,7 @@ int register_game_lua_globals(lua_State* L) {
 
 int register_talkingdata_ga_stub(lua_State* L) {
     const GameGlobalsStubFunction functions[] = {
-        {"setVerboseLogEnabled", gameGlobals_noop}, {"onKill", gameGlobals_noop},
+        {"setVerboseLogEnabled", gameGlobals_noop},  {"onKill", gameGlobals_noop},
         {"setVerboseLogDisabled", gameGlobals_noop}, {"onStart", gameGlobals_noop},
         {"getDeviceId", gameGlobals_getDeviceId},    {"onEvent", gameGlobals_noop},
         {"setLocation", gameGlobals_noop},

@@ -1,6 +1,6 @@
 // The Lua class "ScriptHandlerMgr": scripts register handlers of any kind on
 // any engine object through the registry directly.
-#include "core/Ref.h"
+#include "base/Ref.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"

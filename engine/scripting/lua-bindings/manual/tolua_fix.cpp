@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "core/Log.h"
-#include "core/Ref.h"
+#include "base/Log.h"
+#include "base/Ref.h"
 
 std::unordered_map<std::string, std::string> g_luaType;
 std::unordered_map<std::string, std::string> g_typeCast;

@@ -1,0 +1,37 @@
+#include "base/Ref.h"
+
+#include <atomic>
+
+#include "base/AutoreleasePool.h"
+
+namespace cairn {
+
+namespace {
+// Objects may be built on loader threads before they reach the main thread,
+// so the id counter alone is atomic; the count itself is main-thread only.
+std::atomic<unsigned int> g_lastObjectId{0};
+RefScriptHooks g_scriptHooks;
+}  // namespace
+
+void setRefScriptHooks(const RefScriptHooks& hooks) { g_scriptHooks = hooks; }
+
+Ref::Ref() : _ID(++g_lastObjectId), _luaID(0), _scriptObject(nullptr), _rooted(false), _referenceCount(1) {}
+
+Ref::~Ref() {
+    if (g_scriptHooks.objectDestroyed) g_scriptHooks.objectDestroyed(this);
+}
+
+void Ref::release() {
+    --_referenceCount;
+    if (_referenceCount == 0) {
+        if (g_scriptHooks.finalRelease) g_scriptHooks.finalRelease(this);
+        delete this;
+    }
+}
+
+Ref* Ref::autorelease() {
+    PoolManager::getInstance()->getCurrentPool()->addObject(this);
+    return this;
+}
+
+}  // namespace cairn

@@ -1,7 +1,0 @@
-#include "core/cairnVersion.h"
-
-namespace cairn {
-
-const char* cairnVersion() { return "cairn-3.17"; }
-
-}  // namespace cairn
