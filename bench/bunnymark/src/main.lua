@@ -1,7 +1,9 @@
 -- Bunnymark: N sprites of one image bounce around a 960 x 640 screen, all
 -- moved from Lua in one scheduled update. After 30 warm-up frames it
 -- reports the mean time per frame over 200 frames and the renderer's draw
--- calls. N comes from the environment variable BUNNIES (default 10000).
+-- calls, then the process's peak resident memory. N comes from the
+-- environment variable BUNNIES (default 10000), the image from SPRITE
+-- (default res/bunny.png; a bare name such as dot.png is looked up in res/).
 local WIDTH, HEIGHT = 960, 640
 local WARMUP, MEASURED = 30, 200
 local GRAVITY, BOUNCE = 0.75, 0.85
@@ -27,10 +29,21 @@ director:getOpenGLView():setDesignResolutionSize(WIDTH, HEIGHT, 0) -- exact fit
 director:setClearColor({r = 1, g = 1, b = 1, a = 1})
 
 local scene = cc.Scene:create()
-local texture = director:getTextureCache():addImage("res/bunny.png")
+local spritePath = os.getenv("SPRITE") or "res/bunny.png"
+if not spritePath:find("/", 1, true) then spritePath = "res/" .. spritePath end
+local texture = director:getTextureCache():addImage(spritePath)
 if not texture then
-    release_print("bunnymark: res/bunny.png does not load")
+    release_print("bunnymark: " .. spritePath .. " does not load")
     return
+end
+
+-- The kernel's high-water mark of the process's resident memory, in KB.
+local function peakKB()
+    local f = io.open("/proc/self/status", "r")
+    if not f then return 0 end
+    local text = f:read("*a")
+    f:close()
+    return tonumber(text:match("VmHWM:%s*(%d+)")) or 0
 end
 
 -- Positions in screen terms (y grows downwards), drawn at y-up positions.
@@ -83,6 +96,7 @@ local function step()
             "bunnymark: %d bunnies, %.3f ms per frame over %d frames (%.3f ms of it in the Lua update), " ..
             "%d draw calls, %d vertices",
             count, ms, MEASURED, inUpdate / MEASURED, renderer:getDrawnBatches(), renderer:getDrawnVertices()))
+        release_print(string.format("bunnymark: peak memory %d KB", peakKB()))
     end
 end
 
