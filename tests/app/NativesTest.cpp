@@ -2,19 +2,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
-#include <cctype>
 
 #include "../../app/AppDelegateNatives.h"
 #include "../../app/KeychainItemWrapper.h"
 #include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "platform/Application.h"
-#include "platform/os/AppLifecycle.h"
+#include "platform/os/AppLifecycleTesting.h"
 #include "platform/os/Bundle.h"
-#include "platform/os/DeviceServices.h"
+#include "platform/os/DeviceServicesTesting.h"
 #include "platform/os/Keychain.h"
+#include "platform/os/KeychainTesting.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
 using namespace cairn;
@@ -164,7 +165,7 @@ TEST(Natives, BundleValuesVibrationAndDownloadLinks) {
     EXPECT_EQ(os::playedSystemSounds(), std::vector<int>{4095});
 
     std::vector<std::string> opened;
-    os::AppLifecycle::shared().setOpenURLHook([&opened](const std::string& url) {
+    os::AppLifecycleTesting::setOpenURLHook([&opened](const std::string& url) {
         opened.push_back(url);
         return true;
     });
@@ -172,5 +173,5 @@ TEST(Natives, BundleValuesVibrationAndDownloadLinks) {
     natives.openDownloadUrl("not a url");
     natives.openDownloadUrl("");
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/update"});
-    os::AppLifecycle::shared().setOpenURLHook(nullptr);
+    os::AppLifecycleTesting::setOpenURLHook(nullptr);
 }

@@ -5,7 +5,7 @@
 
 #include "TestSupport.h"
 #include "platform/Device.h"
-#include "platform/os/DeviceServices.h"
+#include "platform/os/DeviceServicesTesting.h"
 #include "platform/os/SystemFonts.h"
 
 using namespace cairn;
@@ -90,7 +90,7 @@ TEST(DeviceText, AlignmentCodesPlaceTheTextInTheBox) {
         int code;
         int dx, dy;
     } cases[] = {
-        {0x11, 0, 0},  {0x12, 40, 0},  {0x13, 20, 0},  {0x21, 0, 20},  {0x22, 40, 20},
+        {0x11, 0, 0},   {0x12, 40, 0}, {0x13, 20, 0},  {0x21, 0, 20},  {0x22, 40, 20},
         {0x23, 20, 20}, {0x31, 0, 10}, {0x32, 40, 10}, {0x33, 20, 10},
     };
     for (const Case& c : cases) {
@@ -252,16 +252,16 @@ TEST(Device, VibrateAndKeepScreenOnReachThePlatform) {
 
 TEST(GameControllers, ConnectionNoticesReachTheCallbacks) {
     int dummy = 0;
-    os::ControllerNotices::shared().postConnected(&dummy);  // nobody observes yet
+    os::ControllerNoticesTesting::postConnected(&dummy);  // nobody observes yet
     std::vector<std::string> log;
     auto* handler = GCControllerConnectionEventHandler::getInstance();
     handler->observerConnection([&](void* c) { log.push_back(c == &dummy ? "connected" : "?"); },
                                 [&](void* c) { log.push_back(c == &dummy ? "disconnected" : "?"); });
-    os::ControllerNotices::shared().postConnected(&dummy);
-    os::ControllerNotices::shared().postDisconnected(&dummy);
+    os::ControllerNoticesTesting::postConnected(&dummy);
+    os::ControllerNoticesTesting::postDisconnected(&dummy);
     GCControllerConnectionEventHandler::destroyInstance();
     GCControllerConnectionEventHandler::destroyInstance();  // no instance: nothing happens
-    os::ControllerNotices::shared().postConnected(&dummy);
+    os::ControllerNoticesTesting::postConnected(&dummy);
     EXPECT_EQ(log, (std::vector<std::string>{"connected", "disconnected"}));
 }
 
@@ -277,8 +277,9 @@ TEST(Accelerometer, SamplesAreRemappedByOrientation) {
     auto* dispatcher = Director::getInstance()->getEventDispatcher();
     dispatcher->setEnabled(true);
     std::vector<std::array<double, 3>> seen;
-    auto* listener = EventListenerAcceleration::create(
-        [&](Acceleration* a, Event*) { seen.push_back({a->x, a->y, a->z}); });
+    auto* listener = EventListenerAcceleration::create([&](Acceleration* a, Event*) {
+        seen.push_back({a->x, a->y, a->z});
+    });
     dispatcher->addEventListenerWithFixedPriority(listener, 1);
 
     struct Case {
@@ -290,7 +291,7 @@ TEST(Accelerometer, SamplesAreRemappedByOrientation) {
     test::LogCapture logs;
     for (const Case& c : cases) {
         os::deviceSettings().statusBarOrientation = c.orientation;
-        os::MotionSensor::shared().deliverSample({0.25, 0.5, -1.0, 12.0});
+        os::MotionSensorTesting::deliverSample({0.25, 0.5, -1.0, 12.0});
     }
     EXPECT_TRUE(logs.contains("unknown orientation"));
     ASSERT_EQ(seen.size(), std::size(cases));
@@ -302,7 +303,7 @@ TEST(Accelerometer, SamplesAreRemappedByOrientation) {
     Device::setAccelerometerInterval(0.1f);
     EXPECT_DOUBLE_EQ(os::MotionSensor::shared().updateInterval(), 0.1f);
     Device::setAccelerometerEnabled(false);
-    os::MotionSensor::shared().deliverSample({1, 1, 1, 13});
+    os::MotionSensorTesting::deliverSample({1, 1, 1, 13});
     EXPECT_EQ(seen.size(), std::size(cases));
     os::deviceSettings().statusBarOrientation = savedOrientation;
     dispatcher->removeEventListener(listener);

@@ -47,10 +47,10 @@ TEST(ImageEtc1, Rgb565AndPixelSizes) {
     const Bytes pkm = fixture("etc1.pkm");
     std::vector<unsigned char> out(6 * 6 * 2);
     ASSERT_EQ(decodeEtc1Image(pkm.data() + 16, out.data(), 6, 6, 2, 12), 0);
-    // (138, 70, 36) -> 10001 010001 00100, little-endian.
-    const uint16_t v = (138 >> 3) << 11 | (70 >> 2) << 5 | (36 >> 3);
-    EXPECT_EQ(out[0], v & 0xFF);
-    EXPECT_EQ(out[1], v >> 8);
+    // (138, 70, 36) keeps its top 5, 6 and 5 bits: 10001 010001 00100 is
+    // 0x8A24, stored low byte first.
+    EXPECT_EQ(out[0], 0x24);
+    EXPECT_EQ(out[1], 0x8A);
     unsigned char dummy[4];
     EXPECT_EQ(decodeEtc1Image(pkm.data() + 16, dummy, 1, 1, 4, 4), -1);
 }
@@ -82,14 +82,15 @@ TEST(ImageS3tc, ColourModesAndAlpha) {
     decodeS3tc(dxt1, out, 4, 4, S3tcVariant::DXT1);
     EXPECT_EQ(rgba(out), "0,0,0,0");
 
-    // The same colours in DXT3 use four colours: index 3 is
-    // ((2 * c1 + c0) * 21) >> 6 per channel, alpha from the nibbles.
+    // The same colours in DXT3 use four colours, alpha from the nibbles.
+    // Index 3 is two thirds of c1 (red 248) and one third of c0 (blue 248)
+    // in the engine's x 21 / 64 arithmetic, worked out by hand: red
+    // 496 * 21 = 10416, / 64 = 162; blue 248 * 21 = 5208, / 64 = 81. (An
+    // exact third would give 165 and 82.)
     unsigned char dxt3[16] = {0xF8, 0, 0, 0, 0, 0, 0, 0};  // pixel 0 nibble 8, pixel 1 nibble F
     std::memcpy(dxt3 + 8, dxt1, 8);
     decodeS3tc(dxt3, out, 4, 4, S3tcVariant::DXT3);
-    const int r = ((2 * 248 + 0) * 21) >> 6;
-    const int b = ((2 * 0 + 248) * 21) >> 6;
-    EXPECT_EQ(rgba(out), std::to_string(r) + ",0," + std::to_string(b) + ",136");
+    EXPECT_EQ(rgba(out), "162,0,81,136");
     EXPECT_EQ(out[4 + 3], 255);
     EXPECT_EQ(out[8 + 3], 0);
 
@@ -166,25 +167,26 @@ TEST(ImageAtitc, TransparentBlackAndEndPoints) {
 
 // ---- PVRTC ----
 
-// The fixture's colour word: A opaque red, B opaque blue; both the same in
-// every block, so bilinear interpolation leaves them exact and a pixel's
-// colour is (A * 8 + w * (B - A)) >> 3 for its modulation weight w.
-std::string pvrtcExpected(int w, int alpha = 255) {
-    const int red = (255 * 8 + w * (0 - 255)) >> 3;
-    const int blue = (0 * 8 + w * 255) >> 3;
-    return std::to_string(red) + ",0," + std::to_string(blue) + "," + std::to_string(alpha);
-}
+// The fixtures' colour word: A opaque red, B opaque blue; both the same in
+// every block, so bilinear interpolation leaves them exact. The pixels for
+// each modulation weight w (of 8) were worked out by hand once: red is
+// 255 * (8 - w) / 8 and blue 255 * w / 8, both rounded down.
+const char* const kPvrtcWeight0 = "255,0,0,255";
+const char* const kPvrtcWeight2 = "191,0,63,255";
+const char* const kPvrtcWeight3 = "159,0,95,255";
+const char* const kPvrtcWeight5 = "95,0,159,255";
+const char* const kPvrtcWeight8 = "0,0,255,255";
 
 TEST(ImagePvrtc, FourBitModulationFollowsTheTwiddledBlocks) {
     const Bytes file = fixture("pvrtc4_v2.pvr");
     std::vector<unsigned char> out(8 * 8 * 4);
     EXPECT_EQ(decodePvrtc(file.data() + 52, 8, 8, out.data(), false), 8 * 8 / 2);
-    // Stored block k has code k; block (bx, by) is stored at by | bx << 1.
-    const int weights[4] = {0, 3, 5, 8};
+    // Stored block k has code k (weights 0, 3, 5, 8); block (bx, by) is
+    // stored at by | bx << 1, so the quarters read, row by row:
+    const char* const quarters[2][2] = {{kPvrtcWeight0, kPvrtcWeight5}, {kPvrtcWeight3, kPvrtcWeight8}};
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
-            const int k = (y / 4) | ((x / 4) << 1);
-            EXPECT_EQ(rgba(&out[(y * 8 + x) * 4]), pvrtcExpected(weights[k])) << x << "," << y;
+            EXPECT_EQ(rgba(&out[(y * 8 + x) * 4]), quarters[y / 4][x / 4]) << x << "," << y;
         }
     }
 }
@@ -200,8 +202,9 @@ TEST(ImagePvrtc, PunchThroughClearsAlpha) {
     }
     std::vector<unsigned char> out(8 * 8 * 4);
     decodePvrtc(blocks, 8, 8, out.data(), false);
-    EXPECT_EQ(rgba(&out[0]), pvrtcExpected(4, 0));
-    EXPECT_EQ(rgba(&out[(7 * 8 + 7) * 4]), pvrtcExpected(4));
+    // Half-way: 255 * 4 / 8 = 127 of each.
+    EXPECT_EQ(rgba(&out[0]), "127,0,127,0");
+    EXPECT_EQ(rgba(&out[(7 * 8 + 7) * 4]), "127,0,127,255");
 }
 
 TEST(ImagePvrtc, TwoBitSmallLevelUsesTwoByTwoBlocks) {
@@ -216,7 +219,7 @@ TEST(ImagePvrtc, TwoBitSmallLevelUsesTwoByTwoBlocks) {
     for (int y = 0; y < 8; ++y) {
         for (int x = 0; x < 8; ++x) {
             const bool a = x >= 4 && y < 4;
-            EXPECT_EQ(rgba(&out[(y * 8 + x) * 4]), pvrtcExpected(a ? 0 : 8)) << x << "," << y;
+            EXPECT_EQ(rgba(&out[(y * 8 + x) * 4]), a ? kPvrtcWeight0 : kPvrtcWeight8) << x << "," << y;
         }
     }
 }
@@ -235,14 +238,14 @@ TEST(ImagePvrtc, TwoBitInterpolatedModulationAveragesNeighbours) {
     std::vector<unsigned char> out(16 * 8 * 4);
     decodePvrtc(blocks, 16, 8, out.data(), true);
     auto at = [&](int x, int y) { return rgba(&out[(y * 16 + x) * 4]); };
-    EXPECT_EQ(at(0, 0), pvrtcExpected(8));
-    EXPECT_EQ(at(2, 0), pvrtcExpected(0));
+    EXPECT_EQ(at(0, 0), kPvrtcWeight8);
+    EXPECT_EQ(at(2, 0), kPvrtcWeight0);
     // Unstored pixels next to it: (8 + 0 + 0 + 0 + 2) / 4 = 2, also across
     // the block edge to the left (pixel 15 of the row above wraps).
-    EXPECT_EQ(at(1, 0), pvrtcExpected(2));
-    EXPECT_EQ(at(0, 1), pvrtcExpected(2));
-    EXPECT_EQ(at(15, 0), pvrtcExpected(2));
-    EXPECT_EQ(at(3, 0), pvrtcExpected(0));
+    EXPECT_EQ(at(1, 0), kPvrtcWeight2);
+    EXPECT_EQ(at(0, 1), kPvrtcWeight2);
+    EXPECT_EQ(at(15, 0), kPvrtcWeight2);
+    EXPECT_EQ(at(3, 0), kPvrtcWeight0);
 }
 
 TEST(ImagePvrtc, RefusesSizesThatAreNotPowersOfTwo) {
@@ -328,8 +331,8 @@ TEST_F(ImageContainers, PvrtcV2WithoutGpuSupportIsUnpacked) {
     EXPECT_EQ(levels[1].len, 4 * 4 * 4);
     EXPECT_EQ(levels[0].address, img->getData());
     EXPECT_EQ(img->getDataLen(), 8 * 8 * 4);
-    EXPECT_EQ(rgba(img.pixel(5, 1, 4)), pvrtcExpected(5));
-    EXPECT_EQ(rgba(levels[1].address + 4 * 5), pvrtcExpected(8));
+    EXPECT_EQ(rgba(img.pixel(5, 1, 4)), kPvrtcWeight5);
+    EXPECT_EQ(rgba(levels[1].address + 4 * 5), kPvrtcWeight8);
 }
 
 TEST_F(ImageContainers, PvrtcV2WithGpuSupportKeepsTheBlocks) {
@@ -390,7 +393,7 @@ TEST_F(ImageContainers, PvrV3FormatsTheGpuLacks) {
     ASSERT_TRUE(pvrtc.load(fixture("pvrtc4_v3.pvr")));
     EXPECT_EQ(pvrtc->getRenderFormat(), PixelFormat::RGBA8888);
     EXPECT_TRUE(pvrtc->isUnpacked());
-    EXPECT_EQ(rgba(pvrtc.pixel(1, 6, 4)), pvrtcExpected(3));
+    EXPECT_EQ(rgba(pvrtc.pixel(1, 6, 4)), kPvrtcWeight3);
 
     ImageHolder etc;
     ASSERT_TRUE(etc.load(fixture("etc1_v3.pvr")));

@@ -15,16 +15,17 @@ using namespace cairn::imagetest;
 
 namespace {
 
-// rgba.png's pixels, as the fixture script defines them.
-const int kDecoderAlpha[5] = {0, 1, 127, 200, 255};
-void decoderRgbaPixel(int x, int y, unsigned char out[4]) {
-    out[0] = static_cast<unsigned char>(40 * x + 20);
-    out[1] = static_cast<unsigned char>(60 * y + 10);
-    out[2] = static_cast<unsigned char>(200 - 30 * x);
-    out[3] = static_cast<unsigned char>(kDecoderAlpha[(x + 2 * y) % 5]);
-}
-
-unsigned char decoderPremultiply(int c, int a) { return static_cast<unsigned char>((c * (a + 1)) >> 8); }
+// rgba.png decoded with premultiplication, row by row. The fixture script
+// stores (40x + 20, 60y + 10, 200 - 30x) with alpha 0, 1, 127, 200, 255 by
+// (x + 2y) mod 5; each colour was worked out once as (c * (a + 1)) >> 8 in
+// a separate script and pasted here. Opaque pixels keep their colour and
+// alpha 1 rounds almost everything to 0.
+const char* const kPremultipliedRgba[4][5] = {
+    {"0,0,0,0", "0,0,1,1", "50,5,70,127", "109,7,86,200", "180,10,80,255"},
+    {"10,35,100,127", "47,54,133,200", "100,70,140,255", "0,0,0,0", "1,0,0,1"},
+    {"20,130,200,255", "0,0,0,0", "0,1,1,1", "70,65,55,127", "141,102,62,200"},
+    {"0,1,1,1", "30,95,85,127", "78,149,109,200", "140,190,110,255", "0,0,0,0"},
+};
 
 Bytes decoderEncodeJpeg(int width, int height, int components, const unsigned char colour[3]) {
     jpeg_compress_struct info;
@@ -123,13 +124,7 @@ TEST_F(ImagePng, RgbaIsPremultipliedWhileEnabled) {
     EXPECT_EQ(img->getBitPerPixel(), 32);
     EXPECT_FALSE(img->isCompressed());
     for (int y = 0; y < 4; ++y) {
-        for (int x = 0; x < 5; ++x) {
-            unsigned char p[4];
-            decoderRgbaPixel(x, y, p);
-            const unsigned char expected[4] = {decoderPremultiply(p[0], p[3]), decoderPremultiply(p[1], p[3]),
-                                               decoderPremultiply(p[2], p[3]), p[3]};
-            EXPECT_EQ(rgba(img.pixel(x, y, 4)), rgba(expected)) << x << "," << y;
-        }
+        for (int x = 0; x < 5; ++x) EXPECT_EQ(rgba(img.pixel(x, y, 4)), kPremultipliedRgba[y][x]) << x << "," << y;
     }
 }
 
@@ -289,10 +284,11 @@ TEST(ImageTga, TypesThroughImage) {
         ImageHolder img;
         ASSERT_TRUE(img.load(fixture("type10.tga")));
         EXPECT_EQ(img->getRenderFormat(), PixelFormat::RGB888);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(rgb(img.pixel(i, 0, 3)), "1,2,3") << i;
-        for (int i = 0; i < 4; ++i) {
-            EXPECT_EQ(rgb(img.pixel(i, 1, 3)),
-                      std::to_string(10 + i) + "," + std::to_string(20 + i) + "," + std::to_string(30 + i));
+        // One run packet of four, then one raw packet of four.
+        const char* const expected[2][4] = {{"1,2,3", "1,2,3", "1,2,3", "1,2,3"},
+                                            {"10,20,30", "11,21,31", "12,22,32", "13,23,33"}};
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 4; ++x) EXPECT_EQ(rgb(img.pixel(x, y, 3)), expected[y][x]) << x << "," << y;
         }
     }
 }

@@ -47,14 +47,14 @@ std::vector<ConversionCase> formatTestCases() {
         {"RGBA8888 to RGBA4444", PF::RGBA8888, PF::RGBA4444, rgba, formatTestWords({0xF00F, 0x0F08, 0x00F0, 0xFFF1})},
         {"RGBA8888 to RGB5A1", PF::RGBA8888, PF::RGB5A1, rgba, formatTestWords({0xF801, 0x07C1, 0x003E, 0xFFFE})},
         {"RGB888 to RGBA8888", PF::RGB888, PF::RGBA8888, rgb, {10, 20, 30, 255, 40, 50, 60, 255}},
-        {"RGB888 to RGB565", PF::RGB888, PF::RGB565, rgb,
-         formatTestWords({(8 << 8) | (20 << 3) | 3, (40 << 8) | (48 << 3) | 7})},
+        // Top bits by hand: (10, 20, 30) -> 00001 000101 00011, (40, 50, 60) -> 00101 001100 00111.
+        {"RGB888 to RGB565", PF::RGB888, PF::RGB565, rgb, formatTestWords({0x08A3, 0x2987})},
         {"RGB888 to A8 (luminance)", PF::RGB888, PF::A8, rgb, {18, 48}},
         {"RGB888 to I8", PF::RGB888, PF::I8, rgb, {18, 48}},
         {"RGB888 to AI88", PF::RGB888, PF::AI88, rgb, {18, 255, 48, 255}},
         {"RGB888 to RGBA4444", PF::RGB888, PF::RGBA4444, rgb, formatTestWords({0x011F, 0x233F})},
-        {"RGB888 to RGB5A1", PF::RGB888, PF::RGB5A1, rgb,
-         formatTestWords({(8 << 8) | (16 << 3) | (24 >> 2) | 1, (40 << 8) | (48 << 3) | (56 >> 2) | 1})},
+        // 00001 00010 00011 1 and 00101 00110 00111 1.
+        {"RGB888 to RGB5A1", PF::RGB888, PF::RGB5A1, rgb, formatTestWords({0x0887, 0x298F})},
         {"I8 to RGBA8888", PF::I8, PF::RGBA8888, i8, {0xFF, 0xFF, 0xFF, 255, 0x80, 0x80, 0x80, 255}},
         {"I8 to RGB888", PF::I8, PF::RGB888, i8, {0xFF, 0xFF, 0xFF, 0x80, 0x80, 0x80}},
         {"I8 to RGB565", PF::I8, PF::RGB565, i8, formatTestWords({0xFFFF, 0x8410})},
@@ -96,10 +96,10 @@ TEST(TexturePixelFormat, WhatCannotBeConvertedComesBackUntouched) {
     };
     // Same format, AUTO, a pair without a converter, and sources that have none.
     const Case cases[] = {
-        {PF::RGBA8888, PF::RGBA8888}, {PF::RGB888, PF::AUTO},       {PF::I8, PF::A8},
-        {PF::RGBA8888, PF::BGRA8888}, {PF::RGBA8888, PF::PVRTC4},   {PF::RGB565, PF::RGBA8888},
-        {PF::RGBA4444, PF::RGB888},   {PF::RGB5A1, PF::RGBA8888},   {PF::A8, PF::RGBA8888},
-        {PF::BGRA8888, PF::RGBA8888}, {PF::PVRTC2, PF::RGBA8888},   {PF::NONE, PF::RGBA8888},
+        {PF::RGBA8888, PF::RGBA8888}, {PF::RGB888, PF::AUTO},     {PF::I8, PF::A8},
+        {PF::RGBA8888, PF::BGRA8888}, {PF::RGBA8888, PF::PVRTC4}, {PF::RGB565, PF::RGBA8888},
+        {PF::RGBA4444, PF::RGB888},   {PF::RGB5A1, PF::RGBA8888}, {PF::A8, PF::RGBA8888},
+        {PF::BGRA8888, PF::RGBA8888}, {PF::PVRTC2, PF::RGBA8888}, {PF::NONE, PF::RGBA8888},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.from) * 100 + static_cast<int>(c.to));

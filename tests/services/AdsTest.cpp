@@ -17,16 +17,15 @@ protected:
             " adfailcallback = cb(tag .. '.fail')})\n"
             "end");
     }
-    os::AdMediation& ads() { return os::AdMediation::shared(); }
     std::string fail(const std::string& tag) { return tag + ".fail=" + kSorry; }
 };
 
 TEST_F(AdsTest, LaunchStartsTheSdkAndLoadsOneVideo) {
     TopOnManager::getInstance();
-    EXPECT_TRUE(ads().isStarted());
-    EXPECT_EQ(ads().appId(), "a123");
-    EXPECT_EQ(ads().loadCount(), 1);
-    EXPECT_EQ(ads().lastLoadOptions().at("reward_amount").asInt(), 3);
+    EXPECT_TRUE(os::AdMediationTesting::isStarted());
+    EXPECT_EQ(os::AdMediationTesting::appId(), "a123");
+    EXPECT_EQ(os::AdMediationTesting::loadCount(), 1);
+    EXPECT_EQ(os::AdMediationTesting::lastLoadOptions().at("reward_amount").asInt(), 3);
     EXPECT_EQ(eval("call('TopOnManager', 'googleAdmobLoad', {})"), "0");
     pump();
     EXPECT_EQ(eval("call('TopOnManager', 'googleAdmobLoad', {})"), "1") << "a text, never a number";
@@ -37,13 +36,13 @@ TEST_F(AdsTest, EachShowIsAnsweredOnce) {
     TopOnManager::getInstance();
     pump();
     // Outcome of the video → the one answer of its request.
-    const std::pair<os::AdMediation::ShowOutcome, std::string> cases[] = {
-        {os::AdMediation::ShowOutcome::Complete, "a.ok=success"},
-        {os::AdMediation::ShowOutcome::Skip, fail("a")},
-        {os::AdMediation::ShowOutcome::Fail, fail("a")},
+    const std::pair<os::AdMediationTesting::ShowOutcome, std::string> cases[] = {
+        {os::AdMediationTesting::ShowOutcome::Complete, "a.ok=success"},
+        {os::AdMediationTesting::ShowOutcome::Skip, fail("a")},
+        {os::AdMediationTesting::ShowOutcome::Fail, fail("a")},
     };
     for (const auto& c : cases) {
-        ads().queueShowOutcome(c.first);
+        os::AdMediationTesting::queueShowOutcome(c.first);
         run("show('a')");
         pump();
         EXPECT_EQ(takeAnswers(), c.second);
@@ -55,17 +54,17 @@ TEST_F(AdsTest, EachShowIsAnsweredOnce) {
         EXPECT_EQ(takeAnswers(), fail("b"));
         pump();
     }
-    EXPECT_EQ(ads().scenarios().front(), "b789/2");
-    EXPECT_EQ(ads().scenarios().at(1), "b789/1");
+    EXPECT_EQ(os::AdMediationTesting::scenarios().front(), "b789/2");
+    EXPECT_EQ(os::AdMediationTesting::scenarios().at(1), "b789/1");
 }
 
 TEST_F(AdsTest, NoVideoYetThenTheNextShowPlays) {
-    ads().queueLoadOutcome(os::AdMediation::LoadOutcome::Fail);
+    os::AdMediationTesting::queueLoadOutcome(os::AdMediationTesting::LoadOutcome::Fail);
     TopOnManager::getInstance();
     pump();
     run("show('first')");
     EXPECT_EQ(takeAnswers(), fail("first")) << "answered at once";
-    EXPECT_EQ(ads().loadCount(), 2) << "and a new load started";
+    EXPECT_EQ(os::AdMediationTesting::loadCount(), 2) << "and a new load started";
     pump();
     run("show('second')");
     pump();
@@ -110,8 +109,8 @@ protected:
 TEST_F(AdsOffTest, SwitchedOffAnswersTheApology) {
     TopOnManager* m = TopOnManager::getInstance();
     EXPECT_FALSE(m->initFlag());
-    EXPECT_FALSE(ads().isStarted());
-    EXPECT_EQ(ads().loadCount(), 0);
+    EXPECT_FALSE(os::AdMediationTesting::isStarted());
+    EXPECT_EQ(os::AdMediationTesting::loadCount(), 0);
     run("show('x')");
     pump();
     EXPECT_EQ(takeAnswers(), fail("x"));

@@ -136,24 +136,24 @@ TEST_F(DeviceTest, MemoryFigures) {
 }
 
 TEST_F(DeviceTest, AdvertisingIdentifier) {
-    os::AdvertisingInfo& info = os::AdvertisingInfo::shared();
+    using Info = os::AdvertisingInfoTesting;
     test::LogCapture logs;
     // Before 14: the tracking switch decides.
-    info.setSystemMajorVersion(13);
+    Info::setSystemMajorVersion(13);
     std::string id = eval("call('LuaCallFunKit', 'getIDFA', {})");
     EXPECT_EQ(id.size(), 36u);
     EXPECT_EQ(eval("call('LuaCallFunKit', 'getIDFA', {})"), id) << "stable";
-    info.setAdvertisingTrackingEnabled(false);
+    Info::setAdvertisingTrackingEnabled(false);
     EXPECT_EQ(eval("call('LuaCallFunKit', 'getIDFA', {})"), "");
 
     // 14 and later: the first call asks and answers ""; once allowed, the
     // identifier is answered.
-    info.setSystemMajorVersion(17);
-    info.setAnswer(os::AdvertisingInfo::Authorized);
+    Info::setSystemMajorVersion(17);
+    Info::setAnswer(os::AdvertisingInfo::Authorized);
     EXPECT_EQ(eval("call('LuaCallFunKit', 'getIDFA', {})"), "");
     EXPECT_EQ(eval("call('LuaCallFunKit', 'getIDFA', {})"), id);
-    info.reset();
-    info.setAnswer(os::AdvertisingInfo::Denied);
+    Info::reset();
+    Info::setAnswer(os::AdvertisingInfo::Denied);
     EXPECT_EQ(eval("call('LuaCallFunKit', 'getIDFA', {})"), "");
     EXPECT_EQ(eval("call('LuaCallFunKit', 'getIDFA', {})"), "");
 

@@ -22,12 +22,12 @@
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "core/UserDefault.h"
-#include "platform/os/AdMediation.h"
-#include "platform/os/AppStore.h"
+#include "platform/os/AdMediationTesting.h"
+#include "platform/os/AppStoreTesting.h"
 #include "platform/os/Bundle.h"
-#include "platform/os/Measurement.h"
-#include "platform/os/NetworkInfo.h"
-#include "platform/os/SocialSDK.h"
+#include "platform/os/MeasurementTesting.h"
+#include "platform/os/NetworkInfoTesting.h"
+#include "platform/os/SocialSDKTesting.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
@@ -89,12 +89,12 @@ protected:
         FaceBookUtils::destroyInstance();
         AdjustUtils::destroyInstance();
         TapDBUtils::destroyInstance();
-        os::AppStore::shared().reset();
-        os::AdMediation::shared().reset();
-        os::SocialSDK::shared().reset();
-        os::AttributionSDK::shared().reset();
-        os::AnalyticsSDK::shared().reset();
-        os::AdvertisingInfo::shared().reset();
+        os::AppStoreTesting::reset();
+        os::AdMediationTesting::reset();
+        os::SocialSDKTesting::reset();
+        os::AttributionSDKTesting::reset();
+        os::AnalyticsSDKTesting::reset();
+        os::AdvertisingInfoTesting::reset();
         os::setInterfaceAddressesOverride(std::nullopt);
         os::setReachabilityFlagsOverride(std::nullopt);
         Director::getInstance()->getScheduler()->update(0);

@@ -15,20 +15,19 @@ protected:
             "function share(url) call('FaceBookUtils', 'shareToFacebook', {shareUrl = url, callback = cb('share')}) "
             "end");
     }
-    os::SocialSDK& sdk() { return os::SocialSDK::shared(); }
 };
 
 TEST_F(SocialTest, LogIn) {
     const struct {
-        os::SocialSDK::LoginOutcome outcome;
+        os::SocialSDKTesting::LoginOutcome outcome;
         const char* answer;
     } cases[] = {
-        {os::SocialSDK::LoginOutcome::Cancel, "out=0"},
-        {os::SocialSDK::LoginOutcome::Error, "out=0"},
-        {os::SocialSDK::LoginOutcome::Success, "in=10203040"},
+        {os::SocialSDKTesting::LoginOutcome::Cancel, "out=0"},
+        {os::SocialSDKTesting::LoginOutcome::Error, "out=0"},
+        {os::SocialSDKTesting::LoginOutcome::Success, "in=10203040"},
     };
     for (const auto& c : cases) {
-        sdk().queueLoginOutcome(c.outcome, "10203040");
+        os::SocialSDKTesting::queueLoginOutcome(c.outcome, "10203040");
         run("login()");
         EXPECT_EQ(answerCount(), 0) << "the dialog answers later";
         pump();
@@ -38,37 +37,37 @@ TEST_F(SocialTest, LogIn) {
     // Signed in: answered at once, without a dialog.
     run("login()");
     EXPECT_EQ(takeAnswers(), "in=10203040");
-    EXPECT_EQ(sdk().loginPrompts(), 3);
+    EXPECT_EQ(os::SocialSDKTesting::loginPrompts(), 3);
     run("call('FaceBookUtils', 'logoutFromFacebook', {})");
     EXPECT_EQ(eval("call('FaceBookUtils', 'checkFacebookLogin', {})"), "false");
 }
 
 TEST_F(SocialTest, Sharing) {
     const struct {
-        os::SocialSDK::ShareOutcome outcome;
+        os::SocialSDKTesting::ShareOutcome outcome;
         const char* answer;
     } cases[] = {
-        {os::SocialSDK::ShareOutcome::Post, "share=success"},
-        {os::SocialSDK::ShareOutcome::Fail, "share=error"},
-        {os::SocialSDK::ShareOutcome::Cancel, "share=cancel"},
+        {os::SocialSDKTesting::ShareOutcome::Post, "share=success"},
+        {os::SocialSDKTesting::ShareOutcome::Fail, "share=error"},
+        {os::SocialSDKTesting::ShareOutcome::Cancel, "share=cancel"},
     };
     for (const auto& c : cases) {
-        sdk().queueShareOutcome(c.outcome);
+        os::SocialSDKTesting::queueShareOutcome(c.outcome);
         run("share('https://example.org/a')");
         pump();
         EXPECT_EQ(takeAnswers(), c.answer);
     }
-    EXPECT_EQ(sdk().shares().back(), (std::pair<std::string, int>{"https://example.org/a", 1}));
+    EXPECT_EQ(os::SocialSDKTesting::shares().back(), (std::pair<std::string, int>{"https://example.org/a", 1}));
 
     // Without the network's app the dialog reopens in the browser; closing
     // the page without posting answers nothing, a post answers once.
-    sdk().setNativeAppInstalled(false);
-    sdk().queueShareOutcome(os::SocialSDK::ShareOutcome::CloseWithoutPost);
+    os::SocialSDKTesting::setNativeAppInstalled(false);
+    os::SocialSDKTesting::queueShareOutcome(os::SocialSDKTesting::ShareOutcome::CloseWithoutPost);
     run("share('https://example.org/b')");
     pump();
     EXPECT_EQ(answerCount(), 0);
-    EXPECT_EQ(sdk().shares().back(), (std::pair<std::string, int>{"https://example.org/b", 3}));
-    sdk().queueShareOutcome(os::SocialSDK::ShareOutcome::Post);
+    EXPECT_EQ(os::SocialSDKTesting::shares().back(), (std::pair<std::string, int>{"https://example.org/b", 3}));
+    os::SocialSDKTesting::queueShareOutcome(os::SocialSDKTesting::ShareOutcome::Post);
     run("share('https://example.org/c')");
     pump();
     EXPECT_EQ(takeAnswers(), "share=success");
@@ -86,7 +85,7 @@ TEST_F(SocialTest, AppEvents) {
         "  {'fbLoggerUnlockedAchievement', {description = 'first win'}},\n"
         "  {'fbLoggerPurchase', {productId = 'gem', price = '4.99', currency = 'USD'}},\n"
         "}) do call('FaceBookUtils', c[1], c[2]) end");
-    const auto& e = sdk().events();
+    const auto& e = os::SocialSDKTesting::events();
     ASSERT_EQ(e.size(), 10u);
     const char* names[] = {"fb_mobile_level_achieved",
                            "Get_Hero",
@@ -135,7 +134,7 @@ TEST_F(SocialTest, EventsWithoutTheirKeysAreNotSent) {
             EXPECT_TRUE(logs.contains(c.second)) << c.second;
         }
     }
-    EXPECT_TRUE(sdk().events().empty());
+    EXPECT_TRUE(os::SocialSDKTesting::events().empty());
 }
 
 }  // namespace

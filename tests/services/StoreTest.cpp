@@ -16,8 +16,8 @@ class StoreTest : public ServicesTest {
 protected:
     void SetUp() override {
         ServicesTest::SetUp();
-        store().addProduct({"gem.small", "0.99", "USD"});
-        store().addProduct({"gem.big", "4.99", "USD"});
+        os::AppStoreTesting::addProduct({"gem.small", "0.99", "USD"});
+        os::AppStoreTesting::addProduct({"gem.big", "4.99", "USD"});
         run("function pay(order, product, extra)\n"
             "  local t = {paycallback = cb('pay'), orderId = order, productId = product}\n"
             "  if extra then t.FBLoggerInitiatedCheckout_CallBack = cb('checkout') end\n"
@@ -35,7 +35,7 @@ protected:
     // As after the app was closed and opened again.
     void relaunch() {
         AppStoreUtils::destroyInstance();
-        store().relaunch();
+        os::AppStoreTesting::relaunch();
         UserDefault::destroyInstance();
         pump();
         launch();
@@ -92,10 +92,10 @@ TEST_F(StoreTest, OrderIdsWithQuotesStayValidJson) {
 TEST_F(StoreTest, FailuresAnswerOnceAndLeaveTheStoreUsable) {
     launch();
     // Table of outcomes: cancelled, failed, deferred for approval.
-    const os::AppStore::Outcome outcomes[] = {os::AppStore::Outcome::Cancel, os::AppStore::Outcome::Fail,
-                                              os::AppStore::Outcome::Defer};
+    const os::AppStoreTesting::Outcome outcomes[] = {
+        os::AppStoreTesting::Outcome::Cancel, os::AppStoreTesting::Outcome::Fail, os::AppStoreTesting::Outcome::Defer};
     for (auto o : outcomes) {
-        store().queueOutcome(o);
+        os::AppStoreTesting::queueOutcome(o);
         run("pay('o', 'gem.small')");
         pump();
         EXPECT_EQ(takeAnswers(), "pay={\"orderId\":\"0\"}") << static_cast<int>(o);
@@ -108,15 +108,15 @@ TEST_F(StoreTest, FailuresAnswerOnceAndLeaveTheStoreUsable) {
     // An unknown product, payments switched off, a missing order id: each
     // answers the failure text instead of blocking every later payment.
     run("pay('o', 'gem.unknown')");
-    store().setCanMakePayments(false);
+    os::AppStoreTesting::setCanMakePayments(false);
     run("pay('o', 'gem.small')");
-    store().setCanMakePayments(true);
+    os::AppStoreTesting::setCanMakePayments(true);
     run("call('AppStoreUtils', 'appStorePay', {paycallback = cb('pay'), productId = 'gem.small'})");
     pump();
     EXPECT_EQ(takeAnswers(), "pay={\"orderId\":\"0\"}\npay={\"orderId\":\"0\"}\npay={\"orderId\":\"0\"}");
 
     // The approval arrives later: the receipt waits for the scripts.
-    store().updateTransaction(store().transactions()[0]->identifier, os::TransactionState::Purchased);
+    os::AppStoreTesting::updateTransaction(store().transactions()[0]->identifier, os::TransactionState::Purchased);
     pump();
     EXPECT_EQ(answerCount(), 0);
     EXPECT_EQ(eval("pending('gem.small')"), "true");
@@ -127,29 +127,29 @@ TEST_F(StoreTest, FailuresAnswerOnceAndLeaveTheStoreUsable) {
 
 TEST_F(StoreTest, SecondPaymentWhileOneIsRunningIsIgnored) {
     launch();
-    store().queueOutcome(os::AppStore::Outcome::Hold);
+    os::AppStoreTesting::queueOutcome(os::AppStoreTesting::Outcome::Hold);
     run("pay('first', 'gem.small')\n"
         "call('AppStoreUtils', 'appStorePay', {paycallback = cb('second'), orderId = 'x', productId = 'gem.big'})");
     pump();
     EXPECT_EQ(answerCount(), 0);
     ASSERT_EQ(store().transactions().size(), 1u);
-    store().updateTransaction(store().transactions()[0]->identifier, os::TransactionState::Purchased);
+    os::AppStoreTesting::updateTransaction(store().transactions()[0]->identifier, os::TransactionState::Purchased);
     pump();
     EXPECT_EQ(takeAnswers(), "pay=" + receiptText("first", "gem.small", "0.99"));
 }
 
 TEST_F(StoreTest, AnotherTransactionFinishingDoesNotAnswerTheRunningPayment) {
     // Left unfinished by an earlier run, still being processed by the store.
-    auto old = store().addUnfinishedTransaction({"gem.big", "", false}, os::TransactionState::Purchasing);
+    auto old = os::AppStoreTesting::addUnfinishedTransaction({"gem.big", "", false}, os::TransactionState::Purchasing);
     launch();
-    store().queueOutcome(os::AppStore::Outcome::Hold);
+    os::AppStoreTesting::queueOutcome(os::AppStoreTesting::Outcome::Hold);
     run("pay('mine', 'gem.small')");
     pump();
-    store().updateTransaction(old->identifier, os::TransactionState::Purchased);
+    os::AppStoreTesting::updateTransaction(old->identifier, os::TransactionState::Purchased);
     pump();
     EXPECT_EQ(answerCount(), 0) << "the old purchase is not this payment's receipt";
     EXPECT_EQ(eval("pending('gem.big')"), "true");
-    store().updateTransaction(store().transactions()[1]->identifier, os::TransactionState::Purchased);
+    os::AppStoreTesting::updateTransaction(store().transactions()[1]->identifier, os::TransactionState::Purchased);
     pump();
     EXPECT_EQ(takeAnswers(), "pay=" + receiptText("mine", "gem.small", "0.99"));
 }
@@ -202,12 +202,12 @@ TEST_F(StoreTest, RestartWithAPendingOrder) {
 TEST_F(StoreTest, ReplayWithoutOrderInformation) {
     // An unfinished purchase without its order text, of a product the
     // launch does not know yet: "1" stands in until the product is known.
-    store().addUnfinishedTransaction({"gem.extra", "", false}, os::TransactionState::Purchased);
+    os::AppStoreTesting::addUnfinishedTransaction({"gem.extra", "", false}, os::TransactionState::Purchased);
     launch();
     run("call('AppStoreUtils', 'getNotSpendingPurchase', {paycallback = cb('left')})");
     EXPECT_EQ(takeAnswers(), "left=" + receiptText("1", "gem.extra", "1", "1"));
 
-    store().addProduct({"gem.extra", "9.99", "EUR"});
+    os::AppStoreTesting::addProduct({"gem.extra", "9.99", "EUR"});
     run("call('AppStoreUtils', 'initChargeList', {allProducts = 'gem.small@gem.extra'})");
     pump();
     run("call('AppStoreUtils', 'dealNotConsumerOrder', {})");
@@ -222,7 +222,7 @@ TEST_F(StoreTest, ReplayWithoutOrderInformation) {
     // With the stored order text the replay takes its order id from there.
     UserDefault::getInstance()->setStringForKey("gem.small",
                                                 "{\"orderId\":\"kept\",\"price\":\"0.99\",\"currency\":\"USD\"}");
-    store().addUnfinishedTransaction({"gem.small", "", false}, os::TransactionState::Purchased);
+    os::AppStoreTesting::addUnfinishedTransaction({"gem.small", "", false}, os::TransactionState::Purchased);
     relaunch();
     run("call('AppStoreUtils', 'getNotSpendingPurchase', {paycallback = cb('left')})");
     EXPECT_NE(takeAnswers().find("left=" + receiptText("kept", "gem.small", "0.99")), std::string::npos);
@@ -246,7 +246,7 @@ TEST_F(StoreTest, PaymentBeforeTheProductsAreKnown) {
     pump();
     EXPECT_EQ(takeAnswers(), "pay={\"orderId\":\"0\"}");
     relaunch();
-    store().setProductRequestsFail(true);
+    os::AppStoreTesting::setProductRequestsFail(true);
     run("call('AppStoreUtils', 'initChargeList', {allProducts = 'gem.small'})");
     pump();
     run("pay('offline', 'gem.small')");
@@ -256,14 +256,14 @@ TEST_F(StoreTest, PaymentBeforeTheProductsAreKnown) {
 
 TEST_F(StoreTest, MissingReceiptAnswersTheFailure) {
     launch();
-    store().queueOutcome(os::AppStore::Outcome::Hold);
+    os::AppStoreTesting::queueOutcome(os::AppStoreTesting::Outcome::Hold);
     run("pay('r', 'gem.small')");
     pump();
     // The stand-in writes a receipt on purchase; it is gone before the
     // service reads it.
     std::string id = store().transactions()[0]->identifier;
-    store().updateTransaction(id, os::TransactionState::Purchased);
-    store().removeReceipt();
+    os::AppStoreTesting::updateTransaction(id, os::TransactionState::Purchased);
+    os::AppStoreTesting::removeReceipt();
     pump();
     EXPECT_EQ(takeAnswers(), "pay={\"orderId\":\"0\"}");
     EXPECT_EQ(store().transactions().size(), 1u) << "the purchase comes back at the next launch";

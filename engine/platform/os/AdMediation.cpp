@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/os/AdMediationTesting.h"
 #include "platform/os/ServiceNotices.h"
 
 namespace cairn {
@@ -81,18 +82,19 @@ void AdMediation::show(const std::string& placement, RewardedVideoDelegate* dele
     });
 }
 
-void AdMediation::reset() {
-    ++_generation;
-    _started = false;
-    _appId.clear();
-    _appKey.clear();
-    _ready.clear();
-    _loadOutcomes.clear();
-    _showOutcomes.clear();
-    _scenarios.clear();
-    _lastOptions.clear();
-    _loads = 0;
-    _shows = 0;
+void AdMediationTesting::reset() {
+    AdMediation& ads = AdMediation::shared();
+    ++ads._generation;
+    ads._started = false;
+    ads._appId.clear();
+    ads._appKey.clear();
+    ads._ready.clear();
+    ads._loadOutcomes.clear();
+    ads._showOutcomes.clear();
+    ads._scenarios.clear();
+    ads._lastOptions.clear();
+    ads._loads = 0;
+    ads._shows = 0;
 }
 
 }  // namespace os

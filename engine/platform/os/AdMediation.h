@@ -2,7 +2,8 @@
 // Stand-in for the ad-mediation SDK's rewarded video: start with an app id
 // and key, load a video for a placement, ask whether it is ready, record the
 // showing scenario, and show it. Outcomes arrive later on the main thread
-// through the delegate. Tests choose how loads and shows end.
+// through the delegate. Tests choose how loads and shows end through
+// AdMediationTesting.h.
 #include <deque>
 #include <string>
 #include <vector>
@@ -25,37 +26,25 @@ public:
     virtual void didClose(const std::string& placement, bool rewarded) = 0;
 };
 
+class AdMediationTesting;
+
 class AdMediation {
 public:
-    enum class LoadOutcome { Load, Fail };
-    enum class ShowOutcome {
-        Complete,  // start, reward, end, close (rewarded)
-        Skip,      // start, close before the reward
-        Fail,      // the video cannot play
-    };
-
     static AdMediation& shared();
 
     void start(const std::string& appId, const std::string& appKey);
-    bool isStarted() const { return _started; }
-    const std::string& appId() const { return _appId; }
 
     void loadRewardedVideo(const std::string& placement, const ValueMap& options, RewardedVideoDelegate* delegate);
     bool isReady(const std::string& placement) const;
     void entryScenario(const std::string& placement, const std::string& scenario);
     void show(const std::string& placement, RewardedVideoDelegate* delegate);
 
-    // --- tests ---
-    void queueLoadOutcome(LoadOutcome o) { _loadOutcomes.push_back(o); }
-    void queueShowOutcome(ShowOutcome o) { _showOutcomes.push_back(o); }
-    int loadCount() const { return _loads; }
-    int showCount() const { return _shows; }
-    const std::vector<std::string>& scenarios() const { return _scenarios; }
-    const ValueMap& lastLoadOptions() const { return _lastOptions; }
-    // Forgets everything; notices in flight are dropped.
-    void reset();
-
 private:
+    friend class AdMediationTesting;
+    // How a load or a show ends (AdMediationTesting.h).
+    enum class LoadOutcome;
+    enum class ShowOutcome;
+
     bool _started = false;
     std::string _appId, _appKey;
     std::vector<std::string> _ready;

@@ -2,7 +2,7 @@
 // The platform's application object: its state, the delegate it reports
 // the lifecycle to, the main screen and URL opening. The Linux main and the
 // window turn focus, iconify, close and signals into these calls; tests
-// call them directly.
+// call them directly and catch opened URLs (AppLifecycleTesting.h).
 #include <functional>
 #include <string>
 
@@ -12,6 +12,8 @@ namespace cairn {
 namespace os {
 
 enum class AppState { Active = 0, Inactive = 1, Background = 2 };
+
+class AppLifecycleTesting;
 
 class AppLifecycleDelegate {
 public:
@@ -41,15 +43,15 @@ public:
     void enterForeground();
     // Tells the delegate and stops the main run loop.
     void terminate();
-    // Back to a fresh, inactive process state (tests).
+    // Back to a fresh, inactive process state.
     void reset();
 
     // Opens a URL with the desktop's handler (no shell involved). Only
     // texts with a scheme are URLs. A hook set by tests replaces it.
     bool openURL(const std::string& url);
-    void setOpenURLHook(std::function<bool(const std::string&)> hook) { _openURLHook = std::move(hook); }
 
 private:
+    friend class AppLifecycleTesting;
     AppState _state = AppState::Inactive;
     AppLifecycleDelegate* _delegate = nullptr;
     std::function<bool(const std::string&)> _openURLHook;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "platform/os/AppStoreTesting.h"
 #include "platform/os/Bundle.h"
 #include "platform/os/ServiceNotices.h"
 
@@ -16,18 +17,6 @@ AppStore& AppStore::shared() {
     static AppStore store;
     return store;
 }
-
-void AppStore::addProduct(const StoreProduct& product) {
-    for (auto& p : _products) {
-        if (p.identifier == product.identifier) {
-            p = product;
-            return;
-        }
-    }
-    _products.push_back(product);
-}
-
-void AppStore::clearProducts() { _products.clear(); }
 
 void AppStore::requestProducts(const std::vector<std::string>& ids, ProductsHandler onResponse,
                                RequestFailedHandler onFailure) {
@@ -92,7 +81,7 @@ void AppStore::report(const std::vector<StoreTransactionPtr>& live) {
 void AppStore::writeReceiptFor(const StoreTransaction& t) {
     if (!_hasReceipt) _receipt = "cairn store receipt\n";
     _receipt += t.identifier + " " + t.payment.productIdentifier + "\n";
-    setReceipt(_receipt);
+    writeReceipt(_receipt);
 }
 
 void AppStore::addPayment(const StorePayment& payment) {
@@ -142,16 +131,6 @@ bool AppStore::updateTransaction(const std::string& identifier, TransactionState
     return false;
 }
 
-StoreTransactionPtr AppStore::addUnfinishedTransaction(const StorePayment& payment, TransactionState state) {
-    auto t = std::make_shared<StoreTransaction>();
-    t->identifier = std::to_string(_nextTransaction++);
-    t->payment = payment;
-    t->state = state;
-    _queue.push_back(t);
-    if (state == TransactionState::Purchased) writeReceiptFor(*t);
-    return t;
-}
-
 void AppStore::finishTransaction(const StoreTransactionPtr& transaction) {
     if (!transaction) return;
     auto it = std::find_if(_queue.begin(), _queue.end(),
@@ -166,7 +145,7 @@ std::string AppStore::receiptPath() const {
     return appDataDirectory() + "StoreKit/receipt";
 }
 
-void AppStore::setReceipt(const std::string& bytes) {
+void AppStore::writeReceipt(const std::string& bytes) {
     _receipt = bytes;
     _hasReceipt = true;
     std::string dir = appDataDirectory() + "StoreKit";
@@ -176,28 +155,68 @@ void AppStore::setReceipt(const std::string& bytes) {
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-void AppStore::removeReceipt() {
-    if (_hasReceipt) std::remove(receiptPath().c_str());
-    _hasReceipt = false;
-    _receipt.clear();
+void AppStoreTesting::addProduct(const StoreProduct& product) {
+    for (auto& p : AppStore::shared()._products) {
+        if (p.identifier == product.identifier) {
+            p = product;
+            return;
+        }
+    }
+    AppStore::shared()._products.push_back(product);
 }
 
-void AppStore::relaunch() {
-    ++_generation;
-    _observers.clear();
-    _outcomes.clear();
+void AppStoreTesting::clearProducts() { AppStore::shared()._products.clear(); }
+
+void AppStoreTesting::setCanMakePayments(bool can) { AppStore::shared()._canMakePayments = can; }
+
+void AppStoreTesting::queueOutcome(Outcome outcome) { AppStore::shared()._outcomes.push_back(outcome); }
+
+void AppStoreTesting::setProductRequestsFail(bool fail) { AppStore::shared()._requestsFail = fail; }
+
+bool AppStoreTesting::updateTransaction(const std::string& identifier, TransactionState state) {
+    return AppStore::shared().updateTransaction(identifier, state);
 }
 
-void AppStore::reset() {
+StoreTransactionPtr AppStoreTesting::addUnfinishedTransaction(const StorePayment& payment, TransactionState state) {
+    AppStore& store = AppStore::shared();
+    auto t = std::make_shared<StoreTransaction>();
+    t->identifier = std::to_string(store._nextTransaction++);
+    t->payment = payment;
+    t->state = state;
+    store._queue.push_back(t);
+    if (state == TransactionState::Purchased) store.writeReceiptFor(*t);
+    return t;
+}
+
+void AppStoreTesting::setReceipt(const std::string& bytes) { AppStore::shared().writeReceipt(bytes); }
+
+void AppStoreTesting::removeReceipt() {
+    AppStore& store = AppStore::shared();
+    if (store._hasReceipt) std::remove(store.receiptPath().c_str());
+    store._hasReceipt = false;
+    store._receipt.clear();
+}
+
+void AppStoreTesting::relaunch() {
+    AppStore& store = AppStore::shared();
+    ++store._generation;
+    store._observers.clear();
+    store._outcomes.clear();
+}
+
+void AppStoreTesting::reset() {
     relaunch();
-    _products.clear();
-    _queue.clear();
-    _canMakePayments = true;
-    _requestsFail = false;
-    _finishedCount = 0;
-    _hasReceipt = false;
-    _receipt.clear();
+    AppStore& store = AppStore::shared();
+    store._products.clear();
+    store._queue.clear();
+    store._canMakePayments = true;
+    store._requestsFail = false;
+    store._finishedCount = 0;
+    store._hasReceipt = false;
+    store._receipt.clear();
 }
+
+int AppStoreTesting::finishedCount() { return AppStore::shared()._finishedCount; }
 
 }  // namespace os
 }  // namespace cairn

@@ -5,7 +5,7 @@
 // and transaction updates arrive later on the main thread, a transaction
 // stays in the queue until it is finished, and every unfinished one is
 // reported again to an observer when it is added (as after a launch).
-// Tests add products, choose what each payment does, and relaunch.
+// Tests script it through AppStoreTesting.h.
 #include <deque>
 #include <functional>
 #include <memory>
@@ -40,6 +40,8 @@ struct StoreTransaction {
 };
 using StoreTransactionPtr = std::shared_ptr<StoreTransaction>;
 
+class AppStoreTesting;
+
 class AppStore {
 public:
     using TransactionsObserver = std::function<void(const std::vector<StoreTransactionPtr>&)>;
@@ -47,14 +49,7 @@ public:
         std::function<void(const std::vector<StoreProduct>& products, const std::vector<std::string>& invalidIds)>;
     using RequestFailedHandler = std::function<void(int errorCode)>;
 
-    // What a payment added to the queue turns into.
-    enum class Outcome { Purchase, Cancel, Fail, Defer, Hold };
-
     static AppStore& shared();
-
-    // Products the store knows.
-    void addProduct(const StoreProduct& product);
-    void clearProducts();
 
     // Answers later with the known products among `ids`, or fails when
     // requests are set to fail.
@@ -62,7 +57,6 @@ public:
                          RequestFailedHandler onFailure);
 
     bool canMakePayments() const { return _canMakePayments; }
-    void setCanMakePayments(bool can) { _canMakePayments = can; }
 
     // Returns an id for removeTransactionObserver. Every unfinished
     // transaction is reported to the new observer.
@@ -76,26 +70,15 @@ public:
     // The receipt file of the app, or "" when there is none.
     std::string receiptPath() const;
 
-    // --- scripting the store (tests) ---
-    // Outcomes of the next payments in order; Purchase once they run out.
-    void queueOutcome(Outcome outcome) { _outcomes.push_back(outcome); }
-    void setProductRequestsFail(bool fail) { _requestsFail = fail; }
-    // Moves a held or deferred transaction to a new state and reports it.
-    bool updateTransaction(const std::string& identifier, TransactionState state);
-    // A transaction left unfinished by an earlier run (reported to
-    // observers when they are added).
-    StoreTransactionPtr addUnfinishedTransaction(const StorePayment& payment, TransactionState state);
-    void setReceipt(const std::string& bytes);
-    void removeReceipt();
-    // As after a restart: observers, requests and notices in flight are
-    // gone; products, unfinished transactions and the receipt stay.
-    void relaunch();
-    // Forgets everything.
-    void reset();
-    int finishedCount() const { return _finishedCount; }
-
 private:
+    friend class AppStoreTesting;
+    // What a payment added to the queue turns into (AppStoreTesting.h).
+    enum class Outcome;
+
+    // Moves a purchasing or deferred transaction to a new state and reports it.
+    bool updateTransaction(const std::string& identifier, TransactionState state);
     void report(const std::vector<StoreTransactionPtr>& live);
+    void writeReceipt(const std::string& bytes);
     void writeReceiptFor(const StoreTransaction& t);
 
     std::vector<StoreProduct> _products;

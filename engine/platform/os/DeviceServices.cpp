@@ -1,5 +1,7 @@
 #include "platform/os/DeviceServices.h"
 
+#include "platform/os/DeviceServicesTesting.h"
+
 namespace cairn {
 namespace os {
 
@@ -26,8 +28,9 @@ MotionSensor& MotionSensor::shared() {
 
 void MotionSensor::start(std::function<void(const MotionSample&)> onSample) { _onSample = std::move(onSample); }
 void MotionSensor::stop() { _onSample = nullptr; }
-void MotionSensor::deliverSample(const MotionSample& s) {
-    if (_onSample) _onSample(s);
+void MotionSensorTesting::deliverSample(const MotionSample& s) {
+    MotionSensor& sensor = MotionSensor::shared();
+    if (sensor._onSample) sensor._onSample(s);
 }
 
 ControllerNotices& ControllerNotices::shared() {
@@ -49,14 +52,14 @@ void ControllerNotices::removeObserver(int id) {
     }
 }
 
-void ControllerNotices::postConnected(void* controller) {
-    auto entries = _entries;  // observers may remove themselves
+void ControllerNoticesTesting::postConnected(void* controller) {
+    auto entries = ControllerNotices::shared()._entries;  // observers may remove themselves
     for (auto& e : entries)
         if (e.connected) e.connected(controller);
 }
 
-void ControllerNotices::postDisconnected(void* controller) {
-    auto entries = _entries;
+void ControllerNoticesTesting::postDisconnected(void* controller) {
+    auto entries = ControllerNotices::shared()._entries;
     for (auto& e : entries)
         if (e.disconnected) e.disconnected(controller);
 }

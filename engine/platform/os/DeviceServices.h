@@ -1,7 +1,8 @@
 #pragma once
 // Stand-ins for the phone's screen, idle timer, system sounds, orientation,
 // motion sensor and game-controller notices. The shell sets the values at
-// start; tests set them and read back what the engine asked for.
+// start; tests set them and read back what the engine asked for
+// (DeviceServicesTesting.h).
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,12 +26,12 @@ DeviceSettings& deviceSettings();
 bool idleTimerDisabled();
 void setIdleTimerDisabled(bool disabled);
 void playSystemSound(int soundId);
-const std::vector<int>& playedSystemSounds();
-void clearPlayedSystemSounds();
+
+class MotionSensorTesting;
+class ControllerNoticesTesting;
 
 // The motion sensor: one listener at a time, at an update interval in
-// seconds. Nothing produces samples on Linux unless a test or the shell
-// calls `deliverSample`.
+// seconds. Nothing produces samples on Linux unless a test delivers them.
 struct MotionSample {
     double x = 0, y = 0, z = 0;
     double timestamp = 0;
@@ -43,9 +44,9 @@ public:
     bool isActive() const { return static_cast<bool>(_onSample); }
     void setUpdateInterval(double seconds) { _interval = seconds; }
     double updateInterval() const { return _interval; }
-    void deliverSample(const MotionSample& s);
 
 private:
+    friend class MotionSensorTesting;
     std::function<void(const MotionSample&)> _onSample;
     double _interval = 0.02;
 };
@@ -58,10 +59,9 @@ public:
     // Returns an id for removeObservers; both observers may be empty.
     int observe(Observer connected, Observer disconnected);
     void removeObserver(int id);
-    void postConnected(void* controller);
-    void postDisconnected(void* controller);
 
 private:
+    friend class ControllerNoticesTesting;
     struct Entry {
         int id;
         Observer connected;

@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "platform/os/Bundle.h"
+#include "platform/os/KeychainTesting.h"
 
 namespace cairn {
 namespace os {

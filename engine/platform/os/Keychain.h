@@ -16,8 +16,6 @@ bool find(const std::string& account, const std::string& service, std::string& d
 bool update(const std::string& account, const std::string& service, const std::string& data);
 // True when no item remains.
 bool remove(const std::string& account, const std::string& service);
-// The file of an item (for tests and tools).
-std::string itemPath(const std::string& account, const std::string& service);
 
 }  // namespace keychain
 }  // namespace os

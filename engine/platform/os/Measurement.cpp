@@ -14,8 +14,6 @@ void AttributionSDK::start(const std::string& appToken, const std::string& envir
     _environment = environment;
 }
 
-void AttributionSDK::reset() { *this = AttributionSDK(); }
-
 AnalyticsSDK& AnalyticsSDK::shared() {
     static AnalyticsSDK sdk;
     return sdk;
@@ -27,8 +25,6 @@ void AnalyticsSDK::start(const std::string& appId, const std::string& channel, c
     _channel = channel;
     _version = version;
 }
-
-void AnalyticsSDK::reset() { *this = AnalyticsSDK(); }
 
 }  // namespace os
 }  // namespace cairn

@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the attribution SDK and the analytics SDK. Both record what
-// they were told; tests read the records.
+// they were told; tests read the records through MeasurementTesting.h.
 #include <string>
 #include <vector>
 
@@ -15,19 +15,17 @@ struct AttributionEvent {
     std::string transactionId;
 };
 
+class AttributionSDKTesting;
+class AnalyticsSDKTesting;
+
 class AttributionSDK {
 public:
     static AttributionSDK& shared();
     void start(const std::string& appToken, const std::string& environment);
     void trackEvent(const AttributionEvent& event) { _events.push_back(event); }
 
-    bool started() const { return _started; }
-    const std::string& appToken() const { return _appToken; }
-    const std::string& environment() const { return _environment; }
-    const std::vector<AttributionEvent>& events() const { return _events; }
-    void reset();
-
 private:
+    friend class AttributionSDKTesting;
     bool _started = false;
     std::string _appToken, _environment;
     std::vector<AttributionEvent> _events;
@@ -50,15 +48,8 @@ public:
     void setServer(const std::string& server) { _calls.push_back("server:" + server); }
     void onChargeSuccess(const AnalyticsCharge& charge) { _charges.push_back(charge); }
 
-    bool started() const { return _started; }
-    const std::string& appId() const { return _appId; }
-    const std::string& channel() const { return _channel; }
-    const std::string& version() const { return _version; }
-    const std::vector<std::string>& calls() const { return _calls; }
-    const std::vector<AnalyticsCharge>& charges() const { return _charges; }
-    void reset();
-
 private:
+    friend class AnalyticsSDKTesting;
     bool _started = false;
     std::string _appId, _channel, _version;
     std::vector<std::string> _calls;

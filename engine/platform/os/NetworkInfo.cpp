@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/os/Bundle.h"
+#include "platform/os/NetworkInfoTesting.h"
 #include "platform/os/ServiceNotices.h"
 
 namespace cairn {
@@ -237,11 +238,12 @@ std::string AdvertisingInfo::advertisingIdentifier() const {
     return id;
 }
 
-void AdvertisingInfo::reset() {
-    _systemMajor = 17;
-    _trackingEnabled = true;
-    _status = NotDetermined;
-    _answer = Denied;
+void AdvertisingInfoTesting::reset() {
+    AdvertisingInfo& info = AdvertisingInfo::shared();
+    info._systemMajor = 17;
+    info._trackingEnabled = true;
+    info._status = AdvertisingInfo::NotDetermined;
+    info._answer = AdvertisingInfo::Denied;
 }
 
 }  // namespace os

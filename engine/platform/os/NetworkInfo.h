@@ -3,12 +3,11 @@
 // (getifaddrs), the IPv4 interface configuration (SIOCGIFCONF), the
 // reachability flags derived from the interfaces, and the advertising
 // identifier with the tracking permission. Tests replace the interfaces or
-// the flags and choose the permission answer.
+// the flags and choose the permission answer through NetworkInfoTesting.h.
 #include <sys/socket.h>
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,13 +20,9 @@ struct InterfaceAddress {
     sockaddr_storage address{};  // family AF_INET or AF_INET6, or another
 };
 
-// An IPv4 or IPv6 address text made into an interface entry (tests).
-InterfaceAddress makeInterfaceAddress(const std::string& name, const std::string& addressText, bool up = true);
-
-// The interface-address list: the override when one is set, else the
+// The interface-address list: the override when a test set one, else the
 // system's. False when the list cannot be read.
 bool interfaceAddresses(std::vector<InterfaceAddress>& out);
-void setInterfaceAddressesOverride(std::optional<std::vector<InterfaceAddress>> list);
 
 // One record of the IPv4 interface configuration: name, dotted address and
 // whether the interface is up.
@@ -54,12 +49,13 @@ enum ReachabilityFlag : uint32_t {
 // Flags for a target: a host name, or the link-local probe (`localLink`).
 // An up, non-loopback interface with an address makes targets reachable;
 // when only cellular interfaces ("pdp_ip…", "wwan…", "rmnet…") are up the
-// WWAN flag is set. The override, when set, answers every target.
+// WWAN flag is set. A test's override, when set, answers every target.
 uint32_t reachabilityFlags(bool localLink);
-void setReachabilityFlagsOverride(std::optional<uint32_t> flags);
 // Called on the main thread when the flags may have changed.
 int addReachabilityListener(std::function<void()> listener);
 void removeReachabilityListener(int id);
+
+class AdvertisingInfoTesting;
 
 // The advertising identifier and the tracking permission.
 class AdvertisingInfo {
@@ -77,13 +73,8 @@ public:
     // Stable for the app's data directory; all zero without permission.
     std::string advertisingIdentifier() const;
 
-    // --- tests ---
-    void setSystemMajorVersion(int v) { _systemMajor = v; }
-    void setAdvertisingTrackingEnabled(bool on) { _trackingEnabled = on; }
-    void setAnswer(int status) { _answer = status; }
-    void reset();
-
 private:
+    friend class AdvertisingInfoTesting;
     int _systemMajor = 17;
     bool _trackingEnabled = true;
     int _status = NotDetermined;

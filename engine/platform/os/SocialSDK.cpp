@@ -1,6 +1,7 @@
 #include "platform/os/SocialSDK.h"
 
 #include "platform/os/ServiceNotices.h"
+#include "platform/os/SocialSDKTesting.h"
 
 namespace cairn {
 namespace os {
@@ -100,18 +101,19 @@ void SocialSDK::logPurchase(double amount, const std::string& currency, const Va
     _events.push_back(AppEventRecord{"fb_mobile_purchase", parameters, false, 0, true, amount, currency});
 }
 
-void SocialSDK::reset() {
-    ++_generation;
-    _launched = _autoLogAppEvents = _advertiserTracking = false;
-    _activations = 0;
-    _hasToken = false;
-    _userId.clear();
-    _nativeApp = true;
-    _loginOutcomes.clear();
-    _shareOutcomes.clear();
-    _events.clear();
-    _shares.clear();
-    _loginPrompts = 0;
+void SocialSDKTesting::reset() {
+    SocialSDK& sdk = SocialSDK::shared();
+    ++sdk._generation;
+    sdk._launched = sdk._autoLogAppEvents = sdk._advertiserTracking = false;
+    sdk._activations = 0;
+    sdk._hasToken = false;
+    sdk._userId.clear();
+    sdk._nativeApp = true;
+    sdk._loginOutcomes.clear();
+    sdk._shareOutcomes.clear();
+    sdk._events.clear();
+    sdk._shares.clear();
+    sdk._loginPrompts = 0;
 }
 
 }  // namespace os

@@ -2,7 +2,7 @@
 // Stand-in for the social network's SDK: the current access token, log-in
 // and log-out, the link share dialog and the app-event logger. Outcomes of
 // log-in and sharing arrive later on the main thread; tests choose them and
-// read the events that were logged.
+// read the events that were logged through SocialSDKTesting.h.
 #include <deque>
 #include <functional>
 #include <string>
@@ -30,20 +30,11 @@ public:
     virtual void sharerDidCancel() = 0;
 };
 
-struct AppEventRecord {
-    std::string name;
-    ValueMap parameters;
-    bool hasValueToSum = false;
-    double valueToSum = 0;
-    bool purchase = false;
-    double amount = 0;
-    std::string currency;
-};
+struct AppEventRecord;
+class SocialSDKTesting;
 
 class SocialSDK {
 public:
-    enum class LoginOutcome { Success, Cancel, Error };
-    enum class ShareOutcome { Post, CloseWithoutPost, Fail, Cancel };
     static constexpr int kShareModeNative = 1;
     static constexpr int kShareModeBrowser = 3;
 
@@ -70,21 +61,14 @@ public:
     void logEvent(const std::string& name, double valueToSum, const ValueMap& parameters);
     void logPurchase(double amount, const std::string& currency, const ValueMap& parameters);
 
-    // --- tests ---
-    void setCurrentUser(const std::string& userId);
-    void queueLoginOutcome(LoginOutcome o, const std::string& userId = "") { _loginOutcomes.push_back({o, userId}); }
-    void queueShareOutcome(ShareOutcome o) { _shareOutcomes.push_back(o); }
-    void setNativeAppInstalled(bool installed) { _nativeApp = installed; }
-    const std::vector<AppEventRecord>& events() const { return _events; }
-    const std::vector<std::pair<std::string, int>>& shares() const { return _shares; }
-    int loginPrompts() const { return _loginPrompts; }
-    bool launched() const { return _launched; }
-    bool autoLogAppEvents() const { return _autoLogAppEvents; }
-    bool advertiserTrackingEnabled() const { return _advertiserTracking; }
-    int activations() const { return _activations; }
-    void reset();
-
 private:
+    friend class SocialSDKTesting;
+    // How a log-in or a share ends (SocialSDKTesting.h).
+    enum class LoginOutcome;
+    enum class ShareOutcome;
+
+    void setCurrentUser(const std::string& userId);
+
     bool _launched = false, _autoLogAppEvents = false, _advertiserTracking = false;
     int _activations = 0;
     bool _hasToken = false;
