@@ -140,8 +140,7 @@ TEST_F(LuaEngineEventsTest, ListenerKindsPushTheirRecords) {
 
     record(owner, HT::ARMATURE_EVENT, "99");
     LuaArmatureMovementEventData movement{eventObject, 1, "walk"};
-    LuaArmatureWrapperEventData wrapper(LuaArmatureWrapperEventData::LuaArmatureEventType::MOVEMENT_EVENT,
-                                        &movement);
+    LuaArmatureWrapperEventData wrapper(LuaArmatureWrapperEventData::LuaArmatureEventType::MOVEMENT_EVENT, &movement);
     BasicScriptData armatureData(owner, &wrapper);
     EXPECT_EQ(_engine->handleEvent(HT::ARMATURE_EVENT, &armatureData), 0) << "armature results are dropped";
     EXPECT_EQ(got(), "ud 1 walk");

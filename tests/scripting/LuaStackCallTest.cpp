@@ -19,7 +19,7 @@ TEST_F(LuaStackCallTest, FirstResultBecomesAnInteger) {
         const char* body;
         int expected;
     } cases[] = {
-        {"return true", 1}, {"return false", 0}, {"return '42'", 42}, {"return 3.9", 3},   {"return -3.9", -3},
+        {"return true", 1}, {"return false", 0}, {"return '42'", 42}, {"return 3.9", 3},  {"return -3.9", -3},
         {"return {}", 0},   {"return nil", 0},   {"return 'abc'", 0}, {"return 5, 6", 5}, {"", 0},
     };
     for (const Case& c : cases) {
