@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "NullGLView.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/ScriptSupport.h"
@@ -15,24 +16,12 @@
 namespace cairn {
 namespace bindingstest {
 
-class TestView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 class BindingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _oldTable = gl::install(gl::nullTable());
         director = Director::getInstance();
-        auto* view = new TestView();
-        view->setFrameSize(480, 320);
-        view->setDesignResolutionSize(480, 320, ResolutionPolicy::STRETCH);
-        director->setOpenGLView(view);
-        view->release();
+        director->setOpenGLView(test::NullGLView::create(480, 320));
         engine = LuaEngine::getInstance();
         ScriptEngineManager::getInstance()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();

@@ -1,9 +1,10 @@
 // The handler registry: one handler per (object, kind), custom kinds, what
 // each way out releases, objects that die without reaching Lua, and the Lua
-// class "ScriptHandlerMgr".
+// class "ScriptHandlerMgr" (its scripts in tests/lua/bindings/handlers.lua).
 #include <string>
 #include <vector>
 
+#include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
 #include "scene2d/Node.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
@@ -98,13 +99,7 @@ TEST_F(HandlerRegistryTest, HandlersOfAnObjectNeverPushedDieWithIt) {
 }
 
 TEST_F(HandlerRegistryTest, LuaClassRegistersByKind) {
-    ASSERT_EQ(run(R"(
-        node = cc.Node:create()
-        mgr = ScriptHandlerMgr:getInstance()
-        calls = 0
-        r = mgr:registerScriptHandler(node, function() calls = calls + 1 end, 4.9)
-    )"),
-              "");
+    test::runLuaScenario(L, "bindings/handlers.lua", "RegisterThroughTheLuaClass");
     EXPECT_EQ(eval("", "tolua.type(mgr) .. ' ' .. r .. ' ' .. tostring(ScriptHandlerMgr:getInstance() == mgr)"),
               "ScriptHandlerMgr 4.9 true");
     lua_getglobal(L, "node");
@@ -122,29 +117,7 @@ TEST_F(HandlerRegistryTest, LuaClassRegistersByKind) {
     EXPECT_EQ(eval("", "back == node"), "true");
 }
 
-TEST_F(HandlerRegistryTest, LuaClassArgumentErrors) {
-    struct Case {
-        const char* code;
-        const char* start;
-    };
-    const Case cases[] = {
-        {"ScriptHandlerMgr:getInstance(1)", "error in function 'getInstance'."},
-        {"ScriptHandlerMgr:getInstance():registerScriptHandler(cc.Node:create(), 5, 0)",
-         "error in function 'registerScriptHandler'."},
-        {"ScriptHandlerMgr:getInstance():registerScriptHandler(cc.Node:create(), print)",
-         "error in function 'registerScriptHandler'."},
-        {"ScriptHandlerMgr:getInstance():unregisterScriptHandler(cc.Node:create())",
-         "error in function 'unregisterScriptHandler'."},
-        {"ScriptHandlerMgr:getInstance():removeObjectAllHandlers(cc.Node:create(), 1)",
-         "error in function 'removeObjectAllHandlers'."},
-        {"ScriptHandlerMgr.registerScriptHandler(nil, cc.Node:create(), print, 1)",
-         "invalid 'scriptHanlderMgr' in function 'tolua_Cairn_ScriptHandlerMgr_registerScriptHandler00'\n"},
-    };
-    for (const Case& c : cases) {
-        std::string err = run(c.code);
-        EXPECT_EQ(err.compare(0, std::string(c.start).size(), c.start), 0) << c.code << " gave " << err;
-    }
-}
+CAIRN_LUA_SCENARIOS(HandlerRegistryTest, "bindings/handlers.lua");
 
 }  // namespace
 }  // namespace bindingstest

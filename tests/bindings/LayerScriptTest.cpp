@@ -1,8 +1,10 @@
 // The older layer style of input from Lua: touch, keypad and accelerometer
-// switches with one handler each.
+// switches with one handler each. The scripts of the cases that need no
+// more of C++ than a touch or a key are in tests/lua/bindings/layer_input.lua.
 #include <string>
 #include <typeinfo>
 
+#include "LuaScenario.h"
 #include "TestSupport.h"
 #include "bindings/BindingsTestSupport.h"
 #include "core/CCDictionary.h"
@@ -35,18 +37,61 @@ protected:
         bool bound = lua_istable(L, -1);
         lua_settop(L, 0);
         if (!bound) registerBareLayerClass();
-        ASSERT_EQ(run(R"(
-            scene = cc.Scene:create()
-            layer = cc.Layer:create()
-            scene:addChild(layer)
-            cc.Director:getInstance():runWithScene(scene)
-            log = {}
-        )"),
-                  "");
+        test::runLuaScenario(L, "bindings/layer_input.lua", "Stage");
         director->mainLoop(1.0f / 60);
         lua_getglobal(L, "layer");
         layer = static_cast<Layer*>(tolua_tousertype(L, -1, nullptr));
         lua_settop(L, 0);
+        ASSERT_NE(layer, nullptr);
+        lendHands();
+    }
+    // The native side of the scenario file's touch, key, accelerate and
+    // storedListener.
+    void lendHands() {
+        test::setLuaFunction(L, "touch", [this](lua_State* S) {
+            const std::string phase = luaL_checkstring(S, 1);
+            touch(phase == "began"   ? 0
+                  : phase == "moved" ? 1
+                                     : 2,
+                  static_cast<intptr_t>(luaL_checkinteger(S, 2)), static_cast<float>(luaL_checknumber(S, 3)),
+                  static_cast<float>(luaL_checknumber(S, 4)));
+            return 0;
+        });
+        test::setLuaFunction(L, "key", [this](lua_State* S) {
+            const std::string name = luaL_checkstring(S, 1);
+            key(name == "back"   ? EventKeyboard::KeyCode::KEY_BACK
+                : name == "menu" ? EventKeyboard::KeyCode::KEY_MENU
+                                 : EventKeyboard::KeyCode::KEY_A,
+                lua_toboolean(S, 2) != 0);
+            return 0;
+        });
+        test::setLuaFunction(L, "accelerate", [this](lua_State* S) {
+            Acceleration a;
+            a.x = luaL_checknumber(S, 1);
+            a.y = luaL_checknumber(S, 2);
+            a.z = luaL_checknumber(S, 3);
+            a.timestamp = luaL_checknumber(S, 4);
+            EventAcceleration event(a);
+            director->getEventDispatcher()->dispatchEvent(&event);
+            return 0;
+        });
+        test::setLuaFunction(L, "storedListener", [this](lua_State* S) {
+            const char* key = luaL_checkstring(S, 1);
+            if (auto* one = stored<EventListenerTouchOneByOne>(key)) {
+                lua_pushstring(S, "one by one");
+                lua_pushboolean(S, one->isSwallowTouches());
+                return 2;
+            }
+            if (stored<EventListenerTouchAllAtOnce>(key)) {
+                lua_pushstring(S, "all at once");
+                return 1;
+            }
+            if (stored<EventListener>(key)) {
+                lua_pushstring(S, "other");
+                return 1;
+            }
+            return 0;
+        });
     }
     void registerBareLayerClass() {
         tolua_open(L);
@@ -89,46 +134,7 @@ protected:
     Layer* layer = nullptr;
 };
 
-TEST_F(LayerScriptTest, TouchHandlerAndSettings) {
-    EXPECT_EQ(global("select('#', layer:getTouchMode())"), "0") << "nothing stored yet";
-    ASSERT_EQ(run(R"(
-        layer:registerScriptTouchHandler(function(phase, x, y)
-            log[#log + 1] = phase .. ' ' .. math.floor(x + 0.5) .. ',' .. math.floor(y + 0.5)
-            return true
-        end)
-    )"),
-              "");
-    EXPECT_EQ(global("layer:getTouchMode() .. tostring(layer:isSwallowsTouches()) .. tostring(layer:isTouchEnabled())"),
-              "1truefalse");
-    EXPECT_EQ(stored<EventListener>("touchListenerOneByOne"), nullptr) << "touch stays off until enabled";
-
-    ASSERT_EQ(run("layer:setTouchEnabled(true)"), "");
-    auto* oneByOne = stored<EventListenerTouchOneByOne>("touchListenerOneByOne");
-    ASSERT_NE(oneByOne, nullptr);
-    EXPECT_TRUE(oneByOne->isSwallowTouches());
-    touch(0, 1, 40, 300);
-    touch(1, 1, 50, 300);
-    touch(2, 1, 60, 300);
-    EXPECT_EQ(global("table.concat(log, ';')"), "began 40,20;moved 50,20;ended 60,20");
-
-    // Switching the mode while touch is on replaces the listener at once.
-    ASSERT_EQ(run("log = {}; layer:setTouchMode(0)"), "");
-    EXPECT_EQ(stored<EventListener>("touchListenerOneByOne"), nullptr);
-    ASSERT_NE(stored<EventListenerTouchAllAtOnce>("touchListenerAllAtOnce"), nullptr);
-    ASSERT_EQ(run(R"(
-        layer:registerScriptTouchHandler(function(phase, points)
-            log[#log + 1] = phase .. ' ' .. #points .. ' ' .. math.floor(points[1] + 0.5) .. ' ' .. points[3]
-        end, true)
-    )"),
-              "");
-    touch(0, 4, 30, 300);
-    touch(2, 4, 30, 300);
-    EXPECT_EQ(global("table.concat(log, ';')"), "began 3 30 0;ended 3 30 0") << "a flat table of x, y, id";
-
-    ASSERT_EQ(run("layer:setTouchEnabled(false)"), "");
-    EXPECT_EQ(global("layer:getTouchMode() .. tostring(layer:isTouchEnabled())"), "0false");
-    EXPECT_EQ(stored<EventListener>("touchListenerAllAtOnce"), nullptr);
-}
+CAIRN_LUA_SCENARIOS(LayerScriptTest, "bindings/layer_input.lua");
 
 TEST_F(LayerScriptTest, PriorityDecidesWhoSeesTheTouchFirst) {
     std::string order;
@@ -172,46 +178,6 @@ TEST_F(LayerScriptTest, PriorityDecidesWhoSeesTheTouchFirst) {
     director->getEventDispatcher()->removeEventListener(probe);
 }
 
-TEST_F(LayerScriptTest, KeypadNamesTheBackAndMenuKeys) {
-    ASSERT_EQ(run(R"(
-        layer:registerScriptKeypadHandler(function(name) log[#log + 1] = name end)
-        layer:setKeyboardEnabled(true)
-        layer:setKeyboardEnabled(true)
-    )"),
-              "");
-    key(EventKeyboard::KeyCode::KEY_BACK, true);
-    EXPECT_EQ(global("#log"), "0") << "pressing does nothing";
-    key(EventKeyboard::KeyCode::KEY_BACK, false);
-    key(EventKeyboard::KeyCode::KEY_MENU, false);
-    key(EventKeyboard::KeyCode::KEY_A, false);
-    EXPECT_EQ(global("table.concat(log, ' ')"), "backClicked menuClicked") << "one listener, two named keys";
-    EXPECT_EQ(global("tostring(layer:isKeyboardEnabled())"), "true");
-
-    ASSERT_EQ(run("layer:unregisterScriptKeypadHandler()"), "");
-    key(EventKeyboard::KeyCode::KEY_BACK, false);
-    EXPECT_EQ(global("#log"), "2");
-}
-
-TEST_F(LayerScriptTest, AccelerometerSamplesReachTheHandler) {
-    ASSERT_EQ(run(R"(
-        layer:registerScriptAccelerateHandler(function(x, y, z, t) log[#log + 1] = x .. ' ' .. y .. ' ' .. z .. ' ' .. t end)
-        layer:setAccelerometerEnabled(true)
-        layer:setAccelerometerInterval(0.5)
-    )"),
-              "");
-    Acceleration a;
-    a.x = 0.5;
-    a.y = 0.25;
-    a.z = -1;
-    a.timestamp = 3;
-    EventAcceleration event(a);
-    director->getEventDispatcher()->dispatchEvent(&event);
-    EXPECT_EQ(global("table.concat(log, ';')"), "0.5 0.25 -1 3");
-    ASSERT_EQ(run("layer:setAccelerometerEnabled(false)"), "");
-    director->getEventDispatcher()->dispatchEvent(&event);
-    EXPECT_EQ(global("#log .. tostring(layer:isAccelerometerEnabled())"), "1false");
-}
-
 TEST_F(LayerScriptTest, ListenersGoWithTheirLayer) {
     ASSERT_EQ(run(R"(
         layer:registerScriptTouchHandler(function() return true end, false, -10)
@@ -239,17 +205,6 @@ TEST_F(LayerScriptTest, AForeignUserObjectIsLeftAlone) {
     EXPECT_EQ(foreign->count(), 0u);
     EXPECT_EQ(global("select('#', layer:getTouchMode())"), "0");
     EXPECT_TRUE(captured.contains("is not its input settings"));
-}
-
-TEST_F(LayerScriptTest, WrongCounts) {
-    EXPECT_EQ(run("layer:registerScriptTouchHandler()"),
-              "cc.Layer:registerScriptTouchHandler has wrong number of arguments: 0, was expecting 1\n");
-    EXPECT_EQ(run("layer:registerScriptTouchHandler(print, true, 0, true, 5)"),
-              "cc.Layer:registerScriptTouchHandler has wrong number of arguments: 5, was expecting 1\n");
-    EXPECT_EQ(run("layer:setTouchEnabled()"),
-              "cc.Layer:setTouchEnabled has wrong number of arguments: 0, was expecting 1\n");
-    EXPECT_EQ(run("layer:isKeyboardEnabled(1)"),
-              "cc.Layer:isKeyboardEnabled has wrong number of arguments: 1, was expecting 0\n");
 }
 
 }  // namespace

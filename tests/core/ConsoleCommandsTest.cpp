@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ConsoleClient.h"
+#include "NullGLView.h"
 #include "TestSupport.h"
 #include "core/Console.h"
 #include "core/Director.h"
@@ -17,7 +18,6 @@
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "platform/FileUtils.h"
-#include "platform/GLView.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
@@ -26,22 +26,12 @@ using namespace cairn;
 
 namespace {
 
-// The least a platform view has to supply; the touch routing is the
-// base class's.
-class ConsoleTestView : public GLView {
-public:
-    void end() override { release(); }  // as a platform view does when the Director ends
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 class ConsoleCommands : public test::GLTest {
 protected:
     void SetUp() override {
         test::GLTest::SetUp();
         _director = Director::getInstance();
-        _view = new ConsoleTestView();
+        _view = new test::NullGLView();
         _view->setFrameSize(64, 64);
         _view->setDesignResolutionSize(64, 64, ResolutionPolicy::STRETCH);
         _director->setOpenGLView(_view);
@@ -120,7 +110,7 @@ protected:
     }
 
     Director* _director = nullptr;
-    ConsoleTestView* _view = nullptr;
+    test::NullGLView* _view = nullptr;
     Scene* _scene = nullptr;
     test::TempDir _writable;
     test::ConsoleClient _client;

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "NullGLView.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
@@ -12,7 +13,6 @@
 #include "core/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
-#include "platform/GLView.h"
 #include "platform/os/GL.h"
 #include "scene2d/Scene.h"
 
@@ -21,26 +21,6 @@ using namespace cairn;
 namespace {
 
 std::vector<std::string> g_dirLog;
-
-class DirTestView : public GLView {
-public:
-    static DirTestView* create(float w, float h) {
-        auto* view = new DirTestView();
-        view->setFrameSize(w, h);
-        view->setDesignResolutionSize(w, h, ResolutionPolicy::STRETCH);
-        view->autorelease();
-        return view;
-    }
-    // The platform view leaves and releases itself.
-    void end() override {
-        g_dirLog.push_back("view end");
-        release();
-    }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override { ++swaps; }
-    void setIMEKeyboardState(bool) override {}
-    int swaps = 0;
-};
 
 class DirTestEngine : public ScriptEngineProtocol {
 public:
@@ -109,7 +89,8 @@ protected:
         _oldTable = gl::install(gl::nullTable());
         g_dirLog.clear();
         director = Director::getInstance();
-        view = DirTestView::create(960, 640);
+        view = test::NullGLView::create(960, 640);
+        view->onEnd = [] { g_dirLog.push_back("view end"); };
         director->setOpenGLView(view);
     }
     void TearDown() override {
@@ -140,7 +121,7 @@ protected:
         return g_dirLog;
     }
     Director* director = nullptr;
-    DirTestView* view = nullptr;
+    test::NullGLView* view = nullptr;
 
 private:
     gl::Table _oldTable;

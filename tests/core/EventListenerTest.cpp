@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "NullGLView.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/EventAcceleration.h"
@@ -23,7 +24,6 @@
 #include "core/EventMouse.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
-#include "platform/GLView.h"
 #include "platform/os/GL.h"
 
 using namespace cairn;
@@ -45,28 +45,13 @@ protected:
     std::vector<std::string> log;
 };
 
-// A view of 480 x 320 design units, so that view coordinates (origin top
-// left) and GL coordinates (origin bottom left) differ by a flip.
-class EventTestView : public GLView {
-public:
-    static EventTestView* create() {
-        auto* view = new EventTestView();
-        view->setFrameSize(480, 320);
-        view->setDesignResolutionSize(480, 320, ResolutionPolicy::STRETCH);
-        view->autorelease();
-        return view;
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 class TouchLocationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         _oldTable = gl::install(gl::nullTable());
-        Director::getInstance()->setOpenGLView(EventTestView::create());
+        // A view of 480 x 320 design units, so that view coordinates (origin
+        // top left) and GL coordinates (origin bottom left) differ by a flip.
+        Director::getInstance()->setOpenGLView(test::NullGLView::create(480, 320));
     }
     void TearDown() override {
         PoolManager::getInstance()->getCurrentPool()->clear();

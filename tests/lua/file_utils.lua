@@ -1,7 +1,10 @@
 -- Search paths changed from Lua are what the file utilities resolve with.
 -- Run by cairn-app --test (with a fresh data directory).
+-- A failure names the file and line of the check.
 local function check(cond, what)
-    if not cond then test_fail(what) end
+    if cond then return end
+    local at = debug.getinfo(2, "Sl")
+    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
 end
 
 local fu = cc.FileUtils:getInstance()

@@ -1,7 +1,10 @@
 -- Node events, Lua updates and script timers driven through frames of the
 -- Director, run by cairn-app --test.
+-- A failure names the file and line of the check.
 local function check(cond, what)
-    if not cond then test_fail(what) end
+    if cond then return end
+    local at = debug.getinfo(2, "Sl")
+    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
 end
 
 local director = cc.Director:getInstance()

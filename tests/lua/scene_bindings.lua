@@ -1,8 +1,11 @@
 -- Scenes of layers, sheet sprites, batches, clipping and draw nodes built
 -- through the bindings inside the shell, read back, and drawn for a few
 -- frames. Run by cairn-app --test.
+-- A failure names the file and line of the check.
 local function check(cond, what)
-    if not cond then test_fail(what) end
+    if cond then return end
+    local at = debug.getinfo(2, "Sl")
+    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
 end
 
 -- The demo's own sheet: four 32 x 32 frames in a row.

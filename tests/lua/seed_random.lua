@@ -2,8 +2,11 @@
 -- from an independent model of the generator: Park-Miller seeding by
 -- Schrage's method, LFSR113 steps, the 31-bit output and the single-
 -- precision mapping onto [a, b].
+-- A failure names the file and line of the check.
 local function check(cond, what)
-    if not cond then test_fail(what) end
+    if cond then return end
+    local at = debug.getinfo(2, "Sl")
+    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
 end
 
 local function draws(type, seed, a, b, n)

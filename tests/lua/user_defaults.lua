@@ -1,8 +1,11 @@
 -- User defaults from Lua: typed values survive a flush and a new instance;
 -- an object kept from before destroyInstance is refused, not followed into
 -- freed memory. Run by cairn-app --test (with a fresh data directory).
+-- A failure names the file and line of the check.
 local function check(cond, what)
-    if not cond then test_fail(what) end
+    if cond then return end
+    local at = debug.getinfo(2, "Sl")
+    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
 end
 
 local ud = cc.UserDefault:getInstance()

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "FileUtilsTestFixture.h"
 
@@ -13,13 +11,6 @@ namespace test {
 namespace {
 
 using FileIO = FileUtilsFixture;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 bool isFile(const std::string& path) {
     struct stat st;
@@ -90,7 +81,7 @@ TEST_F(FileIO, ShortReadIsAFailure) {
     std::string path;
     for (const char* c : candidates) {
         struct stat st;
-        if (stat(c, &st) == 0 && st.st_size > 0 && static_cast<int64_t>(slurp(c).size()) < st.st_size) {
+        if (stat(c, &st) == 0 && st.st_size > 0 && static_cast<int64_t>(readFile(c).size()) < st.st_size) {
             path = c;
             break;
         }
@@ -108,15 +99,15 @@ TEST_F(FileIO, WritersReportFailedWrites) {
     const std::string out = data.file("out.txt");
     EXPECT_TRUE(fu->writeStringToFile("first", out));
     EXPECT_TRUE(fu->writeStringToFile("2nd", out));
-    EXPECT_EQ(slurp(out), "2nd");
+    EXPECT_EQ(readFile(out), "2nd");
 
     Data bytes;
     bytes.copy(reinterpret_cast<const unsigned char*>("\0\1\2"), 3);
     EXPECT_TRUE(fu->writeDataToFile(bytes, out));
-    EXPECT_EQ(slurp(out), std::string("\0\1\2", 3));
+    EXPECT_EQ(readFile(out), std::string("\0\1\2", 3));
     EXPECT_TRUE(fu->writeDataToFile(Data(), out));
     EXPECT_TRUE(isFile(out));
-    EXPECT_EQ(slurp(out), "");
+    EXPECT_EQ(readFile(out), "");
 
     EXPECT_FALSE(fu->writeStringToFile("x", data.file("no/such/dir/f")));
     // /dev/full opens for writing but takes no byte.
@@ -223,7 +214,7 @@ TEST_F(FileIO, ZipEntries) {
 
     // Damaged archives: cut short, and with the compressed bytes of an
     // entry spoiled (the directory still lists it).
-    std::string bytes = slurp(zip);
+    std::string bytes = readFile(zip);
     ASSERT_TRUE(data.write("cut.zip", bytes.substr(0, bytes.size() / 2)));
     EXPECT_EQ(fu->getFileDataFromZip(data.file("cut.zip"), "a.txt", &size), nullptr);
     std::string spoiled = bytes;
@@ -235,7 +226,7 @@ TEST_F(FileIO, ZipEntries) {
 }
 
 TEST_F(FileIO, SignedFilesAreDeciphered) {
-    const std::string signedText = slurp(fixturePath("files/signed.txt"));
+    const std::string signedText = readFile(fixturePath("files/signed.txt"));
     put("signed.txt", signedText);
     EXPECT_EQ(fu->getStringFromFile("signed.txt"), "deciphered text\n");
     Data d = fu->getDataFromFile("signed.txt");

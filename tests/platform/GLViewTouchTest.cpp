@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "NullGLView.h"
 #include "TestSupport.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -16,21 +17,13 @@ using namespace cairn;
 
 namespace {
 
-class TouchTestView : public GLView {
-public:
-    void end() override { release(); }  // as a platform view does when the Director ends
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 // Events flow only once the Director has its GL view, which needs a
 // context.
 class GLViewTouch : public test::GLTest {
 protected:
     void SetUp() override {
         test::GLTest::SetUp();
-        _view = new TouchTestView();
+        _view = new test::NullGLView();
         _view->setFrameSize(200, 100);
         Director::getInstance()->setOpenGLView(_view);
         _listener = EventListenerTouchAllAtOnce::create();
@@ -71,7 +64,7 @@ protected:
     }
     void end(intptr_t id, float x, float y) { _view->handleTouchesEnd(1, &id, &x, &y); }
 
-    TouchTestView* _view = nullptr;
+    test::NullGLView* _view = nullptr;
     EventListenerTouchAllAtOnce* _listener = nullptr;
     std::vector<std::string> _events;
     std::vector<intptr_t> _used;

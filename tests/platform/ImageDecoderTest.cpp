@@ -329,10 +329,6 @@ class ImageSave : public ::testing::Test {
 protected:
     test::TempDir dir;
 
-    static Bytes read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
     size_t filesInDir() const {
         return static_cast<size_t>(
             std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()));
@@ -346,7 +342,7 @@ TEST_F(ImageSave, PngRoundTripKeepsPixels) {
     const std::string path = dir.file("copy.PNG");
     ASSERT_TRUE(img->saveToFile(path, false));
     ImageHolder back;
-    ASSERT_TRUE(back.load(read(path)));
+    ASSERT_TRUE(back.load(fileBytes(path)));
     EXPECT_EQ(back->getFileType(), Image::Format::PNG);
     EXPECT_EQ(back->getRenderFormat(), PixelFormat::RGBA8888);
     ASSERT_EQ(back->getDataLen(), img->getDataLen());
@@ -368,17 +364,17 @@ TEST_F(ImageSave, NameChoosesTheEncoder) {
 
     ASSERT_TRUE(img->saveToFile(dir.file("rgb.png"), true));
     ImageHolder rgbOnly;
-    ASSERT_TRUE(rgbOnly.load(read(dir.file("rgb.png"))));
+    ASSERT_TRUE(rgbOnly.load(fileBytes(dir.file("rgb.png"))));
     EXPECT_EQ(rgbOnly->getRenderFormat(), PixelFormat::RGB888);
     EXPECT_EQ(rgb(rgbOnly.pixel(4, 3, 3)), rgb(img.pixel(4, 3, 4)));
 
     // ".png" anywhere in the name makes a PNG.
     ASSERT_TRUE(img->saveToFile(dir.file("shot.png.bak"), false));
-    EXPECT_EQ(Image::detectFormat(read(dir.file("shot.png.bak")).data(), 100), Image::Format::PNG);
+    EXPECT_EQ(Image::detectFormat(fileBytes(dir.file("shot.png.bak")).data(), 100), Image::Format::PNG);
 
     ASSERT_TRUE(img->saveToFile(dir.file("shot.jpg"), false));
     ImageHolder jpeg;
-    ASSERT_TRUE(jpeg.load(read(dir.file("shot.jpg"))));
+    ASSERT_TRUE(jpeg.load(fileBytes(dir.file("shot.jpg"))));
     EXPECT_EQ(jpeg->getFileType(), Image::Format::JPG);
     EXPECT_EQ(jpeg->getRenderFormat(), PixelFormat::RGB888);
     EXPECT_EQ(jpeg->getWidth(), 5);

@@ -1,8 +1,6 @@
 #pragma once
 // Helpers shared by the image tests: fixture bytes, decoding from memory and
 // GPU capabilities chosen by the test.
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,10 +14,12 @@ namespace imagetest {
 
 using Bytes = std::vector<unsigned char>;
 
-inline Bytes fixture(const std::string& name) {
-    std::ifstream in(test::fixturePath("images/" + name), std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+inline Bytes fileBytes(const std::string& path) {
+    const std::string s = test::readFile(path);
+    return Bytes(s.begin(), s.end());
 }
+
+inline Bytes fixture(const std::string& name) { return fileBytes(test::fixturePath("images/" + name)); }
 
 // An initialised image, or null (with a failed expectation) when the data
 // does not decode.

@@ -1,6 +1,4 @@
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "FileUtilsTestFixture.h"
 #include "base/PropertyList.h"
@@ -10,13 +8,6 @@ namespace test {
 namespace {
 
 using Plist = FileUtilsFixture;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string xmlPlist(const std::string& body) {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">" + body + "</plist>";
@@ -73,14 +64,14 @@ TEST_F(Plist, MapRoundTrip) {
 
     // The same dictionary always gives the same file.
     ASSERT_TRUE(fu->writeToFile(dict, data.file("again.plist")));
-    EXPECT_EQ(slurp(path), slurp(data.file("again.plist")));
+    EXPECT_EQ(readFile(path), readFile(data.file("again.plist")));
 }
 
 TEST_F(Plist, VectorRoundTripAndSpecialReals) {
     ValueVector list{Value(std::numeric_limits<double>::infinity()), Value(-1.5e300), Value(0.0), Value("x")};
     const std::string path = data.file("list.plist");
     ASSERT_TRUE(fu->writeValueVectorToFile(list, path));
-    put("list.plist", slurp(path));
+    put("list.plist", readFile(path));
     ValueVector back = fu->getValueVectorFromFile("list.plist");
     ASSERT_EQ(back.size(), 4u);
     EXPECT_TRUE(std::isinf(back[0].asDouble()));
@@ -185,7 +176,7 @@ TEST_F(Plist, MalformedInputReadsAsEmpty) {
 }
 
 TEST_F(Plist, BinaryPropertyLists) {
-    const std::string bytes = slurp(fixturePath("files/sample.bplist"));
+    const std::string bytes = readFile(fixturePath("files/sample.bplist"));
     ASSERT_FALSE(bytes.empty());
     ValueMap m = fu->getValueMapFromData(bytes.data(), static_cast<int>(bytes.size()));
     ASSERT_EQ(m.size(), 12u);

@@ -1,8 +1,6 @@
 #include <sys/stat.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 
 #include "FileUtilsTestFixture.h"
 
@@ -11,13 +9,6 @@ namespace test {
 namespace {
 
 using Store = FileUtilsFixture;
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 std::string text(const Data& d) {
     return std::string(reinterpret_cast<const char*>(d.getBytes()), static_cast<size_t>(d.getSize()));
@@ -170,8 +161,8 @@ TEST_F(Store, SoundsAreCopiedOutOnce) {
     Decrypt* store = Decrypt::getInstance();
     LogCapture log;
     store->outMp3File();
-    EXPECT_EQ(slurp(w + "sfx/a.mp3"), "AA");
-    EXPECT_EQ(slurp(w + "sfx/sfx/b.mp3"), "BB");
+    EXPECT_EQ(readFile(w + "sfx/a.mp3"), "AA");
+    EXPECT_EQ(readFile(w + "sfx/sfx/b.mp3"), "BB");
     EXPECT_TRUE(isDir(w + "sfx/sfx"));
     EXPECT_FALSE(fu->isFileExist(data.path() + "w/escape.mp3"));
     EXPECT_FALSE(fu->isFileExist(w + "sfx/../escape.mp3"));
@@ -186,7 +177,7 @@ TEST_F(Store, SoundsAreCopiedOutOnce) {
     EXPECT_FALSE(fu->isFileExist(w + "sfx/a.mp3"));
     ASSERT_TRUE(fu->removeDirectory(w + "sfx"));
     store->outMp3File();
-    EXPECT_EQ(slurp(w + "sfx/a.mp3"), "AA");
+    EXPECT_EQ(readFile(w + "sfx/a.mp3"), "AA");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "NullGLView.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/ScriptSupport.h"
@@ -76,20 +77,8 @@ public:
     uint32_t lastFlags = 0;
 };
 
-class HeadlessView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 inline void installView(Director* director, float w, float h) {
-    auto* view = new HeadlessView();
-    view->setFrameSize(w, h);
-    view->setDesignResolutionSize(w, h, ResolutionPolicy::STRETCH);
-    director->setOpenGLView(view);
-    view->release();
+    director->setOpenGLView(test::NullGLView::create(w, h));
 }
 
 // Ends the Director and drops what the test autoreleased, so that no node

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -228,8 +226,7 @@ TEST_F(Base64SpriteTest, SpritesFromEncodedImages) {
     image.height = 2;
     image.rgba.assign(4 * 2 * 4, 200);
     ASSERT_TRUE(test::writePng(writable.file("small.png"), image));
-    std::ifstream in(writable.file("small.png"), std::ios::binary);
-    const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string png = test::readFile(writable.file("small.png"));
     const std::string text = utilsTestBase64(png);
 
     Sprite* sprite = utils::createSpriteFromBase64(text.c_str());

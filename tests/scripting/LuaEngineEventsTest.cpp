@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "LuaScenario.h"
 #include "LuaTestSupport.h"
 #include "core/EventCustom.h"
 #include "core/NotificationCenter.h"
@@ -14,6 +15,10 @@ using HT = ScriptHandlerMgr::HandlerType;
 
 class LuaEngineEventsTest : public LuaEngineTest {
 protected:
+    void SetUp() override {
+        LuaEngineTest::SetUp();
+        test::runLuaScenario(L, "scripting/events.lua", "Recorder");
+    }
     void TearDown() override {
         for (void* o : _registered) ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(o);
         LuaEngineTest::TearDown();
@@ -21,12 +26,7 @@ protected:
     // Registers a handler that records its arguments in the global `got`
     // (as one string) and returns `result`.
     int record(void* object, HT kind, const std::string& result = "1") {
-        int h = handlerFor(
-            "function(...) local t = {} for i = 1, select('#', ...) do local a = select(i, ...)"
-            " t[#t + 1] = type(a) == 'table' and ('{' .. table.concat(a, ',') .. '}') or"
-            " (type(a) == 'userdata' and 'ud' or tostring(a)) end"
-            " got = (got and got .. '|' or '') .. table.concat(t, ' ') return " +
-            result + " end");
+        int h = handlerFor("recorder(" + result + ")");
         ScriptHandlerMgr::getInstance()->addObjectHandler(object, h, kind);
         _registered.push_back(object);
         return h;
@@ -140,8 +140,7 @@ TEST_F(LuaEngineEventsTest, ListenerKindsPushTheirRecords) {
 
     record(owner, HT::ARMATURE_EVENT, "99");
     LuaArmatureMovementEventData movement{eventObject, 1, "walk"};
-    LuaArmatureWrapperEventData wrapper(LuaArmatureWrapperEventData::LuaArmatureEventType::MOVEMENT_EVENT,
-                                        &movement);
+    LuaArmatureWrapperEventData wrapper(LuaArmatureWrapperEventData::LuaArmatureEventType::MOVEMENT_EVENT, &movement);
     BasicScriptData armatureData(owner, &wrapper);
     EXPECT_EQ(_engine->handleEvent(HT::ARMATURE_EVENT, &armatureData), 0) << "armature results are dropped";
     EXPECT_EQ(got(), "ud 1 walk");

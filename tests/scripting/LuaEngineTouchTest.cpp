@@ -1,6 +1,7 @@
 // Touches and menu taps delivered to script handlers; touch points reach
 // Lua in GL coordinates.
 #include "LuaTestSupport.h"
+#include "NullGLView.h"
 #include "core/Director.h"
 #include "core/EventCustom.h"
 #include "core/Touch.h"
@@ -14,28 +15,13 @@ namespace {
 
 using HT = ScriptHandlerMgr::HandlerType;
 
-class LuaTouchTestView : public GLView {
-public:
-    static LuaTouchTestView* create(float w, float h) {
-        auto* view = new LuaTouchTestView();
-        view->setFrameSize(w, h);
-        view->setDesignResolutionSize(w, h, ResolutionPolicy::STRETCH);
-        view->autorelease();
-        return view;
-    }
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
 class LuaEngineTouchTest : public LuaEngineTest {
 protected:
     void SetUp() override {
         _oldTable = gl::install(gl::nullTable());
         LuaEngineTest::SetUp();
         _director = Director::getInstance();
-        _director->setOpenGLView(LuaTouchTestView::create(960, 640));
+        _director->setOpenGLView(test::NullGLView::create(960, 640));
         run("function recordTouch(phase, a, b) got = {phase = phase, a = a, b = b} return true end");
     }
     void TearDown() override {

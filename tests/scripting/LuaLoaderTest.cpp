@@ -44,17 +44,6 @@ bool writeZip(const std::string& path, const std::vector<std::pair<std::string, 
     return zipClose(zf, nullptr) == ZIP_OK;
 }
 
-std::string readFile(const std::string& path) {
-    FILE* f = fopen(path.c_str(), "rb");
-    std::string s;
-    if (!f) return s;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) s.append(buf, n);
-    fclose(f);
-    return s;
-}
-
 class LuaLoaderTest : public LuaEngineTest {
 protected:
     void SetUp() override {
@@ -228,7 +217,7 @@ TEST_F(LuaLoaderTest, ZippedPackagesBecomePreloadedModules) {
 
     // The whole archive may be enciphered too.
     ASSERT_TRUE(writeZip(bundle.file("inner.zip"), {{"z.lua", "return 'z'"}}));
-    put("whole.zip", encipher(readFile(bundle.file("inner.zip"))));
+    put("whole.zip", encipher(test::readFile(bundle.file("inner.zip"))));
     EXPECT_TRUE(_stack->loadChunksFromZIP("whole.zip"));
     run("z = require 'z'");
     EXPECT_EQ(globalString("z"), "z");

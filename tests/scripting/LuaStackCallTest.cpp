@@ -2,6 +2,7 @@
 // collected, assertions turned into Lua errors.
 #include <string>
 
+#include "LuaScenario.h"
 #include "LuaTestSupport.h"
 #include "core/CCArray.h"
 #include "core/CCString.h"
@@ -18,7 +19,7 @@ TEST_F(LuaStackCallTest, FirstResultBecomesAnInteger) {
         const char* body;
         int expected;
     } cases[] = {
-        {"return true", 1}, {"return false", 0}, {"return '42'", 42}, {"return 3.9", 3},   {"return -3.9", -3},
+        {"return true", 1}, {"return false", 0}, {"return '42'", 42}, {"return 3.9", 3},  {"return -3.9", -3},
         {"return {}", 0},   {"return nil", 0},   {"return 'abc'", 0}, {"return 5, 6", 5}, {"", 0},
     };
     for (const Case& c : cases) {
@@ -213,11 +214,7 @@ TEST_F(LuaStackCallTest, PushedValuesAndLuaValues) {
     lua_setglobal(L, "t");
     _stack->pushObject(node, "cc.Node");
     lua_setglobal(L, "node");
-    run("ok = t.i == 5 and t.f == 0.5 and t.s == 'text' and t.d.k == true and t.a[1] == 1 and t.a[2] == 'two'"
-        " and #t.a == 2 and t.o == node and t.o:getTag() == 7");
-    lua_getglobal(L, "ok");
-    EXPECT_TRUE(lua_toboolean(L, -1));
-    lua_settop(L, 0);
+    test::runLuaScenario(L, "scripting/values.lua", "ReadPushedDictionary");
 
     _stack->pushLuaValueDict(LuaValueDict());
     EXPECT_TRUE(lua_istable(L, -1));

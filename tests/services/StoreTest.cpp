@@ -2,11 +2,10 @@
 // stand-in: buying, cancelling, failing, restarting with a pending order,
 // consuming, and the cases that must never wedge the store or lose a
 // receipt.
-#include <fstream>
-#include <iterator>
 
 #include "Ext.h"
 #include "ServicesTestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace servicetest {
@@ -41,9 +40,8 @@ protected:
         launch();
     }
     std::string receipt() {
-        std::ifstream in(store().receiptPath(), std::ios::binary);
-        ext::Bytes b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        return ext::base64Encode(b);
+        const std::string file = test::readFile(store().receiptPath());
+        return ext::base64Encode(ext::Bytes(file.begin(), file.end()));
     }
     std::string receiptText(const std::string& order, const std::string& product, const std::string& price,
                             const std::string& currency = "USD") {

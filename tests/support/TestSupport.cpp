@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <mutex>
 
 #include "base/Log.h"
@@ -116,6 +117,11 @@ std::string outputDir() {
 
 std::string fixturePath(const std::string& relative) {
     return std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/" + relative;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 ::testing::AssertionResult matchesGolden(const std::string& name, const Pixels& actual, int tolerance) {

@@ -1,7 +1,7 @@
 #pragma once
 // Shared helpers of the test programs: a headless GL fixture, pixel
-// read-back, PNG files and golden-image comparison, captured log lines and
-// temporary directories.
+// read-back, PNG files and golden-image comparison, captured log lines,
+// temporary directories and whole-file reads.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -44,6 +44,9 @@ bool readPng(const std::string& path, Pixels& out);
 std::string outputDir();
 // Path of a committed fixture under tests/fixtures.
 std::string fixturePath(const std::string& relative);
+
+// The whole of a file, byte for byte; empty when it cannot be read.
+std::string readFile(const std::string& path);
 
 // A fresh temporary directory, removed with its contents on destruction.
 class TempDir {
