@@ -5,8 +5,8 @@ What counts as a path:
 - Only inline code spans (`...`) are read; fenced code blocks are not.
 - A span is split on whitespace into words. A word is a path when it contains
   "/", or when the span is that one word alone and it ends in a source
-  extension (.h .cpp .inc .py .tbl .cmake .lua .md .txt). Words that start
-  with "-" are flags and are skipped.
+  extension (.h .cpp .inc .py .tbl .cmake .lua .md .txt) without being just
+  the extension. Words that start with "-" are flags and are skipped.
 - Skipped too: absolute paths and URLs (the system's, not the tree's), words
   with "|" or ":" (Lua and command syntax), and paths under build/ or build-*/
   (build outputs).
@@ -35,7 +35,7 @@ def candidates(span):
             continue
         if "://" in w or "|" in w or ":" in w:
             continue
-        if "/" not in w and not (len(words) == 1 and w.endswith(EXTENSIONS)):
+        if "/" not in w and not (len(words) == 1 and w.endswith(EXTENSIONS) and w not in EXTENSIONS):
             continue
         m = PATTERN.search(w)
         if m:
