@@ -91,10 +91,10 @@ public:
 
     // ---- frames and animation
     // One pass: queued console requests; then a pending end or restart, or
-    // else one frame: "director_before_update", the Scheduler (both skipped
-    // while paused), "director_after_update", renderer clear,
-    // "director_before_draw", the pending scene switch, the running scene
-    // rendered once per visible camera, "director_after_visit", the
+    // else one frame: "director_before_update", the Scheduler and
+    // "director_after_update" (all three skipped while paused), renderer
+    // clear, "director_before_draw", the pending scene switch, the running
+    // scene rendered once per visible camera, "director_after_visit", the
     // notification node, renderer flush, "director_after_draw", buffer swap,
     // and last the current autorelease pool drained.
     void mainLoop();
