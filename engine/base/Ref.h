@@ -14,7 +14,9 @@ public:
 };
 
 // Base of every engine object: an intrusive reference count plus the fields
-// through which the script layer follows the object.
+// through which the script layer follows the object. The count is not
+// atomic: retain and release belong to the engine thread (objects may be
+// built on loader threads, so only the id counter is atomic).
 class Ref {
 public:
     void retain() { ++_referenceCount; }

@@ -57,6 +57,8 @@ public:
     Value(Value&& other) noexcept;
     ~Value();
 
+    // Safe when `other` lives inside this Value's own container; assigning
+    // a container onto one of the same type keeps this Value's heap object.
     Value& operator=(const Value& other);
     Value& operator=(Value&& other) noexcept;
     Value& operator=(unsigned char v);

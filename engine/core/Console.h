@@ -8,6 +8,13 @@
 // then on loopback unless the application names another address with
 // setBindAddress: it steers the Director, injects touches and writes files,
 // so it must not be reachable from the network by accident.
+//
+// The server has a thread of its own. A command runs there as a copy taken
+// under the table's lock, so scripts may edit the table meanwhile; commands
+// that touch engine state hand their work to the engine thread. Sends never
+// block (a client that stops reading loses bytes), a line that starts must
+// be complete within 3 s or its client is dropped, and uploads land only in
+// the writable folder, under a name without separators.
 #include <sys/select.h>
 #include <sys/types.h>
 

@@ -90,6 +90,13 @@ public:
     void setOpenGLView(GLView* openGLView);
 
     // ---- frames and animation
+    // One pass: queued console requests; then a pending end or restart, or
+    // else one frame: "director_before_update", the Scheduler and
+    // "director_after_update" (all three skipped while paused), renderer
+    // clear, "director_before_draw", the pending scene switch, the running
+    // scene rendered once per visible camera, "director_after_visit", the
+    // notification node, renderer flush, "director_after_draw", buffer swap,
+    // and last the current autorelease pool drained.
     void mainLoop();
     // The display link's form: `dt` is this frame's time, the clock is not read.
     void mainLoop(float dt);
@@ -130,6 +137,8 @@ public:
     int getTTFFontSzie() const { return _ttfFontSize; }
 
     // ---- scenes
+    // These only choose the next scene; the switch (exit of the old scene,
+    // enter of the new) happens in the next frame, before it draws.
     void runWithScene(Scene* scene);
     void pushScene(Scene* scene);
     void replaceScene(Scene* scene);

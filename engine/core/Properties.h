@@ -31,9 +31,10 @@ public:
 
     // `url` is a file name, optionally followed by '#' and a '/'-separated
     // path of namespace ids. The caller deletes the result. Null for an
-    // empty url, an id path that leads nowhere, or a malformed file (an
-    // over-long line, nesting too deep, an inheritance cycle), which is
-    // logged.
+    // empty url, an id path that leads nowhere, or a malformed file (a line
+    // over 2047 bytes, namespaces nested over 200 deep, an inheritance
+    // cycle), which is logged. A variable name over 255 characters is logged
+    // and ignored.
     static Properties* createNonRefCounted(const std::string& url);
 
     ~Properties();

@@ -116,7 +116,11 @@ public:
     float getTimeScale() const { return _timeScale; }
     void setTimeScale(float timeScale) { _timeScale = timeScale; }
 
-    // Called by the Director once per unpaused frame.
+    // Called by the Director once per unpaused frame. Runs the per-frame
+    // updates (negative, zero, then positive priorities), the member-function
+    // timers target by target in scheduling order, the script timers (newest
+    // first), and last the queued functions, outside the queue's lock. Work
+    // unscheduled during the walk is skipped at once and freed after it.
     void update(float dt);
 
     // Member-function timers.

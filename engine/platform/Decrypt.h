@@ -29,7 +29,7 @@ public:
     // The resource key and sign used by the cipher step of the store and
     // the file utilities. Both are settings of the running program; until
     // one is handed over, the built-in defaults apply. An empty key or sign
-    // switches the cipher step off.
+    // switches the cipher step off. Neither ever reaches a log.
     static void setResourceKeyAndSign(const std::string& key, const std::string& sign);
     static void resetResourceKeyAndSign();
     // The built-in key and sign. The shell's script key and sign are a

@@ -127,7 +127,12 @@ public:
     virtual unsigned char* getFileDataFromZip(const std::string& zipFilePath, const std::string& filename,
                                               int64_t* size) const;
 
-    // Resolution.
+    // Resolution. An absolute name comes back as given. A relative one is
+    // looked up in the full-path cache, then (renamed through the lookup
+    // dictionary) under every search path × every resolution directory,
+    // search paths outermost, then in the packed store. Hits are cached;
+    // misses never are, so a file that appears later is found. Empty when
+    // nothing matches.
     virtual std::string fullPathForFilename(const std::string& filename) const;
     virtual void loadFilenameLookupDictionaryFromFile(const std::string& filename);
     virtual void setFilenameLookupDictionary(const ValueMap& filenameLookupDict);

@@ -66,7 +66,8 @@ private:
 };
 
 // The tokenizer. The buffer must be writable and hold a zero byte after its
-// `length` bytes. Throws parse_error on malformed input.
+// `length` bytes. Throws parse_error on malformed input and on elements
+// nested more than 1024 deep (the tokenizer recurses per element).
 class xml_sax3_parser {
 public:
     explicit xml_sax3_parser(xml_sax3_handler* handler) : _handler(handler) {}

@@ -173,6 +173,10 @@ public:
     void setUniformVec4(const std::string& uniformName, const Vec4& value);
     void setUniformVec4v(const std::string& uniformName, GLsizei size, const Vec4* pointer);
     void setUniformMat4(const std::string& uniformName, const Mat4& value);
+    // A sampler keeps the unit it got first: units are handed out from 4 up
+    // (0..3 belong to the built-in CC_Texture samplers) in order of first
+    // use, up to the state cache's 16 units. After setGLProgram the names
+    // bound before keep their units and new names count on from 1.
     void setUniformTexture(const std::string& uniformName, Texture2D* texture);
 
     void setUniformInt(GLint uniformLocation, int value);

@@ -93,7 +93,9 @@ public:
     const Color4F& getClearColor() const { return _clearColor; }
     void setDepthTest(bool enable);
     // Whether a node of `size` under model-view `transform` may show on
-    // screen; defined with the cameras, which it consults.
+    // screen; defined with the cameras, which it consults. Only the running
+    // scene's default camera culls: under any other camera everything is
+    // visible.
     bool checkVisibility(const Mat4& transform, const Size& size);
     bool isDepthTest() const { return _isDepthTestFor2D; }
 
@@ -119,7 +121,9 @@ protected:
     void processRenderCommand(RenderCommand* command);
     void queueTrianglesCommand(TrianglesCommand* cmd);
     void drawBatchedTriangles();
-    // A command larger than the batch buffers, drawn by itself.
+    // A command larger than the batch buffers, drawn by itself; only its
+    // first VBO_SIZE vertices are uploaded, as 16-bit indices reach no
+    // further.
     void drawOversizedTriangles(TrianglesCommand* cmd);
     void fillVertices(const TrianglesCommand* cmd, int count);
     void fillVerticesAndIndices(const TrianglesCommand* cmd);

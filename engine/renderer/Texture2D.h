@@ -61,6 +61,9 @@ public:
     unsigned int getBitsPerPixelForFormat() const;
     // Null for BGRA8888, AUTO, NONE and values outside the enumeration.
     const char* getStringForFormat() const;
+    // The layout images and text are uploaded in when no format is asked
+    // for; process-wide. The Director sets it from
+    // "cairn.texture.pixel_format_for_png".
     static void setDefaultAlphaPixelFormat(PixelFormat format);
     static PixelFormat getDefaultAlphaPixelFormat();
 

@@ -25,6 +25,7 @@ void deleteProgram(GLuint program);
 // (GL_ONE, GL_ZERO) switches blending off instead of setting the function.
 void blendFunc(GLenum sfactor, GLenum dfactor);
 
+// Units 0..15 are recorded; a bind on a higher unit does nothing.
 void bindTexture2D(GLuint textureId);
 void bindTexture2DN(GLuint textureUnit, GLuint textureId);
 void bindTextureN(GLuint textureUnit, GLuint textureId, GLuint textureType = GL_TEXTURE_2D);

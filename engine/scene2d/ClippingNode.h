@@ -21,6 +21,7 @@ public:
     bool init() override;
     virtual bool init(Node* stencil);
 
+    // Without a stencil the children draw unclipped.
     Node* getStencil() const { return _stencil; }
     void setStencil(Node* stencil);
     virtual bool hasContent() const { return !_children.empty(); }

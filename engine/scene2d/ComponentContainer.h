@@ -29,7 +29,9 @@ public:
     bool remove(Component* component);
     // Ends in the owner's unscheduleUpdate when anything was removed.
     void removeAll();
-    // The per-frame step of every component.
+    // The per-frame step of every component, in insertion order. The owner
+    // and the components stay alive through the step, even when an update
+    // removes them.
     void visit(float delta);
     void onEnter();
     void onExit();

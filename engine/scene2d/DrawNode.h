@@ -74,7 +74,9 @@ protected:
     explicit DrawNode(GLfloat lineWidth = 2.0f);
     ~DrawNode() override;
 
-    // False when the buffer cannot grow; the shape is then dropped.
+    // Room for `count` more vertices; a full buffer grows by
+    // max(capacity, count). False when the buffer cannot grow; the shape is
+    // then dropped.
     bool ensureCapacity(int count);
     bool ensureCapacityGLPoint(int count);
     bool ensureCapacityGLLine(int count);

@@ -85,6 +85,8 @@ protected:
     Rect _gridRect;
 };
 
+// The mesh is drawn with 16-bit indices, so (columns + 1) x (rows + 1) may
+// not exceed 65,536 points; a larger grid logs and builds no mesh.
 class Grid3D : public GridBase {
 public:
     static Grid3D* create(const Size& gridSize);
@@ -134,6 +136,8 @@ struct Quad3 {
     Vec3 tr;
 };
 
+// Four corners per tile with 16-bit indices: at most 16,384 tiles; a larger
+// grid logs and builds no mesh.
 class TiledGrid3D : public GridBase {
 public:
     static TiledGrid3D* create(const Size& gridSize);

@@ -217,6 +217,8 @@ public:
     bool initWithArray(const Vector<Layer*>& arrayOfLayers);
 
     void addLayer(Layer* layer);
+    // An index out of range or at an emptied slot is logged and keeps the
+    // layer that is showing.
     void switchTo(int n);
     void switchTo(int n, bool cleanup);
     void switchToAndReleaseMe(int n);

@@ -145,6 +145,7 @@ public:
     virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
 
     // ---- children
+    // Refuses, with a log line, a null child and one that has a parent.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -194,6 +195,8 @@ public:
     GLProgramState* getGLProgramState() const { return _glProgramState; }
 
     // ---- running state
+    // Enter and exit reach the children before the node's own Lua event;
+    // cleanup sends the node's Lua event first, then reaches the children.
     virtual bool isRunning() const { return _running; }
     virtual void onEnter();
     virtual void onEnterTransitionDidFinish();
@@ -222,6 +225,10 @@ public:
     // ---- drawing
     virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
     virtual void draw();
+    // Children below local z-order 0, then the node's own draw (only when
+    // the visiting camera's flag is in the camera mask), then the other
+    // children. The model-view matrix is recomputed only when the node or an
+    // ancestor changed.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     virtual void visit();
     // The root of the tree when it is a scene; null otherwise (a scene never

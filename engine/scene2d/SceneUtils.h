@@ -16,8 +16,9 @@ namespace utils {
 
 // Captures the frame at the end of the next frame's drawing and writes it
 // to `filename` (under the writable path unless absolute): PNG when the
-// name contains ".png", JPEG otherwise. The callback gets the outcome and
-// the path on the main thread. A request made while another is pending is
+// name contains ".png", JPEG otherwise. The pixels are read inside the
+// frame; the file is written on the task pool's I/O worker. The callback
+// gets the outcome and the path on the main thread. A request made while another is pending is
 // dropped and its callback never called.
 void captureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename);
 // The capture itself; runs inside the frame, after the scene was drawn.

@@ -52,6 +52,8 @@ public:
     virtual void setVertexRect(const Rect& rect) { _rect = rect; }
 
     // ---- nine-slice (normalised rectangles have their origin at the top left)
+    // A sliced sprite draws 16 vertices and 54 indices: the borders keep
+    // their size and the centre stretches.
     virtual void setCenterRectNormalized(const Rect& rect);
     virtual Rect getCenterRectNormalized() const;
     virtual void setCenterRect(const Rect& rect);

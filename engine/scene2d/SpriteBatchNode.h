@@ -31,7 +31,8 @@ public:
     void setTextureAtlas(TextureAtlas* textureAtlas);
     const std::vector<Sprite*>& getDescendants() const { return _descendants; }
 
-    // False when the atlas had no room and could not grow.
+    // Grows the atlas to (capacity + 1) * 4 / 3 quads. False when the atlas
+    // could not grow.
     bool increaseAtlasCapacity();
     void reserveCapacity(ssize_t newCapacity);
 

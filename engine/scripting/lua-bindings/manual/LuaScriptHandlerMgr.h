@@ -88,6 +88,8 @@ public:
     static ScriptHandlerMgr* getInstance();
     virtual ~ScriptHandlerMgr() = default;
 
+    // One handler per (object, kind): a new one releases the handler it
+    // replaces.
     void addObjectHandler(void* object, int handler, HandlerType handlerType);
     // Engine objects: the object is also marked for the script engine, so
     // that its handlers are released when it dies even if it never reached

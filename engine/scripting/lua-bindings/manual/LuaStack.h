@@ -48,11 +48,18 @@ public:
     virtual void pushLuaValueDict(const LuaValueDict& dict);
     virtual void pushLuaValueArray(const LuaValueArray& array);
     virtual bool pushFunctionByHandler(int handler);
+    // Calls are protected: an error goes to the scripts' __G__TRACKBACK__,
+    // is logged with its traceback and gives 0. The ByHandler forms leave
+    // the stack empty.
     virtual int executeFunction(int numArgs);
     virtual int executeFunctionByHandler(int handler, int numArgs);
     virtual bool executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray);
     virtual bool executeFunctionWithResults(int handler, int numArgs, int numResults,
                                             const std::function<void(lua_State*, int)>& func);
+    // Inside a Lua call, raises a Lua error that unwinds to the innermost
+    // protected call; LuaJIT unwinds the C++ frames on the way (destructors
+    // run), so it must never be reached from a noexcept frame such as a
+    // destructor. False outside any Lua call.
     virtual bool handleAssert(const char* msg);
     virtual void setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen);
     virtual void cleanupXXTEAKeyAndSign();
@@ -88,8 +95,9 @@ protected:
 
 }  // namespace cairn
 
-// The package.loaders entry of the scripts: finds a module along
-// package.path as .luac, .jpg or .lua, then in the packed resource store.
+// The package.loaders entry of the scripts, second after the preload
+// searcher: tries each package.path template with .luac, .jpg, .lua and no
+// extension, then the packed resource store.
 int cairn_lua_loader(lua_State* L);
 // The Lua globals "print" (silent) and "release_print" (logged).
 int lua_print(lua_State* L);
