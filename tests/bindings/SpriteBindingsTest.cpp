@@ -1,7 +1,6 @@
 // Sprites, frames, sheets, animations, batches and polygon outlines built
 // from Lua and read back: rectangles, flips, textures, batch children, and
 // the documented texts of the wrong forms.
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -147,8 +146,9 @@ TEST_F(SpriteBindingsTest, SheetsFramesAndAnimations) {
     // A sprite shows a frame, by object or by name.
     ASSERT_EQ(run("s = cc.Sprite:createWithSpriteFrameName('a.png')"), "");
     EXPECT_EQ(eval("", "s:getSpriteFrame():getRect().width .. tostring(s:isFrameDisplayed(fa))"), "16true");
-    EXPECT_EQ(eval("s:setSpriteFrame('b.png')", "tostring(s:isFrameDisplayed(fb)) .. tostring(s:isTextureRectRotated())"),
-              "truetrue");
+    EXPECT_EQ(
+        eval("s:setSpriteFrame('b.png')", "tostring(s:isFrameDisplayed(fb)) .. tostring(s:isTextureRectRotated())"),
+        "truetrue");
     EXPECT_EQ(eval("s:setSpriteFrame(fa)", "s:isFrameDisplayed(fa)"), "true");
     EXPECT_EQ(eval("", "cc.Sprite:createWithSpriteFrameName('missing.png')"), "nil");
 
@@ -163,9 +163,9 @@ TEST_F(SpriteBindingsTest, SheetsFramesAndAnimations) {
     ASSERT_EQ(run("anim = cc.Animation:createWithSpriteFrames({fa, fb}, 0.5)"), "");
     EXPECT_EQ(eval("", "#anim:getFrames() .. ' ' .. anim:getDuration() .. ' ' .. anim:getLoops()"), "2 1 1");
     EXPECT_EQ(eval("", "anim:getFrames()[2]:getSpriteFrame() == fb"), "true");
-    EXPECT_EQ(eval("local fr = cc.AnimationFrame:create(fa, 3, {tag = 'x'})",
-                   "fr:getDelayUnits() .. fr:getUserInfo().tag"),
-              "3x");
+    EXPECT_EQ(
+        eval("local fr = cc.AnimationFrame:create(fa, 3, {tag = 'x'})", "fr:getDelayUnits() .. fr:getUserInfo().tag"),
+        "3x");
     EXPECT_EQ(eval("local a2 = cc.Animation:create({cc.AnimationFrame:create(fa, 2, {})}, 0.25)",
                    "a2:getDuration() .. ' ' .. a2:getLoops()"),
               "0.5 1");
@@ -229,18 +229,6 @@ TEST_F(SpriteBindingsTest, PolygonOutlinesBelongToLua) {
     // Collected with their userdata (the sanitizer build sees a leak or a
     // double free here).
     ASSERT_EQ(run("info = nil p = nil local q = cc.PolygonInfo:new() q = nil collectgarbage()"), "");
-}
-
-TEST_F(SpriteBindingsTest, UnboundEntriesOfTheseClasses) {
-    // Not a check: the entries whose engine side this build lacks.
-    for (const auto& name : bindings::unboundFunctions())
-        if (name.find("Sprite") != std::string::npos || name.find("Animation") != std::string::npos ||
-            name.find("Polygon") != std::string::npos || name.find("Atlas") != std::string::npos ||
-            name.find("Layer") != std::string::npos || name.find("Clipping") != std::string::npos ||
-            name.find("DrawNode") != std::string::npos || name.find("RenderTexture") != std::string::npos ||
-            name.find("Parallax") != std::string::npos || name.find("GLProgram") != std::string::npos ||
-            name.find("Image") != std::string::npos || name.find("TextureCache") != std::string::npos)
-            std::printf("  unbound: %s\n", name.c_str());
 }
 
 }  // namespace
