@@ -218,6 +218,7 @@ TEST_F(FamilyTest, NodeConstructorsRunNoInitAndOwnLikeCreate) {
         "LayerMultiplex", "DrawNode", "RenderTexture", "ParallaxNode", "Sprite",        "SpriteBatchNode",
         "AtlasNode"};
     Scene* scene = Scene::create();
+    scene->retain();  // the pool is emptied below
     Node* parent = Node::create();
     scene->addChild(parent);
     object_to_luaval(L, "cc.Node", parent);
@@ -246,6 +247,7 @@ TEST_F(FamilyTest, NodeConstructorsRunNoInitAndOwnLikeCreate) {
     EXPECT_EQ(run("cc.Scene:new({})"), member("cc.Scene:Scene", 1, 0));
     // The objects made without init are visited and drawn with the rest.
     director->runWithScene(scene);
+    scene->release();
     director->mainLoop(1.0f / 60);
     director->mainLoop(1.0f / 60);
     EXPECT_EQ(parent->getChildrenCount(), static_cast<ssize_t>(tag));

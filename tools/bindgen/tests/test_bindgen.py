@@ -177,8 +177,8 @@ class CompiledChecks(BindgenCase):
         entries = [
             "m setOpacity=setOpacty (ubyte)",  # misspelled method
             "m setLabel (string, string)",  # an argument too many
-            "s getOpacity () -> number",  # a member bound as a static
-            "m setOpacity (ubyte) -> cc.Widget",  # a result the method does not give
+            "s tint=setOpacity (ubyte) wrapper=lua_widget_tint",  # a member bound as a static
+            "m level=getOpacity () -> cc.Widget wrapper=lua_widget_level",  # a result the method does not give
         ]
         gen = self.generate("\n".join(entries))
         self.assertEqual(gen.rc, 0, gen.stderr)
