@@ -178,6 +178,7 @@ class Function:
     def __init__(self, cls, line, where):
         self.cls = cls
         self.where = where
+        self.text = line  # as written, continuations joined: build errors quote it
         line, opts = split_options(line)
         head, arrow, tail = line.partition("->")
         tail_tokens = tail.split() if arrow else []
@@ -346,9 +347,7 @@ def parse(paths):
             elif word in ("m", "s", "new"):
                 if not cls:
                     raise TableError(f"{where}: function outside a class")
-                fn = Function(cls, line, where)
-                fn.text = line
-                cls.functions.append(fn)
+                cls.functions.append(Function(cls, line, where))
             else:
                 raise TableError(f"{where}: unknown directive {word!r}")
     for mod in t.modules.values():
