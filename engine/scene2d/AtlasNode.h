@@ -16,6 +16,7 @@ class TextureAtlas;
 
 class AtlasNode : public Node, public TextureProtocol {
 public:
+    AtlasNode() = default;
     static AtlasNode* create(const std::string& filename, int tileWidth, int tileHeight, int itemsToRender);
 
     bool initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender);
@@ -45,7 +46,6 @@ public:
     bool isOpacityModifyRGB() const override { return _isOpacityModifyRGB; }
 
 protected:
-    AtlasNode() = default;
     ~AtlasNode() override;
 
     void calculateMaxItems();

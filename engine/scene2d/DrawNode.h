@@ -14,6 +14,7 @@ namespace cairn {
 
 class DrawNode : public Node {
 public:
+    explicit DrawNode(GLfloat lineWidth = 2.0f);
     static const int DEFAULT_TRIANGLE_CAPACITY = 512;
     static const int DEFAULT_POINT_CAPACITY = 64;
     static const int DEFAULT_LINE_CAPACITY = 256;
@@ -71,7 +72,6 @@ public:
     const V2F_C4B_T2F* getPointBuffer() const { return _bufferGLPoint; }
 
 protected:
-    explicit DrawNode(GLfloat lineWidth = 2.0f);
     ~DrawNode() override;
 
     // Room for `count` more vertices; a full buffer grows by

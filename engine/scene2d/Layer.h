@@ -23,6 +23,7 @@ class Touch;
 
 class Layer : public Node {
 public:
+    Layer();
     enum class TouchMode { ALL_AT_ONCE = 0, ONE_BY_ONE = 1 };
 
     static Layer* create();
@@ -63,7 +64,6 @@ public:
     EventListenerAcceleration* getAccelerationListener() const { return _accelerationListener; }
 
 protected:
-    Layer();
     ~Layer() override;
 
     int executeScriptTouchHandler(int eventType, Touch* touch, Event* event);
@@ -81,6 +81,7 @@ protected:
 
 class LayerColor : public Layer, public BlendProtocol {
 public:
+    LayerColor();
     static LayerColor* create();
     static LayerColor* create(const Color4B& color, GLfloat width, GLfloat height);
     static LayerColor* create(const Color4B& color);
@@ -105,7 +106,6 @@ public:
     const Vec3* getTransformedCorners() const { return _noMVPVertices; }
 
 protected:
-    LayerColor();
     ~LayerColor() override;
     void onDraw(const Mat4& transform, uint32_t flags);
 
@@ -118,6 +118,7 @@ protected:
 
 class LayerGradient : public LayerColor {
 public:
+    LayerGradient();
     static LayerGradient* create();
     static LayerGradient* create(const Color4B& start, const Color4B& end);
     static LayerGradient* create(const Color4B& start, const Color4B& end, const Vec2& v);
@@ -143,7 +144,6 @@ public:
     std::string getDescription() const override;
 
 protected:
-    LayerGradient();
     ~LayerGradient() override;
 
     Color3B _endColor = Color3B::BLACK;
@@ -155,6 +155,7 @@ protected:
 
 class LayerRadialGradient : public Layer {
 public:
+    LayerRadialGradient();
     static LayerRadialGradient* create();
     static LayerRadialGradient* create(const Color4B& startColor, const Color4B& endColor, float radius,
                                        const Vec2& center, float expand);
@@ -186,7 +187,6 @@ public:
     const BlendFunc& getBlendFunc() const { return _blendFunc; }
 
 protected:
-    LayerRadialGradient();
     ~LayerRadialGradient() override;
     void onDraw(const Mat4& transform, uint32_t flags);
     static Color4F toFloat(const Color4B& c) { return Color4F(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f); }
@@ -210,6 +210,7 @@ protected:
 
 class LayerMultiplex : public Layer {
 public:
+    LayerMultiplex();
     static LayerMultiplex* createWithArray(const Vector<Layer*>& arrayOfLayers);
     static LayerMultiplex* create();
 
@@ -228,7 +229,6 @@ public:
     std::string getDescription() const override;
 
 protected:
-    LayerMultiplex();
     ~LayerMultiplex() override;
     bool validIndex(int n) const;
 

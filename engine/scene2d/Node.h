@@ -36,6 +36,8 @@ class Touch;
 
 class Node : public Ref {
 public:
+    // Public: scripts construct nodes with "new", which runs no init (create does).
+    Node();
     static const int INVALID_TAG = -1;
 
     // Visit flags handed from parent to child and to draw.
@@ -345,7 +347,6 @@ public:
     virtual void updateColor() {}
 
 protected:
-    Node();
     ~Node() override;
 
     void childrenAlloc() { _children.reserve(4); }

@@ -28,6 +28,7 @@ private:
 
 class ParallaxNode : public Node {
 public:
+    ParallaxNode();
     static ParallaxNode* create();
 
     void addChild(Node* child, int z, const Vec2& ratio, const Vec2& offset);
@@ -42,7 +43,6 @@ public:
     Vec2 absolutePosition() const;
 
 protected:
-    ParallaxNode();
     ~ParallaxNode() override;
 
     Vec2 _lastPosition{-100.0f, -100.0f};

@@ -23,6 +23,7 @@ class Sprite;
 
 class RenderTexture : public Node {
 public:
+    RenderTexture() = default;
     using SaveCallback = std::function<void(RenderTexture*, const std::string&)>;
 
     static RenderTexture* create(int w, int h);
@@ -77,7 +78,6 @@ public:
     static std::string savePathFor(const std::string& fileName);
 
 protected:
-    RenderTexture() = default;
     ~RenderTexture() override;
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
                                 GLbitfield flags);

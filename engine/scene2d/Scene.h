@@ -15,6 +15,7 @@ class Renderer;
 
 class Scene : public Node {
 public:
+    Scene();
     static Scene* create();
     static Scene* createWithSize(const Size& size);
 
@@ -41,7 +42,6 @@ public:
     void onProjectionChanged();
 
 protected:
-    Scene();
     ~Scene() override;
 
     std::vector<Camera*> _cameras;  // not retained; cameras add and remove themselves

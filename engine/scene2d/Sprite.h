@@ -23,6 +23,7 @@ class TextureAtlas;
 
 class Sprite : public Node, public TextureProtocol {
 public:
+    Sprite();
     static constexpr int INDEX_NOT_INITIALIZED = -1;
 
     enum class RenderMode { QUAD = 0, POLYGON = 1, SLICE9 = 2, QUAD_BATCHNODE = 3 };
@@ -154,7 +155,6 @@ public:
     static const char* const WHITE_TEXTURE_KEY;
 
 protected:
-    Sprite();
     ~Sprite() override;
 
     virtual void setTextureCoords(const Rect& rect);

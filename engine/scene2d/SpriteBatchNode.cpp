@@ -346,7 +346,8 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (_textureAtlas->getTotalQuads() == 0) return;
+    // A batch made by the scripts' "new" has no atlas until an init runs.
+    if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0) return;
     for (Node* child : _children) child->updateTransform();
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
     renderer->addCommand(&_batchCommand);

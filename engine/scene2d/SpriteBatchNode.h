@@ -18,6 +18,7 @@ class TextureAtlas;
 
 class SpriteBatchNode : public Node, public TextureProtocol {
 public:
+    SpriteBatchNode() = default;
     static constexpr int DEFAULT_CAPACITY = 29;
 
     static SpriteBatchNode* createWithTexture(Texture2D* tex, ssize_t capacity = DEFAULT_CAPACITY);
@@ -70,7 +71,6 @@ public:
     SpriteBatchNode* addSpriteWithoutQuad(Sprite* child, int z, int aTag);
 
 protected:
-    SpriteBatchNode() = default;
     ~SpriteBatchNode() override;
 
     // The one place the atlas grows; false when it could not.

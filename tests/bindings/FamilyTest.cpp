@@ -1,6 +1,5 @@
 // The wrapper family as scripts see it: counts, conversions, receivers,
 // results and pushes. Expected texts are the engine's documented ones.
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -19,7 +18,7 @@ const char* const kObjects =
     "node = cc.Node:create(); child = cc.Node:create(); touch = cc.Touch:new(); ev = cc.Event:new(6)\n"
     "director = cc.Director:getInstance(); scene = cc.Scene:create()\n"
     "m16 = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1}\n"
-    "tex = cc.Texture2D and cc.Texture2D:new()\n";
+    "tex = cc.Texture2D:new()\n";
 
 std::string member(const char* name, int argc, int expected) {
     return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
@@ -31,25 +30,9 @@ std::string staticOne(const char* name, int argc, int expected) {
 }
 std::string invalid(const char* wrapper) { return std::string("invalid arguments in function '") + wrapper + "'"; }
 
-class FamilyTest : public BindingsTest {
-protected:
-    // True when the table entry `cls.fn` is registered in this build (the
-    // engine side of some entries lands with later work).
-    bool bound(const std::string& fn) {
-        std::string v = eval("", "type(" + fn + ") == 'function'");
-        if (v == "true") return true;
-        _skipped.push_back(fn);
-        return false;
-    }
-    void TearDown() override {
-        for (const auto& s : _skipped) std::printf("  (not bound in this build: %s)\n", s.c_str());
-        BindingsTest::TearDown();
-    }
-    std::vector<std::string> _skipped;
-};
+using FamilyTest = BindingsTest;
 
 struct ErrorCase {
-    const char* function;  // must be bound for the case to run
     const char* code;
     std::string expected;
 };
@@ -57,57 +40,50 @@ struct ErrorCase {
 TEST_F(FamilyTest, WrongCountsAndBadArgumentsPerForm) {
     const ErrorCase cases[] = {
         // Form (a): count, then every conversion.
-        {"cc.Node.setTag", "node:setTag()", member("cc.Node:setTag", 0, 1)},
-        {"cc.Node.setTag", "node:setTag({})", invalid("lua_cairn_Node_setTag")},
-        {"cc.Touch.getId", "touch:getId(1)", member("cc.Touch:getID", 1, 0)},
-        {"cc.Node.setTouchEnabled", "node:setTouchEnabled(1)", invalid("lua_cairn_Node_setTouchEnabled")},
-        {"cc.Node.setOnExitCallback", "node:setOnExitCallback()", member("cc.Node:setOnExitCallback", 0, 1)},
-        {"cc.Director.setUseSystemFont", "director:setUseSystemFont(1)",
-         invalid("lua_cairn_Director_setUseSystemFont")},
-        {"cc.Director.endToLua", "director:endToLua(1)", member("cc.Director:end", 1, 0)},
-        {"cc.GLView.endToLua", "director:getOpenGLView():endToLua(2)", member("cc.GLView:end", 1, 0)},
+        {"node:setTag()", member("cc.Node:setTag", 0, 1)},
+        {"node:setTag({})", invalid("lua_cairn_Node_setTag")},
+        {"touch:getId(1)", member("cc.Touch:getID", 1, 0)},
+        {"node:setTouchEnabled(1)", invalid("lua_cairn_Node_setTouchEnabled")},
+        {"node:setOnExitCallback()", member("cc.Node:setOnExitCallback", 0, 1)},
+        {"director:setUseSystemFont(1)", invalid("lua_cairn_Director_setUseSystemFont")},
+        {"director:endToLua(1)", member("cc.Director:end", 1, 0)},
+        {"director:getOpenGLView():endToLua(2)", member("cc.GLView:end", 1, 0)},
         // Constructors use the member text and their own wrapper names.
-        {"cc.EventKeyboard.new", "cc.EventKeyboard:new(5)", member("cc.EventKeyboard:EventKeyboard", 1, 2)},
-        {"cc.EventKeyboard.new", "cc.EventKeyboard:new(5, 1)", invalid("lua_cairn_EventKeyboard_constructor")},
-        {"cc.Event.new", "cc.Event:new({})", invalid("lua_cairn_Event_constructor")},
-        {"cc.Touch.new", "cc.Touch:new(1)", member("cc.Touch:Touch", 1, 0)},
+        {"cc.EventKeyboard:new(5)", member("cc.EventKeyboard:EventKeyboard", 1, 2)},
+        {"cc.EventKeyboard:new(5, 1)", invalid("lua_cairn_EventKeyboard_constructor")},
+        {"cc.Event:new({})", invalid("lua_cairn_Event_constructor")},
+        {"cc.Touch:new(1)", member("cc.Touch:Touch", 1, 0)},
         // Form (b): one try per count, no fall-through, the required count.
-        {"cc.Node.removeChild", "node:removeChild()", member("cc.Node:removeChild", 0, 1)},
-        {"cc.Node.removeChild", "node:removeChild(child, 1)", invalid("lua_cairn_Node_removeChild")},
-        {"cc.Node.removeChild", "node:removeChild(5)", invalid("lua_cairn_Node_removeChild")},
-        {"cc.Node.removeChildByTag", "node:removeChildByTag(1, true, 3)", member("cc.Node:removeChildByTag", 3, 1)},
+        {"node:removeChild()", member("cc.Node:removeChild", 0, 1)},
+        {"node:removeChild(child, 1)", invalid("lua_cairn_Node_removeChild")},
+        {"node:removeChild(5)", invalid("lua_cairn_Node_removeChild")},
+        {"node:removeChildByTag(1, true, 3)", member("cc.Node:removeChildByTag", 3, 1)},
         // The converted name is a heap string when the error unwinds past it.
-        {"cc.Node.removeChildByName", "node:removeChildByName(string.rep('x', 200), 1)",
-         invalid("lua_cairn_Node_removeChildByName")},
+        {"node:removeChildByName(string.rep('x', 200), 1)", invalid("lua_cairn_Node_removeChildByName")},
         // Form (c): a wrong kind is reported as a wrong count, with the fixed N.
-        {"cc.Node.setPosition", "node:setPosition(5)", member("cc.Node:setPosition", 1, 1)},
-        {"cc.Node.addChild", "node:addChild(child, 1, {})", member("cc.Node:addChild", 3, 3)},
-        {"cc.Node.addChild", "node:addChild()", member("cc.Node:addChild", 0, 3)},
-        {"cc.Node.visit", "node:visit(nil)", member("cc.Node:visit", 1, 3)},
-        {"cc.Node.removeFromParent", "node:removeFromParent(1, 2)", member("cc.Node:removeFromParent", 2, 0)},
-        {"cc.Touch.setTouchInfo", "touch:setTouchInfo(1, 10)", member("cc.Touch:setTouchInfo", 2, 3)},
-        {"cc.Touch.setTouchInfo", "touch:setTouchInfo(1, 'a', 2)", member("cc.Touch:setTouchInfo", 3, 3)},
-        {"cc.Director.mainLoop", "director:mainLoop({})", member("cc.Director:mainLoop", 1, 0)},
-        {"cc.Scene.render", "scene:render(nil, m16, {})", member("cc.Scene:render", 3, 2)},
-        {"cc.Texture2D.initWithString", "tex:initWithString({}, 'Arial', 12)",
-         member("cc.Texture2D:initWithString", 3, 3)},
-        {"cc.Texture2D.getBitsPerPixelForFormat", "tex:getBitsPerPixelForFormat({})",
-         member("cc.Texture2D:getBitsPerPixelForFormat", 1, 0)},
-        {"cc.Texture2D.new", "cc.Texture2D:new(1)", member("cc.Texture2D:Texture2D", 1, 0)},
-        {"cc.Component.create", "cc.Component.create()", staticOne("cc.Component:create", -1, 0)},
+        {"node:setPosition(5)", member("cc.Node:setPosition", 1, 1)},
+        {"node:addChild(child, 1, {})", member("cc.Node:addChild", 3, 3)},
+        {"node:addChild()", member("cc.Node:addChild", 0, 3)},
+        {"node:visit(nil)", member("cc.Node:visit", 1, 3)},
+        {"node:removeFromParent(1, 2)", member("cc.Node:removeFromParent", 2, 0)},
+        {"touch:setTouchInfo(1, 10)", member("cc.Touch:setTouchInfo", 2, 3)},
+        {"touch:setTouchInfo(1, 'a', 2)", member("cc.Touch:setTouchInfo", 3, 3)},
+        {"director:mainLoop({})", member("cc.Director:mainLoop", 1, 0)},
+        {"scene:render(nil, m16, {})", member("cc.Scene:render", 3, 2)},
+        {"tex:initWithString({}, 'Arial', 12)", member("cc.Texture2D:initWithString", 3, 3)},
+        {"tex:getBitsPerPixelForFormat({})", member("cc.Texture2D:getBitsPerPixelForFormat", 1, 0)},
+        {"cc.Texture2D:new(1)", member("cc.Texture2D:Texture2D", 1, 0)},
+        {"cc.Component.create()", staticOne("cc.Component:create", -1, 0)},
         // Statics: the class table is not an argument; a dot call counts -1.
-        {"cc.Node.create", "cc.Node.create()", staticOne("cc.Node:create", -1, 0)},
-        {"cc.Director.getInstance", "cc.Director:getInstance(1)", staticOne("cc.Director:getInstance", 1, 0)},
-        {"cc.Scene.createWithSize", "cc.Scene:createWithSize()", staticOne("cc.Scene:createWithSize", 0, 1)},
-        {"cc.Scene.createWithSize", "cc.Scene:createWithSize(5)", invalid("lua_cairn_Scene_createWithSize")},
-        {"cc.GLView.setGLContextAttrs", "cc.GLView:setGLContextAttrs({})",
-         invalid("lua_cairn_GLView_setGLContextAttrs")},
-        {"cc.GLView.setGLContextAttrs", "cc.GLView:setGLContextAttrs()",
-         staticOne("cc.GLView:setGLContextAttrs", 0, 1)},
+        {"cc.Node.create()", staticOne("cc.Node:create", -1, 0)},
+        {"cc.Director:getInstance(1)", staticOne("cc.Director:getInstance", 1, 0)},
+        {"cc.Scene:createWithSize()", staticOne("cc.Scene:createWithSize", 0, 1)},
+        {"cc.Scene:createWithSize(5)", invalid("lua_cairn_Scene_createWithSize")},
+        {"cc.GLView:setGLContextAttrs({})", invalid("lua_cairn_GLView_setGLContextAttrs")},
+        {"cc.GLView:setGLContextAttrs()", staticOne("cc.GLView:setGLContextAttrs", 0, 1)},
     };
     ASSERT_EQ(run(kObjects), "");
     for (const auto& c : cases) {
-        if (!bound(c.function)) continue;
         EXPECT_EQ(run(c.code), c.expected) << c.code;
     }
 }
@@ -122,34 +98,33 @@ TEST_F(FamilyTest, ReceiversAreCheckedBeforeTheEngineIsReached) {
 
     const ErrorCase cases[] = {
         // The four node wrappers with their own texts, at their positions.
-        {"cc.Node.getParent", "dead:getParent(1)", "invalid 'cobj' in function 'lua_cairn_Node_getParent' - KwoCrash"},
-        {"cc.Node.getTag", "dead:getTag(1)", member("cc.Node:getTag", 1, 0)},
-        {"cc.Node.getTag", "dead:getTag()", "invalid 'cobj' in function 'lua_cairn_Node_getTag' - KwoCrash"},
-        {"cc.Node.setVisible", "dead:setVisible(1)", "invalid 'cobj' in function 'lua_cairn_Node_setVisible' - KwoCrash"},
-        {"cc.Node.setVisible", "dead:setVisible()", member("cc.Node:setVisible", 0, 1)},
-        {"cc.Node.removeFromParent", "dead:removeFromParent(false)",
+        {"dead:getParent(1)", "invalid 'cobj' in function 'lua_cairn_Node_getParent' - KwoCrash"},
+        {"dead:getTag(1)", member("cc.Node:getTag", 1, 0)},
+        {"dead:getTag()", "invalid 'cobj' in function 'lua_cairn_Node_getTag' - KwoCrash"},
+        {"dead:setVisible(1)", "invalid 'cobj' in function 'lua_cairn_Node_setVisible' - KwoCrash"},
+        {"dead:setVisible()", member("cc.Node:setVisible", 0, 1)},
+        {"dead:removeFromParent(false)",
          "invalid 'cobj' in function 'lua_cairn_Node_removeFromParentAndCleanup' - KwoCrash"},
-        {"cc.Node.removeFromParent", "dead:removeFromParent(1, 2, 3)",
+        {"dead:removeFromParent(1, 2, 3)",
          "invalid 'cobj' in function 'lua_cairn_Node_removeFromParentAndCleanup' - KwoCrash"},
         // Every other member refuses a dead, missing or foreign receiver.
-        {"cc.Node.setTag", "dead:setTag(1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
-        {"cc.Node.setTag", "cc.Node.setTag(nil, 1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
-        {"cc.Node.setTag", "cc.Node.setTag(5, 1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
-        {"cc.Node.setTag", "cc.Node.setTag(touch, 1)",
+        {"dead:setTag(1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
+        {"cc.Node.setTag(nil, 1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
+        {"cc.Node.setTag(5, 1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
+        {"cc.Node.setTag(touch, 1)",
          "invalid 'self' in function 'lua_cairn_Node_setTag': expected cc.Node, got cc.Touch"},
-        {"cc.Texture2D.new", "cc.Node.setTag(tex, 1)",
+        {"cc.Node.setTag(tex, 1)",
          "invalid 'self' in function 'lua_cairn_Node_setTag': expected cc.Node, got cc.Texture2D"},
-        {"cc.Node.getChildren", "cc.Node.getChildren(ev)",
+        {"cc.Node.getChildren(ev)",
          "invalid 'self' in function 'lua_cairn_Node_getChildren': expected cc.Node, got cc.Event"},
         // A scene is a node; a node is not a scene.
-        {"cc.Scene.getDefaultCamera", "cc.Scene.getDefaultCamera(node)",
+        {"cc.Scene.getDefaultCamera(node)",
          "invalid 'self' in function 'lua_cairn_Scene_getDefaultCamera': expected cc.Scene, got cc.Node"},
         // The Director has no bound base: the Ref functions do not take it.
-        {"cc.Ref.retain", "cc.Ref.retain(director)",
+        {"cc.Ref.retain(director)",
          "invalid 'self' in function 'lua_cairn_Ref_retain': expected cc.Ref, got cc.Director"},
     };
     for (const auto& c : cases) {
-        if (!bound(c.function)) continue;
         EXPECT_EQ(run(c.code), c.expected) << c.code;
     }
     EXPECT_EQ(eval("", "scene:getChildrenCount() >= 0 and cc.Node.getChildrenCount(scene) >= 0"), "true");
@@ -165,9 +140,7 @@ TEST_F(FamilyTest, ResultsSelfAndStatics) {
     EXPECT_EQ(eval("", "tolua.type(node:create())"), "cc.Node");
     EXPECT_EQ(eval("", "node:create() ~= node"), "true");
     // A result without a Lua form leaves the class table as the result.
-    if (bound("cc.GLView.getGLContextAttrs")) {
-        EXPECT_EQ(eval("", "cc.GLView:getGLContextAttrs() == cc.GLView"), "true");
-    }
+    EXPECT_EQ(eval("", "cc.GLView:getGLContextAttrs() == cc.GLView"), "true");
     // The singleton is one userdata, pushed as its class.
     EXPECT_EQ(eval("", "cc.Director:getInstance() == cc.Director:getInstance()"), "true");
     EXPECT_EQ(eval("", "tolua.type(director)"), "cc.Director");
@@ -185,36 +158,30 @@ TEST_F(FamilyTest, ResultsSelfAndStatics) {
     EXPECT_EQ(eval("", "node:setOnExitCallback(5) == node and node:setOnExitCallback(nil) == node"), "true");
     // The plain node takes no touches, yet answers that it does.
     EXPECT_EQ(eval("node:setTouchEnabled(false)", "node:isTouchEnabled()"), "true");
-    if (bound("cc.Node.setOpacity")) {
-        EXPECT_EQ(eval("node:setOpacity(300)", "node:getOpacity()"), "44");
-        EXPECT_EQ(eval("node:setOpacity(256)", "node:getOpacity()"), "0");
-    }
+    EXPECT_EQ(eval("node:setOpacity(300)", "node:getOpacity()"), "44");
+    EXPECT_EQ(eval("node:setOpacity(256)", "node:getOpacity()"), "0");
     // Events and touches.
     EXPECT_EQ(eval("", "ev:getType() .. tostring(ev:isStopped())"), "6false");
     EXPECT_EQ(eval("", "ev:stopPropagation() == ev and ev:isStopped()"), "true");
     EXPECT_EQ(eval("", "cc.EventKeyboard:new(5, true):getType()"), "1");
     EXPECT_EQ(eval("", "tolua.type(cc.EventTouch:new())"), "cc.EventTouch");
     EXPECT_EQ(eval("", "ev:getCurrentTarget()"), "nil");
-    if (bound("cc.Component.create")) {
-        EXPECT_EQ(eval("local c = cc.Component:create()", "tolua.type(c) .. tostring(c:getOwner())"),
-                  "cc.Componentnil");
-        EXPECT_EQ(eval("local c = cc.Component:create():setName('brain')", "c:getName()"), "brain");
-    }
-    if (bound("cc.Texture2D.new")) {
-        EXPECT_EQ(eval("", "tolua.type(tex) .. tex:getPixelsWide()"), "cc.Texture2D0");
-        // A void static returns the class table.
-        EXPECT_EQ(eval("old = cc.Texture2D:getDefaultAlphaPixelFormat()",
-                       "cc.Texture2D:setDefaultAlphaPixelFormat(2) == cc.Texture2D"),
-                  "true");
-        EXPECT_EQ(eval("", "cc.Texture2D:getDefaultAlphaPixelFormat()"), "2");
-        ASSERT_EQ(run("cc.Texture2D:setDefaultAlphaPixelFormat(old)"), "");
-    }
+    EXPECT_EQ(eval("local c = cc.Component:create()", "tolua.type(c) .. tostring(c:getOwner())"), "cc.Componentnil");
+    EXPECT_EQ(eval("local c = cc.Component:create():setName('brain')", "c:getName()"), "brain");
+    EXPECT_EQ(eval("", "tolua.type(tex) .. tex:getPixelsWide()"), "cc.Texture2D0");
+    // A void static returns the class table.
+    EXPECT_EQ(eval("old = cc.Texture2D:getDefaultAlphaPixelFormat()",
+                   "cc.Texture2D:setDefaultAlphaPixelFormat(2) == cc.Texture2D"),
+              "true");
+    EXPECT_EQ(eval("", "cc.Texture2D:getDefaultAlphaPixelFormat()"), "2");
+    ASSERT_EQ(run("cc.Texture2D:setDefaultAlphaPixelFormat(old)"), "");
 }
 
 TEST_F(FamilyTest, DirectorFontSwitches) {
     ASSERT_EQ(run(kObjects), "");
-    EXPECT_EQ(eval("", "tostring(director:getUseSystemFont()) .. director:getUseBMFFilter() .. "
-                       "director:getTTFFontSzie()"),
+    EXPECT_EQ(eval("",
+                   "tostring(director:getUseSystemFont()) .. director:getUseBMFFilter() .. "
+                   "director:getTTFFontSzie()"),
               "falsefnt_num25");
     EXPECT_EQ(eval("director:setTTFFontSzie(12.9)", "director:getTTFFontSzie()"), "12");
     EXPECT_EQ(eval("director:setUseBMFFiter('')", "'[' .. director:getUseBMFFilter() .. ']'"), "[]");
@@ -242,6 +209,48 @@ TEST_F(FamilyTest, TouchInfoKeepsTheStartPoint) {
     // GL coordinates: the origin moves to the bottom of the 320-point view.
     EXPECT_EQ(point("getLocation"), "15,295");
     EXPECT_EQ(point("getDelta"), "5,-5");
+}
+
+// Every node class whose scripts may construct it with "new".
+TEST_F(FamilyTest, NodeConstructorsRunNoInitAndOwnLikeCreate) {
+    const char* const classes[] = {
+        "Node",           "Scene",    "Layer",         "LayerColor",   "LayerGradient", "LayerRadialGradient",
+        "LayerMultiplex", "DrawNode", "RenderTexture", "ParallaxNode", "Sprite",        "SpriteBatchNode",
+        "AtlasNode"};
+    Scene* scene = Scene::create();
+    scene->retain();  // the pool is emptied below
+    Node* parent = Node::create();
+    scene->addChild(parent);
+    object_to_luaval(L, "cc.Node", parent);
+    lua_setglobal(L, "parent");
+    int tag = 0;
+    for (const char* c : classes) {
+        const std::string lua = std::string("cc.") + c;
+        const std::string t = std::to_string(++tag);
+        ASSERT_EQ(run("kept = " + lua + ":new(); lost = " + lua + ":new(); parent:addChild(kept, 0, " + t + ")"), "")
+            << c;
+        EXPECT_EQ(eval("", "tolua.type(kept) .. ' ' .. tolua.type(lost)"), lua + " " + lua);
+        // One userdata per object, whichever way it reaches Lua.
+        EXPECT_EQ(eval("", "parent:getChildByTag(" + t + ") == kept"), "true") << c;
+        // No init ran: create would have given scenes and layers the view's size.
+        EXPECT_EQ(eval("", "kept:getContentSize().width"), "0") << c;
+        // Autoreleased: only the pool owned the unparented one, and its
+        // userdata is emptied when it goes.
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(run("lost:getTag()"), "invalid 'cobj' in function 'lua_cairn_Node_getTag' - KwoCrash") << c;
+        EXPECT_EQ(eval("", "kept:getTag()"), t) << c;
+    }
+    EXPECT_EQ(eval("", "cc.DrawNode:new(3):getLineWidth() .. cc.DrawNode:new():getLineWidth()"), "32");
+    EXPECT_EQ(run("cc.DrawNode:new({})"), invalid("lua_cairn_DrawNode_constructor"));
+    EXPECT_EQ(run("cc.DrawNode:new(1, 2)"), member("cc.DrawNode:DrawNode", 2, 0));
+    EXPECT_EQ(run("cc.Node:new(1)"), member("cc.Node:Node", 1, 0));
+    EXPECT_EQ(run("cc.Scene:new({})"), member("cc.Scene:Scene", 1, 0));
+    // The objects made without init are visited and drawn with the rest.
+    director->runWithScene(scene);
+    scene->release();
+    director->mainLoop(1.0f / 60);
+    director->mainLoop(1.0f / 60);
+    EXPECT_EQ(parent->getChildrenCount(), static_cast<ssize_t>(tag));
 }
 
 // A node class no binding registers, and one whose exact class is a
@@ -307,10 +316,6 @@ TEST_F(FamilyTest, RegistrationRecordsBothTypeMapsAndMayRepeat) {
     };
     auto check = [&] {
         for (const auto& c : classes) {
-            if (eval("", std::string("type(") + c[2] + ")") != "table") {
-                _skipped.push_back(c[2]);
-                continue;
-            }
             EXPECT_EQ(g_luaType[c[0]], c[2]);
             EXPECT_EQ(g_typeCast[c[1]], c[2]);
         }

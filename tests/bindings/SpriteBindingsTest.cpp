@@ -2,7 +2,6 @@
 // from Lua and read back: rectangles, flips, textures, batch children, and
 // the documented texts of the wrong forms. Most of the scripts are in
 // tests/lua/bindings/sprites.lua.
-#include <cstdio>
 #include <string>
 #include <utility>
 
@@ -93,18 +92,6 @@ TEST_F(SpriteBindingsTest, PolygonOutlinesBelongToLua) {
     // Collected with their userdata (the sanitizer build sees a leak or a
     // double free here).
     ASSERT_EQ(run("info = nil p = nil local q = cc.PolygonInfo:new() q = nil collectgarbage()"), "");
-}
-
-TEST_F(SpriteBindingsTest, UnboundEntriesOfTheseClasses) {
-    // Not a check: the entries whose engine side this build lacks.
-    for (const auto& name : bindings::unboundFunctions())
-        if (name.find("Sprite") != std::string::npos || name.find("Animation") != std::string::npos ||
-            name.find("Polygon") != std::string::npos || name.find("Atlas") != std::string::npos ||
-            name.find("Layer") != std::string::npos || name.find("Clipping") != std::string::npos ||
-            name.find("DrawNode") != std::string::npos || name.find("RenderTexture") != std::string::npos ||
-            name.find("Parallax") != std::string::npos || name.find("GLProgram") != std::string::npos ||
-            name.find("Image") != std::string::npos || name.find("TextureCache") != std::string::npos)
-            std::printf("  unbound: %s\n", name.c_str());
 }
 
 }  // namespace

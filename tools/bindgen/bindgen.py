@@ -7,10 +7,13 @@ Reads every *.module and *.tbl file of DIR (format: README.md there) and
 writes one C++ file per bound class plus one opener file per module into
 OUT_DIR. A class whose header is missing under ENGINE_DIR is left out of its
 module's opener. Within a class, each Lua function is compiled against the
-engine declaration it names; a function whose engine call does not compile
-(the method is missing or has other parameters) is not registered, so the
-bindings follow the engine as its classes grow. Files are rewritten only
-when their text changes.
+engine declaration it names, and a static assertion per entry makes an entry
+that matches no engine call (a misspelled method, other parameters) a build
+error naming its table file, line and text. Entries knowingly waiting for
+engine code are listed in DIR/unbound.txt with a reason; they are not
+registered, and one that starts to match an engine call is a build error too,
+so the list shrinks as the engine grows. Files are rewritten only when their
+text changes.
 """
 import argparse
 import os
@@ -77,6 +80,8 @@ RESULT_PUSH = {
     "vertexattrib": "mesh_vertex_attrib_to_luaval", "offmeshlink": "offmeshlinkdata_to_luaval",
 }
 CONVERSION_HEADER = "scripting/lua-bindings/manual/LuaBasicConversions.h"
+# Beside the tables: the entries knowingly waiting for engine code.
+UNBOUND_FILE = "unbound.txt"
 
 
 class TableError(Exception):
@@ -173,6 +178,7 @@ class Function:
     def __init__(self, cls, line, where):
         self.cls = cls
         self.where = where
+        self.text = line  # as written, continuations joined: build errors quote it
         line, opts = split_options(line)
         head, arrow, tail = line.partition("->")
         tail_tokens = tail.split() if arrow else []
@@ -282,17 +288,21 @@ def parse(paths):
         module = None
         cls = None
         pending = ""
+        first = None  # line of the first part of a continued entry
         with open(path, encoding="utf-8") as f:
             lines = f.read().splitlines()
         for no, raw in enumerate(lines, 1):
-            where = f"{os.path.basename(path)}:{no}"
             line = raw.split(" #", 1)[0] if not raw.lstrip().startswith("#") else ""
             line = line.rstrip()
+            if first is None:
+                first = no
             if line.endswith("\\"):
-                pending += line[:-1] + " "
+                pending += line[:-1].strip() + " "
                 continue
-            line = (pending + line).strip()
+            line = (pending + line.strip()).strip()
             pending = ""
+            where = f"{os.path.basename(path)}:{first}"
+            first = None
             if not line:
                 continue
             word, _, rest = line.partition(" ")
@@ -370,12 +380,44 @@ def known_functions(source):
     return set(re.findall(r"\b(luaval_to_\w+|\w+_to_luaval)\b", text))
 
 
+def cstring(text):
+    return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
+
+
+def parse_unbound(path, tables):
+    """Entries knowingly waiting for engine code: "cc.Class:luaName  reason"
+    per line. Each must name an entry of the tables, once."""
+    waiting = {}
+    if not os.path.exists(path):
+        return waiting
+    entries = {f"{c.lua}:{fn.lua_name}" for mod in tables.modules.values() for c in mod.classes.values()
+               for fn in c.functions}
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().splitlines()
+    for no, raw in enumerate(lines, 1):
+        where = f"{os.path.basename(path)}:{no}"
+        line = raw.strip()
+        if not line or line.startswith("#"):
+            continue
+        key, _, reason = line.partition(" ")
+        if not re.fullmatch(r"[\w.]+:\w+", key):
+            raise TableError(f"{where}: expected <lua class>:<lua name> <reason>, got {key!r}")
+        if not reason.strip():
+            raise TableError(f"{where}: {key} gives no reason")
+        if key not in entries:
+            raise TableError(f"{where}: {key} names no table entry")
+        if key in waiting:
+            raise TableError(f"{where}: {key} is listed twice (first at {waiting[key][0]})")
+        waiting[key] = (where, reason.strip())
+    return waiting
+
+
 class Emitter:
-    def __init__(self, tables, source):
+    def __init__(self, tables, source, waiting=None):
         self.t = tables
         self.source = source
         self.known = known_functions(source)
-        self.unbound = []
+        self.waiting = waiting or {}
 
     def cpp_type(self, lua):
         if lua in self.t.types:
@@ -492,7 +534,7 @@ class Emitter:
         else:
             return f"new T({args})"
         # Object results must be pushable: a class that is only declared
-        # where the wrapper is compiled leaves the function unbound.
+        # where the wrapper is compiled matches no engine call.
         r = fn.result
         if r.startswith("plain:"):
             return f"cairn::bindings::plainResult({e})"
@@ -694,6 +736,7 @@ class Emitter:
         for fn in cls.functions:
             cond = self.wrapper(cls, fn, out)
             regs.append((fn, cond))
+        out.extend(self.checks(cls, regs))
         reg = cls.module.register_prefix + cls.key
         out.append(f"int {reg}(lua_State* L) {{")
         out.append(f"    tolua_usertype(L, \"{cls.lua}\");")
@@ -702,20 +745,29 @@ class Emitter:
         out.append(f"    tolua_cclass(L, \"{cls.key}\", \"{cls.lua}\", \"{cls.base}\", {gc});")
         out.append(f"    tolua_beginmodule(L, \"{cls.key}\");")
         for fn, cond in regs:
-            line = f"tolua_function(L, \"{fn.lua_name}\", {fn.wrapper});"
-            if cond == "true":
-                out.append(f"    {line}")
-            elif cond == "false":
-                self.unbound.append(f"{cls.lua}:{fn.lua_name}")
-                out.append(f"    cairn::bindings::noteUnbound(\"{cls.lua}:{fn.lua_name}\");  // no engine call matches")
-            else:
-                out.append(f"    if ({cond}) {line}")
-                out.append(f"    else cairn::bindings::noteUnbound(\"{cls.lua}:{fn.lua_name}\");")
+            if f"{cls.lua}:{fn.lua_name}" not in self.waiting:
+                out.append(f"    tolua_function(L, \"{fn.lua_name}\", {fn.wrapper});")
         out.append("    tolua_endmodule(L);")
         out.append(f"    cairn::bindings::recordClass(typeid({cls.cpp}).name(), \"{cls.key}\", \"{cls.lua}\");")
         out.append("    return 1;")
         out.append("}")
         return "\n".join(out) + "\n"
+
+    def checks(self, cls, regs):
+        """One static assertion per entry: it matches an engine call, or it is
+        listed as waiting for one and still matches none."""
+        out = []
+        for fn, cond in regs:
+            key = f"{cls.lua}:{fn.lua_name}"
+            entry = f"{fn.where}: {fn.text}"
+            waiting = self.waiting.get(key)
+            if waiting is None:
+                out.append(f"static_assert({cond}, {cstring(entry + ' matches no engine call')});")
+            elif cond == "true":
+                raise TableError(f"{waiting[0]}: {key} is listed as unbound, but {entry} always binds")
+            else:
+                out.append(f"static_assert(!({cond}), {cstring(f'{entry} matches an engine call now: take {key} off unbound.txt ({waiting[0]})')});")
+        return out + [""] if out else out
 
     def opener_file(self, mod, present):
         out = ["// Generated by tools/bindgen from the binding tables; do not edit.",
@@ -759,7 +811,7 @@ def main(argv):
     files = sorted(os.path.join(a.tables, f) for f in os.listdir(a.tables) if f.endswith((".module", ".tbl")))
     try:
         tables = parse(files)
-        em = Emitter(tables, a.source)
+        em = Emitter(tables, a.source, parse_unbound(os.path.join(a.tables, UNBOUND_FILE), tables))
         written = {}
         for mod in tables.modules.values():
             if not mod.opener:

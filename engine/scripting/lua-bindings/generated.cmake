@@ -7,7 +7,8 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 set(cairn_bindgen ${PROJECT_SOURCE_DIR}/tools/bindgen/bindgen.py)
 set(cairn_binding_tables_dir ${CMAKE_CURRENT_LIST_DIR}/tables)
 set(cairn_binding_out ${PROJECT_BINARY_DIR}/generated/lua-bindings)
-file(GLOB cairn_binding_tables CONFIGURE_DEPENDS ${cairn_binding_tables_dir}/*.tbl ${cairn_binding_tables_dir}/*.module)
+file(GLOB cairn_binding_tables CONFIGURE_DEPENDS ${cairn_binding_tables_dir}/*.tbl ${cairn_binding_tables_dir}/*.module
+     ${cairn_binding_tables_dir}/unbound.txt)
 file(GLOB_RECURSE cairn_binding_headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/engine/*.h)
 
 # The set of files depends on which engine headers exist, so it is fixed at

@@ -49,21 +49,5 @@ void recordClass(const char* typeName, const char* classKey, const char* luaType
     toluafix_luaTypeChanged();
 }
 
-namespace {
-std::vector<std::string>& luaBindingFamilyUnbound() {
-    static std::vector<std::string> names;
-    return names;
-}
-}  // namespace
-
-void noteUnbound(const char* name) {
-    auto& names = luaBindingFamilyUnbound();
-    for (const auto& n : names)
-        if (n == name) return;
-    names.emplace_back(name);
-}
-
-const std::vector<std::string>& unboundFunctions() { return luaBindingFamilyUnbound(); }
-
 }  // namespace bindings
 }  // namespace cairn

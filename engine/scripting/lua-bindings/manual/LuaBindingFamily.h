@@ -38,7 +38,8 @@ T* self(lua_State* L, const char* luaType, const char* wrapper, bool kwoText = f
 
 // Results the wrappers can push: a pointer to a complete Ref class, a vector
 // of those, a pointer to a complete plain class. Used only in unevaluated
-// tests, so that a method whose result class is only declared stays unbound.
+// tests, so that a method whose result class is only declared matches no
+// engine call.
 template <class T, class = void>
 struct isComplete : std::false_type {};
 template <class T>
@@ -172,11 +173,6 @@ int collect(lua_State* L) {
 
 // Registration helpers: both type maps, and the drop of cached type lookups.
 void recordClass(const char* typeName, const char* classKey, const char* luaType);
-
-// Table entries whose engine call does not exist (yet) in this build, as
-// "cc.Class:luaName"; filled while the modules are opened.
-void noteUnbound(const char* name);
-const std::vector<std::string>& unboundFunctions();
 
 }  // namespace bindings
 }  // namespace cairn

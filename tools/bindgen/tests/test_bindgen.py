@@ -1,0 +1,198 @@
+"""The binding generator from a small table to C++ or to an error.
+
+The compile cases build the generated wrappers against a tiny engine class
+with the compiler and include directories that CTest hands over in
+CAIRN_BINDGEN_CXX and CAIRN_BINDGEN_INCLUDES (colon-separated); without
+them those cases are skipped.
+"""
+import os
+import subprocess
+import sys
+import tempfile
+import textwrap
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+BINDGEN = os.path.join(os.path.dirname(HERE), "bindgen.py")
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
+ENGINE = os.path.join(ROOT, "engine")
+CXX = os.environ.get("CAIRN_BINDGEN_CXX")
+INCLUDES = [p for p in os.environ.get("CAIRN_BINDGEN_INCLUDES", "").split(":") if p]
+
+MODULE = """\
+module cc
+opener luaopen_widget_test
+order cc.Widget
+"""
+
+WIDGET_H = """\
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "base/Ref.h"
+
+namespace cairn {
+class Widget : public Ref {
+public:
+    Widget() = default;
+    static Widget* create();
+    void setOpacity(uint8_t opacity) { _opacity = opacity; }
+    uint8_t getOpacity() const { return _opacity; }
+    void setLabel(const std::string& label) { _label = label; }
+
+private:
+    uint8_t _opacity = 255;
+    std::string _label;
+};
+}  // namespace cairn
+"""
+
+# Line numbers matter: the errors name them.
+WIDGET_TBL = """\
+module cc
+
+class cc.Widget
+  cpp cairn::Widget
+  header widget/Widget.h
+  new
+  s create () -> cc.Widget
+  m getOpacity () -> number
+{entries}
+"""
+FIRST_ENTRY_LINE = 9
+ENTRIES = r"""
+m setOpacity (ubyte)
+m setLabel (string) \
+     | (string, int) N=1
+m relabel (string) call="$0->setLabel(std::string(\"<\") + $1)"
+"""
+
+
+class Generated:
+    def __init__(self, rc, stderr, out):
+        self.rc = rc
+        self.stderr = stderr
+        self.out = out
+
+    def text(self, name="lua_cc_Widget.cpp"):
+        with open(os.path.join(self.out, name), encoding="utf-8") as f:
+            return f.read()
+
+
+class BindgenCase(unittest.TestCase):
+    def setUp(self):
+        self._tmp = tempfile.TemporaryDirectory(prefix="bindgen-test-")
+        self.dir = self._tmp.name
+        self.tables = os.path.join(self.dir, "tables")
+        self.source = os.path.join(self.dir, "source")
+        self.out = os.path.join(self.dir, "out")
+        os.makedirs(self.tables)
+        os.makedirs(os.path.join(self.source, "widget"))
+        # The generator reads the conversion header to know which record
+        # kinds convert; the real one serves.
+        os.symlink(os.path.join(ENGINE, "scripting"), os.path.join(self.source, "scripting"))
+        with open(os.path.join(self.source, "widget", "Widget.h"), "w") as f:
+            f.write(WIDGET_H)
+        with open(os.path.join(self.tables, "cc.module"), "w") as f:
+            f.write(MODULE)
+
+    def tearDown(self):
+        self._tmp.cleanup()
+
+    def generate(self, entries, unbound=None):
+        with open(os.path.join(self.tables, "widget.tbl"), "w") as f:
+            f.write(WIDGET_TBL.format(entries=textwrap.dedent(entries).strip("\n")))
+        if unbound is not None:
+            with open(os.path.join(self.tables, "unbound.txt"), "w") as f:
+                f.write(textwrap.dedent(unbound))
+        p = subprocess.run([sys.executable, BINDGEN, "--tables", self.tables, "--source", self.source, "--out",
+                            self.out], capture_output=True, text=True)
+        return Generated(p.returncode, p.stderr, self.out)
+
+    def compile(self, gen):
+        """Compiler diagnostics of the class file, or "" when it compiles."""
+        cmd = [CXX, "-std=c++17", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-DGL_GLES_PROTOTYPES=0",
+               "-I", self.source, "-I", ENGINE]
+        for inc in INCLUDES:
+            cmd += ["-isystem", inc]
+        p = subprocess.run(cmd + [os.path.join(gen.out, "lua_cc_Widget.cpp")], capture_output=True, text=True)
+        return "" if p.returncode == 0 else (p.stderr or "failed without a message")
+
+
+class EmittedChecks(BindgenCase):
+    def test_every_entry_gets_a_check_named_by_file_line_and_text(self):
+        gen = self.generate(ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        cpp = gen.text()
+        line = FIRST_ENTRY_LINE
+        self.assertIn(f'static_assert(lua_cairn_Widget_setOpacity_can0_1<cairn::Widget>::value, '
+                      f'"widget.tbl:{line}: m setOpacity (ubyte) matches no engine call");', cpp)
+        # A continued entry is named by its first line, its parts joined.
+        self.assertIn(f'"widget.tbl:{line + 1}: m setLabel (string) | (string, int) N=1 matches no engine call"',
+                      cpp)
+        # A call= entry binds as written; its text reaches C++ escaped.
+        self.assertIn(f'static_assert(true, "widget.tbl:{line + 3}: m relabel (string) '
+                      r'call=\"$0->setLabel(std::string(\\\"<\\\") + $1)\" matches no engine call");', cpp)
+        for name in ("new", "create", "getOpacity", "setOpacity", "setLabel", "relabel"):
+            self.assertIn(f'tolua_function(L, "{name}", ', cpp)
+
+    def test_a_waiting_entry_is_checked_the_other_way_and_not_registered(self):
+        gen = self.generate("m fade (float)\n", "# comment\n\ncc.Widget:fade  no fading yet\n")
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        cpp = gen.text()
+        self.assertIn(f'static_assert(!(lua_cairn_Widget_fade_can0_1<cairn::Widget>::value), '
+                      f'"widget.tbl:{FIRST_ENTRY_LINE}: m fade (float) matches an engine call now: '
+                      f'take cc.Widget:fade off unbound.txt (unbound.txt:3)");', cpp)
+        self.assertNotIn('tolua_function(L, "fade"', cpp)
+        self.assertIn('tolua_function(L, "getOpacity"', cpp)
+
+    def test_unbound_list_errors(self):
+        cases = [
+            ("cc.Widget:fly  no wings\n", "unbound.txt:1: cc.Widget:fly names no table entry"),
+            ("cc.Gadget:fade  no class\n", "unbound.txt:1: cc.Gadget:fade names no table entry"),
+            ("cc.Widget:fade\n", "unbound.txt:1: cc.Widget:fade gives no reason"),
+            ("cc.Widget:fade  a\n# x\ncc.Widget:fade  b\n",
+             "unbound.txt:3: cc.Widget:fade is listed twice (first at unbound.txt:1)"),
+            ("fade  no class named\n", "unbound.txt:1: expected <lua class>:<lua name> <reason>, got 'fade'"),
+            # Entries that bind without an engine check can never be waiting.
+            ("\ncc.Widget:relabel  nothing\n", "unbound.txt:2: cc.Widget:relabel is listed as unbound, but "
+             f"widget.tbl:{FIRST_ENTRY_LINE + 1}: m relabel (string) call=$0->setLabel($1) always binds"),
+        ]
+        for unbound, expected in cases:
+            with self.subTest(unbound=unbound):
+                gen = self.generate("m fade (float)\nm relabel (string) call=$0->setLabel($1)\n", unbound)
+                self.assertEqual(gen.rc, 1)
+                self.assertEqual(gen.stderr.strip(), f"bindgen: {expected}")
+
+
+@unittest.skipUnless(CXX, "CAIRN_BINDGEN_CXX names no compiler")
+class CompiledChecks(BindgenCase):
+    def test_matching_entries_compile(self):
+        gen = self.generate(ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        self.assertEqual(self.compile(gen), "")
+
+    def test_an_entry_matching_no_engine_call_fails_the_build_by_name(self):
+        entries = [
+            "m setOpacity=setOpacty (ubyte)",  # misspelled method
+            "m setLabel (string, string)",  # an argument too many
+            "s tint=setOpacity (ubyte) wrapper=lua_widget_tint",  # a member bound as a static
+            "m level=getOpacity () -> cc.Widget wrapper=lua_widget_level",  # a result the method does not give
+        ]
+        gen = self.generate("\n".join(entries))
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        errors = self.compile(gen)
+        for i, entry in enumerate(entries):
+            self.assertIn(f"widget.tbl:{FIRST_ENTRY_LINE + i}: {entry} matches no engine call", errors)
+
+    def test_waiting_entries_compile_until_the_engine_matches_them(self):
+        gen = self.generate("m fade (float)\nm setOpacity (ubyte)\n",
+                            "cc.Widget:fade  no fading yet\ncc.Widget:setOpacity  waiting\n")
+        errors = self.compile(gen)
+        self.assertIn(f"widget.tbl:{FIRST_ENTRY_LINE + 1}: m setOpacity (ubyte) matches an engine call now: "
+                      "take cc.Widget:setOpacity off unbound.txt (unbound.txt:2)", errors)
+        self.assertNotIn("fade", errors)
+
+if __name__ == "__main__":
+    unittest.main()
