@@ -106,12 +106,12 @@ struct PvrLevelRule {
     uint32_t bitsPerPixel;
 };
 
-// Size of the decoded pixels of one level, refused when a level length
-// (32 bits, signed) cannot hold it.
+// Size of the decoded pixels of one level, refused past the image limits
+// (which a level length, 32 bits and signed, always holds).
 bool containerDecodedSize(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t* out) {
-    uint64_t n = 0;
-    if (__builtin_mul_overflow(width, height, &n) || __builtin_mul_overflow(n, bytesPerPixel, &n)) return false;
-    if (n > static_cast<uint64_t>(INT32_MAX)) return false;
+    if (width > kMaxImageSide || height > kMaxImageSide) return false;
+    const uint64_t n = width * height * bytesPerPixel;
+    if (n > kMaxImageBytes) return false;
     *out = n;
     return true;
 }
@@ -386,7 +386,7 @@ bool containerPlanLevel(ContainerLevelPlan& plan, uint32_t width, uint32_t heigh
     plan.blocks[i] = ((width + 3ull) / 4) * ((height + 3ull) / 4) * blockSize;
     plan.total += decoded;
     plan.count = i + 1;
-    return plan.total <= static_cast<uint64_t>(INT64_MAX);
+    return plan.total <= kMaxImageBytes;
 }
 
 }  // namespace
@@ -401,12 +401,22 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
         log("Image: DDS file declares %u levels, more than %d", levels, kMaxMipmapLevels);
         return false;
     }
-    if (width > INT32_MAX || height > INT32_MAX) return false;
+    // A side of 0 describes no pixels; the levels would still be sized from
+    // a side of 1 and the texture from 0.
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        log("Image: DDS size %ux%u is not supported", width, height);
+        return false;
+    }
     const unsigned char* fourCC = data + 84;
     int variant = 0;
     if (std::memcmp(fourCC, "DXT1", 4) == 0) variant = 1;
     if (std::memcmp(fourCC, "DXT3", 4) == 0) variant = 3;
     if (std::memcmp(fourCC, "DXT5", 4) == 0) variant = 5;
+    // Without blocks to decode, nothing in the file bounds the pixels.
+    if (variant == 0) {
+        log("Image: DDS compression %.4s is not supported", reinterpret_cast<const char*>(fourCC));
+        return false;
+    }
     const size_t blockSize = variant == 1 ? 8 : 16;
 
     _width = static_cast<int>(width);
@@ -419,7 +429,7 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
     }
     uint64_t compressed = 0;
     for (int i = 0; i < plan.count; ++i) compressed += plan.blocks[i];
-    if (variant != 0 && compressed > length - kDdsHeaderSize) {
+    if (compressed > length - kDdsHeaderSize) {
         log("Image: DDS levels run past the end of the file");
         return false;
     }
@@ -431,7 +441,7 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
     const unsigned char* blocks = data + kDdsHeaderSize;
     for (int i = 0; i < plan.count; ++i) {
         unsigned char* out = _data + plan.offset[i];
-        if (variant != 0) decodeS3tc(blocks, out, plan.width[i], plan.height[i], static_cast<S3tcVariant>(variant));
+        decodeS3tc(blocks, out, plan.width[i], plan.height[i], static_cast<S3tcVariant>(variant));
         blocks += plan.blocks[i];
         _mipmaps[i].address = out;
         _mipmaps[i].len = static_cast<int>(plan.decoded[i]);
@@ -451,7 +461,10 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
         log("Image: KTX file declares %u levels, more than %d", levels, kMaxMipmapLevels);
         return false;
     }
-    if (width > INT32_MAX || height > INT32_MAX) return false;
+    if (width > kMaxImageSide || height > kMaxImageSide) {
+        log("Image: KTX size %ux%u is not supported", width, height);
+        return false;
+    }
     // Level data starts after the key/value data and the first level's size.
     const uint64_t start = kKtxHeaderSize + static_cast<uint64_t>(keyValueBytes) + 4;
     if (levels > 0 && start > length) {
@@ -483,6 +496,12 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     if (levels == 0) return true;  // no levels: the render format stays NONE
+    // Without blocks to decode, nothing in the file bounds the pixels.
+    if (blockSize == 0) {
+        log("Image: KTX internal format 0x%04x is not supported", internalFormat);
+        _width = _height = 0;
+        return false;
+    }
 
     // Each level's blocks, with the 4-byte size in front of every level after
     // the first, must lie inside the file.
@@ -524,7 +543,7 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
     if (!_data) return false;
     for (int i = 0; i < plan.count; ++i) {
         unsigned char* out = _data + plan.offset[i];
-        if (blockSize != 0) decodeAtitc(data + blockOffset[i], out, plan.width[i], plan.height[i], variant);
+        decodeAtitc(data + blockOffset[i], out, plan.width[i], plan.height[i], variant);
         _mipmaps[i].address = out;
         _mipmaps[i].len = static_cast<int>(plan.decoded[i]);
     }

@@ -511,6 +511,12 @@ TEST_F(ImageContainers, LyingHeadersFail) {
         {"ktx 17 levels", set32(ktx, 56, 17)},
         {"ktx levels past the end", Bytes(ktx.begin(), ktx.end() - 2)},
         {"ktx key/value data past the end", set32(ktx, 60, 0xFFFFFF00)},
+        // Formats with no blocks to decode: nothing in the file bounds the
+        // pixels, which were once allocated (and zero-filled) from the header.
+        {"ktx unknown internal format, 16384 x 16384", set32(set32(set32(ktx, 28, 0x1234), 36, 16384), 40, 16384)},
+        {"dds unknown compression, 8192 x 16384", set32(set32(set32(dds, 84, 0x44434241), 12, 16384), 16, 8192)},
+        {"dds height 0", set32(dds, 12, 0)},
+        {"dds side past the image limit", set32(dds, 16, kMaxImageSide * 2)},
         {"pkm blocks cut short", Bytes(pkm.begin(), pkm.end() - 1)},
     };
     for (const Case& c : cases) {

@@ -297,6 +297,45 @@ TEST(ImageTga, TypesThroughImage) {
     }
 }
 
+// A header claiming 32767 x 32767 pixels of 32 bits over a few bytes of
+// data is refused before its gigabytes are allocated, plain or run-length.
+TEST(ImageTga, HeaderLargerThanItsDataAllocatesNothing) {
+    const Bytes plain = fixture("type2_24.tga");
+    struct Case {
+        const char* name;
+        uint8_t type;
+        size_t dataBytes;
+    };
+    const Case cases[] = {{"uncompressed", 2, 13}, {"run-length", 10, 5}};
+    for (const Case& c : cases) {
+        Bytes bytes(plain.begin(), plain.begin() + 18);
+        bytes[2] = c.type;
+        bytes[12] = bytes[14] = 0xFF;
+        bytes[13] = bytes[15] = 0x7F;
+        bytes[16] = 32;
+        bytes.resize(18 + c.dataBytes, 0x81);
+        TgaImage* tga = loadTgaFromBuffer(bytes.data(), bytes.size());
+        ASSERT_NE(tga, nullptr) << c.name;
+        EXPECT_EQ(tga->status, TgaStatus::ReadError) << c.name;
+        EXPECT_EQ(tga->imageData, nullptr) << c.name;
+        releaseTgaImage(tga);
+    }
+    // Run-length data that can reach every pixel still loads: 128 pixels
+    // from one packet.
+    Bytes run(plain.begin(), plain.begin() + 18);
+    run[2] = 10;
+    run[12] = 128;
+    run[13] = 0;
+    run[14] = 1;
+    run[15] = 0;
+    run[16] = 24;
+    run.insert(run.end(), {0xFF, 1, 2, 3});
+    TgaImage* tga = loadTgaFromBuffer(run.data(), run.size());
+    ASSERT_NE(tga, nullptr);
+    EXPECT_EQ(tga->status, TgaStatus::Ok);
+    releaseTgaImage(tga);
+}
+
 TEST(ImageFiles, ReadThroughTheFileUtilities) {
     const std::string path = test::fixturePath("images/rgba.png");
     ImageHolder byName;
