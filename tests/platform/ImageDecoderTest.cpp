@@ -455,6 +455,16 @@ TEST(ImageDamaged, FailWithoutCrashing) {
         std::copy(v.begin(), v.end(), b.begin() + static_cast<long>(at));
         return b;
     };
+    // A JPEG frame header claiming 60000 x 60000 pixels: the decoder makes
+    // up the missing data, so only the size limit stops gigabytes of grey.
+    Bytes hugeJpeg = jpeg;
+    for (size_t i = 0; i + 9 < hugeJpeg.size(); ++i) {
+        if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
+            hugeJpeg[i + 5] = hugeJpeg[i + 7] = 0xEA;
+            hugeJpeg[i + 6] = hugeJpeg[i + 8] = 0x60;
+            break;
+        }
+    }
     Bytes badCrc = png;
     badCrc[40] ^= 0xFF;  // inside IDAT
     Bytes gzipJunk = {0x1F, 0x8B, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -469,6 +479,7 @@ TEST(ImageDamaged, FailWithoutCrashing) {
         {"png cut in its image data", cut(png, png.size() - 20)},
         {"png with a damaged chunk", badCrc},
         {"jpeg header only", cut(jpeg, 20)},
+        {"jpeg larger than the image limit", hugeJpeg},
         {"tiff cut inside its strip", cut(tif, 20)},
         {"tiff header only", cut(tif, 8)},
         // The directory is intact but its strip lies past the end.
