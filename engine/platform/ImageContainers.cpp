@@ -160,6 +160,14 @@ bool containerCutPvrLevels(unsigned char* payload, uint64_t dataLength, uint32_t
         }
         const uint64_t packet = std::min(size, remaining);
         if (packet > static_cast<uint64_t>(INT32_MAX)) return false;
+        // Uncompressed rows are uploaded whole: a level cut short would be
+        // read past its end. (Its share is sized as at least 2 x 2 pixels;
+        // only its own pixels must be there.)
+        if (rule.kind == PvrLevelKind::Plain &&
+            packet < static_cast<uint64_t>(width) * height * rule.bitsPerPixel / 8) {
+            log("Image: PVR level %d is truncated", n);
+            return false;
+        }
 
         if (rule.decode) {
             // Every block of the level must be there before it is decoded.
@@ -225,7 +233,10 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t length) {
         log("Image: PVR size %ux%u is not a power of two", width, height);
         return false;
     }
-    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return false;
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        log("Image: PVR size %ux%u is not supported", width, height);
+        return false;
+    }
     const uint32_t code = flags & 0xFF;
     auto it = containerPvrV2Formats().find(code);
     if (it == containerPvrV2Formats().end()) {
@@ -296,7 +307,10 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t length) {
     const PixelFormat device = containerToDevicePixelFormat(it->second);
     const PixelFormatInfo* info = findPixelFormatInfo(device);
     if (!info) return false;
-    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return false;
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        log("Image: PVR size %ux%u is not supported", width, height);
+        return false;
+    }
     if (levels > static_cast<uint32_t>(kMaxMipmapLevels)) {
         log("Image: PVR file declares %u levels, more than %d", levels, kMaxMipmapLevels);
         return false;

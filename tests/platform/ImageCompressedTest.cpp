@@ -504,6 +504,10 @@ TEST_F(ImageContainers, LyingHeadersFail) {
         {"pvr v3 levels past the data", set32(rgbaV3, 44, 3)},
         {"pvr v3 metadata past the end", set32(rgbaV3, 48, 0x7FFFFFF0)},
         {"pvr v3 huge size", set32(set32(rgbaV3, 24, 0xFFFFFFFF), 28, 0xFFFFFFFF)},
+        // Uncompressed levels were cut to whatever data there was, so the
+        // sizes reached the texture upload unchecked.
+        {"pvr v3 side past the image limit", set32(set32(rgbaV3, 24, 40000), 28, 40000)},
+        {"pvr v2 uncompressed level cut short", set32(set32(rgbaV2, 4, 64), 8, 64)},
         {"dds 17 levels", set32(dds, 28, 17)},
         {"dds blocks cut short", Bytes(dds.begin(), dds.end() - 8)},
         {"dds huge size", set32(set32(dds, 12, 0x40000000), 16, 0x40000000)},
