@@ -275,6 +275,13 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
         *out = nullptr;
         return -1;
     }
+    // Deflate expands at most 1032 to 1: a body too short for the length
+    // claimed is damaged, and nothing is allocated for it.
+    if (expected / 1032 > static_cast<uint64_t>(len - 16)) {
+        log("ZipUtils: CCZ body of %lld bytes cannot hold %u bytes", static_cast<long long>(len - 16), expected);
+        *out = nullptr;
+        return -1;
+    }
     *out = static_cast<unsigned char*>(malloc(expected > 0 ? expected : 1));
     if (!*out) {
         log("ZipUtils: out of memory for a CCZ of %u bytes", expected);

@@ -185,6 +185,20 @@ bool imageSizeFits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, size
     return true;
 }
 
+// The size of a decoded image from a file, refused past the image limits
+// (raw pixels handed over by code are bounded only by memory).
+bool imageDecodedSizeAllowed(uint64_t width, uint64_t height, uint64_t bytesPerPixel, size_t* out) {
+    if (width > kMaxImageSide || height > kMaxImageSide) return false;
+    const uint64_t n = width * height * bytesPerPixel;
+    if (n > kMaxImageBytes) return false;
+    *out = static_cast<size_t>(n);
+    return true;
+}
+
+// Deflate expands at most 1032 to 1: compressed data shorter than that share
+// of the rows (each with its filter byte) cannot hold the image.
+constexpr uint64_t kImageDeflateMaxRatio = 1032;
+
 }  // namespace
 
 Image::Image() = default;
@@ -360,6 +374,7 @@ bool Image::initWithPngData(const unsigned char* data, size_t length) {
     }
     ImagePngSource source{data, length, 0};
     png_set_read_fn(png, &source, imagePngRead);
+    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
@@ -394,8 +409,11 @@ bool Image::initWithPngData(const unsigned char* data, size_t length) {
     }
     const size_t rowBytes = png_get_rowbytes(png, info);
     size_t size = 0;
-    if (!imageSizeFits(rowBytes, height, 1, &size) || width > INT32_MAX || height > INT32_MAX) {
+    if (width > kMaxImageSide || !imageSizeFits(rowBytes, height, 1, &size) || size > kMaxImageBytes) {
         png_error(png, "image too large");
+    }
+    if ((static_cast<uint64_t>(rowBytes) + 1) * height > static_cast<uint64_t>(length) * kImageDeflateMaxRatio) {
+        png_error(png, "image data too short for its size");
     }
     pixels = static_cast<unsigned char*>(std::malloc(size));
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * height));
@@ -445,6 +463,8 @@ bool Image::initWithJpgData(const unsigned char* data, size_t length) {
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
+    // Whole-image buffers (progressive files) count against the same limit.
+    info.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
     jpeg_read_header(&info, TRUE);
     PixelFormat format;
     if (info.jpeg_color_space == JCS_GRAYSCALE) {
@@ -454,10 +474,17 @@ bool Image::initWithJpgData(const unsigned char* data, size_t length) {
         info.out_color_space = JCS_RGB;
         format = PixelFormat::RGB888;
     }
-    jpeg_start_decompress(&info);
     size_t size = 0;
+    if (!imageDecodedSizeAllowed(info.image_width, info.image_height, info.out_color_space == JCS_GRAYSCALE ? 1 : 3,
+                                 &size)) {
+        std::snprintf(err.message, sizeof err.message, "image of %ux%u is too large", info.image_width,
+                      info.image_height);
+        longjmp(err.jump, 1);
+    }
+    jpeg_start_decompress(&info);
     const size_t rowBytes = static_cast<size_t>(info.output_width) * info.output_components;
-    if (!imageSizeFits(rowBytes, info.output_height, 1, &size)) {
+    if (!imageDecodedSizeAllowed(info.output_width, info.output_height, static_cast<uint64_t>(info.output_components),
+                                 &size)) {
         std::snprintf(err.message, sizeof err.message, "image too large");
         longjmp(err.jump, 1);
     }
@@ -497,8 +524,7 @@ bool Image::initWithTiffData(const unsigned char* data, size_t length) {
     TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     size_t size = 0;
-    bool ok =
-        width > 0 && height > 0 && width <= INT32_MAX && height <= INT32_MAX && imageSizeFits(width, height, 4, &size);
+    bool ok = width > 0 && height > 0 && imageDecodedSizeAllowed(width, height, 4, &size);
     unsigned char* pixels = ok ? static_cast<unsigned char*>(std::malloc(size)) : nullptr;
     // The library's RGBA raster is one 32-bit word per pixel with red in the
     // low byte: R, G, B, A in memory here, already premultiplied. It stops at
@@ -533,8 +559,9 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
     const bool alpha = config.input.has_alpha != 0;
     const int bpp = alpha ? 4 : 3;
     size_t size = 0;
-    if (!imageSizeFits(static_cast<uint64_t>(config.input.width), static_cast<uint64_t>(config.input.height),
-                       static_cast<uint64_t>(bpp), &size)) {
+    if (!imageDecodedSizeAllowed(static_cast<uint64_t>(config.input.width), static_cast<uint64_t>(config.input.height),
+                                 static_cast<uint64_t>(bpp), &size)) {
+        log("Image: WebP of %dx%d is too large", config.input.width, config.input.height);
         return false;
     }
     unsigned char* pixels = static_cast<unsigned char*>(std::malloc(size));

@@ -23,6 +23,13 @@ struct MipmapLevel {
 
 constexpr int kMaxMipmapLevels = 16;
 
+// The largest image the readers decode: no side above 16384 pixels (the
+// largest texture the GPUs we target sample) and no more than 256 MiB of
+// decoded pixels. A header that claims more is refused before anything is
+// allocated from it.
+constexpr uint32_t kMaxImageSide = 16384;
+constexpr uint64_t kMaxImageBytes = uint64_t(256) << 20;
+
 class Image : public Ref {
 public:
     enum class Format {

@@ -106,12 +106,12 @@ struct PvrLevelRule {
     uint32_t bitsPerPixel;
 };
 
-// Size of the decoded pixels of one level, refused when a level length
-// (32 bits, signed) cannot hold it.
+// Size of the decoded pixels of one level, refused past the image limits
+// (which a level length, 32 bits and signed, always holds).
 bool containerDecodedSize(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t* out) {
-    uint64_t n = 0;
-    if (__builtin_mul_overflow(width, height, &n) || __builtin_mul_overflow(n, bytesPerPixel, &n)) return false;
-    if (n > static_cast<uint64_t>(INT32_MAX)) return false;
+    if (width > kMaxImageSide || height > kMaxImageSide) return false;
+    const uint64_t n = width * height * bytesPerPixel;
+    if (n > kMaxImageBytes) return false;
     *out = n;
     return true;
 }
@@ -160,6 +160,14 @@ bool containerCutPvrLevels(unsigned char* payload, uint64_t dataLength, uint32_t
         }
         const uint64_t packet = std::min(size, remaining);
         if (packet > static_cast<uint64_t>(INT32_MAX)) return false;
+        // Uncompressed rows are uploaded whole: a level cut short would be
+        // read past its end. (Its share is sized as at least 2 x 2 pixels;
+        // only its own pixels must be there.)
+        if (rule.kind == PvrLevelKind::Plain &&
+            packet < static_cast<uint64_t>(width) * height * rule.bitsPerPixel / 8) {
+            log("Image: PVR level %d is truncated", n);
+            return false;
+        }
 
         if (rule.decode) {
             // Every block of the level must be there before it is decoded.
@@ -225,7 +233,10 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t length) {
         log("Image: PVR size %ux%u is not a power of two", width, height);
         return false;
     }
-    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return false;
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        log("Image: PVR size %ux%u is not supported", width, height);
+        return false;
+    }
     const uint32_t code = flags & 0xFF;
     auto it = containerPvrV2Formats().find(code);
     if (it == containerPvrV2Formats().end()) {
@@ -296,7 +307,10 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t length) {
     const PixelFormat device = containerToDevicePixelFormat(it->second);
     const PixelFormatInfo* info = findPixelFormatInfo(device);
     if (!info) return false;
-    if (width == 0 || height == 0 || width > INT32_MAX || height > INT32_MAX) return false;
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        log("Image: PVR size %ux%u is not supported", width, height);
+        return false;
+    }
     if (levels > static_cast<uint32_t>(kMaxMipmapLevels)) {
         log("Image: PVR file declares %u levels, more than %d", levels, kMaxMipmapLevels);
         return false;
@@ -386,7 +400,7 @@ bool containerPlanLevel(ContainerLevelPlan& plan, uint32_t width, uint32_t heigh
     plan.blocks[i] = ((width + 3ull) / 4) * ((height + 3ull) / 4) * blockSize;
     plan.total += decoded;
     plan.count = i + 1;
-    return plan.total <= static_cast<uint64_t>(INT64_MAX);
+    return plan.total <= kMaxImageBytes;
 }
 
 }  // namespace
@@ -401,12 +415,22 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
         log("Image: DDS file declares %u levels, more than %d", levels, kMaxMipmapLevels);
         return false;
     }
-    if (width > INT32_MAX || height > INT32_MAX) return false;
+    // A side of 0 describes no pixels; the levels would still be sized from
+    // a side of 1 and the texture from 0.
+    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
+        log("Image: DDS size %ux%u is not supported", width, height);
+        return false;
+    }
     const unsigned char* fourCC = data + 84;
     int variant = 0;
     if (std::memcmp(fourCC, "DXT1", 4) == 0) variant = 1;
     if (std::memcmp(fourCC, "DXT3", 4) == 0) variant = 3;
     if (std::memcmp(fourCC, "DXT5", 4) == 0) variant = 5;
+    // Without blocks to decode, nothing in the file bounds the pixels.
+    if (variant == 0) {
+        log("Image: DDS compression %.4s is not supported", reinterpret_cast<const char*>(fourCC));
+        return false;
+    }
     const size_t blockSize = variant == 1 ? 8 : 16;
 
     _width = static_cast<int>(width);
@@ -419,7 +443,7 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
     }
     uint64_t compressed = 0;
     for (int i = 0; i < plan.count; ++i) compressed += plan.blocks[i];
-    if (variant != 0 && compressed > length - kDdsHeaderSize) {
+    if (compressed > length - kDdsHeaderSize) {
         log("Image: DDS levels run past the end of the file");
         return false;
     }
@@ -431,7 +455,7 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
     const unsigned char* blocks = data + kDdsHeaderSize;
     for (int i = 0; i < plan.count; ++i) {
         unsigned char* out = _data + plan.offset[i];
-        if (variant != 0) decodeS3tc(blocks, out, plan.width[i], plan.height[i], static_cast<S3tcVariant>(variant));
+        decodeS3tc(blocks, out, plan.width[i], plan.height[i], static_cast<S3tcVariant>(variant));
         blocks += plan.blocks[i];
         _mipmaps[i].address = out;
         _mipmaps[i].len = static_cast<int>(plan.decoded[i]);
@@ -451,7 +475,10 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
         log("Image: KTX file declares %u levels, more than %d", levels, kMaxMipmapLevels);
         return false;
     }
-    if (width > INT32_MAX || height > INT32_MAX) return false;
+    if (width > kMaxImageSide || height > kMaxImageSide) {
+        log("Image: KTX size %ux%u is not supported", width, height);
+        return false;
+    }
     // Level data starts after the key/value data and the first level's size.
     const uint64_t start = kKtxHeaderSize + static_cast<uint64_t>(keyValueBytes) + 4;
     if (levels > 0 && start > length) {
@@ -483,6 +510,12 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
     _width = static_cast<int>(width);
     _height = static_cast<int>(height);
     if (levels == 0) return true;  // no levels: the render format stays NONE
+    // Without blocks to decode, nothing in the file bounds the pixels.
+    if (blockSize == 0) {
+        log("Image: KTX internal format 0x%04x is not supported", internalFormat);
+        _width = _height = 0;
+        return false;
+    }
 
     // Each level's blocks, with the 4-byte size in front of every level after
     // the first, must lie inside the file.
@@ -524,7 +557,7 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
     if (!_data) return false;
     for (int i = 0; i < plan.count; ++i) {
         unsigned char* out = _data + plan.offset[i];
-        if (blockSize != 0) decodeAtitc(data + blockOffset[i], out, plan.width[i], plan.height[i], variant);
+        decodeAtitc(data + blockOffset[i], out, plan.width[i], plan.height[i], variant);
         _mipmaps[i].address = out;
         _mipmaps[i].len = static_cast<int>(plan.decoded[i]);
     }

@@ -18,14 +18,10 @@ inline uint64_t s3tcRead64(const uint8_t* p) {
     return static_cast<uint64_t>(s3tcRead32(p)) | (static_cast<uint64_t>(s3tcRead32(p + 4)) << 32);
 }
 
-// Pixels are packed as R | G << 8 | B << 16 | A << 24, which is the RGBA byte
-// order in memory on the little-endian targets we build for.
-inline uint32_t s3tcPack(uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
-    return r | (g << 8) | (b << 16) | (a << 24);
-}
-
 // The colour half of a block (c0, c1, 32-bit index word) into 16 pixels.
-// Red/blue and green are computed in two packed words.
+// Red/blue and green are computed in two packed words. Pixels are packed as
+// R | G << 8 | B << 16 | A << 24, which is the RGBA byte order in memory on
+// the little-endian targets we build for.
 void s3tcDecodeColours(const uint8_t* p, bool allowThreeColour, uint32_t pixels[16]) {
     const uint16_t c0 = s3tcRead16(p);
     const uint16_t c1 = s3tcRead16(p + 2);

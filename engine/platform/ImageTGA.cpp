@@ -5,6 +5,7 @@
 
 #include "base/Data.h"
 #include "platform/FileUtils.h"
+#include "platform/Image.h"
 
 namespace cairn {
 
@@ -107,6 +108,16 @@ TgaImage* loadTgaFromBuffer(const uint8_t* bytes, size_t length) {
     const size_t bpp = image->pixelDepth / 8u;
     const size_t pixels = static_cast<size_t>(image->width) * static_cast<size_t>(image->height);
     const size_t size = pixels * bpp;
+    // The header alone decides nothing: the pixels it claims must fit the
+    // image limits and the data that follows it (a run-length packet of
+    // 1 + bpp bytes gives at most 128 pixels) before anything is allocated.
+    const size_t payload = length - kTgaHeaderSize;
+    const size_t reachable = image->type == 10 ? payload / (1 + bpp) * 128 : payload / bpp;
+    if (static_cast<uint32_t>(image->width) > kMaxImageSide || static_cast<uint32_t>(image->height) > kMaxImageSide ||
+        size > kMaxImageBytes || pixels > reachable) {
+        image->status = TgaStatus::ReadError;
+        return image;
+    }
     image->imageData = static_cast<uint8_t*>(std::malloc(size));
     if (!image->imageData) {
         image->status = TgaStatus::OutOfMemory;

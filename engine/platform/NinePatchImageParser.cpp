@@ -51,16 +51,27 @@ NinePatchImageParser::Run NinePatchImageParser::scan(int x, int y, int length, b
 
 Rect NinePatchImageParser::parseCapInset() const {
     if (!_image || _image->getRenderFormat() != PixelFormat::RGBA8888 || !_image->getData()) return Rect::ZERO;
-    const int x = static_cast<int>(_imageFrame.origin.x);
-    const int y = static_cast<int>(_imageFrame.origin.y);
-    const int frameWidth = static_cast<int>(_imageFrame.size.width);
-    const int frameHeight = static_cast<int>(_imageFrame.size.height);
+    // The frame comes from a sprite sheet: its numbers are checked as floats
+    // first, since a cast of one outside the int range is undefined.
+    const float values[4] = {_imageFrame.origin.x, _imageFrame.origin.y, _imageFrame.size.width,
+                             _imageFrame.size.height};
+    for (float v : values) {
+        if (!std::isfinite(v) || v < 0.0f || v > static_cast<float>(kMaxImageSide)) {
+            log("NinePatchImageParser: frame (%g, %g, %g, %g) lies outside the %dx%d image", values[0], values[1],
+                values[2], values[3], _image->getWidth(), _image->getHeight());
+            return Rect::ZERO;
+        }
+    }
+    const int x = static_cast<int>(values[0]);
+    const int y = static_cast<int>(values[1]);
+    const int frameWidth = static_cast<int>(values[2]);
+    const int frameHeight = static_cast<int>(values[3]);
     // The area the scans cover: a rotated frame lies turned by 90 degrees.
     const int coveredWidth = _isRotated ? frameHeight : frameWidth;
     const int coveredHeight = _isRotated ? frameWidth : frameHeight;
     const int64_t needed = static_cast<int64_t>(_image->getWidth()) * _image->getHeight() * 4;
-    if (x < 0 || y < 0 || coveredWidth <= 0 || coveredHeight <= 0 || x + coveredWidth > _image->getWidth() ||
-        y + coveredHeight > _image->getHeight() || _image->getDataLen() < needed) {
+    if (coveredWidth <= 0 || coveredHeight <= 0 || static_cast<int64_t>(x) + coveredWidth > _image->getWidth() ||
+        static_cast<int64_t>(y) + coveredHeight > _image->getHeight() || _image->getDataLen() < needed) {
         log("NinePatchImageParser: frame (%d, %d, %d, %d) lies outside the %dx%d image", x, y, frameWidth, frameHeight,
             _image->getWidth(), _image->getHeight());
         return Rect::ZERO;

@@ -162,9 +162,36 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat
     const PixelFormatInfo* info = findPixelFormatInfo(pixelFormat);
     if (!info) return false;
     if (info->compressed && !texture2d::platformSupportsCompressed()) return false;
+    // Sizes come from file headers; they are checked here, in 64 bits, before
+    // any of them becomes a GL argument.
+    if (pixelsWide <= 0 || pixelsHigh <= 0 || mipmapsNum > kMaxMipmapLevels) {
+        log("Texture2D: cannot upload %d level(s) of %d x %d pixels", mipmapsNum, pixelsWide, pixelsHigh);
+        return false;
+    }
+    const int64_t firstRowBytes = static_cast<int64_t>(pixelsWide) * info->bpp / 8;
+    if (firstRowBytes > INT32_MAX) {
+        log("Texture2D: rows of %d pixels are too long to upload", pixelsWide);
+        return false;
+    }
+    if (!info->compressed) {
+        // GL reads whole levels (rows packed tight, see the alignment below):
+        // a level that holds fewer bytes would be read past its end.
+        int64_t levelWidth = pixelsWide;
+        int64_t levelHeight = pixelsHigh;
+        for (int i = 0; i < mipmapsNum; ++i) {
+            const int64_t needed = levelWidth * info->bpp / 8 * levelHeight;
+            if (mipmaps[i].address && mipmaps[i].len < needed) {
+                log("Texture2D: level %d holds %d bytes, fewer than its %lld x %lld pixels need", i, mipmaps[i].len,
+                    static_cast<long long>(levelWidth), static_cast<long long>(levelHeight));
+                return false;
+            }
+            levelWidth = levelWidth / 2 > 1 ? levelWidth / 2 : 1;
+            levelHeight = levelHeight / 2 > 1 ? levelHeight / 2 : 1;
+        }
+    }
 
     if (mipmapsNum == 1 && !info->compressed) {
-        const int bytesPerRow = pixelsWide * info->bpp / 8;
+        const int bytesPerRow = static_cast<int>(firstRowBytes);
         glPixelStorei(GL_UNPACK_ALIGNMENT, texture2d::unpackAlignment(bytesPerRow));
     } else {
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

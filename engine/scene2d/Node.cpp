@@ -7,10 +7,14 @@
 // g++ 12 with the sanitizers reports its own regex automaton's
 // std::function members as maybe uninitialized; the warning is about the
 // library's code, not ours.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 #include <vector>
 
 #include "actions/ActionManager.h"

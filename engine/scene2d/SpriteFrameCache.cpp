@@ -321,6 +321,10 @@ SpriteFrame* SpriteFrameCache::getSpriteFrameByName(const std::string& name) {
 }
 
 void SpriteFrameCache::removeSpriteFrames() {
+    // Textures key their frames' insets by address: a frame freed here must
+    // not leave its insets for the next frame made at that address.
+    for (const auto& entry : _spriteFrames)
+        if (Texture2D* texture = entry.second->getTexture()) texture->removeSpriteFrameCapInset(entry.second);
     _spriteFrames.clear();
     _spriteFramesAliases.clear();
     _loadedFileNames->clear();

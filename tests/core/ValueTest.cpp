@@ -165,7 +165,8 @@ TEST(DataBuffer, CopyMoveTake) {
     Data n;
     n = std::move(m);
     EXPECT_EQ(n.getSize(), 3);
-    n = n;  // self copy keeps the bytes
+    Data& self = n;
+    n = self;  // self copy keeps the bytes
     EXPECT_EQ(n.getBytes()[0], 1);
 
     int64_t size = -1;

@@ -507,6 +507,10 @@ TEST_F(ImageContainers, LyingHeadersFail) {
         {"pvr v3 levels past the data", set32(rgbaV3, 44, 3)},
         {"pvr v3 metadata past the end", set32(rgbaV3, 48, 0x7FFFFFF0)},
         {"pvr v3 huge size", set32(set32(rgbaV3, 24, 0xFFFFFFFF), 28, 0xFFFFFFFF)},
+        // Uncompressed levels were cut to whatever data there was, so the
+        // sizes reached the texture upload unchecked.
+        {"pvr v3 side past the image limit", set32(set32(rgbaV3, 24, 40000), 28, 40000)},
+        {"pvr v2 uncompressed level cut short", set32(set32(rgbaV2, 4, 64), 8, 64)},
         {"dds 17 levels", set32(dds, 28, 17)},
         {"dds blocks cut short", Bytes(dds.begin(), dds.end() - 8)},
         {"dds huge size", set32(set32(dds, 12, 0x40000000), 16, 0x40000000)},
@@ -514,6 +518,12 @@ TEST_F(ImageContainers, LyingHeadersFail) {
         {"ktx 17 levels", set32(ktx, 56, 17)},
         {"ktx levels past the end", Bytes(ktx.begin(), ktx.end() - 2)},
         {"ktx key/value data past the end", set32(ktx, 60, 0xFFFFFF00)},
+        // Formats with no blocks to decode: nothing in the file bounds the
+        // pixels, which were once allocated (and zero-filled) from the header.
+        {"ktx unknown internal format, 16384 x 16384", set32(set32(set32(ktx, 28, 0x1234), 36, 16384), 40, 16384)},
+        {"dds unknown compression, 8192 x 16384", set32(set32(set32(dds, 84, 0x44434241), 12, 16384), 16, 8192)},
+        {"dds height 0", set32(dds, 12, 0)},
+        {"dds side past the image limit", set32(dds, 16, kMaxImageSide * 2)},
         {"pkm blocks cut short", Bytes(pkm.begin(), pkm.end() - 1)},
     };
     for (const Case& c : cases) {

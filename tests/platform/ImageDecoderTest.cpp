@@ -293,6 +293,45 @@ TEST(ImageTga, TypesThroughImage) {
     }
 }
 
+// A header claiming 32767 x 32767 pixels of 32 bits over a few bytes of
+// data is refused before its gigabytes are allocated, plain or run-length.
+TEST(ImageTga, HeaderLargerThanItsDataAllocatesNothing) {
+    const Bytes plain = fixture("type2_24.tga");
+    struct Case {
+        const char* name;
+        uint8_t type;
+        size_t dataBytes;
+    };
+    const Case cases[] = {{"uncompressed", 2, 13}, {"run-length", 10, 5}};
+    for (const Case& c : cases) {
+        Bytes bytes(plain.begin(), plain.begin() + 18);
+        bytes[2] = c.type;
+        bytes[12] = bytes[14] = 0xFF;
+        bytes[13] = bytes[15] = 0x7F;
+        bytes[16] = 32;
+        bytes.resize(18 + c.dataBytes, 0x81);
+        TgaImage* tga = loadTgaFromBuffer(bytes.data(), bytes.size());
+        ASSERT_NE(tga, nullptr) << c.name;
+        EXPECT_EQ(tga->status, TgaStatus::ReadError) << c.name;
+        EXPECT_EQ(tga->imageData, nullptr) << c.name;
+        releaseTgaImage(tga);
+    }
+    // Run-length data that can reach every pixel still loads: 128 pixels
+    // from one packet.
+    Bytes run(plain.begin(), plain.begin() + 18);
+    run[2] = 10;
+    run[12] = 128;
+    run[13] = 0;
+    run[14] = 1;
+    run[15] = 0;
+    run[16] = 24;
+    run.insert(run.end(), {0xFF, 1, 2, 3});
+    TgaImage* tga = loadTgaFromBuffer(run.data(), run.size());
+    ASSERT_NE(tga, nullptr);
+    EXPECT_EQ(tga->status, TgaStatus::Ok);
+    releaseTgaImage(tga);
+}
+
 TEST(ImageFiles, ReadThroughTheFileUtilities) {
     const std::string path = test::fixturePath("images/rgba.png");
     ImageHolder byName;
@@ -408,6 +447,16 @@ TEST(ImageDamaged, FailWithoutCrashing) {
         std::copy(v.begin(), v.end(), b.begin() + static_cast<long>(at));
         return b;
     };
+    // A JPEG frame header claiming 60000 x 60000 pixels: the decoder makes
+    // up the missing data, so only the size limit stops gigabytes of grey.
+    Bytes hugeJpeg = jpeg;
+    for (size_t i = 0; i + 9 < hugeJpeg.size(); ++i) {
+        if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0) {
+            hugeJpeg[i + 5] = hugeJpeg[i + 7] = 0xEA;
+            hugeJpeg[i + 6] = hugeJpeg[i + 8] = 0x60;
+            break;
+        }
+    }
     Bytes badCrc = png;
     badCrc[40] ^= 0xFF;  // inside IDAT
     Bytes gzipJunk = {0x1F, 0x8B, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -422,6 +471,7 @@ TEST(ImageDamaged, FailWithoutCrashing) {
         {"png cut in its image data", cut(png, png.size() - 20)},
         {"png with a damaged chunk", badCrc},
         {"jpeg header only", cut(jpeg, 20)},
+        {"jpeg larger than the image limit", hugeJpeg},
         {"tiff cut inside its strip", cut(tif, 20)},
         {"tiff header only", cut(tif, 8)},
         // The directory is intact but its strip lies past the end.

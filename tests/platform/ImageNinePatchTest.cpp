@@ -1,5 +1,6 @@
 // The nine-patch cap-inset parser and the engine constants.
 #include <cstring>
+#include <limits>
 
 #include "ImageTestSupport.h"
 #include "base/AutoreleasePool.h"
@@ -100,6 +101,36 @@ TEST(NinePatchImageParser, UnfinishedRunsAndBadInput) {
     ASSERT_TRUE(grey.load(fixture("grey16.png")));
     NinePatchImageParser wrongFormat(grey.image, Rect(0, 0, 3, 2), false);
     EXPECT_EQ(ninePatchText(wrongFormat.parseCapInset()), "0,0,0,0");
+}
+
+// Frame numbers come from sprite sheets: ones outside the int range made
+// the casts undefined and x + width wrap, so the scan read far outside the
+// image.
+TEST(NinePatchImageParser, FramesOutsideTheIntRangeGiveNoInsets) {
+    NinePatchSheet sheet(10, 10);
+    sheet.row(0, 3, 7);
+    sheet.column(0, 2, 8);
+    ImageHolder img;
+    sheet.load(img);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* name;
+        Rect frame;
+        bool rotated;
+    };
+    const Case cases[] = {
+        {"width past the int range", Rect(1, 0, 2.2e9f, 8), false},
+        {"x + width wraps", Rect(2147483000.0f, 0, 2000, 8), false},
+        {"rotated height wraps", Rect(0, 0, 8, 2.2e9f), true},
+        {"negative origin", Rect(-3e9f, 0, 4, 4), false},
+        {"not a number", Rect(nan, 0, 4, 4), false},
+        {"infinite size", Rect(0, 0, 4, inf), true},
+    };
+    for (const Case& c : cases) {
+        NinePatchImageParser parser(img.image, c.frame, c.rotated);
+        EXPECT_EQ(ninePatchText(parser.parseCapInset()), "0,0,0,0") << c.name;
+    }
 }
 
 TEST(NinePatchImageParser, NinePatchNames) {

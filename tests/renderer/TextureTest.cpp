@@ -167,6 +167,40 @@ TEST_F(TextureTest, FailedUploadIsAFailure) {
     EXPECT_EQ(rec.count("glGenTextures"), 0u);
 }
 
+// Sizes from file headers reach the upload: a DDS of height 0 gave a row
+// length that overflowed an int, and a level shorter than its pixels would
+// be read past by GL.
+TEST_F(TextureTest, UploadRefusesSizesItCannotHonour) {
+    std::vector<unsigned char> bytes(64, 0);
+    struct Case {
+        const char* name;
+        PF format;
+        int width;
+        int height;
+        int levels;
+        int len;
+    };
+    const Case cases[] = {
+        {"height 0 with a row past the int range", PF::RGBA8888, 0x4000000, 0, 1, 64},
+        {"width 0", PF::RGBA8888, 0, 4, 1, 64},
+        {"row past the int range", PF::RGBA8888, 0x20000000, 1, 1, 64},
+        {"negative height", PF::RGB888, 4, -1, 1, 64},
+        {"first level shorter than its pixels", PF::RGBA8888, 4, 4, 1, 63},
+        {"second level shorter than its pixels", PF::RGBA8888, 8, 2, 2, 16},
+    };
+    for (const Case& c : cases) {
+        MipmapInfo levels[2] = {{bytes.data(), c.len}, {bytes.data(), 3}};
+        Texture2D texture;
+        gl::Recorder rec(true);
+        EXPECT_FALSE(texture.initWithMipmaps(levels, c.levels, c.format, c.width, c.height)) << c.name;
+        EXPECT_EQ(rec.count("glTexImage2D"), 0u) << c.name;
+    }
+    // No bytes at all is a texture whose pixels come later.
+    MipmapInfo none{nullptr, 0};
+    Texture2D texture;
+    EXPECT_TRUE(texture.initWithMipmaps(&none, 1, PF::RGBA8888, 4, 4));
+}
+
 // An image whose pixel bytes end before its rows do.
 class TextureTestShortImage : public Image {
 public:

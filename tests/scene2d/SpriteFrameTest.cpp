@@ -172,6 +172,44 @@ TEST_F(SpriteFrameTest, SheetsAreReadOnceUntilTheCacheForgetsThem) {
     sprite->release();
 }
 
+// Textures key nine-patch insets by frame address: once the cache lets a
+// frame go, a new frame at the same address must not inherit its insets.
+TEST_F(SpriteFrameTest, RemovingAllFramesTakesTheirInsetsFromTheTexture) {
+    test::TempDir dir;
+    test::Pixels border;
+    border.width = border.height = 8;
+    border.rgba.assign(8 * 8 * 4, 0);
+    for (int i = 2; i < 6; ++i) {
+        border.rgba[static_cast<size_t>(i) * 4 + 3] = 255;
+        border.rgba[static_cast<size_t>(i) * 8 * 4 + 3] = 255;
+    }
+    ASSERT_TRUE(test::writePng(dir.file("nine.png"), border));
+    ASSERT_TRUE(dir.write("nine.plist", R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>frames</key><dict>
+<key>button.9.png</key><dict><key>frame</key><string>{{0,0},{8,8}}</string><key>offset</key><string>{0,0}</string>
+<key>rotated</key><false/><key>sourceColorRect</key><string>{{0,0},{8,8}}</string>
+<key>sourceSize</key><string>{8,8}</string></dict></dict>
+<key>metadata</key><dict><key>format</key><integer>2</integer>
+<key>textureFileName</key><string>nine.png</string></dict></dict></plist>)"));
+
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    cache->addSpriteFramesWithFile(dir.file("nine.plist"));
+    SpriteFrame* frame = cache->getSpriteFrameByName("button.9.png");
+    ASSERT_NE(frame, nullptr);
+    Texture2D* texture = frame->getTexture();
+    ASSERT_NE(texture, nullptr);
+    // Kept alive so its address cannot be taken by another frame meanwhile.
+    frame->retain();
+    texture->retain();
+    ASSERT_TRUE(texture->isContain9PatchInfo());
+    expectRect(texture->getSpriteFrameCapInset(frame), 2, 2, 4, 4);
+
+    cache->removeSpriteFrames();
+    expectRect(texture->getSpriteFrameCapInset(frame), 0, 0, 0, 0);
+    frame->release();
+    texture->release();
+}
+
 TEST_F(SpriteFrameTest, AliasesFindTheirFrameAndGoWithIt) {
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     cache->addSpriteFramesWithFile("sheet_v3.plist");

@@ -155,6 +155,23 @@ TEST_F(LuaLoaderTest, LoadBufferHonoursTheCipherSwitch) {
     EXPECT_FALSE(_stack->isXXTEAEnabled());
 }
 
+// The deciphered buffer is padded to whole words and ends with a zero
+// byte: LuaJIT gets exactly the deciphered length, or it would compile the
+// padding as source.
+TEST_F(LuaLoaderTest, DecipheredChunksLoadAtTheirExactLength) {
+    cipherOn();
+    const char* const sources[] = {"return 1", "return 12", "return 123", "return 1234", "return 12345"};
+    const int values[] = {1, 12, 123, 1234, 12345};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(sources[i]);
+        const std::string chunk = encipher(sources[i]);
+        ASSERT_EQ(_stack->luaLoadBuffer(L, chunk.data(), static_cast<int>(chunk.size()), "exact"), 0)
+            << lua_tostring(L, -1);
+        EXPECT_EQ(_stack->executeFunction(0), values[i]);
+        lua_settop(L, 0);
+    }
+}
+
 TEST_F(LuaLoaderTest, RequireWalksThePathTemplates) {
     put("src/app/views/Main.jpg", "return 'jpg'");
     put("src/app/views/Main.lua", "return 'lua'");

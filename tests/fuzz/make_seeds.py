@@ -1,0 +1,339 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of every fuzz target (tests/fuzz/corpus/<target>/)
+and the saved inputs of faults found so far (tests/fuzz/crashes/<target>/).
+
+Seeds are small files made here byte by byte (Python 3 standard library
+only) or copied from the project's own fixtures under tests/fixtures. New
+finds of scripts/fuzz land in the corpus folders beside these.
+
+Run: python3 tests/fuzz/make_seeds.py
+"""
+import gzip
+import io
+import os
+import struct
+import zipfile
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+FIXTURES = os.path.join(HERE, "..", "fixtures")
+
+
+def write(kind, target, name, data):
+    folder = os.path.join(HERE, kind, target)
+    os.makedirs(folder, exist_ok=True)
+    if isinstance(data, str):
+        data = data.encode()
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def seed(target, name, data):
+    write("corpus", target, name, data)
+
+
+def crash(target, name, data):
+    write("crashes", target, name, data)
+
+
+def fixture(*parts):
+    with open(os.path.join(FIXTURES, *parts), "rb") as f:
+        return f.read()
+
+
+def fixtures_in(folder, suffixes):
+    path = os.path.join(FIXTURES, folder)
+    for name in sorted(os.listdir(path)):
+        if name.endswith(suffixes):
+            yield name, fixture(folder, name)
+
+
+# ---------------------------------------------------------------- images
+
+def png_chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+
+
+def png_rgba(width, height, pixel):
+    rows = b"".join(b"\x00" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n"
+            + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + png_chunk(b"IDAT", zlib.compress(rows, 9))
+            + png_chunk(b"IEND", b""))
+
+
+def jpeg_grey_8x8():
+    """A baseline 8x8 grey JPEG whose only block is all zero: one-symbol
+    Huffman tables (DC category 0, AC end of block), so the scan is two
+    zero bits."""
+    soi = b"\xff\xd8"
+    dqt = b"\xff\xdb" + struct.pack(">HB", 67, 0) + bytes([1] * 64)
+    sof = b"\xff\xc0" + struct.pack(">HBHHB", 11, 8, 8, 8, 1) + bytes([1, 0x11, 0])
+    dc = b"\xff\xc4" + struct.pack(">HB", 3 + 16 + 1, 0x00) + bytes([1] + [0] * 15) + bytes([0])
+    ac = b"\xff\xc4" + struct.pack(">HB", 3 + 16 + 1, 0x10) + bytes([1] + [0] * 15) + bytes([0])
+    sos = b"\xff\xda" + struct.pack(">HB", 8, 1) + bytes([1, 0x00, 0, 63, 0])
+    return soi + dqt + sof + dc + ac + sos + b"\x3f" + b"\xff\xd9"
+
+
+class Bits:
+    def __init__(self):
+        self.value = 0
+        self.count = 0
+
+    def put(self, value, width):
+        self.value |= value << self.count
+        self.count += width
+
+    def bytes(self):
+        return self.value.to_bytes((self.count + 7) // 8, "little")
+
+
+def webp_lossless(width, height, argb):
+    """A VP8L image of one colour: five simple one-symbol prefix codes, so
+    the pixels take no bits at all."""
+    bits = Bits()
+    bits.put(width - 1, 14)
+    bits.put(height - 1, 14)
+    bits.put(1, 1)  # alpha is used
+    bits.put(0, 3)  # version
+    bits.put(0, 1)  # no transform
+    bits.put(0, 1)  # no colour cache
+    bits.put(0, 1)  # no meta prefix codes
+    a, r, g, b = (argb >> 24) & 255, (argb >> 16) & 255, (argb >> 8) & 255, argb & 255
+    for symbol in (g, r, b, a, 0):
+        bits.put(1, 1)  # simple code
+        bits.put(0, 1)  # one symbol
+        bits.put(1, 1)  # of eight bits
+        bits.put(symbol, 8)
+    payload = b"\x2f" + bits.bytes()
+    chunk = b"VP8L" + struct.pack("<I", len(payload)) + payload + (b"\x00" if len(payload) % 2 else b"")
+    return b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"WEBP" + chunk
+
+
+def tga(kind, width, height, depth, descriptor, payload):
+    return struct.pack("<BBBHHBHHHHBB", 0, 0, kind, 0, 0, 0, 0, 0, width, height, depth, descriptor) + payload
+
+
+def ktx(internal_format, width, height, levels, body):
+    identifier = bytes([0xAB, 0x4B, 0x54, 0x58, 0x20, 0x31, 0x31, 0xBB, 0x0D, 0x0A, 0x1A, 0x0A])
+    return identifier + struct.pack("<13I", 0x04030201, 0, 1, 0, internal_format, 0x1907, width, height, 0, 0, 1,
+                                    levels, 0) + body
+
+
+def dds(width, height, levels, fourcc, body):
+    header = bytearray(128)
+    header[0:4] = b"DDS "
+    struct.pack_into("<IIIIIII", header, 4, 124, 0x000A1007, height, width, 0, 0, levels)
+    struct.pack_into("<II", header, 76, 32, 0x4)
+    header[84:88] = fourcc
+    return bytes(header) + body
+
+
+def make_images():
+    for name, data in fixtures_in("images", (".png", ".ccz", ".gz", ".tif", ".tga", ".pvr", ".pkm", ".dds", ".ktx")):
+        seed("image", name, data)
+    seed("image", "grey8.jpg", jpeg_grey_8x8())
+    seed("image", "red2x2.webp", webp_lossless(2, 2, 0xFFFF0000))
+    for name, data in fixtures_in("images", (".tga",)):
+        seed("tga", name, data)
+
+    # Faults found by fuzzing, kept as regression inputs.
+    # KTX of an unknown internal format claiming 16384 x 16384: no level
+    # data at all, yet a gigabyte was allocated for its pixels.
+    crash("image", "ktx_unknown_format_huge", ktx(0x1234, 16384, 16384, 1, b"\x00" * 4)[:83])
+    # DDS of an unknown fourCC, 8192 x 16384 and nothing after the header.
+    crash("image", "dds_unknown_fourcc_huge", dds(8192, 16384, 1, b"ABCD", b"\x00" * 60))
+    # DDS of height 0, an unknown fourCC and a width whose row length
+    # overflowed an int in the texture upload.
+    crash("image", "dds_height_zero", dds(0x4000000, 0, 1, b"ABCD", b"\x00" * 64))
+    # TGA claiming 32767 x 32767 at 32 bits with 13 bytes of pixels.
+    crash("image", "tga_huge_header", tga(2, 32767, 32767, 32, 0, b"\x00" * 13))
+    crash("tga", "tga_huge_header", tga(2, 32767, 32767, 32, 0, b"\x00" * 13))
+    crash("tga", "tga_rle_huge_header", tga(10, 32767, 32767, 32, 0, b"\xff\x01\x02\x03\x04"))
+
+
+def make_nine_patch():
+    def border(x, y):
+        return (0, 0, 0, 255) if (y == 0 and 3 <= x < 13) or (x == 0 and 3 <= y < 13) else (0, 0, 0, 0)
+
+    sheet = png_rgba(16, 16, border)
+    seed("nine_patch", "whole", struct.pack("<ffffB", 0, 0, 16, 16, 0) + sheet)
+    seed("nine_patch", "rotated", struct.pack("<ffffB", 2, 2, 12, 10, 1) + sheet)
+    seed("nine_patch", "fallback_image", struct.pack("<ffffB", 0, 0, 16, 16, 0))
+    # Huge floats: the casts to int were undefined and x + width wrapped.
+    crash("nine_patch", "huge_frame", struct.pack("<ffffB", 1.0, 0.0, 2.2e9, 8.0, 0))
+    crash("nine_patch", "wrapping_frame", struct.pack("<ffffB", 2147483000.0, 0.0, 2000.0, 8.0, 0))
+    crash("nine_patch", "nan_frame", struct.pack("<ffffB", float("nan"), 0.0, 8.0, float("inf"), 1))
+
+
+# ---------------------------------------------------------------- bytes
+
+def xxtea_encrypt(data, key):
+    """The engine's XXTEA with its appended length word."""
+    delta = 0x9E3779B9
+    key = (key + b"\x00" * 16)[:16]
+    k = struct.unpack("<4I", key)
+    padded = data + b"\x00" * ((4 - len(data) % 4) % 4)
+    v = list(struct.unpack("<%dI" % (len(padded) // 4), padded)) + [len(data)]
+    n = len(v)
+    z = v[n - 1]
+    total = 0
+    for _ in range(6 + 52 // n):
+        total = (total + delta) & 0xFFFFFFFF
+        e = (total >> 2) & 3
+        for p in range(n):
+            y = v[(p + 1) % n]
+            mx = ((((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((total ^ y) + (k[(p & 3) ^ e] ^ z))) & 0xFFFFFFFF
+            v[p] = (v[p] + mx) & 0xFFFFFFFF
+            z = v[p]
+    return struct.pack("<%dI" % n, *v)
+
+
+SCRIPT_KEY = b"fuzz-key-0123456"
+SCRIPT_SIGN = b"FUZZSIGN"
+
+
+def make_bytes():
+    text = b"The quick brown fox jumps over the lazy dog. " * 8
+    seed("inflate", "zlib", zlib.compress(text, 9))
+    seed("inflate", "gzip", gzip.compress(text, 9, mtime=0))
+    seed("inflate", "truncated", zlib.compress(text, 9)[:20])
+    seed("inflate", "stored", zlib.compress(b"abc", 0))
+
+    rgba_ccz = fixture("images", "rgba.png.ccz")
+    seed("ccz", "plain", rgba_ccz)
+    seed("ccz", "protected", b"CCZp" + struct.pack(">HHII", 0, 2, 0, len(text)) + zlib.compress(text, 9))
+    seed("ccz", "short_body", b"CCZ!" + struct.pack(">HHII", 0, 2, 0, 1000) + zlib.compress(text, 9)[:10])
+
+    seed("zip", "sample.zip", fixture("files", "sample.zip"))
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w") as z:
+        z.writestr("a.txt", "hello")
+        z.writestr(zipfile.ZipInfo("dir/b.lua"), "return 1", compress_type=zipfile.ZIP_DEFLATED)
+        z.writestr("empty", "")
+    seed("zip", "three_entries.zip", buffer.getvalue())
+
+    seed("base64", "plain", b"aGVsbG8gd29ybGQ=")
+    seed("base64", "lines", b"QUJD\nREVG\r\nR0g=\n")
+    seed("base64", "no_padding", b"YWJjZA")
+    seed("base64", "stray", b"Y*W=Jj")
+
+    for i, message in enumerate((b"", b"a", b"hello xxtea", bytes(range(64)))):
+        key = b"k" * (i * 5)
+        seed("xxtea", "sealed%d" % i, bytes([len(key)]) + key + xxtea_encrypt(message, key))
+    seed("xxtea", "odd_length", b"\x04abcd" + b"\x01\x02\x03\x04\x05\x06\x07")
+
+
+# ---------------------------------------------------------------- text
+
+PLIST_XML = """<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+  <key>name</key><string>caf&#233; &amp; co</string>
+  <key>count</key><integer>-42</integer>
+  <key>ratio</key><real>0.25</real>
+  <key>on</key><true/>
+  <key>blob</key><data>aGVsbG8=</data>
+  <key>when</key><date>2020-01-01T00:00:00Z</date>
+  <key>list</key><array><string>a</string><integer>1</integer><array/><dict/></array>
+</dict>
+</plist>
+"""
+
+
+def make_text():
+    seed("plist", "sample.bplist", fixture("files", "sample.bplist"))
+    seed("plist", "sample.xml", PLIST_XML)
+    seed("plist", "array_root.xml", '<plist version="1.0"><array><real>1e300</real><false/></array></plist>')
+    for name, data in fixtures_in("sprites", (".plist",)):
+        seed("plist", name, data)
+
+    for name, data in fixtures_in("materials", (".material",)):
+        seed("material", name, data)
+        seed("properties", name, data)
+    seed("material", "sprite.material", fixture("settings", "sprite.material"))
+    seed("properties", "nested", """
+base b1
+{
+    ${tint} = 1, 0, 0, 1
+    colour = ${tint}
+    m = 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1
+    child c1 : b1 { n = 3 }
+}
+derived d1 : b1
+{
+    // a comment
+    text = "quoted value"
+}
+""")
+
+    for target in ("sax_tinyxml", "sax_intrusive"):
+        seed(target, "plist.xml", PLIST_XML)
+        seed(target, "entities.xml", '<a x="1&amp;2" y=\'&lt;&#x41;&#66;\'><b/>text &gt; <![CDATA[raw]]><!-- c --></a>')
+        seed(target, "declaration.xml", '<?xml version="1.0"?><!DOCTYPE a><a><?pi data?><b c="d"></b></a>')
+        seed(target, "unclosed.xml", "<a><b>")
+
+    seed("store_index", "index", "a.png,pack0,0,16^b.plist,pack0,16,32^c.mp3,pack0,48,8^")
+    seed("store_index", "damaged", "a.png,pack0,0^b.png,pack0,-1,4^ ^c.png,nowhere,0,4^d,pack0,250,100^")
+
+    nine = """<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>frames</key><dict>
+<key>button.9.png</key><dict><key>frame</key><string>{{0,0},{32,32}}</string>
+<key>offset</key><string>{0,0}</string><key>rotated</key><false/>
+<key>sourceColorRect</key><string>{{0,0},{32,32}}</string><key>sourceSize</key><string>{32,32}</string></dict>
+<key>turned.9.png</key><dict><key>frame</key><string>{{2,2},{20,24}}</string>
+<key>offset</key><string>{0,0}</string><key>rotated</key><true/>
+<key>sourceColorRect</key><string>{{0,0},{24,20}}</string><key>sourceSize</key><string>{24,20}</string></dict>
+</dict><key>metadata</key><dict><key>format</key><integer>2</integer>
+<key>textureFileName</key><string>sheet.png</string></dict></dict></plist>
+"""
+    seed("sprite_sheet", "nine_patch.plist", nine)
+    for name, data in fixtures_in("sprites", (".plist",)):
+        if name.startswith("sheet"):
+            seed("sprite_sheet", name, data)
+    crash("sprite_sheet", "nine_patch_huge_frame.plist",
+          nine.replace("{{0,0},{32,32}}</string>\n<key>offset", "{{2147483000,0},{2000,8}}</string>\n<key>offset"))
+
+    for name, data in fixtures_in("sprites", ("anim_v1.plist", "anim_v2.plist")):
+        seed("animations", name, data)
+    seed("animations", "own_frames.plist", """<plist version="1.0"><dict>
+<key>animations</key><dict><key>walk</key><dict><key>frames</key><array>
+<dict><key>spriteframe</key><string>a.png</string><key>delayUnits</key><real>1</real></dict>
+<dict><key>spriteframe</key><string>b.png</string><key>delayUnits</key><real>2</real>
+<key>notification</key><dict><key>k</key><string>v</string></dict></dict>
+</array><key>delayPerUnit</key><real>0.1</real><key>loops</key><integer>2</integer></dict></dict>
+<key>properties</key><dict><key>format</key><integer>2</integer>
+<key>spritesheets</key><array><string>frames.plist</string></array></dict></dict></plist>
+""")
+
+    seed("lua_loader", "plain", b"\x00return 1 + 2")
+    seed("lua_loader", "bom", b"\x00\xef\xbb\xbflocal t = {1, 2, 'x'} return t")
+    seed("lua_loader", "seal_here", b"\x01local function f(a, ...) return select('#', ...) end return f")
+    seed("lua_loader", "syntax_error", b"\x00return (")
+    seed("lua_loader", "signed", b"\x00" + SCRIPT_SIGN + xxtea_encrypt(b"return 'deciphered'", SCRIPT_KEY))
+    seed("lua_loader", "signed_bom", b"\x00" + SCRIPT_SIGN + xxtea_encrypt(b"\xef\xbb\xbfreturn 13", SCRIPT_KEY))
+    seed("lua_loader", "sign_only", b"\x00" + SCRIPT_SIGN)
+    seed("lua_loader", "sign_prefix", b"\x00" + SCRIPT_SIGN[:3])
+    seed("lua_loader", "bad_cipher", b"\x00" + SCRIPT_SIGN + b"12345678")
+
+    seed("console", "help", "help\n")
+    seed("console", "separated", "version|fileutils|config\n")
+    seed("console", "director", "director pause\ndirector resume\ndirector -h\n")
+    seed("console", "touch", "touch tap 10 20\ntouch swipe 1 2 30 40\n")
+    seed("console", "upload", "upload fuzz.txt aGVsbG8=\n")
+    seed("console", "debugmsg", "debugmsg on\ndebugmsg off\nunknown words here\n")
+    seed("console", "texture", "texture\ntexture flush\nprojection\nresolution\nfps on\nscenegraph\nexit\n")
+
+
+def main():
+    # Files are (re)written in place: finds the fuzzers added stay.
+    make_images()
+    make_nine_patch()
+    make_bytes()
+    make_text()
+
+
+if __name__ == "__main__":
+    main()

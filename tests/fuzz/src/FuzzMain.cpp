@@ -1,0 +1,115 @@
+// The entry points libFuzzer calls, shared by the fuzzing build and the
+// replay driver, and the engine set-up every target relies on.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "FuzzTarget.h"
+#include "base/AutoreleasePool.h"
+#include "core/Director.h"
+#include "platform/FileUtils.h"
+#include "platform/os/Bundle.h"
+#include "platform/os/GL.h"
+
+namespace cairn {
+namespace fuzz {
+
+namespace {
+
+std::map<std::string, Entry>& registry() {
+    static std::map<std::string, Entry> targets;
+    return targets;
+}
+
+Entry s_selected = nullptr;
+std::string s_scratch;
+
+}  // namespace
+
+Registration::Registration(const char* name, Entry entry) { registry()[name] = entry; }
+
+Entry findTarget(const std::string& name) {
+    auto it = registry().find(name);
+    return it == registry().end() ? nullptr : it->second;
+}
+
+std::string targetNames() {
+    std::string names;
+    for (const auto& entry : registry()) names += entry.first + "\n";
+    return names;
+}
+
+bool selectTarget(const std::string& name) {
+    s_selected = findTarget(name);
+    return s_selected != nullptr;
+}
+
+void setUpEngine() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // Readers log every refusal; millions of inputs would drown the
+    // fuzzer's own report, which goes to standard error.
+    if (!std::getenv("CAIRN_FUZZ_VERBOSE")) {
+        const int null = open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            dup2(null, STDOUT_FILENO);
+            close(null);
+        }
+    }
+    char pattern[] = "/tmp/cairn-fuzz-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    s_scratch = std::string(dir ? dir : "/tmp") + "/";
+    os::setAppDataDirectory(s_scratch + "data/");
+    gl::install(gl::nullTable());
+    Director::getInstance();
+    FileUtils::getInstance()->addSearchPath(s_scratch, true);
+}
+
+const std::string& scratchDir() { return s_scratch; }
+
+std::string writeScratchFile(const std::string& name, const uint8_t* data, size_t size) {
+    const std::string path = s_scratch + name;
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return path;
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = write(fd, data + done, size - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
+    return path;
+}
+
+}  // namespace fuzz
+}  // namespace cairn
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    std::string name;
+    if (const char* env = std::getenv("CAIRN_FUZZ_TARGET")) name = env;
+    if (name.empty() && argc && *argc > 0) {
+        const char* program = std::strrchr((*argv)[0], '/');
+        program = program ? program + 1 : (*argv)[0];
+        if (std::strncmp(program, "fuzz_", 5) == 0) name = program + 5;
+    }
+    if (!cairn::fuzz::selectTarget(name)) {
+        // Standard error, not the engine log: this is the fuzzer's console.
+        const std::string text = "cairn fuzz: unknown target \"" + name + "\"; set CAIRN_FUZZ_TARGET to one of:\n" +
+                                 cairn::fuzz::targetNames();
+        if (write(STDERR_FILENO, text.data(), text.size()) < 0) std::exit(3);
+        std::exit(2);
+    }
+    cairn::fuzz::setUpEngine();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (cairn::fuzz::s_selected) cairn::fuzz::s_selected(data, size);
+    // What the readers autoreleased goes now, as after a frame.
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+    return 0;
+}
