@@ -229,6 +229,7 @@ protected:
     LayerMultiplex();
     ~LayerMultiplex() override;
     bool validIndex(int n) const;
+    bool containsThis(const Layer* layer) const;
 
     int _enabledLayer = 0;
     std::vector<Layer*> _layers;  // retained
