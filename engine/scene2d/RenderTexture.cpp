@@ -170,9 +170,10 @@ bool RenderTexture::beginRendering() {
     }
     _begun = true;
     // The renderer holds this texture's commands until it next renders,
-    // which may be after the scene (or a script) let go of it; the
-    // reference is given back once the end command has run.
+    // which may come after the scene (or a script) let go of it: the frame's
+    // pool keeps it alive until then, since the drain follows the render.
     retain();
+    autorelease();
     Director* director = Director::getInstance();
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     _projectionMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
@@ -224,10 +225,7 @@ void RenderTexture::end() {
     }
     _begun = false;
     _endCommand.init(_globalZOrder);
-    _endCommand.func = [this]() {
-        onEnd();
-        autorelease();
-    };
+    _endCommand.func = [this]() { onEnd(); };
     Director* director = Director::getInstance();
     Renderer* renderer = director->getRenderer();
     renderer->addCommand(&_endCommand);
