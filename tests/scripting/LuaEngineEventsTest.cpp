@@ -140,8 +140,7 @@ TEST_F(LuaEngineEventsTest, ListenerKindsPushTheirRecords) {
 
     record(owner, HT::ARMATURE_EVENT, "99");
     LuaArmatureMovementEventData movement{eventObject, 1, "walk"};
-    LuaArmatureWrapperEventData wrapper(LuaArmatureWrapperEventData::LuaArmatureEventType::MOVEMENT_EVENT,
-                                        &movement);
+    LuaArmatureWrapperEventData wrapper(LuaArmatureWrapperEventData::LuaArmatureEventType::MOVEMENT_EVENT, &movement);
     BasicScriptData armatureData(owner, &wrapper);
     EXPECT_EQ(_engine->handleEvent(HT::ARMATURE_EVENT, &armatureData), 0) << "armature results are dropped";
     EXPECT_EQ(got(), "ud 1 walk");
@@ -177,7 +176,7 @@ TEST_F(LuaEngineEventsTest, TableViewDataSourceResults) {
     EXPECT_EQ(_engine->handleEventWithResults(HT::EVENT_CUSTOM, &data, 1, read), 0);
 }
 
-TEST_F(LuaEngineEventsTest, StackIsEmptyAfterAHandlerError) {
+TEST_F(LuaEngineEventsTest, StackIsAsFoundAfterAHandlerError) {
     TestNode* node = TestNode::create();
     int h = handlerFor("function() error('boom') end");
     ScriptHandlerMgr::getInstance()->addObjectHandler(node, h, HT::NODE);
@@ -187,7 +186,8 @@ TEST_F(LuaEngineEventsTest, StackIsEmptyAfterAHandlerError) {
     ScriptEvent evt(kNodeEvent, &data);
     lua_pushnumber(L, 1);
     EXPECT_EQ(_engine->sendEvent(&evt), 0);
-    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(lua_gettop(L), 1) << "the value below belongs to the caller";
+    lua_settop(L, 0);
 }
 
 TEST_F(LuaEngineEventsTest, ParseConfigAskesTheScripts) {

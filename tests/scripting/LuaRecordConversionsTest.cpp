@@ -84,24 +84,29 @@ TEST_F(LuaRecordConversionsTest, UniformsAndAttributesBecomeTables) {
 }
 
 TEST_F(LuaRecordConversionsTest, TablesThatHoldThemselvesAreRefused) {
-    const char* const cyclic[] = {
-        "(function() local t = {} t.self = t return t end)()",
-        "(function() local t = {a = {b = {}}} t.a.b.back = t return t end)()",
-        "(function() local t = {1, 2} t[3] = t return t end)()",
-        "(function() local t = {} t[1] = {k = t} return t end)()",
-        "(function() local t = {} local c = t for i = 1, 200 do c.n = {} c = c.n end return t end)()",
+    struct Case {
+        const char* lua;
+        bool isArray;  // only then does the vector conversion walk it
     };
-    for (const char* lua : cyclic) {
+    const Case cyclic[] = {
+        {"(function() local t = {} t.self = t return t end)()", false},
+        {"(function() local t = {a = {b = {}}} t.a.b.back = t return t end)()", false},
+        {"(function() local t = {1, 2} t[3] = t return t end)()", true},
+        {"(function() local t = {} t[1] = {k = t} return t end)()", true},
+        {"(function() local t = {} local c = t for i = 1, 200 do c.n = {} c = c.n end return t end)()", false},
+        {"(function() local t = {} local c = t for i = 1, 200 do c[1] = {} c = c[1] end return t end)()", true},
+    };
+    for (const Case& c : cyclic) {
         test::LogCapture logs;
-        push(lua);
+        push(c.lua);
         ValueMap map;
         ValueVector vector;
         Value value;
-        EXPECT_FALSE(luaval_to_ccvaluemap(L, 1, &map)) << lua;
-        EXPECT_FALSE(luaval_to_ccvaluevector(L, 1, &vector)) << lua;
-        EXPECT_FALSE(luaval_to_ccvalue(L, 1, &value)) << lua;
-        EXPECT_EQ(lua_gettop(L), 1) << lua;
-        EXPECT_TRUE(logs.contains("Lua conversion")) << lua;
+        EXPECT_FALSE(luaval_to_ccvaluemap(L, 1, &map)) << c.lua;
+        EXPECT_EQ(luaval_to_ccvaluevector(L, 1, &vector), !c.isArray) << c.lua;
+        EXPECT_FALSE(luaval_to_ccvalue(L, 1, &value)) << c.lua;
+        EXPECT_EQ(lua_gettop(L), 1) << c.lua;
+        EXPECT_TRUE(logs.contains("Lua conversion")) << c.lua;
         lua_settop(L, 0);
     }
 
