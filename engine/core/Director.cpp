@@ -601,68 +601,66 @@ void Director::initMatrixStack() {
 void Director::resetMatrixStack() { initMatrixStack(); }
 
 void Director::initProjectionMatrixStack(size_t stackCount) {
+    // One stack per view drawn at once; a count beyond that is a caller's
+    // fault, and zero stacks would leave nothing for the projection kind.
+    if (stackCount == 0 || stackCount > kMaxProjectionMatrixStacks) {
+        log("Director: refused %zu projection matrix stacks (1 to %zu)", stackCount, kMaxProjectionMatrixStacks);
+        return;
+    }
     _projectionMatrixStackList.clear();
     std::stack<Mat4> projectionMatrixStack;
     projectionMatrixStack.push(Mat4::IDENTITY);
     for (size_t i = 0; i < stackCount; ++i) _projectionMatrixStackList.push_back(projectionMatrixStack);
 }
 
-void Director::pushMatrix(MATRIX_STACK_TYPE type) {
+std::stack<Mat4>* Director::matrixStack(MATRIX_STACK_TYPE type) {
     switch (type) {
         case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
-            _modelViewMatrixStack.push(_modelViewMatrixStack.top());
-            break;
+            return &_modelViewMatrixStack;
         case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
-            pushProjectionMatrix(0);
-            break;
+            return &_projectionMatrixStackList[0];
         case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
-            _textureMatrixStack.push(_textureMatrixStack.top());
-            break;
+            return &_textureMatrixStack;
     }
+    log("Director: no matrix stack of kind %d", static_cast<int>(type));
+    return nullptr;
 }
 
-void Director::popMatrix(MATRIX_STACK_TYPE type) {
-    switch (type) {
-        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
-            _modelViewMatrixStack.pop();
-            break;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
-            popProjectionMatrix(0);
-            break;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
-            _textureMatrixStack.pop();
-            break;
+std::stack<Mat4>* Director::projectionStack(size_t index) {
+    if (index >= _projectionMatrixStackList.size()) {
+        log("Director: no projection matrix stack %zu (%zu stacks)", index, _projectionMatrixStackList.size());
+        return nullptr;
     }
+    return &_projectionMatrixStackList[index];
 }
+
+namespace {
+// Every stack keeps its bottom matrix: the top is read on every draw, so a
+// pop that would empty a stack is refused instead.
+void popKeepingBottom(std::stack<Mat4>* stack, const char* what) {
+    if (!stack) return;
+    if (stack->size() <= 1) {
+        log("Director: refused to pop the last %s matrix", what);
+        return;
+    }
+    stack->pop();
+}
+}  // namespace
+
+void Director::pushMatrix(MATRIX_STACK_TYPE type) {
+    if (std::stack<Mat4>* stack = matrixStack(type)) stack->push(stack->top());
+}
+
+void Director::popMatrix(MATRIX_STACK_TYPE type) { popKeepingBottom(matrixStack(type), "stacked"); }
 
 void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type) { loadMatrix(type, Mat4::IDENTITY); }
 
 void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
-    switch (type) {
-        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
-            _modelViewMatrixStack.top() = mat;
-            break;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
-            _projectionMatrixStackList[0].top() = mat;
-            break;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
-            _textureMatrixStack.top() = mat;
-            break;
-    }
+    if (std::stack<Mat4>* stack = matrixStack(type)) stack->top() = mat;
 }
 
 void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
-    switch (type) {
-        case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
-            _modelViewMatrixStack.top() *= mat;
-            break;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
-            _projectionMatrixStackList[0].top() *= mat;
-            break;
-        case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
-            _textureMatrixStack.top() *= mat;
-            break;
-    }
+    if (std::stack<Mat4>* stack = matrixStack(type)) stack->top() *= mat;
 }
 
 const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const {
@@ -672,20 +670,28 @@ const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const {
 }
 
 void Director::pushProjectionMatrix(size_t index) {
-    _projectionMatrixStackList[index].push(_projectionMatrixStackList[index].top());
+    if (std::stack<Mat4>* stack = projectionStack(index)) stack->push(stack->top());
 }
 
-void Director::popProjectionMatrix(size_t index) { _projectionMatrixStackList[index].pop(); }
+void Director::popProjectionMatrix(size_t index) { popKeepingBottom(projectionStack(index), "projection"); }
 
-void Director::loadProjectionIdentityMatrix(size_t index) { _projectionMatrixStackList[index].top() = Mat4::IDENTITY; }
+void Director::loadProjectionIdentityMatrix(size_t index) { loadProjectionMatrix(Mat4::IDENTITY, index); }
 
-void Director::loadProjectionMatrix(const Mat4& mat, size_t index) { _projectionMatrixStackList[index].top() = mat; }
+void Director::loadProjectionMatrix(const Mat4& mat, size_t index) {
+    if (std::stack<Mat4>* stack = projectionStack(index)) stack->top() = mat;
+}
 
 void Director::multiplyProjectionMatrix(const Mat4& mat, size_t index) {
-    _projectionMatrixStackList[index].top() *= mat;
+    if (std::stack<Mat4>* stack = projectionStack(index)) stack->top() *= mat;
 }
 
-const Mat4& Director::getProjectionMatrix(size_t index) const { return _projectionMatrixStackList[index].top(); }
+const Mat4& Director::getProjectionMatrix(size_t index) const {
+    if (index >= _projectionMatrixStackList.size()) {
+        log("Director: no projection matrix stack %zu (%zu stacks)", index, _projectionMatrixStackList.size());
+        return Mat4::IDENTITY;
+    }
+    return _projectionMatrixStackList[index].top();
+}
 
 // ------------------------------------------------------ window, coordinates
 

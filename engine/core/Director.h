@@ -169,6 +169,9 @@ public:
     void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
     const Mat4& getMatrix(MATRIX_STACK_TYPE type) const;
     void resetMatrixStack();
+    // Projection stacks are one per view drawn at once; more than this many
+    // is refused.
+    static constexpr size_t kMaxProjectionMatrixStacks = 16;
     void initProjectionMatrixStack(size_t stackCount);
     void pushProjectionMatrix(size_t index);
     void popProjectionMatrix(size_t index);
@@ -205,6 +208,10 @@ protected:
     void calculateDeltaTime();
     void calculateMPF();
     void initMatrixStack();
+    // The stack of a kind, or of a projection index; null (with a log line)
+    // for a kind or index that names none.
+    std::stack<Mat4>* matrixStack(MATRIX_STACK_TYPE type);
+    std::stack<Mat4>* projectionStack(size_t index);
     void dispatchDirectorEvent(EventCustom* event);
 
     bool _purgeDirectorInNextLoop = false;

@@ -82,8 +82,16 @@ FileUtils* FileUtils::getInstance() {
 }
 
 void FileUtils::destroyInstance() {
+    if (!s_sharedFileUtils) return;
+    s_sharedFileUtils->closeAsyncGate();
     delete s_sharedFileUtils;
     s_sharedFileUtils = nullptr;
+}
+
+void FileUtils::closeAsyncGate() const {
+    std::unique_lock<std::mutex> lock(_asyncGate->mutex);
+    _asyncGate->open = false;
+    _asyncGate->idle.wait(lock, [this] { return _asyncGate->running == 0; });
 }
 
 bool FileUtils::isContainedRelativePath(const std::string& name) {
@@ -99,7 +107,9 @@ bool FileUtils::isContainedRelativePath(const std::string& name) {
 }
 
 FileUtils::FileUtils() = default;
-FileUtils::~FileUtils() = default;
+// An instance deleted without destroyInstance still must not leave its
+// queued operations running on freed memory.
+FileUtils::~FileUtils() { closeAsyncGate(); }
 
 bool FileUtils::init() {
     _searchPathArray.push_back(_defaultResRootPath);

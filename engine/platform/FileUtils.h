@@ -5,9 +5,11 @@
 // writers, folder operations and their asynchronous forms.
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -229,6 +231,19 @@ protected:
     static void enqueueIOTask(std::function<void()> task);
     static void performInMainThread(std::function<void()> fn);
 
+    // Queued operations run on the worker with `this`; the instance may be
+    // destroyed while some are still queued. Closing the gate waits for the
+    // ones already running, and those that start later are cancelled: their
+    // callbacks receive the empty (failed) result.
+    struct AsyncGate {
+        std::mutex mutex;
+        std::condition_variable idle;
+        int running = 0;
+        bool open = true;
+    };
+    void closeAsyncGate() const;
+    std::shared_ptr<AsyncGate> _asyncGate = std::make_shared<AsyncGate>();
+
     // Resolution state. Used from the main thread, but the folder
     // operations that run on the I/O worker consult it as well, so it is
     // guarded; callers of the list getters stay on the main thread.
@@ -256,8 +271,23 @@ private:
 template <typename Action, typename Callback>
 void FileUtils::performOperationOffthread(Action&& action, Callback&& callback) const {
     using Result = std::decay_t<decltype(action())>;
-    enqueueIOTask([action = std::forward<Action>(action), callback = std::forward<Callback>(callback)]() mutable {
-        Result result = action();
+    enqueueIOTask([gate = _asyncGate, action = std::forward<Action>(action),
+                   callback = std::forward<Callback>(callback)]() mutable {
+        bool cancelled = false;
+        {
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            if (gate->open)
+                ++gate->running;
+            else
+                cancelled = true;
+        }
+        Result result{};
+        if (!cancelled) {
+            result = action();
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            --gate->running;
+            gate->idle.notify_all();
+        }
         performInMainThread([callback = std::move(callback), result = std::move(result)]() mutable {
             if (callback) callback(std::move(result));
         });

@@ -177,6 +177,12 @@ void TextureAtlas::mapBuffers() {
 }
 
 void TextureAtlas::updateQuad(const V3F_C4B_T2F_Quad* quad, int64_t index) {
+    // Sprites keep their slot as a number that scripts can set.
+    if (!quad || index < 0 || index >= _capacity) {
+        log("TextureAtlas: no quad slot %lld (capacity %lld)", static_cast<long long>(index),
+            static_cast<long long>(_capacity));
+        return;
+    }
     if (index + 1 > _totalQuads) _totalQuads = index + 1;
     _quads[index] = *quad;
     _dirty = true;

@@ -487,6 +487,12 @@ bool LayerMultiplex::init() {
 }
 
 bool LayerMultiplex::initWithArray(const Vector<Layer*>& arrayOfLayers) {
+    for (Layer* layer : arrayOfLayers) {
+        if (layer && containsThis(layer)) {
+            cairn::log("LayerMultiplex: refused a list holding a layer that contains the multiplex itself");
+            return false;
+        }
+    }
     if (!Layer::init()) return false;
     _layers.reserve(static_cast<size_t>(arrayOfLayers.size()));
     for (Layer* layer : arrayOfLayers) addLayer(layer);
@@ -500,8 +506,21 @@ bool LayerMultiplex::validIndex(int n) const {
     return n >= 0 && n < static_cast<int>(_layers.size()) && _layers.at(static_cast<size_t>(n)) != nullptr;
 }
 
+// A layer that is the multiplex itself, or one of the nodes it sits in,
+// would become its own descendant once shown: every walk of the tree
+// (visit, cleanup, destruction) would then recurse without end.
+bool LayerMultiplex::containsThis(const Layer* layer) const {
+    for (const Node* node = this; node; node = node->getParent())
+        if (node == layer) return true;
+    return false;
+}
+
 void LayerMultiplex::addLayer(Layer* layer) {
     if (!layer) return;
+    if (containsThis(layer)) {
+        cairn::log("LayerMultiplex: refused a layer that contains the multiplex itself");
+        return;
+    }
     layer->retain();
     _layers.push_back(layer);
 }
@@ -515,6 +534,10 @@ void LayerMultiplex::switchTo(int n, bool cleanup) {
         cairn::log("LayerMultiplex: no layer at index %d", n);
         return;
     }
+    if (containsThis(_layers.at(static_cast<size_t>(n)))) {
+        cairn::log("LayerMultiplex: layer %d now contains the multiplex; not shown", n);
+        return;
+    }
     if (validIndex(_enabledLayer)) removeChild(_layers.at(static_cast<size_t>(_enabledLayer)), cleanup);
     _enabledLayer = n;
     addChild(_layers.at(static_cast<size_t>(n)));
@@ -523,6 +546,10 @@ void LayerMultiplex::switchTo(int n, bool cleanup) {
 void LayerMultiplex::switchToAndReleaseMe(int n) {
     if (!validIndex(n)) {
         cairn::log("LayerMultiplex: no layer at index %d", n);
+        return;
+    }
+    if (containsThis(_layers.at(static_cast<size_t>(n)))) {
+        cairn::log("LayerMultiplex: layer %d now contains the multiplex; not shown", n);
         return;
     }
     if (validIndex(_enabledLayer)) {

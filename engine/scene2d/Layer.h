@@ -231,6 +231,7 @@ public:
 protected:
     ~LayerMultiplex() override;
     bool validIndex(int n) const;
+    bool containsThis(const Layer* layer) const;
 
     int _enabledLayer = 0;
     std::vector<Layer*> _layers;  // retained

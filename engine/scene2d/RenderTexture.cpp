@@ -158,7 +158,22 @@ Mat4 RenderTexture::orthoAdjustment() const {
     return orthoMatrix;
 }
 
-void RenderTexture::begin() {
+void RenderTexture::begin() { beginRendering(); }
+
+// One render texture draws into itself once at a time: a second begin would
+// add its one group command into the group it opened, and the renderer
+// would walk that group without end.
+bool RenderTexture::beginRendering() {
+    if (_begun) {
+        cairn::log("RenderTexture: begin while already begun ignored");
+        return false;
+    }
+    _begun = true;
+    // The renderer holds this texture's commands until it next renders,
+    // which may come after the scene (or a script) let go of it: the frame's
+    // pool keeps it alive until then, since the drain follows the render.
+    retain();
+    autorelease();
     Director* director = Director::getInstance();
     director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     _projectionMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
@@ -175,6 +190,7 @@ void RenderTexture::begin() {
     _beginCommand.init(_globalZOrder);
     _beginCommand.func = [this]() { onBegin(); };
     renderer->addCommand(&_beginCommand);
+    return true;
 }
 
 void RenderTexture::beginWithClear(float r, float g, float b, float a) {
@@ -194,13 +210,20 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     setClearDepth(depthValue);
     setClearStencil(stencilValue);
     setClearFlags(flags);
-    begin();
+    if (!beginRendering()) return;
     _beginWithClearCommand.init(_globalZOrder);
     _beginWithClearCommand.func = [this]() { onClear(); };
     Director::getInstance()->getRenderer()->addCommand(&_beginWithClearCommand);
 }
 
 void RenderTexture::end() {
+    // Without its begin, end would pop matrices and a render group that
+    // belong to someone else.
+    if (!_begun) {
+        cairn::log("RenderTexture: end without begin ignored");
+        return;
+    }
+    _begun = false;
     _endCommand.init(_globalZOrder);
     _endCommand.func = [this]() { onEnd(); };
     Director* director = Director::getInstance();
@@ -212,13 +235,18 @@ void RenderTexture::end() {
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
+    // Inside an open begin the end below would close the caller's.
+    if (_begun) {
+        cairn::log("RenderTexture: clear while begun ignored");
+        return;
+    }
     beginWithClear(r, g, b, a);
     end();
 }
 
 void RenderTexture::clearDepth(float depthValue) {
     setClearDepth(depthValue);
-    begin();
+    if (!beginRendering()) return;
     _clearDepthCommand.init(_globalZOrder);
     _clearDepthCommand.func = [this]() { onClearDepth(); };
     Director::getInstance()->getRenderer()->addCommand(&_clearDepthCommand);
@@ -319,8 +347,7 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (!_autoDraw) return;
-    begin();
+    if (!_autoDraw || !beginRendering()) return;
     _clearCommand.init(_globalZOrder);
     _clearCommand.func = [this]() { onClear(); };
     renderer->addCommand(&_clearCommand);

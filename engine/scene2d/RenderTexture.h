@@ -78,6 +78,8 @@ public:
     static std::string savePathFor(const std::string& fileName);
 
 protected:
+    // begin, unless one is open already (false then, with a log line).
+    bool beginRendering();
     ~RenderTexture() override;
     virtual void beginWithClear(float r, float g, float b, float a, float depthValue, int stencilValue,
                                 GLbitfield flags);
@@ -105,6 +107,7 @@ protected:
     GLclampf _clearDepth = 0.0f;
     GLint _clearStencil = 0;
     bool _autoDraw = false;
+    bool _begun = false;  // a begin not yet closed by end
     Sprite* _sprite = nullptr;
     GroupCommand _groupCommand;
     CustomCommand _beginWithClearCommand;

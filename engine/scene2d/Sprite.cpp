@@ -95,6 +95,16 @@ Sprite::~Sprite() {
     freeSlice9Mesh();
     CC_SAFE_RELEASE(_spriteFrame);
     CC_SAFE_RELEASE(_texture);
+    CC_SAFE_RELEASE(_textureAtlas);
+}
+
+// The atlas is kept alive while the sprite names it: a batch node can drop
+// or replace its atlas (or die) while the sprite still writes its quad.
+void Sprite::setTextureAtlas(TextureAtlas* textureAtlas) {
+    if (textureAtlas == _textureAtlas) return;
+    CC_SAFE_RETAIN(textureAtlas);
+    CC_SAFE_RELEASE(_textureAtlas);
+    _textureAtlas = textureAtlas;
 }
 
 // ----------------------------------------------------------- init forms

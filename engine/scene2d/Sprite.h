@@ -81,7 +81,7 @@ public:
     ssize_t getAtlasIndex() const { return _atlasIndex; }
     void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
     TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
-    void setTextureAtlas(TextureAtlas* textureAtlas) { _textureAtlas = textureAtlas; }
+    void setTextureAtlas(TextureAtlas* textureAtlas);
 
     bool isTextureRectRotated() const { return _rectRotated; }
     const Rect& getTextureRect() const { return _rect; }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "NullGLView.h"
+#include "TestSupport.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
@@ -345,6 +346,45 @@ TEST_F(DirectorTest, MatrixStacks) {
     director->resetMatrixStack();
     EXPECT_EQ(director->getProjectionMatrixStackSize(), 1u);
     EXPECT_EQ(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), Mat4::IDENTITY);
+}
+
+TEST_F(DirectorTest, MatrixStacksRefuseBadIndexesAndEmptyingPops) {
+    test::LogCapture logs;
+    Mat4 t;
+    Mat4::createTranslation(4, 5, 6, &t);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, t);
+    // The bottom matrix of every stack stays, however often it is popped.
+    for (auto kind : {MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION,
+                      MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE}) {
+        for (int i = 0; i < 3; ++i) director->popMatrix(kind);
+        director->pushMatrix(kind);
+        director->popMatrix(kind);
+    }
+    EXPECT_EQ(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), t);
+    for (int i = 0; i < 3; ++i) director->popProjectionMatrix(0);
+    EXPECT_TRUE(logs.contains("Director: refused to pop the last"));
+
+    const size_t badIndexes[] = {1, 2147483648u, static_cast<size_t>(-1)};
+    for (size_t index : badIndexes) {
+        director->pushProjectionMatrix(index);
+        director->popProjectionMatrix(index);
+        director->loadProjectionIdentityMatrix(index);
+        director->loadProjectionMatrix(t, index);
+        director->multiplyProjectionMatrix(t, index);
+        EXPECT_EQ(director->getProjectionMatrix(index), Mat4::IDENTITY) << index;
+    }
+    EXPECT_TRUE(logs.contains("Director: no projection matrix stack 2147483648"));
+    EXPECT_EQ(director->getProjectionMatrixStackSize(), 1u);
+
+    // Counts that name no views, or more than can be drawn at once, keep the
+    // stacks there are; nothing is allocated for them.
+    const size_t badCounts[] = {0, Director::kMaxProjectionMatrixStacks + 1, size_t(1) << 53, static_cast<size_t>(-1)};
+    for (size_t count : badCounts) director->initProjectionMatrixStack(count);
+    EXPECT_EQ(director->getProjectionMatrixStackSize(), 1u);
+    EXPECT_TRUE(logs.contains("Director: refused 0 projection matrix stacks"));
+    director->initProjectionMatrixStack(Director::kMaxProjectionMatrixStacks);
+    EXPECT_EQ(director->getProjectionMatrixStackSize(), Director::kMaxProjectionMatrixStacks);
+    director->resetMatrixStack();
 }
 
 TEST_F(DirectorTest, StatisticsFiguresAndGameSettings) {

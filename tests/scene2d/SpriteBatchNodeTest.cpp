@@ -202,5 +202,31 @@ TEST_F(SpriteBatchNodeTest, HundredBatchedSpritesMatchUnbatchedInOneDrawCall) {
     EXPECT_NE(batched.hex(2, 62), "0,0,0,255");  // something was drawn
 }
 
+TEST_F(SpriteBatchNodeTest, SpritesKeepTheAtlasTheyWriteTo) {
+    Texture2D* t = sheetTexture(director);
+    Sprite* sprite = named(t, "S");
+    sprite->retain();
+    {
+        // The sprite names the batch's atlas, then the batch and its atlas go.
+        SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(t, 4);
+        sprite->setBatchNode(batch);
+        sprite->setAtlasIndex(0);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    sprite->setCascadeColorEnabled(true);
+    sprite->setColor(Color3B(10, 20, 30));
+    ASSERT_NE(sprite->getTextureAtlas(), nullptr);
+    EXPECT_EQ(sprite->getTextureAtlas()->getQuads()[0].tl.colors.g, 20);
+
+    // A slot beyond the atlas is refused instead of written.
+    test::LogCapture logs;
+    sprite->setAtlasIndex(1000);
+    sprite->setColor(Color3B(1, 2, 3));
+    EXPECT_TRUE(logs.contains("TextureAtlas: no quad slot 1000"));
+    sprite->setBatchNode(nullptr);
+    EXPECT_EQ(sprite->getTextureAtlas(), nullptr);
+    sprite->release();
+}
+
 }  // namespace
 }  // namespace cairn

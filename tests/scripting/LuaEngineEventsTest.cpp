@@ -176,7 +176,7 @@ TEST_F(LuaEngineEventsTest, TableViewDataSourceResults) {
     EXPECT_EQ(_engine->handleEventWithResults(HT::EVENT_CUSTOM, &data, 1, read), 0);
 }
 
-TEST_F(LuaEngineEventsTest, StackIsEmptyAfterAHandlerError) {
+TEST_F(LuaEngineEventsTest, StackIsAsFoundAfterAHandlerError) {
     TestNode* node = TestNode::create();
     int h = handlerFor("function() error('boom') end");
     ScriptHandlerMgr::getInstance()->addObjectHandler(node, h, HT::NODE);
@@ -186,7 +186,8 @@ TEST_F(LuaEngineEventsTest, StackIsEmptyAfterAHandlerError) {
     ScriptEvent evt(kNodeEvent, &data);
     lua_pushnumber(L, 1);
     EXPECT_EQ(_engine->sendEvent(&evt), 0);
-    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(lua_gettop(L), 1) << "the value below belongs to the caller";
+    lua_settop(L, 0);
 }
 
 TEST_F(LuaEngineEventsTest, ParseConfigAskesTheScripts) {

@@ -75,11 +75,12 @@ TEST_F(LuaStackCallTest, ErrorsGoToTheTracebackAndLeaveTheStackBalanced) {
     EXPECT_EQ(_stack->getCallDepth(), 0);
 }
 
-TEST_F(LuaStackCallTest, MissingHandlerCallsNothingAndEmptiesTheStack) {
+TEST_F(LuaStackCallTest, MissingHandlerCallsNothingAndConsumesItsArguments) {
     _stack->pushInt(1);
     _stack->pushInt(2);
     EXPECT_EQ(_stack->executeFunctionByHandler(0, 1), 0);
-    EXPECT_EQ(lua_gettop(L), 0);
+    EXPECT_EQ(lua_gettop(L), 1) << "what lies below the arguments is the caller's";
+    lua_settop(L, 0);
 
     __Array* array = __Array::create();
     EXPECT_TRUE(_stack->executeFunctionReturnArray(0, 0, 1, *array));

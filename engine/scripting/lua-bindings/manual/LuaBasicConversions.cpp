@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <new>
 #include <sstream>
+#include <vector>
+
+#include "base/Log.h"
+#include "renderer/GLProgram.h"
 
 using cairn::AffineTransform;
 using cairn::BlendFunc;
@@ -264,6 +268,16 @@ bool luaval_to_blendfunc(lua_State* L, int lo, BlendFunc* outValue, const char*)
     return true;
 }
 
+bool luaval_to_texparams(lua_State* L, int lo, cairn::Texture2D::TexParams* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+    outValue->minFilter = convUint32(convField(L, t, "minFilter", 0));
+    outValue->magFilter = convUint32(convField(L, t, "magFilter", 0));
+    outValue->wrapS = convUint32(convField(L, t, "wrapS", 0));
+    outValue->wrapT = convUint32(convField(L, t, "wrapT", 0));
+    return true;
+}
+
 bool luaval_to_affinetransform(lua_State* L, int lo, AffineTransform* outValue, const char*) {
     if (!convPrecheck(L, lo, outValue)) return false;
     int t = convAbsIndex(L, lo);
@@ -484,6 +498,28 @@ void blendfunc_to_luaval(lua_State* L, const BlendFunc& func) {
     convSetNumber(L, "dst", func.dst);
 }
 
+void uniform_to_luaval(lua_State* L, const cairn::Uniform& uniform) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "location", uniform.location);
+    convSetNumber(L, "size", uniform.size);
+    convSetNumber(L, "type", uniform.type);
+    lua_pushstring(L, "name");
+    lua_pushlstring(L, uniform.name.data(), uniform.name.size());
+    lua_rawset(L, -3);
+}
+
+void vertexattrib_to_luaval(lua_State* L, const cairn::VertexAttrib& verAttrib) {
+    if (!L) return;
+    lua_newtable(L);
+    convSetNumber(L, "index", verAttrib.index);
+    convSetNumber(L, "size", verAttrib.size);
+    convSetNumber(L, "type", verAttrib.type);
+    lua_pushstring(L, "name");
+    lua_pushlstring(L, verAttrib.name.data(), verAttrib.name.size());
+    lua_rawset(L, -3);
+}
+
 void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue) {
     if (!L) return;
     lua_newtable(L);
@@ -557,29 +593,70 @@ bool convTableIsArray(lua_State* L, int t) {
     return isArray;
 }
 
-// Converts the Lua value at absolute index `i`; false when it adds nothing.
-bool convToValue(lua_State* L, int i, Value* out) {
-    switch (lua_type(L, i)) {
-    case LUA_TTABLE:
-        if (convTableIsArray(L, i)) {
-            ValueVector vec;
-            if (!luaval_to_ccvaluevector(L, i, &vec)) return false;
-            *out = Value(std::move(vec));
-        } else {
-            ValueMap map;
-            if (!luaval_to_ccvaluemap(L, i, &map)) return false;
-            *out = Value(std::move(map));
+// Nested tables become nested containers. Scripts can hand over a table
+// that holds itself (directly or further down), or one nested deep enough
+// to exhaust the C and Lua stacks, so the walk knows the tables it is inside
+// of and how deep it is; either fault fails the whole conversion.
+constexpr int kConvMaxNesting = 64;
+
+struct ConvWalk {
+    std::vector<const void*> path;
+    bool failed = false;
+};
+
+bool convEnterTable(lua_State* L, int t, ConvWalk* walk) {
+    if (walk->failed) return false;
+    const void* table = lua_topointer(L, t);
+    for (const void* open : walk->path) {
+        if (open == table) {
+            cairn::log("Lua conversion: a table contains itself; it cannot become a value");
+            walk->failed = true;
+            return false;
         }
-        return true;
-    case LUA_TSTRING: {
-        size_t n = 0;
-        const char* s = lua_tolstring(L, i, &n);
-        *out = Value(std::string(s, n));
-        return true;
     }
-    case LUA_TBOOLEAN: *out = Value(lua_toboolean(L, i) != 0); return true;
-    case LUA_TNUMBER: *out = Value(static_cast<double>(lua_tonumber(L, i))); return true;
-    default: return false;
+    // Each level keeps a key, a value and a scratch slot on the Lua stack.
+    if (static_cast<int>(walk->path.size()) >= kConvMaxNesting || !lua_checkstack(L, 4)) {
+        cairn::log("Lua conversion: tables nested deeper than %d levels", kConvMaxNesting);
+        walk->failed = true;
+        return false;
+    }
+    walk->path.push_back(table);
+    return true;
+}
+
+bool convMap(lua_State* L, int t, ValueMap* ret, ConvWalk* walk);
+bool convMapIntKey(lua_State* L, int t, ValueMapIntKey* ret, ConvWalk* walk);
+bool convVector(lua_State* L, int t, ValueVector* ret, ConvWalk* walk);
+
+// Converts the Lua value at absolute index `i`; false when it adds nothing
+// (see walk->failed for a refused table).
+bool convToValue(lua_State* L, int i, Value* out, ConvWalk* walk) {
+    switch (lua_type(L, i)) {
+        case LUA_TTABLE:
+            if (convTableIsArray(L, i)) {
+                ValueVector vec;
+                if (!convVector(L, i, &vec, walk)) return false;
+                *out = Value(std::move(vec));
+            } else {
+                ValueMap map;
+                if (!convMap(L, i, &map, walk)) return false;
+                *out = Value(std::move(map));
+            }
+            return true;
+        case LUA_TSTRING: {
+            size_t n = 0;
+            const char* s = lua_tolstring(L, i, &n);
+            *out = Value(std::string(s, n));
+            return true;
+        }
+        case LUA_TBOOLEAN:
+            *out = Value(lua_toboolean(L, i) != 0);
+            return true;
+        case LUA_TNUMBER:
+            *out = Value(static_cast<double>(lua_tonumber(L, i)));
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -595,54 +672,83 @@ bool convKeyText(lua_State* L, std::string* key) {
     return true;
 }
 
+bool convMap(lua_State* L, int t, ValueMap* ret, ConvWalk* walk) {
+    if (!convEnterTable(L, t, walk)) return false;
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        std::string key;
+        Value v;
+        if (convKeyText(L, &key) && convToValue(L, lua_gettop(L), &v, walk)) (*ret)[key] = std::move(v);
+        lua_pop(L, 1);
+        if (walk->failed) {
+            lua_pop(L, 1);
+            return false;
+        }
+    }
+    walk->path.pop_back();
+    return true;
+}
+
+bool convMapIntKey(lua_State* L, int t, ValueMapIntKey* ret, ConvWalk* walk) {
+    if (!convEnterTable(L, t, walk)) return false;
+    lua_pushnil(L);
+    while (lua_next(L, t) != 0) {
+        std::string key;
+        Value v;
+        if (convKeyText(L, &key) && convToValue(L, lua_gettop(L), &v, walk))
+            (*ret)[std::atoi(key.c_str())] = std::move(v);
+        lua_pop(L, 1);
+        if (walk->failed) {
+            lua_pop(L, 1);
+            return false;
+        }
+    }
+    walk->path.pop_back();
+    return true;
+}
+
+bool convVector(lua_State* L, int t, ValueVector* ret, ConvWalk* walk) {
+    if (!convEnterTable(L, t, walk)) return false;
+    size_t len = lua_objlen(L, t);
+    for (size_t i = 0; i < len; ++i) {
+        lua_pushnumber(L, static_cast<lua_Number>(i + 1));
+        lua_gettable(L, t);
+        Value v;
+        if (!lua_isnil(L, -1) && convToValue(L, lua_gettop(L), &v, walk)) ret->push_back(std::move(v));
+        lua_pop(L, 1);
+        if (walk->failed) return false;
+    }
+    walk->path.pop_back();
+    return true;
+}
+
 }  // namespace
 
 bool luaval_to_ccvalue(lua_State* L, int lo, Value* ret, const char*) {
     if (!L || !ret) return false;
     if (convBeyondTop(L, lo)) return true;
     Value v;
-    if (convToValue(L, convAbsIndex(L, lo), &v)) *ret = std::move(v);
-    return true;
+    ConvWalk walk;
+    if (convToValue(L, convAbsIndex(L, lo), &v, &walk)) *ret = std::move(v);
+    return !walk.failed;
 }
 
 bool luaval_to_ccvaluemap(lua_State* L, int lo, ValueMap* ret, const char*) {
     if (!L || !ret || !convIsTable(L, lo)) return false;
-    int t = convAbsIndex(L, lo);
-    lua_pushnil(L);
-    while (lua_next(L, t) != 0) {
-        std::string key;
-        Value v;
-        if (convKeyText(L, &key) && convToValue(L, lua_gettop(L), &v)) (*ret)[key] = std::move(v);
-        lua_pop(L, 1);
-    }
-    return true;
+    ConvWalk walk;
+    return convMap(L, convAbsIndex(L, lo), ret, &walk);
 }
 
 bool luaval_to_ccvaluemapintkey(lua_State* L, int lo, ValueMapIntKey* ret, const char*) {
     if (!L || !ret || !convIsTable(L, lo)) return false;
-    int t = convAbsIndex(L, lo);
-    lua_pushnil(L);
-    while (lua_next(L, t) != 0) {
-        std::string key;
-        Value v;
-        if (convKeyText(L, &key) && convToValue(L, lua_gettop(L), &v)) (*ret)[std::atoi(key.c_str())] = std::move(v);
-        lua_pop(L, 1);
-    }
-    return true;
+    ConvWalk walk;
+    return convMapIntKey(L, convAbsIndex(L, lo), ret, &walk);
 }
 
 bool luaval_to_ccvaluevector(lua_State* L, int lo, ValueVector* ret, const char*) {
     if (!L || !ret || !convIsTable(L, lo)) return false;
-    int t = convAbsIndex(L, lo);
-    size_t len = lua_objlen(L, t);
-    for (size_t i = 0; i < len; ++i) {
-        lua_pushnumber(L, static_cast<lua_Number>(i + 1));
-        lua_gettable(L, t);
-        Value v;
-        if (!lua_isnil(L, -1) && convToValue(L, lua_gettop(L), &v)) ret->push_back(std::move(v));
-        lua_pop(L, 1);
-    }
-    return true;
+    ConvWalk walk;
+    return convVector(L, convAbsIndex(L, lo), ret, &walk);
 }
 
 bool luavals_variadic_to_ccvaluevector(lua_State* L, int argc, ValueVector* ret) {
@@ -651,7 +757,9 @@ bool luavals_variadic_to_ccvaluevector(lua_State* L, int argc, ValueVector* ret)
         int index = i + 2;
         if (index > lua_gettop(L)) break;
         Value v;
-        if (convToValue(L, index, &v)) ret->push_back(std::move(v));
+        ConvWalk walk;
+        if (convToValue(L, index, &v, &walk)) ret->push_back(std::move(v));
+        if (walk.failed) return false;
     }
     return true;
 }
@@ -660,15 +768,30 @@ namespace {
 // Pushes one value; false when the value's type has no Lua form.
 bool convPushValue(lua_State* L, const Value& v) {
     switch (v.getType()) {
-    case Value::Type::INTEGER: lua_pushinteger(L, v.asInt()); return true;
-    case Value::Type::FLOAT:
-    case Value::Type::DOUBLE: lua_pushnumber(L, v.asDouble()); return true;
-    case Value::Type::BOOLEAN: lua_pushboolean(L, v.asBool()); return true;
-    case Value::Type::STRING: lua_pushstring(L, v.asString().c_str()); return true;
-    case Value::Type::VECTOR: ccvaluevector_to_luaval(L, v.asValueVector()); return true;
-    case Value::Type::MAP: ccvaluemap_to_luaval(L, v.asValueMap()); return true;
-    case Value::Type::INT_KEY_MAP: ccvaluemapintkey_to_luaval(L, v.asIntKeyMap()); return true;
-    default: return false;
+        case Value::Type::INTEGER:
+            lua_pushinteger(L, v.asInt());
+            return true;
+        case Value::Type::FLOAT:
+        case Value::Type::DOUBLE:
+            lua_pushnumber(L, v.asDouble());
+            return true;
+        case Value::Type::BOOLEAN:
+            lua_pushboolean(L, v.asBool());
+            return true;
+        case Value::Type::STRING:
+            lua_pushstring(L, v.asString().c_str());
+            return true;
+        case Value::Type::VECTOR:
+            ccvaluevector_to_luaval(L, v.asValueVector());
+            return true;
+        case Value::Type::MAP:
+            ccvaluemap_to_luaval(L, v.asValueMap());
+            return true;
+        case Value::Type::INT_KEY_MAP:
+            ccvaluemapintkey_to_luaval(L, v.asIntKeyMap());
+            return true;
+        default:
+            return false;
     }
 }
 }  // namespace

@@ -20,7 +20,13 @@
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
+#include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+
+namespace cairn {
+struct Uniform;
+struct VertexAttrib;
+}  // namespace cairn
 
 // Engine objects.
 bool luaval_is_usertype(lua_State* L, int lo, const char* type, int def);
@@ -72,6 +78,7 @@ bool luaval_to_color3b(lua_State* L, int lo, cairn::Color3B* outValue, const cha
 bool luaval_to_color4b(lua_State* L, int lo, cairn::Color4B* outValue, const char* funcName = "");
 bool luaval_to_color4f(lua_State* L, int lo, cairn::Color4F* outValue, const char* funcName = "");
 bool luaval_to_blendfunc(lua_State* L, int lo, cairn::BlendFunc* outValue, const char* funcName = "");
+bool luaval_to_texparams(lua_State* L, int lo, cairn::Texture2D::TexParams* outValue, const char* funcName = "");
 bool luaval_to_affinetransform(lua_State* L, int lo, cairn::AffineTransform* outValue, const char* funcName = "");
 bool luaval_to_mat4(lua_State* L, int lo, cairn::Mat4* outValue, const char* funcName = "");
 
@@ -98,6 +105,8 @@ void blendfunc_to_luaval(lua_State* L, const cairn::BlendFunc& func);
 void affinetransform_to_luaval(lua_State* L, const cairn::AffineTransform& inValue);
 void vec2_array_to_luaval(lua_State* L, const cairn::Vec2* points, int count);
 void mat4_to_luaval(lua_State* L, const cairn::Mat4& mat);
+void uniform_to_luaval(lua_State* L, const cairn::Uniform& uniform);
+void vertexattrib_to_luaval(lua_State* L, const cairn::VertexAttrib& verAttrib);
 void ccvector_std_string_to_luaval(lua_State* L, const std::vector<std::string>& inValue);
 void std_vector_float_to_luaval(lua_State* L, const std::vector<float>& inValue);
 void std_vector_vec3_to_luaval(lua_State* L, const std::vector<cairn::Vec3>& inValue);

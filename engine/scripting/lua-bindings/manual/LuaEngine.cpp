@@ -17,6 +17,25 @@ LuaEngine* s_luaEngine = nullptr;
 
 typedef ScriptHandlerMgr::HandlerType LuaEngineKind;
 
+// Puts the Lua stack back to the height it had when an engine entry point
+// began. The engine is often entered from a binding that is itself running
+// on this stack (a dispatch, a removal that runs exit handlers), so what
+// lies below belongs to that binding and must survive the call.
+class LuaEngineStackRestore {
+public:
+    explicit LuaEngineStackRestore(LuaStack* stack)
+        : _state(stack ? stack->getLuaState() : nullptr), _top(_state ? lua_gettop(_state) : 0) {}
+    ~LuaEngineStackRestore() {
+        if (_state && lua_gettop(_state) > _top) lua_settop(_state, _top);
+    }
+    LuaEngineStackRestore(const LuaEngineStackRestore&) = delete;
+    LuaEngineStackRestore& operator=(const LuaEngineStackRestore&) = delete;
+
+private:
+    lua_State* _state;
+    int _top;
+};
+
 // The handler registered for (object, kind), 0 when there is none.
 int luaEngineHandler(void* object, LuaEngineKind kind) {
     if (!object) return 0;
@@ -55,33 +74,32 @@ void LuaEngine::removeScriptObjectByObject(Ref* object) {
 void LuaEngine::removeScriptHandler(int handler) { _stack->removeScriptHandler(handler); }
 
 int LuaEngine::reallocateScriptHandler(int handler) {
+    LuaEngineStackRestore restore(_stack);
     int ret = _stack->reallocateScriptHandler(handler);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::executeString(const char* codes) {
+    LuaEngineStackRestore restore(_stack);
     int ret = _stack->executeString(codes);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::executeScriptFile(const char* filename) {
+    LuaEngineStackRestore restore(_stack);
     int ret = _stack->executeScriptFile(filename);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::executeGlobalFunction(const char* functionName) {
+    LuaEngineStackRestore restore(_stack);
     int ret = _stack->executeGlobalFunction(functionName);
-    _stack->clean();
     return ret;
 }
 
 bool LuaEngine::handleAssert(const char* msg) {
-    bool ret = _stack->handleAssert(msg);
-    _stack->clean();
-    return ret;
+    // Raising unwinds past this frame; when it returns nothing was pushed.
+    return _stack->handleAssert(msg);
 }
 
 bool LuaEngine::parseConfig(ConfigType type, const char* str) {
@@ -103,51 +121,63 @@ void LuaEngine::addLuaLoader(lua_CFunction func) { _stack->addLuaLoader(func); }
 int LuaEngine::reload(const char* moduleFileName) { return _stack->reload(moduleFileName); }
 
 int LuaEngine::executeNotificationEvent(NotificationCenter* notificationCenter, const char* name) {
+    LuaEngineStackRestore restore(_stack);
     if (!notificationCenter || !name) return 0;
     int handler = notificationCenter->getObserverHandlerByName(name);
     if (!handler) return 0;
     _stack->pushString(name);
     int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::executeSchedule(int handler, float dt, Node* /*node*/) {
+    LuaEngineStackRestore restore(_stack);
     if (handler == 0) return 0;
     _stack->pushFloat(dt);
     int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::executeEvent(int handler, const char* eventName, Ref* eventSource, const char* eventSourceClassName) {
+    LuaEngineStackRestore restore(_stack);
     _stack->pushString(eventName);
     if (eventSource) {
         _stack->pushObject(eventSource, eventSourceClassName ? eventSourceClassName : "cc.Ref");
     }
     int ret = _stack->executeFunctionByHandler(handler, eventSource ? 2 : 1);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::sendEvent(ScriptEvent* evt) {
     if (!evt) return 0;
     switch (evt->type) {
-    case kNodeEvent: return handleNodeEvent(evt->data);
-    case kMenuClickedEvent: return handleMenuClickedEvent(evt->data);
-    case kCallFuncEvent: return handleCallFuncActionEvent(evt->data);
-    case kScheduleEvent: return handleScheduler(evt->data);
-    case kTouchEvent: return handleTouchEvent(evt->data);
-    case kTouchesEvent: return handleTouchesEvent(evt->data);
-    case kKeypadEvent: return handleKeypadEvent(evt->data);
-    case kAccelerometerEvent: return handleAccelerometerEvent(evt->data);
-    case kControlEvent: return handleControlEvent(evt->data);
-    case kCommonEvent: return handleCommonEvent(evt->data);
-    default: return 0;
+        case kNodeEvent:
+            return handleNodeEvent(evt->data);
+        case kMenuClickedEvent:
+            return handleMenuClickedEvent(evt->data);
+        case kCallFuncEvent:
+            return handleCallFuncActionEvent(evt->data);
+        case kScheduleEvent:
+            return handleScheduler(evt->data);
+        case kTouchEvent:
+            return handleTouchEvent(evt->data);
+        case kTouchesEvent:
+            return handleTouchesEvent(evt->data);
+        case kKeypadEvent:
+            return handleKeypadEvent(evt->data);
+        case kAccelerometerEvent:
+            return handleAccelerometerEvent(evt->data);
+        case kControlEvent:
+            return handleControlEvent(evt->data);
+        case kCommonEvent:
+            return handleCommonEvent(evt->data);
+        default:
+            return 0;
     }
 }
 
 int LuaEngine::handleNodeEvent(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, LuaEngineKind::NODE);
@@ -157,11 +187,11 @@ int LuaEngine::handleNodeEvent(void* data) {
     if (action < 0 || action > 4) return 0;
     _stack->pushString(names[action]);
     int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleMenuClickedEvent(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject) return 0;
     int handler = luaEngineHandler(basic->nativeObject, LuaEngineKind::MENU_CLICKED);
@@ -171,11 +201,11 @@ int LuaEngine::handleMenuClickedEvent(void* data) {
     _stack->pushInt(item->getTag());
     _stack->pushObject(item, "cc.MenuItem");
     int ret = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleCallFuncActionEvent(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject) return 0;
     int handler = luaEngineHandler(basic->nativeObject, LuaEngineKind::CALLFUNC);
@@ -183,32 +213,37 @@ int LuaEngine::handleCallFuncActionEvent(void* data) {
     auto* target = static_cast<Ref*>(basic->value);
     if (target) _stack->pushObject(target, "cc.Node");
     int ret = _stack->executeFunctionByHandler(handler, target ? 1 : 0);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleScheduler(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* schedule = static_cast<SchedulerScriptData*>(data);
     if (!schedule) return 0;
     _stack->pushFloat(schedule->elapse);
     int ret = _stack->executeFunctionByHandler(schedule->handler, 1);
-    _stack->clean();
     return ret;
 }
 
 namespace {
 const char* luaEngineTouchPhase(int phase) {
     switch (phase) {
-    case 0: return "began";
-    case 1: return "moved";
-    case 2: return "ended";
-    case 3: return "cancelled";
-    default: return nullptr;
+        case 0:
+            return "began";
+        case 1:
+            return "moved";
+        case 2:
+            return "ended";
+        case 3:
+            return "cancelled";
+        default:
+            return nullptr;
     }
 }
 }  // namespace
 
 int LuaEngine::handleTouchEvent(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* touchData = static_cast<TouchScriptData*>(data);
     if (!touchData || !touchData->nativeObject || !touchData->touch) return 0;
     int handler = luaEngineHandler(touchData->nativeObject, LuaEngineKind::TOUCHES);
@@ -220,11 +255,11 @@ int LuaEngine::handleTouchEvent(void* data) {
     _stack->pushFloat(pt.x);
     _stack->pushFloat(pt.y);
     int ret = _stack->executeFunctionByHandler(handler, 3);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleTouchesEvent(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* touchesData = static_cast<TouchesScriptData*>(data);
     if (!touchesData || !touchesData->nativeObject || touchesData->touches.empty()) return 0;
     int handler = luaEngineHandler(touchesData->nativeObject, LuaEngineKind::TOUCHES);
@@ -247,11 +282,11 @@ int LuaEngine::handleTouchesEvent(void* data) {
         lua_rawseti(L, -2, i++);
     }
     int ret = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleKeypadEvent(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* keypad = static_cast<KeypadScriptData*>(data);
     if (!keypad || !keypad->nativeObject) return 0;
     int handler = luaEngineHandler(keypad->nativeObject, LuaEngineKind::KEYPAD);
@@ -265,11 +300,11 @@ int LuaEngine::handleKeypadEvent(void* data) {
     if (!name) return 0;
     _stack->pushString(name);
     int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleAccelerometerEvent(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, LuaEngineKind::ACCELEROMETER);
@@ -280,11 +315,11 @@ int LuaEngine::handleAccelerometerEvent(void* data) {
     _stack->pushFloat(static_cast<float>(acc->z));
     _stack->pushFloat(static_cast<float>(acc->timestamp));
     int ret = _stack->executeFunctionByHandler(handler, 4);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleControlEvent(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int mask = *static_cast<int*>(basic->value);
@@ -297,11 +332,11 @@ int LuaEngine::handleControlEvent(void* data) {
         _stack->pushInt(mask);
         ret = _stack->executeFunctionByHandler(handler, 2);
     }
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleCommonEvent(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* common = static_cast<CommonScriptData*>(data);
     if (!common || common->handler == 0) return 0;
     _stack->pushString(common->eventName);
@@ -310,44 +345,53 @@ int LuaEngine::handleCommonEvent(void* data) {
         _stack->pushObject(common->eventSource, cls);
     }
     int ret = _stack->executeFunctionByHandler(common->handler, common->eventSource ? 2 : 1);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleEvent(ScriptHandlerMgr::HandlerType type, void* data) {
     int kind = static_cast<int>(type);
     switch (kind) {
-    case 21:
-    case 22:
-    case 73:
-    case 23:
-    case 24:
-    case 25:
-    case 26:
-    case 70:
-    case 71:
-    case 72: return handleTableViewEvent(type, data);
-    case 31:
-    case 32:
-    case 33: return handleAssetsManagerEvent(type, data);
-    case 35: return handleArmatureWrapper(type, data);
-    case 36: return handleEventAcc(data);
-    case 37: return handleEventCustom(data);
-    case 38:
-    case 39: return handleEventKeyboard(type, data);
-    case 40:
-    case 41:
-    case 42:
-    case 43: return handleEventTouch(type, data);
-    case 44:
-    case 45:
-    case 46:
-    case 47: return handleEventTouches(type, data);
-    case 48:
-    case 49:
-    case 50:
-    case 51: return handleEventMouse(type, data);
-    default: return 0;
+        case 21:
+        case 22:
+        case 73:
+        case 23:
+        case 24:
+        case 25:
+        case 26:
+        case 70:
+        case 71:
+        case 72:
+            return handleTableViewEvent(type, data);
+        case 31:
+        case 32:
+        case 33:
+            return handleAssetsManagerEvent(type, data);
+        case 35:
+            return handleArmatureWrapper(type, data);
+        case 36:
+            return handleEventAcc(data);
+        case 37:
+            return handleEventCustom(data);
+        case 38:
+        case 39:
+            return handleEventKeyboard(type, data);
+        case 40:
+        case 41:
+        case 42:
+        case 43:
+            return handleEventTouch(type, data);
+        case 44:
+        case 45:
+        case 46:
+        case 47:
+            return handleEventTouches(type, data);
+        case 48:
+        case 49:
+        case 50:
+        case 51:
+            return handleEventMouse(type, data);
+        default:
+            return 0;
     }
 }
 
@@ -359,6 +403,7 @@ int LuaEngine::handleEventWithResults(ScriptHandlerMgr::HandlerType type, void* 
 }
 
 int LuaEngine::handleTableViewEvent(ScriptHandlerMgr::HandlerType type, void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, type);
@@ -383,12 +428,12 @@ int LuaEngine::handleTableViewEvent(ScriptHandlerMgr::HandlerType type, void* da
         n = 3;
     }
     int ret = _stack->executeFunctionByHandler(handler, n);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleTableViewEvent(ScriptHandlerMgr::HandlerType type, void* data, int numResults,
                                     const std::function<void(lua_State*, int)>& func) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value || numResults <= 0) return 0;
     int handler = luaEngineHandler(basic->nativeObject, type);
@@ -400,20 +445,17 @@ int LuaEngine::handleTableViewEvent(ScriptHandlerMgr::HandlerType type, void* da
     int results = 1;
     if (kind == 27 || kind == 28) {
         // The record's value points to the signed 64-bit cell index.
-        if (!record->value) {
-            _stack->clean();
-            return 0;
-        }
+        if (!record->value) return 0;
         _stack->pushLong(*static_cast<long long*>(record->value));
         n = 2;
         results = kind == 27 ? 2 : 1;
     }
     int ret = _stack->executeFunctionWithResults(handler, n, results, func) ? 1 : 0;
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleAssetsManagerEvent(ScriptHandlerMgr::HandlerType type, void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, type);
@@ -424,11 +466,11 @@ int LuaEngine::handleAssetsManagerEvent(ScriptHandlerMgr::HandlerType type, void
         n = 1;
     }
     int ret = _stack->executeFunctionByHandler(handler, n);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleArmatureWrapper(ScriptHandlerMgr::HandlerType type, void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, type);
@@ -436,34 +478,35 @@ int LuaEngine::handleArmatureWrapper(ScriptHandlerMgr::HandlerType type, void* d
     auto* wrapper = static_cast<LuaArmatureWrapperEventData*>(basic->value);
     if (!wrapper->eventData) return 0;
     switch (wrapper->eventType) {
-    case LuaArmatureWrapperEventData::LuaArmatureEventType::MOVEMENT_EVENT: {
-        auto* movement = static_cast<LuaArmatureMovementEventData*>(wrapper->eventData);
-        _stack->pushObject(static_cast<Ref*>(movement->objTarget), "ccs.Armature");
-        _stack->pushInt(movement->movementType);
-        _stack->pushString(movement->movementID.c_str());
-        _stack->executeFunctionByHandler(handler, 3);
-        break;
+        case LuaArmatureWrapperEventData::LuaArmatureEventType::MOVEMENT_EVENT: {
+            auto* movement = static_cast<LuaArmatureMovementEventData*>(wrapper->eventData);
+            _stack->pushObject(static_cast<Ref*>(movement->objTarget), "ccs.Armature");
+            _stack->pushInt(movement->movementType);
+            _stack->pushString(movement->movementID.c_str());
+            _stack->executeFunctionByHandler(handler, 3);
+            break;
+        }
+        case LuaArmatureWrapperEventData::LuaArmatureEventType::FRAME_EVENT: {
+            auto* frame = static_cast<LuaArmatureFrameEventData*>(wrapper->eventData);
+            _stack->pushObject(static_cast<Ref*>(frame->objTarget), "ccs.Bone");
+            _stack->pushString(frame->frameEventName.c_str());
+            _stack->pushInt(frame->originFrameIndex);
+            _stack->pushInt(frame->currentFrameIndex);
+            _stack->executeFunctionByHandler(handler, 4);
+            break;
+        }
+        case LuaArmatureWrapperEventData::LuaArmatureEventType::FILE_ASYNC:
+            _stack->pushFloat(*static_cast<float*>(wrapper->eventData));
+            _stack->executeFunctionByHandler(handler, 1);
+            break;
+        default:
+            break;
     }
-    case LuaArmatureWrapperEventData::LuaArmatureEventType::FRAME_EVENT: {
-        auto* frame = static_cast<LuaArmatureFrameEventData*>(wrapper->eventData);
-        _stack->pushObject(static_cast<Ref*>(frame->objTarget), "ccs.Bone");
-        _stack->pushString(frame->frameEventName.c_str());
-        _stack->pushInt(frame->originFrameIndex);
-        _stack->pushInt(frame->currentFrameIndex);
-        _stack->executeFunctionByHandler(handler, 4);
-        break;
-    }
-    case LuaArmatureWrapperEventData::LuaArmatureEventType::FILE_ASYNC:
-        _stack->pushFloat(*static_cast<float*>(wrapper->eventData));
-        _stack->executeFunctionByHandler(handler, 1);
-        break;
-    default: break;
-    }
-    _stack->clean();
     return 0;
 }
 
 int LuaEngine::handleEventAcc(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, LuaEngineKind::EVENT_ACC);
@@ -478,22 +521,22 @@ int LuaEngine::handleEventAcc(void* data) {
     lua_pushnumber(L, acc->z);
     lua_pushnumber(L, acc->timestamp);
     int ret = _stack->executeFunctionByHandler(handler, 5);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleEventCustom(void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, LuaEngineKind::EVENT_CUSTOM);
     if (!handler) return 0;
     _stack->pushObject(static_cast<EventCustom*>(basic->value), "cc.EventCustom");
     int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleEventKeyboard(ScriptHandlerMgr::HandlerType type, void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, type);
@@ -502,11 +545,11 @@ int LuaEngine::handleEventKeyboard(ScriptHandlerMgr::HandlerType type, void* dat
     _stack->pushInt(record->keyCode);
     _stack->pushObject(record->event, "cc.Event");
     int ret = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleEventTouch(ScriptHandlerMgr::HandlerType type, void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, type);
@@ -516,11 +559,11 @@ int LuaEngine::handleEventTouch(ScriptHandlerMgr::HandlerType type, void* data) 
     _stack->pushObject(record->touch, "cc.Touch");
     _stack->pushObject(record->event, "cc.Event");
     int ret = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleEventTouches(ScriptHandlerMgr::HandlerType type, void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, type);
@@ -537,11 +580,11 @@ int LuaEngine::handleEventTouches(ScriptHandlerMgr::HandlerType type, void* data
     }
     _stack->pushObject(record->event, "cc.Event");
     int ret = _stack->executeFunctionByHandler(handler, 2);
-    _stack->clean();
     return ret;
 }
 
 int LuaEngine::handleEventMouse(ScriptHandlerMgr::HandlerType type, void* data) {
+    LuaEngineStackRestore restore(_stack);
     auto* basic = static_cast<BasicScriptData*>(data);
     if (!basic || !basic->nativeObject || !basic->value) return 0;
     int handler = luaEngineHandler(basic->nativeObject, type);
@@ -550,7 +593,6 @@ int LuaEngine::handleEventMouse(ScriptHandlerMgr::HandlerType type, void* data) 
     if (!record->event) return 0;
     _stack->pushObject(record->event, "cc.Event");
     int ret = _stack->executeFunctionByHandler(handler, 1);
-    _stack->clean();
     return ret;
 }
 

@@ -16,6 +16,7 @@ extern "C" {
 namespace cairn {
 
 class LuaEngine;
+class Ref;
 
 namespace manual {
 
@@ -52,6 +53,14 @@ void releaseHandler(int handler);
 // userdata scripts still hold is emptied, so calls through it are refused
 // as null receivers, and the next push of that address makes a new one.
 void emptyPlainUserdata(lua_State* L, void* object, const char* luaType);
+
+// The retains an object got from scripts through cc.Ref:retain (and not yet
+// given back); forgotten when the object dies.
+unsigned int scriptRetainCount(const Ref* object);
+void forgetScriptRetains(Ref* object);
+// Wraps the function `name` of class `luaType` so that the object it returns
+// counts as retained by the script (the script owns it and releases it).
+void adoptResultOf(lua_State* L, const char* luaType, const char* name);
 
 }  // namespace manual
 }  // namespace cairn

@@ -14,6 +14,7 @@
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaBoxedValues.h"
+#include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -213,6 +214,7 @@ int LuaStack::reload(const char* moduleFileName) {
 
 void LuaStack::removeScriptObjectByObject(Ref* object) {
     if (!object) return;
+    manual::forgetScriptRetains(object);
     toluafix_remove_ccobject_by_refid(_state, object->_luaID);
 }
 
@@ -403,12 +405,17 @@ int LuaStack::executeFunction(int numArgs) {
 }
 
 int LuaStack::executeFunctionByHandler(int handler, int numArgs) {
+    // Only the arguments are consumed. A binding whose engine call ends up
+    // here still has its own arguments below them (self among them), and
+    // emptying the whole stack would take those away from it.
+    int base = lua_gettop(_state) - (numArgs > 0 ? numArgs : 0);
+    if (base < 0) base = 0;
     int ret = 0;
     if (pushFunctionByHandler(handler)) {
         if (numArgs > 0) lua_insert(_state, -(numArgs + 1));
         ret = executeFunction(numArgs);
     }
-    lua_settop(_state, 0);
+    lua_settop(_state, base);
     return ret;
 }
 

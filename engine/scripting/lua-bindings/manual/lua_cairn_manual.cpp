@@ -2,9 +2,10 @@
 // tables of module "cc" after the generated registration, replacing
 // generated functions of the same name (when a name is set twice, the later
 // function stays). Classes the build did not register are skipped.
+#include "scripting/lua-bindings/manual/lua_cairn_manual.h"
+
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
-#include "scripting/lua-bindings/manual/lua_cairn_manual.h"
 #include "scripting/lua-bindings/manual/lua_cairn_device_manual.h"
 #include "scripting/lua-bindings/manual/lua_cairn_sprite_manual.h"
 
@@ -12,6 +13,14 @@ int register_all_cairn_manual(lua_State* L) {
     if (!L) return 0;
     using cairn::manual::installFunctions;
 
+    installFunctions(L, "cc.Ref",
+                     {
+                         {"retain", tolua_cairn_Ref_retain},
+                         {"release", tolua_cairn_Ref_release},
+                     });
+    installFunctions(L, "cc.Director", {{"initProjectionMatrixStack", tolua_cairn_Director_initProjectionMatrixStack}});
+    // The image is the script's, to release once.
+    cairn::manual::adoptResultOf(L, "cc.RenderTexture", "newImage");
     installFunctions(L, "cc.Node",
                      {
                          {"registerScriptHandler", lua_cairn_Node_registerScriptHandler},

@@ -55,3 +55,9 @@ int lua_cairn_UserDefault_getInstance(lua_State* L);
 
 // lua_cairn_scheduler_manual.cpp: collector of task pools made by Lua.
 int lua_cairn_AsyncTaskPool_collect(lua_State* L);
+
+// lua_cairn_ref_manual.cpp: reference counts from scripts, matrix-stack
+// counts of the Director.
+int tolua_cairn_Ref_retain(lua_State* L);
+int tolua_cairn_Ref_release(lua_State* L);
+int tolua_cairn_Director_initProjectionMatrixStack(lua_State* L);

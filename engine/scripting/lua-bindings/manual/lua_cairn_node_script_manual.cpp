@@ -67,8 +67,7 @@ int lua_cairn_Node_getPosition(lua_State* L) {
     return 2;
 }
 
-// The handler lives for this call only. Each Lua call empties the Lua stack
-// of this function, so the node is kept in the registry to be returned.
+// The handler lives for this call only.
 int lua_cairn_Node_enumerateChildren(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
@@ -77,8 +76,6 @@ int lua_cairn_Node_enumerateChildren(lua_State* L) {
     auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_enumerateChildren");
     std::string name = cairn::manual::toString(L, 2);
     int handler = toluafix_ref_function(L, 3, 0);
-    lua_pushvalue(L, 1);
-    int selfRef = luaL_ref(L, LUA_REGISTRYINDEX);
     if (cairn::LuaEngine* engine = manual::currentLuaEngine()) {
         cairn::LuaStack* stack = engine->getLuaStack();
         node->enumerateChildren(name, [stack, handler](Node* child) {
@@ -87,9 +84,7 @@ int lua_cairn_Node_enumerateChildren(lua_State* L) {
         });
     }
     manual::releaseHandler(handler);
-    lua_settop(L, 0);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, selfRef);
-    luaL_unref(L, LUA_REGISTRYINDEX, selfRef);
+    lua_settop(L, 1);
     return 1;
 }
 

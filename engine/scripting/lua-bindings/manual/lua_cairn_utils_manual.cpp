@@ -38,9 +38,23 @@ int captureScreen(lua_State* L) {
     return 0;
 }
 
+// The node argument is read as a node only when it is one: any other
+// userdata would be walked as a tree of children.
+bool nodeArgument(lua_State* L, int index, const char* function, Node** node) {
+    *node = nullptr;
+    if (lua_isnoneornil(L, index)) return true;
+    if (!lua_isuserdata(L, index) || !luaval_is_usertype(L, index, "cc.Node", 0)) {
+        luaL_error(L, "%s: argument #%d is not a cc.Node", function, index);
+        return false;
+    }
+    *node = static_cast<Node*>(tolua_tousertype(L, index, nullptr));
+    return true;
+}
+
 // A missing node has no children to find.
 int findChildren(lua_State* L) {
-    auto* node = static_cast<Node*>(tolua_tousertype(L, 2, nullptr));
+    Node* node = nullptr;
+    if (!nodeArgument(L, 2, "cc.utils:findChildren", &node)) return 0;
     std::string name = manual::toString(L, 3);
     std::vector<Node*> found;
     if (node) found = utils::findChildren(*node, name);
@@ -56,7 +70,8 @@ int findChildren(lua_State* L) {
 }
 
 int findChild(lua_State* L) {
-    auto* node = static_cast<Node*>(tolua_tousertype(L, 1, nullptr));
+    Node* node = nullptr;
+    if (!nodeArgument(L, 1, "cc.utils.findChild", &node)) return 0;
     bindings::pushObject(L, "cc.Node", utils::findChild(node, manual::toString(L, 2)));
     return 1;
 }
