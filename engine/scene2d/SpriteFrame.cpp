@@ -62,7 +62,13 @@ SpriteFrame* SpriteFrame::createWithTexture(Texture2D* texture, const Rect& rect
 
 SpriteFrame::SpriteFrame() = default;
 
-SpriteFrame::~SpriteFrame() { CC_SAFE_RELEASE(_texture); }
+SpriteFrame::~SpriteFrame() {
+    // The texture keys nine-patch insets by frame address; a frame made
+    // later at this address must not inherit them, whichever way this one
+    // left the cache.
+    if (_texture) _texture->removeSpriteFrameCapInset(this);
+    CC_SAFE_RELEASE(_texture);
+}
 
 bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect) {
     const Rect px = sprite_frame_cpp::toPixels(rect);

@@ -207,6 +207,16 @@ TEST_F(SpriteFrameTest, RemovingAllFramesTakesTheirInsetsFromTheTexture) {
     cache->removeSpriteFrames();
     expectRect(texture->getSpriteFrameCapInset(frame), 0, 0, 0, 0);
     frame->release();
+
+    // Any other way out of the cache: the dying frame takes its insets with
+    // it (the address is only used as a key, never read).
+    cache->addSpriteFramesWithFile(dir.file("nine.plist"));
+    SpriteFrame* again = cache->getSpriteFrameByName("button.9.png");
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->getTexture(), texture);
+    expectRect(texture->getSpriteFrameCapInset(again), 2, 2, 4, 4);
+    cache->removeSpriteFrameByName("button.9.png");
+    expectRect(texture->getSpriteFrameCapInset(again), 0, 0, 0, 0);
     texture->release();
 }
 
