@@ -22,6 +22,8 @@ public:
     virtual bool init(Node* stencil);
 
     Node* getStencil() const { return _stencil; }
+    // This node itself or one of its ancestors is refused (a log line, the
+    // stencil unchanged; init answers false).
     void setStencil(Node* stencil);
     virtual bool hasContent() const { return !_children.empty(); }
 
@@ -42,6 +44,7 @@ protected:
     ~ClippingNode() override;
 
     static void setProgramOnTree(Node* node, GLProgram* program);
+    bool refusesStencil(const Node* stencil) const;
 
     Node* _stencil = nullptr;
     GLProgram* _originStencilProgram = nullptr;
