@@ -80,7 +80,7 @@ TEST_F(NodeTest, TheTreeRefusesCycles) {
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"a node as its own child", [](Node*, Node* middle, Node*) { middle->addChild(middle); },
+        {"a node as its own child", [](Node* root, Node*, Node*) { root->addChild(root); },
          "Node::addChild: the child is this node or one of its ancestors"},
         {"the root as a child", [](Node* root, Node*, Node* leaf) { leaf->addChild(root, 0, "r"); },
          "Node::addChild: the child is this node or one of its ancestors"},
