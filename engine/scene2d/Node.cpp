@@ -58,7 +58,8 @@ bool enumerateLevel(const Node* node, const Path& path, size_t level, const std:
 // Visits the sorted children from the first while their local z-order is
 // below zero; answers where it stopped. The size is read anew each step: a
 // child's visit may change the list.
-ssize_t visitBelowZero(const Vector<Node*>& children, Renderer* renderer, const Mat4& transform, uint32_t flags) {
+[[gnu::always_inline]] static inline ssize_t visitBelowZero(const Vector<Node*>& children, Renderer* renderer,
+                                                            const Mat4& transform, uint32_t flags) {
     ssize_t i = 0;
     for (; i < children.size(); ++i) {
         Node* child = children.at(i);
@@ -68,8 +69,22 @@ ssize_t visitBelowZero(const Vector<Node*>& children, Renderer* renderer, const 
     return i;
 }
 
-void visitFrom(const Vector<Node*>& children, ssize_t i, Renderer* renderer, const Mat4& transform, uint32_t flags) {
+[[gnu::always_inline]] static inline void visitFrom(const Vector<Node*>& children, ssize_t i, Renderer* renderer,
+                                                    const Mat4& transform, uint32_t flags) {
     for (; i < children.size(); ++i) children.at(i)->visit(renderer, transform, flags);
+}
+
+// The body of Node::visitChildrenAroundSelf, with internal linkage so that
+// the visit of a plain node (the hottest path of a frame) gets it inlined.
+[[gnu::always_inline]] static inline void visitAroundSelf(Node* self, const Vector<Node*>& children,
+                                                          const Vector<Node*>* inner, Renderer* renderer,
+                                                          const Mat4& transform, uint32_t flags) {
+    const bool visibleByCamera = self->isVisitableByVisitingCamera();
+    const ssize_t outerRest = visitBelowZero(children, renderer, transform, flags);
+    const ssize_t innerRest = inner ? visitBelowZero(*inner, renderer, transform, flags) : 0;
+    if (visibleByCamera) self->draw(renderer, transform, flags);
+    if (inner) visitFrom(*inner, innerRest, renderer, transform, flags);
+    visitFrom(children, outerRest, renderer, transform, flags);
 }
 
 bool enumerateRecursive(const Node* node, const Path& path, const std::function<bool(Node*)>& callback) {
@@ -813,18 +828,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     if (!_children.empty()) sortAllChildren();
-    visitChildrenAroundSelf(renderer, flags);
+    node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags);
 
     _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void Node::visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner) {
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    const ssize_t outerRest = node_cpp::visitBelowZero(_children, renderer, _modelViewTransform, flags);
-    const ssize_t innerRest = inner ? node_cpp::visitBelowZero(*inner, renderer, _modelViewTransform, flags) : 0;
-    if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-    if (inner) node_cpp::visitFrom(*inner, innerRest, renderer, _modelViewTransform, flags);
-    node_cpp::visitFrom(_children, outerRest, renderer, _modelViewTransform, flags);
+    node_cpp::visitAroundSelf(this, _children, inner, renderer, _modelViewTransform, flags);
 }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
