@@ -636,85 +636,65 @@ void EventDispatcher::visitTarget(Node* node, bool isRootNode) {
 // ---------------------------------------------------------------------------
 // Delivery
 
+bool EventDispatcher::isDeliverable(const EventListener* listener) {
+    return listener->isEnabled() && !listener->isPaused() && listener->isRegistered();
+}
+
+// Entries are read by index, with the size read anew: a listener removed
+// during the delivery stays in place and is skipped, and once a step
+// answers true the lists may already have been cleaned up, so nothing is
+// read after it.
+bool EventDispatcher::offerFixed(const std::vector<EventListener*>& fixed, size_t& next, size_t end,
+                                 const std::function<bool(EventListener*)>& onEvent) {
+    for (; next < end && next < fixed.size(); ++next) {
+        EventListener* listener = fixed[next];
+        if (isDeliverable(listener) && onEvent(listener)) return true;
+    }
+    return false;
+}
+
+template <typename Phase>
+void EventDispatcher::deliverAroundFixed(const std::vector<EventListener*>* fixed, int gt0Index,
+                                         const std::function<bool(EventListener*)>& onEvent, Phase&& sceneGraphPhase) {
+    size_t next = 0;
+    if (fixed && offerFixed(*fixed, next, static_cast<size_t>(gt0Index), onEvent)) return;
+    if (sceneGraphPhase()) return;
+    if (fixed) offerFixed(*fixed, next, fixed->size(), onEvent);
+}
+
 void EventDispatcher::dispatchEventToListeners(EventListenerVector* listeners,
                                                const std::function<bool(EventListener*)>& onEvent) {
-    bool shouldStopPropagation = false;
-    auto* fixedListeners = listeners->getFixedPriorityListeners();
     auto* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
-    auto offer = [&](EventListener* listener) {
-        return listener->isEnabled() && !listener->isPaused() && listener->isRegistered() && onEvent(listener);
-    };
-
-    // Entries are read by index: a listener removed during the delivery
-    // stays in place and is skipped, and once the step answers true the
-    // lists may already have been cleaned up, so nothing is read after it.
-    size_t i = 0;
-    if (fixedListeners && !fixedListeners->empty()) {
-        for (; i < static_cast<size_t>(listeners->getGt0Index()) && i < fixedListeners->size(); ++i) {
-            if (offer((*fixedListeners)[i])) {
-                shouldStopPropagation = true;
-                break;
-            }
-        }
-    }
-
-    if (!shouldStopPropagation && sceneGraphListeners) {
+    deliverAroundFixed(listeners->getFixedPriorityListeners(), listeners->getGt0Index(), onEvent, [&]() {
+        if (!sceneGraphListeners) return false;
         for (size_t j = 0; j < sceneGraphListeners->size(); ++j) {
-            if (offer((*sceneGraphListeners)[j])) {
-                shouldStopPropagation = true;
-                break;
-            }
+            EventListener* listener = (*sceneGraphListeners)[j];
+            if (isDeliverable(listener) && onEvent(listener)) return true;
         }
-    }
-
-    if (!shouldStopPropagation && fixedListeners) {
-        const size_t size = fixedListeners->size();
-        for (; i < size && i < fixedListeners->size(); ++i) {
-            if (offer((*fixedListeners)[i])) {
-                shouldStopPropagation = true;
-                break;
-            }
-        }
-    }
+        return false;
+    });
 }
 
 void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listeners,
                                                     const std::function<bool(EventListener*)>& onEvent) {
-    bool shouldStopPropagation = false;
-    auto* fixedListeners = listeners->getFixedPriorityListeners();
     auto* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
-    auto offer = [&](EventListener* listener) {
-        return listener->isEnabled() && !listener->isPaused() && listener->isRegistered() && onEvent(listener);
-    };
-
-    size_t i = 0;
-    if (fixedListeners && !fixedListeners->empty()) {
-        for (; i < static_cast<size_t>(listeners->getGt0Index()) && i < fixedListeners->size(); ++i) {
-            if (offer((*fixedListeners)[i])) {
-                shouldStopPropagation = true;
-                break;
-            }
-        }
-    }
-
-    Scene* scene = Director::getInstance()->getRunningScene();
-    if (!shouldStopPropagation && scene && sceneGraphListeners) {
+    deliverAroundFixed(listeners->getFixedPriorityListeners(), listeners->getGt0Index(), onEvent, [&]() {
+        Scene* scene = Director::getInstance()->getRunningScene();
+        if (!scene || !sceneGraphListeners) return false;
         std::vector<EventListener*> sceneListeners;
         sceneListeners.reserve(sceneGraphListeners->size());
-        for (auto* listener : *sceneGraphListeners) {
-            if (listener->isEnabled() && !listener->isPaused() && listener->isRegistered()) {
-                sceneListeners.push_back(listener);
-            }
-        }
+        for (auto* listener : *sceneGraphListeners)
+            if (isDeliverable(listener)) sceneListeners.push_back(listener);
 
         // Callbacks may add or remove cameras; the copy keeps the walk
-        // stable and its references keep a removed camera alive until the
-        // walk is over.
+        // stable and its references keep a removed camera alive until
+        // the walk is over.
         const std::vector<Camera*>& sceneCameras = scene->getCameras();
         std::vector<Camera*> cameras(sceneCameras.begin(), sceneCameras.end());
         for (auto* camera : cameras) camera->retain();
 
-        for (auto rit = cameras.rbegin(); rit != cameras.rend() && !shouldStopPropagation; ++rit) {
+        bool stopped = false;
+        for (auto rit = cameras.rbegin(); rit != cameras.rend() && !stopped; ++rit) {
             Camera* camera = *rit;
             if (!camera->isVisible()) continue;
             Camera::_visitingCamera = camera;
@@ -723,7 +703,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
                 Node* node = listener->getAssociatedNode();
                 if (node == nullptr || (static_cast<unsigned int>(node->getCameraMask()) & cameraFlag) == 0) continue;
                 if (onEvent(listener)) {
-                    shouldStopPropagation = true;
+                    stopped = true;
                     break;
                 }
             }
@@ -731,17 +711,8 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
         Camera::_visitingCamera = nullptr;
 
         for (auto* camera : cameras) camera->release();
-    }
-
-    if (!shouldStopPropagation && fixedListeners) {
-        const size_t size = fixedListeners->size();
-        for (; i < size && i < fixedListeners->size(); ++i) {
-            if (offer((*fixedListeners)[i])) {
-                shouldStopPropagation = true;
-                break;
-            }
-        }
-    }
+        return stopped;
+    });
 }
 
 void EventDispatcher::dispatchEvent(Event* event) {

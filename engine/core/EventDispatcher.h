@@ -121,6 +121,19 @@ protected:
     void dispatchTouchEventToListeners(EventListenerVector* listeners,
                                        const std::function<bool(EventListener*)>& onEvent);
 
+    // Whether a listener takes part in a delivery at all.
+    static bool isDeliverable(const EventListener* listener);
+    // Offers the fixed listeners from `next` up to `end`, leaving `next` at
+    // the first one not offered; true when one of them stopped the event.
+    static bool offerFixed(const std::vector<EventListener*>& fixed, size_t& next, size_t end,
+                           const std::function<bool(EventListener*)>& onEvent);
+    // The delivery order of every event: fixed listeners below zero, then
+    // `sceneGraphPhase` (which answers whether it stopped the event), then
+    // the other fixed listeners.
+    template <typename Phase>
+    static void deliverAroundFixed(const std::vector<EventListener*>* fixed, int gt0Index,
+                                   const std::function<bool(EventListener*)>& onEvent, Phase&& sceneGraphPhase);
+
     void setDirty(const EventListener::ListenerID& listenerID, DirtyFlag flag);
     void visitTarget(Node* node, bool isRootNode);
     void cleanToRemovedListeners(std::vector<EventListener*>& toRelease);

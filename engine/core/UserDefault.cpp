@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <new>
+#include <utility>
 
 #include "base/Log.h"
 #include "base/base64.h"
@@ -109,6 +110,12 @@ bool userDefaultTextAsBool(const std::string& text) {
 struct UserDefault::Store {
     enum class Kind { BOOL, INTEGER, FLOAT, DOUBLE, STRING, DATA };
     struct Entry {
+        Entry() = default;
+        explicit Entry(bool value) : kind(Kind::BOOL), b(value) {}
+        Entry(Kind k, long long value) : kind(k), i(value) {}
+        Entry(Kind k, double value) : kind(k), d(value) {}
+        Entry(Kind k, std::string value) : kind(k), s(std::move(value)) {}
+
         Kind kind = Kind::STRING;
         bool b = false;
         long long i = 0;
@@ -250,6 +257,10 @@ struct UserDefault::Store {
         return true;
     }
 
+    // What every setter does: the key leaves the legacy file, then the
+    // entry goes into the store.
+    void put(const char* key, Entry e);
+
     void set(const char* key, Entry e) {
         std::lock_guard<std::mutex> lock(mutex);
         entries[key] = std::move(e);
@@ -348,6 +359,16 @@ bool userDefaultMigrateLegacy(const char* key, const std::function<bool(const st
 }
 
 }  // namespace
+
+void UserDefault::Store::put(const char* key, Entry e) {
+    // Two statements: the lookup fills `doc`, which the removal then reads;
+    // as arguments of one call their order would be left to the compiler.
+    tinyxml2::XMLDocument* doc = nullptr;
+    tinyxml2::XMLElement* element = userDefaultLegacyLookup(key, &doc);
+    userDefaultLegacyRemove(doc, element);
+    if (!key) return;
+    set(key, std::move(e));
+}
 
 // ---------------------------------------------------------------------------
 // UserDefault
@@ -574,65 +595,29 @@ Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
 // Setters: drop the key from the legacy file first, so an old value can
 // never come back over a new one.
 
-void UserDefault::setBoolForKey(const char* key, bool value) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    userDefaultLegacyRemove(doc, userDefaultLegacyLookup(key, &doc));
-    if (!key) return;
-    Store::Entry e;
-    e.kind = Store::Kind::BOOL;
-    e.b = value;
-    _store->set(key, std::move(e));
-}
+void UserDefault::setBoolForKey(const char* key, bool value) { _store->put(key, Store::Entry(value)); }
 
 void UserDefault::setIntegerForKey(const char* key, int value) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    userDefaultLegacyRemove(doc, userDefaultLegacyLookup(key, &doc));
-    if (!key) return;
-    Store::Entry e;
-    e.kind = Store::Kind::INTEGER;
-    e.i = value;
-    _store->set(key, std::move(e));
+    _store->put(key, Store::Entry(Store::Kind::INTEGER, static_cast<long long>(value)));
 }
 
 void UserDefault::setFloatForKey(const char* key, float value) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    userDefaultLegacyRemove(doc, userDefaultLegacyLookup(key, &doc));
-    if (!key) return;
-    Store::Entry e;
-    e.kind = Store::Kind::FLOAT;
-    e.d = value;
-    _store->set(key, std::move(e));
+    _store->put(key, Store::Entry(Store::Kind::FLOAT, static_cast<double>(value)));
 }
 
 void UserDefault::setDoubleForKey(const char* key, double value) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    userDefaultLegacyRemove(doc, userDefaultLegacyLookup(key, &doc));
-    if (!key) return;
-    Store::Entry e;
-    e.kind = Store::Kind::DOUBLE;
-    e.d = value;
-    _store->set(key, std::move(e));
+    _store->put(key, Store::Entry(Store::Kind::DOUBLE, value));
 }
 
 void UserDefault::setStringForKey(const char* key, const std::string& value) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    userDefaultLegacyRemove(doc, userDefaultLegacyLookup(key, &doc));
-    if (!key) return;
-    Store::Entry e;
-    e.kind = Store::Kind::STRING;
-    e.s = value;
-    _store->set(key, std::move(e));
+    _store->put(key, Store::Entry(Store::Kind::STRING, value));
 }
 
 void UserDefault::setDataForKey(const char* key, const Data& value) {
-    tinyxml2::XMLDocument* doc = nullptr;
-    userDefaultLegacyRemove(doc, userDefaultLegacyLookup(key, &doc));
-    if (!key) return;
-    Store::Entry e;
-    e.kind = Store::Kind::DATA;
+    std::string bytes;
     if (!value.isNull())
-        e.s.assign(reinterpret_cast<const char*>(value.getBytes()), static_cast<size_t>(value.getSize()));
-    _store->set(key, std::move(e));
+        bytes.assign(reinterpret_cast<const char*>(value.getBytes()), static_cast<size_t>(value.getSize()));
+    _store->put(key, Store::Entry(Store::Kind::DATA, std::move(bytes)));
 }
 
 }  // namespace cairn

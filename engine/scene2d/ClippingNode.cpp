@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/Log.h"
 #include "core/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -43,12 +44,21 @@ ClippingNode* ClippingNode::create(Node* stencil) {
 bool ClippingNode::init() { return init(nullptr); }
 
 bool ClippingNode::init(Node* stencil) {
+    if (refusesStencil(stencil)) return false;
     setStencil(stencil);
     return true;
 }
 
+bool ClippingNode::refusesStencil(const Node* stencil) const {
+    // The stencil is visited, entered and exited from inside this node: the
+    // node itself or one of its ancestors there would recurse for ever.
+    if (!stencil || !hasInAncestry(stencil)) return false;
+    log("ClippingNode: the stencil is this node or one of its ancestors");
+    return true;
+}
+
 void ClippingNode::setStencil(Node* stencil) {
-    if (_stencil == stencil) return;
+    if (_stencil == stencil || refusesStencil(stencil)) return;
     if (_stencil) {
         if (_stencil->isRunning()) {
             _stencil->onExitTransitionDidStart();
@@ -147,22 +157,8 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     _afterDrawStencilCmd.func = [manager = _stencilStateManager]() { manager->onAfterDrawStencil(); };
     renderer->addCommand(&_afterDrawStencilCmd);
 
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!_children.empty()) {
-        sortAllChildren();
-        ssize_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child && child->getLocalZOrder() < 0)
-                child->visit(renderer, _modelViewTransform, flags);
-            else
-                break;
-        }
-        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
-    }
+    if (!_children.empty()) sortAllChildren();
+    visitChildrenAroundSelf(renderer, flags);
 
     _afterVisitCmd.init(_globalZOrder);
     _afterVisitCmd.func = [manager = _stencilStateManager]() { manager->onAfterVisit(); };

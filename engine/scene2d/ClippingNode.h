@@ -23,6 +23,8 @@ public:
 
     // Without a stencil the children draw unclipped.
     Node* getStencil() const { return _stencil; }
+    // This node itself or one of its ancestors is refused (a log line, the
+    // stencil unchanged; init answers false).
     void setStencil(Node* stencil);
     virtual bool hasContent() const { return !_children.empty(); }
 
@@ -43,6 +45,7 @@ protected:
     ~ClippingNode() override;
 
     static void setProgramOnTree(Node* node, GLProgram* program);
+    bool refusesStencil(const Node* stencil) const;
 
     Node* _stencil = nullptr;
     GLProgram* _originStencilProgram = nullptr;

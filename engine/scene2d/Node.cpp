@@ -59,6 +59,38 @@ bool enumerateLevel(const Node* node, const Path& path, size_t level, const std:
     return false;
 }
 
+// Visits the sorted children from the first while their local z-order is
+// below zero; answers where it stopped. The size is read anew each step: a
+// child's visit may change the list.
+[[gnu::always_inline]] static inline ssize_t visitBelowZero(const Vector<Node*>& children, Renderer* renderer,
+                                                            const Mat4& transform, uint32_t flags) {
+    ssize_t i = 0;
+    for (; i < children.size(); ++i) {
+        Node* child = children.at(i);
+        if (!child || child->getLocalZOrder() >= 0) break;
+        child->visit(renderer, transform, flags);
+    }
+    return i;
+}
+
+[[gnu::always_inline]] static inline void visitFrom(const Vector<Node*>& children, ssize_t i, Renderer* renderer,
+                                                    const Mat4& transform, uint32_t flags) {
+    for (; i < children.size(); ++i) children.at(i)->visit(renderer, transform, flags);
+}
+
+// The body of Node::visitChildrenAroundSelf, with internal linkage so that
+// the visit of a plain node (the hottest path of a frame) gets it inlined.
+[[gnu::always_inline]] static inline void visitAroundSelf(Node* self, const Vector<Node*>& children,
+                                                          const Vector<Node*>* inner, Renderer* renderer,
+                                                          const Mat4& transform, uint32_t flags) {
+    const bool visibleByCamera = self->isVisitableByVisitingCamera();
+    const ssize_t outerRest = visitBelowZero(children, renderer, transform, flags);
+    const ssize_t innerRest = inner ? visitBelowZero(*inner, renderer, transform, flags) : 0;
+    if (visibleByCamera) self->draw(renderer, transform, flags);
+    if (inner) visitFrom(*inner, innerRest, renderer, transform, flags);
+    visitFrom(children, outerRest, renderer, transform, flags);
+}
+
 bool enumerateRecursive(const Node* node, const Path& path, const std::function<bool(Node*)>& callback) {
     if (enumerateLevel(node, path, 0, callback)) return true;
     const Vector<Node*>& children = node->getChildren();
@@ -492,9 +524,19 @@ Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
     return convertToWorldSpace(nodePoint + _anchorPointInPoints);
 }
 
-Vec2 Node::convertTouchToNodeSpace(Touch* touch) const { return convertToNodeSpace(touch->getLocation()); }
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const {
+    if (!touch) {
+        log("Node::convertTouchToNodeSpace: the touch is null");
+        return Vec2::ZERO;
+    }
+    return convertToNodeSpace(touch->getLocation());
+}
 
 Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {
+    if (!touch) {
+        log("Node::convertTouchToNodeSpaceAR: the touch is null");
+        return Vec2::ZERO;
+    }
     return convertToNodeSpace(touch->getLocation()) - _anchorPointInPoints;
 }
 
@@ -510,17 +552,33 @@ void Node::addChild(Node* child, int localZOrder, const std::string& name) {
     addChildHelper(child, localZOrder, INVALID_TAG, name, false);
 }
 
-void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+bool Node::hasInAncestry(const Node* node) const {
+    for (const Node* n = this; n != nullptr; n = n->_parent)
+        if (n == node) return true;
+    return false;
+}
+
+bool Node::canAdopt(const Node* child, const char* caller) const {
     // A child held by two parents would be detached from one while the
-    // other still draws it.
+    // other still draws it; an ancestor as a child would make every walk of
+    // the tree go round for ever.
     if (child == nullptr) {
-        log("Node::addChild: the child is null");
-        return;
+        log("%s: the child is null", caller);
+        return false;
     }
     if (child->_parent != nullptr) {
-        log("Node::addChild: the child already has a parent");
-        return;
+        log("%s: the child already has a parent", caller);
+        return false;
     }
+    if (hasInAncestry(child)) {
+        log("%s: the child is this node or one of its ancestors", caller);
+        return false;
+    }
+    return true;
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+    if (!canAdopt(child, "Node::addChild")) return;
     if (_children.empty()) childrenAlloc();
     _transformUpdated = true;
     _reorderChildDirty = true;
@@ -608,6 +666,10 @@ void Node::setUserObject(Ref* userObject) {
 }
 
 void Node::setParent(Node* parent) {
+    if (parent && parent->hasInAncestry(this)) {
+        log("Node::setParent: the parent is this node or one of its descendants");
+        return;
+    }
     _parent = parent;
     markTransformDirty();
 }
@@ -769,24 +831,14 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!_children.empty()) {
-        sortAllChildren();
-        ssize_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child && child->getLocalZOrder() < 0)
-                child->visit(renderer, _modelViewTransform, flags);
-            else
-                break;
-        }
-        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
-    }
+    if (!_children.empty()) sortAllChildren();
+    node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags);
 
     _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void Node::visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner) {
+    node_cpp::visitAroundSelf(this, _children, inner, renderer, _modelViewTransform, flags);
 }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {

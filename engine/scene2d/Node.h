@@ -351,6 +351,16 @@ protected:
 
     void childrenAlloc() { _children.reserve(4); }
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    // Whether `node` is this node or one of its ancestors.
+    bool hasInAncestry(const Node* node) const;
+    // Whether `child` may be added under this node: not null, without a
+    // parent, and not this node or an ancestor. Logs why not, as `caller`.
+    bool canAdopt(const Node* child, const char* caller) const;
+    // The order every kind of node draws its sorted children in: those
+    // below zero, the node itself, then the rest. A second list (the
+    // protected children) splits the same way inside the first one's split:
+    // its children below zero after the first list's, its others before.
+    void visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner = nullptr);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     void updateRotationQuat();
     void markTransformDirty() {

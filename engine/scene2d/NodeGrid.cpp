@@ -75,22 +75,8 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     const uint32_t flags = dirty ? FLAGS_TRANSFORM_DIRTY : 0;
     if (_gridTarget) _gridTarget->visit(renderer, _modelViewTransform, flags);
 
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (!_children.empty()) {
-        sortAllChildren();
-        ssize_t i = 0;
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (child && child->getLocalZOrder() < 0)
-                child->visit(renderer, _modelViewTransform, flags);
-            else
-                break;
-        }
-        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
-    } else if (visibleByCamera) {
-        draw(renderer, _modelViewTransform, flags);
-    }
+    if (!_children.empty()) sortAllChildren();
+    visitChildrenAroundSelf(renderer, flags);
 
     if (_nodeGrid && _nodeGrid->isActive()) _director->setProjection(beforeProjectionType);
 

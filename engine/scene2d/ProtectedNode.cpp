@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <new>
 
-#include "base/Log.h"
 #include "core/Director.h"
 
 namespace cairn {
@@ -33,15 +32,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder) {
 }
 
 void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
-    // Two parents would both draw and release the child.
-    if (child == nullptr) {
-        log("ProtectedNode::addProtectedChild: the child is null");
-        return;
-    }
-    if (child->getParent() != nullptr) {
-        log("ProtectedNode::addProtectedChild: the child already has a parent");
-        return;
-    }
+    if (!canAdopt(child, "ProtectedNode::addProtectedChild")) return;
     if (_protectedChildren.empty()) _protectedChildren.reserve(4);
     _reorderProtectedChildDirty = true;
     _protectedChildren.pushBack(child);
@@ -122,25 +113,7 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     sortAllChildren();
     sortAllProtectedChildren();
 
-    ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child && child->getLocalZOrder() < 0)
-            child->visit(renderer, _modelViewTransform, flags);
-        else
-            break;
-    }
-    ssize_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (child && child->getLocalZOrder() < 0)
-            child->visit(renderer, _modelViewTransform, flags);
-        else
-            break;
-    }
-    if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    visitChildrenAroundSelf(renderer, flags, &_protectedChildren);
 
     _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }

@@ -86,16 +86,7 @@ bool SpriteFrame::initWithTexture(Texture2D* texture, const Rect& rect, bool rot
     CC_SAFE_RETAIN(texture);
     CC_SAFE_RELEASE(_texture);
     _texture = texture;
-    const float f = sprite_frame_cpp::scale();
-    _rectInPixels = rect;
-    _rect = sprite_frame_cpp::toPoints(rect);
-    _offsetInPixels = offset;
-    _offset = Vec2(offset.x / f, offset.y / f);
-    _originalSizeInPixels = originalSize;
-    _originalSize = Size(originalSize.width / f, originalSize.height / f);
-    _rotated = rotated;
-    _anchorPoint = Vec2(sprite_frame_cpp::kNaN, sprite_frame_cpp::kNaN);
-    _centerRect = Rect(sprite_frame_cpp::kNaN, sprite_frame_cpp::kNaN, sprite_frame_cpp::kNaN, sprite_frame_cpp::kNaN);
+    setGeometryInPixels(rect, rotated, offset, originalSize);
     return true;
 }
 
@@ -105,6 +96,11 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
     // A texture held from an earlier init is given back rather than leaked.
     CC_SAFE_RELEASE_NULL(_texture);
     _textureFilename = filename;
+    setGeometryInPixels(rect, rotated, offset, originalSize);
+    return true;
+}
+
+void SpriteFrame::setGeometryInPixels(const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize) {
     const float f = sprite_frame_cpp::scale();
     _rectInPixels = rect;
     _rect = sprite_frame_cpp::toPoints(rect);
@@ -115,7 +111,6 @@ bool SpriteFrame::initWithTextureFilename(const std::string& filename, const Rec
     _rotated = rotated;
     _anchorPoint = Vec2(sprite_frame_cpp::kNaN, sprite_frame_cpp::kNaN);
     _centerRect = Rect(sprite_frame_cpp::kNaN, sprite_frame_cpp::kNaN, sprite_frame_cpp::kNaN, sprite_frame_cpp::kNaN);
-    return true;
 }
 
 void SpriteFrame::setRect(const Rect& rect) {

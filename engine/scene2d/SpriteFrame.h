@@ -79,6 +79,10 @@ public:
     SpriteFrame* clone() const override;
 
 protected:
+    // What both inits set from pixel geometry; the anchor and the centre
+    // rectangle go back to unset.
+    void setGeometryInPixels(const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize);
+
     Vec2 _offset;
     Vec2 _anchorPoint;
     Size _originalSize;

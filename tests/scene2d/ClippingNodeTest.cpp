@@ -11,7 +11,9 @@
 #include "renderer/Renderer.h"
 #include "scene2d/ClippingNode.h"
 #include "scene2d/ClippingRectangleNode.h"
+#include "scene2d/DrawNode.h"
 #include "scene2d/Layer.h"
+#include "support/TestSupport.h"
 
 using namespace cairn;
 using namespace cairn::layertest;
@@ -200,6 +202,37 @@ TEST_F(ClippingNodeTest, StencilFollowsEnterAndExitAndIsRetainedOnce) {
                                                             "second enterTransitionFinish"}));
     clip->onExitTransitionDidStart();
     clip->onExit();
+}
+
+TEST_F(ClippingNodeTest, NoStencilOrChildMayCloseACycle) {
+    useView(64, 64);
+    test::LogCapture logs;
+    ClippingNode* clip = ClippingNode::create();
+    DrawNode* shape = DrawNode::create();
+    clip->addChild(shape);
+
+    // The shape under the clip cannot take its own clipping node as a child.
+    shape->addChild(clip);
+    EXPECT_EQ(shape->getChildrenCount(), 0);
+    EXPECT_EQ(clip->getParent(), nullptr);
+    EXPECT_TRUE(logs.contains("Node::addChild: the child is this node or one of its ancestors"));
+
+    // Neither the node itself nor an ancestor can be its stencil; the
+    // stencil it had stays.
+    Node* root = sgtest::namedNode("root");
+    root->addChild(clip);
+    DrawNode* mask = DrawNode::create();
+    clip->setStencil(mask);
+    EXPECT_FALSE(clip->init(clip));
+    clip->setStencil(clip);
+    clip->setStencil(root);
+    EXPECT_EQ(clip->getStencil(), mask);
+    EXPECT_TRUE(logs.contains("ClippingNode: the stencil is this node or one of its ancestors"));
+
+    // Entering, drawing and leaving all come to an end.
+    root->onEnter();
+    root->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    root->onExit();
 }
 
 }  // namespace

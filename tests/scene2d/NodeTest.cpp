@@ -71,6 +71,59 @@ TEST_F(NodeTest, AddChildRefusesNullAndChildrenOfAnotherParent) {
     EXPECT_TRUE(logs.contains("null"));
 }
 
+TEST_F(NodeTest, TheTreeRefusesCycles) {
+    // root > middle > leaf; every case is refused with a log line and
+    // leaves the tree as it was.
+    struct Case {
+        const char* what;
+        std::function<void(Node* root, Node* middle, Node* leaf)> act;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"a node as its own child", [](Node* root, Node*, Node*) { root->addChild(root); },
+         "Node::addChild: the child is this node or one of its ancestors"},
+        {"the root as a child", [](Node* root, Node*, Node* leaf) { leaf->addChild(root, 0, "r"); },
+         "Node::addChild: the child is this node or one of its ancestors"},
+        {"a node as its own parent", [](Node*, Node* middle, Node*) { middle->setParent(middle); },
+         "Node::setParent: the parent is this node or one of its descendants"},
+        {"a descendant as the parent", [](Node* root, Node*, Node* leaf) { root->setParent(leaf); },
+         "Node::setParent: the parent is this node or one of its descendants"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture logs;
+        LogNode* root = LogNode::create("root");
+        LogNode* middle = LogNode::create("middle");
+        LogNode* leaf = LogNode::create("leaf");
+        root->addChild(middle);
+        middle->addChild(leaf);
+        c.act(root, middle, leaf);
+        EXPECT_TRUE(logs.contains(c.logged));
+        EXPECT_EQ(root->getParent(), nullptr);
+        EXPECT_EQ(middle->getParent(), root);
+        EXPECT_EQ(leaf->getParent(), middle);
+        EXPECT_EQ(root->getChildrenCount(), 1);
+        EXPECT_EQ(middle->getChildrenCount(), 1);
+        EXPECT_EQ(leaf->getChildrenCount(), 0);
+        EXPECT_EQ(leaf->getScene(), nullptr);
+        eventLog().clear();
+        root->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+        EXPECT_EQ(eventLog(), (std::vector<std::string>{"draw root", "draw middle", "draw leaf"}));
+    }
+}
+
+TEST_F(NodeTest, ConvertingANullTouchGivesZero) {
+    test::LogCapture logs;
+    Node* node = Node::create();
+    node->setContentSize(Size(10, 10));
+    node->setAnchorPoint(Vec2(0.5f, 0.5f));
+    node->setPosition(30, 40);
+    EXPECT_EQ(node->convertTouchToNodeSpace(nullptr), Vec2::ZERO);
+    EXPECT_EQ(node->convertTouchToNodeSpaceAR(nullptr), Vec2::ZERO);
+    EXPECT_TRUE(logs.contains("Node::convertTouchToNodeSpace: the touch is null"));
+    EXPECT_TRUE(logs.contains("Node::convertTouchToNodeSpaceAR: the touch is null"));
+}
+
 TEST_F(NodeTest, LifecycleOrderAndScriptEvents) {
     useScriptEngine();
     const int attachedBefore = Node::getAttachedNodeCount();

@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "SceneGraphTestSupport.h"
+#include "core/EventDispatcher.h"
+#include "core/EventListenerCustom.h"
 #include "scene2d/ProtectedNode.h"
+#include "support/TestSupport.h"
 
 using namespace cairn;
 using namespace cairn::sgtest;
@@ -13,16 +16,19 @@ namespace {
 
 using ProtectedNodeTest = SceneGraphTest;
 
+// A named, autoreleased node of one of the test classes below.
+template <typename T>
+T* makeNamed(const std::string& name) {
+    auto* node = new T();
+    node->init();
+    node->setName(name);
+    node->autorelease();
+    return node;
+}
+
 // A protected node that notes its own draws.
 class LogProtectedNode : public ProtectedNode {
 public:
-    static LogProtectedNode* create(const std::string& name) {
-        auto* node = new LogProtectedNode();
-        node->init();
-        node->setName(name);
-        node->autorelease();
-        return node;
-    }
     void draw(Renderer*, const Mat4&, uint32_t) override { note("draw " + getName()); }
 };
 
@@ -45,7 +51,7 @@ TEST_F(ProtectedNodeTest, ProtectedChildrenStayOutOfTheOrdinaryList) {
 }
 
 TEST_F(ProtectedNodeTest, VisitSplitsBothListsAroundTheNode) {
-    LogProtectedNode* node = LogProtectedNode::create("node");
+    LogProtectedNode* node = makeNamed<LogProtectedNode>("node");
     node->addChild(LogNode::create("child 1", 1));
     node->addChild(LogNode::create("child 0", 0));
     node->addChild(LogNode::create("child -1", -1));
@@ -104,6 +110,78 @@ TEST_F(ProtectedNodeTest, ProtectedChildrenFollowTheNode) {
     node->release();
     EXPECT_EQ(eventLog(), (std::vector<std::string>{"part exitTransitionStart", "part exit", "part cleanup",
                                                     "late exitTransitionStart", "late exit", "late cleanup"}));
+}
+
+// Notes each call of the virtual setLocalZOrder.
+class ZNoteNode : public Node {
+public:
+    void setLocalZOrder(int z) override {
+        note(getName() + " setLocalZOrder " + std::to_string(z));
+        Node::setLocalZOrder(z);
+    }
+};
+
+// Lets a test see which nodes the dispatcher was told had moved.
+class PeekDispatcher : public EventDispatcher {
+public:
+    bool isMarked(Node* node) const { return _dirtyNodes.count(node) != 0; }
+    void forget() { _dirtyNodes.clear(); }
+};
+
+TEST_F(ProtectedNodeTest, ProtectedZOrderGoesThroughTheChildsSetterAndTheSortTellsNoOne) {
+    auto* dispatcher = new PeekDispatcher();
+    ProtectedNode* node = ProtectedNode::create();
+    ZNoteNode* user = makeNamed<ZNoteNode>("user");
+    ZNoteNode* part = makeNamed<ZNoteNode>("part");
+    for (Node* n : {static_cast<Node*>(node), static_cast<Node*>(user), static_cast<Node*>(part)}) {
+        n->setEventDispatcher(dispatcher);
+        dispatcher->addEventListenerWithSceneGraphPriority(EventListenerCustom::create("e", [](EventCustom*) {}), n);
+    }
+
+    // The ordinary add stores the key only and leaves the dispatcher to the
+    // sort at the next visit. A protected part is set through its own
+    // setLocalZOrder, so a widget part that overrides it hears of its z and
+    // the dispatcher learns of the move at once.
+    node->addChild(user, 3);
+    EXPECT_TRUE(eventLog().empty());
+    EXPECT_FALSE(dispatcher->isMarked(user));
+    node->addProtectedChild(part, 3);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"part setLocalZOrder 3"}));
+    EXPECT_TRUE(dispatcher->isMarked(part));
+
+    // Reordering: the same split.
+    eventLog().clear();
+    node->reorderChild(user, 4);
+    node->reorderProtectedChild(part, 4);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"part setLocalZOrder 4"}));
+    EXPECT_EQ(user->getLocalZOrder(), 4);
+    EXPECT_EQ(part->getLocalZOrder(), 4);
+
+    // Sorting the ordinary children moves the node in the dispatcher's scene
+    // walk. The walk never reaches protected children, so sorting them can
+    // move no listener and tells the dispatcher nothing.
+    dispatcher->forget();
+    node->sortAllProtectedChildren();
+    EXPECT_FALSE(dispatcher->isMarked(node));
+    node->sortAllChildren();
+    EXPECT_TRUE(dispatcher->isMarked(node));
+    EXPECT_TRUE(dispatcher->isMarked(user));
+
+    // The nodes hold the dispatcher until they go.
+    dispatcher->release();
+}
+
+TEST_F(ProtectedNodeTest, AProtectedChildCannotCloseACycle) {
+    test::LogCapture logs;
+    Node* root = namedNode("root");
+    ProtectedNode* node = ProtectedNode::create();
+    root->addChild(node);
+    node->addProtectedChild(node);
+    node->addProtectedChild(root);
+    EXPECT_TRUE(node->getProtectedChildren().empty());
+    EXPECT_EQ(root->getParent(), nullptr);
+    EXPECT_TRUE(logs.contains("ProtectedNode::addProtectedChild: the child is this node or one of its ancestors"));
+    node->visit(director->getRenderer(), Mat4::IDENTITY, 0);
 }
 
 }  // namespace

@@ -3,28 +3,58 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <vector>
+
 #include "base/Log.h"
-#include "platform/os/GLSurface.h"
+#include "platform/os/GLSurfaceEGL.h"
 
 namespace cairn {
 namespace os {
 
+std::vector<EGLint> EGLSurfaceBase::configAttributes(EGLint surfaceType, const SurfaceAttrs& attrs, bool withSamples) {
+    std::vector<EGLint> list = {EGL_SURFACE_TYPE, surfaceType,     EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
+                                EGL_RED_SIZE,     attrs.redBits,   EGL_GREEN_SIZE,      attrs.greenBits,
+                                EGL_BLUE_SIZE,    attrs.blueBits,  EGL_ALPHA_SIZE,      attrs.alphaBits,
+                                EGL_DEPTH_SIZE,   attrs.depthBits, EGL_STENCIL_SIZE,    attrs.stencilBits};
+    if (withSamples) list.insert(list.end(), {EGL_SAMPLES, attrs.multisamplingCount});
+    list.push_back(EGL_NONE);
+    return list;
+}
+
+bool EGLSurfaceBase::finishInit(EGLConfig config, int width, int height) {
+    const EGLint contextAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    _context = eglCreateContext(_display, config, EGL_NO_CONTEXT, contextAttrs);
+    if (_context == EGL_NO_CONTEXT) {
+        log("EGL: GL ES 2 context failed (0x%x)", eglGetError());
+        return false;
+    }
+    _width = width;
+    _height = height;
+    if (!makeCurrent()) return false;
+    gl::Table table;
+    if (!gl::loadFromEGL(table)) return false;
+    gl::install(table);
+    return true;
+}
+
+void EGLSurfaceBase::releaseEGL() {
+    // Calls after this point must not reach a context that is gone.
+    gl::install(gl::nullTable());
+    if (_display == EGL_NO_DISPLAY) return;
+    eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (_context != EGL_NO_CONTEXT) eglDestroyContext(_display, _context);
+    if (_surface != EGL_NO_SURFACE) eglDestroySurface(_display, _surface);
+    _context = EGL_NO_CONTEXT;
+    _surface = EGL_NO_SURFACE;
+    // The display stays initialised: Mesa keeps per-display state that later
+    // surfaces in the same process reuse.
+    _display = EGL_NO_DISPLAY;
+}
+
 namespace {
 
-class HeadlessSurface : public GLSurface {
+class HeadlessSurface : public EGLSurfaceBase {
 public:
-    ~HeadlessSurface() override {
-        // Calls after this point must not reach a context that is gone.
-        gl::install(gl::nullTable());
-        if (_display != EGL_NO_DISPLAY) {
-            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (_context != EGL_NO_CONTEXT) eglDestroyContext(_display, _context);
-            if (_surface != EGL_NO_SURFACE) eglDestroySurface(_display, _surface);
-            // The display stays initialised: Mesa keeps per-display state that
-            // later surfaces in the same process reuse.
-        }
-    }
-
     bool init(int width, int height, const SurfaceAttrs& attrs) {
         auto getPlatformDisplay =
             reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -45,28 +75,10 @@ public:
             log("EGL: GL ES is not available");
             return false;
         }
-        const EGLint configAttrs[] = {EGL_SURFACE_TYPE,
-                                      EGL_PBUFFER_BIT,
-                                      EGL_RENDERABLE_TYPE,
-                                      EGL_OPENGL_ES2_BIT,
-                                      EGL_RED_SIZE,
-                                      attrs.redBits,
-                                      EGL_GREEN_SIZE,
-                                      attrs.greenBits,
-                                      EGL_BLUE_SIZE,
-                                      attrs.blueBits,
-                                      EGL_ALPHA_SIZE,
-                                      attrs.alphaBits,
-                                      EGL_DEPTH_SIZE,
-                                      attrs.depthBits,
-                                      EGL_STENCIL_SIZE,
-                                      attrs.stencilBits,
-                                      EGL_SAMPLES,
-                                      attrs.multisamplingCount,
-                                      EGL_NONE};
+        const std::vector<EGLint> configAttrs = configAttributes(EGL_PBUFFER_BIT, attrs, true);
         EGLConfig config = nullptr;
         EGLint count = 0;
-        if (!eglChooseConfig(_display, configAttrs, &config, 1, &count) || count < 1) {
+        if (!eglChooseConfig(_display, configAttrs.data(), &config, 1, &count) || count < 1) {
             log("EGL: no config with RGBA %d%d%d%d, depth %d, stencil %d", attrs.redBits, attrs.greenBits,
                 attrs.blueBits, attrs.alphaBits, attrs.depthBits, attrs.stencilBits);
             return false;
@@ -77,38 +89,10 @@ public:
             log("EGL: pbuffer %dx%d failed (0x%x)", width, height, eglGetError());
             return false;
         }
-        const EGLint contextAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        _context = eglCreateContext(_display, config, EGL_NO_CONTEXT, contextAttrs);
-        if (_context == EGL_NO_CONTEXT) {
-            log("EGL: GL ES 2 context failed (0x%x)", eglGetError());
-            return false;
-        }
-        _width = width;
-        _height = height;
-        if (!makeCurrent()) return false;
-        gl::Table table;
-        if (!gl::loadFromEGL(table)) return false;
-        gl::install(table);
-        return true;
+        return finishInit(config, width, height);
     }
 
-    bool makeCurrent() override { return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE; }
-    bool swapBuffers() override { return eglSwapBuffers(_display, _surface) == EGL_TRUE; }
-    int width() const override { return _width; }
-    int height() const override { return _height; }
     bool isWindow() const override { return false; }
-    bool isCurrent() const override { return eglGetCurrentContext() == _context; }
-    bool otherContextIsCurrent() const override {
-        EGLContext current = eglGetCurrentContext();
-        return current != EGL_NO_CONTEXT && current != _context;
-    }
-
-private:
-    EGLDisplay _display = EGL_NO_DISPLAY;
-    EGLSurface _surface = EGL_NO_SURFACE;
-    EGLContext _context = EGL_NO_CONTEXT;
-    int _width = 0;
-    int _height = 0;
 };
 
 }  // namespace

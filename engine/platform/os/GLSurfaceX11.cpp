@@ -8,26 +8,23 @@
 #include <X11/keysym.h>
 
 #include <deque>
+#include <vector>
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "platform/os/GL.h"
-#include "platform/os/GLSurface.h"
+#include "platform/os/GLSurfaceEGL.h"
 
 namespace cairn {
 namespace os {
 
 namespace glsurfacex11_cpp {
 
-class WindowSurface : public GLSurface {
+class WindowSurface : public EGLSurfaceBase {
 public:
     ~WindowSurface() override {
-        gl::install(gl::nullTable());
-        if (_display != EGL_NO_DISPLAY) {
-            eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            if (_context != EGL_NO_CONTEXT) eglDestroyContext(_display, _context);
-            if (_surface != EGL_NO_SURFACE) eglDestroySurface(_display, _surface);
-        }
+        // The EGL window surface goes before the X window under it.
+        releaseEGL();
         if (_x && _window) XDestroyWindow(_x, _window);
         if (_x) XCloseDisplay(_x);
     }
@@ -62,13 +59,10 @@ public:
             return false;
         }
         if (!eglBindAPI(EGL_OPENGL_ES_API)) return false;
-        const EGLint configAttrs[] = {
-            EGL_SURFACE_TYPE, EGL_WINDOW_BIT,  EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT, EGL_RED_SIZE,   attrs.redBits,
-            EGL_GREEN_SIZE,   attrs.greenBits, EGL_BLUE_SIZE,       attrs.blueBits,     EGL_ALPHA_SIZE, attrs.alphaBits,
-            EGL_DEPTH_SIZE,   attrs.depthBits, EGL_STENCIL_SIZE,    attrs.stencilBits,  EGL_NONE};
+        const std::vector<EGLint> configAttrs = configAttributes(EGL_WINDOW_BIT, attrs, false);
         EGLConfig config = nullptr;
         EGLint count = 0;
-        if (!eglChooseConfig(_display, configAttrs, &config, 1, &count) || count < 1) {
+        if (!eglChooseConfig(_display, configAttrs.data(), &config, 1, &count) || count < 1) {
             log("EGL: no window config");
             return false;
         }
@@ -77,31 +71,10 @@ public:
             log("EGL: window surface failed (0x%x)", eglGetError());
             return false;
         }
-        const EGLint contextAttrs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-        _context = eglCreateContext(_display, config, EGL_NO_CONTEXT, contextAttrs);
-        if (_context == EGL_NO_CONTEXT) {
-            log("EGL: GL ES 2 context failed (0x%x)", eglGetError());
-            return false;
-        }
-        _width = width;
-        _height = height;
-        if (!makeCurrent()) return false;
-        gl::Table table;
-        if (!gl::loadFromEGL(table)) return false;
-        gl::install(table);
-        return true;
+        return finishInit(config, width, height);
     }
 
-    bool makeCurrent() override { return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE; }
-    bool swapBuffers() override { return eglSwapBuffers(_display, _surface) == EGL_TRUE; }
-    int width() const override { return _width; }
-    int height() const override { return _height; }
     bool isWindow() const override { return true; }
-    bool isCurrent() const override { return eglGetCurrentContext() == _context; }
-    bool otherContextIsCurrent() const override {
-        EGLContext current = eglGetCurrentContext();
-        return current != EGL_NO_CONTEXT && current != _context;
-    }
 
     bool nextEvent(WindowEvent& out) override {
         while (_pending.empty() && XPending(_x) > 0) {
@@ -191,11 +164,6 @@ private:
     Atom _deleteAtom = 0;
     bool _buttonDown = false;
     std::deque<WindowEvent> _pending;
-    EGLDisplay _display = EGL_NO_DISPLAY;
-    EGLSurface _surface = EGL_NO_SURFACE;
-    EGLContext _context = EGL_NO_CONTEXT;
-    int _width = 0;
-    int _height = 0;
 };
 
 }  // namespace glsurfacex11_cpp
