@@ -216,6 +216,8 @@ TEST_F(SpriteFrameTest, RemovingAllFramesTakesTheirInsetsFromTheTexture) {
     ASSERT_EQ(again->getTexture(), texture);
     expectRect(texture->getSpriteFrameCapInset(again), 2, 2, 4, 4);
     cache->removeSpriteFrameByName("button.9.png");
+    // The frame was made autoreleased: it dies when the frame's pool drains.
+    PoolManager::getInstance()->getCurrentPool()->clear();
     expectRect(texture->getSpriteFrameCapInset(again), 0, 0, 0, 0);
     texture->release();
 }
