@@ -1,9 +1,255 @@
 #include "actions/ActionManager.h"
 
-namespace cairn {
+#include <uthash.h>
 
-// Steps every running action of every target; with no actions yet there is
-// nothing to step.
-void ActionManager::update(float) {}
+#include <cstdlib>
+
+#include "actions/Action.h"
+#include "base/ccCArray.h"
+#include "scene2d/Node.h"
+
+namespace cairn {
+namespace actionmanager {
+
+// Allocated zero-filled with the C allocator and freed with it.
+struct HashElement {
+    ccArray* actions;
+    Node* target;
+    int actionIndex;
+    Action* currentAction;
+    bool currentActionSalvaged;
+    bool paused;
+    UT_hash_handle hh;
+};
+
+}  // namespace actionmanager
+
+using actionmanager::HashElement;
+
+ActionManager::~ActionManager() { removeAllActions(); }
+
+HashElement* ActionManager::findElement(const Node* target) const {
+    HashElement* element = nullptr;
+    HASH_FIND_PTR(_targets, &target, element);
+    return element;
+}
+
+void ActionManager::deleteHashElement(HashElement* element) {
+    ccArrayFree(element->actions);
+    HASH_DEL(_targets, element);
+    element->target->release();
+    std::free(element);
+}
+
+void ActionManager::actionAllocWithHashElement(HashElement* element) {
+    if (!element->actions)
+        element->actions = ccArrayNew(4);
+    else if (element->actions->num == element->actions->max)
+        ccArrayDoubleCapacity(element->actions);
+}
+
+void ActionManager::removeActionAtIndex(ssize_t index, HashElement* element) {
+    Action* action = static_cast<Action*>(element->actions->arr[index]);
+    if (action == element->currentAction && !element->currentActionSalvaged) {
+        element->currentAction->retain();
+        element->currentActionSalvaged = true;
+    }
+    ccArrayRemoveObjectAtIndex(element->actions, index, true);
+    if (element->actionIndex >= index) element->actionIndex--;
+    if (element->actions->num == 0) {
+        if (_currentTarget == element)
+            _currentTargetSalvaged = true;
+        else
+            deleteHashElement(element);
+    }
+}
+
+void ActionManager::pauseTarget(Node* target) {
+    if (HashElement* element = findElement(target)) element->paused = true;
+}
+
+void ActionManager::resumeTarget(Node* target) {
+    if (HashElement* element = findElement(target)) element->paused = false;
+}
+
+Vector<Node*> ActionManager::pauseAllRunningActions() {
+    Vector<Node*> paused;
+    for (HashElement* element = _targets; element; element = static_cast<HashElement*>(element->hh.next)) {
+        if (!element->paused) {
+            element->paused = true;
+            paused.pushBack(element->target);
+        }
+    }
+    return paused;
+}
+
+void ActionManager::resumeTargets(const Vector<Node*>& targetsToResume) {
+    for (Node* node : targetsToResume) resumeTarget(node);
+}
+
+void ActionManager::addAction(Action* action, Node* target, bool paused) {
+    if (!action || !target) return;
+    HashElement* element = findElement(target);
+    if (!element) {
+        element = static_cast<HashElement*>(std::calloc(1, sizeof(HashElement)));
+        if (!element) return;
+        element->paused = paused;
+        target->retain();
+        element->target = target;
+        HASH_ADD_PTR(_targets, target, element);
+    }
+    actionAllocWithHashElement(element);
+    ccArrayAppendObject(element->actions, action);
+    action->startWithTarget(target);
+}
+
+void ActionManager::removeAllActions() {
+    for (HashElement* element = _targets; element;) {
+        HashElement* next = static_cast<HashElement*>(element->hh.next);
+        removeAllActionsFromTarget(element->target);
+        element = next;
+    }
+}
+
+void ActionManager::removeAllActionsFromTarget(Node* target) {
+    if (!target) return;
+    HashElement* element = findElement(target);
+    if (!element) return;
+    if (element->currentAction && !element->currentActionSalvaged &&
+        ccArrayContainsObject(element->actions, element->currentAction)) {
+        element->currentAction->retain();
+        element->currentActionSalvaged = true;
+    }
+    ccArrayRemoveAllObjects(element->actions);
+    if (_currentTarget == element)
+        _currentTargetSalvaged = true;
+    else
+        deleteHashElement(element);
+}
+
+void ActionManager::removeAction(Action* action) {
+    if (!action) return;
+    HashElement* element = findElement(action->getOriginalTarget());
+    if (!element) return;
+    const ssize_t i = ccArrayGetIndexOfObject(element->actions, action);
+    if (i != -1) removeActionAtIndex(i, element);
+}
+
+void ActionManager::removeActionByTag(int tag, Node* target) {
+    if (!target) return;
+    HashElement* element = findElement(target);
+    if (!element) return;
+    const ssize_t limit = element->actions->num;
+    for (ssize_t i = 0; i < limit; ++i) {
+        auto* action = static_cast<Action*>(element->actions->arr[i]);
+        if (action->getTag() == tag && action->getOriginalTarget() == target) {
+            removeActionAtIndex(i, element);
+            break;
+        }
+    }
+}
+
+void ActionManager::removeAllActionsByTag(int tag, Node* target) {
+    if (!target) return;
+    HashElement* element = findElement(target);
+    if (!element) return;
+    // Removing the last action may delete the entry: stop looking then.
+    for (ssize_t i = 0; findElement(target) == element && i < element->actions->num;) {
+        auto* action = static_cast<Action*>(element->actions->arr[i]);
+        if (action->getTag() == tag && action->getOriginalTarget() == target)
+            removeActionAtIndex(i, element);
+        else
+            ++i;
+    }
+}
+
+void ActionManager::removeActionsByFlags(unsigned int flags, Node* target) {
+    if (flags == 0 || !target) return;
+    HashElement* element = findElement(target);
+    if (!element) return;
+    for (ssize_t i = 0; findElement(target) == element && i < element->actions->num;) {
+        auto* action = static_cast<Action*>(element->actions->arr[i]);
+        if ((action->getFlags() & flags) != 0 && action->getOriginalTarget() == target)
+            removeActionAtIndex(i, element);
+        else
+            ++i;
+    }
+}
+
+Action* ActionManager::getActionByTag(int tag, const Node* target) const {
+    HashElement* element = findElement(target);
+    if (!element || !element->actions) return nullptr;
+    for (ssize_t i = 0; i < element->actions->num; ++i) {
+        auto* action = static_cast<Action*>(element->actions->arr[i]);
+        if (action->getTag() == tag) return action;
+    }
+    return nullptr;
+}
+
+ssize_t ActionManager::getNumberOfRunningActionsInTarget(const Node* target) const {
+    HashElement* element = findElement(target);
+    return element && element->actions ? element->actions->num : 0;
+}
+
+ssize_t ActionManager::getNumberOfRunningActions() const {
+    ssize_t count = 0;
+    for (HashElement* element = _targets; element; element = static_cast<HashElement*>(element->hh.next))
+        count += element->actions ? element->actions->num : 0;
+    return count;
+}
+
+size_t ActionManager::getNumberOfRunningActionsInTargetByTag(const Node* target, int tag) {
+    HashElement* element = findElement(target);
+    if (!element || !element->actions) return 0;
+    size_t count = 0;
+    for (ssize_t i = 0; i < element->actions->num; ++i)
+        if (static_cast<Action*>(element->actions->arr[i])->getTag() == tag) ++count;
+    return count;
+}
+
+void ActionManager::update(float dt) {
+    for (HashElement* element = _targets; element;) {
+        _currentTarget = element;
+        _currentTargetSalvaged = false;
+
+        if (!element->paused) {
+            for (element->actionIndex = 0; element->actionIndex < element->actions->num; element->actionIndex++) {
+                element->currentAction = static_cast<Action*>(element->actions->arr[element->actionIndex]);
+                if (!element->currentAction) continue;
+                element->currentActionSalvaged = false;
+                element->currentAction->step(dt);
+                if (element->currentActionSalvaged) {
+                    // Removed during its own step: the manager's extra
+                    // reference is the last one it may hold.
+                    element->currentAction->release();
+                } else if (element->currentAction->isDone()) {
+                    element->currentAction->stop();
+                    Action* action = element->currentAction;
+                    element->currentAction = nullptr;
+                    if (element->currentActionSalvaged) {
+                        // Its stop removed it: the salvage reference is ours.
+                        action->release();
+                    } else {
+                        // Looked up in this entry, not by original target,
+                        // so an action restarted elsewhere still leaves.
+                        const ssize_t i = ccArrayGetIndexOfObject(element->actions, action);
+                        if (i != -1) removeActionAtIndex(i, element);
+                    }
+                }
+                element->currentAction = nullptr;
+            }
+        }
+
+        // Read only now: entries deleted during the step are already out of
+        // the list, entries added during it are still ahead.
+        HashElement* next = static_cast<HashElement*>(element->hh.next);
+        if (_currentTargetSalvaged && element->actions->num == 0)
+            deleteHashElement(element);
+        else if (element->target->getReferenceCount() == 1)
+            deleteHashElement(element);
+        element = next;
+    }
+    _currentTarget = nullptr;
+}
 
 }  // namespace cairn

@@ -22,6 +22,7 @@
 
 namespace cairn {
 
+class Action;
 class ActionManager;
 class Component;
 class ComponentContainer;
@@ -245,7 +246,19 @@ public:
     virtual void setActionManager(ActionManager* actionManager);
     virtual ActionManager* getActionManager() { return _actionManager; }
     virtual const ActionManager* getActionManager() const { return _actionManager; }
+    // Actions go through the node's action manager with this node as target;
+    // an action run on a node that is not running waits, paused, when the
+    // node has no actions yet.
+    virtual Action* runAction(Action* action);
     void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    // Flags 0 stops nothing.
+    void stopActionsByFlags(unsigned int flags);
+    Action* getActionByTag(int tag);
+    ssize_t getNumberOfRunningActions() const;
+    ssize_t getNumberOfRunningActionsByTag(int tag) const;
 
     virtual void setScheduler(Scheduler* scheduler);
     virtual Scheduler* getScheduler() { return _scheduler; }

@@ -1,0 +1,150 @@
+#pragma once
+// The contract every action keeps with the action manager: a node it works
+// on, a tag and flags to find it by, and the virtual start/step/stop cycle.
+// Speed and Follow derive from it directly; timed actions are in
+// actions/ActionInterval.h, instant ones in actions/ActionInstant.h.
+
+#include <new>
+#include <string>
+
+#include "base/Geometry.h"
+#include "base/Ref.h"
+#include "base/Vec2.h"
+
+namespace cairn {
+
+class Node;
+class ActionInterval;
+
+class Action : public Ref, public Clonable {
+public:
+    static const int INVALID_TAG = -1;
+
+    // "<Action | Tag = %d", without the closing bracket.
+    virtual std::string description() const;
+    Action* clone() const override { return nullptr; }
+    virtual Action* reverse() const { return nullptr; }
+    virtual bool isDone() const { return true; }
+    virtual void startWithTarget(Node* target);
+    // Clears the target; the original target stays for the remove calls.
+    virtual void stop();
+    virtual void step(float dt);
+    virtual void update(float time);
+
+    Node* getTarget() const { return _target; }
+    void setTarget(Node* target) { _target = target; }
+    Node* getOriginalTarget() const { return _originalTarget; }
+    void setOriginalTarget(Node* originalTarget) { _originalTarget = originalTarget; }
+    int getTag() const { return _tag; }
+    void setTag(int tag) { _tag = tag; }
+    unsigned int getFlags() const { return _flags; }
+    void setFlags(unsigned int flags) { _flags = flags; }
+
+    Action();
+    ~Action() override = default;
+
+protected:
+    Node* _originalTarget = nullptr;
+    Node* _target = nullptr;
+    int _tag = INVALID_TAG;
+    unsigned int _flags = 0;
+    int _scriptType = 0;
+};
+
+// Offers `updated`'s update at progress *t to a script engine that follows
+// actions itself (script type 2); true when it took the update, so the
+// native update must be skipped. Every other script type gets false.
+bool actionUpdateTakenByScript(int passerScriptType, Action* updated, float* t);
+
+// new + init + autorelease; the half-built action is deleted when init
+// fails, and the result is null.
+template <typename T, typename Init>
+T* createAction(Init&& init) {
+    T* action = new (std::nothrow) T();
+    if (action && init(action)) {
+        action->autorelease();
+        return action;
+    }
+    delete action;
+    return nullptr;
+}
+
+// An action with a duration in seconds.
+class FiniteTimeAction : public Action {
+public:
+    float getDuration() const { return _duration; }
+    void setDuration(float duration) { _duration = duration; }
+
+    FiniteTimeAction* clone() const override { return nullptr; }
+    FiniteTimeAction* reverse() const override { return nullptr; }
+
+protected:
+    float _duration = 0;
+};
+
+// Runs an interval action at a multiple of the frame time.
+class Speed : public Action {
+public:
+    static Speed* create(ActionInterval* action, float speed);
+    bool initWithAction(ActionInterval* action, float speed);
+
+    float getSpeed() const { return _speed; }
+    void setSpeed(float speed) { _speed = speed; }
+    ActionInterval* getInnerAction() const { return _innerAction; }
+    // Null leaves the speed action with nothing to run: it is then done.
+    void setInnerAction(ActionInterval* action);
+
+    Speed* clone() const override;
+    Speed* reverse() const override;
+    void startWithTarget(Node* target) override;
+    void stop() override;
+    void step(float dt) override;
+    bool isDone() const override;
+
+    Speed() = default;
+    ~Speed() override;
+
+protected:
+    float _speed = 0;
+    ActionInterval* _innerAction = nullptr;
+};
+
+// Keeps the followed node at the middle of the screen by moving the target
+// (usually the layer that holds it), within a world rectangle when one is
+// given.
+class Follow : public Action {
+public:
+    static Follow* create(Node* followedNode, const Rect& rect = Rect::ZERO);
+    static Follow* createWithOffset(Node* followedNode, float xOffset, float yOffset, const Rect& rect = Rect::ZERO);
+    bool initWithTarget(Node* followedNode, const Rect& rect = Rect::ZERO);
+    bool initWithTargetAndOffset(Node* followedNode, float xOffset, float yOffset, const Rect& rect = Rect::ZERO);
+
+    bool isBoundarySet() const { return _boundarySet; }
+    void setBoundarySet(bool value) { _boundarySet = value; }
+
+    Follow* clone() const override;
+    Follow* reverse() const override { return clone(); }
+    void step(float dt) override;
+    // Done once the followed node has left the running scene.
+    bool isDone() const override;
+    void stop() override;
+
+    Follow() = default;
+    ~Follow() override;
+
+protected:
+    Node* _followedNode = nullptr;
+    bool _boundarySet = false;
+    bool _boundaryFullyCovered = false;
+    Vec2 _halfScreenSize;
+    Vec2 _fullScreenSize;
+    float _leftBoundary = 0;
+    float _rightBoundary = 0;
+    float _topBoundary = 0;
+    float _bottomBoundary = 0;
+    float _offsetX = 0;
+    float _offsetY = 0;
+    Rect _worldRect;
+};
+
+}  // namespace cairn
