@@ -139,7 +139,8 @@ TEST_F(ActionManagerTest, RunActionWaitsWhileTheNodeIsNotRunningUnlessItAlreadyH
     director->mainLoop(0);
     Node* node = Node::create();
     node->retain();
-    EXPECT_EQ(node->runAction(hook("first")), node->getActionByTag(-1));
+    Action* first = node->runAction(hook("first"));
+    EXPECT_EQ(node->getActionByTag(-1), first);
     drainPool();
     EXPECT_EQ(pass(), Trace());
     scene->addChild(node);  // onEnter resumes the node

@@ -74,7 +74,7 @@ TEST_F(CompositeTimingTest, ChildrenReceiveExactlyTheseStartsUpdatesAndStops) {
              return ReverseTime::create(
                  Sequence::createWithTwoActions(TraceInterval::create("A", 1, t), TraceInterval::create("B", 1, t)));
          },
-         {0, 0.25f, 0.5f, 0.25f},
+         {0, 0.5f, 1, 0.5f},
          {"", "A start; A 1; A stop; B start; B 1", "B 0.5", "B 0; B stop; A start; A 0.5", "A 0; done"}},
         {"spawn of 1 s and 3 s pads the short one",
          [](Trace* t) { return Spawn::create(TraceInterval::create("A", 1, t), TraceInterval::create("B", 3, t), nullptr); },

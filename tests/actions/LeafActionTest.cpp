@@ -182,13 +182,14 @@ TEST_F(LeafActionTest, ShakeStaysWithinItsStrengthAndPutsTheNodeBack) {
 TEST_F(LeafActionTest, RemoveSelfEndsASequenceSafely) {
     bool gone = false;
     Node* node = actiontest::MortalNode::create(&gone);
+    const ssize_t children = scene->getChildrenCount();
     scene->addChild(node);
     node->runAction(Sequence::create(MoveBy::create(0.5f, Vec2(10, 0)), RemoveSelf::create(), nullptr));
     node->runAction(RotateBy::create(5, 90));
     frames(4, 0.25f);
     EXPECT_TRUE(gone);
     EXPECT_EQ(manager->getNumberOfRunningActions(), 0);
-    EXPECT_TRUE(scene->getChildren().empty());
+    EXPECT_EQ(scene->getChildrenCount(), children);
 }
 
 TEST_F(LeafActionTest, ACallbackAddingAnActionToItsNodeSeesItStartAndStepInTheSamePass) {
