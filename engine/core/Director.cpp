@@ -350,6 +350,9 @@ void Director::reset() {
     if (_eventDispatcher) _eventDispatcher->dispatchEvent(_eventResetDirector);
 
     _scheduler->unscheduleAll();
+    // Entries hold their nodes and nodes hold the manager: dropping every
+    // action breaks that ring, so no node outlives the Director by it.
+    if (_actionManager) _actionManager->removeAllActions();
 
     if (_eventDispatcher) _eventDispatcher->removeAllEventListeners();
 

@@ -1,0 +1,51 @@
+// The node's action calls from Lua, on actions made natively: the action
+// classes have no Lua class yet, so scripts count and stop actions by tag and
+// flags but receive no action object.
+#include "actions/ActionInterval.h"
+#include "bindings/BindingsTestSupport.h"
+#include "scene2d/Node.h"
+#include "scripting/lua-bindings/manual/LuaBindingFamily.h"
+
+namespace cairn {
+namespace bindingstest {
+namespace {
+
+using NodeActionBindingsTest = BindingsTest;
+
+TEST_F(NodeActionBindingsTest, ScriptsCountFindAndStopANodesActions) {
+    Node* hero = Node::create();
+    hero->retain();
+    auto tagged = [](Action* a, int tag, unsigned flags) {
+        a->setTag(tag);
+        a->setFlags(flags);
+        return a;
+    };
+    hero->runAction(tagged(MoveBy::create(1, Vec2(1, 0)), 5, 1));
+    hero->runAction(tagged(RotateBy::create(1, 90), 5, 2));
+    hero->runAction(tagged(DelayTime::create(1), 6, 4));
+    bindings::pushObject(L, "cc.Node", hero);
+    lua_setglobal(L, "hero");
+
+    EXPECT_EQ(eval("", "hero:getNumberOfRunningActions()"), "3");
+    EXPECT_EQ(eval("", "hero:getNumberOfRunningActionsByTag(5)"), "2");
+    EXPECT_EQ(eval("", "hero:getActionByTag(7) == nil"), "true");
+    hero->stopActionByTag(6);
+    EXPECT_EQ(eval("hero:stopActionByTag(5)", "hero:getNumberOfRunningActionsByTag(5)"), "1");
+    EXPECT_EQ(eval("", "hero:getNumberOfRunningActions()"), "1");
+    EXPECT_EQ(eval("hero:stopActionsByFlags(0)", "hero:getNumberOfRunningActions()"), "1");
+    EXPECT_EQ(eval("hero:stopActionsByFlags(2)", "hero:getNumberOfRunningActions()"), "0");
+    hero->runAction(tagged(DelayTime::create(1), 8, 0));
+    EXPECT_EQ(eval("hero:stopAllActionsByTag(8)", "hero:getNumberOfRunningActions()"), "0");
+
+    // Nothing to run: nil comes back and nothing is added; a wrong type is
+    // a script error, not a crash.
+    EXPECT_EQ(eval("", "hero:runAction(nil)"), "nil");
+    EXPECT_EQ(eval("", "hero:getNumberOfRunningActions()"), "0");
+    EXPECT_NE(run("hero:runAction('move')"), "");
+    EXPECT_NE(run("hero:runAction(hero)"), "");
+    hero->release();
+}
+
+}  // namespace
+}  // namespace bindingstest
+}  // namespace cairn
