@@ -65,14 +65,14 @@ CAIRN_EASE_RATE_DEFINE(EaseInOut, easeInOut)
 // ------------------------------------------------------------ plain curves
 
 // (class, curve, class of the reverse)
-#define CAIRN_EASE_DEFINE(NAME, CURVE, REVERSE)                                                    \
-    NAME* NAME::create(ActionInterval* action) {                                                   \
-        return createAction<NAME>([&](NAME* a) { return a->initWithAction(action); });             \
-    }                                                                                              \
-    NAME* NAME::clone() const { return _inner ? create(_inner->clone()) : nullptr; }               \
+#define CAIRN_EASE_DEFINE(NAME, CURVE, REVERSE)                                                         \
+    NAME* NAME::create(ActionInterval* action) {                                                        \
+        return createAction<NAME>([&](NAME* a) { return a->initWithAction(action); });                  \
+    }                                                                                                   \
+    NAME* NAME::clone() const { return _inner ? create(_inner->clone()) : nullptr; }                    \
     ActionEase* NAME::reverse() const { return _inner ? REVERSE::create(_inner->reverse()) : nullptr; } \
-    void NAME::update(float time) {                                                                \
-        if (_inner) _inner->update(tweenfunc::CURVE(time));                                        \
+    void NAME::update(float time) {                                                                     \
+        if (_inner) _inner->update(tweenfunc::CURVE(time));                                             \
     }
 
 CAIRN_EASE_DEFINE(EaseExponentialIn, expoEaseIn, EaseExponentialOut)
@@ -113,15 +113,15 @@ bool EaseElastic::initWithAction(ActionInterval* action, float period) {
     return true;
 }
 
-#define CAIRN_EASE_ELASTIC_DEFINE(NAME, CURVE, REVERSE)                                                  \
-    NAME* NAME::create(ActionInterval* action) { return create(action, 0.3f); }                         \
-    NAME* NAME::create(ActionInterval* action, float period) {                                          \
-        return createAction<NAME>([&](NAME* a) { return a->initWithAction(action, period); });           \
-    }                                                                                                    \
-    NAME* NAME::clone() const { return _inner ? create(_inner->clone(), _period) : nullptr; }            \
+#define CAIRN_EASE_ELASTIC_DEFINE(NAME, CURVE, REVERSE)                                                           \
+    NAME* NAME::create(ActionInterval* action) { return create(action, 0.3f); }                                   \
+    NAME* NAME::create(ActionInterval* action, float period) {                                                    \
+        return createAction<NAME>([&](NAME* a) { return a->initWithAction(action, period); });                    \
+    }                                                                                                             \
+    NAME* NAME::clone() const { return _inner ? create(_inner->clone(), _period) : nullptr; }                     \
     EaseElastic* NAME::reverse() const { return _inner ? REVERSE::create(_inner->reverse(), _period) : nullptr; } \
-    void NAME::update(float time) {                                                                      \
-        if (_inner) _inner->update(tweenfunc::CURVE(time, _period));                                     \
+    void NAME::update(float time) {                                                                               \
+        if (_inner) _inner->update(tweenfunc::CURVE(time, _period));                                              \
     }
 
 CAIRN_EASE_ELASTIC_DEFINE(EaseElasticIn, elasticEaseIn, EaseElasticOut)

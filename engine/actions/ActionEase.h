@@ -46,13 +46,13 @@ protected:
     float _rate = 0;
 };
 
-#define CAIRN_EASE_RATE_CLASS(NAME)                                    \
-    class NAME : public EaseRateAction {                               \
-    public:                                                            \
-        static NAME* create(ActionInterval* action, float rate);       \
-        NAME* clone() const override;                                  \
-        NAME* reverse() const override;                                \
-        void update(float time) override;                              \
+#define CAIRN_EASE_RATE_CLASS(NAME)                              \
+    class NAME : public EaseRateAction {                         \
+    public:                                                      \
+        static NAME* create(ActionInterval* action, float rate); \
+        NAME* clone() const override;                            \
+        NAME* reverse() const override;                          \
+        void update(float time) override;                        \
     }
 
 CAIRN_EASE_RATE_CLASS(EaseIn);
@@ -63,13 +63,13 @@ CAIRN_EASE_RATE_CLASS(EaseInOut);
 
 // Curve classes without parameters; their reverse is in the table of
 // ActionEase.cpp.
-#define CAIRN_EASE_CLASS(NAME)                             \
-    class NAME : public ActionEase {                       \
-    public:                                                \
-        static NAME* create(ActionInterval* action);       \
-        NAME* clone() const override;                      \
-        ActionEase* reverse() const override;              \
-        void update(float time) override;                  \
+#define CAIRN_EASE_CLASS(NAME)                       \
+    class NAME : public ActionEase {                 \
+    public:                                          \
+        static NAME* create(ActionInterval* action); \
+        NAME* clone() const override;                \
+        ActionEase* reverse() const override;        \
+        void update(float time) override;            \
     }
 
 CAIRN_EASE_CLASS(EaseExponentialIn);
@@ -114,14 +114,14 @@ protected:
     float _period = 0;
 };
 
-#define CAIRN_EASE_ELASTIC_CLASS(NAME)                                 \
-    class NAME : public EaseElastic {                                  \
-    public:                                                            \
-        static NAME* create(ActionInterval* action);                   \
-        static NAME* create(ActionInterval* action, float period);     \
-        NAME* clone() const override;                                  \
-        EaseElastic* reverse() const override;                         \
-        void update(float time) override;                              \
+#define CAIRN_EASE_ELASTIC_CLASS(NAME)                             \
+    class NAME : public EaseElastic {                              \
+    public:                                                        \
+        static NAME* create(ActionInterval* action);               \
+        static NAME* create(ActionInterval* action, float period); \
+        NAME* clone() const override;                              \
+        EaseElastic* reverse() const override;                     \
+        void update(float time) override;                          \
     }
 
 CAIRN_EASE_ELASTIC_CLASS(EaseElasticIn);

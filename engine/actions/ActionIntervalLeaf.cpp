@@ -380,10 +380,10 @@ inline float bezierOffset(float b, float c, float d, float t) {
 
 void BezierBy::update(float t) {
     if (!_target) return;
-    const float x = actionleaf::bezierOffset(_config.controlPoint_1.x, _config.controlPoint_2.x,
-                                             _config.endPosition.x, t);
-    const float y = actionleaf::bezierOffset(_config.controlPoint_1.y, _config.controlPoint_2.y,
-                                             _config.endPosition.y, t);
+    const float x =
+        actionleaf::bezierOffset(_config.controlPoint_1.x, _config.controlPoint_2.x, _config.endPosition.x, t);
+    const float y =
+        actionleaf::bezierOffset(_config.controlPoint_1.y, _config.controlPoint_2.y, _config.endPosition.y, t);
     actionleaf::stackedPosition(_target, _startPosition, _previousPosition, Vec2(x, y));
 }
 

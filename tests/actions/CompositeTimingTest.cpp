@@ -2,9 +2,9 @@
 // receives per step.
 #include <cmath>
 
+#include "../support/TestSupport.h"
 #include "ActionTestSupport.h"
 #include "base/Log.h"
-#include "../support/TestSupport.h"
 
 namespace cairn {
 namespace {
@@ -38,10 +38,7 @@ TEST_F(CompositeTimingTest, ChildrenReceiveExactlyTheseStartsUpdatesAndStops) {
          [](Trace* t) { return TraceInterval::create("A", 1, t); },
          {0.5f, 0.5f, 0.5f},
          {"A start", "A 0", "A 0.5", "A 1; done"}},
-        {"zero duration",
-         [](Trace* t) { return TraceInterval::create("A", 0, t); },
-         {0.1f},
-         {"A start", "A 1; done"}},
+        {"zero duration", [](Trace* t) { return TraceInterval::create("A", 0, t); }, {0.1f}, {"A start", "A 1; done"}},
         {"two instants in a sequence",
          [](Trace* t) { return Sequence::create(TraceInstant::create("I", t), TraceInstant::create("J", t), nullptr); },
          {0.1f},
@@ -77,7 +74,9 @@ TEST_F(CompositeTimingTest, ChildrenReceiveExactlyTheseStartsUpdatesAndStops) {
          {0, 0.5f, 1, 0.5f},
          {"", "A start; A 1; A stop; B start; B 1", "B 0.5", "B 0; B stop; A start; A 0.5", "A 0; done"}},
         {"spawn of 1 s and 3 s pads the short one",
-         [](Trace* t) { return Spawn::create(TraceInterval::create("A", 1, t), TraceInterval::create("B", 3, t), nullptr); },
+         [](Trace* t) {
+             return Spawn::create(TraceInterval::create("A", 1, t), TraceInterval::create("B", 3, t), nullptr);
+         },
          {0, 1.5f, 1.5f},
          {"B start", "A start; A 0; B 0", "A 1; A stop; B 0.5", "B 1; done"}},
         {"the reversed spawn runs the delay first",
@@ -90,16 +89,15 @@ TEST_F(CompositeTimingTest, ChildrenReceiveExactlyTheseStartsUpdatesAndStops) {
         {"repeat crossing two boundaries, completing at t = 1",
          [](Trace* t) { return Repeat::create(TraceInterval::create("A", 1, t), 3); },
          {0, 2.5f, 0.5f},
-         {"A start", "A 0", "A 1; A stop; A start; A 1; A stop; A start; A 0.5",
-          "A 1; A stop; A start; A stop; done"}},
+         {"A start", "A 0", "A 1; A stop; A start; A 1; A stop; A start; A 0.5", "A 1; A stop; A start; A stop; done"}},
         {"repeat of an instant runs every repetition in one step",
          [](Trace* t) { return Repeat::create(TraceInstant::create("I", t), 3); },
          {0.1f},
          {"I start", "I 1; I stop; I start; I 1; I stop; I start; I 1; I stop; done"}},
         {"repeat of a sequence of instants finishes too",
          [](Trace* t) {
-             return Repeat::create(Sequence::create(TraceInstant::create("I", t), TraceInstant::create("J", t), nullptr),
-                                   2);
+             return Repeat::create(
+                 Sequence::create(TraceInstant::create("I", t), TraceInstant::create("J", t), nullptr), 2);
          },
          {0.1f},
          {"", "I start; I 1; I stop; J start; J 1; J stop; I start; I 1; I stop; J start; J 1; J stop; done"}},
@@ -169,7 +167,7 @@ TEST_F(CompositeTimingTest, ProgressClampsTreatNaNAsMissing) {
     auto* a = TraceInterval::create("A", 1, &trace);
     a->startWithTarget(Node::create());
     a->step(0);
-    a->step(-3);  // elapsed below 0: progress 0
+    a->step(-3);   // elapsed below 0: progress 0
     a->step(NAN);  // elapsed NaN: the clamps give 1 and elapsed never reaches the end
     EXPECT_EQ(trace, Trace({"A start", "A 0", "A 0", "A 1"}));
     EXPECT_FALSE(a->isDone());
@@ -216,8 +214,8 @@ TEST_F(CompositeTimingTest, VectorFormsFoldFromTheLeft) {
     EXPECT_FLOAT_EQ(p->getDuration(), 2);
     s->startWithTarget(Node::create());
     for (float dt : {0.0f, 1.0f, 1.0f, 2.0f}) s->step(dt);
-    EXPECT_EQ(trace, Trace({"a start", "a 0", "a 1", "a stop", "b start", "b 0", "b 1", "b stop", "c start", "c 0",
-                            "c 1"}));
+    EXPECT_EQ(trace,
+              Trace({"a start", "a 0", "a 1", "a stop", "b start", "b 0", "b 1", "b stop", "c start", "c 0", "c 1"}));
     EXPECT_TRUE(s->isDone());
 }
 

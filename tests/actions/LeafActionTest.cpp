@@ -37,17 +37,16 @@ struct LeafCase {
 
 TEST_F(LeafActionTest, FramesOfFixedDtLeaveTheNodeInThisState) {
     const std::vector<LeafCase> cases = {
-        {"RotateTo 350 -> 10 turns the short way, mid-way at 360",
-         [](Node* n) { n->setRotation(350); }, [] { return RotateTo::create(1, 10); }, 2, 0.5f,
-         [](Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), 360); }},
-        {"RotateTo 350 -> 10 ends at 370",
-         [](Node* n) { n->setRotation(350); }, [] { return RotateTo::create(1, 10); }, 3, 0.5f,
+        {"RotateTo 350 -> 10 turns the short way, mid-way at 360", [](Node* n) { n->setRotation(350); },
+         [] { return RotateTo::create(1, 10); }, 2, 0.5f, [](Node* n) { EXPECT_FLOAT_EQ(n->getRotation(), 360); }},
+        {"RotateTo 350 -> 10 ends at 370", [](Node* n) { n->setRotation(350); }, [] { return RotateTo::create(1, 10); },
+         3, 0.5f,
          [](Node* n) {
              EXPECT_FLOAT_EQ(n->getRotationSkewX(), 370);
              EXPECT_FLOAT_EQ(n->getRotationSkewY(), 370);
          }},
-        {"RotateTo with different x and y sets the skews apart",
-         nullptr, [] { return RotateTo::create(1, 90, -90); }, 3, 0.5f,
+        {"RotateTo with different x and y sets the skews apart", nullptr, [] { return RotateTo::create(1, 90, -90); },
+         3, 0.5f,
          [](Node* n) {
              EXPECT_FLOAT_EQ(n->getRotationSkewX(), 90);
              EXPECT_FLOAT_EQ(n->getRotationSkewY(), -90);
@@ -59,27 +58,22 @@ TEST_F(LeafActionTest, FramesOfFixedDtLeaveTheNodeInThisState) {
          },
          [] { return MoveBy::create(1, Vec2(0, 100)); }, 5, 0.25f,
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(105, 105)); }},
-        {"MoveTo under another move lands shifted by it",
-         [](Node* n) { n->runAction(MoveBy::create(1, Vec2(0, 50))); },
+        {"MoveTo under another move lands shifted by it", [](Node* n) { n->runAction(MoveBy::create(1, Vec2(0, 50))); },
          [] { return MoveTo::create(1, Vec2(200, 0)); }, 5, 0.25f,
          [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(200, 50)); }},
-        {"JumpBy peaks at t = 1/6",
-         nullptr, [] { return JumpBy::create(1, Vec2(60, 0), 50, 3); }, 2, 1.0f / 6,
+        {"JumpBy peaks at t = 1/6", nullptr, [] { return JumpBy::create(1, Vec2(60, 0), 50, 3); }, 2, 1.0f / 6,
          [](Node* n) {
              EXPECT_NEAR(n->getPositionX(), 10, 1e-4);
              EXPECT_NEAR(n->getPositionY(), 50, 1e-4);
          }},
-        {"JumpBy peaks at t = 1/2",
-         nullptr, [] { return JumpBy::create(1, Vec2(60, 0), 50, 3); }, 4, 1.0f / 6,
+        {"JumpBy peaks at t = 1/2", nullptr, [] { return JumpBy::create(1, Vec2(60, 0), 50, 3); }, 4, 1.0f / 6,
          [](Node* n) { EXPECT_NEAR(n->getPositionY(), 50, 1e-3); }},
-        {"JumpBy lands on the delta",
-         nullptr, [] { return JumpBy::create(1, Vec2(60, 30), 50, 3); }, 7, 1.0f / 6,
+        {"JumpBy lands on the delta", nullptr, [] { return JumpBy::create(1, Vec2(60, 30), 50, 3); }, 7, 1.0f / 6,
          [](Node* n) {
              EXPECT_NEAR(n->getPositionX(), 60, 1e-3);
              EXPECT_NEAR(n->getPositionY(), 30, 1e-3);
          }},
-        {"BezierBy at t = 0.5",
-         nullptr,
+        {"BezierBy at t = 0.5", nullptr,
          [] {
              ccBezierConfig c;
              c.controlPoint_1 = Vec2(0, 100);
@@ -88,8 +82,7 @@ TEST_F(LeafActionTest, FramesOfFixedDtLeaveTheNodeInThisState) {
              return BezierBy::create(1, c);
          },
          2, 0.5f, [](Node* n) { EXPECT_EQ(n->getPosition(), Vec2(50, 75)); }},
-        {"ScaleBy 2 from 1.5",
-         [](Node* n) { n->setScale(1.5f); }, [] { return ScaleBy::create(1, 2); }, 3, 0.5f,
+        {"ScaleBy 2 from 1.5", [](Node* n) { n->setScale(1.5f); }, [] { return ScaleBy::create(1, 2); }, 3, 0.5f,
          [](Node* n) { EXPECT_FLOAT_EQ(n->getScaleX(), 3); }},
         {"SkewTo wraps x by 180 and y by 360",
          [](Node* n) {
@@ -101,35 +94,31 @@ TEST_F(LeafActionTest, FramesOfFixedDtLeaveTheNodeInThisState) {
              EXPECT_FLOAT_EQ(n->getSkewX(), 90);
              EXPECT_FLOAT_EQ(n->getSkewY(), 270);
          }},
-        {"FadeTo 0 -> 255 is 127 half-way",
-         [](Node* n) { n->setOpacity(0); }, [] { return FadeTo::create(1, 255); }, 2, 0.5f,
-         [](Node* n) { EXPECT_EQ(n->getOpacity(), 127); }},
-        {"TintBy +100 from 200 wraps to 44",
-         [](Node* n) { n->setColor(Color3B(200, 10, 10)); }, [] { return TintBy::create(1, 100, 0, -10); }, 3, 0.5f,
+        {"FadeTo 0 -> 255 is 127 half-way", [](Node* n) { n->setOpacity(0); }, [] { return FadeTo::create(1, 255); }, 2,
+         0.5f, [](Node* n) { EXPECT_EQ(n->getOpacity(), 127); }},
+        {"TintBy +100 from 200 wraps to 44", [](Node* n) { n->setColor(Color3B(200, 10, 10)); },
+         [] { return TintBy::create(1, 100, 0, -10); }, 3, 0.5f,
          [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(44, 10, 0)); }},
-        {"TintTo",
-         [](Node* n) { n->setColor(Color3B(0, 100, 200)); }, [] { return TintTo::create(1, 100, 100, 0); }, 2, 0.5f,
-         [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(50, 100, 100)); }},
-        {"a fade in and its reverse bring the opacity back",
-         [](Node* n) { n->setOpacity(100); },
+        {"TintTo", [](Node* n) { n->setColor(Color3B(0, 100, 200)); }, [] { return TintTo::create(1, 100, 100, 0); }, 2,
+         0.5f, [](Node* n) { EXPECT_EQ(n->getColor(), Color3B(50, 100, 100)); }},
+        {"a fade in and its reverse bring the opacity back", [](Node* n) { n->setOpacity(100); },
          [] {
              FadeIn* in = FadeIn::create(0.5f);
              return Sequence::create(in, in->reverse(), nullptr);
          },
          6, 0.25f, [](Node* n) { EXPECT_EQ(n->getOpacity(), 100); }},
-        {"Blink restores the visibility found at start",
-         nullptr, [] { return Blink::create(1, 2); }, 6, 0.25f, [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
-        {"Show then Hide leave it hidden; Place places",
-         nullptr,
+        {"Blink restores the visibility found at start", nullptr, [] { return Blink::create(1, 2); }, 6, 0.25f,
+         [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
+        {"Show then Hide leave it hidden; Place places", nullptr,
          [] { return Sequence::create(Show::create(), Hide::create(), Place::create(Vec2(100, 50)), nullptr); }, 1,
          0.25f,
          [](Node* n) {
              EXPECT_FALSE(n->isVisible());
              EXPECT_EQ(n->getPosition(), Vec2(100, 50));
          }},
-        {"ToggleVisibility twice",
-         nullptr, [] { return Sequence::create(ToggleVisibility::create(), ToggleVisibility::create(), nullptr); }, 1,
-         0.25f, [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
+        {"ToggleVisibility twice", nullptr,
+         [] { return Sequence::create(ToggleVisibility::create(), ToggleVisibility::create(), nullptr); }, 1, 0.25f,
+         [](Node* n) { EXPECT_TRUE(n->isVisible()); }},
     };
 
     for (const LeafCase& c : cases) {

@@ -36,10 +36,8 @@ TEST(TweenTest, CurvesAtTheirSpecialPoints) {
         {"elastic out at 1", elasticEaseOut(1, 0.7f), 1, true},
         {"elastic in-out at 0", elasticEaseInOut(0, 0), 0, true},
         {"elastic in-out at 1", elasticEaseInOut(1, 0), 1, true},
-        {"elastic in-out period 0 is 0.45000002", elasticEaseInOut(0.3f, 0), elasticEaseInOut(0.3f, 0.45000002f),
-         true},
-        {"elastic in-out period 0, upper half", elasticEaseInOut(0.8f, 0), elasticEaseInOut(0.8f, 0.45000002f),
-         true},
+        {"elastic in-out period 0 is 0.45000002", elasticEaseInOut(0.3f, 0), elasticEaseInOut(0.3f, 0.45000002f), true},
+        {"elastic in-out period 0, upper half", elasticEaseInOut(0.8f, 0), elasticEaseInOut(0.8f, 0.45000002f), true},
         {"tweenTo elastic without parameters uses 0.3", tweenTo(0.4f, ElasticEaseIn, nullptr),
          elasticEaseIn(0.4f, 0.3f), true},
         {"tweenTo elastic reads a zero period", tweenTo(0.4f, ElasticEaseInOut, zeroPeriod),
@@ -180,8 +178,7 @@ TEST_F(EaseActionTest, EasedMovesEndWhereTheirCurvesSay) {
     EXPECT_FLOAT_EQ(xAt(EaseBezierAction::create(move()), 0.25f), 250);
 
     // Nested eases: the inner one receives the outer curve's value.
-    EXPECT_NEAR(xAt(EaseSineIn::create(EaseBackIn::create(move())), 0.5f),
-                backEaseIn(sineEaseIn(0.5f)) * 1000, 1e-2);
+    EXPECT_NEAR(xAt(EaseSineIn::create(EaseBackIn::create(move())), 0.5f), backEaseIn(sineEaseIn(0.5f)) * 1000, 1e-2);
 }
 
 TEST_F(EaseActionTest, AnEaseWithoutInnerOrTargetIsRefused) {
