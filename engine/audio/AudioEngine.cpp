@@ -96,8 +96,6 @@ void AudioEngine::end() {
     s_threadPool = nullptr;
     delete _audioEngineImpl;
     _audioEngineImpl = nullptr;
-    delete _defaultProfileHelper;
-    _defaultProfileHelper = nullptr;
     // The implementation took its players with it: the ids it handed out
     // are gone, and a new one hands out the same numbers again.
     for (auto& entry : _audioIDInfoMap) {
@@ -105,6 +103,8 @@ void AudioEngine::end() {
     }
     _audioIDInfoMap.clear();
     _audioPathIDMap.clear();
+    delete _defaultProfileHelper;
+    _defaultProfileHelper = nullptr;
 }
 
 AudioProfile* AudioEngine::getDefaultProfile() {

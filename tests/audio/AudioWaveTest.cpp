@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "AudioTestSupport.h"
@@ -31,8 +32,14 @@ protected:
     }
     PcmFile closeAndRead() {
         AudioEngine::end();
+        // Kept beside the other test output, for listening to a failure.
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string kept = test::outputDir() + "audio-" + info->name() + ".wav";
+        std::error_code error;
+        std::filesystem::copy_file(_output, kept, std::filesystem::copy_options::overwrite_existing, error);
+        EXPECT_FALSE(error) << error.message();
         PcmFile pcm;
-        EXPECT_TRUE(readPcm(_output, pcm));
+        EXPECT_TRUE(readPcm(kept, pcm));
         EXPECT_EQ(pcm.rate, 44100);
         EXPECT_EQ(pcm.channels, 2);
         return pcm;
