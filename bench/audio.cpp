@@ -3,7 +3,6 @@
 // speed as multiples of real time, and how long stop and uncache block the
 // main thread while a 1 MiB sound is decoding (as a share of a 60 Hz frame).
 #include <benchmark/benchmark.h>
-
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -150,8 +149,8 @@ void BM_StallDuringDecode(benchmark::State& state) {
         const auto t1 = std::chrono::steady_clock::now();
         AudioEngine::uncache(path);
         const auto t2 = std::chrono::steady_clock::now();
-        longest = std::max({longest, std::chrono::duration<double>(t1 - t0).count(),
-                            std::chrono::duration<double>(t2 - t1).count()});
+        longest = std::max(
+            {longest, std::chrono::duration<double>(t1 - t0).count(), std::chrono::duration<double>(t2 - t1).count()});
         state.PauseTiming();
         pump(0.01);
         state.ResumeTiming();

@@ -72,7 +72,8 @@ uint32_t AudioDecoder::read(uint32_t framesToRead, char* pcmBuf) {
         return 0;
     }
     if (framesToRead == INVALID_FRAME_INDEX) {
-        audioLog('E', kTag, 137, "(framesToRead == INVALID_FRAME_INDEX) failed, message: frameToRead is INVALID_FRAME_INDEX");
+        audioLog('E', kTag, 137,
+                 "(framesToRead == INVALID_FRAME_INDEX) failed, message: frameToRead is INVALID_FRAME_INDEX");
         return 0;
     }
     if (pcmBuf == nullptr) {
@@ -104,7 +105,8 @@ bool AudioDecoder::seek(uint32_t frameOffset) {
         return false;
     }
     if (frameOffset == INVALID_FRAME_INDEX) {
-        audioLog('E', kTag, 180, "(frameOffset == INVALID_FRAME_INDEX) failed, message: frameIndex is INVALID_FRAME_INDEX");
+        audioLog('E', kTag, 180,
+                 "(frameOffset == INVALID_FRAME_INDEX) failed, message: frameIndex is INVALID_FRAME_INDEX");
         return false;
     }
     return _file->seekFrame(frameOffset);

@@ -17,22 +17,16 @@
 namespace cairn {
 namespace experimental {
 
-namespace audioengineimpl {
+// File-local: the name says so, since unity builds join sources.
+constexpr const char* kAudioEngineImplTag = "AudioEngine-inl";
 
-constexpr const char* kTag = "AudioEngine-inl";
+static ALCdevice* s_ALDevice = nullptr;
+static ALCcontext* s_ALContext = nullptr;
+static bool s_sessionInterrupted = false;
+static bool s_resumeOnBecomingActive = false;
+static bool s_pauseOnResignActive = false;
 
-ALCdevice* s_ALDevice = nullptr;
-ALCcontext* s_ALContext = nullptr;
-AudioEngineImpl* s_currentInstance = nullptr;
-bool s_sessionInterrupted = false;
-bool s_resumeOnBecomingActive = false;
-bool s_pauseOnResignActive = false;
-
-bool appIsActive() { return os::AppLifecycle::shared().state() == os::AppState::Active; }
-
-}  // namespace audioengineimpl
-
-using namespace audioengineimpl;
+static bool audioEngineImplAppIsActive() { return os::AppLifecycle::shared().state() == os::AppState::Active; }
 
 // Watches the audio session and the application's activity. Both kinds of
 // notice arrive on the main thread, so pausing and resuming the Director
@@ -46,7 +40,7 @@ public:
         os::NoticeCenter::shared().observe(os::kDidBecomeActiveNotice, this,
                                            [this](const os::Notice&) { didBecomeActive(); });
         if (!os::AudioSession::shared().setCategory(os::AudioSessionCategory::Ambient))
-            audioLog('E', kTag, 122, "Fail to set audio session.");
+            audioLog('E', kAudioEngineImplTag, 122, "Fail to set audio session.");
     }
     ~AudioEngineSessionHandler() {
         os::AudioSession::shared().removeObserver(this);
@@ -59,32 +53,33 @@ private:
     void handleInterruption(int type) {
         if (type == os::kAudioSessionInterruptionBegan) {
             s_sessionInterrupted = true;
-            if (!appIsActive()) {
-                audioLog('D', kTag, 142,
+            if (!audioEngineImplAppIsActive()) {
+                audioLog('D', kAudioEngineImplTag, 142,
                          "AVAudioSessionInterruptionTypeBegan, application != UIApplicationStateActive, "
                          "alcMakeContextCurrent(nullptr)");
                 audiocontext::switchOff();
             } else {
-                audioLog('D', kTag, 147,
+                audioLog('D', kAudioEngineImplTag, 147,
                          "AVAudioSessionInterruptionTypeBegan, application == UIApplicationStateActive, "
                          "pauseOnResignActive = true");
                 s_pauseOnResignActive = true;
             }
         } else if (type == os::kAudioSessionInterruptionEnded) {
             s_sessionInterrupted = false;
-            if (!appIsActive()) {
-                audioLog('D', kTag, 170,
+            if (!audioEngineImplAppIsActive()) {
+                audioLog('D', kAudioEngineImplTag, 170,
                          "AVAudioSessionInterruptionTypeEnded, application != UIApplicationStateActive, "
                          "resumeOnBecomingActive = true");
                 s_resumeOnBecomingActive = true;
             } else {
-                audioLog('D', kTag, 158,
+                audioLog('D', kAudioEngineImplTag, 158,
                          "AVAudioSessionInterruptionTypeEnded, application == UIApplicationStateActive, "
                          "alcMakeContextCurrent(s_ALContext)");
                 os::AudioSession::shared().setActive(true);
                 audiocontext::switchOn();
                 if (Director::getInstance()->isPaused()) {
-                    audioLog('D', kTag, 164, "AVAudioSessionInterruptionTypeEnded, director was paused, try to resume it.");
+                    audioLog('D', kAudioEngineImplTag, 164,
+                             "AVAudioSessionInterruptionTypeEnded, director was paused, try to resume it.");
                     Director::getInstance()->resume();
                 }
             }
@@ -92,33 +87,35 @@ private:
     }
 
     void willResignActive() {
-        audioLog('D', kTag, 177, "UIApplicationWillResignActiveNotification");
+        audioLog('D', kAudioEngineImplTag, 177, "UIApplicationWillResignActiveNotification");
         if (s_pauseOnResignActive) {
             s_pauseOnResignActive = false;
-            audioLog('D', kTag, 181, "UIApplicationWillResignActiveNotification, alcMakeContextCurrent(nullptr)");
+            audioLog('D', kAudioEngineImplTag, 181,
+                     "UIApplicationWillResignActiveNotification, alcMakeContextCurrent(nullptr)");
             audiocontext::switchOff();
         }
     }
 
     void didBecomeActive() {
-        audioLog('D', kTag, 187, "UIApplicationDidBecomeActiveNotification");
+        audioLog('D', kAudioEngineImplTag, 187, "UIApplicationDidBecomeActiveNotification");
         if (s_resumeOnBecomingActive) {
             s_resumeOnBecomingActive = false;
-            audioLog('D', kTag, 191, "UIApplicationDidBecomeActiveNotification, alcMakeContextCurrent(s_ALContext)");
+            audioLog('D', kAudioEngineImplTag, 191,
+                     "UIApplicationDidBecomeActiveNotification, alcMakeContextCurrent(s_ALContext)");
             if (os::AudioSession::shared().setCategory(os::AudioSessionCategory::Ambient)) {
                 os::AudioSession::shared().setActive(true);
                 audiocontext::switchOn();
             } else {
-                audioLog('E', kTag, 195, "Fail to set audio session.");
+                audioLog('E', kAudioEngineImplTag, 195, "Fail to set audio session.");
             }
         } else if (s_sessionInterrupted) {
-            audioLog('D', kTag, 203, "Audio session is still interrupted, pause director!");
+            audioLog('D', kAudioEngineImplTag, 203, "Audio session is still interrupted, pause director!");
             Director::getInstance()->pause();
         }
     }
 };
 
-AudioEngineImpl::AudioEngineImpl() { s_currentInstance = this; }
+AudioEngineImpl::AudioEngineImpl() = default;
 
 AudioEngineImpl::~AudioEngineImpl() {
     if (_scheduler) _scheduler->unschedule(CC_SCHEDULE_SELECTOR(AudioEngineImpl::update), this);
@@ -150,7 +147,6 @@ AudioEngineImpl::~AudioEngineImpl() {
     s_ALContext = nullptr;
     s_ALDevice = nullptr;
     _sessionHandler.reset();
-    if (s_currentInstance == this) s_currentInstance = nullptr;
 }
 
 ALCdevice* AudioEngineImpl::device() { return s_ALDevice; }
@@ -172,8 +168,8 @@ bool AudioEngineImpl::init() {
     alGenSources(kMaxSources, _alSources);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog('E', kTag, 292, "%s:generating sources failed! error = %x", "bool cairn::experimental::AudioEngineImpl::init()",
-                 error);
+        audioLog('E', kAudioEngineImplTag, 292, "%s:generating sources failed! error = %x",
+                 "bool cairn::experimental::AudioEngineImpl::init()", error);
         return false;
     }
     // This OpenAL has no buffers-processed notification: streaming threads
@@ -185,7 +181,7 @@ bool AudioEngineImpl::init() {
     alDeleteBuffers(1, &probe);
 
     _scheduler = Director::getInstance()->getScheduler();
-    audioLog('I', kTag, 364, "OpenAL was initialized successfully!");
+    audioLog('I', kAudioEngineImplTag, 364, "OpenAL was initialized successfully!");
     return true;
 }
 
@@ -196,7 +192,8 @@ AudioCache* AudioEngineImpl::preload(const std::string& filePath, std::function<
     if (it != _audioCaches.end()) {
         cache = &it->second;
     } else {
-        auto inserted = _audioCaches.emplace(std::piecewise_construct, std::forward_as_tuple(filePath), std::forward_as_tuple());
+        auto inserted =
+            _audioCaches.emplace(std::piecewise_construct, std::forward_as_tuple(filePath), std::forward_as_tuple());
         cache = &inserted.first->second;
         cache->_fileFullPath = FileUtils::getInstance()->fullPathForFilename(filePath);
         const unsigned int cacheId = cache->getId();
@@ -253,7 +250,8 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
 
     if (_lazyInitLoop) {
         _lazyInitLoop = false;
-        _scheduler->schedule(CC_SCHEDULE_SELECTOR(AudioEngineImpl::update), this, 0.05f, CC_REPEAT_FOREVER, 0.0f, false);
+        _scheduler->schedule(CC_SCHEDULE_SELECTOR(AudioEngineImpl::update), this, 0.05f, CC_REPEAT_FOREVER, 0.0f,
+                             false);
     }
     return _currentAudioID++;
 }
@@ -266,7 +264,7 @@ void AudioEngineImpl::_play2d(AudioCache* cache, int audioID) {
             _scheduler->performFunctionInMainThread([audioID] { AudioEngine::markPlaying(audioID); });
         }
     } else {
-        audioLog('D', kTag, 463, "AudioEngineImpl::_play2d, cache was destroyed or not ready!");
+        audioLog('D', kAudioEngineImplTag, 463, "AudioEngineImpl::_play2d, cache was destroyed or not ready!");
         std::lock_guard<std::mutex> lock(_threadMutex);
         auto it = _audioPlayers.find(audioID);
         if (it != _audioPlayers.end()) it->second->_removeByAudioEngine.store(true);
@@ -293,7 +291,7 @@ void AudioEngineImpl::setVolume(int audioID, float volume) {
         alSourcef(player->_alSource, AL_GAIN, volume);
         const ALenum error = alGetError();
         if (error != AL_NO_ERROR)
-            audioLog('E', kTag, 494, "%s: audio id = %d, error = %x",
+            audioLog('E', kAudioEngineImplTag, 494, "%s: audio id = %d, error = %x",
                      "void cairn::experimental::AudioEngineImpl::setVolume(int, float)", audioID, error);
     }
 }
@@ -314,7 +312,7 @@ void AudioEngineImpl::setLoop(int audioID, bool loop) {
     alSourcei(player->_alSource, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR)
-        audioLog('E', kTag, 515, "%s: audio id = %d, error = %x",
+        audioLog('E', kAudioEngineImplTag, 515, "%s: audio id = %d, error = %x",
                  "void cairn::experimental::AudioEngineImpl::setLoop(int, bool)", audioID, error);
 }
 
@@ -325,8 +323,8 @@ bool AudioEngineImpl::pause(int audioID) {
     alSourcePause(it->second->_alSource);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog('E', kTag, 532, "%s: audio id = %d, error = %x", "bool cairn::experimental::AudioEngineImpl::pause(int)",
-                 audioID, error);
+        audioLog('E', kAudioEngineImplTag, 532, "%s: audio id = %d, error = %x",
+                 "bool cairn::experimental::AudioEngineImpl::pause(int)", audioID, error);
         return false;
     }
     return true;
@@ -339,8 +337,8 @@ bool AudioEngineImpl::resume(int audioID) {
     alSourcePlay(it->second->_alSource);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog('E', kTag, 546, "%s: audio id = %d, error = %x", "bool cairn::experimental::AudioEngineImpl::resume(int)",
-                 audioID, error);
+        audioLog('E', kAudioEngineImplTag, 546, "%s: audio id = %d, error = %x",
+                 "bool cairn::experimental::AudioEngineImpl::resume(int)", audioID, error);
         return false;
     }
     return true;
@@ -377,7 +375,7 @@ float AudioEngineImpl::getCurrentTime(int audioID) {
     alGetSourcef(player->_alSource, AL_SEC_OFFSET, &time);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog('E', kTag, 594, "%s, audio id:%d,error code:%x",
+        audioLog('E', kAudioEngineImplTag, 594, "%s, audio id:%d,error code:%x",
                  "float cairn::experimental::AudioEngineImpl::getCurrentTime(int)", audioID, error);
         return 0.0f;
     }
@@ -394,15 +392,15 @@ bool AudioEngineImpl::setCurrentTime(int audioID, float time) {
     AudioCache* cache = player->_audioCache;
     if (cache->getFramesRead() != cache->getTotalFrames() &&
         time * static_cast<float>(cache->getSampleRate()) > static_cast<float>(cache->getFramesRead())) {
-        audioLog('E', kTag, 619, "%s: audio id = %d", "bool cairn::experimental::AudioEngineImpl::setCurrentTime(int, float)",
-                 audioID);
+        audioLog('E', kAudioEngineImplTag, 619, "%s: audio id = %d",
+                 "bool cairn::experimental::AudioEngineImpl::setCurrentTime(int, float)", audioID);
         return false;
     }
     audiocontext::bindMainThread();
     alSourcef(player->_alSource, AL_SEC_OFFSET, time);
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR) {
-        audioLog('E', kTag, 627, "%s: audio id = %d, error = %x",
+        audioLog('E', kAudioEngineImplTag, 627, "%s: audio id = %d, error = %x",
                  "bool cairn::experimental::AudioEngineImpl::setCurrentTime(int, float)", audioID, error);
         return false;
     }

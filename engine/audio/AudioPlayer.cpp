@@ -30,8 +30,7 @@ void AudioPlayer::destroy() {
 
     if (_audioCache) {
         if (_audioCache->state() != AudioCache::LoadState::INITIAL) {
-            while (!_audioCache->isLoadingFinished())
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            while (!_audioCache->isLoadingFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
     // A start already past its destroyed check finishes first, so the

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "AudioTestSupport.h"
 #include "audio/AudioCache.h"
@@ -53,9 +54,17 @@ public:
         reads.fetch_add(1);
         return _real->readS16(dst, frames);
     }
-    bool seekFrame(int64_t frame) override { return _real->seekFrame(frame); }
+    bool seekFrame(int64_t frame) override {
+        {
+            std::lock_guard<std::mutex> lock(seeksMutex);
+            seeks.push_back(frame);
+        }
+        return _real->seekFrame(frame);
+    }
 
     static std::atomic<int> reads;
+    static std::mutex seeksMutex;
+    static std::vector<int64_t> seeks;
 
 private:
     std::unique_ptr<os::AudioFile> _real;
@@ -63,9 +72,15 @@ private:
     int _delayMs;
 };
 std::atomic<int> SeamReader::reads{0};
+std::mutex SeamReader::seeksMutex;
+std::vector<int64_t> SeamReader::seeks;
 
 void installSeam(int64_t hiddenFrames, int readDelayMs) {
     SeamReader::reads = 0;
+    {
+        std::lock_guard<std::mutex> lock(SeamReader::seeksMutex);
+        SeamReader::seeks.clear();
+    }
     os::AudioFileTesting::setOpenHook([hiddenFrames, readDelayMs](const std::string& path, int* status) {
         auto real = os::openAudioFileDirect(path, status);
         if (!real) return real;
@@ -106,7 +121,8 @@ TEST_F(AudioCacheTest, OneMebibyteOfPcmIsStaticOneFrameMoreStreams) {
     ASSERT_TRUE(AudioEngine::lazyInit());
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.channels) + "ch " + std::to_string(c.frames));
-        const std::string path = _temp.file("size" + std::to_string(c.channels) + "_" + std::to_string(c.frames) + ".wav");
+        const std::string path =
+            _temp.file("size" + std::to_string(c.channels) + "_" + std::to_string(c.frames) + ".wav");
         ASSERT_TRUE(writeWav(path, 44100, c.channels, sine(c.frames, 44100, c.channels, 440)));
         bool answered = false, ok = false;
         AudioEngine::preload(path, [&](bool success) {
@@ -199,7 +215,8 @@ TEST_F(AudioCacheTest, TeardownMidDecodeStopsAtTheNextChunk) {
     const double limit = nowSeconds() + 10;
     while (cache->state() != AudioCache::LoadState::LOADING && nowSeconds() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    while (SeamReader::reads.load() < 2 && nowSeconds() < limit) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    while (SeamReader::reads.load() < 2 && nowSeconds() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double start = nowSeconds();
     AudioEngine::uncache(path);
     // The current chunk finishes; the whole file would take two seconds.
@@ -247,4 +264,26 @@ TEST_F(AudioCacheTest, EndWithAQueuedDecodeReturns) {
     EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
     pumpFor(0.05);
     EXPECT_FALSE(called);
+}
+
+TEST_F(AudioCacheTest, AStreamGoesOnFromTheFrameAfterTheCachedBlocks) {
+    const std::string path = _temp.file("stream.wav");
+    ASSERT_TRUE(writeWav(path, 44100, 2, sine(300000, 44100, 2, 440)));
+    installSeam(0, 0);
+    const int id = AudioEngine::play2d(path);
+    ASSERT_TRUE(pumpUntil([id] { return AudioEngine::getState(id) == AudioEngine::AudioState::PLAYING; }));
+    AudioPlayer* player = AudioEngine::implForTesting()->playerForTesting(id);
+    ASSERT_NE(player, nullptr);
+    ASSERT_TRUE(player->isStreaming());
+    // Three blocks of 4,410 frames are queued: the rotate thread's decoder
+    // starts at frame 13,230, the first frame none of them holds.
+    const bool seen = pumpUntil(
+        [] {
+            std::lock_guard<std::mutex> lock(SeamReader::seeksMutex);
+            return !SeamReader::seeks.empty();
+        },
+        5.0);
+    ASSERT_TRUE(seen);
+    std::lock_guard<std::mutex> lock(SeamReader::seeksMutex);
+    EXPECT_EQ(SeamReader::seeks.front(), 13230);
 }

@@ -69,7 +69,8 @@ TEST(AudioDecoder, WavSamplesAreBitExactAndEightBitIsWidened) {
     ASSERT_TRUE(d8.open(fixturePath("audio/mono8_11025.wav").c_str()));
     std::vector<int16_t> s(100);
     ASSERT_EQ(d8.read(100, reinterpret_cast<char*>(s.data())), 100u);
-    for (int i = 0; i < 100; ++i) EXPECT_EQ(s[i], (static_cast<int>(static_cast<uint8_t>(raw[44 + i])) - 128) * 256) << i;
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(s[i], (static_cast<int>(static_cast<uint8_t>(raw[44 + i])) - 128) * 256) << i;
 }
 
 TEST(AudioDecoder, SeekThenReadEqualsTheSliceOfAFullRead) {
@@ -114,13 +115,17 @@ TEST(AudioDecoder, RefusalsAndMisuseLogTheirLines) {
         const char* line;
     };
     const Case refused[] = {
-        {"audio/six_channel.wav", "E/AudioDecoder (73): (fileFormat.mChannelsPerFrame > 2) failed, message: Unsupported "
-                                  "Format, channel count is greater than stereo!"},
-        {"audio/empty.wav", "E/AudioDecoder (99): (totalFrames <= 0) failed, message: Total frames is 0, it's an invalid "
-                            "audio file: "},
+        {"audio/six_channel.wav",
+         "E/AudioDecoder (73): (fileFormat.mChannelsPerFrame > 2) failed, message: Unsupported "
+         "Format, channel count is greater than stereo!"},
+        {"audio/empty.wav",
+         "E/AudioDecoder (99): (totalFrames <= 0) failed, message: Total frames is 0, it's an invalid "
+         "audio file: "},
         // Ogg seeks inexactly with this codec library: not accepted.
-        {"audio/stereo16_22050.ogg", "E/AudioDecoder (65): (status != noErr) failed, message: ExtAudioFileOpenURL FAILED"},
-        {"audio/no-such-file.wav", "E/AudioDecoder (65): (status != noErr) failed, message: ExtAudioFileOpenURL FAILED"},
+        {"audio/stereo16_22050.ogg",
+         "E/AudioDecoder (65): (status != noErr) failed, message: ExtAudioFileOpenURL FAILED"},
+        {"audio/no-such-file.wav",
+         "E/AudioDecoder (65): (status != noErr) failed, message: ExtAudioFileOpenURL FAILED"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.file);
@@ -135,7 +140,8 @@ TEST(AudioDecoder, RefusalsAndMisuseLogTheirLines) {
     AudioDecoder d;
     EXPECT_FALSE(d.open(""));
     EXPECT_FALSE(d.open(nullptr));
-    EXPECT_TRUE(log.contains("E/AudioDecoder (57): (path == nullptr || strlen(path) == 0) failed, message: Invalid path!"));
+    EXPECT_TRUE(
+        log.contains("E/AudioDecoder (57): (path == nullptr || strlen(path) == 0) failed, message: Invalid path!"));
     char buf[16];
     EXPECT_EQ(d.read(0, buf), 0u);  // unopened comes first
     EXPECT_TRUE(log.contains("E/AudioDecoder (136): (!isOpened()) failed, message: decoder isn't openned"));
@@ -146,13 +152,15 @@ TEST(AudioDecoder, RefusalsAndMisuseLogTheirLines) {
     EXPECT_EQ(d.read(0, buf), 0u);
     EXPECT_TRUE(log.contains("E/AudioDecoder (138): (framesToRead == 0) failed, message: frameToRead is 0"));
     EXPECT_EQ(d.read(AudioDecoder::INVALID_FRAME_INDEX, buf), 0u);
-    EXPECT_TRUE(log.contains(
-        "E/AudioDecoder (137): (framesToRead == INVALID_FRAME_INDEX) failed, message: frameToRead is INVALID_FRAME_INDEX"));
+    EXPECT_TRUE(
+        log.contains("E/AudioDecoder (137): (framesToRead == INVALID_FRAME_INDEX) failed, message: frameToRead is "
+                     "INVALID_FRAME_INDEX"));
     EXPECT_EQ(d.read(4, nullptr), 0u);
     EXPECT_TRUE(log.contains("E/AudioDecoder (139): (pcmBuf == nullptr) failed, message: pcmBuf is nullptr"));
     EXPECT_FALSE(d.seek(AudioDecoder::INVALID_FRAME_INDEX));
-    EXPECT_TRUE(log.contains(
-        "E/AudioDecoder (180): (frameOffset == INVALID_FRAME_INDEX) failed, message: frameIndex is INVALID_FRAME_INDEX"));
+    EXPECT_TRUE(
+        log.contains("E/AudioDecoder (180): (frameOffset == INVALID_FRAME_INDEX) failed, message: frameIndex is "
+                     "INVALID_FRAME_INDEX"));
 
     d.close();
     EXPECT_FALSE(d.isOpened());

@@ -1,8 +1,7 @@
 // The front and the OpenAL implementation on openal-soft's null backend:
 // sources play (and stop) in real time, nothing is heard.
-#include <gtest/gtest.h>
-
 #include <AL/alc.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
@@ -228,8 +227,9 @@ TEST_F(AudioEngineTest, SetCurrentTimeOfAStaticSound) {
     // Past the end is an OpenAL error: answered false with its line.
     LogCapture log;
     EXPECT_FALSE(AudioEngine::setCurrentTime(id, 5.0f));
-    EXPECT_TRUE(log.contains("E/AudioEngine-inl (627): bool cairn::experimental::AudioEngineImpl::setCurrentTime(int, "
-                             "float): audio id = 0, error = a003"));
+    EXPECT_TRUE(
+        log.contains("E/AudioEngine-inl (627): bool cairn::experimental::AudioEngineImpl::setCurrentTime(int, "
+                     "float): audio id = 0, error = a003"));
     EXPECT_FALSE(AudioEngine::setCurrentTime(id, std::nanf("")));
 }
 
@@ -267,10 +267,18 @@ TEST_F(AudioEngineTest, InterruptionsDriveTheContextAndTheDirector) {
         SCOPED_TRACE(i);
         LogCapture log;
         switch (r.step) {
-            case Began: session.postInterruption(os::kAudioSessionInterruptionBegan); break;
-            case Ended: session.postInterruption(os::kAudioSessionInterruptionEnded); break;
-            case Resign: app.resignActive(); break;
-            case Become: app.becomeActive(); break;
+            case Began:
+                session.postInterruption(os::kAudioSessionInterruptionBegan);
+                break;
+            case Ended:
+                session.postInterruption(os::kAudioSessionInterruptionEnded);
+                break;
+            case Resign:
+                app.resignActive();
+                break;
+            case Become:
+                app.becomeActive();
+                break;
         }
         EXPECT_EQ(alcGetCurrentContext() == engine, r.contextOn);
         EXPECT_EQ(director->isPaused(), r.directorPaused);

@@ -62,7 +62,8 @@ std::vector<int16_t> sine(int frames, int rate, int channels, double freq, doubl
     std::vector<int16_t> out(static_cast<size_t>(frames) * channels);
     for (int i = 0; i < frames; ++i) {
         const double v = amplitude * std::sin(2 * M_PI * freq * i / rate);
-        for (int c = 0; c < channels; ++c) out[static_cast<size_t>(i) * channels + c] = static_cast<int16_t>(std::lround(v * 32767));
+        for (int c = 0; c < channels; ++c)
+            out[static_cast<size_t>(i) * channels + c] = static_cast<int16_t>(std::lround(v * 32767));
     }
     return out;
 }

@@ -3,7 +3,6 @@
 // process's first OpenAL call, and the file is complete once the device is
 // closed (AudioEngine::end).
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <cmath>
@@ -53,10 +52,12 @@ protected:
             finished = true;
             finishedAt = nowSeconds();
         });
-        EXPECT_TRUE(pumpUntil([&] {
-            if (startedAt == 0 && AudioEngine::getState(id) == State::PLAYING) startedAt = nowSeconds();
-            return finished;
-        }, timeout));
+        EXPECT_TRUE(pumpUntil(
+            [&] {
+                if (startedAt == 0 && AudioEngine::getState(id) == State::PLAYING) startedAt = nowSeconds();
+                return finished;
+            },
+            timeout));
         return finishedAt - startedAt;
     }
     std::string _output;

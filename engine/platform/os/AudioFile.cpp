@@ -104,8 +104,7 @@ private:
     std::unique_ptr<Memory> _memory;
 };
 
-std::unique_ptr<AudioFile> finishOpen(SNDFILE* file, const SF_INFO& info, std::unique_ptr<Memory> memory,
-                                      int* status) {
+std::unique_ptr<AudioFile> finishOpen(SNDFILE* file, const SF_INFO& info, std::unique_ptr<Memory> memory, int* status) {
     if (!file) {
         if (status) *status = sf_error(nullptr) != 0 ? sf_error(nullptr) : SF_ERR_SYSTEM;
         return nullptr;

@@ -12,9 +12,8 @@ using namespace cairn;
 
 CAIRN_FUZZ_TARGET(audio_decoder) {
     fuzz::setUpEngine();
-    os::AudioFileTesting::setOpenHook([data, size](const std::string&, int* status) {
-        return os::openAudioMemory(data, size, status);
-    });
+    os::AudioFileTesting::setOpenHook(
+        [data, size](const std::string&, int* status) { return os::openAudioMemory(data, size, status); });
     experimental::AudioDecoder decoder;
     if (decoder.open("fuzz-input")) {
         const uint32_t total = decoder.getTotalFrames();
