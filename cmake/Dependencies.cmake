@@ -7,7 +7,7 @@ find_package(Threads REQUIRED)
 pkg_check_modules(DEP REQUIRED IMPORTED_TARGET
   luajit zlib minizip libpng libjpeg libtiff-4 libwebp libwebpdemux freetype2 fontconfig
   libcurl libwebsockets openssl tinyxml2 libxxhash polyclipping sqlite3
-  egl glesv2 x11 openal bullet)
+  egl glesv2 x11 openal sndfile bullet)
 
 find_library(TOLUA_LIB NAMES libtolua++5.1.a tolua++5.1 PATHS /usr/lib REQUIRED)
 find_library(CHIPMUNK_LIB NAMES chipmunk REQUIRED)

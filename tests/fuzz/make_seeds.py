@@ -327,8 +327,36 @@ derived d1 : b1
     seed("console", "texture", "texture\ntexture flush\nprojection\nresolution\nfps on\nscenegraph\nexit\n")
 
 
+def wav(rate, channels, bits, frames, fmt_tag=1, data_size=None):
+    width = bits // 8
+    if bits == 8:
+        body = bytes((128 + (i * 37) % 100) & 0xFF for i in range(frames * channels))
+    else:
+        body = b"".join(struct.pack("<h", ((i * 911) % 20000) - 10000) for i in range(frames * channels))
+    size = len(body) if data_size is None else data_size
+    fmt = struct.pack("<HHIIHH", fmt_tag, channels, rate, rate * channels * width, channels * width, bits)
+    return (b"RIFF" + struct.pack("<I", 36 + len(body)) + b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt +
+            b"data" + struct.pack("<I", size) + body)
+
+
+def make_audio():
+    seed("audio_decoder", "mono16.wav", wav(8000, 1, 16, 400))
+    seed("audio_decoder", "stereo8.wav", wav(11025, 2, 8, 300))
+    seed("audio_decoder", "three_channels.wav", wav(8000, 3, 16, 50))
+    seed("audio_decoder", "empty.wav", wav(44100, 2, 16, 0))
+    # A data chunk that claims far more than the file holds.
+    seed("audio_decoder", "long_claim.wav", wav(44100, 2, 16, 64, data_size=0x7FFFFFF0))
+    seed("audio_decoder", "float.wav", wav(8000, 1, 32, 100, fmt_tag=3))
+    seed("audio_decoder", "slow_rate.wav", wav(3, 1, 16, 40))
+    seed("audio_decoder", "tone.flac", fixture("audio", "stereo16_22050.flac"))
+    seed("audio_decoder", "head.mp3", fixture("audio", "stereo_44100.mp3")[:3000])
+    seed("audio_decoder", "head.caf", fixture("audio", "stereo16_22050.caf")[:2000])
+    seed("audio_decoder", "head.aiff", fixture("audio", "stereo16_22050.aiff")[:2000])
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
+    make_audio()
     make_images()
     make_nine_patch()
     make_bytes()

@@ -1,0 +1,85 @@
+#pragma once
+// The audio engine's OpenAL side: the device and context, a fixed pool of
+// 24 sources, one cache per path and one player per audio id, the ids
+// themselves, and an update every 0.05 s on the Director's Scheduler that
+// retires finished sounds and calls their finish callbacks.
+//
+// Main-thread only, apart from `_play2d` (on the worker that finishes a
+// decode, inside the cache's play-callback lock). The thread mutex guards
+// the players map against those workers; only the main thread inserts or
+// erases, so main-thread reads of the map take no lock.
+#include <AL/al.h>
+#include <AL/alc.h>
+
+#include <functional>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "audio/AudioCache.h"
+#include "audio/AudioPlayer.h"
+#include "base/Ref.h"
+
+namespace cairn {
+class Scheduler;
+namespace experimental {
+
+class AudioEngineSessionHandler;
+
+class AudioEngineImpl : public Ref {
+public:
+    static constexpr int kMaxSources = 24;
+
+    AudioEngineImpl();
+    ~AudioEngineImpl() override;
+
+    bool init();
+    int play2d(const std::string& filePath, bool loop, float volume);
+    AudioCache* preload(const std::string& filePath, std::function<void(bool)> callback);
+    void setVolume(int audioID, float volume);
+    void setLoop(int audioID, bool loop);
+    bool pause(int audioID);
+    bool resume(int audioID);
+    void stop(int audioID);
+    void stopAll();
+    float getDuration(int audioID);
+    float getCurrentTime(int audioID);
+    bool setCurrentTime(int audioID, float time);
+    void setFinishCallback(int audioID, const std::function<void(int, const std::string&)>& callback);
+    void uncache(const std::string& filePath);
+    void uncacheAll();
+    void update(float dt);
+
+    // The process-wide device and context of the live engine; both null
+    // when there is none.
+    static ALCdevice* device();
+    static ALCcontext* context();
+
+    // Tests: what a live engine holds.
+    size_t playerCountForTesting() const { return _audioPlayers.size(); }
+    size_t freeSourceCountForTesting() const { return _unusedSourcesPool.size(); }
+    bool isUpdateScheduledForTesting() const { return !_lazyInitLoop; }
+    AudioPlayer* playerForTesting(int audioID) const;
+    AudioCache* cacheForTesting(const std::string& filePath);
+
+private:
+    friend class AudioEngineSessionHandler;
+
+    void _play2d(AudioCache* cache, int audioID);
+    void retire(std::unordered_map<int, AudioPlayer*>::iterator it, bool finished);
+
+    ALuint _alSources[kMaxSources] = {};
+    std::list<ALuint> _unusedSourcesPool;
+    std::unordered_map<std::string, AudioCache> _audioCaches;
+    std::unordered_map<int, AudioPlayer*> _audioPlayers;
+    std::mutex _threadMutex;
+    bool _lazyInitLoop = true;
+    int _currentAudioID = 0;
+    Scheduler* _scheduler = nullptr;
+    std::unique_ptr<AudioEngineSessionHandler> _sessionHandler;
+};
+
+}  // namespace experimental
+}  // namespace cairn

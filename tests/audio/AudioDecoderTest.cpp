@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "AudioTestSupport.h"
+#include "TestSupport.h"
+#include "audio/AudioDecoder.h"
+
+using namespace cairn;
+using namespace cairn::experimental;
+using cairn::test::fixturePath;
+using cairn::test::LogCapture;
+
+namespace {
+
+struct DecoderCase {
+    const char* file;
+    uint32_t frames;
+    uint32_t rate;
+    uint32_t channels;
+};
+
+std::vector<char> readAll(AudioDecoder& d) {
+    std::vector<char> out(static_cast<size_t>(d.getTotalFrames()) * d.getBytesPerFrame());
+    const uint32_t got = d.readExactFrames(d.getTotalFrames(), out.data());
+    out.resize(static_cast<size_t>(got) * d.getBytesPerFrame());
+    return out;
+}
+
+}  // namespace
+
+TEST(AudioDecoder, ReportsFramesRateAndChannelsOfEveryAcceptedType) {
+    const DecoderCase cases[] = {
+        {"audio/mono16_44100.wav", 22050, 44100, 1},   {"audio/stereo16_22050.wav", 5513, 22050, 2},
+        {"audio/mono8_11025.wav", 2205, 11025, 1},     {"audio/stereo16_48000.wav", 14400, 48000, 2},
+        {"audio/stereo16_22050.caf", 5513, 22050, 2},  {"audio/stereo16_22050.aiff", 5513, 22050, 2},
+        {"audio/stereo16_22050.flac", 5513, 22050, 2}, {"audio/stereo_44100.mp3", 26460, 44100, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        AudioDecoder d;
+        ASSERT_TRUE(d.open(fixturePath(c.file).c_str()));
+        EXPECT_EQ(d.getTotalFrames(), c.frames);
+        EXPECT_EQ(d.getSampleRate(), c.rate);
+        EXPECT_EQ(d.getChannelCount(), c.channels);
+        EXPECT_EQ(d.getBytesPerFrame(), 2 * c.channels);
+        // Every frame the file reports is delivered, and no more.
+        EXPECT_EQ(readAll(d).size(), static_cast<size_t>(c.frames) * 2 * c.channels);
+        std::vector<char> more(64);
+        EXPECT_EQ(d.read(8, more.data()), 0u);
+    }
+}
+
+TEST(AudioDecoder, WavSamplesAreBitExactAndEightBitIsWidened) {
+    test::audio::PcmFile ref;
+    ASSERT_TRUE(test::audio::readPcm(fixturePath("audio/stereo16_22050.wav"), ref));
+    AudioDecoder d;
+    ASSERT_TRUE(d.open(fixturePath("audio/stereo16_22050.wav").c_str()));
+    const std::vector<char> pcm = readAll(d);
+    ASSERT_EQ(pcm.size(), ref.samples.size() * 2);
+    EXPECT_EQ(std::memcmp(pcm.data(), ref.samples.data(), pcm.size()), 0);
+
+    // Unsigned 8-bit samples come out as the high byte of 16-bit ones.
+    const std::string raw = test::readFile(fixturePath("audio/mono8_11025.wav"));
+    ASSERT_GT(raw.size(), 44u + 100u);
+    AudioDecoder d8;
+    ASSERT_TRUE(d8.open(fixturePath("audio/mono8_11025.wav").c_str()));
+    std::vector<int16_t> s(100);
+    ASSERT_EQ(d8.read(100, reinterpret_cast<char*>(s.data())), 100u);
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(s[i], (static_cast<int>(static_cast<uint8_t>(raw[44 + i])) - 128) * 256) << i;
+}
+
+TEST(AudioDecoder, SeekThenReadEqualsTheSliceOfAFullRead) {
+    for (const char* file : {"audio/stereo16_48000.wav", "audio/stereo_44100.mp3"}) {
+        SCOPED_TRACE(file);
+        AudioDecoder full;
+        ASSERT_TRUE(full.open(fixturePath(file).c_str()));
+        const std::vector<char> all = readAll(full);
+        const uint32_t total = full.getTotalFrames();
+        const uint32_t bpf = full.getBytesPerFrame();
+        for (uint32_t at : {0u, 1u, 4410u, 13230u, total - 1}) {
+            SCOPED_TRACE(at);
+            AudioDecoder d;
+            ASSERT_TRUE(d.open(fixturePath(file).c_str()));
+            ASSERT_TRUE(d.seek(at));
+            const uint32_t want = std::min<uint32_t>(1000, total - at);
+            std::vector<char> part(static_cast<size_t>(want) * bpf);
+            ASSERT_EQ(d.readExactFrames(want, part.data()), want);
+            EXPECT_EQ(std::memcmp(part.data(), all.data() + static_cast<size_t>(at) * bpf, part.size()), 0);
+        }
+        // The reported end is a valid position with nothing after it.
+        AudioDecoder end;
+        ASSERT_TRUE(end.open(fixturePath(file).c_str()));
+        EXPECT_TRUE(end.seek(total));
+        std::vector<char> none(64 * bpf);
+        EXPECT_EQ(end.read(64, none.data()), 0u);
+    }
+}
+
+TEST(AudioDecoder, ReadExactFramesPadsWithSilence) {
+    AudioDecoder d;
+    ASSERT_TRUE(d.open(fixturePath("audio/stereo16_22050.wav").c_str()));
+    ASSERT_TRUE(d.seek(d.getTotalFrames() - 1000));
+    std::vector<char> block(4410 * 4, 0x55);
+    EXPECT_EQ(d.readExactFrames(4410, block.data()), 1000u);
+    for (size_t i = 1000 * 4; i < block.size(); ++i) ASSERT_EQ(block[i], 0) << i;
+}
+
+TEST(AudioDecoder, RefusalsAndMisuseLogTheirLines) {
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    const Case refused[] = {
+        {"audio/six_channel.wav",
+         "E/AudioDecoder (73): (fileFormat.mChannelsPerFrame > 2) failed, message: Unsupported "
+         "Format, channel count is greater than stereo!"},
+        {"audio/empty.wav",
+         "E/AudioDecoder (99): (totalFrames <= 0) failed, message: Total frames is 0, it's an invalid "
+         "audio file: "},
+        // Ogg seeks inexactly with this codec library: not accepted.
+        {"audio/stereo16_22050.ogg",
+         "E/AudioDecoder (65): (status != noErr) failed, message: ExtAudioFileOpenURL FAILED"},
+        {"audio/no-such-file.wav",
+         "E/AudioDecoder (65): (status != noErr) failed, message: ExtAudioFileOpenURL FAILED"},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        AudioDecoder d;
+        EXPECT_FALSE(d.open(fixturePath(c.file).c_str()));
+        EXPECT_FALSE(d.isOpened());
+        EXPECT_TRUE(log.contains(c.line));
+    }
+
+    LogCapture log;
+    AudioDecoder d;
+    EXPECT_FALSE(d.open(""));
+    EXPECT_FALSE(d.open(nullptr));
+    EXPECT_TRUE(
+        log.contains("E/AudioDecoder (57): (path == nullptr || strlen(path) == 0) failed, message: Invalid path!"));
+    char buf[16];
+    EXPECT_EQ(d.read(0, buf), 0u);  // unopened comes first
+    EXPECT_TRUE(log.contains("E/AudioDecoder (136): (!isOpened()) failed, message: decoder isn't openned"));
+    EXPECT_FALSE(d.seek(0));
+    EXPECT_TRUE(log.contains("E/AudioDecoder (179): (!isOpened()) failed, message: decoder isn't openned"));
+
+    ASSERT_TRUE(d.open(fixturePath("audio/mono16_44100.wav").c_str()));
+    EXPECT_EQ(d.read(0, buf), 0u);
+    EXPECT_TRUE(log.contains("E/AudioDecoder (138): (framesToRead == 0) failed, message: frameToRead is 0"));
+    EXPECT_EQ(d.read(AudioDecoder::INVALID_FRAME_INDEX, buf), 0u);
+    EXPECT_TRUE(
+        log.contains("E/AudioDecoder (137): (framesToRead == INVALID_FRAME_INDEX) failed, message: frameToRead is "
+                     "INVALID_FRAME_INDEX"));
+    EXPECT_EQ(d.read(4, nullptr), 0u);
+    EXPECT_TRUE(log.contains("E/AudioDecoder (139): (pcmBuf == nullptr) failed, message: pcmBuf is nullptr"));
+    EXPECT_FALSE(d.seek(AudioDecoder::INVALID_FRAME_INDEX));
+    EXPECT_TRUE(
+        log.contains("E/AudioDecoder (180): (frameOffset == INVALID_FRAME_INDEX) failed, message: frameIndex is "
+                     "INVALID_FRAME_INDEX"));
+
+    d.close();
+    EXPECT_FALSE(d.isOpened());
+    EXPECT_EQ(d.getTotalFrames(), 0u);
+    EXPECT_EQ(d.getChannelCount(), 0u);
+}
