@@ -43,6 +43,14 @@ bool convIsNumber(lua_State* L, int lo) {
     return tolua_isnumber(L, lo, 0, &err) != 0;
 }
 
+// A number argument: a Lua number is read at once; only other values (a
+// numeric string) take the runtime's test.
+bool convNumber(lua_State* L, int lo, double* v) {
+    if (lua_type(L, lo) != LUA_TNUMBER && !convIsNumber(L, lo)) return false;
+    *v = lua_tonumber(L, lo);
+    return true;
+}
+
 // Truncation toward zero into the 64-bit range; NaN reads as 0.
 int64_t convTrunc64(double d) {
     if (std::isnan(d)) return 0;
@@ -109,14 +117,13 @@ bool luaval_to_boolean(lua_State* L, int lo, bool* outValue, const char*) {
 }
 
 bool luaval_to_number(lua_State* L, int lo, double* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = lua_tonumber(L, lo);
-    return true;
+    return L && outValue && convNumber(L, lo, outValue);
 }
 
 bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    int64_t t = convTrunc64(lua_tonumber(L, lo));
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    int64_t t = convTrunc64(number);
     if (t == 2147483648LL)
         *outValue = INT_MIN;
     else if (t > INT_MAX)
@@ -129,32 +136,37 @@ bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char*) {
 }
 
 bool luaval_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = convUint32(lua_tonumber(L, lo));
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    *outValue = convUint32(number);
     return true;
 }
 
 bool luaval_to_ushort(lua_State* L, int lo, unsigned short* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<unsigned short>(static_cast<uint64_t>(convTrunc64(lua_tonumber(L, lo))) & 0xFFFF);
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    *outValue = static_cast<unsigned short>(static_cast<uint64_t>(convTrunc64(number)) & 0xFFFF);
     return true;
 }
 
 bool luaval_to_uint16(lua_State* L, int lo, uint16_t* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<uint16_t>(static_cast<uint64_t>(convTrunc64(lua_tonumber(L, lo))) & 0xFFFF);
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    *outValue = static_cast<uint16_t>(static_cast<uint64_t>(convTrunc64(number)) & 0xFFFF);
     return true;
 }
 
 bool luaval_to_long(lua_State* L, int lo, long* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<long>(convTrunc64(lua_tonumber(L, lo)));
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    *outValue = static_cast<long>(convTrunc64(number));
     return true;
 }
 
 bool luaval_to_ssize(lua_State* L, int lo, ssize_t* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<ssize_t>(convTrunc64(lua_tonumber(L, lo)));
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    *outValue = static_cast<ssize_t>(convTrunc64(number));
     return true;
 }
 

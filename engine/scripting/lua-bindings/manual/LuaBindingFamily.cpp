@@ -1,5 +1,9 @@
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_map>
+
 namespace cairn {
 namespace bindings {
 
@@ -7,29 +11,344 @@ int invalidArguments(lua_State* L, const char* wrapper) {
     return luaL_error(L, "invalid arguments in function '%s'", wrapper);
 }
 
-bool isUserdataOf(lua_State* L, int lo, const char* luaType) {
+bool isUserdataOf(lua_State* L, int lo, const char* luaType) { return isOfClass(L, lo, classSlot(luaType)); }
+
+namespace bindingfamily {
+
+std::unordered_map<std::string, ClassSlot>& slots() {
+    static std::unordered_map<std::string, ClassSlot> all;
+    return all;
+}
+
+// Metatables of the classes registered in the Lua states now open.
+std::unordered_map<const void*, const ClassSlot*>& byMetatable() {
+    static std::unordered_map<const void*, const ClassSlot*> all;
+    return all;
+}
+
+// Single inheritance only, so a chain longer than this is a broken table.
+constexpr int kMaxClassDepth = 64;
+
+int absIndex(lua_State* L, int lo) { return (lo < 0 && lo > LUA_REGISTRYINDEX) ? lua_gettop(L) + lo + 1 : lo; }
+
+void* heldPointer(lua_State* L, int lo) {
+    if (lua_type(L, lo) != LUA_TUSERDATA) return nullptr;
+    void** ud = static_cast<void**>(lua_touserdata(L, lo));
+    return ud ? *ud : nullptr;
+}
+
+// Whether the metatable of the userdata at `lo` is one the runtime made for
+// a class (it maps each such table to its name in the registry).
+bool hasClassMetatable(lua_State* L, int lo) {
+    if (!lua_getmetatable(L, lo)) return false;
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool named = lua_type(L, -1) == LUA_TSTRING;
+    lua_pop(L, 1);
+    return named;
+}
+
+const char* const kEventsKey = "cairn.bindings.classEvents";
+
+// __index of every class. An object's own fields (its peer table) come
+// first, then the methods of its class and its bases, found by raw lookups
+// up the metatable chain; the runtime's field accessors (".get") and
+// indexers (".geti") are looked at on the way, as the runtime does. A class
+// table looks its bases up the same way. Anything else gives nil.
+int classIndex(lua_State* L) {
+    if (lua_gettop(L) < 2) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_settop(L, 2);
+    const int type = lua_type(L, 1);
+    if (type == LUA_TUSERDATA) {
+        lua_getfenv(L, 1);
+        if (lua_istable(L, 3) && !lua_rawequal(L, 3, LUA_REGISTRYINDEX)) {
+            lua_pushvalue(L, 2);
+            lua_gettable(L, 3);
+            if (!lua_isnil(L, -1)) return 1;
+        }
+        lua_settop(L, 2);
+    } else if (type != LUA_TTABLE) {
+        lua_pushnil(L);
+        return 1;
+    }
+    if (!lua_getmetatable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const bool object = type == LUA_TUSERDATA;
+    const bool numeric = lua_type(L, 2) == LUA_TNUMBER;
+    for (int depth = 0; depth < kMaxClassDepth; ++depth) {  // obj key mt
+        if (!numeric || !object) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1)) return 1;
+            lua_pop(L, 1);
+        }
+        if (object) {
+            lua_pushvalue(L, lua_upvalueindex(numeric ? 2 : 1));
+            lua_rawget(L, -2);  // obj key mt accessors
+            if (numeric) {
+                if (lua_isfunction(L, -1)) {
+                    lua_pushvalue(L, 1);
+                    lua_pushvalue(L, 2);
+                    lua_call(L, 2, 1);
+                    return 1;
+                }
+            } else if (lua_istable(L, -1)) {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                if (lua_iscfunction(L, -1)) {
+                    lua_pushvalue(L, 1);
+                    lua_pushvalue(L, 2);
+                    lua_call(L, 2, 1);
+                    return 1;
+                }
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
+        if (!lua_getmetatable(L, -1)) break;
+        lua_remove(L, -2);
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+// __newindex of every class: the runtime's own (upvalue 1) once the
+// arguments are an object of a bound class or a table, a key and a value.
+int classNewindex(lua_State* L) {
+    const int type = lua_type(L, 1);
+    bool fits = lua_gettop(L) >= 3 && (type == LUA_TTABLE || (type == LUA_TUSERDATA && hasClassMetatable(L, 1)));
+    if (!fits) return luaL_error(L, "__newindex: expected an object or a class table, a key and a value");
+    lua_settop(L, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, 3, 0);
+    return 0;
+}
+
+// __gc of every class: the collector of the object's own class, which
+// checks the object itself; nothing for anything else.
+int classGc(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return 0;
+    lua_pushliteral(L, ".collector");
+    lua_rawget(L, -2);
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 0);
+    }
+    lua_settop(L, 1);
+    return 0;
+}
+
+// Pushes the table of checked metamethods of this state, made on first use
+// around the runtime's own __newindex found in `mt`.
+bool pushClassEvents(lua_State* L, int mt) {
+    lua_pushstring(L, kEventsKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+    lua_pushliteral(L, "__newindex");
+    lua_rawget(L, mt);
+    if (!lua_iscfunction(L, -1) || lua_tocfunction(L, -1) == classNewindex) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_newtable(L);  // newindex events
+    lua_insert(L, -2);
+    lua_pushliteral(L, "__newindex");
+    lua_insert(L, -2);
+    lua_pushcclosure(L, classNewindex, 1);
+    lua_rawset(L, -3);
+    lua_pushliteral(L, "__index");
+    lua_pushliteral(L, ".get");
+    lua_pushliteral(L, ".geti");
+    lua_pushcclosure(L, classIndex, 2);
+    lua_rawset(L, -3);
+    lua_pushliteral(L, "__gc");
+    lua_pushcfunction(L, classGc);
+    lua_rawset(L, -3);
+    lua_pushstring(L, kEventsKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return true;
+}
+
+void installClassEvents(lua_State* L, int mt) {
+    mt = absIndex(L, mt);
+    if (!pushClassEvents(L, mt)) return;
+    for (const char* event : {"__index", "__newindex", "__gc"}) {
+        lua_pushstring(L, event);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, -3);
+        lua_rawset(L, mt);
+    }
+    lua_pop(L, 1);
+}
+
+}  // namespace bindingfamily
+
+ClassSlot& classSlot(const char* luaType) {
+    auto& all = bindingfamily::slots();
+    auto it = all.find(luaType);
+    if (it == all.end()) {
+        it = all.emplace(luaType, ClassSlot{}).first;
+        it->second.luaType = luaType;
+    }
+    return it->second;
+}
+
+void recordClassSlot(lua_State* L, const char* luaType, const char* baseLuaType) {
+    ClassSlot& slot = classSlot(luaType);
+    slot.base = baseLuaType && *baseLuaType ? &classSlot(baseLuaType) : nullptr;
+    luaL_getmetatable(L, luaType);
+    if (lua_istable(L, -1)) {
+        slot.metatable = lua_topointer(L, -1);
+        bindingfamily::byMetatable()[slot.metatable] = &slot;
+        bindingfamily::installClassEvents(L, -1);
+    }
+    lua_pop(L, 1);
+}
+
+void hardenClassMetatables(lua_State* L) {
+    // Every metatable the runtime made for a class is in the registry under
+    // its name, and maps back to that name.
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            bool isClass = lua_rawequal(L, -1, -3) != 0;
+            lua_pop(L, 1);
+            if (isClass) bindingfamily::installClassEvents(L, -1);
+        }
+        lua_pop(L, 1);
+    }
+}
+
+void forgetClassMetatables() {
+    for (auto& entry : bindingfamily::slots()) entry.second.metatable = nullptr;
+    bindingfamily::byMetatable().clear();
+}
+
+bool isOfClass(lua_State* L, int lo, const ClassSlot& slot) {
+    if (lua_type(L, lo) != LUA_TUSERDATA || !lua_getmetatable(L, lo)) return false;
+    const void* mt = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    if (mt == slot.metatable) return true;
+    auto& known = bindingfamily::byMetatable();
+    auto it = known.find(mt);
+    if (it != known.end()) {
+        int depth = 0;
+        for (const ClassSlot* s = it->second->base; s && depth < bindingfamily::kMaxClassDepth; s = s->base, ++depth)
+            if (s == &slot) return true;
+        return false;
+    }
     tolua_Error err;
-    return tolua_isusertype(L, lo, luaType, 0, &err) != 0;
+    return tolua_isusertype(L, bindingfamily::absIndex(L, lo), slot.luaType.c_str(), 0, &err) != 0;
+}
+
+namespace bindingfamily {
+[[noreturn]] void refuseSelf(lua_State* L, const char* luaType, const char* wrapper, bool kwoText, bool null) {
+    if (null)
+        luaL_error(L, kwoText ? "invalid 'cobj' in function '%s' - KwoCrash" : "invalid 'cobj' in function '%s'",
+                   wrapper);
+    else
+        luaL_error(L, "invalid 'self' in function '%s': expected %s, got %s", wrapper, luaType, tolua_typename(L, 1));
+    std::abort();  // luaL_error does not return
+}
+}  // namespace bindingfamily
+
+void* checkedSelf(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText) {
+    void* ptr = bindingfamily::heldPointer(L, 1);
+    if (!ptr) bindingfamily::refuseSelf(L, slot.luaType.c_str(), wrapper, kwoText, true);
+    if (!isOfClass(L, 1, slot)) bindingfamily::refuseSelf(L, slot.luaType.c_str(), wrapper, kwoText, false);
+    return ptr;
 }
 
 void* checkedSelf(lua_State* L, const char* luaType, const char* wrapper, bool kwoText) {
-    void* ptr = lua_gettop(L) >= 1 && lua_isuserdata(L, 1) ? tolua_tousertype(L, 1, nullptr) : nullptr;
-    if (!ptr) {
-        luaL_error(L, kwoText ? "invalid 'cobj' in function '%s' - KwoCrash" : "invalid 'cobj' in function '%s'",
-                   wrapper);
+    // Hand-written bodies name their class with a literal: its address finds
+    // the slot without hashing the text.
+    static std::unordered_map<const char*, ClassSlot*> byLiteral;
+    ClassSlot*& slot = byLiteral[luaType];
+    if (!slot) slot = &classSlot(luaType);
+    return checkedSelf(L, *slot, wrapper, kwoText);
+}
+
+bool toObjectPointer(lua_State* L, int lo, const ClassSlot& slot, void** out, bool nullable) {
+    const int type = lua_type(L, lo);
+    if (type == LUA_TNIL) {
+        if (!nullable) return false;
+        *out = nullptr;
+        return true;
+    }
+    if (type != LUA_TUSERDATA || !isOfClass(L, lo, slot)) return false;
+    void* ptr = bindingfamily::heldPointer(L, lo);
+    if (!ptr && !nullable) return false;
+    *out = ptr;
+    return true;
+}
+
+bool inRange(lua_State* L, int lo, double low, double high) {
+    const double v = lua_tonumber(L, lo);
+    return v >= low && v <= high;
+}
+
+int outOfRange(lua_State* L, const char* message, int argument, double low, double high) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s: argument #%d is out of range (%.17g to %.17g)", message, argument, low,
+                  high);
+    return luaL_error(L, "%s", text);
+}
+
+void* takeCollected(lua_State* L, const char* luaType) {
+    if (lua_gettop(L) < 1 || !isOfClass(L, 1, classSlot(luaType))) return nullptr;
+    void** ud = static_cast<void**>(lua_touserdata(L, 1));
+    void* ptr = ud ? *ud : nullptr;
+    if (!ptr) return nullptr;
+    const int top = lua_gettop(L);
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
         return nullptr;
     }
-    // Fast path: the receiver's metatable is the class's own.
-    if (lua_getmetatable(L, 1)) {
-        luaL_getmetatable(L, luaType);
-        bool exact = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 2);
-        if (exact) return ptr;
-    }
-    if (!isUserdataOf(L, 1, luaType)) {
-        luaL_error(L, "invalid 'self' in function '%s': expected %s, got %s", wrapper, luaType, tolua_typename(L, 1));
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2);
+    const bool owned = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!owned) {
+        lua_settop(L, top);
         return nullptr;
     }
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_settop(L, top);
+    *ud = nullptr;
+    // A later object at the same address must get a userdata of its own.
+    lua_getmetatable(L, 1);
+    lua_pushliteral(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_rawget(L, -2);
+        const bool same = lua_rawequal(L, -1, 1) != 0;
+        lua_pop(L, 1);
+        if (same) {
+            lua_pushlightuserdata(L, ptr);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_settop(L, top);
     return ptr;
 }
 
