@@ -115,7 +115,8 @@ TEST_F(ReceiverTest, ClassMetamethodsCalledByHandNeverReachBadMemory) {
             end
         end
         assert(count > 100, count)
-        assert(node:getTag() == -1 and info:getVertCount() == 0)
+        -- The record went with a collector called by hand; the node has none.
+        assert(node:getTag() == -1 and not pcall(info.getVertCount, info))
     )"),
               "");
     const Case cases[] = {
@@ -123,7 +124,7 @@ TEST_F(ReceiverTest, ClassMetamethodsCalledByHandNeverReachBadMemory) {
          "__newindex: expected an object or a class table, a key and a value"},
         {"getmetatable(cc.Node).__newindex(cc.Node:create())",
          "__newindex: expected an object or a class table, a key and a value"},
-        {"assert(getmetatable(cc.Node).__index() == nil and getmetatable(cc.Node).__index(5, 'x') == nil)", ""},
+        {"assert(not pcall(getmetatable(cc.Node).__index) and not pcall(getmetatable(cc.Node).__index, 5, 'x'))", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.code), c.expected) << c.code;
 }

@@ -463,6 +463,9 @@ class Emitter:
         if k in SCALARS:
             ctype, conv, pas, probe = SCALARS[k]
             init = "" if ctype.startswith("std::") else "{}"
+            if conv == "luaval_to_number":
+                # The same conversion, its common case inline.
+                return (f"{ctype} {v}{init};", f"cairn::bindings::toNumber(L, {slot}, &{v})", pas.format(v=v), probe)
             return (f"{ctype} {v}{init};", f"{conv}(L, {slot}, &{v}, \"{fn.message}\")",
                     pas.format(v=v), probe)
         m = re.fullmatch(r"enum\((.+)\)", k)

@@ -1,7 +1,9 @@
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <unordered_map>
 
 namespace cairn {
@@ -48,6 +50,166 @@ bool hasClassMetatable(lua_State* L, int lo) {
 }
 
 const char* const kEventsKey = "cairn.bindings.classEvents";
+
+const char* const kTwinsKey = "cairn.bindings.peerMetatables";  // class metatable -> its twin
+const char* const kPlainsKey = "cairn.bindings.classMetatables";  // twin -> class metatable
+
+// Pushes the registry table `key`, made on first use when `make`; false
+// (nothing pushed) when it does not exist.
+bool pushRegistryTable(lua_State* L, const char* key, bool make) {
+    lua_pushstring(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+    if (!make) return false;
+    lua_newtable(L);
+    lua_pushstring(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return true;
+}
+
+// __index of the twin of a class metatable (upvalue 1): the object's own
+// fields first, then the class's methods, found as for objects without
+// fields.
+int peerIndex(lua_State* L) {
+    if (lua_gettop(L) < 2) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_settop(L, 2);
+    if (lua_type(L, 1) == LUA_TUSERDATA) {
+        lua_getfenv(L, 1);
+        if (lua_istable(L, 3) && !lua_rawequal(L, 3, LUA_REGISTRYINDEX)) {
+            lua_pushvalue(L, 2);
+            lua_gettable(L, 3);
+            if (!lua_isnil(L, -1)) return 1;
+        }
+        lua_settop(L, 2);
+    }
+    lua_pushvalue(L, 2);
+    lua_gettable(L, lua_upvalueindex(1));
+    return 1;
+}
+
+// Pushes the twin of the class metatable at `mt`, made on first use: the
+// same class to every type test (name, bases, box, collector, operators),
+// with the peer-first lookup. Only classes whose methods are looked up as
+// plain tables have one; false (nothing pushed) for the others.
+bool pushTwin(lua_State* L, int mt) {
+    pushRegistryTable(L, kTwinsKey, true);  // twins
+    lua_pushvalue(L, mt);
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+        lua_remove(L, -2);
+        return true;
+    }
+    lua_pop(L, 1);
+    lua_pushliteral(L, "__index");
+    lua_rawget(L, mt);
+    const bool tableLookup = lua_rawequal(L, -1, mt) != 0;
+    lua_pop(L, 1);
+    if (!tableLookup) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_newtable(L);  // twins twin
+    const int twin = lua_gettop(L);
+    for (const char* field : {"__gc", "__newindex", "__eq", "__lt", "__le", "__add", "__sub", "__mul", "__div",
+                              "__call", "__tostring", "__len", "__concat", "__unm", ".collector", "tolua_ubox"}) {
+        lua_pushstring(L, field);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, mt);
+        lua_rawset(L, twin);
+    }
+    lua_pushliteral(L, "__index");
+    lua_pushvalue(L, mt);
+    lua_pushcclosure(L, peerIndex, 1);
+    lua_rawset(L, twin);
+    if (lua_getmetatable(L, mt)) lua_setmetatable(L, twin);
+    // The runtime's type tests: registry[mt] is the class name, and
+    // tolua_super[mt] the set of its bases.
+    lua_pushvalue(L, twin);
+    lua_pushvalue(L, mt);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, twin);
+        lua_pushvalue(L, mt);
+        lua_rawget(L, -3);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    auto& known = byMetatable();
+    auto it = known.find(lua_topointer(L, mt));
+    if (it != known.end()) known[lua_topointer(L, twin)] = it->second;
+    lua_pushvalue(L, mt);
+    lua_pushvalue(L, twin);
+    lua_rawset(L, twin - 1);
+    pushRegistryTable(L, kPlainsKey, true);
+    lua_pushvalue(L, twin);
+    lua_pushvalue(L, mt);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    lua_remove(L, twin - 1);
+    return true;
+}
+
+}  // namespace bindingfamily
+
+void refreshPeerMetatable(lua_State* L, int lo) {
+    lo = bindingfamily::absIndex(L, lo);
+    if (lua_type(L, lo) != LUA_TUSERDATA) return;
+    const int top = lua_gettop(L);
+    lua_getfenv(L, lo);
+    const bool peer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    if (!lua_getmetatable(L, lo)) return;
+    const int mt = lua_gettop(L);
+    // A twin is known to the twin -> class table.
+    bool isTwin = false;
+    if (bindingfamily::pushRegistryTable(L, bindingfamily::kPlainsKey, false)) {
+        lua_pushvalue(L, mt);
+        lua_rawget(L, -2);
+        isTwin = lua_istable(L, -1);
+        if (isTwin && !peer) lua_setmetatable(L, lo);
+    }
+    if (peer && !isTwin && bindingfamily::pushTwin(L, mt)) lua_setmetatable(L, lo);
+    lua_settop(L, top);
+}
+
+namespace bindingfamily {
+
+// tolua.setpeer, then the metatable that matches the object's new fields.
+int setPeer(lua_State* L) {
+    const int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    for (int i = 1; i <= n; ++i) lua_pushvalue(L, i);
+    lua_call(L, n, 0);
+    refreshPeerMetatable(L, 1);
+    return 0;
+}
+
+// Whether the class at `mt` or one of its bases has field accessors or
+// indexers, which only the C lookup serves.
+bool chainHasAccessors(lua_State* L, int mt) {
+    lua_pushvalue(L, mt);
+    bool found = false;
+    for (int depth = 0; depth < kMaxClassDepth && !found; ++depth) {
+        for (const char* key : {".get", ".geti"}) {
+            lua_pushstring(L, key);
+            lua_rawget(L, -2);
+            found = found || !lua_isnil(L, -1);
+            lua_pop(L, 1);
+        }
+        if (!lua_getmetatable(L, -1)) break;
+        lua_remove(L, -2);
+    }
+    lua_pop(L, 1);
+    return found;
+}
 
 // __index of every class. An object's own fields (its peer table) come
 // first, then the methods of its class and its bases, found by raw lookups
@@ -124,8 +286,12 @@ int classNewindex(lua_State* L) {
     if (!fits) return luaL_error(L, "__newindex: expected an object or a class table, a key and a value");
     lua_settop(L, 3);
     lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
     lua_call(L, 3, 0);
+    // The runtime keeps an object's fields in a peer table it makes here.
+    if (type == LUA_TUSERDATA) refreshPeerMetatable(L, 1);
     return 0;
 }
 
@@ -214,7 +380,11 @@ void recordClassSlot(lua_State* L, const char* luaType, const char* baseLuaType)
 
 void hardenClassMetatables(lua_State* L) {
     // Every metatable the runtime made for a class is in the registry under
-    // its name, and maps back to that name.
+    // its name, and maps back to that name. They are collected first: the
+    // registry must not gain keys while it is walked.
+    lua_newtable(L);
+    const int list = lua_gettop(L);
+    int count = 0;
     lua_pushnil(L);
     while (lua_next(L, LUA_REGISTRYINDEX)) {
         if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
@@ -222,14 +392,49 @@ void hardenClassMetatables(lua_State* L) {
             lua_rawget(L, LUA_REGISTRYINDEX);
             bool isClass = lua_rawequal(L, -1, -3) != 0;
             lua_pop(L, 1);
-            if (isClass) bindingfamily::installClassEvents(L, -1);
+            if (isClass) {
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, list, ++count);
+            }
         }
         lua_pop(L, 1);
     }
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, list, i);
+        bindingfamily::installClassEvents(L, -1);
+        // Methods are then found by the VM's own table lookups up the chain
+        // of class tables, which hand-written additions join by storing
+        // into them; objects with fields of their own get the class's twin
+        // (refreshPeerMetatable).
+        if (!bindingfamily::chainHasAccessors(L, lua_gettop(L))) {
+            lua_pushliteral(L, "__index");
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -3);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "setpeer");
+        lua_rawget(L, -2);
+        if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != bindingfamily::setPeer) {
+            lua_pushcclosure(L, bindingfamily::setPeer, 1);
+            lua_pushliteral(L, "setpeer");
+            lua_insert(L, -2);
+            lua_rawset(L, -3);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
 }
 
 void forgetClassMetatables() {
-    for (auto& entry : bindingfamily::slots()) entry.second.metatable = nullptr;
+    for (auto& entry : bindingfamily::slots()) {
+        entry.second.metatable = nullptr;
+        entry.second.lastDerived = nullptr;
+    }
     bindingfamily::byMetatable().clear();
 }
 
@@ -237,13 +442,17 @@ bool isOfClass(lua_State* L, int lo, const ClassSlot& slot) {
     if (lua_type(L, lo) != LUA_TUSERDATA || !lua_getmetatable(L, lo)) return false;
     const void* mt = lua_topointer(L, -1);
     lua_pop(L, 1);
-    if (mt == slot.metatable) return true;
+    if (mt == slot.metatable || (mt == slot.lastDerived && mt)) return true;
     auto& known = bindingfamily::byMetatable();
     auto it = known.find(mt);
     if (it != known.end()) {
         int depth = 0;
-        for (const ClassSlot* s = it->second->base; s && depth < bindingfamily::kMaxClassDepth; s = s->base, ++depth)
-            if (s == &slot) return true;
+        for (const ClassSlot* s = it->second; s && depth < bindingfamily::kMaxClassDepth; s = s->base, ++depth) {
+            if (s == &slot) {
+                slot.lastDerived = mt;
+                return true;
+            }
+        }
         return false;
     }
     tolua_Error err;
@@ -256,12 +465,17 @@ namespace bindingfamily {
         luaL_error(L, kwoText ? "invalid 'cobj' in function '%s' - KwoCrash" : "invalid 'cobj' in function '%s'",
                    wrapper);
     else
-        luaL_error(L, "invalid 'self' in function '%s': expected %s, got %s", wrapper, luaType, tolua_typename(L, 1));
+    {
+        // The runtime names only its own classes; other values by their kind.
+        const char* got = tolua_typename(L, 1);
+        if (!got || std::strcmp(got, "[undefined]") == 0) got = luaL_typename(L, 1);
+        luaL_error(L, "invalid 'self' in function '%s': expected %s, got %s", wrapper, luaType, got);
+    }
     std::abort();  // luaL_error does not return
 }
 }  // namespace bindingfamily
 
-void* checkedSelf(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText) {
+void* checkedSelfSlow(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText) {
     void* ptr = bindingfamily::heldPointer(L, 1);
     if (!ptr) bindingfamily::refuseSelf(L, slot.luaType.c_str(), wrapper, kwoText, true);
     if (!isOfClass(L, 1, slot)) bindingfamily::refuseSelf(L, slot.luaType.c_str(), wrapper, kwoText, false);
@@ -270,11 +484,16 @@ void* checkedSelf(lua_State* L, const ClassSlot& slot, const char* wrapper, bool
 
 void* checkedSelf(lua_State* L, const char* luaType, const char* wrapper, bool kwoText) {
     // Hand-written bodies name their class with a literal: its address finds
-    // the slot without hashing the text.
-    static std::unordered_map<const char*, ClassSlot*> byLiteral;
-    ClassSlot*& slot = byLiteral[luaType];
-    if (!slot) slot = &classSlot(luaType);
-    return checkedSelf(L, *slot, wrapper, kwoText);
+    // the slot in a small direct-mapped cache, without hashing the text.
+    struct Entry {
+        const char* name;
+        ClassSlot* slot;
+    };
+    static Entry byLiteral[256];
+    Entry& e = byLiteral[(reinterpret_cast<uintptr_t>(luaType) >> 3) & 255];
+    // The text is compared too: a name that is not a literal may change.
+    if (e.name != luaType || std::strcmp(e.slot->luaType.c_str(), luaType) != 0) e = {luaType, &classSlot(luaType)};
+    return checkedSelf(L, *e.slot, wrapper, kwoText);
 }
 
 bool toObjectPointer(lua_State* L, int lo, const ClassSlot& slot, void** out, bool nullable) {
@@ -356,9 +575,10 @@ void pushPlainUserdata(lua_State* L, void* ptr, const char* luaType) {
     luaL_getmetatable(L, luaType);
     bool known = lua_istable(L, -1);
     lua_pop(L, 1);
-    if (known)
+    if (known) {
         tolua_pushusertype(L, ptr, luaType);
-    else
+        refreshPeerMetatable(L, -1);
+    } else
         lua_pushnil(L);
 }
 

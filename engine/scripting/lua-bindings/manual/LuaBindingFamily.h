@@ -34,6 +34,9 @@ struct ClassSlot {
     std::string luaType;
     const void* metatable = nullptr;
     const ClassSlot* base = nullptr;
+    // The metatable of a derived class (or of a twin) last found to pass:
+    // scripts tend to call base methods on many objects of one subclass.
+    mutable const void* lastDerived = nullptr;
 };
 
 // The slot of a Lua class name, made empty on first use.
@@ -46,6 +49,12 @@ void recordClassSlot(lua_State* L, const char* luaType, const char* baseLuaType)
 // Puts the checked metamethods into every class metatable of the state,
 // those of classes registered by hand included.
 void hardenClassMetatables(lua_State* L);
+
+// Gives the userdata at `lo` the metatable that matches its fields: a class
+// whose methods are plain table lookups has a twin metatable, the same class
+// to every type test, that looks at the object's own fields (its peer
+// table) first. Called wherever a peer can appear or an object is pushed.
+void refreshPeerMetatable(lua_State* L, int lo);
 
 // Forgets every cached metatable; called when a Lua state closes, so that a
 // table of a later state at a reused address is never taken for a class.
@@ -61,7 +70,17 @@ bool isOfClass(lua_State* L, int lo, const ClassSlot& slot);
 // not `luaType` or derived from it raises the wrong-self text. The engine
 // method is never reached with such a receiver.
 void* checkedSelf(lua_State* L, const char* luaType, const char* wrapper, bool kwoText);
-void* checkedSelf(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText);
+void* checkedSelfSlow(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText);
+// The common case inline: a live object whose metatable is the class's own.
+inline void* checkedSelf(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText) {
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        const void* mt = lua_topointer(L, -1);
+        lua_settop(L, -2);
+        void* ptr = *static_cast<void**>(lua_touserdata(L, 1));
+        if ((mt == slot.metatable || mt == slot.lastDerived) && ptr) return ptr;
+    }
+    return checkedSelfSlow(L, slot, wrapper, kwoText);
+}
 
 template <class T>
 T* self(lua_State* L, const char* luaType, const char* wrapper, bool kwoText = false) {
@@ -83,6 +102,17 @@ bool toObject(lua_State* L, int lo, const ClassSlot& slot, T** out, bool nullabl
     if (!toObjectPointer(L, lo, slot, &ptr, nullable)) return false;
     *out = static_cast<T*>(ptr);
     return true;
+}
+
+// A number argument, as luaval_to_number converts it, with the common case
+// (a Lua number other than zero) read by one call.
+inline bool toNumber(lua_State* L, int lo, double* out) {
+    const double v = lua_tonumber(L, lo);
+    if (v != 0 || lua_type(L, lo) == LUA_TNUMBER) {
+        *out = v;
+        return true;
+    }
+    return luaval_to_number(L, lo, out);
 }
 
 // Counts, sizes and indexes from scripts: the number as the script gave it
