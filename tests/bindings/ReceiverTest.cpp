@@ -79,6 +79,18 @@ TEST_F(ReceiverTest, FieldsStoredOnObjectsComeBeforeTheirMethods) {
         {"node.getTag = function() return 99 end assert(node:getTag() == 99)", ""},
         {"assert(cc.Node.getTag(node) == -1)", ""},
         {"assert(node.nothing == nil and node[1] == nil)", ""},
+        // An object with fields stays the same object of the same class,
+        // however it comes back to Lua and whatever it is passed to.
+        {"child = cc.Sprite:create() child.hp = 3 parent = cc.Node:create() parent:addChild(child, 0, 9)", ""},
+        {"local again = parent:getChildByTag(9) assert(again == child and again.hp == 3)", ""},
+        {"assert(parent:getChildren()[1].hp == 3 and tolua.type(child) == 'cc.Sprite')", ""},
+        {"cc.Node.setPosition(child, 1, 2) child:setFlippedX(true) assert(child:getPositionX() == 1)", ""},
+        {"assert(getmetatable(child) ~= cc.Sprite and tolua.type(child) == 'cc.Sprite')", ""},
+        {"cc.Sprite.setFlippedX(cc.Node:create(), true)",
+         "invalid 'self' in function 'lua_cairn_Sprite_setFlippedX': expected cc.Sprite, got cc.Node"},
+        {"parent:removeChild(child) assert(parent:getChildrenCount() == 0 and child.hp == 3)", ""},
+        // Without fields again, the object goes back to its class's lookup.
+        {"tolua.setpeer(child, nil) assert(child.hp == nil and getmetatable(child) == cc.Sprite)", ""},
         // A peer with a metatable of its own, as class helpers set up.
         {"tolua.setpeer(node, setmetatable({}, {__index = {hello = function() return 'hi' end}}))"
          " assert(node:hello() == 'hi' and node:getTag() == -1)",

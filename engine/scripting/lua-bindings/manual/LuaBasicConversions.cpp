@@ -430,14 +430,14 @@ bool luaval_to_std_map_string_string(lua_State* L, int lo, std::map<std::string,
 
 void vec2_to_luaval(lua_State* L, const Vec2& vec2) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 2);
     convSetNumber(L, "x", vec2.x);
     convSetNumber(L, "y", vec2.y);
 }
 
 void vec3_to_luaval(lua_State* L, const Vec3& vec3) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetNumber(L, "x", vec3.x);
     convSetNumber(L, "y", vec3.y);
     convSetNumber(L, "z", vec3.z);
@@ -445,7 +445,7 @@ void vec3_to_luaval(lua_State* L, const Vec3& vec3) {
 
 void vec4_to_luaval(lua_State* L, const Vec4& vec4) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "x", vec4.x);
     convSetNumber(L, "y", vec4.y);
     convSetNumber(L, "z", vec4.z);
@@ -454,7 +454,7 @@ void vec4_to_luaval(lua_State* L, const Vec4& vec4) {
 
 void quaternion_to_luaval(lua_State* L, const Quaternion& q) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "x", q.x);
     convSetNumber(L, "y", q.y);
     convSetNumber(L, "z", q.z);
@@ -463,14 +463,14 @@ void quaternion_to_luaval(lua_State* L, const Quaternion& q) {
 
 void size_to_luaval(lua_State* L, const Size& sz) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 2);
     convSetNumber(L, "width", sz.width);
     convSetNumber(L, "height", sz.height);
 }
 
 void rect_to_luaval(lua_State* L, const Rect& rt) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "x", rt.origin.x);
     convSetNumber(L, "y", rt.origin.y);
     convSetNumber(L, "width", rt.size.width);
@@ -479,7 +479,7 @@ void rect_to_luaval(lua_State* L, const Rect& rt) {
 
 void color3b_to_luaval(lua_State* L, const Color3B& cc) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetNumber(L, "r", cc.r);
     convSetNumber(L, "g", cc.g);
     convSetNumber(L, "b", cc.b);
@@ -487,7 +487,7 @@ void color3b_to_luaval(lua_State* L, const Color3B& cc) {
 
 void color4b_to_luaval(lua_State* L, const Color4B& cc) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "r", cc.r);
     convSetNumber(L, "g", cc.g);
     convSetNumber(L, "b", cc.b);
@@ -496,7 +496,7 @@ void color4b_to_luaval(lua_State* L, const Color4B& cc) {
 
 void color4f_to_luaval(lua_State* L, const Color4F& cc) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "r", cc.r);
     convSetNumber(L, "g", cc.g);
     convSetNumber(L, "b", cc.b);
@@ -505,14 +505,14 @@ void color4f_to_luaval(lua_State* L, const Color4F& cc) {
 
 void blendfunc_to_luaval(lua_State* L, const BlendFunc& func) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 2);
     convSetNumber(L, "src", func.src);
     convSetNumber(L, "dst", func.dst);
 }
 
 void uniform_to_luaval(lua_State* L, const cairn::Uniform& uniform) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetNumber(L, "location", uniform.location);
     convSetNumber(L, "size", uniform.size);
     convSetNumber(L, "type", uniform.type);
@@ -523,7 +523,7 @@ void uniform_to_luaval(lua_State* L, const cairn::Uniform& uniform) {
 
 void vertexattrib_to_luaval(lua_State* L, const cairn::VertexAttrib& verAttrib) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetNumber(L, "index", verAttrib.index);
     convSetNumber(L, "size", verAttrib.size);
     convSetNumber(L, "type", verAttrib.type);
@@ -534,7 +534,7 @@ void vertexattrib_to_luaval(lua_State* L, const cairn::VertexAttrib& verAttrib) 
 
 void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 6);
     convSetNumber(L, "a", inValue.a);
     convSetNumber(L, "b", inValue.b);
     convSetNumber(L, "c", inValue.c);

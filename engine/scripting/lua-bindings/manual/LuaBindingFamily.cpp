@@ -51,19 +51,20 @@ bool hasClassMetatable(lua_State* L, int lo) {
 
 const char* const kEventsKey = "cairn.bindings.classEvents";
 
-const char* const kTwinsKey = "cairn.bindings.peerMetatables";  // class metatable -> its twin
-const char* const kPlainsKey = "cairn.bindings.classMetatables";  // twin -> class metatable
+// Registry keys (addresses, so that a lookup hashes no text).
+char kTwinsKey;   // class metatable -> its twin
+char kPlainsKey;  // twin -> class metatable
 
-// Pushes the registry table `key`, made on first use when `make`; false
-// (nothing pushed) when it does not exist.
-bool pushRegistryTable(lua_State* L, const char* key, bool make) {
-    lua_pushstring(L, key);
+// Pushes the registry table under `key`, made on first use when `make`;
+// false (nothing pushed) when it does not exist.
+bool pushRegistryTable(lua_State* L, char* key, bool make) {
+    lua_pushlightuserdata(L, key);
     lua_rawget(L, LUA_REGISTRYINDEX);
     if (lua_istable(L, -1)) return true;
     lua_pop(L, 1);
     if (!make) return false;
     lua_newtable(L);
-    lua_pushstring(L, key);
+    lua_pushlightuserdata(L, key);
     lua_pushvalue(L, -2);
     lua_rawset(L, LUA_REGISTRYINDEX);
     return true;
@@ -97,7 +98,7 @@ int peerIndex(lua_State* L) {
 // with the peer-first lookup. Only classes whose methods are looked up as
 // plain tables have one; false (nothing pushed) for the others.
 bool pushTwin(lua_State* L, int mt) {
-    pushRegistryTable(L, kTwinsKey, true);  // twins
+    pushRegistryTable(L, &kTwinsKey, true);  // twins
     lua_pushvalue(L, mt);
     lua_rawget(L, -2);
     if (lua_istable(L, -1)) {
@@ -148,7 +149,7 @@ bool pushTwin(lua_State* L, int mt) {
     lua_pushvalue(L, mt);
     lua_pushvalue(L, twin);
     lua_rawset(L, twin - 1);
-    pushRegistryTable(L, kPlainsKey, true);
+    pushRegistryTable(L, &kPlainsKey, true);
     lua_pushvalue(L, twin);
     lua_pushvalue(L, mt);
     lua_rawset(L, -3);
@@ -159,18 +160,19 @@ bool pushTwin(lua_State* L, int mt) {
 
 }  // namespace bindingfamily
 
-void refreshPeerMetatable(lua_State* L, int lo) {
+void refreshPeerMetatable(lua_State* L, int lo, bool fieldsMayBeGone) {
     lo = bindingfamily::absIndex(L, lo);
     if (lua_type(L, lo) != LUA_TUSERDATA) return;
     const int top = lua_gettop(L);
     lua_getfenv(L, lo);
     const bool peer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
     lua_pop(L, 1);
+    if (!peer && !fieldsMayBeGone) return;
     if (!lua_getmetatable(L, lo)) return;
     const int mt = lua_gettop(L);
     // A twin is known to the twin -> class table.
     bool isTwin = false;
-    if (bindingfamily::pushRegistryTable(L, bindingfamily::kPlainsKey, false)) {
+    if (bindingfamily::pushRegistryTable(L, &bindingfamily::kPlainsKey, false)) {
         lua_pushvalue(L, mt);
         lua_rawget(L, -2);
         isTwin = lua_istable(L, -1);
@@ -188,7 +190,7 @@ int setPeer(lua_State* L) {
     lua_pushvalue(L, lua_upvalueindex(1));
     for (int i = 1; i <= n; ++i) lua_pushvalue(L, i);
     lua_call(L, n, 0);
-    refreshPeerMetatable(L, 1);
+    refreshPeerMetatable(L, 1, true);
     return 0;
 }
 

@@ -53,8 +53,9 @@ void hardenClassMetatables(lua_State* L);
 // Gives the userdata at `lo` the metatable that matches its fields: a class
 // whose methods are plain table lookups has a twin metatable, the same class
 // to every type test, that looks at the object's own fields (its peer
-// table) first. Called wherever a peer can appear or an object is pushed.
-void refreshPeerMetatable(lua_State* L, int lo);
+// table) first. Called wherever a peer can appear or an object is pushed;
+// `fieldsMayBeGone` where a peer can also be dropped (the twin is left).
+void refreshPeerMetatable(lua_State* L, int lo, bool fieldsMayBeGone = false);
 
 // Forgets every cached metatable; called when a Lua state closes, so that a
 // table of a later state at a reused address is never taken for a class.
