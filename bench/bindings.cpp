@@ -81,7 +81,7 @@ struct BindingsBench {
         if (bare_ns > 0) return bare_ns;
         int ref = loop("bare(node, i, i)");
         double best = 1e9;
-        for (int i = 0; i < 5; ++i) best = std::min(best, pass(ref));
+        for (int i = 0; i < 20; ++i) best = std::min(best, pass(ref));
         bare_ns = best * 1e9 / kCalls;
         return bare_ns;
     }
