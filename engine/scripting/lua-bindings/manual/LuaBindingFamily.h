@@ -47,7 +47,10 @@ ClassSlot& classSlot(const char* luaType);
 void recordClassSlot(lua_State* L, const char* luaType, const char* baseLuaType);
 
 // Puts the checked metamethods into every class metatable of the state,
-// those of classes registered by hand included.
+// those of classes registered by hand included, and makes each class table
+// its own __index unless its chain has field accessors (".get"/".geti"),
+// which only the C lookup serves. Run once every opener has run: accessors
+// added to a class afterwards are not seen by its table lookups.
 void hardenClassMetatables(lua_State* L);
 
 // Gives the userdata at `lo` the metatable that matches its fields: a class
