@@ -1,9 +1,15 @@
 // Cost of generated wrappers called from Lua, per call, against a bare C
-// function: a setter with two numbers, a getter returning a record table and
-// a lookup returning an object (identity push). Also the type lookup of an
-// object push, cached by type identity, against building the name string.
+// function: a setter with two numbers (on the class itself and on a subclass,
+// whose methods are found up the class chain), the position getter, a getter
+// returning a record table and a lookup returning an object (identity push).
+// Each reports "x_bare", its time per call over the bare function's. Also the
+// type lookup of an object push, cached by type identity, against building
+// the name string.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 #include <string>
 #include <typeinfo>
 
@@ -12,6 +18,7 @@
 #include "core/ScriptSupport.h"
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
+#include "scene2d/Sprite.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
@@ -34,33 +41,71 @@ struct BindingsBench {
         node->addChild(child, 0, 7);
         object_to_luaval(L, "cc.Node", node);
         lua_setglobal(L, "node");
+        sprite = cairn::Sprite::create();
+        sprite->retain();
+        object_to_luaval(L, "cc.Sprite", sprite);
+        lua_setglobal(L, "sprite");
         lua_pushcfunction(L, benchBindingsBare);
         lua_setglobal(L, "bare");
+        // The interpreter alone, for comparison: CAIRN_BENCH_JIT=off.
+        const char* jit = std::getenv("CAIRN_BENCH_JIT");
+        if (jit && std::string(jit) == "off") luaL_dostring(L, "jit.off()");
     }
     // Compiles `body` into a function running it kCalls times.
     int loop(const std::string& body) {
-        std::string code = "return function() local node, bare = node, bare for i = 1, " + std::to_string(kCalls) +
+        std::string code = "return function() local node, sprite, bare = node, sprite, bare "
+                           "local setPosition = cc.Node.setPosition for i = 1, " +
+                           std::to_string(kCalls) +
                            " do " + body + " end end";
         luaL_dostring(L, code.c_str());
         return luaL_ref(L, LUA_REGISTRYINDEX);
     }
+    // This thread's processor time: other processes on a shared machine do
+    // not count in it.
+    static double threadSeconds() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+    }
+    // Seconds for one pass of the loop `ref`, or a negative value on error.
+    double pass(int ref) {
+        const double start = threadSeconds();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        if (lua_pcall(L, 0, 0, 0) != 0) return -1;
+        double seconds = threadSeconds() - start;
+        lua_gc(L, LUA_GCSTEP, 0);
+        return seconds;
+    }
+    // The bare function's best time per call over a few passes.
+    double bareNs() {
+        if (bare_ns > 0) return bare_ns;
+        int ref = loop("bare(node, i, i)");
+        double best = 1e9;
+        for (int i = 0; i < 20; ++i) best = std::min(best, pass(ref));
+        bare_ns = best * 1e9 / kCalls;
+        return bare_ns;
+    }
     void run(benchmark::State& state, int ref) {
+        const double bare = bareNs();
+        double best = 1e9;
         for (auto _ : state) {
-            lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
-            if (lua_pcall(L, 0, 0, 0) != 0) {
+            double seconds = pass(ref);
+            if (seconds < 0) {
                 state.SkipWithError(lua_tostring(L, -1));
                 lua_pop(L, 1);
                 return;
             }
-            lua_gc(L, LUA_GCSTEP, 0);
+            best = std::min(best, seconds);
         }
-        state.counters["ns_per_call"] =
-            benchmark::Counter(static_cast<double>(kCalls) * static_cast<double>(state.iterations()) / 1e9,
-                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        const double ns = best * 1e9 / kCalls;
+        state.counters["ns_per_call"] = ns;
+        state.counters["x_bare"] = ns / bare;
     }
     cairn::LuaEngine* engine;
     lua_State* L;
     cairn::Node* node;
+    cairn::Sprite* sprite;
+    double bare_ns = 0;
 };
 
 BindingsBench& bench() {
@@ -80,8 +125,34 @@ void BM_NodeSetPosition(benchmark::State& state) {
 }
 BENCHMARK(BM_NodeSetPosition)->Unit(benchmark::kMillisecond);
 
-// getPosition itself is a hand-written addition; its generated sibling
-// returns the same kind of record table.
+// The two halves of a method call: finding the method, and the wrapper.
+void BM_NodeMethodLookup(benchmark::State& state) {
+    static int ref = bench().loop("local f = node.setPosition");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_NodeMethodLookup)->Unit(benchmark::kMillisecond);
+
+void BM_NodeSetPositionFound(benchmark::State& state) {
+    static int ref = bench().loop("setPosition(node, i, i)");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_NodeSetPositionFound)->Unit(benchmark::kMillisecond);
+
+// Found up the class chain: Sprite's own table does not hold it.
+void BM_SpriteSetPosition(benchmark::State& state) {
+    static int ref = bench().loop("sprite:setPosition(i, i)");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_SpriteSetPosition)->Unit(benchmark::kMillisecond);
+
+// The hand-written getter: two numbers, no table.
+void BM_NodeGetPosition(benchmark::State& state) {
+    static int ref = bench().loop("local x, y = node:getPosition()");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_NodeGetPosition)->Unit(benchmark::kMillisecond);
+
+// A generated getter that returns a record table.
 void BM_NodeGetPosition3D(benchmark::State& state) {
     static int ref = bench().loop("local p = node:getPosition3D()");
     bench().run(state, ref);

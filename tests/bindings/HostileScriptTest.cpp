@@ -19,6 +19,16 @@ namespace {
 class HostileScriptTest : public BindingsTest {
 protected:
     void frame() { director->mainLoop(1.0f / 60); }
+    // The global `png`: a small image file.
+    void usePng() {
+        lua_pushstring(L, test::fixturePath("textures/rgb.png").c_str());
+        lua_setglobal(L, "png");
+    }
+};
+
+struct Case {
+    const char* code;
+    const char* expected;  // an error text, or "" for success
 };
 
 TEST_F(HostileScriptTest, BindingsThatRunHandlersKeepTheirOwnStack) {
@@ -213,6 +223,93 @@ TEST_F(HostileScriptTest, DestroyedFileUtilsIsUnreachableAndQueuedWorkEnds) {
     // back on the main thread.
     AsyncTaskPool::destroyInstance();
     frame();
+}
+
+// Engine calls that dereference their object arguments get none: nil and
+// destroyed objects are refused before the engine is reached, unless the
+// engine takes null there.
+TEST_F(HostileScriptTest, NilAndDestroyedObjectsAreRefusedWhereTheEngineNeedsOne) {
+    usePng();
+    ASSERT_EQ(run(R"(
+        node = cc.Node:create()
+        batch = cc.SpriteBatchNode:create(png)
+        sprite = cc.Sprite:create()
+        dead = cc.Sprite:create()
+        view = cc.Director:getInstance():getOpenGLView()
+        scene = cc.Scene:create()
+        layer = cc.LayerColor:create()
+        radial = cc.LayerRadialGradient:create()
+        tex = cc.Director:getInstance():getTextureCache():addImage(png)
+        atlas = cc.AtlasNode:new()
+        m = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
+        for _, o in ipairs({node, batch, sprite, scene, layer, radial, atlas}) do o:retain() end
+    )"),
+              "");
+    PoolManager::getInstance()->getCurrentPool()->clear();  // `dead` goes
+    ASSERT_EQ(eval("", "tostring(batch ~= nil) .. tostring(pcall(dead.getTag, dead))"), "truefalse");
+    auto invalid = [](const char* wrapper) { return std::string("invalid arguments in function '") + wrapper + "'"; };
+    struct Refused {
+        const char* code;
+        std::string expected;
+    };
+    const Refused cases[] = {
+        {"node:convertTouchToNodeSpace(nil)", invalid("lua_cairn_Node_convertTouchToNodeSpace")},
+        {"node:convertTouchToNodeSpaceAR(nil)", invalid("lua_cairn_Node_convertTouchToNodeSpaceAR")},
+        {"node:convertTouchToNodeSpace(dead)", invalid("lua_cairn_Node_convertTouchToNodeSpace")},
+        {"batch:appendChild(nil)", invalid("lua_cairn_SpriteBatchNode_appendChild")},
+        {"batch:appendChild(dead)", invalid("lua_cairn_SpriteBatchNode_appendChild")},
+        {"batch:atlasIndexForChild(nil, 0)", invalid("lua_cairn_SpriteBatchNode_atlasIndexForChild")},
+        {"batch:highestAtlasIndexInChild(dead)", invalid("lua_cairn_SpriteBatchNode_highestAtlasIndexInChild")},
+        {"batch:lowestAtlasIndexInChild(nil)", invalid("lua_cairn_SpriteBatchNode_lowestAtlasIndexInChild")},
+        {"batch:rebuildIndexInOrder(dead, 0)", invalid("lua_cairn_SpriteBatchNode_rebuildIndexInOrder")},
+        {"batch:removeSpriteFromAtlas(nil)", invalid("lua_cairn_SpriteBatchNode_removeSpriteFromAtlas")},
+        {"view:renderScene(scene, nil)", invalid("lua_cairn_GLView_renderScene")},
+        {"layer:draw(nil, m, 0)", "cc.Node:draw has wrong number of arguments: 3, was expecting 3 \n"},
+        {"radial:draw(nil, m, 0)", "cc.Node:draw has wrong number of arguments: 3, was expecting 3 \n"},
+        {"node:addChild(dead)", "cc.Node:addChild has wrong number of arguments: 1, was expecting 3 \n"},
+        // Where the engine takes null, nil still passes.
+        {"node:setUserObject(nil) node:setParent(nil) sprite:setBatchNode(nil) sprite:setTexture(nil)", ""},
+        {"assert(node:getNodeToParentAffineTransform(nil) ~= nil)", ""},
+    };
+    for (const Refused& c : cases) EXPECT_EQ(run(c.code), c.expected) << c.code;
+    ASSERT_EQ(run("for _, o in ipairs({node, batch, sprite, scene, layer, radial, atlas}) do o:release() end"), "");
+}
+
+// Counts, sizes and indexes are bounded before anything is allocated.
+TEST_F(HostileScriptTest, CountsAndIndexesFromScriptsAreBounded) {
+    usePng();
+    ASSERT_EQ(run(R"(
+        batch = cc.SpriteBatchNode:create(png)
+        sprite = cc.Sprite:create()
+        draw = cc.DrawNode:create()
+        tex = cc.Director:getInstance():getTextureCache():addImage(png)
+        atlas = cc.AtlasNode:new()
+        p = {x = 0, y = 0}
+        c = {r = 1, g = 1, b = 1, a = 1}
+    )"),
+              "");
+    const Case cases[] = {
+        {"cc.RenderTexture:create(2^53, 64)", "cc.RenderTexture:create: argument #1 is out of range (1 to 8192)"},
+        {"cc.RenderTexture:create(64, -1)", "cc.RenderTexture:create: argument #2 is out of range (1 to 8192)"},
+        {"batch:reserveCapacity(2^53)", "cc.SpriteBatchNode:reserveCapacity: argument #1 is out of range (0 to 65536)"},
+        {"batch:insertQuadFromSprite(sprite, 2^53)",
+         "cc.SpriteBatchNode:insertQuadFromSprite: argument #2 is out of range (0 to 65535)"},
+        {"cc.SpriteBatchNode:create(png, 0/0)",
+         "cc.SpriteBatchNode:create: argument #2 is out of range (0 to 65536)"},
+        {"draw:drawSolidCircle(p, 1, 0, 2^53, c)", "cc.DrawNode:drawSolidCircle: argument #4 is out of range (0 to 65536)"},
+        {"draw:drawSolidCircle(p, 1, 0, -1, 1, 1, c)",
+         "cc.DrawNode:drawSolidCircle: argument #4 is out of range (0 to 65536)"},
+        {"draw:drawCubicBezier(p, p, p, p, -5, c)", "cc.DrawNode:drawCubicBezier: argument #5 is out of range (0 to 65536)"},
+        {"draw:drawCubicBezier(p, p, p, p, 1e12, c)",
+         "cc.DrawNode:drawCubicBezier: argument #5 is out of range (0 to 65536)"},
+        {"atlas:initWithTexture(tex, 0, 16, 4)", "cc.AtlasNode:initWithTexture: argument #2 is out of range (1 to 4096)"},
+        {"atlas:initWithTexture(tex, 16, 16, 2^31)",
+         "cc.AtlasNode:initWithTexture: argument #4 is out of range (0 to 65536)"},
+        // Within the bounds the calls go through.
+        {"batch:reserveCapacity(64) draw:drawSolidCircle(p, 1, 0, 16, c) draw:drawCubicBezier(p, p, p, p, 8, c)", ""},
+        {"assert(cc.RenderTexture:create(8, 8) ~= nil)", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(run(c.code), c.expected) << c.code;
 }
 
 // Every constructor and create of every class under hostile arguments,

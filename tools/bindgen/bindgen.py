@@ -65,6 +65,7 @@ RECORDS = {
     "floats": ("std::vector<float>", "std_vector_float"),
     "strmap": ("std::map<std::string, std::string>", "std_map_string_string"),
 }
+NUMERIC_KINDS = ("int", "uint", "ushort", "ubyte", "char", "ssize", "long", "float", "double")
 # Result kinds pushed by a conversion function taking the value.
 RESULT_PUSH = {
     "vec2": "vec2_to_luaval", "vec3": "vec3_to_luaval", "vec4": "vec4_to_luaval",
@@ -143,9 +144,27 @@ class Param:
             return
         if "=" in text:
             text, self.default = (s.strip() for s in text.split("=", 1))
+        # Marks: "cc.X?" takes nil (and destroyed objects) as null;
+        # "int[lo..hi]" bounds the number the script passes.
+        self.nullable = False
+        self.range = None
+        m = re.fullmatch(r"(.+?)\[\s*([-+]?[\d.]+(?:e[-+]?\d+)?)\s*\.\.\s*([-+]?[\d.]+(?:e[-+]?\d+)?)\s*\]", text)
+        if m:
+            text = m.group(1).strip()
+            low, high = float(m.group(2)), float(m.group(3))
+            if low > high:
+                raise TableError(f"{where}: empty range [{m.group(2)}..{m.group(3)}]")
+            self.range = (m.group(2), m.group(3))
+        if text.endswith("?"):
+            text = text[:-1].strip()
+            self.nullable = True
         self.kind = text
         if not text:
             raise TableError(f"{where}: empty parameter")
+        if self.range and text not in NUMERIC_KINDS:
+            raise TableError(f"{where}: a range bounds a number, not {text!r}")
+        if self.nullable and not re.fullmatch(r"[A-Za-z]\w*\.[\w.:]+", text):
+            raise TableError(f"{where}: only an object argument is nullable, not {text!r}")
 
     @property
     def lua(self):
@@ -426,6 +445,11 @@ class Emitter:
         prefix = {"cc": "cairn::", "ccexp": "cairn::experimental::"}.get(lua.split(".")[0], "cairn::")
         return prefix + name
 
+    @staticmethod
+    def slot_ref(cls, lua):
+        """The file's reference to the class slot of `lua`."""
+        return f"{cls.module.name}_{cls.key}_slot_" + re.sub(r"\W", "_", lua)
+
     def header_exists(self, header):
         return bool(header) and os.path.exists(os.path.join(self.source, header))
 
@@ -439,6 +463,9 @@ class Emitter:
         if k in SCALARS:
             ctype, conv, pas, probe = SCALARS[k]
             init = "" if ctype.startswith("std::") else "{}"
+            if conv == "luaval_to_number":
+                # The same conversion, its common case inline.
+                return (f"{ctype} {v}{init};", f"cairn::bindings::toNumber(L, {slot}, &{v})", pas.format(v=v), probe)
             return (f"{ctype} {v}{init};", f"{conv}(L, {slot}, &{v}, \"{fn.message}\")",
                     pas.format(v=v), probe)
         m = re.fullmatch(r"enum\((.+)\)", k)
@@ -471,8 +498,9 @@ class Emitter:
                     f"std::declval<cairn::Vector<{ctype}*>&>()")
         if re.fullmatch(r"[A-Za-z]\w*\.[\w.:]+", k):
             ctype = self.cpp_type(k)
+            nullable = "true" if p.nullable else "false"
             return (f"{ctype}* {v} = nullptr;",
-                    f"luaval_to_object<{ctype}>(L, {slot}, \"{k}\", &{v}, \"{fn.message}\")", v,
+                    f"cairn::bindings::toObject(L, {slot}, {self.slot_ref(fn.cls, k)}, &{v}, {nullable})", v,
                     f"std::declval<{ctype}*>()")
         raise TableError(f"{fn.where}: unknown argument kind {k!r}")
 
@@ -563,7 +591,7 @@ class Emitter:
         traits = []
         for tr, k, tag in self.expand(fn):
             lua_params = [p for p in tr.params if p.lua]
-            decls, convs, passes, probes = [], [], [], []
+            decls, convs, passes, probes, ranges = [], [], [], [], []
             never = False
             unconvertible = False
             slot = 2
@@ -588,6 +616,10 @@ class Emitter:
                 if pas is not None:
                     passes.append(pas)
                     probes.append(probe)
+                if p.lua and p.range:
+                    low, high = p.range
+                    ranges.append(f"if (!cairn::bindings::inRange(L, {slot}, {low}, {high})) "
+                                  f"return cairn::bindings::outOfRange(L, \"{fn.message}\", {slot - 1}, {low}, {high});")
                 if p.lua:
                     slot += 1
                     li += 1
@@ -618,7 +650,7 @@ class Emitter:
                 body = self.push(fn, self.call_expr(fn, tr, passes))
                 if body is None:
                     never, cond, body = True, "false", []
-            cases.append((k, decls, convs, cond, body, never))
+            cases.append((k, decls, convs, cond, ranges + body, never))
             conds.append(cond.replace("<T>", f"<{cls.cpp}>"))
         for tr_text in traits:
             out.append(tr_text)
@@ -633,7 +665,7 @@ class Emitter:
         w.append(f"// {fn.message}")
         w.append("template <class T>")
         w.append(f"int {name}_impl(lua_State* L) {{")
-        self_line = f"    T* cobj = cairn::bindings::self<T>(L, \"{cls.lua}\", \"{name}\", {kwo});"
+        self_line = f"    T* cobj = cairn::bindings::self<T>(L, {self.slot_ref(cls, cls.lua)}, \"{name}\", {kwo});"
         after = member and fn.cobj == "after" and not fn.overloaded and len(cases) == 1
         if member and not after:
             w.append(self_line)
@@ -729,6 +761,10 @@ class Emitter:
         for ext in self.t.externs:
             out.append(ext if ext.endswith(";") else ext + ";")
         out.append("")
+        for lua in dict.fromkeys([cls.lua] + self.referenced(cls)):
+            out.append(f"[[maybe_unused]] static const cairn::bindings::ClassSlot& {self.slot_ref(cls, lua)} ="
+                       f" cairn::bindings::classSlot(\"{lua}\");")
+        out.append("")
         regs = []
         for fn in cls.functions:
             if fn.body:
@@ -738,16 +774,21 @@ class Emitter:
             regs.append((fn, cond))
         out.extend(self.checks(cls, regs))
         reg = cls.module.register_prefix + cls.key
+        gc = "nullptr"
+        if cls.plain and any(f.kind == "constructor" for f in cls.functions):
+            gc = f"{reg}_collect"
+            out.append("// Objects that Lua owns go with delete, once; anything else is left alone.")
+            out.append(f"static int {gc}(lua_State* L) {{ return cairn::bindings::collect<{cls.cpp}>(L, \"{cls.lua}\"); }}")
+            out.append("")
         out.append(f"int {reg}(lua_State* L) {{")
         out.append(f"    tolua_usertype(L, \"{cls.lua}\");")
-        gc = f"cairn::bindings::collect<{cls.cpp}>" if cls.plain and any(
-            f.kind == "constructor" for f in cls.functions) else "nullptr"
         out.append(f"    tolua_cclass(L, \"{cls.key}\", \"{cls.lua}\", \"{cls.base}\", {gc});")
         out.append(f"    tolua_beginmodule(L, \"{cls.key}\");")
         for fn, cond in regs:
             if f"{cls.lua}:{fn.lua_name}" not in self.waiting:
                 out.append(f"    tolua_function(L, \"{fn.lua_name}\", {fn.wrapper});")
         out.append("    tolua_endmodule(L);")
+        out.append(f"    cairn::bindings::recordClassSlot(L, \"{cls.lua}\", \"{cls.base}\");")
         out.append(f"    cairn::bindings::recordClass(typeid({cls.cpp}).name(), \"{cls.key}\", \"{cls.lua}\");")
         out.append("    return 1;")
         out.append("}")

@@ -166,6 +166,27 @@ class EmittedChecks(BindgenCase):
                 self.assertEqual(gen.stderr.strip(), f"bindgen: {expected}")
 
 
+    def test_argument_marks(self):
+        gen = self.generate("m setOpacity (ubyte[1..255])\nm adopt (cc.Widget?, int[-2..2]=0)\n")
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        cpp = gen.text()
+        self.assertIn('if (!cairn::bindings::inRange(L, 2, 1, 255)) '
+                      'return cairn::bindings::outOfRange(L, "cc.Widget:setOpacity", 1, 1, 255);', cpp)
+        self.assertIn('cairn::bindings::toObject(L, 2, cc_Widget_slot_cc_Widget, &arg0, true)', cpp)
+        self.assertIn('inRange(L, 3, -2, 2)', cpp)
+        where = f"widget.tbl:{FIRST_ENTRY_LINE}"
+        cases = [
+            ("m setLabel (string?)", f"{where}: only an object argument is nullable, not 'string'"),
+            ("m setLabel (string[0..4])", f"{where}: a range bounds a number, not 'string'"),
+            ("m setOpacity (ubyte[5..1])", f"{where}: empty range [5..1]"),
+        ]
+        for entry, expected in cases:
+            with self.subTest(entry=entry):
+                gen = self.generate(entry + "\n")
+                self.assertEqual(gen.rc, 1)
+                self.assertEqual(gen.stderr.strip(), f"bindgen: {expected}")
+
+
 @unittest.skipUnless(CXX, "CAIRN_BINDGEN_CXX names no compiler")
 class CompiledChecks(BindgenCase):
     def test_matching_entries_compile(self):

@@ -43,6 +43,14 @@ bool convIsNumber(lua_State* L, int lo) {
     return tolua_isnumber(L, lo, 0, &err) != 0;
 }
 
+// A number argument: a Lua number is read at once; only other values (a
+// numeric string) take the runtime's test.
+bool convNumber(lua_State* L, int lo, double* v) {
+    if (lua_type(L, lo) != LUA_TNUMBER && !convIsNumber(L, lo)) return false;
+    *v = lua_tonumber(L, lo);
+    return true;
+}
+
 // Truncation toward zero into the 64-bit range; NaN reads as 0.
 int64_t convTrunc64(double d) {
     if (std::isnan(d)) return 0;
@@ -109,14 +117,13 @@ bool luaval_to_boolean(lua_State* L, int lo, bool* outValue, const char*) {
 }
 
 bool luaval_to_number(lua_State* L, int lo, double* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = lua_tonumber(L, lo);
-    return true;
+    return L && outValue && convNumber(L, lo, outValue);
 }
 
 bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    int64_t t = convTrunc64(lua_tonumber(L, lo));
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    int64_t t = convTrunc64(number);
     if (t == 2147483648LL)
         *outValue = INT_MIN;
     else if (t > INT_MAX)
@@ -129,32 +136,37 @@ bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char*) {
 }
 
 bool luaval_to_uint32(lua_State* L, int lo, unsigned int* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = convUint32(lua_tonumber(L, lo));
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    *outValue = convUint32(number);
     return true;
 }
 
 bool luaval_to_ushort(lua_State* L, int lo, unsigned short* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<unsigned short>(static_cast<uint64_t>(convTrunc64(lua_tonumber(L, lo))) & 0xFFFF);
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    *outValue = static_cast<unsigned short>(static_cast<uint64_t>(convTrunc64(number)) & 0xFFFF);
     return true;
 }
 
 bool luaval_to_uint16(lua_State* L, int lo, uint16_t* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<uint16_t>(static_cast<uint64_t>(convTrunc64(lua_tonumber(L, lo))) & 0xFFFF);
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    *outValue = static_cast<uint16_t>(static_cast<uint64_t>(convTrunc64(number)) & 0xFFFF);
     return true;
 }
 
 bool luaval_to_long(lua_State* L, int lo, long* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<long>(convTrunc64(lua_tonumber(L, lo)));
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    *outValue = static_cast<long>(convTrunc64(number));
     return true;
 }
 
 bool luaval_to_ssize(lua_State* L, int lo, ssize_t* outValue, const char*) {
-    if (!L || !outValue || !convIsNumber(L, lo)) return false;
-    *outValue = static_cast<ssize_t>(convTrunc64(lua_tonumber(L, lo)));
+    double number = 0;
+    if (!L || !outValue || !convNumber(L, lo, &number)) return false;
+    *outValue = static_cast<ssize_t>(convTrunc64(number));
     return true;
 }
 
@@ -418,14 +430,14 @@ bool luaval_to_std_map_string_string(lua_State* L, int lo, std::map<std::string,
 
 void vec2_to_luaval(lua_State* L, const Vec2& vec2) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 2);
     convSetNumber(L, "x", vec2.x);
     convSetNumber(L, "y", vec2.y);
 }
 
 void vec3_to_luaval(lua_State* L, const Vec3& vec3) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetNumber(L, "x", vec3.x);
     convSetNumber(L, "y", vec3.y);
     convSetNumber(L, "z", vec3.z);
@@ -433,7 +445,7 @@ void vec3_to_luaval(lua_State* L, const Vec3& vec3) {
 
 void vec4_to_luaval(lua_State* L, const Vec4& vec4) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "x", vec4.x);
     convSetNumber(L, "y", vec4.y);
     convSetNumber(L, "z", vec4.z);
@@ -442,7 +454,7 @@ void vec4_to_luaval(lua_State* L, const Vec4& vec4) {
 
 void quaternion_to_luaval(lua_State* L, const Quaternion& q) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "x", q.x);
     convSetNumber(L, "y", q.y);
     convSetNumber(L, "z", q.z);
@@ -451,14 +463,14 @@ void quaternion_to_luaval(lua_State* L, const Quaternion& q) {
 
 void size_to_luaval(lua_State* L, const Size& sz) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 2);
     convSetNumber(L, "width", sz.width);
     convSetNumber(L, "height", sz.height);
 }
 
 void rect_to_luaval(lua_State* L, const Rect& rt) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "x", rt.origin.x);
     convSetNumber(L, "y", rt.origin.y);
     convSetNumber(L, "width", rt.size.width);
@@ -467,7 +479,7 @@ void rect_to_luaval(lua_State* L, const Rect& rt) {
 
 void color3b_to_luaval(lua_State* L, const Color3B& cc) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetNumber(L, "r", cc.r);
     convSetNumber(L, "g", cc.g);
     convSetNumber(L, "b", cc.b);
@@ -475,7 +487,7 @@ void color3b_to_luaval(lua_State* L, const Color3B& cc) {
 
 void color4b_to_luaval(lua_State* L, const Color4B& cc) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "r", cc.r);
     convSetNumber(L, "g", cc.g);
     convSetNumber(L, "b", cc.b);
@@ -484,7 +496,7 @@ void color4b_to_luaval(lua_State* L, const Color4B& cc) {
 
 void color4f_to_luaval(lua_State* L, const Color4F& cc) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 4);
     convSetNumber(L, "r", cc.r);
     convSetNumber(L, "g", cc.g);
     convSetNumber(L, "b", cc.b);
@@ -493,14 +505,14 @@ void color4f_to_luaval(lua_State* L, const Color4F& cc) {
 
 void blendfunc_to_luaval(lua_State* L, const BlendFunc& func) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 2);
     convSetNumber(L, "src", func.src);
     convSetNumber(L, "dst", func.dst);
 }
 
 void uniform_to_luaval(lua_State* L, const cairn::Uniform& uniform) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetNumber(L, "location", uniform.location);
     convSetNumber(L, "size", uniform.size);
     convSetNumber(L, "type", uniform.type);
@@ -511,7 +523,7 @@ void uniform_to_luaval(lua_State* L, const cairn::Uniform& uniform) {
 
 void vertexattrib_to_luaval(lua_State* L, const cairn::VertexAttrib& verAttrib) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 3);
     convSetNumber(L, "index", verAttrib.index);
     convSetNumber(L, "size", verAttrib.size);
     convSetNumber(L, "type", verAttrib.type);
@@ -522,7 +534,7 @@ void vertexattrib_to_luaval(lua_State* L, const cairn::VertexAttrib& verAttrib) 
 
 void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue) {
     if (!L) return;
-    lua_newtable(L);
+    lua_createtable(L, 0, 6);
     convSetNumber(L, "a", inValue.a);
     convSetNumber(L, "b", inValue.b);
     convSetNumber(L, "c", inValue.c);

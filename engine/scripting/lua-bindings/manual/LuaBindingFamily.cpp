@@ -1,5 +1,11 @@
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
 namespace cairn {
 namespace bindings {
 
@@ -7,29 +13,563 @@ int invalidArguments(lua_State* L, const char* wrapper) {
     return luaL_error(L, "invalid arguments in function '%s'", wrapper);
 }
 
-bool isUserdataOf(lua_State* L, int lo, const char* luaType) {
+bool isUserdataOf(lua_State* L, int lo, const char* luaType) { return isOfClass(L, lo, classSlot(luaType)); }
+
+namespace bindingfamily {
+
+std::unordered_map<std::string, ClassSlot>& slots() {
+    static std::unordered_map<std::string, ClassSlot> all;
+    return all;
+}
+
+// Metatables of the classes registered in the Lua states now open.
+std::unordered_map<const void*, const ClassSlot*>& byMetatable() {
+    static std::unordered_map<const void*, const ClassSlot*> all;
+    return all;
+}
+
+// Single inheritance only, so a chain longer than this is a broken table.
+constexpr int kMaxClassDepth = 64;
+
+int absIndex(lua_State* L, int lo) { return (lo < 0 && lo > LUA_REGISTRYINDEX) ? lua_gettop(L) + lo + 1 : lo; }
+
+void* heldPointer(lua_State* L, int lo) {
+    if (lua_type(L, lo) != LUA_TUSERDATA) return nullptr;
+    void** ud = static_cast<void**>(lua_touserdata(L, lo));
+    return ud ? *ud : nullptr;
+}
+
+// Whether the metatable of the userdata at `lo` is one the runtime made for
+// a class (it maps each such table to its name in the registry).
+bool hasClassMetatable(lua_State* L, int lo) {
+    if (!lua_getmetatable(L, lo)) return false;
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool named = lua_type(L, -1) == LUA_TSTRING;
+    lua_pop(L, 1);
+    return named;
+}
+
+const char* const kEventsKey = "cairn.bindings.classEvents";
+
+// Registry keys (addresses, so that a lookup hashes no text).
+char kTwinsKey;   // class metatable -> its twin
+char kPlainsKey;  // twin -> class metatable
+
+// Pushes the registry table under `key`, made on first use when `make`;
+// false (nothing pushed) when it does not exist.
+bool pushRegistryTable(lua_State* L, char* key, bool make) {
+    lua_pushlightuserdata(L, key);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+    if (!make) return false;
+    lua_newtable(L);
+    lua_pushlightuserdata(L, key);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return true;
+}
+
+// __index of the twin of a class metatable (upvalue 1): the object's own
+// fields first, then the class's methods, found as for objects without
+// fields.
+int peerIndex(lua_State* L) {
+    if (lua_gettop(L) < 2) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_settop(L, 2);
+    if (lua_type(L, 1) == LUA_TUSERDATA) {
+        lua_getfenv(L, 1);
+        if (lua_istable(L, 3) && !lua_rawequal(L, 3, LUA_REGISTRYINDEX)) {
+            lua_pushvalue(L, 2);
+            lua_gettable(L, 3);
+            if (!lua_isnil(L, -1)) return 1;
+        }
+        lua_settop(L, 2);
+    }
+    lua_pushvalue(L, 2);
+    lua_gettable(L, lua_upvalueindex(1));
+    return 1;
+}
+
+// Pushes the twin of the class metatable at `mt`, made on first use: the
+// same class to every type test (name, bases, box, collector, operators),
+// with the peer-first lookup. Only classes whose methods are looked up as
+// plain tables have one; false (nothing pushed) for the others.
+bool pushTwin(lua_State* L, int mt) {
+    pushRegistryTable(L, &kTwinsKey, true);  // twins
+    lua_pushvalue(L, mt);
+    lua_rawget(L, -2);
+    if (lua_istable(L, -1)) {
+        lua_remove(L, -2);
+        return true;
+    }
+    lua_pop(L, 1);
+    lua_pushliteral(L, "__index");
+    lua_rawget(L, mt);
+    const bool tableLookup = lua_rawequal(L, -1, mt) != 0;
+    lua_pop(L, 1);
+    if (!tableLookup) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_newtable(L);  // twins twin
+    const int twin = lua_gettop(L);
+    for (const char* field : {"__gc", "__newindex", "__eq", "__lt", "__le", "__add", "__sub", "__mul", "__div",
+                              "__call", "__tostring", "__len", "__concat", "__unm", ".collector", "tolua_ubox"}) {
+        lua_pushstring(L, field);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, mt);
+        lua_rawset(L, twin);
+    }
+    lua_pushliteral(L, "__index");
+    lua_pushvalue(L, mt);
+    lua_pushcclosure(L, peerIndex, 1);
+    lua_rawset(L, twin);
+    if (lua_getmetatable(L, mt)) lua_setmetatable(L, twin);
+    // The runtime's type tests: registry[mt] is the class name, and
+    // tolua_super[mt] the set of its bases.
+    lua_pushvalue(L, twin);
+    lua_pushvalue(L, mt);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    lua_pushliteral(L, "tolua_super");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushvalue(L, twin);
+        lua_pushvalue(L, mt);
+        lua_rawget(L, -3);
+        lua_rawset(L, -3);
+    }
+    lua_pop(L, 1);
+    auto& known = byMetatable();
+    auto it = known.find(lua_topointer(L, mt));
+    if (it != known.end()) known[lua_topointer(L, twin)] = it->second;
+    lua_pushvalue(L, mt);
+    lua_pushvalue(L, twin);
+    lua_rawset(L, twin - 1);
+    pushRegistryTable(L, &kPlainsKey, true);
+    lua_pushvalue(L, twin);
+    lua_pushvalue(L, mt);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+    lua_remove(L, twin - 1);
+    return true;
+}
+
+}  // namespace bindingfamily
+
+void refreshPeerMetatable(lua_State* L, int lo, bool fieldsMayBeGone) {
+    lo = bindingfamily::absIndex(L, lo);
+    if (lua_type(L, lo) != LUA_TUSERDATA) return;
+    const int top = lua_gettop(L);
+    lua_getfenv(L, lo);
+    const bool peer = lua_istable(L, -1) && !lua_rawequal(L, -1, LUA_REGISTRYINDEX);
+    lua_pop(L, 1);
+    if (!peer && !fieldsMayBeGone) return;
+    if (!lua_getmetatable(L, lo)) return;
+    const int mt = lua_gettop(L);
+    // A twin is known to the twin -> class table.
+    bool isTwin = false;
+    if (bindingfamily::pushRegistryTable(L, &bindingfamily::kPlainsKey, false)) {
+        lua_pushvalue(L, mt);
+        lua_rawget(L, -2);
+        isTwin = lua_istable(L, -1);
+        if (isTwin && !peer) lua_setmetatable(L, lo);
+    }
+    if (peer && !isTwin && bindingfamily::pushTwin(L, mt)) lua_setmetatable(L, lo);
+    lua_settop(L, top);
+}
+
+namespace bindingfamily {
+
+// tolua.setpeer, then the metatable that matches the object's new fields.
+int setPeer(lua_State* L) {
+    const int n = lua_gettop(L);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    for (int i = 1; i <= n; ++i) lua_pushvalue(L, i);
+    lua_call(L, n, 0);
+    refreshPeerMetatable(L, 1, true);
+    return 0;
+}
+
+// Whether the class at `mt` or one of its bases has field accessors or
+// indexers, which only the C lookup serves.
+bool chainHasAccessors(lua_State* L, int mt) {
+    lua_pushvalue(L, mt);
+    bool found = false;
+    for (int depth = 0; depth < kMaxClassDepth && !found; ++depth) {
+        for (const char* key : {".get", ".geti"}) {
+            lua_pushstring(L, key);
+            lua_rawget(L, -2);
+            found = found || !lua_isnil(L, -1);
+            lua_pop(L, 1);
+        }
+        if (!lua_getmetatable(L, -1)) break;
+        lua_remove(L, -2);
+    }
+    lua_pop(L, 1);
+    return found;
+}
+
+// __index of every class. An object's own fields (its peer table) come
+// first, then the methods of its class and its bases, found by raw lookups
+// up the metatable chain; the runtime's field accessors (".get") and
+// indexers (".geti") are looked at on the way, as the runtime does. A class
+// table looks its bases up the same way. Anything else gives nil.
+int classIndex(lua_State* L) {
+    if (lua_gettop(L) < 2) {
+        lua_pushnil(L);
+        return 1;
+    }
+    lua_settop(L, 2);
+    const int type = lua_type(L, 1);
+    if (type == LUA_TUSERDATA) {
+        lua_getfenv(L, 1);
+        if (lua_istable(L, 3) && !lua_rawequal(L, 3, LUA_REGISTRYINDEX)) {
+            lua_pushvalue(L, 2);
+            lua_gettable(L, 3);
+            if (!lua_isnil(L, -1)) return 1;
+        }
+        lua_settop(L, 2);
+    } else if (type != LUA_TTABLE) {
+        lua_pushnil(L);
+        return 1;
+    }
+    if (!lua_getmetatable(L, 1)) {
+        lua_pushnil(L);
+        return 1;
+    }
+    const bool object = type == LUA_TUSERDATA;
+    const bool numeric = lua_type(L, 2) == LUA_TNUMBER;
+    for (int depth = 0; depth < kMaxClassDepth; ++depth) {  // obj key mt
+        if (!numeric || !object) {
+            lua_pushvalue(L, 2);
+            lua_rawget(L, -2);
+            if (!lua_isnil(L, -1)) return 1;
+            lua_pop(L, 1);
+        }
+        if (object) {
+            lua_pushvalue(L, lua_upvalueindex(numeric ? 2 : 1));
+            lua_rawget(L, -2);  // obj key mt accessors
+            if (numeric) {
+                if (lua_isfunction(L, -1)) {
+                    lua_pushvalue(L, 1);
+                    lua_pushvalue(L, 2);
+                    lua_call(L, 2, 1);
+                    return 1;
+                }
+            } else if (lua_istable(L, -1)) {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                if (lua_iscfunction(L, -1)) {
+                    lua_pushvalue(L, 1);
+                    lua_pushvalue(L, 2);
+                    lua_call(L, 2, 1);
+                    return 1;
+                }
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+        }
+        if (!lua_getmetatable(L, -1)) break;
+        lua_remove(L, -2);
+    }
+    lua_pushnil(L);
+    return 1;
+}
+
+// __newindex of every class: the runtime's own (upvalue 1) once the
+// arguments are an object of a bound class or a table, a key and a value.
+int classNewindex(lua_State* L) {
+    const int type = lua_type(L, 1);
+    bool fits = lua_gettop(L) >= 3 && (type == LUA_TTABLE || (type == LUA_TUSERDATA && hasClassMetatable(L, 1)));
+    if (!fits) return luaL_error(L, "__newindex: expected an object or a class table, a key and a value");
+    lua_settop(L, 3);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_pushvalue(L, 3);
+    lua_call(L, 3, 0);
+    // The runtime keeps an object's fields in a peer table it makes here.
+    if (type == LUA_TUSERDATA) refreshPeerMetatable(L, 1);
+    return 0;
+}
+
+// __gc of every class: the collector of the object's own class, which
+// checks the object itself; nothing for anything else.
+int classGc(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return 0;
+    lua_pushliteral(L, ".collector");
+    lua_rawget(L, -2);
+    if (lua_isfunction(L, -1)) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 0);
+    }
+    lua_settop(L, 1);
+    return 0;
+}
+
+// Pushes the table of checked metamethods of this state, made on first use
+// around the runtime's own __newindex found in `mt`.
+bool pushClassEvents(lua_State* L, int mt) {
+    lua_pushstring(L, kEventsKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) return true;
+    lua_pop(L, 1);
+    lua_pushliteral(L, "__newindex");
+    lua_rawget(L, mt);
+    if (!lua_iscfunction(L, -1) || lua_tocfunction(L, -1) == classNewindex) {
+        lua_pop(L, 1);
+        return false;
+    }
+    lua_newtable(L);  // newindex events
+    lua_insert(L, -2);
+    lua_pushliteral(L, "__newindex");
+    lua_insert(L, -2);
+    lua_pushcclosure(L, classNewindex, 1);
+    lua_rawset(L, -3);
+    lua_pushliteral(L, "__index");
+    lua_pushliteral(L, ".get");
+    lua_pushliteral(L, ".geti");
+    lua_pushcclosure(L, classIndex, 2);
+    lua_rawset(L, -3);
+    lua_pushliteral(L, "__gc");
+    lua_pushcfunction(L, classGc);
+    lua_rawset(L, -3);
+    lua_pushstring(L, kEventsKey);
+    lua_pushvalue(L, -2);
+    lua_rawset(L, LUA_REGISTRYINDEX);
+    return true;
+}
+
+void installClassEvents(lua_State* L, int mt) {
+    mt = absIndex(L, mt);
+    if (!pushClassEvents(L, mt)) return;
+    for (const char* event : {"__index", "__newindex", "__gc"}) {
+        lua_pushstring(L, event);
+        lua_pushvalue(L, -1);
+        lua_rawget(L, -3);
+        lua_rawset(L, mt);
+    }
+    lua_pop(L, 1);
+}
+
+}  // namespace bindingfamily
+
+ClassSlot& classSlot(const char* luaType) {
+    auto& all = bindingfamily::slots();
+    auto it = all.find(luaType);
+    if (it == all.end()) {
+        it = all.emplace(luaType, ClassSlot{}).first;
+        it->second.luaType = luaType;
+    }
+    return it->second;
+}
+
+void recordClassSlot(lua_State* L, const char* luaType, const char* baseLuaType) {
+    ClassSlot& slot = classSlot(luaType);
+    slot.base = baseLuaType && *baseLuaType ? &classSlot(baseLuaType) : nullptr;
+    luaL_getmetatable(L, luaType);
+    if (lua_istable(L, -1)) {
+        slot.metatable = lua_topointer(L, -1);
+        bindingfamily::byMetatable()[slot.metatable] = &slot;
+        bindingfamily::installClassEvents(L, -1);
+    }
+    lua_pop(L, 1);
+}
+
+void hardenClassMetatables(lua_State* L) {
+    // Every metatable the runtime made for a class is in the registry under
+    // its name, and maps back to that name. They are collected first: the
+    // registry must not gain keys while it is walked.
+    lua_newtable(L);
+    const int list = lua_gettop(L);
+    int count = 0;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_REGISTRYINDEX)) {
+        if (lua_type(L, -2) == LUA_TSTRING && lua_istable(L, -1)) {
+            lua_pushvalue(L, -1);
+            lua_rawget(L, LUA_REGISTRYINDEX);
+            bool isClass = lua_rawequal(L, -1, -3) != 0;
+            lua_pop(L, 1);
+            if (isClass) {
+                lua_pushvalue(L, -1);
+                lua_rawseti(L, list, ++count);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    for (int i = 1; i <= count; ++i) {
+        lua_rawgeti(L, list, i);
+        bindingfamily::installClassEvents(L, -1);
+        // Methods are then found by the VM's own table lookups up the chain
+        // of class tables, which hand-written additions join by storing
+        // into them; objects with fields of their own get the class's twin
+        // (refreshPeerMetatable).
+        if (!bindingfamily::chainHasAccessors(L, lua_gettop(L))) {
+            lua_pushliteral(L, "__index");
+            lua_pushvalue(L, -2);
+            lua_rawset(L, -3);
+        }
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    lua_getglobal(L, "tolua");
+    if (lua_istable(L, -1)) {
+        lua_pushliteral(L, "setpeer");
+        lua_rawget(L, -2);
+        if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != bindingfamily::setPeer) {
+            lua_pushcclosure(L, bindingfamily::setPeer, 1);
+            lua_pushliteral(L, "setpeer");
+            lua_insert(L, -2);
+            lua_rawset(L, -3);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
+void forgetClassMetatables() {
+    for (auto& entry : bindingfamily::slots()) {
+        entry.second.metatable = nullptr;
+        entry.second.lastDerived = nullptr;
+    }
+    bindingfamily::byMetatable().clear();
+}
+
+bool isOfClass(lua_State* L, int lo, const ClassSlot& slot) {
+    if (lua_type(L, lo) != LUA_TUSERDATA || !lua_getmetatable(L, lo)) return false;
+    const void* mt = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    if (mt == slot.metatable || (mt == slot.lastDerived && mt)) return true;
+    auto& known = bindingfamily::byMetatable();
+    auto it = known.find(mt);
+    if (it != known.end()) {
+        int depth = 0;
+        for (const ClassSlot* s = it->second; s && depth < bindingfamily::kMaxClassDepth; s = s->base, ++depth) {
+            if (s == &slot) {
+                slot.lastDerived = mt;
+                return true;
+            }
+        }
+        return false;
+    }
     tolua_Error err;
-    return tolua_isusertype(L, lo, luaType, 0, &err) != 0;
+    return tolua_isusertype(L, bindingfamily::absIndex(L, lo), slot.luaType.c_str(), 0, &err) != 0;
+}
+
+namespace bindingfamily {
+[[noreturn]] void refuseSelf(lua_State* L, const char* luaType, const char* wrapper, bool kwoText, bool null) {
+    if (null)
+        luaL_error(L, kwoText ? "invalid 'cobj' in function '%s' - KwoCrash" : "invalid 'cobj' in function '%s'",
+                   wrapper);
+    else
+    {
+        // The runtime names only its own classes; other values by their kind.
+        const char* got = tolua_typename(L, 1);
+        if (!got || std::strcmp(got, "[undefined]") == 0) got = luaL_typename(L, 1);
+        luaL_error(L, "invalid 'self' in function '%s': expected %s, got %s", wrapper, luaType, got);
+    }
+    std::abort();  // luaL_error does not return
+}
+}  // namespace bindingfamily
+
+void* checkedSelfSlow(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText) {
+    void* ptr = bindingfamily::heldPointer(L, 1);
+    if (!ptr) bindingfamily::refuseSelf(L, slot.luaType.c_str(), wrapper, kwoText, true);
+    if (!isOfClass(L, 1, slot)) bindingfamily::refuseSelf(L, slot.luaType.c_str(), wrapper, kwoText, false);
+    return ptr;
 }
 
 void* checkedSelf(lua_State* L, const char* luaType, const char* wrapper, bool kwoText) {
-    void* ptr = lua_gettop(L) >= 1 && lua_isuserdata(L, 1) ? tolua_tousertype(L, 1, nullptr) : nullptr;
-    if (!ptr) {
-        luaL_error(L, kwoText ? "invalid 'cobj' in function '%s' - KwoCrash" : "invalid 'cobj' in function '%s'",
-                   wrapper);
+    // Hand-written bodies name their class with a literal: its address finds
+    // the slot in a small direct-mapped cache, without hashing the text.
+    struct Entry {
+        const char* name;
+        ClassSlot* slot;
+    };
+    static Entry byLiteral[256];
+    Entry& e = byLiteral[(reinterpret_cast<uintptr_t>(luaType) >> 3) & 255];
+    // The text is compared too: a name that is not a literal may change.
+    if (e.name != luaType || std::strcmp(e.slot->luaType.c_str(), luaType) != 0) e = {luaType, &classSlot(luaType)};
+    return checkedSelf(L, *e.slot, wrapper, kwoText);
+}
+
+bool toObjectPointer(lua_State* L, int lo, const ClassSlot& slot, void** out, bool nullable) {
+    const int type = lua_type(L, lo);
+    if (type == LUA_TNIL) {
+        if (!nullable) return false;
+        *out = nullptr;
+        return true;
+    }
+    if (type != LUA_TUSERDATA || !isOfClass(L, lo, slot)) return false;
+    void* ptr = bindingfamily::heldPointer(L, lo);
+    if (!ptr && !nullable) return false;
+    *out = ptr;
+    return true;
+}
+
+bool inRange(lua_State* L, int lo, double low, double high) {
+    const double v = lua_tonumber(L, lo);
+    return v >= low && v <= high;
+}
+
+int outOfRange(lua_State* L, const char* message, int argument, double low, double high) {
+    char text[256];
+    std::snprintf(text, sizeof text, "%s: argument #%d is out of range (%.17g to %.17g)", message, argument, low,
+                  high);
+    return luaL_error(L, "%s", text);
+}
+
+void* takeCollected(lua_State* L, const char* luaType) {
+    if (lua_gettop(L) < 1 || !isOfClass(L, 1, classSlot(luaType))) return nullptr;
+    void** ud = static_cast<void**>(lua_touserdata(L, 1));
+    void* ptr = ud ? *ud : nullptr;
+    if (!ptr) return nullptr;
+    const int top = lua_gettop(L);
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
         return nullptr;
     }
-    // Fast path: the receiver's metatable is the class's own.
-    if (lua_getmetatable(L, 1)) {
-        luaL_getmetatable(L, luaType);
-        bool exact = lua_rawequal(L, -1, -2) != 0;
-        lua_pop(L, 2);
-        if (exact) return ptr;
-    }
-    if (!isUserdataOf(L, 1, luaType)) {
-        luaL_error(L, "invalid 'self' in function '%s': expected %s, got %s", wrapper, luaType, tolua_typename(L, 1));
+    lua_pushlightuserdata(L, ptr);
+    lua_rawget(L, -2);
+    const bool owned = !lua_isnil(L, -1);
+    lua_pop(L, 1);
+    if (!owned) {
+        lua_settop(L, top);
         return nullptr;
     }
+    lua_pushlightuserdata(L, ptr);
+    lua_pushnil(L);
+    lua_rawset(L, -3);
+    lua_settop(L, top);
+    *ud = nullptr;
+    // A later object at the same address must get a userdata of its own.
+    lua_getmetatable(L, 1);
+    lua_pushliteral(L, "tolua_ubox");
+    lua_rawget(L, -2);
+    if (!lua_istable(L, -1)) {
+        lua_pop(L, 1);
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, LUA_REGISTRYINDEX);
+    }
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_rawget(L, -2);
+        const bool same = lua_rawequal(L, -1, 1) != 0;
+        lua_pop(L, 1);
+        if (same) {
+            lua_pushlightuserdata(L, ptr);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
+    }
+    lua_settop(L, top);
     return ptr;
 }
 
@@ -37,9 +577,10 @@ void pushPlainUserdata(lua_State* L, void* ptr, const char* luaType) {
     luaL_getmetatable(L, luaType);
     bool known = lua_istable(L, -1);
     lua_pop(L, 1);
-    if (known)
+    if (known) {
         tolua_pushusertype(L, ptr, luaType);
-    else
+        refreshPeerMetatable(L, -1);
+    } else
         lua_pushnil(L);
 }
 

@@ -24,17 +24,106 @@ constexpr const char* kWrongCountStaticOverload = "%s has wrong number of argume
 // Raises "invalid arguments in function '<wrapper>'".
 int invalidArguments(lua_State* L, const char* wrapper);
 
+// One bound Lua class as the wrappers test it: its metatable, cached by the
+// class's registration, and its base's slot. Type tests compare metatable
+// pointers and walk these base links instead of looking names up; a
+// metatable the cache does not know (a Lua state whose cache was dropped,
+// a class registered by hand) falls back to the runtime's test by name.
+// Slots live as long as the process; their addresses never change.
+struct ClassSlot {
+    std::string luaType;
+    const void* metatable = nullptr;
+    const ClassSlot* base = nullptr;
+    // The metatable of a derived class (or of a twin) last found to pass:
+    // scripts tend to call base methods on many objects of one subclass.
+    mutable const void* lastDerived = nullptr;
+};
+
+// The slot of a Lua class name, made empty on first use.
+ClassSlot& classSlot(const char* luaType);
+
+// Called by each class registration, after the runtime made its metatable:
+// caches it, links the base and puts the checked metamethods in place.
+void recordClassSlot(lua_State* L, const char* luaType, const char* baseLuaType);
+
+// Puts the checked metamethods into every class metatable of the state,
+// those of classes registered by hand included, and makes each class table
+// its own __index unless its chain has field accessors (".get"/".geti"),
+// which only the C lookup serves. Run once every opener has run: accessors
+// added to a class afterwards are not seen by its table lookups.
+void hardenClassMetatables(lua_State* L);
+
+// Gives the userdata at `lo` the metatable that matches its fields: a class
+// whose methods are plain table lookups has a twin metatable, the same class
+// to every type test, that looks at the object's own fields (its peer
+// table) first. Called wherever a peer can appear or an object is pushed;
+// `fieldsMayBeGone` where a peer can also be dropped (the twin is left).
+void refreshPeerMetatable(lua_State* L, int lo, bool fieldsMayBeGone = false);
+
+// Forgets every cached metatable; called when a Lua state closes, so that a
+// table of a later state at a reused address is never taken for a class.
+void forgetClassMetatables();
+
+// Whether the value at `lo` is a full userdata of the slot's class or of a
+// class derived from it (live or destroyed).
+bool isOfClass(lua_State* L, int lo, const ClassSlot& slot);
+
 // The receiver at index 1, or a Lua error: a null pointer (nil, a number, a
 // destroyed object) raises "invalid 'cobj' in function '<wrapper>'" (with
 // " - KwoCrash" appended when `kwoText`), and a userdata of a class that is
 // not `luaType` or derived from it raises the wrong-self text. The engine
 // method is never reached with such a receiver.
 void* checkedSelf(lua_State* L, const char* luaType, const char* wrapper, bool kwoText);
+void* checkedSelfSlow(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText);
+// The common case inline: a live object whose metatable is the class's own.
+inline void* checkedSelf(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText) {
+    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
+        const void* mt = lua_topointer(L, -1);
+        lua_settop(L, -2);
+        void* ptr = *static_cast<void**>(lua_touserdata(L, 1));
+        if ((mt == slot.metatable || mt == slot.lastDerived) && ptr) return ptr;
+    }
+    return checkedSelfSlow(L, slot, wrapper, kwoText);
+}
 
 template <class T>
 T* self(lua_State* L, const char* luaType, const char* wrapper, bool kwoText = false) {
     return static_cast<T*>(checkedSelf(L, luaType, wrapper, kwoText));
 }
+template <class T>
+T* self(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText = false) {
+    return static_cast<T*>(checkedSelf(L, slot, wrapper, kwoText));
+}
+
+// An object argument of the slot's class. nil and destroyed objects convert
+// (to null) only when `nullable`: most engine calls dereference what they
+// are given. Anything else (another class, a table, a number) does not.
+bool toObjectPointer(lua_State* L, int lo, const ClassSlot& slot, void** out, bool nullable);
+
+template <class T>
+bool toObject(lua_State* L, int lo, const ClassSlot& slot, T** out, bool nullable) {
+    void* ptr = nullptr;
+    if (!toObjectPointer(L, lo, slot, &ptr, nullable)) return false;
+    *out = static_cast<T*>(ptr);
+    return true;
+}
+
+// A number argument, as luaval_to_number converts it, with the common case
+// (a Lua number other than zero) read by one call.
+inline bool toNumber(lua_State* L, int lo, double* out) {
+    const double v = lua_tonumber(L, lo);
+    if (v != 0 || lua_type(L, lo) == LUA_TNUMBER) {
+        *out = v;
+        return true;
+    }
+    return luaval_to_number(L, lo, out);
+}
+
+// Counts, sizes and indexes from scripts: the number as the script gave it
+// (before any narrowing) lies in [lo, hi]. NaN never does.
+bool inRange(lua_State* L, int lo, double low, double high);
+// Raises "<message name>: argument #<n> is out of range (<low> to <high>)".
+int outOfRange(lua_State* L, const char* message, int argument, double low, double high);
 
 // Results the wrappers can push: a pointer to a complete Ref class, a vector
 // of those, a pointer to a complete plain class. Used only in unevaluated
@@ -163,11 +252,17 @@ bool toObjectVector(lua_State* L, int lo, Vector<T*>* out, const char* elementTy
     return true;
 }
 
+// The object of the userdata at index 1 when Lua owns it (the constructor
+// handed it to the collector) and it is of `luaType`'s class; the userdata
+// is emptied and the ownership dropped first, so it is handed out at most
+// once. Null for anything else: a second call, another class, no argument.
+void* takeCollected(lua_State* L, const char* luaType);
+
 // Collector of plain classes made by their Lua constructor: the object was
 // made with new, so it goes with delete (the runtime's default would free()).
 template <class T>
-int collect(lua_State* L) {
-    delete static_cast<T*>(tolua_tousertype(L, 1, nullptr));
+int collect(lua_State* L, const char* luaType) {
+    delete static_cast<T*>(takeCollected(L, luaType));
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "core/CCString.h"
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
+#include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaBoxedValues.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
@@ -119,6 +120,7 @@ LuaStack* LuaStack::create() {
 LuaStack::~LuaStack() {
     cleanupXXTEAKeyAndSign();
     if (_state) {
+        cairn::bindings::forgetClassMetatables();
         lua_close(_state);
         _state = nullptr;
     }
@@ -162,6 +164,8 @@ bool LuaStack::init() {
     register_tdga_mission_stub(_state);
     register_tdga_virtual_currency_stub(_state);
     register_tdga_item_stub(_state);
+    // Classes registered by hand get the checked metamethods too.
+    cairn::bindings::hardenClassMetatables(_state);
     lua_settop(_state, 0);
 
     addLuaLoader(cairn_lua_loader);

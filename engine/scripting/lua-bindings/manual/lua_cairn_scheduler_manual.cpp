@@ -46,7 +46,9 @@ int lua_cairn_AsyncTaskPool_constructor(lua_State* L) {
 // Installed as the class's collector; only pools made by "new" are handed
 // to the garbage collector, never the singleton.
 int lua_cairn_AsyncTaskPool_collect(lua_State* L) {
-    auto* pool = static_cast<cairn::AsyncTaskPool*>(tolua_tousertype(L, 1, nullptr));
+    // At most once, and only for a pool that Lua owns: called by hand on the
+    // singleton, on another class or a second time, it does nothing.
+    auto* pool = static_cast<cairn::AsyncTaskPool*>(cairn::bindings::takeCollected(L, "cc.AsyncTaskPool"));
     delete static_cast<sm::LuaAsyncTaskPool*>(pool);
     return 0;
 }

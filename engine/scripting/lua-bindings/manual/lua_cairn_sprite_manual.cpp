@@ -26,8 +26,10 @@ PolygonInfo* spriteManualPolygonArg(lua_State* L, int lo) {
     return info;
 }
 
-PolygonInfo* spriteManualPolygonSelf(lua_State* L) {
-    return static_cast<PolygonInfo*>(tolua_tousertype(L, 1, nullptr));
+// The record a field accessor works on; anything else (another class, a
+// collected record, the class table) is the family's receiver error.
+PolygonInfo* spriteManualPolygonSelf(lua_State* L, const char* accessor) {
+    return cairn::bindings::self<PolygonInfo>(L, "cc.PolygonInfo", accessor);
 }
 
 }  // namespace
@@ -124,15 +126,13 @@ int lua_cairn_AutoPolygon_generatePolygon(lua_State* L) {
 
 // The fields "rect" and "filename" of cc.PolygonInfo.
 int lua_cairn_PolygonInfo_rect_get(lua_State* L) {
-    PolygonInfo* info = spriteManualPolygonSelf(L);
-    if (!info) return 0;
+    PolygonInfo* info = spriteManualPolygonSelf(L, "lua_cairn_PolygonInfo_rect_get");
     rect_to_luaval(L, info->rect);
     return 1;
 }
 
 int lua_cairn_PolygonInfo_rect_set(lua_State* L) {
-    PolygonInfo* info = spriteManualPolygonSelf(L);
-    if (!info) return 0;
+    PolygonInfo* info = spriteManualPolygonSelf(L, "lua_cairn_PolygonInfo_rect_set");
     cairn::Rect rect;
     if (!luaval_to_rect(L, 2, &rect, "cc.PolygonInfo.rect")) rect = cairn::Rect::ZERO;
     info->rect = rect;
@@ -140,15 +140,13 @@ int lua_cairn_PolygonInfo_rect_set(lua_State* L) {
 }
 
 int lua_cairn_PolygonInfo_filename_get(lua_State* L) {
-    PolygonInfo* info = spriteManualPolygonSelf(L);
-    if (!info) return 0;
+    PolygonInfo* info = spriteManualPolygonSelf(L, "lua_cairn_PolygonInfo_filename_get");
     lua_pushlstring(L, info->filename.data(), info->filename.size());
     return 1;
 }
 
 int lua_cairn_PolygonInfo_filename_set(lua_State* L) {
-    PolygonInfo* info = spriteManualPolygonSelf(L);
-    if (!info) return 0;
+    PolygonInfo* info = spriteManualPolygonSelf(L, "lua_cairn_PolygonInfo_filename_set");
     size_t len = 0;
     const char* s = lua_isstring(L, 2) ? lua_tolstring(L, 2, &len) : nullptr;
     info->filename = s ? std::string(s, len) : std::string();

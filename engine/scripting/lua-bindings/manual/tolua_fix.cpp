@@ -6,6 +6,7 @@
 
 #include "base/Log.h"
 #include "base/Ref.h"
+#include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 
 std::unordered_map<std::string, std::string> g_luaType;
 std::unordered_map<std::string, std::string> g_typeCast;
@@ -132,6 +133,9 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     lua_pop(L, 1);
 
     tolua_pushusertype(L, ptr, luaType);  // ud
+    // The runtime may have given an object with fields of its own the plain
+    // class metatable again.
+    cairn::bindings::refreshPeerMetatable(L, -1);
     // Anchor the userdata: the ubox is weak and would otherwise let Lua
     // collect it (and the object's Lua fields) while the object lives.
     lua_pushstring(L, TOLUA_VALUE_ROOT);
