@@ -66,6 +66,7 @@ std::u32string glyphCollection(GlyphCollection glyphs, const std::string& custom
 
 FT_Library FontFreeType::_FTlibrary = nullptr;
 bool FontFreeType::_FTInitialized = false;
+unsigned int FontFreeType::_FTGeneration = 0;
 
 FontFreeType* FontFreeType::create(const std::string& fontName, float fontSize, GlyphCollection glyphs,
                                    const char* customGlyphs, bool distanceFieldEnabled, float outline) {
@@ -89,6 +90,7 @@ bool FontFreeType::initFreeType() {
             return false;
         }
         _FTInitialized = true;
+        ++_FTGeneration;
     }
     return true;
 }
@@ -112,7 +114,10 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline) : _distance
     if (outline > 0) {
         _outlineSize = outline * Director::getInstance()->getContentScaleFactor();
         if (initFreeType() && FT_Stroker_New(_FTlibrary, &_stroker) == 0) {
-            FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(_outlineSize * 64), FT_STROKER_LINECAP_ROUND,
+            // Outlines wider than a glyph page are of no use; the limit keeps
+            // the 16.16 radius representable.
+            const float radius = std::min(_outlineSize, 1024.0f) * 64.0f;
+            FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(radius), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
         } else {
             _stroker = nullptr;
@@ -121,7 +126,9 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline) : _distance
 }
 
 FontFreeType::~FontFreeType() {
-    if (!_FTInitialized) return;
+    // After shutdownFreeType the faces, the stroker and the font data are
+    // gone with the library.
+    if (!libraryAlive()) return;
     if (_stroker) FT_Stroker_Done(_stroker);
     if (_fontRef) FT_Done_Face(_fontRef);
     if (_holdsFontData) {
@@ -131,8 +138,12 @@ FontFreeType::~FontFreeType() {
     }
 }
 
+bool FontFreeType::libraryAlive() const { return _FTInitialized && _generation == _FTGeneration; }
+
 bool FontFreeType::createFontObject(const std::string& fontName, float fontSize) {
     _fontName = fontName;
+    if (!initFreeType()) return false;
+    _generation = _FTGeneration;
     auto& cache = fontfreetype::fontDataCache();
     auto it = cache.find(fontName);
     if (it != cache.end()) {
@@ -154,7 +165,6 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
     const Data& data = it->second.data;
     if (data.isNull()) return false;
 
-    if (!initFreeType()) return false;
     FT_Face face = nullptr;
     if (FT_New_Memory_Face(_FTlibrary, data.getBytes(), static_cast<FT_Long>(data.getSize()), 0, &face) != 0) {
         log("FontFreeType: \"%s\" is no font FreeType can open", fontName.c_str());
@@ -209,7 +219,7 @@ FontAtlas* FontFreeType::createFontAtlas() {
 }
 
 int* FontFreeType::getHorizontalKerningForTextUTF32(const std::u32string& text, int& outNumLetters) const {
-    if (!_fontRef) return nullptr;
+    if (!_fontRef || !libraryAlive()) return nullptr;
     outNumLetters = static_cast<int>(text.length());
     if (!outNumLetters) return nullptr;
     auto* sizes = new (std::nothrow) int[static_cast<size_t>(outNumLetters)];
@@ -222,7 +232,7 @@ int* FontFreeType::getHorizontalKerningForTextUTF32(const std::u32string& text, 
 }
 
 int FontFreeType::getHorizontalKerningForChars(uint64_t firstChar, uint64_t secondChar) const {
-    if (!_fontRef) return 0;
+    if (!_fontRef || !libraryAlive()) return 0;
     const FT_UInt first = FT_Get_Char_Index(_fontRef, static_cast<FT_ULong>(firstChar));
     if (!first) return 0;
     const FT_UInt second = FT_Get_Char_Index(_fontRef, static_cast<FT_ULong>(secondChar));
@@ -233,7 +243,7 @@ int FontFreeType::getHorizontalKerningForChars(uint64_t firstChar, uint64_t seco
 }
 
 int FontFreeType::getFontAscender() const {
-    return _fontRef ? static_cast<int>(_fontRef->size->metrics.ascender >> 6) : 0;
+    return _fontRef && libraryAlive() ? static_cast<int>(_fontRef->size->metrics.ascender >> 6) : 0;
 }
 
 unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect,
@@ -246,7 +256,7 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, lo
     };
     outWidth = 0;
     outHeight = 0;
-    if (!_fontRef) return invalid();
+    if (!_fontRef || !libraryAlive()) return invalid();
     FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
     if (_distanceFieldEnabled) flags |= FT_LOAD_NO_HINTING;
     if (FT_Load_Char(_fontRef, static_cast<FT_ULong>(theChar), flags) != 0) return invalid();

@@ -8,7 +8,7 @@
 // process-wide font-data cache; faces open from those bytes. The FreeType
 // library starts with the first font that needs it and ends with
 // shutdownFreeType (the Director's reset); fonts destroyed after that skip
-// their FreeType calls. Main thread only.
+// their FreeType calls and render nothing. Main thread only.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_STROKER_H
@@ -75,6 +75,10 @@ protected:
 
     static FT_Library _FTlibrary;
     static bool _FTInitialized;
+    // Counts library starts: a face (and its font data) belongs to the
+    // library that was up when it opened, and dies with it.
+    static unsigned int _FTGeneration;
+    bool libraryAlive() const;
 
     FT_Face _fontRef = nullptr;
     FT_Stroker _stroker = nullptr;
@@ -88,6 +92,7 @@ protected:
     std::string _customGlyphs;
     // Whether this font holds a reference to its font-data entry.
     bool _holdsFontData = false;
+    unsigned int _generation = 0;
     // Rows of a padded bitmap, repacked to its width.
     std::vector<unsigned char> _glyphScratch;
 
