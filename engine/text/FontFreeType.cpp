@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Data.h"
@@ -32,9 +33,16 @@ std::unordered_map<std::string, FontDataEntry>& fontDataCache() {
     return cache;
 }
 
-// Glyphs larger than a page buffer row never reach it whole anyway; this
-// keeps a stroked box from FreeType within what a buffer may hold.
-constexpr long kMaxBitmapSide = 4096;
+// The library frees its faces when it ends, but not the strokers made from
+// it: the fonts holding one are listed so that shutdown frees them first.
+std::unordered_set<FontFreeType*>& fontsWithStrokers() {
+    static std::unordered_set<FontFreeType*> fonts;
+    return fonts;
+}
+
+// An outlined glyph wider or taller than this cannot go on a 512-pixel
+// page anyway; it is not drawn at all rather than drawn into a huge buffer.
+constexpr long kMaxBitmapSide = 1024;
 
 std::u32string glyphCollection(GlyphCollection glyphs, const std::string& custom) {
     std::u32string out;
@@ -97,6 +105,11 @@ bool FontFreeType::initFreeType() {
 
 void FontFreeType::shutdownFreeType() {
     if (!_FTInitialized) return;
+    for (FontFreeType* font : fontfreetype::fontsWithStrokers()) {
+        FT_Stroker_Done(font->_stroker);
+        font->_stroker = nullptr;
+    }
+    fontfreetype::fontsWithStrokers().clear();
     FT_Done_FreeType(_FTlibrary);
     _FTlibrary = nullptr;
     fontfreetype::fontDataCache().clear();
@@ -119,6 +132,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline) : _distance
             const float radius = std::min(_outlineSize, 1024.0f) * 64.0f;
             FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(radius), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
+            fontfreetype::fontsWithStrokers().insert(this);
         } else {
             _stroker = nullptr;
         }
@@ -126,10 +140,13 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline) : _distance
 }
 
 FontFreeType::~FontFreeType() {
-    // After shutdownFreeType the faces, the stroker and the font data are
-    // gone with the library.
+    // shutdownFreeType freed the stroker already; the face and the font
+    // data went with that library.
+    if (_stroker) {
+        fontfreetype::fontsWithStrokers().erase(this);
+        FT_Stroker_Done(_stroker);
+    }
     if (!libraryAlive()) return;
-    if (_stroker) FT_Stroker_Done(_stroker);
     if (_fontRef) FT_Done_Face(_fontRef);
     if (_holdsFontData) {
         auto& cache = fontfreetype::fontDataCache();

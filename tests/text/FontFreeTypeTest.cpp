@@ -76,6 +76,29 @@ TEST_F(FontFreeTypeTest, FontsThatCannotOpen) {
     EXPECT_EQ(FontFreeType::cachedFontDataCount(), 0u);
 }
 
+TEST_F(FontFreeTypeTest, AFontOutlivingTheLibraryRendersNothing) {
+    FontFreeType* old = FontFreeType::create(texttest::dejaVuSans(), 20, GlyphCollection::DYNAMIC, nullptr, false, 1);
+    ASSERT_NE(old, nullptr);
+    old->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    FontFreeType::shutdownFreeType();
+    // A new library and a new entry for the same file; the old font must
+    // touch neither.
+    FontFreeType* fresh = FontFreeType::create(texttest::dejaVuSans(), 20, GlyphCollection::DYNAMIC, nullptr);
+    ASSERT_NE(fresh, nullptr);
+    long w = 0, h = 0;
+    Rect rect;
+    int advance = 7;
+    EXPECT_EQ(old->getGlyphBitmap(U'A', w, h, rect, advance), nullptr);
+    EXPECT_EQ(advance, 0);
+    int count = 0;
+    EXPECT_EQ(old->getHorizontalKerningForTextUTF32(U"AV", count), nullptr);
+    EXPECT_EQ(old->getFontAscender(), 0);
+    old->release();  // the last reference: it dies now
+    EXPECT_EQ(FontFreeType::cachedFontDataCount(), 1u) << "the new entry keeps its count";
+    EXPECT_NE(fresh->getGlyphBitmap(U'A', w, h, rect, advance), nullptr);
+}
+
 class NoGlyphs : public Font {
 public:
     FontAtlas* createFontAtlas() override { return nullptr; }
