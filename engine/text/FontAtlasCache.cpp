@@ -36,9 +36,8 @@ FontAtlas* FontAtlasCache::getFontAtlasTTF(const TTFConfig* config) {
                                                       config->outlineSize, realFontFilename.c_str());
     auto it = _atlasMap.find(key);
     if (it != _atlasMap.end()) return it->second;
-    FontFreeType* font = FontFreeType::create(realFontFilename, config->fontSize, config->glyphs,
-                                              config->customGlyphs, useDistanceField,
-                                              static_cast<float>(config->outlineSize));
+    FontFreeType* font = FontFreeType::create(realFontFilename, config->fontSize, config->glyphs, config->customGlyphs,
+                                              useDistanceField, static_cast<float>(config->outlineSize));
     return store(key, font);
 }
 

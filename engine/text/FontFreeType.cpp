@@ -130,8 +130,8 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline) : _distance
             // Outlines wider than a glyph page are of no use; the limit keeps
             // the 16.16 radius representable.
             const float radius = std::min(_outlineSize, 1024.0f) * 64.0f;
-            FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(radius), FT_STROKER_LINECAP_ROUND,
-                           FT_STROKER_LINEJOIN_ROUND, 0);
+            FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(radius), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
+                           0);
             fontfreetype::fontsWithStrokers().insert(this);
         } else {
             _stroker = nullptr;

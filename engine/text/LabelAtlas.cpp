@@ -20,8 +20,8 @@ LabelAtlas* LabelAtlas::create() {
     return ret;
 }
 
-LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int itemWidth,
-                               int itemHeight, int startCharMap) {
+LabelAtlas* LabelAtlas::create(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
+                               int startCharMap) {
     auto* ret = new (std::nothrow) LabelAtlas();
     if (ret && ret->initWithString(string, charMapFile, itemWidth, itemHeight, startCharMap)) {
         ret->autorelease();
@@ -92,8 +92,7 @@ void LabelAtlas::setString(const std::string& label) {
     const auto len = static_cast<int64_t>(label.size());
     if (len > _textureAtlas->getTotalQuads() && len > _textureAtlas->getCapacity() &&
         !_textureAtlas->resizeCapacity(len)) {
-        log("LabelAtlas: no room for %lld quads; the text stays \"%s\"", static_cast<long long>(len),
-            _string.c_str());
+        log("LabelAtlas: no room for %lld quads; the text stays \"%s\"", static_cast<long long>(len), _string.c_str());
         return;
     }
     _string = label;

@@ -15,13 +15,12 @@ public:
     LabelAtlas() = default;
     // Empty and not initialised: it shows nothing until an initWithString.
     static LabelAtlas* create();
-    static LabelAtlas* create(const std::string& string, const std::string& charMapFile, int itemWidth,
-                              int itemHeight, int startCharMap);
+    static LabelAtlas* create(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
+                              int startCharMap);
     // Null when the property list's image cannot be used.
     static LabelAtlas* create(const std::string& string, const std::string& fntFile);
 
-    bool initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight,
-                        int startCharMap);
+    bool initWithString(const std::string& string, Texture2D* texture, int itemWidth, int itemHeight, int startCharMap);
     bool initWithString(const std::string& string, const std::string& charMapFile, int itemWidth, int itemHeight,
                         int startCharMap);
     bool initWithString(const std::string& string, const std::string& fntFile);

@@ -170,12 +170,12 @@ TEST_F(FontAtlasTest, PurgeEmptiesTheAtlasAndTellsTheLabels) {
     const float lineHeight = atlas->getLineHeight();
     atlas->prepareLetterDefinitions(U"abc");
     std::vector<std::string> events;
-    auto* purge = director->getEventDispatcher()->addCustomEventListener(
-        FontAtlas::CMD_PURGE_FONTATLAS, [&](EventCustom* e) {
+    auto* purge =
+        director->getEventDispatcher()->addCustomEventListener(FontAtlas::CMD_PURGE_FONTATLAS, [&](EventCustom* e) {
             events.push_back(std::string("purge ") + (e->getUserData() == atlas ? "this" : "other"));
         });
-    auto* reset = director->getEventDispatcher()->addCustomEventListener(
-        FontAtlas::CMD_RESET_FONTATLAS, [&](EventCustom* e) {
+    auto* reset =
+        director->getEventDispatcher()->addCustomEventListener(FontAtlas::CMD_RESET_FONTATLAS, [&](EventCustom* e) {
             events.push_back(std::string("reset ") + (e->getUserData() == atlas ? "this" : "other"));
         });
     atlas->purgeTextures();

@@ -64,9 +64,8 @@ TEST_F(FontFreeTypeTest, FontsThatCannotOpen) {
         std::string file;
         float size;
     };
-    for (const Case& c : {Case{"missing.ttf", 20}, Case{dir.file("junk.ttf"), 20},
-                          Case{texttest::dejaVuSans(), 0}, Case{texttest::dejaVuSans(), -5},
-                          Case{texttest::dejaVuSans(), 1e30f}}) {
+    for (const Case& c : {Case{"missing.ttf", 20}, Case{dir.file("junk.ttf"), 20}, Case{texttest::dejaVuSans(), 0},
+                          Case{texttest::dejaVuSans(), -5}, Case{texttest::dejaVuSans(), 1e30f}}) {
         SCOPED_TRACE(c.file + " " + std::to_string(c.size));
         test::LogCapture log;
         EXPECT_EQ(FontFreeType::create(c.file, c.size, GlyphCollection::DYNAMIC, nullptr), nullptr);

@@ -113,8 +113,7 @@ protected:
     // The labels' corner: 15 characters of 12 pixels, three rows 22 apart.
     static std::vector<uint8_t> corner(const test::Pixels& p) {
         std::vector<uint8_t> out;
-        for (int y = p.height - 76; y < p.height; ++y)
-            out.insert(out.end(), p.at(0, y), p.at(0, y) + 4 * 184);
+        for (int y = p.height - 76; y < p.height; ++y) out.insert(out.end(), p.at(0, y), p.at(0, y) + 4 * 184);
         return out;
     }
 };

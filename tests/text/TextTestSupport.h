@@ -39,8 +39,8 @@ protected:
 // from a font (new, released by the test) rather than by the font.
 class AtlasProbe : public FontAtlas {
 public:
-    using FontAtlas::FontAtlas;
     using FontAtlas::convertToGB2312;
+    using FontAtlas::FontAtlas;
     const unsigned char* pageData() const { return _currentPageData; }
     int pageDataSize() const { return _currentPageDataSize; }
     float penX() const { return _currentPageOrigX; }
