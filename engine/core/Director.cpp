@@ -14,6 +14,7 @@
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "core/UserDefault.h"
+#include "core/ccFPSImages.h"
 #include "platform/Application.h"
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
@@ -33,6 +34,10 @@
 #include "scene2d/DrawingPrimitives.h"
 #include "scene2d/Scene.h"
 #include "scene2d/SpriteFrameCache.h"
+#include "text/FontAtlasCache.h"
+#include "text/FontFNT.h"
+#include "text/FontFreeType.h"
+#include "text/LabelAtlas.h"
 
 namespace cairn {
 
@@ -113,6 +118,7 @@ bool Director::init() {
 }
 
 Director::~Director() {
+    releaseStatsLabels();
     CC_SAFE_RELEASE(_runningScene);
     CC_SAFE_RELEASE(_notificationNode);
     CC_SAFE_RELEASE(_scheduler);
@@ -324,6 +330,8 @@ void Director::resume() {
 }
 
 void Director::purgeCachedData() {
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
     if (s_SharedDirector && s_SharedDirector->getOpenGLView()) {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         if (_textureCache) {
@@ -366,6 +374,11 @@ void Director::reset() {
     _scenesStack.clear();
 
     stopAnimation();
+
+    releaseStatsLabels();
+    FontFNT::purgeCachedData();
+    FontAtlasCache::purgeCachedData();
+    FontFreeType::shutdownFreeType();
 
     // The loader thread is stopped before the textures it feeds go away.
     if (_textureCache) {
@@ -749,11 +762,99 @@ void Director::setContentScaleFactor(float scaleFactor) {
 
 // -------------------------------------------------------------- statistics
 
-// The labels that show these figures are built once text labels exist;
-// until then the figures are kept and nothing is drawn.
+void Director::releaseStatsLabels() {
+    CC_SAFE_RELEASE_NULL(_FPSLabel);
+    CC_SAFE_RELEASE_NULL(_drawnBatchesLabel);
+    CC_SAFE_RELEASE_NULL(_drawnVerticesLabel);
+    _shownBatches = 0;
+    _shownVertices = 0;
+}
+
+void Director::createStatsLabel() {
+    static const char* const kStatsImageKey = "/cc_fps_images";
+    std::string fpsString = "00.0";
+    std::string batchesString = "000";
+    std::string verticesString = "00000";
+    if (_FPSLabel || _drawnBatchesLabel || _drawnVerticesLabel) {
+        if (_FPSLabel) fpsString = _FPSLabel->getString();
+        if (_drawnBatchesLabel) batchesString = _drawnBatchesLabel->getString();
+        if (_drawnVerticesLabel) verticesString = _drawnVerticesLabel->getString();
+        const size_t batches = _shownBatches;
+        const size_t vertices = _shownVertices;
+        releaseStatsLabels();
+        _shownBatches = batches;
+        _shownVertices = vertices;
+        if (_textureCache) _textureCache->removeTextureForKey(kStatsImageKey);
+        FileUtils::getInstance()->purgeCachedEntries();
+    }
+    if (!_textureCache) return;
+
+    const Texture2D::PixelFormat currentFormat = Texture2D::getDefaultAlphaPixelFormat();
+    Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA4444);
+    auto* image = new (std::nothrow) Image();
+    if (!image || !image->initWithImageData(cc_fps_images_png, cc_fps_images_len())) {
+        CC_SAFE_RELEASE(image);
+        Texture2D::setDefaultAlphaPixelFormat(currentFormat);
+        return;
+    }
+    Texture2D* texture = _textureCache->addImage(image, kStatsImageKey);
+    image->release();
+
+    const float scale = _contentScaleFactor;
+    auto make = [&](const std::string& text) -> LabelAtlas* {
+        LabelAtlas* label = LabelAtlas::create();
+        if (!label) return nullptr;
+        label->retain();
+        label->setCountsInPixels(true);
+        label->initWithString(text, texture, 12, 32, '.');
+        label->setScale(1.0f / scale);
+        return label;
+    };
+    _FPSLabel = make(fpsString);
+    _drawnBatchesLabel = make(batchesString);
+    _drawnVerticesLabel = make(verticesString);
+    Texture2D::setDefaultAlphaPixelFormat(currentFormat);
+
+    const int spacing = static_cast<int>(22.0f / scale);
+    const Vec2 origin = _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
+    if (_drawnVerticesLabel) _drawnVerticesLabel->setPosition(origin + Vec2(0, static_cast<float>(2 * spacing)));
+    if (_drawnBatchesLabel) _drawnBatchesLabel->setPosition(origin + Vec2(0, static_cast<float>(spacing)));
+    if (_FPSLabel) _FPSLabel->setPosition(origin);
+}
+
 void Director::showStats() {
+    if (_isStatusLabelUpdated) {
+        createStatsLabel();
+        _isStatusLabelUpdated = false;
+    }
     ++_frames;
     _accumDt += _deltaTime;
+    if (!_displayStats || !_FPSLabel || !_drawnBatchesLabel || !_drawnVerticesLabel) return;
+
+    char buffer[30];
+    if (_accumDt > 0.5f) {
+        snprintf(buffer, sizeof buffer, "%.1f / %.3f", static_cast<double>(static_cast<float>(_frames) / _accumDt),
+                 static_cast<double>(_secondsPerFrame));
+        _FPSLabel->setString(buffer);
+        _accumDt = 0;
+        _frames = 0;
+    }
+    const size_t batches = _renderer->getDrawnBatches();
+    if (batches != _shownBatches) {
+        snprintf(buffer, sizeof buffer, "GL calls:%6lu", static_cast<unsigned long>(batches));
+        _drawnBatchesLabel->setString(buffer);
+        _shownBatches = batches;
+    }
+    const size_t vertices = _renderer->getDrawnVertices();
+    if (vertices != _shownVertices) {
+        snprintf(buffer, sizeof buffer, "GL verts:%6lu", static_cast<unsigned long>(vertices));
+        _drawnVerticesLabel->setString(buffer);
+        _shownVertices = vertices;
+    }
+    // Queued after the scene, so they draw on top of it.
+    _drawnVerticesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _drawnBatchesLabel->visit(_renderer, Mat4::IDENTITY, 0);
+    _FPSLabel->visit(_renderer, Mat4::IDENTITY, 0);
 }
 
 void Director::calculateMPF() {

@@ -26,6 +26,7 @@ class Console;
 class EventCustom;
 class EventDispatcher;
 class GLView;
+class LabelAtlas;
 class Node;
 class Renderer;
 class TextureCache;
@@ -119,9 +120,9 @@ public:
     void setNextDeltaTimeZero(bool nextDeltaTimeZero) { _nextDeltaTimeZero = nextDeltaTimeZero; }
     bool isNextDeltaTimeZero() const { return _nextDeltaTimeZero; }
 
-    // Drops cached data that can be loaded again. The font, sprite-frame and
-    // texture caches join in as they come; today the file utilities' full
-    // paths.
+    // Drops cached data that can be loaded again: bitmap-font
+    // configurations and font atlases, then (with a GL view) unused sprite
+    // frames and textures, and the file utilities' full paths.
     void purgeCachedData();
 
     // Both take effect at the start of the next main-loop pass.
@@ -194,7 +195,8 @@ public:
     void setContentScaleFactor(float scaleFactor);
     float getContentScaleFactor() const { return _contentScaleFactor; }
 
-    // ---- statistics
+    // ---- statistics: frame rate, draw calls and vertices drawn at the
+    // bottom left after the scene, from the embedded "/cc_fps_images".
     void setDisplayStats(bool displayStats) { _displayStats = displayStats; }
     bool isDisplayStats() const { return _displayStats; }
     float getSecondsPerFrame() const { return _secondsPerFrame; }
@@ -205,6 +207,9 @@ protected:
     void reset();
     void setNextScene();
     void showStats();
+    // Builds the three statistics labels (again, keeping their texts).
+    void createStatsLabel();
+    void releaseStatsLabels();
     void calculateDeltaTime();
     void calculateMPF();
     void initMatrixStack();
@@ -240,6 +245,12 @@ protected:
     float _animationInterval = 0.0f;
     float _oldAnimationInterval = 0.0f;
     bool _displayStats = false;
+    LabelAtlas* _FPSLabel = nullptr;
+    LabelAtlas* _drawnBatchesLabel = nullptr;
+    LabelAtlas* _drawnVerticesLabel = nullptr;
+    // The counts the labels show now; they start with "000" and "00000".
+    size_t _shownBatches = 0;
+    size_t _shownVertices = 0;
     float _accumDt = 0.0f;
     float _frameRate = 0.0f;
     bool _paused = false;

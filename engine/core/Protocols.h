@@ -2,6 +2,8 @@
 // Interfaces shared by nodes that own a blend function, and by those that
 // also draw from one texture. Their entries forward to the class's own
 // operations, so code holding only the interface reaches the same state.
+#include <string>
+
 #include "base/Types.h"
 
 namespace cairn {
@@ -20,6 +22,14 @@ public:
     ~TextureProtocol() override = default;
     virtual Texture2D* getTexture() const = 0;
     virtual void setTexture(Texture2D* texture) = 0;
+};
+
+// Nodes that show a text: the label classes.
+class LabelProtocol {
+public:
+    virtual ~LabelProtocol() = default;
+    virtual void setString(const std::string& label) = 0;
+    virtual const std::string& getString() const = 0;
 };
 
 }  // namespace cairn

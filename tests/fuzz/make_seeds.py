@@ -354,6 +354,40 @@ def make_audio():
     seed("audio_decoder", "head.aiff", fixture("audio", "stereo16_22050.aiff")[:2000])
 
 
+# ---------------------------------------------------------------- fonts
+
+def fnt_block(kind, body):
+    return struct.pack("<BI", kind, len(body)) + body
+
+
+def make_fonts():
+    # The targets write their own 32 x 32 "page.png" beside the input.
+    for name in ("text_lf.fnt", "text_crlf.fnt"):
+        seed("fnt_text", name, fixture("fonts", name).replace(b"block_page.png", b"page.png"))
+    seed("fnt_text", "no_newline", b"info face=\"x\" size=12\ncommon lineHeight=8")
+    seed("fnt_text", "keys_missing", b"char id=65 x=1 y=2\nkerning first=65\npage id=0 file=\"page.png\n"
+         b"info face padding=1,2\ncommon lineHeight=99999999999999999999\n")
+    # The binary target puts "BMF" and a version in front of each input.
+    info = struct.pack("<hBBHB4B", -32, 0, 0, 100, 1, 1, 2, 3, 4) + b"\x01\x01\x00Block\x00"
+    common = struct.pack("<HHHHHBBBBB", 16, 12, 32, 32, 1, 0, 0, 0, 0, 0)
+    chars = b"".join(struct.pack("<IHHHHhhhBB", c, x, 0, 8, 12, 0, 0, 9, 0, 15)
+                     for c, x in ((65, 0), (66, 8), (70000, 16)))
+    kerning = b"".join(struct.pack("<IIh", a, b, n) for a, b, n in ((65, 86, -1), (86, 65, -1), (65, 65, 2)))
+    whole = (fnt_block(1, info) + fnt_block(2, common) + fnt_block(3, b"page.png\x00") + fnt_block(4, chars)
+             + fnt_block(5, kerning))
+    seed("fnt_binary", "whole", whole)
+    seed("fnt_binary", "truncated", whole[:-7])
+    seed("fnt_binary", "short_blocks", fnt_block(1, b"\x01") + fnt_block(4, b"\x00" * 19) + fnt_block(9, b"zz"))
+    seed("fnt_binary", "unterminated_page", fnt_block(2, common) + fnt_block(3, b"page.png") + fnt_block(4, chars))
+    plist = ('<plist version="1.0"><dict><key>textureFilename</key><string>page.png</string>'
+             "<key>itemWidth</key><integer>%s</integer><key>itemHeight</key><integer>%s</integer>"
+             "<key>firstChar</key><integer>%s</integer></dict></plist>")
+    seed("charmap_plist", "grid", plist % (8, 8, 48))
+    seed("charmap_plist", "zero_width", plist % (0, 8, 48))
+    seed("charmap_plist", "huge", plist % (2147483647, -2147483648, 4294967296))
+    seed("charmap_plist", "no_image", plist.replace("page.png", "none.png") % (8, 8, 48))
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_audio()
@@ -361,6 +395,7 @@ def main():
     make_nine_patch()
     make_bytes()
     make_text()
+    make_fonts()
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 -- The demo bundle's entry script: a small scene built from the bindings of
 -- layers, sprites of our own sheet (res/sheet.png and res/sheet.plist, made
--- by res/make_sheet.py), a sprite batch, a clipped region and a draw node.
+-- by res/make_sheet.py), a sprite batch, a clipped region, a draw node and
+-- a frame counter on a label atlas (res/digits.png, res/make_digits.py).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -82,6 +83,18 @@ local function addDrawing(parent)
     parent:addChild(d)
 end
 
+-- Frames drawn so far, four digits at the top right.
+local function addFrameCounter(parent)
+    local counter = cc.LabelAtlas:_create("0000", "res/digits.png", 16, 24, string.byte("0"))
+    counter:setPosition(W - 16 * 4 - 20, H - 24 - 18)
+    parent:addChild(counter)
+    local frames = 0
+    cc.Director:getInstance():getScheduler():scheduleScriptFunc(function()
+        frames = frames + 1
+        counter:setString(string.format("%04d", frames % 10000))
+    end, 0, false)
+end
+
 local function buildScene()
     local director = cc.Director:getInstance()
     local view = director:getOpenGLView()
@@ -104,6 +117,7 @@ local function buildScene()
     addBatch(scene, H - 160)
     addClippedRegion(scene, W / 2, 260, 90)
     addDrawing(scene)
+    addFrameCounter(scene)
     director:runWithScene(scene)
 end
 
