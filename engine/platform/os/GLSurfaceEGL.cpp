@@ -92,6 +92,15 @@ public:
         return finishInit(config, width, height);
     }
 
+    // A pbuffer swap returns at once, so a software renderer keeps queuing
+    // frames (and their vertex buffers) without bound, and a frame looks
+    // cheaper than it is. A vsync'd display's swap waits for the frame to
+    // finish; so does this one.
+    bool swapBuffers() override {
+        if (gl::g_table.Finish) gl::g_table.Finish();
+        return EGLSurfaceBase::swapBuffers();
+    }
+
     bool isWindow() const override { return false; }
 };
 
