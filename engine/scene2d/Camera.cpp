@@ -333,19 +333,36 @@ bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& wo
 // default camera culls; under any other visiting camera everything counts
 // as visible.
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-    Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
-    if (!scene || scene->getDefaultCamera() != Camera::getVisitingCamera()) return true;
-    const Vec2 origin = director->getVisibleOrigin();
-    const Size visible = director->getVisibleSize();
+    Camera* visiting = Camera::getVisitingCamera();
+    VisibilityPass& pass = _visibilityPass;
+    if (!pass.valid || pass.camera != visiting) {
+        // Once per camera pass: the view-projection walks the camera's
+        // ancestry, which would otherwise be paid by every moving sprite.
+        Director* director = Director::getInstance();
+        Scene* scene = director->getRunningScene();
+        pass.valid = true;
+        pass.camera = visiting;
+        pass.culls = scene && visiting && scene->getDefaultCamera() == visiting;
+        if (pass.culls) {
+            pass.viewProjection = visiting->getViewProjectionMatrix();
+            pass.origin = director->getVisibleOrigin();
+            pass.visible = director->getVisibleSize();
+            pass.winSize = director->getWinSize();
+        }
+    }
+    if (!pass.culls) return true;
     const float hx = size.width * 0.5f;
     const float hy = size.height * 0.5f;
     const Vec3 centre = camera_cpp::transformPoint(transform, Vec3(hx, hy, 0.0f));
-    const Vec2 screen = scene->getDefaultCamera()->projectGL(centre);
+    // The window point of the centre, as Camera::projectGL finds it.
+    Vec4 clip;
+    pass.viewProjection.transformVector(Vec4(centre.x, centre.y, centre.z, 1.0f), &clip);
+    const Vec2 screen(((clip.x / clip.w) + 1.0f) * 0.5f * pass.winSize.width,
+                      ((clip.y / clip.w) + 1.0f) * 0.5f * pass.winSize.height);
     const float* m = transform.m;
     const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
     const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
-    const Rect bounds(origin.x - ex, origin.y - ey, visible.width + ex * 2, visible.height + ey * 2);
+    const Rect bounds(pass.origin.x - ex, pass.origin.y - ey, pass.visible.width + ex * 2, pass.visible.height + ey * 2);
     return bounds.containsPoint(screen);
 }
 
