@@ -28,11 +28,13 @@
 
 namespace {
 std::atomic<long long> s_spriteBytesLive{0};
+std::atomic<long long> s_spriteBytesAllocations{0};
 
 void* spriteBytesAlloc(std::size_t size) {
     void* p = std::malloc(size ? size : 1);
     if (!p) throw std::bad_alloc();
     s_spriteBytesLive += static_cast<long long>(malloc_usable_size(p) + sizeof(std::size_t));
+    ++s_spriteBytesAllocations;
     return p;
 }
 void spriteBytesFree(void* p) noexcept {
@@ -169,10 +171,15 @@ void runLuaSprites(benchmark::State& state, bool withFrame) {
             auto* scene = static_cast<Scene*>(tolua_tousertype(world.L, -1, nullptr));
             lua_pop(world.L, 1);
             Renderer* renderer = Director::getInstance()->getRenderer();
-            for (int f = 0; f < 2; ++f) {
+            long long allocations = 0;
+            for (int f = 0; f < 3; ++f) {
+                // The last frame is a steady one: every buffer has grown.
+                const long long before = s_spriteBytesAllocations;
                 scene->visit(renderer, Mat4::IDENTITY, 0);
                 renderer->render();
+                allocations = s_spriteBytesAllocations - before;
             }
+            state.counters["allocations_per_frame"] = static_cast<double>(allocations);
             world.drain();
         }
         reportBytes(state, s_spriteBytesLive - cxxBefore, world.luaBytes() - luaBefore);
