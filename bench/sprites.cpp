@@ -1,9 +1,13 @@
 // CPU cost of a frame of 5k moving sprites of one texture on a GL table
 // that does nothing: below one batch node (quads transformed into the atlas,
 // one batch command) against self-drawn sprites (one triangles command
-// each, merged by the Renderer). Reports ms per frame and draw calls.
+// each, merged by the Renderer). Reports ms per frame and draw calls. The
+// scene form runs whole Director frames of a running scene, as a game does:
+// the default camera visits, so every moved sprite is also culled; its
+// "vs_unbatched" is its time over the bare visit's.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
@@ -15,6 +19,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
+#include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteBatchNode.h"
 
@@ -36,7 +41,9 @@ struct SpritesWorld {
     Node* root = nullptr;
     std::vector<Sprite*> sprites;
 
-    SpritesWorld(bool batched, int count) {
+    Scene* scene = nullptr;
+
+    SpritesWorld(bool batched, int count, bool inScene = false) {
         gl::install(gl::nullTable());
         Configuration::getInstance()->gatherGPUInfo();
         director = Director::getInstance();
@@ -56,6 +63,11 @@ struct SpritesWorld {
             root->addChild(s);
             sprites.push_back(s);
         }
+        if (inScene) {
+            scene = Scene::create();
+            scene->addChild(root);
+            director->runWithScene(scene);
+        }
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
     ~SpritesWorld() {
@@ -71,6 +83,10 @@ struct SpritesWorld {
             sprites[i]->setPosition(static_cast<float>((i * 7 + step) % 960),
                                     static_cast<float>((i * 13 + step) % 640));
         Renderer* renderer = director->getRenderer();
+        if (scene) {
+            director->mainLoop(1.0f / 60);
+            return renderer->getDrawnBatches();
+        }
         renderer->clearDrawStats();
         root->visit(renderer, Mat4::IDENTITY, 0);
         renderer->render();
@@ -90,7 +106,33 @@ void runSprites(benchmark::State& state, bool batched) {
 void BM_SpritesBatched(benchmark::State& state) { runSprites(state, true); }
 void BM_SpritesUnbatched(benchmark::State& state) { runSprites(state, false); }
 
+double s_spritesUnbatchedSeconds = 0;
+
+void BM_SpritesInScene(benchmark::State& state) {
+    {
+        // The bare visit of the same sprites, timed here so the ratio pairs
+        // two runs made under the same machine load.
+        SpritesWorld bare(false, static_cast<int>(state.range(0)));
+        int step = 0;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 200; ++i) bare.frame(++step);
+        s_spritesUnbatchedSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / 200;
+    }
+    SpritesWorld world(false, static_cast<int>(state.range(0)), true);
+    int step = 0;
+    size_t draws = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) draws = world.frame(++step);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                           static_cast<double>(state.iterations());
+    state.counters["draw_calls"] = static_cast<double>(draws);
+    state.counters["ns_per_sprite"] = seconds * 1e9 / static_cast<double>(state.range(0));
+    state.counters["vs_unbatched"] = seconds / s_spritesUnbatchedSeconds;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_SpritesBatched)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesUnbatched)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpritesInScene)->Arg(5000)->Unit(benchmark::kMillisecond);

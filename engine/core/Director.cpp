@@ -608,7 +608,7 @@ void Director::initMatrixStack() {
     while (!_textureMatrixStack.empty()) _textureMatrixStack.pop();
 
     _modelViewMatrixStack.push(Mat4::IDENTITY);
-    std::stack<Mat4> projectionMatrixStack;
+    MatrixStack projectionMatrixStack;
     projectionMatrixStack.push(Mat4::IDENTITY);
     _projectionMatrixStackList.push_back(projectionMatrixStack);
     _textureMatrixStack.push(Mat4::IDENTITY);
@@ -624,12 +624,12 @@ void Director::initProjectionMatrixStack(size_t stackCount) {
         return;
     }
     _projectionMatrixStackList.clear();
-    std::stack<Mat4> projectionMatrixStack;
+    MatrixStack projectionMatrixStack;
     projectionMatrixStack.push(Mat4::IDENTITY);
     for (size_t i = 0; i < stackCount; ++i) _projectionMatrixStackList.push_back(projectionMatrixStack);
 }
 
-std::stack<Mat4>* Director::matrixStack(MATRIX_STACK_TYPE type) {
+Director::MatrixStack* Director::matrixStack(MATRIX_STACK_TYPE type) {
     switch (type) {
         case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
             return &_modelViewMatrixStack;
@@ -642,7 +642,7 @@ std::stack<Mat4>* Director::matrixStack(MATRIX_STACK_TYPE type) {
     return nullptr;
 }
 
-std::stack<Mat4>* Director::projectionStack(size_t index) {
+Director::MatrixStack* Director::projectionStack(size_t index) {
     if (index >= _projectionMatrixStackList.size()) {
         log("Director: no projection matrix stack %zu (%zu stacks)", index, _projectionMatrixStackList.size());
         return nullptr;
@@ -653,7 +653,7 @@ std::stack<Mat4>* Director::projectionStack(size_t index) {
 namespace {
 // Every stack keeps its bottom matrix: the top is read on every draw, so a
 // pop that would empty a stack is refused instead.
-void popKeepingBottom(std::stack<Mat4>* stack, const char* what) {
+void popKeepingBottom(std::stack<Mat4, std::vector<Mat4>>* stack, const char* what) {
     if (!stack) return;
     if (stack->size() <= 1) {
         log("Director: refused to pop the last %s matrix", what);
@@ -664,7 +664,7 @@ void popKeepingBottom(std::stack<Mat4>* stack, const char* what) {
 }  // namespace
 
 void Director::pushMatrix(MATRIX_STACK_TYPE type) {
-    if (std::stack<Mat4>* stack = matrixStack(type)) stack->push(stack->top());
+    if (MatrixStack* stack = matrixStack(type)) stack->push(stack->top());
 }
 
 void Director::popMatrix(MATRIX_STACK_TYPE type) { popKeepingBottom(matrixStack(type), "stacked"); }
@@ -672,11 +672,11 @@ void Director::popMatrix(MATRIX_STACK_TYPE type) { popKeepingBottom(matrixStack(
 void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type) { loadMatrix(type, Mat4::IDENTITY); }
 
 void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
-    if (std::stack<Mat4>* stack = matrixStack(type)) stack->top() = mat;
+    if (MatrixStack* stack = matrixStack(type)) stack->top() = mat;
 }
 
 void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
-    if (std::stack<Mat4>* stack = matrixStack(type)) stack->top() *= mat;
+    if (MatrixStack* stack = matrixStack(type)) stack->top() *= mat;
 }
 
 const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const {
@@ -686,7 +686,7 @@ const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const {
 }
 
 void Director::pushProjectionMatrix(size_t index) {
-    if (std::stack<Mat4>* stack = projectionStack(index)) stack->push(stack->top());
+    if (MatrixStack* stack = projectionStack(index)) stack->push(stack->top());
 }
 
 void Director::popProjectionMatrix(size_t index) { popKeepingBottom(projectionStack(index), "projection"); }
@@ -694,11 +694,11 @@ void Director::popProjectionMatrix(size_t index) { popKeepingBottom(projectionSt
 void Director::loadProjectionIdentityMatrix(size_t index) { loadProjectionMatrix(Mat4::IDENTITY, index); }
 
 void Director::loadProjectionMatrix(const Mat4& mat, size_t index) {
-    if (std::stack<Mat4>* stack = projectionStack(index)) stack->top() = mat;
+    if (MatrixStack* stack = projectionStack(index)) stack->top() = mat;
 }
 
 void Director::multiplyProjectionMatrix(const Mat4& mat, size_t index) {
-    if (std::stack<Mat4>* stack = projectionStack(index)) stack->top() *= mat;
+    if (MatrixStack* stack = projectionStack(index)) stack->top() *= mat;
 }
 
 const Mat4& Director::getProjectionMatrix(size_t index) const {

@@ -215,16 +215,19 @@ protected:
     void initMatrixStack();
     // The stack of a kind, or of a projection index; null (with a log line)
     // for a kind or index that names none.
-    std::stack<Mat4>* matrixStack(MATRIX_STACK_TYPE type);
-    std::stack<Mat4>* projectionStack(size_t index);
+    // On a vector: a deque would allocate and free a block whenever the
+    // visit's depth crosses a block edge, once per node.
+    using MatrixStack = std::stack<Mat4, std::vector<Mat4>>;
+    MatrixStack* matrixStack(MATRIX_STACK_TYPE type);
+    MatrixStack* projectionStack(size_t index);
     void dispatchDirectorEvent(EventCustom* event);
 
     bool _purgeDirectorInNextLoop = false;
     bool _restartDirectorInNextLoop = false;
 
-    std::stack<Mat4> _modelViewMatrixStack;
-    std::vector<std::stack<Mat4>> _projectionMatrixStackList;
-    std::stack<Mat4> _textureMatrixStack;
+    MatrixStack _modelViewMatrixStack;
+    std::vector<MatrixStack> _projectionMatrixStackList;
+    MatrixStack _textureMatrixStack;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;

@@ -214,6 +214,7 @@ void Renderer::clean() {
     _filledVertex = 0;
     _filledIndex = 0;
     _lastBatchedMeshCommand = nullptr;
+    _visibilityPass.valid = false;
 }
 
 void Renderer::apply2DState() {

@@ -96,6 +96,9 @@ public:
     // screen; defined with the cameras, which it consults. Only the running
     // scene's default camera culls: under any other camera everything is
     // visible.
+    // What it reads of the camera (view-projection, screen sizes) is taken
+    // once per camera pass, at its first call after a render: nothing a
+    // node's draw does may move the visiting camera.
     bool checkVisibility(const Mat4& transform, const Size& size);
     bool isDepthTest() const { return _isDepthTestFor2D; }
 
@@ -159,6 +162,19 @@ protected:
     bool _isDepthTestFor2D = false;
 
     GroupCommandManager* _groupCommandManager = nullptr;
+
+    // The culling test's view of the current camera pass; dropped by every
+    // render.
+    struct VisibilityPass {
+        bool valid = false;
+        const void* camera = nullptr;
+        bool culls = false;
+        Mat4 viewProjection;
+        Vec2 origin;
+        Size visible;
+        Size winSize;
+    };
+    VisibilityPass _visibilityPass;
 };
 
 }  // namespace cairn

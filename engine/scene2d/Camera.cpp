@@ -333,19 +333,42 @@ bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& wo
 // default camera culls; under any other visiting camera everything counts
 // as visible.
 bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-    Director* director = Director::getInstance();
-    Scene* scene = director->getRunningScene();
-    if (!scene || scene->getDefaultCamera() != Camera::getVisitingCamera()) return true;
-    const Vec2 origin = director->getVisibleOrigin();
-    const Size visible = director->getVisibleSize();
+    Camera* visiting = Camera::getVisitingCamera();
+    VisibilityPass& pass = _visibilityPass;
+    if (!pass.valid || pass.camera != visiting) {
+        // Once per camera pass: the view-projection walks the camera's
+        // ancestry, which would otherwise be paid by every moving sprite.
+        Director* director = Director::getInstance();
+        Scene* scene = director->getRunningScene();
+        pass.valid = true;
+        pass.camera = visiting;
+        pass.culls = scene && visiting && scene->getDefaultCamera() == visiting;
+        if (pass.culls) {
+            pass.viewProjection = visiting->getViewProjectionMatrix();
+            pass.origin = director->getVisibleOrigin();
+            pass.visible = director->getVisibleSize();
+            pass.winSize = director->getWinSize();
+        }
+    }
+    if (!pass.culls) return true;
     const float hx = size.width * 0.5f;
     const float hy = size.height * 0.5f;
-    const Vec3 centre = camera_cpp::transformPoint(transform, Vec3(hx, hy, 0.0f));
-    const Vec2 screen = scene->getDefaultCamera()->projectGL(centre);
+    // The centre through the model-view, then its window point as
+    // Camera::projectGL finds it; written out (same terms, same order) so
+    // that the unused components are never computed.
     const float* m = transform.m;
+    const float cx = hx * m[0] + hy * m[4] + 0.0f * m[8] + 1.0f * m[12];
+    const float cy = hx * m[1] + hy * m[5] + 0.0f * m[9] + 1.0f * m[13];
+    const float cz = hx * m[2] + hy * m[6] + 0.0f * m[10] + 1.0f * m[14];
+    const float* vp = pass.viewProjection.m;
+    const float clipX = cx * vp[0] + cy * vp[4] + cz * vp[8] + 1.0f * vp[12];
+    const float clipY = cx * vp[1] + cy * vp[5] + cz * vp[9] + 1.0f * vp[13];
+    const float clipW = cx * vp[3] + cy * vp[7] + cz * vp[11] + 1.0f * vp[15];
+    const Vec2 screen(((clipX / clipW) + 1.0f) * 0.5f * pass.winSize.width,
+                      ((clipY / clipW) + 1.0f) * 0.5f * pass.winSize.height);
     const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
     const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
-    const Rect bounds(origin.x - ex, origin.y - ey, visible.width + ex * 2, visible.height + ey * 2);
+    const Rect bounds(pass.origin.x - ex, pass.origin.y - ey, pass.visible.width + ex * 2, pass.visible.height + ey * 2);
     return bounds.containsPoint(screen);
 }
 

@@ -91,6 +91,27 @@ bool enumerateLevel(const Node* node, const Path& path, size_t level, const std:
     visitFrom(children, outerRest, renderer, transform, flags);
 }
 
+// parent x local into out. A local transform of the
+// plain 2D kind (no depth, no turn out of the plane: its third row and
+// column are those of the identity) needs 24 products instead of 64; the
+// terms it skips are products with 0 or 1, so the sums are the same.
+inline void multiplyByLocal(const Mat4& parent, const Mat4& local, Mat4* out) {
+    const float* l = local.m;
+    if (out == &parent || out == &local || l[2] != 0.0f || l[3] != 0.0f || l[6] != 0.0f || l[7] != 0.0f || l[8] != 0.0f || l[9] != 0.0f ||
+        l[10] != 1.0f || l[11] != 0.0f || l[14] != 0.0f || l[15] != 1.0f) {
+        Mat4::multiply(parent, local, out);
+        return;
+    }
+    const float* p = parent.m;
+    float* o = out->m;
+    for (int r = 0; r < 4; ++r) {
+        o[r] = p[r] * l[0] + p[4 + r] * l[1];
+        o[4 + r] = p[r] * l[4] + p[4 + r] * l[5];
+        o[8 + r] = p[8 + r];
+        o[12 + r] = p[r] * l[12] + p[4 + r] * l[13] + p[12 + r];
+    }
+}
+
 bool enumerateRecursive(const Node* node, const Path& path, const std::function<bool(Node*)>& callback) {
     if (enumerateLevel(node, path, 0, callback)) return true;
     const Vector<Node*>& children = node->getChildren();
@@ -113,7 +134,7 @@ Node::Node() {
     CC_SAFE_RETAIN(_eventDispatcher);
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
-    _transform = _inverse = Mat4::IDENTITY;
+    _transform = Mat4::IDENTITY;
 }
 
 Node::~Node() {
@@ -143,6 +164,8 @@ Node::~Node() {
         _eventDispatcher->release();
     }
     delete[] _additionalTransform;
+    delete _inverse;
+    delete _callbacks;
 }
 
 Node* Node::create() {
@@ -373,7 +396,10 @@ const Mat4& Node::getNodeToParentTransform() const {
             x += _anchorPointInPoints.x;
             y += _anchorPointInPoints.y;
         }
-        Mat4::createRotation(_rotationQuat, &_transform);
+        if (_rotationQuat.x == 0.0f && _rotationQuat.y == 0.0f && _rotationQuat.z == 0.0f && _rotationQuat.w == 1.0f)
+            _transform = Mat4::IDENTITY;  // what the rotation of the identity quaternion gives, without the products
+        else
+            Mat4::createRotation(_rotationQuat, &_transform);
         if (_rotationZ_X != _rotationZ_Y) {
             // Rotation skew: each axis turns by its own angle.
             const float radiansX = -_rotationZ_X * node_cpp::kDegToRad;
@@ -456,11 +482,13 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
-    if (_inverseDirty) {
-        _inverse = getNodeToParentTransform().getInversed();
+    if (_inverseDirty || !_inverse) {
+        const Mat4 inverse = getNodeToParentTransform().getInversed();
+        if (!_inverse) _inverse = new Mat4(inverse);
+        else *_inverse = inverse;
         _inverseDirty = false;
     }
-    return _inverse;
+    return *_inverse;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {
@@ -746,9 +774,22 @@ void Node::sortAllChildren() {
 
 // ------------------------------------------------------- running state
 
+void Node::setCallback(std::function<void()> NodeCallbacks::*slot, const std::function<void()>& callback) {
+    if (!_callbacks) {
+        if (!callback) return;
+        _callbacks = new NodeCallbacks();
+    }
+    _callbacks->*slot = callback;
+}
+
+const std::function<void()>& Node::callback(std::function<void()> NodeCallbacks::*slot) const {
+    static const std::function<void()> none;
+    return _callbacks ? _callbacks->*slot : none;
+}
+
 void Node::onEnter() {
     if (!_running) ++s_attachedNodeCount;
-    if (_onEnterCallback) _onEnterCallback();
+    runCallback(&NodeCallbacks::onEnter);
     if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
     _isTransitionFinished = false;
     // By index: a child may add siblings while it runs.
@@ -759,21 +800,21 @@ void Node::onEnter() {
 }
 
 void Node::onEnterTransitionDidFinish() {
-    if (_onEnterTransitionDidFinishCallback) _onEnterTransitionDidFinishCallback();
+    runCallback(&NodeCallbacks::onEnterTransitionDidFinish);
     _isTransitionFinished = true;
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionDidFinish();
     if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart() {
-    if (_onExitTransitionDidStartCallback) _onExitTransitionDidStartCallback();
+    runCallback(&NodeCallbacks::onExitTransitionDidStart);
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionDidStart();
     if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExitTransitionDidStart);
 }
 
 void Node::onExit() {
     if (_running) --s_attachedNodeCount;
-    if (_onExitCallback) _onExitCallback();
+    runCallback(&NodeCallbacks::onExit);
     if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
     pause();
     _running = false;
@@ -818,7 +859,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     uint32_t flags = parentFlags;
     flags |= (_transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0);
     flags |= (_contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0);
-    if (flags & FLAGS_DIRTY_MASK) _modelViewTransform = parentTransform * getNodeToParentTransform();
+    if (flags & FLAGS_DIRTY_MASK) node_cpp::multiplyByLocal(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
     _transformUpdated = false;
     _contentSizeDirty = false;
     return flags;

@@ -208,21 +208,23 @@ public:
     // Stops the subtree's actions and scheduled work.
     virtual void cleanup();
 
-    void setOnEnterCallback(const std::function<void()>& callback) { _onEnterCallback = callback; }
-    const std::function<void()>& getOnEnterCallback() const { return _onEnterCallback; }
-    void setOnExitCallback(const std::function<void()>& callback) { _onExitCallback = callback; }
-    const std::function<void()>& getOnExitCallback() const { return _onExitCallback; }
+    // The four callbacks live out of line: few nodes have any, and a node
+    // is made by the thousand.
+    void setOnEnterCallback(const std::function<void()>& callback) { setCallback(&NodeCallbacks::onEnter, callback); }
+    const std::function<void()>& getOnEnterCallback() const { return callback(&NodeCallbacks::onEnter); }
+    void setOnExitCallback(const std::function<void()>& callback) { setCallback(&NodeCallbacks::onExit, callback); }
+    const std::function<void()>& getOnExitCallback() const { return callback(&NodeCallbacks::onExit); }
     void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
-        _onEnterTransitionDidFinishCallback = callback;
+        setCallback(&NodeCallbacks::onEnterTransitionDidFinish, callback);
     }
     const std::function<void()>& getonEnterTransitionDidFinishCallback() const {
-        return _onEnterTransitionDidFinishCallback;
+        return callback(&NodeCallbacks::onEnterTransitionDidFinish);
     }
     void setonExitTransitionDidStartCallback(const std::function<void()>& callback) {
-        _onExitTransitionDidStartCallback = callback;
+        setCallback(&NodeCallbacks::onExitTransitionDidStart, callback);
     }
     const std::function<void()>& getonExitTransitionDidStartCallback() const {
-        return _onExitTransitionDidStartCallback;
+        return callback(&NodeCallbacks::onExitTransitionDidStart);
     }
 
     // ---- drawing
@@ -407,7 +409,8 @@ protected:
     Mat4 _modelViewTransform;
     mutable Mat4 _transform;
     mutable bool _transformDirty = true;
-    mutable Mat4 _inverse;
+    // Made on the first request: most nodes never convert a point.
+    mutable Mat4* _inverse = nullptr;
     mutable bool _inverseDirty = true;
     // [0] the additional matrix, [1] the transform without it.
     mutable Mat4* _additionalTransform = nullptr;
@@ -447,10 +450,19 @@ protected:
     bool _cascadeOpacityEnabled = false;
     unsigned short _cameraMask = 1;
 
-    std::function<void()> _onEnterCallback;
-    std::function<void()> _onExitCallback;
-    std::function<void()> _onEnterTransitionDidFinishCallback;
-    std::function<void()> _onExitTransitionDidStartCallback;
+    struct NodeCallbacks {
+        std::function<void()> onEnter;
+        std::function<void()> onExit;
+        std::function<void()> onEnterTransitionDidFinish;
+        std::function<void()> onExitTransitionDidStart;
+    };
+    // Null until a callback is set.
+    NodeCallbacks* _callbacks = nullptr;
+    void setCallback(std::function<void()> NodeCallbacks::*slot, const std::function<void()>& callback);
+    const std::function<void()>& callback(std::function<void()> NodeCallbacks::*slot) const;
+    void runCallback(std::function<void()> NodeCallbacks::*slot) const {
+        if (_callbacks && _callbacks->*slot) (_callbacks->*slot)();
+    }
 
     // The program to go back to after the grey or dark look. Retained: the
     // program cache may have let it go (a Director reset drops the cache)

@@ -96,6 +96,7 @@ Sprite::~Sprite() {
     CC_SAFE_RELEASE(_spriteFrame);
     CC_SAFE_RELEASE(_texture);
     CC_SAFE_RELEASE(_textureAtlas);
+    delete _transformToBatch;
 }
 
 // The atlas is kept alive while the sprite names it: a batch node can drop
@@ -689,7 +690,7 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {
         if (_renderMode == RenderMode::QUAD) _polygonInfo.setQuad(&_quad);
     } else {
         _renderMode = RenderMode::QUAD_BATCHNODE;
-        _transformToBatch = Mat4::IDENTITY;
+        if (_transformToBatch) *_transformToBatch = Mat4::IDENTITY;
         setTextureAtlas(_batchNode->getTextureAtlas());
         _polygonInfo.setQuad(&_quad);
     }
@@ -849,11 +850,14 @@ void Sprite::updateTransform() {
             _shouldBeHidden = true;
         } else {
             _shouldBeHidden = false;
-            if (parentIsBatch || !parentSprite)
-                _transformToBatch = getNodeToParentTransform();
+            const Mat4 toBatch = (parentIsBatch || !parentSprite || !parentSprite->_transformToBatch)
+                                     ? getNodeToParentTransform()
+                                     : *parentSprite->_transformToBatch * getNodeToParentTransform();
+            if (_transformToBatch)
+                *_transformToBatch = toBatch;
             else
-                _transformToBatch = parentSprite->_transformToBatch * getNodeToParentTransform();
-            const float* m = _transformToBatch.m;
+                _transformToBatch = new Mat4(toBatch);
+            const float* m = _transformToBatch->m;
             const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
             const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
             auto corner = [&](float x, float y) {

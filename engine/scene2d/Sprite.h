@@ -178,7 +178,8 @@ protected:
     bool _dirty = false;
     bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
-    Mat4 _transformToBatch;
+    // Batch-node mode only; null stands for the identity.
+    Mat4* _transformToBatch = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
     SpriteFrame* _spriteFrame = nullptr;

@@ -265,4 +265,29 @@ TEST_F(CameraTest, CullingCountsTheEdgeAsVisible) {
     EXPECT_TRUE(director->getRenderer()->checkVisibility(farAway, Size(100, 100)));
 }
 
+TEST_F(CameraTest, CullingFollowsTheCameraFromFrameToFrame) {
+    useView(1024, 512);
+    director->setProjection(Director::Projection::_2D);
+    Scene* scene = Scene::create();
+    CullProbe* left = CullProbe::create();
+    left->setPosition(Vec2(-600, 200));
+    CullProbe* middle = CullProbe::create();
+    middle->setPosition(Vec2(500, 200));
+    scene->addChild(left);
+    scene->addChild(middle);
+    director->runWithScene(scene);
+    director->mainLoop(0);
+    // The view moves 1000 to the left between frames: the left node comes
+    // in, the middle one goes out.
+    Camera* camera = scene->getDefaultCamera();
+    camera->setPosition(camera->getPosition() - Vec2(1000, 0));
+    director->mainLoop(0);
+    ASSERT_EQ(left->visible.size(), 2u);
+    ASSERT_EQ(middle->visible.size(), 2u);
+    EXPECT_FALSE(left->visible[0]);
+    EXPECT_TRUE(middle->visible[0]);
+    EXPECT_TRUE(left->visible[1]);
+    EXPECT_FALSE(middle->visible[1]);
+}
+
 }  // namespace

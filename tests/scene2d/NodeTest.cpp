@@ -463,6 +463,85 @@ TEST_F(NodeTest, VisitRecomputesOnlyWhatChanged) {
     EXPECT_EQ(child->getPosition(), Vec2(1, 1));
 }
 
+TEST_F(NodeTest, ModelViewIsTheParentsTimesTheNodesOwn) {
+    // The plain 2D kinds take a shorter product than the full one; every
+    // kind, under a flat and a tilted parent, must land on the same matrix.
+    struct Case {
+        const char* name;
+        std::function<void(Node*)> set;
+    };
+    Mat4 tilt;
+    Mat4::createRotation(Vec3(1, 0, 0), 0.5f, &tilt);
+    tilt.m[14] = 7;
+    const std::vector<Case> cases = {
+        {"moved", [](Node* n) { n->setPosition(30, -12); }},
+        {"anchored", [](Node* n) {
+             n->setContentSize(Size(40, 20));
+             n->setAnchorPoint(Vec2(0.5f, 0.5f));
+             n->setPosition(5, 6);
+         }},
+        {"turned and scaled", [](Node* n) {
+             n->setRotation(33);
+             n->setScale(1.5f, -2);
+         }},
+        {"rotation skew", [](Node* n) { n->setRotationSkewX(20); }},
+        {"skewed", [](Node* n) { n->setSkewX(15); }},
+        {"depth", [](Node* n) { n->setPositionZ(9); }},
+        {"turned in 3D", [](Node* n) { n->setRotation3D(Vec3(10, 20, 30)); }},
+        {"scaled in depth", [](Node* n) { n->setScaleZ(3); }},
+        {"additional", [](Node* n) {
+             Mat4 extra;
+             Mat4::createTranslation(1, 2, 3, &extra);
+             n->setAdditionalTransform(extra);
+         }},
+        {"given", [tilt](Node* n) { n->setNodeToParentTransform(tilt); }},
+    };
+    for (bool tiltedParent : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tiltedParent ? " under a tilted parent" : ""));
+            Node* parent = Node::create();
+            if (tiltedParent) {
+                parent->setRotation3D(Vec3(25, -40, 10));
+                parent->setPositionZ(-30);
+            }
+            parent->setPosition(100, 50);
+            Node* child = Node::create();
+            c.set(child);
+            parent->addChild(child);
+            parent->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+            expectMatrixNear(child->getModelViewTransform(),
+                             parent->getModelViewTransform() * child->getNodeToParentTransform());
+            // And again after a move, which is the frame-to-frame case.
+            child->setPositionX(child->getPositionX() + 3);
+            parent->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+            expectMatrixNear(child->getModelViewTransform(),
+                             parent->getModelViewTransform() * child->getNodeToParentTransform());
+        }
+    }
+}
+
+TEST_F(NodeTest, EnterAndExitCallbacksRunUntilCleared) {
+    Node* node = Node::create();
+    EXPECT_FALSE(node->getOnEnterCallback());
+    EXPECT_FALSE(node->getonExitTransitionDidStartCallback());
+    node->setOnEnterCallback([] { note("enter"); });
+    node->setonEnterTransitionDidFinishCallback([] { note("finished"); });
+    node->setonExitTransitionDidStartCallback([] { note("leaving"); });
+    node->setOnExitCallback([] { note("exit"); });
+    node->onEnter();
+    node->onEnterTransitionDidFinish();
+    node->onExitTransitionDidStart();
+    node->onExit();
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"enter", "finished", "leaving", "exit"}));
+    node->setOnEnterCallback(nullptr);
+    EXPECT_FALSE(node->getOnEnterCallback());
+    EXPECT_TRUE(node->getOnExitCallback());
+    eventLog().clear();
+    node->onEnter();
+    node->onExit();
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"exit"}));
+}
+
 TEST_F(NodeTest, OpacityAndColourCascade) {
     Node* parent = Node::create();
     Node* full = Node::create();

@@ -3,6 +3,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 
+#include <cstring>
 #include <vector>
 
 #include "base/Log.h"
@@ -92,7 +93,51 @@ public:
         return finishInit(config, width, height);
     }
 
+    ~HeadlessSurface() override {
+        if (_frameInFlight != EGL_NO_SYNC_KHR) _destroySync(_display, _frameInFlight);
+    }
+
+    // A pbuffer swap returns at once, so a software renderer would keep
+    // queuing frames (and their vertex buffers) without bound, and a frame
+    // would look cheaper than it is. A double-buffered display's swap waits
+    // until the frame before is done, so this one does too: one frame may
+    // be drawn while the next is built. Without fences, it waits for the
+    // frame itself.
+    bool swapBuffers() override {
+        lookUpFences();
+        EGLSyncKHR fence = _createSync ? _createSync(_display, EGL_SYNC_FENCE_KHR, nullptr) : EGL_NO_SYNC_KHR;
+        if (fence == EGL_NO_SYNC_KHR) {
+            if (gl::g_table.Finish) gl::g_table.Finish();
+        } else {
+            if (gl::g_table.Flush) gl::g_table.Flush();
+            if (_frameInFlight != EGL_NO_SYNC_KHR) {
+                _clientWaitSync(_display, _frameInFlight, EGL_SYNC_FLUSH_COMMANDS_BIT_KHR, EGL_FOREVER_KHR);
+                _destroySync(_display, _frameInFlight);
+            }
+            _frameInFlight = fence;
+        }
+        return EGLSurfaceBase::swapBuffers();
+    }
+
     bool isWindow() const override { return false; }
+
+private:
+    void lookUpFences() {
+        if (_fencesLookedUp) return;
+        _fencesLookedUp = true;
+        const char* extensions = eglQueryString(_display, EGL_EXTENSIONS);
+        if (!extensions || !std::strstr(extensions, "EGL_KHR_fence_sync")) return;
+        _createSync = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+        _clientWaitSync = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+        _destroySync = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+        if (!_createSync || !_clientWaitSync || !_destroySync) _createSync = nullptr;
+    }
+
+    bool _fencesLookedUp = false;
+    PFNEGLCREATESYNCKHRPROC _createSync = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC _clientWaitSync = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC _destroySync = nullptr;
+    EGLSyncKHR _frameInFlight = EGL_NO_SYNC_KHR;
 };
 
 }  // namespace
