@@ -666,6 +666,14 @@ void Node::setName(const std::string& name) {
 }
 
 void Node::setUserObject(Ref* userObject) {
+    // A node that held itself, or a node whose user objects lead back to
+    // it, would keep the whole ring alive for ever.
+    for (auto* n = dynamic_cast<Node*>(userObject); n; n = dynamic_cast<Node*>(n->_userObject)) {
+        if (n == this) {
+            log("Node::setUserObject: a user object that leads back to the node is refused");
+            return;
+        }
+    }
     CC_SAFE_RETAIN(userObject);
     CC_SAFE_RELEASE(_userObject);
     _userObject = userObject;

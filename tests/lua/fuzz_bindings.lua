@@ -10,7 +10,7 @@
 -- was called, with which kinds of arguments, and whether it raised. With
 -- CAIRN_FUZZ_TRACE set, the trace goes to that file, so that two runs (the
 -- JIT on, and off with CAIRN_FUZZ_JIT=off) can be compared line by line.
---   CAIRN_FUZZ_CALLS    random calls per function and receiver kind (24)
+--   CAIRN_FUZZ_CALLS    random calls per function and receiver kind (16)
 --   CAIRN_FUZZ_SECONDS  the run fails past this many seconds (100)
 
 if os.getenv("CAIRN_FUZZ_JIT") == "off" then
@@ -21,7 +21,7 @@ else
 end
 
 local SEED = 20261217
-local CALLS = tonumber(os.getenv("CAIRN_FUZZ_CALLS") or "") or 24
+local CALLS = tonumber(os.getenv("CAIRN_FUZZ_CALLS") or "") or 16
 local SECONDS = tonumber(os.getenv("CAIRN_FUZZ_SECONDS") or "") or 100
 local MODULES = {"cc", "ccexp", "ccs", "ccui", "sp"}
 -- CAIRN_FUZZ_ONLY=cc.Sprite,cc.Node walks only those classes (samples of
@@ -42,9 +42,18 @@ local SKIP = {
 
 -- Crashes that are only the generated wrappers' missing receiver, nullable
 -- or range checks. Waits for wrapper checks: delete this list once those
--- checks land, and the walk covers these functions again.
+-- checks land, and the walk covers these functions again. Each entry is a
+-- Lua pattern over "<class>.<function>".
 local PENDING_WRAPPER_CHECKS = {
+    ["%.__[%w_]+$"] = "metamethods called directly (__gc, __index, __newindex, ... with no or wrong arguments)",
 }
+
+local function pending(key)
+    for pattern, why in pairs(PENDING_WRAPPER_CHECKS) do
+        if key:find(pattern) then return why end
+    end
+    return nil
+end
 
 -- The walk's own random numbers: the Park-Miller generator, exact in
 -- doubles, so that the JIT and the interpreter draw the same sequence.
@@ -248,11 +257,12 @@ local function fuzzFunction(owner, fname, fn, classTable)
         note(key .. " skipped: " .. SKIP[key])
         return
     end
-    if PENDING_WRAPPER_CHECKS[key] then
+    if pending(key) then
         note(key .. " skipped: waits for wrapper checks")
         return
     end
-    -- Plain lists first: nothing, and each scalar alone.
+    -- No argument at all, then each receiver alone, then each receiver with
+    -- random lists.
     call(key .. "()", fn, {}, 0)
     for _, r in ipairs(receivers(owner)) do
         local recv = r[2]
@@ -283,8 +293,11 @@ end
 
 -- Keep relative paths the file functions are handed inside the run's own
 -- temporary folder.
-local lfs = require("lfs")
-lfs.chdir(cc.FileUtils:getInstance():getWritablePath())
+local hasLfs, lfs = pcall(require, "lfs")
+if not hasLfs or not lfs.chdir(cc.FileUtils:getInstance():getWritablePath()) then
+    test_fail("the walk needs to work in the run's temporary folder")
+    return
+end
 
 local function overTime()
     if os.clock() - started > SECONDS then

@@ -548,6 +548,21 @@ TEST_F(NodeTest, UserObjectIsHeldUntilReplacedOrTheNodeDies) {
     object->release();
 }
 
+// Ring of user objects: each node would keep the next alive, and none would
+// ever go (the sanitizer run's leak check would see them).
+TEST_F(NodeTest, UserObjectsCannotLeadBackToTheNode) {
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    a->setUserObject(a);
+    EXPECT_EQ(a->getUserObject(), nullptr);
+    a->setUserObject(b);
+    b->setUserObject(c);
+    c->setUserObject(a);
+    EXPECT_EQ(c->getUserObject(), nullptr);
+    EXPECT_EQ(b->getUserObject(), c);
+}
+
 class NodeLookTest : public SceneGraphTest {
 protected:
     void TearDown() override {
