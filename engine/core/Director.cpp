@@ -68,6 +68,12 @@ Director* Director::getInstance() {
 Director::Director() {}
 
 bool Director::init() {
+    // A second init (scripts can call it) would drop the scheduler, the
+    // dispatcher, the renderer and the scenes of the running Director.
+    if (_renderer) {
+        cairn::log("Director: already initialised; init ignored");
+        return false;
+    }
     setDefaultValues();
 
     _runningScene = nullptr;
@@ -168,18 +174,35 @@ void Director::setDefaultValues() {
         conf->getValue("cairn.texture.pvrv2_has_alpha_premultiplied", Value(false)).asBool());
 }
 
+// A scheduler keeps a raw pointer to what it updates: the action manager's
+// per-frame update moves with each exchange, so that no scheduler is left
+// updating a manager the Director let go of.
 void Director::setScheduler(Scheduler* scheduler) {
     if (_scheduler == scheduler) return;
+    // Every frame runs the scheduler.
+    if (!scheduler) {
+        cairn::log("Director: a null scheduler is refused");
+        return;
+    }
     CC_SAFE_RETAIN(scheduler);
+    if (_scheduler && _actionManager) _scheduler->unscheduleUpdate(_actionManager);
     CC_SAFE_RELEASE(_scheduler);
     _scheduler = scheduler;
+    if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
 }
 
 void Director::setActionManager(ActionManager* actionManager) {
     if (_actionManager == actionManager) return;
+    // Nodes take the Director's manager for their actions.
+    if (!actionManager) {
+        cairn::log("Director: a null action manager is refused");
+        return;
+    }
     CC_SAFE_RETAIN(actionManager);
+    if (_scheduler && _actionManager) _scheduler->unscheduleUpdate(_actionManager);
     CC_SAFE_RELEASE(_actionManager);
     _actionManager = actionManager;
+    if (_scheduler && _actionManager) _scheduler->scheduleUpdate(_actionManager, Scheduler::PRIORITY_SYSTEM, false);
 }
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher) {
@@ -730,7 +753,8 @@ Vec2 Director::convertToGL(const Vec2& uiPoint) {
     // The clip depth of (0, 0, 0) under the current transform.
     const float zClip = transform.m[14] / transform.m[15];
 
-    const Size glSize = _openGLView->getDesignResolutionSize();
+    // A script may take the view away; the last window size stands in.
+    const Size glSize = _openGLView ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
     Vec4 clipCoord(2.0f * uiPoint.x / glSize.width - 1.0f, 1.0f - 2.0f * uiPoint.y / glSize.height, zClip, 1);
     Vec4 glCoord;
     transformInv.transformVector(clipCoord, &glCoord);
@@ -750,7 +774,7 @@ Vec2 Director::convertToUI(const Vec2& glPoint) {
     clipCoord.y /= clipCoord.w;
     clipCoord.z /= clipCoord.w;
 
-    const Size glSize = _openGLView->getDesignResolutionSize();
+    const Size glSize = _openGLView ? _openGLView->getDesignResolutionSize() : _winSizeInPoints;
     return Vec2(glSize.width * (clipCoord.x * 0.5f + 0.5f), glSize.height * (-clipCoord.y * 0.5f + 0.5f));
 }
 

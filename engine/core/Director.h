@@ -77,6 +77,9 @@ public:
     void setDefaultValues();
 
     // ---- owned services
+    // The scheduler and the action manager are never null (a null one is
+    // refused); the scheduler updates the action manager, and an exchange of
+    // either moves that update.
     Scheduler* getScheduler() const { return _scheduler; }
     void setScheduler(Scheduler* scheduler);
     ActionManager* getActionManager() const { return _actionManager; }

@@ -15,25 +15,30 @@ int GroupCommandManager::getGroupID() {
         _groupMapping.pop_back();
         return groupID;
     }
-    return _renderer->createRenderQueue();
+    return _renderer ? _renderer->createRenderQueue() : 0;
 }
 
-void GroupCommandManager::releaseGroupID(int groupID) { _groupMapping.push_back(groupID); }
+void GroupCommandManager::releaseGroupID(int groupID) {
+    if (_renderer && groupID != 0) _groupMapping.push_back(groupID);
+}
 
 GroupCommand::GroupCommand() : GroupCommand(Director::getInstance()->getRenderer()) {}
 
-GroupCommand::GroupCommand(Renderer* renderer) : _renderer(renderer) {
+GroupCommand::GroupCommand(Renderer* renderer) : _manager(renderer->getGroupCommandManager()) {
     _type = RenderCommand::Type::GROUP;
-    _renderQueueID = _renderer->getGroupCommandManager()->getGroupID();
+    _manager->retain();
+    _renderQueueID = _manager->getGroupID();
 }
 
-GroupCommand::~GroupCommand() { _renderer->getGroupCommandManager()->releaseGroupID(_renderQueueID); }
+GroupCommand::~GroupCommand() {
+    _manager->releaseGroupID(_renderQueueID);
+    _manager->release();
+}
 
 void GroupCommand::init(float globalOrder) {
     _globalOrder = globalOrder;
-    GroupCommandManager* manager = _renderer->getGroupCommandManager();
-    manager->releaseGroupID(_renderQueueID);
-    _renderQueueID = manager->getGroupID();
+    _manager->releaseGroupID(_renderQueueID);
+    _renderQueueID = _manager->getGroupID();
 }
 
 }  // namespace cairn

@@ -14,7 +14,11 @@ namespace cairn {
 class Renderer;
 
 // The Renderer's pool of queue ids for group commands. Ids come back through
-// releaseGroupID; their queues stay allocated for the Renderer's life.
+// releaseGroupID; their queues stay allocated for the Renderer's life. Each
+// group command keeps its manager alive, so a node that outlives the
+// Renderer (a script's object freed after the Director ended) gives its id
+// back to the manager alone; the Renderer's death leaves the manager without
+// one, and it then hands out the main queue's id 0.
 class GroupCommandManager : public Ref {
 public:
     explicit GroupCommandManager(Renderer* renderer);
@@ -22,6 +26,8 @@ public:
 
     int getGroupID();
     void releaseGroupID(int groupID);
+    // Called by the dying Renderer.
+    void forgetRenderer() { _renderer = nullptr; }
 
 protected:
     Renderer* _renderer;
@@ -42,7 +48,7 @@ public:
     int getRenderQueueID() const { return _renderQueueID; }
 
 protected:
-    Renderer* _renderer = nullptr;
+    GroupCommandManager* _manager = nullptr;
     int _renderQueueID = 0;
 };
 

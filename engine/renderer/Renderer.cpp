@@ -101,6 +101,7 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     _renderGroups.clear();
+    if (_groupCommandManager) _groupCommandManager->forgetRenderer();
     CC_SAFE_RELEASE_NULL(_groupCommandManager);
     std::free(_triBatchesToDraw);
     _triBatchesToDraw = nullptr;

@@ -304,6 +304,13 @@ Size Texture2D::getContentSize() const {
 
 void Texture2D::setAlphaTexture(Texture2D* alphaTexture) {
     if (!alphaTexture) return;
+    // An alpha companion is a plain texture. One that has a companion of its
+    // own (this one among them) could close a ring of retains that nothing
+    // ever releases.
+    if (alphaTexture == this || alphaTexture->getAlphaTexture()) {
+        cairn::log("Texture2D: an alpha texture with an alpha texture of its own is refused");
+        return;
+    }
     alphaTexture->retain();
     CC_SAFE_RELEASE(_alphaTexture);
     _alphaTexture = alphaTexture;

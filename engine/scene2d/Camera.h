@@ -20,6 +20,10 @@ class Camera : public Node {
 public:
     enum class Type { PERSPECTIVE = 1, ORTHOGRAPHIC = 2 };
 
+    // Flag 1, depth -1, the whole frame buffer as viewport, no projection
+    // until one of the inits runs.
+    Camera();
+
     // The default set-up for the Director's projection, depth 0.
     static Camera* create();
     static Camera* createPerspective(float fieldOfView, float aspectRatio, float nearPlane, float farPlane);
@@ -92,7 +96,6 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
 protected:
-    Camera();
     ~Camera() override;
 
     Scene* _scene = nullptr;

@@ -35,6 +35,11 @@ public:
                     const Color4F& color);
     void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments,
                         const Color4F& color);
+    // The older name of drawQuadBezier.
+    void drawQuadraticBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments,
+                             const Color4F& color) {
+        drawQuadBezier(origin, control, destination, segments, color);
+    }
     void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                          unsigned int segments, const Color4F& color);
 

@@ -30,6 +30,18 @@ public:
     bool init() override;
     std::string getDescription() const override;
 
+    // Older input entry points kept for subclasses written against them.
+    // The listeners never call them: input reaches a layer only through the
+    // on* handlers below.
+    virtual bool legacyTouchBegan(Touch*, Event*) { return false; }
+    virtual void legacyTouchMoved(Touch*, Event*) {}
+    virtual void legacyTouchEnded(Touch*, Event*) {}
+    virtual void legacyTouchCancelled(Touch*, Event*) {}
+    virtual void legacyTouchesBegan(const std::vector<Touch*>&, Event*) {}
+    virtual void legacyTouchesMoved(const std::vector<Touch*>&, Event*) {}
+    virtual void legacyTouchesEnded(const std::vector<Touch*>&, Event*) {}
+    virtual void legacyTouchesCancelled(const std::vector<Touch*>&, Event*) {}
+
     virtual bool onTouchBegan(Touch* touch, Event* event);
     virtual void onTouchMoved(Touch* touch, Event* event);
     virtual void onTouchEnded(Touch* touch, Event* event);
@@ -38,7 +50,9 @@ public:
     virtual void onTouchesMoved(const std::vector<Touch*>& touches, Event* event);
     virtual void onTouchesEnded(const std::vector<Touch*>& touches, Event* event);
     virtual void onTouchesCancelled(const std::vector<Touch*>& touches, Event* event);
+    virtual void legacyAccelerated(Acceleration*) {}
     virtual void onAcceleration(Acceleration* acc, Event* event);
+    virtual void legacyRegisterWithTouchDispatcher() {}
 
     // 0 = all touches at once, 1 = one touch at a time.
     virtual void setTouchMode(int mode);
@@ -50,10 +64,14 @@ public:
     virtual void setAccelerometerInterval(double interval);
     virtual bool isKeyboardEnabled() const { return _keyboardEnabled; }
     virtual void setKeyboardEnabled(bool enabled);
+    virtual void legacyKeyPressed(int /*keyCode*/) {}
+    virtual void legacyKeyReleased(int /*keyCode*/) {}
     virtual void onKeyPressed(EventKeyboard::KeyCode keyCode, Event* event);
     virtual void onKeyReleased(EventKeyboard::KeyCode keyCode, Event* event);
     virtual bool isKeypadEnabled() const { return _keyboardEnabled; }
     virtual void setKeypadEnabled(bool enabled) { setKeyboardEnabled(enabled); }
+    virtual void legacyKeyBackClicked() {}
+    virtual void legacyKeyMenuClicked() {}
 
     // Hide the plain node's no-op switches.
     void setTouchEnabled(bool enabled);

@@ -49,6 +49,7 @@ bool enumerateLevel(const Node* node, const Path& path, size_t level, const std:
     // By index: a callback may remove the child it was handed.
     for (ssize_t i = 0; i < children.size(); ++i) {
         Node* child = children.at(i);
+        if (child->getName().size() > Node::kMaxSearchedNameLength) continue;
         if (!std::regex_match(child->getName(), path[level])) continue;
         if (level + 1 == path.size()) {
             if (callback(child)) return true;
@@ -645,6 +646,11 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
         return;
     }
     const size_t length = name.length();
+    if (length > kMaxSearchPathLength) {
+        log("Node::enumerateChildren: a path of %zu characters is longer than the %zu allowed", length,
+            kMaxSearchPathLength);
+        return;
+    }
     size_t start = 0;
     size_t end = length;
     bool recursive = false;
@@ -688,6 +694,14 @@ void Node::setName(const std::string& name) {
 }
 
 void Node::setUserObject(Ref* userObject) {
+    // A node that held itself, or a node whose user objects lead back to
+    // it, would keep the whole ring alive for ever.
+    for (auto* n = dynamic_cast<Node*>(userObject); n; n = dynamic_cast<Node*>(n->_userObject)) {
+        if (n == this) {
+            log("Node::setUserObject: a user object that leads back to the node is refused");
+            return;
+        }
+    }
     CC_SAFE_RETAIN(userObject);
     CC_SAFE_RELEASE(_userObject);
     _userObject = userObject;

@@ -158,7 +158,12 @@ public:
     // Calls `callback` for the children matching the path `name` until a
     // call returns true. Each path element is a regular expression matched
     // against whole names; "//" in front searches the whole subtree, "/.."
-    // at the end searches from the parent level.
+    // at the end searches from the parent level. The regular expressions
+    // recurse per character, so a path longer than kMaxSearchPathLength is
+    // refused with a log line, and names longer than kMaxSearchedNameLength
+    // are never matched: either would overflow the stack.
+    static constexpr size_t kMaxSearchPathLength = 256;
+    static constexpr size_t kMaxSearchedNameLength = 1024;
     virtual void enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const;
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }

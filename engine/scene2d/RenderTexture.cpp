@@ -10,6 +10,7 @@
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "platform/FileUtils.h"
+#include "platform/Image.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Sprite.h"
@@ -56,11 +57,20 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         cairn::log("RenderTexture: bad size %dx%d", w, h);
         return false;
     }
+    // The pixel size is checked before anything is allocated: past the
+    // image limit no texture could hold it, and the products below would
+    // overflow.
+    const float scale = Director::getInstance()->getContentScaleFactor();
+    const double pixelsW = static_cast<double>(w) * scale, pixelsH = static_cast<double>(h) * scale;
+    if (!(pixelsW >= 1 && pixelsH >= 1 && pixelsW <= kMaxImageSide && pixelsH <= kMaxImageSide)) {
+        cairn::log("RenderTexture: size %dx%d is outside 1 to %u pixels a side", w, h,
+                   static_cast<unsigned>(kMaxImageSide));
+        return false;
+    }
     if (!Node::init()) return false;
     _rtTextureRect = _fullRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
-    const float scale = Director::getInstance()->getContentScaleFactor();
-    const int pw = static_cast<int>(static_cast<float>(w) * scale);
-    const int ph = static_cast<int>(static_cast<float>(h) * scale);
+    const int pw = static_cast<int>(pixelsW);
+    const int ph = static_cast<int>(pixelsH);
     _fullviewPort = Rect(0, 0, static_cast<float>(pw), static_cast<float>(ph));
 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
@@ -166,6 +176,11 @@ void RenderTexture::begin() { beginRendering(); }
 bool RenderTexture::beginRendering() {
     if (_begun) {
         cairn::log("RenderTexture: begin while already begun ignored");
+        return false;
+    }
+    // Made without an init (or a failed one), it has nothing to draw into.
+    if (!_texture) {
+        cairn::log("RenderTexture: begin without a texture ignored");
         return false;
     }
     _begun = true;

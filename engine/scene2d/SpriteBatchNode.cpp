@@ -82,6 +82,11 @@ void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) {
 Texture2D* SpriteBatchNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }
 
 void SpriteBatchNode::setTexture(Texture2D* texture) {
+    // A batch made without init has no atlas to hold a texture.
+    if (!_textureAtlas) {
+        log("SpriteBatchNode: no atlas (the batch was never initialised); texture not set");
+        return;
+    }
     _textureAtlas->setTexture(texture);
     updateBlendFunc();
 }
@@ -98,9 +103,12 @@ std::string SpriteBatchNode::getDescription() const {
 
 // ------------------------------------------------------------- capacity
 
-bool SpriteBatchNode::resizeAtlas(ssize_t newCapacity) { return _textureAtlas->resizeCapacity(newCapacity); }
+bool SpriteBatchNode::resizeAtlas(ssize_t newCapacity) {
+    return _textureAtlas && _textureAtlas->resizeCapacity(newCapacity);
+}
 
 bool SpriteBatchNode::increaseAtlasCapacity() {
+    if (!_textureAtlas) return false;
     const ssize_t quantity = (_textureAtlas->getCapacity() + 1) * 4 / 3;
     if (!resizeAtlas(quantity)) {
         log("SpriteBatchNode: the atlas cannot grow to %zd quads", quantity);
@@ -110,6 +118,7 @@ bool SpriteBatchNode::increaseAtlasCapacity() {
 }
 
 void SpriteBatchNode::reserveCapacity(ssize_t newCapacity) {
+    if (!_textureAtlas) return;
     if (newCapacity <= _textureAtlas->getCapacity()) return;
     if (!resizeAtlas(newCapacity)) log("SpriteBatchNode: the atlas cannot grow to %zd quads", newCapacity);
 }
@@ -137,6 +146,10 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name)
 }
 
 bool SpriteBatchNode::appendChild(Sprite* sprite) {
+    if (!_textureAtlas) {
+        log("SpriteBatchNode: sprite not added, the batch has no atlas (it was never initialised)");
+        return false;
+    }
     // Without room the quad would be written past the atlas's arrays.
     if (_textureAtlas->getTotalQuads() == _textureAtlas->getCapacity() && !increaseAtlasCapacity()) {
         log("SpriteBatchNode: sprite not added, the atlas is full");
@@ -175,7 +188,7 @@ void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool doCleanup) {
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
     const ssize_t atlasIndex = sprite->getAtlasIndex();
-    if (atlasIndex >= 0 && atlasIndex < _textureAtlas->getTotalQuads()) _textureAtlas->removeQuadAtIndex(atlasIndex);
+    if (_textureAtlas && atlasIndex >= 0 && atlasIndex < _textureAtlas->getTotalQuads()) _textureAtlas->removeQuadAtIndex(atlasIndex);
     sprite->setBatchNode(nullptr);
     auto it = std::find(_descendants.begin(), _descendants.end(), sprite);
     if (it != _descendants.end()) {
@@ -191,7 +204,7 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
     for (Sprite* sprite : _descendants) sprite->setBatchNode(nullptr);
     Node::removeAllChildrenWithCleanup(cleanup);
     _descendants.clear();
-    _textureAtlas->removeAllQuads();
+    if (_textureAtlas) _textureAtlas->removeAllQuads();
 }
 
 // --------------------------------------------------------------- sorting
@@ -237,7 +250,7 @@ void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* curIndex) {
 
 void SpriteBatchNode::swap(ssize_t oldIndex, ssize_t newIndex) {
     const ssize_t count = static_cast<ssize_t>(_descendants.size());
-    if (oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
+    if (!_textureAtlas || oldIndex < 0 || newIndex < 0 || oldIndex >= count || newIndex >= count ||
         oldIndex >= _textureAtlas->getTotalQuads() || newIndex >= _textureAtlas->getTotalQuads())
         return;
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
@@ -301,7 +314,7 @@ ssize_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int z) {
 // ------------------------------------------------------------- tile layers
 
 bool SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
-    if (!sprite || index < 0) return false;
+    if (!sprite || index < 0 || !_textureAtlas) return false;
     // Bounded: a failed resize must not spin here.
     while (index >= _textureAtlas->getCapacity() || _textureAtlas->getCapacity() == _textureAtlas->getTotalQuads()) {
         if (!increaseAtlasCapacity()) {

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "bindings/BindingsTestSupport.h"
+#include "core/Director.h"
 #include "core/Touch.h"
+#include "platform/GLView.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
@@ -251,6 +253,48 @@ TEST_F(FamilyTest, NodeConstructorsRunNoInitAndOwnLikeCreate) {
     director->mainLoop(1.0f / 60);
     director->mainLoop(1.0f / 60);
     EXPECT_EQ(parent->getChildrenCount(), static_cast<ssize_t>(tag));
+}
+
+// What the binding walk found: calls a script can make that reached engine
+// state an object made by "new" never got (a batch without atlas, a render
+// texture without texture), a size no texture could hold, a Director without
+// a view, and a second Director init.
+TEST_F(FamilyTest, ObjectsWithoutTheirInitRefuseWhatNeedsIt) {
+    ASSERT_EQ(run(kObjects), "");
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"local b = cc.SpriteBatchNode:new(); b:increaseAtlasCapacity(); b:reserveCapacity(8); "
+         "b:setTexture(tex); b:addChild(cc.Sprite:create()); b:removeAllChildren(); "
+         "__result = b:getChildrenCount() .. ' ' .. tostring(b:getTexture())",
+         "0 nil"},
+        {"local r = cc.RenderTexture:new(); r:begin(); r:endToLua(); r:beginWithClear(1, 0, 0, 1); r:endToLua(); "
+         "r:clear(1, 0, 0, 1); r:clearDepth(1); __result = 'drawn nothing'",
+         "drawn nothing"},
+        {"__result = tostring(cc.RenderTexture:create(1, 1e308)) .. ' ' .. tostring(cc.RenderTexture:create(2^31, 2))",
+         "nil nil"},
+        {"__result = tostring(director:init())", "false"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(c.code), "") << c.code;
+        lua_getglobal(L, "__result");
+        EXPECT_EQ(std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : "(none)"), c.expected) << c.code;
+        lua_settop(L, 0);
+    }
+    // Taken away by a script, the view leaves the window size for the
+    // conversions between UI and GL points.
+    const Size win = director->getWinSize();
+    GLView* view = director->getOpenGLView();
+    view->retain();
+    director->setOpenGLView(nullptr);
+    const Vec2 gl = director->convertToGL(Vec2(0, 0));
+    const Vec2 ui = director->convertToUI(gl);
+    director->setOpenGLView(view);
+    view->release();
+    EXPECT_NEAR(gl.y, win.height, 1e-3);
+    EXPECT_NEAR(ui.x, 0, 1e-3);
+    EXPECT_NEAR(ui.y, 0, 1e-3);
 }
 
 // A node class no binding registers, and one whose exact class is a

@@ -14,6 +14,10 @@ using SceneScriptTest = BindingsTest;
 
 CAIRN_LUA_SCENARIOS(SceneScriptTest, "bindings/scene.lua");
 
+// Cameras from Lua; the scripts are in tests/lua/bindings/camera.lua.
+using CameraScriptTest = BindingsTest;
+CAIRN_LUA_SCENARIOS(CameraScriptTest, "bindings/camera.lua");
+
 TEST_F(SceneScriptTest, ScriptBuiltTreeRunsThroughTheDirector) {
     test::runLuaScenario(L, "bindings/scene.lua", "BuildTree");
     director->mainLoop(1.0f / 60);

@@ -286,6 +286,34 @@ TEST_F(DirectorTest, RestartDropsTimersAndListenersAndReschedulesActions) {
     EXPECT_EQ(frame(0.1f), (Log{"actions 0.100000"}));
 }
 
+// The scheduler updates the action manager by a raw pointer: exchanging
+// either must leave exactly the Director's manager updated, by the
+// Director's scheduler.
+TEST_F(DirectorTest, ExchangedSchedulerAndActionManagerKeepOneUpdate) {
+    frame(0);
+    auto* actions = new RecordingActionManager();
+    director->setActionManager(actions);
+    actions->release();  // the Director holds it; the old manager is gone
+    EXPECT_EQ(frame(0.25f), (Log{"actions 0.250000"}));
+
+    auto* scheduler = new Scheduler();
+    Scheduler* old = director->getScheduler();
+    old->retain();
+    director->setScheduler(scheduler);
+    scheduler->release();
+    g_dirLog.clear();
+    old->update(0.5f);
+    EXPECT_TRUE(g_dirLog.empty()) << "the old scheduler let go of the manager";
+    old->release();
+    EXPECT_EQ(frame(0.25f), (Log{"actions 0.250000"}));
+
+    // The frame needs both: null is refused.
+    director->setActionManager(nullptr);
+    director->setScheduler(nullptr);
+    EXPECT_EQ(director->getScheduler(), scheduler);
+    EXPECT_EQ(frame(0.25f), (Log{"actions 0.250000"}));
+}
+
 TEST_F(DirectorTest, ProjectionsAndCoordinateConversions) {
     EXPECT_NEAR(director->getZEye(), 554.256f, 1e-3f);
     for (Director::Projection p : {Director::Projection::_3D, Director::Projection::_2D}) {

@@ -260,6 +260,19 @@ TEST_F(RendererTest, GroupsDrawTheirQueueInPlace) {
     EXPECT_EQ(ran, (std::vector<std::string>{"still queued"}));
 }
 
+// A node a script keeps past the Director's end holds its group command
+// after the Renderer is gone; giving its id back and taking a new one must
+// not reach the dead Renderer.
+TEST_F(RendererTest, AGroupCommandOutlivesItsRenderer) {
+    auto viewless = makeRenderer(false);
+    auto group = std::make_unique<GroupCommand>(viewless.get());
+    EXPECT_EQ(group->getRenderQueueID(), 1);
+    viewless.reset();
+    group->init(0);
+    EXPECT_EQ(group->getRenderQueueID(), 0) << "without a Renderer only the main queue's id is left";
+    group.reset();
+}
+
 TEST_F(RendererTest, WithoutAGLViewNothingIsDrawnAndQueuesEmpty) {
     auto viewless = makeRenderer(false);
     viewless->addCommand(marker("dropped", 0));

@@ -254,6 +254,22 @@ TEST_F(TextureTest, AlphaCompanionIsBoundOnUnitOne) {
     EXPECT_EQ(rec.texts("glActiveTexture").back(), "glActiveTexture(33985)");
 }
 
+// A ring of alpha companions would keep every texture in it alive for ever
+// (the leak checker of the sanitizer run sees it): a companion that has one
+// of its own is refused, and so is the texture itself.
+TEST_F(TextureTest, AlphaCompanionsCannotFormARing) {
+    auto* a = new Texture2D();
+    auto* b = new Texture2D();
+    a->setAlphaTexture(a);
+    EXPECT_EQ(a->getAlphaTexture(), nullptr);
+    a->setAlphaTexture(b);
+    EXPECT_EQ(a->getAlphaTexture(), b);
+    b->setAlphaTexture(a);
+    EXPECT_EQ(b->getAlphaTexture(), nullptr);
+    a->release();
+    b->release();
+}
+
 TEST_F(TextureTest, CapInsetsPerFrameFallBackToTheTextureWide) {
     Texture2D texture;
     EXPECT_FALSE(texture.isContain9PatchInfo());

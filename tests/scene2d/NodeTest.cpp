@@ -282,6 +282,22 @@ TEST_F(NodeTest, EnumerateChildrenRejectsBadPatternsAndMissingCallbacks) {
     EXPECT_EQ(calls, 0);
     EXPECT_TRUE(logs.contains("not a valid pattern"));
     EXPECT_TRUE(logs.contains("no callback"));
+
+    // Lengths that would overflow the stack in the regular expressions: a
+    // megabyte path is refused, and a megabyte name is passed over while a
+    // short one still matches.
+    root->enumerateChildren(std::string(1 << 20, 'x'), [&](Node*) { return ++calls, false; });
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(logs.contains("longer than the 256 allowed"));
+    Node* longName = Node::create();
+    longName->setName(std::string(1 << 20, 'y'));
+    root->addChild(longName);
+    Node* shortName = Node::create();
+    shortName->setName("yy");
+    root->addChild(shortName);
+    std::vector<Node*> found;
+    root->enumerateChildren("y*", [&](Node* n) { return found.push_back(n), false; });
+    EXPECT_EQ(found, std::vector<Node*>{shortName});
 }
 
 // A point of the node's own space in its parent's space.
@@ -609,6 +625,21 @@ TEST_F(NodeTest, UserObjectIsHeldUntilReplacedOrTheNodeDies) {
     PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(object->getReferenceCount(), 1u);
     object->release();
+}
+
+// Ring of user objects: each node would keep the next alive, and none would
+// ever go (the sanitizer run's leak check would see them).
+TEST_F(NodeTest, UserObjectsCannotLeadBackToTheNode) {
+    Node* a = Node::create();
+    Node* b = Node::create();
+    Node* c = Node::create();
+    a->setUserObject(a);
+    EXPECT_EQ(a->getUserObject(), nullptr);
+    a->setUserObject(b);
+    b->setUserObject(c);
+    c->setUserObject(a);
+    EXPECT_EQ(c->getUserObject(), nullptr);
+    EXPECT_EQ(b->getUserObject(), c);
 }
 
 class NodeLookTest : public SceneGraphTest {

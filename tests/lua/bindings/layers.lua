@@ -125,6 +125,10 @@ case("DrawNodesCollectShapes", function()
     d:clear()
     d:drawQuadBezier({x = 0, y = 0}, {x = 5, y = 9}, {x = 10, y = 0}, 6, white)
     expect_eq((drawNodeCounts(d)), 12)
+    d:clear()
+    -- The older name draws the same curve.
+    d:drawQuadraticBezier({x = 0, y = 0}, {x = 5, y = 9}, {x = 10, y = 0}, 6, white)
+    expect_eq((drawNodeCounts(d)), 12)
 
     expect_error(member("cc.DrawNode:drawRect", 4, 3),
                  function() d:drawRect({x = 0, y = 0}, {x = 1, y = 1}, {x = 2, y = 2}, white) end)

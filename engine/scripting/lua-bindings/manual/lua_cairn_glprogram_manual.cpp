@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -58,10 +59,12 @@ int glprogramManualArraySetter(lua_State* L, const char* method, int width, Glpr
     // GL takes the count as a signed size; a count it cannot express, or a
     // buffer larger than memory, is refused like a failed allocation.
     const size_t total = static_cast<size_t>(count) * static_cast<size_t>(width);
-    V* values = nullptr;
+    // Owned by the frame: reading a field may raise (a table's __index), and
+    // the error unwinds through here.
+    std::unique_ptr<V[]> values;
     if (count <= static_cast<unsigned int>(std::numeric_limits<GLsizei>::max()) &&
         total <= std::numeric_limits<size_t>::max() / sizeof(V))
-        values = new (std::nothrow) V[total > 0 ? total : 1];
+        values.reset(new (std::nothrow) V[total > 0 ? total : 1]);
     if (!values)
         return luaL_error(L, isFloat ? "Allocate matrixArry in the lua_cairn_GLProgram_%s failed!"
                                      : "Allocate intArray in the lua_cairn_GLProgram_%s failed!",
@@ -73,8 +76,7 @@ int glprogramManualArraySetter(lua_State* L, const char* method, int width, Glpr
         else
             values[k] = glprogramManualTruncInt(v);
     }
-    (cobj->*setter)(location, values, static_cast<GLsizei>(count));
-    delete[] values;
+    (cobj->*setter)(location, values.get(), static_cast<GLsizei>(count));
     lua_settop(L, 1);
     return 1;
 }

@@ -1,0 +1,358 @@
+-- Calls every function of every class of every bound module with hostile
+-- argument lists: nil, wrong types, NaN, infinities, huge numbers, huge and
+-- NUL-holding strings, cyclic tables, destroyed objects and objects of other
+-- classes, each function as a method and as a static. Classes are found by
+-- walking the modules, so a class bound later is covered without a change
+-- here. The process must come through without a crash; a Lua error is the
+-- expected answer to most of these calls.
+--
+-- The run is fixed by its seed. Each call leaves one line in the trace: what
+-- was called, with which kinds of arguments, and whether it raised. With
+-- CAIRN_FUZZ_TRACE set, the trace goes to that file, so that two runs (the
+-- JIT on, and off with CAIRN_FUZZ_JIT=off) can be compared line by line.
+--   CAIRN_FUZZ_CALLS    random calls per function and receiver kind (16)
+--   CAIRN_FUZZ_SECONDS  the run fails past this many seconds (100)
+
+if os.getenv("CAIRN_FUZZ_JIT") == "off" then
+    jit.off()
+    jit.flush()
+else
+    jit.on()
+end
+
+local SEED = 20261217
+local CALLS = tonumber(os.getenv("CAIRN_FUZZ_CALLS") or "") or 16
+local SECONDS = tonumber(os.getenv("CAIRN_FUZZ_SECONDS") or "") or 100
+local MODULES = {"cc", "ccexp", "ccs", "ccui", "sp"}
+-- CAIRN_FUZZ_ONLY=cc.Sprite,cc.Node walks only those classes (samples of
+-- every class are still made), to chase one crash.
+local ONLY
+if (os.getenv("CAIRN_FUZZ_ONLY") or "") ~= "" then
+    ONLY = {}
+    for name in os.getenv("CAIRN_FUZZ_ONLY"):gmatch("[^,]+") do ONLY[name] = true end
+end
+
+-- What ends the process, or the run, by design. Each entry says why.
+local SKIP = {
+    ["cc.Director.endToLua"] = "ends the Director, and with it the run",
+    ["cc.Director.restart"] = "drops the Lua state the script runs in",
+    ["cc.Director.popScene"] = "popping the last scene ends the Director",
+    ["cc.Director.popToSceneStackLevel"] = "level 0 (also what NaN converts to) ends the Director",
+}
+
+-- Crashes that are only the generated wrappers' missing receiver, nullable
+-- or range checks. Waits for wrapper checks: delete this list once those
+-- checks land, and the walk covers these functions again. Each entry is a
+-- Lua pattern over "<class>.<function>".
+local PENDING_WRAPPER_CHECKS = {
+    ["%.__[%w_]+$"] = "metamethods called directly (__gc, __index, __newindex, ... with no or wrong arguments)",
+}
+
+local function pending(key)
+    for pattern, why in pairs(PENDING_WRAPPER_CHECKS) do
+        if key:find(pattern) then return why end
+    end
+    return nil
+end
+
+-- The walk's own random numbers: the Park-Miller generator, exact in
+-- doubles, so that the JIT and the interpreter draw the same sequence.
+local state = SEED % 2147483647
+local function rand(n)
+    state = (state * 16807) % 2147483647
+    return state % n + 1
+end
+
+-- The trace is written as it grows, so that after a crash its last line
+-- names the call that crashed.
+local tracePath = os.getenv("CAIRN_FUZZ_TRACE")
+local traceFile
+if tracePath and tracePath ~= "" then
+    traceFile = assert(io.open(tracePath, "w"))
+    traceFile:setvbuf("line")
+end
+
+local started = os.clock()
+local function note(line)
+    if traceFile then traceFile:write(line, "\n") end
+end
+-- A call's label goes out before the call, so that a crash leaves it last.
+local function begin(label)
+    if traceFile then
+        traceFile:write(label)
+        traceFile:flush()
+    end
+end
+local function finish(text)
+    if traceFile then traceFile:write(text, "\n") end
+end
+
+-- ---- what the arguments are drawn from
+
+local huge = string.rep("x", 1024 * 1024)
+local cyclic = {}
+cyclic[1] = cyclic
+cyclic.self = cyclic
+cyclic.x, cyclic.y, cyclic.width, cyclic.height = cyclic, cyclic, cyclic, cyclic
+local deep = {}
+do
+    local t = deep
+    for _ = 1, 300 do
+        t[1] = {}
+        t.child = t[1]
+        t = t[1]
+    end
+end
+local nanPoint = {x = 0 / 0, y = 0 / 0, z = 0 / 0, w = 0 / 0, width = 0 / 0, height = 0 / 0}
+local infPoint = {x = math.huge, y = -math.huge, z = math.huge, width = 1e308, height = -1e308}
+local mat = {}
+for i = 1, 16 do mat[i] = (i % 5 == 0) and 1 or 0 end
+local colour = {r = 300, g = -5, b = 0 / 0, a = 1e9}
+
+local scalars = {
+    {"nil", nil}, {"true", true}, {"false", false},
+    {"0", 0}, {"1", 1}, {"-1", -1}, {"0.5", 0.5}, {"3", 3}, {"16", 16},
+    {"nan", 0 / 0}, {"inf", math.huge}, {"-inf", -math.huge},
+    {"2^31", 2 ^ 31}, {"-2^31-1", -2 ^ 31 - 1}, {"2^32", 2 ^ 32}, {"2^53", 2 ^ 53}, {"-2^63", -2 ^ 63},
+    {"1e308", 1e308}, {"tiny", 1e-310},
+    {"''", ""}, {"'a'", "a"}, {"nul", "a\0b"}, {"fmt", "%s%s%n%d"}, {"huge", huge},
+    {"'1'", "1"}, {"{}", {}}, {"cyclic", cyclic}, {"deep", deep},
+    {"nanpoint", nanPoint}, {"infpoint", infPoint}, {"mat", mat}, {"colour", colour},
+    {"strings", {"a", "", "a\0b"}}, {"mixed", {1, "a", true, {}, cyclic}},
+    {"fn", function() end}, {"raising fn", function() error("from a handler") end},
+    {"coroutine", coroutine.create(function() end)},
+}
+
+-- Objects: one or more live samples per class, made by the class's own
+-- constructors; those made in an earlier batch are destroyed by the frame
+-- between batches and come back as dead objects.
+local live, dead = {}, {}
+
+local function addLive(name, obj)
+    if type(obj) == "userdata" then
+        live[#live + 1] = {name, obj}
+        -- Objects made here must outlive the batch's calls, not the frame.
+    end
+end
+
+local function pickObject()
+    if #live > 0 and rand(4) > 1 then
+        local o = live[rand(#live)]
+        return "obj:" .. o[1], o[2]
+    end
+    if #dead > 0 then
+        local o = dead[rand(#dead)]
+        return "dead:" .. o[1], o[2]
+    end
+    return "nil", nil
+end
+
+local function pickValue()
+    if rand(3) == 1 then return pickObject() end
+    local s = scalars[rand(#scalars)]
+    return s[1], s[2]
+end
+
+-- ---- finding the classes
+
+-- A class table carries the box of its objects; other tables of a module
+-- (cc.utils) hold plain functions.
+local function isClass(t)
+    return rawget(t, "tolua_ubox") ~= nil
+end
+
+local classes = {}
+local namespaces = {}
+for _, m in ipairs(MODULES) do
+    local mod = rawget(_G, m)
+    if type(mod) == "table" then
+        local names = {}
+        for k, v in pairs(mod) do
+            if type(k) == "string" and type(v) == "table" then names[#names + 1] = k end
+        end
+        table.sort(names)
+        for _, k in ipairs(names) do
+            local v = rawget(mod, k)
+            local entry = {name = m .. "." .. k, t = v}
+            if isClass(v) then
+                classes[#classes + 1] = entry
+            else
+                namespaces[#namespaces + 1] = entry
+            end
+        end
+    end
+end
+
+local function functionsOf(t)
+    local names = {}
+    for k, v in pairs(t) do
+        if type(k) == "string" and type(v) == "function" and k:sub(1, 1) ~= "." then
+            names[#names + 1] = k
+        end
+    end
+    table.sort(names)
+    return names
+end
+
+-- ---- one call
+
+local calls, raised = 0, 0
+
+local function shape(v)
+    local t = type(v)
+    if t == "userdata" then return tolua.type(v) end
+    return t
+end
+
+-- Objects the walk retained through cc.Ref.retain; it gives each retain back
+-- at the end, as a script that balances its retains would, so that what is
+-- left at exit is what the engine lost.
+local retained = {}
+-- Functions whose result the script owns and must release (the retains the
+-- bindings count for it).
+local handsOver = {}
+if cc.RenderTexture then handsOver[rawget(cc.RenderTexture, "newImage") or false] = true end
+
+local function call(label, fn, args, n)
+    calls = calls + 1
+    begin(label)
+    local results = {pcall(fn, unpack(args, 1, n))}
+    if results[1] and fn == cc.Ref.retain then retained[#retained + 1] = args[1] end
+    if results[1] and handsOver[fn] and type(results[2]) == "userdata" then retained[#retained + 1] = results[2] end
+    if results[1] then
+        local kinds = {}
+        for i = 2, math.min(#results, 4) do
+            kinds[#kinds + 1] = shape(results[i])
+            if type(results[i]) == "userdata" and #live < 4000 then addLive(shape(results[i]), results[i]) end
+        end
+        finish(" -> ok " .. table.concat(kinds, ","))
+    else
+        raised = raised + 1
+        finish(" -> raised")
+    end
+end
+
+-- Receivers: an object of the class itself, one of another class, a dead
+-- object, the class table, nil and a number.
+local function receivers(className)
+    local out = {}
+    for _, o in ipairs(live) do
+        if o[1] == className then
+            out[#out + 1] = {"own", o[2]}
+            break
+        end
+    end
+    local oname, other = pickObject()
+    out[#out + 1] = {"other:" .. oname, other}
+    if #dead > 0 then out[#out + 1] = {"dead", dead[rand(#dead)][2]} end
+    out[#out + 1] = {"class", nil}
+    out[#out + 1] = {"nil", nil}
+    out[#out + 1] = {"number", 7}
+    return out
+end
+
+local function fuzzFunction(owner, fname, fn, classTable)
+    local key = owner .. "." .. fname
+    if SKIP[key] then
+        note(key .. " skipped: " .. SKIP[key])
+        return
+    end
+    if pending(key) then
+        note(key .. " skipped: waits for wrapper checks")
+        return
+    end
+    -- No argument at all, then each receiver alone, then each receiver with
+    -- random lists.
+    call(key .. "()", fn, {}, 0)
+    for _, r in ipairs(receivers(owner)) do
+        local recv = r[2]
+        if r[1] == "class" then recv = classTable end
+        call(key .. "(" .. r[1] .. ")", fn, {recv}, 1)
+        for _ = 1, CALLS do
+            local n = rand(7) - 1
+            local args, labels = {recv}, {r[1]}
+            for i = 1, n do
+                local l, v = pickValue()
+                args[i + 1] = v
+                labels[i + 1] = l
+            end
+            call(key .. "(" .. table.concat(labels, ",") .. ")", fn, args, n + 1)
+        end
+    end
+end
+
+local director = cc.Director:getInstance()
+local function frame()
+    -- Objects of the last batch die in the frame's pool drain.
+    for _, o in ipairs(live) do
+        if #dead < 2000 then dead[#dead + 1] = o end
+    end
+    live = {}
+    director:mainLoop(1 / 60)
+end
+
+-- Keep relative paths the file functions are handed inside the run's own
+-- temporary folder.
+local hasLfs, lfs = pcall(require, "lfs")
+if not hasLfs or not lfs.chdir(cc.FileUtils:getInstance():getWritablePath()) then
+    test_fail("the walk needs to work in the run's temporary folder")
+    return
+end
+
+local function overTime()
+    if os.clock() - started > SECONDS then
+        test_fail(("the walk took more than %d s"):format(SECONDS))
+        return true
+    end
+    return false
+end
+
+-- Samples of every class, before any function runs.
+local function makeSamples(entry)
+    for _, ctor in ipairs({"create", "new", "getInstance"}) do
+        local f = rawget(entry.t, ctor)
+        if type(f) == "function" and not SKIP[entry.name .. "." .. ctor] then
+            local ok, obj = pcall(f, entry.t)
+            note(entry.name .. "." .. ctor .. " sample -> " .. (ok and shape(obj) or "raised"))
+            if ok then addLive(entry.name, obj) end
+        end
+    end
+end
+
+local function wanted(entry) return not ONLY or ONLY[entry.name] end
+
+for _, entry in ipairs(classes) do
+    if overTime() then break end
+    if not wanted(entry) then goto continue end
+    for _, c in ipairs(classes) do makeSamples(c) end
+    for _, fname in ipairs(functionsOf(entry.t)) do
+        fuzzFunction(entry.name, fname, rawget(entry.t, fname), entry.t)
+    end
+    frame()
+    ::continue::
+end
+for _, entry in ipairs(namespaces) do
+    if overTime() then break end
+    if not wanted(entry) then goto continue end
+    for _, c in ipairs(classes) do makeSamples(c) end
+    for _, fname in ipairs(functionsOf(entry.t)) do
+        fuzzFunction(entry.name, fname, rawget(entry.t, fname), entry.t)
+    end
+    frame()
+    ::continue::
+end
+
+for i = #retained, 1, -1 do pcall(cc.Ref.release, retained[i]) end
+
+-- The walk may have stopped the frames (stopAnimation, pause, an absurd
+-- interval); the run ends after its frames, so they are started again.
+director = cc.Director:getInstance()
+director:setAnimationInterval(1 / 60)
+director:resume()
+director:startAnimation()
+
+note(("end: %d classes, %d namespaces, %d calls"):format(#classes, #namespaces, calls))
+release_print(("fuzz_bindings: %d classes, %d namespaces, %d calls, %d raised, %.1f s (jit %s)"):format(
+    #classes, #namespaces, calls, raised, os.clock() - started, jit.status() and "on" or "off"))
+
+if traceFile then traceFile:close() end
