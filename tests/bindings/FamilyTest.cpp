@@ -272,8 +272,11 @@ TEST_F(FamilyTest, ObjectsWithoutTheirInitRefuseWhatNeedsIt) {
         {"local r = cc.RenderTexture:new(); r:begin(); r:endToLua(); r:beginWithClear(1, 0, 0, 1); r:endToLua(); "
          "r:clear(1, 0, 0, 1); r:clearDepth(1); __result = 'drawn nothing'",
          "drawn nothing"},
-        {"__result = tostring(cc.RenderTexture:create(1, 1e308)) .. ' ' .. tostring(cc.RenderTexture:create(2^31, 2))",
-         "nil nil"},
+        // Sides past the limit never reach the engine: the range check refuses them.
+        {"local ok1 = pcall(cc.RenderTexture.create, cc.RenderTexture, 1, 1e308); "
+         "local ok2 = pcall(cc.RenderTexture.create, cc.RenderTexture, 2^31, 2); "
+         "__result = tostring(ok1) .. ' ' .. tostring(ok2)",
+         "false false"},
         {"__result = tostring(director:init())", "false"},
     };
     for (const auto& c : cases) {

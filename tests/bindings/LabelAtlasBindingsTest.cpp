@@ -19,7 +19,8 @@ protected:
 };
 
 TEST_F(LabelAtlasBindingsTest, CreatorsAndText) {
-    EXPECT_EQ(eval("", "cc.LabelAtlas.create"), "nil");
+    // Its own table has no create; the atlas node's is inherited.
+    EXPECT_EQ(eval("", "rawget(cc.LabelAtlas, 'create')"), "nil");
     EXPECT_EQ(eval("", "tolua.type(cc.LabelAtlas:_create())"), "cc.LabelAtlas");
     EXPECT_EQ(eval("", "cc.LabelAtlas:_create():getString()"), "");
     ASSERT_EQ(run("a = cc.LabelAtlas:_create('0123', dir .. 'charmap.png', 16, 16, 48)"), "");

@@ -137,6 +137,13 @@ TEST_F(ReceiverTest, ClassMetamethodsCalledByHandNeverReachBadMemory) {
         {"getmetatable(cc.Node).__newindex(cc.Node:create())",
          "__newindex: expected an object or a class table, a key and a value"},
         {"assert(not pcall(getmetatable(cc.Node).__index) and not pcall(getmetatable(cc.Node).__index, 5, 'x'))", ""},
+        // A class table as the receiver never makes progress up its chain:
+        // refused at a small depth, and refusing it leaves nothing behind, so
+        // ordinary assignments keep working however often it happens.
+        {"local f = rawget(cc.Sprite, '__newindex'); for i = 1, 300 do "
+         "local ok, e = pcall(f, cc.Sprite, 'k' .. i, i); assert(ok or e:find('too deep'), e) end; "
+         "local n = cc.Node:create(); n.score = 7; assert(n.score == 7); "
+         "cc.Node.helper = function() return 3 end; assert(cc.Sprite:create().helper() == 3)", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(run(c.code), c.expected) << c.code;
 }

@@ -44,9 +44,7 @@ local SKIP = {
 -- or range checks. Waits for wrapper checks: delete this list once those
 -- checks land, and the walk covers these functions again. Each entry is a
 -- Lua pattern over "<class>.<function>".
-local PENDING_WRAPPER_CHECKS = {
-    ["%.__[%w_]+$"] = "metamethods called directly (__gc, __index, __newindex, ... with no or wrong arguments)",
-}
+local PENDING_WRAPPER_CHECKS = {}
 
 local function pending(key)
     for pattern, why in pairs(PENDING_WRAPPER_CHECKS) do

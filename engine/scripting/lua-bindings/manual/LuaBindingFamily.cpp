@@ -287,6 +287,36 @@ int classNewindex(lua_State* L) {
     bool fits = lua_gettop(L) >= 3 && (type == LUA_TTABLE || (type == LUA_TUSERDATA && hasClassMetatable(L, 1)));
     if (!fits) return luaL_error(L, "__newindex: expected an object or a class table, a key and a value");
     lua_settop(L, 3);
+    if (type == LUA_TTABLE) {
+        // A class or module table. The runtime's own event would look for a
+        // static setter by re-deriving the receiver's grandparent metatable,
+        // which calls this event again with the same receiver, without end
+        // (a stack overflow for `cc.Sprite.helper = f`). Walk the chain here
+        // instead: the nearest ".set" entry for the key, or a plain field.
+        lua_pushvalue(L, 1);
+        for (int level = 0; level < 64; ++level) {
+            lua_pushliteral(L, ".set");
+            lua_rawget(L, 4);
+            if (lua_istable(L, -1)) {
+                lua_pushvalue(L, 2);
+                lua_rawget(L, -2);
+                if (lua_iscfunction(L, -1)) {
+                    lua_pushvalue(L, 1);
+                    lua_pushvalue(L, 3);
+                    lua_call(L, 2, 0);
+                    return 0;
+                }
+                lua_pop(L, 1);
+            }
+            lua_pop(L, 1);
+            if (!lua_getmetatable(L, 4)) break;
+            lua_replace(L, 4);
+        }
+        lua_settop(L, 3);
+        lua_rawset(L, 1);
+        return 0;
+    }
+    lua_settop(L, 3);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_pushvalue(L, 1);
     lua_pushvalue(L, 2);
