@@ -31,8 +31,8 @@ struct GridBenchWorld {
         gl::install(gl::nullTable());
         std::vector<unsigned char> pixels(16 * 16 * 4, 0);
         auto* texture = new Texture2D();
-        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888,
-                              16, 16, Size(16, 16));
+        texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 16,
+                              16, Size(16, 16));
         grid = Grid::create(size, texture, false, Rect(0, 0, 640, 480));
         texture->release();
         grid->retain();

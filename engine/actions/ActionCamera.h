@@ -42,8 +42,8 @@ protected:
 class OrbitCamera : public ActionCamera {
 public:
     // NaN radius or angles continue from the eye found at start.
-    static OrbitCamera* create(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ,
-                               float angleX, float deltaAngleX);
+    static OrbitCamera* create(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ, float angleX,
+                               float deltaAngleX);
     bool initWithDuration(float t, float radius, float deltaRadius, float angleZ, float deltaAngleZ, float angleX,
                           float deltaAngleX);
 

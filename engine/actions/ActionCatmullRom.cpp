@@ -256,8 +256,6 @@ bool CatmullRomBy::initWithDuration(float duration, PointArray* points) {
 
 CatmullRomBy* CatmullRomBy::clone() const { return create(_duration, _points ? _points->clone() : nullptr); }
 
-CatmullRomBy* CatmullRomBy::reverse() const {
-    return create(_duration, actioncatmullrom::reversedRelative(_points));
-}
+CatmullRomBy* CatmullRomBy::reverse() const { return create(_duration, actioncatmullrom::reversedRelative(_points)); }
 
 }  // namespace cairn

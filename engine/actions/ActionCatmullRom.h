@@ -46,8 +46,7 @@ private:
 
 // The curve through p1 (t = 0) and p2 (t = 1); tension 1 is a straight line.
 Vec2 cardinalSplinePoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float t);
-inline Vec2 ccCardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension,
-                               float t) {
+inline Vec2 ccCardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, const Vec2& p3, float tension, float t) {
     return cardinalSplinePoint(p0, p1, p2, p3, tension, t);
 }
 

@@ -51,9 +51,8 @@ void Waves3D::update(float time) {
     if (!grid) return;
     const float phase = time * actiongrid3d::kPi * static_cast<float>(_waves) * 2;
     const float amp = _amplitude * _amplitudeRate;
-    actiongrid3d::forEachVertex(grid, _gridSize, [&](int, int, Vec3& v) {
-        v.z += std::sin(phase + (v.y + v.x) * 0.01f) * amp;
-    });
+    actiongrid3d::forEachVertex(grid, _gridSize,
+                                [&](int, int, Vec3& v) { v.z += std::sin(phase + (v.y + v.x) * 0.01f) * amp; });
 }
 
 // ------------------------------------------------------------ FlipX3D, FlipY3D
@@ -146,8 +145,7 @@ void FlipY3D::update(float time) {
 // ------------------------------------------------------------ Lens3D
 
 Lens3D* Lens3D::create(float duration, const Size& gridSize, const Vec2& position, float radius) {
-    return createAction<Lens3D>(
-        [&](Lens3D* a) { return a->initWithDuration(duration, gridSize, position, radius); });
+    return createAction<Lens3D>([&](Lens3D* a) { return a->initWithDuration(duration, gridSize, position, radius); });
 }
 
 bool Lens3D::initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius) {
@@ -191,8 +189,8 @@ void Lens3D::update(float) {
 
 // ------------------------------------------------------------ Ripple3D
 
-Ripple3D* Ripple3D::create(float duration, const Size& gridSize, const Vec2& position, float radius,
-                           unsigned int waves, float amplitude) {
+Ripple3D* Ripple3D::create(float duration, const Size& gridSize, const Vec2& position, float radius, unsigned int waves,
+                           float amplitude) {
     return createAction<Ripple3D>(
         [&](Ripple3D* a) { return a->initWithDuration(duration, gridSize, position, radius, waves, amplitude); });
 }
@@ -286,13 +284,12 @@ void Liquid::update(float time) {
 
 Waves* Waves::create(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
                      bool vertical) {
-    return createAction<Waves>([&](Waves* a) {
-        return a->initWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical);
-    });
+    return createAction<Waves>(
+        [&](Waves* a) { return a->initWithDuration(duration, gridSize, waves, amplitude, horizontal, vertical); });
 }
 
-bool Waves::initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude,
-                             bool horizontal, bool vertical) {
+bool Waves::initWithDuration(float duration, const Size& gridSize, unsigned int waves, float amplitude, bool horizontal,
+                             bool vertical) {
     if (!GridAction::initWithDuration(duration, gridSize)) return false;
     _waves = waves;
     _amplitude = amplitude;
@@ -317,8 +314,7 @@ void Waves::update(float time) {
 
 // ------------------------------------------------------------ Twirl
 
-Twirl* Twirl::create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls,
-                     float amplitude) {
+Twirl* Twirl::create(float duration, const Size& gridSize, const Vec2& position, unsigned int twirls, float amplitude) {
     return createAction<Twirl>(
         [&](Twirl* a) { return a->initWithDuration(duration, gridSize, position, twirls, amplitude); });
 }

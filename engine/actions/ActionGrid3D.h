@@ -72,8 +72,8 @@ class Ripple3D : public Grid3DAction {
 public:
     static Ripple3D* create(float duration, const Size& gridSize, const Vec2& position, float radius,
                             unsigned int waves, float amplitude);
-    bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius,
-                          unsigned int waves, float amplitude);
+    bool initWithDuration(float duration, const Size& gridSize, const Vec2& position, float radius, unsigned int waves,
+                          float amplitude);
 
     const Vec2& getPosition() const { return _position; }
     void setPosition(const Vec2& position) { _position = position; }

@@ -281,8 +281,7 @@ void FadeOutUpTiles::transformTile(const Vec2& pos, float distance) {
 }
 
 FadeOutDownTiles* FadeOutDownTiles::create(float duration, const Size& gridSize) {
-    return createAction<FadeOutDownTiles>(
-        [&](FadeOutDownTiles* a) { return a->initWithDuration(duration, gridSize); });
+    return createAction<FadeOutDownTiles>([&](FadeOutDownTiles* a) { return a->initWithDuration(duration, gridSize); });
 }
 
 FadeOutDownTiles* FadeOutDownTiles::clone() const { return create(_duration, _gridSize); }
@@ -326,18 +325,18 @@ void TurnOffTiles::startWithTarget(Node* target) {
 }
 
 void TurnOffTiles::update(float time) {
-    if (!writableGrid() || _tilesOrder.empty()) return;
+    // The grid is fetched once: the order only names cells inside it.
+    TiledGrid3D* grid = writableGrid();
+    if (!grid || _tilesOrder.empty()) return;
     const float hidden = time * static_cast<float>(_tilesCount);
-    const unsigned int l = hidden > 0 ? static_cast<unsigned int>(std::fmin(hidden, static_cast<float>(_tilesCount))) : 0;
+    const unsigned int l =
+        hidden > 0 ? static_cast<unsigned int>(std::fmin(hidden, static_cast<float>(_tilesCount))) : 0;
     const auto h = static_cast<unsigned int>(_gridSize.height);
     for (unsigned int n = 0; n < _tilesCount; ++n) {
         const unsigned int o = _tilesOrder[n];
         const Vec2 pos(static_cast<float>(static_cast<unsigned int>(static_cast<float>(o) / _gridSize.height)),
                        static_cast<float>(o % h));
-        if (n < l)
-            turnOffTile(pos);
-        else
-            turnOnTile(pos);
+        grid->setTile(pos, n < l ? Quad3{} : grid->getOriginalTile(pos));
     }
 }
 
@@ -374,8 +373,7 @@ JumpTiles3D* JumpTiles3D::create(float duration, const Size& gridSize, unsigned 
         [&](JumpTiles3D* a) { return a->initWithDuration(duration, gridSize, numberOfJumps, amplitude); });
 }
 
-bool JumpTiles3D::initWithDuration(float duration, const Size& gridSize, unsigned int numberOfJumps,
-                                   float amplitude) {
+bool JumpTiles3D::initWithDuration(float duration, const Size& gridSize, unsigned int numberOfJumps, float amplitude) {
     if (!GridAction::initWithDuration(duration, gridSize)) return false;
     _jumps = numberOfJumps;
     _amplitude = amplitude;
