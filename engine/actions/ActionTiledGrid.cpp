@@ -132,9 +132,9 @@ void ShuffleTiles::shuffle(unsigned int* array, unsigned int len) {
 
 Size ShuffleTiles::getDelta(const Size& pos) const {
     const auto h = static_cast<unsigned int>(_gridSize.height);
-    const size_t index = static_cast<size_t>(pos.width * _gridSize.height + pos.height);
-    if (h == 0 || index >= _tilesOrder.size()) return Size::ZERO;
-    const unsigned int o = _tilesOrder[index];
+    const float index = pos.width * _gridSize.height + pos.height;
+    if (h == 0 || !(index >= 0) || index >= static_cast<float>(_tilesOrder.size())) return Size::ZERO;
+    const unsigned int o = _tilesOrder[static_cast<size_t>(index)];
     const float x = static_cast<float>(o / h);
     const float y = static_cast<float>(o % h);
     return Size(std::trunc(x - pos.width), std::trunc(y - pos.height));
@@ -142,7 +142,7 @@ Size ShuffleTiles::getDelta(const Size& pos) const {
 
 void ShuffleTiles::placeTile(const Vec2& pos, Tile* t) {
     TiledGrid3D* grid = writableGrid();
-    if (!grid || !t) return;
+    if (!grid || !t || !inGrid(pos)) return;
     Quad3 q = grid->getOriginalTile(pos);
     const Vec2 step = grid->getStep();
     const float dx = std::trunc(t->position.x * step.x);

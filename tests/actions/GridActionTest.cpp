@@ -198,6 +198,16 @@ TEST_F(GridActionTest, ShuffleTilesLandsEveryTileOnItsTargetCell) {
         }
     EXPECT_EQ(cells.size(), 16u) << "a permutation of the cells";
     EXPECT_TRUE(anyMoved);
+
+    // Cells outside the grid are not read or written.
+    Tile outside{Vec2(1, 1), Vec2(0, 0), Size(1, 1)};
+    for (const Vec2& p : {Vec2(4, 0), Vec2(-1, 2), Vec2(std::nanf(""), 0)}) {
+        shuffle->placeTile(p, &outside);
+        EXPECT_EQ(shuffle->getDelta(Size(p.x, p.y)).width, 0);
+    }
+    shuffle->placeTile(Vec2(0.5f, 0), &outside);
+    shuffle->setTile(Vec2(9, 9), Quad3{});
+    EXPECT_EQ(shuffle->getInitialTile(Vec2(-3, 0)).tr, Vec3(0, 0, 0));
 }
 
 TEST_F(GridActionTest, FadeTestFunctions) {
@@ -355,6 +365,15 @@ TEST_F(GridActionTest, ActionsLeaveGridsTheyCannotUseAlone) {
     run(Waves3D::create(1, Size(2, 2), 1, 50), node, 0.3f);
     EXPECT_EQ(small->getVertex(Vec2(2, 2)), before);
     EXPECT_EQ(small->getReuseGrid(), 1);
+
+    // Sizes no grid can be built for leave the node without a usable grid.
+    for (const Size& size : {Size(std::nanf(""), 3), Size(-2, -2), Size(1e9f, 1e9f), Size(2.5f, 2)}) {
+        NodeGrid* odd = gridNode();
+        run(Waves3D::create(1, size, 1, 20), odd, 0.5f);
+        run(TurnOffTiles::create(1, size), odd, 0.5f);
+        run(ShuffleTiles::create(1, size, 1), odd, 0.5f);
+        run(PageTurn3D::create(1, size), odd, 0.5f);
+    }
 
     // A grid of the other kind never gets written as this kind.
     NodeGrid* tiles = gridNode();
