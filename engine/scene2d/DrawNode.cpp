@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "actions/ActionCatmullRom.h"
 #include "base/Log.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
@@ -321,6 +322,16 @@ void DrawNode::drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec
     }
     points[segments] = destination;
     drawPoly(points.data(), segments + 1, false, color);
+}
+
+void DrawNode::drawCardinalSpline(PointArray* config, float tension, unsigned int segments, const Color4F& color) {
+    const std::vector<Vec2> points = cardinalSplineCurve(config, tension, segments);
+    if (points.empty()) return;
+    drawPoly(points.data(), static_cast<unsigned int>(points.size()), false, color);
+}
+
+void DrawNode::drawCatmullRom(PointArray* points, unsigned int segments, const Color4F& color) {
+    drawCardinalSpline(points, 0.5f, segments, color);
 }
 
 void DrawNode::drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,

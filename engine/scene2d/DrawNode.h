@@ -12,6 +12,8 @@
 
 namespace cairn {
 
+class PointArray;
+
 class DrawNode : public Node {
 public:
     explicit DrawNode(GLfloat lineWidth = 2.0f);
@@ -42,6 +44,9 @@ public:
     }
     void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                          unsigned int segments, const Color4F& color);
+    // Open curves of segments + 1 points; an empty array draws nothing.
+    void drawCardinalSpline(PointArray* config, float tension, unsigned int segments, const Color4F& color);
+    void drawCatmullRom(PointArray* points, unsigned int segments, const Color4F& color);
 
     void drawDot(const Vec2& pos, float radius, const Color4F& color);
     void drawSegment(const Vec2& from, const Vec2& to, float radius, const Color4F& color);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "actions/ActionCatmullRom.h"
 #include "core/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -163,6 +164,15 @@ void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& contr
     if (!primitivesBegin(s_primitivesColor, false)) return;
     primitivesDraw(GL_LINE_STRIP, vertices.data(), static_cast<GLsizei>(segments + 1));
 }
+
+void drawCardinalSpline(PointArray* config, float tension, unsigned int segments) {
+    const std::vector<Vec2> vertices = cardinalSplineCurve(config, tension, segments);
+    if (vertices.empty()) return;
+    if (!primitivesBegin(s_primitivesColor, false)) return;
+    primitivesDraw(GL_LINE_STRIP, vertices.data(), static_cast<GLsizei>(vertices.size()));
+}
+
+void drawCatmullRom(PointArray* points, unsigned int segments) { drawCardinalSpline(points, 0.5f, segments); }
 
 void drawColor4F(GLfloat r, GLfloat g, GLfloat b, GLfloat a) { s_primitivesColor = Color4F(r, g, b, a); }
 

@@ -9,6 +9,8 @@
 #include "platform/os/GL.h"
 
 namespace cairn {
+
+class PointArray;
 namespace DrawPrimitives {
 
 void ensureProgram();
@@ -30,6 +32,9 @@ void drawSolidCircle(const Vec2& center, float radius, float angle, unsigned int
 void drawQuadBezier(const Vec2& origin, const Vec2& control, const Vec2& destination, unsigned int segments);
 void drawCubicBezier(const Vec2& origin, const Vec2& control1, const Vec2& control2, const Vec2& destination,
                      unsigned int segments);
+// An empty array draws nothing.
+void drawCardinalSpline(PointArray* config, float tension, unsigned int segments);
+void drawCatmullRom(PointArray* points, unsigned int segments);
 
 void drawColor4F(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
 void drawColor4B(GLubyte r, GLubyte g, GLubyte b, GLubyte a);
