@@ -2,8 +2,11 @@
 // function: a setter with two numbers, a getter returning a record table and
 // a lookup returning an object (identity push). Also the type lookup of an
 // object push, cached by type identity, against building the name string.
+// And ccexp.AudioEngine:getState(id) against the bare function, with the
+// ratio of the two.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <typeinfo>
 
@@ -14,6 +17,7 @@
 #include "scene2d/Node.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace {
 
@@ -36,13 +40,21 @@ struct BindingsBench {
         lua_setglobal(L, "node");
         lua_pushcfunction(L, benchBindingsBare);
         lua_setglobal(L, "bare");
+        register_audioengine_module(L);
     }
     // Compiles `body` into a function running it kCalls times.
     int loop(const std::string& body) {
-        std::string code = "return function() local node, bare = node, bare for i = 1, " + std::to_string(kCalls) +
+        std::string code = "return function() local node, bare, E = node, bare, ccexp.AudioEngine for i = 1, " + std::to_string(kCalls) +
                            " do " + body + " end end";
         luaL_dostring(L, code.c_str());
         return luaL_ref(L, LUA_REGISTRYINDEX);
+    }
+    // Seconds of one pass of the loop `ref`.
+    double once(int ref) {
+        const auto t0 = std::chrono::steady_clock::now();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        if (lua_pcall(L, 0, 0, 0) != 0) lua_pop(L, 1);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     }
     void run(benchmark::State& state, int ref) {
         for (auto _ : state) {
@@ -93,6 +105,23 @@ void BM_NodeGetChildByTag(benchmark::State& state) {
     bench().run(state, ref);
 }
 BENCHMARK(BM_NodeGetChildByTag)->Unit(benchmark::kMillisecond);
+
+// The id has no instance: the engine's side is one hash lookup either way,
+// and no audio device is needed.
+void BM_AudioGetStateAgainstBare(benchmark::State& state) {
+    static int bare = bench().loop("bare(E, 3)");
+    static int getState = bench().loop("E:getState(3)");
+    double bareSeconds = 0, getStateSeconds = 0;
+    for (auto _ : state) {
+        bareSeconds += bench().once(bare);
+        getStateSeconds += bench().once(getState);
+    }
+    const double calls = static_cast<double>(kCalls) * static_cast<double>(state.iterations());
+    state.counters["bare_ns_per_call"] = bareSeconds * 1e9 / calls;
+    state.counters["getState_ns_per_call"] = getStateSeconds * 1e9 / calls;
+    state.counters["ratio"] = bareSeconds > 0 ? getStateSeconds / bareSeconds : 0;
+}
+BENCHMARK(BM_AudioGetStateAgainstBare)->Unit(benchmark::kMillisecond);
 
 void BM_TypeNameByString(benchmark::State& state) {
     bench();

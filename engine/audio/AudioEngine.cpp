@@ -103,8 +103,10 @@ void AudioEngine::end() {
     }
     _audioIDInfoMap.clear();
     _audioPathIDMap.clear();
-    delete _defaultProfileHelper;
-    _defaultProfileHelper = nullptr;
+    // Callers (scripts among them) may still hold the default profile they
+    // got from getDefaultProfile: it stays where it is, back at its
+    // initial values, and forgets the ids that are gone.
+    if (_defaultProfileHelper) *_defaultProfileHelper = ProfileHelper();
 }
 
 AudioProfile* AudioEngine::getDefaultProfile() {
@@ -351,7 +353,11 @@ void AudioEngine::preload(const std::string& filePath, std::function<void(bool)>
         return;
     }
     lazyInit();
-    if (!_audioEngineImpl) return;
+    // A caller waiting for the load is told of every failure.
+    if (!_audioEngineImpl) {
+        if (callback) callback(false);
+        return;
+    }
     if (!FileUtils::getInstance()->isFileExist(filePath)) {
         if (callback) callback(false);
         return;
