@@ -44,8 +44,8 @@ struct BindingsBench {
     }
     // Compiles `body` into a function running it kCalls times.
     int loop(const std::string& body) {
-        std::string code = "return function() local node, bare, E = node, bare, ccexp.AudioEngine for i = 1, " + std::to_string(kCalls) +
-                           " do " + body + " end end";
+        std::string code = "return function() local node, bare, E = node, bare, ccexp.AudioEngine for i = 1, " +
+                           std::to_string(kCalls) + " do " + body + " end end";
         luaL_dostring(L, code.c_str());
         return luaL_ref(L, LUA_REGISTRYINDEX);
     }

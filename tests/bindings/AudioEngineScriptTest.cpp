@@ -165,7 +165,8 @@ TEST_F(AudioEngineScriptTest, MisuseRaisesTheBindingErrors) {
         const char* error;
     } cases[] = {
         {"E:play2d()", "ccexp.AudioEngine:play2d has wrong number of arguments: 0, was expecting 1\n "},
-        {"E:play2d('a', false, 1, nil, 5)", "ccexp.AudioEngine:play2d has wrong number of arguments: 5, was expecting 1\n "},
+        {"E:play2d('a', false, 1, nil, 5)",
+         "ccexp.AudioEngine:play2d has wrong number of arguments: 5, was expecting 1\n "},
         {"E:setVolume(0, {})", "invalid arguments in function 'lua_cairn_audioengine_AudioEngine_setVolume'"},
         {"E:getProfile({})", "ccexp.AudioEngine:getProfile has wrong number of arguments: 1, was expecting 1"},
         {"E:getProfile()", "ccexp.AudioEngine:getProfile has wrong number of arguments: 0, was expecting 1"},

@@ -2,7 +2,6 @@
 // runs headless with openal-soft's wave backend, and the two notes of
 // res/chime.wav (880 Hz, then 1320 Hz 0.2 s later) must come out in order.
 #include <gtest/gtest.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 

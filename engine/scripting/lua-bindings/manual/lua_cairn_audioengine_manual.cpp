@@ -133,8 +133,7 @@ int minDelaySet(lua_State* L) {
 // ccexp.AudioEngine:setFinishCallback(audioID, function)
 int setFinishCallback(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2)
-        return luaL_error(L, bindings::kWrongCountStatic, "ccexp.AudioEngine:setFinishCallback", argc, 2);
+    if (argc != 2) return luaL_error(L, bindings::kWrongCountStatic, "ccexp.AudioEngine:setFinishCallback", argc, 2);
     int audioID = 0;
     if (!luaval_to_int32(L, 2, &audioID, "ccexp.AudioEngine:setFinishCallback"))
         return bindings::invalidArguments(L, "lua_cairn_audioengine_AudioEngine_setFinishCallback");
