@@ -353,11 +353,7 @@ void AudioEngine::preload(const std::string& filePath, std::function<void(bool)>
         return;
     }
     lazyInit();
-    // A caller waiting for the load is told of every failure.
-    if (!_audioEngineImpl) {
-        if (callback) callback(false);
-        return;
-    }
+    if (!_audioEngineImpl) return;
     if (!FileUtils::getInstance()->isFileExist(filePath)) {
         if (callback) callback(false);
         return;

@@ -100,6 +100,29 @@ TEST_F(AudioEngineScriptTest, APlayedToneReportsItsStatesFinishesOnceAndIsHeard)
     EXPECT_LT(audiotest::tonePower(pcm, start + 1000, start + 9000, 1500.0), 0.01);
 }
 
+// Callbacks run from inside the engine's own update: ending the engine or
+// playing again from there must not pull the engine out from under it.
+TEST_F(AudioEngineScriptTest, AFinishCallbackMayEndTheEngineOrPlayAgain) {
+    ASSERT_EQ(run(R"(
+        local E = ccexp.AudioEngine
+        calls = 0
+        local a = E:play2d(FIXTURE)
+        E:setFinishCallback(a, function(i)
+            calls = calls + 1
+            E:endToLua()
+            again = E:play2d(FIXTURE)
+            E:uncacheAll()
+            again2 = E:play2d(FIXTURE)
+        end)
+        function step() return again ~= nil end
+    )"),
+              "");
+    ASSERT_TRUE(pumpScript());
+    audiotest::pumpFor(0.2);
+    EXPECT_EQ(eval("", "calls"), "1");
+    EXPECT_EQ(eval("", "again >= 0 and again2 >= 0"), "true");
+}
+
 TEST_F(AudioEngineScriptTest, ProfilesFromLuaReadBackAndLimitPlays) {
     ASSERT_EQ(run(R"(
         local E = ccexp.AudioEngine
