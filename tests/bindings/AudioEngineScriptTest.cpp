@@ -132,6 +132,10 @@ TEST_F(AudioEngineScriptTest, ProfilesFromLuaReadBackAndLimitPlays) {
         p.maxInstances = 1.9
         p.minDelay = 0.25
         p.name = {}
+        -- A write with other than one value is ignored.
+        local set = getmetatable(p)[".set"]
+        set.name(p, "two", "values")
+        set.maxInstances(p)
         first = E:play2d(FIXTURE, false, 0.5, p)
         second = E:play2d(FIXTURE, false, 0.5, p)
         p = nil

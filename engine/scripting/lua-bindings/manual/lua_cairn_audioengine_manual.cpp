@@ -13,13 +13,13 @@
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
-using cairn::experimental::AudioEngine;
-using cairn::experimental::AudioProfile;
-
 int register_all_cairn_audioengine(lua_State* L);
 
 namespace cairn {
 namespace lua_cairn_audioengine_manual {
+
+using experimental::AudioEngine;
+using experimental::AudioProfile;
 
 const char* const kProfileType = "ccexp.AudioProfile";
 const char* const kEngineType = "ccexp.AudioEngine";
@@ -158,6 +158,7 @@ int setFinishCallback(lua_State* L) {
 }  // namespace cairn
 
 namespace audiomanual = cairn::lua_cairn_audioengine_manual;
+using AudioEngineForLua = cairn::experimental::AudioEngine;
 
 // ccexp.AudioEngine:preload(path [, function]). The function, when given,
 // is called once with the load's result (true or false).
@@ -170,10 +171,10 @@ int lua_cairn_audioengine_AudioEngine_preload(lua_State* L) {
         return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "ccexp.AudioEngine:preload", argc, 1);
     const int handler = argc == 2 ? toluafix_ref_function(L, 3, 0) : 0;
     if (handler == 0) {
-        AudioEngine::preload(path);
+        AudioEngineForLua::preload(path);
     } else {
         auto once = std::make_shared<audiomanual::OneShotHandler>(audiomanual::mainState(L), handler);
-        AudioEngine::preload(path, [once](bool ok) {
+        AudioEngineForLua::preload(path, [once](bool ok) {
             cairn::LuaStack* stack = once->stack();
             if (!stack) return;
             stack->pushBoolean(ok);
@@ -188,17 +189,17 @@ int lua_cairn_audioengine_AudioEngine_preload(lua_State* L) {
 // string a profile name. Anything else matches neither form.
 int lua_cairn_audioengine_AudioEngine_getProfile(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    AudioProfile* profile = nullptr;
+    cairn::experimental::AudioProfile* profile = nullptr;
     bool matched = false;
     if (argc == 1) {
         if (lua_type(L, 2) == LUA_TNUMBER) {
             int audioID = 0;
             matched = luaval_to_int32(L, 2, &audioID, "ccexp.AudioEngine:getProfile");
-            if (matched) profile = AudioEngine::getProfile(audioID);
+            if (matched) profile = AudioEngineForLua::getProfile(audioID);
         } else if (lua_type(L, 2) == LUA_TSTRING) {
             std::string name;
             matched = luaval_to_std_string(L, 2, &name, "ccexp.AudioEngine:getProfile");
-            if (matched) profile = AudioEngine::getProfile(name);
+            if (matched) profile = AudioEngineForLua::getProfile(name);
         }
     }
     if (!matched)
