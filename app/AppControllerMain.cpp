@@ -7,16 +7,20 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "AppController.h"
 #include "AppDelegate.h"
+#include "audio/AudioEngine.h"
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
+#include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "core/UserDefault.h"
 #include "platform/Application.h"
@@ -66,6 +70,19 @@ int luaTestFail(lua_State* L) {
     log("TEST FAILED: %s", message ? message : "(no message)");
     g_testFailed = true;
     return 0;
+}
+
+// A headless run ends after a moment of virtual time, long before a sound
+// started in it has been heard: sounds still playing then get up to
+// `limitSeconds` of real time to finish, so the audio output holds them.
+void letSoundsFinish(double limitSeconds) {
+    using experimental::AudioEngine;
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    while (AudioEngine::getPlayingAudioCount() > 0 && std::chrono::steady_clock::now() < until) {
+        scheduler->update(0.01f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
 }
 
 }  // namespace appcontrollermain_cpp
@@ -145,6 +162,9 @@ bool writeFramebufferPng(const std::string& path, int width, int height) {
 void appTerminate() {
     // The Director ends first (its reset writes user defaults and lets go
     // of the GL view), then the script engine.
+    // Sounds stop while the Director's scheduler, which drives them, is
+    // still there; closing the device also completes a wave-file output.
+    experimental::AudioEngine::end();
     Director* director = Director::getInstance();
     director->end();
     director->mainLoop();
@@ -259,6 +279,7 @@ int appMain(const AppRunOptions& options) {
             }
             lifecycle.becomeActive();
             loop.run();
+            if (!options.window) letSoundsFinish(3.0);
             if (testMode && g_testFailed) status = 1;
         }
 

@@ -4,7 +4,8 @@
 // returning a record table and a lookup returning an object (identity push).
 // Each reports "x_bare", its time per call over the bare function's. Also the
 // type lookup of an object push, cached by type identity, against building
-// the name string.
+// the name string. And ccexp.AudioEngine:getState(id) against the bare
+// function, with the ratio of the two.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "scene2d/Sprite.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace {
 
@@ -50,10 +52,11 @@ struct BindingsBench {
         // The interpreter alone, for comparison: CAIRN_BENCH_JIT=off.
         const char* jit = std::getenv("CAIRN_BENCH_JIT");
         if (jit && std::string(jit) == "off") luaL_dostring(L, "jit.off()");
+        register_audioengine_module(L);
     }
     // Compiles `body` into a function running it kCalls times.
     int loop(const std::string& body) {
-        std::string code = "return function() local node, sprite, bare = node, sprite, bare "
+        std::string code = "return function() local node, sprite, bare, E = node, sprite, bare, ccexp.AudioEngine "
                            "local setPosition = cc.Node.setPosition for i = 1, " +
                            std::to_string(kCalls) +
                            " do " + body + " end end";
@@ -164,6 +167,23 @@ void BM_NodeGetChildByTag(benchmark::State& state) {
     bench().run(state, ref);
 }
 BENCHMARK(BM_NodeGetChildByTag)->Unit(benchmark::kMillisecond);
+
+// The id has no instance: the engine's side is one hash lookup either way,
+// and no audio device is needed.
+void BM_AudioGetStateAgainstBare(benchmark::State& state) {
+    static int bare = bench().loop("bare(E, 3)");
+    static int getState = bench().loop("E:getState(3)");
+    double bareSeconds = 0, getStateSeconds = 0;
+    for (auto _ : state) {
+        bareSeconds += bench().pass(bare);
+        getStateSeconds += bench().pass(getState);
+    }
+    const double calls = static_cast<double>(kCalls) * static_cast<double>(state.iterations());
+    state.counters["bare_ns_per_call"] = bareSeconds * 1e9 / calls;
+    state.counters["getState_ns_per_call"] = getStateSeconds * 1e9 / calls;
+    state.counters["ratio"] = bareSeconds > 0 ? getStateSeconds / bareSeconds : 0;
+}
+BENCHMARK(BM_AudioGetStateAgainstBare)->Unit(benchmark::kMillisecond);
 
 void BM_TypeNameByString(benchmark::State& state) {
     bench();

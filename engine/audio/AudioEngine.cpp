@@ -103,8 +103,10 @@ void AudioEngine::end() {
     }
     _audioIDInfoMap.clear();
     _audioPathIDMap.clear();
-    delete _defaultProfileHelper;
-    _defaultProfileHelper = nullptr;
+    // Callers (scripts among them) may still hold the default profile they
+    // got from getDefaultProfile: it stays where it is, back at its
+    // initial values, and forgets the ids that are gone.
+    if (_defaultProfileHelper) *_defaultProfileHelper = ProfileHelper();
 }
 
 AudioProfile* AudioEngine::getDefaultProfile() {

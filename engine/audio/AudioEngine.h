@@ -8,7 +8,8 @@
 //
 // The implementation and the pool of 4 decode workers are created on first
 // use (`lazyInit`) and destroyed by `end`, which also stops and forgets
-// every sound still alive.
+// every sound still alive. The default profile outlives `end` (back at its
+// initial values), so a pointer from `getDefaultProfile` stays valid.
 #include <cstdint>
 #include <functional>
 #include <list>

@@ -438,9 +438,16 @@ void AudioEngineImpl::retire(std::unordered_map<int, AudioPlayer*>::iterator it,
         std::lock_guard<std::mutex> lock(_threadMutex);
         _audioPlayers.erase(it);
     }
-    if (callback) callback(audioID, path);
     delete player;
     _unusedSourcesPool.push_back(source);
+    // The callback may end the engine or play and stop sounds, which would
+    // pull this object and its maps out from under the caller: it runs from
+    // the scheduler's queue once the engine call that found the end is over.
+    if (!callback) return;
+    if (_scheduler)
+        _scheduler->performFunctionInMainThread([callback, audioID, path] { callback(audioID, path); });
+    else
+        callback(audioID, path);
 }
 
 void AudioEngineImpl::update(float) {

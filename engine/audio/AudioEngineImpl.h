@@ -2,7 +2,9 @@
 // The audio engine's OpenAL side: the device and context, a fixed pool of
 // 24 sources, one cache per path and one player per audio id, the ids
 // themselves, and an update every 0.05 s on the Director's Scheduler that
-// retires finished sounds and calls their finish callbacks.
+// retires finished sounds. Their finish callbacks run from the Scheduler's
+// queue of main-thread functions, after the engine call that retired them,
+// so a callback may end the engine or play and stop sounds.
 //
 // Main-thread only, apart from `_play2d` (on the worker that finishes a
 // decode, inside the cache's play-callback lock). The thread mutex guards

@@ -303,7 +303,9 @@ class Tables:
 
 def parse(paths):
     t = Tables()
-    for path in paths:
+    # Module files first: a class takes its module's prefixes when it is
+    # read, and a table may sort before its module file.
+    for path in sorted(paths, key=lambda p: not p.endswith(".module")):
         module = None
         cls = None
         pending = ""

@@ -125,3 +125,25 @@ local ok, err = pcall(buildScene)
 if not ok then
     release_print("cairn demo: scene failed: " .. tostring(err))
 end
+
+-- The chime (res/chime.wav, made by res/make_sound.py): played at start and
+-- on every touch. A listener with a fixed priority hears touches anywhere.
+local function playChime()
+    if not ccexp or not ccexp.AudioEngine then return end
+    if ccexp.AudioEngine:play2d("res/chime.wav") < 0 then
+        release_print("cairn demo: the chime did not play (no audio device?)")
+    end
+end
+
+local chimeOk, chimeErr = pcall(function()
+    playChime()
+    local listener = cc.EventListenerTouchOneByOne:create()
+    listener:registerScriptHandler(function()
+        playChime()
+        return false
+    end, 40)
+    cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)
+end)
+if not chimeOk then
+    release_print("cairn demo: chime failed: " .. tostring(chimeErr))
+end

@@ -147,6 +147,19 @@ class EmittedChecks(BindgenCase):
         self.assertNotIn('tolua_function(L, "fade"', cpp)
         self.assertIn('tolua_function(L, "getOpacity"', cpp)
 
+    def test_a_table_that_sorts_before_its_module_takes_the_module_prefixes(self):
+        with open(os.path.join(self.tables, "zz.module"), "w") as f:
+            f.write("module zz\nopener open_zz\nwrapper_prefix lua_zz_\nregister_prefix lua_register_zz_\n"
+                    "order zz.Gadget\n")
+        with open(os.path.join(self.tables, "a_gadget.tbl"), "w") as f:
+            f.write("module zz\n\nclass zz.Gadget\n  cpp cairn::Widget\n  header widget/Widget.h\n"
+                    "  m getOpacity () -> number\n")
+        gen = self.generate("")
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        cpp = gen.text("lua_zz_Gadget.cpp")
+        self.assertIn('tolua_function(L, "getOpacity", lua_zz_Gadget_getOpacity);', cpp)
+        self.assertIn("int lua_register_zz_Gadget(lua_State* L)", cpp)
+
     def test_unbound_list_errors(self):
         cases = [
             ("cc.Widget:fly  no wings\n", "unbound.txt:1: cc.Widget:fly names no table entry"),

@@ -26,3 +26,6 @@ int register_tdga_item_stub(lua_State* L);
 // the application's launch after the Lua engine exists.
 int lua_module_register(lua_State* L);
 int register_extra_lua_extensions(lua_State* L);
+
+// The optional modules lua_module_register opens (each belongs to its layer).
+int register_audioengine_module(lua_State* L);

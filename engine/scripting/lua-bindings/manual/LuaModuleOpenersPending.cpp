@@ -13,5 +13,4 @@ int register_all_cairn_deprecated(lua_State*) { return 0; }
 int register_all_cairn_manual_deprecated(lua_State*) { return 0; }
 int register_tdga_account_stub(lua_State*) { return 0; }
 int register_tdga_mission_stub(lua_State*) { return 0; }
-int lua_module_register(lua_State*) { return 1; }
 int register_extra_lua_extensions(lua_State*) { return 0; }
