@@ -218,7 +218,8 @@ TEST_F(AudioEngineScriptTest, HostileArgumentsGiveEngineValues) {
         p.maxInstances = -1e300
         p.minDelay = 0 / 0
         assert(E:play2d(nil) == -1)
-        assert(E:play2d(FIXTURE, true, 0 / 0, nil) == 0)
+        local id = E:play2d(FIXTURE, true, 0 / 0, nil)
+        assert(id == 0, 'play2d gave ' .. tostring(id))
         assert(E:setMaxAudioInstance(1e300) == false)
         assert(E:setCurrentTime(0 / 0, 0 / 0) == false)
         E:setFinishCallback(12345, function() error("never") end)
