@@ -342,8 +342,10 @@ bool PhysicsShapeBox::init(const Size& size, const PhysicsMaterial& material, co
 Size PhysicsShapeBox::getSize() const {
     const cpShape* s = _cpShapes.front();
     if (cpPolyShapeGetCount(s) < 3) return Size::ZERO;
-    return Size(static_cast<float>(cpvdist(cpPolyShapeGetVert(s, 1), cpPolyShapeGetVert(s, 2))),
-                static_cast<float>(cpvdist(cpPolyShapeGetVert(s, 0), cpPolyShapeGetVert(s, 1))));
+    // Chipmunk's hull starts at the lowest left corner and turns counter-
+    // clockwise, so the first edge runs along the width.
+    return Size(static_cast<float>(cpvdist(cpPolyShapeGetVert(s, 0), cpPolyShapeGetVert(s, 1))),
+                static_cast<float>(cpvdist(cpPolyShapeGetVert(s, 1), cpPolyShapeGetVert(s, 2))));
 }
 
 // ---------------------------------------------------------- edge segment

@@ -1,7 +1,10 @@
 #include "physics2d/PhysicsWorld.h"
 
 #include <chipmunk.h>
+// Its header lacks the C linkage block the others have.
+extern "C" {
 #include <cpHastySpace.h>
+}
 
 #include <algorithm>
 #include <cfloat>
