@@ -116,10 +116,11 @@ void PhysicsShape::setSensor(bool sensor) {
 }
 
 void PhysicsShape::setGroup(int group) {
-    if (group < 0) {
-        for (cpShape* s : _cpShapes)
-            cpShapeSetFilter(s, cpShapeFilterNew(static_cast<cpGroup>(group), CP_ALL_CATEGORIES, CP_ALL_CATEGORIES));
-    }
+    // A negative group goes to Chipmunk, which then never pairs its shapes;
+    // any other leaves Chipmunk no group, so that a shape taken out of a
+    // negative group collides again and the world decides.
+    const cpGroup cpg = group < 0 ? static_cast<cpGroup>(group) : CP_NO_GROUP;
+    for (cpShape* s : _cpShapes) cpShapeSetFilter(s, cpShapeFilterNew(cpg, CP_ALL_CATEGORIES, CP_ALL_CATEGORIES));
     _group = group;
 }
 

@@ -75,7 +75,8 @@ public:
     void setContactTestBitmask(int mask) { _contactTestBitmask = mask; }
     int getGroup() const { return _group; }
     // Only a negative group reaches Chipmunk's filter: Chipmunk then never
-    // pairs shapes of that group. Other groups are left to the world.
+    // pairs shapes of that group. Other groups are left to the world (and
+    // clear a negative group from the filter).
     void setGroup(int group);
 
     bool containsPoint(const Vec2& point) const;

@@ -165,6 +165,8 @@ TEST_F(PhysicsShapeTest, GroupFilterAndWindingUnderMirror) {
     EXPECT_EQ(cpShapeGetFilter(circle->getChipmunkShapes()[0]).group, 0u);
     circle->setGroup(-3);
     EXPECT_EQ(cpShapeGetFilter(circle->getChipmunkShapes()[0]).group, static_cast<cpGroup>(-3));
+    circle->setGroup(1);
+    EXPECT_EQ(cpShapeGetFilter(circle->getChipmunkShapes()[0]).group, 0u);
 
     const Vec2 pts[4] = {{0, 0}, {10, 0}, {10, 5}, {0, 5}};
     PhysicsShapePolygon* poly = PhysicsShapePolygon::create(pts, 4);
