@@ -183,6 +183,7 @@ protected:
 
     friend class PhysicsWorld;
     friend class PhysicsJoint;
+    friend class PhysicsJointFixed;
     friend class PhysicsShape;
     friend struct PhysicsBodyVelocity;
 };

@@ -122,8 +122,15 @@ PhysicsJointFixed* PhysicsJointFixed::construct(PhysicsBody* a, PhysicsBody* b, 
 }
 
 bool PhysicsJointFixed::createConstraints() {
-    if (Node* n = _bodyA->getNode()) n->setPosition(_anchr);
-    if (Node* n = _bodyB->getNode()) n->setPosition(_anchr);
+    // The bodies move with their nodes now, not at the next synchronisation:
+    // the pivot's anchors are taken from where the bodies are.
+    for (PhysicsBody* body : {_bodyA, _bodyB}) {
+        Node* node = body->getNode();
+        if (!node) continue;
+        node->setPosition(_anchr);
+        const Vec2 centre = node->convertToWorldSpace(Vec2(body->_ownerCenterOffset.x, body->_ownerCenterOffset.y));
+        body->setBodyPosition(centre.x, centre.y);
+    }
     cpBody* a = _bodyA->getCPBody();
     cpBody* b = _bodyB->getCPBody();
     if (!adopt(cpPivotJointNew(a, b, toCp(_anchr)))) return false;
@@ -304,10 +311,11 @@ bool PhysicsJointRotarySpring::createConstraints() {
 float PhysicsJointRotarySpring::getRestAngle() const {
     if (first()) return static_cast<float>(cpDampedRotarySpringGetRestAngle(first()));
     if (_restAngleSet) return _restAngle;
-    // Body rotations are clockwise degrees; Chipmunk turns the other way in
-    // radians.
+    // Body rotations are clockwise degrees, Chipmunk's angles counter-
+    // clockwise radians, and its spring measures angle A minus angle B: the
+    // clockwise difference B - A is that, once in radians.
     const float degrees = _bodyB->getRotation() - _bodyA->getRotation();
-    return static_cast<float>(-degrees * M_PI / 180.0);
+    return static_cast<float>(degrees * M_PI / 180.0);
 }
 void PhysicsJointRotarySpring::setRestAngle(float restAngle) {
     _restAngle = restAngle;

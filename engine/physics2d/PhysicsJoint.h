@@ -167,8 +167,8 @@ protected:
 class PhysicsJointRotarySpring : public PhysicsJoint {
 public:
     static PhysicsJointRotarySpring* construct(PhysicsBody* a, PhysicsBody* b, float stiffness, float damping);
-    // Radians, counter-clockwise, as Chipmunk measures; the initial rest
-    // angle is the bodies' present relative angle.
+    // Radians, Chipmunk's angle of body A minus that of body B; the initial
+    // rest angle is the bodies' present relative angle.
     float getRestAngle() const;
     void setRestAngle(float restAngle);
     float getStiffness() const;
