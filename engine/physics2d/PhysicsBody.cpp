@@ -68,6 +68,14 @@ PhysicsBody::~PhysicsBody() {
 
 namespace physicsbody {
 
+// Chipmunk's debug build aborts on a body with a non-finite position,
+// angle, velocity or force, at once or in the next step.
+bool finite(const char* what, float x, float y = 0.0f) {
+    if (std::isfinite(x) && std::isfinite(y)) return true;
+    log("PhysicsBody: %s (%g, %g) refused, it must be finite", what, static_cast<double>(x), static_cast<double>(y));
+    return false;
+}
+
 PhysicsBody* finish(PhysicsBody* body) {
     if (body && body->init()) {
         body->autorelease();
@@ -343,19 +351,26 @@ int PhysicsBody::getGroup() const { return _shapes.empty() ? 0 : _shapes.at(0)->
 // ------------------------------------------------- forces and velocities
 
 void PhysicsBody::applyForce(const Vec2& force, const Vec2& offset) {
+    if (!physicsbody::finite("force", force.x, force.y) || !physicsbody::finite("offset", offset.x, offset.y)) return;
     if (_dynamic && _mass != PHYSICS_INFINITY) cpBodyApplyForceAtLocalPoint(_cpBody, toCp(force), toCp(offset));
 }
 void PhysicsBody::resetForces() { cpBodySetForce(_cpBody, cpvzero); }
 void PhysicsBody::applyImpulse(const Vec2& impulse, const Vec2& offset) {
+    if (!physicsbody::finite("impulse", impulse.x, impulse.y) || !physicsbody::finite("offset", offset.x, offset.y))
+        return;
     cpBodyApplyImpulseAtLocalPoint(_cpBody, toCp(impulse), toCp(offset));
 }
-void PhysicsBody::applyTorque(float torque) { cpBodySetTorque(_cpBody, torque); }
+void PhysicsBody::applyTorque(float torque) {
+    if (physicsbody::finite("torque", torque)) cpBodySetTorque(_cpBody, torque);
+}
 void PhysicsBody::setVelocity(const Vec2& velocity) {
+    if (!physicsbody::finite("velocity", velocity.x, velocity.y)) return;
     if (cpBodyGetType(_cpBody) == CP_BODY_TYPE_STATIC) return;
     cpBodySetVelocity(_cpBody, toCp(velocity));
 }
 Vec2 PhysicsBody::getVelocity() { return toVec2(cpBodyGetVelocity(_cpBody)); }
 void PhysicsBody::setAngularVelocity(float velocity) {
+    if (!physicsbody::finite("angular velocity", velocity)) return;
     if (cpBodyGetType(_cpBody) == CP_BODY_TYPE_STATIC) return;
     cpBodySetAngularVelocity(_cpBody, velocity);
 }
@@ -374,6 +389,7 @@ Vec2 PhysicsBody::local2World(const Vec2& point) { return toVec2(cpBodyLocalToWo
 Vec2 PhysicsBody::getPosition() const { return toVec2(cpBodyGetPosition(_cpBody)) - _positionOffset; }
 
 void PhysicsBody::setBodyPosition(float x, float y) {
+    if (!physicsbody::finite("position", x + _positionOffset.x, y + _positionOffset.y)) return;
     cpBodySetPosition(_cpBody, cpv(x + _positionOffset.x, y + _positionOffset.y));
 }
 
@@ -394,6 +410,7 @@ float PhysicsBody::getRotation() {
 }
 
 void PhysicsBody::setBodyRotation(float rotation) {
+    if (!physicsbody::finite("rotation", rotation + _rotationOffset)) return;
     _recordedRotation = rotation;
     _recordedAngle = -(static_cast<double>(rotation) + _rotationOffset) * M_PI / 180.0;
     cpBodySetAngle(_cpBody, _recordedAngle);

@@ -216,6 +216,9 @@ TEST_F(PhysicsShapeTest, ValuesChipmunkAbortsOnAreRefused) {
     CAIRN_EXPECT_SURVIVES(PhysicsShapePolygon* s = PhysicsShapePolygon::create(tri, 3), s->getPoint(-1) == Vec2::ZERO);
     CAIRN_EXPECT_SURVIVES(PhysicsBody* b = PhysicsBody::createCircle(5); put(b, Vec2(1, 1)); frames(1);
                           b->setResting(true), !b->isResting());
+    CAIRN_EXPECT_SURVIVES(PhysicsBody* b = PhysicsBody::createCircle(5); Node* n = put(b, Vec2(1, 1)); frames(1);
+                          n->setPosition(Vec2(NAN, 0)); b->setVelocity(Vec2(INFINITY, 0)); b->applyForce(Vec2(NAN, 1));
+                          b->applyTorque(NAN); frames(2), std::isfinite(b->getPosition().x));
 }
 
 }  // namespace
