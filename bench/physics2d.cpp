@@ -4,7 +4,6 @@
 // handlers, and the Chipmunk step) and its ratio ("vs_chipmunk") to
 // cpHastySpaceStep alone on an equal pile in a bare threaded space.
 #include <benchmark/benchmark.h>
-
 #include <chipmunk.h>
 extern "C" {
 #include <cpHastySpace.h>

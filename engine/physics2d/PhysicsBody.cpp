@@ -207,7 +207,8 @@ void PhysicsBody::setResting(bool rest) const {
     // Chipmunk can only put to sleep a body that is in a space.
     if (rest && !cpBodyIsSleeping(_cpBody)) {
         cpSpace* space = cpBodyGetSpace(_cpBody);
-        if (!space || cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC || std::isinf(cpSpaceGetSleepTimeThreshold(space))) {
+        if (!space || cpBodyGetType(_cpBody) != CP_BODY_TYPE_DYNAMIC ||
+            std::isinf(cpSpaceGetSleepTimeThreshold(space))) {
             log("PhysicsBody: only a dynamic body in a space with sleeping enabled can rest");
             return;
         }

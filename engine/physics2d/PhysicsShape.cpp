@@ -206,9 +206,10 @@ float PhysicsShapeCircle::calculateMoment(float mass, float radius, const Vec2& 
 float PhysicsShapeCircle::getRadius() const { return static_cast<float>(cpCircleShapeGetRadius(_cpShapes.front())); }
 
 float PhysicsShapeCircle::calculateDefaultMoment() {
-    return _mass == PHYSICS_INFINITY ? PHYSICS_INFINITY
-                                     : static_cast<float>(cpMomentForCircle(_mass, 0, cpCircleShapeGetRadius(_cpShapes.front()),
-                                                                            cpCircleShapeGetOffset(_cpShapes.front())));
+    return _mass == PHYSICS_INFINITY
+               ? PHYSICS_INFINITY
+               : static_cast<float>(cpMomentForCircle(_mass, 0, cpCircleShapeGetRadius(_cpShapes.front()),
+                                                      cpCircleShapeGetOffset(_cpShapes.front())));
 }
 
 Vec2 PhysicsShapeCircle::getOffset() { return toVec2(cpCircleShapeGetOffset(_cpShapes.front())); }
@@ -263,7 +264,8 @@ float PhysicsShapePolygon::calculateArea(const Vec2* points, int count) {
     return static_cast<float>(cpAreaForPoly(count, v.data(), 0));
 }
 
-float PhysicsShapePolygon::calculateMoment(float mass, const Vec2* points, int count, const Vec2& offset, float radius) {
+float PhysicsShapePolygon::calculateMoment(float mass, const Vec2* points, int count, const Vec2& offset,
+                                           float radius) {
     if (mass == PHYSICS_INFINITY) return PHYSICS_INFINITY;
     if (!points || count <= 0) return 0.0f;
     std::vector<cpVect> v(static_cast<size_t>(count));

@@ -7,8 +7,8 @@
 #include <cfloat>
 #include <vector>
 
-#include "base/Ref.h"
 #include "base/Geometry.h"
+#include "base/Ref.h"
 #include "base/Types.h"
 #include "base/Vec2.h"
 
@@ -147,7 +147,8 @@ protected:
 class PhysicsShapePolygon : public PhysicsShape {
 public:
     // Fewer than three points make no polygon: null.
-    static PhysicsShapePolygon* create(const Vec2* points, int count, const PhysicsMaterial& material = PhysicsMaterial(),
+    static PhysicsShapePolygon* create(const Vec2* points, int count,
+                                       const PhysicsMaterial& material = PhysicsMaterial(),
                                        const Vec2& offset = Vec2::ZERO, float radius = 0.0f);
     static float calculateArea(const Vec2* points, int count);
     static float calculateMoment(float mass, const Vec2* points, int count, const Vec2& offset = Vec2::ZERO,

@@ -325,7 +325,8 @@ void PhysicsWorld::syncNodesToBodies(Node* node, const Mat4& parentToWorld, floa
     const float scaleY = node->getScaleY() * parentScaleY;
     const float rotation = node->getRotation() + parentRotation;
     const Mat4 nodeToWorld = parentToWorld * node->getNodeToParentTransform();
-    if (PhysicsBody* body = node->getPhysicsBody()) body->syncFromNode(parentToWorld, nodeToWorld, scaleX, scaleY, rotation);
+    if (PhysicsBody* body = node->getPhysicsBody())
+        body->syncFromNode(parentToWorld, nodeToWorld, scaleX, scaleY, rotation);
     for (Node* child : node->getChildren()) syncNodesToBodies(child, nodeToWorld, scaleX, scaleY, rotation);
 }
 

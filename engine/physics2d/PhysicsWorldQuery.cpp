@@ -39,7 +39,7 @@ void rayHit(cpShape* shape, cpVect point, cpVect normal, cpFloat alpha, void* da
     if (!rec->go) return;
     auto* owner = static_cast<PhysicsShape*>(cpShapeGetUserData(shape));
     if (!owner) return;
-    const PhysicsRayCastInfo info{owner, rec->p1, rec->p2, toVec2(point), toVec2(normal), static_cast<float>(alpha),
+    const PhysicsRayCastInfo info{owner,  rec->p1, rec->p2, toVec2(point), toVec2(normal), static_cast<float>(alpha),
                                   nullptr};
     rec->go = rec->func(*rec->world, info, rec->data);
 }
@@ -74,7 +74,8 @@ void drawCircle(cpVect pos, cpFloat, cpFloat radius, cpSpaceDebugColor outline, 
     Vec2 seg[n];
     for (int i = 0; i < n; ++i) {
         const double a = i * 2 * M_PI / n;
-        seg[i] = Vec2(static_cast<float>(pos.x + radius * std::cos(a)), static_cast<float>(pos.y + radius * std::sin(a)));
+        seg[i] =
+            Vec2(static_cast<float>(pos.x + radius * std::cos(a)), static_cast<float>(pos.y + radius * std::sin(a)));
     }
     static_cast<DrawNode*>(data)->drawPolygon(seg, n, toColor(fill), 1, toColor(outline));
 }
@@ -84,7 +85,9 @@ void drawFatSegment(cpVect a, cpVect b, cpFloat radius, cpSpaceDebugColor outlin
                                               toColor(outline));
 }
 
-void drawSegment(cpVect a, cpVect b, cpSpaceDebugColor color, void* data) { drawFatSegment(a, b, 0, color, color, data); }
+void drawSegment(cpVect a, cpVect b, cpSpaceDebugColor color, void* data) {
+    drawFatSegment(a, b, 0, color, color, data);
+}
 
 void drawPolygon(int count, const cpVect* verts, cpFloat, cpSpaceDebugColor outline, cpSpaceDebugColor fill,
                  void* data) {
@@ -122,10 +125,10 @@ void PhysicsWorld::queryRect(const PhysicsQueryRectCallbackFunc& func, const Rec
     if (!func) return;
     if (!_delayAddBodies.empty() || !_delayRemoveBodies.empty()) flushPendingBodies();
     physicsworldquery::ShapeRecord rec{this, func, data};
-    cpSpaceBBQuery(_cpSpace,
-                   cpBBNew(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width,
-                           rect.origin.y + rect.size.height),
-                   physicsworldquery::kPassAll, &physicsworldquery::rectHit, &rec);
+    cpSpaceBBQuery(
+        _cpSpace,
+        cpBBNew(rect.origin.x, rect.origin.y, rect.origin.x + rect.size.width, rect.origin.y + rect.size.height),
+        physicsworldquery::kPassAll, &physicsworldquery::rectHit, &rec);
 }
 
 void PhysicsWorld::queryPoint(const PhysicsQueryPointCallbackFunc& func, const Vec2& point, void* data) {

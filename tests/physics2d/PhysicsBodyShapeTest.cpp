@@ -93,9 +93,9 @@ TEST_F(PhysicsBodyTest, RotationOffsetAndEdgeBodies) {
     EXPECT_NEAR(cpBodyGetAngle(body->getCPBody()), -30 * M_PI / 180, 1e-6);
 
     const Vec2 tri[3] = {{0, 0}, {10, 0}, {0, 10}};
-    for (PhysicsBody* edge : {PhysicsBody::createEdgeSegment(Vec2(0, 0), Vec2(10, 0)),
-                              PhysicsBody::createEdgeBox(Size(10, 10)), PhysicsBody::createEdgePolygon(tri, 3),
-                              PhysicsBody::createEdgeChain(tri, 3)}) {
+    for (PhysicsBody* edge :
+         {PhysicsBody::createEdgeSegment(Vec2(0, 0), Vec2(10, 0)), PhysicsBody::createEdgeBox(Size(10, 10)),
+          PhysicsBody::createEdgePolygon(tri, 3), PhysicsBody::createEdgeChain(tri, 3)}) {
         EXPECT_FALSE(edge->isDynamic());
         edge->applyForce(Vec2(100, 0));
         EXPECT_EQ(cpvlength(cpBodyGetForce(edge->getCPBody())), 0.0);
@@ -204,11 +204,12 @@ TEST_F(PhysicsShapeTest, DegeneratePolygonsAndChains) {
 // value first.
 TEST_F(PhysicsShapeTest, ValuesChipmunkAbortsOnAreRefused) {
     const Vec2 tri[3] = {{0, 0}, {10, 0}, {0, 10}};
-    CAIRN_EXPECT_SURVIVES(PhysicsBody* b = PhysicsBody::createCircle(5); b->setMoment(-1); b->setMoment(NAN),
-                          b->getMoment() > 0);
+    CAIRN_EXPECT_SURVIVES(PhysicsBody* b = PhysicsBody::createCircle(5); b->setMoment(-1);
+                          b->setMoment(NAN), b->getMoment() > 0);
     CAIRN_EXPECT_SURVIVES(PhysicsShapeCircle* s = PhysicsShapeCircle::create(5); s->setFriction(-1);
                           s->setRestitution(NAN), s->getFriction() == 0 && s->getRestitution() == 0);
-    CAIRN_EXPECT_SURVIVES(PhysicsShapeBox* s = PhysicsShapeBox::create(Size(4, 4)); s->setMaterial(PhysicsMaterial(1, -2, NAN)),
+    CAIRN_EXPECT_SURVIVES(PhysicsShapeBox* s = PhysicsShapeBox::create(Size(4, 4));
+                          s->setMaterial(PhysicsMaterial(1, -2, NAN)),
                           s->getRestitution() == 0 && s->getFriction() == 0 && s->getDensity() == 1);
     CAIRN_EXPECT_SURVIVES(PhysicsBody* b = PhysicsBody::createEdgeChain(tri, 3, PhysicsMaterial(0, -1, -1)),
                           b->getFirstShape()->getFriction() == 0);

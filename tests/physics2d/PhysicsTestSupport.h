@@ -1,9 +1,8 @@
 #pragma once
 // A Director on the GL table that does nothing, a scene with a physics
 // world, and helpers that put bodies on nodes and step frames.
-#include <gtest/gtest.h>
-
 #include <chipmunk.h>
+#include <gtest/gtest.h>
 
 #include <cstdlib>
 
@@ -17,15 +16,15 @@ namespace physicstest {
 
 // Survives only when the statement leaves Chipmunk's assertions alone and
 // the check holds; run in a child process, so an abort fails just this.
-#define CAIRN_EXPECT_SURVIVES(statement, check)                                                    \
-    do {                                                                                           \
-        ::testing::FLAGS_gtest_death_test_style = "threadsafe";                                    \
-        EXPECT_EXIT(                                                                               \
-            {                                                                                      \
-                statement;                                                                         \
-                std::_Exit((check) ? 0 : 1);                                                       \
-            },                                                                                     \
-            ::testing::ExitedWithCode(0), "");                                                     \
+#define CAIRN_EXPECT_SURVIVES(statement, check)                 \
+    do {                                                        \
+        ::testing::FLAGS_gtest_death_test_style = "threadsafe"; \
+        EXPECT_EXIT(                                            \
+            {                                                   \
+                statement;                                      \
+                std::_Exit((check) ? 0 : 1);                    \
+            },                                                  \
+            ::testing::ExitedWithCode(0), "");                  \
     } while (0)
 
 class PhysicsTest : public sgtest::SceneGraphTest {

@@ -57,7 +57,10 @@ TEST_F(PhysicsWorldTest, StepModes) {
         {"speed 2", [](PhysicsWorld* w) { w->setSpeed(2); }, {0.02f}, {0.04}},
         {"update rate 3", [](PhysicsWorld* w) { w->setUpdateRate(3); }, {0.01f, 0.02f, 0.03f, 0.01f}, {0.06}},
         {"substeps 4", [](PhysicsWorld* w) { w->setSubsteps(4); }, {0.04f}, {0.01, 0.01, 0.01, 0.01}},
-        {"fixed 60, 0.06 s", [](PhysicsWorld* w) { w->setFixedUpdateRate(60); }, {0.06f}, {1 / 60.0, 1 / 60.0, 1 / 60.0}},
+        {"fixed 60, 0.06 s",
+         [](PhysicsWorld* w) { w->setFixedUpdateRate(60); },
+         {0.06f},
+         {1 / 60.0, 1 / 60.0, 1 / 60.0}},
         {"fixed 60, exactly 1/60", [](PhysicsWorld* w) { w->setFixedUpdateRate(60); }, {1 / 60.0f}, {}},
         {"delta 0", [](PhysicsWorld*) {}, {0.0f}, {}},
     };
@@ -215,7 +218,8 @@ TEST_F(PhysicsWorldTest, ThreadedSolverPileStaysApart) {
     // thread (where the machine has two processors).
     put(PhysicsBody::createEdgeBox(Size(200, 400), PHYSICSBODY_MATERIAL_DEFAULT, 1, Vec2(240, 200)), Vec2::ZERO);
     std::vector<Node*> boxes;
-    for (int i = 0; i < 60; ++i) boxes.push_back(put(PhysicsBody::createBox(Size(10, 10)), Vec2(150 + (i % 10) * 18.0f, 20 + (i / 10) * 15.0f)));
+    for (int i = 0; i < 60; ++i)
+        boxes.push_back(put(PhysicsBody::createBox(Size(10, 10)), Vec2(150 + (i % 10) * 18.0f, 20 + (i / 10) * 15.0f)));
     frames(120);
     for (Node* b : boxes) {
         EXPECT_GT(b->getPositionY(), 0.0f);
