@@ -28,6 +28,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
+#include "physics2d/PhysicsBody.h"
 #include "scene2d/Component.h"
 #include "scene2d/ComponentContainer.h"
 #include "scene2d/Scene.h"
@@ -976,6 +977,11 @@ bool Node::addComponent(Component* component) {
     // So that update reaches the components.
     scheduleUpdate();
     return _componentContainer->add(component);
+}
+
+void Node::setPhysicsBody(PhysicsBody* body) {
+    if (_physicsBody) removeComponent(_physicsBody);
+    if (body) addComponent(body);
 }
 
 Component* Node::getComponent(const std::string& name) {

@@ -322,7 +322,9 @@ public:
     virtual bool removeComponent(const std::string& name);
     virtual bool removeComponent(Component* component);
     virtual void removeAllComponents();
-    // Set and cleared by the physics body component itself.
+    // Replaces the node's body (removing the old one's component); the
+    // field itself is set and cleared by the body component.
+    void setPhysicsBody(PhysicsBody* body);
     PhysicsBody* getPhysicsBody() const { return _physicsBody; }
 
     // ---- opacity and colour

@@ -9,6 +9,7 @@
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "renderer/Renderer.h"
+#include "physics2d/PhysicsWorld.h"
 #include "scene2d/Camera.h"
 
 namespace cairn {
@@ -32,6 +33,11 @@ Scene::~Scene() {
         if (_eventDispatcher) _eventDispatcher->removeEventListener(_event);
         _event->release();
     }
+    // Its bodies' nodes are still children here: they must find no world
+    // when the Node destructor removes them.
+    PhysicsWorld* world = _physicsWorld;
+    _physicsWorld = nullptr;
+    delete world;
 }
 
 Scene* Scene::create() {
@@ -61,6 +67,24 @@ bool Scene::init() {
 
 bool Scene::initWithSize(const Size& size) {
     setContentSize(size);
+    return true;
+}
+
+Scene* Scene::createWithPhysics() {
+    auto* scene = new (std::nothrow) Scene();
+    if (scene && scene->initWithPhysics()) {
+        scene->autorelease();
+        return scene;
+    }
+    delete scene;
+    return nullptr;
+}
+
+bool Scene::initWithPhysics() {
+    if (!_director) return false;
+    if (!_physicsWorld) _physicsWorld = PhysicsWorld::construct(this);
+    if (!_physicsWorld) return false;
+    setContentSize(_director->getWinSize());
     return true;
 }
 
@@ -120,6 +144,8 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
     Camera::_visitingCamera = nullptr;
 }
 
-void Scene::stepPhysicsAndNavigation(float) {}
+void Scene::stepPhysicsAndNavigation(float deltaTime) {
+    if (_physicsWorld && _physicsWorld->isAutoStep()) _physicsWorld->update(deltaTime, false);
+}
 
 }  // namespace cairn

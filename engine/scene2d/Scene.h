@@ -11,6 +11,7 @@ namespace cairn {
 
 class Camera;
 class EventListenerCustom;
+class PhysicsWorld;
 class Renderer;
 
 class Scene : public Node {
@@ -18,9 +19,13 @@ public:
     Scene();
     static Scene* create();
     static Scene* createWithSize(const Size& size);
+    // A scene with a 2D physics world; null when the world cannot be made.
+    static Scene* createWithPhysics();
 
     bool init() override;
     bool initWithSize(const Size& size);
+    virtual bool initWithPhysics();
+    PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
 
     std::string getDescription() const override;
     // Keeps the default camera.
@@ -35,8 +40,8 @@ public:
     virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
                         unsigned int multiViewCount);
 
-    // Steps the scene's physics worlds and navigation mesh; a scene has
-    // none of them until those subsystems attach theirs.
+    // Steps the 2D physics world while it steps itself automatically (the
+    // 3D world and the navigation mesh are not built yet).
     void stepPhysicsAndNavigation(float deltaTime);
 
     void onProjectionChanged();
@@ -48,6 +53,7 @@ protected:
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _event = nullptr;
+    PhysicsWorld* _physicsWorld = nullptr;  // owned
 
     friend class Camera;
 };

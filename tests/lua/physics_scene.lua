@@ -1,0 +1,25 @@
+-- A scene with a physics world and a node's body as the scripts see them
+-- before the physics classes are bound. Run by cairn-app --test.
+-- A failure names the file and line of the check.
+local function check(cond, what)
+    if cond then return end
+    local at = debug.getinfo(2, "Sl")
+    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
+end
+
+local plain = cc.Scene:create()
+check(plain:getPhysicsWorld() == nil, "a plain scene has no world")
+check(plain:initWithPhysics() == true, "a scene takes a world")
+-- The world itself reaches scripts once its class is bound; until then it
+-- reads as nil.
+
+local scene = cc.Scene:createWithPhysics()
+check(scene ~= nil, "createWithPhysics makes a scene")
+scene:stepPhysicsAndNavigation(1 / 60)
+
+local node = cc.Node:create()
+scene:addChild(node)
+check(node:getPhysicsBody() == nil, "no body yet")
+node:setPhysicsBody(nil)
+check(not pcall(node.setPhysicsBody, node, "box"), "a string is no body")
+check(not pcall(node.setPhysicsBody, node, cc.Node:create()), "a node is no body")
