@@ -19,7 +19,10 @@ test::Pixels textureBindingsImage(int w, int h, uint8_t r, uint8_t g, uint8_t b)
     test::Pixels p;
     p.width = w;
     p.height = h;
-    for (int i = 0; i < w * h; ++i) p.rgba.insert(p.rgba.end(), {r, g, b, 255});
+    p.rgba.reserve(static_cast<size_t>(w) * h * 4);
+    for (int i = 0; i < w * h; ++i) {
+        for (uint8_t c : {r, g, b, uint8_t{255}}) p.rgba.push_back(c);
+    }
     return p;
 }
 

@@ -479,7 +479,8 @@ TEST_F(ImageContainers, KtxAtcLevels) {
 // is allocated from them.
 TEST_F(ImageContainers, LyingHeadersFail) {
     auto set32 = [](Bytes b, size_t at, uint32_t v) {
-        compressedPut32(&b[at], v);
+        if (b.size() < at + 4) ADD_FAILURE() << "fixture too short to patch at " << at;
+        else compressedPut32(&b[at], v);
         return b;
     };
     const Bytes pvrtc = fixture("pvrtc4_v2.pvr");
