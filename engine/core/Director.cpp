@@ -542,7 +542,10 @@ void Director::setNextScene() {
     _nextScene->retain();
     _nextScene = nullptr;
 
-    if ((!runningIsTransition || chained) && _runningScene) {
+    // After a transition only the scene it entered itself is on stage
+    // already; any other (another transition, a scene that cut it short) is
+    // entered here.
+    if (_runningScene && (!runningIsTransition || !_runningScene->isRunning())) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }
