@@ -64,8 +64,7 @@ void TransitionPageTurn::onEnter() {
         runOwned(_outSceneProxy, Sequence::create(action, finishCall(), StopGrid::create(), nullptr));
     } else {
         _inSceneProxy->setVisible(false);
-        runOwned(_inSceneProxy,
-                 Sequence::create(Show::create(), action, finishCall(), StopGrid::create(), nullptr));
+        runOwned(_inSceneProxy, Sequence::create(Show::create(), action, finishCall(), StopGrid::create(), nullptr));
     }
 }
 

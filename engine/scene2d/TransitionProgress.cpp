@@ -51,9 +51,8 @@ void TransitionProgress::onEnter() {
     if (!_sceneToBeModified) return finish();
 
     const Size s = _director->getWinSize();
-    RenderTexture* texture =
-        RenderTexture::create(static_cast<int>(s.width), static_cast<int>(s.height), Texture2D::PixelFormat::RGBA8888,
-                              transitionprogress::kDepthStencil);
+    RenderTexture* texture = RenderTexture::create(static_cast<int>(s.width), static_cast<int>(s.height),
+                                                   Texture2D::PixelFormat::RGBA8888, transitionprogress::kDepthStencil);
     if (!texture) {
         log("TransitionProgress: no snapshot of the scene; switching at once");
         return finish();

@@ -195,7 +195,8 @@ bool TransitionSceneOriented::initWithDuration(float t, Scene* scene, int orient
 // ------------------------------------------------------------ roto-zoom, jump-zoom
 
 TransitionRotoZoom* TransitionRotoZoom::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionRotoZoom>([&](TransitionRotoZoom* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionRotoZoom>(
+        [&](TransitionRotoZoom* x) { return x->initWithDuration(t, scene); });
 }
 
 void TransitionRotoZoom::onEnter() {
@@ -206,15 +207,16 @@ void TransitionRotoZoom::onEnter() {
     _inScene->setAnchorPoint(Vec2(0.5f, 0.5f));
     _outScene->setAnchorPoint(Vec2(0.5f, 0.5f));
     const float d = _duration;
-    auto* rotoZoom = Sequence::create(
-        Spawn::create(ScaleBy::create(d / 2, 0.001f), RotateBy::create(d / 2, 720), nullptr),
-        DelayTime::create(d / 2), nullptr);
+    auto* rotoZoom =
+        Sequence::create(Spawn::create(ScaleBy::create(d / 2, 0.001f), RotateBy::create(d / 2, 720), nullptr),
+                         DelayTime::create(d / 2), nullptr);
     runOwned(_outScene, rotoZoom);
     runOwned(_inScene, Sequence::create(rotoZoom->reverse(), finishCall(), nullptr));
 }
 
 TransitionJumpZoom* TransitionJumpZoom::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionJumpZoom>([&](TransitionJumpZoom* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionJumpZoom>(
+        [&](TransitionJumpZoom* x) { return x->initWithDuration(t, scene); });
 }
 
 void TransitionJumpZoom::onEnter() {
@@ -231,20 +233,23 @@ void TransitionJumpZoom::onEnter() {
     // the running state of two targets.
     auto* jumpIn = jump->clone();
     runOwned(_outScene, Sequence::create(ScaleTo::create(d / 4, 0.5f), jump, nullptr));
-    runOwned(_inScene, Sequence::create(DelayTime::create(d / 2),
-                                        Sequence::create(jumpIn, ScaleTo::create(d / 4, 1.0f), nullptr),
-                                        finishCall(), nullptr));
+    runOwned(_inScene,
+             Sequence::create(DelayTime::create(d / 2), Sequence::create(jumpIn, ScaleTo::create(d / 4, 1.0f), nullptr),
+                              finishCall(), nullptr));
 }
 
 // ------------------------------------------------------------ move-in
 
 TransitionMoveInL* TransitionMoveInL::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionMoveInL>([&](TransitionMoveInL* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionMoveInL>(
+        [&](TransitionMoveInL* x) { return x->initWithDuration(t, scene); });
 }
 
 ActionInterval* TransitionMoveInL::action() { return MoveTo::create(_duration, Vec2(0, 0)); }
 
-ActionInterval* TransitionMoveInL::easeActionWithAction(ActionInterval* action) { return EaseOut::create(action, 2.0f); }
+ActionInterval* TransitionMoveInL::easeActionWithAction(ActionInterval* action) {
+    return EaseOut::create(action, 2.0f);
+}
 
 void TransitionMoveInL::placeScenes() { _inScene->setPosition(-_director->getWinSize().width, 0); }
 
@@ -256,17 +261,20 @@ void TransitionMoveInL::onEnter() {
 }
 
 TransitionMoveInR* TransitionMoveInR::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionMoveInR>([&](TransitionMoveInR* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionMoveInR>(
+        [&](TransitionMoveInR* x) { return x->initWithDuration(t, scene); });
 }
 void TransitionMoveInR::placeScenes() { _inScene->setPosition(_director->getWinSize().width, 0); }
 
 TransitionMoveInT* TransitionMoveInT::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionMoveInT>([&](TransitionMoveInT* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionMoveInT>(
+        [&](TransitionMoveInT* x) { return x->initWithDuration(t, scene); });
 }
 void TransitionMoveInT::placeScenes() { _inScene->setPosition(0, _director->getWinSize().height); }
 
 TransitionMoveInB* TransitionMoveInB::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionMoveInB>([&](TransitionMoveInB* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionMoveInB>(
+        [&](TransitionMoveInB* x) { return x->initWithDuration(t, scene); });
 }
 void TransitionMoveInB::placeScenes() { _inScene->setPosition(0, -_director->getWinSize().height); }
 
@@ -277,10 +285,13 @@ constexpr float kSlideAdjust = 0.5f;
 }
 
 TransitionSlideInL* TransitionSlideInL::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionSlideInL>([&](TransitionSlideInL* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionSlideInL>(
+        [&](TransitionSlideInL* x) { return x->initWithDuration(t, scene); });
 }
 
-ActionInterval* TransitionSlideInL::easeActionWithAction(ActionInterval* action) { return EaseOut::create(action, 2.0f); }
+ActionInterval* TransitionSlideInL::easeActionWithAction(ActionInterval* action) {
+    return EaseOut::create(action, 2.0f);
+}
 
 ActionInterval* TransitionSlideInL::action() {
     return MoveBy::create(_duration, Vec2(_director->getWinSize().width - transitionscene::kSlideAdjust, 0));
@@ -301,7 +312,8 @@ void TransitionSlideInL::onEnter() {
 }
 
 TransitionSlideInR* TransitionSlideInR::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionSlideInR>([&](TransitionSlideInR* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionSlideInR>(
+        [&](TransitionSlideInR* x) { return x->initWithDuration(t, scene); });
 }
 void TransitionSlideInR::orderScenes() { _isInSceneOnTop = true; }
 void TransitionSlideInR::placeScenes() {
@@ -312,7 +324,8 @@ ActionInterval* TransitionSlideInR::action() {
 }
 
 TransitionSlideInT* TransitionSlideInT::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionSlideInT>([&](TransitionSlideInT* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionSlideInT>(
+        [&](TransitionSlideInT* x) { return x->initWithDuration(t, scene); });
 }
 void TransitionSlideInT::orderScenes() { _isInSceneOnTop = false; }
 void TransitionSlideInT::placeScenes() {
@@ -323,7 +336,8 @@ ActionInterval* TransitionSlideInT::action() {
 }
 
 TransitionSlideInB* TransitionSlideInB::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionSlideInB>([&](TransitionSlideInB* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionSlideInB>(
+        [&](TransitionSlideInB* x) { return x->initWithDuration(t, scene); });
 }
 void TransitionSlideInB::orderScenes() { _isInSceneOnTop = true; }
 void TransitionSlideInB::placeScenes() {
@@ -374,10 +388,10 @@ inline OrbitCamera* orbit(float d, float angleZ, float deltaZ, float angleX) {
 
 }  // namespace transitionscene
 
-#define CAIRN_TRANSITION_FLIP_CREATE(NAME, DEFAULT_ORIENTATION)                                      \
-    NAME* NAME::create(float t, Scene* scene, int orientation) {                                     \
+#define CAIRN_TRANSITION_FLIP_CREATE(NAME, DEFAULT_ORIENTATION)                                                  \
+    NAME* NAME::create(float t, Scene* scene, int orientation) {                                                 \
         return transitionscene::make<NAME>([&](NAME* x) { return x->initWithDuration(t, scene, orientation); }); \
-    }                                                                                                \
+    }                                                                                                            \
     NAME* NAME::create(float t, Scene* scene) { return create(t, scene, DEFAULT_ORIENTATION); }
 
 CAIRN_TRANSITION_FLIP_CREATE(TransitionFlipX, 1)
@@ -498,8 +512,8 @@ void TransitionFade::onEnter() {
     _inScene->setVisible(false);
     addChild(layer, 2, kTransitionFadeTag);
     Node* fader = getChildByTag(kTransitionFadeTag);
-    runOwned(fader, Sequence::create(FadeIn::create(_duration / 2), hideOutShowInCall(),
-                                     FadeOut::create(_duration / 2), finishCall(), nullptr));
+    runOwned(fader, Sequence::create(FadeIn::create(_duration / 2), hideOutShowInCall(), FadeOut::create(_duration / 2),
+                                     finishCall(), nullptr));
 }
 
 void TransitionFade::onExit() {
@@ -522,9 +536,9 @@ void TransitionCrossFade::onEnter() {
     const Size s = _director->getWinSize();
     LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
     auto snapshot = [&](Scene* scene) -> RenderTexture* {
-        RenderTexture* texture = RenderTexture::create(static_cast<int>(s.width), static_cast<int>(s.height),
-                                                       Texture2D::PixelFormat::RGBA8888,
-                                                       transitionscene::kSnapshotDepthStencil);
+        RenderTexture* texture =
+            RenderTexture::create(static_cast<int>(s.width), static_cast<int>(s.height),
+                                  Texture2D::PixelFormat::RGBA8888, transitionscene::kSnapshotDepthStencil);
         if (!texture) return nullptr;
         texture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));
         texture->setPosition(s.width / 2, s.height / 2);
