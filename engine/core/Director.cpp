@@ -34,6 +34,7 @@
 #include "scene2d/DrawingPrimitives.h"
 #include "scene2d/Scene.h"
 #include "scene2d/SpriteFrameCache.h"
+#include "scene2d/TransitionScene.h"
 #include "text/FontAtlasCache.h"
 #include "text/FontFNT.h"
 #include "text/FontFreeType.h"
@@ -518,12 +519,17 @@ void Director::popToSceneStackLevel(int level) {
 void Director::setNextScene() {
     dispatchDirectorEvent(_eventBeforeSetNextScene);
 
-    // Scene transitions deliver the exit and enter calls themselves; until
-    // the transition scenes exist no scene is one.
-    const bool runningIsTransition = false;
-    const bool newIsTransition = false;
+    // Scene transitions deliver the exit and enter calls of the scenes they
+    // carry themselves. A transition replacing a running one is the
+    // exception: the running one would never be exited (and the dispatcher
+    // it disabled never enabled again) nor the new one entered, so both are
+    // treated as plain scenes; the new one starts from the scene the running
+    // one leaves on stage.
+    const bool runningIsTransition = dynamic_cast<TransitionScene*>(_runningScene) != nullptr;
+    const bool newIsTransition = dynamic_cast<TransitionScene*>(_nextScene) != nullptr;
+    const bool chained = runningIsTransition && newIsTransition;
 
-    if (!newIsTransition) {
+    if (!newIsTransition || chained) {
         if (_runningScene) {
             _runningScene->onExitTransitionDidStart();
             _runningScene->onExit();
@@ -536,7 +542,10 @@ void Director::setNextScene() {
     _nextScene->retain();
     _nextScene = nullptr;
 
-    if (!runningIsTransition && _runningScene) {
+    // After a transition only the scene it entered itself is on stage
+    // already; any other (another transition, a scene that cut it short) is
+    // entered here.
+    if (_runningScene && (!runningIsTransition || !_runningScene->isRunning())) {
         _runningScene->onEnter();
         _runningScene->onEnterTransitionDidFinish();
     }

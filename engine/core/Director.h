@@ -151,6 +151,8 @@ public:
     void popToSceneStackLevel(int level);
     Scene* getRunningScene() { return _runningScene; }
     bool isSendCleanupToScene() const { return _sendCleanupToScene; }
+    // The scene the next switch makes the running one; null when none is pending.
+    Scene* getNextScene() const { return _nextScene; }
     void setNotificationNode(Node* node);
     Node* getNotificationNode() { return _notificationNode; }
 
