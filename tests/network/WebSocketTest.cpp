@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "core/EventDispatcher.h"
 #include "network/WebSocket.h"
 #include "network/WebSocketTesting.h"
 #include "network/WsTestServer.h"
@@ -255,6 +256,23 @@ TEST_F(WebSocketTest, CloseAsyncClosesTheConnectionWithAHandshake) {
     EXPECT_TRUE(server->log("frame").empty());
 }
 
+TEST_F(WebSocketTest, DirectorResetClosesEverySocketAtOnce) {
+    Recorder a, b;
+    open("/echo", a);
+    open("/slow", b);
+    ASSERT_TRUE(opened(a));
+    // Without a GL view the Director's dispatcher is off.
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->setEnabled(true);
+    dispatcher->dispatchCustomEvent(Director::EVENT_RESET);
+    dispatcher->setEnabled(false);
+    // Each close blocked until its connection was gone and called onClose.
+    EXPECT_EQ(a.events, (std::vector<std::string>{"open", "close 2"}));
+    EXPECT_EQ(b.events, (std::vector<std::string>{"close 2"}));
+    pumpFor(0.4);
+    EXPECT_EQ(b.events, (std::vector<std::string>{"close 2"}));
+}
+
 TEST_F(WebSocketTest, DestructionRightAfterCloseAsyncPostsNothing) {
     Recorder r;
     WebSocket* ws = open("/echo", r);
@@ -387,7 +405,11 @@ TEST_F(WebSocketTest, EventsOfADestroyedSocketDoNotReachItsSuccessor) {
     ASSERT_TRUE(b->init(second, server->url("/slow")));
     ASSERT_TRUE(pumpUntil([&] { return second.has("open"); }));
     pumpFor(0.4);
-    EXPECT_EQ(second.events, (std::vector<std::string>{"open"}));
+    // Nothing of the old connection got in: not as a message, not into the
+    // message being assembled.
+    b->send("x");
+    ASSERT_TRUE(pumpUntil([&] { return second.events.size() >= 2; }));
+    EXPECT_EQ(second.events, (std::vector<std::string>{"open", "text x"}));
     EXPECT_EQ(first.events, (std::vector<std::string>{"open"}));
     b->~WebSocket();
 }
