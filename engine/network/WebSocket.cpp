@@ -69,6 +69,7 @@ std::atomic<uint64_t> s_nextSerial{0};
 std::atomic<unsigned int> s_nextProtocolId{0};
 std::atomic<size_t> s_maxMessageSize{WebSocket::kDefaultMaxMessageSize};
 std::atomic<bool> s_contextFails{false};
+std::atomic<bool> s_held{false};
 std::atomic<uint64_t> s_workersStarted{0};
 std::atomic<uint64_t> s_rounds{0};
 std::atomic<bool> s_workerRunning{false};
@@ -227,7 +228,7 @@ public:
             {
                 std::lock_guard<std::mutex> lock(listMutex);
                 for (auto it = messageList.begin(); it != messageList.end();) {
-                    if ((*it)->kind == OPEN_CONNECTION) {
+                    if ((*it)->kind == OPEN_CONNECTION && !ws::s_held) {
                         opens.push_back(*it);
                         it = messageList.erase(it);
                     } else {
@@ -749,6 +750,10 @@ namespace testing {
 void setMaxMessageSize(size_t bytes) { ws::s_maxMessageSize = bytes; }
 size_t maxMessageSize() { return ws::s_maxMessageSize; }
 void setContextCreationFails(bool fails) { ws::s_contextFails = fails; }
+void holdWorker(bool held) {
+    ws::s_held = held;
+    if (!held && ws::s_helper) ws::s_helper->wake();
+}
 uint64_t workersStarted() { return ws::s_workersStarted; }
 bool workerRunning() { return ws::s_workerRunning; }
 uint64_t workerRounds() { return ws::s_rounds; }

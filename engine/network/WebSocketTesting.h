@@ -15,6 +15,10 @@ size_t maxMessageSize();
 // Workers started from now on fail to create their library context.
 void setContextCreationFails(bool fails);
 
+// While held, workers leave connection requests queued, so that a test can
+// act before a connection begins.
+void holdWorker(bool held);
+
 // Worker threads started since the process began, and whether one runs now.
 uint64_t workersStarted();
 bool workerRunning();

@@ -95,9 +95,9 @@ TEST_F(WebSocketScriptTest, SendStringPicksTheFrameKind) {
     ASSERT_TRUE(pumpUntilSeen("open:"));
     ASSERT_EQ(run("ws:sendString('abc') ws:sendString('a\\0b') ws:sendString('')"), "");
     ASSERT_TRUE(nettest::pumpUntil([&] { return server->log("frame").size() == 3; }));
-    EXPECT_EQ(server->log("frame"), (std::vector<std::string>{"frame opcode=1 fin=1 len=3",
-                                                              "frame opcode=2 fin=1 len=3",
-                                                              "frame opcode=1 fin=1 len=0"}));
+    EXPECT_EQ(server->log("frame"),
+              (std::vector<std::string>{"frame opcode=1 fin=1 len=3", "frame opcode=2 fin=1 len=3",
+                                        "frame opcode=1 fin=1 len=0"}));
     ASSERT_TRUE(pumpUntilSeen("message:''#0"));
     EXPECT_EQ(eval("", "seenText()"), "open:''#0 message:'abc'#3 message:{97,0,98} message:''#0");
 }

@@ -82,6 +82,7 @@ protected:
         sockets.clear();
         nettesting::setMaxMessageSize(WebSocket::kDefaultMaxMessageSize);
         nettesting::setContextCreationFails(false);
+        nettesting::holdWorker(false);
         pumpFor(0.01);
         EXPECT_FALSE(nettesting::workerRunning());
     }
@@ -214,11 +215,20 @@ TEST_F(WebSocketTest, CloseBeforeTheWorkerBeginsNeverConnects) {
     for (bool sync : {true, false}) {
         SCOPED_TRACE(sync);
         Recorder r;
+        nettesting::holdWorker(true);
         WebSocket* ws = open("/echo", r);
-        if (sync)
+        if (sync) {
+            // close() waits for the worker, which must be let go first.
+            std::thread release([] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                nettesting::holdWorker(false);
+            });
             ws->close();
-        else
+            release.join();
+        } else {
             ws->closeAsync();
+            nettesting::holdWorker(false);
+        }
         ASSERT_TRUE(pumpUntil([&] { return r.closed(); }));
         pumpFor(0.2);
         EXPECT_EQ(r.events.size(), 1u);

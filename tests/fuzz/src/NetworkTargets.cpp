@@ -29,7 +29,6 @@ CAIRN_FUZZ_TARGET(uri) {
     if (uri.hasAuthority && !uri.scheme.empty() && uri.password.empty() && uri.userName.empty() &&
         uri.host.find_first_of("@/?#") == std::string::npos) {
         const Uri again = Uri::parse(uri.scheme + "://" + uri.authority + uri.pathQueryFragment);
-        if (!again.isValid || again.host != uri.host || again.port != uri.port || again.path != uri.path)
-            std::abort();
+        if (!again.isValid || again.host != uri.host || again.port != uri.port || again.path != uri.path) std::abort();
     }
 }
