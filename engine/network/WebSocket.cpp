@@ -215,6 +215,9 @@ public:
         info.uid = -1;
         info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
         info.user = this;
+        // The library reads at most this much per connection and service
+        // call; its default of 4096 would take a round per 4 KB received.
+        info.pt_serv_buf_size = ws::kRxBufferSize;
         lws_context* created = ws::s_contextFails ? nullptr : lws_create_context(&info);
         if (!created) log("WebSocket: the network library did not start; every connection fails");
         {
