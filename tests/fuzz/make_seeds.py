@@ -388,6 +388,21 @@ def make_fonts():
     seed("charmap_plist", "no_image", plist.replace("page.png", "none.png") % (8, 8, 48))
 
 
+def make_network():
+    for name, text in [
+        ("full", "ws://example.com:8080/chat/room?id=7#top"),
+        ("secure_caps", "WSS://Example.COM/a"),
+        ("ipv6", "wss://[2001:db8::1]:443"),
+        ("userinfo", "ws://bob:secret@host:0/x"),
+        ("no_scheme", "example.com:9000/socket"),
+        ("port_wraps", "ws://host:70000/"),
+        ("port_letters", "ws://host:80a/"),
+        ("open_bracket", "ws://[::1/"),
+        ("late_slashes", "ws:x://y?q#f"),
+    ]:
+        seed("uri", name, text)
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_audio()
@@ -396,6 +411,7 @@ def main():
     make_bytes()
     make_text()
     make_fonts()
+    make_network()
 
 
 if __name__ == "__main__":

@@ -38,6 +38,16 @@ local SKIP = {
     ["cc.Director.restart"] = "drops the Lua state the script runs in",
     ["cc.Director.popScene"] = "popping the last scene ends the Director",
     ["cc.Director.popToSceneStackLevel"] = "level 0 (also what NaN converts to) ends the Director",
+    -- The walk stays off the network; tests/bindings/WebSocketScriptTest.cpp
+    -- gives these bad arguments.
+    ["cc.WebSocket.create"] = "connects to whatever address it is handed (numbers and names included)",
+    ["cc.WebSocket.createByAProtocol"] = "connects to whatever address it is handed",
+    ["cc.WebSocket.createByProtocolArray"] = "connects to whatever address it is handed",
+}
+-- Samples of a class whose constructor is skipped above, made with
+-- arguments that stay harmless.
+local SAMPLE_ARGS = {
+    ["cc.WebSocket.create"] = {""},
 }
 
 -- Crashes that are only the generated wrappers' missing receiver, nullable
@@ -309,8 +319,9 @@ end
 local function makeSamples(entry)
     for _, ctor in ipairs({"create", "new", "getInstance"}) do
         local f = rawget(entry.t, ctor)
-        if type(f) == "function" and not SKIP[entry.name .. "." .. ctor] then
-            local ok, obj = pcall(f, entry.t)
+        local key = entry.name .. "." .. ctor
+        if type(f) == "function" and (not SKIP[key] or SAMPLE_ARGS[key]) then
+            local ok, obj = pcall(f, entry.t, unpack(SAMPLE_ARGS[key] or {}))
             note(entry.name .. "." .. ctor .. " sample -> " .. (ok and shape(obj) or "raised"))
             if ok then addLive(entry.name, obj) end
         end

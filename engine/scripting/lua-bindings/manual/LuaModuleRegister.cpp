@@ -5,6 +5,9 @@
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 int lua_module_register(lua_State* L) {
+    // The network module's share so far.
+    tolua_web_socket_open(L);
+    register_web_socket_manual(L);
     register_audioengine_module(L);
     return 1;
 }

@@ -1,0 +1,148 @@
+#pragma once
+// The engine's WebSocket client. A socket records what its caller asked
+// for and queues the work; one worker thread shared by every socket of the
+// process runs the connections over libwebsockets (network/WebSocket.cpp)
+// and hands every event back to the main thread, where the delegate hears
+// it. All calls below are made on the main thread.
+//
+// Locks: a socket's readyStateMutex may be taken while the worker holds the
+// live-socket mutex or its message-list mutex; closeMutex may be taken
+// while readyStateMutex is held. The main thread never holds two of them.
+#include <sys/types.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+struct lws;
+
+namespace cairn {
+class EventDispatcher;
+class EventListenerCustom;
+class Scheduler;
+
+namespace network {
+
+class WsThreadHelper;
+struct WsProtocolTable;
+
+class WebSocket {
+public:
+    enum class State : int { CONNECTING = 0, OPEN = 1, CLOSING = 2, CLOSED = 3 };
+    enum class CloseRequest : int { NONE = 0, SYNC_WAITING = 1, SYNC_DONE = 2, ASYNC = 3 };
+    enum class ErrorCode : int { CONNECT_FAILED = 1 };
+
+    // A message. Delivered ones are valid only during onMessage; a text
+    // message has one zero byte after its `length` bytes.
+    struct Data {
+        char* bytes = nullptr;
+        ssize_t length = 0;
+        // Bytes of an outgoing message already handed to the library.
+        ssize_t issued = 0;
+        bool isBinary = false;
+        // The worker's frame under construction (outgoing only).
+        void* extra = nullptr;
+    };
+
+    class Delegate {
+    public:
+        virtual ~Delegate() = default;
+        virtual void onOpen(WebSocket* ws) = 0;
+        virtual void onMessage(WebSocket* ws, const Data& data) = 0;
+        // Always the last event of a socket; also follows every onError.
+        virtual void onClose(WebSocket* ws) = 0;
+        virtual void onError(WebSocket* ws, const ErrorCode& error) = 0;
+    };
+
+    // Largest message the worker assembles from a server's frames; a longer
+    // one closes the socket with onError and onClose, so that a server
+    // cannot exhaust memory.
+    static constexpr size_t kDefaultMaxMessageSize = 32u * 1024 * 1024;
+    // Outgoing messages leave in frames of at most this many bytes.
+    static constexpr size_t kFrameChunkSize = 65536;
+
+    WebSocket();
+    // Does not close the connection: the worker ignores its events from now
+    // on. The last live socket stops and joins the worker.
+    virtual ~WebSocket();
+
+    // Once per socket. False for an empty URL (nothing is requested). The
+    // URL is parsed on the worker, so a malformed one is reported as
+    // onError and onClose. A CA file that does not exist counts as none;
+    // secure peers are verified against the CA file, or else the system's
+    // trust store (OpenSSL's default, which honours SSL_CERT_FILE).
+    bool init(const Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr,
+              const std::string& caFilePath = "");
+
+    // Only while OPEN; otherwise ignored.
+    void send(const std::string& message);
+    void send(const unsigned char* binaryMsg, unsigned int len);
+
+    // The worker closes the connection at its next chance to write;
+    // onClose follows. A second close request of either kind does nothing.
+    void closeAsync();
+    // Blocks until the worker has seen the connection close, then calls
+    // onClose directly. A socket that never requested a connection counts
+    // as closed at once.
+    void close();
+
+    State getReadyState();
+    const std::string& getUrl() const { return _url; }
+    // The sub-protocol the server chose, set when the connection opens.
+    std::string getProtocol();
+
+    // Reports a socket whose init failed as failed: CLOSED at once, and
+    // onError then onClose posted to the main thread (for callers that hand
+    // out the socket whatever init answered).
+    void failWithoutConnection();
+
+private:
+    friend class WsThreadHelper;
+
+    void closeAsyncFromWorker();
+    bool markClosing();
+    void post(void (*deliver)(WebSocket*, Delegate*));
+
+    // Worker side (network/WebSocket.cpp).
+    int onSocketCallback(WsThreadHelper& helper, struct lws* wsi, int reason, void* in, ssize_t len);
+    void onConnectionOpened();
+    void onConnectionError();
+    void onConnectionClosed();
+    int onClientReceivedData(void* in, ssize_t len);
+    int onConnectionWritable(WsThreadHelper& helper);
+
+    std::mutex _readyStateMutex;
+    State _readyState = State::CONNECTING;
+    std::string _url;
+    std::vector<char> _receiveBuffer;
+    // Worker only.
+    struct lws* _connection = nullptr;
+    std::shared_ptr<WsProtocolTable> _protocolTable;
+    std::string _protocolList;
+    std::shared_ptr<std::atomic<bool>> _destroyedFlag;
+    Delegate* _delegate = nullptr;
+    std::mutex _closeMutex;
+    std::condition_variable _closeCondition;
+    bool _closeSignalled = false;
+    std::atomic<CloseRequest> _closeRequest{CloseRequest::NONE};
+    // Full path of an existing CA file, or empty.
+    std::string _caFilePath;
+    std::string _selectedProtocol;
+    EventListenerCustom* _resetListener = nullptr;
+    EventDispatcher* _resetDispatcher = nullptr;
+    // Where posted events go; kept from init so that the worker never
+    // reaches for the Director.
+    Scheduler* _scheduler = nullptr;
+    // init queued a connection request.
+    bool _connectionRequested = false;
+    // Tells this socket from a later one built at the same address.
+    uint64_t _serial = 0;
+};
+
+}  // namespace network
+}  // namespace cairn
