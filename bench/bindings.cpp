@@ -5,7 +5,9 @@
 // Each reports "x_bare", its time per call over the bare function's. Also the
 // type lookup of an object push, cached by type identity, against building
 // the name string. And ccexp.AudioEngine:getState(id) against the bare
-// function, with the ratio of the two.
+// function, with the ratio of the two. And a Lua loop that creates a
+// cc.MoveBy and runs it on a node, per pair of calls, against the same two
+// calls made from C++.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "actions/ActionInterval.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/ScriptSupport.h"
@@ -56,10 +59,10 @@ struct BindingsBench {
     }
     // Compiles `body` into a function running it kCalls times.
     int loop(const std::string& body) {
-        std::string code = "return function() local node, sprite, bare, E = node, sprite, bare, ccexp.AudioEngine "
-                           "local setPosition = cc.Node.setPosition for i = 1, " +
-                           std::to_string(kCalls) +
-                           " do " + body + " end end";
+        std::string code =
+            "return function() local node, sprite, bare, E = node, sprite, bare, ccexp.AudioEngine "
+            "local setPosition = cc.Node.setPosition for i = 1, " +
+            std::to_string(kCalls) + " do " + body + " end end";
         luaL_dostring(L, code.c_str());
         return luaL_ref(L, LUA_REGISTRYINDEX);
     }
@@ -184,6 +187,54 @@ void BM_AudioGetStateAgainstBare(benchmark::State& state) {
     state.counters["ratio"] = bareSeconds > 0 ? getStateSeconds / bareSeconds : 0;
 }
 BENCHMARK(BM_AudioGetStateAgainstBare)->Unit(benchmark::kMillisecond);
+
+// 10k pairs per pass; the actions and the nodes' action entries are
+// dropped between passes, outside the timing.
+constexpr int kMoveNodes = 10000;
+
+void benchMoveByReset(cairn::Node* const* nodes) {
+    for (int i = 0; i < kMoveNodes; ++i) nodes[i]->stopAllActions();
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void BM_MoveByCreateAndRunAgainstNative(benchmark::State& state) {
+    BindingsBench& b = bench();
+    static cairn::Node* nodes[kMoveNodes];
+    static int ref = [&b] {
+        lua_createtable(b.L, kMoveNodes, 0);
+        for (int i = 0; i < kMoveNodes; ++i) {
+            nodes[i] = cairn::Node::create();
+            nodes[i]->retain();
+            object_to_luaval(b.L, "cc.Node", nodes[i]);
+            lua_rawseti(b.L, -2, i + 1);
+        }
+        lua_setglobal(b.L, "moveNodes");
+        luaL_dostring(b.L,
+                      "return function() local nodes, MoveBy, delta = moveNodes, cc.MoveBy, {x = 4, y = 2} "
+                      "for i = 1, #nodes do nodes[i]:runAction(MoveBy:create(1, delta)) end end");
+        return luaL_ref(b.L, LUA_REGISTRYINDEX);
+    }();
+    double luaSeconds = 0, nativeSeconds = 0;
+    for (auto _ : state) {
+        double seconds = b.pass(ref);
+        if (seconds < 0) {
+            state.SkipWithError(lua_tostring(b.L, -1));
+            lua_pop(b.L, 1);
+            return;
+        }
+        luaSeconds += seconds;
+        benchMoveByReset(nodes);
+        const double start = BindingsBench::threadSeconds();
+        for (int i = 0; i < kMoveNodes; ++i) nodes[i]->runAction(cairn::MoveBy::create(1, cairn::Vec2(4, 2)));
+        nativeSeconds += BindingsBench::threadSeconds() - start;
+        benchMoveByReset(nodes);
+    }
+    const double pairs = static_cast<double>(kMoveNodes) * static_cast<double>(state.iterations());
+    state.counters["lua_ns_per_pair"] = luaSeconds * 1e9 / pairs;
+    state.counters["native_ns_per_pair"] = nativeSeconds * 1e9 / pairs;
+    state.counters["x_native"] = nativeSeconds > 0 ? luaSeconds / nativeSeconds : 0;
+}
+BENCHMARK(BM_MoveByCreateAndRunAgainstNative)->Unit(benchmark::kMillisecond);
 
 void BM_TypeNameByString(benchmark::State& state) {
     bench();

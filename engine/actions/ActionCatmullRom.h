@@ -64,6 +64,7 @@ public:
     PointArray* getPoints() const { return _points; }
     // Null or empty arrays are refused (logged) and the old one is kept.
     void setPoints(PointArray* points);
+    // Nothing without a target.
     virtual void updatePosition(const Vec2& newPos);
 
     CardinalSplineTo* clone() const override;

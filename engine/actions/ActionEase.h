@@ -78,6 +78,21 @@ CAIRN_EASE_CLASS(EaseExponentialInOut);
 CAIRN_EASE_CLASS(EaseSineIn);
 CAIRN_EASE_CLASS(EaseSineOut);
 CAIRN_EASE_CLASS(EaseSineInOut);
+#undef CAIRN_EASE_CLASS
+
+// The name the bounce curves share; never created by itself, and the curves
+// derive from ActionEase directly.
+class EaseBounce : public ActionEase {};
+
+#define CAIRN_EASE_CLASS(NAME)                       \
+    class NAME : public ActionEase {                 \
+    public:                                          \
+        static NAME* create(ActionInterval* action); \
+        NAME* clone() const override;                \
+        ActionEase* reverse() const override;        \
+        void update(float time) override;            \
+    }
+
 CAIRN_EASE_CLASS(EaseBounceIn);
 CAIRN_EASE_CLASS(EaseBounceOut);
 CAIRN_EASE_CLASS(EaseBounceInOut);

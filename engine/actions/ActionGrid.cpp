@@ -60,10 +60,16 @@ void GridAction::startWithTarget(Node* target) {
     }
 }
 
+void GridAction::stop() {
+    _gridNodeTarget = nullptr;
+    _gridWritable = false;
+    ActionInterval::stop();
+}
+
 // ------------------------------------------------------------ Grid3DAction
 
 GridBase* Grid3DAction::getGrid() {
-    return Grid3D::create(_gridSize, _gridNodeTarget ? _gridNodeTarget->getGridRect() : Rect::ZERO);
+    return _gridNodeTarget ? Grid3D::create(_gridSize, _gridNodeTarget->getGridRect()) : nullptr;
 }
 
 Grid3D* Grid3DAction::writableGrid() const {
@@ -98,7 +104,7 @@ Rect Grid3DAction::getGridRect() const {
 // ------------------------------------------------------------ TiledGrid3DAction
 
 GridBase* TiledGrid3DAction::getGrid() {
-    return TiledGrid3D::create(_gridSize, _gridNodeTarget ? _gridNodeTarget->getGridRect() : Rect::ZERO);
+    return _gridNodeTarget ? TiledGrid3D::create(_gridSize, _gridNodeTarget->getGridRect()) : nullptr;
 }
 
 TiledGrid3D* TiledGrid3DAction::writableGrid() const {

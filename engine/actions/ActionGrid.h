@@ -29,10 +29,13 @@ public:
     bool initWithDuration(float duration, const Size& gridSize);
 
     void startWithTarget(Node* target) override;
+    // Forgets the node grid, which may go before the action does.
+    void stop() override;
     GridAction* clone() const override { return nullptr; }
     // Time reversed around a clone.
     ActionInterval* reverse() const override;
-    // A new grid of this action's kind and size; the base makes none.
+    // A new grid of this action's kind and size over the node grid's
+    // rectangle; none before the action runs on a node grid, or for the base.
     virtual GridBase* getGrid() { return nullptr; }
     const Size& getGridSize() const { return _gridSize; }
 

@@ -59,7 +59,7 @@ public:
     RemoveSelf* reverse() const override;
 
 protected:
-    bool _isNeedCleanUp = false;
+    bool _isNeedCleanUp = true;
 };
 
 // FlipX and FlipY act on sprites; another target is logged and left alone.

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "actions/Action.h"
+#include "base/Log.h"
 #include "base/ccCArray.h"
 #include "scene2d/Node.h"
 
@@ -208,6 +209,11 @@ size_t ActionManager::getNumberOfRunningActionsInTargetByTag(const Node* target,
 }
 
 void ActionManager::update(float dt) {
+    if (_updating) {
+        log("ActionManager::update: already updating; the nested update is ignored");
+        return;
+    }
+    _updating = true;
     for (HashElement* element = _targets; element;) {
         _currentTarget = element;
         _currentTargetSalvaged = false;
@@ -250,6 +256,7 @@ void ActionManager::update(float dt) {
         element = next;
     }
     _currentTarget = nullptr;
+    _updating = false;
 }
 
 }  // namespace cairn

@@ -12,6 +12,8 @@
 //   step, so actions and targets added during the pass run in the same pass;
 // - an entry whose node has no other owner left is dropped at the end of its
 //   turn, which releases the node and its remaining actions.
+// An update called from inside an update (a script stepping the manager
+// from an action's callback) is ignored: the outer pass holds the entries.
 // Nothing is locked: main thread only.
 
 #include "base/Ref.h"
@@ -64,6 +66,7 @@ protected:
     actionmanager::HashElement* _targets = nullptr;
     actionmanager::HashElement* _currentTarget = nullptr;
     bool _currentTargetSalvaged = false;
+    bool _updating = false;
 };
 
 }  // namespace cairn

@@ -129,6 +129,12 @@ bool GridBase::initWithSize(const Size& gridSize, Texture2D* texture, bool flipp
     return _grabber != nullptr;
 }
 
+void GridBase::setGridSize(const Size& gridSize) {
+    if (_gridSize.equals(gridSize)) return;
+    _gridSize = gridSize;
+    calculateVertexPoints();
+}
+
 void GridBase::setActive(bool active) {
     _active = active;
     if (!active) {

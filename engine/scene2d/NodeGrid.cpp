@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/Log.h"
 #include "core/Director.h"
 #include "renderer/Renderer.h"
 #include "scene2d/GridBase.h"
@@ -36,6 +37,10 @@ void NodeGrid::setGrid(GridBase* grid) {
 }
 
 void NodeGrid::setTarget(Node* target) {
+    if (target == this) {
+        log("NodeGrid::setTarget: a node grid cannot be its own target");
+        return;
+    }
     CC_SAFE_RETAIN(target);
     CC_SAFE_RELEASE(_gridTarget);
     _gridTarget = target;
@@ -50,7 +55,9 @@ void NodeGrid::onGridEndDraw() {
 }
 
 void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!_visible) return;
+    // Reached again through its own target: that visit is already drawing.
+    if (!_visible || _visiting) return;
+    _visiting = true;
     const bool dirty = (parentFlags & FLAGS_TRANSFORM_DIRTY) || _transformUpdated;
     if (dirty) _modelViewTransform = parentTransform * getNodeToParentTransform();
     _transformUpdated = false;
@@ -86,6 +93,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 
     renderer->popGroup();
     _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _visiting = false;
 }
 
 }  // namespace cairn

@@ -20,7 +20,8 @@ public:
     GridBase* getGrid() { return _nodeGrid; }
     const GridBase* getGrid() const { return _nodeGrid; }
     void setGrid(GridBase* grid);
-    // Not a child: visited inside the grid only.
+    // Not a child: visited inside the grid only. The node itself is refused;
+    // a target that leads back to the node is visited once per frame.
     void setTarget(Node* target);
     Node* getTarget() const { return _gridTarget; }
     // Handed to the grids the grid actions create; an existing grid keeps its own.
@@ -29,8 +30,9 @@ public:
 
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
-protected:
     NodeGrid() = default;
+
+protected:
     ~NodeGrid() override;
     void onGridBeginDraw();
     void onGridEndDraw();
@@ -41,6 +43,7 @@ protected:
     CustomCommand _gridBeginCommand;
     CustomCommand _gridEndCommand;
     Rect _gridRect;
+    bool _visiting = false;
 };
 
 }  // namespace cairn

@@ -46,8 +46,9 @@ public:
     int getVertexDataCount() const { return _vertexDataCount; }
     const V2F_C4B_T2F* getVertexData() const { return _vertexData; }
 
-protected:
     ProgressTimer() = default;
+
+protected:
     ~ProgressTimer() override;
 
     void onDraw(const Mat4& transform, uint32_t flags);

@@ -43,8 +43,9 @@ public:
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
     void setGlobalZOrder(float globalZOrder) override;
 
-protected:
     ProtectedNode();
+
+protected:
     ~ProtectedNode() override;
 
     Vector<Node*> _protectedChildren;

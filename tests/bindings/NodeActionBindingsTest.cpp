@@ -1,6 +1,5 @@
-// The node's action calls from Lua, on actions made natively: the action
-// classes have no Lua class yet, so scripts count and stop actions by tag and
-// flags but receive no action object.
+// The node's action calls from Lua, on actions made natively: scripts count
+// and stop actions by tag and flags, and receive them as their own classes.
 #include "actions/ActionInterval.h"
 #include "bindings/BindingsTestSupport.h"
 #include "scene2d/Node.h"
@@ -29,6 +28,8 @@ TEST_F(NodeActionBindingsTest, ScriptsCountFindAndStopANodesActions) {
     EXPECT_EQ(eval("", "hero:getNumberOfRunningActions()"), "3");
     EXPECT_EQ(eval("", "hero:getNumberOfRunningActionsByTag(5)"), "2");
     EXPECT_EQ(eval("", "hero:getActionByTag(7) == nil"), "true");
+    EXPECT_EQ(eval("", "tolua.type(hero:getActionByTag(6))"), "cc.DelayTime");
+    EXPECT_EQ(eval("", "hero:getActionByTag(6):getTag() .. ' ' .. hero:getActionByTag(6):getDuration()"), "6 1");
     hero->stopActionByTag(6);
     EXPECT_EQ(eval("hero:stopActionByTag(5)", "hero:getNumberOfRunningActionsByTag(5)"), "1");
     EXPECT_EQ(eval("", "hero:getNumberOfRunningActions()"), "1");

@@ -30,6 +30,7 @@ SCALARS = {
     "ushort": ("unsigned short", "luaval_to_ushort", "{v}", "std::declval<unsigned short>()"),
     "ubyte": ("uint16_t", "luaval_to_uint16", "static_cast<uint8_t>({v})", "std::declval<uint8_t>()"),
     "char": ("int", "luaval_to_int32", "static_cast<char>({v})", "std::declval<char>()"),
+    "short": ("int", "luaval_to_int32", "static_cast<int16_t>({v})", "std::declval<int16_t>()"),
     "ssize": ("ssize_t", "luaval_to_ssize", "{v}", "std::declval<ssize_t>()"),
     "long": ("long", "luaval_to_long", "{v}", "std::declval<long>()"),
     "float": ("double", "luaval_to_number", "static_cast<float>({v})", "std::declval<float>()"),
@@ -65,7 +66,7 @@ RECORDS = {
     "floats": ("std::vector<float>", "std_vector_float"),
     "strmap": ("std::map<std::string, std::string>", "std_map_string_string"),
 }
-NUMERIC_KINDS = ("int", "uint", "ushort", "ubyte", "char", "ssize", "long", "float", "double")
+NUMERIC_KINDS = ("int", "uint", "ushort", "ubyte", "char", "short", "ssize", "long", "float", "double")
 # Result kinds pushed by a conversion function taking the value.
 RESULT_PUSH = {
     "vec2": "vec2_to_luaval", "vec3": "vec3_to_luaval", "vec4": "vec4_to_luaval",
@@ -702,6 +703,9 @@ class Emitter:
                     w.append(f"        {d}")
                 if never or cond == "unconvertible":
                     w.append("        // An argument without a conversion: the call cannot be made from Lua.")
+                    w.append("        // The others are still converted, as every conversion runs.")
+                    for c in convs:
+                        w.append(f"        (void){c};")
                     w.append(f"        return cairn::bindings::invalidArguments(L, \"{name}\");")
                 else:
                     if convs:

@@ -55,6 +55,7 @@ int register_all_cairn_manual(lua_State* L) {
                          {"scheduleScriptFunc", lua_cairn_Scheduler_scheduleScriptFunc},
                          {"unscheduleScriptEntry", lua_cairn_Scheduler_unscheduleScriptEntry},
                      });
+    installFunctions(L, "cc.CallFunc", {{"create", tolua_cairn_CallFunc_create}});
     installFunctions(L, "cc.UserDefault", {{"getInstance", lua_cairn_UserDefault_getInstance}});
     installFunctions(L, "cc.EventListenerKeyboard",
                      {

@@ -56,6 +56,9 @@ int lua_cairn_UserDefault_getInstance(lua_State* L);
 // lua_cairn_scheduler_manual.cpp: collector of task pools made by Lua.
 int lua_cairn_AsyncTaskPool_collect(lua_State* L);
 
+// lua_cairn_action_manual.cpp: call-function actions that call Lua.
+int tolua_cairn_CallFunc_create(lua_State* L);
+
 // lua_cairn_ref_manual.cpp: reference counts from scripts, matrix-stack
 // counts of the Director.
 int tolua_cairn_Ref_retain(lua_State* L);
