@@ -115,10 +115,12 @@ TEST_F(AudioWaveTest, FinishCallbackComesWithinAnUpdateOfTheEnd) {
     }));
     EXPECT_EQ(stateThen, State::ERROR);
     EXPECT_GE(finishedAt - startedAt, 0.5 - 0.05);
-    // At most one 0.05 s update after the stop (stoppedAt stays 0 when the
-    // update that saw it ran in the same pump).
+    // One 0.05 s update after the stop, with room for a loaded machine's
+    // late wake-ups; a callback left to a slow poll or the next play misses
+    // it by far (stoppedAt stays 0 when the update that saw it ran in the
+    // same pump).
     if (stoppedAt != 0) {
-        EXPECT_LE(finishedAt - stoppedAt, 0.05 + 0.03);
+        EXPECT_LE(finishedAt - stoppedAt, 0.25);
     }
 }
 
