@@ -69,10 +69,12 @@ void LabelLetter::updateColor() {
     if (!_textureAtlas) return;
     Color4B color4(_displayedColor.r, _displayedColor.g, _displayedColor.b,
                    _letterVisible ? _displayedOpacity : static_cast<uint8_t>(0));
+    // Premultiplied by the alpha the quad gets: a hidden letter on a
+    // premultiplied page must add nothing.
     if (_opacityModifyRGB) {
-        color4.r = static_cast<uint8_t>(color4.r * _displayedOpacity / 255.0f);
-        color4.g = static_cast<uint8_t>(color4.g * _displayedOpacity / 255.0f);
-        color4.b = static_cast<uint8_t>(color4.b * _displayedOpacity / 255.0f);
+        color4.r = static_cast<uint8_t>(color4.r * color4.a / 255.0f);
+        color4.g = static_cast<uint8_t>(color4.g * color4.a / 255.0f);
+        color4.b = static_cast<uint8_t>(color4.b * color4.a / 255.0f);
     }
     _quad.bl.colors = color4;
     _quad.br.colors = color4;
@@ -247,6 +249,9 @@ Sprite* Label::getLetter(int letterIndex) {
         const float px = letterInfo.positionX + _bmfontScale * uvRect.size.width * 0.5f + offsetX;
         const float py = _letterOffsetY + (letterInfo.positionY - _bmfontScale * uvRect.size.height * 0.5f);
         letter->setPosition(px, py);
+        // The letter writes its colour into the page quad: it starts with
+        // the label's, not white.
+        letter->updateDisplayedColor(_displayedColor);
         letter->setOpacity(_realOpacity);
         updateLetterSpriteScale(letter);
     }
