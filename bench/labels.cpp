@@ -46,9 +46,10 @@ struct Engine {
 // 2,000 characters of Latin and Cyrillic words; `shift` rotates the word
 // list so that consecutive rounds set different strings of one length.
 std::string text(int shift) {
-    static const char* const words[] = {"lorem", "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82", "ipsum",
-                                        "\xd0\xbc\xd0\xb8\xd1\x80", "dolor", "\xd1\x82\xd0\xb5\xd0\xba\xd1\x81\xd1\x82",
-                                        "amet", "\xd1\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xbe"};
+    static const char* const words[] = {"lorem", "\xd0\xbf\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82",
+                                        "ipsum", "\xd0\xbc\xd0\xb8\xd1\x80",
+                                        "dolor", "\xd1\x82\xd0\xb5\xd0\xba\xd1\x81\xd1\x82",
+                                        "amet",  "\xd1\x81\xd0\xbb\xd0\xbe\xd0\xb2\xd0\xbe"};
     std::string out;
     std::u32string probe;
     size_t chars = 0;

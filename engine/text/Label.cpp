@@ -94,8 +94,8 @@ bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, Tex
     return true;
 }
 
-Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text,
-                               const TextHAlignment& hAlignment, int maxLineWidth, const Vec2& imageOffset) {
+Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, const TextHAlignment& hAlignment,
+                               int maxLineWidth, const Vec2& imageOffset) {
     Director* director = Director::getInstance();
     const std::string& filter = director->getUseBMFFilter();
     if (director->getUseSystemFont() && !filter.empty() && bmfontPath.find(filter) == std::string::npos) {
@@ -298,8 +298,7 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
     if (std::fabs(fontSize) < FLT_EPSILON) {
         auto* fnt = dynamic_cast<FontFNT*>(newAtlas->getFont());
         if (fnt)
-            _bmFontSize = static_cast<float>(fnt->getFileFontSize()) /
-                          Director::getInstance()->getContentScaleFactor();
+            _bmFontSize = static_cast<float>(fnt->getFileFontSize()) / Director::getInstance()->getContentScaleFactor();
     }
     if (fontSize > 0.0f) _bmFontSize = fontSize;
     _bmFontPath = bmfontFilePath;

@@ -448,8 +448,8 @@ void Label::onDrawShadow(GLProgram* glProgram, const Color4F& shadowColor) {
             glProgram->setUniformLocationWith4f(_uniformTextColor, shadowColor.r, shadowColor.g, shadowColor.b,
                                                 shadowColor.a);
             if (_currLabelEffect == LabelEffect::GLOW)
-                glProgram->setUniformLocationWith4f(_uniformEffectColor, shadowColor.r, shadowColor.g,
-                                                    shadowColor.b, shadowColor.a);
+                glProgram->setUniformLocationWith4f(_uniformEffectColor, shadowColor.r, shadowColor.g, shadowColor.b,
+                                                    shadowColor.a);
         }
         glProgram->setUniformsForBuiltins(_shadowTransform);
         for (auto& item : _letters) item.second->updateTransform();

@@ -113,8 +113,8 @@ void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*b
         }
     }
 
-    _shadowColor4F = Color4F(shadowColor.r / 255.0f, shadowColor.g / 255.0f, shadowColor.b / 255.0f,
-                             shadowColor.a / 255.0f);
+    _shadowColor4F =
+        Color4F(shadowColor.r / 255.0f, shadowColor.g / 255.0f, shadowColor.b / 255.0f, shadowColor.a / 255.0f);
 
     if (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP) {
         GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(

@@ -82,8 +82,7 @@ float Label::updateBMFontScale() {
         const int fileSize = fnt ? fnt->getFileFontSize() : 0;
         // A descriptor without a size (or a negative one) keeps the page's
         // own scale.
-        if (fileSize > 0)
-            _bmfontScale = _bmFontSize * label_layout::contentScale() / static_cast<float>(fileSize);
+        if (fileSize > 0) _bmfontScale = _bmFontSize * label_layout::contentScale() / static_cast<float>(fileSize);
     }
     return _bmfontScale;
 }
@@ -149,8 +148,8 @@ bool Label::layoutLines(TokenLength tokenLength) {
 
             const float letterX = (nextLetterX + letterDef.offsetX * _bmfontScale) / csf;
             if (_enableWrap && _maxLineWidth > 0.f && nextTokenX > 0.f &&
-                letterX + letterDef.width * _bmfontScale > _maxLineWidth &&
-                !StringUtils::isUnicodeSpace(character) && nextChangeSize) {
+                letterX + letterDef.width * _bmfontScale > _maxLineWidth && !StringUtils::isUnicodeSpace(character) &&
+                nextChangeSize) {
                 _linesWidth.push_back(letterRight);
                 letterRight = 0.f;
                 lineIndex++;
@@ -266,9 +265,8 @@ bool Label::updateQuads() {
         }
 
         const int lineIndex = info.lineIndex;
-        const float offsetX = static_cast<size_t>(lineIndex) < _linesOffsetX.size()
-                                  ? _linesOffsetX[static_cast<size_t>(lineIndex)]
-                                  : 0.f;
+        const float offsetX =
+            static_cast<size_t>(lineIndex) < _linesOffsetX.size() ? _linesOffsetX[static_cast<size_t>(lineIndex)] : 0.f;
         const float px = info.positionX + letterDef.width / 2 * _bmfontScale + offsetX;
         if (_labelWidth > 0.f && isHorizontalClamped(px, lineIndex)) {
             if (_overflow == Overflow::CLAMP) {

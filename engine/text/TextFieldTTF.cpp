@@ -112,8 +112,7 @@ void TextFieldTTF::deleteBackward() {
     size_t deleteLen = 1;
     while (deleteLen < len && (static_cast<unsigned char>(_inputText[len - deleteLen]) & 0xC0) == 0x80) ++deleteLen;
 
-    if (_delegate && _delegate->onDeleteBackwardRequest(this, _inputText.c_str() + len - deleteLen, deleteLen))
-        return;
+    if (_delegate && _delegate->onDeleteBackwardRequest(this, _inputText.c_str() + len - deleteLen, deleteLen)) return;
 
     if (len <= deleteLen) {
         _inputText.clear();

@@ -23,9 +23,7 @@ public:
     virtual ~TextFieldDelegate() = default;
     virtual bool onAttachWithIMERequest(TextFieldTTF* /*sender*/) { return false; }
     virtual bool onDetachWithIMERequest(TextFieldTTF* /*sender*/) { return false; }
-    virtual bool onInsertTextRequest(TextFieldTTF* /*sender*/, const char* /*text*/, size_t /*nLen*/) {
-        return false;
-    }
+    virtual bool onInsertTextRequest(TextFieldTTF* /*sender*/, const char* /*text*/, size_t /*nLen*/) { return false; }
     virtual bool onDeleteBackwardRequest(TextFieldTTF* /*sender*/, const char* /*delText*/, size_t /*nLen*/) {
         return false;
     }

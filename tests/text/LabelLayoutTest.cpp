@@ -49,6 +49,7 @@ TEST_F(LabelLayoutTest, LettersLinesAndContentSizeFollowTheLayoutRules) {
     using H = TextHAlignment;
     using V = TextVAlignment;
     using O = Label::Overflow;
+    // clang-format off
     const std::vector<LayoutCase> cases = {
         {"newline placeholder", "a\nb", 0, Size::ZERO, true, H::LEFT, V::TOP, O::NONE, {10, 10}, Size(10, 40),
          {{0, 1, -2, 0}, {2, 1, -22, 1}}, {1}, {{1, 38}, {1, 18}}},
@@ -85,6 +86,7 @@ TEST_F(LabelLayoutTest, LettersLinesAndContentSizeFollowTheLayoutRules) {
         {"shrink steps down by 1 until it fits", "a\nb", 0, Size(20, 30), true, H::LEFT, V::TOP, O::SHRINK,
          {7.5f, 7.5f}, Size(20, 30), {{0, 0.75f, -1.5f, 0}, {2, 0.75f, -16.5f, 1}}, {1}, {}, 15},
     };
+    // clang-format on
 
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -74,10 +74,10 @@ TEST_F(LabelTest, TheBoxClipsVertically) {
     ASSERT_NE(label, nullptr);
     label->setDimensions(20, 30);
     const test::Pixels p = render(label);
-    EXPECT_TRUE(at(p, 15, 30, kRed));    // a
-    EXPECT_TRUE(at(p, 15, 14, kRed));    // b inside the box
-    EXPECT_TRUE(at(p, 15, 8, kClear));   // b below the box
-    EXPECT_TRUE(at(p, 15, 0, kClear));   // c
+    EXPECT_TRUE(at(p, 15, 30, kRed));   // a
+    EXPECT_TRUE(at(p, 15, 14, kRed));   // b inside the box
+    EXPECT_TRUE(at(p, 15, 8, kClear));  // b below the box
+    EXPECT_TRUE(at(p, 15, 0, kClear));  // c
 }
 
 TEST_F(LabelTest, AHiddenLetterLeavesItsBlockClear) {

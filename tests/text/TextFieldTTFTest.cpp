@@ -19,8 +19,7 @@ constexpr const char* kBlockFont = "layout_block.fnt";
 
 struct RecordingDelegate : TextFieldDelegate {
     std::vector<std::string> calls;
-    bool refuseAttach = false, refuseDetach = false, refuseInsert = false, refuseNewline = false,
-         refuseDelete = false;
+    bool refuseAttach = false, refuseDetach = false, refuseInsert = false, refuseNewline = false, refuseDelete = false;
 
     bool onAttachWithIMERequest(TextFieldTTF*) override {
         calls.push_back("attach?");
@@ -100,6 +99,7 @@ TEST_F(TextFieldTTFTest, OperationsThroughTheDispatcher) {
     RecordingDelegate refuseDetach;
     refuseDetach.refuseDetach = true;
 
+    // clang-format off
     const std::vector<FieldCase> cases = {
         {"a newline inserts what is before it and detaches",
          {{Op::ATTACH}, {Op::TYPE, "ab\ncd"}},
@@ -163,6 +163,7 @@ TEST_F(TextFieldTTFTest, OperationsThroughTheDispatcher) {
          {{Op::SET, "\x80\x80\x80"}, {Op::ATTACH}, {Op::BACKSPACE}},
          "", "type", 0, true, {"attach?", "delete \x80\x80\x80 3"}, none},
     };
+    // clang-format on
 
     for (const FieldCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,15 +172,33 @@ TEST_F(TextFieldTTFTest, OperationsThroughTheDispatcher) {
         bool attachAnswer = false;
         for (const Op& op : c.ops) {
             switch (op.kind) {
-                case Op::ATTACH: attachAnswer = field->attachWithIME(); break;
-                case Op::DETACH: field->detachWithIME(); break;
-                case Op::TYPE: ime->dispatchInsertText(op.text.data(), op.text.size()); break;
-                case Op::BACKSPACE: ime->dispatchDeleteBackward(); break;
-                case Op::KEY: field->controlKey(op.value); break;
-                case Op::CURSOR_ON: field->setCursorEnabled(true); break;
-                case Op::CURSOR_AT: field->setCursorPosition(static_cast<size_t>(op.value)); break;
-                case Op::PASSWORD: field->setPasswordEnabled(true); break;
-                case Op::SET: field->setString(op.text); break;
+                case Op::ATTACH:
+                    attachAnswer = field->attachWithIME();
+                    break;
+                case Op::DETACH:
+                    field->detachWithIME();
+                    break;
+                case Op::TYPE:
+                    ime->dispatchInsertText(op.text.data(), op.text.size());
+                    break;
+                case Op::BACKSPACE:
+                    ime->dispatchDeleteBackward();
+                    break;
+                case Op::KEY:
+                    field->controlKey(op.value);
+                    break;
+                case Op::CURSOR_ON:
+                    field->setCursorEnabled(true);
+                    break;
+                case Op::CURSOR_AT:
+                    field->setCursorPosition(static_cast<size_t>(op.value));
+                    break;
+                case Op::PASSWORD:
+                    field->setPasswordEnabled(true);
+                    break;
+                case Op::SET:
+                    field->setString(op.text);
+                    break;
             }
         }
         EXPECT_EQ(field->getString(), c.input);
