@@ -10,6 +10,7 @@
 #include "TextTestSupport.h"
 #include "core/EventKeyboard.h"
 #include "core/IMEDispatcher.h"
+#include "scene2d/Camera.h"
 #include "text/TextFieldTTF.h"
 
 namespace cairn {
@@ -248,6 +249,30 @@ TEST_F(TextFieldTTFTest, TheCursorBlinksOncePerSecond) {
     EXPECT_EQ(cursor->getOpacity(), 0);
     field->update(0.6f);  // -0.8 wraps to 0.5
     EXPECT_EQ(cursor->getOpacity(), 255);
+    field->detachWithIME();
+}
+
+TEST_F(TextFieldTTFTest, TappingPutsTheCursorOnTheLetterUnderThePoint) {
+    // The field at (10, 10): letter k spans x 21 + 10k .. 29 + 10k on screen
+    // (the first at 11 .. 19), y 12 .. 28; the field is 40 x 20.
+    Field* field = makeField(nullptr);
+    field->setAnchorPoint(Vec2::ZERO);
+    field->setPosition(10, 10);
+    field->setCursorEnabled(true);
+    ASSERT_TRUE(field->attachWithIME());
+    IMEDispatcher::sharedDispatcher()->dispatchInsertText("abcd", 4);
+    Camera* camera = Camera::create();
+
+    field->setCursorFromPoint(Vec2(25, 20), camera);
+    EXPECT_EQ(field->getCursorPosition(), 1u);
+    EXPECT_EQ(field->shown(), "a\b|bcd");
+    // On the field above the letters: after the last one.
+    field->setCursorFromPoint(Vec2(49.5f, 29.5f), camera);
+    EXPECT_EQ(field->getCursorPosition(), 4u);
+    field->setCursorFromPoint(Vec2(25, 20), camera);
+    field->setCursorFromPoint(Vec2(60, 60), camera);
+    EXPECT_EQ(field->getCursorPosition(), 1u);
+    EXPECT_TRUE(field->isAttachedWithIME());
     field->detachWithIME();
 }
 
