@@ -14,6 +14,14 @@ namespace label_effects {
 constexpr float kItalicsSkew = 12.0f;
 constexpr int kUnderlineZOrder = 100000;
 
+// A definition's float truncated into [low, high]; NaN gives low. The
+// definition may come from a script.
+int truncated(float value, int low, int high) {
+    if (!(value > static_cast<float>(low))) return low;
+    if (value >= static_cast<float>(high)) return high;
+    return static_cast<int>(value);
+}
+
 Texture2D* firstPageTexture(const Vector<SpriteBatchNode*>& batchNodes) {
     if (batchNodes.empty()) return nullptr;
     TextureAtlas* atlas = batchNodes.at(0)->getTextureAtlas();
@@ -217,11 +225,13 @@ void Label::setFontDefinition(const FontDefinition& textDefinition) {
     setTextColor(textColor);
     if (textDefinition._stroke._strokeEnabled && textDefinition._stroke._strokeSize > 0) {
         const Color4B outlineColor(textDefinition._stroke._strokeColor, textDefinition._stroke._strokeAlpha);
-        enableOutline(outlineColor, static_cast<int>(textDefinition._stroke._strokeSize));
+        enableOutline(outlineColor, label_effects::truncated(textDefinition._stroke._strokeSize, 0, 1 << 16));
     }
     if (textDefinition._shadow._shadowEnabled) {
-        enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(255 * textDefinition._shadow._shadowOpacity)),
-                     textDefinition._shadow._shadowOffset, static_cast<int>(textDefinition._shadow._shadowBlur));
+        const auto alpha =
+            static_cast<uint8_t>(label_effects::truncated(255 * textDefinition._shadow._shadowOpacity, 0, 255));
+        enableShadow(Color4B(0, 0, 0, alpha), textDefinition._shadow._shadowOffset,
+                     label_effects::truncated(textDefinition._shadow._shadowBlur, 0, 1 << 16));
     }
 }
 

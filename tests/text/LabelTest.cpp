@@ -304,6 +304,23 @@ TEST_F(LabelTest, PurgedAtlasesDrawTheSameLabel) {
     EXPECT_EQ(letter->getTexture(), label->getFontAtlas()->getTexture(0));
 }
 
+TEST_F(LabelTest, ABitmapLabelKeepsItsAtlasAcrossAPurge) {
+    // The purge drops the cache's entry of a bitmap-font atlas the label
+    // still holds; the label draws on and hands its reference back itself
+    // (the leak check sees it otherwise).
+    Label* label = blockLabel("ab");
+    ASSERT_NE(label, nullptr);
+    label->retain();
+    const test::Pixels before = render(label);
+    FontAtlas* atlas = label->getFontAtlas();
+    FontAtlasCache::purgeCachedData();
+    EXPECT_EQ(label->getFontAtlas(), atlas);
+    EXPECT_FALSE(FontAtlasCache::releaseFontAtlas(atlas));
+    const test::Pixels after = render(label);
+    EXPECT_TRUE(before.rgba == after.rgba);
+    label->release();
+}
+
 TEST_F(LabelTest, CustomGlyphsOutliveTheCallersString) {
     Label* label = Label::create();
     {
