@@ -19,9 +19,10 @@ public:
     void end() override;
     bool isOpenGLReady() override { return true; }
     void swapBuffers() override { ++swaps; }
-    void setIMEKeyboardState(bool) override {}
+    void setIMEKeyboardState(bool open) override { keyboardOpen = open; }
 
     int swaps = 0;
+    bool keyboardOpen = false;
     // Called from end(), before the view releases itself.
     std::function<void()> onEnd;
 };

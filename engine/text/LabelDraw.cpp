@@ -1,0 +1,470 @@
+// Label drawing, colours and the letter sprites.
+#include <cfloat>
+#include <cmath>
+#include <new>
+
+#include "core/Director.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/ccGLStateCache.h"
+#include "scene2d/Camera.h"
+#include "scene2d/DrawNode.h"
+#include "scene2d/SpriteBatchNode.h"
+#include "text/Label.h"
+
+namespace cairn {
+
+// ------------------------------------------------------------ LabelLetter
+
+LabelLetter* LabelLetter::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
+    auto* letter = new (std::nothrow) LabelLetter();
+    if (!letter) return nullptr;
+    if (!letter->initWithTexture(texture, rect, rotated)) {
+        letter->release();
+        return nullptr;
+    }
+    // The letter shows through its page quad, never by drawing itself.
+    letter->Node::setVisible(false);
+    letter->autorelease();
+    return letter;
+}
+
+LabelLetter* LabelLetter::create() {
+    auto* letter = new (std::nothrow) LabelLetter();
+    if (!letter) return nullptr;
+    if (!letter->init()) {
+        letter->release();
+        return nullptr;
+    }
+    letter->Node::setVisible(false);
+    letter->autorelease();
+    return letter;
+}
+
+void LabelLetter::updateTransform() {
+    if (isDirty()) {
+        const Mat4& toParent = getNodeToParentTransform();
+        const float* m = toParent.m;
+        const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
+        const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
+        auto corner = [&](float x, float y) {
+            return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], _positionZ);
+        };
+        _quad.bl.vertices = corner(x1, y1);
+        _quad.br.vertices = corner(x2, y1);
+        _quad.tr.vertices = corner(x2, y2);
+        _quad.tl.vertices = corner(x1, y2);
+        if (_textureAtlas && _atlasIndex >= 0 && _atlasIndex < _textureAtlas->getTotalQuads())
+            _textureAtlas->updateQuad(&_quad, _atlasIndex);
+        _recursiveDirty = false;
+        setDirty(false);
+    }
+    Node::updateTransform();
+}
+
+void LabelLetter::updateColor() {
+    if (!_textureAtlas) return;
+    Color4B color4(_displayedColor.r, _displayedColor.g, _displayedColor.b,
+                   _letterVisible ? _displayedOpacity : static_cast<uint8_t>(0));
+    // Premultiplied by the alpha the quad gets: a hidden letter on a
+    // premultiplied page must add nothing.
+    if (_opacityModifyRGB) {
+        color4.r = static_cast<uint8_t>(color4.r * color4.a / 255.0f);
+        color4.g = static_cast<uint8_t>(color4.g * color4.a / 255.0f);
+        color4.b = static_cast<uint8_t>(color4.b * color4.a / 255.0f);
+    }
+    _quad.bl.colors = color4;
+    _quad.br.colors = color4;
+    _quad.tl.colors = color4;
+    _quad.tr.colors = color4;
+    if (_atlasIndex >= 0 && _atlasIndex < _textureAtlas->getTotalQuads())
+        _textureAtlas->updateQuad(&_quad, _atlasIndex);
+}
+
+void LabelLetter::setVisible(bool visible) {
+    _letterVisible = visible;
+    updateColor();
+}
+
+void LabelLetter::draw(Renderer* /*renderer*/, const Mat4& /*transform*/, uint32_t /*flags*/) {}
+
+// ------------------------------------------------------- colour, blending
+
+void Label::updateColor() {
+    if (_batchNodes.empty()) return;
+    Color4B color4(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
+    if (_isOpacityModifyRGB) {
+        color4.r = static_cast<uint8_t>(color4.r * _displayedOpacity / 255.0f);
+        color4.g = static_cast<uint8_t>(color4.g * _displayedOpacity / 255.0f);
+        color4.b = static_cast<uint8_t>(color4.b * _displayedOpacity / 255.0f);
+    }
+    for (SpriteBatchNode* batchNode : _batchNodes) {
+        TextureAtlas* textureAtlas = batchNode->getTextureAtlas();
+        if (!textureAtlas) continue;
+        V3F_C4B_T2F_Quad* quads = textureAtlas->getQuads();
+        const int64_t count = textureAtlas->getTotalQuads();
+        for (int64_t index = 0; index < count; ++index) {
+            quads[index].bl.colors = color4;
+            quads[index].br.colors = color4;
+            quads[index].tl.colors = color4;
+            quads[index].tr.colors = color4;
+        }
+        if (count > 0) textureAtlas->setDirty(true);
+    }
+}
+
+void Label::setOpacityModifyRGB(bool isOpacityModifyRGB) {
+    if (isOpacityModifyRGB == _isOpacityModifyRGB) return;
+    _isOpacityModifyRGB = isOpacityModifyRGB;
+    updateColor();
+}
+
+void Label::updateDisplayedColor(const Color3B& parentColor) {
+    Node::updateDisplayedColor(parentColor);
+    if (_textSprite) {
+        _textSprite->updateDisplayedColor(_displayedColor);
+        if (_shadowNode) _shadowNode->updateDisplayedColor(_displayedColor);
+    }
+    // The underline is drawn in the label's colour.
+    if (_underlineNode) _contentDirty = true;
+    for (auto& item : _letters) item.second->updateDisplayedColor(_displayedColor);
+}
+
+void Label::updateDisplayedOpacity(uint8_t parentOpacity) {
+    Node::updateDisplayedOpacity(parentOpacity);
+    if (_textSprite) {
+        _textSprite->updateDisplayedOpacity(_displayedOpacity);
+        if (_shadowNode) _shadowNode->updateDisplayedOpacity(_displayedOpacity);
+    }
+    for (auto& item : _letters) item.second->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void Label::setBlendFunc(const BlendFunc& blendFunc) {
+    _blendFunc = blendFunc;
+    _blendFuncDirty = true;
+    if (_textSprite) {
+        _textSprite->setBlendFunc(blendFunc);
+        if (_shadowNode) _shadowNode->setBlendFunc(blendFunc);
+    }
+}
+
+void Label::setGlobalZOrder(float globalZOrder) {
+    Node::setGlobalZOrder(globalZOrder);
+    if (_textSprite) {
+        _textSprite->setGlobalZOrder(globalZOrder);
+        if (_shadowNode) _shadowNode->setGlobalZOrder(globalZOrder);
+    }
+}
+
+void Label::setCameraMask(unsigned short mask, bool applyChildren) {
+    Node::setCameraMask(mask, applyChildren);
+    if (_textSprite) _textSprite->setCameraMask(mask, applyChildren);
+    if (_shadowNode) _shadowNode->setCameraMask(mask, applyChildren);
+}
+
+void Label::setGrey() {
+    for (Node* child : _children) child->setGrey();
+}
+
+void Label::setDark() {
+    for (Node* child : _children) child->setDark();
+}
+
+void Label::restoreGrey() {
+    for (Node* child : _children) child->restoreGrey();
+}
+
+void Label::restoreDark() {
+    for (Node* child : _children) child->restoreDark();
+}
+
+// ---------------------------------------------------------------- children
+
+void Label::removeChild(Node* child, bool cleanup) {
+    if (!child) return;
+    // Forget the child before it can be destroyed.
+    for (auto it = _letters.begin(); it != _letters.end(); ++it) {
+        if (it->second == child) {
+            _letters.erase(it);
+            break;
+        }
+    }
+    if (child == _underlineNode) _underlineNode = nullptr;
+    Node::removeChild(child, cleanup);
+}
+
+void Label::removeAllChildrenWithCleanup(bool cleanup) {
+    Node::removeAllChildrenWithCleanup(cleanup);
+    _letters.clear();
+    // The underline node went with the children; keeping its pointer
+    // would let the next update draw into a freed node.
+    _underlineNode = nullptr;
+}
+
+// ----------------------------------------------------------------- letters
+
+void Label::updateLetterSpriteScale(Sprite* sprite) {
+    if (_currentLabelType == LabelType::BMFONT && _bmFontSize > 0) {
+        sprite->setScale(_bmfontScale);
+    } else if (std::fabs(_bmFontSize) < FLT_EPSILON) {
+        sprite->setScale(0);
+    } else {
+        sprite->setScale(1.0f);
+    }
+}
+
+Sprite* Label::getLetter(int letterIndex) {
+    if (_systemFontDirty || _currentLabelType == LabelType::SYSTEM_FONT) return nullptr;
+    if (_contentDirty) updateContent();
+    if (_textSprite || !_fontAtlas || letterIndex < 0 || letterIndex >= _lengthOfString ||
+        static_cast<size_t>(letterIndex) >= _lettersInfo.size())
+        return nullptr;
+    const LetterInfo& letterInfo = _lettersInfo[static_cast<size_t>(letterIndex)];
+    if (!letterInfo.valid || letterInfo.atlasIndex < 0) return nullptr;
+
+    auto existing = _letters.find(letterIndex);
+    if (existing != _letters.end()) return existing->second;
+
+    auto defIt = _fontAtlas->_letterDefinitions.find(letterInfo.utf32Char);
+    if (defIt == _fontAtlas->_letterDefinitions.end()) return nullptr;
+    const FontLetterDefinition& letterDef = defIt->second;
+    const int textureID = letterDef.textureID;
+    if (textureID < 0 || textureID >= static_cast<int>(_batchNodes.size())) return nullptr;
+
+    LabelLetter* letter = nullptr;
+    if (letterDef.width <= 0.f || letterDef.height <= 0.f) {
+        letter = LabelLetter::create();
+    } else {
+        const Rect uvRect(letterDef.U, letterDef.V, letterDef.width, letterDef.height);
+        updateBMFontScale();
+        letter = LabelLetter::createWithTexture(_fontAtlas->getTexture(textureID), uvRect);
+        if (!letter) return nullptr;
+        letter->setTextureAtlas(_batchNodes.at(textureID)->getTextureAtlas());
+        letter->setAtlasIndex(letterInfo.atlasIndex);
+        const size_t line = static_cast<size_t>(letterInfo.lineIndex);
+        const float offsetX = line < _linesOffsetX.size() ? _linesOffsetX[line] : 0.f;
+        const float px = letterInfo.positionX + _bmfontScale * uvRect.size.width * 0.5f + offsetX;
+        const float py = _letterOffsetY + (letterInfo.positionY - _bmfontScale * uvRect.size.height * 0.5f);
+        letter->setPosition(px, py);
+        // The letter writes its colour into the page quad: it starts with
+        // the label's, not white.
+        letter->updateDisplayedColor(_displayedColor);
+        letter->setOpacity(_realOpacity);
+        updateLetterSpriteScale(letter);
+    }
+    if (!letter) return nullptr;
+    addChild(letter);
+    _letters[letterIndex] = letter;
+    return letter;
+}
+
+void Label::updateLetters() {
+    for (auto it = _letters.begin(); it != _letters.end();) {
+        const int letterIndex = it->first;
+        Sprite* letterSprite = it->second;
+        if (letterIndex >= _lengthOfString || static_cast<size_t>(letterIndex) >= _lettersInfo.size()) {
+            Node::removeChild(letterSprite, true);
+            it = _letters.erase(it);
+            continue;
+        }
+        ++it;
+        const LetterInfo& letterInfo = _lettersInfo[static_cast<size_t>(letterIndex)];
+        auto defIt = _fontAtlas->_letterDefinitions.find(letterInfo.utf32Char);
+        const bool usable = letterInfo.valid && letterInfo.atlasIndex >= 0 &&
+                            defIt != _fontAtlas->_letterDefinitions.end() && defIt->second.textureID >= 0 &&
+                            defIt->second.textureID < static_cast<int>(_batchNodes.size());
+        if (!usable) {
+            // The character at this index has no quad now (a space, a cut
+            // or clamped letter): the letter must not write one.
+            letterSprite->setTextureAtlas(nullptr);
+            letterSprite->setAtlasIndex(-1);
+            continue;
+        }
+        const FontLetterDefinition& letterDef = defIt->second;
+        const int textureID = letterDef.textureID;
+        TextureAtlas* pageAtlas = _batchNodes.at(textureID)->getTextureAtlas();
+        letterSprite->setTextureAtlas(pageAtlas);
+        letterSprite->setTexture(_fontAtlas->getTexture(textureID));
+        if (letterDef.width <= 0.f || letterDef.height <= 0.f) {
+            letterSprite->setTextureAtlas(nullptr);
+        } else {
+            const Rect uvRect(letterDef.U, letterDef.V, letterDef.width, letterDef.height);
+            letterSprite->setTextureRect(uvRect, false, uvRect.size);
+            letterSprite->setTextureAtlas(pageAtlas);
+            letterSprite->setAtlasIndex(letterInfo.atlasIndex);
+        }
+        const size_t line = static_cast<size_t>(letterInfo.lineIndex);
+        const float offsetX = line < _linesOffsetX.size() ? _linesOffsetX[line] : 0.f;
+        // The same place getLetter gave it, so a scaled bitmap font's
+        // letter does not jump on the next layout.
+        const float px = letterInfo.positionX + letterDef.width * _bmfontScale / 2 + offsetX;
+        const float py = _letterOffsetY + letterInfo.positionY - letterDef.height * _bmfontScale / 2;
+        letterSprite->setPosition(px, py);
+        updateLetterSpriteScale(letterSprite);
+    }
+}
+
+// ----------------------------------------------------------------- drawing
+
+void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible || (_utf8Text.empty() && _children.empty())) return;
+    if (_systemFontDirty || _contentDirty) updateContent();
+
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    if (!_utf8Text.empty() && _shadowEnabled && (_shadowDirty || (flags & FLAGS_DIRTY_MASK))) {
+        _position.x += _shadowOffset.width;
+        _position.y += _shadowOffset.height;
+        _transformDirty = _inverseDirty = true;
+        _shadowTransform = parentTransform * getNodeToParentTransform();
+        _position.x -= _shadowOffset.width;
+        _position.y -= _shadowOffset.height;
+        _transformDirty = _inverseDirty = true;
+        _shadowDirty = false;
+    }
+
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (_children.empty() && !_textSprite && !visibleByCamera) return;
+
+    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    auto drawSelf = [&]() {
+        if (_textSprite) {
+            if (_shadowNode) _shadowNode->visit(renderer, _modelViewTransform, flags);
+            _textSprite->visit(renderer, _modelViewTransform, flags);
+        } else if (visibleByCamera && !_utf8Text.empty()) {
+            draw(renderer, _modelViewTransform, flags);
+        }
+    };
+
+    if (!_children.empty()) {
+        sortAllChildren();
+        ssize_t i = 0;
+        const ssize_t count = _children.size();
+        for (; i < count; ++i) {
+            Node* node = _children.at(i);
+            if (node && node->getLocalZOrder() < 0)
+                node->visit(renderer, _modelViewTransform, flags);
+            else
+                break;
+        }
+        drawSelf();
+        for (; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
+    } else {
+        drawSelf();
+    }
+
+    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (_batchNodes.empty() || _lengthOfString < 1) return;
+
+    Camera* camera = Camera::getVisitingCamera();
+    if (!camera) {
+        _insideBounds = true;
+    } else if (camera == Camera::getDefaultCamera() && !(flags & FLAGS_TRANSFORM_DIRTY) &&
+               !camera->isViewProjectionUpdated()) {
+        // Nothing moved since the last test under this camera.
+    } else {
+        _insideBounds = renderer->checkVisibility(transform, _contentSize);
+    }
+    if (!_insideBounds) return;
+    if (!getGLProgramState()) return;
+
+    if (!_shadowEnabled && (_currentLabelType == LabelType::BMFONT || _currentLabelType == LabelType::CHARMAP)) {
+        for (auto& item : _letters) item.second->updateTransform();
+        TextureAtlas* textureAtlas = _batchNodes.at(0)->getTextureAtlas();
+        if (!textureAtlas || textureAtlas->getTotalQuads() == 0) return;
+        _quadCommand.init(_globalZOrder, textureAtlas->getTexture(), getGLProgramState(), _blendFunc,
+                          textureAtlas->getQuads(), static_cast<ssize_t>(textureAtlas->getTotalQuads()), transform,
+                          flags);
+        renderer->addCommand(&_quadCommand);
+    } else {
+        _customCommand.init(_globalZOrder, transform, flags);
+        const bool transformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
+        _customCommand.func = [this, transform, transformUpdated]() { onDraw(transform, transformUpdated); };
+        renderer->addCommand(&_customCommand);
+    }
+}
+
+void Label::drawAllPages() {
+    for (SpriteBatchNode* batchNode : _batchNodes)
+        if (batchNode->getTextureAtlas()) batchNode->getTextureAtlas()->drawQuads();
+}
+
+void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
+    GLProgramState* state = getGLProgramState();
+    GLProgram* glprogram = state ? state->getGLProgram() : nullptr;
+    if (!glprogram) return;
+    glprogram->use();
+    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+
+    if (_shadowEnabled) onDrawShadow(glprogram, _boldEnabled ? _textColorF : _shadowColor4F);
+
+    glprogram->setUniformsForBuiltins(transform);
+    for (auto& item : _letters) item.second->updateTransform();
+
+    if (_currentLabelType == LabelType::TTF) {
+        switch (_currLabelEffect) {
+            case LabelEffect::OUTLINE:
+                // The outline first, then the fill over it.
+                glprogram->setUniformLocationWith1i(_uniformEffectType, 1);
+                glprogram->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g,
+                                                    _effectColorF.b, _effectColorF.a);
+                drawAllPages();
+                glprogram->setUniformLocationWith1i(_uniformEffectType, 0);
+                glprogram->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
+                                                    _textColorF.a);
+                break;
+            case LabelEffect::GLOW:
+                glprogram->setUniformLocationWith4f(_uniformEffectColor, _effectColorF.r, _effectColorF.g,
+                                                    _effectColorF.b, _effectColorF.a);
+                glprogram->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
+                                                    _textColorF.a);
+                break;
+            case LabelEffect::NORMAL:
+                glprogram->setUniformLocationWith4f(_uniformTextColor, _textColorF.r, _textColorF.g, _textColorF.b,
+                                                    _textColorF.a);
+                break;
+            default:
+                break;
+        }
+    }
+    drawAllPages();
+}
+
+void Label::onDrawShadow(GLProgram* glProgram, const Color4F& shadowColor) {
+    if (_currentLabelType == LabelType::TTF) {
+        if (_currLabelEffect == LabelEffect::OUTLINE) {
+            glProgram->setUniformLocationWith1i(_uniformEffectType, 2);
+            glProgram->setUniformLocationWith4f(_uniformEffectColor, shadowColor.r, shadowColor.g, shadowColor.b,
+                                                shadowColor.a);
+        } else {
+            glProgram->setUniformLocationWith4f(_uniformTextColor, shadowColor.r, shadowColor.g, shadowColor.b,
+                                                shadowColor.a);
+            if (_currLabelEffect == LabelEffect::GLOW)
+                glProgram->setUniformLocationWith4f(_uniformEffectColor, shadowColor.r, shadowColor.g, shadowColor.b,
+                                                    shadowColor.a);
+        }
+        glProgram->setUniformsForBuiltins(_shadowTransform);
+        for (auto& item : _letters) item.second->updateTransform();
+        drawAllPages();
+    } else {
+        const Color3B oldColor = _realColor;
+        const uint8_t oldOpacity = _displayedOpacity;
+        _displayedOpacity = static_cast<uint8_t>(shadowColor.a * (oldOpacity / 255.0f) * 255);
+        setColor(Color3B(shadowColor));
+        glProgram->setUniformsForBuiltins(_shadowTransform);
+        for (auto& item : _letters) item.second->updateTransform();
+        drawAllPages();
+        _displayedOpacity = oldOpacity;
+        setColor(oldColor);
+    }
+}
+
+}  // namespace cairn
