@@ -406,7 +406,7 @@ TEST_F(SoundEngineTest, AnAsynchronousLoadNotifiesFromTheLoadersThread) {
     EXPECT_TRUE(isRealId(_engine->playSound(70, 0, 1.0f, 0.0f, 1.0f, false)));
 }
 
-TEST_F(SoundEngineTest, AnEngineReleasedDuringALoadLivesUntilTheLoadIsDone) {
+TEST_F(SoundEngineTest, AnEngineReleasedDuringAnAsyncLoadLivesUntilItIsDone) {
     Vector<CDBufferLoadRequest*> requests;
     for (int i = 0; i < 4; ++i)
         requests.pushBack(CDBufferLoadRequest::create(i, fixturePath("audio/stereo_44100.mp3")));
