@@ -51,6 +51,18 @@ void unbindThread() {
     if (alcGetThreadContext()) alcSetThreadContext(nullptr);
 }
 
+void bindThreadTo(ALCcontext* ctx) {
+    if (ctx && alcGetThreadContext() != ctx) alcSetThreadContext(ctx);
+}
+
+void unbindThreadFrom(ALCcontext* ctx) {
+    if (ctx && alcGetThreadContext() == ctx) alcSetThreadContext(nullptr);
+}
+
+ThreadBinding::ThreadBinding(ALCcontext* ctx) {
+    if (ctx) _bound = alcSetThreadContext(ctx) == ALC_TRUE;
+}
+
 ThreadBinding::ThreadBinding() {
     ALCcontext* ctx = g_audioContext.load();
     if (ctx && g_audioContextOn.load()) _bound = alcSetThreadContext(ctx) == ALC_TRUE;

@@ -25,13 +25,21 @@ void bindMainThread();
 // Teardown: binds the engine's context whether or not it is switched on,
 // so the engine's sources and buffers are deleted in their own context.
 void bindThreadForTeardown();
-// Main thread: drops whatever this thread has bound.
+// Drops whatever the calling thread has bound.
 void unbindThread();
+// The same guard for a context of another audio stack (the sound engine
+// of `audio/simple/`): binds `context` to the calling thread unless it is
+// bound already.
+void bindThreadTo(ALCcontext* context);
+// Drops `context` from the calling thread if that is what it has bound.
+void unbindThreadFrom(ALCcontext* context);
 
 // For the scope of a worker's task or a streaming thread.
 class ThreadBinding {
 public:
     ThreadBinding();
+    // Binds `context` (when not null) whatever the engine's switch says.
+    explicit ThreadBinding(ALCcontext* context);
     ~ThreadBinding();
     ThreadBinding(const ThreadBinding&) = delete;
     ThreadBinding& operator=(const ThreadBinding&) = delete;

@@ -339,6 +339,26 @@ def wav(rate, channels, bits, frames, fmt_tag=1, data_size=None):
             b"data" + struct.pack("<I", size) + body)
 
 
+def rifx(rate, channels, frames):
+    body = b"".join(struct.pack(">h", ((i * 911) % 20000) - 10000) for i in range(frames * channels))
+    fmt = struct.pack(">HHIIHH", 1, channels, rate, rate * channels * 2, channels * 2, 16)
+    return (b"RIFX" + struct.pack(">I", 36 + len(body)) + b"WAVE" + b"fmt " + struct.pack(">I", 16) + fmt +
+            b"data" + struct.pack(">I", len(body)) + body)
+
+
+def make_wave_pcm():
+    seed("wave_pcm", "mono16.wav", wav(8000, 1, 16, 200))
+    seed("wave_pcm", "stereo8.wav", wav(11025, 2, 8, 100))
+    seed("wave_pcm", "rifx.wav", rifx(22050, 2, 50))
+    seed("wave_pcm", "long_claim.wav", wav(44100, 2, 16, 64, data_size=0xFFFFFFFF))
+    seed("wave_pcm", "float.wav", wav(8000, 1, 32, 20, fmt_tag=3))
+    seed("wave_pcm", "chunks.wav", fixture("audio", "mono16_chunks.wav"))
+    # A format chunk shorter than its fields, and a chunk size that runs
+    # the walk past the end.
+    seed("wave_pcm", "short_fmt.wav", b"RIFF\x10\x00\x00\x00WAVEfmt \x04\x00\x00\x00\x01\x00\x01\x00")
+    seed("wave_pcm", "runaway.wav", b"RIFF\x00\x00\x00\x00WAVEJUNK\xf0\xff\xff\xffdata")
+
+
 def make_audio():
     seed("audio_decoder", "mono16.wav", wav(8000, 1, 16, 400))
     seed("audio_decoder", "stereo8.wav", wav(11025, 2, 8, 300))
@@ -406,6 +426,7 @@ def make_network():
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_audio()
+    make_wave_pcm()
     make_images()
     make_nine_patch()
     make_bytes()

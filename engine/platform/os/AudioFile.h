@@ -38,6 +38,56 @@ std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* sta
 // The same reader over bytes the caller keeps alive while the reader lives.
 std::unique_ptr<AudioFile> openAudioMemory(const void* data, size_t size, int* status);
 
+// The plain audio-file reader: a WAV file as stored, RIFF (little-endian)
+// or RIFX (big-endian), with no conversion. It describes the stream the
+// way the platform's plain reader does and hands out the data chunk's
+// bytes unchanged. A data chunk that claims more than the file holds ends
+// with the file.
+constexpr uint32_t kAudioFormatLinearPCM = 0x6C70636D;  // 'lpcm'
+constexpr uint32_t kAudioFormatALaw = 0x616C6177;       // 'alaw'
+constexpr uint32_t kAudioFormatULaw = 0x756C6177;       // 'ulaw'
+constexpr uint32_t kAudioFormatFlagIsFloat = 1u << 0;
+constexpr uint32_t kAudioFormatFlagIsBigEndian = 1u << 1;
+constexpr uint32_t kAudioFormatFlagIsSignedInteger = 1u << 2;
+constexpr uint32_t kAudioFormatFlagIsPacked = 1u << 3;
+
+struct AudioStreamDescription {
+    double sampleRate = 0.0;
+    // 0 for an encoding this reader has no name for.
+    uint32_t formatID = 0;
+    uint32_t formatFlags = 0;
+    uint32_t bytesPerPacket = 0;
+    uint32_t framesPerPacket = 0;
+    uint32_t bytesPerFrame = 0;
+    uint32_t channelsPerFrame = 0;
+    uint32_t bitsPerChannel = 0;
+};
+
+// Open failures of the plain reader.
+constexpr int kPlainAudioFileUnreadable = 1;  // missing or unreadable file
+constexpr int kPlainAudioFileNotWave = 2;     // neither RIFF nor RIFX WAVE
+constexpr int kPlainAudioFileMalformed = 3;   // no usable format or data chunk
+
+class PlainAudioFile {
+public:
+    virtual ~PlainAudioFile() = default;
+
+    const AudioStreamDescription& dataFormat() const { return _format; }
+    // The data chunk's size in bytes (as far as the file holds it).
+    uint64_t audioDataByteCount() const { return _dataSize; }
+    // Up to `count` bytes of the audio data from `offset` into `dst`;
+    // answers how many were read.
+    virtual uint32_t readBytes(uint64_t offset, uint32_t count, void* dst) = 0;
+
+protected:
+    AudioStreamDescription _format;
+    uint64_t _dataSize = 0;
+};
+
+std::unique_ptr<PlainAudioFile> openPlainAudioFile(const std::string& path, int* status);
+// Over bytes the caller keeps alive while the reader lives.
+std::unique_ptr<PlainAudioFile> openPlainAudioMemory(const void* data, size_t size, int* status);
+
 class AudioFileTesting {
 public:
     using OpenHook = std::function<std::unique_ptr<AudioFile>(const std::string& path, int* status)>;

@@ -126,22 +126,33 @@ NoticeCenter& NoticeCenter::shared() {
 }
 
 void NoticeCenter::observe(const std::string& name, const void* owner, std::function<void(const Notice&)> handler) {
+    std::lock_guard<std::mutex> lock(_mutex);
     _entries.push_back(Entry{name, owner, std::move(handler)});
 }
 
 void NoticeCenter::removeObserver(const void* owner) {
+    std::lock_guard<std::mutex> lock(_mutex);
     _entries.erase(
         std::remove_if(_entries.begin(), _entries.end(), [owner](const Entry& e) { return e.owner == owner; }),
         _entries.end());
 }
 
 void NoticeCenter::post(const Notice& notice) {
-    // Observers may come and go while a notice is delivered.
-    std::vector<Entry> snapshot = _entries;
+    // Observers may come and go while a notice is delivered, and handlers
+    // may post: the list is copied and looked at again under the lock.
+    std::vector<Entry> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        for (const Entry& e : _entries)
+            if (e.name == notice.name) snapshot.push_back(e);
+    }
     for (const Entry& e : snapshot) {
-        if (e.name != notice.name) continue;
-        bool stillThere = std::any_of(_entries.begin(), _entries.end(),
-                                      [&](const Entry& x) { return x.owner == e.owner && x.name == e.name; });
+        bool stillThere;
+        {
+            std::lock_guard<std::mutex> lock(_mutex);
+            stillThere = std::any_of(_entries.begin(), _entries.end(),
+                                     [&](const Entry& x) { return x.owner == e.owner && x.name == e.name; });
+        }
         if (stillThere) e.handler(notice);
     }
 }

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,10 @@ private:
 };
 
 // Platform notices by name, delivered synchronously in the order observers
-// were added. Keyboard notices carry their frames (view points, origin top
+// were added, on the thread that posts them (any thread may post, observe
+// or remove; no lock is held while a handler runs). An observer that may
+// receive posts from other threads is removed before it dies, and no such
+// post is in flight then. Keyboard notices carry their frames (view points, origin top
 // left) and the animation duration.
 struct Notice {
     std::string name;
@@ -121,6 +125,7 @@ private:
         const void* owner;
         std::function<void(const Notice&)> handler;
     };
+    std::mutex _mutex;
     std::vector<Entry> _entries;
 };
 

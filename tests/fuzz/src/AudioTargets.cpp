@@ -1,7 +1,9 @@
 // The audio decoder over bytes: the converting reader opens them from
 // memory in place of a file, and the decoder runs the reads and seeks the
-// engine's cache and streaming players make.
+// engine's cache and streaming players make; the plain WAV reader of the
+// sound engine.
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "FuzzTarget.h"
@@ -35,4 +37,19 @@ CAIRN_FUZZ_TARGET(audio_decoder) {
     }
     decoder.close();
     os::AudioFileTesting::setOpenHook(nullptr);
+}
+
+// The plain WAV reader over bytes, and the sound engine's use of it: the
+// description, then the data chunk read whole and in pieces.
+CAIRN_FUZZ_TARGET(wave_pcm) {
+    int status = 0;
+    std::unique_ptr<os::PlainAudioFile> file = os::openPlainAudioMemory(data, size, &status);
+    if (!file) return;
+    const uint64_t total = file->audioDataByteCount();
+    if (total > size) __builtin_trap();
+    std::vector<unsigned char> block(static_cast<size_t>(total) + 1);
+    if (file->readBytes(0, static_cast<uint32_t>(total), block.data()) != total) __builtin_trap();
+    const uint32_t step = std::max<uint32_t>(1, file->dataFormat().bytesPerFrame);
+    for (uint64_t at = 0; at < total && at < 64u * step; at += step) file->readBytes(at, step, block.data());
+    file->readBytes(total, 16, block.data());
 }
