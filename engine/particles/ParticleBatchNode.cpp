@@ -90,6 +90,11 @@ bool ParticleBatchNode::reserveQuads(int64_t extra) {
     }
     const int64_t needed = _textureAtlas->getTotalQuads() + extra;
     if (needed <= _textureAtlas->getCapacity()) return true;
+    if (needed > kMaxQuads) {
+        log("ParticleBatchNode: the atlas cannot grow to %lld quads (at most %d)", static_cast<long long>(needed),
+            kMaxQuads);
+        return false;
+    }
     const int64_t oldCapacity = _textureAtlas->getCapacity();
     if (!_textureAtlas->resizeCapacity(needed)) {
         log("ParticleBatchNode: the atlas cannot grow to %lld quads", static_cast<long long>(needed));

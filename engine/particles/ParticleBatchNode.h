@@ -20,6 +20,9 @@ class TextureAtlas;
 class ParticleBatchNode : public Node, public TextureProtocol {
 public:
     static constexpr int kDefaultCapacity = 500;
+    // The most quads the atlas grows to: all children together hold no
+    // more particles than one system may.
+    static constexpr int kMaxQuads = 1 << 20;
 
     static ParticleBatchNode* createWithTexture(Texture2D* texture, int capacity = kDefaultCapacity);
     static ParticleBatchNode* create(const std::string& imageFile, int capacity = kDefaultCapacity);

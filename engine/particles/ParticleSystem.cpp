@@ -359,14 +359,17 @@ void ParticleSystem::update(float dt) {
             _emitCounter += dt;
             if (_emitCounter < 0.0f) _emitCounter = 0.0f;
         }
-        // Compared and clamped in float: an infinite rate, or a counter
-        // divided by a zero step, must not reach the integer conversion.
+        // Clamped in float: an endless step count (a rate that is infinite,
+        // as a life of 0 gives) fills the room; one that is not a number
+        // emits nothing. Neither reaches the integer conversion.
         const float room = static_cast<float>(std::max(0, limit - _particleCount));
-        float wanted = std::min(room, _emitCounter / rate);
-        if (!std::isfinite(wanted) || !(wanted > 0.0f)) wanted = 0.0f;
+        const float byCounter = _emitCounter / rate;
+        float wanted = byCounter < room ? byCounter : room;
+        if (std::isnan(byCounter) || !(wanted > 0.0f)) wanted = 0.0f;
         const int emitCount = static_cast<int>(wanted);
         addParticles(emitCount);
         _emitCounter -= rate * static_cast<float>(emitCount);
+        if (!std::isfinite(_emitCounter)) _emitCounter = 0.0f;
 
         _elapsed = std::max(0.0f, _elapsed + dt);
         if (_duration != DURATION_INFINITY && _duration < _elapsed) stopSystem();
@@ -376,7 +379,12 @@ void ParticleSystem::update(float dt) {
 
     for (int i = 0; i < _particleCount; ++i) {
         if (d.timeToLive[i] > 0.0f) continue;
-        while (_particleCount > 1 && d.timeToLive[_particleCount - 1] <= 0.0f) --_particleCount;
+        // Dead ones at the end go first, but never past particle i: the
+        // entries before it are alive.
+        while (_particleCount - 1 > i && d.timeToLive[_particleCount - 1] <= 0.0f) {
+            --_particleCount;
+            if (_batchNode) _batchNode->disableParticle(_atlasIndex + static_cast<int>(d.atlasIndex[_particleCount]));
+        }
         const int last = _particleCount - 1;
         // The dead particle's quad slot goes to the entry that dies with the
         // swap; the survivor keeps its own slot and quad.
