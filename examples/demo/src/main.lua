@@ -1,7 +1,8 @@
 -- The demo bundle's entry script: a small scene built from the bindings of
 -- layers, sprites of our own sheet (res/sheet.png and res/sheet.plist, made
 -- by res/make_sheet.py), a sprite batch, a clipped region, a draw node and
--- a frame counter on a label atlas (res/digits.png, res/make_digits.py).
+-- a frame counter on a label atlas (res/digits.png, res/make_digits.py)
+-- and particles (src/particles.lua).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -118,6 +119,7 @@ local function buildScene()
     addClippedRegion(scene, W / 2, 260, 90)
     addDrawing(scene)
     addFrameCounter(scene)
+    require("particles").add(scene, W)
     director:runWithScene(scene)
 end
 
