@@ -55,7 +55,8 @@ bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity) {
     _textureAtlas = atlas;
     _children.reserve(static_cast<ssize_t>(std::min(capacity, 64)));
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, texture));
+    setGLProgramState(
+        GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR, texture));
     return true;
 }
 

@@ -74,7 +74,9 @@ bool ParticleFire::initWithTotalParticles(int numberOfParticles) {
     return true;
 }
 
-ParticleFireworks* ParticleFireworks::create() { return particle_examples::createPreset<ParticleFireworks>(kDefaultCount); }
+ParticleFireworks* ParticleFireworks::create() {
+    return particle_examples::createPreset<ParticleFireworks>(kDefaultCount);
+}
 
 ParticleFireworks* ParticleFireworks::createWithTotalParticles(int numberOfParticles) {
     return particle_examples::createPreset<ParticleFireworks>(numberOfParticles);
@@ -299,7 +301,9 @@ bool ParticleSpiral::initWithTotalParticles(int numberOfParticles) {
     return true;
 }
 
-ParticleExplosion* ParticleExplosion::create() { return particle_examples::createPreset<ParticleExplosion>(kDefaultCount); }
+ParticleExplosion* ParticleExplosion::create() {
+    return particle_examples::createPreset<ParticleExplosion>(kDefaultCount);
+}
 
 ParticleExplosion* ParticleExplosion::createWithTotalParticles(int numberOfParticles) {
     return particle_examples::createPreset<ParticleExplosion>(numberOfParticles);

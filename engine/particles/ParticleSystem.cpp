@@ -69,9 +69,9 @@ bool ParticleData::init(int count) {
     modeB.deltaRadius = floats();
     modeB.radius = floats();
     return posx && posy && startPosX && startPosY && colorR && colorG && colorB && colorA && deltaColorR &&
-           deltaColorG && deltaColorB && deltaColorA && size && deltaSize && rotation && deltaRotation &&
-           timeToLive && atlasIndex && modeA.dirX && modeA.dirY && modeA.radialAccel && modeA.tangentialAccel &&
-           modeB.angle && modeB.degreesPerSecond && modeB.deltaRadius && modeB.radius;
+           deltaColorG && deltaColorB && deltaColorA && size && deltaSize && rotation && deltaRotation && timeToLive &&
+           atlasIndex && modeA.dirX && modeA.dirY && modeA.radialAccel && modeA.tangentialAccel && modeB.angle &&
+           modeB.degreesPerSecond && modeB.deltaRadius && modeB.radius;
 }
 
 void ParticleData::release() {
@@ -304,8 +304,7 @@ void ParticleSystem::addParticles(int count) {
             d.modeA.dirX[i] = std::cos(a) * s;
             d.modeA.dirY[i] = std::sin(a) * s;
             if (modeA.rotationIsDir)
-                d.rotation[i] =
-                    -particle_system::kRadiansToDegrees * std::atan2(d.modeA.dirY[i], d.modeA.dirX[i]);
+                d.rotation[i] = -particle_system::kRadiansToDegrees * std::atan2(d.modeA.dirY[i], d.modeA.dirX[i]);
         }
     } else {
         for (int i = start; i < end; ++i)

@@ -105,8 +105,7 @@ bool ParticleSystem::initWithDictionary(ValueMap& dict, const std::string& dirna
         modeA.rotationIsDir = dict["rotationIsDir"].asBool();
     } else if (emitterType == static_cast<int>(Mode::RADIUS)) {
         _emitterMode = Mode::RADIUS;
-        modeB.startRadius =
-            named ? static_cast<float>(dict["maxRadius"].asInt()) : dict["maxRadius"].asFloat();
+        modeB.startRadius = named ? static_cast<float>(dict["maxRadius"].asInt()) : dict["maxRadius"].asFloat();
         modeB.startRadiusVar = dict["maxRadiusVariance"].asFloat();
         modeB.endRadius = named ? static_cast<float>(dict["minRadius"].asInt()) : dict["minRadius"].asFloat();
         auto minRadiusVar = dict.find("minRadiusVariance");
@@ -165,9 +164,8 @@ bool ParticleSystem::initWithDictionary(ValueMap& dict, const std::string& dirna
 
 bool ParticleSystem::setTextureFromImageData(const std::string& encoded, const std::string& key) {
     unsigned char* decoded = nullptr;
-    const int decodedLength =
-        base64Decode(reinterpret_cast<const unsigned char*>(encoded.data()), static_cast<unsigned int>(encoded.size()),
-                     &decoded);
+    const int decodedLength = base64Decode(reinterpret_cast<const unsigned char*>(encoded.data()),
+                                           static_cast<unsigned int>(encoded.size()), &decoded);
     if (!decoded || decodedLength <= 0) {
         std::free(decoded);
         log("ParticleSystem: the embedded texture \"%s\" is not base64", key.c_str());

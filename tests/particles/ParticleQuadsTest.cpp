@@ -259,8 +259,8 @@ TEST_F(ParticleQuadsTest, EmbeddedImagesAndTextureNames) {
         const char* dir;
         bool found;
     } cases[] = {
-        {"fire.png", "fx/", true},       {"other/fire.png", "fx/", true}, {"fx/fire.png", "fx/", true},
-        {"fx/fire.png", "", true},       {"fire.png", "", false},         {"other/fire.png", "", false},
+        {"fire.png", "fx/", true}, {"other/fire.png", "fx/", true}, {"fx/fire.png", "fx/", true},
+        {"fx/fire.png", "", true}, {"fire.png", "", false},         {"other/fire.png", "", false},
     };
     for (const Case& c : cases) {
         ValueMap dict;
