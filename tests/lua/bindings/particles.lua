@@ -131,6 +131,11 @@ case("BatchIndicesAndChildren", function()
     b:addChild(c, 1)
     expect_eq(a:getAtlasIndex() .. " " .. c:getAtlasIndex(), "0 10")
     expect_eq(a:getBatchNode() == b, true)
+    expect_eq(a:setBatchNode(b) == a, true)
+    expect_eq(error_of(function() a:setBatchNode(nil) end),
+              "cc.ParticleSystem:setBatchNode: only the batch the system is a child of (nil outside one)")
+    expect_eq(error_of(function() cc.ParticleSystemQuad:create():setBatchNode(b) end),
+              "cc.ParticleSystem:setBatchNode: only the batch the system is a child of (nil outside one)")
     expect_eq(error_of(function() a:setAtlasIndex(500) end),
               "cc.ParticleSystem:setAtlasIndex: argument #1 is out of range (0 to 490)")
     expect_eq(error_of(function() a:setAtlasIndex(-1) end),

@@ -36,6 +36,15 @@ void lua_cairn_particles_setAtlasIndex(lua_State* L, void* object, int index) {
     system->setAtlasIndex(index);
 }
 
+void lua_cairn_particles_setBatchNode(lua_State* L, void* object, void* batch) {
+    auto* system = static_cast<cairn::ParticleSystem*>(object);
+    auto* wanted = static_cast<cairn::ParticleBatchNode*>(batch);
+    auto* parent = dynamic_cast<cairn::ParticleBatchNode*>(system->getParent());
+    if (wanted != parent)
+        luaL_error(L, "cc.ParticleSystem:setBatchNode: only the batch the system is a child of (nil outside one)");
+    system->setBatchNode(wanted);
+}
+
 void lua_cairn_particles_setTexture(lua_State* L, void* object, void* texture) {
     auto* system = static_cast<cairn::ParticleSystem*>(object);
     if (!texture && dynamic_cast<cairn::ParticleSystemQuad*>(system))
