@@ -69,8 +69,10 @@ public:
     const GLubyte* getColorPointer() const { return _colorPointer; }
     const Tex2F* getTexCoords() const { return _texCoords; }
 
-protected:
+    // Public for the scripts' "new": without initWithFade it has no trail.
     MotionStreak();
+
+protected:
     ~MotionStreak() override;
     void onDraw(const Mat4& transform, uint32_t flags);
 

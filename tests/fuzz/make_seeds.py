@@ -423,8 +423,24 @@ def make_network():
         seed("uri", name, text)
 
 
+def make_particles():
+    for name, data in fixtures_in("particles", (".plist",)):
+        seed("particle_plist", name, data)
+    seed("particle_plist", "folder_fire.plist", fixture("particles", "fx", "fire.plist"))
+    head = '<plist version="1.0"><dict>'
+    seed("particle_plist", "huge_count", head + '<key>maxParticles</key><integer>2147483647</integer></dict></plist>')
+    seed("particle_plist", "negative_count", head + '<key>maxParticles</key><integer>-5</integer>'
+         '<key>particleLifespan</key><real>0</real></dict></plist>')
+    seed("particle_plist", "zero_life", head + '<key>maxParticles</key><integer>20</integer>'
+         '<key>emitterType</key><integer>1</integer><key>minRadius</key><real>-1</real></dict></plist>')
+    seed("particle_plist", "zlib_image", head + '<key>maxParticles</key><integer>4</integer>'
+         '<key>particleLifespan</key><real>1</real><key>textureImageData</key><string>%s</string></dict></plist>'
+         % __import__("base64").b64encode(zlib.compress(png_rgba(2, 2, lambda x, y: (9, 9, 9, 255)))).decode())
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
+    make_particles()
     make_audio()
     make_wave_pcm()
     make_images()

@@ -2,7 +2,8 @@
 -- layers, sprites of our own sheet (res/sheet.png and res/sheet.plist, made
 -- by res/make_sheet.py), a sprite batch, a clipped region, a draw node and
 -- a frame counter on a label atlas (res/digits.png, res/make_digits.py),
--- and actions that move some of it (src/actions_demo.lua).
+-- actions that move some of it (src/actions_demo.lua) and particles
+-- (src/particles.lua).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -121,6 +122,7 @@ local function buildScene()
     addFrameCounter(scene)
     -- Actions: src/actions_demo.lua.
     require("actions_demo").run(scene, shapes, W)
+    require("particles").add(scene, W)
     director:runWithScene(scene)
 end
 
