@@ -26,10 +26,10 @@ public:
 
 class DownloadTask {
 public:
-    static const int ERROR_NO_ERROR = 0;
-    static const int ERROR_INVALID_PARAMS = -1;
-    static const int ERROR_FILE_OP_FAILED = -2;
-    static const int ERROR_IMPL_INTERNAL = -3;
+    static constexpr int ERROR_NO_ERROR = 0;
+    static constexpr int ERROR_INVALID_PARAMS = -1;
+    static constexpr int ERROR_FILE_OP_FAILED = -2;
+    static constexpr int ERROR_IMPL_INTERNAL = -3;
 
     std::string identifier;
     std::string requestURL;

@@ -20,7 +20,8 @@ Paths:
                     3 MiB of bytes fixed by V, 32 KiB every D ms (default
                     5); ETag and Last-Modified; "Range: bytes=N-" honoured
                     unless If-Range names another version;
-                    /big/last answers "range=<Range of the last /big>"
+                    /big/last answers "range=<Range of the last /big>";
+                    /big/bump changes every ETag and Last-Modified
   /gate?id=X        held until released; /gate/count answers
                     "in_flight=<n> max=<m> total=<t>", /gate/release?n=K
                     lets K held requests go
@@ -44,6 +45,7 @@ gate_state = {"in_flight": 0, "max": 0, "total": 0}
 gate_open = threading.Semaphore(0)
 stopping = threading.Event()
 last_range = {"value": ""}
+big_epoch = {"value": 0}
 
 
 def big_bytes(version):
@@ -129,6 +131,10 @@ class Handler(BaseHTTPRequestHandler):
             self.reply(200, b"")
         elif path == "/big":
             self.big(query)
+        elif path == "/big/bump":
+            with gate_lock:
+                big_epoch["value"] += 1
+            self.reply(200, b"bumped")
         elif path == "/big/last":
             with gate_lock:
                 text = "range=" + last_range["value"]
@@ -158,20 +164,23 @@ class Handler(BaseHTTPRequestHandler):
         version = query.get("version", ["1"])[0]
         delay = int(query.get("delay", ["5"])[0]) / 1000.0
         data = big_for(version)
-        etag = '"big-%s"' % version
+        with gate_lock:
+            epoch = big_epoch["value"]
+        etag = '"big-%s-%d"' % (version, epoch)
+        modified = LAST_MODIFIED.replace(":00 GMT", ":%02d GMT" % (epoch % 60))
         start = 0
         rng = self.headers.get("Range")
         if_range = self.headers.get("If-Range")
         with gate_lock:
             last_range["value"] = rng or ""
         if rng and rng.startswith("bytes=") and rng.endswith("-") and (
-                if_range is None or if_range in (etag, LAST_MODIFIED)):
+                if_range is None or if_range in (etag, modified)):
             start = int(rng[len("bytes="):-1])
         if start >= len(data):
             start = 0
         self.send_response_only(206 if start else 200)
         self.send_header("ETag", etag)
-        self.send_header("Last-Modified", LAST_MODIFIED)
+        self.send_header("Last-Modified", modified)
         self.send_header("Accept-Ranges", "bytes")
         if start:
             self.send_header("Content-Range", "bytes %d-%d/%d" % (start, len(data) - 1, len(data)))
