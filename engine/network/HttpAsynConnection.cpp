@@ -33,7 +33,7 @@ void trim(std::string& s) {
 
 struct CurlContext {
     HttpAsynConnection* connection;
-    HttpHeadParser parser;
+    os::HttpHeadParser parser;
     explicit CurlContext(HttpAsynConnection* c)
         : connection(c), parser([c](long code, HttpFields& fields) { c->didReceiveResponse(code, std::move(fields)); }) {}
 };
@@ -53,75 +53,6 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
 }  // namespace http_asyn_connection
 
 using namespace http_asyn_connection;
-
-// ---- head parser ----
-
-bool HttpHeadParser::feedLine(const char* line, size_t size) {
-    if (_failed) return false;
-    while (size > 0 && (line[size - 1] == '\n' || line[size - 1] == '\r')) --size;
-    std::string text(line, size);
-    if (text.compare(0, 5, "HTTP/") == 0) {
-        // "HTTP/1.1 200 OK", "HTTP/2 404": three digits after the first blank.
-        const size_t space = text.find(' ');
-        if (space == std::string::npos || text.size() < space + 4) {
-            _failed = true;
-            return false;
-        }
-        long code = 0;
-        for (size_t i = space + 1; i < space + 4; ++i) {
-            if (text[i] < '0' || text[i] > '9') {
-                _failed = true;
-                return false;
-            }
-            code = code * 10 + (text[i] - '0');
-        }
-        if (code < 100 || (text.size() > space + 4 && text[space + 4] != ' ')) {
-            _failed = true;
-            return false;
-        }
-        _code = code;
-        _fields.clear();
-        _inHead = true;
-        return true;
-    }
-    if (!_inHead) return true;  // trailers, or noise before a status line
-    if (text.empty()) {
-        _inHead = false;
-        if (_onHead) _onHead(_code, _fields);
-        _fields.clear();
-        return true;
-    }
-    if (isBlank(text[0])) {
-        // A folded line continues the value of the field before it.
-        trim(text);
-        if (!_fields.empty() && !text.empty()) {
-            std::string& v = _fields.back().second;
-            if (!v.empty()) v += ' ';
-            v += text;
-        }
-        return true;
-    }
-    const size_t colon = text.find(':');
-    if (colon == std::string::npos || colon == 0) return true;  // not a field: skipped
-    std::string name = text.substr(0, colon);
-    std::string value = text.substr(colon + 1);
-    trim(name);
-    trim(value);
-    if (name.empty()) return true;
-    addField(std::move(name), std::move(value));
-    return true;
-}
-
-void HttpHeadParser::addField(std::string name, std::string value) {
-    for (auto& f : _fields) {
-        if (strcasecmp(f.first.c_str(), name.c_str()) == 0) {
-            f.second += ", ";
-            f.second += value;
-            return;
-        }
-    }
-    _fields.emplace_back(std::move(name), std::move(value));
-}
 
 // ---- connection ----
 

@@ -17,33 +17,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/os/HttpHeadParser.h"
+
 namespace cairn {
 namespace network {
 
 // Response fields in arrival order; a repeated name is joined onto its first
 // entry with ", ".
-using HttpFields = std::vector<std::pair<std::string, std::string>>;
-
-// Reads the header lines of one transfer (status lines, fields, blank
-// lines; each with or without its CR LF) and reports every complete head.
-// Lines after a head and before the next status line are trailers and are
-// ignored. A malformed status line ends the reading for good.
-class HttpHeadParser {
-public:
-    using OnHead = std::function<void(long code, HttpFields& fields)>;
-    explicit HttpHeadParser(OnHead onHead) : _onHead(std::move(onHead)) {}
-    // False once the input is malformed.
-    bool feedLine(const char* line, size_t size);
-    bool failed() const { return _failed; }
-
-private:
-    void addField(std::string name, std::string value);
-    OnHead _onHead;
-    HttpFields _fields;
-    long _code = 0;
-    bool _inHead = false;
-    bool _failed = false;
-};
+using HttpFields = os::HttpFields;
 
 class HttpAsynConnection {
 public:

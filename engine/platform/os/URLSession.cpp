@@ -16,6 +16,7 @@
 
 #include "base/Log.h"
 #include "platform/os/Bundle.h"
+#include "platform/os/HttpHeadParser.h"
 
 namespace cairn {
 namespace os {
@@ -24,29 +25,9 @@ namespace url_session {
 const char* const kResumeMagic = "cairn-resume-data 1";
 const unsigned kDefaultTimeout = 60;
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-std::string trimmed(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
-    return s.substr(b, e - b);
-}
-
 bool validTempName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
            name.find('\0') == std::string::npos;
-}
-
-bool parseInt64(const std::string& text, int64_t& out) {
-    if (text.empty() || text.size() > 18) return false;
-    int64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    out = v;
-    return true;
 }
 
 URLError errorFor(CURLcode code, const char* text) {
@@ -118,7 +99,7 @@ bool URLResumeData::parse(const std::string& blob, URLResumeData& out) {
         if (key == "url")
             d.url = value;
         else if (key == "offset")
-            haveOffset = parseInt64(value, d.offset);
+            haveOffset = parseHttpInt64(value, d.offset);
         else if (key == "etag")
             d.etag = value;
         else if (key == "last-modified")
@@ -145,9 +126,9 @@ struct URLSessionTransfer {
     curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {0};
     // The head being read.
+    std::unique_ptr<HttpHeadParser> parser;
     long status = 0;
-    bool inHead = false;
-    std::string etag, lastModified, location;
+    std::string etag, lastModified;
     int64_t contentLength = -1;
     int64_t rangeStart = -1, rangeTotal = -1;
     // Downloads.
@@ -226,51 +207,38 @@ size_t URLSessionCore::writeCallback(char* data, size_t size, size_t count, void
 }
 
 bool URLSessionCore::onHeadLine(URLSessionTransfer* t, const char* data, size_t size) {
-    while (size > 0 && (data[size - 1] == '\n' || data[size - 1] == '\r')) --size;
-    const std::string line(data, size);
-    if (line.compare(0, 5, "HTTP/") == 0) {
-        const size_t sp = line.find(' ');
-        t->status = sp == std::string::npos ? 0 : std::strtol(line.c_str() + sp + 1, nullptr, 10);
-        t->inHead = true;
-        t->etag.clear();
-        t->lastModified.clear();
-        t->location.clear();
-        t->contentLength = t->rangeStart = t->rangeTotal = -1;
-        return true;
-    }
-    if (!t->inHead) return true;
-    if (line.empty()) {
-        t->inHead = false;
-        // An interim answer, or a redirect libcurl follows: the next head counts.
-        const bool interim = t->status >= 100 && t->status < 200;
-        const bool followed = (t->status == 301 || t->status == 302 || t->status == 303 || t->status == 307 ||
-                               t->status == 308) &&
-                              !t->location.empty();
-        return interim || followed ? true : onHeadComplete(t);
-    }
-    const size_t colon = line.find(':');
-    if (colon == std::string::npos) return true;
-    const std::string name = trimmed(line.substr(0, colon)), value = trimmed(line.substr(colon + 1));
-    if (strcasecmp(name.c_str(), "ETag") == 0) {
-        t->etag = value;
-    } else if (strcasecmp(name.c_str(), "Last-Modified") == 0) {
-        t->lastModified = value;
-    } else if (strcasecmp(name.c_str(), "Location") == 0) {
-        t->location = value;
-    } else if (strcasecmp(name.c_str(), "Content-Length") == 0) {
-        int64_t n = 0;
-        t->contentLength = parseInt64(value, n) ? n : -1;
-    } else if (strcasecmp(name.c_str(), "Content-Range") == 0) {
-        // "bytes <first>-<last>/<total or *>"
-        if (value.compare(0, 6, "bytes ") == 0) {
-            const std::string spec = value.substr(6);
-            const size_t dash = spec.find('-'), slash = spec.find('/');
+    if (!t->parser) {
+        t->parser = std::make_unique<HttpHeadParser>([this, t](long code, HttpFields& fields) {
+            // An interim answer, or a redirect libcurl follows: the next head counts.
+            const std::string* location = httpField(fields, "Location");
+            const bool interim = code >= 100 && code < 200;
+            const bool followed =
+                (code == 301 || code == 302 || code == 303 || code == 307 || code == 308) && location && !location->empty();
+            if (interim || followed || t->localFailure) return;
+            t->status = code;
+            const std::string* etag = httpField(fields, "ETag");
+            const std::string* modified = httpField(fields, "Last-Modified");
+            const std::string* length = httpField(fields, "Content-Length");
+            const std::string* range = httpField(fields, "Content-Range");
+            t->etag = etag ? *etag : "";
+            t->lastModified = modified ? *modified : "";
+            int64_t n = 0;
+            t->contentLength = length && parseHttpInt64(*length, n) ? n : -1;
+            t->rangeStart = t->rangeTotal = -1;
             int64_t first = 0, total = 0;
-            if (dash != std::string::npos && parseInt64(spec.substr(0, dash), first)) t->rangeStart = first;
-            if (slash != std::string::npos && parseInt64(spec.substr(slash + 1), total)) t->rangeTotal = total;
-        }
+            if (range && parseContentRange(*range, first, total)) {
+                t->rangeStart = first;
+                t->rangeTotal = total;
+            }
+            onHeadComplete(t);
+        });
     }
-    return true;
+    if (!t->parser->feedLine(data, size)) {
+        t->localFailure = true;
+        t->localError.code = kURLErrorBadServerResponse;
+        t->localError.description = "the server's response head is malformed";
+    }
+    return !t->localFailure;
 }
 
 bool URLSessionCore::onHeadComplete(URLSessionTransfer* t) {
