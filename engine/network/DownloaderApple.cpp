@@ -168,7 +168,8 @@ os::URLRequest DownloaderAppleImpl::requestFor(const DownloadTask& task) const {
     return r;
 }
 
-std::shared_ptr<os::URLSessionTask> DownloaderAppleImpl::createDataTask(const std::shared_ptr<const DownloadTask>& task) {
+std::shared_ptr<os::URLSessionTask> DownloaderAppleImpl::createDataTask(
+    const std::shared_ptr<const DownloadTask>& task) {
     if (!_downloadSession) {
         std::vector<unsigned char> none;
         reportFinish(*task, DownloadTask::ERROR_IMPL_INTERNAL, 0, "Downloader: no URL session", none);
@@ -180,14 +181,15 @@ std::shared_ptr<os::URLSessionTask> DownloaderAppleImpl::createDataTask(const st
     return sessionTask;
 }
 
-std::shared_ptr<os::URLSessionTask> DownloaderAppleImpl::createFileTask(const std::shared_ptr<const DownloadTask>& task) {
+std::shared_ptr<os::URLSessionTask> DownloaderAppleImpl::createFileTask(
+    const std::shared_ptr<const DownloadTask>& task) {
     std::vector<unsigned char> none;
     const std::string destination = destinationFor(task->storagePath);
     if (destination.empty()) {
         log("Downloader: storage path %s is outside Documents", task->storagePath.c_str());
-        reportFinish(*task, DownloadTask::ERROR_INVALID_PARAMS, 0,
-                     StringUtils::format("Downloader: storage path %s is outside Documents.", task->storagePath.c_str()),
-                     none);
+        reportFinish(
+            *task, DownloadTask::ERROR_INVALID_PARAMS, 0,
+            StringUtils::format("Downloader: storage path %s is outside Documents.", task->storagePath.c_str()), none);
         return nullptr;
     }
     if (!_downloadSession) {
@@ -279,7 +281,8 @@ void DownloaderAppleImpl::didReceiveData(os::URLSessionTask& task, const std::ve
     DownloadTaskWrapper& w = *it->second;
     w.addData(chunk);
     if (_outer->onTaskProgress)
-        _outer->onTaskProgress(*w.get(), w.bytesReceived(), w.totalBytesReceived(), task.countOfBytesExpectedToReceive());
+        _outer->onTaskProgress(*w.get(), w.bytesReceived(), w.totalBytesReceived(),
+                               task.countOfBytesExpectedToReceive());
 }
 
 void DownloaderAppleImpl::didWriteData(os::URLSessionTask& task, int64_t bytesWritten, int64_t totalBytesWritten,
@@ -311,7 +314,7 @@ void DownloaderAppleImpl::didFinishDownloadingTo(os::URLSessionTask& task, const
 }
 
 void DownloaderAppleImpl::didResumeAtOffset(os::URLSessionTask& task, int64_t fileOffset, int64_t) {
-    log("Downloader: %s resumed at offset %lld", task.originalRequest().url.c_str(),
+    log("[TODO]DownloaderAppleImpl downloadTask: \"%s\" didResumeAtOffset: %lld", task.originalRequest().url.c_str(),
         static_cast<long long>(fileOffset));
 }
 

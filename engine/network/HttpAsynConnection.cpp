@@ -35,7 +35,8 @@ struct CurlContext {
     HttpAsynConnection* connection;
     os::HttpHeadParser parser;
     explicit CurlContext(HttpAsynConnection* c)
-        : connection(c), parser([c](long code, HttpFields& fields) { c->didReceiveResponse(code, std::move(fields)); }) {}
+        : connection(c),
+          parser([c](long code, HttpFields& fields) { c->didReceiveResponse(code, std::move(fields)); }) {}
 };
 
 size_t onHeader(char* data, size_t size, size_t count, void* user) {
@@ -191,57 +192,58 @@ void HttpAsynConnection::performWithCurl(const Request& request) {
 }
 
 std::string HttpAsynConnection::reasonPhrase(long code) {
-    switch (code) {
-        case 100: return "continue";
-        case 101: return "switching protocols";
-        case 200: return "OK";
-        case 201: return "created";
-        case 202: return "accepted";
-        case 203: return "non-authoritative information";
-        case 204: return "no content";
-        case 205: return "reset content";
-        case 206: return "partial content";
-        case 300: return "multiple choices";
-        case 301: return "moved permanently";
-        case 302: return "found";
-        case 303: return "see other";
-        case 304: return "not modified";
-        case 305: return "use proxy";
-        case 307: return "temporarily redirected";
-        case 308: return "permanent redirect";
-        case 400: return "bad request";
-        case 401: return "unauthorized";
-        case 402: return "payment required";
-        case 403: return "forbidden";
-        case 404: return "not found";
-        case 405: return "method not allowed";
-        case 406: return "unacceptable";
-        case 407: return "proxy authentication required";
-        case 408: return "request timed out";
-        case 409: return "conflict";
-        case 410: return "no longer exists";
-        case 411: return "length required";
-        case 412: return "precondition failed";
-        case 413: return "request too large";
-        case 414: return "requested URL too long";
-        case 415: return "unsupported media type";
-        case 416: return "requested range not satisfiable";
-        case 417: return "expectation failed";
-        case 429: return "too many requests";
-        case 500: return "internal server error";
-        case 501: return "unimplemented";
-        case 502: return "bad gateway";
-        case 503: return "service unavailable";
-        case 504: return "gateway timed out";
-        case 505: return "unsupported version";
-        default: break;
-    }
-    if (code >= 100 && code < 200) return "informational";
-    if (code >= 200 && code < 300) return "success";
-    if (code >= 300 && code < 400) return "redirected";
-    if (code >= 400 && code < 500) return "client error";
-    if (code >= 500 && code < 600) return "server error";
-    return "server error";
+    static const struct {
+        long code;
+        const char* text;
+    } phrases[] = {
+        {100, "continue"},
+        {101, "switching protocols"},
+        {200, "OK"},
+        {201, "created"},
+        {202, "accepted"},
+        {203, "non-authoritative information"},
+        {204, "no content"},
+        {205, "reset content"},
+        {206, "partial content"},
+        {300, "multiple choices"},
+        {301, "moved permanently"},
+        {302, "found"},
+        {303, "see other"},
+        {304, "not modified"},
+        {305, "use proxy"},
+        {307, "temporarily redirected"},
+        {308, "permanent redirect"},
+        {400, "bad request"},
+        {401, "unauthorized"},
+        {402, "payment required"},
+        {403, "forbidden"},
+        {404, "not found"},
+        {405, "method not allowed"},
+        {406, "unacceptable"},
+        {407, "proxy authentication required"},
+        {408, "request timed out"},
+        {409, "conflict"},
+        {410, "no longer exists"},
+        {411, "length required"},
+        {412, "precondition failed"},
+        {413, "request too large"},
+        {414, "requested URL too long"},
+        {415, "unsupported media type"},
+        {416, "requested range not satisfiable"},
+        {417, "expectation failed"},
+        {429, "too many requests"},
+        {500, "internal server error"},
+        {501, "unimplemented"},
+        {502, "bad gateway"},
+        {503, "service unavailable"},
+        {504, "gateway timed out"},
+        {505, "unsupported version"},
+    };
+    for (const auto& p : phrases)
+        if (p.code == code) return p.text;
+    // Codes of no table: the phrase of their class.
+    static const char* const classes[] = {"informational", "success", "redirected", "client error", "server error"};
+    return code >= 100 && code < 600 ? classes[code / 100 - 1] : "server error";
 }
 
 }  // namespace network

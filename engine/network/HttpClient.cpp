@@ -1,7 +1,6 @@
 #include "network/HttpClient.h"
 
 #include <curl/curl.h>
-
 #include <strings.h>
 
 #include <algorithm>
@@ -25,11 +24,16 @@ const size_t kResponseMessageSize = 256;
 
 const char* methodText(HttpRequest::Type type) {
     switch (type) {
-        case HttpRequest::Type::GET: return "GET";
-        case HttpRequest::Type::POST: return "POST";
-        case HttpRequest::Type::PUT: return "PUT";
-        case HttpRequest::Type::DELETE: return "DELETE";
-        default: return "";
+        case HttpRequest::Type::GET:
+            return "GET";
+        case HttpRequest::Type::POST:
+            return "POST";
+        case HttpRequest::Type::PUT:
+            return "PUT";
+        case HttpRequest::Type::DELETE:
+            return "DELETE";
+        default:
+            return "";
     }
 }
 
@@ -125,7 +129,8 @@ void HttpClient::sendImmediate(HttpRequest* request) {
 
     Job* raw = job.get();
     try {
-        if (s_threadStartsFail) throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+        if (s_threadStartsFail)
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
         std::thread([this, raw] { networkThreadAlone(raw); }).detach();
         job.release();
     } catch (const std::system_error& e) {

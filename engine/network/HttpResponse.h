@@ -36,7 +36,9 @@ public:
     void setSucceed(bool value) { _succeed = value; }
     void setResponseCode(int64_t value) { _responseCode = value; }
     void setErrorBuffer(const char* value) { _errorBuffer = value ? value : ""; }
-    void appendResponseData(const char* bytes, size_t size) { _responseData.insert(_responseData.end(), bytes, bytes + size); }
+    void appendResponseData(const char* bytes, size_t size) {
+        _responseData.insert(_responseData.end(), bytes, bytes + size);
+    }
     void appendResponseHeader(const char* bytes, size_t size) {
         _responseHeader.insert(_responseHeader.end(), bytes, bytes + size);
     }

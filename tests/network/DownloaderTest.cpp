@@ -21,9 +21,9 @@ namespace cairn {
 namespace nettest {
 namespace {
 
-using network::DownloadTask;
 using network::Downloader;
 using network::DownloaderHints;
+using network::DownloadTask;
 
 const int64_t kBigSize = 3 * 1024 * 1024;
 
@@ -86,7 +86,8 @@ protected:
         Record r;
         attach(*d, r);
         ASSERT_TRUE(d->createDownloadFileTask(url, storagePath, "big"));
-        ASSERT_TRUE(pumpUntil([&] { return !r.progress["big"].empty() && r.progress["big"].back().total > 256 * 1024; }));
+        ASSERT_TRUE(
+            pumpUntil([&] { return !r.progress["big"].empty() && r.progress["big"].back().total > 256 * 1024; }));
         d.reset();
         // The resume data is written when the session hands it over.
         pumpFor(std::chrono::milliseconds(200));

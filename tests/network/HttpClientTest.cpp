@@ -80,8 +80,8 @@ TEST_F(HttpClientTest, HeaderTextStatusAndBodyOfEachAnswer) {
          "hello", 200},
         {"/bare", "HTTP/1.1 200 OK", "bare body", 200},
         {"/status/404", "HTTP/1.1 404 not found\nContent-Length: 15\nConnection: close", "status 404 body", 404},
-        {"/status/500", "HTTP/1.1 500 internal server error\nContent-Length: 15\nConnection: close",
-         "status 500 body", 500},
+        {"/status/500", "HTTP/1.1 500 internal server error\nContent-Length: 15\nConnection: close", "status 500 body",
+         500},
         // The redirect's own fields and body are gone.
         {"/redirect",
          "HTTP/1.1 200 OK\nContent-Type: text/plain\nX-Rep: a, b\nX-Tag: one\nContent-Length: 5\nConnection: close",
@@ -177,8 +177,9 @@ TEST_F(HttpClientTest, TheFasterAnswerIsDeliveredFirst) {
         auto* request = new HttpRequest();
         request->setRequestType(HttpRequest::Type::GET);
         request->setUrl(s.url(path));
-        request->setResponseCallback(
-            [&order](HttpClient*, HttpResponse* r) { order.emplace_back(r->getResponseData()->data(), r->getResponseData()->size()); });
+        request->setResponseCallback([&order](HttpClient*, HttpResponse* r) {
+            order.emplace_back(r->getResponseData()->data(), r->getResponseData()->size());
+        });
         HttpClient::getInstance()->sendImmediate(request);
         request->release();
     }
@@ -216,9 +217,8 @@ TEST_F(HttpClientTest, TargetAndSelectorGetTheAnswerAndEveryReferenceIsGivenBack
 }
 
 TEST_F(HttpClientTest, LongFailureTextIsCutTo255Bytes) {
-    HttpAsynConnection::setTransportForTesting([](HttpAsynConnection& c, const HttpAsynConnection::Request&) {
-        c.didFailWithError(std::string(300, 'x'));
-    });
+    HttpAsynConnection::setTransportForTesting(
+        [](HttpAsynConnection& c, const HttpAsynConnection::Request&) { c.didFailWithError(std::string(300, 'x')); });
     auto out = send(HttpRequest::Type::GET, "http://name.invalid/");
     const bool delivered = pumpUntil([&] { return out->calls > 0; });
     HttpAsynConnection::setTransportForTesting(nullptr);

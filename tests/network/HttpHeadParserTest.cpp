@@ -58,9 +58,14 @@ TEST(HttpHeadParserTest, ContentRange) {
         int64_t first, total;
     };
     const Case cases[] = {
-        {"bytes 100-199/200", true, 100, 200}, {"bytes 0-0/*", true, 0, -1},      {"bytes 5-4/10", false, 0, 0},
-        {"bytes 5-9/9", false, 0, 0},          {"bytes -5/10", false, 0, 0},      {"items 0-1/2", false, 0, 0},
-        {"bytes 1-2", false, 0, 0},            {"bytes 1-99999999999999999999/9", false, 0, 0},
+        {"bytes 100-199/200", true, 100, 200},
+        {"bytes 0-0/*", true, 0, -1},
+        {"bytes 5-4/10", false, 0, 0},
+        {"bytes 5-9/9", false, 0, 0},
+        {"bytes -5/10", false, 0, 0},
+        {"items 0-1/2", false, 0, 0},
+        {"bytes 1-2", false, 0, 0},
+        {"bytes 1-99999999999999999999/9", false, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

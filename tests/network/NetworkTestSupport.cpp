@@ -46,8 +46,8 @@ bool makeCertificates(const test::TempDir& dir) {
                "ca.pem -days 2 -subj /CN=cairn-test-ca -addext basicConstraints=critical,CA:TRUE"
                " -addext keyUsage=critical,keyCertSign,cRLSign") &&
            run("openssl req" + ec + "-keyout " + d + "ip.key -out " + d + "ip.csr -subj /CN=127.0.0.1") &&
-           run("openssl x509 -req -in " + d + "ip.csr -CA " + d + "ca.pem -CAkey " + d + "ca.key -CAcreateserial -out " +
-               d + "ip.pem -days 2 -extfile " + d + "ip.ext") &&
+           run("openssl x509 -req -in " + d + "ip.csr -CA " + d + "ca.pem -CAkey " + d +
+               "ca.key -CAcreateserial -out " + d + "ip.pem -days 2 -extfile " + d + "ip.ext") &&
            run("openssl req" + ec + "-keyout " + d + "other.key -out " + d + "other.csr -subj /CN=other.example") &&
            run("openssl x509 -req -in " + d + "other.csr -CA " + d + "ca.pem -CAkey " + d +
                "ca.key -CAcreateserial -out " + d + "other.pem -days 2 -extfile " + d + "other.ext");

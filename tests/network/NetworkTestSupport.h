@@ -22,12 +22,8 @@ struct TestServer {
     std::string caFile;  // the CA that signed both certificates
 
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(http) + path; }
-    std::string httpsUrl(const std::string& path) const {
-        return "https://127.0.0.1:" + std::to_string(https) + path;
-    }
-    std::string otherUrl(const std::string& path) const {
-        return "https://127.0.0.1:" + std::to_string(other) + path;
-    }
+    std::string httpsUrl(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(https) + path; }
+    std::string otherUrl(const std::string& path) const { return "https://127.0.0.1:" + std::to_string(other) + path; }
 };
 
 // Starts the server once per process (with TLS ports when `withTls`);

@@ -34,19 +34,35 @@ URLError errorFor(CURLcode code, const char* text) {
     URLError e;
     e.description = text && text[0] ? text : curl_easy_strerror(code);
     switch (code) {
-        case CURLE_OPERATION_TIMEDOUT: e.code = kURLErrorTimedOut; break;
-        case CURLE_COULDNT_RESOLVE_HOST: e.code = kURLErrorCannotFindHost; break;
-        case CURLE_COULDNT_CONNECT: e.code = kURLErrorCannotConnectToHost; break;
-        case CURLE_URL_MALFORMAT: e.code = kURLErrorBadURL; break;
-        case CURLE_UNSUPPORTED_PROTOCOL: e.code = kURLErrorUnsupportedURL; break;
+        case CURLE_OPERATION_TIMEDOUT:
+            e.code = kURLErrorTimedOut;
+            break;
+        case CURLE_COULDNT_RESOLVE_HOST:
+            e.code = kURLErrorCannotFindHost;
+            break;
+        case CURLE_COULDNT_CONNECT:
+            e.code = kURLErrorCannotConnectToHost;
+            break;
+        case CURLE_URL_MALFORMAT:
+            e.code = kURLErrorBadURL;
+            break;
+        case CURLE_UNSUPPORTED_PROTOCOL:
+            e.code = kURLErrorUnsupportedURL;
+            break;
         case CURLE_SSL_CONNECT_ERROR:
         case CURLE_PEER_FAILED_VERIFICATION:
-        case CURLE_SSL_CACERT_BADFILE: e.code = kURLErrorSecureConnectionFailed; break;
+        case CURLE_SSL_CACERT_BADFILE:
+            e.code = kURLErrorSecureConnectionFailed;
+            break;
         case CURLE_GOT_NOTHING:
         case CURLE_RECV_ERROR:
         case CURLE_SEND_ERROR:
-        case CURLE_PARTIAL_FILE: e.code = kURLErrorNetworkConnectionLost; break;
-        default: e.code = kURLErrorUnknown; break;
+        case CURLE_PARTIAL_FILE:
+            e.code = kURLErrorNetworkConnectionLost;
+            break;
+        default:
+            e.code = kURLErrorUnknown;
+            break;
     }
     return e;
 }
@@ -212,8 +228,8 @@ bool URLSessionCore::onHeadLine(URLSessionTransfer* t, const char* data, size_t 
             // An interim answer, or a redirect libcurl follows: the next head counts.
             const std::string* location = httpField(fields, "Location");
             const bool interim = code >= 100 && code < 200;
-            const bool followed =
-                (code == 301 || code == 302 || code == 303 || code == 307 || code == 308) && location && !location->empty();
+            const bool followed = (code == 301 || code == 302 || code == 303 || code == 307 || code == 308) &&
+                                  location && !location->empty();
             if (interim || followed || t->localFailure) return;
             t->status = code;
             const std::string* etag = httpField(fields, "ETag");
@@ -250,8 +266,8 @@ bool URLSessionCore::onHeadComplete(URLSessionTransfer* t) {
                 t->localError.description = "the server resumed the download at another offset";
                 return false;
             }
-            t->expectedTotal = t->rangeTotal >= 0 ? t->rangeTotal
-                                                  : (t->contentLength >= 0 ? t->resumeOffset + t->contentLength : -1);
+            t->expectedTotal =
+                t->rangeTotal >= 0 ? t->rangeTotal : (t->contentLength >= 0 ? t->resumeOffset + t->contentLength : -1);
             t->written = t->resumeOffset;
         } else {
             // Anything but a partial answer is the whole body again.
@@ -353,7 +369,8 @@ void URLSessionCore::start(Command& c) {
             return;
         }
         if (t->resumeOffset > 0) {
-            t->headers = curl_slist_append(t->headers, ("Range: bytes=" + std::to_string(t->resumeOffset) + "-").c_str());
+            t->headers =
+                curl_slist_append(t->headers, ("Range: bytes=" + std::to_string(t->resumeOffset) + "-").c_str());
             const std::string& validator = from->etag.empty() ? from->lastModified : from->etag;
             t->headers = curl_slist_append(t->headers, ("If-Range: " + validator).c_str());
         }
@@ -600,8 +617,9 @@ URLSession::~URLSession() {
 
 std::shared_ptr<URLSessionTask> URLSession::makeTask(URLSessionTask::Kind kind, const URLRequest& request) {
     auto& tasks = _core->tasks;
-    tasks.erase(std::remove_if(tasks.begin(), tasks.end(), [](const std::weak_ptr<URLSessionTask>& w) { return w.expired(); }),
-                tasks.end());
+    tasks.erase(
+        std::remove_if(tasks.begin(), tasks.end(), [](const std::weak_ptr<URLSessionTask>& w) { return w.expired(); }),
+        tasks.end());
     auto task = std::make_shared<URLSessionTask>(kind, _core->nextId++, request, _core);
     tasks.push_back(task);
     return task;
@@ -616,7 +634,7 @@ std::shared_ptr<URLSessionTask> URLSession::downloadTask(const URLRequest& reque
 }
 
 std::shared_ptr<URLSessionTask> URLSession::downloadTaskWithResumeData(const std::string& blob,
-                                                                      unsigned timeoutInterval) {
+                                                                       unsigned timeoutInterval) {
     auto data = std::make_shared<URLResumeData>();
     if (!URLResumeData::parse(blob, *data)) return nullptr;
     URLRequest request;
