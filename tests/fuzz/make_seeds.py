@@ -438,6 +438,24 @@ def make_particles():
          % __import__("base64").b64encode(zlib.compress(png_rgba(2, 2, lambda x, y: (9, 9, 9, 255)))).decode())
 
 
+# ---------------------------------------------------------------- network
+
+def make_http():
+    seed("http_head", "redirect_then_ok", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 302 Found\r\nLocation: /x\r\n"
+         "Content-Length: 0\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\nX-Rep: a\r\nx-rep: b\r\n\r\n")
+    seed("http_head", "partial", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 100-199/200\r\n"
+         "ETag: \"v1\"\r\nContent-Length: 100\r\n\r\n")
+    seed("http_head", "folded_trailers", "HTTP/2 200\r\nX-Long: a\r\n\t b\r\n: no name\r\nnone\r\n\r\n"
+         "Trailer: after\r\n")
+    seed("http_head", "bad_status", "HTTP/1.1 2x0 OK\r\nA: b\r\n\r\n")
+    blob = ("cairn-resume-data 1\nurl=http://127.0.0.1:8080/big\noffset=294912\netag=\"big-1\"\n"
+            "last-modified=Tue, 01 Dec 2026 10:00:00 GMT\ntemp=download-Ab12Cd.tmp\n")
+    seed("resume_data", "whole", blob)
+    seed("resume_data", "escaping_temp", blob.replace("download-Ab12Cd.tmp", "../../Documents/save.dat"))
+    seed("resume_data", "huge_offset", blob.replace("294912", "99999999999999999999"))
+    seed("resume_data", "no_magic", blob.split("\n", 1)[1])
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -449,6 +467,7 @@ def main():
     make_text()
     make_fonts()
     make_network()
+    make_http()
 
 
 if __name__ == "__main__":
