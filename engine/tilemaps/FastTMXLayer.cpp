@@ -112,8 +112,10 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
 
     _layerName = layerInfo->_name;
     _layerSize = layerInfo->_layerSize;
-    _tiles = layerInfo->_tiles;
-    _tileCount = layerInfo->_tileCount;
+    // The layer frees its cells: two layers made from one info (scripts can
+    // do that) must not share an array.
+    std::free(_tiles);
+    _tiles = layerInfo->takeTiles(&_tileCount);
     _quadsDirty = true;
     setOpacity(layerInfo->_opacity);
     setProperties(layerInfo->getProperties());

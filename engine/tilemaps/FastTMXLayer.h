@@ -18,6 +18,7 @@
 #include "base/Mat4.h"
 #include "base/Types.h"
 #include "base/Value.h"
+#include "renderer/PrimitiveCommand.h"
 #include "scene2d/Node.h"
 #include "tilemaps/TMXMapInfo.h"
 
@@ -25,7 +26,6 @@ namespace cairn {
 
 class IndexBuffer;
 class Primitive;
-class PrimitiveCommand;
 class Sprite;
 class Texture2D;
 class VertexBuffer;

@@ -51,7 +51,6 @@ TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) 
     if (!tileset) return nullptr;
     TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);
     if (!layer) return nullptr;
-    layerInfo->_ownTiles = false;
     layer->setupTiles();
     return layer;
 }

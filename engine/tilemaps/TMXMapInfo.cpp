@@ -102,6 +102,22 @@ void TMXLayerInfo::freeTiles() {
     _tileCount = 0;
 }
 
+uint32_t* TMXLayerInfo::takeTiles(uint32_t* count) {
+    *count = 0;
+    if (!_tiles) return nullptr;
+    uint32_t* tiles = _tiles;
+    if (_ownTiles) {
+        _tiles = nullptr;
+    } else {
+        tiles = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(_tileCount ? _tileCount : 1) * sizeof(uint32_t)));
+        if (!tiles) return nullptr;
+        std::memcpy(tiles, _tiles, static_cast<size_t>(_tileCount) * sizeof(uint32_t));
+    }
+    *count = _tileCount;
+    if (_ownTiles) _tileCount = 0;
+    return tiles;
+}
+
 // ---------------------------------------------------------------------------
 // TMXTilesetInfo
 

@@ -74,6 +74,9 @@ public:
     // Replaces the array (freeing an owned one) with `tiles` of `count` cells.
     void adoptTiles(uint32_t* tiles, uint32_t count);
     void freeTiles();
+    // Hands the cells to a layer node: an owned array moves (the info keeps
+    // none), one the info does not own is copied. Null for no cells.
+    uint32_t* takeTiles(uint32_t* count);
 
     ValueMap _properties;
     std::string _name;

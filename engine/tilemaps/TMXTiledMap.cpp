@@ -66,8 +66,6 @@ TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) 
     if (!tileset) return nullptr;
     TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);
     if (!layer) return nullptr;
-    // The layer frees the cells from now on.
-    layerInfo->_ownTiles = false;
     layer->setupTiles();
     return layer;
 }
