@@ -43,7 +43,8 @@ TEST_F(TileMapBindingsTest, ParsedRecords) {
 
     ASSERT_EQ(run("info = cc.TMXMapInfo:create(dir .. 'ortho_csv.tmx')"), "");
     EXPECT_EQ(eval("", "info:getMapSize().width .. ' ' .. #info:getLayers() .. ' ' .. #info:getTilesets()"), "4 1 1");
-    EXPECT_EQ(eval("r = info:getTilesets()[1]:getRectForGID(6)", "r.x .. ',' .. r.y .. ',' .. r.width"), "32,32,32");
+    // No layer has loaded the image yet, so its width is unknown: one row.
+    EXPECT_EQ(eval("r = info:getTilesets()[1]:getRectForGID(6)", "r.x .. ',' .. r.y .. ',' .. r.width"), "160,0,32");
     EXPECT_EQ(run("info:createWithXML('<map/>')"), "cc.TMXMapInfo:createWithXML has wrong number of arguments: 1, was expecting 2\n ");
 }
 
