@@ -1,7 +1,8 @@
 -- The demo bundle's entry script: a small scene built from the bindings of
 -- layers, sprites of our own sheet (res/sheet.png and res/sheet.plist, made
 -- by res/make_sheet.py), a sprite batch, a clipped region, a draw node and
--- a frame counter on a label atlas (res/digits.png, res/make_digits.py).
+-- a frame counter on a label atlas (res/digits.png, res/make_digits.py),
+-- over a tile map of our own (res/ground.tmx, res/make_tilemap.py).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -95,6 +96,12 @@ local function addFrameCounter(parent)
     end, 0, false)
 end
 
+-- The background: a tile map whose layer draws as one batch.
+local function addTileMap(parent)
+    local map = cc.TMXTiledMap:create("res/ground.tmx")
+    if map then parent:addChild(map) end
+end
+
 local function buildScene()
     local director = cc.Director:getInstance()
     local view = director:getOpenGLView()
@@ -106,6 +113,7 @@ local function buildScene()
 
     local scene = cc.Scene:create()
     scene:addChild(cc.LayerColor:create(colour(38, 89, 158), W, H))
+    addTileMap(scene)
     local band = cc.LayerGradient:create(colour(20, 40, 90), colour(90, 160, 220), {x = 0, y = 1})
     band:changeWidthAndHeight(W, 120)
     band:setPosition(0, H - 120)
