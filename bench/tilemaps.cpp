@@ -141,7 +141,8 @@ struct TileMapWorld {
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
     void moveCamera(int step) {
-        scene->getDefaultCamera()->setPosition(240.0f + static_cast<float>(step % 64) * 16, 160.0f + static_cast<float>(step % 32) * 16);
+        scene->getDefaultCamera()->setPosition(240.0f + static_cast<float>(step % 64) * 16,
+                                               160.0f + static_cast<float>(step % 32) * 16);
     }
     void frame() { director->mainLoop(1.0f / 60); }
     void setTile(int step) {

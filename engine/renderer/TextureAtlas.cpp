@@ -338,9 +338,9 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
         const int64_t chunkBase = first / kQuadsPerChunk * kQuadsPerChunk;
         const int64_t count = std::min(end, chunkBase + kQuadsPerChunk) - first;
         texture_atlas::setAttributePointers(static_cast<size_t>(chunkBase) * texture_atlas::kQuadBytes);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT,
-                       reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(first) *
-                                                       texture_atlas::kIndexBytesPerQuad));
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT,
+            reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(first) * texture_atlas::kIndexBytesPerQuad));
         first += count;
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);

@@ -128,7 +128,8 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     const float scale = fast_tmx_layer::contentScale();
     const Vec2 offset = calculateLayerOffset(layerInfo->_offset);
     setPosition(offset.x / scale, offset.y / scale);
-    setContentSize(Size(_layerSize.width * _mapTileSize.width / scale, _layerSize.height * _mapTileSize.height / scale));
+    setContentSize(
+        Size(_layerSize.width * _mapTileSize.width / scale, _layerSize.height * _mapTileSize.height / scale));
 
     // Tile coordinates to node space.
     const float w = _mapTileSize.width / scale, h = _mapTileSize.height / scale;
@@ -197,8 +198,8 @@ int64_t TMXLayer::cellIndex(const Vec2& pos, const char* what) const {
     const int width = fast_tmx_layer::truncToInt(_layerSize.width);
     const int height = fast_tmx_layer::truncToInt(_layerSize.height);
     if (_tiles && pos.x >= 0 && pos.y >= 0 && pos.x < static_cast<float>(width) && pos.y < static_cast<float>(height)) {
-        const int64_t index = static_cast<int64_t>(static_cast<int>(pos.x)) +
-                              static_cast<int64_t>(static_cast<int>(pos.y)) * width;
+        const int64_t index =
+            static_cast<int64_t>(static_cast<int>(pos.x)) + static_cast<int64_t>(static_cast<int>(pos.y)) * width;
         if (index < static_cast<int64_t>(_tileCount)) return index;
     }
     log("FastTMXLayer: %s (%g, %g) is outside the cells of layer '%s'", what, static_cast<double>(pos.x),
@@ -256,7 +257,8 @@ void TMXLayer::updateTotalQuads() {
     if (!_quadsDirty) return;
     ++_quadRebuilds;
     const float scale = fast_tmx_layer::contentScale();
-    const Size tileSize = _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
+    const Size tileSize =
+        _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
     const Size texSize = _tileSet ? _tileSet->_imageSize : Size();
     const int slots = cellSlots();
     const int width = fast_tmx_layer::truncToInt(_layerSize.width);
@@ -343,10 +345,9 @@ void TMXLayer::updateVertexBuffer() {
         chunk.buffer->retain();
         chunk.data->retain();
         chunk.data->setStream(chunk.buffer, VertexStreamAttribute(0, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 3));
-        chunk.data->setStream(chunk.buffer, VertexStreamAttribute(12, GLProgram::VERTEX_ATTRIB_COLOR,
-                                                                  GL_UNSIGNED_BYTE, 4, true));
         chunk.data->setStream(chunk.buffer,
-                              VertexStreamAttribute(16, GLProgram::VERTEX_ATTRIB_TEX_COORD, GL_FLOAT, 2));
+                              VertexStreamAttribute(12, GLProgram::VERTEX_ATTRIB_COLOR, GL_UNSIGNED_BYTE, 4, true));
+        chunk.data->setStream(chunk.buffer, VertexStreamAttribute(16, GLProgram::VERTEX_ATTRIB_TEX_COORD, GL_FLOAT, 2));
         _chunks.push_back(chunk);
     }
     for (int c = 0; c < chunksNeeded; ++c) {
@@ -360,11 +361,13 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
     const float scale = fast_tmx_layer::contentScale();
     Rect visibleTiles = Rect(culledRect.origin, Size(culledRect.size.width * scale, culledRect.size.height * scale));
     const Size mapTileSize(_mapTileSize.width / scale, _mapTileSize.height / scale);
-    const Size tileSize = _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
+    const Size tileSize =
+        _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
     const Mat4 nodeToTile = _tileToNodeTransform.getInversed();
     visibleTiles = RectApplyTransform(visibleTiles, nodeToTile);
     visibleTiles.origin.y += 1;
-    visibleTiles.size.width = std::ceil(visibleTiles.origin.x + visibleTiles.size.width) - std::floor(visibleTiles.origin.x);
+    visibleTiles.size.width =
+        std::ceil(visibleTiles.origin.x + visibleTiles.size.width) - std::floor(visibleTiles.origin.x);
     visibleTiles.size.height =
         std::ceil(visibleTiles.origin.y + visibleTiles.size.height) - std::floor(visibleTiles.origin.y);
     visibleTiles.origin.x = std::floor(visibleTiles.origin.x);
@@ -378,10 +381,12 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
         if (mapTileSize.height > 0)
             tilesOverY = std::max(0, fast_tmx_layer::truncToInt(std::ceil(tileSizeMax / mapTileSize.height) - 1));
     } else if (_layerOrientation == TMXOrientationIso) {
-        Rect over(0, 0, std::max(0.0f, tileSizeMax - mapTileSize.width), std::max(0.0f, tileSizeMax - mapTileSize.height));
+        Rect over(0, 0, std::max(0.0f, tileSizeMax - mapTileSize.width),
+                  std::max(0.0f, tileSizeMax - mapTileSize.height));
         over = RectApplyTransform(over, nodeToTile);
         tilesOverX = fast_tmx_layer::truncToInt(std::ceil(over.origin.x + over.size.width) - std::floor(over.origin.x));
-        tilesOverY = fast_tmx_layer::truncToInt(std::ceil(over.origin.y + over.size.height) - std::floor(over.origin.y));
+        tilesOverY =
+            fast_tmx_layer::truncToInt(std::ceil(over.origin.y + over.size.height) - std::floor(over.origin.y));
     }
     tilesOverX = std::min(tilesOverX, 1 << 20);
     tilesOverY = std::min(tilesOverY, 1 << 20);
@@ -396,9 +401,11 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
         return static_cast<int>(v);
     };
     const int yBegin = clampRange(visibleTiles.origin.y - static_cast<float>(tilesOverY), 0, height);
-    const int yEnd = clampRange(visibleTiles.origin.y + visibleTiles.size.height + static_cast<float>(tilesOverY), 0, height);
+    const int yEnd =
+        clampRange(visibleTiles.origin.y + visibleTiles.size.height + static_cast<float>(tilesOverY), 0, height);
     const int xBegin = clampRange(visibleTiles.origin.x - static_cast<float>(tilesOverX), 0, width);
-    const int xEnd = clampRange(visibleTiles.origin.x + visibleTiles.size.width + static_cast<float>(tilesOverX), 0, width);
+    const int xEnd =
+        clampRange(visibleTiles.origin.x + visibleTiles.size.width + static_cast<float>(tilesOverX), 0, width);
     for (int y = yBegin; y < yEnd; ++y) {
         for (int x = xBegin; x < xEnd; ++x) {
             const int64_t index = static_cast<int64_t>(x) + static_cast<int64_t>(y) * width;

@@ -28,7 +28,8 @@ int truncToInt(float v) {
 // Installs the alpha-test program with the layer's threshold; shared by
 // both layer kinds.
 GLProgram* alphaTestProgram(float alpha) {
-    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
+    GLProgram* program =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
     if (!program) return nullptr;
     const GLint location = program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
     program->use();
@@ -147,7 +148,8 @@ int64_t TMXLayer::cellIndex(const Vec2& pos, const char* what) const {
     const int height = tmx_layer::truncToInt(_layerSize.height);
     const float x = pos.x, y = pos.y;
     if (_tiles && x >= 0 && y >= 0 && x < static_cast<float>(width) && y < static_cast<float>(height)) {
-        const int64_t index = static_cast<int64_t>(static_cast<int>(x)) + static_cast<int64_t>(static_cast<int>(y)) * width;
+        const int64_t index =
+            static_cast<int64_t>(static_cast<int>(x)) + static_cast<int64_t>(static_cast<int>(y)) * width;
         if (index < static_cast<int64_t>(_tileCount)) return index;
     }
     log("TMXLayer: %s (%g, %g) is outside the cells of layer '%s'", what, static_cast<double>(x),
@@ -169,9 +171,10 @@ void TMXLayer::setupTiles() {
             int newX = x;
             if (hexX) {
                 if (_staggerIndex == TMXStaggerIndex_Odd) {
-                    newX = static_cast<float>(x) < _layerSize.width / 2
-                               ? x * 2
-                               : tmx_layer::truncToInt((static_cast<float>(x) - std::ceil(_layerSize.width / 2)) * 2 + 1);
+                    newX =
+                        static_cast<float>(x) < _layerSize.width / 2
+                            ? x * 2
+                            : tmx_layer::truncToInt((static_cast<float>(x) - std::ceil(_layerSize.width / 2)) * 2 + 1);
                 } else {
                     newX = x < width / 2 ? x * 2 + 1 : (x - width / 2) * 2;
                 }
@@ -442,11 +445,13 @@ Vec2 TMXLayer::calculateLayerOffset(const Vec2& pos) {
             return Vec2(w / 2 * (pos.x - pos.y), h / 2 * (-pos.x - pos.y));
         case TMXOrientationHex:
             if (_staggerAxis == TMXStaggerAxis_Y) {
-                const float diffX = _staggerIndex == TMXStaggerIndex_Even ? static_cast<float>(tmx_layer::truncToInt(w / 2)) : 0;
+                const float diffX =
+                    _staggerIndex == TMXStaggerIndex_Even ? static_cast<float>(tmx_layer::truncToInt(w / 2)) : 0;
                 return Vec2(pos.x * w + diffX, -pos.y * (h - (w - static_cast<float>(_hexSideLength)) / 2));
             }
             if (_staggerAxis == TMXStaggerAxis_X) {
-                const float diffY = _staggerIndex == TMXStaggerIndex_Odd ? static_cast<float>(tmx_layer::truncToInt(h / 2)) : 0;
+                const float diffY =
+                    _staggerIndex == TMXStaggerIndex_Odd ? static_cast<float>(tmx_layer::truncToInt(h / 2)) : 0;
                 return Vec2(pos.x * (w - (w - static_cast<float>(_hexSideLength)) / 2), -pos.y * h + diffY);
             }
             return Vec2::ZERO;

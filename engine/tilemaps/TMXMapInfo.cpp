@@ -109,7 +109,8 @@ uint32_t* TMXLayerInfo::takeTiles(uint32_t* count) {
     if (_ownTiles) {
         _tiles = nullptr;
     } else {
-        tiles = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(_tileCount ? _tileCount : 1) * sizeof(uint32_t)));
+        tiles =
+            static_cast<uint32_t*>(std::malloc(static_cast<size_t>(_tileCount ? _tileCount : 1) * sizeof(uint32_t)));
         if (!tiles) return nullptr;
         std::memcpy(tiles, _tiles, static_cast<size_t>(_tileCount) * sizeof(uint32_t));
     }
@@ -134,10 +135,10 @@ Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const {
         column = index % static_cast<uint32_t>(columns);
         row = index / static_cast<uint32_t>(columns);
     }
-    rect.origin.x = static_cast<float>(column) * (_tileSize.width + static_cast<float>(_spacing)) +
-                    static_cast<float>(_margin);
-    rect.origin.y = static_cast<float>(row) * (_tileSize.height + static_cast<float>(_spacing)) +
-                    static_cast<float>(_margin);
+    rect.origin.x =
+        static_cast<float>(column) * (_tileSize.width + static_cast<float>(_spacing)) + static_cast<float>(_margin);
+    rect.origin.y =
+        static_cast<float>(row) * (_tileSize.height + static_cast<float>(_spacing)) + static_cast<float>(_margin);
     return rect;
 }
 
@@ -238,8 +239,8 @@ ValueMap* TMXMapInfo::lastObject(const char* element) {
 }
 
 void TMXMapInfo::refuseLayerData(TMXLayerInfo* layer, const char* why) {
-    log("TMXMapInfo: layer '%s' (%g x %g) refused: %s", layer->_name.c_str(), static_cast<double>(layer->_layerSize.width),
-        static_cast<double>(layer->_layerSize.height), why);
+    log("TMXMapInfo: layer '%s' (%g x %g) refused: %s", layer->_name.c_str(),
+        static_cast<double>(layer->_layerSize.width), static_cast<double>(layer->_layerSize.height), why);
     layer->freeTiles();
     _dataRefused = true;
 }
@@ -369,7 +370,7 @@ void TMXMapInfo::endData() {
         if (attribs & (TMXLayerAttribGzip | TMXLayerAttribZlib)) {
             unsigned char* inflated = static_cast<unsigned char*>(std::malloc(want ? want : 1));
             if (inflated && (want == 0 || tmx_map_info::inflateExactly(decoded, static_cast<size_t>(decodedLength),
-                                                                        inflated, want))) {
+                                                                       inflated, want))) {
                 for (uint32_t i = 0; i < cells; ++i) tiles[i] = tmx_map_info::readCell(inflated + i * 4);
                 filled = true;
             }
@@ -469,10 +470,10 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         const Value& visible = attribute(attributes, "visible");
         layer->_visible = visible.isNull() ? true : visible.asBool();
         const Value& opacity = attribute(attributes, "opacity");
-        layer->_opacity = opacity.isNull() ? 255
-                                           : static_cast<unsigned char>(
-                                                 tmx_map_info::truncToInt(255.0 * static_cast<double>(opacity.asFloat())) &
-                                                 0xFF);
+        layer->_opacity = opacity.isNull()
+                              ? 255
+                              : static_cast<unsigned char>(
+                                    tmx_map_info::truncToInt(255.0 * static_cast<double>(opacity.asFloat())) & 0xFF);
         layer->_offset = Vec2(attribute(attributes, "x").asFloat(), attribute(attributes, "y").asFloat());
         _layers.pushBack(layer);
         layer->release();
@@ -514,8 +515,8 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         if (!(scale > 0)) scale = 1;
         const Vec2 offset = group->getPositionOffset();
         dict["x"] = Value((offset.x + static_cast<float>(x)) / scale);
-        dict["y"] = Value((_mapSize.height * _tileSize.height - static_cast<float>(y) - offset.y - static_cast<float>(h)) /
-                          scale);
+        dict["y"] = Value(
+            (_mapSize.height * _tileSize.height - static_cast<float>(y) - offset.y - static_cast<float>(h)) / scale);
         dict["width"] = Value(static_cast<float>(attribute(attributes, "width").asInt()) / scale);
         dict["height"] = Value(static_cast<float>(h) / scale);
         dict["rotation"] = Value(attribute(attributes, "rotation").asDouble());
@@ -559,8 +560,12 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         for (const std::string& piece : tmx_map_info::splitPieces(points, ' ')) {
             const std::vector<std::string> parts = tmx_map_info::splitPieces(piece, ',');
             ValueMap point;
-            if (!parts.empty()) point["x"] = Value(static_cast<int>(static_cast<unsigned>(std::atoi(parts[0].c_str())) + static_cast<unsigned>(offX)));
-            if (parts.size() > 1) point["y"] = Value(static_cast<int>(static_cast<unsigned>(std::atoi(parts[1].c_str())) + static_cast<unsigned>(offY)));
+            if (!parts.empty())
+                point["x"] = Value(
+                    static_cast<int>(static_cast<unsigned>(std::atoi(parts[0].c_str())) + static_cast<unsigned>(offX)));
+            if (parts.size() > 1)
+                point["y"] = Value(
+                    static_cast<int>(static_cast<unsigned>(std::atoi(parts[1].c_str())) + static_cast<unsigned>(offY)));
             array.push_back(Value(std::move(point)));
         }
         (*object)[element == "polygon" ? "points" : "polylinePoints"] = Value(std::move(array));

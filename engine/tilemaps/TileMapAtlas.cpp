@@ -37,8 +37,8 @@ bool TileMapAtlas::initWithTileFile(const std::string& tile, const std::string& 
     calculateItemsToRender();
     if (!AtlasNode::initWithTileFile(tile, tileWidth, tileHeight, _itemsToRender)) return false;
     updateAtlasValues();
-    setContentSize(Size(static_cast<float>(_TGAInfo->width * _itemWidth),
-                        static_cast<float>(_TGAInfo->height * _itemHeight)));
+    setContentSize(
+        Size(static_cast<float>(_TGAInfo->width * _itemWidth), static_cast<float>(_TGAInfo->height * _itemHeight)));
     return true;
 }
 
@@ -58,7 +58,8 @@ void TileMapAtlas::loadTGAfile(const std::string& file) {
 unsigned char* TileMapAtlas::cellAt(const Vec2& pos, const char* what) const {
     if (_TGAInfo && pos.x >= 0 && pos.y >= 0 && pos.x < static_cast<float>(_TGAInfo->width) &&
         pos.y < static_cast<float>(_TGAInfo->height)) {
-        const size_t index = static_cast<size_t>(pos.x) + static_cast<size_t>(pos.y) * static_cast<size_t>(_TGAInfo->width);
+        const size_t index =
+            static_cast<size_t>(pos.x) + static_cast<size_t>(pos.y) * static_cast<size_t>(_TGAInfo->width);
         return _TGAInfo->imageData + index * (_TGAInfo->pixelDepth / 8u);
     }
     log("TileMapAtlas: %s (%g, %g) is outside the map", what, static_cast<double>(pos.x), static_cast<double>(pos.y));

@@ -45,7 +45,8 @@ TEST_F(TileMapBindingsTest, ParsedRecords) {
     EXPECT_EQ(eval("", "info:getMapSize().width .. ' ' .. #info:getLayers() .. ' ' .. #info:getTilesets()"), "4 1 1");
     // No layer has loaded the image yet, so its width is unknown: one row.
     EXPECT_EQ(eval("r = info:getTilesets()[1]:getRectForGID(6)", "r.x .. ',' .. r.y .. ',' .. r.width"), "160,0,32");
-    EXPECT_EQ(run("info:createWithXML('<map/>')"), "cc.TMXMapInfo:createWithXML has wrong number of arguments: 1, was expecting 2\n ");
+    EXPECT_EQ(run("info:createWithXML('<map/>')"),
+              "cc.TMXMapInfo:createWithXML has wrong number of arguments: 1, was expecting 2\n ");
 }
 
 TEST_F(TileMapBindingsTest, ClassicLayerAndMap) {
@@ -60,11 +61,12 @@ TEST_F(TileMapBindingsTest, ClassicLayerAndMap) {
     EXPECT_EQ(eval("gid, flags = layer:getTileGIDAt({x = 0, y = 3}, 0)", "gid .. ' ' .. flags"), "3 2147483648");
     EXPECT_EQ(eval("gid, flags = layer:getTileGIDAt({x = 0, y = 3})", "gid .. ' ' .. flags"), "3 0");
     EXPECT_EQ(eval("", "select('#', layer:getTileGIDAt({}, {}))"), "0");
-    EXPECT_EQ(run("layer:getTileGIDAt()"), "cc.TMXLayer:getTileGIDAt has wrong number of arguments: 0, was expecting 1 \n");
+    EXPECT_EQ(run("layer:getTileGIDAt()"),
+              "cc.TMXLayer:getTileGIDAt has wrong number of arguments: 0, was expecting 1 \n");
     EXPECT_EQ(eval("layer:setTileGID(7, {x = 1, y = 2})", "layer:getTileGIDAt({x = 1, y = 2})"), "7");
-    EXPECT_EQ(eval("layer:setTileGID(2, {x = 1, y = 2}, 0x40000000)",
-                   "select(2, layer:getTileGIDAt({x = 1, y = 2}, 0))"),
-              "1073741824");
+    EXPECT_EQ(
+        eval("layer:setTileGID(2, {x = 1, y = 2}, 0x40000000)", "select(2, layer:getTileGIDAt({x = 1, y = 2}, 0))"),
+        "1073741824");
     EXPECT_EQ(run("layer:setTileGID({}, {x = 1, y = 1})"),
               "cc.TMXLayer:setTileGID has wrong number of arguments: 2, was expecting 2 \n");
     EXPECT_EQ(eval("", "tolua.type(layer:getTileAt({x = 0, y = 0}))"), "cc.Sprite");
@@ -79,8 +81,9 @@ TEST_F(TileMapBindingsTest, ClassicLayerAndMap) {
     EXPECT_EQ(run("layer:setTiles({})"), "Table's len equal 0");
     EXPECT_EQ(run("layer:setTiles({1, 2, 3})"), "cc.TMXLayer:setTiles: the table holds 3 GIDs, the layer has 16 cells");
     ASSERT_EQ(run("t = {} for i = 1, 16 do t[i] = i end t[2] = 0/0 t[3] = 'x' layer:setTiles(t)"), "");
-    EXPECT_EQ(eval("", "layer:getTileGIDAt({x = 0, y = 0}) .. layer:getTileGIDAt({x = 1, y = 0}) .. "
-                       "layer:getTileGIDAt({x = 3, y = 3})"),
+    EXPECT_EQ(eval("",
+                   "layer:getTileGIDAt({x = 0, y = 0}) .. layer:getTileGIDAt({x = 1, y = 0}) .. "
+                   "layer:getTileGIDAt({x = 3, y = 3})"),
               "1016");
     EXPECT_EQ(eval("layer:releaseMap()", "layer:getTileGIDAt({x = 0, y = 0})"), "0");
 }
@@ -92,8 +95,9 @@ TEST_F(TileMapBindingsTest, LayersFromOneLayerInfo) {
                   "li = info:getLayers()[1] a = cc.TMXLayer:create(ts, li, info) b = cc.TMXLayer:create(ts, li, info) "
                   "f = ccexp.TMXLayer:create(ts, li, info)"),
               "");
-    EXPECT_EQ(eval("", "a:getTileGIDAt({x = 1, y = 0}) .. ' ' .. b:getTileGIDAt({x = 1, y = 0}) .. ' ' .. "
-                       "f:getTileGIDAt({x = 1, y = 0})"),
+    EXPECT_EQ(eval("",
+                   "a:getTileGIDAt({x = 1, y = 0}) .. ' ' .. b:getTileGIDAt({x = 1, y = 0}) .. ' ' .. "
+                   "f:getTileGIDAt({x = 1, y = 0})"),
               "2 0 0");
 }
 
@@ -103,7 +107,8 @@ TEST_F(TileMapBindingsTest, TileMapAtlas) {
     EXPECT_EQ(eval("a:setTile({r = 9, g = 0, b = 0}, {x = 1, y = 0})", "a:getTileAt({x = 1, y = 0}).r"), "9");
     EXPECT_EQ(eval("", "a:getTileAt({x = 1e300, y = 0/0}).r"), "0");
     EXPECT_EQ(eval("", "cc.TileMapAtlas:create(dir .. 'atlas_tiles.png', dir .. 'missing.tga', 16, 16)"), "nil");
-    EXPECT_EQ(run("a:setTile({r = 1})"), "cc.TileMapAtlas:setTile has wrong number of arguments: 1, was expecting 2 \n");
+    EXPECT_EQ(run("a:setTile({r = 1})"),
+              "cc.TileMapAtlas:setTile has wrong number of arguments: 1, was expecting 2 \n");
 }
 
 TEST_F(TileMapBindingsTest, FastMapAndLayer) {
@@ -121,9 +126,9 @@ TEST_F(TileMapBindingsTest, FastMapAndLayer) {
               "ccexp.TMXLayer:getTileGIDAt has wrong number of arguments: 3, was expecting 1 \n");
     EXPECT_EQ(eval("", "select('#', layer:getTileGIDAt('x'))"), "0");
     EXPECT_EQ(eval("layer:setTileGID(6, {x = 1, y = 2})", "layer:getTileGIDAt({x = 1, y = 2})"), "6");
-    EXPECT_EQ(eval("layer:setTileGID(5, {x = 1, y = 2}, -2147483648)",
-                   "select(2, layer:getTileGIDAt({x = 1, y = 2}, 0))"),
-              "-2147483648");
+    EXPECT_EQ(
+        eval("layer:setTileGID(5, {x = 1, y = 2}, -2147483648)", "select(2, layer:getTileGIDAt({x = 1, y = 2}, 0))"),
+        "-2147483648");
     EXPECT_EQ(eval("layer:setProperties({})", "next(layer:getProperties())"), "nil");
     ASSERT_EQ(run("ts = layer:getTileSet() c = ts:getReferenceCount() layer:setTileSet(ts)"), "");
     EXPECT_EQ(eval("", "ts:getReferenceCount() - c"), "0");

@@ -52,8 +52,8 @@ TEST_F(FastTMXLayerTest, PositionsOfEachOrientation) {
         Vec2 cell, position;
     };
     const Case cases[] = {
-        {"orthogonal", 32, 32, {0, 0}, {0, 288}}, {"orthogonal", 32, 32, {9, 9}, {288, 0}},
-        {"isometric", 64, 32, {0, 0}, {288, 288}}, {"isometric", 64, 32, {1, 0}, {320, 272}},
+        {"orthogonal", 32, 32, {0, 0}, {0, 288}},         {"orthogonal", 32, 32, {9, 9}, {288, 0}},
+        {"isometric", 64, 32, {0, 0}, {288, 288}},        {"isometric", 64, 32, {1, 0}, {320, 272}},
         {"hexagonal", 32, 32, {1, 0}, {27.712812f, 272}}, {"hexagonal", 32, 32, {0, 1}, {0, 256}},
     };
     for (const Case& c : cases) {
@@ -171,9 +171,9 @@ TEST_F(FastTMXCullTest, CameraCullsAndAMoveDoesNotRebuildQuads) {
 }
 
 TEST_F(FastTMXCullTest, TilesLargerThanTheGridWidenTheCull) {
-    FastMap* map = FastMap::createWithXML(mapXML(csvData(filled(100 * 100, 1)), 100, 100, "orthogonal", 32, 32, "",
-                                                 "tilewidth=\"64\" tileheight=\"64\""),
-                                          tiletest::fixtureDir());
+    FastMap* map = FastMap::createWithXML(
+        mapXML(csvData(filled(100 * 100, 1)), 100, 100, "orthogonal", 32, 32, "", "tilewidth=\"64\" tileheight=\"64\""),
+        tiletest::fixtureDir());
     ASSERT_NE(map, nullptr);
     FastLayer* layer = map->getLayer("ground");
     render(map);
@@ -191,9 +191,9 @@ protected:
 TEST_F(FastTMXPictureTest, LargeLayerDrawsEveryChunk) {
     std::vector<uint32_t> cells(200 * 200);
     for (size_t i = 0; i < cells.size(); ++i) cells[i] = 1 + static_cast<uint32_t>(i % 8);
-    FastMap* map = FastMap::createWithXML(mapXML(csvData(cells), 200, 200, "orthogonal", 4, 4, "",
-                                                 "tilewidth=\"4\" tileheight=\"4\" spacing=\"28\""),
-                                          tiletest::fixtureDir());
+    FastMap* map = FastMap::createWithXML(
+        mapXML(csvData(cells), 200, 200, "orthogonal", 4, 4, "", "tilewidth=\"4\" tileheight=\"4\" spacing=\"28\""),
+        tiletest::fixtureDir());
     ASSERT_NE(map, nullptr);
     map->retain();
     for (int row : {40, 120, 199}) {

@@ -41,12 +41,13 @@ TEST_F(TMXLayerTest, PositionsOfEachOrientation) {
         Vec2 cell, position;
     };
     const Case cases[] = {
-        {"orthogonal", 32, 32, {0, 0}, {0, 288}},      {"orthogonal", 32, 32, {9, 9}, {288, 0}},
-        {"isometric", 64, 32, {0, 0}, {288, 288}},     {"staggered", 64, 32, {0, 1}, {32, 128}},
+        {"orthogonal", 32, 32, {0, 0}, {0, 288}},  {"orthogonal", 32, 32, {9, 9}, {288, 0}},
+        {"isometric", 64, 32, {0, 0}, {288, 288}}, {"staggered", 64, 32, {0, 1}, {32, 128}},
         {"staggered", 64, 32, {0, 0}, {0, 144}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.orientation) + " " + std::to_string(int(c.cell.x)) + "," + std::to_string(int(c.cell.y)));
+        SCOPED_TRACE(std::string(c.orientation) + " " + std::to_string(int(c.cell.x)) + "," +
+                     std::to_string(int(c.cell.y)));
         TMXLayer* layer = layerOf(mapXML(csvData(filled(100, 1)), 10, 10, c.orientation, c.tileW, c.tileH));
         ASSERT_NE(layer, nullptr);
         EXPECT_EQ(layer->getPositionAt(c.cell), c.position);
@@ -243,8 +244,8 @@ TEST_F(TMXLayerPictureTest, IsometricCellsShowTheirTiles) {
 TEST_F(TMXLayerPictureTest, LargeLayerDrawsEveryChunk) {
     std::vector<uint32_t> cells(200 * 200);
     for (size_t i = 0; i < cells.size(); ++i) cells[i] = 1 + static_cast<uint32_t>(i % 8);
-    TMXTiledMap* map = mapOf(mapXML(csvData(cells), 200, 200, "orthogonal", 4, 4, "",
-                                    "tilewidth=\"4\" tileheight=\"4\" spacing=\"28\""));
+    TMXTiledMap* map = mapOf(
+        mapXML(csvData(cells), 200, 200, "orthogonal", 4, 4, "", "tilewidth=\"4\" tileheight=\"4\" spacing=\"28\""));
     ASSERT_NE(map, nullptr);
     TMXLayer* layer = map->getLayer("ground");
     ASSERT_NE(layer, nullptr);

@@ -12,12 +12,12 @@ using tiletest::mapXML;
 
 class TMXMapInfoTest : public tiletest::TileMapGLTest {};
 
-const std::vector<uint32_t> kFixtureCells = {1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 0, 2, 3 | 0x80000000u,
-                                             4 | 0xA0000000u, 5 | 0x40000000u, 0};
+const std::vector<uint32_t> kFixtureCells = {
+    1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 0, 2, 3 | 0x80000000u, 4 | 0xA0000000u, 5 | 0x40000000u, 0};
 
 TEST_F(TMXMapInfoTest, EveryEncodingGivesTheSameCells) {
-    for (const char* name : {"ortho_xml.tmx", "ortho_base64.tmx", "ortho_zlib.tmx", "ortho_gzip.tmx",
-                             "ortho_csv.tmx", "external.tmx"}) {
+    for (const char* name :
+         {"ortho_xml.tmx", "ortho_base64.tmx", "ortho_zlib.tmx", "ortho_gzip.tmx", "ortho_csv.tmx", "external.tmx"}) {
         SCOPED_TRACE(name);
         TMXMapInfo* info = TMXMapInfo::create(name);
         ASSERT_NE(info, nullptr);
@@ -99,8 +99,12 @@ TEST_F(TMXMapInfoTest, CellTextsOfEachEncoding) {
     const std::string gzipUnderZlib =  // gzip bytes of the cells 1, 2, 3, 4
         "<data encoding=\"base64\" compression=\"zlib\">H4sIAAAAAAACA2NkYGBgAmJmIGYBYgDv1AWvEAAAAA==</data>";
     const Case cases[] = {
-        {"five tile elements into 2 x 2", "<data><tile gid=\"1\"/><tile gid=\"2\"/><tile gid=\"3\"/><tile gid=\"4\"/>"
-                                          "<tile gid=\"5\"/></data>", 2, 2, {1, 2, 3, 4}},
+        {"five tile elements into 2 x 2",
+         "<data><tile gid=\"1\"/><tile gid=\"2\"/><tile gid=\"3\"/><tile gid=\"4\"/>"
+         "<tile gid=\"5\"/></data>",
+         2,
+         2,
+         {1, 2, 3, 4}},
         {"three tile elements", "<data><tile gid=\"1\"/><tile gid=\"2\"/><tile gid=\"3\"/></data>", 2, 2, {1, 2, 3, 0}},
         {"gzip under zlib", gzipUnderZlib, 2, 2, {1, 2, 3, 4}},
         {"csv with a trailing comma", "<data encoding=\"csv\">\n1,2,\n3,4\n</data>", 2, 2, {1, 2, 3, 4}},
@@ -148,8 +152,7 @@ TEST_F(TMXMapInfoTest, MalformedLayersAreRefusedWithALogLine) {
     };
     const Case cases[] = {
         {"short base64", mapXML("<data encoding=\"base64\">AQAAAAIAAAA=</data>"), "fewer cells"},
-        {"short zlib", mapXML("<data encoding=\"base64\" compression=\"zlib\">eJxjZGBgAAAACAAC</data>"),
-         "fewer cells"},
+        {"short zlib", mapXML("<data encoding=\"base64\" compression=\"zlib\">eJxjZGBgAAAACAAC</data>"), "fewer cells"},
         {"short csv", mapXML(csvData({1, 2, 3})), "fewer cells"},
         {"undecodable base64", mapXML("<data encoding=\"base64\">A===</data>"), "refused"},
         {"unknown compression", mapXML("<data encoding=\"base64\" compression=\"zstd\">AQAAAA==</data>"),
@@ -183,9 +186,9 @@ TEST_F(TMXMapInfoTest, ElementsWithoutTheirRecordAreIgnored) {
     EXPECT_TRUE(info->getObjectGroups().at(0)->getObjects().empty());
     // The stray tile element of an encoded layer writes nothing.
     EXPECT_EQ(cellsOf(info->getLayers().at(0)), (std::vector<uint32_t>{1, 2, 3, 4}));
-    for (const char* fragment : {"'data' outside any layer", "'tile' outside any tileset", "'image' outside",
-                                 "'object' outside any object group", "'polyline' outside any object",
-                                 "without XML cells"})
+    for (const char* fragment :
+         {"'data' outside any layer", "'tile' outside any tileset", "'image' outside",
+          "'object' outside any object group", "'polyline' outside any object", "without XML cells"})
         EXPECT_TRUE(capture.contains(fragment)) << fragment;
 }
 
@@ -200,7 +203,8 @@ TEST_F(TMXMapInfoTest, BrokenDocumentsGiveNoMapInfo) {
 TEST_F(TMXMapInfoTest, SelfNamingTilesetStopsAtTheNestingBound) {
     test::TempDir dir;
     ASSERT_TRUE(dir.write("loop.tsx", "<tileset firstgid=\"1\" source=\"loop.tsx\"/>"));
-    ASSERT_TRUE(dir.write("loop.tmx", "<map width=\"1\" height=\"1\"><tileset firstgid=\"1\" source=\"loop.tsx\"/></map>"));
+    ASSERT_TRUE(
+        dir.write("loop.tmx", "<map width=\"1\" height=\"1\"><tileset firstgid=\"1\" source=\"loop.tsx\"/></map>"));
     test::LogCapture capture;
     TMXMapInfo* info = TMXMapInfo::create(dir.path() + "loop.tmx");
     ASSERT_NE(info, nullptr);

@@ -21,9 +21,8 @@ inline std::string fixtureDir() { return test::fixturePath("tilemaps"); }
 
 // The colours of tiles.png, GID 1 first.
 inline Color4B tileColour(int gid) {
-    static const Color4B colours[] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},
-                                      {255, 255, 0, 255}, {255, 0, 255, 255}, {0, 255, 255, 255},
-                                      {255, 128, 0, 255}, {128, 0, 255, 255}};
+    static const Color4B colours[] = {{255, 0, 0, 255},   {0, 255, 0, 255},   {0, 0, 255, 255},   {255, 255, 0, 255},
+                                      {255, 0, 255, 255}, {0, 255, 255, 255}, {255, 128, 0, 255}, {128, 0, 255, 255}};
     return colours[gid - 1];
 }
 
@@ -34,11 +33,9 @@ inline std::string mapXML(const std::string& data, int width = 4, int height = 4
                           const std::string& tileset = "tilewidth=\"32\" tileheight=\"32\"") {
     return "<map orientation=\"" + orientation + "\" width=\"" + std::to_string(width) + "\" height=\"" +
            std::to_string(height) + "\" tilewidth=\"" + std::to_string(tileW) + "\" tileheight=\"" +
-           std::to_string(tileH) +
-           "\"><tileset firstgid=\"1\" name=\"flat\" " + tileset +
-           "><image source=\"tiles.png\"/></tileset><layer name=\"ground\" width=\"" +
-           std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"" + layerExtra + ">" + data +
-           "</layer></map>";
+           std::to_string(tileH) + "\"><tileset firstgid=\"1\" name=\"flat\" " + tileset +
+           "><image source=\"tiles.png\"/></tileset><layer name=\"ground\" width=\"" + std::to_string(width) +
+           "\" height=\"" + std::to_string(height) + "\"" + layerExtra + ">" + data + "</layer></map>";
 }
 
 // Comma-separated cells for a data element of CSV encoding.
