@@ -1,5 +1,6 @@
 #include "renderer/TextureAtlas.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -29,14 +30,14 @@ bool capacityFits(int64_t capacity) {
     return static_cast<uint64_t>(capacity) <= limit;
 }
 
-void setAttributePointers() {
+void setAttributePointers(size_t base = 0) {
     constexpr GLsizei stride = sizeof(V3F_C4B_T2F);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
+                          reinterpret_cast<const GLvoid*>(base + offsetof(V3F_C4B_T2F, vertices)));
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
+                          reinterpret_cast<const GLvoid*>(base + offsetof(V3F_C4B_T2F, colors)));
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
+                          reinterpret_cast<const GLvoid*>(base + offsetof(V3F_C4B_T2F, texCoords)));
 }
 
 void countDraw(int64_t indexCount) {
@@ -286,13 +287,17 @@ void TextureAtlas::fillWithEmptyQuadsFromIndex(int64_t index, int64_t amount) {
 void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
 
 void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
-    if (numberOfQuads <= 0) return;
+    if (numberOfQuads <= 0 || start < 0) return;
     GL::bindTexture2D(_texture);
 
     const auto indexCount = static_cast<GLsizei>(numberOfQuads * 6);
     const auto* indexOffset =
         reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(start) * texture_atlas::kIndexBytesPerQuad);
     const auto usedBytes = static_cast<size_t>(_totalQuads) * texture_atlas::kQuadBytes;
+    // 16-bit indices repeat every kQuadsPerChunk quads; a range past the
+    // first chunk is drawn chunk by chunk with the attributes pointed at the
+    // chunk's first vertex.
+    const bool oneChunk = start + numberOfQuads <= kQuadsPerChunk;
 
     if (_useVAO && gl::g_table.MapBufferOES && gl::g_table.UnmapBufferOES) {
         if (_dirty) {
@@ -311,22 +316,35 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             _dirty = false;
         }
-        GL::bindVAO(_VAOname);
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
-        GL::bindVAO(0);
-    } else {
-        glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        if (_dirty) {
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(usedBytes), _quads);
-            _dirty = false;
+        if (oneChunk) {
+            GL::bindVAO(_VAOname);
+            glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
+            GL::bindVAO(0);
+            texture_atlas::countDraw(indexCount);
+            return;
         }
-        GL::enableVertexAttribs(7);
-        texture_atlas::setAttributePointers();
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        GL::bindVAO(0);
     }
+    glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
+    if (_dirty) {
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(usedBytes), _quads);
+        _dirty = false;
+    }
+    GL::enableVertexAttribs(7);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    int64_t first = start;
+    const int64_t end = start + numberOfQuads;
+    while (first < end) {
+        const int64_t chunkBase = first / kQuadsPerChunk * kQuadsPerChunk;
+        const int64_t count = std::min(end, chunkBase + kQuadsPerChunk) - first;
+        texture_atlas::setAttributePointers(static_cast<size_t>(chunkBase) * texture_atlas::kQuadBytes);
+        glDrawElements(
+            GL_TRIANGLES, static_cast<GLsizei>(count * 6), GL_UNSIGNED_SHORT,
+            reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(first) * texture_atlas::kIndexBytesPerQuad));
+        first += count;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     texture_atlas::countDraw(indexCount);
 }
 

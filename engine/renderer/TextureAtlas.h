@@ -15,6 +15,10 @@ class Texture2D;
 
 class TextureAtlas : public Ref {
 public:
+    // The quads one 16-bit index range reaches; larger atlases draw in
+    // chunks of this many.
+    static constexpr int64_t kQuadsPerChunk = 16384;
+
     // Autoreleased; null when the arrays cannot be allocated.
     static TextureAtlas* createWithTexture(Texture2D* texture, int64_t capacity);
 

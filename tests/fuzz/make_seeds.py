@@ -8,6 +8,7 @@ finds of scripts/fuzz land in the corpus folders beside these.
 
 Run: python3 tests/fuzz/make_seeds.py
 """
+import base64
 import gzip
 import io
 import os
@@ -456,9 +457,34 @@ def make_http():
     seed("resume_data", "no_magic", blob.split("\n", 1)[1])
 
 
+# ---------------------------------------------------------------- tile maps
+
+def make_tilemaps():
+    for name, data in fixtures_in("tilemaps", (".tmx", ".tsx")):
+        seed("tmx", name, data)
+    # Data that stops short of its layer, an unknown compression, a stray
+    # tile in an encoded layer, a huge size, mixed encodings.
+    layer = '<map width="2" height="2"><tileset firstgid="1" tilewidth="8" tileheight="8"/>%s</map>'
+    seed("tmx", "short_base64.tmx", layer % '<layer width="2" height="2"><data encoding="base64">AQAAAA==</data></layer>')
+    seed("tmx", "short_zlib.tmx", layer % ('<layer width="2" height="2"><data encoding="base64" compression="zlib">%s'
+                                           '</data></layer>' % base64.b64encode(zlib.compress(b"\1\0\0\0")).decode()))
+    seed("tmx", "unknown_compression.tmx",
+         layer % '<layer width="2" height="2"><data encoding="base64" compression="lz4">AQAAAA==</data></layer>')
+    seed("tmx", "stray_tile.tmx", layer % ('<layer width="1" height="1"><data encoding="csv">1</data>'
+                                           '<tile gid="9"/><tile gid="9"/></layer>'))
+    seed("tmx", "huge.tmx", layer % '<layer width="99999" height="99999"><data><tile gid="1"/></data></layer>')
+    seed("tmx", "mixed.tmx", layer % ('<layer width="1" height="1"><data encoding="base64">AQAAAA==</data></layer>'
+                                      '<layer width="1" height="1"><data encoding="csv">2</data></layer>'
+                                      '<layer width="1" height="1"><data><tile gid="3"/></data></layer>'))
+    seed("tmx", "orphans.tmx", '<map><data encoding="csv">1</data><tile id="1"/><property name="a" value="1"/>'
+                               '<object/><polygon points="1,2 3"/><tileoffset x="1"/><image source="a"/></map>')
+    crash("tmx", "self_tsx.tmx", '<map><tileset firstgid="1" source="fuzz.tmx"/></map>')
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
+    make_tilemaps()
     make_audio()
     make_wave_pcm()
     make_images()

@@ -279,8 +279,11 @@ class Class:
 
 
 class Module:
-    def __init__(self, name):
+    def __init__(self, name, key=None):
         self.name = name
+        # Several modules may fill one Lua table ("module ccexp audio"): the
+        # key keeps their files and openers apart.
+        self.key = key or name
         self.opener = None
         self.wrapper_prefix = "lua_cairn_"
         self.register_prefix = "lua_register_cairn_"
@@ -297,9 +300,11 @@ class Tables:
         self.includes = []
 
     def module(self, name):
-        if name not in self.modules:
-            self.modules[name] = Module(name)
-        return self.modules[name]
+        words = name.split()
+        key = "_".join(words)
+        if key not in self.modules:
+            self.modules[key] = Module(words[0] if words else name, key)
+        return self.modules[key]
 
 
 def parse(paths):
@@ -451,7 +456,7 @@ class Emitter:
     @staticmethod
     def slot_ref(cls, lua):
         """The file's reference to the class slot of `lua`."""
-        return f"{cls.module.name}_{cls.key}_slot_" + re.sub(r"\W", "_", lua)
+        return f"{cls.module.key}_{cls.key}_slot_" + re.sub(r"\W", "_", lua)
 
     def header_exists(self, header):
         return bool(header) and os.path.exists(os.path.join(self.source, header))
@@ -881,8 +886,8 @@ def main(argv):
                     continue
                 present.append(c)
             for c in present:
-                written[f"lua_{mod.name}_{c.key}.cpp"] = em.class_file(c)
-            written[f"lua_{mod.name}_opener.cpp"] = em.opener_file(mod, present)
+                written[f"lua_{mod.key}_{c.key}.cpp"] = em.class_file(c)
+            written[f"lua_{mod.key}_opener.cpp"] = em.opener_file(mod, present)
     except TableError as e:
         print(f"bindgen: {e}", file=sys.stderr)
         return 1

@@ -3,7 +3,8 @@
 -- by res/make_sheet.py), a sprite batch, a clipped region, a draw node and
 -- a frame counter on a label atlas (res/digits.png, res/make_digits.py),
 -- actions that move some of it (src/actions_demo.lua) and particles
--- (src/particles.lua).
+-- (src/particles.lua), over a tile map of our own (res/ground.tmx,
+-- res/make_tilemap.py).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -97,6 +98,12 @@ local function addFrameCounter(parent)
     end, 0, false)
 end
 
+-- The background: a tile map whose layer draws as one batch.
+local function addTileMap(parent)
+    local map = cc.TMXTiledMap:create("res/ground.tmx")
+    if map then parent:addChild(map) end
+end
+
 local function buildScene()
     local director = cc.Director:getInstance()
     local view = director:getOpenGLView()
@@ -108,6 +115,7 @@ local function buildScene()
 
     local scene = cc.Scene:create()
     scene:addChild(cc.LayerColor:create(colour(38, 89, 158), W, H))
+    addTileMap(scene)
     local band = cc.LayerGradient:create(colour(20, 40, 90), colour(90, 160, 220), {x = 0, y = 1})
     band:changeWidthAndHeight(W, 120)
     band:setPosition(0, H - 120)

@@ -4,8 +4,6 @@
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 int tolua_opengl_open(lua_State*) { return 0; }
-int register_all_cairn_experimental(lua_State*) { return 0; }
-int register_all_cairn_experimental_manual(lua_State*) { return 0; }
 int register_glnode_manual(lua_State*) { return 0; }
 int register_all_cairn_physics(lua_State*) { return 0; }
 int register_all_cairn_physics_manual(lua_State*) { return 0; }

@@ -19,6 +19,8 @@ int register_all_cairn_manual(lua_State* L) {
                          {"release", tolua_cairn_Ref_release},
                      });
     installFunctions(L, "cc.Director", {{"initProjectionMatrixStack", tolua_cairn_Director_initProjectionMatrixStack}});
+    installFunctions(L, "cc.TMXLayer",
+                     {{"getTileGIDAt", lua_cairn_TMXLayer_getTileGIDAt}, {"setTiles", lua_cairn_TMXLayer_setTiles}});
     // The image is the script's, to release once.
     cairn::manual::adoptResultOf(L, "cc.RenderTexture", "newImage");
     installFunctions(L, "cc.Node",

@@ -1,0 +1,608 @@
+#include "tilemaps/FastTMXLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "base/AffineTransform.h"
+#include "base/Log.h"
+#include "core/Director.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Primitive.h"
+#include "renderer/PrimitiveCommand.h"
+#include "renderer/Renderer.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureCache.h"
+#include "renderer/VertexIndexBuffer.h"
+#include "renderer/VertexIndexData.h"
+#include "renderer/ccGLStateCache.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Sprite.h"
+#include "tilemaps/TMXLayer.h"
+
+namespace cairn {
+namespace experimental {
+
+namespace fast_tmx_layer {
+
+int truncToInt(float v) {
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
+    return static_cast<int>(v);
+}
+
+int64_t groupKey(int vertexZ, int chunk) { return static_cast<int64_t>(vertexZ) * 1024 + chunk; }
+int chunkOfKey(int64_t key) {
+    const int64_t r = key % 1024;
+    return static_cast<int>(r < 0 ? r + 1024 : r);
+}
+int vertexZOfKey(int64_t key) { return static_cast<int>((key - chunkOfKey(key)) / 1024); }
+
+float contentScale() {
+    const float s = Director::getInstance()->getContentScaleFactor();
+    return s > 0 ? s : 1.0f;
+}
+
+// The world rectangle of the z = 0 plane that a view-projection shows;
+// `rect` is left as it is when the matrix cannot be inverted or the view
+// does not meet the plane.
+void viewOfPlane(const Mat4& viewProjection, Rect* rect) {
+    const Mat4 inverse = viewProjection.getInversed();
+    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+    for (int i = 0; i < 4; ++i) {
+        Vec4 nearPoint, farPoint;
+        inverse.transformVector(Vec4(corners[i][0], corners[i][1], -1, 1), &nearPoint);
+        inverse.transformVector(Vec4(corners[i][0], corners[i][1], 1, 1), &farPoint);
+        if (nearPoint.w == 0 || farPoint.w == 0) return;
+        const Vec3 a(nearPoint.x / nearPoint.w, nearPoint.y / nearPoint.w, nearPoint.z / nearPoint.w);
+        const Vec3 b(farPoint.x / farPoint.w, farPoint.y / farPoint.w, farPoint.z / farPoint.w);
+        float t = 0;
+        if (b.z != a.z) t = -a.z / (b.z - a.z);
+        // Snapped to 1/16 point: the inverse's rounding would otherwise
+        // reach one more cell at an edge that lies on the grid.
+        const float x = std::round((a.x + (b.x - a.x) * t) * 16) / 16;
+        const float y = std::round((a.y + (b.y - a.y) * t) * 16) / 16;
+        if (!std::isfinite(x) || !std::isfinite(y)) return;
+        if (i == 0 || x < minX) minX = x;
+        if (i == 0 || x > maxX) maxX = x;
+        if (i == 0 || y < minY) minY = y;
+        if (i == 0 || y > maxY) maxY = y;
+    }
+    *rect = Rect(minX, minY, maxX - minX, maxY - minY);
+}
+
+}  // namespace fast_tmx_layer
+
+TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+    auto* layer = new (std::nothrow) TMXLayer();
+    if (layer && layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+TMXLayer::~TMXLayer() {
+    CC_SAFE_RELEASE(_tileSet);
+    CC_SAFE_RELEASE(_texture);
+    std::free(_tiles);
+    for (Chunk& chunk : _chunks) {
+        CC_SAFE_RELEASE(chunk.data);
+        CC_SAFE_RELEASE(chunk.buffer);
+    }
+    CC_SAFE_RELEASE(_indexBuffer);
+    for (auto& entry : _primitives) CC_SAFE_RELEASE(entry.second);
+}
+
+bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+    if (!tilesetInfo || !layerInfo || !mapInfo) {
+        if (tilesetInfo) log("FastTMXLayer: a layer needs its layer and map info");
+        return false;
+    }
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
+    if (!texture) return false;
+    texture->retain();
+    CC_SAFE_RELEASE(_texture);
+    _texture = texture;
+
+    _layerName = layerInfo->_name;
+    _layerSize = layerInfo->_layerSize;
+    // The layer frees its cells: two layers made from one info (scripts can
+    // do that) must not share an array.
+    std::free(_tiles);
+    _tiles = layerInfo->takeTiles(&_tileCount);
+    _quadsDirty = true;
+    setOpacity(layerInfo->_opacity);
+    setProperties(layerInfo->getProperties());
+    tilesetInfo->retain();
+    CC_SAFE_RELEASE(_tileSet);
+    _tileSet = tilesetInfo;
+    _mapTileSize = mapInfo->getTileSize();
+    _layerOrientation = mapInfo->getOrientation();
+
+    const float scale = fast_tmx_layer::contentScale();
+    const Vec2 offset = calculateLayerOffset(layerInfo->_offset);
+    setPosition(offset.x / scale, offset.y / scale);
+    setContentSize(
+        Size(_layerSize.width * _mapTileSize.width / scale, _layerSize.height * _mapTileSize.height / scale));
+
+    // Tile coordinates to node space.
+    const float w = _mapTileSize.width / scale, h = _mapTileSize.height / scale;
+    const float offY = (_layerSize.height - 1) * h;
+    const float offX = (_layerSize.width - 1) * w / 2;
+    switch (_layerOrientation) {
+        case TMXOrientationOrtho:
+            _tileToNodeTransform = Mat4(w, 0, 0, 0, 0, -h, 0, offY, 0, 0, 1, 0, 0, 0, 0, 1);
+            break;
+        case TMXOrientationIso:
+            _tileToNodeTransform = Mat4(w / 2, -w / 2, 0, offX, -h / 2, -h / 2, 0, offY, 0, 0, 1, 0, 0, 0, 0, 1);
+            break;
+        case TMXOrientationHex:
+            _tileToNodeTransform = Mat4(h * 0.8660254f, 0, 0, 0, -h / 2, -h, 0, offY, 0, 0, 1, 0, 0, 0, 0, 1);
+            break;
+        default:
+            _tileToNodeTransform = Mat4::IDENTITY;
+            break;
+    }
+    if (GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR))
+        setGLProgram(program);
+    _vertexZvalue = 0;
+    _useAutomaticVertexZ = false;
+    return true;
+}
+
+Vec2 TMXLayer::calculateLayerOffset(const Vec2& pos) {
+    const float w = _mapTileSize.width, h = _mapTileSize.height;
+    switch (_layerOrientation) {
+        case TMXOrientationOrtho:
+            return Vec2(pos.x * w, -pos.y * h);
+        case TMXOrientationIso:
+            return Vec2(w / 2 * (pos.x - pos.y), h / 2 * (-pos.x - pos.y));
+        default:
+            return Vec2::ZERO;
+    }
+}
+
+void TMXLayer::setTileSet(TMXTilesetInfo* info) {
+    CC_SAFE_RETAIN(info);
+    CC_SAFE_RELEASE(_tileSet);
+    _tileSet = info;
+}
+
+std::string TMXLayer::getDescription() const {
+    char buffer[96];
+    std::snprintf(buffer, sizeof(buffer), "<FastTMXLayer | tag = %d, size = %d,%d>", _tag,
+                  fast_tmx_layer::truncToInt(_mapTileSize.width), fast_tmx_layer::truncToInt(_mapTileSize.height));
+    return buffer;
+}
+
+Value TMXLayer::getProperty(const std::string& propertyName) const {
+    auto it = _properties.find(propertyName);
+    return it != _properties.end() ? it->second : Value();
+}
+
+int TMXLayer::cellSlots() const {
+    const int width = fast_tmx_layer::truncToInt(_layerSize.width);
+    const int height = fast_tmx_layer::truncToInt(_layerSize.height);
+    if (width <= 0 || height <= 0 || !_tiles) return 0;
+    const int64_t cells = static_cast<int64_t>(width) * height;
+    return static_cast<int>(std::min<int64_t>(cells, _tileCount));
+}
+
+int64_t TMXLayer::cellIndex(const Vec2& pos, const char* what) const {
+    const int width = fast_tmx_layer::truncToInt(_layerSize.width);
+    const int height = fast_tmx_layer::truncToInt(_layerSize.height);
+    if (_tiles && pos.x >= 0 && pos.y >= 0 && pos.x < static_cast<float>(width) && pos.y < static_cast<float>(height)) {
+        const int64_t index =
+            static_cast<int64_t>(static_cast<int>(pos.x)) + static_cast<int64_t>(static_cast<int>(pos.y)) * width;
+        if (index < static_cast<int64_t>(_tileCount)) return index;
+    }
+    log("FastTMXLayer: %s (%g, %g) is outside the cells of layer '%s'", what, static_cast<double>(pos.x),
+        static_cast<double>(pos.y), _layerName.c_str());
+    return -1;
+}
+
+void TMXLayer::setupTiles() {
+    if (!_texture || !_tileSet) return;
+    _tileSet->_imageSize = _texture->getContentSizeInPixels();
+    _texture->setAliasTexParameters();
+    parseInternalProperties();
+}
+
+void TMXLayer::parseInternalProperties() {
+    const Value vertexz = getProperty("cc_vertexz");
+    if (vertexz.isNull()) return;
+    const std::string text = vertexz.asString();
+    if (text == "automatic") {
+        _useAutomaticVertexZ = true;
+        const float alpha = getProperty("cc_alpha_func").asFloat();
+        GLProgram* program =
+            GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
+        if (program) {
+            setGLProgram(program);
+            if (GLProgramState* state = getGLProgramState())
+                state->setUniformFloat(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE, alpha);
+        }
+    } else {
+        _vertexZvalue = vertexz.asInt();
+    }
+}
+
+int TMXLayer::getVertexZForPos(const Vec2& pos) {
+    if (!_useAutomaticVertexZ) return _vertexZvalue;
+    switch (_layerOrientation) {
+        case TMXOrientationIso: {
+            const auto maxVal = static_cast<float>(fast_tmx_layer::truncToInt(_layerSize.width + _layerSize.height));
+            return fast_tmx_layer::truncToInt(-(maxVal - (pos.x + pos.y)));
+        }
+        case TMXOrientationOrtho:
+            return fast_tmx_layer::truncToInt(-(_layerSize.height - pos.y));
+        default:
+            return 0;
+    }
+}
+
+Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
+    Vec3 p;
+    _tileToNodeTransform.transformVector(pos.x, pos.y, 0, 1, &p);
+    return Vec2(p.x, p.y);
+}
+
+void TMXLayer::updateTotalQuads() {
+    if (!_quadsDirty) return;
+    ++_quadRebuilds;
+    const float scale = fast_tmx_layer::contentScale();
+    const Size tileSize =
+        _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
+    const Size texSize = _tileSet ? _tileSet->_imageSize : Size();
+    const int slots = cellSlots();
+    const int width = fast_tmx_layer::truncToInt(_layerSize.width);
+
+    _totalQuads.assign(static_cast<size_t>(slots), V3F_C4B_T2F_Quad{});
+    _indices.assign(static_cast<size_t>(slots) * 6, 0);
+    _tileToQuadIndex.assign(static_cast<size_t>(slots), -1);
+    _indicesVertexZOffsets.clear();
+
+    int quadIndex = 0;
+    for (int index = 0; index < slots && _tileSet; ++index) {
+        const uint32_t value = _tiles[index];
+        if (value == 0) continue;
+        const int x = index % width, y = index / width;
+        _tileToQuadIndex[static_cast<size_t>(index)] = quadIndex;
+        Vec3 p;
+        _tileToNodeTransform.transformVector(static_cast<float>(x), static_cast<float>(y), 0, 1, &p);
+        const int z = getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y)));
+        ++_indicesVertexZOffsets[fast_tmx_layer::groupKey(z, quadIndex / kQuadsPerChunk)];
+
+        float left = p.x, top = p.y, right, bottom;
+        if (value & kTMXTileDiagonalFlag) {
+            right = p.x + tileSize.height;
+            bottom = p.y + tileSize.width;
+        } else {
+            right = p.x + tileSize.width;
+            bottom = p.y + tileSize.height;
+        }
+        if (value & kTMXTileVerticalFlag) std::swap(top, bottom);
+        if (value & kTMXTileHorizontalFlag) std::swap(left, right);
+
+        V3F_C4B_T2F_Quad& quad = _totalQuads[static_cast<size_t>(quadIndex)];
+        const auto fz = static_cast<float>(z);
+        if (value & kTMXTileDiagonalFlag) {
+            quad.bl.vertices = Vec3(left, bottom, fz);
+            quad.br.vertices = Vec3(left, top, fz);
+            quad.tl.vertices = Vec3(right, bottom, fz);
+            quad.tr.vertices = Vec3(right, top, fz);
+        } else {
+            quad.bl.vertices = Vec3(left, bottom, fz);
+            quad.br.vertices = Vec3(right, bottom, fz);
+            quad.tl.vertices = Vec3(left, top, fz);
+            quad.tr.vertices = Vec3(right, top, fz);
+        }
+        const Color4B white(255, 255, 255, 255);
+        quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = white;
+
+        const Rect r = _tileSet->getRectForGID(value);
+        const float tw = texSize.width > 0 ? texSize.width : 1, th = texSize.height > 0 ? texSize.height : 1;
+        const float u0 = r.origin.x / tw, u1 = u0 + r.size.width / tw;
+        const float v0 = r.origin.y / th, v1 = v0 + r.size.height / th;
+        quad.bl.texCoords = Tex2F(u0, v0);
+        quad.br.texCoords = Tex2F(u1, v0);
+        quad.tl.texCoords = Tex2F(u0, v1);
+        quad.tr.texCoords = Tex2F(u1, v1);
+        ++quadIndex;
+    }
+    _usedQuads = quadIndex;
+
+    int offset = 0;
+    for (auto& entry : _indicesVertexZOffsets) {
+        const int count = entry.second;
+        entry.second = offset;
+        offset += count;
+    }
+    updateVertexBuffer();
+    _quadsDirty = false;
+}
+
+void TMXLayer::updateVertexBuffer() {
+    GL::bindVAO(0);
+    const int slots = static_cast<int>(_totalQuads.size());
+    const int chunksNeeded = (_usedQuads + kQuadsPerChunk - 1) / kQuadsPerChunk;
+    while (static_cast<int>(_chunks.size()) < chunksNeeded) {
+        const int first = static_cast<int>(_chunks.size()) * kQuadsPerChunk;
+        const int quads = std::min(kQuadsPerChunk, slots - first);
+        Chunk chunk;
+        chunk.buffer = VertexBuffer::create(sizeof(V3F_C4B_T2F), 4 * quads, GL_STATIC_DRAW);
+        chunk.data = VertexData::create();
+        if (!chunk.buffer || !chunk.data) {
+            log("FastTMXLayer: cannot make the vertex buffer of layer '%s'", _layerName.c_str());
+            return;
+        }
+        chunk.buffer->retain();
+        chunk.data->retain();
+        chunk.data->setStream(chunk.buffer, VertexStreamAttribute(0, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 3));
+        chunk.data->setStream(chunk.buffer,
+                              VertexStreamAttribute(12, GLProgram::VERTEX_ATTRIB_COLOR, GL_UNSIGNED_BYTE, 4, true));
+        chunk.data->setStream(chunk.buffer, VertexStreamAttribute(16, GLProgram::VERTEX_ATTRIB_TEX_COORD, GL_FLOAT, 2));
+        _chunks.push_back(chunk);
+    }
+    for (int c = 0; c < chunksNeeded; ++c) {
+        const int first = c * kQuadsPerChunk;
+        const int quads = std::min(kQuadsPerChunk, _usedQuads - first);
+        _chunks[static_cast<size_t>(c)].buffer->updateVertices(&_totalQuads[static_cast<size_t>(first)], 4 * quads, 0);
+    }
+}
+
+void TMXLayer::updateTiles(const Rect& culledRect) {
+    const float scale = fast_tmx_layer::contentScale();
+    Rect visibleTiles = Rect(culledRect.origin, Size(culledRect.size.width * scale, culledRect.size.height * scale));
+    const Size mapTileSize(_mapTileSize.width / scale, _mapTileSize.height / scale);
+    const Size tileSize =
+        _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
+    const Mat4 nodeToTile = _tileToNodeTransform.getInversed();
+    visibleTiles = RectApplyTransform(visibleTiles, nodeToTile);
+    visibleTiles.origin.y += 1;
+    visibleTiles.size.width =
+        std::ceil(visibleTiles.origin.x + visibleTiles.size.width) - std::floor(visibleTiles.origin.x);
+    visibleTiles.size.height =
+        std::ceil(visibleTiles.origin.y + visibleTiles.size.height) - std::floor(visibleTiles.origin.y);
+    visibleTiles.origin.x = std::floor(visibleTiles.origin.x);
+    visibleTiles.origin.y = std::floor(visibleTiles.origin.y);
+
+    int tilesOverX = 0, tilesOverY = 0;
+    const float tileSizeMax = std::max(tileSize.width, tileSize.height);
+    if (_layerOrientation == TMXOrientationOrtho) {
+        if (mapTileSize.width > 0)
+            tilesOverX = std::max(0, fast_tmx_layer::truncToInt(std::ceil(tileSizeMax / mapTileSize.width) - 1));
+        if (mapTileSize.height > 0)
+            tilesOverY = std::max(0, fast_tmx_layer::truncToInt(std::ceil(tileSizeMax / mapTileSize.height) - 1));
+    } else if (_layerOrientation == TMXOrientationIso) {
+        Rect over(0, 0, std::max(0.0f, tileSizeMax - mapTileSize.width),
+                  std::max(0.0f, tileSizeMax - mapTileSize.height));
+        over = RectApplyTransform(over, nodeToTile);
+        tilesOverX = fast_tmx_layer::truncToInt(std::ceil(over.origin.x + over.size.width) - std::floor(over.origin.x));
+        tilesOverY =
+            fast_tmx_layer::truncToInt(std::ceil(over.origin.y + over.size.height) - std::floor(over.origin.y));
+    }
+    tilesOverX = std::min(tilesOverX, 1 << 20);
+    tilesOverY = std::min(tilesOverY, 1 << 20);
+
+    _indicesVertexZNumber = _indicesVertexZOffsets;
+    const int width = fast_tmx_layer::truncToInt(_layerSize.width);
+    const int height = fast_tmx_layer::truncToInt(_layerSize.height);
+    const int slots = static_cast<int>(_tileToQuadIndex.size());
+    auto clampRange = [](float v, int lo, int hi) {
+        if (!(v > static_cast<float>(lo))) return lo;
+        if (!(v < static_cast<float>(hi))) return hi;
+        return static_cast<int>(v);
+    };
+    const int yBegin = clampRange(visibleTiles.origin.y - static_cast<float>(tilesOverY), 0, height);
+    const int yEnd =
+        clampRange(visibleTiles.origin.y + visibleTiles.size.height + static_cast<float>(tilesOverY), 0, height);
+    const int xBegin = clampRange(visibleTiles.origin.x - static_cast<float>(tilesOverX), 0, width);
+    const int xEnd =
+        clampRange(visibleTiles.origin.x + visibleTiles.size.width + static_cast<float>(tilesOverX), 0, width);
+    for (int y = yBegin; y < yEnd; ++y) {
+        for (int x = xBegin; x < xEnd; ++x) {
+            const int64_t index = static_cast<int64_t>(x) + static_cast<int64_t>(y) * width;
+            if (index >= slots) break;
+            const int quadIndex = _tileToQuadIndex[static_cast<size_t>(index)];
+            if (quadIndex < 0) continue;
+            const int z = getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y)));
+            const int chunk = quadIndex / kQuadsPerChunk;
+            auto it = _indicesVertexZNumber.find(fast_tmx_layer::groupKey(z, chunk));
+            if (it == _indicesVertexZNumber.end()) continue;
+            const int n = it->second++;
+            if (n < 0 || static_cast<size_t>(n) * 6 + 6 > _indices.size()) continue;
+            const auto base = static_cast<unsigned short>((quadIndex - chunk * kQuadsPerChunk) * 4);
+            unsigned short* six = &_indices[static_cast<size_t>(n) * 6];
+            six[0] = base;
+            six[1] = static_cast<unsigned short>(base + 1);
+            six[2] = static_cast<unsigned short>(base + 2);
+            six[3] = static_cast<unsigned short>(base + 3);
+            six[4] = static_cast<unsigned short>(base + 2);
+            six[5] = static_cast<unsigned short>(base + 1);
+        }
+    }
+    for (const auto& entry : _indicesVertexZOffsets) {
+        auto it = _indicesVertexZNumber.find(entry.first);
+        if (it == _indicesVertexZNumber.end()) continue;
+        it->second -= entry.second;
+        if (it->second == 0) _indicesVertexZNumber.erase(it);
+    }
+}
+
+void TMXLayer::updateIndexBuffer() {
+    if (_indices.empty()) return;
+    if (!_indexBuffer) {
+        _indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16,
+                                           static_cast<int>(_indices.size()), GL_STATIC_DRAW);
+        if (!_indexBuffer) return;
+        _indexBuffer->retain();
+    }
+    _indexBuffer->updateIndices(_indices.data(), static_cast<int>(_indices.size()), 0);
+}
+
+void TMXLayer::updatePrimitives() {
+    // Groups with nothing in view draw nothing: their old ranges may name
+    // quads that a rebuild has moved.
+    for (auto& entry : _primitives) entry.second->setCount(0);
+    if (!_indexBuffer) return;
+    for (const auto& entry : _indicesVertexZNumber) {
+        const int chunk = fast_tmx_layer::chunkOfKey(entry.first);
+        if (chunk >= static_cast<int>(_chunks.size())) continue;
+        auto offset = _indicesVertexZOffsets.find(entry.first);
+        if (offset == _indicesVertexZOffsets.end()) continue;
+        auto it = _primitives.find(entry.first);
+        Primitive* primitive = nullptr;
+        if (it == _primitives.end()) {
+            primitive = Primitive::create(_chunks[static_cast<size_t>(chunk)].data, _indexBuffer, GL_TRIANGLES);
+            if (!primitive) continue;
+            primitive->retain();
+            _primitives.emplace(entry.first, primitive);
+        } else {
+            primitive = it->second;
+        }
+        primitive->setCount(entry.second * 6);
+        primitive->setStart(offset->second * 6);
+    }
+}
+
+int TMXLayer::getVisibleQuadCount() const {
+    int total = 0;
+    for (const auto& entry : _indicesVertexZNumber) total += entry.second;
+    return total;
+}
+
+void TMXLayer::draw(Renderer* renderer, const Mat4& /*transform*/, uint32_t flags) {
+    updateTotalQuads();
+    Camera* camera = Camera::getVisitingCamera();
+    const bool viewChanged = camera && (camera != Camera::getDefaultCamera() || camera->isViewProjectionUpdated());
+    if (flags != 0 || _dirty || viewChanged) {
+        // The cull covers what the camera sees of the z = 0 plane, whatever
+        // its projection (a 2D camera sits at the origin, a 3D one over the
+        // centre of the view).
+        const Size visible = Director::getInstance()->getVisibleSize();
+        Rect rect(0, 0, visible.width, visible.height);
+        if (camera) fast_tmx_layer::viewOfPlane(camera->getViewProjectionMatrix(), &rect);
+        rect = RectApplyTransform(rect, getWorldToNodeTransform());
+        updateTiles(rect);
+        updateIndexBuffer();
+        updatePrimitives();
+        _dirty = false;
+    }
+    if (!_texture) return;
+    const BlendFunc blend =
+        _texture->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
+    size_t used = 0;
+    for (const auto& entry : _primitives) {
+        Primitive* primitive = entry.second;
+        if (primitive->getCount() <= 0) continue;
+        if (used >= _renderCommands.size()) _renderCommands.push_back(std::make_unique<PrimitiveCommand>());
+        PrimitiveCommand* command = _renderCommands[used++].get();
+        command->init(static_cast<float>(fast_tmx_layer::vertexZOfKey(entry.first)), _texture->getName(),
+                      getGLProgramState(), blend, primitive, _modelViewTransform, flags);
+        renderer->addCommand(command);
+    }
+}
+
+uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, TMXTileFlags* flags) {
+    const int64_t index = cellIndex(pos, "reading the tile at");
+    uint32_t value = 0;
+    if (index >= 0) {
+        value = _tiles[index];
+        if (value == 0) {
+            auto it = _spriteContainer.find(static_cast<int>(index));
+            if (it != _spriteContainer.end()) value = it->second.second;
+        }
+    }
+    if (flags) *flags = static_cast<TMXTileFlags>(value & kTMXFlipedAll);
+    return value & kTMXFlippedMask;
+}
+
+void TMXLayer::setFlaggedTile(int index, uint32_t value) {
+    if (index < 0 || static_cast<uint32_t>(index) >= _tileCount || !_tiles) return;
+    if (_tiles[index] == value) return;
+    _tiles[index] = value;
+    _quadsDirty = true;
+    _dirty = true;
+}
+
+Sprite* TMXLayer::getTileAt(const Vec2& pos) {
+    const uint32_t gid = getTileGIDAt(pos);
+    if (gid == 0 || !_tileSet || !_texture) return nullptr;
+    const int index = static_cast<int>(cellIndex(pos, "reading the tile at"));
+    auto it = _spriteContainer.find(index);
+    if (it != _spriteContainer.end()) return it->second.first;
+    const float scale = fast_tmx_layer::contentScale();
+    Rect rect = _tileSet->getRectForGID(gid);
+    rect = Rect(rect.origin.x / scale, rect.origin.y / scale, rect.size.width / scale, rect.size.height / scale);
+    Sprite* tile = Sprite::createWithTexture(_texture, rect);
+    if (!tile) return nullptr;
+    tile->setAnchorPoint(Vec2::ZERO);
+    tile->setPosition(getPositionAt(pos));
+    tile->setPositionZ(static_cast<float>(getVertexZForPos(pos)));
+    tile->setOpacity(getOpacity());
+    tile->setTag(index);
+    Node::addChild(tile, index, index);
+    _spriteContainer.emplace(index, std::make_pair(tile, gid));
+    setFlaggedTile(index, 0);
+    return tile;
+}
+
+void TMXLayer::removeTileAt(const Vec2& pos) {
+    if (getTileGIDAt(pos) == 0) return;
+    const int index = static_cast<int>(cellIndex(pos, "removing the tile at"));
+    setFlaggedTile(index, 0);
+    auto it = _spriteContainer.find(index);
+    if (it != _spriteContainer.end()) removeChild(it->second.first, true);
+}
+
+void TMXLayer::removeChild(Node* node, bool cleanup) {
+    if (!node) return;
+    auto it = _spriteContainer.find(node->getTag());
+    if (it != _spriteContainer.end() && it->second.first == node) _spriteContainer.erase(it);
+    Node::removeChild(node, cleanup);
+}
+
+void TMXLayer::setTileGID(int gid, const Vec2& pos) { setTileGID(gid, pos, static_cast<TMXTileFlags>(0)); }
+
+void TMXLayer::setTileGID(int gid, const Vec2& pos, TMXTileFlags flags) {
+    const int64_t index64 = cellIndex(pos, "setting the tile at");
+    if (index64 < 0 || !_tileSet) return;
+    TMXTileFlags currentFlags;
+    const uint32_t currentGID = getTileGIDAt(pos, &currentFlags);
+    const auto ugid = static_cast<uint32_t>(gid);
+    if (currentGID == ugid && currentFlags == flags) return;
+    if (ugid == 0) {
+        removeTileAt(pos);
+        return;
+    }
+    const int index = static_cast<int>(index64);
+    const uint32_t value = ugid | flags;
+    auto it = _spriteContainer.find(index);
+    if (currentGID != 0 && it != _spriteContainer.end()) {
+        Sprite* sprite = it->second.first;
+        const float scale = fast_tmx_layer::contentScale();
+        Rect rect = _tileSet->getRectForGID(ugid);
+        rect = Rect(rect.origin.x / scale, rect.origin.y / scale, rect.size.width / scale, rect.size.height / scale);
+        sprite->setTextureRect(rect, false, rect.size);
+        reorderChild(sprite, index);
+        if (flags) setupTileSprite(sprite, pos, value);
+        it->second.second = value;
+    } else {
+        setFlaggedTile(index, value);
+    }
+}
+
+void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid) {
+    if (!sprite) return;
+    tmxOrientTileSprite(sprite, getPositionAt(pos), static_cast<float>(getVertexZForPos(pos)), getOpacity(), gid);
+}
+
+}  // namespace experimental
+}  // namespace cairn

@@ -1,0 +1,129 @@
+#pragma once
+// The fast TMX layer: every non-empty cell is one quad of a vertex buffer
+// written only when cells change; each time the view moves the cells that
+// can be seen are indexed again, grouped by vertex z, and each group draws
+// with one primitive command.
+//
+// 16-bit indices reach 65536 vertices, so the quads are kept in chunks of
+// kQuadsPerChunk, each with its own vertex buffer and vertex data; a group
+// is drawn per (vertex z, chunk). Cells past the ones the layer holds (a
+// layer grown by setLayerSize) read as 0 and take no writes (logged).
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/Mat4.h"
+#include "base/Types.h"
+#include "base/Value.h"
+#include "renderer/PrimitiveCommand.h"
+#include "scene2d/Node.h"
+#include "tilemaps/TMXMapInfo.h"
+
+namespace cairn {
+
+class IndexBuffer;
+class Primitive;
+class Sprite;
+class Texture2D;
+class VertexBuffer;
+class VertexData;
+
+namespace experimental {
+
+class TMXLayer : public Node {
+public:
+    static constexpr int kQuadsPerChunk = 16384;
+
+    static TMXLayer* create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+    TMXLayer() = default;
+
+    bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+    void setupTiles();
+
+    Vec2 getPositionAt(const Vec2& tileCoordinate);
+    uint32_t getTileGIDAt(const Vec2& tileCoordinate, TMXTileFlags* flags = nullptr);
+    Sprite* getTileAt(const Vec2& tileCoordinate);
+    void setTileGID(int gid, const Vec2& tileCoordinate);
+    void setTileGID(int gid, const Vec2& tileCoordinate, TMXTileFlags flags);
+    void removeTileAt(const Vec2& tileCoordinate);
+    void setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid);
+
+    Value getProperty(const std::string& propertyName) const;
+    const std::string& getLayerName() const { return _layerName; }
+    void setLayerName(const std::string& layerName) { _layerName = layerName; }
+    const Size& getLayerSize() const { return _layerSize; }
+    void setLayerSize(const Size& size) { _layerSize = size; }
+    const Size& getMapTileSize() const { return _mapTileSize; }
+    void setMapTileSize(const Size& size) { _mapTileSize = size; }
+    TMXTilesetInfo* getTileSet() const { return _tileSet; }
+    void setTileSet(TMXTilesetInfo* info);
+    int getLayerOrientation() const { return _layerOrientation; }
+    void setLayerOrientation(int orientation) { _layerOrientation = orientation; }
+    ValueMap& getProperties() { return _properties; }
+    void setProperties(const ValueMap& properties) { _properties = properties; }
+
+    // What the last cull indexed, for tests and tools: the quads per
+    // (vertex z, chunk) group, and how often all quads were rebuilt.
+    int getVisibleQuadCount() const;
+    const std::vector<unsigned short>& getIndices() const { return _indices; }
+    const std::vector<int>& getTileToQuadIndex() const { return _tileToQuadIndex; }
+    int getQuadRebuildCount() const { return _quadRebuilds; }
+
+    std::string getDescription() const override;
+    void removeChild(Node* child, bool cleanup) override;
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+
+protected:
+    ~TMXLayer() override;
+
+    struct Chunk {
+        VertexBuffer* buffer = nullptr;
+        VertexData* data = nullptr;
+    };
+
+    int64_t cellIndex(const Vec2& pos, const char* what) const;
+    int cellSlots() const;
+    int getVertexZForPos(const Vec2& pos);
+    void parseInternalProperties();
+    void updateTotalQuads();
+    void updateVertexBuffer();
+    void updateIndexBuffer();
+    void updatePrimitives();
+    void updateTiles(const Rect& culledRect);
+    void setFlaggedTile(int index, uint32_t value);
+    Vec2 calculateLayerOffset(const Vec2& offset);
+
+    std::string _layerName;
+    Size _layerSize;
+    Size _mapTileSize;
+    uint32_t* _tiles = nullptr;
+    uint32_t _tileCount = 0;
+    TMXTilesetInfo* _tileSet = nullptr;
+    int _layerOrientation = TMXOrientationOrtho;
+    ValueMap _properties;
+    Texture2D* _texture = nullptr;
+    std::map<int, std::pair<Sprite*, uint32_t>> _spriteContainer;
+    int _vertexZvalue = 0;
+    bool _useAutomaticVertexZ = false;
+    Mat4 _tileToNodeTransform;
+    bool _quadsDirty = true;
+    std::vector<int> _tileToQuadIndex;
+    std::vector<V3F_C4B_T2F_Quad> _totalQuads;
+    int _usedQuads = 0;
+    std::vector<unsigned short> _indices;
+    // Keyed by vertexZ * 1024 + chunk, so the map walks vertex z upward.
+    std::map<int64_t, int> _indicesVertexZOffsets;
+    std::map<int64_t, int> _indicesVertexZNumber;
+    std::vector<std::unique_ptr<PrimitiveCommand>> _renderCommands;
+    bool _dirty = true;
+    std::vector<Chunk> _chunks;
+    IndexBuffer* _indexBuffer = nullptr;
+    std::map<int64_t, Primitive*> _primitives;
+    int _quadRebuilds = 0;
+};
+
+}  // namespace experimental
+}  // namespace cairn

@@ -1,0 +1,534 @@
+#include "tilemaps/TMXLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "base/Log.h"
+#include "core/Director.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/TextureCache.h"
+#include "scene2d/Sprite.h"
+
+namespace cairn {
+
+namespace tmx_layer {
+
+int truncToInt(float v) {
+    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
+    return static_cast<int>(v);
+}
+
+// Installs the alpha-test program with the layer's threshold; shared by
+// both layer kinds.
+GLProgram* alphaTestProgram(float alpha) {
+    GLProgram* program =
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
+    if (!program) return nullptr;
+    const GLint location = program->getUniformLocation(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE);
+    program->use();
+    program->setUniformLocationWith1f(location, alpha);
+    return program;
+}
+
+}  // namespace tmx_layer
+
+TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+    auto* layer = new (std::nothrow) TMXLayer();
+    if (layer && layer->initWithTilesetInfo(tilesetInfo, layerInfo, mapInfo)) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+TMXLayer::~TMXLayer() {
+    CC_SAFE_RELEASE(_tileSet);
+    CC_SAFE_RELEASE(_reusedTile);
+    std::free(_tiles);
+}
+
+bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
+    if (!tilesetInfo || !layerInfo || !mapInfo) {
+        if (tilesetInfo) log("TMXLayer: a layer needs its layer and map info");
+        return false;
+    }
+    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
+    if (!texture) return false;
+    const auto capacity = static_cast<ssize_t>(static_cast<double>(layerInfo->_tileCount) * 0.35 + 1);
+    if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
+
+    _layerName = layerInfo->_name;
+    _layerSize = layerInfo->_layerSize;
+    // The layer frees its cells: two layers made from one info (scripts can
+    // do that) must not share an array.
+    std::free(_tiles);
+    _tiles = layerInfo->takeTiles(&_tileCount);
+    _opacity = layerInfo->_opacity;
+    setProperties(layerInfo->getProperties());
+    _contentScaleFactor = Director::getInstance()->getContentScaleFactor();
+    if (!(_contentScaleFactor > 0)) _contentScaleFactor = 1;
+    tilesetInfo->retain();
+    CC_SAFE_RELEASE(_tileSet);
+    _tileSet = tilesetInfo;
+
+    _mapTileSize = mapInfo->getTileSize();
+    _layerOrientation = mapInfo->getOrientation();
+    _staggerAxis = mapInfo->getStaggerAxis();
+    _staggerIndex = mapInfo->getStaggerIndex();
+    _hexSideLength = mapInfo->getHexSideLength();
+
+    const Vec2 offset = calculateLayerOffset(layerInfo->_offset);
+    setPosition(offset.x / _contentScaleFactor, offset.y / _contentScaleFactor);
+    _atlasIndexArray.clear();
+    _atlasIndexArray.reserve(_tileCount);
+
+    const float tw = _mapTileSize.width, th = _mapTileSize.height;
+    const float lw = _layerSize.width, lh = _layerSize.height;
+    Size size(lw * tw, lh * th);
+    if (_layerOrientation == TMXOrientationHex) {
+        const int halfH = tmx_layer::truncToInt(lh * 0.5f), halfW = tmx_layer::truncToInt(lw * 0.5f);
+        if (_staggerAxis == TMXStaggerAxis_Y) {
+            size.width = static_cast<float>((static_cast<double>(lw) + 0.5) * tw);
+            size.height = (th + static_cast<float>(_hexSideLength)) * static_cast<float>(halfH) +
+                          th * static_cast<float>(tmx_layer::truncToInt(lh) % 2);
+        } else {
+            size.height = static_cast<float>((static_cast<double>(lh) + 0.5) * th);
+            size.width = (tw + static_cast<float>(_hexSideLength)) * static_cast<float>(halfW) +
+                         tw * static_cast<float>(tmx_layer::truncToInt(lw) % 2);
+        }
+    }
+    setContentSize(Size(size.width / _contentScaleFactor, size.height / _contentScaleFactor));
+    _useAutomaticVertexZ = false;
+    _vertexZvalue = 0;
+    return true;
+}
+
+void TMXLayer::setTileSet(TMXTilesetInfo* info) {
+    CC_SAFE_RETAIN(info);
+    CC_SAFE_RELEASE(_tileSet);
+    _tileSet = info;
+}
+
+void TMXLayer::setTiles(uint32_t* tiles, uint32_t count) {
+    if (tiles != _tiles) std::free(_tiles);
+    _tiles = tiles;
+    _tileCount = tiles ? count : 0;
+}
+
+void TMXLayer::releaseMap() {
+    std::free(_tiles);
+    _tiles = nullptr;
+    _tileCount = 0;
+    _atlasIndexArray.clear();
+    _atlasIndexArray.shrink_to_fit();
+}
+
+std::string TMXLayer::getDescription() const {
+    char buffer[96];
+    std::snprintf(buffer, sizeof(buffer), "<TMXLayer | tag = %d, size = %d,%d>", _tag,
+                  tmx_layer::truncToInt(_mapTileSize.width), tmx_layer::truncToInt(_mapTileSize.height));
+    return buffer;
+}
+
+Value TMXLayer::getProperty(const std::string& propertyName) const {
+    auto it = _properties.find(propertyName);
+    return it != _properties.end() ? it->second : Value();
+}
+
+int64_t TMXLayer::cellIndex(const Vec2& pos, const char* what) const {
+    const int width = tmx_layer::truncToInt(_layerSize.width);
+    const int height = tmx_layer::truncToInt(_layerSize.height);
+    const float x = pos.x, y = pos.y;
+    if (_tiles && x >= 0 && y >= 0 && x < static_cast<float>(width) && y < static_cast<float>(height)) {
+        const int64_t index =
+            static_cast<int64_t>(static_cast<int>(x)) + static_cast<int64_t>(static_cast<int>(y)) * width;
+        if (index < static_cast<int64_t>(_tileCount)) return index;
+    }
+    log("TMXLayer: %s (%g, %g) is outside the cells of layer '%s'", what, static_cast<double>(x),
+        static_cast<double>(y), _layerName.c_str());
+    return -1;
+}
+
+void TMXLayer::setupTiles() {
+    Texture2D* texture = _textureAtlas ? _textureAtlas->getTexture() : nullptr;
+    if (!texture || !_tileSet) return;
+    _tileSet->_imageSize = texture->getContentSizeInPixels();
+    texture->setAliasTexParameters();
+    parseInternalProperties();
+
+    const int width = tmx_layer::truncToInt(_layerSize.width);
+    const bool hexX = _layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X;
+    for (int y = 0; static_cast<float>(y) < _layerSize.height; ++y) {
+        for (int x = 0; static_cast<float>(x) < _layerSize.width; ++x) {
+            int newX = x;
+            if (hexX) {
+                if (_staggerIndex == TMXStaggerIndex_Odd) {
+                    newX =
+                        static_cast<float>(x) < _layerSize.width / 2
+                            ? x * 2
+                            : tmx_layer::truncToInt((static_cast<float>(x) - std::ceil(_layerSize.width / 2)) * 2 + 1);
+                } else {
+                    newX = x < width / 2 ? x * 2 + 1 : (x - width / 2) * 2;
+                }
+            }
+            const int64_t index = static_cast<int64_t>(newX) + static_cast<int64_t>(width) * y;
+            if (index < 0 || index >= static_cast<int64_t>(_tileCount) || !_tiles) continue;
+            const uint32_t gid = _tiles[index];
+            if (gid != 0) appendTileForGID(gid, Vec2(static_cast<float>(newX), static_cast<float>(y)));
+        }
+    }
+}
+
+void TMXLayer::parseInternalProperties() {
+    const Value vertexz = getProperty("cc_vertexz");
+    if (vertexz.isNull()) return;
+    const std::string text = vertexz.asString();
+    if (text == "automatic") {
+        _useAutomaticVertexZ = true;
+        const float alpha = getProperty("cc_alpha_func").asFloat();
+        if (GLProgram* program = tmx_layer::alphaTestProgram(alpha))
+            setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program));
+    } else {
+        _vertexZvalue = vertexz.asInt();
+    }
+}
+
+Sprite* TMXLayer::reusedTileWithRect(const Rect& rect) {
+    if (!_textureAtlas) return nullptr;
+    if (!_reusedTile) {
+        _reusedTile = Sprite::createWithTexture(_textureAtlas->getTexture(), rect);
+        if (!_reusedTile) return nullptr;
+        _reusedTile->setBatchNode(this);
+        _reusedTile->retain();
+    } else {
+        _reusedTile->setBatchNode(nullptr);
+        _reusedTile->setTextureRect(rect, false, rect.size);
+        _reusedTile->setBatchNode(this);
+    }
+    return _reusedTile;
+}
+
+void tmxOrientTileSprite(Sprite* sprite, const Vec2& position, float positionZ, uint8_t opacity, uint32_t gid) {
+    sprite->setPosition(position);
+    sprite->setPositionZ(positionZ);
+    sprite->setAnchorPoint(Vec2::ZERO);
+    sprite->setOpacity(opacity);
+    sprite->setFlippedX(false);
+    sprite->setFlippedY(false);
+    sprite->setRotation(0.0f);
+    if (gid & kTMXTileDiagonalFlag) {
+        sprite->setAnchorPoint(Vec2(0.5f, 0.5f));
+        sprite->setPosition(position.x + sprite->getContentSize().height / 2,
+                            position.y + sprite->getContentSize().width / 2);
+        const uint32_t flag = gid & (kTMXTileHorizontalFlag | kTMXTileVerticalFlag);
+        if (flag == kTMXTileHorizontalFlag) {
+            sprite->setRotation(90.0f);
+        } else if (flag == kTMXTileVerticalFlag) {
+            sprite->setRotation(270.0f);
+        } else if (flag == (kTMXTileVerticalFlag | kTMXTileHorizontalFlag)) {
+            sprite->setRotation(90.0f);
+            sprite->setFlippedX(true);
+        } else {
+            sprite->setRotation(270.0f);
+            sprite->setFlippedX(true);
+        }
+    } else {
+        if (gid & kTMXTileHorizontalFlag) sprite->setFlippedX(true);
+        if (gid & kTMXTileVerticalFlag) sprite->setFlippedY(true);
+    }
+}
+
+void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid) {
+    if (!sprite) return;
+    tmxOrientTileSprite(sprite, getPositionAt(pos), static_cast<float>(getVertexZForPos(pos)), _opacity, gid);
+}
+
+Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {
+    if (gid == 0 || static_cast<int>(gid & kTMXFlippedMask) < _tileSet->_firstGid) return nullptr;
+    Rect rect = _tileSet->getRectForGID(gid);
+    rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
+                rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
+    const intptr_t order = atlasOrderForPos(pos);
+    Sprite* tile = reusedTileWithRect(rect);
+    if (!tile) return nullptr;
+    setupTileSprite(tile, pos, gid);
+    const auto index = static_cast<ssize_t>(_atlasIndexArray.size());
+    if (!insertQuadFromSprite(tile, index)) return nullptr;
+    _atlasIndexArray.push_back(order);
+    return tile;
+}
+
+Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
+    if (gid == 0 || static_cast<int>(gid & kTMXFlippedMask) < _tileSet->_firstGid) return nullptr;
+    const int64_t z = cellIndex(pos, "inserting a tile at");
+    if (z < 0) return nullptr;
+    Rect rect = _tileSet->getRectForGID(gid);
+    rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
+                rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
+    Sprite* tile = reusedTileWithRect(rect);
+    if (!tile) return nullptr;
+    setupTileSprite(tile, pos, gid);
+    const intptr_t order = atlasOrderForPos(pos);
+    const ssize_t indexForZ = atlasIndexForNewZ(order);
+    if (!insertQuadFromSprite(tile, indexForZ)) return nullptr;
+    _atlasIndexArray.insert(_atlasIndexArray.begin() + indexForZ, order);
+    // Children at and after the new quad moved up by one.
+    for (Node* child : _children) {
+        auto* sprite = dynamic_cast<Sprite*>(child);
+        if (sprite && sprite->getAtlasIndex() >= indexForZ) sprite->setAtlasIndex(sprite->getAtlasIndex() + 1);
+    }
+    _tiles[z] = gid;
+    return tile;
+}
+
+void TMXLayer::updateTileForGID(uint32_t gid, const Vec2& pos) {
+    const int64_t z = cellIndex(pos, "updating a tile at");
+    if (z < 0) return;
+    const ssize_t atlasIndex = atlasIndexForExistantZ(atlasOrderForPos(pos));
+    if (atlasIndex < 0) {
+        // The cell had no quad (its old GID belonged to another tileset).
+        _tiles[z] = 0;
+        insertTileForGID(gid, pos);
+        return;
+    }
+    Rect rect = _tileSet->getRectForGID(gid);
+    rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
+                rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
+    Sprite* tile = reusedTileWithRect(rect);
+    if (!tile) return;
+    setupTileSprite(tile, pos, gid);
+    tile->setAtlasIndex(atlasIndex);
+    tile->setDirty(true);
+    tile->updateTransform();
+    _tiles[z] = gid;
+}
+
+intptr_t TMXLayer::atlasOrderForPos(const Vec2& pos) const {
+    const float width = _layerSize.width;
+    const int x = tmx_layer::truncToInt(pos.x);
+    if (_layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X) {
+        float order;
+        if (_staggerIndex == TMXStaggerIndex_Odd)
+            order = x % 2 == 0 ? pos.x / 2 + pos.y * width : pos.x / 2 + std::ceil(width / 2) + pos.y * width;
+        else
+            order = x % 2 == 1 ? pos.x / 2 + pos.y * width : pos.x / 2 + std::floor(width / 2) + pos.y * width;
+        return tmx_layer::truncToInt(order);
+    }
+    return tmx_layer::truncToInt(pos.x + pos.y * width);
+}
+
+ssize_t TMXLayer::atlasIndexForExistantZ(intptr_t order) const {
+    auto it = std::lower_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), order);
+    if (it == _atlasIndexArray.end() || *it != order) return -1;
+    const auto index = static_cast<ssize_t>(it - _atlasIndexArray.begin());
+    if (!_textureAtlas || index >= _textureAtlas->getTotalQuads()) return -1;
+    return index;
+}
+
+ssize_t TMXLayer::atlasIndexForNewZ(intptr_t order) const {
+    auto it = std::upper_bound(_atlasIndexArray.begin(), _atlasIndexArray.end(), order);
+    return static_cast<ssize_t>(it - _atlasIndexArray.begin());
+}
+
+uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, TMXTileFlags* flags) {
+    const int64_t index = cellIndex(pos, "reading the tile at");
+    const uint32_t value = index < 0 ? 0 : _tiles[index];
+    if (flags) *flags = static_cast<TMXTileFlags>(value & kTMXFlipedAll);
+    return value & kTMXFlippedMask;
+}
+
+Sprite* TMXLayer::getTileAt(const Vec2& pos) {
+    const uint32_t gid = getTileGIDAt(pos);
+    if (gid == 0 || !_tileSet || !_textureAtlas) return nullptr;
+    const int z = static_cast<int>(cellIndex(pos, "reading the tile at"));
+    if (auto* tile = dynamic_cast<Sprite*>(getChildByTag(z))) return tile;
+    const ssize_t atlasIndex = atlasIndexForExistantZ(atlasOrderForPos(pos));
+    if (atlasIndex < 0) {
+        log("TMXLayer: the tile at (%g, %g) of layer '%s' has no quad", static_cast<double>(pos.x),
+            static_cast<double>(pos.y), _layerName.c_str());
+        return nullptr;
+    }
+    Rect rect = _tileSet->getRectForGID(gid);
+    rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
+                rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
+    Sprite* tile = Sprite::createWithTexture(getTexture(), rect);
+    if (!tile) return nullptr;
+    tile->setBatchNode(this);
+    tile->setPosition(getPositionAt(pos));
+    tile->setPositionZ(static_cast<float>(getVertexZForPos(pos)));
+    tile->setAnchorPoint(Vec2::ZERO);
+    tile->setOpacity(_opacity);
+    addSpriteWithoutQuad(tile, static_cast<int>(atlasIndex), z);
+    return tile;
+}
+
+void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos) { setTileGID(gid, pos, static_cast<TMXTileFlags>(0)); }
+
+void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos, TMXTileFlags flags) {
+    const int64_t z = cellIndex(pos, "setting the tile at");
+    if (z < 0 || !_tileSet) return;
+    TMXTileFlags currentFlags;
+    const uint32_t currentGID = getTileGIDAt(pos, &currentFlags);
+    if (currentGID == gid && currentFlags == flags) return;
+    const uint32_t value = gid | flags;
+    if (gid == 0) {
+        removeTileAt(pos);
+    } else if (currentGID == 0) {
+        insertTileForGID(value, pos);
+    } else if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(static_cast<int>(z)))) {
+        Rect rect = _tileSet->getRectForGID(gid);
+        rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
+                    rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
+        sprite->setTextureRect(rect, false, rect.size);
+        if (flags) setupTileSprite(sprite, pos, value);
+        _tiles[z] = value;
+    } else {
+        updateTileForGID(value, pos);
+    }
+}
+
+void TMXLayer::shiftChildAtlasIndices(ssize_t from, int by) {
+    for (Node* child : _children) {
+        auto* sprite = dynamic_cast<Sprite*>(child);
+        if (sprite && sprite->getAtlasIndex() >= from) sprite->setAtlasIndex(sprite->getAtlasIndex() + by);
+    }
+}
+
+void TMXLayer::removeTileAt(const Vec2& pos) {
+    if (getTileGIDAt(pos) == 0) return;
+    const int64_t z = cellIndex(pos, "removing the tile at");
+    if (z < 0) return;
+    const ssize_t atlasIndex = atlasIndexForExistantZ(atlasOrderForPos(pos));
+    _tiles[z] = 0;
+    if (atlasIndex < 0) return;
+    _atlasIndexArray.erase(_atlasIndexArray.begin() + atlasIndex);
+    if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(static_cast<int>(z)))) {
+        SpriteBatchNode::removeChild(sprite, true);
+    } else {
+        _textureAtlas->removeQuadAtIndex(atlasIndex);
+        shiftChildAtlasIndices(atlasIndex, -1);
+    }
+}
+
+void TMXLayer::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {
+    log("TMXLayer: addChild is not supported; use getTileAt");
+}
+
+void TMXLayer::removeChild(Node* node, bool cleanup) {
+    auto* sprite = dynamic_cast<Sprite*>(node);
+    if (!sprite || !_children.contains(node)) return;
+    const ssize_t atlasIndex = sprite->getAtlasIndex();
+    if (atlasIndex >= 0 && atlasIndex < static_cast<ssize_t>(_atlasIndexArray.size())) {
+        // The tag is the cell; the order value differs from it in staggered
+        // hexagonal layers.
+        const int cell = sprite->getTag();
+        if (_tiles && cell >= 0 && static_cast<uint32_t>(cell) < _tileCount) _tiles[cell] = 0;
+        _atlasIndexArray.erase(_atlasIndexArray.begin() + atlasIndex);
+    }
+    SpriteBatchNode::removeChild(sprite, cleanup);
+}
+
+Vec2 TMXLayer::calculateLayerOffset(const Vec2& pos) {
+    const float w = _mapTileSize.width, h = _mapTileSize.height;
+    switch (_layerOrientation) {
+        case TMXOrientationOrtho:
+            return Vec2(pos.x * w, -pos.y * h);
+        case TMXOrientationIso:
+            return Vec2(w / 2 * (pos.x - pos.y), h / 2 * (-pos.x - pos.y));
+        case TMXOrientationHex:
+            if (_staggerAxis == TMXStaggerAxis_Y) {
+                const float diffX =
+                    _staggerIndex == TMXStaggerIndex_Even ? static_cast<float>(tmx_layer::truncToInt(w / 2)) : 0;
+                return Vec2(pos.x * w + diffX, -pos.y * (h - (w - static_cast<float>(_hexSideLength)) / 2));
+            }
+            if (_staggerAxis == TMXStaggerAxis_X) {
+                const float diffY =
+                    _staggerIndex == TMXStaggerIndex_Odd ? static_cast<float>(tmx_layer::truncToInt(h / 2)) : 0;
+                return Vec2(pos.x * (w - (w - static_cast<float>(_hexSideLength)) / 2), -pos.y * h + diffY);
+            }
+            return Vec2::ZERO;
+        case TMXOrientationStaggered: {
+            const float diffX = tmx_layer::truncToInt(std::fabs(pos.y)) % 2 == 1 ? w / 2 : 0;
+            return Vec2(pos.x * w + diffX, -pos.y * h / 2);
+        }
+        default:
+            return Vec2::ZERO;
+    }
+}
+
+Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
+    Vec2 ret;
+    switch (_layerOrientation) {
+        case TMXOrientationOrtho:
+            ret = getPositionForOrthoAt(pos);
+            break;
+        case TMXOrientationIso:
+            ret = getPositionForIsoAt(pos);
+            break;
+        case TMXOrientationHex:
+            ret = getPositionForHexAt(pos);
+            break;
+        case TMXOrientationStaggered:
+            ret = getPositionForStaggeredAt(pos);
+            break;
+        default:
+            break;
+    }
+    return Vec2(ret.x / _contentScaleFactor, ret.y / _contentScaleFactor);
+}
+
+Vec2 TMXLayer::getPositionForOrthoAt(const Vec2& pos) {
+    return Vec2(pos.x * _mapTileSize.width, (_layerSize.height - pos.y - 1) * _mapTileSize.height);
+}
+
+Vec2 TMXLayer::getPositionForIsoAt(const Vec2& pos) {
+    return Vec2(_mapTileSize.width / 2 * (_layerSize.width + pos.x - pos.y - 1),
+                _mapTileSize.height / 2 * ((_layerSize.height * 2 - pos.x - pos.y) - 2));
+}
+
+Vec2 TMXLayer::getPositionForHexAt(const Vec2& pos) {
+    const float w = _mapTileSize.width, h = _mapTileSize.height, s = static_cast<float>(_hexSideLength);
+    const Vec2 offset = _tileSet ? _tileSet->_tileOffset : Vec2::ZERO;
+    if (_staggerAxis == TMXStaggerAxis_Y) {
+        float diffX = 0;
+        if (tmx_layer::truncToInt(pos.y) % 2 == 1) diffX = _staggerIndex == TMXStaggerIndex_Odd ? w / 2 : -w / 2;
+        return Vec2(pos.x * w + diffX + offset.x, (_layerSize.height - pos.y - 1) * (h - (h - s) / 2) - offset.y);
+    }
+    if (_staggerAxis == TMXStaggerAxis_X) {
+        float diffY = 0;
+        if (tmx_layer::truncToInt(pos.x) % 2 == 1) diffY = _staggerIndex == TMXStaggerIndex_Odd ? -h / 2 : h / 2;
+        return Vec2(pos.x * (w - (w - s) / 2) + offset.x, (_layerSize.height - pos.y - 1) * h + diffY - offset.y);
+    }
+    return Vec2::ZERO;
+}
+
+Vec2 TMXLayer::getPositionForStaggeredAt(const Vec2& pos) {
+    const float diffX = tmx_layer::truncToInt(pos.y) % 2 == 1 ? _mapTileSize.width / 2 : 0;
+    return Vec2(pos.x * _mapTileSize.width + diffX, (_layerSize.height - pos.y - 1) * _mapTileSize.height / 2);
+}
+
+int TMXLayer::getVertexZForPos(const Vec2& pos) {
+    if (!_useAutomaticVertexZ) return _vertexZvalue;
+    switch (_layerOrientation) {
+        case TMXOrientationIso: {
+            const auto maxVal = static_cast<float>(tmx_layer::truncToInt(_layerSize.width + _layerSize.height));
+            return tmx_layer::truncToInt(-(maxVal - (pos.x + pos.y)));
+        }
+        case TMXOrientationOrtho:
+        case TMXOrientationHex:
+        case TMXOrientationStaggered:
+            return tmx_layer::truncToInt(-(_layerSize.height - pos.y));
+        default:
+            return 0;
+    }
+}
+
+}  // namespace cairn

@@ -1,0 +1,118 @@
+#pragma once
+// One layer of a TMX map drawn as a sprite batch: every shown cell is one
+// quad of the batch's atlas, written through one reusable sprite. A child
+// sprite exists only for cells a caller asked for with getTileAt.
+//
+// Atlas order: the quad at atlas index i carries the order value
+// _atlasIndexArray[i]; values increase with i, so a cell's quad is found by
+// binary search of atlasOrderForPos. Cells whose GID lies below the
+// tileset's first GID have no quad.
+//
+// Cell operations take (column, row), row 0 at the top, and use the
+// integer parts. Outside the layer, or past the cells the layer holds (a
+// layer grown by setLayerSize, or after releaseMap), reads give 0 or null
+// and writes do nothing, with a log line.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "base/Value.h"
+#include "scene2d/SpriteBatchNode.h"
+#include "tilemaps/TMXMapInfo.h"
+
+namespace cairn {
+
+class Sprite;
+
+// Places and turns a cell's sprite by the flip bits of its value; both
+// layer kinds use it.
+void tmxOrientTileSprite(Sprite* sprite, const Vec2& position, float positionZ, uint8_t opacity, uint32_t gid);
+
+class TMXLayer : public SpriteBatchNode {
+public:
+    static TMXLayer* create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+    TMXLayer() = default;
+
+    bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
+    // Fills the atlas from the cells; run once after creation.
+    void setupTiles();
+    // Frees the cells and the atlas order; the quads stay and still draw.
+    void releaseMap();
+
+    Vec2 getPositionAt(const Vec2& tileCoordinate);
+    uint32_t getTileGIDAt(const Vec2& tileCoordinate, TMXTileFlags* flags = nullptr);
+    Sprite* getTileAt(const Vec2& tileCoordinate);
+    void setTileGID(uint32_t gid, const Vec2& tileCoordinate);
+    void setTileGID(uint32_t gid, const Vec2& tileCoordinate, TMXTileFlags flags);
+    void removeTileAt(const Vec2& tileCoordinate);
+    void setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid);
+
+    // Takes over `tiles` (malloc'ed, `count` cells) without touching the
+    // quads; the array it replaces is freed.
+    void setTiles(uint32_t* tiles, uint32_t count);
+    uint32_t* getTiles() const { return _tiles; }
+    uint32_t getTileCount() const { return _tileCount; }
+
+    Value getProperty(const std::string& propertyName) const;
+    const std::string& getLayerName() const { return _layerName; }
+    void setLayerName(const std::string& layerName) { _layerName = layerName; }
+    const Size& getLayerSize() const { return _layerSize; }
+    void setLayerSize(const Size& size) { _layerSize = size; }
+    const Size& getMapTileSize() const { return _mapTileSize; }
+    void setMapTileSize(const Size& size) { _mapTileSize = size; }
+    TMXTilesetInfo* getTileSet() const { return _tileSet; }
+    void setTileSet(TMXTilesetInfo* info);
+    int getLayerOrientation() const { return _layerOrientation; }
+    void setLayerOrientation(int orientation) { _layerOrientation = orientation; }
+    ValueMap& getProperties() { return _properties; }
+    void setProperties(const ValueMap& properties) { _properties = properties; }
+    const std::vector<intptr_t>& getAtlasOrder() const { return _atlasIndexArray; }
+
+    std::string getDescription() const override;
+    using SpriteBatchNode::addChild;
+    // Children come only from getTileAt.
+    void addChild(Node* child, int zOrder, int tag) override;
+    void removeChild(Node* child, bool cleanup) override;
+
+protected:
+    ~TMXLayer() override;
+
+    // The cell index of a coordinate, or -1 (logged with `what`).
+    int64_t cellIndex(const Vec2& pos, const char* what) const;
+    Vec2 calculateLayerOffset(const Vec2& offset);
+    Vec2 getPositionForIsoAt(const Vec2& pos);
+    Vec2 getPositionForOrthoAt(const Vec2& pos);
+    Vec2 getPositionForHexAt(const Vec2& pos);
+    Vec2 getPositionForStaggeredAt(const Vec2& pos);
+    int getVertexZForPos(const Vec2& pos);
+    void parseInternalProperties();
+    Sprite* appendTileForGID(uint32_t gid, const Vec2& pos);
+    Sprite* insertTileForGID(uint32_t gid, const Vec2& pos);
+    void updateTileForGID(uint32_t gid, const Vec2& pos);
+    Sprite* reusedTileWithRect(const Rect& rect);
+    intptr_t atlasOrderForPos(const Vec2& pos) const;
+    // The atlas index holding `order`, or -1 when no quad carries it.
+    ssize_t atlasIndexForExistantZ(intptr_t order) const;
+    ssize_t atlasIndexForNewZ(intptr_t order) const;
+    void shiftChildAtlasIndices(ssize_t from, int by);
+
+    std::string _layerName;
+    unsigned char _opacity = 0;
+    int _vertexZvalue = 0;
+    bool _useAutomaticVertexZ = false;
+    Sprite* _reusedTile = nullptr;
+    std::vector<intptr_t> _atlasIndexArray;
+    float _contentScaleFactor = 1.0f;
+    Size _layerSize;
+    Size _mapTileSize;
+    uint32_t* _tiles = nullptr;
+    uint32_t _tileCount = 0;
+    TMXTilesetInfo* _tileSet = nullptr;
+    int _layerOrientation = TMXOrientationOrtho;
+    int _staggerAxis = TMXStaggerAxis_Y;
+    int _staggerIndex = TMXStaggerIndex_Even;
+    int _hexSideLength = 0;
+    ValueMap _properties;
+};
+
+}  // namespace cairn

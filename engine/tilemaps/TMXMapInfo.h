@@ -1,0 +1,218 @@
+#pragma once
+// The parsed form of a TMX map (and of the TSX tilesets it names): the map
+// info is the SAX delegate that fills the layer, tileset and object-group
+// records. Both map nodes are built from it.
+//
+// Cell arrays: a layer's tiles are width x height little-endian GIDs in row
+// order, row 0 at the top, allocated with malloc. A layer whose data does
+// not fill that many cells, or whose size is beyond kMaxLayerCells, keeps no
+// array (logged) and so gets no node. `_tileCount` is the number of cells
+// the array holds; every reader bounds its accesses by it.
+#include <cstdint>
+#include <string>
+
+#include "base/Geometry.h"
+#include "base/Ref.h"
+#include "base/Value.h"
+#include "base/Vector.h"
+#include "platform/SAXParser.h"
+#include "tilemaps/TMXObjectGroup.h"
+
+namespace cairn {
+
+// A cell value: the GID in the low 29 bits, the flip flags above.
+enum TMXTileFlags : uint32_t {
+    kTMXTileHorizontalFlag = 0x80000000u,
+    kTMXTileVerticalFlag = 0x40000000u,
+    kTMXTileDiagonalFlag = 0x20000000u,
+    kTMXFlipedAll = 0xE0000000u,
+    kTMXFlippedMask = 0x1FFFFFFFu,
+};
+
+enum TMXOrientation : int32_t {
+    TMXOrientationOrtho = 0,
+    TMXOrientationHex = 1,
+    TMXOrientationIso = 2,
+    TMXOrientationStaggered = 3,
+};
+
+enum TMXStaggerAxis : int32_t { TMXStaggerAxis_X = 0, TMXStaggerAxis_Y = 1 };
+enum TMXStaggerIndex : int32_t { TMXStaggerIndex_Odd = 0, TMXStaggerIndex_Even = 1 };
+
+enum TMXLayerAttrib : int32_t {
+    TMXLayerAttribNone = 1 << 0,
+    TMXLayerAttribBase64 = 1 << 1,
+    TMXLayerAttribGzip = 1 << 2,
+    TMXLayerAttribZlib = 1 << 3,
+    TMXLayerAttribCSV = 1 << 4,
+};
+
+enum TMXParentElement : int32_t {
+    TMXPropertyNone = 0,
+    TMXPropertyMap = 1,
+    TMXPropertyLayer = 2,
+    TMXPropertyObjectGroup = 3,
+    TMXPropertyObject = 4,
+    TMXPropertyTile = 5,
+};
+
+class TMXLayerInfo : public Ref {
+public:
+    // 2048 x 2048 cells (16 MB of GIDs): far beyond any map an editor writes
+    // for a phone, and small enough that a hostile size cannot exhaust memory.
+    static constexpr uint32_t kMaxLayerCells = 1u << 22;
+
+    TMXLayerInfo() = default;
+    ~TMXLayerInfo() override;
+
+    void setProperties(ValueMap properties) { _properties = std::move(properties); }
+    ValueMap& getProperties() { return _properties; }
+
+    // The number of cells width x height asks for; 0 for a size that is not
+    // finite, negative, or beyond kMaxLayerCells.
+    uint32_t expectedCells() const;
+    // Replaces the array (freeing an owned one) with `tiles` of `count` cells.
+    void adoptTiles(uint32_t* tiles, uint32_t count);
+    void freeTiles();
+    // Hands the cells to a layer node: an owned array moves (the info keeps
+    // none), one the info does not own is copied. Null for no cells.
+    uint32_t* takeTiles(uint32_t* count);
+
+    ValueMap _properties;
+    std::string _name;
+    Size _layerSize;
+    uint32_t* _tiles = nullptr;
+    uint32_t _tileCount = 0;
+    bool _visible = true;
+    unsigned char _opacity = 255;
+    bool _ownTiles = true;
+    Vec2 _offset;
+};
+
+class TMXTilesetInfo : public Ref {
+public:
+    TMXTilesetInfo() = default;
+    ~TMXTilesetInfo() override = default;
+
+    // The tile's rectangle in pixels of the tileset image, origin top-left.
+    Rect getRectForGID(uint32_t gid) const;
+
+    std::string _name;
+    int _firstGid = 0;
+    Size _tileSize;
+    int _spacing = 0;
+    int _margin = 0;
+    Vec2 _tileOffset;
+    std::string _sourceImage;
+    Size _imageSize;
+    std::string _originSourceImage;
+};
+
+class TMXMapInfo : public Ref, public SAXDelegator {
+public:
+    // External tilesets may name further tilesets; deeper nesting than this
+    // (a TSX naming itself, a cycle) is cut off with a log line.
+    static constexpr int kMaxTilesetNesting = 8;
+
+    static TMXMapInfo* create(const std::string& tmxFile);
+    static TMXMapInfo* createWithXML(const std::string& tmxString, const std::string& resourcePath);
+
+    TMXMapInfo() = default;
+    ~TMXMapInfo() override = default;
+
+    std::string getDescription() const { return "<TMXMapInfo>"; }
+
+    bool initWithTMXFile(const std::string& tmxFile);
+    bool initWithXML(const std::string& tmxString, const std::string& resourcePath);
+    bool parseXMLFile(const std::string& xmlFilename);
+    bool parseXMLString(const std::string& xmlString);
+
+    int getOrientation() const { return _orientation; }
+    void setOrientation(int v) { _orientation = v; }
+    int getStaggerAxis() const { return _staggerAxis; }
+    void setStaggerAxis(int v) { _staggerAxis = v; }
+    int getStaggerIndex() const { return _staggerIndex; }
+    void setStaggerIndex(int v) { _staggerIndex = v; }
+    int getHexSideLength() const { return _hexSideLength; }
+    void setHexSideLength(int v) { _hexSideLength = v; }
+    const Size& getMapSize() const { return _mapSize; }
+    void setMapSize(const Size& v) { _mapSize = v; }
+    const Size& getTileSize() const { return _tileSize; }
+    void setTileSize(const Size& v) { _tileSize = v; }
+
+    const Vector<TMXLayerInfo*>& getLayers() const { return _layers; }
+    Vector<TMXLayerInfo*>& getLayers() { return _layers; }
+    void setLayers(const Vector<TMXLayerInfo*>& v) { _layers = v; }
+    const Vector<TMXTilesetInfo*>& getTilesets() const { return _tilesets; }
+    Vector<TMXTilesetInfo*>& getTilesets() { return _tilesets; }
+    void setTilesets(const Vector<TMXTilesetInfo*>& v) { _tilesets = v; }
+    const Vector<TMXObjectGroup*>& getObjectGroups() const { return _objectGroups; }
+    Vector<TMXObjectGroup*>& getObjectGroups() { return _objectGroups; }
+    void setObjectGroups(const Vector<TMXObjectGroup*>& v) { _objectGroups = v; }
+
+    int getParentElement() const { return _parentElement; }
+    void setParentElement(int v) { _parentElement = v; }
+    int getParentGID() const { return _parentGID; }
+    void setParentGID(int v) { _parentGID = v; }
+    int getLayerAttribs() const { return _layerAttribs; }
+    void setLayerAttribs(int v) { _layerAttribs = v; }
+    bool isStoringCharacters() const { return _storingCharacters; }
+    void setStoringCharacters(bool v) { _storingCharacters = v; }
+    const ValueMap& getProperties() const { return _properties; }
+    ValueMap& getProperties() { return _properties; }
+    void setProperties(const ValueMap& v) { _properties = v; }
+    const std::string& getTMXFileName() const { return _TMXFileName; }
+    void setTMXFileName(const std::string& v) { _TMXFileName = v; }
+    const std::string& getCurrentString() const { return _currentString; }
+    void setCurrentString(const std::string& v) { _currentString = v; }
+    const ValueMapIntKey& getTileProperties() const { return _tileProperties; }
+    ValueMapIntKey& getTileProperties() { return _tileProperties; }
+    void setTileProperties(const ValueMapIntKey& v) { _tileProperties = v; }
+    const std::string& getExternalTilesetFileName() const { return _externalTilesetFilename; }
+
+    void startElement(void* ctx, const char* name, const char** atts) override;
+    void endElement(void* ctx, const char* name) override;
+    void textHandler(void* ctx, const char* ch, int len) override;
+
+protected:
+    void prepareParse(const std::string& tmxFile, const std::string& resourcePath);
+    bool runParser(const char* data, size_t length);
+    // The record the element refers to, or null (logged) when there is none.
+    TMXLayerInfo* lastLayer(const char* element);
+    TMXTilesetInfo* lastTileset(const char* element);
+    TMXObjectGroup* lastGroup(const char* element);
+    ValueMap* lastObject(const char* element);
+    void startTileset(const ValueMap& attributes);
+    void startData(const ValueMap& attributes);
+    void endData();
+    void refuseLayerData(TMXLayerInfo* layer, const char* why);
+
+    int _orientation = TMXOrientationOrtho;
+    int _staggerAxis = TMXStaggerAxis_Y;
+    int _staggerIndex = TMXStaggerIndex_Even;
+    int _hexSideLength = 0;
+    Size _mapSize;
+    Size _tileSize;
+    Vector<TMXLayerInfo*> _layers;
+    Vector<TMXTilesetInfo*> _tilesets;
+    Vector<TMXObjectGroup*> _objectGroups;
+    int _parentElement = TMXPropertyNone;
+    int _parentGID = 0;
+    int _layerAttribs = 0;
+    bool _storingCharacters = false;
+    ValueMap _properties;
+    int _xmlTileIndex = 0;
+    std::string _TMXFileName;
+    std::string _resources;
+    std::string _currentString;
+    ValueMapIntKey _tileProperties;
+    int _currentFirstGID = -1;
+    bool _recordFirstGID = true;
+    std::string _externalTilesetFilename;
+    // Parser state of our own: how deep the TSX parses nest, and whether
+    // the current "data" element's cells are still wanted.
+    int _tilesetDepth = 0;
+    bool _dataRefused = false;
+};
+
+}  // namespace cairn

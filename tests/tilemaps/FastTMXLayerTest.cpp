@@ -1,0 +1,223 @@
+// The fast layer: positions, culling by the camera on the recording GL
+// table, cell changes, sprites taken out of the quads, and the 200 x 200
+// picture that needs more than one 16-bit index range.
+#include <set>
+
+#include "TileMapTestSupport.h"
+#include "platform/os/GLRecorder.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Scene.h"
+#include "scene2d/Sprite.h"
+#include "tilemaps/FastTMXLayer.h"
+#include "tilemaps/FastTMXTiledMap.h"
+
+namespace cairn {
+namespace {
+
+using tiletest::csvData;
+using tiletest::mapXML;
+using tiletest::tileColour;
+using FastMap = experimental::TMXTiledMap;
+using FastLayer = experimental::TMXLayer;
+
+std::vector<uint32_t> filled(int count, uint32_t gid) { return std::vector<uint32_t>(static_cast<size_t>(count), gid); }
+
+class FastTMXLayerTest : public tiletest::TileMapGLTest {
+protected:
+    FastLayer* layerOf(const std::string& xml) {
+        FastMap* map = FastMap::createWithXML(xml, tiletest::fixtureDir());
+        EXPECT_NE(map, nullptr);
+        return map ? map->getLayer("ground") : nullptr;
+    }
+    // The (column, row) of every cell the last cull indexed.
+    static std::set<std::pair<int, int>> indexedCells(FastLayer* layer, int width) {
+        std::map<int, int> cellOfQuad;
+        const std::vector<int>& toQuad = layer->getTileToQuadIndex();
+        for (size_t i = 0; i < toQuad.size(); ++i)
+            if (toQuad[i] >= 0) cellOfQuad[toQuad[i]] = static_cast<int>(i);
+        std::set<std::pair<int, int>> cells;
+        const std::vector<unsigned short>& indices = layer->getIndices();
+        for (int n = 0; n < layer->getVisibleQuadCount(); ++n) {
+            const int cell = cellOfQuad[indices[static_cast<size_t>(n) * 6] / 4];
+            cells.insert({cell % width, cell / width});
+        }
+        return cells;
+    }
+};
+
+TEST_F(FastTMXLayerTest, PositionsOfEachOrientation) {
+    struct Case {
+        const char* orientation;
+        int tileW, tileH;
+        Vec2 cell, position;
+    };
+    const Case cases[] = {
+        {"orthogonal", 32, 32, {0, 0}, {0, 288}},         {"orthogonal", 32, 32, {9, 9}, {288, 0}},
+        {"isometric", 64, 32, {0, 0}, {288, 288}},        {"isometric", 64, 32, {1, 0}, {320, 272}},
+        {"hexagonal", 32, 32, {1, 0}, {27.712812f, 272}}, {"hexagonal", 32, 32, {0, 1}, {0, 256}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.orientation);
+        FastLayer* layer = layerOf(mapXML(csvData(filled(100, 1)), 10, 10, c.orientation, c.tileW, c.tileH));
+        ASSERT_NE(layer, nullptr);
+        const Vec2 p = layer->getPositionAt(c.cell);
+        EXPECT_NEAR(p.x, c.position.x, 1e-4);
+        EXPECT_NEAR(p.y, c.position.y, 1e-4);
+    }
+}
+
+TEST_F(FastTMXLayerTest, AutomaticVertexZGroupsTheQuads) {
+    const std::string automatic = "<properties><property name=\"cc_vertexz\" value=\"automatic\"/></properties>";
+    FastLayer* layer = layerOf(mapXML(automatic + csvData(filled(100, 1)), 10, 10));
+    ASSERT_NE(layer, nullptr);
+    Sprite* tile = layer->getTileAt(Vec2(0, 3));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_FLOAT_EQ(tile->getPositionZ(), -7);
+}
+
+TEST_F(FastTMXLayerTest, SpritesReplaceTheirQuads) {
+    FastMap* map = FastMap::createWithXML(mapXML(csvData({1, 2, 3, 4}), 2, 2, "orthogonal", 32, 32, " opacity=\"0.5\""),
+                                          tiletest::fixtureDir());
+    ASSERT_NE(map, nullptr);
+    FastLayer* layer = map->getLayer("ground");
+    render(map);
+    EXPECT_EQ(layer->getVisibleQuadCount(), 4);
+    Sprite* tile = layer->getTileAt(Vec2(1, 0));
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(layer->getTileAt(Vec2(1, 0)), tile);
+    EXPECT_EQ(tile->getOpacity(), 127);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 0)), 2u);
+    frame();
+    EXPECT_EQ(layer->getVisibleQuadCount(), 3);
+    layer->removeTileAt(Vec2(1, 0));
+    EXPECT_EQ(layer->getChildrenCount(), 0);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 0)), 0u);
+
+    const int rebuilds = layer->getQuadRebuildCount();
+    layer->setTileGID(4, Vec2(0, 0));
+    layer->setTileGID(4, Vec2(0, 0));
+    frame();
+    EXPECT_EQ(layer->getQuadRebuildCount(), rebuilds + 1);
+    layer->setTileGID(3, Vec2(0, 1), kTMXTileHorizontalFlag);
+    TMXTileFlags flags;
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 1), &flags), 3u);
+    EXPECT_EQ(flags, kTMXTileHorizontalFlag);
+    layer->setTag(3);
+    EXPECT_EQ(layer->getDescription(), "<FastTMXLayer | tag = 3, size = 32,32>");
+    map->setTag(7);
+    EXPECT_EQ(map->getDescription(), "<FastTMXTiledMap | Tag = 7, Layers = 1");
+}
+
+TEST_F(FastTMXLayerTest, CellAccessOutsideTheCellsIsRefused) {
+    FastMap* map = FastMap::createWithXML(mapXML(csvData({1, 2, 3, 4}), 2, 2), tiletest::fixtureDir());
+    ASSERT_NE(map, nullptr);
+    FastLayer* layer = map->getLayer("ground");
+    for (const Vec2& pos : {Vec2(-1, 0), Vec2(2, 0), Vec2(0, 2), Vec2(NAN, 0), Vec2(0, 1e30f)}) {
+        test::LogCapture capture;
+        EXPECT_EQ(layer->getTileGIDAt(pos), 0u);
+        EXPECT_EQ(layer->getTileAt(pos), nullptr);
+        layer->setTileGID(3, pos);
+        layer->removeTileAt(pos);
+        EXPECT_TRUE(capture.contains("outside the cells"));
+    }
+    layer->setLayerSize(Size(60, 60));
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(30, 30)), 0u);
+    layer->setTileGID(3, Vec2(30, 30));
+    render(map);
+    EXPECT_LE(layer->getVisibleQuadCount(), 4);
+}
+
+// A 3D camera over the middle of a 480 x 320 view: it sits at (240, 160).
+class FastTMXCullTest : public FastTMXLayerTest {
+protected:
+    void SetUp() override {
+        FastTMXLayerTest::SetUp();
+        director->setProjection(Director::Projection::_3D);
+    }
+    int surfaceWidth() const override { return 480; }
+    int surfaceHeight() const override { return 320; }
+};
+
+TEST_F(FastTMXCullTest, CameraCullsAndAMoveDoesNotRebuildQuads) {
+    FastMap* map = FastMap::createWithXML(mapXML(csvData(filled(100 * 100, 1)), 100, 100), tiletest::fixtureDir());
+    ASSERT_NE(map, nullptr);
+    FastLayer* layer = map->getLayer("ground");
+    render(map);
+    std::set<std::pair<int, int>> want;
+    for (int row = 90; row < 100; ++row)
+        for (int column = 0; column < 15; ++column) want.insert({column, row});
+    EXPECT_EQ(indexedCells(layer, 100), want);
+    EXPECT_EQ(layer->getQuadRebuildCount(), 1);
+
+    gl::Recorder recorder(true);
+    director->getRunningScene()->getDefaultCamera()->setPosition(240 + 32, 160 + 32);
+    frame();
+    want.clear();
+    for (int row = 89; row < 99; ++row)
+        for (int column = 1; column < 16; ++column) want.insert({column, row});
+    EXPECT_EQ(indexedCells(layer, 100), want);
+    EXPECT_EQ(layer->getQuadRebuildCount(), 1);
+    // Only indices went up: no vertex upload for the move.
+    size_t vertexUploads = 0, indexUploads = 0;
+    GLenum bound = 0;
+    for (const gl::Call& call : recorder.calls()) {
+        if (call.name == "glBindBuffer" && call.args.size() == 2 && call.args[0] == GL_ARRAY_BUFFER)
+            bound = static_cast<GLenum>(call.args[1]);
+        if (call.name == "glBufferSubData" && call.args[0] == GL_ARRAY_BUFFER && bound != 0) ++vertexUploads;
+        if (call.name == "glBufferSubData" && call.args[0] == GL_ELEMENT_ARRAY_BUFFER) ++indexUploads;
+    }
+    EXPECT_EQ(indexUploads, 1u);
+    EXPECT_EQ(vertexUploads, 0u);
+}
+
+TEST_F(FastTMXCullTest, TilesLargerThanTheGridWidenTheCull) {
+    FastMap* map = FastMap::createWithXML(
+        mapXML(csvData(filled(100 * 100, 1)), 100, 100, "orthogonal", 32, 32, "", "tilewidth=\"64\" tileheight=\"64\""),
+        tiletest::fixtureDir());
+    ASSERT_NE(map, nullptr);
+    FastLayer* layer = map->getLayer("ground");
+    render(map);
+    // One more column on the right and one more row above; the left and
+    // bottom edges are the map's.
+    EXPECT_EQ(layer->getVisibleQuadCount(), 16 * 11);
+}
+
+class FastTMXPictureTest : public FastTMXLayerTest {
+protected:
+    int surfaceWidth() const override { return 128; }
+    int surfaceHeight() const override { return 128; }
+};
+
+TEST_F(FastTMXPictureTest, LargeLayerDrawsEveryChunk) {
+    std::vector<uint32_t> cells(200 * 200);
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = 1 + static_cast<uint32_t>(i % 8);
+    FastMap* map = FastMap::createWithXML(
+        mapXML(csvData(cells), 200, 200, "orthogonal", 4, 4, "", "tilewidth=\"4\" tileheight=\"4\" spacing=\"28\""),
+        tiletest::fixtureDir());
+    ASSERT_NE(map, nullptr);
+    map->retain();
+    for (int row : {40, 120, 199}) {
+        map->removeFromParent();
+        map->setPosition(0, static_cast<float>(-(199 - row) * 4));
+        const test::Pixels p = render(map);
+        for (int column : {0, 5, 31}) {
+            const int gid = 1 + (row * 200 + column) % 8;
+            EXPECT_TRUE(near(p, column * 4 + 2, 2, tileColour(gid))) << "row " << row << " column " << column;
+        }
+    }
+    map->release();
+}
+
+TEST_F(FastTMXPictureTest, OrthogonalMapShowsItsTiles) {
+    FastMap* map = FastMap::create("ortho_csv.tmx");
+    ASSERT_NE(map, nullptr);
+    const test::Pixels p = render(map);
+    const int cells[] = {1, 2, 3, 4, 5, 6, 7, 8, 0, 1, 0, 2};
+    for (int i = 0; i < 12; ++i) {
+        const Color4B colour = cells[i] ? tileColour(cells[i]) : Color4B(0, 0, 0, 255);
+        EXPECT_TRUE(near(p, (i % 4) * 32 + 16, 128 - ((i / 4) * 32 + 16), colour)) << "cell " << i;
+    }
+}
+
+}  // namespace
+}  // namespace cairn
