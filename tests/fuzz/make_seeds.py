@@ -388,6 +388,11 @@ def make_fonts():
     seed("charmap_plist", "no_image", plist.replace("page.png", "none.png") % (8, 8, 48))
 
 
+def make_studio():
+    for name, data in fixtures_in("studio", (".compact",)):
+        seed("compact_tree", name, data)
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_audio()
@@ -396,6 +401,7 @@ def main():
     make_bytes()
     make_text()
     make_fonts()
+    make_studio()
 
 
 if __name__ == "__main__":
