@@ -49,8 +49,8 @@ TEST(CsbSchema, FullOptionsAndTreeRoundTripThroughFlatc) {
     EXPECT_FLOAT_EQ(o->anchorPoint()->y(), 0.25f);
     EXPECT_FLOAT_EQ(o->size()->height(), 50.f);
     // Reflected names let any table be printed.
-    std::string text = flatbuffers::FlatBufferToString(reinterpret_cast<const uint8_t*>(bytes.data()),
-                                                       CSBNodeOptionsTableTypeTable());
+    std::string text =
+        flatbuffers::FlatBufferToString(reinterpret_cast<const uint8_t*>(bytes.data()), CSBNodeOptionsTableTypeTable());
     EXPECT_NE(text.find("customProperty: \"prop\""), std::string::npos) << text;
 
     std::string tree = fixture("node_full.csb");
@@ -70,10 +70,10 @@ TEST(CsbSchema, FieldPastAShortVtableIsDefaultWhateverFollows) {
     alignas(8) uint8_t buf[32] = {};
     auto put16 = [&](size_t at, uint16_t v) { std::memcpy(buf + at, &v, 2); };
     auto put32 = [&](size_t at, int32_t v) { std::memcpy(buf + at, &v, 4); };
-    put32(0, 12);    // root table at 12
-    put16(4, 6);     // vtable size
-    put16(6, 8);     // table size
-    put16(8, 4);     // field 0 at table + 4
+    put32(0, 12);       // root table at 12
+    put16(4, 6);        // vtable size
+    put16(6, 8);        // table size
+    put16(8, 4);        // field 0 at table + 4
     put16(10, 0x0404);  // bytes behind the vtable
     put32(12, 12 - 4);  // table: soffset back to the vtable at 4
     put32(16, 0x7f7f7f7f);

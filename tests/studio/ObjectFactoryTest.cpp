@@ -58,9 +58,7 @@ TEST_F(ObjectFactoryTest, EntryWithoutCreatorGivesNullAndEntryCopiesAreIndepende
     empty._class = "Hollow";
     f->registerType(empty);
     EXPECT_EQ(f->createObject("Hollow"), nullptr);
-    {
-        ObjectFactory::TypeEntry scoped("Scoped", &singleton);
-    }
+    { ObjectFactory::TypeEntry scoped("Scoped", &singleton); }
     // The registered copy outlives the entry that made it.
     EXPECT_NE(f->createObject("Scoped"), nullptr);
 }

@@ -37,12 +37,13 @@ struct FrameCommon {
 CSBVec2 readXY(const XMLElement* e) {
     float x = 0, y = 0;
     for (const XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
-        if (is(a, "X")) x = float(std::atof(a->Value()));
-        else if (is(a, "Y")) y = float(std::atof(a->Value()));
+        if (is(a, "X"))
+            x = float(std::atof(a->Value()));
+        else if (is(a, "Y"))
+            y = float(std::atof(a->Value()));
     }
     return CSBVec2(x, y);
 }
-
 
 }  // namespace
 
@@ -93,9 +94,12 @@ flatbuffers::Offset<CSBColorFrameTable> CsdToBinaryConverter::createColorFrame(B
         for (const XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
             // Channels keep the low byte, as the editor's files expect.
             const uint8_t v = uint8_t(unsigned(std::atoi(a->Value())) & 0xFF);
-            if (is(a, "R")) r = v;
-            else if (is(a, "G")) g = v;
-            else if (is(a, "B")) bl = v;
+            if (is(a, "R"))
+                r = v;
+            else if (is(a, "G"))
+                g = v;
+            else if (is(a, "B"))
+                bl = v;
         }
     }
     CSBColor color(255, r, g, bl);
@@ -104,16 +108,19 @@ flatbuffers::Offset<CSBColorFrameTable> CsdToBinaryConverter::createColorFrame(B
 }
 
 flatbuffers::Offset<CSBTextureFrameTable> CsdToBinaryConverter::createTextureFrame(Builder& b,
-                                                                                  const XMLElement* frame) {
+                                                                                   const XMLElement* frame) {
     FrameCommon c;
     for (const XMLAttribute* a = frame->FirstAttribute(); a; a = a->Next()) c.read(a);
     std::string path, plist;
     int type = 0;
     for (const XMLElement* e = frame->FirstChildElement(); e; e = e->NextSiblingElement()) {
         for (const XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
-            if (is(a, "Path")) path = a->Value();
-            else if (is(a, "Plist")) plist = a->Value();
-            else if (is(a, "Type")) type = resourceTypeFromCsd(a->Value());
+            if (is(a, "Path"))
+                path = a->Value();
+            else if (is(a, "Plist"))
+                plist = a->Value();
+            else if (is(a, "Type"))
+                type = resourceTypeFromCsd(a->Value());
         }
         if (type == 1) appendPlist(b.CreateString(plist));
     }
@@ -153,7 +160,7 @@ flatbuffers::Offset<CSBBoolFrameTable> CsdToBinaryConverter::createBoolFrame(Bui
 }
 
 flatbuffers::Offset<CSBInnerActionFrameTable> CsdToBinaryConverter::createInnerActionFrame(Builder& b,
-                                                                                          const XMLElement* frame) {
+                                                                                           const XMLElement* frame) {
     FrameCommon c;
     int type = 0, single = 0;
     std::string clip;
@@ -161,9 +168,12 @@ flatbuffers::Offset<CSBInnerActionFrameTable> CsdToBinaryConverter::createInnerA
         if (c.read(a)) continue;
         if (is(a, "InnerActionType")) {
             const char* v = a->Value();
-            if (std::strcmp(v, "LoopAction") == 0) type = 0;
-            else if (std::strcmp(v, "NoLoopAction") == 0) type = 1;
-            else if (std::strcmp(v, "SingleFrame") == 0) type = 2;
+            if (std::strcmp(v, "LoopAction") == 0)
+                type = 0;
+            else if (std::strcmp(v, "NoLoopAction") == 0)
+                type = 1;
+            else if (std::strcmp(v, "SingleFrame") == 0)
+                type = 2;
         } else if (is(a, "CurrentAniamtionName")) {
             clip = a->Value();
         } else if (is(a, "SingleFrameIndex")) {
@@ -180,8 +190,10 @@ flatbuffers::Offset<CSBBlendFrameTable> CsdToBinaryConverter::createBlendFrame(B
     int src = 1, dst = 771;
     for (const XMLAttribute* a = frame->FirstAttribute(); a; a = a->Next()) {
         if (c.read(a)) continue;
-        if (is(a, "Src")) src = std::atoi(a->Value());
-        else if (is(a, "Dst")) dst = std::atoi(a->Value());
+        if (is(a, "Src"))
+            src = std::atoi(a->Value());
+        else if (is(a, "Dst"))
+            dst = std::atoi(a->Value());
     }
     CSBBlendFunc blend(src, dst);
     return CreateCSBBlendFrameTable(b, c.frameIndex, c.tween, &blend);
@@ -191,8 +203,10 @@ flatbuffers::Offset<CSBTimelineTable> CsdToBinaryConverter::createTimeline(Build
     int tag = 0;
     std::string property;
     for (const XMLAttribute* a = timeline->FirstAttribute(); a; a = a->Next()) {
-        if (is(a, "ActionTag")) tag = std::atoi(a->Value());
-        else if (is(a, "Property")) property = a->Value();
+        if (is(a, "ActionTag"))
+            tag = std::atoi(a->Value());
+        else if (is(a, "Property"))
+            property = a->Value();
     }
     std::vector<flatbuffers::Offset<CSBFrameTable>> frames;
     for (const XMLElement* f = timeline->FirstChildElement(); f; f = f->NextSiblingElement()) {
@@ -232,14 +246,17 @@ flatbuffers::Offset<CSBTimelineTable> CsdToBinaryConverter::createTimeline(Build
 }
 
 flatbuffers::Offset<CSBNodeActionTable> CsdToBinaryConverter::createNodeAction(Builder& b,
-                                                                              const XMLElement* animation) {
+                                                                               const XMLElement* animation) {
     int duration = 0;
     float speed = 0.0f;
     std::string active;
     for (const XMLAttribute* a = animation->FirstAttribute(); a; a = a->Next()) {
-        if (is(a, "Duration")) duration = std::atoi(a->Value());
-        else if (is(a, "Speed")) speed = float(std::atof(a->Value()));
-        else if (is(a, "ActivedAnimationName")) active = a->Value();
+        if (is(a, "Duration"))
+            duration = std::atoi(a->Value());
+        else if (is(a, "Speed"))
+            speed = float(std::atof(a->Value()));
+        else if (is(a, "ActivedAnimationName"))
+            active = a->Value();
     }
     std::vector<flatbuffers::Offset<CSBTimelineTable>> timelines;
     for (const XMLElement* t = animation->FirstChildElement(); t; t = t->NextSiblingElement())
@@ -250,13 +267,16 @@ flatbuffers::Offset<CSBNodeActionTable> CsdToBinaryConverter::createNodeAction(B
 }
 
 flatbuffers::Offset<CSBAnimationInfoTable> CsdToBinaryConverter::createAnimationInfo(Builder& b,
-                                                                                    const XMLElement* clip) {
+                                                                                     const XMLElement* clip) {
     std::string name;
     int start = 0, end = 0;
     for (const XMLAttribute* a = clip->FirstAttribute(); a; a = a->Next()) {
-        if (is(a, "Name")) name = a->Value();
-        else if (is(a, "StartIndex")) start = std::atoi(a->Value());
-        else if (is(a, "EndIndex")) end = std::atoi(a->Value());
+        if (is(a, "Name"))
+            name = a->Value();
+        else if (is(a, "StartIndex"))
+            start = std::atoi(a->Value());
+        else if (is(a, "EndIndex"))
+            end = std::atoi(a->Value());
     }
     auto n = b.CreateString(name);
     return CreateCSBAnimationInfoTable(b, n, start, end);

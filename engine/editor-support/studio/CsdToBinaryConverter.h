@@ -54,18 +54,16 @@ public:
     flatbuffers::Offset<cairn::CSBPointFrameTable> createPointFrame(Builder& b, const tinyxml2::XMLElement* frame);
     flatbuffers::Offset<cairn::CSBScaleFrameTable> createScaleFrame(Builder& b, const tinyxml2::XMLElement* frame);
     flatbuffers::Offset<cairn::CSBColorFrameTable> createColorFrame(Builder& b, const tinyxml2::XMLElement* frame);
-    flatbuffers::Offset<cairn::CSBTextureFrameTable> createTextureFrame(Builder& b,
-                                                                       const tinyxml2::XMLElement* frame);
+    flatbuffers::Offset<cairn::CSBTextureFrameTable> createTextureFrame(Builder& b, const tinyxml2::XMLElement* frame);
     flatbuffers::Offset<cairn::CSBEventFrameTable> createEventFrame(Builder& b, const tinyxml2::XMLElement* frame);
     flatbuffers::Offset<cairn::CSBIntFrameTable> createIntFrame(Builder& b, const tinyxml2::XMLElement* frame);
     flatbuffers::Offset<cairn::CSBBoolFrameTable> createBoolFrame(Builder& b, const tinyxml2::XMLElement* frame);
     flatbuffers::Offset<cairn::CSBInnerActionFrameTable> createInnerActionFrame(Builder& b,
-                                                                               const tinyxml2::XMLElement* frame);
+                                                                                const tinyxml2::XMLElement* frame);
     flatbuffers::Offset<cairn::CSBBlendFrameTable> createBlendFrame(Builder& b, const tinyxml2::XMLElement* frame);
     // No table (offset 0) when given no element.
     flatbuffers::Offset<cairn::CSBEasingDataTable> createEasingData(Builder& b, const tinyxml2::XMLElement* easing);
-    flatbuffers::Offset<cairn::CSBAnimationInfoTable> createAnimationInfo(Builder& b,
-                                                                         const tinyxml2::XMLElement* clip);
+    flatbuffers::Offset<cairn::CSBAnimationInfoTable> createAnimationInfo(Builder& b, const tinyxml2::XMLElement* clip);
     // One clip per child of "AnimationList"; an empty vector without one.
     flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<cairn::CSBAnimationInfoTable>>> createAnimationList(
         Builder& b, const tinyxml2::XMLElement* list);

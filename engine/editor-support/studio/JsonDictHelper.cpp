@@ -80,13 +80,11 @@ const rapidjson::Value& JsonDictHelper::getSubValue(const rapidjson::Value& root
     return member(root, key);
 }
 
-const rapidjson::Value& JsonDictHelper::getSubValueAt(const rapidjson::Value& root, const char* key,
-                                                      int idx) const {
+const rapidjson::Value& JsonDictHelper::getSubValueAt(const rapidjson::Value& root, const char* key, int idx) const {
     return element(member(root, key), idx);
 }
 
-const rapidjson::Value& JsonDictHelper::getArrayElement(const rapidjson::Value& root, const char* key,
-                                                        int idx) const {
+const rapidjson::Value& JsonDictHelper::getArrayElement(const rapidjson::Value& root, const char* key, int idx) const {
     return element(member(root, key), idx);
 }
 

@@ -56,6 +56,6 @@ private:
 // object's name carries the line, so two uses in one unity batch never clash.
 #define CAIRN_STUDIO_CONCAT2(a, b) a##b
 #define CAIRN_STUDIO_CONCAT(a, b) CAIRN_STUDIO_CONCAT2(a, b)
-#define CAIRN_REGISTER_STUDIO_TYPE(Class, name)                                                                \
+#define CAIRN_REGISTER_STUDIO_TYPE(Class, name)                                                           \
     static ::cairn::ObjectFactory::TypeEntry CAIRN_STUDIO_CONCAT(s_studioTypeEntry_##Class##_, __LINE__)( \
         name, &Class::createInstance)
