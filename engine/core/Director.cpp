@@ -14,6 +14,7 @@
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "core/UserDefault.h"
+#include "editor-support/studio/ObjectFactory.h"
 #include "core/ccFPSImages.h"
 #include "platform/Application.h"
 #include "platform/Decrypt.h"
@@ -144,6 +145,7 @@ Director::~Director() {
     CC_SAFE_RELEASE(_console);
     CC_SAFE_RELEASE(_eventDispatcher);
     Configuration::destroyInstance();
+    ObjectFactory::destroyInstance();
     if (s_SharedDirector == this) s_SharedDirector = nullptr;
 }
 

@@ -481,6 +481,11 @@ def make_tilemaps():
     crash("tmx", "self_tsx.tmx", '<map><tileset firstgid="1" source="fuzz.tmx"/></map>')
 
 
+def make_studio():
+    for name, data in fixtures_in("studio", (".compact",)):
+        seed("compact_tree", name, data)
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -494,6 +499,7 @@ def main():
     make_fonts()
     make_network()
     make_http()
+    make_studio()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,54 @@
+#include "editor-support/studio/ObjectFactory.h"
+
+#include <new>
+
+namespace cairn {
+
+namespace {
+ObjectFactory* s_factory = nullptr;
+}
+
+ObjectFactory::TypeEntry::TypeEntry(std::string name, Instance fun) : _class(std::move(name)), _fun(fun) {
+    if (ObjectFactory* f = ObjectFactory::getInstance()) f->registerType(*this);
+}
+
+ObjectFactory::TypeEntry::TypeEntry(std::string name, InstanceFunc func)
+    : _class(std::move(name)), _func(std::move(func)) {
+    if (ObjectFactory* f = ObjectFactory::getInstance()) f->registerType(*this);
+}
+
+ObjectFactory::TypeEntry::~TypeEntry() {
+    _class.clear();
+    _fun = nullptr;
+    _func = nullptr;
+}
+
+ObjectFactory::ObjectFactory() { _typeMap.max_load_factor(1.0f); }
+
+ObjectFactory::~ObjectFactory() { _typeMap.clear(); }
+
+ObjectFactory* ObjectFactory::getInstance() {
+    if (!s_factory) s_factory = new (std::nothrow) ObjectFactory();
+    return s_factory;
+}
+
+void ObjectFactory::destroyInstance() {
+    delete s_factory;
+    s_factory = nullptr;
+}
+
+void ObjectFactory::registerType(const TypeEntry& entry) { _typeMap.emplace(entry._class, entry); }
+
+Ref* ObjectFactory::createObject(const std::string& name) {
+    auto it = _typeMap.find(name);
+    if (it == _typeMap.end()) return nullptr;
+    // A copy, so a creator that registers further names cannot invalidate it.
+    TypeEntry entry = it->second;
+    if (entry._fun) return entry._fun();
+    if (entry._func) return entry._func();
+    return nullptr;
+}
+
+bool ObjectFactory::isRegistered(const std::string& name) const { return _typeMap.count(name) != 0; }
+
+}  // namespace cairn
