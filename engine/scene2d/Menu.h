@@ -54,7 +54,10 @@ public:
     MenuItem* getSelectedItem() const { return _selectedItem; }
 
 protected:
+public:
     Menu() = default;
+
+protected:
 
 public:
     ~Menu() override = default;

@@ -38,7 +38,10 @@ public:
     bool hasCallback() const { return static_cast<bool>(_callback); }
 
 protected:
+public:
     MenuItem() = default;
+
+protected:
 
 public:
     ~MenuItem() override = default;
@@ -73,7 +76,10 @@ public:
     void setEnabled(bool enabled) override;
 
 protected:
+public:
     MenuItemLabel() = default;
+
+protected:
 
     Color3B _colorBackup = Color3B::WHITE;
     float _originalScale = 1.0f;
@@ -91,7 +97,10 @@ public:
                         char startCharMap, const ccMenuCallback& callback);
 
 protected:
+public:
     MenuItemAtlasFont() = default;
+
+protected:
 };
 
 class MenuItemFont : public MenuItemLabel {
@@ -113,7 +122,10 @@ public:
     const std::string& getFontNameObj() const { return _fontName; }
 
 protected:
+public:
     MenuItemFont() = default;
+
+protected:
 
     int _fontSize = 0;
     std::string _fontName;
@@ -138,7 +150,10 @@ public:
     void setEnabled(bool enabled) override;
 
 protected:
+public:
     MenuItemSprite() = default;
+
+protected:
     virtual void updateImagesVisibility();
     // The shared steps of the selected and disabled image setters.
     void replaceImage(Node*& field, Node* image);
@@ -167,7 +182,10 @@ public:
     void setDisabledSpriteFrame(SpriteFrame* frame);
 
 protected:
+public:
     MenuItemImage() = default;
+
+protected:
 };
 
 class MenuItemToggle : public MenuItem {
@@ -194,7 +212,10 @@ public:
     void setEnabled(bool enabled) override;
 
 protected:
+public:
     MenuItemToggle() = default;
+
+protected:
 
 public:
     ~MenuItemToggle() override;
