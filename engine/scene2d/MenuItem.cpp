@@ -424,8 +424,13 @@ MenuItem* MenuItemToggle::getSelectedItem() const {
     return _subItems.at(_selectedIndex);
 }
 
+// Toggles may hold each other as sub-items (a script can arrange it); the
+// guard stops the forwarding from going round that loop.
 void MenuItemToggle::cleanup() {
+    if (_forwarding) return;
+    _forwarding = true;
     for (MenuItem* item : _subItems) item->cleanup();
+    _forwarding = false;
     MenuItem::cleanup();
 }
 
@@ -441,12 +446,18 @@ void MenuItemToggle::activate() {
 
 void MenuItemToggle::selected() {
     MenuItem::selected();
+    if (_forwarding) return;
+    _forwarding = true;
     if (MenuItem* item = getSelectedItem()) item->selected();
+    _forwarding = false;
 }
 
 void MenuItemToggle::unselected() {
     MenuItem::unselected();
+    if (_forwarding) return;
+    _forwarding = true;
     if (MenuItem* item = getSelectedItem()) item->unselected();
+    _forwarding = false;
 }
 
 void MenuItemToggle::setEnabled(bool enabled) {

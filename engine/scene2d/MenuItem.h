@@ -225,6 +225,7 @@ protected:
     unsigned int _selectedIndex = 0;
     MenuItem* _selectedItem = nullptr;
     Vector<MenuItem*> _subItems;
+    bool _forwarding = false;
 };
 
 }  // namespace cairn

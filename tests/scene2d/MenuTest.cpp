@@ -288,6 +288,17 @@ TEST_F(MenuItemTest, ToggleShowsTheNextItemBeforeItsCallback) {
     empty->setSelectedIndex(3);
     EXPECT_EQ(empty->getSelectedItem(), nullptr);
     EXPECT_EQ(empty->getChildrenCount(), 0);
+
+    // Two toggles holding each other forward a press once round, not forever.
+    empty->addSubItem(toggle);
+    toggle->addSubItem(empty);
+    toggle->setSelectedIndex(3);
+    empty->setSelectedIndex(0);  // refused as a child: it is an ancestor
+    empty->selected();
+    empty->unselected();
+    empty->cleanup();
+    EXPECT_FALSE(toggle->isSelected());
+    empty->setSubItems(Vector<MenuItem*>());
 }
 
 Sprite* square(const Color3B& colour) {
