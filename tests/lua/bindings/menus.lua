@@ -1,0 +1,77 @@
+-- Menus and menu items from Lua. The test lends touch(phase, x, y) (GL
+-- coordinates of a 480 x 320 view) and frame().
+
+local function square(size)
+    local image = cc.Sprite:create()
+    image:setTextureRect({x = 0, y = 0, width = size, height = size})
+    return cc.MenuItemSprite:create(image, nil)
+end
+
+case("TapHandlerGetsTagAndItemOnATouch", function()
+    local a, b = square(40), square(40)
+    a:setTag(7)
+    local menu = cc.Menu:create(a, b, 5, "x", cc.Node:create())
+    expect_eq(menu:getChildrenCount(), 2, "only the menu items are taken")
+    a:setPosition(-50, 0)
+    b:setPosition(50, 0)
+    local scene = cc.Scene:create()
+    scene:addChild(menu)
+    cc.Director:getInstance():runWithScene(scene)
+    frame()
+    local got = {}
+    a:registerScriptTapHandler(function(tag, item) got[#got + 1] = tag .. " " .. tostring(item == a) end)
+    touch("began", 190, 160)
+    touch("ended", 190, 160)
+    expect_eq(table.concat(got, ";"), "7 true")
+    a:unregisterScriptTapHandler()
+    touch("began", 190, 160)
+    touch("ended", 190, 160)
+    expect_eq(#got, 1)
+end)
+
+case("ToggleAndLayouts", function()
+    local a, b, c = square(30), square(30), square(30)
+    local toggle = cc.MenuItemToggle:create(a, b, 3, c)
+    expect_eq(toggle:getSelectedIndex(), 0)
+    expect_true(toggle:getSelectedItem() == a)
+    toggle:setSubItems({5, "x", b})
+    expect_eq(toggle:getSelectedIndex(), 0, "the index is not touched")
+    expect_true(toggle:getSelectedItem() == b)
+
+    local menu = cc.Menu:create(square(30), square(30), square(30))
+    menu:alignItemsInColumns(2, 1)
+    local p = menu:getChildren()
+    local function at(i) return p[i]:getPositionX() .. "," .. p[i]:getPositionY() end
+    expect_eq(at(1) .. " " .. at(2) .. " " .. at(3), "-80,17 80,17 0,-18")
+    menu:alignItemsInRows(3)
+    expect_eq(at(2), "0,-100", "one column of 100: y = 100 - 40 - 160")
+end)
+
+case("ItemFunctions", function()
+    expect_eq(cc.MenuItemFont:getFontSize(), 32)
+    expect_eq(cc.MenuItemFont:getFontName(), "Marker Felt")
+    local atlas = cc.MenuItemAtlasFont:new()
+    -- 300 narrowed to a character is 44, the code of ","
+    expect_eq(atlas:initWithString(",", "no-such-map.png", 8, 8, 300, nil), true)
+    local label = cc.MenuItemLabel:new()
+    expect_eq(label:initWithLabel(cc.Node:create(), function() error("never native") end), true)
+    label:activate()
+    expect_eq(label:isEnabled(), true)
+    local font = cc.MenuItemFont:create("Go")
+    expect_eq(font:getFontSizeObj() .. " " .. font:getFontNameObj(), "32 Marker Felt")
+    expect_eq(font:getString(), "Go")
+end)
+
+case("Errors", function()
+    expect_error("cc.MenuItem:registerScriptTapHandler has wrong number of arguments: 0, was expecting 1\n",
+                 function() square(1):registerScriptTapHandler() end)
+    expect_error("cc.MenuItemToggle:create has wrong number of arguments: 0, was expecting 1\n",
+                 function() cc.MenuItemToggle:create() end)
+    expect_error("cc.MenuItemSprite:create has wrong number of arguments: 1, was expecting 3\n",
+                 function() cc.MenuItemSprite:create(cc.Node:create()) end)
+    expect_error("'alignItemsInRows' has wrong number of arguments in tolua_cairn_Menu_alignItemsInRows: 0, " ..
+                 "was expecting 1\n", function() cc.Menu:create():alignItemsInRows() end)
+    expect_error("'alignItemsInColumns' has wrong number of arguments in tolua_cairn_Menu_alignItemsInColumns: 0, " ..
+                 "was expecting 1\n", function() cc.Menu:create():alignItemsInColumns() end)
+    expect_error(true, function() cc.Menu:create():initWithArray(5) end)
+end)
