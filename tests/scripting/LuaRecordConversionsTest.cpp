@@ -127,6 +127,149 @@ TEST_F(LuaRecordConversionsTest, TablesThatHoldThemselvesAreRefused) {
     EXPECT_EQ(level->at("leaf").asString(), "y");
 }
 
+TEST_F(LuaRecordConversionsTest, LabelRecordsFromTables) {
+    struct TtfCase {
+        const char* lua;
+        const char* path;
+        float size;
+        int glyphs;
+        const char* custom;
+        bool distanceField;
+        int outline;
+    };
+    const TtfCase ttf[] = {
+        {"{}", "", 0, 1, "", false, 0},
+        {"{fontFilePath = 'a.ttf', fontSize = 18.9, glyphs = 3, customGlyphs = 'xyz', distanceFieldEnabled = true, "
+         "outlineSize = 2.7}",
+         "a.ttf", 18, 3, "xyz", true, 2},
+        {"{fontFilePath = 5, fontSize = 'big', glyphs = 'x', customGlyphs = 7, distanceFieldEnabled = 1, "
+         "outlineSize = 1e300}",
+         "", 0, 1, "", false, 2147483647},
+    };
+    for (const TtfCase& c : ttf) {
+        push(c.lua);
+        TTFConfig config("keep.ttf", 9, GlyphCollection::ASCII, nullptr, false, 4, true, true, true, true);
+        ASSERT_TRUE(luaval_to_ttfconfig(L, -1, &config)) << c.lua;
+        EXPECT_EQ(lua_gettop(L), 1) << c.lua;
+        EXPECT_EQ(config.fontFilePath, c.path) << c.lua;
+        EXPECT_EQ(config.fontSize, c.size) << c.lua;
+        EXPECT_EQ(static_cast<int>(config.glyphs), c.glyphs) << c.lua;
+        ASSERT_NE(config.customGlyphs, nullptr) << c.lua;
+        EXPECT_STREQ(config.customGlyphs, c.custom) << c.lua;
+        EXPECT_EQ(config.distanceFieldEnabled, c.distanceField) << c.lua;
+        EXPECT_EQ(config.outlineSize, c.outline) << c.lua;
+        // The style flags are not the table's to set.
+        EXPECT_TRUE(config.italics && config.bold && config.underline && config.strikethrough) << c.lua;
+        lua_settop(L, 0);
+    }
+    TTFConfig config;
+    push("'not a table'");
+    EXPECT_FALSE(luaval_to_ttfconfig(L, 1, &config));
+    EXPECT_FALSE(luaval_to_ttfconfig(L, 1, nullptr));
+    lua_settop(L, 0);
+
+    FontDefinition def;
+    def._shadow._shadowEnabled = true;
+    def._stroke._strokeEnabled = true;
+    def._fontFillColor = Color3B(1, 2, 3);
+    push("{}");
+    ASSERT_TRUE(luaval_to_fontdefinition(L, 1, &def));
+    EXPECT_EQ(def._fontName, "");
+    EXPECT_EQ(def._fontSize, 32);
+    EXPECT_EQ(def._fontFillColor, Color3B(255, 255, 255));
+    EXPECT_FALSE(def._shadow._shadowEnabled);
+    EXPECT_FALSE(def._stroke._strokeEnabled);
+    lua_settop(L, 0);
+
+    // The shadow's values are read whenever its key is there, even as false.
+    def = FontDefinition();
+    push("{shadowEnabled = false, shadowBlur = 3, fontName = 12}");
+    ASSERT_TRUE(luaval_to_fontdefinition(L, 1, &def));
+    EXPECT_FALSE(def._shadow._shadowEnabled);
+    EXPECT_EQ(def._shadow._shadowBlur, 3);
+    EXPECT_EQ(def._fontName, "12");
+    lua_settop(L, 0);
+
+    // A stroke switched off keeps whatever it held.
+    def = FontDefinition();
+    def._stroke._strokeSize = 7;
+    def._stroke._strokeColor = Color3B(9, 9, 9);
+    push("{strokeEnabled = false, strokeSize = 3}");
+    ASSERT_TRUE(luaval_to_fontdefinition(L, 1, &def));
+    EXPECT_FALSE(def._stroke._strokeEnabled);
+    EXPECT_EQ(def._stroke._strokeSize, 7);
+    EXPECT_EQ(def._stroke._strokeColor, Color3B(9, 9, 9));
+    lua_settop(L, 0);
+
+    // Switched on, each gets its defaults first.
+    def = FontDefinition();
+    push("{shadowEnabled = true, shadowOpacity = 0.5, strokeEnabled = true, strokeSize = 2}");
+    ASSERT_TRUE(luaval_to_fontdefinition(L, 1, &def));
+    EXPECT_EQ(def._shadow._shadowOffset.width, 5);
+    EXPECT_EQ(def._shadow._shadowOffset.height, 5);
+    EXPECT_EQ(def._shadow._shadowBlur, 1);
+    EXPECT_EQ(def._shadow._shadowOpacity, 0.5f);
+    EXPECT_EQ(def._stroke._strokeColor, Color3B(0, 0, 255));
+    EXPECT_EQ(def._stroke._strokeSize, 2);
+    EXPECT_EQ(lua_gettop(L), 1);
+    lua_settop(L, 0);
+
+    push("42");
+    EXPECT_FALSE(luaval_to_fontdefinition(L, 1, &def));
+    EXPECT_EQ(lua_gettop(L), 1);
+}
+
+TEST_F(LuaRecordConversionsTest, LabelRecordsRoundTrip) {
+    TTFConfig config("f.ttf", 24, GlyphCollection::CUSTOM, "abc", true, 1);
+    ttfconfig_to_luaval(L, config);
+    lua_pushvalue(L, -1);
+    EXPECT_TRUE(holds("v.fontFilePath == 'f.ttf' and v.fontSize == 24 and v.glyphs == 3 and v.customGlyphs == 'abc' "
+                      "and v.distanceFieldEnabled == true and v.outlineSize == 1"));
+    TTFConfig back;
+    ASSERT_TRUE(luaval_to_ttfconfig(L, -1, &back));
+    EXPECT_EQ(back.fontFilePath, "f.ttf");
+    EXPECT_EQ(back.fontSize, 24);
+    EXPECT_EQ(back.glyphs, GlyphCollection::CUSTOM);
+    EXPECT_STREQ(back.customGlyphs, "abc");
+    EXPECT_TRUE(back.distanceFieldEnabled);
+    lua_settop(L, 0);
+
+    ttfconfig_to_luaval(L, TTFConfig());
+    EXPECT_TRUE(holds("v.customGlyphs == '' and v.glyphs == 0"));
+
+    FontDefinition def;
+    def._fontName = "Sans";
+    def._fontSize = 20;
+    def._alignment = TextHAlignment::RIGHT;
+    def._vertAlignment = TextVAlignment::BOTTOM;
+    def._dimensions = Size(100, 50);
+    def._fontFillColor = Color3B(10, 20, 30);
+    def._stroke._strokeEnabled = true;
+    def._stroke._strokeColor = Color3B(1, 2, 3);
+    def._stroke._strokeSize = 4;
+    fontdefinition_to_luaval(L, def);
+    ASSERT_EQ(lua_gettop(L), 1);
+    lua_pushvalue(L, -1);
+    EXPECT_TRUE(holds("v.shadowEnabled == false and v.strokeEnabled == true and v.fontName == 'Sans' and "
+                      "v.fontAlignmentH == 2 and v.fontAlignmentV == 2 and v.fontDimensions.width == 100 and "
+                      "v.fontFillColor.g == 20 and v.strokeColor.b == 3 and v.strokeSize == 4 and "
+                      "v.shadowOffset.width == 0"));
+    FontDefinition read;
+    ASSERT_TRUE(luaval_to_fontdefinition(L, -1, &read));
+    EXPECT_EQ(read._fontName, "Sans");
+    EXPECT_EQ(read._fontSize, 20);
+    EXPECT_EQ(read._alignment, TextHAlignment::RIGHT);
+    EXPECT_EQ(read._dimensions.height, 50);
+    EXPECT_EQ(read._fontFillColor, Color3B(10, 20, 30));
+    EXPECT_FALSE(read._shadow._shadowEnabled);
+    EXPECT_TRUE(read._stroke._strokeEnabled);
+    EXPECT_EQ(read._stroke._strokeColor, Color3B(1, 2, 3));
+    EXPECT_EQ(read._stroke._strokeSize, 4);
+
+    ttfconfig_to_luaval(nullptr, config);
+    fontdefinition_to_luaval(nullptr, def);
+}
+
 }  // namespace
 }  // namespace luatest
 }  // namespace cairn

@@ -321,6 +321,139 @@ bool luaval_to_mat4(lua_State* L, int lo, Mat4* outValue, const char*) {
     return true;
 }
 
+namespace {
+
+// An integer field truncated into int's range, or `def` when the key does
+// not hold a number.
+int convIntField(lua_State* L, int t, const char* key, int def) {
+    lua_pushstring(L, key);
+    lua_gettable(L, t);
+    int v = def;
+    if (lua_type(L, -1) == LUA_TNUMBER) {
+        int64_t n = convTrunc64(lua_tonumber(L, -1));
+        v = n > INT_MAX ? INT_MAX : (n < INT_MIN ? INT_MIN : static_cast<int>(n));
+    }
+    lua_pop(L, 1);
+    return v;
+}
+
+// Pushes t[key]; the caller pops it.
+bool convPushFieldNonNil(lua_State* L, int t, const char* key) {
+    lua_pushstring(L, key);
+    lua_gettable(L, t);
+    if (!lua_isnil(L, -1)) return true;
+    lua_pop(L, 1);
+    return false;
+}
+
+void convSetBool(lua_State* L, const char* key, bool v) {
+    lua_pushstring(L, key);
+    lua_pushboolean(L, v ? 1 : 0);
+    lua_rawset(L, -3);
+}
+
+void convSetString(lua_State* L, const char* key, const std::string& v) {
+    lua_pushstring(L, key);
+    lua_pushlstring(L, v.data(), v.size());
+    lua_rawset(L, -3);
+}
+
+}  // namespace
+
+bool luaval_to_ttfconfig(lua_State* L, int lo, cairn::TTFConfig* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+
+    lua_pushstring(L, "fontFilePath");
+    lua_gettable(L, t);
+    outValue->fontFilePath = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+
+    outValue->fontSize = static_cast<float>(convIntField(L, t, "fontSize", 0));
+    outValue->glyphs = static_cast<cairn::GlyphCollection>(convIntField(L, t, "glyphs", 1));
+
+    // The string stays alive in the table after the pop; only its pointer is
+    // kept, so the text must not be released while the config is in use.
+    lua_pushstring(L, "customGlyphs");
+    lua_gettable(L, t);
+    outValue->customGlyphs = lua_type(L, -1) == LUA_TSTRING ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+
+    lua_pushstring(L, "distanceFieldEnabled");
+    lua_gettable(L, t);
+    outValue->distanceFieldEnabled = lua_isboolean(L, -1) && lua_toboolean(L, -1);
+    lua_pop(L, 1);
+
+    outValue->outlineSize = convIntField(L, t, "outlineSize", 0);
+    return true;
+}
+
+bool luaval_to_fontdefinition(lua_State* L, int lo, cairn::FontDefinition* outValue, const char*) {
+    if (!convPrecheck(L, lo, outValue)) return false;
+    int t = convAbsIndex(L, lo);
+
+    outValue->_shadow._shadowEnabled = false;
+    outValue->_stroke._strokeEnabled = false;
+    outValue->_fontFillColor = Color3B(255, 255, 255);
+
+    lua_pushstring(L, "fontName");
+    lua_gettable(L, t);
+    int type = lua_type(L, -1);
+    outValue->_fontName = (type == LUA_TSTRING || type == LUA_TNUMBER) ? lua_tostring(L, -1) : "";
+    lua_pop(L, 1);
+
+    outValue->_fontSize = convIntField(L, t, "fontSize", 32);
+    outValue->_alignment = static_cast<cairn::TextHAlignment>(convIntField(L, t, "fontAlignmentH", 0));
+    outValue->_vertAlignment = static_cast<cairn::TextVAlignment>(convIntField(L, t, "fontAlignmentV", 0));
+
+    if (convPushFieldNonNil(L, t, "fontFillColor")) {
+        luaval_to_color3b(L, -1, &outValue->_fontFillColor);
+        lua_pop(L, 1);
+    }
+    if (convPushFieldNonNil(L, t, "fontDimensions")) {
+        luaval_to_size(L, -1, &outValue->_dimensions);
+        lua_pop(L, 1);
+    }
+
+    if (convPushFieldNonNil(L, t, "shadowEnabled")) {
+        cairn::FontShadow& shadow = outValue->_shadow;
+        shadow._shadowEnabled = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        if (shadow._shadowEnabled) {
+            shadow._shadowOffset = Size(5, 5);
+            shadow._shadowBlur = 1;
+            shadow._shadowOpacity = 1;
+        }
+        if (convPushFieldNonNil(L, t, "shadowOffset")) {
+            luaval_to_size(L, -1, &shadow._shadowOffset);
+            lua_pop(L, 1);
+        }
+        bool nil = false;
+        double blur = convField(L, t, "shadowBlur", 0, &nil);
+        if (!nil) shadow._shadowBlur = static_cast<float>(blur);
+        double opacity = convField(L, t, "shadowOpacity", 0, &nil);
+        if (!nil) shadow._shadowOpacity = static_cast<float>(opacity);
+    }
+
+    if (convPushFieldNonNil(L, t, "strokeEnabled")) {
+        cairn::FontStroke& stroke = outValue->_stroke;
+        stroke._strokeEnabled = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        if (stroke._strokeEnabled) {
+            stroke._strokeColor = Color3B(0, 0, 255);
+            stroke._strokeSize = 1;
+            if (convPushFieldNonNil(L, t, "strokeColor")) {
+                luaval_to_color3b(L, -1, &stroke._strokeColor);
+                lua_pop(L, 1);
+            }
+            bool nil = false;
+            double size = convField(L, t, "strokeSize", 0, &nil);
+            if (!nil) stroke._strokeSize = static_cast<float>(size);
+        }
+    }
+    return true;
+}
+
 bool luaval_to_array_of_vec2(lua_State* L, int lo, Vec2** points, int* numPoints, const char*) {
     if (!L || !points || !numPoints || !convIsTable(L, lo)) return false;
     int t = convAbsIndex(L, lo);
@@ -560,6 +693,43 @@ void mat4_to_luaval(lua_State* L, const Mat4& mat) {
         lua_pushnumber(L, mat.m[i]);
         lua_rawseti(L, -2, i + 1);
     }
+}
+
+void ttfconfig_to_luaval(lua_State* L, const cairn::TTFConfig& config) {
+    if (!L) return;
+    lua_createtable(L, 0, 6);
+    convSetString(L, "fontFilePath", config.fontFilePath);
+    convSetNumber(L, "fontSize", config.fontSize);
+    convSetNumber(L, "glyphs", static_cast<int>(config.glyphs));
+    convSetString(L, "customGlyphs", config.customGlyphs ? config.customGlyphs : "");
+    convSetBool(L, "distanceFieldEnabled", config.distanceFieldEnabled);
+    convSetNumber(L, "outlineSize", config.outlineSize);
+}
+
+void fontdefinition_to_luaval(lua_State* L, const cairn::FontDefinition& inValue) {
+    if (!L) return;
+    lua_createtable(L, 0, 13);
+    convSetString(L, "fontName", inValue._fontName);
+    convSetNumber(L, "fontSize", inValue._fontSize);
+    convSetNumber(L, "fontAlignmentH", static_cast<int>(inValue._alignment));
+    convSetNumber(L, "fontAlignmentV", static_cast<int>(inValue._vertAlignment));
+    lua_pushstring(L, "fontFillColor");
+    color3b_to_luaval(L, inValue._fontFillColor);
+    lua_rawset(L, -3);
+    lua_pushstring(L, "fontDimensions");
+    size_to_luaval(L, inValue._dimensions);
+    lua_rawset(L, -3);
+    convSetBool(L, "shadowEnabled", inValue._shadow._shadowEnabled);
+    lua_pushstring(L, "shadowOffset");
+    size_to_luaval(L, inValue._shadow._shadowOffset);
+    lua_rawset(L, -3);
+    convSetNumber(L, "shadowBlur", inValue._shadow._shadowBlur);
+    convSetNumber(L, "shadowOpacity", inValue._shadow._shadowOpacity);
+    convSetBool(L, "strokeEnabled", inValue._stroke._strokeEnabled);
+    lua_pushstring(L, "strokeColor");
+    color3b_to_luaval(L, inValue._stroke._strokeColor);
+    lua_rawset(L, -3);
+    convSetNumber(L, "strokeSize", inValue._stroke._strokeSize);
 }
 
 void ccvector_std_string_to_luaval(lua_State* L, const std::vector<std::string>& inValue) {

@@ -20,6 +20,8 @@
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
+#include "text/FontDefinition.h"
+#include "text/TTFConfig.h"
 #include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -81,6 +83,11 @@ bool luaval_to_blendfunc(lua_State* L, int lo, cairn::BlendFunc* outValue, const
 bool luaval_to_texparams(lua_State* L, int lo, cairn::Texture2D::TexParams* outValue, const char* funcName = "");
 bool luaval_to_affinetransform(lua_State* L, int lo, cairn::AffineTransform* outValue, const char* funcName = "");
 bool luaval_to_mat4(lua_State* L, int lo, cairn::Mat4* outValue, const char* funcName = "");
+// Writes six fields and leaves the style flags as they were. customGlyphs
+// points into the Lua string itself: whoever keeps the config past the
+// call must copy the text.
+bool luaval_to_ttfconfig(lua_State* L, int lo, cairn::TTFConfig* outValue, const char* funcName = "");
+bool luaval_to_fontdefinition(lua_State* L, int lo, cairn::FontDefinition* outValue, const char* funcName = "");
 
 // Arrays.
 bool luaval_to_array_of_vec2(lua_State* L, int lo, cairn::Vec2** points, int* numPoints, const char* funcName = "");
@@ -105,6 +112,8 @@ void blendfunc_to_luaval(lua_State* L, const cairn::BlendFunc& func);
 void affinetransform_to_luaval(lua_State* L, const cairn::AffineTransform& inValue);
 void vec2_array_to_luaval(lua_State* L, const cairn::Vec2* points, int count);
 void mat4_to_luaval(lua_State* L, const cairn::Mat4& mat);
+void ttfconfig_to_luaval(lua_State* L, const cairn::TTFConfig& config);
+void fontdefinition_to_luaval(lua_State* L, const cairn::FontDefinition& inValue);
 void uniform_to_luaval(lua_State* L, const cairn::Uniform& uniform);
 void vertexattrib_to_luaval(lua_State* L, const cairn::VertexAttrib& verAttrib);
 void ccvector_std_string_to_luaval(lua_State* L, const std::vector<std::string>& inValue);
