@@ -4,7 +4,8 @@
 -- a frame counter on a label atlas (res/digits.png, res/make_digits.py),
 -- actions that move some of it (src/actions_demo.lua) and particles
 -- (src/particles.lua), over a tile map of our own (res/ground.tmx,
--- res/make_tilemap.py).
+-- res/make_tilemap.py), and a menu whose items switch scenes through
+-- transitions (src/transitions.lua).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -91,11 +92,13 @@ local function addFrameCounter(parent)
     local counter = cc.LabelAtlas:_create("0000", "res/digits.png", 16, 24, string.byte("0"))
     counter:setPosition(W - 16 * 4 - 20, H - 24 - 18)
     parent:addChild(counter)
+    -- The counter's own update: it stops with its scene when a menu item
+    -- switches scenes.
     local frames = 0
-    cc.Director:getInstance():getScheduler():scheduleScriptFunc(function()
+    counter:scheduleUpdateWithPriorityLua(function()
         frames = frames + 1
         counter:setString(string.format("%04d", frames % 10000))
-    end, 0, false)
+    end, 0)
 end
 
 -- The background: a tile map whose layer draws as one batch.
@@ -104,15 +107,33 @@ local function addTileMap(parent)
     if map then parent:addChild(map) end
 end
 
-local function buildScene()
-    local director = cc.Director:getInstance()
-    local view = director:getOpenGLView()
-    -- Laid out for a 320 x 568 portrait screen, whole on any surface.
-    view:setDesignResolutionSize(W, H, 2)
-    director:setClearColor(fcolour(0, 0, 0))
+local transitions = require("transitions")
 
-    cc.SpriteFrameCache:getInstance():addSpriteFrames("res/sheet.plist")
+-- A menu in the lower left corner: each label item switches to the other
+-- scene through its own transition, the disc logs its taps.
+local function addMenu(parent)
+    local items = {}
+    for _, entry in ipairs({{"Fade", "fade"}, {"Slide", "slide"}, {"Page", "pageturn"}, {"Tiles", "tiles"}}) do
+        local label = cc.Label:createWithSystemFont(entry[1], "DejaVu Sans", 16)
+        local item = cc.MenuItemLabel:create(label)
+        item:registerScriptTapHandler(function()
+            release_print("cairn demo: menu " .. entry[2])
+            transitions.switchScene(entry[2])
+        end)
+        items[#items + 1] = item
+    end
+    local disc = cc.MenuItemSprite:create(cc.Sprite:createWithSpriteFrameName("disc.png"),
+        cc.Sprite:createWithSpriteFrameName("ring.png"))
+    disc:setScale(0.6)
+    disc:registerScriptTapHandler(function() release_print("cairn demo: menu disc") end)
+    items[#items + 1] = disc
+    local menu = cc.Menu:create(unpack(items))
+    menu:alignItemsVerticallyWithPadding(2)
+    menu:setPosition(36, 228)
+    parent:addChild(menu)
+end
 
+local function makeDemoScene()
     local scene = cc.Scene:create()
     scene:addChild(cc.LayerColor:create(colour(38, 89, 158), W, H))
     addTileMap(scene)
@@ -131,7 +152,20 @@ local function buildScene()
     -- Actions: src/actions_demo.lua.
     require("actions_demo").run(scene, shapes, W)
     require("particles").add(scene, W)
-    director:runWithScene(scene)
+    addMenu(scene)
+    return scene
+end
+
+local function buildScene()
+    local director = cc.Director:getInstance()
+    local view = director:getOpenGLView()
+    -- Laid out for a 320 x 568 portrait screen, whole on any surface.
+    view:setDesignResolutionSize(W, H, 2)
+    director:setClearColor(fcolour(0, 0, 0))
+
+    cc.SpriteFrameCache:getInstance():addSpriteFrames("res/sheet.plist")
+    transitions.init(makeDemoScene, addMenu)
+    director:runWithScene(makeDemoScene())
 end
 
 local ok, err = pcall(buildScene)

@@ -2,7 +2,8 @@
 -- demo scene or a second, plain scene) through one transition of a kind.
 --
 --   local transitions = require("transitions")
---   transitions.init(buildDemoScene)     -- a function that makes the demo scene
+--   transitions.init(buildDemoScene, addMenu)  -- makes the demo scene; adds
+--                                              -- the menu to the second one
 --   transitions.switchScene("pageturn")  -- "fade", "slide", "pageturn", "tiles"
 --
 -- Scripts hold no reference on a scene, so each switch builds the scene it
@@ -19,7 +20,7 @@ local KINDS = {
     tiles = function(d, scene) return cc.TransitionTurnOffTiles:create(d, scene) end,
 }
 
-local buildDemo
+local buildDemo, addMenu
 
 local function buildSecond()
     local size = cc.Director:getInstance():getWinSize()
@@ -28,12 +29,14 @@ local function buildSecond()
                                          {x = 0, y = 1})
     back:changeWidthAndHeight(size.width, size.height)
     scene:addChild(back)
+    if addMenu then addMenu(scene) end
     scene.demoSecond = true
     return scene
 end
 
-function M.init(makeDemoScene)
+function M.init(makeDemoScene, addMenuTo)
     buildDemo = makeDemoScene
+    addMenu = addMenuTo
 end
 
 -- The transition handed to the Director, or nil (logged) for an unknown kind
