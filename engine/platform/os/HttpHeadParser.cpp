@@ -99,14 +99,14 @@ bool parseHttpInt64(const std::string& text, int64_t& out) {
 
 bool parseContentRange(const std::string& value, int64_t& first, int64_t& total) {
     if (value.compare(0, 6, "bytes ") != 0) return false;
-    const std::string spec = value.substr(6);
-    const size_t dash = spec.find('-'), slash = spec.find('/');
+    const std::string range = value.substr(6);
+    const size_t dash = range.find('-'), slash = range.find('/');
     if (dash == std::string::npos || slash == std::string::npos || slash < dash) return false;
     int64_t a = 0, b = 0, t = -1;
-    if (!parseHttpInt64(spec.substr(0, dash), a) || !parseHttpInt64(spec.substr(dash + 1, slash - dash - 1), b) ||
+    if (!parseHttpInt64(range.substr(0, dash), a) || !parseHttpInt64(range.substr(dash + 1, slash - dash - 1), b) ||
         b < a)
         return false;
-    const std::string totalText = spec.substr(slash + 1);
+    const std::string totalText = range.substr(slash + 1);
     if (totalText != "*" && (!parseHttpInt64(totalText, t) || t <= b)) return false;
     first = a;
     total = t;
