@@ -210,9 +210,10 @@ def make_bytes():
     seed("zip", "sample.zip", fixture("files", "sample.zip"))
     buffer = io.BytesIO()
     with zipfile.ZipFile(buffer, "w") as z:
-        z.writestr("a.txt", "hello")
+        # Fixed dates keep the seed byte-identical from run to run.
+        z.writestr(zipfile.ZipInfo("a.txt", (1980, 1, 1, 0, 0, 0)), "hello")
         z.writestr(zipfile.ZipInfo("dir/b.lua"), "return 1", compress_type=zipfile.ZIP_DEFLATED)
-        z.writestr("empty", "")
+        z.writestr(zipfile.ZipInfo("empty", (1980, 1, 1, 0, 0, 0)), "")
     seed("zip", "three_entries.zip", buffer.getvalue())
 
     seed("base64", "plain", b"aGVsbG8gd29ybGQ=")
