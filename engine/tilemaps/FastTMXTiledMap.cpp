@@ -1,11 +1,9 @@
 #include "tilemaps/FastTMXTiledMap.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <new>
 
 #include "tilemaps/FastTMXLayer.h"
-#include "tilemaps/TMXTiledMap.h"
 
 namespace cairn {
 namespace experimental {
@@ -44,62 +42,6 @@ bool TMXTiledMap::initWithXML(const std::string& tmxString, const std::string& r
     if (!mapInfo) return false;
     buildWithMapInfo(mapInfo);
     return true;
-}
-
-TMXLayer* TMXTiledMap::parseLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    TMXTilesetInfo* tileset = tmxTilesetForLayer(layerInfo, mapInfo);
-    if (!tileset) return nullptr;
-    TMXLayer* layer = TMXLayer::create(tileset, layerInfo, mapInfo);
-    if (!layer) return nullptr;
-    layer->setupTiles();
-    return layer;
-}
-
-void TMXTiledMap::buildWithMapInfo(TMXMapInfo* mapInfo) {
-    _mapSize = mapInfo->getMapSize();
-    _tileSize = mapInfo->getTileSize();
-    _mapOrientation = mapInfo->getOrientation();
-    _objectGroups = mapInfo->getObjectGroups();
-    _properties = mapInfo->getProperties();
-    _tileProperties = mapInfo->getTileProperties();
-
-    int idx = 0;
-    for (TMXLayerInfo* layerInfo : mapInfo->getLayers()) {
-        if (!layerInfo || !layerInfo->_visible) continue;
-        if (TMXLayer* child = parseLayer(layerInfo, mapInfo)) {
-            addChild(child, idx, idx);
-            const Size childSize = child->getContentSize();
-            Size current = getContentSize();
-            current.width = std::max(current.width, childSize.width);
-            current.height = std::max(current.height, childSize.height);
-            setContentSize(current);
-        }
-        ++idx;
-    }
-}
-
-TMXLayer* TMXTiledMap::getLayer(const std::string& layerName) const {
-    for (Node* child : _children) {
-        auto* layer = dynamic_cast<TMXLayer*>(child);
-        if (layer && layer->getLayerName() == layerName) return layer;
-    }
-    return nullptr;
-}
-
-TMXObjectGroup* TMXTiledMap::getObjectGroup(const std::string& groupName) const {
-    for (TMXObjectGroup* group : _objectGroups)
-        if (group && group->getGroupName() == groupName) return group;
-    return nullptr;
-}
-
-Value TMXTiledMap::getProperty(const std::string& propertyName) const {
-    auto it = _properties.find(propertyName);
-    return it != _properties.end() ? it->second : Value();
-}
-
-Value TMXTiledMap::getPropertiesForGID(int gid) const {
-    auto it = _tileProperties.find(gid);
-    return it != _tileProperties.end() ? it->second : Value();
 }
 
 std::string TMXTiledMap::getDescription() const {
