@@ -403,89 +403,37 @@ CAIRN_TRANSITION_FLIP_CREATE(TransitionZoomFlipAngular, 1)
 
 #undef CAIRN_TRANSITION_FLIP_CREATE
 
-void TransitionFlipX::onEnter() {
+void TransitionSceneOriented::runFlip(const FlipShape& shape) {
     TransitionScene::onEnter();
     if (!_inScene || !_outScene) return finish();
     const float d = _duration;
-    const auto a = transitionscene::flipAngles(_orientation == 1);
+    const auto a = transitionscene::flipAngles(_orientation == shape.firstOrientation);
     _inScene->setVisible(false);
-    runOwned(_inScene, Sequence::create(DelayTime::create(d / 2), Show::create(),
-                                        transitionscene::orbit(d, a.inAngleZ, a.deltaZ, 0), finishCall(), nullptr));
-    runOwned(_outScene, Sequence::create(transitionscene::orbit(d, 0, a.deltaZ, 0), Hide::create(),
-                                         DelayTime::create(d / 2), nullptr));
-}
-
-void TransitionFlipY::onEnter() {
-    TransitionScene::onEnter();
-    if (!_inScene || !_outScene) return finish();
-    const float d = _duration;
-    const auto a = transitionscene::flipAngles(_orientation == 0);
-    _inScene->setVisible(false);
-    runOwned(_inScene, Sequence::create(DelayTime::create(d / 2), Show::create(),
-                                        transitionscene::orbit(d, a.inAngleZ, a.deltaZ, 90), finishCall(), nullptr));
-    runOwned(_outScene, Sequence::create(transitionscene::orbit(d, 0, a.deltaZ, 90), Hide::create(),
-                                         DelayTime::create(d / 2), nullptr));
-}
-
-void TransitionFlipAngular::onEnter() {
-    TransitionScene::onEnter();
-    if (!_inScene || !_outScene) return finish();
-    const float d = _duration;
-    const auto a = transitionscene::flipAngles(_orientation == 1);
-    _inScene->setVisible(false);
-    runOwned(_inScene, Sequence::create(DelayTime::create(d / 2), Show::create(),
-                                        transitionscene::orbit(d, a.inAngleZ, a.deltaZ, -45), finishCall(), nullptr));
-    runOwned(_outScene, Sequence::create(transitionscene::orbit(d, 0, a.deltaZ, 45), Hide::create(),
-                                         DelayTime::create(d / 2), nullptr));
-}
-
-void TransitionZoomFlipX::onEnter() {
-    TransitionScene::onEnter();
-    if (!_inScene || !_outScene) return finish();
-    const float d = _duration;
-    const auto a = transitionscene::flipAngles(_orientation == 1);
-    _inScene->setVisible(false);
+    OrbitCamera* orbitIn = transitionscene::orbit(d, a.inAngleZ, a.deltaZ, shape.inAngleX);
+    OrbitCamera* orbitOut = transitionscene::orbit(d, 0, a.deltaZ, shape.outAngleX);
+    if (!shape.zoom) {
+        runOwned(_inScene, Sequence::create(DelayTime::create(d / 2), Show::create(), orbitIn, finishCall(), nullptr));
+        runOwned(_outScene, Sequence::create(orbitOut, Hide::create(), DelayTime::create(d / 2), nullptr));
+        return;
+    }
     _inScene->setScale(0.5f);
-    runOwned(_inScene, Sequence::create(DelayTime::create(d / 2),
-                                        Spawn::create(transitionscene::orbit(d, a.inAngleZ, a.deltaZ, 0),
-                                                      ScaleTo::create(d / 2, 1), Show::create(), nullptr),
-                                        finishCall(), nullptr));
-    runOwned(_outScene, Sequence::create(Spawn::create(transitionscene::orbit(d, 0, a.deltaZ, 0),
-                                                       ScaleTo::create(d / 2, 0.5f), nullptr),
+    FiniteTimeAction* zoomIn = Spawn::create(orbitIn, ScaleTo::create(d / 2, 1), Show::create(), nullptr);
+    if (shape.showAfterSpawn) {
+        runOwned(_inScene,
+                 Sequence::create(DelayTime::create(d / 2), zoomIn, Show::create(), finishCall(), nullptr));
+    } else {
+        runOwned(_inScene, Sequence::create(DelayTime::create(d / 2), zoomIn, finishCall(), nullptr));
+    }
+    runOwned(_outScene, Sequence::create(Spawn::create(orbitOut, ScaleTo::create(d / 2, 0.5f), nullptr),
                                          Hide::create(), DelayTime::create(d / 2), nullptr));
 }
 
-void TransitionZoomFlipY::onEnter() {
-    TransitionScene::onEnter();
-    if (!_inScene || !_outScene) return finish();
-    const float d = _duration;
-    const auto a = transitionscene::flipAngles(_orientation == 0);
-    _inScene->setVisible(false);
-    _inScene->setScale(0.5f);
-    runOwned(_inScene, Sequence::create(DelayTime::create(d / 2),
-                                        Spawn::create(transitionscene::orbit(d, a.inAngleZ, a.deltaZ, 90),
-                                                      ScaleTo::create(d / 2, 1), Show::create(), nullptr),
-                                        finishCall(), nullptr));
-    runOwned(_outScene, Sequence::create(Spawn::create(transitionscene::orbit(d, 0, a.deltaZ, 90),
-                                                       ScaleTo::create(d / 2, 0.5f), nullptr),
-                                         Hide::create(), DelayTime::create(d / 2), nullptr));
-}
-
-void TransitionZoomFlipAngular::onEnter() {
-    TransitionScene::onEnter();
-    if (!_inScene || !_outScene) return finish();
-    const float d = _duration;
-    const auto a = transitionscene::flipAngles(_orientation == 1);
-    _inScene->setVisible(false);
-    _inScene->setScale(0.5f);
-    runOwned(_inScene, Sequence::create(DelayTime::create(d / 2),
-                                        Spawn::create(transitionscene::orbit(d, a.inAngleZ, a.deltaZ, -45),
-                                                      ScaleTo::create(d / 2, 1), Show::create(), nullptr),
-                                        Show::create(), finishCall(), nullptr));
-    runOwned(_outScene, Sequence::create(Spawn::create(transitionscene::orbit(d, 0, a.deltaZ, 45),
-                                                       ScaleTo::create(d / 2, 0.5f), nullptr),
-                                         Hide::create(), DelayTime::create(d / 2), nullptr));
-}
+void TransitionFlipX::onEnter() { runFlip({1, 0, 0, false, false}); }
+void TransitionFlipY::onEnter() { runFlip({0, 90, 90, false, false}); }
+void TransitionFlipAngular::onEnter() { runFlip({1, -45, 45, false, false}); }
+void TransitionZoomFlipX::onEnter() { runFlip({1, 0, 0, true, false}); }
+void TransitionZoomFlipY::onEnter() { runFlip({0, 90, 90, true, false}); }
+void TransitionZoomFlipAngular::onEnter() { runFlip({1, -45, 45, true, true}); }
 
 // ------------------------------------------------------------ fade
 

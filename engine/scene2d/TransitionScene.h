@@ -96,6 +96,18 @@ public:
     bool initWithDuration(float t, Scene* scene, int orientation);
 
 protected:
+    // The six flips: the scenes orbit (and zoom) away and back; `firstOrientation`
+    // is the orientation that turns the first way round. The zooming angular flip
+    // shows its scene once more after the spawn.
+    struct FlipShape {
+        int firstOrientation;
+        float inAngleX;
+        float outAngleX;
+        bool zoom;
+        bool showAfterSpawn;
+    };
+    void runFlip(const FlipShape& shape);
+
     int _orientation = 0;
 };
 
