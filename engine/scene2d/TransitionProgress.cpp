@@ -15,24 +15,13 @@ namespace cairn {
 
 namespace transitionprogress {
 
-template <class T>
-T* make(float t, Scene* scene) {
-    T* transition = new (std::nothrow) T();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    if (transition) transition->release();
-    return nullptr;
-}
-
 // 24-bit depth with 8-bit stencil.
 constexpr GLuint kDepthStencil = 0x88F0;
 
 }  // namespace transitionprogress
 
 TransitionProgress* TransitionProgress::create(float t, Scene* scene) {
-    return transitionprogress::make<TransitionProgress>(t, scene);
+    return transitionscene::make<TransitionProgress>(t, scene);
 }
 
 void TransitionProgress::orderScenes() { _isInSceneOnTop = false; }
@@ -112,35 +101,35 @@ ProgressTimer* radial(ProgressTimer* node, bool reverse) {
 }  // namespace transitionprogress
 
 TransitionProgressRadialCCW* TransitionProgressRadialCCW::create(float t, Scene* scene) {
-    return transitionprogress::make<TransitionProgressRadialCCW>(t, scene);
+    return transitionscene::make<TransitionProgressRadialCCW>(t, scene);
 }
 ProgressTimer* TransitionProgressRadialCCW::makeProgressNode(RenderTexture* texture) {
     return transitionprogress::radial(progressTimerOf(texture), false);
 }
 
 TransitionProgressRadialCW* TransitionProgressRadialCW::create(float t, Scene* scene) {
-    return transitionprogress::make<TransitionProgressRadialCW>(t, scene);
+    return transitionscene::make<TransitionProgressRadialCW>(t, scene);
 }
 ProgressTimer* TransitionProgressRadialCW::makeProgressNode(RenderTexture* texture) {
     return transitionprogress::radial(progressTimerOf(texture), true);
 }
 
 TransitionProgressHorizontal* TransitionProgressHorizontal::create(float t, Scene* scene) {
-    return transitionprogress::make<TransitionProgressHorizontal>(t, scene);
+    return transitionscene::make<TransitionProgressHorizontal>(t, scene);
 }
 ProgressTimer* TransitionProgressHorizontal::makeProgressNode(RenderTexture* texture) {
     return transitionprogress::bar(progressTimerOf(texture), Vec2(1, 0), Vec2(1, 0), 100);
 }
 
 TransitionProgressVertical* TransitionProgressVertical::create(float t, Scene* scene) {
-    return transitionprogress::make<TransitionProgressVertical>(t, scene);
+    return transitionscene::make<TransitionProgressVertical>(t, scene);
 }
 ProgressTimer* TransitionProgressVertical::makeProgressNode(RenderTexture* texture) {
     return transitionprogress::bar(progressTimerOf(texture), Vec2(0, 0), Vec2(0, 1), 100);
 }
 
 TransitionProgressInOut* TransitionProgressInOut::create(float t, Scene* scene) {
-    return transitionprogress::make<TransitionProgressInOut>(t, scene);
+    return transitionscene::make<TransitionProgressInOut>(t, scene);
 }
 ProgressTimer* TransitionProgressInOut::makeProgressNode(RenderTexture* texture) {
     return transitionprogress::bar(progressTimerOf(texture), Vec2(0.5f, 0.5f), Vec2(1, 1), 0);
@@ -153,7 +142,7 @@ void TransitionProgressInOut::chooseCapturedScene() {
 }
 
 TransitionProgressOutIn* TransitionProgressOutIn::create(float t, Scene* scene) {
-    return transitionprogress::make<TransitionProgressOutIn>(t, scene);
+    return transitionscene::make<TransitionProgressOutIn>(t, scene);
 }
 ProgressTimer* TransitionProgressOutIn::makeProgressNode(RenderTexture* texture) {
     return transitionprogress::bar(progressTimerOf(texture), Vec2(0.5f, 0.5f), Vec2(1, 1), 100);

@@ -19,17 +19,6 @@ namespace cairn {
 
 namespace transitionscene {
 
-template <class T, class Init>
-T* make(Init init) {
-    T* t = new (std::nothrow) T();
-    if (t && init(t)) {
-        t->autorelease();
-        return t;
-    }
-    if (t) t->release();
-    return nullptr;
-}
-
 // The rest the hand-over leaves a scene in, whatever the animation did.
 void rest(Scene* scene, bool visible) {
     if (!scene) return;
@@ -55,7 +44,7 @@ TransitionScene::~TransitionScene() {
 }
 
 TransitionScene* TransitionScene::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionScene>([&](TransitionScene* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionScene>(t, scene);
 }
 
 bool TransitionScene::initWithDuration(float t, Scene* scene) {
@@ -195,8 +184,7 @@ bool TransitionSceneOriented::initWithDuration(float t, Scene* scene, int orient
 // ------------------------------------------------------------ roto-zoom, jump-zoom
 
 TransitionRotoZoom* TransitionRotoZoom::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionRotoZoom>(
-        [&](TransitionRotoZoom* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionRotoZoom>(t, scene);
 }
 
 void TransitionRotoZoom::onEnter() {
@@ -215,8 +203,7 @@ void TransitionRotoZoom::onEnter() {
 }
 
 TransitionJumpZoom* TransitionJumpZoom::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionJumpZoom>(
-        [&](TransitionJumpZoom* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionJumpZoom>(t, scene);
 }
 
 void TransitionJumpZoom::onEnter() {
@@ -241,8 +228,7 @@ void TransitionJumpZoom::onEnter() {
 // ------------------------------------------------------------ move-in
 
 TransitionMoveInL* TransitionMoveInL::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionMoveInL>(
-        [&](TransitionMoveInL* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionMoveInL>(t, scene);
 }
 
 ActionInterval* TransitionMoveInL::action() { return MoveTo::create(_duration, Vec2(0, 0)); }
@@ -261,20 +247,17 @@ void TransitionMoveInL::onEnter() {
 }
 
 TransitionMoveInR* TransitionMoveInR::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionMoveInR>(
-        [&](TransitionMoveInR* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionMoveInR>(t, scene);
 }
 void TransitionMoveInR::placeScenes() { _inScene->setPosition(_director->getWinSize().width, 0); }
 
 TransitionMoveInT* TransitionMoveInT::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionMoveInT>(
-        [&](TransitionMoveInT* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionMoveInT>(t, scene);
 }
 void TransitionMoveInT::placeScenes() { _inScene->setPosition(0, _director->getWinSize().height); }
 
 TransitionMoveInB* TransitionMoveInB::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionMoveInB>(
-        [&](TransitionMoveInB* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionMoveInB>(t, scene);
 }
 void TransitionMoveInB::placeScenes() { _inScene->setPosition(0, -_director->getWinSize().height); }
 
@@ -285,8 +268,7 @@ constexpr float kSlideAdjust = 0.5f;
 }
 
 TransitionSlideInL* TransitionSlideInL::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionSlideInL>(
-        [&](TransitionSlideInL* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionSlideInL>(t, scene);
 }
 
 ActionInterval* TransitionSlideInL::easeActionWithAction(ActionInterval* action) {
@@ -312,8 +294,7 @@ void TransitionSlideInL::onEnter() {
 }
 
 TransitionSlideInR* TransitionSlideInR::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionSlideInR>(
-        [&](TransitionSlideInR* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionSlideInR>(t, scene);
 }
 void TransitionSlideInR::orderScenes() { _isInSceneOnTop = true; }
 void TransitionSlideInR::placeScenes() {
@@ -324,8 +305,7 @@ ActionInterval* TransitionSlideInR::action() {
 }
 
 TransitionSlideInT* TransitionSlideInT::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionSlideInT>(
-        [&](TransitionSlideInT* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionSlideInT>(t, scene);
 }
 void TransitionSlideInT::orderScenes() { _isInSceneOnTop = false; }
 void TransitionSlideInT::placeScenes() {
@@ -336,8 +316,7 @@ ActionInterval* TransitionSlideInT::action() {
 }
 
 TransitionSlideInB* TransitionSlideInB::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionSlideInB>(
-        [&](TransitionSlideInB* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionSlideInB>(t, scene);
 }
 void TransitionSlideInB::orderScenes() { _isInSceneOnTop = true; }
 void TransitionSlideInB::placeScenes() {
@@ -350,8 +329,7 @@ ActionInterval* TransitionSlideInB::action() {
 // ------------------------------------------------------------ shrink-grow
 
 TransitionShrinkGrow* TransitionShrinkGrow::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionShrinkGrow>(
-        [&](TransitionShrinkGrow* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionShrinkGrow>(t, scene);
 }
 
 ActionInterval* TransitionShrinkGrow::easeActionWithAction(ActionInterval* action) {
@@ -419,13 +397,12 @@ void TransitionSceneOriented::runFlip(const FlipShape& shape) {
     _inScene->setScale(0.5f);
     FiniteTimeAction* zoomIn = Spawn::create(orbitIn, ScaleTo::create(d / 2, 1), Show::create(), nullptr);
     if (shape.showAfterSpawn) {
-        runOwned(_inScene,
-                 Sequence::create(DelayTime::create(d / 2), zoomIn, Show::create(), finishCall(), nullptr));
+        runOwned(_inScene, Sequence::create(DelayTime::create(d / 2), zoomIn, Show::create(), finishCall(), nullptr));
     } else {
         runOwned(_inScene, Sequence::create(DelayTime::create(d / 2), zoomIn, finishCall(), nullptr));
     }
-    runOwned(_outScene, Sequence::create(Spawn::create(orbitOut, ScaleTo::create(d / 2, 0.5f), nullptr),
-                                         Hide::create(), DelayTime::create(d / 2), nullptr));
+    runOwned(_outScene, Sequence::create(Spawn::create(orbitOut, ScaleTo::create(d / 2, 0.5f), nullptr), Hide::create(),
+                                         DelayTime::create(d / 2), nullptr));
 }
 
 void TransitionFlipX::onEnter() { runFlip({1, 0, 0, false, false}); }
@@ -472,8 +449,7 @@ void TransitionFade::onExit() {
 // ------------------------------------------------------------ cross-fade
 
 TransitionCrossFade* TransitionCrossFade::create(float t, Scene* scene) {
-    return transitionscene::make<TransitionCrossFade>(
-        [&](TransitionCrossFade* x) { return x->initWithDuration(t, scene); });
+    return transitionscene::make<TransitionCrossFade>(t, scene);
 }
 
 void TransitionCrossFade::draw(Renderer*, const Mat4&, uint32_t) {}

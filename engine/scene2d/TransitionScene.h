@@ -18,12 +18,35 @@
 // also exits the in-scene it entered; one replaced by its in-scene, or by a
 // transition that starts from it, leaves the in-scene at rest.
 
+#include <new>
+
 #include "actions/Action.h"
 #include "base/Types.h"
 #include "base/Vector.h"
 #include "scene2d/Scene.h"
 
 namespace cairn {
+
+namespace transitionscene {
+
+// Builds, initialises and autoreleases a transition; null when init refuses.
+template <class T, class Init>
+T* make(Init init) {
+    T* t = new (std::nothrow) T();
+    if (t && init(t)) {
+        t->autorelease();
+        return t;
+    }
+    if (t) t->release();
+    return nullptr;
+}
+
+template <class T>
+T* make(float duration, Scene* scene) {
+    return make<T>([&](T* x) { return x->initWithDuration(duration, scene); });
+}
+
+}  // namespace transitionscene
 
 class ActionInterval;
 class CallFunc;

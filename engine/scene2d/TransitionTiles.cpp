@@ -13,21 +13,6 @@
 
 namespace cairn {
 
-namespace transitiontiles {
-
-template <class T>
-T* make(float t, Scene* scene) {
-    T* transition = new (std::nothrow) T();
-    if (transition && transition->initWithDuration(t, scene)) {
-        transition->autorelease();
-        return transition;
-    }
-    if (transition) transition->release();
-    return nullptr;
-}
-
-}  // namespace transitiontiles
-
 Size tileTransitionGridSize(const Size& winSize) {
     const float aspect = winSize.width / winSize.height;
     return Size(static_cast<float>(static_cast<int>(12 * aspect)), 12);
@@ -68,7 +53,7 @@ void TransitionTileScene::visitProxyAndInScene(Renderer* renderer, const Mat4& t
 // ------------------------------------------------------------ turn-off-tiles
 
 TransitionTurnOffTiles* TransitionTurnOffTiles::create(float t, Scene* scene) {
-    return transitiontiles::make<TransitionTurnOffTiles>(t, scene);
+    return transitionscene::make<TransitionTurnOffTiles>(t, scene);
 }
 
 void TransitionTurnOffTiles::orderScenes() { _isInSceneOnTop = false; }
@@ -94,7 +79,7 @@ void TransitionTurnOffTiles::draw(Renderer* renderer, const Mat4& transform, uin
 // ------------------------------------------------------------ split
 
 TransitionSplitCols* TransitionSplitCols::create(float t, Scene* scene) {
-    return transitiontiles::make<TransitionSplitCols>(t, scene);
+    return transitionscene::make<TransitionSplitCols>(t, scene);
 }
 
 ActionInterval* TransitionSplitCols::action() { return SplitCols::create(_duration / 2.0f, 3); }
@@ -127,7 +112,7 @@ void TransitionSplitCols::draw(Renderer* renderer, const Mat4& transform, uint32
 }
 
 TransitionSplitRows* TransitionSplitRows::create(float t, Scene* scene) {
-    return transitiontiles::make<TransitionSplitRows>(t, scene);
+    return transitionscene::make<TransitionSplitRows>(t, scene);
 }
 
 ActionInterval* TransitionSplitRows::action() { return SplitRows::create(_duration / 2.0f, 3); }
@@ -135,7 +120,7 @@ ActionInterval* TransitionSplitRows::action() { return SplitRows::create(_durati
 // ------------------------------------------------------------ fading tiles
 
 TransitionFadeTR* TransitionFadeTR::create(float t, Scene* scene) {
-    return transitiontiles::make<TransitionFadeTR>(t, scene);
+    return transitionscene::make<TransitionFadeTR>(t, scene);
 }
 
 void TransitionFadeTR::orderScenes() { _isInSceneOnTop = false; }
@@ -160,17 +145,17 @@ void TransitionFadeTR::draw(Renderer* renderer, const Mat4& transform, uint32_t 
 }
 
 TransitionFadeBL* TransitionFadeBL::create(float t, Scene* scene) {
-    return transitiontiles::make<TransitionFadeBL>(t, scene);
+    return transitionscene::make<TransitionFadeBL>(t, scene);
 }
 ActionInterval* TransitionFadeBL::actionWithSize(const Size& size) { return FadeOutBLTiles::create(_duration, size); }
 
 TransitionFadeUp* TransitionFadeUp::create(float t, Scene* scene) {
-    return transitiontiles::make<TransitionFadeUp>(t, scene);
+    return transitionscene::make<TransitionFadeUp>(t, scene);
 }
 ActionInterval* TransitionFadeUp::actionWithSize(const Size& size) { return FadeOutUpTiles::create(_duration, size); }
 
 TransitionFadeDown* TransitionFadeDown::create(float t, Scene* scene) {
-    return transitiontiles::make<TransitionFadeDown>(t, scene);
+    return transitionscene::make<TransitionFadeDown>(t, scene);
 }
 ActionInterval* TransitionFadeDown::actionWithSize(const Size& size) {
     return FadeOutDownTiles::create(_duration, size);

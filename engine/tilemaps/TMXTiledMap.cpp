@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <new>
 
-
 namespace cairn {
 
 TMXTilesetInfo* tmxTilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
