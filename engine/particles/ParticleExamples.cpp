@@ -3,6 +3,8 @@
 // system has.
 #include "particles/ParticleExamples.h"
 
+#include <new>
+
 #include "core/Director.h"
 #include "particles/ccFirePngData.h"
 #include "platform/Image.h"
@@ -14,10 +16,127 @@ namespace particle_examples {
 
 constexpr const char* kFireTextureKey = "/__firePngData";
 
+// A point as a share of the window plus points: (ofWidth * w + plusX, ofHeight * h + plusY).
+struct WindowPoint {
+    float ofWidth, plusX, ofHeight, plusY;
+    Vec2 in(const Size& win) const { return Vec2(win.width * ofWidth + plusX, win.height * ofHeight + plusY); }
+};
+
+struct Rgba {
+    float r, g, b, a;
+    Color4F color() const { return Color4F(r, g, b, a); }
+};
+
+// Every preset is a gravity-mode system with its end size equal to its
+// start size.
+struct PresetParameters {
+    float duration;  // -1: emits for ever
+    Vec2 gravity;
+    float speed, speedVar, radialAccel, radialAccelVar;
+    bool setsTangential;
+    float tangentialAccel, tangentialAccelVar;
+    float angle, angleVar;
+    WindowPoint position;
+    bool setsPosVar;
+    WindowPoint posVar;
+    float life, lifeVar, startSize, startSizeVar;
+    // The rate is total particles / rateDivisor, or fixedRate when the divisor is 0.
+    float rateDivisor, fixedRate;
+    Rgba startColor, startColorVar, endColor, endColorVar;
+    bool additive;
+    // Additive set before the texture as well, so the texture leaves the blend alone.
+    bool additiveBeforeTexture;
+};
+
+// Columns: duration, gravity, speed (var), radial accel (var), tangential
+// (set, accel, var), angle (var), position, posVar (set, value), life (var),
+// start size (var), rate divisor, fixed rate, colours, additive (first).
+// clang-format off
+const PresetParameters kFire = {
+    -1.0f, {0, 0}, 60.0f, 20.0f, 0.0f, 0.0f, false, 0, 0, 90.0f, 10.0f,
+    {0.5f, 0, 0, 60}, true, {0, 40, 0, 20}, 3.0f, 0.25f, 54.0f, 10.0f, 3.0f, 0,
+    {0.76f, 0.25f, 0.12f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, true, false};
+const PresetParameters kFireworks = {
+    -1.0f, {0, -90}, 180.0f, 50.0f, 0.0f, 0.0f, false, 0, 0, 90.0f, 20.0f,
+    {0.5f, 0, 0.5f, 0}, false, {0, 0, 0, 0}, 3.5f, 1.0f, 8.0f, 2.0f, 3.5f, 0,
+    {0.5f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 0.5f, 0.1f}, {0.1f, 0.1f, 0.1f, 0.2f}, {0.1f, 0.1f, 0.1f, 0.2f}, false, false};
+const PresetParameters kSun = {
+    -1.0f, {0, 0}, 20.0f, 5.0f, 0.0f, 0.0f, false, 0, 0, 90.0f, 360.0f,
+    {0.5f, 0, 0.5f, 0}, true, {0, 0, 0, 0}, 1.0f, 0.5f, 30.0f, 10.0f, 1, 0,
+    {0.76f, 0.25f, 0.12f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, true, true};
+const PresetParameters kGalaxy = {
+    -1.0f, {0, 0}, 60.0f, 10.0f, -80.0f, 0.0f, true, 80.0f, 0.0f, 90.0f, 360.0f,
+    {0.5f, 0, 0.5f, 0}, true, {0, 0, 0, 0}, 4.0f, 1.0f, 37.0f, 10.0f, 4.0f, 0,
+    {0.12f, 0.25f, 0.76f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, true, false};
+const PresetParameters kFlower = {
+    -1.0f, {0, 0}, 80.0f, 10.0f, -60.0f, 0.0f, true, 15.0f, 0.0f, 90.0f, 360.0f,
+    {0.5f, 0, 0.5f, 0}, true, {0, 0, 0, 0}, 4.0f, 1.0f, 30.0f, 10.0f, 4.0f, 0,
+    {0.5f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 0.5f, 0.5f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, true, false};
+const PresetParameters kMeteor = {
+    -1.0f, {-200, 200}, 15.0f, 5.0f, 0.0f, 0.0f, true, 0.0f, 0.0f, 90.0f, 360.0f,
+    {0.5f, 0, 0.5f, 0}, true, {0, 0, 0, 0}, 2.0f, 1.0f, 60.0f, 10.0f, 2.0f, 0,
+    {0.2f, 0.4f, 0.7f, 1.0f}, {0.0f, 0.0f, 0.2f, 0.1f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, true, false};
+const PresetParameters kSpiral = {
+    -1.0f, {0, 0}, 150.0f, 0.0f, -380.0f, 0.0f, true, 45.0f, 0.0f, 90.0f, 0.0f,
+    {0.5f, 0, 0.5f, 0}, true, {0, 0, 0, 0}, 12.0f, 0.0f, 20.0f, 0.0f, 12.0f, 0,
+    {0.5f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f, 1.0f}, {0.5f, 0.5f, 0.5f, 0.0f}, false, false};
+const PresetParameters kExplosion = {
+    0.1f, {0, 0}, 70.0f, 40.0f, 0.0f, 0.0f, true, 0.0f, 0.0f, 90.0f, 360.0f,
+    {0.5f, 0, 0.5f, 0}, true, {0, 0, 0, 0}, 5.0f, 2.0f, 15.0f, 10.0f, 0.1f, 0,
+    {0.7f, 0.1f, 0.2f, 1.0f}, {0.5f, 0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.5f, 0.0f}, false, false};
+const PresetParameters kSmoke = {
+    -1.0f, {0, 0}, 25.0f, 10.0f, 0.0f, 0.0f, false, 0, 0, 90.0f, 5.0f,
+    {0.5f, 0, 0, 0}, true, {0, 20, 0, 0}, 4.0f, 1.0f, 60.0f, 10.0f, 4.0f, 0,
+    {0.8f, 0.8f, 0.8f, 1.0f}, {0.02f, 0.02f, 0.02f, 0.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, false, false};
+const PresetParameters kSnow = {
+    -1.0f, {0, -1}, 5.0f, 1.0f, 0.0f, 1.0f, true, 0.0f, 1.0f, -90.0f, 5.0f,
+    {0.5f, 0, 1, 10}, true, {0.5f, 0, 0, 0}, 45.0f, 15.0f, 10.0f, 5.0f, 0, 10.0f,
+    {1.0f, 1.0f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {1.0f, 1.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, false, false};
+const PresetParameters kRain = {
+    -1.0f, {10, -10}, 130.0f, 30.0f, 0.0f, 1.0f, true, 0.0f, 1.0f, -90.0f, 5.0f,
+    {0.5f, 0, 1, 0}, true, {0.5f, 0, 0, 0}, 4.5f, 0.0f, 4.0f, 2.0f, 0, 20.0f,
+    {0.7f, 0.8f, 1.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 0.0f}, {0.7f, 0.8f, 1.0f, 0.5f}, {0.0f, 0.0f, 0.0f, 0.0f}, false, false};
+// clang-format on
+
+bool applyPreset(ParticleSystemQuad* system, const PresetParameters& p) {
+    if (p.additiveBeforeTexture) system->setBlendAdditive(true);
+    const Size& winSize = Director::getInstance()->getWinSize();
+    const auto total = static_cast<float>(system->getTotalParticles());
+    system->setDuration(p.duration);
+    system->setEmitterMode(ParticleSystem::Mode::GRAVITY);
+    system->setGravity(p.gravity);
+    system->setSpeed(p.speed);
+    system->setSpeedVar(p.speedVar);
+    system->setRadialAccel(p.radialAccel);
+    system->setRadialAccelVar(p.radialAccelVar);
+    if (p.setsTangential) {
+        system->setTangentialAccel(p.tangentialAccel);
+        system->setTangentialAccelVar(p.tangentialAccelVar);
+    }
+    system->setAngle(p.angle);
+    system->setAngleVar(p.angleVar);
+    const Vec2 position = p.position.in(winSize);
+    system->setPosition(position.x, position.y);
+    if (p.setsPosVar) system->setPosVar(p.posVar.in(winSize));
+    system->setLife(p.life);
+    system->setLifeVar(p.lifeVar);
+    system->setStartSize(p.startSize);
+    system->setStartSizeVar(p.startSizeVar);
+    system->setEndSize(ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE);
+    system->setEmissionRate(p.rateDivisor != 0 ? total / p.rateDivisor : p.fixedRate);
+    system->setStartColor(p.startColor.color());
+    system->setStartColorVar(p.startColorVar.color());
+    system->setEndColor(p.endColor.color());
+    system->setEndColorVar(p.endColorVar.color());
+    if (Texture2D* texture = getDefaultParticleTexture()) system->setTexture(texture);
+    system->setBlendAdditive(p.additive);
+    return true;
+}
+
 template <class T>
 T* createPreset(int count) {
-    auto* preset = new T();
-    if (preset->initWithTotalParticles(count)) {
+    auto* preset = new (std::nothrow) T();
+    if (preset && preset->initWithTotalParticles(count)) {
         preset->autorelease();
         return preset;
     }
@@ -38,417 +157,30 @@ Texture2D* getDefaultParticleTexture() {
     return texture;
 }
 
-ParticleFire* ParticleFire::create() { return particle_examples::createPreset<ParticleFire>(kDefaultCount); }
+#define CAIRN_PARTICLE_PRESET(NAME)                                                   \
+    Particle##NAME* Particle##NAME::create() {                                        \
+        return particle_examples::createPreset<Particle##NAME>(kDefaultCount);        \
+    }                                                                                 \
+    Particle##NAME* Particle##NAME::createWithTotalParticles(int numberOfParticles) { \
+        return particle_examples::createPreset<Particle##NAME>(numberOfParticles);    \
+    }                                                                                 \
+    bool Particle##NAME::initWithTotalParticles(int numberOfParticles) {              \
+        return ParticleSystemQuad::initWithTotalParticles(numberOfParticles) &&       \
+               particle_examples::applyPreset(this, particle_examples::k##NAME);      \
+    }
 
-ParticleFire* ParticleFire::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleFire>(numberOfParticles);
-}
+CAIRN_PARTICLE_PRESET(Fire)
+CAIRN_PARTICLE_PRESET(Fireworks)
+CAIRN_PARTICLE_PRESET(Sun)
+CAIRN_PARTICLE_PRESET(Galaxy)
+CAIRN_PARTICLE_PRESET(Flower)
+CAIRN_PARTICLE_PRESET(Meteor)
+CAIRN_PARTICLE_PRESET(Spiral)
+CAIRN_PARTICLE_PRESET(Explosion)
+CAIRN_PARTICLE_PRESET(Smoke)
+CAIRN_PARTICLE_PRESET(Snow)
+CAIRN_PARTICLE_PRESET(Rain)
 
-bool ParticleFire::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const auto total = static_cast<float>(_totalParticles);
-    _duration = -1.0f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(0, 0));
-    setSpeed(60.0f);
-    setSpeedVar(20.0f);
-    setRadialAccel(0.0f);
-    setRadialAccelVar(0.0f);
-    _angle = 90.0f;
-    _angleVar = 10.0f;
-    setPosition(winSize.width / 2, 60);
-    _posVar = Vec2(40, 20);
-    _life = 3.0f;
-    _lifeVar = 0.25f;
-    _startSize = 54.0f;
-    _startSizeVar = 10.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = total / 3.0f;
-    _startColor = Color4F(0.76f, 0.25f, 0.12f, 1.0f);
-    _startColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    _endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
-    _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(true);
-    return true;
-}
-
-ParticleFireworks* ParticleFireworks::create() {
-    return particle_examples::createPreset<ParticleFireworks>(kDefaultCount);
-}
-
-ParticleFireworks* ParticleFireworks::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleFireworks>(numberOfParticles);
-}
-
-bool ParticleFireworks::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const auto total = static_cast<float>(_totalParticles);
-    _duration = -1.0f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(0, -90));
-    setSpeed(180.0f);
-    setSpeedVar(50.0f);
-    setRadialAccel(0.0f);
-    setRadialAccelVar(0.0f);
-    _angle = 90.0f;
-    _angleVar = 20.0f;
-    setPosition(winSize.width / 2, winSize.height / 2);
-    _life = 3.5f;
-    _lifeVar = 1.0f;
-    _startSize = 8.0f;
-    _startSizeVar = 2.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = total / 3.5f;
-    _startColor = Color4F(0.5f, 0.5f, 0.5f, 1.0f);
-    _startColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.1f);
-    _endColor = Color4F(0.1f, 0.1f, 0.1f, 0.2f);
-    _endColorVar = Color4F(0.1f, 0.1f, 0.1f, 0.2f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(false);
-    return true;
-}
-
-ParticleSun* ParticleSun::create() { return particle_examples::createPreset<ParticleSun>(kDefaultCount); }
-
-ParticleSun* ParticleSun::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleSun>(numberOfParticles);
-}
-
-bool ParticleSun::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    // Additive before anything else: the texture then leaves the blend alone.
-    setBlendAdditive(true);
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const auto total = static_cast<float>(_totalParticles);
-    _duration = -1.0f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(0, 0));
-    setSpeed(20.0f);
-    setSpeedVar(5.0f);
-    setRadialAccel(0.0f);
-    setRadialAccelVar(0.0f);
-    _angle = 90.0f;
-    _angleVar = 360.0f;
-    setPosition(winSize.width / 2, winSize.height / 2);
-    _posVar = Vec2(0, 0);
-    _life = 1.0f;
-    _lifeVar = 0.5f;
-    _startSize = 30.0f;
-    _startSizeVar = 10.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = static_cast<float>(total);
-    _startColor = Color4F(0.76f, 0.25f, 0.12f, 1.0f);
-    _startColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    _endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
-    _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(true);
-    return true;
-}
-
-ParticleGalaxy* ParticleGalaxy::create() { return particle_examples::createPreset<ParticleGalaxy>(kDefaultCount); }
-
-ParticleGalaxy* ParticleGalaxy::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleGalaxy>(numberOfParticles);
-}
-
-bool ParticleGalaxy::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const auto total = static_cast<float>(_totalParticles);
-    _duration = -1.0f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(0, 0));
-    setSpeed(60.0f);
-    setSpeedVar(10.0f);
-    setRadialAccel(-80.0f);
-    setRadialAccelVar(0.0f);
-    setTangentialAccel(80.0f);
-    setTangentialAccelVar(0.0f);
-    _angle = 90.0f;
-    _angleVar = 360.0f;
-    setPosition(winSize.width / 2, winSize.height / 2);
-    _posVar = Vec2(0, 0);
-    _life = 4.0f;
-    _lifeVar = 1.0f;
-    _startSize = 37.0f;
-    _startSizeVar = 10.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = total / 4.0f;
-    _startColor = Color4F(0.12f, 0.25f, 0.76f, 1.0f);
-    _startColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    _endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
-    _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(true);
-    return true;
-}
-
-ParticleFlower* ParticleFlower::create() { return particle_examples::createPreset<ParticleFlower>(kDefaultCount); }
-
-ParticleFlower* ParticleFlower::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleFlower>(numberOfParticles);
-}
-
-bool ParticleFlower::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const auto total = static_cast<float>(_totalParticles);
-    _duration = -1.0f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(0, 0));
-    setSpeed(80.0f);
-    setSpeedVar(10.0f);
-    setRadialAccel(-60.0f);
-    setRadialAccelVar(0.0f);
-    setTangentialAccel(15.0f);
-    setTangentialAccelVar(0.0f);
-    _angle = 90.0f;
-    _angleVar = 360.0f;
-    setPosition(winSize.width / 2, winSize.height / 2);
-    _posVar = Vec2(0, 0);
-    _life = 4.0f;
-    _lifeVar = 1.0f;
-    _startSize = 30.0f;
-    _startSizeVar = 10.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = total / 4.0f;
-    _startColor = Color4F(0.5f, 0.5f, 0.5f, 1.0f);
-    _startColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.5f);
-    _endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
-    _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(true);
-    return true;
-}
-
-ParticleMeteor* ParticleMeteor::create() { return particle_examples::createPreset<ParticleMeteor>(kDefaultCount); }
-
-ParticleMeteor* ParticleMeteor::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleMeteor>(numberOfParticles);
-}
-
-bool ParticleMeteor::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const auto total = static_cast<float>(_totalParticles);
-    _duration = -1.0f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(-200, 200));
-    setSpeed(15.0f);
-    setSpeedVar(5.0f);
-    setRadialAccel(0.0f);
-    setRadialAccelVar(0.0f);
-    setTangentialAccel(0.0f);
-    setTangentialAccelVar(0.0f);
-    _angle = 90.0f;
-    _angleVar = 360.0f;
-    setPosition(winSize.width / 2, winSize.height / 2);
-    _posVar = Vec2(0, 0);
-    _life = 2.0f;
-    _lifeVar = 1.0f;
-    _startSize = 60.0f;
-    _startSizeVar = 10.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = total / 2.0f;
-    _startColor = Color4F(0.2f, 0.4f, 0.7f, 1.0f);
-    _startColorVar = Color4F(0.0f, 0.0f, 0.2f, 0.1f);
-    _endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
-    _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(true);
-    return true;
-}
-
-ParticleSpiral* ParticleSpiral::create() { return particle_examples::createPreset<ParticleSpiral>(kDefaultCount); }
-
-ParticleSpiral* ParticleSpiral::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleSpiral>(numberOfParticles);
-}
-
-bool ParticleSpiral::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const auto total = static_cast<float>(_totalParticles);
-    _duration = -1.0f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(0, 0));
-    setSpeed(150.0f);
-    setSpeedVar(0.0f);
-    setRadialAccel(-380.0f);
-    setRadialAccelVar(0.0f);
-    setTangentialAccel(45.0f);
-    setTangentialAccelVar(0.0f);
-    _angle = 90.0f;
-    _angleVar = 0.0f;
-    setPosition(winSize.width / 2, winSize.height / 2);
-    _posVar = Vec2(0, 0);
-    _life = 12.0f;
-    _lifeVar = 0.0f;
-    _startSize = 20.0f;
-    _startSizeVar = 0.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = total / 12.0f;
-    _startColor = Color4F(0.5f, 0.5f, 0.5f, 1.0f);
-    _startColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.0f);
-    _endColor = Color4F(0.5f, 0.5f, 0.5f, 1.0f);
-    _endColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.0f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(false);
-    return true;
-}
-
-ParticleExplosion* ParticleExplosion::create() {
-    return particle_examples::createPreset<ParticleExplosion>(kDefaultCount);
-}
-
-ParticleExplosion* ParticleExplosion::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleExplosion>(numberOfParticles);
-}
-
-bool ParticleExplosion::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const auto total = static_cast<float>(_totalParticles);
-    _duration = 0.1f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(0, 0));
-    setSpeed(70.0f);
-    setSpeedVar(40.0f);
-    setRadialAccel(0.0f);
-    setRadialAccelVar(0.0f);
-    setTangentialAccel(0.0f);
-    setTangentialAccelVar(0.0f);
-    _angle = 90.0f;
-    _angleVar = 360.0f;
-    setPosition(winSize.width / 2, winSize.height / 2);
-    _posVar = Vec2(0, 0);
-    _life = 5.0f;
-    _lifeVar = 2.0f;
-    _startSize = 15.0f;
-    _startSizeVar = 10.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = total / _duration;
-    _startColor = Color4F(0.7f, 0.1f, 0.2f, 1.0f);
-    _startColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.0f);
-    _endColor = Color4F(0.5f, 0.5f, 0.5f, 0.0f);
-    _endColorVar = Color4F(0.5f, 0.5f, 0.5f, 0.0f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(false);
-    return true;
-}
-
-ParticleSmoke* ParticleSmoke::create() { return particle_examples::createPreset<ParticleSmoke>(kDefaultCount); }
-
-ParticleSmoke* ParticleSmoke::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleSmoke>(numberOfParticles);
-}
-
-bool ParticleSmoke::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    const auto total = static_cast<float>(_totalParticles);
-    _duration = -1.0f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(0, 0));
-    setSpeed(25.0f);
-    setSpeedVar(10.0f);
-    setRadialAccel(0.0f);
-    setRadialAccelVar(0.0f);
-    _angle = 90.0f;
-    _angleVar = 5.0f;
-    setPosition(winSize.width / 2, 0);
-    _posVar = Vec2(20, 0);
-    _life = 4.0f;
-    _lifeVar = 1.0f;
-    _startSize = 60.0f;
-    _startSizeVar = 10.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = total / 4.0f;
-    _startColor = Color4F(0.8f, 0.8f, 0.8f, 1.0f);
-    _startColorVar = Color4F(0.02f, 0.02f, 0.02f, 0.0f);
-    _endColor = Color4F(0.0f, 0.0f, 0.0f, 1.0f);
-    _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(false);
-    return true;
-}
-
-ParticleSnow* ParticleSnow::create() { return particle_examples::createPreset<ParticleSnow>(kDefaultCount); }
-
-ParticleSnow* ParticleSnow::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleSnow>(numberOfParticles);
-}
-
-bool ParticleSnow::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    _duration = -1.0f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(0, -1));
-    setSpeed(5.0f);
-    setSpeedVar(1.0f);
-    setRadialAccel(0.0f);
-    setRadialAccelVar(1.0f);
-    setTangentialAccel(0.0f);
-    setTangentialAccelVar(1.0f);
-    _angle = -90.0f;
-    _angleVar = 5.0f;
-    setPosition(winSize.width / 2, winSize.height + 10);
-    _posVar = Vec2(winSize.width / 2, 0);
-    _life = 45.0f;
-    _lifeVar = 15.0f;
-    _startSize = 10.0f;
-    _startSizeVar = 5.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = 10.0f;
-    _startColor = Color4F(1.0f, 1.0f, 1.0f, 1.0f);
-    _startColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    _endColor = Color4F(1.0f, 1.0f, 1.0f, 0.0f);
-    _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(false);
-    return true;
-}
-
-ParticleRain* ParticleRain::create() { return particle_examples::createPreset<ParticleRain>(kDefaultCount); }
-
-ParticleRain* ParticleRain::createWithTotalParticles(int numberOfParticles) {
-    return particle_examples::createPreset<ParticleRain>(numberOfParticles);
-}
-
-bool ParticleRain::initWithTotalParticles(int numberOfParticles) {
-    if (!ParticleSystemQuad::initWithTotalParticles(numberOfParticles)) return false;
-    const Size& winSize = Director::getInstance()->getWinSize();
-    _duration = -1.0f;
-    setEmitterMode(Mode::GRAVITY);
-    setGravity(Vec2(10, -10));
-    setSpeed(130.0f);
-    setSpeedVar(30.0f);
-    setRadialAccel(0.0f);
-    setRadialAccelVar(1.0f);
-    setTangentialAccel(0.0f);
-    setTangentialAccelVar(1.0f);
-    _angle = -90.0f;
-    _angleVar = 5.0f;
-    setPosition(winSize.width / 2, winSize.height);
-    _posVar = Vec2(winSize.width / 2, 0);
-    _life = 4.5f;
-    _lifeVar = 0.0f;
-    _startSize = 4.0f;
-    _startSizeVar = 2.0f;
-    _endSize = START_SIZE_EQUAL_TO_END_SIZE;
-    _emissionRate = 20.0f;
-    _startColor = Color4F(0.7f, 0.8f, 1.0f, 1.0f);
-    _startColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    _endColor = Color4F(0.7f, 0.8f, 1.0f, 0.5f);
-    _endColorVar = Color4F(0.0f, 0.0f, 0.0f, 0.0f);
-    if (Texture2D* texture = getDefaultParticleTexture()) setTexture(texture);
-    setBlendAdditive(false);
-    return true;
-}
+#undef CAIRN_PARTICLE_PRESET
 
 }  // namespace cairn
