@@ -45,9 +45,10 @@ void Grabber::endCapture(Texture2D*) {
 // ---- GridBase
 
 namespace gridbase {
-template <typename T>
-T* autoreleasedGrid(T* grid, bool ok) {
-    if (grid && ok) {
+// The new grid through initWithSize(args...), autoreleased; null when init refuses.
+template <typename T, typename... Args>
+T* initGrid(T* grid, const Args&... args) {
+    if (grid && grid->initWithSize(args...)) {
         grid->autorelease();
         return grid;
     }
@@ -56,14 +57,10 @@ T* autoreleasedGrid(T* grid, bool ok) {
 }
 }  // namespace gridbase
 
-GridBase* GridBase::create(const Size& gridSize) {
-    auto* grid = new (std::nothrow) GridBase();
-    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize));
-}
+GridBase* GridBase::create(const Size& gridSize) { return gridbase::initGrid(new (std::nothrow) GridBase(), gridSize); }
 
 GridBase* GridBase::create(const Size& gridSize, Texture2D* texture, bool flipped) {
-    auto* grid = new (std::nothrow) GridBase();
-    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, texture, flipped));
+    return gridbase::initGrid(new (std::nothrow) GridBase(), gridSize, texture, flipped);
 }
 
 GridBase::~GridBase() {
@@ -185,21 +182,15 @@ void GridBase::afterDraw(Node*) {
 
 // ---- Grid3D
 
-Grid3D* Grid3D::create(const Size& gridSize) {
-    auto* grid = new (std::nothrow) Grid3D();
-    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize));
-}
+Grid3D* Grid3D::create(const Size& gridSize) { return gridbase::initGrid(new (std::nothrow) Grid3D(), gridSize); }
 Grid3D* Grid3D::create(const Size& gridSize, const Rect& rect) {
-    auto* grid = new (std::nothrow) Grid3D();
-    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, rect));
+    return gridbase::initGrid(new (std::nothrow) Grid3D(), gridSize, rect);
 }
 Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
-    auto* grid = new (std::nothrow) Grid3D();
-    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, texture, flipped));
+    return gridbase::initGrid(new (std::nothrow) Grid3D(), gridSize, texture, flipped);
 }
 Grid3D* Grid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect) {
-    auto* grid = new (std::nothrow) Grid3D();
-    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, texture, flipped, rect));
+    return gridbase::initGrid(new (std::nothrow) Grid3D(), gridSize, texture, flipped, rect);
 }
 
 Grid3D::~Grid3D() {
@@ -340,20 +331,16 @@ void Grid3D::reuse() {
 // ---- TiledGrid3D
 
 TiledGrid3D* TiledGrid3D::create(const Size& gridSize) {
-    auto* grid = new (std::nothrow) TiledGrid3D();
-    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize));
+    return gridbase::initGrid(new (std::nothrow) TiledGrid3D(), gridSize);
 }
 TiledGrid3D* TiledGrid3D::create(const Size& gridSize, const Rect& rect) {
-    auto* grid = new (std::nothrow) TiledGrid3D();
-    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, rect));
+    return gridbase::initGrid(new (std::nothrow) TiledGrid3D(), gridSize, rect);
 }
 TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool flipped) {
-    auto* grid = new (std::nothrow) TiledGrid3D();
-    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, texture, flipped));
+    return gridbase::initGrid(new (std::nothrow) TiledGrid3D(), gridSize, texture, flipped);
 }
 TiledGrid3D* TiledGrid3D::create(const Size& gridSize, Texture2D* texture, bool flipped, const Rect& rect) {
-    auto* grid = new (std::nothrow) TiledGrid3D();
-    return gridbase::autoreleasedGrid(grid, grid && grid->initWithSize(gridSize, texture, flipped, rect));
+    return gridbase::initGrid(new (std::nothrow) TiledGrid3D(), gridSize, texture, flipped, rect);
 }
 
 TiledGrid3D::~TiledGrid3D() {
