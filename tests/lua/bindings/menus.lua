@@ -108,3 +108,41 @@ case("Errors", function()
     }
     for _, c in ipairs(generated) do expect_error(c[1], c[2]) end
 end)
+
+case("NewItemsStayDisabledUntilInit", function()
+    local fresh = cc.MenuItem:new()
+    expect_eq(fresh:isEnabled(), false)
+    local tapped = 0
+    fresh:registerScriptTapHandler(function() tapped = tapped + 1 end)
+    fresh:activate()
+    expect_eq(tapped, 0, "a disabled item ignores activate")
+    fresh:setEnabled(true):activate()
+    expect_eq(tapped, 1)
+
+    local normal = cc.Sprite:create()
+    local sprite = cc.MenuItemSprite:new()
+    expect_eq(sprite:initWithNormalSprite(normal, nil, nil, 5), true)
+    expect_true(sprite:getNormalImage() == normal)
+    expect_eq(sprite:getSelectedImage(), nil)
+    expect_eq(sprite:getDisabledImage(), nil)
+    expect_eq(sprite:isEnabled(), true)
+
+    -- The disabled colour is stored; a label already disabled keeps its look.
+    local label = cc.MenuItemLabel:create(cc.Label:createWithSystemFont("x", "DejaVu Sans", 12))
+    label:setEnabled(false)
+    local before = label:getColor()
+    label:setDisabledColor({r = 1, g = 2, b = 3})
+    local stored, now = label:getDisabledColor(), label:getColor()
+    expect_eq(stored.r .. stored.g .. stored.b, "123")
+    expect_eq(now.r .. now.g .. now.b, before.r .. before.g .. before.b)
+
+    -- An empty list leaves the toggle with nothing to select or show.
+    local toggle = cc.MenuItemToggle:create(square(10), square(10))
+    toggle:setSelectedIndex(1)
+    toggle:setSubItems({})
+    expect_eq(toggle:getSelectedIndex(), 1, "the stored index, unchecked")
+    expect_eq(toggle:getSelectedItem(), nil)
+    toggle:activate()
+    toggle:setSelectedIndex(0)
+    expect_eq(toggle:getSelectedItem(), nil)
+end)
