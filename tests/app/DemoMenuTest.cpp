@@ -1,5 +1,6 @@
 // The demo bundle launched in-process: a finger put down and lifted through
-// the GL view on one of its menu items runs that item's tap handler.
+// the GL view, or a window's mouse click, on one of its menu items runs that
+// item's tap handler.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,6 +8,7 @@
 #include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "core/Director.h"
+#include "platform/EAGLView.h"
 #include "platform/GLView.h"
 #include "platform/os/AppLifecycle.h"
 #include "scene2d/Menu.h"
@@ -27,15 +29,35 @@ Menu* findMenu(Node* node) {
     return nullptr;
 }
 
-// A tap on the centre of `item`: the view's frame is the design size, so
-// the point only needs turning upside down.
-void tap(MenuItem* item, intptr_t finger) {
+// The centre of `item` in the surface's pixels from the top left: the
+// design size is the surface size, so the point only turns upside down.
+Vec2 centreOnScreen(MenuItem* item) {
     const Size size = item->getContentSize();
-    Vec2 p = item->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
-    float x = p.x, y = static_cast<float>(kHeight) - p.y;
+    const Vec2 p = item->convertToWorldSpace(Vec2(size.width / 2, size.height / 2));
+    return Vec2(p.x, static_cast<float>(kHeight) - p.y);
+}
+
+// A finger through the GL view's touch routing.
+void tap(MenuItem* item, intptr_t finger) {
+    const Vec2 p = centreOnScreen(item);
+    float x = p.x, y = p.y;
     GLView* view = Director::getInstance()->getOpenGLView();
     view->handleTouchesBegin(1, &finger, &x, &y);
     view->handleTouchesEnd(1, &finger, &x, &y);
+}
+
+// A mouse click as a window reports it, through the platform view.
+void click(MenuItem* item) {
+    auto* eagl = static_cast<CCEAGLView*>(Director::getInstance()->getOpenGLView()->getEAGLView());
+    ASSERT_NE(eagl, nullptr);
+    const Vec2 p = centreOnScreen(item);
+    for (auto type : {os::WindowEvent::Type::MouseDown, os::WindowEvent::Type::MouseUp}) {
+        os::WindowEvent e;
+        e.type = type;
+        e.x = p.x;
+        e.y = p.y;
+        eagl->handleWindowEvent(e);
+    }
 }
 
 TEST(DemoMenu, ATapThroughTheViewRunsTheItemsHandler) {
@@ -55,6 +77,13 @@ TEST(DemoMenu, ATapThroughTheViewRunsTheItemsHandler) {
     // The last item is the sheet's disc: it only logs.
     tap(static_cast<MenuItem*>(menu->getChildren().back()), 1);
     EXPECT_TRUE(log.contains("cairn demo: menu disc"));
+    const auto taps = [&log]() {
+        int n = 0;
+        for (const std::string& line : log.lines()) n += line.find("cairn demo: menu disc") != std::string::npos;
+        return n;
+    };
+    click(static_cast<MenuItem*>(menu->getChildren().back()));
+    EXPECT_EQ(taps(), 2) << "the window's mouse presses it too";
     EXPECT_FALSE(log.contains("cairn demo: menu fade"));
 
     // The first one switches scenes through a fade.
