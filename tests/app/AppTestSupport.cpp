@@ -48,8 +48,12 @@ struct LaunchedApp::Impl {
     AppController controller;
 };
 
-LaunchedApp::LaunchedApp(const TempBundle& bundle, int width, int height) : _impl(new Impl) {
-    prepareProcess(bundle.dir(), bundle.dataDir(), width, height);
+LaunchedApp::LaunchedApp(const TempBundle& bundle, int width, int height)
+    : LaunchedApp(bundle.dir(), bundle.dataDir(), width, height) {}
+
+LaunchedApp::LaunchedApp(const std::string& bundleDir, const std::string& dataDir, int width, int height)
+    : _impl(new Impl) {
+    prepareProcess(bundleDir, dataDir, width, height);
     os::AppLifecycle::shared().setDelegate(&_impl->controller);
     _launched = os::AppLifecycle::shared().launch();
 }

@@ -28,6 +28,8 @@ void prepareProcess(const std::string& bundleDir, const std::string& dataDir, in
 class LaunchedApp {
 public:
     LaunchedApp(const TempBundle& bundle, int width = 64, int height = 96);
+    // A bundle of the source tree, such as examples/demo.
+    LaunchedApp(const std::string& bundleDir, const std::string& dataDir, int width, int height);
     ~LaunchedApp();
     bool launched() const { return _launched; }
     // One turn of the main run loop (a display-link tick when one is due).

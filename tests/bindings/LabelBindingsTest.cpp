@@ -5,11 +5,31 @@
 
 #include "bindings/BindingsTestSupport.h"
 #include "support/TestSupport.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "text/FontAtlasCache.h"
+#include "text/Label.h"
 
 namespace cairn {
 namespace bindingstest {
 namespace {
+
+// Notes which form of setCharMap a wrapper reached.
+class FormNotingLabel : public Label {
+public:
+    bool setCharMap(const std::string& file, int w, int h, int start) override {
+        forms += forms.empty() ? "file" : " file";
+        return Label::setCharMap(file, w, h, start);
+    }
+    bool setCharMap(Texture2D* texture, int w, int h, int start) override {
+        forms += forms.empty() ? "texture" : " texture";
+        return Label::setCharMap(texture, w, h, start);
+    }
+    bool setCharMap(const std::string& plist) override {
+        forms += forms.empty() ? "plist" : " plist";
+        return Label::setCharMap(plist);
+    }
+    std::string forms;
+};
 
 class LabelBindingsTest : public BindingsTest {
 protected:
@@ -38,6 +58,17 @@ TEST_F(LabelBindingsTest, CreatorsAndForms) {
     EXPECT_EQ(eval("", "cc.Label:createWithCharMap(dir .. 'charmap.png', 16, 16, 48):getLabelType()"), "2");
     EXPECT_EQ(eval("", "cc.Label:createWithCharMap(dir .. 'charmap.plist'):getLabelType()"), "2");
     EXPECT_EQ(eval("", "cc.Label:create():setCharMap(nil, 1, 2, 3)"), "false");
+    {
+        // nil is also a valid empty string, so only the order of the forms
+        // sends it to the texture.
+        auto* noted = new FormNotingLabel();
+        noted->autorelease();
+        object_to_luaval(L, "cc.Label", static_cast<Label*>(noted));
+        lua_setglobal(L, "noted");
+        ASSERT_EQ(run("noted:setCharMap(nil, 1, 2, 3) noted:setCharMap('x.png', 1, 2, 3) noted:setCharMap('x.plist')"),
+                  "");
+        EXPECT_EQ(noted->forms, "texture file plist");
+    }
     EXPECT_EQ(eval("", "cc.Label:create():setCharMap(dir .. 'charmap.png', 16, 16, 48)"), "true");
     EXPECT_EQ(eval("", "cc.Label:create():setCharMap(t, 16, 16, 48)"), "true");
 
@@ -87,6 +118,14 @@ TEST_F(LabelBindingsTest, EffectsAlignmentsAndMembers) {
     ASSERT_EQ(run("n = ttf('one line') n:updateContent() n:setCurrNumLines(3)"), "");
     EXPECT_EQ(eval("", "n:getStringNumLines()"), "3");
     EXPECT_EQ(eval("", "n:setVisibleShadow(true):setVisibleShadow(false) == n"), "true");
+
+    // With the system-font switch on, a TrueType label's first update
+    // schedules the delayed outline and shadow, unless the script said no.
+    ASSERT_EQ(run("d = cc.Director:getInstance() d:setUseSystemFont(true)\n"
+                  "plain, quiet = ttf('a'), ttf('a') quiet:setVisibleShadow(true) quiet:setVisibleShadow(false)\n"
+                  "plain:updateContent() quiet:updateContent() d:setUseSystemFont(false)"),
+              "");
+    EXPECT_EQ(eval("", "plain:getNumberOfRunningActions() .. ' ' .. quiet:getNumberOfRunningActions()"), "1 0");
 
     // Style keys in a config table are not read.
     ASSERT_EQ(run("s = cc.Label:create() s:setTTFConfig({fontFilePath = font, fontSize = 20, italics = true, "

@@ -4,6 +4,11 @@
 #include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
 #include "platform/GLView.h"
+#include "renderer/TextureAtlas.h"
+#include "scene2d/MenuItem.h"
+#include "support/TestSupport.h"
+#include "text/LabelAtlas.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -34,6 +39,27 @@ protected:
 };
 
 CAIRN_LUA_SCENARIOS(MenuScriptTest, "bindings/menus.lua");
+
+TEST_F(MenuScriptTest, AtlasFontFirstCharacterIsNarrowedToEightBits) {
+    // The fixture strip holds four cells in one row; ",-./" are 44 to 47, so
+    // from a first character of 44 they take the cells 0 to 3 in order.
+    ASSERT_EQ(run("item = cc.MenuItemAtlasFont:new()\n"
+                  "assert(item:initWithString(',-./', '" +
+                  test::fixturePath("fonts/charmap.png") + "', 16, 16, 300, nil))"),
+              "");
+    lua_getglobal(L, "item");
+    auto* item = static_cast<MenuItemAtlasFont*>(tolua_tousertype(L, -1, nullptr));
+    lua_settop(L, 0);
+    ASSERT_NE(item, nullptr);
+    auto* label = dynamic_cast<LabelAtlas*>(item->getLabel());
+    ASSERT_NE(label, nullptr);
+    ASSERT_EQ(label->getQuadsToDraw(), 4);
+    const V3F_C4B_T2F_Quad* quads = label->getTextureAtlas()->getQuads();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(quads[i].tl.texCoords.u, 0.25f * static_cast<float>(i)) << "character " << i;
+        EXPECT_FLOAT_EQ(quads[i].tl.texCoords.v, 0.0f) << "character " << i;
+    }
+}
 
 }  // namespace
 }  // namespace bindingstest

@@ -2,6 +2,7 @@
 -- layers, sprites of our own sheet (res/sheet.png and res/sheet.plist, made
 -- by res/make_sheet.py), a sprite batch, a clipped region, a draw node and
 -- a frame counter on a label atlas (res/digits.png, res/make_digits.py),
+-- a title and a caption,
 -- actions that move some of it (src/actions_demo.lua) and particles
 -- (src/particles.lua), over a tile map of our own (res/ground.tmx,
 -- res/make_tilemap.py), and a menu whose items switch scenes through
@@ -107,6 +108,26 @@ local function addTileMap(parent)
     if map then parent:addChild(map) end
 end
 
+-- The title in DejaVu Sans Bold with an outline and a shadow, and a caption
+-- in the system font under it.
+local function addTitle(parent)
+    local title = cc.Label:create()
+    if title:setTTFConfig({fontFilePath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", fontSize = 30}) then
+        title:setString("cairn")
+        title:setTextColor(colour(255, 236, 160))
+        title:enableOutline(colour(30, 40, 90), 2)
+        title:enableShadow(colour(0, 0, 0, 160), {width = 3, height = -3})
+        title:setPosition(W / 2, H - 92)
+        parent:addChild(title)
+    else
+        release_print("cairn demo: no DejaVu Sans Bold for the title")
+    end
+    local caption = cc.Label:createWithSystemFont("a small 2D engine, scripted in Lua", "DejaVu Sans", 12)
+    caption:setTextColor(colour(230, 240, 255))
+    caption:setPosition(W / 2, H - 124)
+    parent:addChild(caption)
+end
+
 local transitions = require("transitions")
 
 -- A menu in the lower left corner: each label item switches to the other
@@ -149,6 +170,7 @@ local function makeDemoScene()
     addClippedRegion(scene, W / 2, 260, 90)
     addDrawing(scene)
     addFrameCounter(scene)
+    addTitle(scene)
     -- Actions: src/actions_demo.lua.
     require("actions_demo").run(scene, shapes, W)
     require("particles").add(scene, W)

@@ -63,15 +63,86 @@ case("ItemFunctions", function()
 end)
 
 case("Errors", function()
-    expect_error("cc.MenuItem:registerScriptTapHandler has wrong number of arguments: 0, was expecting 1\n",
-                 function() square(1):registerScriptTapHandler() end)
-    expect_error("cc.MenuItemToggle:create has wrong number of arguments: 0, was expecting 1\n",
-                 function() cc.MenuItemToggle:create() end)
-    expect_error("cc.MenuItemSprite:create has wrong number of arguments: 1, was expecting 3\n",
-                 function() cc.MenuItemSprite:create(cc.Node:create()) end)
+    local item, toggle, menu = square(1), cc.MenuItemToggle:create(square(1)), cc.Menu:create()
+    -- The hand-written creators and handlers: no blank before the line feed.
+    local manual = {
+        {"cc.MenuItem:registerScriptTapHandler", 0, 1, function() item:registerScriptTapHandler() end},
+        {"cc.MenuItem:unregisterScriptTapHandler", 1, 0, function() item:unregisterScriptTapHandler(1) end},
+        {"cc.MenuItemImage:create", 1, 0, function() cc.MenuItemImage:create("a.png") end},
+        {"cc.MenuItemImage:create", 4, 0, function() cc.MenuItemImage:create("a", "b", "c", "d") end},
+        {"cc.MenuItemLabel:create", 0, 1, function() cc.MenuItemLabel:create() end},
+        {"cc.MenuItemFont:create", 2, 1, function() cc.MenuItemFont:create("a", "b") end},
+        {"cc.MenuItemSprite:create", 1, 3, function() cc.MenuItemSprite:create(cc.Node:create()) end},
+        {"cc.MenuItemSprite:create", 4, 3, function() cc.MenuItemSprite:create(nil, nil, nil, nil) end},
+        {"cc.MenuItemToggle:create", 0, 1, function() cc.MenuItemToggle:create() end},
+    }
+    for _, c in ipairs(manual) do
+        expect_error(string.format("%s has wrong number of arguments: %d, was expecting %d\n", c[1], c[2], c[3]), c[4],
+                     c[1])
+    end
+    -- Called without its class table there is not even a self slot.
+    expect_error("create wrong number of arguments: -1, was expecting 0\n", function() cc.Menu.create() end)
     expect_error("'alignItemsInRows' has wrong number of arguments in tolua_cairn_Menu_alignItemsInRows: 0, " ..
-                 "was expecting 1\n", function() cc.Menu:create():alignItemsInRows() end)
+                 "was expecting 1\n", function() menu:alignItemsInRows() end)
     expect_error("'alignItemsInColumns' has wrong number of arguments in tolua_cairn_Menu_alignItemsInColumns: 0, " ..
-                 "was expecting 1\n", function() cc.Menu:create():alignItemsInColumns() end)
-    expect_error(true, function() cc.Menu:create():initWithArray(5) end)
+                 "was expecting 1\n", function() menu:alignItemsInColumns() end)
+
+    -- The generated functions: members end in a blank and a line feed,
+    -- the font item's statics in a line feed and a blank.
+    local generated = {
+        {"cc.MenuItem:activate has wrong number of arguments: 1, was expecting 0 \n", function() item:activate(1) end},
+        {"cc.MenuItemAtlasFont:initWithString has wrong number of arguments: 5, was expecting 6 \n",
+         function() cc.MenuItemAtlasFont:new():initWithString("1", "x.png", 8, 8, 48) end},
+        {"cc.MenuItemToggle:setSubItems has wrong number of arguments: 0, was expecting 1 \n",
+         function() toggle:setSubItems() end},
+        {"cc.Menu:alignItemsVerticallyWithPadding has wrong number of arguments: 0, was expecting 1 \n",
+         function() menu:alignItemsVerticallyWithPadding() end},
+        {"cc.MenuItemFont:setFontSize has wrong number of arguments: 0, was expecting 1\n ",
+         function() cc.MenuItemFont:setFontSize() end},
+        {"cc.MenuItemFont:getFontName has wrong number of arguments: 1, was expecting 0\n ",
+         function() cc.MenuItemFont:getFontName("x") end},
+        {"invalid arguments in function 'lua_cairn_MenuItemToggle_setSubItems'", function() toggle:setSubItems(5) end},
+        {"invalid arguments in function 'lua_cairn_Menu_initWithArray'", function() menu:initWithArray(5) end},
+        {"invalid arguments in function 'lua_cairn_MenuItemToggle_setSelectedIndex'",
+         function() toggle:setSelectedIndex("x") end},
+    }
+    for _, c in ipairs(generated) do expect_error(c[1], c[2]) end
+end)
+
+case("NewItemsStayDisabledUntilInit", function()
+    local fresh = cc.MenuItem:new()
+    expect_eq(fresh:isEnabled(), false)
+    local tapped = 0
+    fresh:registerScriptTapHandler(function() tapped = tapped + 1 end)
+    fresh:activate()
+    expect_eq(tapped, 0, "a disabled item ignores activate")
+    fresh:setEnabled(true):activate()
+    expect_eq(tapped, 1)
+
+    local normal = cc.Sprite:create()
+    local sprite = cc.MenuItemSprite:new()
+    expect_eq(sprite:initWithNormalSprite(normal, nil, nil, 5), true)
+    expect_true(sprite:getNormalImage() == normal)
+    expect_eq(sprite:getSelectedImage(), nil)
+    expect_eq(sprite:getDisabledImage(), nil)
+    expect_eq(sprite:isEnabled(), true)
+
+    -- The disabled colour is stored; a label already disabled keeps its look.
+    local label = cc.MenuItemLabel:create(cc.Label:createWithSystemFont("x", "DejaVu Sans", 12))
+    label:setEnabled(false)
+    local before = label:getColor()
+    label:setDisabledColor({r = 1, g = 2, b = 3})
+    local stored, now = label:getDisabledColor(), label:getColor()
+    expect_eq(stored.r .. stored.g .. stored.b, "123")
+    expect_eq(now.r .. now.g .. now.b, before.r .. before.g .. before.b)
+
+    -- An empty list leaves the toggle with nothing to select or show.
+    local toggle = cc.MenuItemToggle:create(square(10), square(10))
+    toggle:setSelectedIndex(1)
+    toggle:setSubItems({})
+    expect_eq(toggle:getSelectedIndex(), 1, "the stored index, unchecked")
+    expect_eq(toggle:getSelectedItem(), nil)
+    toggle:activate()
+    toggle:setSelectedIndex(0)
+    expect_eq(toggle:getSelectedItem(), nil)
 end)
