@@ -140,7 +140,12 @@ void CCEAGLView::makeContextCurrent() {
 void CCEAGLView::swapBuffers() {
     if (!_surface) return;
     if (_discardFramebufferSupported && _depthFormat != 0 && gl::g_table.DiscardFramebufferEXT) {
-        const GLenum attachments[] = {GL_DEPTH_ATTACHMENT};
+        // The window system's own framebuffer names its buffers apart from
+        // a framebuffer object's attachments; the wrong name is an
+        // INVALID_ENUM that the next GL check would report as its own.
+        GLint bound = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        const GLenum attachments[] = {static_cast<GLenum>(bound == 0 ? GL_DEPTH_EXT : GL_DEPTH_ATTACHMENT)};
         glDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);
     }
     _surface->swapBuffers();

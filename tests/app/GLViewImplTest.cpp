@@ -322,3 +322,17 @@ TEST_F(PlatformViewTest, WindowFocusAndCloseDriveTheLifecycle) {
     os::RunLoop::main().reset();
     app.reset();
 }
+
+// Discarding the depth buffer at the swap must name it the way the bound
+// framebuffer does; otherwise every frame leaves an INVALID_ENUM that the next
+// GL check reports as its own.
+TEST_F(PlatformViewTest, SwappingAViewWithDepthLeavesNoGLError) {
+    CCEAGLView* view = CCEAGLView::viewWithFrame(Rect(0, 0, 16, 16), "EAGLColorFormatRGBA8", 0x88F0);
+    ASSERT_NE(view, nullptr);
+    view->makeContextCurrent();
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    view->swapBuffers();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    _eagl->makeContextCurrent();
+}
