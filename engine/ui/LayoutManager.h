@@ -3,15 +3,15 @@
 // positions only, never sizes. Sizes are bounding boxes, so scale and
 // rotation count.
 #include "base/Ref.h"
-#include "base/Vector.h"
 #include "base/Vec2.h"
+#include "base/Vector.h"
+#include "ui/Widget.h"
 
 namespace cairn {
 namespace ui {
 
 class LayoutProtocol;
 class RelativeLayoutParameter;
-class Widget;
 
 class LayoutManager : public Ref {
 public:
