@@ -216,8 +216,8 @@ void Layout::onAfterVisitScissor() {
     if (!view) return;
     if (_scissorOldState) {
         if (!_clippingOldRect.equals(_clippingRect))
-            view->setScissorInPoints(_clippingOldRect.origin.x, _clippingOldRect.origin.y,
-                                     _clippingOldRect.size.width, _clippingOldRect.size.height);
+            view->setScissorInPoints(_clippingOldRect.origin.x, _clippingOldRect.origin.y, _clippingOldRect.size.width,
+                                     _clippingOldRect.size.height);
     } else {
         glDisable(GL_SCISSOR_TEST);
     }
@@ -353,7 +353,7 @@ void Layout::setBackGroundImage(const std::string& fileName, TextureResType texT
     if (!_backGroundImage) {
         addBackGroundImage();
         _backGroundImage->setRenderingType(_backGroundScale9Enabled ? Scale9Sprite::RenderingType::SLICE
-                                                                     : Scale9Sprite::RenderingType::SIMPLE);
+                                                                    : Scale9Sprite::RenderingType::SIMPLE);
     }
     _backGroundImageFileName = fileName;
     _bgImageTexType = texType;
@@ -389,8 +389,7 @@ void Layout::setBackGroundImageScale9Enabled(bool able) {
         addBackGroundImage();
         setBackGroundImage(_backGroundImageFileName, _bgImageTexType);
     }
-    _backGroundImage->setRenderingType(able ? Scale9Sprite::RenderingType::SLICE
-                                            : Scale9Sprite::RenderingType::SIMPLE);
+    _backGroundImage->setRenderingType(able ? Scale9Sprite::RenderingType::SLICE : Scale9Sprite::RenderingType::SIMPLE);
     _backGroundImage->setPreferredSize(able ? _contentSize : _backGroundImageTextureSize);
     setBackGroundImageCapInsets(_backGroundImageCapInsets);
 }

@@ -118,7 +118,8 @@ int Layout::findNearestChildWidgetIndex(FocusDirection direction, Widget* baseWi
         auto* w = dynamic_cast<Widget*>(_children.at(i));
         if (!w || !w->isFocusEnabled()) continue;
         auto* layout = dynamic_cast<Layout*>(w);
-        const float d = layout ? layout->calculateNearestDistance(baseWidget) : (getWorldCenterPoint(w) - p).getLength();
+        const float d =
+            layout ? layout->calculateNearestDistance(baseWidget) : (getWorldCenterPoint(w) - p).getLength();
         if (d < best) {
             best = d;
             found = static_cast<int>(i);

@@ -145,16 +145,36 @@ bool RelativeLayoutManager::calculateFinalPosition(LayoutProtocol* layout, Widge
 
     switch (static_cast<Align>(align)) {
         case Align::NONE:
-        case Align::PARENT_TOP_LEFT: out = Vec2(left, top); break;
-        case Align::PARENT_TOP_CENTER_HORIZONTAL: out = Vec2(centreX, top); break;
-        case Align::PARENT_TOP_RIGHT: out = Vec2(right, top); break;
-        case Align::PARENT_LEFT_CENTER_VERTICAL: out = Vec2(left, centreY); break;
-        case Align::CENTER_IN_PARENT: out = Vec2(centreX, centreY); break;
-        case Align::PARENT_RIGHT_CENTER_VERTICAL: out = Vec2(right, centreY); break;
-        case Align::PARENT_LEFT_BOTTOM: out = Vec2(left, bottom); break;
-        case Align::PARENT_BOTTOM_CENTER_HORIZONTAL: out = Vec2(centreX, bottom); break;
-        case Align::PARENT_RIGHT_BOTTOM: out = Vec2(right, bottom); break;
-        case Align::LOCATION_ABOVE_LEFTALIGN: out = Vec2(sl + ap.x * cs.width, st + ap.y * cs.height); break;
+        case Align::PARENT_TOP_LEFT:
+            out = Vec2(left, top);
+            break;
+        case Align::PARENT_TOP_CENTER_HORIZONTAL:
+            out = Vec2(centreX, top);
+            break;
+        case Align::PARENT_TOP_RIGHT:
+            out = Vec2(right, top);
+            break;
+        case Align::PARENT_LEFT_CENTER_VERTICAL:
+            out = Vec2(left, centreY);
+            break;
+        case Align::CENTER_IN_PARENT:
+            out = Vec2(centreX, centreY);
+            break;
+        case Align::PARENT_RIGHT_CENTER_VERTICAL:
+            out = Vec2(right, centreY);
+            break;
+        case Align::PARENT_LEFT_BOTTOM:
+            out = Vec2(left, bottom);
+            break;
+        case Align::PARENT_BOTTOM_CENTER_HORIZONTAL:
+            out = Vec2(centreX, bottom);
+            break;
+        case Align::PARENT_RIGHT_BOTTOM:
+            out = Vec2(right, bottom);
+            break;
+        case Align::LOCATION_ABOVE_LEFTALIGN:
+            out = Vec2(sl + ap.x * cs.width, st + ap.y * cs.height);
+            break;
         case Align::LOCATION_ABOVE_CENTER:
             out = Vec2(sl + ss.width * 0.5f + ap.x * cs.width - cs.width * 0.5f, st + ap.y * cs.height);
             break;
@@ -176,7 +196,9 @@ bool RelativeLayoutManager::calculateFinalPosition(LayoutProtocol* layout, Widge
         case Align::LOCATION_RIGHT_OF_CENTER:
             out = Vec2(sr + ap.x * cs.width, sb + ss.height * 0.5f + ap.y * cs.height - cs.height * 0.5f);
             break;
-        case Align::LOCATION_RIGHT_OF_BOTTOMALIGN: out = Vec2(sr + ap.x * cs.width, sb + ap.y * cs.height); break;
+        case Align::LOCATION_RIGHT_OF_BOTTOMALIGN:
+            out = Vec2(sr + ap.x * cs.width, sb + ap.y * cs.height);
+            break;
         case Align::LOCATION_BELOW_LEFTALIGN:
             out = Vec2(sl + ap.x * cs.width, sb - (1.0f - ap.y) * cs.height);
             break;
@@ -186,7 +208,8 @@ bool RelativeLayoutManager::calculateFinalPosition(LayoutProtocol* layout, Widge
         case Align::LOCATION_BELOW_RIGHTALIGN:
             out = Vec2(sr - (1.0f - ap.x) * cs.width, sb - (1.0f - ap.y) * cs.height);
             break;
-        default: break;
+        default:
+            break;
     }
     return true;
 }
@@ -194,15 +217,49 @@ bool RelativeLayoutManager::calculateFinalPosition(LayoutProtocol* layout, Widge
 void RelativeLayoutManager::applyMargin(Widget* child, Vec2& p) {
     const Margin& mg = child->getLayoutParameter()->getMargin();
     switch (static_cast<int>(static_cast<RelativeLayoutParameter*>(child->getLayoutParameter())->getAlign())) {
-        case 0: case 1: case 16: case 19: p.x += mg.left; p.y -= mg.top; break;
-        case 2: case 20: p.y -= mg.top; break;
-        case 3: case 13: case 21: p.x -= mg.right; p.y -= mg.top; break;
-        case 4: case 17: p.x += mg.left; break;
-        case 6: case 14: p.x -= mg.right; break;
-        case 7: case 10: case 18: p.x += mg.left; p.y += mg.bottom; break;
-        case 8: case 11: p.y += mg.bottom; break;
-        case 9: case 12: case 15: p.x -= mg.right; p.y += mg.bottom; break;
-        default: break;
+        case 0:
+        case 1:
+        case 16:
+        case 19:
+            p.x += mg.left;
+            p.y -= mg.top;
+            break;
+        case 2:
+        case 20:
+            p.y -= mg.top;
+            break;
+        case 3:
+        case 13:
+        case 21:
+            p.x -= mg.right;
+            p.y -= mg.top;
+            break;
+        case 4:
+        case 17:
+            p.x += mg.left;
+            break;
+        case 6:
+        case 14:
+            p.x -= mg.right;
+            break;
+        case 7:
+        case 10:
+        case 18:
+            p.x += mg.left;
+            p.y += mg.bottom;
+            break;
+        case 8:
+        case 11:
+            p.y += mg.bottom;
+            break;
+        case 9:
+        case 12:
+        case 15:
+            p.x -= mg.right;
+            p.y += mg.bottom;
+            break;
+        default:
+            break;
     }
 }
 

@@ -17,7 +17,9 @@ struct Margin {
 
     Margin() = default;
     Margin(float l, float t, float r, float b) : left(l), top(t), right(r), bottom(b) {}
-    bool equals(const Margin& o) const { return left == o.left && top == o.top && right == o.right && bottom == o.bottom; }
+    bool equals(const Margin& o) const {
+        return left == o.left && top == o.top && right == o.right && bottom == o.bottom;
+    }
     static const Margin ZERO;
 };
 

@@ -171,8 +171,8 @@ bool Scale9Sprite::updateWithSprite(Sprite* sprite, const Rect& rect, bool rotat
                                     const Size& originalSize, const Rect& capInsets) {
     if (!sprite) return false;
     const float f = Director::getInstance()->getContentScaleFactor();
-    SpriteFrame* frame = SpriteFrame::createWithTexture(sprite->getTexture(), scale9sprite::rectInPixels(rect),
-                                                        rotated, offset * f, originalSize * f);
+    SpriteFrame* frame = SpriteFrame::createWithTexture(sprite->getTexture(), scale9sprite::rectInPixels(rect), rotated,
+                                                        offset * f, originalSize * f);
     Sprite::setSpriteFrame(frame);
     setCapInsets(capInsets);
     return true;

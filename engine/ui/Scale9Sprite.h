@@ -49,8 +49,7 @@ public:
     virtual bool init(Sprite* sprite, const Rect& rect, const Rect& capInsets);
     virtual bool init(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset, const Size& originalSize,
                       const Rect& capInsets);
-    virtual bool initFromBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated,
-                                   const Rect& capInsets);
+    virtual bool initFromBatchNode(SpriteBatchNode* batchNode, const Rect& rect, bool rotated, const Rect& capInsets);
     virtual bool initFromBatchNode(SpriteBatchNode* batchNode, const Rect& rect, const Rect& capInsets);
     // False for a null sprite. Rect, offset and size are points; the frame is
     // built in pixels.
@@ -58,8 +57,8 @@ public:
     virtual bool updateWithSprite(Sprite* sprite, const Rect& rect, bool rotated, const Vec2& offset,
                                   const Size& originalSize, const Rect& capInsets);
     virtual void setSpriteFrame(SpriteFrame* spriteFrame, const Rect& capInsets);
-    using Sprite::setSpriteFrame;
     using Sprite::initWithSpriteFrame;
+    using Sprite::setSpriteFrame;
 
     Scale9Sprite* resizableSpriteWithCapInsets(const Rect& capInsets) const;
 

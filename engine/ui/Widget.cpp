@@ -532,8 +532,7 @@ void Widget::restoreDark() {
 }
 
 GLProgramState* Widget::getNormalGLProgramState(Texture2D* texture) const {
-    return GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP,
-                                                        texture);
+    return GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, texture);
 }
 
 GLProgramState* Widget::getGrayGLProgramState(Texture2D* texture) const {
@@ -700,8 +699,12 @@ void Widget::FocusNavigationController::onKeypadKeyPressed(EventKeyboard::KeyCod
     const int first = static_cast<int>(EventKeyboard::KeyCode::KEY_DPAD_LEFT);
     const int key = static_cast<int>(keyCode);
     if (key < first || key > first + 3) return;
-    _firstFocusedWidget =
+    Widget* next =
         _firstFocusedWidget->findNextFocusedWidget(static_cast<FocusDirection>(key - first), _firstFocusedWidget);
+    // A focus callback may have destroyed the focused widget, and this
+    // controller with it.
+    if (_focusNavigationController != this) return;
+    _firstFocusedWidget = next;
 }
 
 }  // namespace ui

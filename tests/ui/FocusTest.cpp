@@ -166,4 +166,18 @@ TEST_F(FocusTest, TheApplicationCanNameTheNextWidget) {
     EXPECT_EQ(focused(), "b");
 }
 
+TEST_F(FocusTest, AFocusListenerMayDestroyTheWidgetThatGotFocus) {
+    a->requestFocus();
+    a->nextFocusedWidgetCallback = [this](Widget::FocusDirection) { return b; };
+    Widget::enableDpadNavigation(true);
+    listener->onFocusChanged = [this](Widget*, Widget* got) {
+        if (got == b) b->removeFromParent();
+    };
+    key(Key::KEY_DPAD_RIGHT);
+    EXPECT_EQ(h->getChildrenCount(), 2);
+    EXPECT_EQ(Widget::getFocusNavigationController(), nullptr);
+    EXPECT_EQ(Widget::getCurrentFocusedWidget(), nullptr);
+    key(Key::KEY_DPAD_RIGHT);
+}
+
 }  // namespace

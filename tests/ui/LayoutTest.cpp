@@ -164,8 +164,12 @@ TEST_F(LayoutTest, HorizontalGravityPutsChildrenOnTheTopUnlessBottomOrCentre) {
         Gravity gravity;
         float y;
     };
-    const Case cases[] = {{Gravity::NONE, 80},   {Gravity::LEFT, 80},   {Gravity::TOP, 80},
-                          {Gravity::RIGHT, 80},  {Gravity::BOTTOM, 0}, {Gravity::CENTER_VERTICAL, 40},
+    const Case cases[] = {{Gravity::NONE, 80},
+                          {Gravity::LEFT, 80},
+                          {Gravity::TOP, 80},
+                          {Gravity::RIGHT, 80},
+                          {Gravity::BOTTOM, 0},
+                          {Gravity::CENTER_VERTICAL, 40},
                           {Gravity::CENTER_HORIZONTAL, 80}};
     std::vector<Widget*> widgets;
     for (const Case& c : cases) {

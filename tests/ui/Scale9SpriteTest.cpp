@@ -28,10 +28,10 @@ TEST_F(Scale9SpriteTest, CapInsetsAreClampedIntoTheImage) {
         float left, top, right, bottom;
     };
     const Case cases[] = {
-        {Rect::ZERO, 30, 10, 30, 10},                // thirds
-        {Rect(200, 5, 10, 10), 0, 5, 80, 15},        // x past the width
-        {Rect(5, 5, 500, 10), 5, 5, 84, 15},         // width past the width becomes 1
-        {Rect(5, 40, 10, 100), 5, 0, 75, 29},        // the same vertically
+        {Rect::ZERO, 30, 10, 30, 10},          // thirds
+        {Rect(200, 5, 10, 10), 0, 5, 80, 15},  // x past the width
+        {Rect(5, 5, 500, 10), 5, 5, 84, 15},   // width past the width becomes 1
+        {Rect(5, 40, 10, 100), 5, 0, 75, 29},  // the same vertically
         {Rect(10, 4, 20, 6), 10, 4, 60, 20},
     };
     Scale9Sprite* s = Scale9Sprite::create(fixture("panel90x30.png"));
@@ -147,8 +147,7 @@ TEST_F(Scale9SpriteTest, StateSelectsTheGreyProgramOnlyOnChange) {
     GLProgramState* grey = s->getGLProgramState();
     ASSERT_NE(grey, nullptr);
     EXPECT_EQ(grey->getGLProgram(),
-              GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_GRAYSCALE,
-                                                           s->getTexture())
+              GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_GRAYSCALE, s->getTexture())
                   ->getGLProgram());
     s->setGLProgramState(nullptr);
     s->setState(Scale9Sprite::State::GRAY);  // unchanged: not selected again

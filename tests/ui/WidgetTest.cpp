@@ -84,9 +84,8 @@ protected:
         w->setContentSize(size);
         w->setPosition(pos);
         w->setTouchEnabled(true);
-        w->addTouchEventListener([this](Ref*, Widget::TouchEventType t) {
-            log.push_back(kPhase[static_cast<int>(t)]);
-        });
+        w->addTouchEventListener(
+            [this](Ref*, Widget::TouchEventType t) { log.push_back(kPhase[static_cast<int>(t)]); });
         w->addClickEventListener([this](Ref*) { log.push_back("click"); });
         parent->addChild(w);
         return w;
@@ -123,7 +122,8 @@ TEST_F(WidgetTouchTest, PressCyclesDeliverPhasesClicksAndTheSound) {
     // Out and back in before the release is a click.
     log.clear();
     press(Vec2(64, 64), {Vec2(120, 120), Vec2(64, 64)}, Vec2(64, 64));
-    EXPECT_EQ(log, (Log{"pressed", "BEGAN", "normal", "MOVED", "pressed", "MOVED", "normal", "ENDED", "click", kSound}));
+    EXPECT_EQ(log,
+              (Log{"pressed", "BEGAN", "normal", "MOVED", "pressed", "MOVED", "normal", "ENDED", "click", kSound}));
 
     // A cancelled touch.
     log.clear();
@@ -285,10 +285,10 @@ TEST_F(WidgetTouchTest, EveryPhaseClimbsTheWidgetChainBeforeTheCallbacks) {
     frame();
     log.clear();
     press(Vec2(64, 64), {Vec2(65, 65)}, Vec2(65, 65));
-    EXPECT_EQ(log, (Log{"pressed", "mid intercepts BEGAN from w with camera", "outer intercepts BEGAN from w with camera",
-                        "BEGAN", "mid intercepts MOVED from w with camera", "outer intercepts MOVED from w with camera",
-                        "MOVED", "mid intercepts ENDED from w with camera", "outer intercepts ENDED from w with camera",
-                        "normal", "ENDED", "click", kSound}));
+    EXPECT_EQ(log, (Log{"pressed", "mid intercepts BEGAN from w with camera",
+                        "outer intercepts BEGAN from w with camera", "BEGAN", "mid intercepts MOVED from w with camera",
+                        "outer intercepts MOVED from w with camera", "MOVED", "mid intercepts ENDED from w with camera",
+                        "outer intercepts ENDED from w with camera", "normal", "ENDED", "click", kSound}));
     widget->setPropagateTouchEvents(false);
     log.clear();
     press(Vec2(64, 64), {}, Vec2(64, 64));
