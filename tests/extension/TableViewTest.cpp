@@ -174,6 +174,39 @@ TEST_F(TableViewTest, ATouchOnARowBoundaryPicksTheLowerIndex) {
     }
 }
 
+// Rows of 10, 20 and 30 in turn, searched at every 5 points from before the
+// first row to past the last one, against a walk over the rows.
+class ProbeTable : public TableView {
+public:
+    using TableView::_cellIndexAtOffset;
+};
+
+class VariableRows : public NotingSource {
+public:
+    using NotingSource::NotingSource;
+    Size tableCellSizeForIndex(TableView*, ssize_t idx) override { return Size(40, 10.0f * (idx % 3 + 1)); }
+};
+
+TEST_F(TableViewTest, TheSearchFindsTheFirstRowReachingAnOffset) {
+    for (ssize_t rows : {0, 1, 2, 3, 7, 100}) {
+        VariableRows rowsSource(rows, 0);
+        auto* probe = new ProbeTable();
+        ASSERT_TRUE(probe->initWithViewSize(Size(40, 40)));
+        probe->setDataSource(&rowsSource);
+        probe->reloadData();
+        std::vector<float> starts{0};
+        for (ssize_t i = 0; i < rows; ++i) starts.push_back(starts.back() + 10.0f * (i % 3 + 1));
+        for (float y = -5; y <= starts.back() + 5; y += 5) {
+            ssize_t expected = y < 0 ? 0 : -1;
+            for (ssize_t i = 0; i < rows && expected == -1; ++i)
+                if (starts[i] <= y && y <= starts[i + 1]) expected = i;
+            if (rows == 0) expected = -1;
+            EXPECT_EQ(probe->_cellIndexAtOffset(Vec2(0, y)), expected) << rows << " rows, at " << y;
+        }
+        probe->release();
+    }
+}
+
 TEST_F(TableViewTest, NoRowsMakeNoRequest) {
     source.rows = 0;
     show(Size(200, 200));

@@ -103,15 +103,19 @@ ssize_t TableView::_searchIndexAtOffset(const Vec2& offset) {
     const float search = _direction == Direction::HORIZONTAL ? offset.x : offset.y;
     // The first cell whose end reaches the offset: a boundary between two
     // cells always belongs to the lower one, whatever path a plain
-    // bisection would take.
+    // bisection would take. Written without branches in the loop, which a
+    // long table would otherwise mispredict at every level.
     ssize_t low = 0;
-    ssize_t high = count;
-    while (low < high) {
-        const ssize_t mid = low + (high - low) / 2;
-        if (_cellsPositions[mid + 1] < search)
-            low = mid + 1;
-        else
-            high = mid;
+    if (count > 0) {
+        const float* ends = _cellsPositions.data() + 1;
+        const float* base = ends;
+        ssize_t n = count;
+        while (n > 1) {
+            const ssize_t half = n / 2;
+            base = base[half - 1] < search ? base + half : base;
+            n -= half;
+        }
+        low = (base - ends) + (*base < search ? 1 : 0);
     }
     if (low < count && _cellsPositions[low] <= search) return low;
     // Before the first cell (or no cells): 0; beyond the last: -1.
