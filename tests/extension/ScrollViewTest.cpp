@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "ExtensionTestSupport.h"
+#include "actions/ActionInterval.h"
 #include "platform/os/GLRecorder.h"
 #include "scene2d/Layer.h"
 
@@ -87,36 +88,68 @@ TEST_F(ScrollViewTest, BeyondTheBoundsTheContentFollowsAtAThirdOfTheFinger) {
     touch(3, 30, 48);
 }
 
-TEST_F(ScrollViewTest, AFlingDecaysPerFrameStopsAtTheInsetAndBouncesBackOnce) {
-    show(Direction::VERTICAL);
-    begin(30, 30);
-    move(30, 20);
-    move(30, 10);
-    ASSERT_FLOAT_EQ(offset().y, -10);
-    end(30, 10);
-    frames(1);  // the scheduler lets a new timer's first frame pass
-    ASSERT_FLOAT_EQ(offset().y, -10);
-    // The last step repeats at once, then shrinks by 0.95 a frame until the
-    // content passes the inset 8 points beyond its lower offset (-68).
-    float y = -10;
-    float step = -10;
-    int decelerating = 0;
-    while (y > -68) {
-        y += step;
-        step *= 0.95f;
-        frames(1);
-        ++decelerating;
-        ASSERT_NEAR(offset().y, y, 1e-3) << "frame " << decelerating;
+TEST_F(ScrollViewTest, AFlingDecaysPerFrameUntilSlowOrAtAnInsetThenBouncesBackOnce) {
+    const struct {
+        float lastTo;  // where the finger ends, from 10
+        int frames;    // deceleration frames
+        bool bounces;
+    } cases[] = {
+        {10, 7, true},   // passes the inset 8 points below the lower offset (-68)
+        {7, 22, false},  // 3 points a frame fall to 1 inside the bounds
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lastTo);
+        show(Direction::VERTICAL);
+        begin(30, 30);
+        move(30, 20);
+        move(30, 10);
+        float y = -10;
+        float step = -10;
+        if (c.lastTo != 10) {
+            move(30, c.lastTo);
+            step = c.lastTo - 10;
+            y += step;
+        }
+        ASSERT_FLOAT_EQ(offset().y, y);
+        end(30, c.lastTo);
+        frames(1);  // the scheduler lets a new timer's first frame pass
+        ASSERT_FLOAT_EQ(offset().y, y);
+        // The last step repeats at once, then shrinks by 0.95 a frame.
+        int decelerating = 0;
+        do {
+            y += step;
+            step *= 0.95f;
+            frames(1);
+            ++decelerating;
+            ASSERT_NEAR(offset().y, y, 1e-3) << "frame " << decelerating;
+        } while (y > -68 && std::fabs(step) > 1);
+        EXPECT_EQ(decelerating, c.frames);
+        delegate.log.clear();
+        frames(10);  // 0.15 s, after the frame the move is started in
+        EXPECT_NEAR(offset().y, c.bounces ? -60 : y, 1e-3);
+        frames(3);
+        EXPECT_EQ(count("finished"), c.bounces ? 1 : 0);
+        if (c.bounces) {
+            ASSERT_GE(delegate.log.size(), 2u);
+            EXPECT_EQ(delegate.log.back(), "finished");
+            EXPECT_EQ(delegate.log[delegate.log.size() - 2], "scroll");
+        } else {
+            EXPECT_TRUE(delegate.log.empty());
+        }
     }
-    EXPECT_EQ(decelerating, 7);
-    delegate.log.clear();
-    frames(10);  // 0.15 s, after the frame the move is started in
-    EXPECT_FLOAT_EQ(offset().y, -60);
-    frames(3);
-    ASSERT_GE(delegate.log.size(), 2u);
-    EXPECT_EQ(count("finished"), 1);
-    EXPECT_EQ(delegate.log.back(), "finished");
-    EXPECT_EQ(delegate.log[delegate.log.size() - 2], "scroll");
+}
+
+TEST_F(ScrollViewTest, PauseStopsTheContentsActionsUntilResumed) {
+    show(Direction::BOTH);
+    Node* child = Node::create();
+    view->addChild(child);
+    child->runAction(MoveBy::create(1, Vec2(60, 0)));
+    view->pause(nullptr);
+    frames(5);
+    EXPECT_FLOAT_EQ(child->getPositionX(), 0);
+    view->resume(nullptr);
+    frames(5);
+    EXPECT_GT(child->getPositionX(), 0);
 }
 
 TEST_F(ScrollViewTest, AReleaseRunsOneDecelerationFrameEvenForATinyStep) {
