@@ -17,12 +17,6 @@
 namespace cairn {
 namespace extension {
 
-namespace scrollview {
-
-float clampf(float v, float lo, float hi) { return std::max(lo, std::min(hi, v)); }
-
-}  // namespace scrollview
-
 ScrollView::ScrollView() { _touches.reserve(15); }
 
 ScrollView::~ScrollView() {
