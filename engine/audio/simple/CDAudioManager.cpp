@@ -3,6 +3,7 @@
 #include <chrono>
 #include <new>
 
+#include "audio/AudioContext.h"
 #include "audio/simple/CDUtilities.h"
 #include "base/Log.h"
 #include "core/ScriptSupport.h"
@@ -241,11 +242,26 @@ void CDAudioManager::end() {
     if (manager) manager->release();
 }
 
+void CDAudioManager::resetForTesting() {
+    end();
+    std::lock_guard<std::recursive_mutex> lock(cdaudiomanager::classLock());
+    cdaudiomanager::g_configured = false;
+    cdaudiomanager::g_configuredMode = kCDModeEffectsAndMusicUnlessOtherAudio;
+    cdaudiomanager::g_managerState.store(kCDManagerStateNone);
+    cdaudiomanager::g_retryInterval.store(0.5);
+}
+
 void CDAudioManager::setActivationRetryIntervalForTesting(double seconds) {
     cdaudiomanager::g_retryInterval.store(seconds);
 }
 
-void CDAsynchInitialiser::main() { CDAudioManager::sharedManager(); }
+void CDAsynchInitialiser::main() {
+    CDAudioManager* manager = CDAudioManager::sharedManager();
+    // The queue's worker outlives the manager: it must not keep the sound
+    // engine's context bound.
+    if (manager && manager->soundEngine())
+        experimental::audiocontext::unbindThreadFrom(manager->soundEngine()->openALContext());
+}
 
 // ---- CDAudioManager: the instance ----
 

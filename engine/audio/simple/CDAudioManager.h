@@ -148,6 +148,8 @@ public:
     static CDAudioManager* allocInstance();  // alloc
     // Waits until an asynchronous start has finished (tests, teardown).
     static void waitForAsynchronousStart();
+    // Tests: ends the manager and forgets the configuration and the state.
+    static void resetForTesting();
 
     ~CDAudioManager() override;  // dealloc
     bool init(int mode);         // init:

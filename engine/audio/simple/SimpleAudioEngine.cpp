@@ -43,6 +43,8 @@ SimpleAudioEngine* SimpleAudioEngine::getInstance() {
     return sae::g_instance;
 }
 
+SimpleAudioEngine* SimpleAudioEngine::existingInstance() { return sae::g_instance; }
+
 void SimpleAudioEngine::end() {
     if (sae::g_instance) {
         delete sae::g_instance;

@@ -17,6 +17,8 @@ namespace SimpleAudio {
 class SimpleAudioEngine {
 public:
     static SimpleAudioEngine* getInstance();
+    // The instance if there is one; never makes it.
+    static SimpleAudioEngine* existingInstance();
     // Deletes the instance and, once a file was passed, ends the native
     // engine.
     static void end();

@@ -146,6 +146,8 @@ void AudioPlayer::Stream::run() {
         const bool seek = seekPending;
         const bool dropping = drop;
         const int64_t target = seek ? seekFrame : positionFrame;
+        // Readers see the new position from the moment the request is taken.
+        positionFrame = target;
         prefill = false;
         drop = false;
         seekPending = false;
