@@ -128,6 +128,27 @@ TEST_F(CDAudioManagerTest, MusicPlaysPausesResumesRewindsAndStops) {
     EXPECT_TRUE(m->isBackgroundMusicPlaying());
 }
 
+TEST_F(CDAudioManagerTest, TheCompletionListenerRunsOnTheMainThreadWhenMusicEnds) {
+    CDAudioManager* m = manager();
+    const std::string shortTrack = _temp.file("short.wav");
+    ASSERT_TRUE(writeWav(shortTrack, 44100, 2, sine(8820, 44100, 2, 440.0)));
+    int calls = 0;
+    std::thread::id calledOn;
+    m->setBackgroundMusicCompletionListener([&] {
+        ++calls;
+        calledOn = std::this_thread::get_id();
+    });
+    m->playBackgroundMusic(shortTrack, false);
+    ASSERT_TRUE(waitFor([&] { return calls > 0; }));
+    EXPECT_EQ(calledOn, std::this_thread::get_id());
+    EXPECT_FALSE(m->isBackgroundMusicPlaying());
+    // A looping track never ends.
+    m->playBackgroundMusic(shortTrack, true);
+    pumpFor(0.6);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(m->isBackgroundMusicPlaying());
+}
+
 TEST_F(CDAudioManagerTest, DisablingOrReloadingMusicLeavesItSilentAtTheStart) {
     CDAudioManager* m = manager();
     CDLongAudioSource* music = m->backgroundMusic();
