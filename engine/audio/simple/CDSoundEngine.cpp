@@ -94,9 +94,18 @@ bool CDSoundEngine::init() {
 
 bool CDSoundEngine::bindContext() const {
     if (!_context) return false;
+    // Bound even while switched off, so calls that go on regardless (loads,
+    // teardown) never land in another stack's context.
     experimental::audiocontext::bindThreadTo(_context);
-    return true;
+    return !_contextOff.load();
 }
+
+void CDSoundEngine::switchContextOff() {
+    _contextOff.store(true);
+    if (_context) experimental::audiocontext::unbindThreadFrom(_context);
+}
+
+void CDSoundEngine::switchContextOn() { _contextOff.store(false); }
 
 // Runs under the load lock.
 void CDSoundEngine::lazyInit() {
@@ -501,7 +510,11 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     if (sourceGroupId >= 0 && sourceGroupId < static_cast<int>(_sourceGroups.size()) &&
         _sourceGroups[static_cast<size_t>(sourceGroupId)].blocked)
         return kCDSoundIdMuted;
-    bindContext();
+    if (!bindContext()) {
+        lock.unlock();
+        os::NoticeCenter::shared().post(kCDN_BadAlContext);
+        return kCDSoundIdNoSource;
+    }
     const int index = takeSourceIndex(sourceGroupId);
     if (index == static_cast<int>(kCDSoundIdNoSource)) return kCDSoundIdNoSource;
 
@@ -524,7 +537,7 @@ ALuint CDSoundEngine::playSound(int soundId, int sourceGroupId, float pitch, flo
     }
     lock.unlock();
     // Observers may call back into the engine: no lock is held here.
-    if (!alcGetCurrentContext()) os::NoticeCenter::shared().post(kCDN_BadAlContext);
+    if (!contextIsCurrent()) os::NoticeCenter::shared().post(kCDN_BadAlContext);
     return kCDSoundIdNoSource;
 }
 

@@ -162,8 +162,14 @@ public:
     // Used by CDSoundSource.
     bool _soundSourceAttachToBuffer(CDSoundSource* soundSource, int soundId);  // _soundSourceAttachToBuffer:soundId:
     void _soundSourcePreRelease(CDSoundSource* soundSource);                   // _soundSourcePreRelease:
-    // Binds the engine's context to the calling thread; false without one.
+    // Binds the engine's context to the calling thread; false without one
+    // or while it is switched off.
     bool bindContext() const;
+    // The audio session's interruptions: while off, the engine's context
+    // counts as not current, so plays fail and report "kCDN_BadAlContext".
+    void switchContextOff();
+    void switchContextOn();
+    bool contextIsCurrent() const { return _context && !_contextOff.load(); }
 
 private:
     struct BufferInfo {
@@ -221,6 +227,7 @@ private:
     // the loader's thread).
     std::atomic<bool> _functioning{false};
     std::atomic<float> _asynchLoadProgress{0.0f};
+    std::atomic<bool> _contextOff{false};
     bool _getGainWorks = false;
     // Handed-out sources still alive; they forget the engine when it goes.
     std::vector<CDSoundSource*> _liveSources;

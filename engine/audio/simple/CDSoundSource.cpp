@@ -111,11 +111,16 @@ bool CDSoundSource::rewind() {
 }
 
 bool CDSoundSource::play() {
-    if (!_enabled || !reach()) return false;
+    if (!_enabled || !_engine) return false;
+    if (!reach()) {
+        // Switched off by an interruption: the manager restores it.
+        os::NoticeCenter::shared().post(kCDN_BadAlContext);
+        return false;
+    }
     alSourcePlay(_sourceId);
     recordError();
     if (_lastError == AL_NO_ERROR) return true;
-    if (!alcGetCurrentContext()) os::NoticeCenter::shared().post(kCDN_BadAlContext);
+    if (!_engine->contextIsCurrent()) os::NoticeCenter::shared().post(kCDN_BadAlContext);
     return false;
 }
 

@@ -72,6 +72,7 @@ void AppLifecycle::enterForeground() {
 
 void AppLifecycle::terminate() {
     if (_delegate) _delegate->willTerminate();
+    NoticeCenter::shared().post(kWillTerminateNotice);
     RunLoop::main().stop();
 }
 

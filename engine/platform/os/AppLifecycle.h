@@ -41,7 +41,8 @@ public:
     void resignActive();
     void enterBackground();
     void enterForeground();
-    // Tells the delegate and stops the main run loop.
+    // Tells the delegate, posts kWillTerminateNotice and stops the main run
+    // loop.
     void terminate();
     // Back to a fresh, inactive process state.
     void reset();

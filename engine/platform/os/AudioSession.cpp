@@ -9,14 +9,69 @@ AudioSession& AudioSession::shared() {
 }
 
 bool AudioSession::setCategory(AudioSessionCategory category) {
+    std::lock_guard<std::mutex> lock(_mutex);
     if (_categoryFails) return false;
     _category = category;
     return true;
 }
 
+AudioSessionCategory AudioSession::category() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _category;
+}
+
 bool AudioSession::setActive(bool active) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    ++_activeCalls;
+    if (_activeFailures != 0) {
+        if (_activeFailures > 0) --_activeFailures;
+        return false;
+    }
     _active = active;
     return true;
+}
+
+bool AudioSession::isActive() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _active;
+}
+
+bool AudioSession::isOtherAudioPlaying() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _otherAudioPlaying;
+}
+
+bool AudioSession::route(std::string* out) const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    if (!_hasRoute) return false;
+    if (out) *out = _route;
+    return true;
+}
+
+void AudioSession::setCategoryFailsForTesting(bool fails) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _categoryFails = fails;
+}
+
+void AudioSession::setActiveFailuresForTesting(int count) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _activeFailures = count;
+}
+
+void AudioSession::setOtherAudioPlayingForTesting(bool playing) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _otherAudioPlaying = playing;
+}
+
+void AudioSession::setRouteForTesting(bool hasRoute, const std::string& route) {
+    std::lock_guard<std::mutex> lock(_mutex);
+    _hasRoute = hasRoute;
+    _route = route;
+}
+
+int AudioSession::setActiveCallsForTesting() const {
+    std::lock_guard<std::mutex> lock(_mutex);
+    return _activeCalls;
 }
 
 void AudioSession::observeInterruption(const void* owner, std::function<void(int)> handler) {
@@ -45,9 +100,15 @@ void AudioSession::postInterruption(int type) {
 
 void AudioSession::reset() {
     _observers.clear();
+    std::lock_guard<std::mutex> lock(_mutex);
     _category = AudioSessionCategory::SoloAmbient;
     _active = false;
     _categoryFails = false;
+    _activeFailures = 0;
+    _activeCalls = 0;
+    _otherAudioPlaying = false;
+    _hasRoute = true;
+    _route = "Speaker";
 }
 
 }  // namespace os

@@ -2,8 +2,12 @@
 // The application's audio session: its category, whether it is active, and
 // the interruption notice (another app or a call takes the audio). The
 // platform delivers interruptions on the main thread; tests post them
-// there themselves. Main thread only.
+// there themselves. The simple audio stack's manager may be built on a
+// worker (it sets the category there), so the state is locked; observers
+// are main thread only.
 #include <functional>
+#include <mutex>
+#include <string>
 #include <vector>
 
 namespace cairn {
@@ -21,9 +25,13 @@ public:
     static AudioSession& shared();
 
     bool setCategory(AudioSessionCategory category);
-    AudioSessionCategory category() const { return _category; }
+    AudioSessionCategory category() const;
     bool setActive(bool active);
-    bool isActive() const { return _active; }
+    bool isActive() const;
+    // Whether another application plays audio ("othr").
+    bool isOtherAudioPlaying() const;
+    // The current audio route ("rout"); false when there is none.
+    bool route(std::string* out) const;
 
     // Observers of the interruption notice, by owner, called in the order
     // they were added.
@@ -31,8 +39,16 @@ public:
     void removeObserver(const void* owner);
     void postInterruption(int type);
 
-    // Tests: a refused category change, and back to a fresh session.
-    void setCategoryFailsForTesting(bool fails) { _categoryFails = fails; }
+    // Tests: a refused category change; the next `count` activations (or
+    // deactivations) refused, -1 for all of them; what the two queries
+    // answer; and back to a fresh session.
+    void setCategoryFailsForTesting(bool fails);
+    void setActiveFailuresForTesting(int count);
+    void setOtherAudioPlayingForTesting(bool playing);
+    // `hasRoute` false: no route at all.
+    void setRouteForTesting(bool hasRoute, const std::string& route = "Speaker");
+    // setActive calls so far, refused ones included.
+    int setActiveCallsForTesting() const;
     void reset();
 
 private:
@@ -41,9 +57,15 @@ private:
         std::function<void(int)> handler;
     };
     std::vector<Entry> _observers;
+    mutable std::mutex _mutex;
     AudioSessionCategory _category = AudioSessionCategory::SoloAmbient;
     bool _active = false;
     bool _categoryFails = false;
+    int _activeFailures = 0;
+    int _activeCalls = 0;
+    bool _otherAudioPlaying = false;
+    bool _hasRoute = true;
+    std::string _route = "Speaker";
 };
 
 }  // namespace os

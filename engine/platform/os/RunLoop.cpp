@@ -9,6 +9,7 @@ namespace os {
 
 const char* const kDidBecomeActiveNotice = "UIApplicationDidBecomeActiveNotification";
 const char* const kWillResignActiveNotice = "UIApplicationWillResignActiveNotification";
+const char* const kWillTerminateNotice = "UIApplicationWillTerminateNotification";
 const char* const kKeyboardWillShowNotice = "UIKeyboardWillShowNotification";
 const char* const kKeyboardDidShowNotice = "UIKeyboardDidShowNotification";
 const char* const kKeyboardWillHideNotice = "UIKeyboardWillHideNotification";

@@ -106,6 +106,7 @@ struct Notice {
 
 extern const char* const kDidBecomeActiveNotice;   // "UIApplicationDidBecomeActiveNotification"
 extern const char* const kWillResignActiveNotice;  // "UIApplicationWillResignActiveNotification"
+extern const char* const kWillTerminateNotice;     // "UIApplicationWillTerminateNotification"
 extern const char* const kKeyboardWillShowNotice;  // "UIKeyboardWillShowNotification"
 extern const char* const kKeyboardDidShowNotice;   // "UIKeyboardDidShowNotification"
 extern const char* const kKeyboardWillHideNotice;  // "UIKeyboardWillHideNotification"

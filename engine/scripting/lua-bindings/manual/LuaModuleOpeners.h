@@ -28,6 +28,7 @@ int lua_module_register(lua_State* L);
 int register_extra_lua_extensions(lua_State* L);
 
 // The optional modules lua_module_register opens (each belongs to its layer).
+int register_simpleaudio_module(lua_State* L);
 int register_audioengine_module(lua_State* L);
 // "cc.WebSocket", part of the network module.
 int tolua_web_socket_open(lua_State* L);

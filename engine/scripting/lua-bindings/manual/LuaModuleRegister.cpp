@@ -5,6 +5,7 @@
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 int lua_module_register(lua_State* L) {
+    register_simpleaudio_module(L);
     // The network module's share so far.
     tolua_web_socket_open(L);
     register_web_socket_manual(L);
