@@ -46,6 +46,11 @@ local SKIP = {
     -- tests/bindings/ConsoleScriptTest.cpp gives these bad arguments.
     ["cc.Console.wait"] = "blocks the engine thread for the seconds it is handed",
     ["cc.Console.send"] = "writes to whatever descriptor it is handed, the run's own sockets included",
+    -- tests/bindings/PlatformObjectBindingsTest.cpp covers these.
+    ["cc.Application.openURL"] = "hands the URL to the desktop's handler",
+    ["cc.GLViewImpl.create"] = "opens a GL surface and context of its own",
+    ["cc.GLViewImpl.createWithFullScreen"] = "opens a GL surface and context of its own",
+    ["cc.GLViewImpl.createWithRect"] = "opens a GL surface and context of its own, of whatever size it is handed",
 }
 -- Samples of a class whose constructor is skipped above, made with
 -- arguments that stay harmless.
