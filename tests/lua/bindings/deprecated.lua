@@ -70,6 +70,7 @@ case("ArraysCountFromZeroAndRefuseIndicesOutside", function()
     expect_true(starts(error_of(function() a:addObject(5) end), ferror("addObject")))
     expect_true(starts(error_of(function() CCArray.count(cc.Node:create()) end), ferror("count")))
     expect_error(true, function() CCArray:createWithCapacity(2 ^ 40) end)
+    expect_error(true, function() CCArray:createWithCapacity(-1) end)
     expect_eq(CCArray:createWithCapacity(20):capacity(), 20)
 
     -- Removing with release false leaves the object to the frame's pool.

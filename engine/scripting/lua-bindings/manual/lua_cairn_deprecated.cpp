@@ -179,9 +179,10 @@ int arrayCreateWithArray(lua_State* L) {
 int arrayCreateWithCapacity(lua_State* L) {
     Args args(L, "createWithCapacity");
     if (!args.classTable("CCArray").number(2).none(3).ok()) return args.raise();
-    if (!bindings::inRange(L, 2, -HUGE_VAL, kMaxCapacity))
+    // A negative capacity wraps to a huge one in 32 bits: refused as well.
+    if (!bindings::inRange(L, 2, 0, kMaxCapacity))
         return bindings::outOfRange(L, "CCArray:createWithCapacity", 1, 0, kMaxCapacity);
-    pushArray(L, __Array::createWithCapacity(static_cast<ssize_t>(indexAt(L, 2))));
+    pushArray(L, __Array::createWithCapacity(static_cast<ssize_t>(manual::toUnsigned(lua_tonumber(L, 2)))));
     return 1;
 }
 int arrayCreateWithContentsOfFile(lua_State* L) {
