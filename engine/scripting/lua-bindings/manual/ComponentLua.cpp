@@ -34,6 +34,33 @@ void pushRegistryTable(lua_State* L) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
+// (object, script table): the table's string keys other than the three
+// script steps, and other than names the object already answers, become
+// fields of the object.
+int copyFields(lua_State* L) {
+    if (lua_type(L, 1) != LUA_TUSERDATA || !lua_istable(L, 2)) return 0;
+    lua_pushnil(L);
+    while (lua_next(L, 2) != 0) {
+        if (lua_type(L, -2) == LUA_TSTRING) {
+            size_t length = 0;
+            const char* bytes = lua_tolstring(L, -2, &length);
+            const std::string key(bytes, length);
+            const bool scriptStep = key == kOnEnter || key == kOnExit || key == kUpdate;
+            lua_pushvalue(L, -2);
+            lua_gettable(L, 1);
+            const bool taken = !lua_isnil(L, -1);
+            lua_pop(L, 1);
+            if (!scriptStep && !taken) {
+                lua_pushvalue(L, -2);
+                lua_pushvalue(L, -2);
+                lua_settable(L, 1);
+            }
+        }
+        lua_pop(L, 1);
+    }
+    return 0;
+}
+
 }  // namespace componentlua
 
 ComponentLua* ComponentLua::create(const std::string& scriptFileName) {
@@ -106,29 +133,12 @@ void ComponentLua::storeLuaTable() {
     lua_pop(L, 1);
 
     // The script's other entries become fields of this object only; a name
-    // the class binds keeps the class's function.
+    // the class binds keeps the class's function. Run protected: setting a
+    // field goes through the object's metamethods.
+    lua_pushcfunction(L, componentlua::copyFields);
     object_to_luaval(L, "cc.ComponentLua", this);
-    const int object = lua_gettop(L);
-    if (lua_type(L, object) == LUA_TUSERDATA) {
-        lua_pushnil(L);
-        while (lua_next(L, table) != 0) {
-            const bool named = lua_type(L, -2) == LUA_TSTRING;
-            if (named) {
-                const std::string key = lua_tostring(L, -2);
-                const bool scriptStep = key == componentlua::kOnEnter || key == componentlua::kOnExit ||
-                                        key == componentlua::kUpdate;
-                lua_getfield(L, object, key.c_str());
-                const bool taken = !lua_isnil(L, -1);
-                lua_pop(L, 1);
-                if (!scriptStep && !taken) {
-                    lua_pushvalue(L, -2);
-                    lua_pushvalue(L, -2);
-                    lua_settable(L, object);
-                }
-            }
-            lua_pop(L, 1);
-        }
-    }
+    lua_pushvalue(L, table);
+    if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
     lua_settop(L, table);
 }
 
