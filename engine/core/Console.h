@@ -117,6 +117,11 @@ public:
     // it at the start of every main-loop pass.
     void performQueuedDirectorRequests();
 
+    // Hands a function to the engine thread (the Scheduler's queue); what
+    // commands call when their work touches engine or script state. Does
+    // nothing before the console listens.
+    void runOnEngineThread(std::function<void()> fn);
+
 private:
     // Shared with the log sink so a line logged by another thread while the
     // console is being destroyed never reaches freed memory.
@@ -138,8 +143,6 @@ private:
     // and the texture cache (ConsoleCommands.cpp).
     void addEngineCommands();
     void commandUpload(int fd);
-    // Hands a function to the engine thread (the Scheduler's queue).
-    void runOnEngineThread(std::function<void()> fn);
     // For Director requests that must run even while the Scheduler is held.
     void runDirectorRequest(std::function<void()> fn);
 

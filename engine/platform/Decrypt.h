@@ -25,6 +25,8 @@ public:
     // pack files may fall back to the store) find this store.
     static Decrypt* getInstance();
     static void destroyInstance();
+    // The instance when there is one, without making one.
+    static Decrypt* peekInstance() { return s_instance; }
 
     // The resource key and sign used by the cipher step of the store and
     // the file utilities. Both are settings of the running program; until

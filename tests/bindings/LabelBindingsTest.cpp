@@ -46,7 +46,7 @@ protected:
 TEST_F(LabelBindingsTest, CreatorsAndForms) {
     // The class registers no constructor of its own (Node's is inherited).
     EXPECT_EQ(eval("", "rawget(cc.Label, 'new')"), "nil");
-    EXPECT_EQ(eval("", "rawget(cc.Label, 'createWithTTF')"), "nil") << "left to the hand-written layer";
+    EXPECT_EQ(eval("", "type(rawget(cc.Label, 'createWithTTF'))"), "function") << "from the hand-written layer";
     EXPECT_EQ(eval("", "tolua.type(cc.Label:create())"), "cc.Label");
     EXPECT_EQ(eval("", "tolua.type(cc.Label:createWithSystemFont('hi', 'Sans', 12))"), "cc.Label");
     EXPECT_EQ(eval("", "cc.Label:createWithBMFont(dir .. 'missing.fnt', 'x')"), "nil");

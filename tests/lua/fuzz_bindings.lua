@@ -43,6 +43,14 @@ local SKIP = {
     ["cc.WebSocket.create"] = "connects to whatever address it is handed (numbers and names included)",
     ["cc.WebSocket.createByAProtocol"] = "connects to whatever address it is handed",
     ["cc.WebSocket.createByProtocolArray"] = "connects to whatever address it is handed",
+    -- tests/bindings/ConsoleScriptTest.cpp gives these bad arguments.
+    ["cc.Console.wait"] = "blocks the engine thread for the seconds it is handed",
+    ["cc.Console.send"] = "writes to whatever descriptor it is handed, the run's own sockets included",
+    -- tests/bindings/PlatformObjectBindingsTest.cpp covers these.
+    ["cc.Application.openURL"] = "hands the URL to the desktop's handler",
+    ["cc.GLViewImpl.create"] = "opens a GL surface and context of its own",
+    ["cc.GLViewImpl.createWithFullScreen"] = "opens a GL surface and context of its own",
+    ["cc.GLViewImpl.createWithRect"] = "opens a GL surface and context of its own, of whatever size it is handed",
 }
 -- Samples of a class whose constructor is skipped above, made with
 -- arguments that stay harmless.
@@ -189,6 +197,21 @@ for _, m in ipairs(MODULES) do
             end
         end
     end
+end
+
+-- The old global names live outside the modules: their classes, and the
+-- matrix functions and the cast as one table of plain functions.
+for _, name in ipairs({"CCArray", "CCPoint", "CCRect", "CCSize", "CCString"}) do
+    local t = rawget(_G, name)
+    if type(t) == "table" and isClass(t) then classes[#classes + 1] = {name = name, t = t} end
+end
+do
+    local old = {}
+    for _, name in ipairs({"kmGLLoadMatrix", "kmGLPopMatrix", "kmGLPushMatrix", "kmGLTranslatef"}) do
+        old[name] = rawget(_G, name)
+    end
+    if type(tolua) == "table" then old["tolua.cast"] = tolua.cast end
+    if next(old) then namespaces[#namespaces + 1] = {name = "_G", t = old} end
 end
 
 local function functionsOf(t)

@@ -1,8 +1,8 @@
 -- The demo bundle's entry script: a small scene built from the bindings of
 -- layers, sprites of our own sheet (res/sheet.png and res/sheet.plist, made
--- by res/make_sheet.py), a sprite batch, a clipped region, a draw node and
--- a frame counter on a label atlas (res/digits.png, res/make_digits.py),
--- a title and a caption,
+-- by res/make_sheet.py), a sprite batch, a clipped region, a draw node, a
+-- hexagon with a ring moved by a sequence, a frame counter on a label atlas
+-- (res/digits.png, res/make_digits.py), a title and a caption,
 -- actions that move some of it (src/actions_demo.lua) and particles
 -- (src/particles.lua), over a tile map of our own (res/ground.tmx,
 -- res/make_tilemap.py), and a menu whose items switch scenes through
@@ -88,6 +88,24 @@ local function addDrawing(parent)
     parent:addChild(d)
 end
 
+-- A hexagon drawn from a counted point list, and a ring that travels over
+-- it through a two-step sequence.
+local function addHexagon(parent)
+    local cx, cy, r = W - 60, 200, 22
+    local points = {}
+    for i = 0, 5 do
+        points[#points + 1] = {x = cx + r * math.cos(i * math.pi / 3), y = cy + r * math.sin(i * math.pi / 3)}
+    end
+    local d = cc.DrawNode:create()
+    d:drawPolygon(points, #points, fcolour(0.95, 0.55, 0.2, 0.9), 2, fcolour(1, 1, 1))
+    parent:addChild(d)
+    local ring = cc.Sprite:createWithSpriteFrameName("ring.png")
+    ring:setScale(0.4)
+    ring:setPosition(cx - r, cy)
+    ring:runAction(cc.Sequence:create(cc.MoveBy:create(0.05, {x = r, y = 0}), cc.MoveBy:create(0.05, {x = r, y = 0})))
+    parent:addChild(ring)
+end
+
 -- Frames drawn so far, four digits at the top right.
 local function addFrameCounter(parent)
     local counter = cc.LabelAtlas:_create("0000", "res/digits.png", 16, 24, string.byte("0"))
@@ -169,6 +187,7 @@ local function makeDemoScene()
     addBatch(scene, H - 160)
     addClippedRegion(scene, W / 2, 260, 90)
     addDrawing(scene)
+    addHexagon(scene)
     addFrameCounter(scene)
     addTitle(scene)
     -- Actions: src/actions_demo.lua.

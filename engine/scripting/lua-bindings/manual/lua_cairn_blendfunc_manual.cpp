@@ -1,12 +1,15 @@
-// Hand-written setBlendFunc of the sprite, batch, colour-layer, atlas and
-// draw-node tables: two numbers (source, destination) set the pair and give
+// Hand-written setBlendFunc of the sprite, batch, colour-layer, atlas,
+// draw-node, particle, particle-batch and streak tables: two numbers (source, destination) set the pair and give
 // nothing back; any other count is the generated table form {src, dst},
 // which returns self.
 #include <string>
 
+#include "particles/ParticleBatchNode.h"
+#include "particles/ParticleSystem.h"
 #include "scene2d/AtlasNode.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/Layer.h"
+#include "scene2d/MotionStreak.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
@@ -52,4 +55,14 @@ int lua_cairn_AtlasNode_setBlendFunc(lua_State* L) {
 }
 int lua_cairn_DrawNode_setBlendFunc(lua_State* L) {
     return blendfuncManualSet<cairn::DrawNode>(L, "cc.DrawNode", "lua_cairn_DrawNode_setBlendFunc");
+}
+int lua_cairn_ParticleSystem_setBlendFunc(lua_State* L) {
+    return blendfuncManualSet<cairn::ParticleSystem>(L, "cc.ParticleSystem", "lua_cairn_ParticleSystem_setBlendFunc");
+}
+int lua_cairn_MotionStreak_setBlendFunc(lua_State* L) {
+    return blendfuncManualSet<cairn::MotionStreak>(L, "cc.MotionStreak", "lua_cairn_MotionStreak_setBlendFunc");
+}
+int lua_cairn_ParticleBatchNode_setBlendFunc(lua_State* L) {
+    return blendfuncManualSet<cairn::ParticleBatchNode>(L, "cc.ParticleBatchNode",
+                                                        "lua_cairn_ParticleBatchNode_setBlendFunc");
 }

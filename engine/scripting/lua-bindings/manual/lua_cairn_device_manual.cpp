@@ -1,11 +1,14 @@
-// The application's 64-bit queries and the GL view's active touches.
+// The application's 64-bit queries, the GL view's active touches and the
+// packed store's destruction.
 #include <initializer_list>
 #include <vector>
 
 #include "core/Touch.h"
 #include "platform/Application.h"
+#include "platform/Decrypt.h"
 #include "platform/GLView.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
+#include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/lua_cairn_device_manual.h"
 
 namespace {
@@ -50,5 +53,18 @@ int lua_cairn_GLView_getAllTouches(lua_State* L) {
         cairn::bindings::pushObject(L, "cc.Touch", touch);
         lua_rawset(L, -3);
     }
+    return 1;
+}
+
+// cc.Decrypt:destroyInstance. The userdata scripts hold of the destroyed
+// store is emptied: calls through it are refused, and getInstance pushes the
+// next store afresh.
+int lua_cairn_Decrypt_destroyInstance(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Decrypt:destroyInstance", argc, 0);
+    cairn::Decrypt* old = cairn::Decrypt::peekInstance();
+    cairn::Decrypt::destroyInstance();
+    if (old) cairn::manual::emptyPlainUserdata(L, old, "cc.Decrypt");
+    lua_settop(L, 1);
     return 1;
 }

@@ -112,5 +112,7 @@ int register_all_cairn_manual(lua_State* L) {
                          {"alignItemsInRows", tolua_cairn_Menu_alignItemsInRows},
                          {"alignItemsInColumns", tolua_cairn_Menu_alignItemsInColumns},
                      });
+    register_cairn_overrides_manual(L);
+    register_cairn_console_manual(L);
     return 0;
 }

@@ -82,3 +82,10 @@ int lua_cairn_MenuItemToggle_create(lua_State* L);
 int lua_cairn_Menu_create(lua_State* L);
 int tolua_cairn_Menu_alignItemsInRows(lua_State* L);
 int tolua_cairn_Menu_alignItemsInColumns(lua_State* L);
+// lua_cairn_overrides_manual.cpp: node geometry from numbers, action lists,
+// splines and Bezier curves from point tables, counted point lists of the
+// draw node, the camera's unprojection, texture parameters, the TrueType
+// label create, tile properties, the reverses that keep their Lua type.
+void register_cairn_overrides_manual(lua_State* L);
+// lua_cairn_console_manual.cpp: the console's wait, send and Lua commands.
+void register_cairn_console_manual(lua_State* L);
