@@ -9,10 +9,12 @@ extern "C" {
 #include <algorithm>
 #include <cfloat>
 #include <new>
+#include <typeinfo>
 
 #include "base/Log.h"
 #include "base/Mat4.h"
 #include "core/EventDispatcher.h"
+#include "core/ScriptSupport.h"
 #include "physics2d/PhysicsHelper.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/Scene.h"
@@ -81,6 +83,8 @@ bool PhysicsWorld::init() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    // A script may keep the world's userdata past its scene.
+    ScriptEngineManager::plainObjectDestroyed(this, typeid(PhysicsWorld).name());
     _destroying = true;
     removeAllJoints(true);
     // Joints still waiting to enter the space belong to the world too.
