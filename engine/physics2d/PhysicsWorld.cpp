@@ -133,9 +133,18 @@ void PhysicsWorld::attachBody(PhysicsBody* body) {
 void PhysicsWorld::removeBody(PhysicsBody* body) {
     if (!body || body->_world != this) return;
     body->retain();
+    // Joints that never entered this world stay linked: the bodies own
+    // them, and the first body to die deletes them (with its pointer to
+    // the other body still valid).
     const std::vector<PhysicsJoint*> joints = body->_joints;
-    for (PhysicsJoint* joint : joints) removeJoint(joint, true);
-    body->_joints.clear();
+    std::vector<PhysicsJoint*> kept;
+    for (PhysicsJoint* joint : joints) {
+        if (joint->_world == this)
+            removeJoint(joint, true);
+        else
+            kept.push_back(joint);
+    }
+    body->_joints = kept;
     queueBodyRemove(body);
     _bodies.eraseObject(body);
     body->_world = nullptr;
