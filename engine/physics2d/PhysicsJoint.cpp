@@ -32,6 +32,13 @@ J* finish(J* joint, PhysicsBody* a, PhysicsBody* b) {
         delete joint;
         return nullptr;
     }
+    // Chipmunk links a constraint into each body's list; one body twice
+    // corrupts that list when the constraint leaves the space.
+    if (a == b) {
+        log("PhysicsJoint: a joint needs two different bodies");
+        delete joint;
+        return nullptr;
+    }
     joint->init(a, b);
     return joint;
 }

@@ -164,6 +164,30 @@ TEST_F(PhysicsBindingsTest, JointsAndWorldsUsedAfterDeletionRaiseTheReceiverErro
               "invalid 'cobj' in function 'lua_cairn_physics_PhysicsWorld_rayCast'");
 }
 
+// Chipmunk's debug build aborts the process on NaN motion, unsolvable
+// constraints and corrupted constraint lists: none of these may reach it.
+TEST_F(PhysicsBindingsTest, ExtremeInputsNeverReachChipmunksAborts) {
+    const char* scripts[] = {
+        "world:step(0 / 0); world:step(1 / 0); world:setSpeed(1 / 0); world:step(1/60)",
+        "world:setGravity({x = 0 / 0, y = 0}); world:step(1/60); assert(world:getGravity().x == 0)",
+        "world:addJoint(cc.PhysicsJointSpring:construct(a, b, p, p, -1e30, -1e30))",
+        "world:addJoint(cc.PhysicsJointPin:construct(a, b, {x = 1e30, y = 1e30}))",
+        "s1 = cc.PhysicsBody:createEdgeBox({width = 5, height = 5}); place(s1, 0, 0)\n"
+        "s2 = cc.PhysicsBody:createEdgeBox({width = 5, height = 5}); place(s2, 20, 0)\n"
+        "world:addJoint(cc.PhysicsJointPin:construct(s1, s2, p)); world:addJoint(cc.PhysicsJointSpring:construct(s1, s2, p, p, 1, 1))",
+        "world:addJoint(cc.PhysicsJointGear:construct(a, b, 0, 1)); world:step(1/60); a:setDynamic(false); b:setDynamic(false)",
+        "assert(cc.PhysicsJointDistance:construct(a, a, p, {x = 1, y = 0}) == nil)",
+        "cc.PhysicsBody:createBox({width = 1e38, height = 1e38}); a:applyImpulse({x = 1e38, y = 1e38})",
+    };
+    for (const char* script : scripts) {
+        EXPECT_EQ(run(script), "") << script;
+        EXPECT_EQ(run("for i = 1, 20 do world:step(1/60) end"), "") << script;
+    }
+    EXPECT_EQ(run("cc.PhysicsJointRatchet:construct(a, b, 0 / 0, 1)"),
+              "cc.PhysicsJointRatchet:construct: argument #3 is out of range (-3.4028234663852886e+38 to "
+              "3.4028234663852886e+38)");
+}
+
 TEST_F(PhysicsBindingsTest, SolveViewsDieWithTheirHandlerCall) {
     ASSERT_EQ(run("floor = cc.PhysicsBody:createEdgeSegment({x = -100, y = 0}, {x = 100, y = 0})\n"
                   "floor:setContactTestBitmask(-1); place(floor, 0, 0)\n"
