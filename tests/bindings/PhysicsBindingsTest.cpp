@@ -108,6 +108,8 @@ TEST_F(PhysicsBindingsTest, AcceptedFormsAndEngineGuards) {
         {"world:setSpeed(0)", "world:getSpeed()", "0"},
         {"world:setUpdateRate(0); world:setFixedUpdateRate(-5)", "world:getUpdateRate() .. world:getFixedUpdateRate()",
          "10"},
+        {"world:setSubsteps(0); world:setFixedUpdateRate(120)", "world:getSubsteps() .. world:getFixedUpdateRate()",
+         "1120"},
         {"b:setTag(7); world:step(1/60); world:removeBody('7'); world:step(1/60)", "#world:getAllBodies()", "1"},
         {"", "tolua.type(cc.EventListenerPhysicsContactWithGroup:create(-1))", "cc.EventListenerPhysicsContactWithGroup"},
         {"l = cc.EventListenerPhysicsContactWithBodies:create(a, b)", "l:hitTest(shape, b:getFirstShape())", "true"},
@@ -183,6 +185,8 @@ TEST_F(PhysicsBindingsTest, ExtremeInputsNeverReachChipmunksAborts) {
         EXPECT_EQ(run(script), "") << script;
         EXPECT_EQ(run("for i = 1, 20 do world:step(1/60) end"), "") << script;
     }
+    EXPECT_EQ(run("world:setSubsteps(2 ^ 31 - 1)"),
+              "cc.PhysicsWorld:setSubsteps: argument #1 is out of range (-2147483648 to 1000)");
     EXPECT_EQ(run("cc.PhysicsJointRatchet:construct(a, b, 0 / 0, 1)"),
               "cc.PhysicsJointRatchet:construct: argument #3 is out of range (-3.4028234663852886e+38 to "
               "3.4028234663852886e+38)");
