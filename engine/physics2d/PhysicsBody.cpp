@@ -209,9 +209,12 @@ void chipmunkMoment(cpBody* body, float moment) {
 }  // namespace physicsbody
 
 bool PhysicsBody::init() {
-    _cpBody = cpBodyNew(_mass, _moment);
+    // Made empty, then given its mass and moment through the checks that
+    // keep an infinite mass (create(inf)) from Chipmunk's abort.
+    _cpBody = cpBodyNew(0, 0);
     if (!_cpBody) return false;
     physicsbody::chipmunkMass(_cpBody, _mass);
+    physicsbody::chipmunkMoment(_cpBody, _moment);
     cpBodySetUserData(_cpBody, this);
     cpBodySetVelocityUpdateFunc(_cpBody, &PhysicsBodyVelocity::update);
     cpBodySetPositionUpdateFunc(_cpBody, &PhysicsBodyVelocity::position);

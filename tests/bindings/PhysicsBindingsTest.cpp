@@ -180,6 +180,7 @@ TEST_F(PhysicsBindingsTest, ExtremeInputsNeverReachChipmunksAborts) {
         "world:addJoint(cc.PhysicsJointGear:construct(a, b, 0, 1)); world:step(1/60); a:setDynamic(false); b:setDynamic(false)",
         "assert(cc.PhysicsJointDistance:construct(a, a, p, {x = 1, y = 0}) == nil)",
         "cc.PhysicsBody:createBox({width = 1e38, height = 1e38}); a:applyImpulse({x = 1e38, y = 1e38})",
+        "place(cc.PhysicsBody:create(1 / 0, 1 / 0), 0, 0); a:setMass(1 / 0); a:addMass(1 / 0)",
     };
     for (const char* script : scripts) {
         EXPECT_EQ(run(script), "") << script;
