@@ -7,7 +7,8 @@
 // the name string. And ccexp.AudioEngine:getState(id) against the bare
 // function, with the ratio of the two. And a Lua loop that creates a
 // cc.MoveBy and runs it on a node, per pair of calls, against the same two
-// calls made from C++.
+// calls made from C++. And three calls on a 2D physics body with three
+// shapes (a number getter, a setter taking a point table, the shape array).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -187,6 +188,40 @@ void BM_AudioGetStateAgainstBare(benchmark::State& state) {
     state.counters["ratio"] = bareSeconds > 0 ? getStateSeconds / bareSeconds : 0;
 }
 BENCHMARK(BM_AudioGetStateAgainstBare)->Unit(benchmark::kMillisecond);
+
+// A body with three shapes, made once and kept; the loops hold it in a
+// local as the others hold the node.
+int benchPhysicsLoop(const std::string& body) {
+    lua_State* L = bench().L;
+    static const bool made = [L] {
+        return luaL_dostring(L,
+                             "bench_body = cc.PhysicsBody:create() bench_body:retain() "
+                             "for i = 1, 3 do bench_body:addShape(cc.PhysicsShapeCircle:create(2)) end") == 0;
+    }();
+    (void)made;
+    std::string code = "return function() local body, bare = bench_body, bare for i = 1, " +
+                       std::to_string(kCalls) + " do " + body + " end end";
+    luaL_dostring(L, code.c_str());
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void BM_PhysicsBodyGetMass(benchmark::State& state) {
+    static int ref = benchPhysicsLoop("local m = body:getMass()");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_PhysicsBodyGetMass)->Unit(benchmark::kMillisecond);
+
+void BM_PhysicsBodySetVelocity(benchmark::State& state) {
+    static int ref = benchPhysicsLoop("body:setVelocity({x = 1, y = 2})");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_PhysicsBodySetVelocity)->Unit(benchmark::kMillisecond);
+
+void BM_PhysicsBodyGetShapes(benchmark::State& state) {
+    static int ref = benchPhysicsLoop("local s = body:getShapes()");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_PhysicsBodyGetShapes)->Unit(benchmark::kMillisecond);
 
 // 10k pairs per pass; the actions and the nodes' action entries are
 // dropped between passes, outside the timing.

@@ -65,6 +65,11 @@ ScriptEngineManager* ScriptEngineManager::getInstance() {
     return g_scriptEngineManager;
 }
 
+void ScriptEngineManager::plainObjectDestroyed(void* object, const char* typeName) {
+    if (!g_scriptEngineManager || !g_scriptEngineManager->_scriptEngine) return;
+    g_scriptEngineManager->_scriptEngine->removePlainScriptObject(object, typeName);
+}
+
 void ScriptEngineManager::destroyInstance() {
     delete g_scriptEngineManager;
     g_scriptEngineManager = nullptr;

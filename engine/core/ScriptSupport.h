@@ -157,6 +157,9 @@ public:
 
     // The object is being destroyed: forget its script side.
     virtual void removeScriptObjectByObject(Ref* object) = 0;
+    // A plain (not reference-counted) object that scripts may hold is being
+    // destroyed; `typeName` is the typeid name of its bound root class.
+    virtual void removePlainScriptObject(void* /*object*/, const char* /*typeName*/) {}
     virtual void removeScriptHandler(int handler) = 0;
     virtual int reallocateScriptHandler(int handler) = 0;
     virtual int executeString(const char* codes) = 0;
@@ -193,6 +196,9 @@ public:
     static bool sendNodeEventToScript(Node* node, int action);
     static bool sendNodeEventToScriptExtended(Node* node, int action);
     static bool sendActionEventToScript(Ref* action, int eventType, void* param);
+    // Tells the current engine, if any, that a plain object dies; never
+    // makes the manager.
+    static void plainObjectDestroyed(void* object, const char* typeName);
 
 private:
     ScriptEngineManager() = default;

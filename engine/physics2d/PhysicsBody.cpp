@@ -1,6 +1,9 @@
 #include "physics2d/PhysicsBody.h"
 
 #include <chipmunk.h>
+// The body's fields, read and reset where Chipmunk's own setters would
+// abort on them.
+#include <chipmunk_structs.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,9 +24,40 @@ using physics::toVec2;
 
 const std::string PhysicsBody::COMPONENT_NAME = "PhysicsBody";
 
+namespace physicsbody {
+
+bool finiteVect(cpVect v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Chipmunk's debug build aborts on a body whose motion turned NaN or
+// infinite, which joints with extreme parameters or a runaway simulation
+// can make. Such a body stops where it is (at the origin when its place is
+// lost too) instead of taking the process down.
+void calmIfRunaway(cpBody* body, cpFloat dt) {
+    const bool moving = finiteVect(body->v) && finiteVect(body->f) && finiteVect(body->v_bias) &&
+                        std::isfinite(body->w) && std::isfinite(body->t) && std::isfinite(body->w_bias);
+    const bool placed = finiteVect(body->p) && std::isfinite(body->a);
+    const bool next = finiteVect(cpvadd(body->p, cpvmult(cpvadd(body->v, body->v_bias), dt))) &&
+                      std::isfinite(body->a + (body->w + body->w_bias) * dt);
+    if (moving && placed && next) return;
+    body->v = body->f = body->v_bias = cpvzero;
+    body->w = body->t = body->w_bias = 0;
+    if (!placed) {
+        body->p = cpvzero;
+        body->a = 0;
+        body->transform = cpTransformIdentity;
+    }
+}
+
+}  // namespace physicsbody
+
 // Chipmunk's velocity function: gravity per body, velocity limits.
 struct PhysicsBodyVelocity {
+    static void position(cpBody* body, cpFloat dt) {
+        physicsbody::calmIfRunaway(body, dt);
+        cpBodyUpdatePosition(body, dt);
+    }
     static void update(cpBody* body, cpVect gravity, cpFloat damping, cpFloat dt) {
+        physicsbody::calmIfRunaway(body, dt);
         cpBodyUpdateVelocity(body, cpvzero, damping, dt);
         auto* pb = static_cast<PhysicsBody*>(cpBodyGetUserData(body));
         if (!pb || cpBodyGetType(body) == CP_BODY_TYPE_KINEMATIC) return;
@@ -38,6 +72,10 @@ struct PhysicsBodyVelocity {
         w = w * damping + cpBodyGetTorque(body) / cpBodyGetMoment(body) * dt;
         const cpFloat wl = pb->getAngularVelocityLimit();
         w = std::max(-wl, std::min(w, wl));
+        if (!physicsbody::finiteVect(v) || !std::isfinite(w)) {
+            v = cpvzero;
+            w = 0;
+        }
         cpBodySetVelocity(body, v);
         cpBodySetAngularVelocity(body, w);
         cpBodySetForce(body, cpvzero);
@@ -151,16 +189,43 @@ PhysicsBody* PhysicsBody::createEdgeChain(const Vec2* points, int count, const P
     return physicsbody::withShape(PhysicsShapeEdgeChain::create(points, count, material, border), true);
 }
 
+namespace physicsbody {
+
+// Sums over huge shapes overflow to infinity (or NaN), which Chipmunk's
+// mass and moment setters abort on: an overflowed mass is the engine's
+// infinite mass, a NaN one none; an overflowed moment stays infinite
+// (Chipmunk's fixed rotation) and a NaN one is not passed on.
+void chipmunkMass(cpBody* body, float mass) {
+    if (std::isnan(mass) || mass < 0) mass = 0;
+    if (mass > PHYSICS_INFINITY) mass = PHYSICS_INFINITY;
+    cpBodySetMass(body, mass);
+}
+
+void chipmunkMoment(cpBody* body, float moment) {
+    if (!(moment >= 0)) return;
+    cpBodySetMoment(body, moment);
+}
+
+}  // namespace physicsbody
+
 bool PhysicsBody::init() {
-    _cpBody = cpBodyNew(_mass, _moment);
+    // Made empty, then given its mass and moment through the checks that
+    // keep an infinite mass (create(inf)) from Chipmunk's abort.
+    _cpBody = cpBodyNew(0, 0);
     if (!_cpBody) return false;
-    cpBodySetMass(_cpBody, _mass);
+    physicsbody::chipmunkMass(_cpBody, _mass);
+    physicsbody::chipmunkMoment(_cpBody, _moment);
     cpBodySetUserData(_cpBody, this);
     cpBodySetVelocityUpdateFunc(_cpBody, &PhysicsBodyVelocity::update);
+    cpBodySetPositionUpdateFunc(_cpBody, &PhysicsBodyVelocity::position);
     return true;
 }
 
-void PhysicsBody::setChipmunkMass() { cpBodySetMass(_cpBody, _mass); }
+void PhysicsBody::calmRunaway() {
+    if (_cpBody) physicsbody::calmIfRunaway(_cpBody, 0);
+}
+
+void PhysicsBody::setChipmunkMass() { physicsbody::chipmunkMass(_cpBody, _mass); }
 
 void PhysicsBody::setDynamic(bool dynamic) {
     if (dynamic == _dynamic) return;
@@ -170,13 +235,13 @@ void PhysicsBody::setDynamic(bool dynamic) {
     } else {
         cpBodySetType(_cpBody, CP_BODY_TYPE_DYNAMIC);
         setChipmunkMass();
-        cpBodySetMoment(_cpBody, _moment);
+        physicsbody::chipmunkMoment(_cpBody, _moment);
     }
 }
 
 void PhysicsBody::setRotationEnable(bool enable) {
     if (enable == _rotationEnabled) return;
-    cpBodySetMoment(_cpBody, enable ? _moment : PHYSICS_INFINITY);
+    physicsbody::chipmunkMoment(_cpBody, enable ? _moment : PHYSICS_INFINITY);
     _rotationEnabled = enable;
 }
 
@@ -261,7 +326,7 @@ void PhysicsBody::addMoment(float moment) {
             _momentDefault = true;
         }
     }
-    if (_rotationEnabled && _dynamic) cpBodySetMoment(_cpBody, _moment);
+    if (_rotationEnabled && _dynamic) physicsbody::chipmunkMoment(_cpBody, _moment);
 }
 
 void PhysicsBody::setMass(float mass) {
@@ -284,7 +349,7 @@ void PhysicsBody::setMoment(float moment) {
     _moment = moment;
     _momentDefault = false;
     _momentSetByUser = true;
-    if (_rotationEnabled && _dynamic) cpBodySetMoment(_cpBody, _moment);
+    if (_rotationEnabled && _dynamic) physicsbody::chipmunkMoment(_cpBody, _moment);
 }
 
 // ---------------------------------------------------------------- shapes

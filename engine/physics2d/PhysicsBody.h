@@ -150,6 +150,8 @@ protected:
     PhysicsWorld* worldOfOwner() const;
     void forgetJoint(PhysicsJoint* joint);
     void setChipmunkMass();
+    // Stops the body when its Chipmunk motion turned NaN or infinite.
+    void calmRunaway();
 
     std::vector<PhysicsJoint*> _joints;  // not owned while they are in a world
     Vector<PhysicsShape*> _shapes;

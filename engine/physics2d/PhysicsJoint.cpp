@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
 #include "base/Log.h"
+#include "core/ScriptSupport.h"
 #include "physics2d/PhysicsBody.h"
 #include "physics2d/PhysicsHelper.h"
 #include "physics2d/PhysicsWorld.h"
@@ -30,6 +32,13 @@ J* finish(J* joint, PhysicsBody* a, PhysicsBody* b) {
         delete joint;
         return nullptr;
     }
+    // Chipmunk links a constraint into each body's list; one body twice
+    // corrupts that list when the constraint leaves the space.
+    if (a == b) {
+        log("PhysicsJoint: a joint needs two different bodies");
+        delete joint;
+        return nullptr;
+    }
     joint->init(a, b);
     return joint;
 }
@@ -41,6 +50,9 @@ float anchorDistance(PhysicsBody* a, const Vec2& anchr1, PhysicsBody* b, const V
 }  // namespace physicsjoint
 
 PhysicsJoint::~PhysicsJoint() {
+    // Scripts may still hold the joint's userdata: a call on it must fail
+    // cleanly, not reach freed memory.
+    ScriptEngineManager::plainObjectDestroyed(this, typeid(PhysicsJoint).name());
     for (cpConstraint* c : _cpConstraints) {
         // A joint deleted by its caller may still have its constraints in a
         // space; Chipmunk would keep stepping freed memory.
@@ -65,17 +77,21 @@ bool PhysicsJoint::adopt(cpConstraint* constraint) {
     return true;
 }
 
+bool PhysicsJoint::buildConstraints() {
+    if (!_initDirty) return !_cpConstraints.empty();
+    if (!_bodyA || !_bodyB || !createConstraints()) return false;
+    for (cpConstraint* c : _cpConstraints) {
+        cpConstraintSetMaxForce(c, _maxForce);
+        cpConstraintSetErrorBias(c, physicsjoint::kErrorBias);
+    }
+    _initDirty = false;
+    return true;
+}
+
 bool PhysicsJoint::prepareConstraints() {
     if (!_world) return false;
     cpSpace* space = _world->getSpace();
-    if (_initDirty) {
-        if (!createConstraints()) return false;
-        for (cpConstraint* c : _cpConstraints) {
-            cpConstraintSetMaxForce(c, _maxForce);
-            cpConstraintSetErrorBias(c, physicsjoint::kErrorBias);
-        }
-        _initDirty = false;
-    }
+    if (!buildConstraints()) return false;
     for (cpConstraint* c : _cpConstraints) {
         if (!cpSpaceContainsConstraint(space, c)) cpSpaceAddConstraint(space, c);
     }

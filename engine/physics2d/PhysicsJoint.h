@@ -39,6 +39,9 @@ public:
     // Makes the constraints once and puts them into the world's space; a
     // joint taken out with destroy false has its constraints put back.
     bool prepareConstraints();
+    // Builds the kind's constraints now, once (the world puts them into its
+    // space when it takes the joint); true when they exist.
+    bool buildConstraints();
     const std::vector<cpConstraint*>& getChipmunkConstraints() const { return _cpConstraints; }
     // Links the joint into both bodies' joint lists. construct answers
     // null before this when a body is missing.

@@ -1,6 +1,8 @@
 #include "physics2d/PhysicsWorld.h"
 
 #include <chipmunk.h>
+// Constraint anchors, read to keep unsolvable constraints out of a step.
+#include <chipmunk_structs.h>
 // Its header lacks the C linkage block the others have.
 extern "C" {
 #include <cpHastySpace.h>
@@ -8,11 +10,14 @@ extern "C" {
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <new>
+#include <typeinfo>
 
 #include "base/Log.h"
 #include "base/Mat4.h"
 #include "core/EventDispatcher.h"
+#include "core/ScriptSupport.h"
 #include "physics2d/PhysicsHelper.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/Scene.h"
@@ -81,6 +86,8 @@ bool PhysicsWorld::init() {
 }
 
 PhysicsWorld::~PhysicsWorld() {
+    // A script may keep the world's userdata past its scene.
+    ScriptEngineManager::plainObjectDestroyed(this, typeid(PhysicsWorld).name());
     _destroying = true;
     removeAllJoints(true);
     // Joints still waiting to enter the space belong to the world too.
@@ -98,6 +105,13 @@ PhysicsWorld::~PhysicsWorld() {
 }
 
 void PhysicsWorld::setGravity(const Vec2& gravity) {
+    // Chipmunk's debug build aborts on the velocities a non-finite gravity
+    // makes.
+    if (!std::isfinite(gravity.x) || !std::isfinite(gravity.y)) {
+        log("PhysicsWorld: gravity (%g, %g) refused, it must be finite", static_cast<double>(gravity.x),
+            static_cast<double>(gravity.y));
+        return;
+    }
     _gravity = gravity;
     cpSpaceSetGravity(_cpSpace, toCp(gravity));
 }
@@ -129,9 +143,18 @@ void PhysicsWorld::attachBody(PhysicsBody* body) {
 void PhysicsWorld::removeBody(PhysicsBody* body) {
     if (!body || body->_world != this) return;
     body->retain();
+    // Joints that never entered this world stay linked: the bodies own
+    // them, and the first body to die deletes them (with its pointer to
+    // the other body still valid).
     const std::vector<PhysicsJoint*> joints = body->_joints;
-    for (PhysicsJoint* joint : joints) removeJoint(joint, true);
-    body->_joints.clear();
+    std::vector<PhysicsJoint*> kept;
+    for (PhysicsJoint* joint : joints) {
+        if (joint->_world == this)
+            removeJoint(joint, true);
+        else
+            kept.push_back(joint);
+    }
+    body->_joints = kept;
     queueBodyRemove(body);
     _bodies.eraseObject(body);
     body->_world = nullptr;
@@ -291,22 +314,24 @@ void PhysicsWorld::update(float delta, bool userCall) {
     const Mat4 sceneTransform = _scene->getNodeToParentTransform();
     syncNodesToBodies(_scene, sceneTransform, 1.0f, 1.0f, 0.0f);
     if (!_delayAddJoints.empty() || !_delayRemoveJoints.empty()) flushPendingJoints();
-    if (delta < FLT_EPSILON) return;
+    // NaN and infinite steps would reach Chipmunk, whose debug build aborts
+    // on the positions they make.
+    if (!(delta >= FLT_EPSILON) || delta > FLT_MAX) return;
 
     if (userCall) {
-        cpHastySpaceStep(_cpSpace, delta);
+        stepSpace(delta);
     } else {
         _updateTime += delta;
         if (_fixedRate) {
             const float step = 1.0f / static_cast<float>(_fixedRate);
             while (_updateTime > step) {
                 _updateTime -= step;
-                cpHastySpaceStep(_cpSpace, step * _speed);
+                stepSpace(step * _speed);
             }
         } else if (++_updateRateCount >= _updateRate) {
             const float dt = _updateTime * _speed / static_cast<float>(_substeps);
             for (int i = 0; i < _substeps; ++i) {
-                cpHastySpaceStep(_cpSpace, dt);
+                stepSpace(dt);
                 // Copied: damping runs no script, but a body may still leave.
                 const Vector<PhysicsBody*> bodies = _bodies;
                 for (PhysicsBody* body : bodies) body->update(dt);
@@ -317,6 +342,70 @@ void PhysicsWorld::update(float delta, bool userCall) {
     }
     if (_debugDrawMask != DEBUGDRAW_NONE) drawDebug();
     syncBodiesToNodes(_scene, sceneTransform, 0.0f);
+}
+
+namespace physicsworld_solve {
+
+// The determinant of Chipmunk's 2x2 mass tensor of a point constraint, as
+// its pre-step computes it, against the size of its two products: far
+// anchors cancel the products to 0, on which Chipmunk aborts.
+bool tensorSolvable(const cpBody* a, const cpBody* b, cpVect r1, cpVect r2) {
+    const double mSum = a->m_inv + b->m_inv;
+    double k11 = mSum, k12 = 0, k21 = 0, k22 = mSum;
+    const double ai = a->i_inv, bi = b->i_inv;
+    k11 += r1.y * r1.y * ai;
+    k12 += -r1.x * r1.y * ai;
+    k21 += -r1.x * r1.y * ai;
+    k22 += r1.x * r1.x * ai;
+    k11 += r2.y * r2.y * bi;
+    k12 += -r2.x * r2.y * bi;
+    k21 += -r2.x * r2.y * bi;
+    k22 += r2.x * r2.x * bi;
+    const double det = k11 * k22 - k12 * k21;
+    const double scale = std::fabs(k11 * k22) + std::fabs(k12 * k21);
+    return std::isfinite(det) && std::isfinite(scale) && det > 1e-9 * scale;
+}
+
+bool solvable(cpConstraint* c) {
+    const cpBody* a = cpConstraintGetBodyA(c);
+    const cpBody* b = cpConstraintGetBodyB(c);
+    if (cpConstraintIsPivotJoint(c)) {
+        const auto* j = reinterpret_cast<const cpPivotJoint*>(c);
+        return tensorSolvable(a, b, cpTransformVect(a->transform, cpvsub(j->anchorA, a->cog)),
+                              cpTransformVect(b->transform, cpvsub(j->anchorB, b->cog)));
+    }
+    if (cpConstraintIsGrooveJoint(c)) {
+        // The point on the groove lies between its ends: both must do.
+        const auto* j = reinterpret_cast<const cpGrooveJoint*>(c);
+        const cpVect r2 = cpTransformVect(b->transform, cpvsub(j->anchorB, b->cog));
+        return tensorSolvable(a, b, cpvsub(cpTransformPoint(a->transform, j->grv_a), a->p), r2) &&
+               tensorSolvable(a, b, cpvsub(cpTransformPoint(a->transform, j->grv_b), a->p), r2);
+    }
+    return true;
+}
+
+}  // namespace physicsworld_solve
+
+void PhysicsWorld::stepSpace(float dt) {
+    // Chipmunk aborts on a constraint between two bodies that are both of
+    // infinite mass (a pin between two edges, or a body made static after
+    // its joint was added): such joints sit out the steps while neither
+    // body is dynamic.
+    for (PhysicsJoint* joint : _joints) {
+        const bool solvable = (joint->getBodyA() && joint->getBodyA()->isDynamic()) ||
+                              (joint->getBodyB() && joint->getBodyB()->isDynamic());
+        for (cpConstraint* c : joint->getChipmunkConstraints()) {
+            const bool ok = solvable && physicsworld_solve::solvable(c);
+            const bool in = cpSpaceContainsConstraint(_cpSpace, c);
+            if (!ok && in)
+                cpSpaceRemoveConstraint(_cpSpace, c);
+            else if (ok && !in)
+                cpSpaceAddConstraint(_cpSpace, c);
+        }
+    }
+    cpHastySpaceStep(_cpSpace, dt);
+    // The node sync and the next step go through Chipmunk's checked setters.
+    for (PhysicsBody* body : _bodies) body->calmRunaway();
 }
 
 void PhysicsWorld::syncNodesToBodies(Node* node, const Mat4& parentToWorld, float parentScaleX, float parentScaleY,

@@ -6,6 +6,7 @@
 // update (or query), so the space is never changed while Chipmunk holds it
 // locked. Owned and deleted by its scene; not reference counted.
 
+#include <cfloat>
 #include <functional>
 #include <vector>
 
@@ -78,8 +79,9 @@ public:
     const Vec2& getGravity() const { return _gravity; }
     void setGravity(const Vec2& gravity);
     float getSpeed() const { return _speed; }
+    // Below 0 (and NaN or infinity, which Chipmunk cannot step) ignored.
     void setSpeed(float speed) {
-        if (speed >= 0.0f) _speed = speed;
+        if (speed >= 0.0f && speed <= FLT_MAX) _speed = speed;
     }
     int getUpdateRate() const { return _updateRate; }
     void setUpdateRate(int rate) {
@@ -129,6 +131,8 @@ protected:
                            float parentRotation);
     void syncBodiesToNodes(Node* node, const Mat4& parentToWorld, float parentRotation);
     void dispatch(PhysicsContact& contact, PhysicsContact::EventCode code);
+    // One Chipmunk step, then bodies whose motion ran away are stopped.
+    void stepSpace(float dt);
 
     Vec2 _gravity = Vec2(0.0f, -98.0f);
     float _speed = 1.0f;

@@ -1,5 +1,5 @@
--- A scene with a physics world and a node's body as the scripts see them
--- before the physics classes are bound. Run by cairn-app --test.
+-- A scene with a physics world and a node's body as the core bindings
+-- give them. Run by cairn-app --test.
 -- A failure names the file and line of the check.
 local function check(cond, what)
     if cond then return end
@@ -10,8 +10,7 @@ end
 local plain = cc.Scene:create()
 check(plain:getPhysicsWorld() == nil, "a plain scene has no world")
 check(plain:initWithPhysics() == true, "a scene takes a world")
--- The world itself reaches scripts once its class is bound; until then it
--- reads as nil.
+check(tolua.type(plain:getPhysicsWorld()) == "cc.PhysicsWorld", "the world reaches scripts")
 
 local scene = cc.Scene:createWithPhysics()
 check(scene ~= nil, "createWithPhysics makes a scene")

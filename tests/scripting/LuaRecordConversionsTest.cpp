@@ -4,6 +4,8 @@
 
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
+#include "physics2d/PhysicsContact.h"
+#include "physics2d/PhysicsWorld.h"
 #include "renderer/GLProgram.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 
@@ -268,6 +270,63 @@ TEST_F(LuaRecordConversionsTest, LabelRecordsRoundTrip) {
 
     ttfconfig_to_luaval(nullptr, config);
     fontdefinition_to_luaval(nullptr, def);
+}
+
+TEST_F(LuaRecordConversionsTest, PhysicsRecords) {
+    struct MaterialCase {
+        const char* lua;
+        float density, restitution, friction;
+    } cases[] = {
+        {"{}", 0, 0, 0},
+        {"{density = 2, restitution = 0.5, friction = '0.25'}", 2, 0.5f, 0.25f},
+        {"{density = 'x', friction = true}", 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        push(c.lua);
+        PhysicsMaterial m(9, 9, 9);
+        ASSERT_TRUE(luaval_to_physics_material(L, -1, &m)) << c.lua;
+        EXPECT_EQ(m.density, c.density) << c.lua;
+        EXPECT_EQ(m.restitution, c.restitution) << c.lua;
+        EXPECT_EQ(m.friction, c.friction) << c.lua;
+        lua_settop(L, 0);
+    }
+    PhysicsMaterial m;
+    lua_pushnumber(L, 1);
+    EXPECT_FALSE(luaval_to_physics_material(L, 1, &m));
+    EXPECT_FALSE(luaval_to_physics_material(L, 2, &m));
+    lua_settop(L, 0);
+
+    physics_material_to_luaval(L, PhysicsMaterial(1, 0.5f, 0.25f));
+    ASSERT_EQ(lua_gettop(L), 1);
+    lua_pushvalue(L, -1);
+    EXPECT_TRUE(holds("v.density == 1 and v.restitution == 0.5 and v.friction == 0.25"));
+    ASSERT_TRUE(luaval_to_physics_material(L, -1, &m));
+    EXPECT_EQ(m.restitution, 0.5f);
+    lua_settop(L, 0);
+
+    PhysicsRayCastInfo info{nullptr, Vec2(1, 2), Vec2(3, 4), Vec2(5, 6), Vec2(0, 1), 0.5f, nullptr};
+    physics_raycastinfo_to_luaval(L, info);
+    ASSERT_EQ(lua_gettop(L), 1);
+    EXPECT_TRUE(holds("v.shape == nil and v.start.x == 1 and v.ended.y == 4 and v.contact.x == 5 and "
+                      "v.normal.y == 1 and v.fraction == 0.5"));
+
+    PhysicsContactData data;
+    data.count = 2;
+    data.points[0] = Vec2(1, 1);
+    data.points[1] = Vec2(2, 2);
+    data.normal = Vec2(0, -1);
+    physics_contactdata_to_luaval(L, &data);
+    EXPECT_TRUE(holds("#v.points == 2 and v.points[2].x == 2 and v.normal.y == -1 and v.POINT_MAX == 4"));
+    // A count beyond the record's room reads no further than its points.
+    data.count = 99;
+    physics_contactdata_to_luaval(L, &data);
+    EXPECT_TRUE(holds("#v.points == 4"));
+    physics_contactdata_to_luaval(L, nullptr);
+    ASSERT_EQ(lua_gettop(L), 1);
+    EXPECT_TRUE(lua_isnil(L, -1));
+    lua_settop(L, 0);
+    physics_material_to_luaval(nullptr, m);
+    physics_contactdata_to_luaval(nullptr, &data);
 }
 
 }  // namespace

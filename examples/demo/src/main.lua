@@ -5,8 +5,9 @@
 -- (res/digits.png, res/make_digits.py), a title and a caption,
 -- actions that move some of it (src/actions_demo.lua) and particles
 -- (src/particles.lua), over a tile map of our own (res/ground.tmx,
--- res/make_tilemap.py), and a menu whose items switch scenes through
--- transitions (src/transitions.lua).
+-- res/make_tilemap.py), a menu whose items switch scenes through
+-- transitions (src/transitions.lua), and a physics corner on the scene's
+-- world (src/physics_corner.lua).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -173,7 +174,7 @@ local function addMenu(parent)
 end
 
 local function makeDemoScene()
-    local scene = cc.Scene:create()
+    local scene = cc.Scene:createWithPhysics() or cc.Scene:create()
     scene:addChild(cc.LayerColor:create(colour(38, 89, 158), W, H))
     addTileMap(scene)
     local band = cc.LayerGradient:create(colour(20, 40, 90), colour(90, 160, 220), {x = 0, y = 1})
@@ -193,6 +194,7 @@ local function makeDemoScene()
     -- Actions: src/actions_demo.lua.
     require("actions_demo").run(scene, shapes, W)
     require("particles").add(scene, W)
+    require("physics_corner").add(scene, 245, 455, 110, 60)
     addMenu(scene)
     return scene
 end

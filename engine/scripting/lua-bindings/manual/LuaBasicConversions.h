@@ -28,6 +28,9 @@
 namespace cairn {
 struct Uniform;
 struct VertexAttrib;
+struct PhysicsMaterial;
+struct PhysicsRayCastInfo;
+struct PhysicsContactData;
 }  // namespace cairn
 
 // Engine objects.
@@ -88,6 +91,7 @@ bool luaval_to_mat4(lua_State* L, int lo, cairn::Mat4* outValue, const char* fun
 // call must copy the text.
 bool luaval_to_ttfconfig(lua_State* L, int lo, cairn::TTFConfig* outValue, const char* funcName = "");
 bool luaval_to_fontdefinition(lua_State* L, int lo, cairn::FontDefinition* outValue, const char* funcName = "");
+bool luaval_to_physics_material(lua_State* L, int lo, cairn::PhysicsMaterial* outValue, const char* funcName = "");
 
 // Arrays.
 bool luaval_to_array_of_vec2(lua_State* L, int lo, cairn::Vec2** points, int* numPoints, const char* funcName = "");
@@ -114,6 +118,11 @@ void vec2_array_to_luaval(lua_State* L, const cairn::Vec2* points, int count);
 void mat4_to_luaval(lua_State* L, const cairn::Mat4& mat);
 void ttfconfig_to_luaval(lua_State* L, const cairn::TTFConfig& config);
 void fontdefinition_to_luaval(lua_State* L, const cairn::FontDefinition& inValue);
+// The 2D physics records (LuaPhysicsConversions.cpp). A missing contact
+// record pushes nil, so callers always get their one value.
+void physics_material_to_luaval(lua_State* L, const cairn::PhysicsMaterial& material);
+void physics_raycastinfo_to_luaval(lua_State* L, const cairn::PhysicsRayCastInfo& info);
+void physics_contactdata_to_luaval(lua_State* L, const cairn::PhysicsContactData* data);
 void uniform_to_luaval(lua_State* L, const cairn::Uniform& uniform);
 void vertexattrib_to_luaval(lua_State* L, const cairn::VertexAttrib& verAttrib);
 void ccvector_std_string_to_luaval(lua_State* L, const std::vector<std::string>& inValue);

@@ -71,6 +71,10 @@ void LuaEngine::removeScriptObjectByObject(Ref* object) {
     ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(object);
 }
 
+void LuaEngine::removePlainScriptObject(void* object, const char* typeName) {
+    _stack->removePlainScriptObject(object, typeName);
+}
+
 void LuaEngine::removeScriptHandler(int handler) { _stack->removeScriptHandler(handler); }
 
 int LuaEngine::reallocateScriptHandler(int handler) {

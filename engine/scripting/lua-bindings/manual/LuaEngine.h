@@ -94,6 +94,7 @@ public:
 
     ccScriptType getScriptType() override { return kScriptTypeLua; }
     void removeScriptObjectByObject(Ref* object) override;
+    void removePlainScriptObject(void* object, const char* typeName) override;
     void removeScriptHandler(int handler) override;
     int reallocateScriptHandler(int handler) override;
     int executeString(const char* codes) override;

@@ -5,8 +5,6 @@
 
 int tolua_opengl_open(lua_State*) { return 0; }
 int register_glnode_manual(lua_State*) { return 0; }
-int register_all_cairn_physics(lua_State*) { return 0; }
-int register_all_cairn_physics_manual(lua_State*) { return 0; }
 int register_tdga_account_stub(lua_State*) { return 0; }
 int register_tdga_mission_stub(lua_State*) { return 0; }
 int register_extra_lua_extensions(lua_State*) { return 0; }

@@ -222,6 +222,13 @@ void LuaStack::removeScriptObjectByObject(Ref* object) {
     toluafix_remove_ccobject_by_refid(_state, object->_luaID);
 }
 
+void LuaStack::removePlainScriptObject(void* object, const char* typeName) {
+    if (!object || !typeName || !_state) return;
+    auto it = g_luaType.find(typeName);
+    if (it == g_luaType.end()) return;
+    manual::emptyPlainUserdata(_state, object, it->second.c_str());
+}
+
 void LuaStack::removeScriptHandler(int handler) { toluafix_remove_function_by_refid(_state, handler); }
 
 int LuaStack::reallocateScriptHandler(int handler) {

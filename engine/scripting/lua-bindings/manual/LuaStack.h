@@ -29,6 +29,10 @@ public:
     virtual void addLuaLoader(lua_CFunction func);
     virtual int reload(const char* moduleFileName);
     virtual void removeScriptObjectByObject(Ref* object);
+    // Empties the userdata of a dying plain object of the bound root class
+    // `typeName` (a typeid name), so that later calls on it raise the
+    // receiver error.
+    void removePlainScriptObject(void* object, const char* typeName);
     virtual void removeScriptHandler(int handler);
     virtual int reallocateScriptHandler(int handler);
     virtual int executeString(const char* codes);

@@ -89,3 +89,26 @@ int tolua_cairn_Menu_alignItemsInColumns(lua_State* L);
 void register_cairn_overrides_manual(lua_State* L);
 // lua_cairn_console_manual.cpp: the console's wait, send and Lua commands.
 void register_cairn_console_manual(lua_State* L);
+// lua_cairn_physics_manual.cpp (installed by register_all_cairn_physics_manual):
+// point lists, a body's joints, world queries, contact handlers.
+int lua_cairn_physics_PhysicsBody_getJoints(lua_State* L);
+int lua_cairn_physics_PhysicsBody_createPolygon(lua_State* L);
+int lua_cairn_physics_PhysicsBody_createEdgePolygon(lua_State* L);
+int lua_cairn_physics_PhysicsBody_createEdgeChain(lua_State* L);
+int lua_cairn_physics_PhysicsShape_recenterPoints(lua_State* L);
+int lua_cairn_physics_PhysicsShape_getPolygonCenter(lua_State* L);
+int lua_cairn_physics_PhysicsShapeBox_getPoints(lua_State* L);
+int lua_cairn_physics_PhysicsShapeEdgeBox_getPoints(lua_State* L);
+int lua_cairn_physics_PhysicsShapePolygon_getPoints(lua_State* L);
+int lua_cairn_physics_PhysicsShapeEdgePolygon_getPoints(lua_State* L);
+int lua_cairn_physics_PhysicsShapeEdgeChain_getPoints(lua_State* L);
+int lua_cairn_physics_PhysicsShapePolygon_create(lua_State* L);
+int lua_cairn_physics_PhysicsShapeEdgePolygon_create(lua_State* L);
+int lua_cairn_physics_PhysicsShapeEdgeChain_create(lua_State* L);
+int lua_cairn_physics_PhysicsShapePolygon_calculateArea(lua_State* L);
+int lua_cairn_physics_PhysicsShapePolygon_calculateMoment(lua_State* L);
+int lua_cairn_physics_PhysicsWorld_getScene(lua_State* L);
+int lua_cairn_physics_PhysicsWorld_rayCast(lua_State* L);
+int lua_cairn_physics_PhysicsWorld_queryRect(lua_State* L);
+int lua_cairn_physics_PhysicsWorld_queryPoint(lua_State* L);
+int tolua_cairn_EventListenerPhysicsContact_registerScriptHandler(lua_State* L);
