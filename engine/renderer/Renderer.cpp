@@ -394,15 +394,11 @@ void Renderer::uploadVertices(int count) {
     if (useVAOAndMapBuffer()) {
         GL::bindVAO(_buffersVAO);
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, nullptr, GL_STATIC_DRAW);
-        void* mapped = gl::g_table.MapBufferOES ? glMapBufferOES(GL_ARRAY_BUFFER, GL_WRITE_ONLY_OES) : nullptr;
-        if (mapped) {
-            std::memcpy(mapped, _verts, static_cast<size_t>(bytes));
-            glUnmapBufferOES(GL_ARRAY_BUFFER);
-        } else {
-            // A driver that refuses the mapping still takes the data.
-            glBufferData(GL_ARRAY_BUFFER, bytes, _verts, GL_STATIC_DRAW);
-        }
+        // The data goes with the allocation: orphaning the buffer and then
+        // mapping it has the driver clear fresh storage that is overwritten
+        // at once (Mesa: a clear and its page faults every frame, and a
+        // larger peak with a frame in flight).
+        glBufferData(GL_ARRAY_BUFFER, bytes, _verts, GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
