@@ -11,4 +11,3 @@ int register_all_cairn_deprecated(lua_State*) { return 0; }
 int register_all_cairn_manual_deprecated(lua_State*) { return 0; }
 int register_tdga_account_stub(lua_State*) { return 0; }
 int register_tdga_mission_stub(lua_State*) { return 0; }
-int register_extra_lua_extensions(lua_State*) { return 0; }
