@@ -43,6 +43,8 @@ local SKIP = {
     ["cc.WebSocket.create"] = "connects to whatever address it is handed (numbers and names included)",
     ["cc.WebSocket.createByAProtocol"] = "connects to whatever address it is handed",
     ["cc.WebSocket.createByProtocolArray"] = "connects to whatever address it is handed",
+    -- tests/scripting/ExtensionLibraryTest.cpp opens URLs through a hook.
+    ["cc.Native.openURL"] = "hands its text to the desktop's URL handler",
 }
 -- Samples of a class whose constructor is skipped above, made with
 -- arguments that stay harmless.
