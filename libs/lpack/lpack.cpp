@@ -1,5 +1,6 @@
 #include "lpack/lpack.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -88,6 +89,14 @@ double integerValue(const unsigned char* machine, char letter, size_t size) {
     return static_cast<double>(u);
 }
 
+// Doubles past the float range become infinities, as the hardware would
+// round them, without a conversion the language leaves undefined.
+float toFloat(double v) {
+    if (v > static_cast<double>(FLT_MAX)) return HUGE_VALF;
+    if (v < -static_cast<double>(FLT_MAX)) return -HUGE_VALF;
+    return static_cast<float>(v);
+}
+
 int pack(lua_State* L) {
     const char* f = luaL_checkstring(L, 1);
     int arg = 2;
@@ -131,7 +140,7 @@ int pack(lua_State* L) {
                     break;
                 }
                 case 'f': {
-                    const float v = static_cast<float>(luaL_checknumber(L, arg++));
+                    const float v = toFloat(luaL_checknumber(L, arg++));
                     unsigned char machine[sizeof v];
                     std::memcpy(machine, &v, sizeof v);
                     orderedCopy(tmp, machine, sizeof v, order);

@@ -1,4 +1,5 @@
 // The Lua side of "protobuf.c": tables to wire bytes and back.
+#include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -124,7 +125,10 @@ bool encodeValue(lua_State* L, const Field& f, const MessageType& m, std::string
             std::memcpy(&bits, &v, 8);
             putFixed(out, bits, 8);
         } else {
-            const float fv = static_cast<float>(v);
+            // Past the float range: an infinity, not an undefined conversion.
+            const float fv = v > static_cast<double>(FLT_MAX)    ? HUGE_VALF
+                             : v < -static_cast<double>(FLT_MAX) ? -HUGE_VALF
+                                                                 : static_cast<float>(v);
             uint32_t bits;
             std::memcpy(&bits, &fv, 4);
             putFixed(out, bits, 4);
