@@ -2,8 +2,9 @@
 // against cjson.encode + cjson.decode of the same table. Reported: time per
 // round trip and its ratio to cjson's (vs_cjson, CPU time of the same
 // iterations), and the two encoded sizes.
-#include <benchmark/benchmark.h>
+#include "protobuf/Protobuf.h"
 
+#include <benchmark/benchmark.h>
 #include <time.h>
 
 #include <cstdio>
@@ -11,8 +12,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include "protobuf/Protobuf.h"
 
 extern "C" {
 #include "lauxlib.h"

@@ -45,14 +45,19 @@ size_t readCount(const char*& f, bool& given) {
 size_t integerSize(char c) {
     switch (c) {
         case 'c':
-        case 'b': return 1;
+        case 'b':
+            return 1;
         case 'h':
-        case 'H': return sizeof(short);
+        case 'H':
+            return sizeof(short);
         case 'i':
-        case 'I': return sizeof(int);
+        case 'I':
+            return sizeof(int);
         case 'l':
-        case 'L': return sizeof(long);
-        default: return 0;
+        case 'L':
+            return sizeof(long);
+        default:
+            return 0;
     }
 }
 
@@ -64,7 +69,8 @@ void integerBytes(lua_State* L, int arg, char letter, size_t size, unsigned char
     const double v = luaL_checknumber(L, arg);
     const double bits = static_cast<double>(size * 8);
     const double lo = isSigned(letter) ? -std::ldexp(1.0, static_cast<int>(bits) - 1) : 0.0;
-    const double hi = isSigned(letter) ? std::ldexp(1.0, static_cast<int>(bits) - 1) : std::ldexp(1.0, static_cast<int>(bits));
+    const double hi =
+        isSigned(letter) ? std::ldexp(1.0, static_cast<int>(bits) - 1) : std::ldexp(1.0, static_cast<int>(bits));
     if (!(v >= lo && v < hi) || std::floor(v) != v)
         luaL_error(L, "bad argument #%d to 'pack' (number does not fit '%c')", arg, letter);
     uint64_t u;
@@ -109,11 +115,19 @@ int pack(lua_State* L) {
         size_t n = readCount(f, given);
         if (!given) n = 1;
         switch (c) {
-            case '<': order = kLittle; continue;
-            case '>': order = kBig; continue;
-            case '=': order = kNative; continue;
-            case ' ': continue;
-            default: break;
+            case '<':
+                order = kLittle;
+                continue;
+            case '>':
+                order = kBig;
+                continue;
+            case '=':
+                order = kNative;
+                continue;
+            case ' ':
+                continue;
+            default:
+                break;
         }
         for (size_t k = 0; k < n; ++k) {
             unsigned char tmp[8];
@@ -171,7 +185,8 @@ int pack(lua_State* L) {
                     luaL_addlstring(&b, reinterpret_cast<const char*>(tmp), size);
                     break;
                 }
-                default: return luaL_error(L, "bad format letter '%c' in 'pack'", c);
+                default:
+                    return luaL_error(L, "bad format letter '%c' in 'pack'", c);
             }
         }
     }
@@ -197,11 +212,19 @@ int unpack(lua_State* L) {
         bool given = false;
         size_t n = readCount(f, given);
         switch (c) {
-            case '<': order = kLittle; continue;
-            case '>': order = kBig; continue;
-            case '=': order = kNative; continue;
-            case ' ': continue;
-            default: break;
+            case '<':
+                order = kLittle;
+                continue;
+            case '>':
+                order = kBig;
+                continue;
+            case '=':
+                order = kNative;
+                continue;
+            case ' ':
+                continue;
+            default:
+                break;
         }
         if (c == 'A') {
             // One string of `n` bytes.
@@ -297,7 +320,8 @@ int unpack(lua_State* L) {
                     ++pushed;
                     break;
                 }
-                default: return luaL_error(L, "bad format letter '%c' in 'unpack'", c);
+                default:
+                    return luaL_error(L, "bad format letter '%c' in 'unpack'", c);
             }
         }
     }

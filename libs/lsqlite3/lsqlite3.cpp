@@ -37,8 +37,12 @@ Stmt* checkStmt(lua_State* L, int index) {
 
 void pushColumn(lua_State* L, sqlite3_stmt* stmt, int i) {
     switch (sqlite3_column_type(stmt, i)) {
-        case SQLITE_INTEGER: lua_pushnumber(L, static_cast<double>(sqlite3_column_int64(stmt, i))); break;
-        case SQLITE_FLOAT: lua_pushnumber(L, sqlite3_column_double(stmt, i)); break;
+        case SQLITE_INTEGER:
+            lua_pushnumber(L, static_cast<double>(sqlite3_column_int64(stmt, i)));
+            break;
+        case SQLITE_FLOAT:
+            lua_pushnumber(L, sqlite3_column_double(stmt, i));
+            break;
         case SQLITE_TEXT:
             lua_pushlstring(L, reinterpret_cast<const char*>(sqlite3_column_text(stmt, i)),
                             static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
@@ -49,7 +53,9 @@ void pushColumn(lua_State* L, sqlite3_stmt* stmt, int i) {
                             static_cast<size_t>(sqlite3_column_bytes(stmt, i)));
             break;
         }
-        default: lua_pushnil(L); break;
+        default:
+            lua_pushnil(L);
+            break;
     }
 }
 
@@ -58,8 +64,10 @@ void pushColumn(lua_State* L, sqlite3_stmt* stmt, int i) {
 int bindValue(lua_State* L, sqlite3_stmt* stmt, int n, int index, bool& badType) {
     switch (lua_type(L, index)) {
         case LUA_TNONE:
-        case LUA_TNIL: return sqlite3_bind_null(stmt, n);
-        case LUA_TBOOLEAN: return sqlite3_bind_int(stmt, n, lua_toboolean(L, index));
+        case LUA_TNIL:
+            return sqlite3_bind_null(stmt, n);
+        case LUA_TBOOLEAN:
+            return sqlite3_bind_int(stmt, n, lua_toboolean(L, index));
         case LUA_TNUMBER: {
             const double v = lua_tonumber(L, index);
             if (std::floor(v) == v && std::fabs(v) <= 9007199254740992.0)
@@ -71,7 +79,9 @@ int bindValue(lua_State* L, sqlite3_stmt* stmt, int n, int index, bool& badType)
             const char* s = lua_tolstring(L, index, &len);
             return sqlite3_bind_text64(stmt, n, s, len, SQLITE_TRANSIENT, SQLITE_UTF8);
         }
-        default: badType = true; return SQLITE_MISUSE;
+        default:
+            badType = true;
+            return SQLITE_MISUSE;
     }
 }
 
@@ -273,8 +283,7 @@ int stmtBindValues(lua_State* L) {
     Stmt* s = checkStmt(L, 1);
     const int given = lua_gettop(L) - 1;
     if (given != sqlite3_bind_parameter_count(s->stmt))
-        return luaL_error(L, "bind_values: %d values for %d parameters", given,
-                          sqlite3_bind_parameter_count(s->stmt));
+        return luaL_error(L, "bind_values: %d values for %d parameters", given, sqlite3_bind_parameter_count(s->stmt));
     for (int i = 1; i <= given; ++i) {
         bool bad = false;
         const int rc = bindValue(L, s->stmt, i, i + 1, bad);
@@ -370,16 +379,10 @@ void newMetatable(lua_State* L, const char* type, const luaL_Reg* methods, lua_C
 
 extern "C" int luaopen_lsqlite3(lua_State* L) {
     using namespace lsqlite3_cpp;
-    static const luaL_Reg dbMethods[] = {{"exec", dbExec},
-                                         {"prepare", dbPrepare},
-                                         {"nrows", dbNrows},
-                                         {"rows", dbRows},
-                                         {"urows", dbUrows},
-                                         {"errcode", dbErrcode},
-                                         {"errmsg", dbErrmsg},
-                                         {"last_insert_rowid", dbLastInsertRowid},
-                                         {"close", dbClose},
-                                         {nullptr, nullptr}};
+    static const luaL_Reg dbMethods[] = {
+        {"exec", dbExec},   {"prepare", dbPrepare}, {"nrows", dbNrows},   {"rows", dbRows},
+        {"urows", dbUrows}, {"errcode", dbErrcode}, {"errmsg", dbErrmsg}, {"last_insert_rowid", dbLastInsertRowid},
+        {"close", dbClose}, {nullptr, nullptr}};
     static const luaL_Reg stmtMethods[] = {{"bind_values", stmtBindValues},
                                            {"bind_names", stmtBindNames},
                                            {"step", stmtStep},
@@ -403,15 +406,33 @@ extern "C" int luaopen_lsqlite3(lua_State* L) {
     const struct {
         const char* name;
         int code;
-    } codes[] = {{"OK", SQLITE_OK},         {"ERROR", SQLITE_ERROR},       {"INTERNAL", SQLITE_INTERNAL},
-                 {"PERM", SQLITE_PERM},     {"ABORT", SQLITE_ABORT},       {"BUSY", SQLITE_BUSY},
-                 {"LOCKED", SQLITE_LOCKED}, {"NOMEM", SQLITE_NOMEM},       {"READONLY", SQLITE_READONLY},
-                 {"INTERRUPT", SQLITE_INTERRUPT}, {"IOERR", SQLITE_IOERR}, {"CORRUPT", SQLITE_CORRUPT},
-                 {"NOTFOUND", SQLITE_NOTFOUND}, {"FULL", SQLITE_FULL},     {"CANTOPEN", SQLITE_CANTOPEN},
-                 {"PROTOCOL", SQLITE_PROTOCOL}, {"EMPTY", SQLITE_EMPTY},   {"SCHEMA", SQLITE_SCHEMA},
-                 {"TOOBIG", SQLITE_TOOBIG}, {"CONSTRAINT", SQLITE_CONSTRAINT}, {"MISMATCH", SQLITE_MISMATCH},
-                 {"MISUSE", SQLITE_MISUSE}, {"NOLFS", SQLITE_NOLFS},       {"FORMAT", SQLITE_FORMAT},
-                 {"RANGE", SQLITE_RANGE},   {"NOTADB", SQLITE_NOTADB},     {"ROW", SQLITE_ROW},
+    } codes[] = {{"OK", SQLITE_OK},
+                 {"ERROR", SQLITE_ERROR},
+                 {"INTERNAL", SQLITE_INTERNAL},
+                 {"PERM", SQLITE_PERM},
+                 {"ABORT", SQLITE_ABORT},
+                 {"BUSY", SQLITE_BUSY},
+                 {"LOCKED", SQLITE_LOCKED},
+                 {"NOMEM", SQLITE_NOMEM},
+                 {"READONLY", SQLITE_READONLY},
+                 {"INTERRUPT", SQLITE_INTERRUPT},
+                 {"IOERR", SQLITE_IOERR},
+                 {"CORRUPT", SQLITE_CORRUPT},
+                 {"NOTFOUND", SQLITE_NOTFOUND},
+                 {"FULL", SQLITE_FULL},
+                 {"CANTOPEN", SQLITE_CANTOPEN},
+                 {"PROTOCOL", SQLITE_PROTOCOL},
+                 {"EMPTY", SQLITE_EMPTY},
+                 {"SCHEMA", SQLITE_SCHEMA},
+                 {"TOOBIG", SQLITE_TOOBIG},
+                 {"CONSTRAINT", SQLITE_CONSTRAINT},
+                 {"MISMATCH", SQLITE_MISMATCH},
+                 {"MISUSE", SQLITE_MISUSE},
+                 {"NOLFS", SQLITE_NOLFS},
+                 {"FORMAT", SQLITE_FORMAT},
+                 {"RANGE", SQLITE_RANGE},
+                 {"NOTADB", SQLITE_NOTADB},
+                 {"ROW", SQLITE_ROW},
                  {"DONE", SQLITE_DONE}};
     for (const auto& c : codes) {
         lua_pushinteger(L, c.code);

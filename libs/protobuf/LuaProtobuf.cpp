@@ -51,14 +51,18 @@ uint32_t wireTypeOf(FieldType t) {
     switch (t) {
         case kDouble:
         case kFixed64:
-        case kSFixed64: return 1;
+        case kSFixed64:
+            return 1;
         case kFloat:
         case kFixed32:
-        case kSFixed32: return 5;
+        case kSFixed32:
+            return 5;
         case kString:
         case kBytes:
-        case kMessage: return 2;
-        default: return 0;
+        case kMessage:
+            return 2;
+        default:
+            return 0;
     }
 }
 
@@ -107,8 +111,7 @@ bool encodeValue(lua_State* L, const Field& f, const MessageType& m, std::string
             v = value;
         } else if (t == LUA_TNUMBER) {
             v = lua_tonumber(L, -1);
-            if (!wholeIn(v, -2147483648.0, 2147483647.0))
-                return fail.set(where(f, m) + ": enum number out of range");
+            if (!wholeIn(v, -2147483648.0, 2147483647.0)) return fail.set(where(f, m) + ": enum number out of range");
         } else {
             return fail.set(where(f, m) + ": enum name expected, got " + lua_typename(L, t));
         }
@@ -140,13 +143,21 @@ bool encodeValue(lua_State* L, const Field& f, const MessageType& m, std::string
     switch (f.type) {
         case kInt32:
         case kSInt32:
-        case kSFixed32: inRange = wholeIn(v, -2147483648.0, 2147483647.0); break;
+        case kSFixed32:
+            inRange = wholeIn(v, -2147483648.0, 2147483647.0);
+            break;
         case kUInt32:
-        case kFixed32: inRange = wholeIn(v, 0, 4294967295.0); break;
+        case kFixed32:
+            inRange = wholeIn(v, 0, 4294967295.0);
+            break;
         case kInt64:
         case kSInt64:
-        case kSFixed64: inRange = wholeIn(v, -two63, two63) && v < two63; break;
-        default: inRange = wholeIn(v, 0, two64) && v < two64; break;
+        case kSFixed64:
+            inRange = wholeIn(v, -two63, two63) && v < two63;
+            break;
+        default:
+            inRange = wholeIn(v, 0, two64) && v < two64;
+            break;
     }
     if (!inRange) return fail.set(where(f, m) + ": not a whole number in the field's range");
     isDefault = v == 0;
@@ -155,12 +166,20 @@ bool encodeValue(lua_State* L, const Field& f, const MessageType& m, std::string
     const uint64_t u = negative ? static_cast<uint64_t>(s) : static_cast<uint64_t>(v);
     switch (f.type) {
         case kSInt32:
-        case kSInt64: putVarint(out, negative ? ((~u) << 1) | 1 : u << 1); break;
+        case kSInt64:
+            putVarint(out, negative ? ((~u) << 1) | 1 : u << 1);
+            break;
         case kFixed32:
-        case kSFixed32: putFixed(out, u, 4); break;
+        case kSFixed32:
+            putFixed(out, u, 4);
+            break;
         case kFixed64:
-        case kSFixed64: putFixed(out, u, 8); break;
-        default: putVarint(out, u); break;  // negative int32 and int64 take ten bytes
+        case kSFixed64:
+            putFixed(out, u, 8);
+            break;
+        default:
+            putVarint(out, u);
+            break;  // negative int32 and int64 take ten bytes
     }
     return true;
 }
@@ -281,20 +300,29 @@ bool decodeValue(lua_State* L, WireReader& r, const Field& f, const MessageType&
             if (!r.lengthDelimited(d, n)) return fail.set(where(f, m) + ": length past the end of the data");
             return decodeMessage(L, *f.message, d, n, depth + 1, fail);
         }
-        default: break;
+        default:
+            break;
     }
     if (!r.varint(u)) return fail.set(where(f, m) + ": truncated or over-long varint");
     switch (f.type) {
-        case kBool: lua_pushboolean(L, u != 0); return true;
-        case kInt32: lua_pushnumber(L, static_cast<int32_t>(static_cast<uint32_t>(u))); return true;
-        case kUInt32: lua_pushnumber(L, static_cast<uint32_t>(u)); return true;
+        case kBool:
+            lua_pushboolean(L, u != 0);
+            return true;
+        case kInt32:
+            lua_pushnumber(L, static_cast<int32_t>(static_cast<uint32_t>(u)));
+            return true;
+        case kUInt32:
+            lua_pushnumber(L, static_cast<uint32_t>(u));
+            return true;
         case kSInt32: {
             const uint32_t z = static_cast<uint32_t>(u);
             lua_pushnumber(L, static_cast<int32_t>((z >> 1) ^ (~(z & 1) + 1)));
             return true;
         }
-        case kInt64: return pushExactSigned(L, static_cast<int64_t>(u), f, m, fail);
-        case kUInt64: return pushExactUnsigned(L, u, f, m, fail);
+        case kInt64:
+            return pushExactSigned(L, static_cast<int64_t>(u), f, m, fail);
+        case kUInt64:
+            return pushExactUnsigned(L, u, f, m, fail);
         case kSInt64:
             return pushExactSigned(L, static_cast<int64_t>((u >> 1) ^ (~(u & 1) + 1)), f, m, fail);
         case kEnum: {
@@ -305,7 +333,8 @@ bool decodeValue(lua_State* L, WireReader& r, const Field& f, const MessageType&
                 lua_pushnumber(L, value);
             return true;
         }
-        default: return fail.set(where(f, m) + " has a type this reader does not know");
+        default:
+            return fail.set(where(f, m) + " has a type this reader does not know");
     }
 }
 
@@ -313,8 +342,12 @@ void pushDefault(lua_State* L, const Field& f) {
     const std::string& d = f.defaultValue;
     switch (f.type) {
         case kString:
-        case kBytes: lua_pushlstring(L, d.data(), d.size()); return;
-        case kBool: lua_pushboolean(L, d == "true"); return;
+        case kBytes:
+            lua_pushlstring(L, d.data(), d.size());
+            return;
+        case kBool:
+            lua_pushboolean(L, d == "true");
+            return;
         case kEnum:
             if (!d.empty()) {
                 lua_pushlstring(L, d.data(), d.size());
@@ -325,7 +358,9 @@ void pushDefault(lua_State* L, const Field& f) {
                 lua_pushnumber(L, 0);
             }
             return;
-        default: lua_pushnumber(L, d.empty() ? 0.0 : std::strtod(d.c_str(), nullptr)); return;
+        default:
+            lua_pushnumber(L, d.empty() ? 0.0 : std::strtod(d.c_str(), nullptr));
+            return;
     }
 }
 
@@ -458,8 +493,7 @@ int decode(lua_State* L) {
     size_t n = 0;
     const char* s = lua_tolstring(L, 2, &n);
     Failure fail;
-    if (!decodeMessage(L, *m, reinterpret_cast<const uint8_t*>(s), n, 0, fail))
-        return failWith(L, base, fail.message);
+    if (!decodeMessage(L, *m, reinterpret_cast<const uint8_t*>(s), n, 0, fail)) return failWith(L, base, fail.message);
     return 1;
 }
 

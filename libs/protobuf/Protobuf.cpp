@@ -51,17 +51,22 @@ bool WireReader::skip(uint32_t wireType) {
     const uint8_t* d = nullptr;
     size_t n = 0;
     switch (wireType) {
-        case 0: return varint(v);
-        case 1: return fixed64(v);
-        case 2: return lengthDelimited(d, n);
-        case 5: return fixed32(v32);
-        default: return false;
+        case 0:
+            return varint(v);
+        case 1:
+            return fixed64(v);
+        case 2:
+            return lengthDelimited(d, n);
+        case 5:
+            return fixed32(v32);
+        default:
+            return false;
     }
 }
 
 const Field* MessageType::byNumber(uint32_t number) const {
-    auto it = std::lower_bound(fields.begin(), fields.end(), number,
-                               [](const Field& f, uint32_t n) { return f.number < n; });
+    auto it =
+        std::lower_bound(fields.begin(), fields.end(), number, [](const Field& f, uint32_t n) { return f.number < n; });
     return it != fields.end() && it->number == number ? &*it : nullptr;
 }
 
@@ -101,14 +106,21 @@ bool forEach(const uint8_t* data, size_t size, F f) {
         uint32_t v32 = 0;
         bool ok = false;
         switch (item.wireType) {
-            case 0: ok = r.varint(item.varint); break;
-            case 1: ok = r.fixed64(item.varint); break;
-            case 2: ok = r.lengthDelimited(item.data, item.size); break;
+            case 0:
+                ok = r.varint(item.varint);
+                break;
+            case 1:
+                ok = r.fixed64(item.varint);
+                break;
+            case 2:
+                ok = r.lengthDelimited(item.data, item.size);
+                break;
             case 5:
                 ok = r.fixed32(v32);
                 item.varint = v32;
                 break;
-            default: ok = false;
+            default:
+                ok = false;
         }
         if (!ok || !f(item)) return false;
     }
@@ -190,11 +202,14 @@ struct Parser {
                             return true;
                         });
                     break;
-                case 9: hasOneof = true; break;
+                case 9:
+                    hasOneof = true;
+                    break;
                 case 17:
                     if (i.wireType == 0) proto3Optional = i.varint != 0;
                     break;
-                default: break;
+                default:
+                    break;
             }
             return true;
         });
@@ -255,12 +270,14 @@ struct Parser {
                 return true;
             }))
             return fail("a malformed file descriptor");
-        return forEach(item.data, item.size, [&](const Item& i) {
-            if (i.wireType != 2) return true;
-            if (i.number == 4) return parseMessage(i, package, 0);
-            if (i.number == 5) return parseEnum(i, package);
-            return true;
-        }) || fail("a malformed file descriptor");
+        return forEach(item.data, item.size,
+                       [&](const Item& i) {
+                           if (i.wireType != 2) return true;
+                           if (i.number == 4) return parseMessage(i, package, 0);
+                           if (i.number == 5) return parseEnum(i, package);
+                           return true;
+                       }) ||
+               fail("a malformed file descriptor");
     }
 };
 

@@ -23,7 +23,8 @@ namespace {
 
 std::string unhex(const std::string& hex) {
     std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2) out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
     return out;
 }
 
@@ -128,8 +129,9 @@ TEST_F(ExtensionLibraryTest, XxteaRoundTripsAndEmptyGivesNil) {
 }
 
 TEST_F(ExtensionLibraryTest, Base64FollowsRfc4648AndStopsAtTheFirstForeignCharacter) {
-    const std::vector<std::pair<std::string, std::string>> vectors = {
-        {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
+    const std::vector<std::pair<std::string, std::string>> vectors = {{"f", "Zg=="},         {"fo", "Zm8="},
+                                                                      {"foo", "Zm9v"},       {"foob", "Zm9vYg=="},
+                                                                      {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
     for (const auto& v : vectors) {
         setBytes("plain", v.first);
         setBytes("text", v.second);

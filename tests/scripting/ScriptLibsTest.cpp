@@ -57,8 +57,12 @@ TEST_F(ScriptLibsTest, PackLettersAndByteOrders) {
         {"string.pack('>L', 1)", std::string("\0\0\0\0\0\0\0\1", 8)},
         {"string.pack('b c', 255, -1)", "\xff\xff"},
         {"string.pack('z', 'ab')", std::string("ab\0", 3)},
-        {"string.pack('p', 'ab')", "\x02" "ab"},
-        {"string.pack('>P', 'ab')", std::string("\0\x02" "ab", 4)},
+        {"string.pack('p', 'ab')",
+         "\x02"
+         "ab"},
+        {"string.pack('>P', 'ab')", std::string("\0\x02"
+                                                "ab",
+                                                4)},
         {"string.pack('<a', 'ab')", std::string("\x02\0\0\0\0\0\0\0ab", 10)},
         {"string.pack('A2', 'ab', 'cd')", "abcd"},
         {"string.pack('>f', 1.5)", std::string("\x3f\xc0\0\0", 4)},
@@ -69,15 +73,15 @@ TEST_F(ScriptLibsTest, PackLettersAndByteOrders) {
     // Round trips of every letter in each order; unpack gives the next
     // position first.
     const std::vector<std::pair<std::string, std::string>> values = {
-        {"c", "-128"}, {"b", "200"}, {"h", "-300"}, {"H", "60000"}, {"i", "-70000"}, {"I", "4000000000"},
-        {"l", "-5000000000"}, {"L", "9007199254740992"}, {"f", "0.25"}, {"d", "-1e+300"}, {"n", "3.5"},
-        {"z", "'zero'"}, {"p", "'short'"}, {"P", "'medium'"}, {"a", "'sized'"}};
+        {"c", "-128"},    {"b", "200"},        {"h", "-300"},        {"H", "60000"},
+        {"i", "-70000"},  {"I", "4000000000"}, {"l", "-5000000000"}, {"L", "9007199254740992"},
+        {"f", "0.25"},    {"d", "-1e+300"},    {"n", "3.5"},         {"z", "'zero'"},
+        {"p", "'short'"}, {"P", "'medium'"},   {"a", "'sized'"}};
     for (const char* order : {"<", ">", "="}) {
         for (const auto& v : values) {
             const std::string fmt = std::string("'") + order + v.first + "'";
             const std::string rt = "local s = string.pack(" + fmt + ", " + v.second +
-                                   ") local p, x = string.unpack(s, " + fmt + ") return p == #s + 1, x == " +
-                                   v.second;
+                                   ") local p, x = string.unpack(s, " + fmt + ") return p == #s + 1, x == " + v.second;
             EXPECT_EQ(results(rt), "true|true") << order << v.first;
         }
     }
@@ -92,8 +96,7 @@ TEST_F(ScriptLibsTest, PackLettersAndByteOrders) {
     for (const char* bad : {"string.pack('b', 256)", "string.pack('b', 1.5)", "string.pack('I', 0/0)",
                             "string.pack('c', -129)", "string.pack('q', 1)", "string.pack('i', 'x')",
                             "string.unpack('ab', 'y')", "string.pack('p', string.rep('x', 256))"})
-        EXPECT_EQ(results(std::string("return pcall(function() return ") + bad + " end)").substr(0, 5), "false")
-            << bad;
+        EXPECT_EQ(results(std::string("return pcall(function() return ") + bad + " end)").substr(0, 5), "false") << bad;
 }
 
 TEST_F(ScriptLibsTest, SqliteStoresBoundValuesAsData) {
@@ -161,18 +164,17 @@ TEST_F(ScriptLibsTest, SqliteErrorsAreCodesAndMessages) {
               "true|1|no such table: nowhere|nil|1|no such table: nowhere");
     EXPECT_EQ(results(R"(
         local sqlite3 = require 'lsqlite3'
-        local db, code = sqlite3.open(')" + dir.file("no/such/dir/x.db") + R"(')
+        local db, code = sqlite3.open(')" +
+                      dir.file("no/such/dir/x.db") + R"(')
         return db, code == sqlite3.CANTOPEN
     )"),
               "nil|true");
     // Misuse raises a Lua error instead of reaching SQLite.
-    for (const char* bad : {"db:prepare('SELECT ?'):bind_values(1, 2)",
-                            "db:prepare('SELECT ?'):bind_values({})",
+    for (const char* bad : {"db:prepare('SELECT ?'):bind_values(1, 2)", "db:prepare('SELECT ?'):bind_values({})",
                             "local s = db:prepare('SELECT 1'); s:finalize(); s:step()",
-                            "db:close(); db:exec('SELECT 1')",
-                            "for r in db:nrows('SELECT * FROM nowhere') do end"}) {
-        EXPECT_EQ(results(std::string("local db = require('lsqlite3').open_memory() return pcall(function() ") +
-                          bad + " end)")
+                            "db:close(); db:exec('SELECT 1')", "for r in db:nrows('SELECT * FROM nowhere') do end"}) {
+        EXPECT_EQ(results(std::string("local db = require('lsqlite3').open_memory() return pcall(function() ") + bad +
+                          " end)")
                       .substr(0, 5),
                   "false")
             << bad;
@@ -236,7 +238,8 @@ TEST_F(ProtobufTest, EncodesTheReferenceBytesAndDecodesThemBack) {
     EXPECT_EQ(results("return pb.encode('fixture.Scalars', " + scalars + ")"), fixture("scalars.bin"));
     setBytes("scalars", fixture("scalars.bin"));
     EXPECT_EQ(results(R"(
-        local want = )" + scalars + R"(
+        local want = )" +
+                      scalars + R"(
         local got = pb.decode('fixture.Scalars', scalars)
         for k, v in pairs(want) do if got[k] ~= v then return k, got[k] end end
         return 'same', got.level
@@ -274,7 +277,10 @@ TEST_F(ProtobufTest, MalformedBytesGiveNilAndAMessage) {
     }
     const std::vector<Case> cases = {
         {"truncated varint", "\x28\x80", "varint"},
-        {"length past the end", "\x4a\x05" "ab", "past the end"},
+        {"length past the end",
+         "\x4a\x05"
+         "ab",
+         "past the end"},
         {"eleven-byte varint", "\x28" + std::string(10, '\xff') + "\x01", "varint"},
         {"tenth byte too large", "\x28" + std::string(9, '\xff') + "\x02", "varint"},
         {"wrong wire type", "\x48\x01", "wrong wire type"},
@@ -316,7 +322,8 @@ TEST_F(ProtobufTest, TablesThatDoNotFitTheTypeAreRefused) {
     EXPECT_EQ(results("return pb.encode(nil, {})").substr(0, 3), "nil");
 
     // A set that fails to register leaves the registered types as they were.
-    for (const std::string& bad : {std::string("\x0a\x05\x22\x03\x0a\x01"), std::string("\x0a"), std::string("garbage")}) {
+    for (const std::string& bad :
+         {std::string("\x0a\x05\x22\x03\x0a\x01"), std::string("\x0a"), std::string("garbage")}) {
         setBytes("bad", bad);
         EXPECT_EQ(results("return pb.register(bad)").substr(0, 4), "nil|");
     }

@@ -148,8 +148,8 @@ int Crypto::decodeBase64(unsigned char* output, const char* input) {
     int o = 0;
     int i = 0;
     for (; i + 3 < n; i += 4) {
-        unsigned v = (unsigned(t[in[i]]) << 18) | (unsigned(t[in[i + 1]]) << 12) | (unsigned(t[in[i + 2]]) << 6) |
-                     t[in[i + 3]];
+        unsigned v =
+            (unsigned(t[in[i]]) << 18) | (unsigned(t[in[i + 1]]) << 12) | (unsigned(t[in[i + 2]]) << 6) | t[in[i + 3]];
         output[o++] = static_cast<unsigned char>(v >> 16);
         output[o++] = static_cast<unsigned char>(v >> 8);
         output[o++] = static_cast<unsigned char>(v);

@@ -43,8 +43,7 @@ void NativeIOS::hideActivityIndicator() {
     os::ActivityIndicator::hide();
 }
 
-void NativeIOS::createAlertView(const std::string& title, const std::string& message,
-                                const std::string& cancelTitle) {
+void NativeIOS::createAlertView(const std::string& title, const std::string& message, const std::string& cancelTitle) {
     if (_alertView) return;
     _alertView.reset(new os::AlertView(title, message, cancelTitle));
     ++_alertGeneration;
