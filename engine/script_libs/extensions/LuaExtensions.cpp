@@ -10,6 +10,7 @@
 #include "script_libs/extensions/HelperFunc.h"
 #include "script_libs/extensions/Native.h"
 #include "script_libs/extensions/Network.h"
+#include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -326,5 +327,8 @@ int register_extra_lua_extensions(lua_State* L) {
         cairn::register_helper_func_luabinding(L);
     }
     lua_pop(L, 1);
+    // These classes come after the stack's own hardening pass: their
+    // metamethods (the runtime's collector among them) get the checked ones.
+    cairn::bindings::hardenClassMetatables(L);
     return 0;
 }
