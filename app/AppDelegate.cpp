@@ -10,6 +10,7 @@
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
 #include "platform/GLView.h"
+#include "protobuf/Protobuf.h"
 #include "scripting/lua-bindings/manual/GameGlobalsNatives.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
@@ -174,6 +175,9 @@ bool AppDelegate::applicationDidFinishLaunching() {
     lua_State* L = stack->getLuaState();
     lua_module_register(L);
     AppController::noteLaunchStep("lua_module_register");
+    luaopen_protobuf_c(L);
+    lua_pop(L, 1);
+    AppController::noteLaunchStep("luaopen_protobuf_c");
     register_extra_lua_extensions(L);
     AppController::noteLaunchStep("register_extra_lua_extensions");
     register_game_lua_globals(L);

@@ -487,6 +487,22 @@ def make_studio():
         seed("compact_tree", name, data)
 
 
+def make_script_libs():
+    desc = fixture("protobuf", "fixture.desc")
+    head = struct.pack("<H", len(desc)) + desc
+    for index, name in ((0, "player"), (1, "scalars"), (3, "inventory"), (1, "big_u64")):
+        seed("protobuf", name, head + bytes([index]) + fixture("protobuf", name + ".bin"))
+    seed("protobuf", "truncated", head + b"\x00" + fixture("protobuf", "player.bin")[:20])
+    seed("protobuf", "bad_descriptor", struct.pack("<H", 9) + desc[:9] + b"\x00")
+
+    def unpack_seed(name, fmt, data):
+        seed("lpack", name, bytes([len(fmt)]) + fmt + data)
+    unpack_seed("integers", b"<bhi>HIlL", bytes(range(40)))
+    unpack_seed("strings", b"zpPaA3", b"ab\x00\x02cd\x00\x01e" + b"\x01" + b"\x00" * 7 + b"fghi")
+    unpack_seed("floats", b"=f d n2", bytes(range(1, 33)))
+    unpack_seed("counts", b"b99999999999 A7", b"\x01\x02")
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -501,6 +517,7 @@ def main():
     make_network()
     make_http()
     make_studio()
+    make_script_libs()
 
 
 if __name__ == "__main__":

@@ -51,6 +51,8 @@ local SKIP = {
     ["cc.GLViewImpl.create"] = "opens a GL surface and context of its own",
     ["cc.GLViewImpl.createWithFullScreen"] = "opens a GL surface and context of its own",
     ["cc.GLViewImpl.createWithRect"] = "opens a GL surface and context of its own, of whatever size it is handed",
+    -- tests/scripting/ExtensionLibraryTest.cpp opens URLs through a hook.
+    ["cc.Native.openURL"] = "hands its text to the desktop's URL handler",
 }
 -- Samples of a class whose constructor is skipped above, made with
 -- arguments that stay harmless.

@@ -211,6 +211,9 @@ local function buildScene()
     director:runWithScene(makeDemoScene())
 end
 
+-- Storage: src/storage_demo.lua.
+require("storage_demo").run()
+
 local ok, err = pcall(buildScene)
 if not ok then
     release_print("cairn demo: scene failed: " .. tostring(err))

@@ -7,4 +7,3 @@ int tolua_opengl_open(lua_State*) { return 0; }
 int register_glnode_manual(lua_State*) { return 0; }
 int register_tdga_account_stub(lua_State*) { return 0; }
 int register_tdga_mission_stub(lua_State*) { return 0; }
-int register_extra_lua_extensions(lua_State*) { return 0; }

@@ -1,0 +1,335 @@
+// The Lua modules of libs/: lpack's string.pack and string.unpack, lsqlite3
+// and "protobuf.c".
+#include <string>
+#include <vector>
+
+#include "LuaTestSupport.h"
+#include "TestSupport.h"
+#include "protobuf/Protobuf.h"
+#include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
+
+namespace cairn {
+namespace luatest {
+namespace {
+
+class ScriptLibsTest : public LuaEngineTest {
+protected:
+    void SetUp() override {
+        LuaEngineTest::SetUp();
+        register_extra_lua_extensions(L);
+    }
+    // Runs a chunk; its results joined by "|", nil as "nil".
+    std::string results(const std::string& code) {
+        if (luaL_loadstring(L, code.c_str()) != 0 || lua_pcall(L, 0, LUA_MULTRET, 0) != 0) {
+            std::string e = lua_tostring(L, -1);
+            lua_settop(L, 0);
+            return "error: " + e;
+        }
+        std::string out;
+        const int n = lua_gettop(L);
+        for (int i = 1; i <= n; ++i) {
+            if (i > 1) out += "|";
+            lua_getglobal(L, "tostring");
+            lua_pushvalue(L, i);
+            lua_call(L, 1, 1);
+            size_t len = 0;
+            const char* s = lua_tolstring(L, -1, &len);
+            out.append(s, len);
+            lua_pop(L, 1);
+        }
+        lua_settop(L, 0);
+        return out;
+    }
+    void setBytes(const char* name, const std::string& bytes) {
+        lua_pushlstring(L, bytes.data(), bytes.size());
+        lua_setglobal(L, name);
+    }
+    test::TempDir dir;
+};
+
+TEST_F(ScriptLibsTest, PackLettersAndByteOrders) {
+    run("require 'pack'");
+    const std::vector<std::pair<std::string, std::string>> bytes = {
+        {"string.pack('>I', 1)", std::string("\0\0\0\1", 4)},
+        {"string.pack('<I', 1)", std::string("\1\0\0\0", 4)},
+        {"string.pack('>h', -2)", "\xff\xfe"},
+        {"string.pack('<H', 0xabcd)", "\xcd\xab"},
+        {"string.pack('>L', 1)", std::string("\0\0\0\0\0\0\0\1", 8)},
+        {"string.pack('b c', 255, -1)", "\xff\xff"},
+        {"string.pack('z', 'ab')", std::string("ab\0", 3)},
+        {"string.pack('p', 'ab')",
+         "\x02"
+         "ab"},
+        {"string.pack('>P', 'ab')", std::string("\0\x02"
+                                                "ab",
+                                                4)},
+        {"string.pack('<a', 'ab')", std::string("\x02\0\0\0\0\0\0\0ab", 10)},
+        {"string.pack('A2', 'ab', 'cd')", "abcd"},
+        {"string.pack('>f', 1.5)", std::string("\x3f\xc0\0\0", 4)},
+        {"string.pack('>d', -2)", std::string("\xc0\0\0\0\0\0\0\0", 8)},
+    };
+    for (const auto& b : bytes) EXPECT_EQ(results("return " + b.first), b.second) << b.first;
+
+    // Round trips of every letter in each order; unpack gives the next
+    // position first.
+    const std::vector<std::pair<std::string, std::string>> values = {
+        {"c", "-128"},    {"b", "200"},        {"h", "-300"},        {"H", "60000"},
+        {"i", "-70000"},  {"I", "4000000000"}, {"l", "-5000000000"}, {"L", "9007199254740992"},
+        {"f", "0.25"},    {"d", "-1e+300"},    {"n", "3.5"},         {"z", "'zero'"},
+        {"p", "'short'"}, {"P", "'medium'"},   {"a", "'sized'"}};
+    for (const char* order : {"<", ">", "="}) {
+        for (const auto& v : values) {
+            const std::string fmt = std::string("'") + order + v.first + "'";
+            const std::string rt = "local s = string.pack(" + fmt + ", " + v.second +
+                                   ") local p, x = string.unpack(s, " + fmt + ") return p == #s + 1, x == " + v.second;
+            EXPECT_EQ(results(rt), "true|true") << order << v.first;
+        }
+    }
+    // Repeat counts, a start position, and data that runs out.
+    EXPECT_EQ(results("return string.unpack(string.pack('>i3', 1, -2, 3), '>i3')"), "13|1|-2|3");
+    EXPECT_EQ(results("return string.unpack('xxab', 'A2', 3)"), "5|ab");
+    EXPECT_EQ(results("return string.unpack('\\1\\2', '>b H')"), "2|1");
+    EXPECT_EQ(results("return string.unpack('\\5ab', 'p')"), "1");
+    EXPECT_EQ(results("return string.unpack('ab', 'z')"), "1");
+    EXPECT_EQ(results("return string.unpack('ab', 'b', 100)"), "3");
+
+    for (const char* bad : {"string.pack('b', 256)", "string.pack('b', 1.5)", "string.pack('I', 0/0)",
+                            "string.pack('c', -129)", "string.pack('q', 1)", "string.pack('i', 'x')",
+                            "string.unpack('ab', 'y')", "string.pack('p', string.rep('x', 256))"})
+        EXPECT_EQ(results(std::string("return pcall(function() return ") + bad + " end)").substr(0, 5), "false") << bad;
+}
+
+TEST_F(ScriptLibsTest, SqliteStoresBoundValuesAsData) {
+    setBytes("path", dir.file("game.db"));
+    run(R"(
+        sqlite3 = require 'lsqlite3'
+        db = sqlite3.open(path)
+        assert(db:exec('CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, score REAL, raw BLOB)') == sqlite3.OK)
+        local s = db:prepare('INSERT INTO t (name, score, raw) VALUES (?, ?, ?)')
+        hostile = "'); DROP TABLE t; --"
+        assert(s:bind_values(hostile, 1.5, nil) == sqlite3.OK)
+        assert(s:step() == sqlite3.DONE)
+        first = db:last_insert_rowid()
+        assert(s:reset() == sqlite3.OK)
+        assert(s:bind_values('two', 2, true) == sqlite3.OK)
+        assert(s:step() == sqlite3.DONE)
+        assert(s:finalize() == sqlite3.OK)
+        local n = db:prepare('INSERT INTO t (name, score) VALUES (:name, @score)')
+        assert(n:bind_names({name = 'named', score = 3}) == sqlite3.OK)
+        assert(n:step() == sqlite3.DONE)
+        n:finalize()
+        assert(db:close() == sqlite3.OK)
+    )");
+    EXPECT_EQ(globalNumber("first"), 1);
+    // Read back through a fresh connection to the same file.
+    EXPECT_EQ(results(R"(
+        local db = sqlite3.open(path)
+        local out = {}
+        for row in db:nrows('SELECT id, name, score, raw FROM t ORDER BY id') do
+            out[#out + 1] = row.id .. ':' .. row.name .. ':' .. row.score .. ':' .. tostring(row.raw)
+        end
+        db:close()
+        return table.concat(out, ',')
+    )"),
+              "1:'); DROP TABLE t; --:1.5:nil,2:two:2:1,3:named:3:nil");
+    EXPECT_EQ(results(R"(
+        local db = sqlite3.open(path)
+        local out = {}
+        for id, name in db:urows('SELECT id, name FROM t WHERE id > 1') do out[#out + 1] = id .. name end
+        for row in db:rows('SELECT count(*) FROM t') do out[#out + 1] = row[1] end
+        local s = db:prepare('SELECT name FROM t WHERE id = ?')
+        s:bind_values(2)
+        local code = s:step()
+        local v, nv = s:get_values(), s:get_named_values()
+        s:finalize()
+        local names = {}
+        db:exec('SELECT name FROM t ORDER BY id', function(u, n, vals, cols)
+            names[#names + 1] = u .. n .. cols[1] .. '=' .. vals[1]
+            return 0
+        end, '>')
+        db:close()
+        return table.concat(out, ','), code == sqlite3.ROW, v[1], nv.name, names[3]
+    )"),
+              "2two,3named,3|true|two|two|>1name=named");
+}
+
+TEST_F(ScriptLibsTest, SqliteErrorsAreCodesAndMessages) {
+    EXPECT_EQ(results(R"(
+        local sqlite3 = require 'lsqlite3'
+        local db = sqlite3.open_memory()
+        local rc = db:exec('SELEC nonsense')
+        local s, code, msg = db:prepare('SELECT * FROM nowhere')
+        return rc == sqlite3.ERROR, db:errcode(), db:errmsg(), s, code, msg
+    )"),
+              "true|1|no such table: nowhere|nil|1|no such table: nowhere");
+    EXPECT_EQ(results(R"(
+        local sqlite3 = require 'lsqlite3'
+        local db, code = sqlite3.open(')" +
+                      dir.file("no/such/dir/x.db") + R"(')
+        return db, code == sqlite3.CANTOPEN
+    )"),
+              "nil|true");
+    // Misuse raises a Lua error instead of reaching SQLite.
+    for (const char* bad : {"db:prepare('SELECT ?'):bind_values(1, 2)", "db:prepare('SELECT ?'):bind_values({})",
+                            "local s = db:prepare('SELECT 1'); s:finalize(); s:step()",
+                            "db:close(); db:exec('SELECT 1')", "for r in db:nrows('SELECT * FROM nowhere') do end"}) {
+        EXPECT_EQ(results(std::string("local db = require('lsqlite3').open_memory() return pcall(function() ") + bad +
+                          " end)")
+                      .substr(0, 5),
+                  "false")
+            << bad;
+    }
+    // Handles the script drops are closed by the collector; a statement
+    // may outlive its closed database.
+    EXPECT_EQ(results(R"(
+        local sqlite3 = require 'lsqlite3'
+        local db = sqlite3.open_memory()
+        local s = db:prepare('SELECT 7')
+        db:close()
+        local rc = s:step()
+        local v = s:get_values()[1]
+        for i = 1, 20 do sqlite3.open_memory():prepare('SELECT 1') end
+        collectgarbage() collectgarbage()
+        return rc == sqlite3.ROW, v
+    )"),
+              "true|7");
+}
+
+std::string fixture(const std::string& name) {
+    return test::readFile(std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/protobuf/" + name);
+}
+
+class ProtobufTest : public ScriptLibsTest {
+protected:
+    void SetUp() override {
+        ScriptLibsTest::SetUp();
+        luaopen_protobuf_c(L);
+        lua_settop(L, 0);
+        setBytes("desc", fixture("fixture.desc"));
+        run("pb = require 'protobuf.c'; assert(pb.register(desc))");
+    }
+    std::string decodeError(const std::string& type, const std::string& bytes) {
+        setBytes("bytes", bytes);
+        return results("local t, e = pb.decode('" + type + "', bytes) return t == nil and e or 'decoded'");
+    }
+};
+
+const char kPlayerTable[] = R"({
+    name = 'Aria', level = 12,
+    items = {{id = 1, name = 'torch', element = 'FIRE'}, {id = 2}},
+    scores = {10, -3, 2000000}, deltas = {-1, 64, -65},
+    friend = {name = 'Bo', level = 3}})";
+
+TEST_F(ProtobufTest, EncodesTheReferenceBytesAndDecodesThemBack) {
+    EXPECT_EQ(results(std::string("return pb.encode('fixture.Player', ") + kPlayerTable + ")"), fixture("player.bin"));
+    setBytes("player", fixture("player.bin"));
+    EXPECT_EQ(results(R"(
+        local p = pb.decode('.fixture.Player', player)
+        return p.name, p.level, #p.items, p.items[1].name, p.items[1].element, p.items[2].element,
+               p.items[2].name, table.concat(p.scores, ','), table.concat(p.deltas, ','), p.friend.name,
+               #p.friend.items, p.stats
+    )"),
+              "Aria|12|2|torch|FIRE|WATER||10,-3,2000000|-1,64,-65|Bo|0|nil");
+
+    const std::string scalars = R"({d = 2.5, f = -0.75, i64 = -9007199254740992, u64 = 9007199254740992,
+        i32 = -2147483648, fx64 = 123456789012, fx32 = 4294967295, b = true, s = 'h\195\169llo',
+        by = '\0\1\255', u32 = 4000000000, sfx32 = -5, sfx64 = -6000000000, si32 = -2147483648,
+        si64 = -9007199254740991})";
+    EXPECT_EQ(results("return pb.encode('fixture.Scalars', " + scalars + ")"), fixture("scalars.bin"));
+    setBytes("scalars", fixture("scalars.bin"));
+    EXPECT_EQ(results(R"(
+        local want = )" +
+                      scalars + R"(
+        local got = pb.decode('fixture.Scalars', scalars)
+        for k, v in pairs(want) do if got[k] ~= v then return k, got[k] end end
+        return 'same', got.level
+    )"),
+              "same|7");
+
+    // proto3: zero values are left out, except where presence is explicit.
+    const std::string inventory = R"({owner = 'Cai', gold = 0,
+        slots = {{kind = 'KIND_SWORD', count = 1, weights = {1.5, 0.25}}, {kind = 'KIND_NONE', count = 0}},
+        ids = {1, -2, 300}, bonus = 0, code = 0, locked = false, notes = {'a', ''}})";
+    EXPECT_EQ(results("return pb.encode('fixture.v3.Inventory', " + inventory + ")"), fixture("inventory.bin"));
+    setBytes("inventory", fixture("inventory.bin"));
+    EXPECT_EQ(results(R"(
+        local i = pb.decode('fixture.v3.Inventory', inventory)
+        return i.owner, i.gold, i.locked, i.bonus, i.code, i.label, i.slots[1].kind, i.slots[2].kind,
+               table.concat(i.slots[1].weights, ','), table.concat(i.ids, ','), #i.notes
+    )"),
+              "Cai|0|false|0|0||KIND_SWORD|KIND_NONE|1.5,0.25|1,-2,300|2");
+}
+
+TEST_F(ProtobufTest, MalformedBytesGiveNilAndAMessage) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* message;
+    };
+    std::string deep;
+    for (int i = 0; i < 100; ++i) {
+        // Player.friend (field 6) around the message before.
+        std::string inner = deep;
+        deep = "\x32";
+        deep.push_back(static_cast<char>((inner.size() & 0x7f) | (inner.size() > 127 ? 0x80 : 0)));
+        if (inner.size() > 127) deep.push_back(static_cast<char>(inner.size() >> 7));
+        deep += inner;
+    }
+    const std::vector<Case> cases = {
+        {"truncated varint", "\x28\x80", "varint"},
+        {"length past the end",
+         "\x4a\x05"
+         "ab",
+         "past the end"},
+        {"eleven-byte varint", "\x28" + std::string(10, '\xff') + "\x01", "varint"},
+        {"tenth byte too large", "\x28" + std::string(9, '\xff') + "\x02", "varint"},
+        {"wrong wire type", "\x48\x01", "wrong wire type"},
+        {"truncated fixed64", "\x31\x01\x02", "truncated"},
+        {"field number zero", std::string("\x00\x01", 2), "field number"},
+        {"unknown group", "\xa3\x06", "group"},
+        {"value past 2^53", fixture("big_u64.bin"), "fit"},
+    };
+    for (const Case& c : cases) {
+        const std::string e = decodeError("fixture.Scalars", c.bytes);
+        EXPECT_NE(e.find(c.message), std::string::npos) << c.what << ": " << e;
+    }
+    EXPECT_NE(decodeError("fixture.Player", deep).find("deeper"), std::string::npos);
+    // Unknown fields are skipped; the known ones still read.
+    EXPECT_EQ(decodeError("fixture.Scalars", "\xa0\x06\x07\x28\x05"), "decoded");
+    setBytes("bytes", "\xa0\x06\x07\x28\x05");
+    EXPECT_EQ(results("return pb.decode('fixture.Scalars', bytes).i32"), "5");
+    EXPECT_NE(decodeError("fixture.Nothing", "").find("unknown message type"), std::string::npos);
+}
+
+TEST_F(ProtobufTest, TablesThatDoNotFitTheTypeAreRefused) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"{name = 'x', level = 'high'}", "level"},
+        {"{level = 1}", "required"},
+        {"{name = 'x', level = 1.5}", "whole number"},
+        {"{name = 'x', level = 2147483648}", "whole number"},
+        {"{name = 'x', items = {{id = 1, element = 'AIR'}}}", "AIR"},
+        {"{name = 'x', scores = 5}", "array"},
+        {"{name = 'x', friend = 'Bo'}", "table expected"},
+        {"(function() local p = {name = 'x'} p.friend = p return p end)()", "deeper"},
+    };
+    for (const auto& c : cases) {
+        const std::string r = results("local b, e = pb.encode('fixture.Player', " + c.first + ") return b, e");
+        EXPECT_EQ(r.substr(0, 4), "nil|") << c.first;
+        EXPECT_NE(r.find(c.second), std::string::npos) << c.first << ": " << r;
+    }
+    EXPECT_EQ(results("return pb.encode('fixture.Scalars', {u64 = -1})").substr(0, 3), "nil");
+    EXPECT_EQ(results("return pb.encode('fixture.Scalars', {si64 = 1/0})").substr(0, 3), "nil");
+    EXPECT_EQ(results("return pb.encode(nil, {})").substr(0, 3), "nil");
+
+    // A set that fails to register leaves the registered types as they were.
+    for (const std::string& bad :
+         {std::string("\x0a\x05\x22\x03\x0a\x01"), std::string("\x0a"), std::string("garbage")}) {
+        setBytes("bad", bad);
+        EXPECT_EQ(results("return pb.register(bad)").substr(0, 4), "nil|");
+    }
+    EXPECT_EQ(results(std::string("return pb.encode('fixture.Player', ") + kPlayerTable + ")"), fixture("player.bin"));
+}
+
+}  // namespace
+}  // namespace luatest
+}  // namespace cairn
