@@ -128,7 +128,8 @@ local function addTileMap(parent)
 end
 
 -- The title in DejaVu Sans Bold with an outline and a shadow, and a caption
--- in the system font under it.
+-- in the system font under it, left of the physics corner.
+local TITLE_X = 115
 local function addTitle(parent)
     local title = cc.Label:create()
     if title:setTTFConfig({fontFilePath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", fontSize = 30}) then
@@ -136,14 +137,14 @@ local function addTitle(parent)
         title:setTextColor(colour(255, 236, 160))
         title:enableOutline(colour(30, 40, 90), 2)
         title:enableShadow(colour(0, 0, 0, 160), {width = 3, height = -3})
-        title:setPosition(W / 2, H - 92)
+        title:setPosition(TITLE_X, H - 92)
         parent:addChild(title)
     else
         release_print("cairn demo: no DejaVu Sans Bold for the title")
     end
     local caption = cc.Label:createWithSystemFont("a small 2D engine, scripted in Lua", "DejaVu Sans", 12)
     caption:setTextColor(colour(230, 240, 255))
-    caption:setPosition(W / 2, H - 124)
+    caption:setPosition(TITLE_X, H - 124)
     parent:addChild(caption)
 end
 
@@ -194,7 +195,7 @@ local function makeDemoScene()
     -- Actions: src/actions_demo.lua.
     require("actions_demo").run(scene, shapes, W)
     require("particles").add(scene, W)
-    require("physics_corner").add(scene, 245, 455, 110, 60)
+    require("physics_corner").add(scene, 265, 455, 70, 60)
     addMenu(scene)
     return scene
 end
