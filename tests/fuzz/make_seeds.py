@@ -503,6 +503,32 @@ def make_script_libs():
     unpack_seed("counts", b"b99999999999 A7", b"\x01\x02")
 
 
+def make_extension():
+    project = (
+        '{"packageUrl": "http://127.0.0.1:8000/pkg", "remoteManifestUrl": "http://127.0.0.1:8000/project.manifest",'
+        ' "remoteVersionUrl": "http://127.0.0.1:8000/version.manifest", "version": "1.2.3",'
+        ' "groupVersions": {"1": "1.0", "2": 2}, "engineVersion": "3.0",'
+        ' "assets": {"src/main.lua": {"md5": "0cc175b9c0f1b6a831c399e269772661", "size": 12},'
+        ' "res/pack.zip": {"md5": "92eb5ffee6ae2fec3ad71c777531578f", "compressed": true, "downloadState": 1},'
+        ' "odd": {"size": 1024.5, "compressed": 1, "downloadState": "2"}, "bare": 7},'
+        ' "searchPaths": ["res", 5, "src/"]}')
+    seed("manifest", "project", project)
+    seed("manifest", "version", '{"version": "1.10", "groupVersions": {"a": "1"}}')
+    seed("manifest", "unsafe_path", '{"assets": {"a": {"path": "../../x", "md5": "1"}}}')
+    seed("manifest", "unsafe_search", '{"searchPaths": ["/abs"]}')
+    seed("manifest", "broken", '{"version": "1", "assets": {"a": ')
+    seed("manifest", "nested", '{"x": ' + "[" * 200 + "]" * 200 + "}")
+    for name, text in [
+        ("numeric", "1.10\n1.9"),
+        ("short", "1.0\n1.0.0.0"),
+        ("text", "abc\n1.0"),
+        ("empty_left", "\n0.0.1"),
+        ("huge", "99999999999.2147483648\n2147483647.1"),
+        ("signs", " -1. +2\n-0"),
+    ]:
+        seed("version_order", name, text)
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -518,6 +544,7 @@ def main():
     make_http()
     make_studio()
     make_script_libs()
+    make_extension()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,47 @@
+// Hot-update texts: manifests and the version order.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "FuzzTarget.h"
+#include "extension/assets-manager/Manifest.h"
+
+using namespace cairn;
+using namespace cairn::extension;
+
+CAIRN_FUZZ_TARGET(manifest) {
+    fuzz::setUpEngine();
+    const std::string path = fuzz::writeScratchFile("project.manifest", data, size);
+    auto* m = new Manifest(path);
+    if (m->isLoaded()) {
+        // Whatever loads keeps every file it names below its root.
+        for (const auto& [key, asset] : m->getAssetEntries())
+            if (!isSafeRelativePath(asset.path)) std::abort();
+        for (const auto& p : m->getSearchPaths())
+            if (!isSafeRelativePath(p.substr(m->getRootPath().size()))) std::abort();
+        for (const auto& [key, asset] : m->getAssetEntries()) m->setAssetState(key, DOWNLOADED);
+        (void)m->diffAssets(m);
+        if (!m->sameVersion(m) || !m->compareVersions(m)) std::abort();
+        AssetDownloadUnits units;
+        m->collectResumeUnits(units, "http://127.0.0.1");
+        // The record written back loads again, with the same assets.
+        const std::string record = fuzz::scratchDir() + "project.manifest.temp";
+        if (!m->writeToFile(record)) std::abort();
+        Manifest back(record);
+        if (!back.isLoaded() || back.getAssetEntries().size() != m->getAssetEntries().size()) std::abort();
+    }
+    Manifest version;
+    version.parseVersionFile(path);
+    (void)version.compareVersions(m);
+    m->release();
+}
+
+// Two texts split at the first newline: the order is total and reflexive.
+CAIRN_FUZZ_TARGET(version_order) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const size_t cut = text.find('\n');
+    const std::string a = text.substr(0, cut);
+    const std::string b = cut == std::string::npos ? std::string() : text.substr(cut + 1);
+    if (!versionGreaterOrEqual(a, a) || !versionGreaterOrEqual(b, b)) std::abort();
+    if (!versionGreaterOrEqual(a, b) && !versionGreaterOrEqual(b, a)) std::abort();
+}
