@@ -1,5 +1,6 @@
 #include "core/Director.h"
 
+#include <atomic>
 #include <new>
 
 #include "actions/ActionManager.h"
@@ -14,8 +15,8 @@
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "core/UserDefault.h"
-#include "editor-support/studio/ObjectFactory.h"
 #include "core/ccFPSImages.h"
+#include "editor-support/studio/ObjectFactory.h"
 #include "platform/Application.h"
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
@@ -44,7 +45,11 @@
 namespace cairn {
 
 namespace {
-Director* s_SharedDirector = nullptr;
+// Worker threads post to the main thread through the Director's scheduler,
+// so the shared Director is published once it is whole, and read from any
+// thread. The one being initialised answers calls made from inside its init.
+std::atomic<Director*> s_SharedDirector{nullptr};
+std::atomic<Director*> s_DirectorInInit{nullptr};
 // 2 × tan 30°: a 60° field of view shows the window height at depth 0.
 constexpr float kDirectorFovFactor = 1.1547005f;
 }  // namespace
@@ -60,11 +65,15 @@ const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 const char* Director::EVENT_RESET = "director_reset";
 
 Director* Director::getInstance() {
-    if (!s_SharedDirector) {
-        s_SharedDirector = new (std::nothrow) Director();
-        if (s_SharedDirector) s_SharedDirector->init();
-    }
-    return s_SharedDirector;
+    if (Director* director = s_SharedDirector.load(std::memory_order_acquire)) return director;
+    if (Director* director = s_DirectorInInit.load(std::memory_order_relaxed)) return director;
+    auto* director = new (std::nothrow) Director();
+    if (!director) return nullptr;
+    s_DirectorInInit.store(director, std::memory_order_relaxed);
+    director->init();
+    s_DirectorInInit.store(nullptr, std::memory_order_relaxed);
+    s_SharedDirector.store(director, std::memory_order_release);
+    return director;
 }
 
 Director::Director() {}
@@ -146,7 +155,8 @@ Director::~Director() {
     CC_SAFE_RELEASE(_eventDispatcher);
     Configuration::destroyInstance();
     ObjectFactory::destroyInstance();
-    if (s_SharedDirector == this) s_SharedDirector = nullptr;
+    Director* self = this;
+    s_SharedDirector.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
 }
 
 void Director::setDefaultValues() {
@@ -358,7 +368,8 @@ void Director::resume() {
 void Director::purgeCachedData() {
     FontFNT::purgeCachedData();
     FontAtlasCache::purgeCachedData();
-    if (s_SharedDirector && s_SharedDirector->getOpenGLView()) {
+    Director* shared = s_SharedDirector.load(std::memory_order_acquire);
+    if (shared && shared->getOpenGLView()) {
         SpriteFrameCache::getInstance()->removeUnusedSpriteFrames();
         if (_textureCache) {
             _textureCache->removeUnusedTextures();
