@@ -16,6 +16,12 @@
 namespace cairn {
 namespace bindingstest {
 
+// The family's text for a call with the wrong number of arguments.
+inline std::string member(const char* name, int argc, int expected) {
+    return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
+           std::to_string(expected) + " \n";
+}
+
 class BindingsTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -22,10 +22,6 @@ const char* const kObjects =
     "m16 = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1}\n"
     "tex = cc.Texture2D:new()\n";
 
-std::string member(const char* name, int argc, int expected) {
-    return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
-           std::to_string(expected) + " \n";
-}
 std::string staticOne(const char* name, int argc, int expected) {
     return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
            std::to_string(expected) + "\n ";

@@ -18,10 +18,6 @@ namespace {
 
 const char* const kShaderScenarios = "bindings/shaders.lua";
 
-std::string member(const char* name, int argc, int expected) {
-    return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
-           std::to_string(expected) + " \n";
-}
 
 class ShaderBindingsTest : public GLBindingsTest {
 protected:

@@ -43,10 +43,6 @@ const char* const kSpriteBindingsSheet = R"(<?xml version="1.0" encoding="UTF-8"
 </dict></plist>
 )";
 
-std::string member(const char* name, int argc, int expected) {
-    return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
-           std::to_string(expected) + " \n";
-}
 
 class SpriteBindingsTest : public BindingsTest {
 protected:

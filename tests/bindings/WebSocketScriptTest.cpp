@@ -54,7 +54,7 @@ protected:
         EXPECT_FALSE(network::testing::workerRunning());
     }
     bool pumpUntilSeen(const std::string& fragment) {
-        return nettest::pumpUntil([&] { return eval("", "seenText()").find(fragment) != std::string::npos; });
+        return nettest::pumpEventsUntil([&] { return eval("", "seenText()").find(fragment) != std::string::npos; });
     }
     int functionHandlers() {
         lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
@@ -94,7 +94,7 @@ TEST_F(WebSocketScriptTest, SendStringPicksTheFrameKind) {
     ASSERT_EQ(run("ws = watch(cc.WebSocket:create(URL .. '/echo'))"), "");
     ASSERT_TRUE(pumpUntilSeen("open:"));
     ASSERT_EQ(run("ws:sendString('abc') ws:sendString('a\\0b') ws:sendString('')"), "");
-    ASSERT_TRUE(nettest::pumpUntil([&] { return server->log("frame").size() == 3; }));
+    ASSERT_TRUE(nettest::pumpEventsUntil([&] { return server->log("frame").size() == 3; }));
     EXPECT_EQ(server->log("frame"),
               (std::vector<std::string>{"frame opcode=1 fin=1 len=3", "frame opcode=2 fin=1 len=3",
                                         "frame opcode=1 fin=1 len=0"}));
@@ -113,11 +113,11 @@ TEST_F(WebSocketScriptTest, ProtocolAndReplacedHandlers) {
     EXPECT_EQ(eval("", "ws.protocol"), "chat");
     EXPECT_EQ(server->log("handshake"), (std::vector<std::string>{"handshake /echo protocols=chat"}));
     ASSERT_EQ(run("ws:sendString('x')"), "");
-    nettest::pumpFor(0.2);
+    nettest::pumpEventsFor(0.2);
     EXPECT_EQ(eval("", "seenText()"), "second");
 
     ASSERT_EQ(run("other = cc.WebSocket:create(URL .. '/echo', {'p1', 'p2'})"), "");
-    ASSERT_TRUE(nettest::pumpUntil([&] { return server->log("handshake").size() == 2; }));
+    ASSERT_TRUE(nettest::pumpEventsUntil([&] { return server->log("handshake").size() == 2; }));
     EXPECT_EQ(server->log("handshake")[1], "handshake /echo protocols=p1,p2");
 }
 
@@ -170,7 +170,7 @@ TEST_F(WebSocketScriptTest, DroppedSocketIsCollectedWithItsHandlers) {
     EXPECT_EQ(functionHandlers(), before);
     EXPECT_FALSE(network::testing::workerRunning());
     // The server's late message finds no socket.
-    nettest::pumpFor(0.4);
+    nettest::pumpEventsFor(0.4);
     EXPECT_EQ(eval("", "seenText()"), "open:''#0");
 }
 

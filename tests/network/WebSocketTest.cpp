@@ -21,8 +21,8 @@
 using namespace cairn;
 using cairn::network::WebSocket;
 namespace nettesting = cairn::network::testing;
-using nettest::pumpFor;
-using nettest::pumpUntil;
+using nettest::pumpEventsFor;
+using nettest::pumpEventsUntil;
 using nettest::WsTestServer;
 
 namespace {
@@ -83,7 +83,7 @@ protected:
         nettesting::setMaxMessageSize(WebSocket::kDefaultMaxMessageSize);
         nettesting::setContextCreationFails(false);
         nettesting::holdWorker(false);
-        pumpFor(0.01);
+        pumpEventsFor(0.01);
         EXPECT_FALSE(nettesting::workerRunning());
     }
 
@@ -94,7 +94,7 @@ protected:
         return ws;
     }
     bool opened(Recorder& r) {
-        return pumpUntil([&] { return r.has("open") || r.closed(); }) && r.has("open");
+        return pumpEventsUntil([&] { return r.has("open") || r.closed(); }) && r.has("open");
     }
 
     test::TempDir temp;
@@ -116,7 +116,7 @@ TEST_F(WebSocketTest, EchoesMessagesInOrderWithTheirKinds) {
     ws->send("");
     ws->send(bytes, 0);
     ws->send(std::string("a\0b", 3));
-    ASSERT_TRUE(pumpUntil([&] { return r.events.size() >= 6; }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return r.events.size() >= 6; }));
     EXPECT_EQ(r.events, (std::vector<std::string>{"open", "text first", "binary 000102ff", "text ", "binary ",
                                                   std::string("text a\0b", 8)}));
     EXPECT_EQ(server->log("frame"),
@@ -148,7 +148,7 @@ TEST_F(WebSocketTest, LongMessagesLeaveInFramesOf65536) {
         for (size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<unsigned char>(i * 7);
         ws->send(payload.data(), c.size);
         // The echo comes back as one frame, read by the library in chunks.
-        ASSERT_TRUE(pumpUntil([&] { return r.lengths.size() == 1; }));
+        ASSERT_TRUE(pumpEventsUntil([&] { return r.lengths.size() == 1; }));
         EXPECT_EQ(r.lengths[0], static_cast<ssize_t>(c.size));
         EXPECT_EQ(server->log("frame"), c.frames);
         sockets.clear();
@@ -160,8 +160,8 @@ TEST_F(WebSocketTest, FragmentedReplyArrivesOnceWhole) {
     WebSocket* ws = open("/fragments", r);
     ASSERT_TRUE(opened(r));
     ws->send("abcdefghij");
-    ASSERT_TRUE(pumpUntil([&] { return r.events.size() >= 2; }));
-    pumpFor(0.1);
+    ASSERT_TRUE(pumpEventsUntil([&] { return r.events.size() >= 2; }));
+    pumpEventsFor(0.1);
     EXPECT_EQ(r.events, (std::vector<std::string>{"open", "text abcdefghij"}));
 }
 
@@ -190,8 +190,8 @@ TEST_F(WebSocketTest, FailedConnectionsGiveErrorThenClose) {
         Recorder r;
         WebSocket ws;
         ASSERT_TRUE(ws.init(r, url));
-        ASSERT_TRUE(pumpUntil([&] { return r.closed(); }));
-        pumpFor(0.02);
+        ASSERT_TRUE(pumpEventsUntil([&] { return r.closed(); }));
+        pumpEventsFor(0.02);
         EXPECT_EQ(r.events, (std::vector<std::string>{"error 1", "close 3"}));
     }
 }
@@ -200,14 +200,14 @@ TEST_F(WebSocketTest, CloseWhileConnectingNeverOpens) {
     Recorder r;
     WebSocket* ws = open("/slow", r);
     // The worker has begun: the server holds the handshake for 300 ms.
-    ASSERT_TRUE(pumpUntil([&] { return !server->log("handshake").empty(); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return !server->log("handshake").empty(); }));
     ws->close();
     EXPECT_EQ(r.events, (std::vector<std::string>{"close 2"}));
-    pumpFor(0.4);
+    pumpEventsFor(0.4);
     EXPECT_EQ(r.events, (std::vector<std::string>{"close 2"}));
     ws->close();
     ws->closeAsync();
-    pumpFor(0.05);
+    pumpEventsFor(0.05);
     EXPECT_EQ(r.events.size(), 1u);
 }
 
@@ -229,8 +229,8 @@ TEST_F(WebSocketTest, CloseBeforeTheWorkerBeginsNeverConnects) {
             ws->closeAsync();
             nettesting::holdWorker(false);
         }
-        ASSERT_TRUE(pumpUntil([&] { return r.closed(); }));
-        pumpFor(0.2);
+        ASSERT_TRUE(pumpEventsUntil([&] { return r.closed(); }));
+        pumpEventsFor(0.2);
         EXPECT_EQ(r.events.size(), 1u);
         EXPECT_FALSE(r.has("open"));
         sockets.clear();
@@ -248,7 +248,7 @@ TEST_F(WebSocketTest, CloseAfterTheWorkerClosedCallsOnCloseAtOnce) {
     ASSERT_EQ(ws->getReadyState(), WebSocket::State::CLOSED);
     ws->close();
     EXPECT_EQ(r.events, (std::vector<std::string>{"close 3"}));
-    pumpFor(0.05);
+    pumpEventsFor(0.05);
     // The posted events follow, unless the socket is gone by then.
     EXPECT_EQ(r.events, (std::vector<std::string>{"close 3", "open", "close 3"}));
 }
@@ -260,9 +260,9 @@ TEST_F(WebSocketTest, CloseAsyncClosesTheConnectionWithAHandshake) {
     ws->closeAsync();
     EXPECT_EQ(ws->getReadyState(), WebSocket::State::CLOSING);
     ws->send("dropped");
-    ASSERT_TRUE(pumpUntil([&] { return r.closed(); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return r.closed(); }));
     EXPECT_EQ(r.events, (std::vector<std::string>{"open", "close 3"}));
-    EXPECT_TRUE(pumpUntil([&] { return !server->log("close").empty(); }, 3));
+    EXPECT_TRUE(pumpEventsUntil([&] { return !server->log("close").empty(); }, 3));
     EXPECT_TRUE(server->log("frame").empty());
 }
 
@@ -279,7 +279,7 @@ TEST_F(WebSocketTest, DirectorResetClosesEverySocketAtOnce) {
     // Each close blocked until its connection was gone and called onClose.
     EXPECT_EQ(a.events, (std::vector<std::string>{"open", "close 2"}));
     EXPECT_EQ(b.events, (std::vector<std::string>{"close 2"}));
-    pumpFor(0.4);
+    pumpEventsFor(0.4);
     EXPECT_EQ(b.events, (std::vector<std::string>{"close 2"}));
 }
 
@@ -290,7 +290,7 @@ TEST_F(WebSocketTest, DestructionRightAfterCloseAsyncPostsNothing) {
     ws->send("x");
     ws->closeAsync();
     sockets.clear();
-    pumpFor(0.2);
+    pumpEventsFor(0.2);
     EXPECT_EQ(r.events, (std::vector<std::string>{"open"}));
 }
 
@@ -305,7 +305,7 @@ TEST_F(WebSocketTest, SocketsShareOneWorkerThatTheLastOneJoins) {
     sockets.erase(sockets.begin());
     EXPECT_TRUE(nettesting::workerRunning());
     sockets[0]->send("still");
-    ASSERT_TRUE(pumpUntil([&] { return b.has("text still"); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return b.has("text still"); }));
     sockets.clear();
     EXPECT_FALSE(nettesting::workerRunning());
 
@@ -325,7 +325,7 @@ TEST_F(WebSocketTest, DestructionInEveryPhaseReturns) {
         Recorder r;
         auto ws = std::make_unique<WebSocket>();
         ASSERT_TRUE(ws->init(r, server->url(i % 2 ? "/textnul" : "/big/300000")));
-        if (i % 3 == 1) pumpUntil([&] { return r.has("open"); });
+        if (i % 3 == 1) pumpEventsUntil([&] { return r.has("open"); });
         keeper->send("ping");
         ws.reset();
     }
@@ -340,14 +340,14 @@ TEST_F(WebSocketTest, OversizedMessageClosesWithErrorAndALogLine) {
     {
         Recorder r;
         open("/big/100000", r);
-        ASSERT_TRUE(pumpUntil([&] { return r.lengths.size() == 1; }));
+        ASSERT_TRUE(pumpEventsUntil([&] { return r.lengths.size() == 1; }));
         EXPECT_EQ(r.lengths[0], 100000);
     }
     sockets.clear();
     test::LogCapture logs;
     Recorder r;
     WebSocket* ws = open("/big/100001", r);
-    ASSERT_TRUE(pumpUntil([&] { return r.closed(); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return r.closed(); }));
     EXPECT_EQ(r.events, (std::vector<std::string>{"open", "error 1", "close 3"}));
     EXPECT_EQ(ws->getReadyState(), WebSocket::State::CLOSED);
     EXPECT_TRUE(logs.contains("larger than 100000 bytes"));
@@ -360,13 +360,13 @@ TEST_F(WebSocketTest, WorkerWithoutContextAnswersEverySocket) {
     Recorder a, b;
     open("/echo", a);
     open("/echo", b);
-    ASSERT_TRUE(pumpUntil([&] { return a.closed() && b.closed(); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return a.closed() && b.closed(); }));
     EXPECT_EQ(a.events, (std::vector<std::string>{"error 1", "close 3"}));
     EXPECT_EQ(b.events, a.events);
     // Sleeping rounds, not a spin: about one per 3 ms.
     const auto start = std::chrono::steady_clock::now();
     const uint64_t from = nettesting::workerRounds();
-    pumpFor(0.1);
+    pumpEventsFor(0.1);
     const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LE(static_cast<double>(nettesting::workerRounds() - from), ms / 3 + 2);
     EXPECT_GT(nettesting::workerRounds(), rounds);
@@ -394,7 +394,7 @@ TEST_F(WebSocketTest, CloseOfASocketThatNeverConnectedReturns) {
     EXPECT_FALSE(failed.init(f, ""));
     failed.failWithoutConnection();
     failed.closeAsync();
-    pumpFor(0.02);
+    pumpEventsFor(0.02);
     EXPECT_EQ(f.events, (std::vector<std::string>{"error 1", "close 3"}));
 }
 
@@ -408,17 +408,17 @@ TEST_F(WebSocketTest, EventsOfADestroyedSocketDoNotReachItsSuccessor) {
     Recorder first;
     auto* a = new (storage) WebSocket();
     ASSERT_TRUE(a->init(first, server->url("/late")));
-    ASSERT_TRUE(pumpUntil([&] { return first.has("open"); }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return first.has("open"); }));
     a->~WebSocket();
     Recorder second;
     auto* b = new (storage) WebSocket();
     ASSERT_TRUE(b->init(second, server->url("/slow")));
-    ASSERT_TRUE(pumpUntil([&] { return second.has("open"); }));
-    pumpFor(0.4);
+    ASSERT_TRUE(pumpEventsUntil([&] { return second.has("open"); }));
+    pumpEventsFor(0.4);
     // Nothing of the old connection got in: not as a message, not into the
     // message being assembled.
     b->send("x");
-    ASSERT_TRUE(pumpUntil([&] { return second.events.size() >= 2; }));
+    ASSERT_TRUE(pumpEventsUntil([&] { return second.events.size() >= 2; }));
     EXPECT_EQ(second.events, (std::vector<std::string>{"open", "text x"}));
     EXPECT_EQ(first.events, (std::vector<std::string>{"open"}));
     b->~WebSocket();
@@ -456,19 +456,19 @@ protected:
     }
     void TearDown() override {
         unsetenv("SSL_CERT_FILE");
-        pumpFor(0.01);
+        pumpEventsFor(0.01);
     }
     // The callbacks of one secure connection up to its first echo or close.
     std::vector<std::string> connect(const std::string& host, const std::string& caFile) {
         Recorder r;
         WebSocket ws;
         EXPECT_TRUE(ws.init(r, server->url("/echo", host, true), nullptr, caFile));
-        if (!pumpUntil([&] { return r.has("open") || r.closed(); })) return {"timeout"};
+        if (!pumpEventsUntil([&] { return r.has("open") || r.closed(); })) return {"timeout"};
         if (r.has("open")) {
             ws.send("secure");
-            pumpUntil([&] { return r.events.size() >= 2; });
+            pumpEventsUntil([&] { return r.events.size() >= 2; });
         } else {
-            pumpFor(0.02);
+            pumpEventsFor(0.02);
         }
         return r.events;
     }

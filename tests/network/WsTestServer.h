@@ -106,7 +106,7 @@ private:
 
 // Runs the functions other threads queued for the main thread, as each
 // frame does, until `done` or the time-out.
-inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10.0) {
+inline bool pumpEventsUntil(const std::function<bool()>& done, double seconds = 10.0) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (true) {
         Director::getInstance()->getScheduler()->update(1.0f / 60);
@@ -117,8 +117,8 @@ inline bool pumpUntil(const std::function<bool()>& done, double seconds = 10.0) 
 }
 
 // Pumps for a while whatever happens: for what must not arrive.
-inline void pumpFor(double seconds) {
-    pumpUntil([] { return false; }, seconds);
+inline void pumpEventsFor(double seconds) {
+    pumpEventsUntil([] { return false; }, seconds);
 }
 
 }  // namespace nettest

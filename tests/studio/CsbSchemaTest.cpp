@@ -13,12 +13,12 @@ using namespace cairn;
 
 namespace {
 
-std::string fixture(const char* name) { return test::readFile(test::fixturePath(std::string("studio/") + name)); }
+std::string schemaFixture(const char* name) { return test::readFile(test::fixturePath(std::string("studio/") + name)); }
 
 }  // namespace
 
 TEST(CsbSchema, OptionsWithOnlyANameReadDefaults) {
-    std::string bytes = fixture("options_sparse.csb");
+    std::string bytes = schemaFixture("options_sparse.csb");
     ASSERT_FALSE(bytes.empty());
     auto* o = flatbuffers::GetRoot<CSBNodeOptionsTable>(bytes.data());
     EXPECT_STREQ(o->name()->c_str(), "bare");
@@ -33,7 +33,7 @@ TEST(CsbSchema, OptionsWithOnlyANameReadDefaults) {
 }
 
 TEST(CsbSchema, FullOptionsAndTreeRoundTripThroughFlatc) {
-    std::string bytes = fixture("options_full.csb");
+    std::string bytes = schemaFixture("options_full.csb");
     auto* o = flatbuffers::GetRoot<CSBNodeOptionsTable>(bytes.data());
     EXPECT_EQ(o->actionTag(), 77);
     EXPECT_FALSE(o->visible());
@@ -53,7 +53,7 @@ TEST(CsbSchema, FullOptionsAndTreeRoundTripThroughFlatc) {
         flatbuffers::FlatBufferToString(reinterpret_cast<const uint8_t*>(bytes.data()), CSBNodeOptionsTableTypeTable());
     EXPECT_NE(text.find("customProperty: \"prop\""), std::string::npos) << text;
 
-    std::string tree = fixture("node_full.csb");
+    std::string tree = schemaFixture("node_full.csb");
     auto* root = GetCSBRootTable(tree.data());
     ASSERT_NE(root->nodeTree(), nullptr);
     EXPECT_STREQ(root->nodeTree()->classname()->c_str(), "Node");
@@ -61,7 +61,7 @@ TEST(CsbSchema, FullOptionsAndTreeRoundTripThroughFlatc) {
     EXPECT_STREQ(root->nodeTree()->children()->Get(0)->customClassName()->c_str(), "MySprite");
     EXPECT_STREQ(root->textures()->Get(0)->c_str(), "sheet.plist");
     EXPECT_EQ(root->action(), nullptr);
-    EXPECT_EQ(fixture("node_sparse.csb").empty(), false);
+    EXPECT_EQ(schemaFixture("node_sparse.csb").empty(), false);
 }
 
 TEST(CsbSchema, FieldPastAShortVtableIsDefaultWhateverFollows) {

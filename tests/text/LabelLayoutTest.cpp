@@ -15,7 +15,7 @@
 namespace cairn {
 namespace {
 
-constexpr const char* kBlockFont = "layout_block.fnt";
+using texttest::kBlockFont;
 
 struct LetterAt {
     int index;

@@ -18,7 +18,7 @@
 namespace cairn {
 namespace {
 
-constexpr const char* kBlockFont = "layout_block.fnt";
+using texttest::kBlockFont;
 using spritetest::pixelIs;
 
 const Color4B kRed(255, 0, 0, 255);

@@ -12,7 +12,7 @@ namespace cairn {
 namespace {
 
 using spritetest::pixelIs;
-constexpr const char* kBlockFont = "layout_block.fnt";
+using texttest::kBlockFont;
 
 class LabelWrappersTest : public texttest::FontTest {
 protected:

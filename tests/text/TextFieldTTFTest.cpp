@@ -16,7 +16,7 @@
 namespace cairn {
 namespace {
 
-constexpr const char* kBlockFont = "layout_block.fnt";
+using texttest::kBlockFont;
 
 struct RecordingDelegate : TextFieldDelegate {
     std::vector<std::string> calls;

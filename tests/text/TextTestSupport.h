@@ -18,6 +18,9 @@
 namespace cairn {
 namespace texttest {
 
+// The block .fnt the fixture script draws: every glyph a filled box.
+inline constexpr const char* kBlockFont = "layout_block.fnt";
+
 inline const char* dejaVuSans() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
 
 class FontTest : public spritetest::SpriteGLTest {

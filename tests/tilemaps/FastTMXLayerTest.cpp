@@ -20,7 +20,7 @@ using tiletest::tileColour;
 using FastMap = experimental::TMXTiledMap;
 using FastLayer = experimental::TMXLayer;
 
-std::vector<uint32_t> filled(int count, uint32_t gid) { return std::vector<uint32_t>(static_cast<size_t>(count), gid); }
+using tiletest::filled;
 
 class FastTMXLayerTest : public tiletest::TileMapGLTest {
 protected:

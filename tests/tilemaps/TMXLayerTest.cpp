@@ -32,7 +32,7 @@ protected:
     }
 };
 
-std::vector<uint32_t> filled(int count, uint32_t gid) { return std::vector<uint32_t>(static_cast<size_t>(count), gid); }
+using tiletest::filled;
 
 TEST_F(TMXLayerTest, PositionsOfEachOrientation) {
     struct Case {

@@ -62,5 +62,8 @@ protected:
     }
 };
 
+// A layer's cells, all of one gid.
+inline std::vector<uint32_t> filled(int count, uint32_t gid) { return std::vector<uint32_t>(static_cast<size_t>(count), gid); }
+
 }  // namespace tiletest
 }  // namespace cairn
