@@ -129,16 +129,28 @@ void main() { gl_FragColor = u_colour; }
     expect_eq(gl.getError(), 0)
 end)
 
+-- Between two primitives the handler switches to a program of its own: the
+-- second primitive still draws with the primitives' program.
 case("PrimitivesInsideAHandler", function()
     local node = cc.GLNode:create()
+    local red
     node:registerScriptDrawHandler(function()
+        if not red then
+            red = gl._createProgram()
+            gl._attachShader(red, compile(GL_VERTEX_SHADER, "attribute vec4 a_p; void main() { gl_Position = a_p; }"))
+            gl._attachShader(red, compile(GL_FRAGMENT_SHADER, "void main() { gl_FragColor = vec4(1.0, 0.0, 0.0, 1.0); }"))
+            gl._linkProgram(red)
+        end
         cc.DrawPrimitives.drawSolidRect({x = 2, y = 2}, {x = 14, y = 14}, {r = 0, g = 1, b = 0, a = 1})
+        gl._useProgram(red)
+        cc.DrawPrimitives.drawSolidRect({x = 2, y = 50}, {x = 14, y = 62}, {r = 0, g = 0, b = 1, a = 1})
         cc.DrawPrimitives.drawColor4B(255, 0, 0, 255)
         -- No scales: a circle, as wide as it is high.
         cc.DrawPrimitives.drawCircle({x = 40, y = 40}, 16, 0, 64, false)
     end)
     show(node)
     expect_colour(8, 8, 0, 255, 0, "the solid rectangle")
+    expect_colour(8, 56, 0, 0, 255, "the rectangle after the handler's own program")
     expect_colour(20, 20, 0, 0, 0, "beside the rectangle")
     expect_true(lit(55, 38, 57, 42), "the circle reaches x + 16")
     expect_true(lit(38, 55, 42, 57), "the circle reaches y + 16")
