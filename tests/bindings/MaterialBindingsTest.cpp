@@ -49,8 +49,7 @@ TEST_F(MaterialBindingsTest, MaterialsFromAFileAndFromAProgramState) {
     const std::string file = "m = cc.Material:createWithFilename('two_techniques.material')";
     EXPECT_EQ(eval(file, "m:getTechniqueCount()"), "2");
     EXPECT_EQ(eval(file, "m:getName() .. ' ' .. m:getTechnique():getName()"), "quad lit");
-    EXPECT_EQ(eval(file + " m:setTechnique('unlit') m:setTechnique('nowhere')", "m:getTechnique():getName()"),
-              "unlit");
+    EXPECT_EQ(eval(file + " m:setTechnique('unlit') m:setTechnique('nowhere')", "m:getTechnique():getName()"), "unlit");
     EXPECT_EQ(eval(file, "m:getTechniqueByName('nowhere')"), "nil");
     EXPECT_EQ(eval(file, "#m:getTechniques() .. ' ' .. tolua.type(m:getTechniques()[2])"), "2 cc.Technique");
     EXPECT_EQ(eval("", "cc.Material:createWithFilename('missing.material')"), "nil");
@@ -60,8 +59,7 @@ TEST_F(MaterialBindingsTest, MaterialsFromAFileAndFromAProgramState) {
     EXPECT_EQ(eval(made, "tolua.type(g:getTechnique():getPassByIndex(0))"), "cc.Pass");
     EXPECT_EQ(eval(made, "tolua.type(g:clone())"), "cc.Material");
     EXPECT_EQ(eval(made + " p = g:getTechnique():getPassByIndex(0)", "p:getHash() == p:getHash()"), "true");
-    EXPECT_EQ(eval(made, "tolua.type(g:getTechnique():getPassByIndex(0):getGLProgramState())"),
-              "cc.GLProgramState");
+    EXPECT_EQ(eval(made, "tolua.type(g:getTechnique():getPassByIndex(0):getGLProgramState())"), "cc.GLProgramState");
 }
 
 TEST_F(MaterialBindingsTest, OutOfRangeIndicesAndMissingObjects) {
@@ -71,19 +69,16 @@ TEST_F(MaterialBindingsTest, OutOfRangeIndicesAndMissingObjects) {
         const char* expected;
     };
     const Case lookups[] = {
-        {"t:getPassByIndex(99)", "nil"},
-        {"t:getPassByIndex(-1)", "nil"},
-        {"t:getPassByIndex(1)", "nil"},
-        {"g:getTechniqueByIndex(1)", "nil"},
-        {"g:getTechniqueByIndex(-2^40)", "nil"},
-        {"t:getPasses()[2]", "nil"},
+        {"t:getPassByIndex(99)", "nil"},     {"t:getPassByIndex(-1)", "nil"},         {"t:getPassByIndex(1)", "nil"},
+        {"g:getTechniqueByIndex(1)", "nil"}, {"g:getTechniqueByIndex(-2^40)", "nil"}, {"t:getPasses()[2]", "nil"},
     };
     for (const Case& c : lookups) EXPECT_EQ(eval(made, c.expression), c.expected) << c.expression;
 
     const Case refused[] = {
         {"t:addPass(nil)", "invalid arguments in function 'lua_cairn_Technique_addPass'"},
         {"g:addTechnique(nil)", "invalid arguments in function 'lua_cairn_Material_addTechnique'"},
-        {"cc.Material:createWithProperties(nil)", "invalid arguments in function 'lua_cairn_Material_createWithProperties'"},
+        {"cc.Material:createWithProperties(nil)",
+         "invalid arguments in function 'lua_cairn_Material_createWithProperties'"},
         {"g:addTechnique(t:getPassByIndex(0))", "invalid arguments in function 'lua_cairn_Material_addTechnique'"},
         {"t:getPassByIndex(0):bind({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0})",
          "cc.Pass:bind has wrong number of arguments: 1, was expecting 1 \n"},

@@ -155,17 +155,13 @@ TEST_F(OpenGLCallsTest, ExtensionNamesAreCutAtSpacesAndCommas) {
         const char* names;
     };
     const Case cases[] = {
-        {"a b", "[a][b]"},
-        {"a, b", "[a][ b]"},
-        {"GL_x GL_y ", "[GL_x][GL_y]"},
-        {"", ""},
-        {" a", "[a]"},
+        {"a b", "[a][b]"}, {"a, b", "[a][ b]"}, {"GL_x GL_y ", "[GL_x][GL_y]"}, {"", ""}, {" a", "[a]"},
     };
     for (const Case& c : cases) {
         g_openglFakeExtensions = c.extensions;
-        EXPECT_EQ(eval("local s = '' for _, n in ipairs(gl.getSupportedExtensions()) do s = s .. '[' .. n .. ']' end",
-                       "s"),
-                  c.names)
+        EXPECT_EQ(
+            eval("local s = '' for _, n in ipairs(gl.getSupportedExtensions()) do s = s .. '[' .. n .. ']' end", "s"),
+            c.names)
             << "'" << c.extensions << "'";
     }
     gl::install(previous);

@@ -388,8 +388,8 @@ int glLua_compressedTexImage2D(lua_State* L) {
         return valueError(L, kName, 8, atLeast(static_cast<uint64_t>(imageSize), "bytes (the image size)"));
     auto bytes = readBytes(L, 9, n);
     if (!bytes) return 0;
-    glCompressedTexImage2D(unsignedArg(L, 1), intArg(L, 2), unsignedArg(L, 3), intArg(L, 4), intArg(L, 5),
-                           intArg(L, 6), imageSize, bytes.get());
+    glCompressedTexImage2D(unsignedArg(L, 1), intArg(L, 2), unsignedArg(L, 3), intArg(L, 4), intArg(L, 5), intArg(L, 6),
+                           imageSize, bytes.get());
     return 0;
 }
 
@@ -404,8 +404,8 @@ int glLua_compressedTexSubImage2D(lua_State* L) {
         return valueError(L, kName, 9, atLeast(static_cast<uint64_t>(imageSize), "bytes (the image size)"));
     auto bytes = readBytes(L, 10, n);
     if (!bytes) return 0;
-    glCompressedTexSubImage2D(unsignedArg(L, 1), intArg(L, 2), intArg(L, 3), intArg(L, 4), intArg(L, 5),
-                              intArg(L, 6), unsignedArg(L, 7), imageSize, bytes.get());
+    glCompressedTexSubImage2D(unsignedArg(L, 1), intArg(L, 2), intArg(L, 3), intArg(L, 4), intArg(L, 5), intArg(L, 6),
+                              unsignedArg(L, 7), imageSize, bytes.get());
     return 0;
 }
 
@@ -572,9 +572,7 @@ int getParameter(lua_State* L, const char* name) {
 }
 int glLua__getProgramParameter(lua_State* L) { return getParameter<GLint, glGetProgramiv>(L, "glGetProgramiv"); }
 int glLua__getShaderParameter(lua_State* L) { return getParameter<GLint, glGetShaderiv>(L, "glGetShaderiv"); }
-int glLua_getTexParameter(lua_State* L) {
-    return getParameter<GLfloat, glGetTexParameterfv>(L, "glGetTexParameterfv");
-}
+int glLua_getTexParameter(lua_State* L) { return getParameter<GLfloat, glGetTexParameterfv>(L, "glGetTexParameterfv"); }
 
 // The uniform at a location is found by its name: locations and uniform
 // indices are numbered apart, so an index would describe another uniform.
@@ -622,23 +620,26 @@ int glLua__getUniform(lua_State* L) {
     const GLint location = intArg(L, 2);
     GLenum type = 0;
     if (!uniformTypeAt(program, location, &type)) return valueError(L, kName, 2, "the location of an active uniform");
+    // Values GL writes for each readable type, floats or integers.
+    struct Readable {
+        GLenum type;
+        size_t floats;
+        size_t ints;
+    };
+    static const Readable kReadable[] = {
+        {GL_FLOAT, 1, 0},      {GL_FLOAT_VEC2, 2, 0}, {GL_FLOAT_VEC3, 3, 0},  {GL_FLOAT_VEC4, 4, 0},
+        {GL_FLOAT_MAT2, 4, 0}, {GL_FLOAT_MAT3, 9, 0}, {GL_FLOAT_MAT4, 16, 0}, {GL_INT, 0, 1},
+        {GL_INT_VEC2, 0, 2},   {GL_INT_VEC3, 0, 3},   {GL_INT_VEC4, 0, 4},
+    };
     size_t floats = 0;
     size_t ints = 0;
-    switch (type) {
-        case GL_FLOAT: floats = 1; break;
-        case GL_FLOAT_VEC2: floats = 2; break;
-        case GL_FLOAT_VEC3: floats = 3; break;
-        case GL_FLOAT_VEC4: floats = 4; break;
-        case GL_FLOAT_MAT2: floats = 4; break;
-        case GL_FLOAT_MAT3: floats = 9; break;
-        case GL_FLOAT_MAT4: floats = 16; break;
-        case GL_INT: ints = 1; break;
-        case GL_INT_VEC2: ints = 2; break;
-        case GL_INT_VEC3: ints = 3; break;
-        case GL_INT_VEC4: ints = 4; break;
-        default:
-            return valueError(L, kName, 2, "a float, integer or matrix uniform");
+    for (const Readable& r : kReadable) {
+        if (r.type == type) {
+            floats = r.floats;
+            ints = r.ints;
+        }
     }
+    if (floats + ints == 0) return valueError(L, kName, 2, "a float, integer or matrix uniform");
     // As wide as the widest uniform GL can write.
     if (floats) {
         GLfloat values[16] = {};
@@ -697,8 +698,7 @@ int glLua__texImage2D(lua_State* L) {
         bytes = readBytes(L, 10, n);
         if (!bytes) return 0;
     }
-    glTexImage2D(unsignedArg(L, 1), intArg(L, 2), intArg(L, 3), width, height, intArg(L, 6), format, type,
-                 bytes.get());
+    glTexImage2D(unsignedArg(L, 1), intArg(L, 2), intArg(L, 3), width, height, intArg(L, 6), format, type, bytes.get());
     return 0;
 }
 
@@ -763,8 +763,12 @@ int uniformMatrix(lua_State* L, const char* name, bool booleanTranspose) {
     Set(intArg(L, 1), 1, transpose, values.get());
     return 0;
 }
-int glLua_uniformMatrix2fv(lua_State* L) { return uniformMatrix<2, glUniformMatrix2fv>(L, "glUniformMatrix2fv", false); }
-int glLua_uniformMatrix3fv(lua_State* L) { return uniformMatrix<3, glUniformMatrix3fv>(L, "glUniformMatrix3fv", false); }
+int glLua_uniformMatrix2fv(lua_State* L) {
+    return uniformMatrix<2, glUniformMatrix2fv>(L, "glUniformMatrix2fv", false);
+}
+int glLua_uniformMatrix3fv(lua_State* L) {
+    return uniformMatrix<3, glUniformMatrix3fv>(L, "glUniformMatrix3fv", false);
+}
 int glLua_uniformMatrix4fv(lua_State* L) { return uniformMatrix<4, glUniformMatrix4fv>(L, "glUniformMatrix4fv", true); }
 
 // index, n, values: GL reads Width values.
@@ -816,8 +820,7 @@ CAIRN_GL_LUA_FUNCTIONS(CAIRN_GL_LUA_NAME, CAIRN_GL_LUA_NO_NAME)
 
 void glLuaRegisterFunctions(lua_State* L) {
     using namespace lua_cairn_gl_manual;
-#define CAIRN_GL_LUA_SHARED(lua, field) \
-    tolua_function(L, #lua, &shared<&cairn::gl::Table::field, kName##field>);
+#define CAIRN_GL_LUA_SHARED(lua, field) tolua_function(L, #lua, &shared<&cairn::gl::Table::field, kName##field>);
 #define CAIRN_GL_LUA_OWN(lua, body) tolua_function(L, #lua, &body);
     CAIRN_GL_LUA_FUNCTIONS(CAIRN_GL_LUA_SHARED, CAIRN_GL_LUA_OWN)
 #undef CAIRN_GL_LUA_SHARED

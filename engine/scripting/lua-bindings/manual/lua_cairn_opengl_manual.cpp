@@ -39,7 +39,9 @@ int argumentError(lua_State* L, const char* function, tolua_Error* err) {
 GLNode* toNode(lua_State* L) { return static_cast<GLNode*>(tolua_tousertype(L, 1, nullptr)); }
 
 // A userdata of a GL node, or of a class derived from it; nil is not one.
-bool isNode(lua_State* L, tolua_Error* err) { return !tolua_isvaluenil(L, 1, err) && tolua_isusertype(L, 1, kGLNodeType, 0, err); }
+bool isNode(lua_State* L, tolua_Error* err) {
+    return !tolua_isvaluenil(L, 1, err) && tolua_isusertype(L, 1, kGLNodeType, 0, err);
+}
 
 // ---- cc.GLNode ------------------------------------------------------------
 
@@ -276,8 +278,8 @@ int drawSolidCircle(lua_State* L) {
     Vec2 centre;
     if (!luaval_to_vec2(L, 1, &centre)) return 0;
     beginDrawing();
-    cairn::DrawPrimitives::drawSolidCircle(centre, floatArg(L, 2), floatArg(L, 3), unsignedArg(L, 4),
-                                           floatArg(L, 5, 1), floatArg(L, 6, 1));
+    cairn::DrawPrimitives::drawSolidCircle(centre, floatArg(L, 2), floatArg(L, 3), unsignedArg(L, 4), floatArg(L, 5, 1),
+                                           floatArg(L, 6, 1));
     return 0;
 }
 
@@ -348,9 +350,7 @@ int drawCardinalSpline(lua_State* L) {
 int drawColor4B(lua_State* L) {
     tolua_Error err;
     if (!argumentsOk(L, "nnnn", &err)) return argumentError(L, "drawColor4B", &err);
-    auto byte = [L](int lo) {
-        return static_cast<GLubyte>(cairn::manual::toInt(tolua_tonumber(L, lo, 0)) & 0xff);
-    };
+    auto byte = [L](int lo) { return static_cast<GLubyte>(cairn::manual::toInt(tolua_tonumber(L, lo, 0)) & 0xff); };
     cairn::DrawPrimitives::drawColor4B(byte(1), byte(2), byte(3), byte(4));
     return 0;
 }
