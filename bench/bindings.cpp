@@ -24,9 +24,11 @@
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
 #include "scene2d/Sprite.h"
+#include "scripting/lua-bindings/manual/GLNode.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
 
 namespace {
 
@@ -290,3 +292,88 @@ void BM_TypeNameCached(benchmark::State& state) {
 BENCHMARK(BM_TypeNameCached);
 
 }  // namespace
+
+// A GL node's draw-handler call (the table of 16 numbers, the flags and the
+// call, then the state records forgotten) against executeFunctionByHandler
+// of an empty handler with no arguments; and gl.uniform4fv with 64 values
+// from a Lua table against the GL forwarder called from C with them. Both on
+// the null GL table; "ratio" is the first time over the second.
+constexpr int kGLCalls = 100000;
+
+void BM_GLNodeDrawHandlerAgainstEmptyHandler(benchmark::State& state) {
+    lua_State* L = bench().L;
+    cairn::LuaStack* stack = bench().engine->getLuaStack();
+    static cairn::GLNode* node = [L] {
+        luaL_dostring(L, "bench_glnode = cc.GLNode:create() bench_glnode:retain() "
+                         "bench_glnode:registerScriptDrawHandler(function(m, f) end)");
+        lua_getglobal(L, "bench_glnode");
+        auto* n = static_cast<cairn::GLNode*>(tolua_tousertype(L, -1, nullptr));
+        lua_pop(L, 1);
+        return n;
+    }();
+    static int empty = [L] {
+        luaL_dostring(L, "return function() end");
+        return toluafix_ref_function(L, lua_gettop(L), 0);
+    }();
+    lua_settop(L, 0);
+    if (!node || !empty) {
+        state.SkipWithError("no GL node or handler");
+        return;
+    }
+    const cairn::Mat4 identity = cairn::Mat4::IDENTITY;
+    double drawSeconds = 0, emptySeconds = 0;
+    for (auto _ : state) {
+        double start = BindingsBench::threadSeconds();
+        for (int i = 0; i < kGLCalls; ++i) node->onDraw(identity, 1);
+        drawSeconds += BindingsBench::threadSeconds() - start;
+        // Each draw keeps the node to the end of its frame.
+        cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+        start = BindingsBench::threadSeconds();
+        for (int i = 0; i < kGLCalls; ++i) {
+            stack->executeFunctionByHandler(empty, 0);
+            stack->clean();
+        }
+        emptySeconds += BindingsBench::threadSeconds() - start;
+    }
+    const double calls = static_cast<double>(kGLCalls) * static_cast<double>(state.iterations());
+    state.counters["draw_ns_per_call"] = drawSeconds * 1e9 / calls;
+    state.counters["empty_ns_per_call"] = emptySeconds * 1e9 / calls;
+    state.counters["ratio"] = emptySeconds > 0 ? drawSeconds / emptySeconds : 0;
+}
+BENCHMARK(BM_GLNodeDrawHandlerAgainstEmptyHandler)->Unit(benchmark::kMillisecond);
+
+void BM_GLUniform4fvAgainstForwarder(benchmark::State& state) {
+    lua_State* L = bench().L;
+    static int ref = [L] {
+        const std::string code =
+            "local v = {} for i = 1, 64 do v[i] = i * 0.5 end "
+            "return function() local u = gl.uniform4fv for i = 1, " +
+            std::to_string(kGLCalls) + " do u(1, 16, 64, v) end end";
+        luaL_dostring(L, code.c_str());
+        return luaL_ref(L, LUA_REGISTRYINDEX);
+    }();
+    GLfloat values[64];
+    for (int i = 0; i < 64; ++i) values[i] = static_cast<GLfloat>(i) * 0.5f;
+    double luaSeconds = 0, cSeconds = 0;
+    for (auto _ : state) {
+        const double start = BindingsBench::threadSeconds();
+        lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+        if (lua_pcall(L, 0, 0, 0) != 0) {
+            state.SkipWithError(lua_tostring(L, -1));
+            lua_pop(L, 1);
+            return;
+        }
+        luaSeconds += BindingsBench::threadSeconds() - start;
+        const double cStart = BindingsBench::threadSeconds();
+        for (int i = 0; i < kGLCalls; ++i) {
+            glUniform4fv(1, 16, values);
+            benchmark::DoNotOptimize(values);
+        }
+        cSeconds += BindingsBench::threadSeconds() - cStart;
+    }
+    const double calls = static_cast<double>(kGLCalls) * static_cast<double>(state.iterations());
+    state.counters["lua_ns_per_call"] = luaSeconds * 1e9 / calls;
+    state.counters["c_ns_per_call"] = cSeconds * 1e9 / calls;
+    state.counters["ratio"] = cSeconds > 0 ? luaSeconds / cSeconds : 0;
+}
+BENCHMARK(BM_GLUniform4fvAgainstForwarder)->Unit(benchmark::kMillisecond);

@@ -32,12 +32,12 @@ Pass* Pass::createWithGLProgramState(Technique* parent, GLProgramState* glProgra
 }
 
 bool Pass::init(Technique* parent) {
-    _parent = parent;
+    setParent(parent);
     return true;
 }
 
 bool Pass::initWithGLProgramState(Technique* parent, GLProgramState* glProgramState) {
-    _parent = parent;
+    setParent(parent);
     setGLProgramState(glProgramState);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <new>
 
+#include "base/Log.h"
 #include "platform/os/GL.h"
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
@@ -323,8 +324,28 @@ RenderState::RenderState() {
 }
 
 RenderState::~RenderState() {
+    setParent(nullptr);
+    for (RenderState* child : _children) child->_parent = nullptr;
+    _children.clear();
     CC_SAFE_RELEASE_NULL(_texture);
     CC_SAFE_RELEASE_NULL(_state);
+}
+
+void RenderState::setParent(RenderState* parent) {
+    if (parent == _parent) return;
+    // The chain is walked upwards by bind and getTopmost: a loop would never end.
+    for (RenderState* rs = parent; rs; rs = rs->_parent) {
+        if (rs == this) {
+            log("RenderState::setParent: refused, the parent is this state or one of its children");
+            return;
+        }
+    }
+    if (_parent) {
+        auto& siblings = _parent->_children;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    _parent = parent;
+    if (parent) parent->_children.push_back(this);
 }
 
 void RenderState::setTexture(Texture2D* texture) {
@@ -369,7 +390,7 @@ void RenderState::cloneInto(RenderState* renderState) const {
     if (_state && renderState->_state) _state->cloneInto(renderState->_state);
     renderState->_name = _name;
     renderState->setTexture(_texture);
-    renderState->_parent = _parent;
+    renderState->setParent(_parent);
 }
 
 }  // namespace cairn

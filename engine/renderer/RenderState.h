@@ -5,6 +5,7 @@
 // undoes only what some block changed.
 
 #include <string>
+#include <vector>
 
 #include "base/Ref.h"
 #include "base/Types.h"
@@ -117,8 +118,9 @@ public:
     StateBlock* getStateBlock() const { return _state; }
     void setStateBlock(StateBlock* state);
 
-    // Weak: a parent is never kept alive by its children.
-    void setParent(RenderState* parent) { _parent = parent; }
+    // Weak: a parent is never kept alive by its children. A parent that dies
+    // first clears the link, so no child walks up into freed memory.
+    void setParent(RenderState* parent);
     RenderState* getParent() const { return _parent; }
 
     // Binds the texture, undoes what no level of the chain claims, then
@@ -141,6 +143,10 @@ protected:
     RenderState* _parent = nullptr;
     std::string _name;
     Texture2D* _texture = nullptr;
+
+private:
+    // The states whose parent link points here, cleared when this one dies.
+    std::vector<RenderState*> _children;
 };
 
 }  // namespace cairn

@@ -27,7 +27,7 @@ Technique* Technique::createWithGLProgramState(Material* parent, GLProgramState*
 }
 
 bool Technique::init(Material* parent) {
-    _parent = parent;
+    setParent(parent);
     return true;
 }
 

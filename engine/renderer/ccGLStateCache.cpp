@@ -25,6 +25,9 @@ struct GLStateCacheRecords {
     GLenum activeTexture = kGLStateCacheNone;
     GLuint boundVAO = 0;
     uint32_t attributeFlags = 0;
+    // Set when GL's enabled attributes are unknown: the next
+    // enableVertexAttribs sets every one of them.
+    bool attributesUnknown = false;
 };
 
 GLStateCacheRecords g_glStateCache;
@@ -56,6 +59,15 @@ void invalidateStateCache() {
     g_glStateCache.blendingSource = kGLStateCacheNone;
     g_glStateCache.blendingDest = kGLStateCacheNone;
     g_glStateCache.boundVAO = 0;
+}
+
+void forgetStateRecords() {
+    g_glStateCache.currentProgram = kGLStateCacheNone;
+    for (GLuint& texture : g_glStateCache.boundTextures) texture = kGLStateCacheNone;
+    g_glStateCache.blendingSource = kGLStateCacheNone;
+    g_glStateCache.blendingDest = kGLStateCacheNone;
+    g_glStateCache.activeTexture = kGLStateCacheNone;
+    g_glStateCache.attributesUnknown = true;
 }
 
 void useProgram(GLuint program) {
@@ -109,7 +121,8 @@ void bindVAO(GLuint vaoId) {
 
 void enableVertexAttribs(uint32_t flags) {
     bindVAO(0);
-    const uint32_t changed = flags ^ g_glStateCache.attributeFlags;
+    const uint32_t changed = g_glStateCache.attributesUnknown ? 0xFFFFu : flags ^ g_glStateCache.attributeFlags;
+    g_glStateCache.attributesUnknown = false;
     for (int i = 0; i < kGLStateCacheMaxAttributes; ++i) {
         const uint32_t bit = 1u << i;
         if (!(changed & bit)) continue;

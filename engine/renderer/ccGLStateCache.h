@@ -19,6 +19,12 @@ namespace GL {
 // request of each kind reaches GL; also resets the Director's matrix stacks.
 void invalidateStateCache();
 
+// Forgets every record, the active texture unit and the enabled attributes
+// included, and leaves the matrix stacks alone: for code that changed GL
+// state behind the records in the middle of a frame (scripts' own GL calls).
+// The next request of each kind reaches GL.
+void forgetStateRecords();
+
 void useProgram(GLuint program);
 void deleteProgram(GLuint program);
 

@@ -215,6 +215,8 @@ do
     if type(tolua) == "table" then old["tolua.cast"] = tolua.cast end
     if next(old) then namespaces[#namespaces + 1] = {name = "_G", t = old} end
 end
+-- The scripts' OpenGL table lives outside the modules too.
+if type(rawget(_G, "gl")) == "table" then namespaces[#namespaces + 1] = {name = "gl", t = rawget(_G, "gl")} end
 
 local function functionsOf(t)
     local names = {}

@@ -164,4 +164,23 @@ TEST_F(GLStateCacheTest, InvalidateMakesEveryRecordReachGLAgain) {
     EXPECT_EQ(calls(), (std::vector<std::string>{"glEnableVertexAttribArray(0)"}));
 }
 
+// After GL calls made behind the records, nothing the records held may be
+// trusted: the active unit included, and every attribute, enabled or not.
+TEST_F(GLStateCacheTest, ForgottenRecordsReachGLAgainForEveryAttribute) {
+    GL::useProgram(2);
+    GL::bindTexture2D(3);
+    GL::enableVertexAttribs(0x3);
+    GL::forgetStateRecords();
+    rec->clear();
+
+    GL::useProgram(2);
+    GL::bindTexture2D(3);
+    GL::enableVertexAttribs(0x1);
+    GL::enableVertexAttribs(0x1);
+    std::vector<std::string> expected = {"glUseProgram(2)", "glActiveTexture(33984)", "glBindTexture(3553, 3)",
+                                         "glEnableVertexAttribArray(0)"};
+    for (int i = 1; i < 16; ++i) expected.push_back("glDisableVertexAttribArray(" + std::to_string(i) + ")");
+    EXPECT_EQ(calls(), expected);
+}
+
 }  // namespace

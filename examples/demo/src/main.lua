@@ -107,6 +107,21 @@ local function addHexagon(parent)
     parent:addChild(ring)
 end
 
+-- A node that draws with the immediate-mode primitives from its own draw
+-- handler, at its place in the render order: a filled rectangle and a ring,
+-- right of the hexagon's foot. The node sits at the scene's origin, so its
+-- handler draws in scene coordinates.
+local function addPrimitives(parent)
+    local node = cc.GLNode:create()
+    node:registerScriptDrawHandler(function()
+        cc.DrawPrimitives.drawSolidRect({x = 266, y = 150}, {x = 282, y = 170}, fcolour(0.35, 0.85, 0.95))
+        cc.DrawPrimitives.drawColor4F(1, 0.75, 0.3, 1)
+        cc.DrawPrimitives.drawCircle({x = 295, y = 160}, 9, 0, 32, false)
+        cc.DrawPrimitives.drawCircle({x = 295, y = 160}, 8, 0, 32, false)
+    end)
+    parent:addChild(node)
+end
+
 -- Frames drawn so far, four digits at the top right.
 local function addFrameCounter(parent)
     local counter = cc.LabelAtlas:_create("0000", "res/digits.png", 16, 24, string.byte("0"))
@@ -190,6 +205,7 @@ local function makeDemoScene()
     addClippedRegion(scene, W / 2, 260, 90)
     addDrawing(scene)
     addHexagon(scene)
+    addPrimitives(scene)
     addFrameCounter(scene)
     addTitle(scene)
     -- Actions: src/actions_demo.lua.

@@ -3,7 +3,5 @@
 // definition at link time points at the line to delete).
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
-int tolua_opengl_open(lua_State*) { return 0; }
-int register_glnode_manual(lua_State*) { return 0; }
 int register_tdga_account_stub(lua_State*) { return 0; }
 int register_tdga_mission_stub(lua_State*) { return 0; }
