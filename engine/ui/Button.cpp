@@ -80,6 +80,11 @@ void Button::initRenderer() {
         r->setRenderingType(Scale9Sprite::RenderingType::SIMPLE);
         addProtectedChild(r, button::kRendererZ, -1);
     }
+    // The latch starts in the normal look, so the widget's first normal
+    // transition does nothing: the normal look has to be in place already,
+    // or the disabled image, drawn last, would cover the others.
+    _buttonClickedRenderer->setVisible(false);
+    _buttonDisabledRenderer->setVisible(false);
 }
 
 // ---- images -------------------------------------------------------------------
@@ -181,9 +186,7 @@ RenderFileInfo Button::getNormalFile() const { return {static_cast<int>(_normalT
 
 RenderFileInfo Button::getPressedFile() const { return {static_cast<int>(_pressedTexType), _clickedFileName, ""}; }
 
-RenderFileInfo Button::getDisabledFile() const {
-    return {static_cast<int>(_disabledTexType), _disabledFileName, ""};
-}
+RenderFileInfo Button::getDisabledFile() const { return {static_cast<int>(_disabledTexType), _disabledFileName, ""}; }
 
 Size Button::getNormalContentSize() const {
     const Size title = _titleRenderer ? _titleRenderer->getContentSize() : Size::ZERO;
@@ -323,7 +326,8 @@ void Button::normalTextureScaleChangedWithSize() {
             r->setScale(_entryScale.x, _entryScale.y);
             return;
         }
-        _restScale = Vec2(_contentSize.width / _normalTextureSize.width, _contentSize.height / _normalTextureSize.height);
+        _restScale =
+            Vec2(_contentSize.width / _normalTextureSize.width, _contentSize.height / _normalTextureSize.height);
         r->setScale(_restScale.x, _restScale.y);
     }
     r->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
@@ -371,7 +375,8 @@ void Button::shakeTextureScaleChangedWithSize() {
             r->setScale(_entryScale.x, _entryScale.y);
             return;
         }
-        _restScale = Vec2(_contentSize.width / _normalTextureSize.width, _contentSize.height / _normalTextureSize.height);
+        _restScale =
+            Vec2(_contentSize.width / _normalTextureSize.width, _contentSize.height / _normalTextureSize.height);
         r->setScale(_restScale.x, _restScale.y);
     }
     r->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
@@ -513,11 +518,11 @@ void Button::resumeShakeAction() {
     if (!_buttonShakeRenderer || !_shakeActive) return;
     // One pulse at a time: starting the effect twice must not stack pulses.
     _buttonShakeRenderer->stopAllActions();
-    auto* pulse = Sequence::create(
-        FadeIn::create(0.0f), ScaleTo::create(0.0f, _entryScale.x, _entryScale.y), DelayTime::create(0.1f),
-        Spawn::create(ScaleTo::create(1.0f, _entryScale.x + 0.2f, _entryScale.y + 0.2f), FadeOut::create(1.0f),
-                      nullptr),
-        DelayTime::create(0.9f), nullptr);
+    auto* pulse = Sequence::create(FadeIn::create(0.0f), ScaleTo::create(0.0f, _entryScale.x, _entryScale.y),
+                                   DelayTime::create(0.1f),
+                                   Spawn::create(ScaleTo::create(1.0f, _entryScale.x + 0.2f, _entryScale.y + 0.2f),
+                                                 FadeOut::create(1.0f), nullptr),
+                                   DelayTime::create(0.9f), nullptr);
     _buttonShakeRenderer->runAction(RepeatForever::create(pulse));
 }
 

@@ -32,8 +32,8 @@ public:
 
     std::string getDescription() const override { return "Button"; }
     bool init() override;
-    virtual bool init(const std::string& normalImage, const std::string& selectedImage,
-                      const std::string& disableImage, TextureResType texType = TextureResType::LOCAL);
+    virtual bool init(const std::string& normalImage, const std::string& selectedImage, const std::string& disableImage,
+                      TextureResType texType = TextureResType::LOCAL);
 
     // ---- images
     void loadTextures(const std::string& normal, const std::string& selected, const std::string& disabled,

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "GeometryMatch.h"
 #include "UITestSupport.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
@@ -129,6 +130,17 @@ TEST_F(ButtonTest, NormalLookRunsOncePerChange) {
     EXPECT_EQ(b->getShakeRenderer()->getNumberOfRunningActions(), 1);
 }
 
+TEST_F(ButtonTest, FreshButtonShowsItsNormalImage) {
+    Button* b =
+        Button::create(fixture("button_normal.png"), fixture("button_pressed.png"), fixture("button_disabled.png"));
+    b->setPosition(Vec2(64, 64));
+    root->addChild(b);
+    const test::Pixels p = render(root);
+    EXPECT_TRUE(near(p, 64, 64, Color4B(40, 80, 200, 255)));
+    EXPECT_FALSE(b->getRendererClicked()->isVisible());
+    EXPECT_FALSE(b->getRendererDisabled()->isVisible());
+}
+
 TEST_F(ButtonTest, DisabledLooks) {
     Button* grey = stage();
     grey->setEnabled(false);
@@ -180,13 +192,13 @@ TEST_F(ButtonTest, NineSliceForcesSizeAdaptationOff) {
     EXPECT_FALSE(b->isIgnoreContentAdaptWithSize());
     b->setContentSize(Size(100, 40));
     frame();
-    EXPECT_EQ(b->getRendererNormal()->getPreferredSize(), Size(100, 40));
+    EXPECT_TRUE(uitest::same(b->getRendererNormal()->getPreferredSize(), Size(100, 40)));
     b->setScale9Enabled(false);
     EXPECT_TRUE(b->isIgnoreContentAdaptWithSize());
-    EXPECT_EQ(b->getContentSize(), Size(48, 24));
+    EXPECT_TRUE(uitest::same(b->getContentSize(), Size(48, 24)));
     // Insets wider than the 48 x 24 face collapse to its middle.
     b->setCapInsets(Rect(4, 4, 100, 16));
-    EXPECT_EQ(b->getCapInsetsNormalRenderer(), Rect(24, 4, 1, 16));
+    EXPECT_TRUE(uitest::same(b->getCapInsetsNormalRenderer(), Rect(24, 4, 1, 16)));
 }
 
 TEST_F(ButtonTest, TitleFonts) {
@@ -200,9 +212,9 @@ TEST_F(ButtonTest, TitleFonts) {
 
     // A bitmap font is told by ".fnt" anywhere in the name, in any case.
     const std::string fnt = _data.path() + "/A.FNT";
-    {
-        std::ifstream in(test::fixturePath("fonts/text_lf.fnt"), std::ios::binary);
-        std::ofstream out(fnt, std::ios::binary);
+    for (const char* name : {"text_lf.fnt", "block_page.png"}) {
+        std::ifstream in(test::fixturePath(std::string("fonts/") + name), std::ios::binary);
+        std::ofstream out(_data.path() + "/" + (name[0] == 't' ? "A.FNT" : name), std::ios::binary);
         out << in.rdbuf();
     }
     struct Case {
@@ -226,7 +238,7 @@ TEST_F(ButtonTest, TitleCentresAndSizesAButtonWithoutImage) {
     b->setTitleText("Go");
     const Size title = b->getTitleRenderer()->getContentSize();
     ASSERT_GT(title.width, 0);
-    EXPECT_EQ(b->getContentSize(), title);
+    EXPECT_TRUE(uitest::same(b->getContentSize(), title));
     EXPECT_EQ(b->getTitleRenderer()->getPosition(), Vec2(title.width / 2, title.height / 2));
     b->setTitleColor(Color3B(10, 20, 30));
     EXPECT_EQ(b->getTitleColor(), Color3B(10, 20, 30));
@@ -275,8 +287,8 @@ TEST_F(ButtonTest, CloneCopiesImagesTitleAndPressAction) {
     EXPECT_EQ(c->getNormalFile().file, fixture("button_normal.png"));
     EXPECT_EQ(c->getPressedFile().file, fixture("button_pressed.png"));
     EXPECT_EQ(c->getDisabledFile().file, "");
-    EXPECT_EQ(c->getNormalTextureSize(), Size(48, 24));
-    EXPECT_EQ(c->getCapInsetsNormalRenderer(), Rect(4, 4, 40, 16));
+    EXPECT_TRUE(uitest::same(c->getNormalTextureSize(), Size(48, 24)));
+    EXPECT_TRUE(uitest::same(c->getCapInsetsNormalRenderer(), Rect(4, 4, 40, 16)));
     EXPECT_EQ(c->getTitleText(), "Go");
     EXPECT_EQ(c->getTitleFontName(), kDejaVu);
     EXPECT_FLOAT_EQ(c->getTitleFontSize(), 14.0f);
