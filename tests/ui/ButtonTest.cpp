@@ -177,6 +177,10 @@ TEST_F(ButtonTest, EntryScaleDrivesTheRestScaleAndThePulse) {
     EXPECT_NEAR(b->getShakeRenderer()->getScaleX(), 1.0f, 1e-3f);
     EXPECT_EQ(b->getShakeRenderer()->getOpacity(), 0);
     b->createShakeRenderer();
+    Scale9Sprite* copy = b->getShakeRenderer();
+    b->startShakeAction();  // one copy, one pulse
+    EXPECT_EQ(b->getShakeRenderer(), copy);
+    EXPECT_EQ(copy->getNumberOfRunningActions(), 1);
     b->stopShakeAction();
     EXPECT_EQ(b->getShakeRenderer()->getOpacity(), 255);
     EXPECT_TRUE(b->getShakeRenderer()->isVisible());
