@@ -5,12 +5,17 @@
 //   clean adaptRenderers should cost next to nothing;
 // - a began, moved and ended touch over 500 touch-enabled widgets nested in
 //   one chain (each phase climbs the chain through interceptTouchEvent),
-//   against 500 nested nodes each with a bare listener ("vs_bare").
+//   against 500 nested nodes each with a bare listener ("vs_bare");
+// - the same touch over 500 nested buttons (press and release hooks, the
+//   bounce actions started and stopped) against 500 nested plain widgets
+//   ("vs_widgets"); the click sound goes to a player that does nothing.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
 #include <vector>
 
+#include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -20,6 +25,7 @@
 #include "platform/GLView.h"
 #include "platform/os/GL.h"
 #include "scene2d/Scene.h"
+#include "ui/Button.h"
 #include "ui/Layout.h"
 
 using namespace cairn;
@@ -213,5 +219,66 @@ void BM_UITouchOverNestedWidgets(benchmark::State& state) {
     state.counters["callbacks_per_touch"] = static_cast<double>(claimed) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UITouchOverNestedWidgets)->Unit(benchmark::kMicrosecond);
+
+// A chain of 500 touch-enabled buttons or plain widgets.
+Node* buttonChain(bool buttons, long* claimed) {
+    Node* root = nullptr;
+    Node* parent = nullptr;
+    for (int i = 0; i < 500; ++i) {
+        ui::Widget* w;
+        if (buttons) {
+            w = ui::Button::create();
+        } else {
+            w = ui::Widget::create();
+            w->setTouchEnabled(true);
+        }
+        w->ignoreContentAdaptWithSize(false);
+        w->setAnchorPoint(Vec2::ZERO);
+        w->setContentSize(Size(960, 640));
+        w->addTouchEventListener([claimed](Ref*, ui::Widget::TouchEventType) { ++*claimed; });
+        if (parent)
+            parent->addChild(w);
+        else
+            root = w;
+        parent = w;
+    }
+    return root;
+}
+
+void BM_UITouchOverNestedButtons(benchmark::State& state) {
+    UIBenchWorld world;
+    ui::ClickSoundPlayer previous = ui::setClickSoundPlayer([](const std::string&) {});
+    EventDispatcher* d = world.director->getEventDispatcher();
+    long claimed = 0;
+    TouchSequence seq;
+    Node* plain = buttonChain(false, &claimed);
+    world.scene->addChild(plain);
+    world.frame();
+    constexpr int kRounds = 200;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        seq.run(d);
+        world.director->getActionManager()->update(1.0f / 60);
+    }
+    const double baseline =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    d->removeAllEventListeners();
+    plain->removeFromParent();
+    world.scene->addChild(buttonChain(true, &claimed));
+    world.frame();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    claimed = 0;
+    double total = 0;
+    for (auto _ : state) {
+        start = std::chrono::steady_clock::now();
+        seq.run(d);
+        world.director->getActionManager()->update(1.0f / 60);
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    }
+    ui::setClickSoundPlayer(previous);
+    state.counters["vs_widgets"] = total / static_cast<double>(state.iterations()) / baseline;
+    state.counters["callbacks_per_touch"] = static_cast<double>(claimed) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_UITouchOverNestedButtons)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "renderer/GLProgramState.h"
 #include "scene2d/Camera.h"
 #include "ui/Layout.h"
+#include "ui/LayoutComponent.h"
 
 namespace cairn {
 namespace ui {
@@ -361,6 +362,14 @@ void Widget::ignoreContentAdaptWithSize(bool ignore) {
 }
 
 void Widget::setSizePercent(const Vec2& percent) {
+    if (_usingLayoutComponent) {
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this)) {
+            component->setUsingPercentContentSize(true);
+            component->setPercentContentSize(percent);
+            component->refreshLayout();
+        }
+        return;
+    }
     _sizePercent = percent;
     Size size = _customSize;
     if (_running) {
@@ -371,9 +380,19 @@ void Widget::setSizePercent(const Vec2& percent) {
     _customSize = size;
 }
 
-void Widget::setSizeType(SizeType type) { _sizeType = type; }
+void Widget::setSizeType(SizeType type) {
+    _sizeType = type;
+    if (!_usingLayoutComponent) return;
+    if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this))
+        component->setUsingPercentContentSize(type == SizeType::PERCENT);
+}
 
-const Vec2& Widget::getSizePercent() { return _sizePercent; }
+const Vec2& Widget::getSizePercent() {
+    if (_usingLayoutComponent)
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this))
+            _sizePercent = component->getPercentContentSize();
+    return _sizePercent;
+}
 
 void Widget::setPosition(const Vec2& pos) {
     if (!_usingLayoutComponent && _running && dynamic_cast<Widget*>(_parent)) {
@@ -387,6 +406,14 @@ void Widget::setPosition(const Vec2& pos) {
 }
 
 void Widget::setPositionPercent(const Vec2& percent) {
+    if (_usingLayoutComponent) {
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this)) {
+            component->setPositionPercentX(percent.x);
+            component->setPositionPercentY(percent.y);
+            component->refreshLayout();
+        }
+        return;
+    }
     _positionPercent = percent;
     if (_running && dynamic_cast<Widget*>(_parent)) {
         const Size ps = _parent->getContentSize();
@@ -394,9 +421,21 @@ void Widget::setPositionPercent(const Vec2& percent) {
     }
 }
 
-const Vec2& Widget::getPositionPercent() { return _positionPercent; }
+const Vec2& Widget::getPositionPercent() {
+    if (_usingLayoutComponent)
+        if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this))
+            _positionPercent = Vec2(component->getPositionPercentX(), component->getPositionPercentY());
+    return _positionPercent;
+}
 
-void Widget::setPositionType(PositionType type) { _positionType = type; }
+void Widget::setPositionType(PositionType type) {
+    _positionType = type;
+    if (!_usingLayoutComponent) return;
+    if (LayoutComponent* component = LayoutComponent::bindLayoutComponent(this)) {
+        component->setPositionPercentXEnabled(type != PositionType::ABSOLUTE);
+        component->setPositionPercentYEnabled(type != PositionType::ABSOLUTE);
+    }
+}
 
 void Widget::updateSizeAndPosition() { updateSizeAndPosition(widget::parentSizeOf(this)); }
 

@@ -178,8 +178,8 @@ public:
     Vec2 getWorldPosition() const;
     void setUnifySizeEnabled(bool enable) { _unifySize = enable; }
     bool isUnifySizeEnabled() const { return _unifySize; }
-    // The layout component is not here yet: the flag is kept and the size
-    // and position setters keep their own behaviour.
+    // While on, the percent size and position go through the node's layout
+    // component (made on first use).
     void setLayoutComponentEnabled(bool enable) { _usingLayoutComponent = enable; }
     bool isLayoutComponentEnabled() const { return _usingLayoutComponent; }
 

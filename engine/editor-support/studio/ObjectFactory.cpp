@@ -1,12 +1,43 @@
 #include "editor-support/studio/ObjectFactory.h"
 
 #include <new>
+#include <utility>
+
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Layout.h"
+#include "ui/Text.h"
+#include "ui/TextAtlas.h"
+#include "ui/TextBMFont.h"
 
 namespace cairn {
 
 namespace {
 ObjectFactory* s_factory = nullptr;
 }
+
+namespace objectfactory {
+
+// The widget classes the studio readers build by class name. Registered
+// with every new factory, since the Director's end drops the old one.
+void registerWidgetClasses(ObjectFactory* f) {
+    const std::pair<const char*, ObjectFactory::Instance> widgets[] = {
+        {"Layout", &ui::Layout::createInstance},
+        {"Button", &ui::Button::createInstance},
+        {"Text", &ui::Text::createInstance},
+        {"TextAtlas", &ui::TextAtlas::createInstance},
+        {"TextBMFont", &ui::TextBMFont::createInstance},
+        {"ImageView", &ui::ImageView::createInstance},
+    };
+    for (const auto& w : widgets) {
+        ObjectFactory::TypeEntry entry;
+        entry._class = w.first;
+        entry._fun = w.second;
+        f->registerType(entry);
+    }
+}
+
+}  // namespace objectfactory
 
 ObjectFactory::TypeEntry::TypeEntry(std::string name, Instance fun) : _class(std::move(name)), _fun(fun) {
     if (ObjectFactory* f = ObjectFactory::getInstance()) f->registerType(*this);
@@ -28,7 +59,10 @@ ObjectFactory::ObjectFactory() { _typeMap.max_load_factor(1.0f); }
 ObjectFactory::~ObjectFactory() { _typeMap.clear(); }
 
 ObjectFactory* ObjectFactory::getInstance() {
-    if (!s_factory) s_factory = new (std::nothrow) ObjectFactory();
+    if (!s_factory) {
+        s_factory = new (std::nothrow) ObjectFactory();
+        if (s_factory) objectfactory::registerWidgetClasses(s_factory);
+    }
     return s_factory;
 }
 

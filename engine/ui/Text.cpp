@@ -1,0 +1,267 @@
+#include "ui/Text.h"
+
+#include <new>
+
+#include "platform/FileUtils.h"
+#include "scene2d/Sprite.h"
+
+namespace cairn {
+namespace ui {
+
+namespace text {
+
+const int kLabelZ = -1;
+
+Color4B toColor4B(const Color4F& c) {
+    auto channel = [](float v) { return static_cast<uint8_t>(static_cast<int>(v * 255)); };
+    return Color4B(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
+}
+
+}  // namespace text
+
+Text::Text() = default;
+
+Text* Text::create() {
+    auto* t = new (std::nothrow) Text();
+    if (t && t->init()) {
+        t->autorelease();
+        return t;
+    }
+    if (t) t->release();
+    return nullptr;
+}
+
+Text* Text::create(const std::string& textContent, const std::string& fontName, float fontSize) {
+    auto* t = new (std::nothrow) Text();
+    if (t && t->init(textContent, fontName, fontSize)) {
+        t->autorelease();
+        return t;
+    }
+    if (t) t->release();
+    return nullptr;
+}
+
+Ref* Text::createInstance() { return create(); }
+
+bool Text::init() { return Widget::init(); }
+
+bool Text::init(const std::string& textContent, const std::string& fontName, float fontSize) {
+    if (!Widget::init()) return false;
+    setFontName(fontName);
+    setFontSize(fontSize);
+    setString(textContent);
+    return true;
+}
+
+void Text::initRenderer() {
+    _labelRenderer = Label::create();
+    addProtectedChild(_labelRenderer, text::kLabelZ, -1);
+}
+
+void Text::updateContentSizeWithTextureSize() {
+    fitContentSizeToRenderer(_labelRenderer->getContentSize());
+    _labelRendererAdaptDirty = true;
+}
+
+// ---- text and font --------------------------------------------------------------
+
+void Text::setString(const std::string& text) {
+    if (text == _labelRenderer->getString()) return;
+    _labelRenderer->setString(text);
+    updateContentSizeWithTextureSize();
+}
+
+const std::string& Text::getString() const { return _labelRenderer->getString(); }
+
+int Text::getStringLength() const { return _labelRenderer->getStringLength(); }
+
+void Text::setFontName(const std::string& name) {
+    if (!FileUtils::getInstance()->isFileExist(name)) {
+        _labelRenderer->setSystemFontName(name);
+        if (_type == Type::TTF) _labelRenderer->requestSystemFontRefresh();
+        _type = Type::SYSTEM;
+    } else {
+        TTFConfig config = _labelRenderer->getTTFConfig();
+        config.fontFilePath = name;
+        config.fontSize = _fontSize;
+        _labelRenderer->setTTFConfig(config);
+        _type = Type::TTF;
+    }
+    _fontName = name;
+    updateContentSizeWithTextureSize();
+}
+
+void Text::setFontSize(float size) {
+    if (_type == Type::SYSTEM) {
+        _labelRenderer->setSystemFontSize(size);
+    } else {
+        TTFConfig config = _labelRenderer->getTTFConfig();
+        config.fontSize = size;
+        _labelRenderer->setTTFConfig(config);
+    }
+    _fontSize = size;
+    updateContentSizeWithTextureSize();
+}
+
+void Text::setTextAreaSize(const Size& size) {
+    _labelRenderer->setDimensions(size.width, size.height);
+    if (!_ignoreSize) _customSize = size;
+    updateContentSizeWithTextureSize();
+}
+
+const Size& Text::getTextAreaSize() const { return _labelRenderer->getDimensions(); }
+
+void Text::setTextHorizontalAlignment(TextHAlignment alignment) { _labelRenderer->setHorizontalAlignment(alignment); }
+
+TextHAlignment Text::getTextHorizontalAlignment() const { return _labelRenderer->getHorizontalAlignment(); }
+
+void Text::setTextVerticalAlignment(TextVAlignment alignment) { _labelRenderer->setVerticalAlignment(alignment); }
+
+TextVAlignment Text::getTextVerticalAlignment() const { return _labelRenderer->getVerticalAlignment(); }
+
+void Text::setTextColor(const Color4B& color) { _labelRenderer->setTextColor(color); }
+
+const Color4B& Text::getTextColor() const { return _labelRenderer->getTextColor(); }
+
+// ---- effects --------------------------------------------------------------------
+
+void Text::enableShadow(const Color4B& shadowColor, const Size& offset, int blurRadius) {
+    _labelRenderer->enableShadow(shadowColor, offset, blurRadius);
+}
+
+void Text::enableOutline(const Color4B& outlineColor, int outlineSize) {
+    _labelRenderer->enableOutline(outlineColor, outlineSize);
+    updateContentSizeWithTextureSize();
+}
+
+void Text::enableGlow(const Color4B& glowColor) {
+    if (_type == Type::TTF) _labelRenderer->enableGlow(glowColor);
+}
+
+void Text::disableEffect() {
+    _labelRenderer->disableEffect();
+    updateContentSizeWithTextureSize();
+}
+
+void Text::disableEffect(LabelEffect effect) {
+    _labelRenderer->disableEffect(effect);
+    if (effect == LabelEffect::OUTLINE) updateContentSizeWithTextureSize();
+}
+
+bool Text::isShadowEnabled() const { return _labelRenderer->isShadowEnabled(); }
+
+Size Text::getShadowOffset() const { return _labelRenderer->getShadowOffset(); }
+
+float Text::getShadowBlurRadius() const { return _labelRenderer->getShadowBlurRadius(); }
+
+Color4B Text::getShadowColor() const { return text::toColor4B(_labelRenderer->getShadowColor()); }
+
+int Text::getOutlineSize() const { return static_cast<int>(_labelRenderer->getOutlineSize()); }
+
+LabelEffect Text::getLabelEffectType() const { return _labelRenderer->getLabelEffectType(); }
+
+Color4B Text::getEffectColor() const { return text::toColor4B(_labelRenderer->getEffectColor()); }
+
+void Text::setWidth(int width) {
+    const int oldWidth = static_cast<int>(_labelRenderer->getWidth());
+    _labelRenderer->setDimensions(static_cast<float>(width), _labelRenderer->getHeight());
+    if (width < oldWidth) _labelRenderer->setCurrNumLines((width != 0 ? oldWidth / width : 0) + 1);
+}
+
+void Text::setVisibleShadow(bool visible) { _labelRenderer->setVisibleShadow(visible); }
+
+// ---- sizes and fitting ----------------------------------------------------------
+
+Size Text::getAutoRenderSize() {
+    if (_ignoreSize) return _labelRenderer->getContentSize();
+    _labelRenderer->setDimensions(0, 0);
+    const Size natural = _labelRenderer->getContentSize();
+    const float height = _labelRenderer->getOverflow() == Label::Overflow::RESIZE_HEIGHT ? 0 : _contentSize.height;
+    _labelRenderer->setDimensions(_contentSize.width, height);
+    return natural;
+}
+
+Sprite* Text::getLetter(int index) { return _labelRenderer->getLetter(index); }
+
+void Text::setBlendFunc(const BlendFunc& blendFunc) { _labelRenderer->setBlendFunc(blendFunc); }
+
+const BlendFunc& Text::getBlendFunc() const { return _labelRenderer->getBlendFunc(); }
+
+Node* Text::getVirtualRenderer() { return _labelRenderer; }
+
+Size Text::getVirtualRendererSize() const { return _labelRenderer->getContentSize(); }
+
+void Text::onSizeChanged() {
+    Widget::onSizeChanged();
+    _labelRendererAdaptDirty = true;
+}
+
+void Text::adaptRenderers() {
+    if (!_labelRendererAdaptDirty) return;
+    labelScaleChangedWithSize();
+    _labelRendererAdaptDirty = false;
+}
+
+void Text::labelScaleChangedWithSize() {
+    if (_ignoreSize) {
+        _labelRenderer->setScale(1.0f);
+        _normalScaleValueX = _normalScaleValueY = 1.0f;
+    } else {
+        _labelRenderer->setDimensions(_contentSize.width, _contentSize.height);
+        const Size size = _labelRenderer->getContentSize();
+        if (size.width <= 0 || size.height <= 0) {
+            _labelRenderer->setScale(1.0f);
+            return;
+        }
+        _normalScaleValueX = _contentSize.width / size.width;
+        _normalScaleValueY = _contentSize.height / size.height;
+        _labelRenderer->setScaleX(_normalScaleValueX);
+        _labelRenderer->setScaleY(_normalScaleValueY);
+    }
+    _labelRenderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+}
+
+void Text::onPressStateChangedToNormal() {
+    if (!_touchScaleChangeEnabled) return;
+    _labelRenderer->setScaleX(_normalScaleValueX);
+    _labelRenderer->setScaleY(_normalScaleValueY);
+}
+
+void Text::onPressStateChangedToPressed() {
+    if (!_touchScaleChangeEnabled) return;
+    _labelRenderer->setScaleX(_normalScaleValueX + _onSelectedScaleOffset);
+    _labelRenderer->setScaleY(_normalScaleValueY + _onSelectedScaleOffset);
+}
+
+// ---- clone ----------------------------------------------------------------------
+
+Widget* Text::createCloneInstance() { return Text::create(); }
+
+void Text::copySpecialProperties(Widget* widget) {
+    auto* model = dynamic_cast<Text*>(widget);
+    if (!model) return;
+    Label* from = model->_labelRenderer;
+    setFontName(model->_fontName);
+    setFontSize(model->_fontSize);
+    setTextColor(from->getTextColor());
+    setString(from->getString());
+    setTouchScaleChangeEnabled(model->_touchScaleChangeEnabled);
+    _labelRenderer->setHorizontalAlignment(from->getHorizontalAlignment());
+    _labelRenderer->setVerticalAlignment(from->getVerticalAlignment());
+    setTextAreaSize(from->getDimensions());
+    setContentSize(model->getContentSize());
+    const LabelEffect effect = from->getLabelEffectType();
+    if (effect == LabelEffect::OUTLINE) {
+        _labelRenderer->enableOutline(text::toColor4B(from->getEffectColor()),
+                                      static_cast<int>(from->getOutlineSize()));
+        updateContentSizeWithTextureSize();
+    } else if (effect == LabelEffect::GLOW && _type == Type::TTF) {
+        _labelRenderer->enableGlow(text::toColor4B(from->getEffectColor()));
+    }
+    if (from->isShadowEnabled())
+        _labelRenderer->enableShadow(text::toColor4B(from->getShadowColor()), from->getShadowOffset(),
+                                     static_cast<int>(from->getShadowBlurRadius()));
+}
+
+}  // namespace ui
+}  // namespace cairn

@@ -1,0 +1,113 @@
+#include "ui/TextAtlas.h"
+
+#include <new>
+
+#include "text/Label.h"
+
+namespace cairn {
+namespace ui {
+
+namespace textatlas {
+
+// Shared with the bitmap-font text: the label scaled to the widget when
+// the widget does not follow its content, and centred.
+void fitLabel(Label* label, bool ignoreSize, const Size& size) {
+    if (ignoreSize) {
+        label->setScale(1.0f);
+    } else {
+        const Size ls = label->getContentSize();
+        if (ls.width <= 0 || ls.height <= 0) {
+            label->setScale(1.0f);
+            return;
+        }
+        label->setScaleX(size.width / ls.width);
+        label->setScaleY(size.height / ls.height);
+    }
+    label->setPosition(size.width / 2.0f, size.height / 2.0f);
+}
+
+}  // namespace textatlas
+
+TextAtlas::TextAtlas() = default;
+
+TextAtlas* TextAtlas::create() {
+    auto* t = new (std::nothrow) TextAtlas();
+    if (t && t->init()) {
+        t->autorelease();
+        return t;
+    }
+    if (t) t->release();
+    return nullptr;
+}
+
+TextAtlas* TextAtlas::create(const std::string& stringValue, const std::string& charMapFile, int itemWidth,
+                             int itemHeight, const std::string& startCharMap) {
+    TextAtlas* t = create();
+    if (t) t->setProperty(stringValue, charMapFile, itemWidth, itemHeight, startCharMap);
+    return t;
+}
+
+Ref* TextAtlas::createInstance() { return create(); }
+
+void TextAtlas::initRenderer() {
+    _labelAtlasRenderer = Label::create();
+    _labelAtlasRenderer->setAnchorPoint(Vec2(0.5f, 0.5f));
+    addProtectedChild(_labelAtlasRenderer, -1, -1);
+}
+
+void TextAtlas::setProperty(const std::string& stringValue, const std::string& charMapFile, int itemWidth,
+                            int itemHeight, const std::string& startCharMap) {
+    _stringValue = stringValue;
+    _charMapFileName = charMapFile;
+    _itemWidth = itemWidth;
+    _itemHeight = itemHeight;
+    _startCharMap = startCharMap;
+    applyProperty();
+}
+
+void TextAtlas::applyProperty() {
+    const int start = _startCharMap.empty() ? 0 : static_cast<int>(static_cast<signed char>(_startCharMap[0]));
+    _labelAtlasRenderer->setCharMap(_charMapFileName, _itemWidth, _itemHeight, start);
+    _labelAtlasRenderer->setString(_stringValue);
+    fitContentSizeToRenderer(_labelAtlasRenderer->getContentSize());
+    _labelAtlasRendererAdaptDirty = true;
+}
+
+void TextAtlas::setString(const std::string& value) {
+    if (value == _labelAtlasRenderer->getString()) return;
+    _stringValue = value;
+    _labelAtlasRenderer->setString(value);
+    fitContentSizeToRenderer(_labelAtlasRenderer->getContentSize());
+    _labelAtlasRendererAdaptDirty = true;
+}
+
+const std::string& TextAtlas::getString() const { return _labelAtlasRenderer->getString(); }
+
+int TextAtlas::getStringLength() const { return _labelAtlasRenderer->getStringLength(); }
+
+void TextAtlas::onSizeChanged() {
+    Widget::onSizeChanged();
+    _labelAtlasRendererAdaptDirty = true;
+}
+
+void TextAtlas::adaptRenderers() {
+    if (!_labelAtlasRendererAdaptDirty) return;
+    _labelAtlasRendererAdaptDirty = false;
+    textatlas::fitLabel(_labelAtlasRenderer, _ignoreSize, _contentSize);
+}
+
+Node* TextAtlas::getVirtualRenderer() { return _labelAtlasRenderer; }
+
+Size TextAtlas::getVirtualRendererSize() const { return _labelAtlasRenderer->getContentSize(); }
+
+Widget* TextAtlas::createCloneInstance() { return TextAtlas::create(); }
+
+void TextAtlas::copySpecialProperties(Widget* widget) {
+    auto* model = dynamic_cast<TextAtlas*>(widget);
+    if (!model) return;
+    setProperty(model->_stringValue, model->_charMapFileName, model->_itemWidth, model->_itemHeight,
+                model->_startCharMap);
+}
+
+}  // namespace ui
+}  // namespace cairn

@@ -1,0 +1,57 @@
+#pragma once
+// A label widget over a character map: a texture cut into equal cells, one
+// per character, from a given first character.
+#include <string>
+
+#include "ui/Widget.h"
+
+namespace cairn {
+
+class Label;
+
+namespace ui {
+
+class TextAtlas : public Widget {
+public:
+    TextAtlas();
+    static TextAtlas* create();
+    static TextAtlas* create(const std::string& stringValue, const std::string& charMapFile, int itemWidth,
+                             int itemHeight, const std::string& startCharMap);
+    static Ref* createInstance();
+
+    std::string getDescription() const override { return "TextAtlas"; }
+
+    // The first byte of startCharMap is the code of the first cell (0 when
+    // it is empty).
+    void setProperty(const std::string& stringValue, const std::string& charMapFile, int itemWidth, int itemHeight,
+                     const std::string& startCharMap);
+    void setString(const std::string& value);
+    const std::string& getString() const;
+    int getStringLength() const;
+    RenderFileInfo getRenderFile() const { return {0, _charMapFileName, ""}; }
+
+    void adaptRenderers() override;
+    Node* getVirtualRenderer() override;
+    Size getVirtualRendererSize() const override;
+    Label* getLabelRenderer() const { return _labelAtlasRenderer; }
+
+protected:
+    ~TextAtlas() override = default;
+
+    void initRenderer() override;
+    void onSizeChanged() override;
+    Widget* createCloneInstance() override;
+    void copySpecialProperties(Widget* model) override;
+    void applyProperty();
+
+    Label* _labelAtlasRenderer = nullptr;
+    std::string _stringValue;
+    std::string _charMapFileName;
+    int _itemWidth = 0;
+    int _itemHeight = 0;
+    std::string _startCharMap;
+    bool _labelAtlasRendererAdaptDirty = true;
+};
+
+}  // namespace ui
+}  // namespace cairn

@@ -1,0 +1,52 @@
+#pragma once
+// A label widget in a bitmap font (".fnt" file).
+#include <string>
+
+#include "ui/Widget.h"
+
+namespace cairn {
+
+class Label;
+
+namespace ui {
+
+class TextBMFont : public Widget {
+public:
+    TextBMFont();
+    static TextBMFont* create();
+    static TextBMFont* create(const std::string& text, const std::string& filename);
+    static Ref* createInstance();
+
+    std::string getDescription() const override { return "TextBMFont"; }
+
+    // An empty name keeps the current font.
+    void setFntFile(const std::string& fileName);
+    void setString(const std::string& value);
+    // The stored value, which survives resetRender.
+    const std::string& getString() const { return _stringValue; }
+    int getStringLength() const;
+    RenderFileInfo getRenderFile() const { return {0, _fntFileName, ""}; }
+    // A fresh empty label; the stored file and string are not re-applied.
+    void resetRender();
+
+    Node* getVirtualRenderer() override;
+    Size getVirtualRendererSize() const override;
+    Label* getLabelRenderer() const { return _labelBMFontRenderer; }
+
+protected:
+    ~TextBMFont() override = default;
+
+    void initRenderer() override;
+    void onSizeChanged() override;
+    void adaptRenderers() override;
+    Widget* createCloneInstance() override;
+    void copySpecialProperties(Widget* model) override;
+
+    Label* _labelBMFontRenderer = nullptr;
+    std::string _fntFileName;
+    std::string _stringValue;
+    bool _labelBMFontRendererAdaptDirty = true;
+};
+
+}  // namespace ui
+}  // namespace cairn
