@@ -1,6 +1,7 @@
 #include "ui/LoadingBar.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 
 #include "ui/CapInsets.h"
@@ -90,7 +91,8 @@ void LoadingBar::applyLoadedTexture() {
 }
 
 void LoadingBar::setPercent(float percent) {
-    const float p = std::max(std::min(percent, 100.0f), 0.0f);
+    // NaN would pass both bounds and reach the texture rectangle.
+    const float p = std::isnan(percent) ? 0.0f : std::max(std::min(percent, 100.0f), 0.0f);
     if (p == _percent) return;
     _percent = p;
     if (_totalLength > 0) cutBarToPercent();
