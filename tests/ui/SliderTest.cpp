@@ -12,6 +12,8 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"
 #include "ui/LoadingBar.h"
 #include "ui/Scale9Sprite.h"
@@ -238,16 +240,43 @@ TEST_F(BarTest, SliderHitsOnTheBallOrTheBar) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(BarTest, SliderTouchedBeforeItsFirstFitReadsZero) {
+// Answers the value under a point as the touch handlers read it.
+class ProbeSlider : public Slider {
+public:
+    static ProbeSlider* make() {
+        auto* s = new ProbeSlider();
+        s->init();
+        s->autorelease();
+        return s;
+    }
+    float valueAt(const Vec2& pt) const { return percentAtTouch(pt); }
+    void hitBy(const Camera* camera) { _hittedByCamera = camera; }
+};
+
+TEST_F(BarTest, SliderValueUnderTheTouchStaysInRange) {
     render(root);
-    Slider* s = makeSlider();
+    ProbeSlider* s = ProbeSlider::make();
+    s->loadBarTexture(bar());
+    s->loadSlidBallTextureNormal(ball());
+    s->setPosition(Vec2(64, 64));
+    s->addEventListener([this](Ref*, Slider::EventType t) { log.push_back(std::to_string(static_cast<int>(t))); });
     s->setPercent(50);
     root->addChild(s);
-    // Not drawn yet: the bar sits unfitted around the slider's origin.
+    s->hitBy(director->getRunningScene()->getDefaultCamera());
+    // Not drawn yet: no length to measure against.
+    EXPECT_FLOAT_EQ(s->valueAt(Vec2(40, 64)), 0);
+    // The bar sits unfitted around the slider's origin, so a touch there hits.
     touch(0, 20, 60);
     EXPECT_EQ(log, (Log{"1"}));
     EXPECT_EQ(s->getPercent(), 0);
     touch(3, 20, 60);
+
+    frame();
+    const struct { float x, value; } cases[] = {{14 + 37.5f, 37.5f}, {14 + 150, 100}, {14 - 30, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_FLOAT_EQ(s->valueAt(Vec2(c.x, 64)), c.value);
+    }
 }
 
 TEST_F(BarTest, SliderBallLooks) {
