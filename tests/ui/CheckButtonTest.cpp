@@ -242,6 +242,25 @@ TEST_F(CheckButtonTest, UnknownSpriteFrameLeavesAnEmptyDrawableRenderer) {
     EXPECT_EQ(logged.lines().size(), 1u);
 }
 
+// Off, on, and disabled while on: blue, the green cross, grey without it.
+TEST_F(CheckButtonTest, CheckBoxesPicture) {
+    makeBox(Vec2(24, 64));
+    makeBox(Vec2(64, 64))->setSelected(true);
+    CheckBox* disabled = makeBox(Vec2(104, 64));
+    disabled->setSelected(true);
+    disabled->setEnabled(false);
+    const test::Pixels p = render(root);
+    EXPECT_TRUE(near(p, 24, 64, Color4B(0, 0, 255, 255)));
+    EXPECT_TRUE(near(p, 64, 64, Color4B(0, 255, 0, 255)));
+    EXPECT_TRUE(near(p, 64, 53, Color4B(0, 0, 255, 255)));
+    EXPECT_TRUE(near(p, 64, 50, Color4B(255, 255, 255, 255)));
+    const Color4B grey = at(p, 104, 64);
+    EXPECT_EQ(grey.r, grey.g);
+    EXPECT_EQ(grey.g, grey.b);
+    EXPECT_LT(grey.r, 128);
+    EXPECT_TRUE(test::matchesGolden("ui_check_boxes", p));
+}
+
 // ---- radio buttons ------------------------------------------------------------
 
 class RadioGroupTest : public CheckButtonTest {

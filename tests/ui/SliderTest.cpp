@@ -324,4 +324,37 @@ TEST_F(BarTest, SliderCloneStartsFromTheWholeImages) {
     EXPECT_EQ(copy->getBackFile().file, "");
 }
 
+// Loading bars at 40 % from the left (y 100) and the right (y 80), both
+// showing the red start of the image; a slider at 30 over a stretched
+// square, its ball at x 44.
+TEST_F(BarTest, BarsAndSliderPicture) {
+    LoadingBar* left = LoadingBar::create(bar(), 40);
+    left->setPosition(Vec2(64, 100));
+    root->addChild(left);
+    LoadingBar* right = LoadingBar::create(bar(), 40);
+    right->setDirection(LoadingBar::Direction::RIGHT);
+    right->setPosition(Vec2(64, 80));
+    root->addChild(right);
+    Slider* s = Slider::create(fixture("square40.png"), ball());
+    s->loadProgressBarTexture(bar());
+    s->ignoreContentAdaptWithSize(false);
+    s->setContentSize(Size(100, 10));
+    s->setPercent(30);
+    s->setPosition(Vec2(64, 40));
+    root->addChild(s);
+    const test::Pixels p = render(root);
+    const Color4B red(255, 0, 0, 255), black(0, 0, 0, 255), white(255, 255, 255, 255);
+    EXPECT_TRUE(near(p, 20, 100, red));
+    EXPECT_TRUE(near(p, 50, 100, red));
+    EXPECT_TRUE(near(p, 60, 100, black));
+    EXPECT_TRUE(near(p, 110, 80, red));
+    EXPECT_TRUE(near(p, 78, 80, red));
+    EXPECT_TRUE(near(p, 70, 80, black));
+    EXPECT_TRUE(near(p, 20, 40, red));
+    EXPECT_TRUE(near(p, 44, 46, white));
+    EXPECT_TRUE(near(p, 80, 40, white));
+    EXPECT_TRUE(near(p, 110, 40, Color4B(255, 255, 0, 255)));
+    EXPECT_TRUE(test::matchesGolden("ui_bars_slider", p));
+}
+
 }  // namespace

@@ -235,4 +235,27 @@ TEST_F(TabControlTest, HeaderOutlivingItsControlCallsNothing) {
     EXPECT_EQ(log, (Log{"0,0"}));  // only the first insert
 }
 
+// Three tabs docked at the top of a 120 x 100 control at (4, 4); the second
+// is selected: its green container shows and its header is enlarged.
+TEST_F(TabControlTest, TabControlPicture) {
+    TabControl* t = TabControl::create();
+    t->setContentSize(Size(120, 100));
+    t->setHeaderWidth(40);
+    t->setPosition(Vec2(4, 4));
+    const Color3B colours[] = {Color3B(255, 0, 0), Color3B(0, 255, 0), Color3B(0, 0, 255)};
+    for (int i = 0; i < 3; ++i) {
+        Layout* page = Layout::create();
+        page->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+        page->setBackGroundColor(colours[i]);
+        t->insertTab(i, header(std::to_string(i + 1)), page);
+    }
+    t->setSelectTab(1);
+    root->addChild(t);
+    const test::Pixels p = render(root);
+    EXPECT_TRUE(near(p, 64, 40, Color4B(0, 255, 0, 255)));
+    EXPECT_TRUE(near(p, 12, 90, Color4B(0, 0, 255, 255)));          // the first header's box
+    EXPECT_TRUE(near(p, 64, 103, Color4B(255, 255, 255, 255), 8));  // the second's frame, enlarged
+    EXPECT_TRUE(test::matchesGolden("ui_tab_control", p));
+}
+
 }  // namespace
