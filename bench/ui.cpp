@@ -282,3 +282,89 @@ void BM_UITouchOverNestedButtons(benchmark::State& state) {
 BENCHMARK(BM_UITouchOverNestedButtons)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ---- sliders
+// A drag of 1,000 moves over a slider (each move reads the percent from the
+// touch, cuts the progress texture rect and sends one event), against the
+// same touches over a plain touch-enabled widget of the slider's size
+// ("vs_widget").
+#include "renderer/Texture2D.h"
+#include "scene2d/SpriteFrame.h"
+#include "scene2d/SpriteFrameCache.h"
+#include "ui/Slider.h"
+
+namespace {
+
+struct SliderDrag {
+    Touch finger;
+    EventTouch began, moved, ended;
+    SliderDrag() {
+        began.setEventCode(EventTouch::EventCode::BEGAN);
+        moved.setEventCode(EventTouch::EventCode::MOVED);
+        ended.setEventCode(EventTouch::EventCode::ENDED);
+        for (EventTouch* e : {&began, &moved, &ended}) e->setTouches({&finger});
+    }
+    void run(EventDispatcher* d) {
+        finger.setTouchInfo(0, 100.0f, 320.0f);
+        d->dispatchEvent(&began);
+        for (int i = 0; i < 1000; ++i) {
+            finger.setTouchInfo(0, 100.0f + 0.75f * static_cast<float>(i), 320.0f);
+            d->dispatchEvent(&moved);
+        }
+        d->dispatchEvent(&ended);
+    }
+};
+
+void BM_UISliderDrag(benchmark::State& state) {
+    UIBenchWorld world;
+    EventDispatcher* d = world.director->getEventDispatcher();
+    SliderDrag drag;
+
+    ui::Widget* plain = ui::Widget::create();
+    plain->ignoreContentAdaptWithSize(false);
+    plain->setContentSize(Size(800, 40));
+    plain->setTouchEnabled(true);
+    plain->setPosition(Vec2(480, 320));
+    world.scene->addChild(plain);
+    world.frame();
+    drag.run(d);  // warm
+    constexpr int kRounds = 100;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) drag.run(d);
+    const double baseline =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    plain->removeFromParent();
+
+    std::vector<unsigned char> pixels(64 * 64 * 4, 255);
+    auto* texture = new Texture2D();
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 64, 64,
+                          Size(64, 64));
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 64, 8)), "bench_slider_bar");
+    frames->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 16, 16, 16)), "bench_slider_ball");
+    ui::Slider* slider = ui::Slider::create("bench_slider_bar", "bench_slider_ball", ui::Widget::TextureResType::PLIST);
+    slider->loadProgressBarTexture("bench_slider_bar", ui::Widget::TextureResType::PLIST);
+    slider->ignoreContentAdaptWithSize(false);
+    slider->setContentSize(Size(800, 40));
+    slider->setPosition(Vec2(480, 320));
+    long events = 0;
+    slider->addEventListener([&events](Ref*, ui::Slider::EventType) { ++events; });
+    world.scene->addChild(slider);
+    world.frame();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    double total = 0;
+    for (auto _ : state) {
+        start = std::chrono::steady_clock::now();
+        drag.run(d);
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["vs_widget"] = total / static_cast<double>(state.iterations()) / baseline;
+    state.counters["events_per_drag"] = static_cast<double>(events) / static_cast<double>(state.iterations());
+    state.counters["final_percent"] = slider->getPercent();
+    slider->removeFromParent();
+    frames->removeSpriteFrames();
+    texture->release();
+}
+BENCHMARK(BM_UISliderDrag)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -86,3 +86,18 @@ Ref* ObjectFactory::createObject(const std::string& name) {
 bool ObjectFactory::isRegistered(const std::string& name) const { return _typeMap.count(name) != 0; }
 
 }  // namespace cairn
+
+// ---- two-state buttons, loading bars and sliders
+#include "ui/CheckBox.h"
+#include "ui/LoadingBar.h"
+#include "ui/RadioButton.h"
+#include "ui/Slider.h"
+
+namespace cairn {
+namespace ui {
+CAIRN_REGISTER_STUDIO_TYPE(CheckBox, "CheckBox");
+CAIRN_REGISTER_STUDIO_TYPE(RadioButton, "RadioButton");
+CAIRN_REGISTER_STUDIO_TYPE(LoadingBar, "LoadingBar");
+CAIRN_REGISTER_STUDIO_TYPE(Slider, "Slider");
+}  // namespace ui
+}  // namespace cairn

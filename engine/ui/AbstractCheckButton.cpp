@@ -1,0 +1,305 @@
+#include "ui/AbstractCheckButton.h"
+
+#include "base/Log.h"
+#include "renderer/GLProgramState.h"
+#include "scene2d/Sprite.h"
+#include "scene2d/SpriteFrameCache.h"
+
+namespace cairn {
+namespace ui {
+
+namespace abstractcheckbutton {
+
+// Loads one image into a renderer. A frame name the sprite-frame cache does
+// not know leaves an empty sprite rather than the previous picture: the
+// sprite's frame setter would keep whatever it showed before.
+void loadInto(Sprite* renderer, const std::string& name, Widget::TextureResType type) {
+    switch (type) {
+        case Widget::TextureResType::LOCAL:
+            renderer->setTexture(name);
+            break;
+        case Widget::TextureResType::PLIST:
+            if (!name.empty() && SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
+                renderer->setSpriteFrame(name);
+                break;
+            }
+            if (!name.empty()) log("CheckButton: no sprite frame named %s", name.c_str());
+            renderer->setTexture(static_cast<Texture2D*>(nullptr));
+            renderer->setTextureRect(Rect::ZERO, false, Size::ZERO);
+            break;
+        default:
+            break;
+    }
+}
+
+RenderFileInfo fileInfo(Widget::TextureResType type, const std::string& file) {
+    RenderFileInfo info;
+    info.type = static_cast<int>(type);
+    info.file = file;
+    return info;
+}
+
+void setNormalLook(const Widget* w, Sprite* renderer) {
+    renderer->setGLProgramState(w->getNormalGLProgramState(renderer->getTexture()));
+}
+
+}  // namespace abstractcheckbutton
+
+AbstractCheckButton::AbstractCheckButton() { setTouchEnabled(true); }
+
+AbstractCheckButton::~AbstractCheckButton() = default;
+
+bool AbstractCheckButton::init(const std::string& backGround, const std::string& backGroundSelected,
+                               const std::string& cross, const std::string& backGroundDisabled,
+                               const std::string& frontCrossDisabled, TextureResType texType) {
+    const bool ok = Widget::init();
+    if (ok) {
+        setSelected(false);
+        loadTextures(backGround, backGroundSelected, cross, backGroundDisabled, frontCrossDisabled, texType);
+    }
+    return ok;
+}
+
+bool AbstractCheckButton::init() {
+    if (!Widget::init()) return false;
+    setSelected(false);
+    return true;
+}
+
+void AbstractCheckButton::initRenderer() { createRenderers(-1); }
+
+void AbstractCheckButton::createRenderers(int zOrder) {
+    _backGroundBoxRenderer = Sprite::create();
+    _backGroundSelectedBoxRenderer = Sprite::create();
+    _frontCrossRenderer = Sprite::create();
+    _backGroundBoxDisabledRenderer = Sprite::create();
+    _frontCrossDisabledRenderer = Sprite::create();
+    for (Sprite* s : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
+                      _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer})
+        addProtectedChild(s, zOrder, -1);
+}
+
+void AbstractCheckButton::loadTextures(const std::string& backGround, const std::string& backGroundSelected,
+                                       const std::string& cross, const std::string& backGroundDisabled,
+                                       const std::string& frontCrossDisabled, TextureResType texType) {
+    loadTextureBackGround(backGround, texType);
+    loadTextureBackGroundSelected(backGroundSelected, texType);
+    loadTextureFrontCross(cross, texType);
+    loadTextureBackGroundDisabled(backGroundDisabled, texType);
+    loadTextureFrontCrossDisabled(frontCrossDisabled, texType);
+}
+
+void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, TextureResType type) {
+    _backGroundFileName = backGround;
+    _backGroundTexType = type;
+    abstractcheckbutton::loadInto(_backGroundBoxRenderer, backGround, type);
+    reapplyColorAndOpacity();
+    _backGroundBoxRendererAdaptDirty = true;
+    fitContentSizeToRenderer(_backGroundBoxRenderer->getContentSize());
+}
+
+void AbstractCheckButton::loadTextureBackGround(SpriteFrame* frame) {
+    _backGroundBoxRenderer->setSpriteFrame(frame);
+    reapplyColorAndOpacity();
+    _backGroundBoxRendererAdaptDirty = true;
+    fitContentSizeToRenderer(_backGroundBoxRenderer->getContentSize());
+}
+
+void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backGroundSelected, TextureResType texType) {
+    _backGroundSelectedFileName = backGroundSelected;
+    _backGroundSelectedTexType = texType;
+    _isBackgroundSelectedTextureLoaded = !backGroundSelected.empty();
+    abstractcheckbutton::loadInto(_backGroundSelectedBoxRenderer, backGroundSelected, texType);
+    reapplyColorAndOpacity();
+    _backGroundSelectedBoxRendererAdaptDirty = true;
+}
+
+void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, TextureResType texType) {
+    _frontCrossFileName = cross;
+    _frontCrossTexType = texType;
+    abstractcheckbutton::loadInto(_frontCrossRenderer, cross, texType);
+    reapplyColorAndOpacity();
+    _frontCrossRendererAdaptDirty = true;
+}
+
+void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backGroundDisabled, TextureResType texType) {
+    _backGroundDisabledFileName = backGroundDisabled;
+    _backGroundDisabledTexType = texType;
+    _isBackgroundDisabledTextureLoaded = !backGroundDisabled.empty();
+    abstractcheckbutton::loadInto(_backGroundBoxDisabledRenderer, backGroundDisabled, texType);
+    reapplyColorAndOpacity();
+    _backGroundBoxDisabledRendererAdaptDirty = true;
+}
+
+void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& frontCrossDisabled, TextureResType texType) {
+    _frontCrossDisabledFileName = frontCrossDisabled;
+    _frontCrossDisabledTexType = texType;
+    _isFrontCrossDisabledTextureLoaded = !frontCrossDisabled.empty();
+    abstractcheckbutton::loadInto(_frontCrossDisabledRenderer, frontCrossDisabled, texType);
+    reapplyColorAndOpacity();
+    _frontCrossDisabledRendererAdaptDirty = true;
+}
+
+void AbstractCheckButton::setSelected(bool selected) {
+    if (selected == _isSelected) return;
+    _isSelected = selected;
+    _frontCrossRenderer->setVisible(selected);
+}
+
+RenderFileInfo AbstractCheckButton::getBackNormalFile() const {
+    return abstractcheckbutton::fileInfo(_backGroundTexType, _backGroundFileName);
+}
+
+RenderFileInfo AbstractCheckButton::getBackPressedFile() const {
+    return abstractcheckbutton::fileInfo(_backGroundSelectedTexType, _backGroundSelectedFileName);
+}
+
+RenderFileInfo AbstractCheckButton::getBackDisabledFile() const {
+    return abstractcheckbutton::fileInfo(_backGroundDisabledTexType, _backGroundDisabledFileName);
+}
+
+RenderFileInfo AbstractCheckButton::getCrossNormalFile() const {
+    return abstractcheckbutton::fileInfo(_frontCrossTexType, _frontCrossFileName);
+}
+
+RenderFileInfo AbstractCheckButton::getCrossDisabledFile() const {
+    return abstractcheckbutton::fileInfo(_frontCrossDisabledTexType, _frontCrossDisabledFileName);
+}
+
+Node* AbstractCheckButton::getVirtualRenderer() { return _backGroundBoxRenderer; }
+
+Size AbstractCheckButton::getVirtualRendererSize() const {
+    return _backGroundBoxRenderer ? _backGroundBoxRenderer->getContentSize() : Size::ZERO;
+}
+
+void AbstractCheckButton::onSizeChanged() {
+    Widget::onSizeChanged();
+    _backGroundBoxRendererAdaptDirty = true;
+    _backGroundSelectedBoxRendererAdaptDirty = true;
+    _frontCrossRendererAdaptDirty = true;
+    _backGroundBoxDisabledRendererAdaptDirty = true;
+    _frontCrossDisabledRendererAdaptDirty = true;
+}
+
+void AbstractCheckButton::fitRenderer(Sprite* renderer, bool background) {
+    if (_ignoreSize) {
+        renderer->setScale(1.0f);
+        if (background) _backgroundTextureScaleX = _backgroundTextureScaleY = 1;
+    } else {
+        const Size size = renderer->getContentSize();
+        if (size.width <= 0 || size.height <= 0) {
+            renderer->setScale(1.0f);
+            if (background) _backgroundTextureScaleX = _backgroundTextureScaleY = 1;
+            return;
+        }
+        const float sx = _contentSize.width / size.width;
+        const float sy = _contentSize.height / size.height;
+        renderer->setScaleX(sx);
+        renderer->setScaleY(sy);
+        if (background) {
+            _backgroundTextureScaleX = sx;
+            _backgroundTextureScaleY = sy;
+        }
+    }
+    renderer->setPosition(_contentSize.width / 2, _contentSize.height / 2);
+}
+
+void AbstractCheckButton::adaptRenderers() {
+    if (_backGroundBoxRendererAdaptDirty) {
+        fitRenderer(_backGroundBoxRenderer, true);
+        _backGroundBoxRendererAdaptDirty = false;
+    }
+    fitRenderersExceptBackground();
+}
+
+void AbstractCheckButton::fitRenderersExceptBackground() {
+    if (_backGroundSelectedBoxRendererAdaptDirty) {
+        fitRenderer(_backGroundSelectedBoxRenderer, false);
+        _backGroundSelectedBoxRendererAdaptDirty = false;
+    }
+    if (_frontCrossRendererAdaptDirty) {
+        fitRenderer(_frontCrossRenderer, false);
+        _frontCrossRendererAdaptDirty = false;
+    }
+    if (_backGroundBoxDisabledRendererAdaptDirty) {
+        fitRenderer(_backGroundBoxDisabledRenderer, false);
+        _backGroundBoxDisabledRendererAdaptDirty = false;
+    }
+    if (_frontCrossDisabledRendererAdaptDirty) {
+        fitRenderer(_frontCrossDisabledRenderer, false);
+        _frontCrossDisabledRendererAdaptDirty = false;
+    }
+}
+
+void AbstractCheckButton::onPressStateChangedToNormal() {
+    _backGroundBoxRenderer->setVisible(true);
+    _backGroundSelectedBoxRenderer->setVisible(false);
+    _backGroundBoxDisabledRenderer->setVisible(false);
+    _frontCrossDisabledRenderer->setVisible(false);
+    abstractcheckbutton::setNormalLook(this, _backGroundBoxRenderer);
+    abstractcheckbutton::setNormalLook(this, _frontCrossRenderer);
+    _backGroundBoxRenderer->setScale(_backgroundTextureScaleX, _backgroundTextureScaleY);
+    _frontCrossRenderer->setScale(_backgroundTextureScaleX, _backgroundTextureScaleY);
+    if (_isSelected) {
+        _frontCrossRenderer->setVisible(true);
+        _frontCrossRendererAdaptDirty = true;
+    }
+}
+
+void AbstractCheckButton::onPressStateChangedToPressed() {
+    abstractcheckbutton::setNormalLook(this, _backGroundBoxRenderer);
+    abstractcheckbutton::setNormalLook(this, _frontCrossRenderer);
+    if (_isBackgroundSelectedTextureLoaded) {
+        _backGroundBoxRenderer->setVisible(false);
+        _backGroundSelectedBoxRenderer->setVisible(true);
+        _backGroundBoxDisabledRenderer->setVisible(false);
+        _frontCrossDisabledRenderer->setVisible(false);
+    } else {
+        _backGroundBoxRenderer->setScale(_backgroundTextureScaleX + _zoomScale, _backgroundTextureScaleY + _zoomScale);
+        _frontCrossRenderer->setScale(_backgroundTextureScaleX + _zoomScale, _backgroundTextureScaleY + _zoomScale);
+    }
+}
+
+void AbstractCheckButton::onPressStateChangedToDisabled() {
+    if (!_isBackgroundDisabledTextureLoaded || !_isFrontCrossDisabledTextureLoaded) {
+        GLProgramState* grey = getGrayGLProgramState(_backGroundBoxRenderer->getTexture());
+        _backGroundBoxRenderer->setGLProgramState(grey);
+        _frontCrossRenderer->setGLProgramState(grey);
+    } else {
+        _backGroundBoxRenderer->setVisible(false);
+        _backGroundBoxDisabledRenderer->setVisible(true);
+    }
+    _backGroundSelectedBoxRenderer->setVisible(false);
+    _frontCrossRenderer->setVisible(false);
+    _backGroundBoxRenderer->setScale(_backgroundTextureScaleX, _backgroundTextureScaleY);
+    _frontCrossRenderer->setScale(_backgroundTextureScaleX, _backgroundTextureScaleY);
+    if (_isSelected) {
+        _frontCrossDisabledRenderer->setVisible(true);
+        _frontCrossDisabledRendererAdaptDirty = true;
+    }
+}
+
+void AbstractCheckButton::copySpecialProperties(Widget* widget) {
+    auto* model = dynamic_cast<AbstractCheckButton*>(widget);
+    if (!model) return;
+    loadTextureBackGround(model->_backGroundBoxRenderer->getSpriteFrame());
+    _backGroundSelectedBoxRenderer->setSpriteFrame(model->_backGroundSelectedBoxRenderer->getSpriteFrame());
+    _frontCrossRenderer->setSpriteFrame(model->_frontCrossRenderer->getSpriteFrame());
+    _backGroundBoxDisabledRenderer->setSpriteFrame(model->_backGroundBoxDisabledRenderer->getSpriteFrame());
+    _frontCrossDisabledRenderer->setSpriteFrame(model->_frontCrossDisabledRenderer->getSpriteFrame());
+    reapplyColorAndOpacity();
+    _backGroundSelectedBoxRendererAdaptDirty = true;
+    _frontCrossRendererAdaptDirty = true;
+    _backGroundBoxDisabledRendererAdaptDirty = true;
+    _frontCrossDisabledRendererAdaptDirty = true;
+    setSelected(model->_isSelected);
+    _zoomScale = model->_zoomScale;
+    _backgroundTextureScaleX = model->_backgroundTextureScaleX;
+    _backgroundTextureScaleY = model->_backgroundTextureScaleY;
+    _isBackgroundSelectedTextureLoaded = model->_isBackgroundSelectedTextureLoaded;
+    _isBackgroundDisabledTextureLoaded = model->_isBackgroundDisabledTextureLoaded;
+    _isFrontCrossDisabledTextureLoaded = model->_isFrontCrossDisabledTextureLoaded;
+}
+
+}  // namespace ui
+}  // namespace cairn
