@@ -417,8 +417,8 @@ Widget* ListView::findClosestItemBetween(const Vec2& target, const Vec2& anchor,
 Widget* ListView::getClosestItemToPosition(const Vec2& target, const Vec2& anchor) {
     if (_items.empty()) return nullptr;
     const ssize_t last = _items.size() - 1;
-    return findClosestItemBetween(target, anchor, 0, target.getDistance(anchorPositionOfItem(_items.at(0), anchor)), last,
-                                  target.getDistance(anchorPositionOfItem(_items.at(last), anchor)));
+    return findClosestItemBetween(target, anchor, 0, target.getDistance(anchorPositionOfItem(_items.at(0), anchor)),
+                                  last, target.getDistance(anchorPositionOfItem(_items.at(last), anchor)));
 }
 
 Widget* ListView::getClosestItemToPositionInCurrentView(const Vec2& ratio, const Vec2& anchor) {

@@ -60,7 +60,7 @@ TEST_F(ScrollViewTest, BounceOnOvershootsAtHalfSpeedAndReturnsInOneSecond) {
     sv->scrollChildren(Vec2(0, -20));
     EXPECT_FLOAT_EQ(y(sv), -220);
     EXPECT_EQ(take(), (Events{5, 9, 10, 4, 0}));
-    for (float expected : {-230.0f, -235.0f}) {
+    for (float expected : {-230.0f, -240.0f}) {
         sv->scrollChildren(Vec2(0, -20));
         EXPECT_FLOAT_EQ(y(sv), expected);
         EXPECT_EQ(take(), (Events{5, 9, 4, 0}));
@@ -68,7 +68,7 @@ TEST_F(ScrollViewTest, BounceOnOvershootsAtHalfSpeedAndReturnsInOneSecond) {
     // Sideways finger movement in a vertical view moves nothing, so it
     // raises neither scrolling nor left and right edge events.
     sv->scrollChildren(Vec2(12, 0));
-    EXPECT_FLOAT_EQ(y(sv), -235);
+    EXPECT_FLOAT_EQ(y(sv), -240);
     EXPECT_EQ(take(), Events{});
     // A fast flick was sampled, yet the release bounces back instead.
     sv->gatherTouchMove(Vec2(0, -300));
