@@ -63,12 +63,9 @@ void PageView::onItemsChanged() {
 }
 
 void PageView::doLayout() {
-    if (!_refreshViewDirty) {
-        ListView::doLayout();
-        return;
-    }
+    const bool refreshing = _refreshViewDirty;
     ListView::doLayout();
-    if (_indicator) {
+    if (refreshing && _indicator) {
         _currentPageIndex = centerPageIndex();
         _indicator->indicate(_currentPageIndex);
     }
