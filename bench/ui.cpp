@@ -368,3 +368,156 @@ void BM_UISliderDrag(benchmark::State& state) {
 BENCHMARK(BM_UISliderDrag)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ---- scroll containers -----------------------------------------------------------
+// - one frame of 1,000 idle button-like widgets (a widget with one sprite)
+//   in a clipping ListView, against the same widgets in an unclipped
+//   vertical Layout ("vs_layout", and the draw calls of each: stencil
+//   clipping splits batches);
+// - 1,000 items pushed, then the one refresh frame, per item, against 100
+//   ("per_item_vs_100" near 1 means the refresh is linear);
+// - 60 drag steps over a 1,000-page page view, each finding the current
+//   page, against a 10-page view ("vs_10_pages" stays small: a binary
+//   search);
+// - 50 pages added with the indicator on, against off ("vs_no_indicator":
+//   each dot decodes its own copy of the circle image).
+
+#include "renderer/Renderer.h"
+#include "scene2d/SceneUtils.h"
+#include "scene2d/Sprite.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
+#include "ui/UIEmbeddedImages.h"
+
+namespace {
+
+ui::Widget* benchButton() {
+    ui::Widget* w = ui::Widget::create();
+    w->ignoreContentAdaptWithSize(false);
+    w->setContentSize(Size(960, 24));
+    w->setTouchEnabled(true);
+    Sprite* picture = utils::createSpriteFromBase64Cached(ui::embedded::kBodyImage, "/__bodyImage");
+    picture->setScale(80, 24);
+    picture->setPosition(Vec2(480, 12));
+    w->addProtectedChild(picture);
+    return w;
+}
+
+double nsForFrame(UIBenchWorld& world) {
+    const auto start = std::chrono::steady_clock::now();
+    world.frame();
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_UIListViewIdleFrame(benchmark::State& state) {
+    UIBenchWorld world;
+    Renderer* renderer = world.director->getRenderer();
+    ui::Layout* plain = ui::Layout::create();
+    plain->setLayoutType(ui::Layout::Type::VERTICAL);
+    plain->setContentSize(Size(960, 24000));
+    plain->setPosition(Vec2(0, 640 - 24000));
+    for (int i = 0; i < 1000; ++i) plain->addChild(benchButton());
+    world.scene->addChild(plain);
+    world.frame();
+    world.frame();
+    const double baseline = nsPerFrame(world, 50);
+    const double plainCalls = static_cast<double>(renderer->getDrawnBatches());
+    plain->removeFromParent();
+
+    ui::ListView* list = ui::ListView::create();
+    list->setContentSize(Size(960, 640));
+    for (int i = 0; i < 1000; ++i) list->pushBackCustomItem(benchButton());
+    world.scene->addChild(list);
+    world.frame();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    double total = 0;
+    for (auto _ : state) total += nsForFrame(world);
+    state.counters["vs_layout"] = total / static_cast<double>(state.iterations()) / baseline;
+    state.counters["draw_calls"] = static_cast<double>(renderer->getDrawnBatches());
+    state.counters["draw_calls_layout"] = plainCalls;
+}
+BENCHMARK(BM_UIListViewIdleFrame)->Unit(benchmark::kMicrosecond);
+
+double nsPerPushedItem(UIBenchWorld& world, int count) {
+    ui::ListView* list = ui::ListView::create();
+    list->setContentSize(Size(960, 640));
+    world.scene->addChild(list);
+    std::vector<ui::Widget*> items;
+    for (int i = 0; i < count; ++i) items.push_back(benchButton());
+    const auto start = std::chrono::steady_clock::now();
+    for (ui::Widget* w : items) list->pushBackCustomItem(w);
+    world.frame();
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    list->removeFromParent();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    return ns / count;
+}
+
+void BM_UIListViewPushThenRefresh(benchmark::State& state) {
+    UIBenchWorld world;
+    double small = 0;
+    for (int i = 0; i < 5; ++i) small += nsPerPushedItem(world, 100) / 5;
+    double total = 0;
+    for (auto _ : state) total += nsPerPushedItem(world, 1000);
+    const double perItem = total / static_cast<double>(state.iterations());
+    state.counters["ns_per_item"] = perItem;
+    state.counters["per_item_vs_100"] = perItem / small;
+}
+BENCHMARK(BM_UIListViewPushThenRefresh)->Unit(benchmark::kMillisecond);
+
+ui::PageView* benchPages(int count) {
+    ui::PageView* pv = ui::PageView::create();
+    pv->setContentSize(Size(960, 640));
+    for (int i = 0; i < count; ++i) pv->addPage(ui::Widget::create());
+    pv->doLayout();
+    pv->setCurrentPageIndex(count / 2);
+    return pv;
+}
+
+double nsPerDragStep(ui::PageView* pv) {
+    pv->beginTouchScroll(nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 60; ++i) pv->scrollChildren(Vec2(i % 2 ? -7.0f : 5.0f, 0));
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    pv->stopOverallScroll();
+    return ns / 60;
+}
+
+void BM_UIPageViewDragSteps(benchmark::State& state) {
+    UIBenchWorld world;
+    ui::PageView* few = benchPages(10);
+    ui::PageView* many = benchPages(1000);
+    few->retain();
+    many->retain();
+    double baseline = 0;
+    for (int i = 0; i < 20; ++i) baseline += nsPerDragStep(few) / 20;
+    double total = 0;
+    for (auto _ : state) total += nsPerDragStep(many);
+    state.counters["vs_10_pages"] = total / static_cast<double>(state.iterations()) / baseline;
+    few->release();
+    many->release();
+}
+BENCHMARK(BM_UIPageViewDragSteps)->Unit(benchmark::kMicrosecond);
+
+double nsToAddPages(bool indicator) {
+    ui::PageView* pv = ui::PageView::create();
+    pv->setContentSize(Size(960, 640));
+    pv->setIndicatorEnabled(indicator);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 50; ++i) pv->addPage(ui::Widget::create());
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    return ns;
+}
+
+void BM_UIPageViewAddPagesWithIndicator(benchmark::State& state) {
+    UIBenchWorld world;
+    double baseline = 0;
+    for (int i = 0; i < 10; ++i) baseline += nsToAddPages(false) / 10;
+    double total = 0;
+    for (auto _ : state) total += nsToAddPages(true);
+    state.counters["vs_no_indicator"] = total / static_cast<double>(state.iterations()) / baseline;
+}
+BENCHMARK(BM_UIPageViewAddPagesWithIndicator)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -55,7 +56,20 @@ double gettime() {
     return (double)tv.tv_sec + (double)tv.tv_usec / 1000000.0;
 }
 
+namespace ccutils_detail {
+
+std::atomic<int64_t>& fixedTimeInMilliseconds() {
+    static std::atomic<int64_t> ms{-1};
+    return ms;
+}
+
+}  // namespace ccutils_detail
+
+void setTimeInMillisecondsForTesting(int64_t ms) { ccutils_detail::fixedTimeInMilliseconds().store(ms); }
+
 int64_t getTimeInMilliseconds() {
+    const int64_t fixed = ccutils_detail::fixedTimeInMilliseconds().load(std::memory_order_relaxed);
+    if (fixed >= 0) return fixed;
     struct timeval tv;
     gettimeofday(&tv, nullptr);
     return (int64_t)tv.tv_sec * 1000 + tv.tv_usec / 1000;

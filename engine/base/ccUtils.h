@@ -22,6 +22,9 @@ double atof(const char* str);
 double gettime();
 // Milliseconds since the epoch.
 int64_t getTimeInMilliseconds();
+// Tests fix the clock that getTimeInMilliseconds reads: a value >= 0 is
+// answered instead of the system time, a negative one restores it.
+void setTimeInMillisecondsForTesting(int64_t ms);
 
 // Only the first two characters count, so "zh-Hans" and "zh-Hant" both give
 // CHINESE. Unknown codes and null give ENGLISH.

@@ -11,6 +11,7 @@
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "core/UserDefault.h"
+#include "extension/scroll-view/ScrollView.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "scene2d/Camera.h"
@@ -282,6 +283,9 @@ bool Widget::isClippingParentContainsPoint(const Vec2& pt) {
                 clipping = layout;
                 break;
             }
+            // The extension's scroll view clips too; its answer ends the walk.
+            auto* scroller = dynamic_cast<extension::ScrollView*>(n);
+            if (scroller && scroller->isClippingToBounds()) return scroller->hitTest(pt);
         }
         if (!clipping) return true;
         const Camera* camera = Camera::getVisitingCamera();
