@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"
 #include "platform/os/GL.h"
+#include "scene2d/SceneUtils.h"
 
 namespace cairn {
 namespace extension {
@@ -274,6 +276,31 @@ TEST_F(AssetsManagerExTest, AnInterruptedUpdateResumesWithoutFetchingFinishedAss
     EXPECT_EQ(contentOf("img/icon.png"), served("v2", "img/icon.png"));
     EXPECT_EQ(contentOf("pack/a.txt"), "pack a, version 2\n");
     EXPECT_FALSE(exists(data.path() + "hot_temp"));
+}
+
+TEST_F(AssetsManagerExTest, AFilePresentWithItsDigestCountsAsDoneWithoutADownload) {
+    // The record of an earlier batch names main.lua's digest in upper case;
+    // the file is already in the temp folder.
+    std::string record = served("v2", "project.manifest");
+    std::string digest = utils::getFileMD5Hash(fixtures() + "server/v2/scripts/main.lua");
+    const size_t at = record.find(digest);
+    ASSERT_NE(at, std::string::npos);
+    for (char& c : digest) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    record.replace(at, digest.size(), digest);
+    ASSERT_TRUE(data.write("hot_temp/project.manifest.temp", record));
+    ASSERT_TRUE(data.write("hot_temp/scripts/main.lua", served("v2", "scripts/main.lua")));
+
+    Watched& w = make();
+    w.manager->update();
+    ASSERT_TRUE(runUntil(w, {1, 2, 8, 9}));
+    const std::vector<std::string> story = w.story();
+    EXPECT_EQ(story.back(), "8");
+    EXPECT_NE(std::find(story.begin(), story.end(),
+                        "5: Resuming from previous unfinished update, 4 files remains to be finished."),
+              story.end());
+    EXPECT_NE(std::find(story.begin(), story.end(), "6 scripts/main.lua"), story.end());
+    for (const std::string& r : requests()) EXPECT_NE(r, "/scripts/main.lua");
+    EXPECT_EQ(contentOf("scripts/main.lua"), served("v2", "scripts/main.lua"));
 }
 
 TEST_F(AssetsManagerExTest, AMergeCutShortIsCompletedOnConstruction) {

@@ -10,6 +10,7 @@
 #include "core/AsyncTaskPool.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
+#include "core/Scheduler.h"
 #include "extension/assets-manager/ZipUnpacker.h"
 #include "network/Downloader.h"
 #include "platform/FileUtils.h"
@@ -88,6 +89,9 @@ AssetsManagerEx::AssetsManagerEx(const std::string& manifestUrl, const std::stri
 
 AssetsManagerEx::~AssetsManagerEx() {
     _downloader.reset();
+    Director::getInstance()->getScheduler()->unschedule(CC_SCHEDULE_SELECTOR(AssetsManagerEx::saveTempManifestTick),
+                                                        this);
+    if (_tempManifestDirty) writeTempManifest();
     if (_tempManifest && _tempManifest != _localManifest && _tempManifest != _remoteManifest) {
         _tempManifest->release();
     }
@@ -334,7 +338,7 @@ void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const 
     if (!found) {
         if (_tempManifest) {
             _tempManifest->setAssetState(assetId, DOWNLOADING);
-            writeTempManifest();
+            saveTempManifestSoon();
         }
         _downloadedSize.emplace(assetId, downloaded);
         auto unit = _downloadUnits.find(assetId);
@@ -434,7 +438,24 @@ void AssetsManagerEx::finishUpdate() {
 }
 
 void AssetsManagerEx::writeTempManifest() {
+    _tempManifestDirty = false;
     if (_tempManifest) _tempManifest->writeToFile(_tempManifestPath);
+}
+
+void AssetsManagerEx::saveTempManifestSoon() {
+    // One write a frame: rewriting the whole record per finished asset is
+    // quadratic in the batch. A crash before the write loses only the
+    // frame's states, and those files are found present with their digest.
+    _tempManifestDirty = true;
+    if (_saveScheduled) return;
+    _saveScheduled = true;
+    Director::getInstance()->getScheduler()->schedule(CC_SCHEDULE_SELECTOR(AssetsManagerEx::saveTempManifestTick), this,
+                                                      0, 0, 0, false);
+}
+
+void AssetsManagerEx::saveTempManifestTick(float) {
+    _saveScheduled = false;
+    if (_tempManifestDirty) writeTempManifest();
 }
 
 const ManifestAsset* AssetsManagerEx::remoteAsset(const std::string& assetId) const {
@@ -550,7 +571,7 @@ void AssetsManagerEx::startQueuedDownloads() {
         if (_tempManifest) _tempManifest->setAssetState(key, DOWNLOADING);
     }
     if (_percentByFile / 100 > _nextSavePoint) {
-        writeTempManifest();
+        saveTempManifestSoon();
         _nextSavePoint += kSaveInterval;
     }
     if (!present.empty()) {
@@ -613,7 +634,7 @@ void AssetsManagerEx::decompressDownloadedZip(const std::string& assetId, const 
 void AssetsManagerEx::onUnitDone(const std::string& assetId, const std::string&, bool startNext) {
     if (_tempManifest) {
         _tempManifest->setAssetState(assetId, DOWNLOADED);
-        writeTempManifest();
+        saveTempManifestSoon();
     }
     _failedUnits.erase(assetId);
     if (_downloadUnits.count(assetId)) {

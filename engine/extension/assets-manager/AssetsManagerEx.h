@@ -113,6 +113,8 @@ private:
     void retryUnits(const AssetDownloadUnits& units);
     void decompressDownloadedZip(const std::string& assetId, const std::string& zipPath);
     void writeTempManifest();
+    void saveTempManifestSoon();
+    void saveTempManifestTick(float dt);
     const ManifestAsset* remoteAsset(const std::string& assetId) const;
 
     std::string _eventName;
@@ -148,6 +150,8 @@ private:
     VersionCompareHandle _versionCompareHandle;
     VerifyCallback _verifyCallback;
     bool _inited = false;
+    bool _tempManifestDirty = false;
+    bool _saveScheduled = false;
 };
 
 }  // namespace extension
