@@ -2,7 +2,8 @@
 """Loopback content server of the hot-update tests (standard library only).
 
 Serves the files below --root on 127.0.0.1, port 0, and prints one line of
-JSON: {"pid": .., "port": ..}. The tests stop it by pid.
+JSON: {"pid": .., "port": ..}. The tests stop it by pid;
+it also ends when the process that started it is gone.
 
 Control paths (never logged):
   /_serve?dir=D            serve the folder D (relative to --root) from now on
@@ -22,6 +23,7 @@ import json
 import os
 import sys
 import threading
+import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from urllib.parse import parse_qs, unquote, urlparse
 
@@ -108,7 +110,15 @@ parser = argparse.ArgumentParser()
 parser.add_argument("--root", required=True)
 args = parser.parse_args()
 
+def watch_parent(parent):
+    # A test program that dies before stopping the server must not leave it.
+    while os.getppid() == parent:
+        time.sleep(0.5)
+    os._exit(0)
+
+
 server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+threading.Thread(target=watch_parent, args=(os.getppid(),), daemon=True).start()
 server.daemon_threads = True
 print(json.dumps({"pid": os.getpid(), "port": server.server_address[1]}), flush=True)
 try:
