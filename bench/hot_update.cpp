@@ -4,11 +4,13 @@
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "extension/assets-manager/Manifest.h"
 #include "platform/FileUtils.h"
@@ -98,5 +100,55 @@ void BM_ManifestLoadAndDiff(benchmark::State& state) {
     state.counters["changed"] = double(changed);
 }
 BENCHMARK(BM_ManifestLoadAndDiff)->Unit(benchmark::kMillisecond);
+
+// The resume record through a batch of `assets` tiny assets, each marked
+// downloaded, the record rewritten after every `perWrite` of them: 1 is a
+// rewrite per finished asset, 32 a frame in which the 32 running downloads
+// finished. Reported: bytes written and time per asset.
+std::string recordText(int assets) {
+    std::string s = "{\"version\": \"1.0.1\", \"packageUrl\": \"http://127.0.0.1/pkg\", \"assets\": {";
+    for (int i = 0; i < assets; ++i) {
+        if (i) s += ", ";
+        s += "\"res/f" + std::to_string(i) + ".lua\": {\"md5\": \"0cc175b9c0f1b6a831c399e269772661\", \"size\": 12}";
+    }
+    return s + "}}";
+}
+
+void BM_BatchRecordWrites(benchmark::State& state) {
+    const int assets = static_cast<int>(state.range(0));
+    const int perWrite = static_cast<int>(state.range(1));
+    Files& f = files();
+    const std::string source = f.dir + "record-" + std::to_string(assets) + ".manifest";
+    const std::string target = f.dir + "record.temp";
+    cairn::FileUtils::getInstance()->writeStringToFile(recordText(assets), source);
+    std::vector<std::string> keys;
+    for (int i = 0; i < assets; ++i) keys.push_back("res/f" + std::to_string(i) + ".lua");
+    double bytes = 0;
+    double ns = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* record = new cairn::extension::Manifest(source);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < assets; ++i) {
+            record->setAssetState(keys[static_cast<size_t>(i)], cairn::extension::DOWNLOADED);
+            if ((i + 1) % perWrite == 0 || i + 1 == assets) {
+                record->writeToFile(target);
+                struct stat st {};
+                if (::stat(target.c_str(), &st) == 0) bytes += static_cast<double>(st.st_size);
+            }
+        }
+        ns += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        record->release();
+        state.ResumeTiming();
+    }
+    std::remove(target.c_str());
+    std::remove(source.c_str());
+    const double perAsset = double(state.iterations()) * assets;
+    state.counters["bytes_per_asset"] = bytes / perAsset;
+    state.counters["us_per_asset"] = ns / perAsset / 1000;
+}
+BENCHMARK(BM_BatchRecordWrites)->Args({500, 1})->Args({500, 32})->Args({5000, 32})->Unit(benchmark::kMillisecond);
 
 }  // namespace

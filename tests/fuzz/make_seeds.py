@@ -527,6 +527,29 @@ def make_extension():
         ("signs", " -1. +2\n-0"),
     ]:
         seed("version_order", name, text)
+    make_update_archives()
+
+
+def make_update_archives():
+    """Update packages for the unpacker: a good tree and the entries it refuses."""
+    def archive(entries):
+        out = io.BytesIO()
+        with zipfile.ZipFile(out, "w") as z:
+            for name, data, mode in entries:
+                info = zipfile.ZipInfo(name, (2026, 1, 1, 0, 0, 0))
+                info.compress_type = zipfile.ZIP_DEFLATED
+                info.create_system = 3
+                info.external_attr = mode << 16
+                z.writestr(info, data)
+        return out.getvalue()
+
+    good = archive([("pack/", b"", 0o40755), ("pack/a.txt", b"a\n", 0o100644), ("pack/sub/b.txt", b"b\n", 0o100644)])
+    seed("zip_unpack", "tree.zip", good)
+    seed("zip_unpack", "dotdot.zip", archive([("a/../../x", b"x", 0o100644)]))
+    seed("zip_unpack", "absolute.zip", archive([("/tmp/x", b"x", 0o100644)]))
+    seed("zip_unpack", "backslash.zip", archive([("a\\..\\..\\x", b"x", 0o100644)]))
+    seed("zip_unpack", "link.zip", archive([("l", b"..", 0o120777), ("l/x", b"x", 0o100644)]))
+    seed("zip_unpack", "truncated.zip", good[: len(good) // 2])
 
 
 def main():

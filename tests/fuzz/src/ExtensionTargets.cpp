@@ -1,10 +1,13 @@
-// Hot-update texts: manifests and the version order.
+// Hot-update texts and packages: manifests, the version order and the
+// archive unpacker.
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "FuzzTarget.h"
 #include "extension/assets-manager/Manifest.h"
+#include "extension/assets-manager/ZipUnpacker.h"
 
 using namespace cairn;
 using namespace cairn::extension;
@@ -44,4 +47,22 @@ CAIRN_FUZZ_TARGET(version_order) {
     const std::string b = cut == std::string::npos ? std::string() : text.substr(cut + 1);
     if (!versionGreaterOrEqual(a, a) || !versionGreaterOrEqual(b, b)) std::abort();
     if (!versionGreaterOrEqual(a, b) && !versionGreaterOrEqual(b, a)) std::abort();
+}
+
+// An update package: whatever it holds, nothing lands outside the unpack
+// folder, no link is made, and a failure leaves the folder empty.
+CAIRN_FUZZ_TARGET(zip_unpack) {
+    namespace fs = std::filesystem;
+    const std::string zip = fuzz::writeScratchFile("package.zip", data, size);
+    const std::string root = fuzz::scratchDir() + "unpack/";
+    std::error_code ec;
+    fs::remove_all(root, ec);
+    const bool ok = unpackZipSafely(zip, root);
+    for (fs::recursive_directory_iterator it(fuzz::scratchDir(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string p = it->path().string();
+        if (it->is_symlink()) std::abort();
+        if (p != zip && p + "/" != root && p.compare(0, root.size(), root) != 0) std::abort();
+        if (!ok && p.compare(0, root.size(), root) == 0) std::abort();
+    }
+    fs::remove_all(root, ec);
 }
