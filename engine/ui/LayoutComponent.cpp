@@ -5,6 +5,7 @@
 
 #include "scene2d/Node.h"
 #include "ui/Helper.h"
+#include "ui/PageView.h"
 
 namespace cairn {
 namespace ui {
@@ -330,9 +331,9 @@ void LayoutComponent::refreshLayout() {
     _owner->setPosition(pos);
     _owner->setContentSize(size);
 
-    // The rules then run down the tree. A container whose pages are not its
-    // direct children refreshes them itself here, before the helper pass.
-    Helper::doLayout(_owner);
+    // The rules then run down the tree. A page view's pages are not its
+    // direct children: it refreshes them itself and runs the pass on each.
+    if (!PageView::refreshLayoutOfPages(_owner, [](Node* page) { Helper::doLayout(page); })) Helper::doLayout(_owner);
 }
 
 }  // namespace ui

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "base/Log.h"
-#include "editor-support/studio/ObjectFactory.h"
 
 namespace cairn {
 namespace ui {
@@ -49,8 +48,6 @@ Vec2 anchorOf(ListView::MagneticType type) {
 }
 
 }  // namespace listview
-
-CAIRN_REGISTER_STUDIO_TYPE(ListView, "ListView");
 
 ListView::ListView() = default;
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "ui/CapInsets.h"
+#include "ui/Helper.h"
 #include "ui/Scale9Sprite.h"
 
 namespace cairn {
@@ -142,7 +142,7 @@ void LoadingBar::fitBarToSize() {
 }
 
 void LoadingBar::setCapInsets(const Rect& capInsets) {
-    _capInsets = capinsets::restrict(capInsets, _barRendererTextureSize);
+    _capInsets = Helper::restrictCapInsetRect(capInsets, _barRendererTextureSize);
     if (!_scale9Enabled) return;
     _barRenderer->setTextureRect(_originalRect, _barRenderer->isTextureRectRotated(), _barRendererTextureSize);
     _barRenderer->setCapInsets(_capInsets);

@@ -4,7 +4,6 @@
 #include <new>
 #include <typeinfo>
 
-#include "editor-support/studio/ObjectFactory.h"
 #include "scene2d/Sprite.h"
 #include "ui/PageViewIndicator.h"
 
@@ -20,8 +19,6 @@ const Color3B kOverlayColor(100, 100, 255);
 const Vec2 kCentre(0.5f, 0.5f);
 
 }  // namespace pageview
-
-CAIRN_REGISTER_STUDIO_TYPE(PageView, "PageView");
 
 PageView::PageView() = default;
 

@@ -9,7 +9,7 @@
 #include "renderer/GLProgramState.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Sprite.h"
-#include "ui/CapInsets.h"
+#include "ui/Helper.h"
 #include "ui/Scale9Sprite.h"
 
 namespace cairn {
@@ -322,14 +322,14 @@ void Slider::setCapInsets(const Rect& capInsets) {
 }
 
 void Slider::setCapInsetsBarRenderer(const Rect& capInsets) {
-    _capInsetsBarRenderer = capinsets::restrict(capInsets, _barRenderer->getContentSize());
+    _capInsetsBarRenderer = Helper::restrictCapInsetRect(capInsets, _barRenderer->getContentSize());
     if (!_scale9Enabled) return;
     _barRenderer->setTextureRect(_originalBarRect, _barRenderer->isTextureRectRotated(), _barTextureSize);
     _barRenderer->setCapInsets(_capInsetsBarRenderer);
 }
 
 void Slider::setCapInsetProgressBarRenderer(const Rect& capInsets) {
-    _capInsetsProgressBarRenderer = capinsets::restrict(capInsets, _progressBarRenderer->getContentSize());
+    _capInsetsProgressBarRenderer = Helper::restrictCapInsetRect(capInsets, _progressBarRenderer->getContentSize());
     if (!_scale9Enabled) return;
     _progressBarRenderer->setTextureRect(_originalProgressBarRect, _progressBarRenderer->isTextureRectRotated(),
                                          _progressBarTextureSize);

@@ -8,7 +8,6 @@
 #include "base/ccUtils.h"
 #include "core/Director.h"
 #include "core/Touch.h"
-#include "editor-support/studio/ObjectFactory.h"
 #include "platform/Device.h"
 #include "platform/GLView.h"
 #include "ui/ScrollViewBar.h"
@@ -29,8 +28,6 @@ bool fuzzyNonZero(const Vec2& v) {
 }
 
 }  // namespace uiscrollview
-
-CAIRN_REGISTER_STUDIO_TYPE(ScrollView, "ScrollView");
 
 ScrollView::ScrollView() {
     setTouchEnabled(true);

@@ -16,6 +16,9 @@
 namespace cairn {
 namespace bindingstest {
 
+// The first characters of `text`, as many as `prefix` has.
+inline std::string startOf(const std::string& text, const std::string& prefix) { return text.substr(0, prefix.size()); }
+
 // The family's text for a call with the wrong number of arguments.
 inline std::string member(const char* name, int argc, int expected) {
     return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +

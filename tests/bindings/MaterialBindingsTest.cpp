@@ -13,7 +13,6 @@ namespace cairn {
 namespace bindingstest {
 namespace {
 
-std::string startOf(const std::string& text, const std::string& prefix) { return text.substr(0, prefix.size()); }
 
 class MaterialBindingsTest : public BindingsTest {
 protected:

@@ -21,7 +21,6 @@ namespace {
 
 const char* const kOpenGLScenarios = "bindings/opengl.lua";
 
-std::string startOf(const std::string& text, const std::string& prefix) { return text.substr(0, prefix.size()); }
 
 // A 64x64 point view on a 64x64 pixel surface with the 2D projection, so
 // node coordinates are pixels.

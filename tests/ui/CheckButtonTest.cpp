@@ -8,7 +8,6 @@
 
 #include "UITestSupport.h"
 #include "core/UserDefault.h"
-#include "editor-support/studio/ObjectFactory.h"
 #include "platform/os/Bundle.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -77,21 +76,6 @@ protected:
     Node* root = nullptr;
     Log log;
 };
-
-// First in the program: the registrations are made before main, and the
-// Director's destructor at the end of each test empties the registry.
-TEST_F(CheckButtonTest, FactoryNames) {
-    ObjectFactory* f = ObjectFactory::getInstance();
-    const std::pair<const char*, const char*> names[] = {
-        {"CheckBox", "CheckBox"}, {"RadioButton", "RadioButton"}, {"LoadingBar", "LoadingBar"}, {"Slider", "Slider"}};
-    for (const auto& n : names) {
-        SCOPED_TRACE(n.first);
-        auto* w = dynamic_cast<Widget*>(f->createObject(n.first));
-        ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->getDescription(), n.second);
-    }
-    EXPECT_FALSE(f->isRegistered("RadioButtonGroup"));
-}
 
 // ---- check box --------------------------------------------------------------
 

@@ -141,7 +141,9 @@ TEST_F(HelperTest, StudioFactoryBuildsWidgetsByClassName) {
     };
     for (const Case& c :
          {Case{"Layout", "Layout"}, Case{"Button", "Button"}, Case{"Text", "Label"}, Case{"TextAtlas", "TextAtlas"},
-          Case{"TextBMFont", "TextBMFont"}, Case{"ImageView", "ImageView"}}) {
+          Case{"TextBMFont", "TextBMFont"}, Case{"ImageView", "ImageView"}, Case{"CheckBox", "CheckBox"},
+          Case{"RadioButton", "RadioButton"}, Case{"LoadingBar", "LoadingBar"}, Case{"Slider", "Slider"},
+          Case{"ScrollView", "ScrollView"}, Case{"ListView", "ListView"}, Case{"PageView", "PageView"}}) {
         SCOPED_TRACE(c.name);
         Ref* made = ObjectFactory::getInstance()->createObject(c.name);
         auto* w = dynamic_cast<Widget*>(made);
@@ -149,6 +151,7 @@ TEST_F(HelperTest, StudioFactoryBuildsWidgetsByClassName) {
         EXPECT_EQ(w->getDescription(), c.description);
     }
     EXPECT_FALSE(ObjectFactory::getInstance()->isRegistered("HBox"));
+    EXPECT_FALSE(ObjectFactory::getInstance()->isRegistered("RadioButtonGroup"));
 }
 
 }  // namespace

@@ -4,11 +4,18 @@
 #include <utility>
 
 #include "ui/Button.h"
+#include "ui/CheckBox.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
+#include "ui/ListView.h"
+#include "ui/LoadingBar.h"
+#include "ui/PageView.h"
+#include "ui/RadioButton.h"
+#include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
 #include "ui/TextBMFont.h"
+#include "ui/UIScrollView.h"
 
 namespace cairn {
 
@@ -28,6 +35,13 @@ void registerWidgetClasses(ObjectFactory* f) {
         {"TextAtlas", &ui::TextAtlas::createInstance},
         {"TextBMFont", &ui::TextBMFont::createInstance},
         {"ImageView", &ui::ImageView::createInstance},
+        {"CheckBox", &ui::CheckBox::createInstance},
+        {"RadioButton", &ui::RadioButton::createInstance},
+        {"LoadingBar", &ui::LoadingBar::createInstance},
+        {"Slider", &ui::Slider::createInstance},
+        {"ScrollView", &ui::ScrollView::createInstance},
+        {"ListView", &ui::ListView::createInstance},
+        {"PageView", &ui::PageView::createInstance},
     };
     for (const auto& w : widgets) {
         ObjectFactory::TypeEntry entry;
@@ -87,17 +101,3 @@ bool ObjectFactory::isRegistered(const std::string& name) const { return _typeMa
 
 }  // namespace cairn
 
-// ---- two-state buttons, loading bars and sliders
-#include "ui/CheckBox.h"
-#include "ui/LoadingBar.h"
-#include "ui/RadioButton.h"
-#include "ui/Slider.h"
-
-namespace cairn {
-namespace ui {
-CAIRN_REGISTER_STUDIO_TYPE(CheckBox, "CheckBox");
-CAIRN_REGISTER_STUDIO_TYPE(RadioButton, "RadioButton");
-CAIRN_REGISTER_STUDIO_TYPE(LoadingBar, "LoadingBar");
-CAIRN_REGISTER_STUDIO_TYPE(Slider, "Slider");
-}  // namespace ui
-}  // namespace cairn
