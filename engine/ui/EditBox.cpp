@@ -265,7 +265,9 @@ void EditBox::onExit() {
 void EditBox::keyboardWillShow(KeyboardNotificationInfo& info) {
     Rect rect = RectApplyTransform(Rect(0, 0, _contentSize.width, _contentSize.height), getNodeToWorldTransform());
     rect.origin.y -= editbox_cpp::kKeyboardMargin;
-    if (!rect.intersectsRect(info.end)) return;
+    // A keyboard of no height (none on screen) covers nothing, even a box
+    // that touches the bottom edge.
+    if (info.end.size.height <= 0 || !rect.intersectsRect(info.end)) return;
     _adjustHeight = info.end.getMaxY() - rect.getMinY();
     if (_editBoxImpl) _editBoxImpl->doAnimationWhenKeyboardMove(info.duration, _adjustHeight);
 }

@@ -293,6 +293,9 @@ bool EditBoxImplIOS::shouldChange(os::TextControl& control, size_t location, siz
     if (location + length > control.length()) return false;
     std::u16string units;
     if (!os::utf8ToUtf16(replacement, units)) return false;
+    // A text already over the limit (set by the game) may still shrink:
+    // refusing every change there would leave the user unable to delete.
+    if (units.size() <= length) return true;
     return control.length() + units.size() - length <= static_cast<size_t>(max);
 }
 
