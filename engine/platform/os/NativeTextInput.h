@@ -32,10 +32,10 @@ public:
     virtual bool isFirstResponder() const = 0;
     virtual void resignFirstResponder() = 0;
     // Typed text from the window (UTF-8; "\n" is the Return key).
-    virtual void insertText(const std::string& text) = 0;
-    virtual void deleteBackward() = 0;
-    // False when hidden: nothing is drawn.
-    virtual bool picture(NativeTextPicture& out) const = 0;
+    virtual void insertText(const std::string& /*text*/) {}
+    virtual void deleteBackward() {}
+    // False when hidden (or a control that draws nothing): nothing is drawn.
+    virtual bool picture(NativeTextPicture& /*out*/) const { return false; }
 };
 
 }  // namespace cairn
