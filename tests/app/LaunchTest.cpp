@@ -61,8 +61,8 @@ TEST(AppLaunch, RunsTheSequenceInOrderAndTheEntryScriptLast) {
         "convertAttrs", "loadView", "createWithEAGLView", "setOpenGLView",
         // The application object's launch handler, inside run:
         "applicationDidFinishLaunching", "getMachineCode", "setAnimationInterval", "setScriptEngine",
-        "lua_module_register", "luaopen_protobuf_c", "register_extra_lua_extensions", "register_game_lua_globals",
-        "isSimulator", "setXXTEAKeyAndSign", "addSearchPath", "executeScriptFile",
+        "lua_module_register", "luaopen_protobuf_c", "register_extra_lua_extensions", "register_game_lua_globals", "isSimulator",
+        "setXXTEAKeyAndSign", "addSearchPath", "executeScriptFile",
         // after run returned:
         "run", "addSplashImageView"};
     EXPECT_EQ(AppController::launchSteps(), expected);
