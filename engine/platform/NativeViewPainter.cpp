@@ -40,6 +40,8 @@ GLuint compile(GLenum type, const char* source) {
     return shader;
 }
 
+constexpr size_t kCachedTexts = 8;
+
 // The caret is one point wide and as tall as a line of the font.
 constexpr float kCaretLineFactor = 1.2f;
 
@@ -216,6 +218,25 @@ void NativeViewPainter::image(const uint8_t* rgba, int width, int height, const 
     quad(rect, _texture, color);
 }
 
+const Data& NativeViewPainter::textBitmap(const std::string& key, const char* text, const FontDefinition& def,
+                                          int align, int& width, int& height) {
+    for (const CachedText& t : _texts) {
+        if (t.key != key) continue;
+        width = t.width;
+        height = t.height;
+        return t.bitmap;
+    }
+    if (_texts.size() >= nativeviewpainter_cpp::kCachedTexts) _texts.erase(_texts.begin());
+    CachedText entry;
+    entry.key = key;
+    bool premultiplied = true;
+    entry.bitmap = Device::getTextureDataForText(text, def, align, entry.width, entry.height, premultiplied);
+    _texts.push_back(std::move(entry));
+    width = _texts.back().width;
+    height = _texts.back().height;
+    return _texts.back().bitmap;
+}
+
 void NativeViewPainter::textPicture(const NativeTextPicture& p, float scale) {
     using nativeviewpainter_cpp::kCaretLineFactor;
     if (!_active) return;
@@ -238,9 +259,12 @@ void NativeViewPainter::textPicture(const NativeTextPicture& p, float scale) {
     if (p.multiLine) def._dimensions = Size(std::max(1.0f, box.size.width), 0);
 
     int tw = 0, th = 0;
-    bool premultiplied = true;
-    Data bitmap;
-    if (!p.text.empty()) bitmap = Device::getTextureDataForText(p.text.c_str(), def, hAlign, tw, th, premultiplied);
+    static const Data kNone;
+    const std::string key = p.text + '\0' + def._fontName + '\0' + std::to_string(def._fontSize) + '\0' +
+                            std::to_string(p.color.r) + ',' + std::to_string(p.color.g) + ',' +
+                            std::to_string(p.color.b) + ',' + std::to_string(p.color.a) + '\0' +
+                            std::to_string(hAlign) + '\0' + std::to_string(def._dimensions.width);
+    const Data& bitmap = p.text.empty() ? kNone : textBitmap(key, p.text.c_str(), def, hAlign, tw, th);
     const float lineHeight = std::ceil(def._fontSize * kCaretLineFactor);
     float x = box.origin.x;
     float y = p.multiLine ? box.origin.y : box.origin.y + (box.size.height - (bitmap.isNull() ? lineHeight : th)) / 2;

@@ -6,12 +6,16 @@
 // every piece of GL state it touches, so the engine's state cache stays
 // true.
 #include <cstdint>
+#include <string>
+#include <vector>
 
+#include "base/Data.h"
 #include "base/Geometry.h"
 #include "base/Types.h"
 
 namespace cairn {
 
+struct FontDefinition;
 struct NativeTextPicture;
 
 class NativeViewPainter {
@@ -40,6 +44,9 @@ public:
 
 private:
     bool ensureObjects();
+    // The text's bitmap, rendered once while the text and its look stay.
+    const Data& textBitmap(const std::string& key, const char* text, const FontDefinition& def, int align, int& width,
+                           int& height);
     void quad(const Rect& rect, unsigned texture, const float color[4]);
     void restore();
 
@@ -51,6 +58,13 @@ private:
     int _w = 0, _h = 0;
     Rect _clip;
     bool _active = false;
+    struct CachedText {
+        std::string key;
+        Data bitmap;
+        int width = 0, height = 0;
+    };
+    // Few controls show at once; the oldest entry goes first.
+    std::vector<CachedText> _texts;
     // The state put back by `end`.
     struct Saved {
         int program = 0, texture = 0, activeTexture = 0, arrayBuffer = 0, viewport[4] = {0, 0, 0, 0};
