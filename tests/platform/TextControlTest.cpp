@@ -151,6 +151,10 @@ TEST_F(TextControlTest, TheLengthRuleCountsUTF16AndLetsAnOverlongTextShrink) {
     c->deleteBackward();
     EXPECT_EQ(c->text(), "abcde");
     EXPECT_STREQ(b->getText(), "abcde");
+    // A cut through a surrogate pair drops its first half too.
+    c->setText("abcd\xf0\x9f\x98\x80x");
+    c->deleteBackward();
+    EXPECT_EQ(c->text(), "abcd");
 }
 
 TEST_F(TextControlTest, ComposedTextIsReportedOnlyOnceCommitted) {
