@@ -304,4 +304,29 @@ TEST_F(TextControlTest, TheEditedControlIsDrawnOverTheFrame) {
     EXPECT_TRUE(test::matchesGolden("edit_box_native_control", shown));
 }
 
+// What the platform view is given to draw.
+TEST(TextControlPicture, SecureTextShowsABulletPerCharacterAndEmptyTextThePlaceholder) {
+    os::TextControl c(false, Rect(0, 0, 100, 30));
+    c.setPlaceholder("hint");
+    c.setPlaceholderColor(Color4B(1, 2, 3, 255));
+    NativeTextPicture p;
+    ASSERT_TRUE(c.picture(p));
+    EXPECT_EQ(p.text, "hint");
+    EXPECT_TRUE(p.placeholderShown);
+    EXPECT_EQ(p.color, Color4B(1, 2, 3, 255));
+    EXPECT_FALSE(p.caret) << "no caret without the keyboard";
+
+    c.setSecureTextEntry(true);
+    c.setText(
+        "a\xf0\x9f\x98\x80"
+        "b");
+    ASSERT_TRUE(c.picture(p));
+    EXPECT_EQ(p.text, "\xe2\x80\xa2\xe2\x80\xa2\xe2\x80\xa2");
+    EXPECT_FALSE(p.placeholderShown);
+    EXPECT_FALSE(c.setText("\xff")) << "text that is not UTF-8 is refused";
+    EXPECT_EQ(c.length(), 4u);
+    c.setHidden(true);
+    EXPECT_FALSE(c.picture(p));
+}
+
 }  // namespace
