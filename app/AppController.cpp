@@ -13,6 +13,7 @@
 #include "platform/EAGLView.h"
 #include "platform/GLView.h"
 #include "platform/GLViewImpl.h"
+#include "platform/NativeViewPainter.h"
 #include "platform/os/DeviceServices.h"
 #include "platform/os/SocialSDK.h"
 
@@ -88,6 +89,9 @@ bool AppController::didFinishLaunching() {
 
     SplashView::initSplashView();
     SplashView::addSplashImageView(_window.get());
+    // The window composes the splash over the GL view after every frame.
+    const float scale = eaglView->contentScaleFactor();
+    eaglView->addOverlay([scale](NativeViewPainter& painter) { SplashView::draw(painter, scale); });
     noteLaunchStep("addSplashImageView");
     return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The launch picture over the GL view until the scripts remove it. The
-// image view is kept as a model (frame, centre, picture, alpha, hidden);
-// nothing on this platform composes views over the GL surface.
+// image view is kept as a model (frame, centre, picture, alpha, hidden)
+// that the platform view draws over each frame while it is shown.
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,7 +11,8 @@
 
 namespace cairn {
 class Image;
-}
+class NativeViewPainter;
+}  // namespace cairn
 
 struct SplashImageView {
     cairn::Rect frame;
@@ -21,6 +22,10 @@ struct SplashImageView {
     bool hidden = false;
     int contentMode = 2;  // aspect fill, not clipped
     ~SplashImageView();
+    // The picture as premultiplied RGBA8, made on the first draw; empty
+    // when the picture has no format that draws.
+    std::vector<unsigned char> pixels;
+    bool pixelsMade = false;
 };
 
 // The parent a splash is added to (the window); it owns its subviews.
@@ -40,6 +45,9 @@ public:
     static void parentWillClose(SplashParent* parent);
     // The class methods the scripts reach through the bridge.
     static void registerClass();
+    // Paints the shown splash (the last added, unless hidden) in surface
+    // pixels at `scale` pixels per point.
+    static void draw(cairn::NativeViewPainter& painter, float scale);
 
     SplashImageView* splashImageView() const { return _splashImageView; }
     // Every image view ever added stays in the hierarchy (hidden once removed).

@@ -7,6 +7,7 @@
 #include "core/Director.h"
 #include "core/IMEDispatcher.h"
 #include "platform/GLView.h"
+#include "platform/NativeViewPainter.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/GL.h"
 #include "platform/os/RunLoop.h"
@@ -52,6 +53,8 @@ CCEAGLView* CCEAGLView::viewWithFrame(const Rect& frame, const std::string& pixe
 }
 
 CCEAGLView::~CCEAGLView() {
+    if (_painter && !isContextCurrent()) _painter->forget();
+    _painter.reset();
     if (_windowSource) os::RunLoop::main().removeSource(_windowSource);
     os::NoticeCenter::shared().removeObserver(this);
 }
@@ -148,7 +151,25 @@ void CCEAGLView::swapBuffers() {
         const GLenum attachments[] = {static_cast<GLenum>(bound == 0 ? GL_DEPTH_EXT : GL_DEPTH_ATTACHMENT)};
         glDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);
     }
+    drawNativeViews();
     _surface->swapBuffers();
+}
+
+void CCEAGLView::drawNativeViews() {
+    if (!_surface) return;
+    bool any = !_overlays.empty();
+    NativeTextPicture picture;
+    for (NativeTextInput* input : _subviews) any = any || input->picture(picture);
+    if (!any) return;
+    if (!_painter) _painter.reset(new (std::nothrow) NativeViewPainter());
+    if (!_painter || !_painter->begin(_surface->width(), _surface->height())) return;
+    // Subviews may leave the hierarchy while they are drawn; walk a copy.
+    const std::vector<NativeTextInput*> inputs = _subviews;
+    for (NativeTextInput* input : inputs)
+        if (input->picture(picture)) _painter->textPicture(picture, _contentScaleFactor);
+    const auto overlays = _overlays;
+    for (const auto& overlay : overlays) overlay.second(*_painter);
+    _painter->end();
 }
 
 void CCEAGLView::layoutSubviews() {
@@ -234,11 +255,19 @@ void CCEAGLView::handleWindowEvent(const os::WindowEvent& event) {
         case Type::MouseUp:
             touchesEnded({finger});
             break;
+        // A native control holding the keyboard takes the keys; otherwise
+        // they go to the engine's IME while the view is first responder.
         case Type::Text:
-            if (_firstResponder) insertText(event.text);
+            if (NativeTextInput* input = firstResponderSubview())
+                input->insertText(event.text);
+            else if (_firstResponder)
+                insertText(event.text);
             break;
         case Type::Backspace:
-            if (_firstResponder) deleteBackward();
+            if (NativeTextInput* input = firstResponderSubview())
+                input->deleteBackward();
+            else if (_firstResponder)
+                deleteBackward();
             break;
         // A window that loses focus or is iconified goes to the background;
         // getting focus back (or being restored) makes the app active again.
@@ -264,6 +293,31 @@ void CCEAGLView::addSubview(NativeTextInput* input) {
 
 void CCEAGLView::removeSubview(NativeTextInput* input) {
     _subviews.erase(std::remove(_subviews.begin(), _subviews.end(), input), _subviews.end());
+}
+
+bool CCEAGLView::hasSubview(const NativeTextInput* input) const {
+    return std::find(_subviews.begin(), _subviews.end(), input) != _subviews.end();
+}
+
+NativeTextInput* CCEAGLView::firstResponderSubview() const {
+    for (NativeTextInput* input : _subviews)
+        if (input->isFirstResponder()) return input;
+    return nullptr;
+}
+
+int CCEAGLView::addOverlay(std::function<void(NativeViewPainter&)> draw) {
+    if (!draw) return 0;
+    const int id = _nextOverlay++;
+    _overlays.emplace_back(id, std::move(draw));
+    return id;
+}
+
+void CCEAGLView::removeOverlay(int id) {
+    _overlays.erase(std::remove_if(_overlays.begin(), _overlays.end(),
+                                   [id](const std::pair<int, std::function<void(NativeViewPainter&)>>& o) {
+                                       return o.first == id;
+                                   }),
+                    _overlays.end());
 }
 
 void CCEAGLView::removeFromSuperview() {

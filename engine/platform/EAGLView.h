@@ -9,14 +9,18 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Geometry.h"
 #include "base/Ref.h"
 #include "base/Vec2.h"
 #include "platform/os/GLSurface.h"
+#include "platform/os/NativeTextInput.h"
 
 namespace cairn {
+
+class NativeViewPainter;
 
 namespace os {
 struct Notice;
@@ -31,15 +35,6 @@ struct PlatformTouch {
     float y = 0;
     float force = 0;
     float maxForce = 0;
-};
-
-// A native text control that an edit box places over the view; a touch on
-// the game surface makes the one holding the keyboard give it up.
-class NativeTextInput {
-public:
-    virtual ~NativeTextInput() = default;
-    virtual bool isFirstResponder() const = 0;
-    virtual void resignFirstResponder() = 0;
 };
 
 class CCEAGLView : public Ref {
@@ -109,8 +104,19 @@ public:
     void handleWindowEvent(const os::WindowEvent& event);
 
     // ---- the view hierarchy
+    // Subviews are not owned; an owner removes its view before it dies.
     void addSubview(NativeTextInput* input);
     void removeSubview(NativeTextInput* input);
+    bool hasSubview(const NativeTextInput* input) const;
+    // The subview that holds the keyboard, or null.
+    NativeTextInput* firstResponderSubview() const;
+    // Drawn over the subviews after each frame, in the order added (the
+    // launch picture); the argument paints in surface pixels.
+    int addOverlay(std::function<void(NativeViewPainter&)> draw);
+    void removeOverlay(int id);
+    // The visible subviews and overlays over the frame just drawn; the
+    // swap does this before presenting.
+    void drawNativeViews();
     // The owner that detaches the view (the root view controller).
     void setSuperviewDetach(std::function<void()> detach) { _detach = std::move(detach); }
     void removeFromSuperview();
@@ -161,6 +167,9 @@ private:
     EdgeInsets _safeAreaInsets;
     int _windowSource = 0;
     std::vector<NativeTextInput*> _subviews;
+    std::vector<std::pair<int, std::function<void(NativeViewPainter&)>>> _overlays;
+    int _nextOverlay = 1;
+    std::unique_ptr<NativeViewPainter> _painter;
     std::function<void()> _detach;
 
     bool _isUseUITextField = true;

@@ -112,6 +112,37 @@ TEST(AppLaunch, SplashRemovedByScriptsAfterLaunchStaysHidden) {
     EXPECT_TRUE(splash->hidden);
 }
 
+TEST(AppLaunch, TheSplashIsDrawnOverTheFramesUntilRemoved) {
+    // The game clears to green; the splash picture is red, 4 x 2.
+    TempBundle bundle(R"(
+        local d = cc.Director:getInstance()
+        d:setClearColor({r = 0.0, g = 1.0, b = 0.0, a = 1.0})
+        d:runWithScene(cc.Scene:create())
+    )");
+    test::Pixels picture;
+    picture.width = 4;
+    picture.height = 2;
+    picture.rgba.assign(4 * 2 * 4, 0);
+    for (size_t i = 0; i < picture.rgba.size(); i += 4) picture.rgba[i] = picture.rgba[i + 3] = 255;
+    ASSERT_TRUE(test::writePng(bundle.dir() + "/splash.png", picture));
+    LaunchedApp app(bundle);
+    ASSERT_TRUE(app.launched());
+    os::AppLifecycle::shared().becomeActive();
+    app.turn(3);
+    // 64 x 96 points at scale 1: the picture spans the width, 32 rows high,
+    // centred on row 48.
+    test::Pixels shown = test::readPixels(0, 0, 64, 96);
+    EXPECT_EQ(shown.hex(32, 48), "255,0,0,255");
+    EXPECT_EQ(shown.hex(32, 34), "255,0,0,255");
+    EXPECT_EQ(shown.hex(32, 10), "0,255,0,255");
+
+    LuaEngine::getInstance()->executeString(
+        "LuaObjcBridge.callStaticMethod('SplashView', 'removeSplashImageView', {})");
+    app.turn(2);
+    shown = test::readPixels(0, 0, 64, 96);
+    EXPECT_EQ(shown.hex(32, 48), "0,255,0,255");
+}
+
 TEST(AppLaunch, EncipheredEntryScriptRunsUnderTheShellsKey) {
     std::string key, sign;
     AppDelegate::scriptKeyAndSign(key, sign);
