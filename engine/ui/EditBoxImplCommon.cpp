@@ -4,6 +4,7 @@
 #include "core/ScriptSupport.h"
 #include "platform/GLView.h"
 #include "text/Label.h"
+#include "ui/Helper.h"
 
 namespace cairn {
 namespace ui {
@@ -15,21 +16,6 @@ constexpr const char* kPasswordBullet = "\xe2\x97\x8f";
 // The labels sit above everything the box holds.
 constexpr int kLabelZOrder = 9999;
 constexpr float kLabelInset = 5.0f;
-
-// The box's rectangle in frame pixels, y downwards, as the native view is
-// placed.
-Rect boundingBoxToScreen(Node* node) {
-    GLView* view = Director::getInstance()->getOpenGLView();
-    if (!view) return Rect();
-    const Size frame = view->getFrameSize();
-    const Size win = Director::getInstance()->getWinSize();
-    const float sx = view->getScaleX(), sy = view->getScaleY();
-    const Vec2 lb = node->convertToWorldSpace(Vec2::ZERO);
-    const Size& content = node->getContentSize();
-    const Vec2 rt = node->convertToWorldSpace(Vec2(content.width, content.height));
-    return Rect(frame.width / 2 + (lb.x - win.width / 2) * sx, frame.height / 2 - (rt.y - win.height / 2) * sy,
-                (rt.x - lb.x) * sx, (rt.y - lb.y) * sy);
-}
 
 }  // namespace editboximplcommon_cpp
 
@@ -201,7 +187,7 @@ void EditBoxImplCommon::setVisible(bool visible) {
 }
 
 void EditBoxImplCommon::draw(Renderer*, const Mat4&, uint32_t flags) {
-    if (flags && _editBox) nativeUpdateFrame(editboximplcommon_cpp::boundingBoxToScreen(_editBox));
+    if (flags && _editBox) nativeUpdateFrame(Helper::convertBoundingBoxToScreen(_editBox));
 }
 
 void EditBoxImplCommon::onEnter() {

@@ -4,7 +4,6 @@
 
 #include "base/StringUtils.h"
 #include "core/Touch.h"
-#include "editor-support/studio/ObjectFactory.h"
 #include "platform/FileUtils.h"
 #include "scene2d/Camera.h"
 
@@ -42,8 +41,6 @@ bool endsWithFnt(const std::string& name) {
 }
 
 }  // namespace textfield_ui_cpp
-
-CAIRN_REGISTER_STUDIO_TYPE(TextField, "TextField");
 
 // ------------------------------------------------------------ the renderer
 

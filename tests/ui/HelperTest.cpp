@@ -143,7 +143,7 @@ TEST_F(HelperTest, StudioFactoryBuildsWidgetsByClassName) {
          {Case{"Layout", "Layout"}, Case{"Button", "Button"}, Case{"Text", "Label"}, Case{"TextAtlas", "TextAtlas"},
           Case{"TextBMFont", "TextBMFont"}, Case{"ImageView", "ImageView"}, Case{"CheckBox", "CheckBox"},
           Case{"RadioButton", "RadioButton"}, Case{"LoadingBar", "LoadingBar"}, Case{"Slider", "Slider"},
-          Case{"ScrollView", "ScrollView"}, Case{"ListView", "ListView"}, Case{"PageView", "PageView"}}) {
+          Case{"ScrollView", "ScrollView"}, Case{"ListView", "ListView"}, Case{"PageView", "PageView"}, Case{"TextField", "TextField"}}) {
         SCOPED_TRACE(c.name);
         Ref* made = ObjectFactory::getInstance()->createObject(c.name);
         auto* w = dynamic_cast<Widget*>(made);

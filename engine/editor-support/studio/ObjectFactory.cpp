@@ -15,6 +15,7 @@
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
 #include "ui/TextBMFont.h"
+#include "ui/TextField.h"
 #include "ui/UIScrollView.h"
 
 namespace cairn {
@@ -42,6 +43,7 @@ void registerWidgetClasses(ObjectFactory* f) {
         {"ScrollView", &ui::ScrollView::createInstance},
         {"ListView", &ui::ListView::createInstance},
         {"PageView", &ui::PageView::createInstance},
+        {"TextField", &ui::TextField::createInstance},
     };
     for (const auto& w : widgets) {
         ObjectFactory::TypeEntry entry;
