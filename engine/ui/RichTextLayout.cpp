@@ -1,9 +1,10 @@
 // Formatting of a rich text: elements into rows of renderers, rows stacked
 // from the top and aligned. Splitting a text run measures candidate
-// prefixes on the run's own label, so a long run costs one layout of the
-// label per candidate tried.
+// prefixes on the run's own label; each measurement lays the prefix out
+// again, so the searches keep the number of measurements small.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
@@ -246,31 +247,54 @@ int RichText::findWordBreak(Label* label, const std::u32string& text) {
     const int length = static_cast<int>(text.size());
     const bool anyCandidate = std::any_of(text.begin(), text.end(), richtext_layout::isBreakCandidate);
     if (!anyCandidate && _customSize.width == labelWidth) return length;
-    int idx = length - 1;
-    if (idx < 0) {
+    if (length == 0) {
         label->setString(std::string());
         return length;
     }
-    // Longest prefix ending before a break candidate that fits; once no
-    // candidate is left, shrink one character at a time.
-    bool candidatesLeft = true;
-    for (;;) {
-        if (candidatesLeft) {
-            int i = idx - 1;
-            while (i >= 1 && !richtext_layout::isBreakCandidate(text[static_cast<size_t>(i)])) --i;
-            if (i >= 1) {
-                if (richtext_layout::widthOfPrefix(label, text, i) <= available) return i;
-                idx = i;
-                continue;
-            }
-            candidatesLeft = false;
+    // The answer is the longest prefix ending before a break candidate that
+    // fits, else the longest prefix of any length that fits. A prefix is
+    // never narrower than a shorter one, so both are found by search:
+    // measuring every candidate from the end costs one layout of a long
+    // prefix per word and made long runs take seconds. The probes grow from
+    // the start, so no prefix much longer than a row is laid out.
+    std::vector<int> candidates;
+    for (int i = 1; i <= length - 2; ++i)
+        if (richtext_layout::isBreakCandidate(text[static_cast<size_t>(i)])) candidates.push_back(i);
+    auto fits = [&](int n) { return richtext_layout::widthOfPrefix(label, text, n) <= available; };
+    // Candidates [0, lo) fit and [hi, end) do not.
+    size_t lo = 0, hi = candidates.size();
+    for (size_t step = 1; lo < hi; step *= 2) {
+        const size_t probe = std::min(hi, lo + step) - 1;
+        if (!fits(candidates[probe])) {
+            hi = probe;
+            break;
         }
-        if (richtext_layout::widthOfPrefix(label, text, idx) <= available) return idx;
-        if (--idx < 0) {
-            label->setString(richtext_layout::utf8Of(text, 0, text.size()));
-            return length;
-        }
+        lo = probe + 1;
     }
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (fits(candidates[mid]))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo > 0) return candidates[lo - 1];
+    // No candidate fits: the longest prefix below the first one (or below
+    // the whole text) that does, one character at a time in effect.
+    int top = candidates.empty() ? length - 1 : candidates.front() - 1;
+    if (top < 0 || !fits(0)) {
+        label->setString(richtext_layout::utf8Of(text, 0, text.size()));
+        return length;
+    }
+    int good = 0;
+    while (good < top) {
+        const int mid = good + (top - good + 1) / 2;
+        if (fits(mid))
+            good = mid;
+        else
+            top = mid - 1;
+    }
+    return good;
 }
 
 int RichText::findCharBreak(Label* label, const std::u32string& text) {

@@ -45,12 +45,12 @@ using TagTable = std::unordered_map<std::string, std::pair<bool, TagHandler>>;
 // Shared by every visitor, which is why markup is parsed on one thread at
 // a time (the main thread).
 TagTable& tagTable() {
-    static TagTable* table = [] {
-        auto* t = new TagTable();
-        t->max_load_factor(1.0f);
+    static TagTable table = [] {
+        TagTable t;
+        t.max_load_factor(1.0f);
         return t;
     }();
-    return *table;
+    return table;
 }
 
 void setTag(const std::string& name, bool isStyle, TagHandler handler) {

@@ -91,6 +91,25 @@ TEST_F(RichTextLayoutTest, WordModeBreaksBeforeTheSpace) {
     r->formatText();
     EXPECT_EQ(rowTexts(r), (std::vector<std::string>{"[aaaa]", "[ bbbb]"}));
     EXPECT_FALSE(r->isFormatDirty());
+
+    // Over a paragraph every row takes as many words as fit, no more.
+    const std::string paragraph = "the quick brown fox jumps over a lazy dog and keeps running far away";
+    RichText* p = wrapped(100, 100);
+    p->pushBackElement(run(paragraph, 16));
+    p->formatText();
+    std::vector<std::string> rows;
+    for (const std::string& row : rowTexts(p)) rows.push_back(row.substr(1, row.size() - 2));
+    ASSERT_GT(rows.size(), 3u);
+    std::string joined;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        joined += rows[i];
+        EXPECT_LE(widthOf(rows[i], 16), 100) << rows[i];
+        if (i + 1 == rows.size()) break;
+        ASSERT_EQ(rows[i + 1][0], ' ');
+        const std::string nextWord = rows[i + 1].substr(0, rows[i + 1].find(' ', 1));
+        EXPECT_GT(widthOf(rows[i] + nextWord, 16), 100) << rows[i] << "|" << nextWord;
+    }
+    EXPECT_EQ(joined, paragraph);
 }
 
 TEST_F(RichTextLayoutTest, LongWordsAreSplitAtTheLongestFittingPrefix) {
