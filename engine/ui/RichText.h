@@ -364,8 +364,11 @@ protected:
                    const Color3B& glowColor);
     void placeImage(const std::string& filePath, int textureType, int width, int height, const std::string& url);
     void placeNode(Node* node);
-    int findWordBreak(Label* label, const std::u32string& text);
-    int findCharBreak(Label* label, const std::u32string& text);
+    // `available` is the room the row had before the run; a whole width
+    // below 0 is not known yet. The character search starts from the share
+    // of a measured sample of the run.
+    int findWordBreak(Label* label, const std::u32string& text, float available, float wholeWidth);
+    int findCharBreak(Label* label, const std::u32string& text, float available, int sampleChars, float sampleWidth);
     void positionLines();
     void alignLine(Vector<Node*>& row, float rowWidth);
     float trimLineEnd(Vector<Node*>& row);

@@ -199,8 +199,33 @@ void RichText::placeText(RichElementText* element, const std::string& text, cons
         // and then split is thrown away.
         applyFlags(label, flags, url, outlineColor, outlineSize, shadowColor, shadowOffset, shadowBlurRadius, glowColor,
                    false);
-        _leftSpaceWidth -= label->getContentSize().width;
-        if (_leftSpaceWidth >= 0) {
+        const float room = _leftSpaceWidth;
+        std::u32string chars;
+        const bool valid = StringUtils::UTF8ToUTF32(piece, chars);
+        // Whether the run fits is first asked of growing prefixes: a run many
+        // rows long is then decided by a prefix about a row long instead of
+        // by laying out all of it again on every row.
+        float wholeWidth = -1;
+        size_t sampleChars = 0;
+        float sampleWidth = 0;
+        if (valid) {
+            for (size_t probe = 64; probe < chars.size(); probe *= 2) {
+                const float w = richtext_layout::widthOfPrefix(label, chars, static_cast<int>(probe));
+                if (w > room) {
+                    sampleChars = probe;
+                    sampleWidth = w;
+                    break;
+                }
+            }
+        }
+        if (sampleChars == 0) {
+            label->setString(piece);
+            wholeWidth = label->getContentSize().width;
+            sampleChars = chars.size();
+            sampleWidth = wholeWidth;
+        }
+        if (wholeWidth >= 0 && room - wholeWidth >= 0) {
+            _leftSpaceWidth = room - wholeWidth;
             if (flags & RichElementText::URL_FLAG) addUrlListener(label, url);
             addLinkEntry(owner, label);
             label->setColor(color);
@@ -208,21 +233,21 @@ void RichText::placeText(RichElementText* element, const std::string& text, cons
             _elementRenders.back().pushBack(label);
             return;
         }
-
-        std::u32string chars;
-        if (!StringUtils::UTF8ToUTF32(piece, chars)) {
+        if (!valid) {
             log("RichText: a text run that is not UTF-8 does not fit and is dropped");
             return;
         }
         const int count = static_cast<int>(chars.size());
-        int n = richtext_layout::intOf(_defaults, KEY_WRAP_MODE) == 0 ? findWordBreak(label, chars)
-                                                                      : findCharBreak(label, chars);
+        int n = richtext_layout::intOf(_defaults, KEY_WRAP_MODE) == 0
+                    ? findWordBreak(label, chars, room, wholeWidth)
+                    : findCharBreak(label, chars, room, static_cast<int>(sampleChars), sampleWidth);
         // Not one character fits an empty row (a width of 0, or narrower
         // than the first character): it takes one anyway, or every new row
         // would start over with the same run.
         if (n < 1 && _elementRenders.back().empty()) n = 1;
         n = std::max(0, std::min(n, count));
 
+        _leftSpaceWidth = room;
         if (n >= 1) {
             Label* left = makeLabel(richtext_layout::utf8Of(chars, 0, static_cast<size_t>(n)), fontName, fontSize);
             if (left) {
@@ -232,6 +257,7 @@ void RichText::placeText(RichElementText* element, const std::string& text, cons
                 addLinkEntry(owner, left);
                 applyFlags(left, flags, url, outlineColor, outlineSize, shadowColor, shadowOffset, shadowBlurRadius,
                            glowColor, true);
+                _leftSpaceWidth -= left->getContentSize().width;
             }
         }
         if (n >= count) return;
@@ -241,12 +267,14 @@ void RichText::placeText(RichElementText* element, const std::string& text, cons
     }
 }
 
-int RichText::findWordBreak(Label* label, const std::u32string& text) {
-    const float labelWidth = label->getContentSize().width;
-    const float available = _leftSpaceWidth + labelWidth;
+int RichText::findWordBreak(Label* label, const std::u32string& text, float available, float wholeWidth) {
     const int length = static_cast<int>(text.size());
     const bool anyCandidate = std::any_of(text.begin(), text.end(), richtext_layout::isBreakCandidate);
-    if (!anyCandidate && _customSize.width == labelWidth) return length;
+    // A word exactly as wide as the whole row stays in one piece.
+    if (!anyCandidate) {
+        if (wholeWidth < 0) wholeWidth = richtext_layout::widthOfPrefix(label, text, length);
+        if (_customSize.width == wholeWidth) return length;
+    }
     if (length == 0) {
         label->setString(std::string());
         return length;
@@ -297,14 +325,14 @@ int RichText::findWordBreak(Label* label, const std::u32string& text) {
     return good;
 }
 
-int RichText::findCharBreak(Label* label, const std::u32string& text) {
-    const float w = label->getContentSize().width;
+int RichText::findCharBreak(Label* label, const std::u32string& text, float available, int sampleChars,
+                            float sampleWidth) {
     const int count = static_cast<int>(text.size());
     // Nothing to measure against: the run is as wide as nothing at all.
-    if (count == 0 || !(w > 0)) return count;
-    const float available = _leftSpaceWidth + w;
-    // The share that would fit if every character were equally wide.
-    const float estimate = (_leftSpaceWidth / w + 1.0f) * static_cast<float>(count);
+    if (count == 0 || !(sampleWidth > 0)) return count;
+    // The share that would fit if every character were as wide as those of
+    // the measured sample; the steps below correct it either way.
+    const float estimate = available / sampleWidth * static_cast<float>(sampleChars);
     int n =
         std::isfinite(estimate) ? static_cast<int>(std::max(0.0f, std::min(estimate, static_cast<float>(count)))) : 0;
     float width = richtext_layout::widthOfPrefix(label, text, n);

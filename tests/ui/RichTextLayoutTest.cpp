@@ -91,25 +91,45 @@ TEST_F(RichTextLayoutTest, WordModeBreaksBeforeTheSpace) {
     r->formatText();
     EXPECT_EQ(rowTexts(r), (std::vector<std::string>{"[aaaa]", "[ bbbb]"}));
     EXPECT_FALSE(r->isFormatDirty());
+}
 
-    // Over a paragraph every row takes as many words as fit, no more.
-    const std::string paragraph = "the quick brown fox jumps over a lazy dog and keeps running far away";
-    RichText* p = wrapped(100, 100);
-    p->pushBackElement(run(paragraph, 16));
-    p->formatText();
-    std::vector<std::string> rows;
-    for (const std::string& row : rowTexts(p)) rows.push_back(row.substr(1, row.size() - 2));
-    ASSERT_GT(rows.size(), 3u);
-    std::string joined;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        joined += rows[i];
-        EXPECT_LE(widthOf(rows[i], 16), 100) << rows[i];
-        if (i + 1 == rows.size()) break;
-        ASSERT_EQ(rows[i + 1][0], ' ');
-        const std::string nextWord = rows[i + 1].substr(0, rows[i + 1].find(' ', 1));
-        EXPECT_GT(widthOf(rows[i] + nextWord, 16), 100) << rows[i] << "|" << nextWord;
+// Over runs of several hundred characters every row takes as many words
+// (or characters) as fit, and no more.
+TEST_F(RichTextLayoutTest, LongRunsFillEveryRow) {
+    std::string paragraph = "the quick brown fox jumps over a lazy dog";
+    for (int i = 0; i < 3; ++i) paragraph += " and " + paragraph;
+    ASSERT_GT(paragraph.size(), 300u);
+    for (int mode : {0, 1}) {
+        RichText* p = wrapped(100, 100);
+        p->setWrapMode(static_cast<RichText::WrapMode>(mode));
+        p->pushBackElement(run(paragraph, 16));
+        p->pushBackElement(RichElementCustomNode::create(0, Color3B::WHITE, 255, box(30, 5)));
+        p->formatText();
+        std::vector<std::string> rows;
+        for (const std::string& row : rowTexts(p)) rows.push_back(row.empty() ? row : row.substr(1, row.size() - 2));
+        ASSERT_GT(rows.size(), 10u);
+        std::string joined;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            joined += rows[i];
+            EXPECT_LE(widthOf(rows[i], 16), 100) << mode << ": " << rows[i];
+            if (i + 1 == rows.size() || rows[i + 1].empty()) continue;
+            const std::string& next = rows[i + 1];
+            const std::string more = mode == 0 ? next.substr(0, next.find(' ', 1)) : next.substr(0, 1);
+            if (mode == 0) {
+                EXPECT_EQ(next[0], ' ');
+            }
+            EXPECT_GT(widthOf(rows[i] + more, 16), 100) << mode << ": " << rows[i] << "|" << more;
+        }
+        EXPECT_EQ(joined, paragraph) << mode;
+        // The node after the run starts where the last piece ends.
+        const auto placed = rowsOf(p);
+        const auto& last = placed.back();
+        Node* tail = last.back();
+        EXPECT_FLOAT_EQ(tail->getContentSize().width, 30) << mode;
+        if (last.size() > 1) {
+            EXPECT_FLOAT_EQ(tail->getPosition().x, last[last.size() - 2]->getContentSize().width) << mode;
+        }
     }
-    EXPECT_EQ(joined, paragraph);
 }
 
 TEST_F(RichTextLayoutTest, LongWordsAreSplitAtTheLongestFittingPrefix) {
