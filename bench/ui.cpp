@@ -6,6 +6,10 @@
 // - a began, moved and ended touch over 500 touch-enabled widgets nested in
 //   one chain (each phase climbs the chain through interceptTouchEvent),
 //   against 500 nested nodes each with a bare listener ("vs_bare").
+// - formatting a rich text of 2,000 characters at width 300, breaking
+//   between words and between characters, against one label laying out
+//   the same text within the same width ("vs_label"): splitting re-measures
+//   prefixes of the run, so the cost grows with the square of its length.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -20,7 +24,9 @@
 #include "platform/GLView.h"
 #include "platform/os/GL.h"
 #include "scene2d/Scene.h"
+#include "text/Label.h"
 #include "ui/Layout.h"
+#include "ui/RichText.h"
 
 using namespace cairn;
 
@@ -213,5 +219,47 @@ void BM_UITouchOverNestedWidgets(benchmark::State& state) {
     state.counters["callbacks_per_touch"] = static_cast<double>(claimed) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_UITouchOverNestedWidgets)->Unit(benchmark::kMicrosecond);
+
+// Words of 3 to 8 letters, the same every run.
+std::string richTextWords(size_t length) {
+    std::string text;
+    unsigned seed = 12345;
+    while (text.size() < length) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t word = 3 + (seed >> 16) % 6;
+        for (size_t i = 0; i < word && text.size() < length; ++i) text += static_cast<char>('a' + (seed >> (i + 3)) % 26);
+        if (text.size() < length) text += ' ';
+    }
+    return text;
+}
+
+void BM_UIRichTextFormat(benchmark::State& state) {
+    UIBenchWorld world;
+    constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string text = richTextWords(2000);
+    constexpr int kRounds = 20;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        Label* label = Label::createWithTTF(text, kFont, 16, Size(300, 0));
+        benchmark::DoNotOptimize(label->getContentSize());
+    }
+    const double baseline =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kRounds;
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    double total = 0;
+    for (auto _ : state) {
+        start = std::chrono::steady_clock::now();
+        ui::RichText* r = ui::RichText::create();
+        r->ignoreContentAdaptWithSize(false);
+        r->setContentSize(Size(300, 400));
+        r->setWrapMode(static_cast<ui::RichText::WrapMode>(state.range(0)));
+        r->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, text, kFont, 16));
+        r->formatText();
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["vs_label"] = total / static_cast<double>(state.iterations()) / baseline;
+}
+BENCHMARK(BM_UIRichTextFormat)->Arg(0)->Arg(1)->ArgName("char_mode")->Unit(benchmark::kMillisecond);
 
 }  // namespace
