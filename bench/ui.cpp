@@ -227,7 +227,8 @@ std::string richTextWords(size_t length) {
     while (text.size() < length) {
         seed = seed * 1103515245u + 12345u;
         const size_t word = 3 + (seed >> 16) % 6;
-        for (size_t i = 0; i < word && text.size() < length; ++i) text += static_cast<char>('a' + (seed >> (i + 3)) % 26);
+        for (size_t i = 0; i < word && text.size() < length; ++i)
+            text += static_cast<char>('a' + (seed >> (i + 3)) % 26);
         if (text.size() < length) text += ' ';
     }
     return text;
