@@ -9,6 +9,10 @@
 // - the same touch over 500 nested buttons (press and release hooks, the
 //   bounce actions started and stopped) against 500 nested plain widgets
 //   ("vs_widgets"); the click sound goes to a player that does nothing.
+// - formatting a rich text of 2,000 characters at width 300, breaking
+//   between words and between characters, against one label laying out
+//   the same text within the same width ("vs_label"): splitting re-measures
+//   prefixes of the run, so the cost grows with the square of its length.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -26,7 +30,9 @@
 #include "platform/os/GL.h"
 #include "scene2d/Scene.h"
 #include "ui/Button.h"
+#include "text/Label.h"
 #include "ui/Layout.h"
+#include "ui/RichText.h"
 
 using namespace cairn;
 
@@ -351,6 +357,32 @@ void BM_UISliderDrag(benchmark::State& state) {
     slider->addEventListener([&events](Ref*, ui::Slider::EventType) { ++events; });
     world.scene->addChild(slider);
     world.frame();
+// Words of 3 to 8 letters, the same every run.
+std::string richTextWords(size_t length) {
+    std::string text;
+    unsigned seed = 12345;
+    while (text.size() < length) {
+        seed = seed * 1103515245u + 12345u;
+        const size_t word = 3 + (seed >> 16) % 6;
+        for (size_t i = 0; i < word && text.size() < length; ++i)
+            text += static_cast<char>('a' + (seed >> (i + 3)) % 26);
+        if (text.size() < length) text += ' ';
+    }
+    return text;
+}
+
+void BM_UIRichTextFormat(benchmark::State& state) {
+    UIBenchWorld world;
+    constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    const std::string text = richTextWords(2000);
+    constexpr int kRounds = 20;
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kRounds; ++i) {
+        Label* label = Label::createWithTTF(text, kFont, 16, Size(300, 0));
+        benchmark::DoNotOptimize(label->getContentSize());
+    }
+    const double baseline =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / kRounds;
     PoolManager::getInstance()->getCurrentPool()->clear();
     double total = 0;
     for (auto _ : state) {
@@ -519,5 +551,17 @@ void BM_UIPageViewAddPagesWithIndicator(benchmark::State& state) {
     state.counters["vs_no_indicator"] = total / static_cast<double>(state.iterations()) / baseline;
 }
 BENCHMARK(BM_UIPageViewAddPagesWithIndicator)->Unit(benchmark::kMicrosecond);
+        ui::RichText* r = ui::RichText::create();
+        r->ignoreContentAdaptWithSize(false);
+        r->setContentSize(Size(300, 400));
+        r->setWrapMode(static_cast<ui::RichText::WrapMode>(state.range(0)));
+        r->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, text, kFont, 16));
+        r->formatText();
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["vs_label"] = total / static_cast<double>(state.iterations()) / baseline;
+}
+BENCHMARK(BM_UIRichTextFormat)->Arg(0)->Arg(1)->ArgName("char_mode")->Unit(benchmark::kMillisecond);
 
 }  // namespace

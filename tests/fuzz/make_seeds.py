@@ -552,6 +552,20 @@ def make_update_archives():
     seed("zip_unpack", "truncated.zip", good[: len(good) // 2])
 
 
+def make_rich_text():
+    target = "rich_text_markup"
+    seed(target, "styles.xml", '<b>bold <i>both</i></b> <u>under</u><del>del</del><small>s<big>b</big></small>')
+    seed(target, "font.xml", '<font face="DejaVu Sans" size="18" color="#ff8000">orange</font><font size="abc">z</font>')
+    seed(target, "link.xml", '<a href="https://example.com/a?b=1&amp;c=2">link</a><a>no href</a>')
+    seed(target, "effects.xml", '<outline color="#f00" size="2"><shadow offsetWidth="3" offsetHeight="-3" '
+                                'blurRadius="1">fx</shadow></outline><glow color="#00ff00">g</glow>')
+    seed(target, "images.xml", '<img src="none.png" width="-5" height="99999"/><img width="3"/>'
+                               '<img src="frame.png" type="1"/><br/>after<BR/>')
+    seed(target, "unclosed.xml", "text<b>open")
+    seed(target, "surplus.xml", "<font>" * 30 + "x" + "</font>" * 30 + "tail")
+    seed(target, "utf8.xml", "\u00e9t\u00e9 \u4e2d\u6587 longwordwithoutanybreakcandidate")
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -568,6 +582,7 @@ def main():
     make_studio()
     make_script_libs()
     make_extension()
+    make_rich_text()
 
 
 if __name__ == "__main__":
