@@ -34,9 +34,49 @@
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/LuaValue.h"
+#include "scripting/lua-bindings/manual/XmlHttpResponseHead.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 namespace cairn {
+
+namespace xhr {
+
+void parseResponseHead(const std::string& text, std::unordered_map<std::string, std::string>* fields,
+                       std::string* statusText) {
+    size_t start = 0;
+    while (start < text.size()) {
+        const size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
+        start = end == std::string::npos ? text.size() : end + 1;
+        const size_t colon = line.find(':');
+        if (colon != std::string::npos) {
+            std::string value = line.substr(colon + 1);
+            if (!value.empty() && value.back() == '\n') value.pop_back();
+            (*fields)[line.substr(0, colon)] = value;
+            continue;
+        }
+        if (!line.empty() && line.back() == '\n') line.pop_back();
+        size_t pos = 0;
+        auto token = [&line, &pos](std::string* out) {
+            while (pos < line.size() && line[pos] == ' ') ++pos;
+            const size_t begin = pos;
+            while (pos < line.size() && line[pos] != ' ') ++pos;
+            *out = line.substr(begin, pos - begin);
+            return !out->empty();
+        };
+        std::string word;
+        while (token(&word)) {
+            if (word.find("HTTP") == std::string::npos) continue;
+            std::string code;
+            token(&code);
+            while (pos < line.size() && line[pos] == ' ') ++pos;
+            *statusText = code + " " + line.substr(pos);
+            break;
+        }
+    }
+}
+
+}  // namespace xhr
 
 namespace lua_xml_http_request {
 
@@ -157,7 +197,8 @@ private:
             _status = 0;
             _statusText.clear();
         } else {
-            parseHead(*response->getResponseHeader());
+            const std::vector<char>& head = *response->getResponseHeader();
+            xhr::parseResponseHead(std::string(head.begin(), head.end()), &_responseHeaders, &_statusText);
             _readyState = 4;
             _status = static_cast<int>(response->getResponseCode());
             const std::vector<char>& body = *response->getResponseData();
@@ -165,45 +206,6 @@ private:
         }
         notify();
         release();
-    }
-
-    void parseHead(const std::vector<char>& head) {
-        const std::string text(head.begin(), head.end());
-        size_t start = 0;
-        while (start < text.size()) {
-            size_t end = text.find('\n', start);
-            std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start + 1);
-            start = end == std::string::npos ? text.size() : end + 1;
-            const size_t colon = line.find(':');
-            if (colon != std::string::npos) {
-                std::string value = line.substr(colon + 1);
-                if (!value.empty() && value.back() == '\n') value.pop_back();
-                _responseHeaders[line.substr(0, colon)] = value;
-                continue;
-            }
-            if (!line.empty() && line.back() == '\n') line.pop_back();
-            parseStatusLine(line);
-        }
-    }
-
-    void parseStatusLine(const std::string& line) {
-        size_t pos = 0;
-        auto token = [&](std::string* out) {
-            while (pos < line.size() && line[pos] == ' ') ++pos;
-            const size_t begin = pos;
-            while (pos < line.size() && line[pos] != ' ') ++pos;
-            *out = line.substr(begin, pos - begin);
-            return !out->empty();
-        };
-        std::string word;
-        while (token(&word)) {
-            if (word.find("HTTP") == std::string::npos) continue;
-            std::string code;
-            token(&code);
-            while (pos < line.size() && line[pos] == ' ') ++pos;
-            _statusText = code + " " + line.substr(pos);
-            return;
-        }
     }
 
     void notify() {
