@@ -136,3 +136,56 @@ void BM_TenMegabyteEcho(benchmark::State& state) {
 BENCHMARK(BM_TenMegabyteEcho)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The scripts' libcurl request receiving an 8 MB body through its write
+// callback (16 KiB per call, as libcurl hands it over; the buffer grows in
+// 32 KiB steps), against one memcpy of the same bytes into a buffer that
+// is already large enough.
+#include <algorithm>
+#include <cstring>
+
+#include "base/AutoreleasePool.h"
+#include "script_libs/extensions/HTTPRequest.h"
+
+namespace {
+
+constexpr size_t kBodySize = 8 * kMegabyte;
+constexpr size_t kCurlPiece = 16 * 1024;
+
+const std::vector<char>& bodyBytes() {
+    static const std::vector<char> bytes = [] {
+        std::vector<char> b(kBodySize);
+        for (size_t i = 0; i < b.size(); ++i) b[i] = static_cast<char>(i * 31);
+        return b;
+    }();
+    return bytes;
+}
+
+void BM_ResponseBodyThroughWriteCallback(benchmark::State& state) {
+    const std::vector<char>& body = bodyBytes();
+    for (auto _ : state) {
+        auto* request = cairn::extra::HTTPRequest::createWithUrlLua(0, "", 0);
+        request->retain();
+        cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+        for (size_t at = 0; at < body.size(); at += kCurlPiece)
+            request->appendResponseData(body.data() + at, std::min(kCurlPiece, body.size() - at));
+        benchmark::DoNotOptimize(request->getResponseData());
+        request->release();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
+}
+BENCHMARK(BM_ResponseBodyThroughWriteCallback)->Unit(benchmark::kMillisecond);
+
+void BM_ResponseBodyOneMemcpy(benchmark::State& state) {
+    const std::vector<char>& body = bodyBytes();
+    std::vector<char> target(kBodySize + 1);
+    for (auto _ : state) {
+        std::memcpy(target.data(), body.data(), body.size());
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kBodySize));
+}
+BENCHMARK(BM_ResponseBodyOneMemcpy)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -450,6 +450,8 @@ def make_http():
     seed("http_head", "folded_trailers", "HTTP/2 200\r\nX-Long: a\r\n\t b\r\n: no name\r\nnone\r\n\r\n"
          "Trailer: after\r\n")
     seed("http_head", "bad_status", "HTTP/1.1 2x0 OK\r\nA: b\r\n\r\n")
+    seed("xhr_response_head", "ok", "HTTP/1.1 200 OK\nContent-Type: text/plain\nX-Rep: a\nX-Rep: b")
+    seed("xhr_response_head", "bare_status", "HTTP/1.1\n\nno colon here\n: empty name\nHTTP")
     blob = ("cairn-resume-data 1\nurl=http://127.0.0.1:8080/big\noffset=294912\netag=\"big-1\"\n"
             "last-modified=Tue, 01 Dec 2026 10:00:00 GMT\ntemp=download-Ab12Cd.tmp\n")
     seed("resume_data", "whole", blob)

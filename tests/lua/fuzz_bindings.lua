@@ -53,6 +53,11 @@ local SKIP = {
     ["cc.GLViewImpl.createWithRect"] = "opens a GL surface and context of its own, of whatever size it is handed",
     -- tests/scripting/ExtensionLibraryTest.cpp opens URLs through a hook.
     ["cc.Native.openURL"] = "hands its text to the desktop's URL handler",
+    -- The walk stays off the network; tests/network/HTTPRequestScriptTest.cpp
+    -- and tests/network/XmlHttpRequestScriptTest.cpp send real requests.
+    ["cc.Network.createHTTPRequest"] = "starts a request to whatever address it is handed",
+    ["cc.HTTPRequest.start"] = "sends the request to whatever address the walk set on it",
+    ["cc.XMLHttpRequest.send"] = "sends the request to whatever address the walk opened",
 }
 -- Samples of a class whose constructor is skipped above, made with
 -- arguments that stay harmless.

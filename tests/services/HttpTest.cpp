@@ -3,16 +3,14 @@
 // the main thread.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
-#include <cstring>
-#include <thread>
-#include <vector>
+#include <chrono>
+#include <string>
 
 #include "Ext.h"
+#include "LoopbackHttpServer.h"
 #include "LuaCallFunKit.h"
 #include "ServicesTestSupport.h"
 
@@ -23,92 +21,30 @@ namespace {
 // Answers by path: /json 200 with a JSON body, /text 200 with plain text,
 // /missing 404, /broken 500, /slow 200 after a pause, /echo 200 with the
 // method and body it got, /bad 200 with bytes that are not UTF-8.
-class LoopbackServer {
-public:
-    LoopbackServer() {
-        _fd = socket(AF_INET, SOCK_STREAM, 0);
-        int one = 1;
-        setsockopt(_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        bind(_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        socklen_t len = sizeof a;
-        getsockname(_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        _port = ntohs(a.sin_port);
-        listen(_fd, 8);
-        _thread = std::thread([this] { loop(); });
+test::LoopbackReply answerByPath(const test::LoopbackRequest& request) {
+    test::LoopbackReply reply;
+    reply.reason = "X";
+    const std::string& path = request.path;
+    if (path == "/json") {
+        reply.body = "{\"name\":\"cairn\",\"n\":3}";
+    } else if (path == "/text") {
+        reply.body = "plain words";
+    } else if (path == "/missing") {
+        reply.status = 404;
+        reply.body = "{\"error\":\"none here\"}";
+    } else if (path == "/broken") {
+        reply.status = 500;
+        reply.body = "oops";
+    } else if (path == "/slow") {
+        reply.delay = std::chrono::milliseconds(300);
+        reply.body = "{\"slow\":true}";
+    } else if (path == "/echo") {
+        reply.body = ext::jsonObject({{"method", request.method}, {"body", request.body}});
+    } else if (path == "/bad") {
+        reply.body = "\xff\xfe\xfd";
     }
-    ~LoopbackServer() {
-        _stop = true;
-        _thread.join();
-        for (auto& t : _workers) t.join();
-        close(_fd);
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(_port) + path; }
-
-private:
-    void loop() {
-        while (!_stop) {
-            pollfd p{_fd, POLLIN, 0};
-            if (poll(&p, 1, 20) <= 0) continue;
-            int c = accept(_fd, nullptr, nullptr);
-            // One thread per connection, so a slow answer holds up no other.
-            if (c >= 0) _workers.emplace_back([this, c] { serve(c); });
-        }
-    }
-    void serve(int c) {
-        std::string req;
-        char buf[4096];
-        size_t headerEnd = std::string::npos;
-        size_t want = 0;
-        while (true) {
-            ssize_t n = recv(c, buf, sizeof buf, 0);
-            if (n <= 0) break;
-            req.append(buf, static_cast<size_t>(n));
-            if (headerEnd == std::string::npos && (headerEnd = req.find("\r\n\r\n")) != std::string::npos) {
-                size_t cl = req.find("Content-Length: ");
-                want = cl != std::string::npos && cl < headerEnd ? std::stoul(req.substr(cl + 16)) : 0;
-            }
-            if (headerEnd != std::string::npos && req.size() >= headerEnd + 4 + want) break;
-        }
-        std::string method = req.substr(0, req.find(' '));
-        size_t pathStart = req.find(' ') + 1;
-        std::string path = req.substr(pathStart, req.find(' ', pathStart) - pathStart);
-        std::string body = headerEnd == std::string::npos ? "" : req.substr(headerEnd + 4);
-        int status = 200;
-        std::string out;
-        if (path == "/json") {
-            out = "{\"name\":\"cairn\",\"n\":3}";
-        } else if (path == "/text") {
-            out = "plain words";
-        } else if (path == "/missing") {
-            status = 404;
-            out = "{\"error\":\"none here\"}";
-        } else if (path == "/broken") {
-            status = 500;
-            out = "oops";
-        } else if (path == "/slow") {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
-            out = "{\"slow\":true}";
-        } else if (path == "/echo") {
-            out = ext::jsonObject({{"method", method}, {"body", body}});
-        } else if (path == "/bad") {
-            out = "\xff\xfe\xfd";
-        }
-        std::string reply = "HTTP/1.1 " + std::to_string(status) +
-                            " X\r\nContent-Length: " + std::to_string(out.size()) + "\r\nConnection: close\r\n\r\n" +
-                            out;
-        send(c, reply.data(), reply.size(), MSG_NOSIGNAL);
-        close(c);
-    }
-
-    int _fd = -1;
-    int _port = 0;
-    std::atomic<bool> _stop{false};
-    std::thread _thread;
-    std::vector<std::thread> _workers;
-};
+    return reply;
+}
 
 class HttpTest : public ServicesTest {
 protected:
@@ -127,7 +63,7 @@ protected:
         return takeAnswers();
     }
     std::string okJson(const ValueMap& m) { return "r.ok=" + *ext::toJsonString(m); }
-    LoopbackServer server;
+    test::LoopbackHttpServer server{answerByPath};
 };
 
 TEST_F(HttpTest, Answers) {

@@ -7,6 +7,7 @@
 #include "lpack/lpack.h"
 #include "lsqlite3/lsqlite3.h"
 #include "script_libs/extensions/Crypto.h"
+#include "script_libs/extensions/HTTPRequest.h"
 #include "script_libs/extensions/HelperFunc.h"
 #include "script_libs/extensions/Native.h"
 #include "script_libs/extensions/Network.h"
@@ -215,6 +216,128 @@ int helper_loadScriptZIP(lua_State* L) {
     return 0;
 }
 
+// Requests reach Lua through the object identity: when one dies its Lua
+// value is emptied and a call on it raises the receiver error.
+constexpr const char* kRequestType = "HTTPRequest";
+const bindings::ClassSlot& requestSlot() {
+    static const bindings::ClassSlot& slot = bindings::classSlot(kRequestType);
+    return slot;
+}
+extra::HTTPRequest* request(lua_State* L, const char* function) {
+    return bindings::self<extra::HTTPRequest>(L, requestSlot(), function);
+}
+
+// listener, url, method from position 2 (the class is position 1).
+extra::HTTPRequest* newRequest(lua_State* L) {
+    const int listener = lua_isfunction(L, 2) ? toluafix_ref_function(L, 2, 0) : 0;
+    const std::string url = textOr(L, 3, "");
+    auto* r = extra::HTTPRequest::createWithUrlLua(listener, url, integer(L, 4));
+    if (!r && listener) toluafix_remove_function_by_refid(L, listener);
+    return r;
+}
+int pushRequest(lua_State* L, extra::HTTPRequest* r) {
+    bindings::pushObject(L, kRequestType, r);
+    return 1;
+}
+int request_createWithUrl(lua_State* L) { return pushRequest(L, newRequest(L)); }
+int network_createHTTPRequest(lua_State* L) {
+    extra::HTTPRequest* r = newRequest(L);
+    if (r) r->start();
+    return pushRequest(L, r);
+}
+int request_setRequestUrl(lua_State* L) {
+    request(L, "HTTPRequest:setRequestUrl")->setRequestUrl(textOr(L, 2, ""));
+    return 0;
+}
+int request_getRequestUrl(lua_State* L) {
+    return pushText(L, request(L, "HTTPRequest:getRequestUrl")->getRequestUrl());
+}
+int request_addRequestHeader(lua_State* L) {
+    request(L, "HTTPRequest:addRequestHeader")->addRequestHeader(textOr(L, 2, ""));
+    return 0;
+}
+int request_addPOSTValue(lua_State* L) {
+    request(L, "HTTPRequest:addPOSTValue")->addPOSTValue(textOr(L, 2, ""), textOr(L, 3, ""));
+    return 0;
+}
+int request_setPOSTData(lua_State* L) {
+    extra::HTTPRequest* r = request(L, "HTTPRequest:setPOSTData");
+    size_t n = 0;
+    const char* data = text(L, 2, &n);
+    r->setPOSTData(data ? data : "", data ? n : 0);
+    return 0;
+}
+int request_addFormFile(lua_State* L) {
+    request(L, "HTTPRequest:addFormFile")
+        ->addFormFile(textOr(L, 2, ""), textOr(L, 3, ""), textOr(L, 4, "application/octet-stream"));
+    return 0;
+}
+int request_addFormContents(lua_State* L) {
+    request(L, "HTTPRequest:addFormContents")->addFormContents(textOr(L, 2, ""), textOr(L, 3, ""));
+    return 0;
+}
+int request_setCookieString(lua_State* L) {
+    request(L, "HTTPRequest:setCookieString")->setCookieString(textOr(L, 2, ""));
+    return 0;
+}
+int request_getCookieString(lua_State* L) {
+    return pushText(L, request(L, "HTTPRequest:getCookieString")->getCookieString());
+}
+int request_setAcceptEncoding(lua_State* L) {
+    request(L, "HTTPRequest:setAcceptEncoding")->setAcceptEncoding(integer(L, 2));
+    return 0;
+}
+int request_setTimeout(lua_State* L) {
+    request(L, "HTTPRequest:setTimeout")->setTimeout(integer(L, 2));
+    return 0;
+}
+int request_start(lua_State* L) {
+    lua_pushboolean(L, request(L, "HTTPRequest:start")->start());
+    return 1;
+}
+int request_cancel(lua_State* L) {
+    request(L, "HTTPRequest:cancel")->cancel();
+    return 0;
+}
+int request_getState(lua_State* L) {
+    lua_pushinteger(L, request(L, "HTTPRequest:getState")->getState());
+    return 1;
+}
+int request_getResponseStatusCode(lua_State* L) {
+    lua_pushinteger(L, request(L, "HTTPRequest:getResponseStatusCode")->getResponseStatusCode());
+    return 1;
+}
+int request_getResponseHeadersString(lua_State* L) {
+    return pushText(L, request(L, "HTTPRequest:getResponseHeadersString")->getResponseHeadersString());
+}
+int request_getResponseString(lua_State* L) {
+    return pushText(L, request(L, "HTTPRequest:getResponseString")->getResponseString());
+}
+int request_getResponseData(lua_State* L) {
+    extra::HTTPRequest* r = request(L, "HTTPRequest:getResponseData");
+    const char* data = r->getResponseData();
+    lua_settop(L, 0);
+    lua_pushlstring(L, data ? data : "", data ? r->getResponseDataLength() : 0);
+    return 1;
+}
+int request_getResponseDataLength(lua_State* L) {
+    lua_pushnumber(L,
+                   static_cast<lua_Number>(request(L, "HTTPRequest:getResponseDataLength")->getResponseDataLength()));
+    return 1;
+}
+int request_saveResponseData(lua_State* L) {
+    extra::HTTPRequest* r = request(L, "HTTPRequest:saveResponseData");
+    lua_pushnumber(L, static_cast<lua_Number>(r->saveResponseData(textOr(L, 2, ""))));
+    return 1;
+}
+int request_getErrorCode(lua_State* L) {
+    lua_pushinteger(L, request(L, "HTTPRequest:getErrorCode")->getErrorCode());
+    return 1;
+}
+int request_getErrorMessage(lua_State* L) {
+    return pushText(L, request(L, "HTTPRequest:getErrorMessage")->getErrorMessage());
+}
+
 void beginClass(lua_State* L, const char* name) {
     tolua_cclass(L, name, name, "", nullptr);
     tolua_beginmodule(L, name);
@@ -249,8 +372,7 @@ void preload_extra_lua_modules(lua_State* L) {
 int register_extra_luabinding(lua_State* L) {
     using namespace luaext;
     tolua_open(L);
-    // "HTTPRequest" and its constants register with the request layer.
-    for (const char* type : {"cc.Ref", "Network", "Crypto", "Native"}) tolua_usertype(L, type);
+    for (const char* type : {"cc.Ref", "Network", "Crypto", "Native", kRequestType}) tolua_usertype(L, type);
     tolua_module(L, nullptr, 0);
     tolua_beginmodule(L, nullptr);
     tolua_module(L, "cc", 0);
@@ -284,6 +406,50 @@ int register_extra_luabinding(lua_State* L) {
     tolua_function(L, "vibrate", native_vibrate);
     tolua_endmodule(L);
 
+    using extra::HTTPRequest;
+    const struct {
+        const char* name;
+        int value;
+    } requestConstants[] = {{"kCCHTTPRequestMethodGET", HTTPRequest::kMethodGET},
+                            {"kCCHTTPRequestMethodPOST", HTTPRequest::kMethodPOST},
+                            {"kCCHTTPRequestAcceptEncodingIdentity", HTTPRequest::kAcceptEncodingIdentity},
+                            {"kCCHTTPRequestAcceptEncodingGzip", HTTPRequest::kAcceptEncodingGzip},
+                            {"kCCHTTPRequestAcceptEncodingDeflate", HTTPRequest::kAcceptEncodingDeflate},
+                            {"kCCHTTPRequestStateIdle", HTTPRequest::kStateIdle},
+                            {"kCCHTTPRequestStateCleared", HTTPRequest::kStateCleared},
+                            {"kCCHTTPRequestStateInProgress", HTTPRequest::kStateInProgress},
+                            {"kCCHTTPRequestStateCompleted", HTTPRequest::kStateCompleted},
+                            {"kCCHTTPRequestStateCancelled", HTTPRequest::kStateCancelled},
+                            {"kCCHTTPRequestStateFailed", HTTPRequest::kStateFailed}};
+    for (const auto& c : requestConstants) tolua_constant(L, c.name, c.value);
+
+    tolua_cclass(L, "HTTPRequest", kRequestType, "cc.Ref", nullptr);
+    tolua_beginmodule(L, "HTTPRequest");
+    tolua_function(L, "createWithUrl", request_createWithUrl);
+    tolua_function(L, "setRequestUrl", request_setRequestUrl);
+    tolua_function(L, "getRequestUrl", request_getRequestUrl);
+    tolua_function(L, "addRequestHeader", request_addRequestHeader);
+    tolua_function(L, "addPOSTValue", request_addPOSTValue);
+    tolua_function(L, "setPOSTData", request_setPOSTData);
+    tolua_function(L, "addFormFile", request_addFormFile);
+    tolua_function(L, "addFormContents", request_addFormContents);
+    tolua_function(L, "setCookieString", request_setCookieString);
+    tolua_function(L, "getCookieString", request_getCookieString);
+    tolua_function(L, "setAcceptEncoding", request_setAcceptEncoding);
+    tolua_function(L, "setTimeout", request_setTimeout);
+    tolua_function(L, "start", request_start);
+    tolua_function(L, "cancel", request_cancel);
+    tolua_function(L, "getState", request_getState);
+    tolua_function(L, "getResponseStatusCode", request_getResponseStatusCode);
+    tolua_function(L, "getResponseHeadersString", request_getResponseHeadersString);
+    tolua_function(L, "getResponseString", request_getResponseString);
+    tolua_function(L, "getResponseData", request_getResponseData);
+    tolua_function(L, "getResponseDataLength", request_getResponseDataLength);
+    tolua_function(L, "saveResponseData", request_saveResponseData);
+    tolua_function(L, "getErrorCode", request_getErrorCode);
+    tolua_function(L, "getErrorMessage", request_getErrorMessage);
+    tolua_endmodule(L);
+
     tolua_constant(L, "kCCNetworkStatusNotReachable", Network::kNotReachable);
     tolua_constant(L, "kCCNetworkStatusReachableViaWiFi", Network::kReachableViaWiFi);
     tolua_constant(L, "kCCNetworkStatusReachableViaWWAN", Network::kReachableViaWWAN);
@@ -293,10 +459,15 @@ int register_extra_luabinding(lua_State* L) {
     tolua_function(L, "isInternetConnectionAvailable", network_isInternetConnectionAvailable);
     tolua_function(L, "isHostNameReachable", network_isHostNameReachable);
     tolua_function(L, "getInternetConnectionStatus", network_getInternetConnectionStatus);
+    tolua_function(L, "createHTTPRequest", network_createHTTPRequest);
     tolua_endmodule(L);
 
     tolua_endmodule(L);
     tolua_endmodule(L);
+    bindings::recordClassSlot(L, kRequestType, "cc.Ref");
+    g_luaType[typeid(extra::HTTPRequest).name()] = kRequestType;
+    g_typeCast["HTTPRequest"] = kRequestType;
+    toluafix_luaTypeChanged();
     return 1;
 }
 

@@ -14,7 +14,10 @@
 //                  MD5, MD5File (script_libs/extensions/Crypto.h)
 //   cc.Native      the indicator, the alert and the device queries
 //                  (script_libs/extensions/Native.h)
-//   cc.Network     reachability (script_libs/extensions/Network.h)
+//   cc.Network     reachability (script_libs/extensions/Network.h) and
+//                  createHTTPRequest (a started cc.HTTPRequest)
+//   cc.HTTPRequest the libcurl request (script_libs/extensions/HTTPRequest.h),
+//                  with the kCCHTTPRequest* constants in "cc"
 //   cc.HelperFunc  getFileData, loadScriptZIP
 struct lua_State;
 

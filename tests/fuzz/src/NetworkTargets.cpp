@@ -69,3 +69,24 @@ CAIRN_FUZZ_TARGET(resume_data) {
     if (!blob.empty() && (!os::URLResumeData::parse(blob, again) || again.url != d.url || again.offset != d.offset))
         __builtin_trap();
 }
+
+// The header text of an HTTP client response as XMLHttpRequest reads it
+// into its fields and status text.
+#include <unordered_map>
+
+#include "scripting/lua-bindings/manual/XmlHttpResponseHead.h"
+
+CAIRN_FUZZ_TARGET(xhr_response_head) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::unordered_map<std::string, std::string> fields;
+    std::string statusText;
+    xhr::parseResponseHead(text, &fields, &statusText);
+    for (const auto& field : fields) {
+        // A name ends at its line's first colon and never spans lines.
+        if (field.first.find_first_of(":\n") != std::string::npos) std::abort();
+        if (field.second.find('\n') != std::string::npos) std::abort();
+    }
+    if (!statusText.empty() &&
+        (statusText.find(' ') == std::string::npos || statusText.find('\n') != std::string::npos))
+        std::abort();
+}

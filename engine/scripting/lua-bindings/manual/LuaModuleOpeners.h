@@ -29,7 +29,27 @@ int register_extra_lua_extensions(lua_State* L);
 
 // The optional modules lua_module_register opens (each belongs to its layer).
 int register_simpleaudio_module(lua_State* L);
+int register_network_module(lua_State* L);
+int register_scenebuilder_module(lua_State* L);
+int register_studio_module(lua_State* L);
+int register_ui_module(lua_State* L);
+int register_extension_module(lua_State* L);
+int register_spine_module(lua_State* L);
+int register_cairn3d_module(lua_State* L);
 int register_audioengine_module(lua_State* L);
+int register_physics3d_module(lua_State* L);
+int register_navmesh_module(lua_State* L);
+// The order lua_module_register opens them in, for the launch's record.
+struct LuaModuleOpener {
+    const char* name;
+    int (*open)(lua_State*);
+};
+const LuaModuleOpener* luaModuleOpeners(int* count);
+// The network module's share: LuaSocket's modules in package.preload
+// ("socket.core", "mime.core", then its Lua modules), and
+// "cc.XMLHttpRequest".
+void luaopen_lua_extensions(lua_State* L);
+int register_xml_http_request(lua_State* L);
 // "cc.WebSocket", part of the network module.
 int tolua_web_socket_open(lua_State* L);
 int register_web_socket_manual(lua_State* L);

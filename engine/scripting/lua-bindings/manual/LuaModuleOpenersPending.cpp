@@ -3,5 +3,11 @@
 // definition at link time points at the line to delete).
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
-int register_tdga_account_stub(lua_State*) { return 0; }
-int register_tdga_mission_stub(lua_State*) { return 0; }
+int register_scenebuilder_module(lua_State*) { return 1; }
+int register_studio_module(lua_State*) { return 1; }
+int register_ui_module(lua_State*) { return 1; }
+int register_extension_module(lua_State*) { return 1; }
+int register_spine_module(lua_State*) { return 1; }
+int register_cairn3d_module(lua_State*) { return 1; }
+int register_physics3d_module(lua_State*) { return 1; }
+int register_navmesh_module(lua_State*) { return 1; }

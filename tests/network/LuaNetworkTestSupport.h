@@ -1,0 +1,94 @@
+#pragma once
+// Scripts against the network tests' servers: the Lua engine as the current
+// script engine over the Director the network tests share. The Director is
+// never ended here: the HTTP client keeps the Scheduler it first saw for
+// the life of the process, and answers go to that one.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "NetworkTestSupport.h"
+#include "base/AutoreleasePool.h"
+#include "core/Director.h"
+#include "core/Scheduler.h"
+#include "core/ScriptSupport.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+
+namespace cairn {
+namespace nettest {
+
+class LuaNetworkTest : public NetworkTest {
+protected:
+    void SetUp() override {
+        NetworkTest::SetUp();
+        engine = LuaEngine::getInstance();
+        ScriptEngineManager::getInstance()->setScriptEngine(engine);
+        L = engine->getLuaStack()->getLuaState();
+    }
+    void TearDown() override {
+        // Objects must die while the engine still exists.
+        lua_settop(L, 0);
+        lua_gc(L, LUA_GCCOLLECT, 0);
+        for (int i = 0; i < 5; ++i) frame();
+        ScriptEngineManager::destroyInstance();
+        NetworkTest::TearDown();
+    }
+
+    // One frame: the Scheduler, then the end of frame's pool drain.
+    void frame() {
+        Director::getInstance()->getScheduler()->update(1.0f / 60);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    void frames(std::chrono::milliseconds time) {
+        const auto end = std::chrono::steady_clock::now() + time;
+        while (std::chrono::steady_clock::now() < end) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    }
+    // Runs frames until the Lua expression is true or the limit passes.
+    bool framesUntil(const std::string& condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (eval("", condition) != "true") {
+            if (std::chrono::steady_clock::now() > end) return false;
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // Runs `code`; "" when it succeeded, else the error text without the
+    // position prefix that luaL_error adds.
+    std::string run(const std::string& code) {
+        if (luaL_loadbuffer(L, code.data(), code.size(), "=t") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+            std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
+            lua_settop(L, 0);
+            if (msg.compare(0, 2, "t:") == 0) {
+                const size_t end = msg.find(": ");
+                if (end != std::string::npos) msg.erase(0, end + 2);
+            }
+            return msg;
+        }
+        lua_settop(L, 0);
+        return "";
+    }
+    // `expr` after `setup`, converted with tostring (zero bytes kept).
+    std::string eval(const std::string& setup, const std::string& expr) {
+        const std::string err = run(setup + "\n__result = tostring(" + expr + ")");
+        if (!err.empty()) return "error: " + err;
+        lua_getglobal(L, "__result");
+        size_t n = 0;
+        const char* s = lua_tolstring(L, -1, &n);
+        std::string out = s ? std::string(s, n) : "";
+        lua_settop(L, 0);
+        return out;
+    }
+
+    LuaEngine* engine = nullptr;
+    lua_State* L = nullptr;
+};
+
+}  // namespace nettest
+}  // namespace cairn
