@@ -334,50 +334,32 @@ void Button::normalTextureScaleChangedWithSize() {
 }
 
 void Button::pressedTextureScaleChangedWithSize() {
-    const bool ignoring = _ignoreSize && !_unifySize;
-    Scale9Sprite* r = _buttonClickedRenderer;
-    if (ignoring) {
-        if (!_scale9Enabled) {
-            r->setScale(_entryScale.x, _entryScale.y);
-            _pressedTextureScale = _entryScale;
-        }
-    } else if (_scale9Enabled) {
-        r->setScale(_entryScale.x, _entryScale.y);
-        r->setPreferredSize(_contentSize);
-        _pressedTextureScale = _entryScale;
-    } else {
-        if (button::hasBadSide(_pressedTextureSize)) {
-            r->setScale(_entryScale.x, _entryScale.y);
-            return;
-        }
-        _pressedTextureScale =
-            Vec2(_contentSize.width / _pressedTextureSize.width, _contentSize.height / _pressedTextureSize.height);
-        r->setScale(_pressedTextureScale.x, _pressedTextureScale.y);
-    }
-    r->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
+    fitScaledLook(_buttonClickedRenderer, _pressedTextureSize, _pressedTextureScale);
 }
 
+// The shake copy shows the normal image, scaled as the pressed look is.
 void Button::shakeTextureScaleChangedWithSize() {
-    Scale9Sprite* r = _buttonShakeRenderer;
-    if (!r) return;
+    if (_buttonShakeRenderer) fitScaledLook(_buttonShakeRenderer, _normalTextureSize, _restScale);
+}
+
+void Button::fitScaledLook(Scale9Sprite* r, const Size& textureSize, Vec2& scale) {
     const bool ignoring = _ignoreSize && !_unifySize;
     if (ignoring) {
         if (!_scale9Enabled) {
             r->setScale(_entryScale.x, _entryScale.y);
-            _restScale = _entryScale;
+            scale = _entryScale;
         }
     } else if (_scale9Enabled) {
         r->setScale(_entryScale.x, _entryScale.y);
         r->setPreferredSize(_contentSize);
-        _restScale = _entryScale;
+        scale = _entryScale;
     } else {
-        if (button::hasBadSide(_normalTextureSize)) {
+        if (button::hasBadSide(textureSize)) {
             r->setScale(_entryScale.x, _entryScale.y);
             return;
         }
-        _restScale =
-            Vec2(_contentSize.width / _normalTextureSize.width, _contentSize.height / _normalTextureSize.height);
-        r->setScale(_restScale.x, _restScale.y);
+        scale = Vec2(_contentSize.width / textureSize.width, _contentSize.height / textureSize.height);
+        r->setScale(scale.x, scale.y);
     }
     r->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
 }

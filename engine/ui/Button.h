@@ -137,6 +137,8 @@ protected:
     void pressedTextureScaleChangedWithSize();
     void disabledTextureScaleChangedWithSize();
     void shakeTextureScaleChangedWithSize();
+    // Fits a look that keeps the entry scale while sized by the widget.
+    void fitScaledLook(Scale9Sprite* r, const Size& textureSize, Vec2& scale);
     // Steps 4 to 6 of a load, shared with the clone.
     void finishNormalLoad(const std::string& file);
     void finishPressedLoad(const std::string& file);

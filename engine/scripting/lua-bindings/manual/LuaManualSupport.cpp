@@ -86,5 +86,33 @@ void emptyPlainUserdata(lua_State* L, void* object, const char* luaType) {
     lua_settop(L, top);
 }
 
+bool argumentsOk(lua_State* L, const char* kinds, tolua_Error* err) {
+    int lo = 1;
+    for (const char* k = kinds; *k; ++k, ++lo) {
+        bool ok = false;
+        switch (*k) {
+            case 'n':
+                ok = tolua_isnumber(L, lo, 0, err);
+                break;
+            case 'o':
+                ok = tolua_isnumber(L, lo, 1, err);
+                break;
+            case 's':
+                ok = tolua_isstring(L, lo, 0, err);
+                break;
+            case 't':
+                ok = tolua_istable(L, lo, 0, err);
+                break;
+            case 'b':
+                ok = tolua_isboolean(L, lo, 0, err);
+                break;
+            default:
+                break;
+        }
+        if (!ok) return false;
+    }
+    return tolua_isnoobj(L, lo, err);
+}
+
 }  // namespace manual
 }  // namespace cairn

@@ -42,6 +42,11 @@ std::string toString(lua_State* L, int index);
 int toInt(lua_Number value);
 unsigned int toUnsigned(lua_Number value);
 
+// Tests the arguments from index 1 against `kinds`, one letter each: 'n'
+// number, 's' string, 't' table, 'b' boolean, 'o' a number that may be left
+// out; nothing may follow the last. On failure `err` says what was wrong.
+bool argumentsOk(lua_State* L, const char* kinds, tolua_Error* err);
+
 // The script engine when it is the Lua engine, else null: native callbacks
 // that outlive the engine call nothing.
 LuaEngine* currentLuaEngine();

@@ -28,6 +28,7 @@ void glLuaRegisterFunctions(lua_State* L);
 
 namespace lua_cairn_gl_manual {
 
+using cairn::manual::argumentsOk;
 using cairn::manual::toInt;
 using cairn::manual::toUnsigned;
 
@@ -52,32 +53,6 @@ int valueError(lua_State* L, const char* function, int index, const std::string&
     return argumentError(L, function, &err);
 }
 
-// Argument tests of one row: 'n' number, 's' string, 't' table, 'b' boolean,
-// then nothing after the last.
-bool argumentsOk(lua_State* L, const char* kinds, tolua_Error* err) {
-    int lo = 1;
-    for (const char* k = kinds; *k; ++k, ++lo) {
-        bool ok = false;
-        switch (*k) {
-            case 'n':
-                ok = tolua_isnumber(L, lo, 0, err);
-                break;
-            case 's':
-                ok = tolua_isstring(L, lo, 0, err);
-                break;
-            case 't':
-                ok = tolua_istable(L, lo, 0, err);
-                break;
-            case 'b':
-                ok = tolua_isboolean(L, lo, 0, err);
-                break;
-            default:
-                break;
-        }
-        if (!ok) return false;
-    }
-    return tolua_isnoobj(L, lo, err);
-}
 
 lua_Number number(lua_State* L, int lo) { return tolua_tonumber(L, lo, 0); }
 GLuint unsignedArg(lua_State* L, int lo) { return toUnsigned(number(L, lo)); }

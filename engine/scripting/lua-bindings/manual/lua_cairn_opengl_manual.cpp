@@ -22,6 +22,7 @@ namespace lua_cairn_opengl_manual {
 using cairn::GLNode;
 using cairn::ScriptHandlerMgr;
 using cairn::Vec2;
+using cairn::manual::argumentsOk;
 using cairn::manual::toUnsigned;
 
 constexpr const char* kGLNodeType = "cc.GLNode";
@@ -96,32 +97,6 @@ int unregisterScriptDrawHandler(lua_State* L) {
 
 // ---- cc.DrawPrimitives ----------------------------------------------------
 
-// Argument tests of one function: 't' table, 'n' number, 'b' boolean, 'o' a
-// number that may be left out; then nothing after the last.
-bool argumentsOk(lua_State* L, const char* kinds, tolua_Error* err) {
-    int lo = 1;
-    for (const char* k = kinds; *k; ++k, ++lo) {
-        bool ok = false;
-        switch (*k) {
-            case 't':
-                ok = tolua_istable(L, lo, 0, err);
-                break;
-            case 'n':
-                ok = tolua_isnumber(L, lo, 0, err);
-                break;
-            case 'o':
-                ok = tolua_isnumber(L, lo, 1, err);
-                break;
-            case 'b':
-                ok = tolua_isboolean(L, lo, 0, err);
-                break;
-            default:
-                break;
-        }
-        if (!ok) return false;
-    }
-    return tolua_isnoobj(L, lo, err);
-}
 
 float floatArg(lua_State* L, int lo, double def = 0) { return static_cast<float>(tolua_tonumber(L, lo, def)); }
 unsigned int unsignedArg(lua_State* L, int lo) { return toUnsigned(tolua_tonumber(L, lo, 0)); }
