@@ -265,3 +265,20 @@ TEST(CsdNodeOptionsTest, BuildersParseAttributesAndChildren) {
         c.check(reinterpret_cast<const CSBNodeOptionsTable*>(table));
     }
 }
+
+TEST(WidgetReaderTest, CloneCopiesExtensionDataButNotTheActionTag) {
+    NodeFields f;
+    OptionsBuffer opts(f, "user", 42);
+    auto* w = dynamic_cast<ui::Widget*>(studio::WidgetReader::getInstance()->createNodeFromOptions(opts.table()));
+    ASSERT_NE(w, nullptr);
+    extension(w)->setEnabled(false);
+    ui::Widget* copy = w->clone();
+    ASSERT_NE(copy, nullptr);
+    ComExtensionData* data = extension(copy);
+    ASSERT_NE(data, nullptr);
+    EXPECT_NE(data, extension(w));
+    EXPECT_EQ(data->getCustomProperty(), "user");
+    EXPECT_FALSE(data->isEnabled());
+    EXPECT_EQ(data->getActionTag(), 0);
+    EXPECT_EQ(extension(w)->getActionTag(), 42);
+}
