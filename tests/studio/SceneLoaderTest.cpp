@@ -10,6 +10,7 @@
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
 #include "editor-support/studio/ComExtensionData.h"
+#include "scene2d/SpriteFrameCache.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/PageView.h"
@@ -99,6 +100,17 @@ TEST_F(SceneLoaderTest, BuildsTheFixtureTreeAndSkipsUnknownClasses) {
     Node* again = CSLoader::createNode(fileData(fixture("scene_tree.csb")));
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->getChildrenCount(), 3u);
+}
+
+TEST_F(SceneLoaderTest, RegistersTheFileSpriteSheetsBeforeTheTree) {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    frames->removeSpriteFrames();
+    Builder b;
+    const Data scene =
+        finish(b, tree(b, "Node", nodeOptions(b, "root")), {test::fixturePath("sprites/sheet_v2.plist")});
+    ASSERT_NE(CSLoader::createNode(scene), nullptr);
+    EXPECT_NE(frames->getSpriteFrameByName("whole.png"), nullptr);
+    frames->removeSpriteFrames();
 }
 
 TEST_F(SceneLoaderTest, SuffixDecidesTheForm) {

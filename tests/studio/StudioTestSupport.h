@@ -63,8 +63,9 @@ inline TreeOffset tree(Builder& b, const std::string& className, flatbuffers::Of
                                         customClassName.empty() ? nullptr : customClassName.c_str());
 }
 
-inline Data finish(Builder& b, TreeOffset root) {
-    b.Finish(CreateCSBRootTable(b, 0, 0, 0, root));
+inline Data finish(Builder& b, TreeOffset root, const std::vector<std::string>& sheets = {}) {
+    auto sheetList = sheets.empty() ? 0 : b.CreateVectorOfStrings(sheets);
+    b.Finish(CreateCSBRootTable(b, 0, sheetList, 0, root));
     Data d;
     d.copy(b.GetBufferPointer(), static_cast<int64_t>(b.GetSize()));
     return d;
