@@ -11,6 +11,7 @@
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/SingleNodeReader.h"
+#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "platform/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
@@ -41,9 +42,12 @@ constexpr unsigned kVerifierTables = 1000000;
 
 CSLoader::CSLoader() {
     // The registry may have been emptied since the static registrations ran
-    // (the Director's end does so); an existing registration is kept.
+    // (the Director's end does so), and a reader's static registration is
+    // lost when nothing else links its object file in; an existing
+    // registration is kept.
     ObjectFactory::TypeEntry("NodeReader", &studio::NodeReader::createInstance);
     ObjectFactory::TypeEntry("SingleNodeReader", &studio::SingleNodeReader::createInstance);
+    ObjectFactory::TypeEntry("WidgetReader", &studio::WidgetReader::createInstance);
 }
 
 CSLoader::~CSLoader() { _callbackHandlers.clear(); }
