@@ -140,33 +140,47 @@ Node* CSLoader::nodeWithFlatBuffersFile(const std::string& filename, const ccNod
 
 Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, size_t size, const std::string& source,
                                const ccNodeLoadCallback& callback) {
+    // Readers are cached through this load's verification and build only,
+    // so a reader registered between loads is seen by the next one.
+    ++_loadsRunning;
+    Node* node = nullptr;
     flatbuffers::Verifier verifier(bytes, size, csloader::kVerifierDepth, csloader::kVerifierTables);
     std::string why;
     if (!verifier.VerifyBuffer<CSBRootTable>(nullptr)) {
         why = "not a scene buffer";
     } else {
-        const CSBRootTable* root = flatbuffers::GetRoot<CSBRootTable>(bytes);
-        verifyTree(verifier, root->nodeTree(), 0, why);
+        verifyTree(verifier, flatbuffers::GetRoot<CSBRootTable>(bytes)->nodeTree(), 0, why);
     }
     if (!why.empty()) {
         log("CSLoader: %s cannot be loaded: %s", source.c_str(), why.c_str());
-        return nullptr;
+    } else {
+        const CSBRootTable* root = flatbuffers::GetRoot<CSBRootTable>(bytes);
+        if (const auto* sheets = root->textures()) {
+            SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+            for (const flatbuffers::String* sheet : *sheets)
+                if (sheet) cache->addSpriteFramesWithFile(sheet->str());
+        }
+        node = nodeWithFlatBuffers(root->nodeTree(), callback);
     }
-    const CSBRootTable* root = flatbuffers::GetRoot<CSBRootTable>(bytes);
-    if (const auto* sheets = root->textures()) {
-        SpriteFrameCache* cache = SpriteFrameCache::getInstance();
-        for (const flatbuffers::String* sheet : *sheets)
-            if (sheet) cache->addSpriteFramesWithFile(sheet->str());
-    }
-    return nodeWithFlatBuffers(root->nodeTree(), callback);
+    if (--_loadsRunning == 0) _readerCache.clear();
+    return node;
 }
 
 studio::NodeReaderProtocol* CSLoader::readerFor(const CSBNodeTreeTable* tree) const {
     if (!tree) return nullptr;
     std::string className = tree->classname() ? tree->classname()->str() : std::string();
     if (tree->customClassName() && tree->customClassName()->size() > 0) className = tree->customClassName()->str();
-    Ref* object = ObjectFactory::getInstance()->createObject(normalizeClassName(className) + "Reader");
-    return dynamic_cast<studio::NodeReaderProtocol*>(object);
+    return cachedReader(normalizeClassName(className) + "Reader");
+}
+
+studio::NodeReaderProtocol* CSLoader::cachedReader(const std::string& readerName) const {
+    if (_loadsRunning == 0)
+        return dynamic_cast<studio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
+    auto it = _readerCache.find(readerName);
+    if (it != _readerCache.end()) return it->second;
+    auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
+    _readerCache.emplace(readerName, reader);
+    return reader;
 }
 
 namespace csloader {

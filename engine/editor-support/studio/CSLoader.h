@@ -6,6 +6,7 @@
 // out of bounds. Main thread only.
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 #include "base/Data.h"
 #include "base/Vector.h"
@@ -93,6 +94,12 @@ private:
     Node* buildTree(const CSBNodeTreeTable* tree, const ccNodeLoadCallback& callback, int depth);
     // A file whose root hands out callbacks stops doing so for later files.
     void endHandlerScope(Node* root);
+
+    // Readers by the name an entry asks for, while a buffer loads: the
+    // verifier and the build ask for every entry's reader.
+    studio::NodeReaderProtocol* cachedReader(const std::string& readerName) const;
+    mutable std::unordered_map<std::string, studio::NodeReaderProtocol*> _readerCache;
+    int _loadsRunning = 0;
 
     Node* _callbackHandler = nullptr;  // not retained: the list holds it
     Vector<Node*> _callbackHandlers;
