@@ -11,6 +11,7 @@
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "core/UserDefault.h"
+#include "editor-support/studio/ComExtensionData.h"
 #include "extension/scroll-view/ScrollView.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -644,6 +645,18 @@ void Widget::copyProperties(Widget* model) {
     _focused = model->_focused;
     _focusEnabled = model->_focusEnabled;
     _propagateTouchEvents = model->_propagateTouchEvents;
+    // The copy gets its own extension data; the action tag stays with the
+    // model, so a timeline keeps animating the original only.
+    if (auto* data = dynamic_cast<studio::ComExtensionData*>(
+            model->getComponent(studio::ComExtensionData::COMPONENT_NAME))) {
+        if (studio::ComExtensionData* copy = studio::ComExtensionData::create()) {
+            copy->setEnabled(data->isEnabled());
+            copy->setName(data->getName());
+            copy->setCustomProperty(data->getCustomProperty());
+            if (getComponent(copy->getName())) removeComponent(copy->getName());
+            addComponent(copy);
+        }
+    }
     copySpecialProperties(model);
     for (auto& entry : model->_layoutParameterDictionary) setLayoutParameter(entry.second->clone());
 }

@@ -487,6 +487,14 @@ def make_tilemaps():
 def make_studio():
     for name, data in fixtures_in("studio", (".compact",)):
         seed("compact_tree", name, data)
+    for name, data in fixtures_in("studio", (".csb",)):
+        if name.startswith("lang_"):
+            seed("csb_language", name, data)
+        else:
+            seed("csb_scene", name, data)
+    scene = fixture("studio", "scene_tree.csb")
+    seed("csb_scene", "truncated.csb", scene[: len(scene) // 2])
+    seed("csb_scene", "root_past_end.csb", b"\xff\xff\x00\x00" + scene[4:])
 
 
 def make_script_libs():

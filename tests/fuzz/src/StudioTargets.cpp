@@ -1,8 +1,14 @@
-// Studio formats: the compact binary tree of the old editor files.
+// Studio formats: the compact binary tree of the old editor files, the
+// binary scene form and its language files.
 #include <string>
 
 #include "FuzzTarget.h"
+#include "base/AutoreleasePool.h"
+#include "base/Data.h"
+#include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/CompactLoader.h"
+#include "editor-support/studio/LocalizationManager.h"
+#include "scene2d/Node.h"
 
 namespace {
 
@@ -23,4 +29,30 @@ CAIRN_FUZZ_TARGET(compact_tree) {
     if (!l.parseBuffer(reinterpret_cast<const char*>(data), size)) return;
     volatile size_t sink = walk(l, l.getRootNode(), 0);
     (void)sink;
+}
+
+// A .csb scene from memory: verified, then built with the readers the
+// loader registers.
+CAIRN_FUZZ_TARGET(csb_scene) {
+    cairn::fuzz::setUpEngine();
+    cairn::Data bytes;
+    bytes.copy(data, static_cast<int64_t>(size));
+    cairn::Node* node = cairn::CSLoader::createNode(bytes);
+    if (node) {
+        volatile size_t sink = node->getChildrenCount() + node->getName().size();
+        (void)sink;
+    }
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A binary language file, read through the file utilities as the readers'
+// manager reads it.
+CAIRN_FUZZ_TARGET(csb_language) {
+    cairn::fuzz::setUpEngine();
+    const std::string path = cairn::fuzz::writeScratchFile("language.csb", data, size);
+    studio::ILocalizationManager* m = studio::currentLocalizationManager();
+    if (m->loadLanguageFile(path)) {
+        volatile size_t sink = m->getLocalizedText("hello").size();
+        (void)sink;
+    }
 }

@@ -1,0 +1,236 @@
+// Studio scenes: createNode of a 2,000-entry .csb (plain nodes and widgets)
+// against the same tree built by direct calls ("vs_direct"), the verified
+// load against the build alone on an unverified tree ("vs_unverified"), and
+// the allocations per entry of a load ("allocs_per_entry"), counted by the
+// global operator new of this program. The GL table does nothing.
+#include <benchmark/benchmark.h>
+#include <flatbuffers/flatbuffers.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "base/AutoreleasePool.h"
+#include "base/Data.h"
+#include "core/Director.h"
+#include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/csb_generated.h"
+#include "platform/GLView.h"
+#include "platform/os/GL.h"
+#include "scene2d/Node.h"
+#include "ui/LayoutComponent.h"
+#include "ui/Widget.h"
+
+namespace {
+std::atomic<long> g_studioBenchAllocations{0};
+}
+
+// Kept out of line: inlined, the compiler would pair malloc and free with the
+// new and delete expressions at the call sites and warn about a mismatch.
+__attribute__((noinline)) void* operator new(std::size_t size) {
+    g_studioBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t size) { return operator new(size); }
+__attribute__((noinline)) void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    g_studioBenchAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+__attribute__((noinline)) void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept {
+    return operator new(size, tag);
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+using namespace cairn;
+
+namespace {
+
+class StudioBenchView : public GLView {
+public:
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+};
+
+// 40 groups under the root, each a plain node holding 24 plain nodes and 25
+// widgets: 2,000 entries below the root, every one with full options and a
+// layout component.
+constexpr int kGroups = 40;
+constexpr int kPerGroup = 49;
+constexpr int kEntries = kGroups * (kPerGroup + 1);
+
+flatbuffers::Offset<CSBOptionsTable> options(flatbuffers::FlatBufferBuilder& b, int i) {
+    auto layout = CreateCSBLayoutComponentTableDirect(b, false, false, 0, 0, false, false, 0, 0, false, false,
+                                                      "LeftEdge", "TopEdge", 1, 2, 3, 4);
+    const CSBVec2 skew(0, 0), position(float(i % 100), float(i % 37)), scale(1, 1), anchor(0.5f, 0.5f);
+    const CSBColor color(255, 200, 100, 50);
+    const CSBSize size(32, 16);
+    const std::string name = "n" + std::to_string(i);
+    auto o = CreateCSBNodeOptionsTableDirect(b, name.c_str(), i, &skew, 0, true, 255, i, &position, &scale, &anchor,
+                                             &color, &size, false, false, false, false, "", "user", "", "", layout);
+    return CreateCSBOptionsTable(b, flatbuffers::Offset<CSBOptionsData>(o.o));
+}
+
+Data sceneBuffer() {
+    flatbuffers::FlatBufferBuilder b;
+    std::vector<flatbuffers::Offset<CSBNodeTreeTable>> groups;
+    int i = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        std::vector<flatbuffers::Offset<CSBNodeTreeTable>> kids;
+        for (int k = 0; k < kPerGroup; ++k, ++i)
+            kids.push_back(CreateCSBNodeTreeTableDirect(b, k % 2 ? "Widget" : "Node", nullptr, options(b, i)));
+        groups.push_back(CreateCSBNodeTreeTableDirect(b, "Node", &kids, options(b, i++)));
+    }
+    auto root = CreateCSBNodeTreeTableDirect(b, "Node", &groups, options(b, i));
+    b.Finish(CreateCSBRootTable(b, 0, 0, 0, root));
+    Data d;
+    d.copy(b.GetBufferPointer(), static_cast<int64_t>(b.GetSize()));
+    return d;
+}
+
+// What the readers do for one entry, written out by hand.
+void configure(Node* n, int i) {
+    n->setName("n" + std::to_string(i));
+    n->setPosition(Vec2(float(i % 100), float(i % 37)));
+    n->setContentSize(Size(32, 16));
+    n->setColor(Color3B(200, 100, 50));
+    n->setTag(i);
+    auto* com = studio::ComExtensionData::create();
+    com->setCustomProperty("user");
+    com->setActionTag(i);
+    n->addComponent(com);
+    n->setCascadeColorEnabled(true);
+    n->setCascadeOpacityEnabled(true);
+    auto* lc = ui::LayoutComponent::bindLayoutComponent(n);
+    lc->setHorizontalEdge(ui::LayoutComponent::HorizontalEdge::Left);
+    lc->setVerticalEdge(ui::LayoutComponent::VerticalEdge::Top);
+    lc->setTopMargin(3);
+    lc->setBottomMargin(4);
+    lc->setLeftMargin(1);
+    lc->setRightMargin(2);
+}
+
+Node* directTree() {
+    int i = 0;
+    Node* root = Node::create();
+    for (int g = 0; g < kGroups; ++g) {
+        std::vector<Node*> kids;
+        for (int k = 0; k < kPerGroup; ++k, ++i) {
+            Node* n = k % 2 ? ui::Widget::create() : Node::create();
+            configure(n, i);
+            kids.push_back(n);
+        }
+        Node* group = Node::create();
+        configure(group, i++);
+        for (Node* k : kids) group->addChild(k);
+        root->addChild(group);
+    }
+    configure(root, i);
+    return root;
+}
+
+struct StudioBenchWorld {
+    Data scene;
+    StudioBenchWorld() {
+        gl::install(gl::nullTable());
+        Director* director = Director::getInstance();
+        auto* view = new StudioBenchView();
+        view->setFrameSize(960, 640);
+        view->setDesignResolutionSize(960, 640, ResolutionPolicy::STRETCH);
+        director->setOpenGLView(view);
+        view->release();
+        CSLoader::getInstance();
+        scene = sceneBuffer();
+    }
+};
+
+StudioBenchWorld& world() {
+    static StudioBenchWorld w;
+    return w;
+}
+
+template <class F>
+double timedNs(F&& f, int rounds) {
+    double total = 0;
+    for (int r = 0; r < rounds; ++r) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(f());
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    return total / rounds;
+}
+
+Node* loadVerified() { return CSLoader::createNode(world().scene); }
+
+Node* buildUnverified() {
+    const auto* root = flatbuffers::GetRoot<CSBRootTable>(world().scene.getBytes());
+    return CSLoader::getInstance()->nodeWithFlatBuffers(root->nodeTree());
+}
+
+int countNodes(Node* n) {
+    int count = 1;
+    for (Node* c : n->getChildren()) count += countNodes(c);
+    return count;
+}
+
+int countWidgets(Node* n) {
+    int count = dynamic_cast<ui::Widget*>(n) ? 1 : 0;
+    for (Node* c : n->getChildren()) count += countWidgets(c);
+    return count;
+}
+
+void BM_DirectCalls(benchmark::State& state) {
+    world();
+    for (auto _ : state) benchmark::DoNotOptimize(timedNs(directTree, 1));
+}
+BENCHMARK(BM_DirectCalls)->Unit(benchmark::kMillisecond);
+
+void BM_CreateNodeCsb(benchmark::State& state) {
+    world();
+    const double direct = timedNs(directTree, 5);
+    const double unverified = timedNs(buildUnverified, 5);
+    double total = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_studioBenchAllocations.load(std::memory_order_relaxed);
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(loadVerified());
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        allocations += g_studioBenchAllocations.load(std::memory_order_relaxed) - before;
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    const double perLoad = total / double(state.iterations());
+    Node* check = loadVerified();
+    state.counters["nodes"] = check ? countNodes(check) : 0;
+    state.counters["widgets"] = check ? countWidgets(check) : 0;
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    state.counters["vs_direct"] = perLoad / direct;
+    state.counters["vs_unverified"] = perLoad / unverified;
+    state.counters["allocs_per_entry"] = double(allocations) / double(state.iterations()) / (kEntries + 1);
+}
+BENCHMARK(BM_CreateNodeCsb)->Unit(benchmark::kMillisecond);
+
+void BM_DirectCallAllocations(benchmark::State& state) {
+    world();
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_studioBenchAllocations.load(std::memory_order_relaxed);
+        benchmark::DoNotOptimize(directTree());
+        allocations += g_studioBenchAllocations.load(std::memory_order_relaxed) - before;
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["allocs_per_entry"] = double(allocations) / double(state.iterations()) / (kEntries + 1);
+}
+BENCHMARK(BM_DirectCallAllocations)->Unit(benchmark::kMillisecond);
+
+}  // namespace

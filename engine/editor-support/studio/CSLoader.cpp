@@ -1,0 +1,287 @@
+#include "editor-support/studio/CSLoader.h"
+
+#include <flatbuffers/flatbuffers.h>
+
+#include <new>
+#include <utility>
+
+#include "base/Log.h"
+#include "core/Director.h"
+#include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/SingleNodeReader.h"
+#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/csb_generated.h"
+#include "platform/FileUtils.h"
+#include "scene2d/SpriteFrameCache.h"
+#include "ui/Helper.h"
+#include "ui/ListView.h"
+#include "ui/PageView.h"
+
+namespace cairn {
+
+namespace csloader {
+
+CSLoader* s_instance = nullptr;
+
+// The text after the last "."; the whole name without one.
+std::string suffixOf(const std::string& filename) {
+    const size_t dot = filename.find_last_of('.');
+    return dot == std::string::npos ? filename : filename.substr(dot + 1);
+}
+
+// Each tree level costs the verifier two steps (the entry and its children
+// vector are one table deep each way), the options four more at the leaf.
+constexpr unsigned kVerifierDepth = 2 * CSLoader::kMaxTreeDepth + 16;
+// Far above what the depth limit and any real file reach, so a crafted file
+// cannot make the verifier walk forever through shared sub-tables.
+constexpr unsigned kVerifierTables = 1000000;
+
+}  // namespace csloader
+
+CSLoader::CSLoader() {
+    // The registry may have been emptied since the static registrations ran
+    // (the Director's end does so), and a reader's static registration is
+    // lost when nothing else links its object file in; an existing
+    // registration is kept.
+    ObjectFactory::TypeEntry("NodeReader", &studio::NodeReader::createInstance);
+    ObjectFactory::TypeEntry("SingleNodeReader", &studio::SingleNodeReader::createInstance);
+    ObjectFactory::TypeEntry("WidgetReader", &studio::WidgetReader::createInstance);
+}
+
+CSLoader::~CSLoader() { _callbackHandlers.clear(); }
+
+CSLoader* CSLoader::getInstance() {
+    if (!csloader::s_instance) csloader::s_instance = new (std::nothrow) CSLoader();
+    return csloader::s_instance;
+}
+
+void CSLoader::destroyInstance() {
+    delete csloader::s_instance;
+    csloader::s_instance = nullptr;
+}
+
+std::string CSLoader::normalizeClassName(const std::string& className) {
+    static const std::pair<const char*, const char*> renames[] = {
+        {"Panel", "Layout"}, {"TextArea", "Text"},        {"TextButton", "Button"},
+        {"Label", "Text"},   {"LabelAtlas", "TextAtlas"}, {"LabelBMFont", "TextBMFont"},
+    };
+    for (const auto& r : renames)
+        if (className == r.first) return r.second;
+    return className;
+}
+
+Node* CSLoader::createNode(const std::string& filename) {
+    const std::string suffix = csloader::suffixOf(filename);
+    CSLoader* loader = getInstance();
+    if (!loader) return nullptr;
+    if (suffix == "csb") return loader->createNodeWithFlatBuffersFile(filename, nullptr);
+    // The JSON scene form is not read by this loader yet.
+    return nullptr;
+}
+
+Node* CSLoader::createNode(const std::string& filename, const ccNodeLoadCallback& callback) {
+    CSLoader* loader = getInstance();
+    if (!loader || csloader::suffixOf(filename) != "csb") return nullptr;
+    return loader->createNodeWithFlatBuffersFile(filename, callback);
+}
+
+Node* CSLoader::createNode(const Data& data) { return createNode(data, nullptr); }
+
+Node* CSLoader::createNode(const Data& data, const ccNodeLoadCallback& callback) {
+    CSLoader* loader = getInstance();
+    if (!loader || data.isNull()) return nullptr;
+    Node* node = loader->nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), "scene data", callback);
+    loader->endHandlerScope(node);
+    return node;
+}
+
+Node* CSLoader::createNodeWithVisibleSize(const std::string& filename) {
+    Node* node = createNode(filename);
+    if (node) {
+        node->setContentSize(Director::getInstance()->getVisibleSize());
+        ui::Helper::doLayout(node);
+    }
+    return node;
+}
+
+Node* CSLoader::createNodeWithVisibleSize(const std::string& filename, const ccNodeLoadCallback& callback) {
+    Node* node = createNode(filename, callback);
+    if (node) {
+        node->setContentSize(Director::getInstance()->getVisibleSize());
+        ui::Helper::doLayout(node);
+    }
+    return node;
+}
+
+Node* CSLoader::createNodeWithFlatBuffersFile(const std::string& filename) {
+    return createNodeWithFlatBuffersFile(filename, nullptr);
+}
+
+Node* CSLoader::createNodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback) {
+    Node* node = nodeWithFlatBuffersFile(filename, callback);
+    endHandlerScope(node);
+    return node;
+}
+
+void CSLoader::endHandlerScope(Node* root) {
+    if (!dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(root) || _callbackHandlers.empty()) return;
+    _callbackHandlers.popBack();
+    _callbackHandler = _callbackHandlers.empty() ? nullptr : _callbackHandlers.back();
+}
+
+Node* CSLoader::nodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback) {
+    FileUtils* files = FileUtils::getInstance();
+    const Data data = files->getDataFromFile(files->fullPathForFilename(filename));
+    if (data.isNull()) return nullptr;
+    return nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), filename, callback);
+}
+
+Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, size_t size, const std::string& source,
+                               const ccNodeLoadCallback& callback) {
+    // Readers are cached through this load's verification and build only,
+    // so a reader registered between loads is seen by the next one.
+    ++_loadsRunning;
+    Node* node = nullptr;
+    flatbuffers::Verifier verifier(bytes, size, csloader::kVerifierDepth, csloader::kVerifierTables);
+    std::string why;
+    if (!verifier.VerifyBuffer<CSBRootTable>(nullptr)) {
+        why = "not a scene buffer";
+    } else {
+        verifyTree(verifier, flatbuffers::GetRoot<CSBRootTable>(bytes)->nodeTree(), 0, why);
+    }
+    if (!why.empty()) {
+        log("CSLoader: %s cannot be loaded: %s", source.c_str(), why.c_str());
+    } else {
+        const CSBRootTable* root = flatbuffers::GetRoot<CSBRootTable>(bytes);
+        if (const auto* sheets = root->textures()) {
+            SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+            for (const flatbuffers::String* sheet : *sheets)
+                if (sheet) cache->addSpriteFramesWithFile(sheet->str());
+        }
+        node = nodeWithFlatBuffers(root->nodeTree(), callback);
+    }
+    if (--_loadsRunning == 0) _readerCache.clear();
+    return node;
+}
+
+studio::NodeReaderProtocol* CSLoader::readerFor(const CSBNodeTreeTable* tree) const {
+    if (!tree) return nullptr;
+    std::string className = tree->classname() ? tree->classname()->str() : std::string();
+    if (tree->customClassName() && tree->customClassName()->size() > 0) className = tree->customClassName()->str();
+    return cachedReader(normalizeClassName(className) + "Reader");
+}
+
+studio::NodeReaderProtocol* CSLoader::cachedReader(const std::string& readerName) const {
+    if (_loadsRunning == 0)
+        return dynamic_cast<studio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
+    auto it = _readerCache.find(readerName);
+    if (it != _readerCache.end()) return it->second;
+    auto* reader = dynamic_cast<studio::NodeReaderProtocol*>(ObjectFactory::getInstance()->createObject(readerName));
+    _readerCache.emplace(readerName, reader);
+    return reader;
+}
+
+namespace csloader {
+
+const flatbuffers::Table* optionsOf(const CSBNodeTreeTable* tree) {
+    const CSBOptionsTable* options = tree->options();
+    return options ? reinterpret_cast<const flatbuffers::Table*>(options->data()) : nullptr;
+}
+
+// Nested scene files and audio entries have readers of their own that are
+// never looked up by name; this loader does not build them yet.
+bool isUnbuiltKind(const CSBNodeTreeTable* tree) {
+    const flatbuffers::String* name = tree->classname();
+    return name && (name->str() == "ProjectNode" || name->str() == "SimpleAudio");
+}
+
+}  // namespace csloader
+
+bool CSLoader::verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* tree, int depth,
+                          std::string& why) const {
+    if (!tree) return true;
+    if (depth > kMaxTreeDepth) {
+        why = "the node tree is nested deeper than " + std::to_string(kMaxTreeDepth) + " levels";
+        return false;
+    }
+    if (csloader::isUnbuiltKind(tree)) return true;
+    studio::NodeReaderProtocol* reader = readerFor(tree);
+    // An entry nobody reads is skipped with its subtree, so it is not checked.
+    if (!reader) return true;
+    const flatbuffers::Table* options = csloader::optionsOf(tree);
+    if (options && !reader->verifyOptions(verifier, options)) {
+        why = "the options of a \"" + (tree->classname() ? tree->classname()->str() : std::string()) +
+              "\" entry are damaged";
+        return false;
+    }
+    if (const auto* children = tree->children()) {
+        for (const CSBNodeTreeTable* child : *children)
+            if (!verifyTree(verifier, child, depth + 1, why)) return false;
+    }
+    return true;
+}
+
+Node* CSLoader::nodeWithFlatBuffers(const CSBNodeTreeTable* nodeTree) { return nodeWithFlatBuffers(nodeTree, nullptr); }
+
+Node* CSLoader::nodeWithFlatBuffers(const CSBNodeTreeTable* nodeTree, const ccNodeLoadCallback& callback) {
+    return buildTree(nodeTree, callback, 0);
+}
+
+Node* CSLoader::buildTree(const CSBNodeTreeTable* tree, const ccNodeLoadCallback& callback, int depth) {
+    if (!tree || depth > kMaxTreeDepth || csloader::isUnbuiltKind(tree)) return nullptr;
+    studio::NodeReaderProtocol* reader = readerFor(tree);
+    if (!reader) return nullptr;
+    Node* node = reader->createNodeFromOptions(csloader::optionsOf(tree));
+    if (!node) return nullptr;
+    if (auto* widget = dynamic_cast<ui::Widget*>(node))
+        bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _callbackHandler);
+    if (dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(node)) {
+        _callbackHandlers.pushBack(node);
+        _callbackHandler = node;
+    }
+    const auto* children = tree->children();
+    if (!children) return node;
+    for (const CSBNodeTreeTable* childTree : *children) {
+        Node* child = buildTree(childTree, callback, depth + 1);
+        if (!child) continue;
+        if (auto* pageView = dynamic_cast<ui::PageView*>(node)) {
+            if (auto* page = dynamic_cast<ui::Layout*>(child)) pageView->addPage(page);
+        } else if (auto* listView = dynamic_cast<ui::ListView*>(node)) {
+            if (auto* item = dynamic_cast<ui::Widget*>(child)) listView->pushBackCustomItem(item);
+        } else {
+            node->addChild(child);
+        }
+        if (callback) callback(child);
+    }
+    return node;
+}
+
+bool CSLoader::bindCallback(const std::string& callbackName, const std::string& callbackType, ui::Widget* sender,
+                            Node* handler) {
+    if (!handler || !sender || callbackName.empty()) return false;
+    auto* protocol = dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(handler);
+    if (!protocol) return false;
+    if (callbackType == "Click") {
+        auto fn = protocol->clickCallbackFor(callbackName);
+        if (!fn) return false;
+        sender->addClickEventListener(fn);
+        return true;
+    }
+    if (callbackType == "Touch") {
+        auto fn = protocol->touchCallbackFor(callbackName);
+        if (!fn) return false;
+        sender->addTouchEventListener(fn);
+        return true;
+    }
+    if (callbackType == "Event") {
+        auto fn = protocol->eventCallbackFor(callbackName);
+        if (!fn) return false;
+        sender->addCCSEventListener(fn);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace cairn

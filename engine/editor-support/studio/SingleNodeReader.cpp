@@ -1,0 +1,48 @@
+#include "editor-support/studio/SingleNodeReader.h"
+
+#include <new>
+
+#include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/csb_generated.h"
+#include "scene2d/Node.h"
+
+namespace studio {
+
+namespace singlenodereader {
+SingleNodeReader* s_instance = nullptr;
+}
+
+SingleNodeReader* SingleNodeReader::getInstance() {
+    if (!singlenodereader::s_instance) singlenodereader::s_instance = new (std::nothrow) SingleNodeReader();
+    return singlenodereader::s_instance;
+}
+
+cairn::Ref* SingleNodeReader::createInstance() { return getInstance(); }
+
+flatbuffers::Offset<flatbuffers::Table> SingleNodeReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                              flatbuffers::FlatBufferBuilder* builder) {
+    auto nodeOptions = nodeoptions::buildFromCsd(objectData, builder, false);
+    return flatbuffers::Offset<flatbuffers::Table>(cairn::CreateCSBSingleNodeOptionsTable(*builder, nodeOptions).o);
+}
+
+bool SingleNodeReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
+    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBSingleNodeOptionsTable*>(options));
+}
+
+void SingleNodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* options) {
+    if (!node || !options) return;
+    const auto* table = reinterpret_cast<const cairn::CSBSingleNodeOptionsTable*>(options);
+    NodeReader* base = NodeReader::getInstance();
+    if (base) base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(table->nodeOptions()));
+}
+
+cairn::Node* SingleNodeReader::createNodeFromOptions(const flatbuffers::Table* options) {
+    cairn::Node* node = cairn::Node::create();
+    if (node) applyOptions(node, options);
+    return node;
+}
+
+CAIRN_REGISTER_STUDIO_TYPE(SingleNodeReader, "SingleNodeReader");
+
+}  // namespace studio

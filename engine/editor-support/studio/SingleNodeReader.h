@@ -1,0 +1,25 @@
+#pragma once
+// The reader of the editor's "SingleNode" objects: a plain node described by
+// the common node options alone, stored one table deeper than a "Node".
+#include "base/Ref.h"
+#include "editor-support/studio/NodeReaderProtocol.h"
+
+namespace studio {
+
+class SingleNodeReader : public cairn::Ref, public NodeReaderProtocol {
+public:
+    static SingleNodeReader* getInstance();
+    static cairn::Ref* createInstance();
+
+    flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                flatbuffers::FlatBufferBuilder* builder) override;
+    void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
+    cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
+    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+
+protected:
+    SingleNodeReader() = default;
+    ~SingleNodeReader() override = default;
+};
+
+}  // namespace studio
