@@ -385,6 +385,19 @@ TEST_F(AnimationManagerTest, MovedAnimationsRunOnTheNewNode) {
     EXPECT_EQ(manager->baseValueFor(placeholder, "rotation").getType(), Value::Type::NONE);
 }
 
+// A script may hand the manager another root while a run is pending on the
+// first; the completion left there must not reach the manager once it is
+// gone.
+TEST_F(AnimationManagerTest, CompletionOnAFormerRootOutlivesTheManager) {
+    addSequence(0, "A", 0.5f);
+    manager->runAnimationsForSequenceNamed("A");
+    manager->setRootNode(node);
+    manager->release();
+    manager = new CCBAnimationManager();
+    frames(6);
+    EXPECT_EQ(root->getNumberOfRunningActions(), 0);
+}
+
 TEST_F(AnimationManagerTest, LookupsAndDocumentLists) {
     addSequence(4, "intro", 2.5f);
     addSequence(5, "intro", 9);

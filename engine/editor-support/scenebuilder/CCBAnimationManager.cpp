@@ -76,9 +76,10 @@ std::shared_ptr<cairn::Ref> keepAlive(cairn::Ref* target) {
 
 namespace cam = ccbanimationmanager_cpp;
 
-CCBAnimationManager::CCBAnimationManager() { init(); }
+CCBAnimationManager::CCBAnimationManager() : _self(std::make_shared<CCBAnimationManager*>(this)) { init(); }
 
 CCBAnimationManager::~CCBAnimationManager() {
+    *_self = nullptr;
     if (_rootNode) _rootNode->stopAllActions();
     _rootNode = nullptr;
     for (auto& node : _objects)
@@ -461,9 +462,10 @@ void CCBAnimationManager::runAnimationsForSequenceIdTweenDuration(int seqId, flo
     }
 
     if (_rootNode) {
-        auto* completion =
-            cairn::Sequence::createWithTwoActions(cairn::DelayTime::create(seq->getDuration() + tweenDuration),
-                                                  cairn::CallFunc::create([this] { onRunningSequenceFinished(); }));
+        auto* completion = cairn::Sequence::createWithTwoActions(
+            cairn::DelayTime::create(seq->getDuration() + tweenDuration), cairn::CallFunc::create([self = _self] {
+                if (*self) (*self)->onRunningSequenceFinished();
+            }));
         if (completion) _rootNode->runAction(completion);
         if (seq->getCallbackChannel())
             if (cairn::Sequence* action = actionForCallbackChannel(seq->getCallbackChannel()))

@@ -8,6 +8,7 @@
 // Nodes are not retained: the document's root holds the manager as its user
 // object, so the nodes it animates outlive it. Main thread only.
 
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -136,6 +137,10 @@ private:
     cairn::Map<std::string, cairn::CallFunc*> _keyframeCallFuncs;
     std::string _documentControllerName;
     std::string _lastCompletedSequenceName;
+    // Cleared when the manager dies: a completion left on a root node that
+    // is no longer the manager's (a script may set another) must not call
+    // back into a dead manager.
+    std::shared_ptr<CCBAnimationManager*> _self;
 };
 
 }  // namespace scenebuilder
