@@ -140,7 +140,7 @@ TEST_F(AnimationManagerTest, TweenThenChainWhileChannelsKeepTheirTimes) {
     EXPECT_EQ(manager->getLastCompletedSequenceName(), "A");
 }
 
-float bounceTime(float t) {
+float managerTestBounceTime(float t) {
     if (t < 1 / 2.75f) return 7.5625f * t * t;
     if (t < 2 / 2.75f) {
         t -= 1.5f / 2.75f;
@@ -172,9 +172,9 @@ TEST_F(AnimationManagerTest, EasingCodesFollowTheirCurves) {
         {5, 0.3f, -std::pow(2.0f, 10 * (t - 1)) * std::sin((t - 1 - 0.3f / 4) * 2 * pi / 0.3f)},
         {6, 0.3f, std::pow(2.0f, -10 * t) * std::sin((t - 0.3f / 4) * 2 * pi / 0.3f) + 1},
         {7, 0.45f, -0.5f * std::pow(2.0f, 10 * (2 * t - 1)) * std::sin((2 * t - 1 - 0.45f / 4) * 2 * pi / 0.45f)},
-        {8, 0, 1 - bounceTime(1 - t)},
-        {9, 0, bounceTime(t)},
-        {10, 0, (1 - bounceTime(1 - 2 * t)) * 0.5f},
+        {8, 0, 1 - managerTestBounceTime(1 - t)},
+        {9, 0, managerTestBounceTime(t)},
+        {10, 0, (1 - managerTestBounceTime(1 - 2 * t)) * 0.5f},
         {11, 0, t * t * ((o + 1) * t - o)},
         {12, 0, (t - 1) * (t - 1) * ((o + 1) * (t - 1) + o) + 1},
         {13, 0, (2 * t) * (2 * t) * ((o * 1.525f + 1) * 2 * t - o * 1.525f) / 2},
@@ -363,13 +363,47 @@ TEST_F(AnimationManagerTest, SpriteFramesSwitchOnSprites) {
     k0->setObject(first);
     CCBKeyframe* k1 = keyframe(0.5f, Value());
     k1->setObject(second);
-    animate(sprite, 0, {property("displayFrame", {k0, k1})});
+    // Neither no frame nor an object that is no frame replaces the frame.
+    CCBKeyframe* k2 = keyframe(0.75f, Value());
+    CCBKeyframe* k3 = keyframe(1, Value());
+    k3->setObject(Node::create());
+    animate(sprite, 0, {property("displayFrame", {k0, k1, k2, k3})});
     manager->runAnimationsForSequenceNamed("A");
     EXPECT_EQ(sprite->getSpriteFrame(), first);
     frames(2);
     EXPECT_EQ(sprite->getSpriteFrame(), first);
     frames(1);
     EXPECT_EQ(sprite->getSpriteFrame(), second);
+    frames(4);
+    EXPECT_EQ(sprite->getSpriteFrame(), second);
+}
+
+TEST_F(AnimationManagerTest, PositionTypeComesOnlyFromAWellFormedBaseValue) {
+    struct Case {
+        const char* name;
+        Value base;
+        Vec2 expected;
+    };
+    const std::vector<Case> cases = {
+        {"no base value", Value(), Vec2(10, 20)},
+        {"a float", Value(5.0f), Vec2(10, 20)},
+        {"a list of two", xy(0, 0), Vec2(10, 20)},
+        {"a list with a text type", Value(ValueVector{Value(0), Value(0), Value("1")}), Vec2(10, 20)},
+        {"top-left", xyType(0, 0, 1), Vec2(10, 80)},
+    };
+    addSequence(0, "A", 1);
+    std::vector<Node*> nodes;
+    for (const Case& c : cases) {
+        Node* n = Node::create();
+        root->addChild(n);
+        nodes.push_back(n);
+        if (c.base.getType() != Value::Type::NONE) manager->setBaseValue(c.base, n, "position");
+        animate(n, 0, {property("position", {keyframe(0, xy(10, 20)), keyframe(1, xy(10, 20))})});
+    }
+    manager->runAnimationsForSequenceNamed("A");
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(nodes[i]->getPosition(), cases[i].expected) << cases[i].name;
+    frames(6);
+    for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(nodes[i]->getPosition(), cases[i].expected) << cases[i].name;
 }
 
 TEST_F(AnimationManagerTest, MovedAnimationsRunOnTheNewNode) {

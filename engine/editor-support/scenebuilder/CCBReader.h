@@ -7,6 +7,8 @@
 
 #include "base/Ref.h"
 #include "base/Vec2.h"
+#include "editor-support/scenebuilder/CCBMemberVariableAssigner.h"
+#include "editor-support/scenebuilder/CCBSelectorResolver.h"
 
 namespace cairn {
 class Node;
