@@ -80,6 +80,8 @@ struct BuilderBenchWorld {
             manager->setBaseValue(Value(ValueVector{Value(0.0f), Value(0.0f), Value(0)}), node, "position");
             manager->setBaseValue(Value(ValueVector{Value(1.0f), Value(1.0f), Value(0)}), node, "scale");
         }
+        // Actions of nodes that are not running stay paused.
+        root->onEnter();
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 
@@ -147,7 +149,7 @@ BENCHMARK(BM_BuilderSequenceStart)->Unit(benchmark::kMillisecond);
 // Frames of 1/60 s from a fresh start, restarted (untimed) before the
 // chains end.
 template <typename Start>
-double builderBenchFrameNs(BuilderBenchWorld& world, Start&& start, int frames) {
+double builderBenchFrameNs(Start&& start, int frames) {
     ActionManager* actions = Director::getInstance()->getActionManager();
     double total = 0;
     int sinceStart = 0;
@@ -161,14 +163,12 @@ double builderBenchFrameNs(BuilderBenchWorld& world, Start&& start, int frames) 
         }
         total += builderBenchNs([&] { actions->update(kFrame); });
     }
-    (void)world;
     return total / frames;
 }
 
 void BM_BuilderFrame(benchmark::State& state) {
     BuilderBenchWorld& world = builderBenchWorld();
-    const double hand = builderBenchFrameNs(
-        world, [&] { world.runByHand(); }, 200);
+    const double hand = builderBenchFrameNs([&] { world.runByHand(); }, 1200);
     ActionManager* actions = Director::getInstance()->getActionManager();
     world.runBuilder();
     PoolManager::getInstance()->getCurrentPool()->clear();

@@ -21,10 +21,7 @@
 #include "editor-support/scenebuilder/CCBKeyframe.h"
 #include "editor-support/scenebuilder/CCBSequence.h"
 #include "editor-support/scenebuilder/CCBSequenceProperty.h"
-
-namespace cairn {
-class Node;
-}
+#include "scene2d/Node.h"
 
 namespace scenebuilder {
 
