@@ -301,7 +301,15 @@ void CCBAnimationManager::applyFirstFrame(cairn::Node* node, CCBSequenceProperty
     cairn::Vector<CCBKeyframe*>& keyframes = seqProp->getKeyframes();
     const std::string name = seqProp->getName();
     if (keyframes.empty()) {
-        applyProperty(name, node, baseValueFor(node, name), objectFor(node, name), tweenDuration);
+        // Looked up without making an entry: an empty one would be applied
+        // as a base value by every later run that leaves the property alone.
+        const Value* base = &Value::Null;
+        auto n = _baseValues.find(node);
+        if (n != _baseValues.end()) {
+            auto it = n->second.find(name);
+            if (it != n->second.end()) base = &it->second;
+        }
+        applyProperty(name, node, *base, objectFor(node, name), tweenDuration);
     } else {
         CCBKeyframe* first = keyframes.at(0);
         applyProperty(name, node, first->getValue(), first->getObject(), tweenDuration);
