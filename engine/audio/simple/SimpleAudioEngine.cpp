@@ -56,6 +56,12 @@ void SimpleAudioEngine::end() {
 
 bool SimpleAudioEngine::nativeEngineUsed() { return sae::g_nativeEngineUsed; }
 
+SimpleAudioEngine* SimpleAudioEngine::replaceInstanceForTesting(SimpleAudioEngine* instance) {
+    SimpleAudioEngine* previous = sae::g_instance;
+    sae::g_instance = instance;
+    return previous;
+}
+
 SimpleAudioEngine::~SimpleAudioEngine() = default;
 
 void SimpleAudioEngine::preloadBackgroundMusic(const char* filePath) {

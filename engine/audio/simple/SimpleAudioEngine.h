@@ -54,6 +54,11 @@ public:
     // Whether a file has been passed since the start or the last end.
     static bool nativeEngineUsed();
 
+    // Puts a stand-in (a subclass that records the calls) in the place of
+    // the instance and returns the previous one, which is not deleted; null
+    // gives the place back to the next getInstance.
+    static SimpleAudioEngine* replaceInstanceForTesting(SimpleAudioEngine* instance);
+
 protected:
     SimpleAudioEngine() = default;
 };
