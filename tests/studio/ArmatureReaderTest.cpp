@@ -273,3 +273,25 @@ TEST(ArmatureReader, BadDocumentsGiveNoRecords) {
         EXPECT_FALSE(log.lines().empty());
     }
 }
+
+TEST(ArmatureReader, ShortBinaryObjectsAreSkippedNotReadPast) {
+    Context ctx;
+    cairn::test::LogCapture log;
+    DataReaderHelper::readBinaryData(armatureFixture("short.csb"), &ctx);
+    ASSERT_EQ(ctx.armatures.size(), 1u);  // the three-member armature is left out
+    ArmatureData* kept = ctx.armatures[0];
+    EXPECT_EQ(kept->name, "kept");
+    BoneData* bone = kept->getBoneData("b");
+    ASSERT_NE(bone, nullptr);
+    ASSERT_EQ(bone->displayDataList.size(), 1);  // a one-member display has no displayType
+    EXPECT_EQ(bone->getDisplayData(0)->displayName, "y");
+    EXPECT_EQ(kept->boneDatas.size(), 2);  // the member-less bone reads with defaults
+    ASSERT_EQ(ctx.textures.size(), 1u);
+    ASSERT_EQ(ctx.textures[0]->contours.size(), 1);
+    const auto& v = ctx.textures[0]->getContourData(0)->vertices;
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_FLOAT_EQ(v[0].x, 2);
+    EXPECT_FLOAT_EQ(v[0].y, 3);
+    EXPECT_EQ(ctx.pendingAtlasPaths, std::deque<std::string>{"nodot"});
+    EXPECT_TRUE(log.contains("armature with 2 members"));
+}

@@ -24,3 +24,21 @@ CAIRN_FUZZ_TARGET(compact_tree) {
     volatile size_t sink = walk(l, l.getRootNode(), 0);
     (void)sink;
 }
+
+// Armature data documents: each reader over one context, records dropped.
+#include "editor-support/studio/armature/DataReaderHelper.h"
+
+CAIRN_FUZZ_TARGET(armature_xml) {
+    studio::DataReaderHelper::DataReadContext ctx;
+    studio::DataReaderHelper::readXmlData(std::string(reinterpret_cast<const char*>(data), size), &ctx);
+}
+
+CAIRN_FUZZ_TARGET(armature_json) {
+    studio::DataReaderHelper::DataReadContext ctx;
+    studio::DataReaderHelper::readJsonData(std::string(reinterpret_cast<const char*>(data), size), &ctx);
+}
+
+CAIRN_FUZZ_TARGET(armature_binary) {
+    studio::DataReaderHelper::DataReadContext ctx;
+    studio::DataReaderHelper::readBinaryData(std::string(reinterpret_cast<const char*>(data), size), &ctx);
+}
