@@ -109,7 +109,7 @@ TEST_F(ArmatureLoadingTest, SuffixesChooseTheReaderWithoutRegardToCase) {
     EXPECT_TRUE(manager->getConfigFileContents(dir.file("bad.json"))->armatures.empty());
 }
 
-TEST_F(ArmatureLoadingTest, BackgroundLoadsCompleteOneFilePerFrameWithProgress) {
+TEST_F(ArmatureLoadingTest, AsyncLoadsCompleteOneFilePerFrameWithProgress) {
     auto* target = new ArmatureProgressTarget();
     const auto selector = CC_SCHEDULE_SELECTOR(ArmatureProgressTarget::progress);
     ASSERT_TRUE(dir.write("b.json", jsonNaming("b")));
@@ -157,7 +157,7 @@ TEST_F(ArmatureLoadingTest, BackgroundLoadsCompleteOneFilePerFrameWithProgress) 
     target->release();
 }
 
-TEST_F(ArmatureLoadingTest, BackgroundLoadQueuesTheSheetsTheFileNames) {
+TEST_F(ArmatureLoadingTest, AsyncLoadQueuesTheSheetsTheFileNames) {
     const std::string path = dir.file("hero.ExportJson");
     manager->addArmatureFileInfoAsync(path, nullptr, nullptr);
     frame();
@@ -170,7 +170,7 @@ TEST_F(ArmatureLoadingTest, BackgroundLoadQueuesTheSheetsTheFileNames) {
     EXPECT_NE(cairn::SpriteFrameCache::getInstance()->getSpriteFrameByName("arm.png"), nullptr);
 }
 
-TEST_F(ArmatureLoadingTest, DestroyingWithLoadsPendingJoinsTheLoader) {
+TEST_F(ArmatureLoadingTest, DestroyingWithAsyncLoadsPendingJoinsTheLoader) {
     auto* target = new ArmatureProgressTarget();
     ASSERT_TRUE(dir.write("e.json", jsonNaming("e")));
     manager->addArmatureFileInfoAsync(dir.file("e.json"), target,
