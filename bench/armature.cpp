@@ -41,8 +41,14 @@ std::string armatureDocument() {
     return s;
 }
 
+// The generated file lives as long as the program.
+struct ArmatureBenchFile {
+    std::string path;
+    ~ArmatureBenchFile() { std::remove(path.c_str()); }
+};
+
 const std::string& armatureFile() {
-    static const std::string path = [] {
+    static const ArmatureBenchFile file{[] {
         std::string p = "/tmp/bench_armature_" + std::to_string(::getpid()) + ".ExportJson";
         std::FILE* f = std::fopen(p.c_str(), "wb");
         const std::string doc = armatureDocument();
@@ -51,8 +57,8 @@ const std::string& armatureFile() {
             std::fclose(f);
         }
         return p;
-    }();
-    return path;
+    }()};
+    return file.path;
 }
 
 studio::ArmatureDataManager* armatureManager() {
