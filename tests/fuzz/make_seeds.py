@@ -495,6 +495,18 @@ def make_studio():
     scene = fixture("studio", "scene_tree.csb")
     seed("csb_scene", "truncated.csb", scene[: len(scene) // 2])
     seed("csb_scene", "root_past_end.csb", b"\xff\xff\x00\x00" + scene[4:])
+    for name, data in fixtures_in("armature", (".xml",)):
+        seed("armature_xml", name, data)
+    for name, data in fixtures_in("armature", (".ExportJson", ".json")):
+        seed("armature_json", name, data)
+    for name, data in fixtures_in("armature", (".csb",)):
+        seed("armature_binary", name, data)
+    seed("armature_xml", "deep_parent.xml", '<r><armatures><armature name="a"><b name="p"/><b name="c" parent="p"/>'
+                                           '</armature></armatures><animations><animation name="a"><mov>'
+                                           '<b name="c"><f dr="2147483647"/><f dr="2147483647"/></b>'
+                                           '<b name="p"><f dr="-5"/><f/></b></mov></animation></animations></r>')
+    seed("armature_json", "old_version.json", '{"armature_data":[{"version":0.1}],"animation_data":[{"mov_data":'
+                                              '[{"mov_bone_data":[{"frame_data":[{"dr":2147483647},{"dr":9}]}]}]}]}')
 
 
 def make_script_libs():

@@ -8,6 +8,7 @@
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/LocalizationManager.h"
+#include "editor-support/studio/armature/DataReaderHelper.h"
 #include "scene2d/Node.h"
 
 namespace {
@@ -55,4 +56,20 @@ CAIRN_FUZZ_TARGET(csb_language) {
         volatile size_t sink = m->getLocalizedText("hello").size();
         (void)sink;
     }
+}
+
+// Armature data documents: each reader over one context, records dropped.
+CAIRN_FUZZ_TARGET(armature_xml) {
+    studio::DataReaderHelper::DataReadContext ctx;
+    studio::DataReaderHelper::readXmlData(std::string(reinterpret_cast<const char*>(data), size), &ctx);
+}
+
+CAIRN_FUZZ_TARGET(armature_json) {
+    studio::DataReaderHelper::DataReadContext ctx;
+    studio::DataReaderHelper::readJsonData(std::string(reinterpret_cast<const char*>(data), size), &ctx);
+}
+
+CAIRN_FUZZ_TARGET(armature_binary) {
+    studio::DataReaderHelper::DataReadContext ctx;
+    studio::DataReaderHelper::readBinaryData(std::string(reinterpret_cast<const char*>(data), size), &ctx);
 }
