@@ -45,6 +45,8 @@ public:
     ~AssetsManager() override;
 
     virtual bool checkUpdate();
+    // The node's per-frame update stays reachable beside the package update.
+    using Node::update;
     virtual void update();
 
     std::string getVersion();
