@@ -80,6 +80,7 @@ RESULT_PUSH = {
     "strings": "ccvector_std_string_to_luaval", "floats": "std_vector_float_to_luaval",
     "physicsmaterial": "physics_material_to_luaval", "contactdata": "physics_contactdata_to_luaval",
     "vertexattrib": "mesh_vertex_attrib_to_luaval", "offmeshlink": "offmeshlinkdata_to_luaval",
+    "renderfile": "renderfileinfo_to_luaval",
 }
 CONVERSION_HEADER = "scripting/lua-bindings/manual/LuaBasicConversions.h"
 # Beside the tables: the entries knowingly waiting for engine code.
@@ -701,7 +702,9 @@ class Emitter:
         else:
             for k, decls, convs, cond, body, never in cases:
                 w.append(f"    if (argc == {k}) {{")
-                if after:
+                # "after": the receiver is checked once the arguments have
+                # converted, so a bad argument reports itself first.
+                if after and not convs:
                     w.append("    " + self_line)
                     w.append("        (void)cobj;")
                 for d in decls:
@@ -718,6 +721,9 @@ class Emitter:
                         for c in convs:
                             w.append(f"        ok &= {c};")
                         w.append(f"        if (!ok) return cairn::bindings::invalidArguments(L, \"{name}\");")
+                        if after:
+                            w.append("    " + self_line)
+                            w.append("        (void)cobj;")
                     w.append(f"        if constexpr ({cond}) {{")
                     for b in body:
                         w.append(f"            {b}")
