@@ -49,6 +49,13 @@ protected:
             lua_pushinteger(S, static_cast<unsigned char>(renderer->getCursorChar()));
             return 1;
         });
+        // How many pictures a widget draws, which no binding counts.
+        test::setLuaFunction(L, "protectedCount", [](lua_State* S) {
+            auto* widget = static_cast<ui::Widget*>(tolua_tousertype(S, 1, nullptr));
+            if (!widget) return 0;
+            lua_pushinteger(S, static_cast<lua_Integer>(widget->getProtectedChildren().size()));
+            return 1;
+        });
         // One finger at a point of the scene (origin bottom left).
         test::setLuaFunction(L, "touch", [this](lua_State* S) {
             const std::string phase = lua_tostring(S, 1) ? lua_tostring(S, 1) : "";

@@ -136,6 +136,24 @@ case("FactoriesAndClonesComeBackWithTheirOwnTypes", function()
     expect_eq(tolua.type(w:getLayoutParameter()), "ccui.LinearLayoutParameter")
 end)
 
+case("NewWidgetsCanBeUsedAndInitialisedLater", function()
+    -- "new" widgets have their renderers: every call reaches a whole widget.
+    local text = ccui.Text:new()
+    expect_eq(text:setString("abc"):getString(), "abc")
+    expect_eq(text:setWidth(40), text)
+    expect_true(ccui.ImageView:new():getVirtualRenderer() ~= nil)
+    expect_eq(ccui.LoadingBar:new():setPercent(30):getPercent(), 30)
+    -- A later init loads into them, as create would.
+    local made, created = ccui.Button:new(), ccui.Button:create(file("bg.png"))
+    expect_true(made:init(file("bg.png")))
+    expect_eq(protectedCount(made), protectedCount(created), "one set of renderers")
+    local size, createdSize = made:getNormalTextureSize(), created:getNormalTextureSize()
+    expect_eq(size.width .. "x" .. size.height, createdSize.width .. "x" .. createdSize.height)
+    local box = ccui.CheckBox:new()
+    expect_true(box:init("a.png", "b.png", "c.png", "d.png", "e.png"))
+    expect_eq(box:getBackNormalFile().file, "a.png")
+end)
+
 case("FileGettersAnswerWithTheirRecord", function()
     local function record(r) return r.type .. ":" .. r.file:match("[^/]*$") .. ":" .. r.plist end
     local layout = ccui.Layout:create()
