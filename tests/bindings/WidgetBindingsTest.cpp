@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 #include "text/TextFieldTTF.h"
 #include "ui/TextField.h"
+#include "ui/Widget.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -28,6 +29,8 @@ protected:
     void SetUp() override {
         BindingsTest::SetUp();
         lua_module_register(L);
+        // Clicks stay off the audio engine.
+        _oldPlayer = ui::setClickSoundPlayer([this](const std::string&) { ++clicks; });
         ASSERT_TRUE(test::writePng(dir.file("bg.png"), widgetBindingsImage(32, 16)));
         ASSERT_TRUE(test::writePng(dir.file("cross.png"), widgetBindingsImage(16, 16)));
         ASSERT_TRUE(test::writePng(dir.file("bar.png"), widgetBindingsImage(100, 10)));
@@ -56,6 +59,10 @@ protected:
             lua_pushinteger(S, static_cast<lua_Integer>(widget->getProtectedChildren().size()));
             return 1;
         });
+        test::setLuaFunction(L, "clickSounds", [this](lua_State* S) {
+            lua_pushinteger(S, clicks);
+            return 1;
+        });
         // One finger at a point of the scene (origin bottom left).
         test::setLuaFunction(L, "touch", [this](lua_State* S) {
             const std::string phase = lua_tostring(S, 1) ? lua_tostring(S, 1) : "";
@@ -72,7 +79,15 @@ protected:
             return 0;
         });
     }
+    void TearDown() override {
+        BindingsTest::TearDown();
+        ui::setClickSoundPlayer(_oldPlayer);
+    }
     test::TempDir dir;
+    int clicks = 0;
+
+private:
+    ui::ClickSoundPlayer _oldPlayer;
 };
 
 CAIRN_LUA_SCENARIOS(WidgetBindingsTest, "bindings/widgets.lua");

@@ -246,8 +246,8 @@ class Function:
         self.expected = int(self.options["N"]) if "N" in self.options else (
             self.tries[0].required if self.tries else 0)
         self.cobj = self.options.get("cobj")
-        if self.cobj not in (None, "before", "after"):
-            raise TableError(f"{where}: cobj= is before or after")
+        if self.cobj not in (None, "before", "after", "converted"):
+            raise TableError(f"{where}: cobj= is before, after or converted")
         if self.cobj and self.kind != "member":
             raise TableError(f"{where}: only members test their receiver")
         if "call" in self.options and "field" in self.options:
@@ -675,7 +675,8 @@ class Emitter:
         w.append("template <class T>")
         w.append(f"int {name}_impl(lua_State* L) {{")
         self_line = f"    T* cobj = cairn::bindings::self<T>(L, {self.slot_ref(cls, cls.lua)}, \"{name}\", {kwo});"
-        after = member and fn.cobj == "after" and not fn.overloaded and len(cases) == 1
+        after = member and fn.cobj in ("after", "converted") and not fn.overloaded and len(cases) == 1
+        converted = after and fn.cobj == "converted"
         if member and not after:
             w.append(self_line)
             w.append("    (void)cobj;")
@@ -702,9 +703,9 @@ class Emitter:
         else:
             for k, decls, convs, cond, body, never in cases:
                 w.append(f"    if (argc == {k}) {{")
-                # "after": the receiver is checked once the arguments have
-                # converted, so a bad argument reports itself first.
-                if after and not convs:
+                # "converted": the receiver is checked once the arguments
+                # have converted, so a bad argument reports itself first.
+                if after and not (converted and convs):
                     w.append("    " + self_line)
                     w.append("        (void)cobj;")
                 for d in decls:
@@ -721,7 +722,7 @@ class Emitter:
                         for c in convs:
                             w.append(f"        ok &= {c};")
                         w.append(f"        if (!ok) return cairn::bindings::invalidArguments(L, \"{name}\");")
-                        if after:
+                        if converted:
                             w.append("    " + self_line)
                             w.append("        (void)cobj;")
                     w.append(f"        if constexpr ({cond}) {{")
