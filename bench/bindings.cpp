@@ -377,3 +377,36 @@ void BM_GLUniform4fvAgainstForwarder(benchmark::State& state) {
     state.counters["ratio"] = cSeconds > 0 ? luaSeconds / cSeconds : 0;
 }
 BENCHMARK(BM_GLUniform4fvAgainstForwarder)->Unit(benchmark::kMillisecond);
+
+// A ccui.Button, made once and kept, for three widget calls: a bool getter,
+// a setter taking a point table, and an object push of its renderer.
+int benchWidgetLoop(const std::string& body) {
+    lua_State* L = bench().L;
+    static const bool made = [L] {
+        register_ui_module(L);
+        return luaL_dostring(L, "bench_button = ccui.Button:create() bench_button:retain()") == 0;
+    }();
+    (void)made;
+    std::string code = "return function() local w, bare = bench_button, bare for i = 1, " +
+                       std::to_string(kCalls) + " do " + body + " end end";
+    luaL_dostring(L, code.c_str());
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void BM_WidgetIsEnabled(benchmark::State& state) {
+    static int ref = benchWidgetLoop("local e = w:isEnabled()");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_WidgetIsEnabled)->Unit(benchmark::kMillisecond);
+
+void BM_WidgetSetPositionPercent(benchmark::State& state) {
+    static int ref = benchWidgetLoop("w:setPositionPercent({x = 0.5, y = 0.25})");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_WidgetSetPositionPercent)->Unit(benchmark::kMillisecond);
+
+void BM_WidgetGetVirtualRenderer(benchmark::State& state) {
+    static int ref = benchWidgetLoop("local r = w:getVirtualRenderer()");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_WidgetGetVirtualRenderer)->Unit(benchmark::kMillisecond);

@@ -134,8 +134,10 @@ public:
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
 
-protected:
+    // Public for the scripts' "new", which builds the field without init.
     TextField() = default;
+
+protected:
     ~TextField() override = default;
 
     void initRenderer() override;

@@ -81,7 +81,13 @@ Widget* Widget::create() {
 
 bool Widget::init() {
     if (!ProtectedNode::init()) return false;
-    initRenderer();
+    // Renderers are made once: a widget initialised again (a script's init
+    // after its "new" or "create") loads into the ones it has rather than
+    // stacking another set.
+    if (!_renderersMade) {
+        initRenderer();
+        _renderersMade = true;
+    }
     setBright(true);
     focusChangedCallback = [this](Widget* lost, Widget* got) { onFocusChange(lost, got); };
     nextFocusedWidgetCallback = nullptr;

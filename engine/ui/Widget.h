@@ -264,6 +264,7 @@ protected:
     std::string _soundFilePath = "other/music/se_ui_btn_click.mp3";
     bool _isSoundOn = true;
     bool _usingLayoutComponent = false;
+    bool _renderersMade = false;
     bool _unifySize = false;
     bool _enabled = true;
     bool _bright = true;

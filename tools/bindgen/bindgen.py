@@ -80,6 +80,7 @@ RESULT_PUSH = {
     "strings": "ccvector_std_string_to_luaval", "floats": "std_vector_float_to_luaval",
     "physicsmaterial": "physics_material_to_luaval", "contactdata": "physics_contactdata_to_luaval",
     "vertexattrib": "mesh_vertex_attrib_to_luaval", "offmeshlink": "offmeshlinkdata_to_luaval",
+    "renderfile": "renderfileinfo_to_luaval",
 }
 CONVERSION_HEADER = "scripting/lua-bindings/manual/LuaBasicConversions.h"
 # Beside the tables: the entries knowingly waiting for engine code.
@@ -245,8 +246,8 @@ class Function:
         self.expected = int(self.options["N"]) if "N" in self.options else (
             self.tries[0].required if self.tries else 0)
         self.cobj = self.options.get("cobj")
-        if self.cobj not in (None, "before", "after"):
-            raise TableError(f"{where}: cobj= is before or after")
+        if self.cobj not in (None, "before", "after", "converted"):
+            raise TableError(f"{where}: cobj= is before, after or converted")
         if self.cobj and self.kind != "member":
             raise TableError(f"{where}: only members test their receiver")
         if "call" in self.options and "field" in self.options:
@@ -674,7 +675,8 @@ class Emitter:
         w.append("template <class T>")
         w.append(f"int {name}_impl(lua_State* L) {{")
         self_line = f"    T* cobj = cairn::bindings::self<T>(L, {self.slot_ref(cls, cls.lua)}, \"{name}\", {kwo});"
-        after = member and fn.cobj == "after" and not fn.overloaded and len(cases) == 1
+        after = member and fn.cobj in ("after", "converted") and not fn.overloaded and len(cases) == 1
+        converted = after and fn.cobj == "converted"
         if member and not after:
             w.append(self_line)
             w.append("    (void)cobj;")
@@ -701,7 +703,9 @@ class Emitter:
         else:
             for k, decls, convs, cond, body, never in cases:
                 w.append(f"    if (argc == {k}) {{")
-                if after:
+                # "converted": the receiver is checked once the arguments
+                # have converted, so a bad argument reports itself first.
+                if after and not (converted and convs):
                     w.append("    " + self_line)
                     w.append("        (void)cobj;")
                 for d in decls:
@@ -718,6 +722,9 @@ class Emitter:
                         for c in convs:
                             w.append(f"        ok &= {c};")
                         w.append(f"        if (!ok) return cairn::bindings::invalidArguments(L, \"{name}\");")
+                        if converted:
+                            w.append("    " + self_line)
+                            w.append("        (void)cobj;")
                     w.append(f"        if constexpr ({cond}) {{")
                     for b in body:
                         w.append(f"            {b}")

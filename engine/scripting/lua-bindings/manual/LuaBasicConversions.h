@@ -31,6 +31,9 @@ struct VertexAttrib;
 struct PhysicsMaterial;
 struct PhysicsRayCastInfo;
 struct PhysicsContactData;
+namespace ui {
+struct RenderFileInfo;
+}
 }  // namespace cairn
 
 // Engine objects.
@@ -139,3 +142,6 @@ void ccvalue_to_luaval(lua_State* L, const cairn::Value& inValue);
 void ccvaluemap_to_luaval(lua_State* L, const cairn::ValueMap& inValue);
 void ccvaluemapintkey_to_luaval(lua_State* L, const cairn::ValueMapIntKey& inValue);
 void ccvaluevector_to_luaval(lua_State* L, const cairn::ValueVector& inValue);
+
+// The widgets' texture record: {type = kind, file = name, plist = name}.
+void renderfileinfo_to_luaval(lua_State* L, const cairn::ui::RenderFileInfo& info);
