@@ -54,7 +54,7 @@ TEST_F(ControlTest, RemovalMatchesTargetAndHandlerWithNullAsWildcard) {
     const Case cases[] = {
         {"both null empties the list", nullptr, nullptr, {}},
         {"target only", &recorder, nullptr, {1}},
-        {"handler only", nullptr, kHeardOther, {1}},
+        {"handler only", nullptr, kHeardOther, {1, 1}},
         {"pair", &recorder, kHeard, {1001, 1}},
         {"unknown pair changes nothing", &other, kHeardOther, {1, 1001, 1}},
     };

@@ -17,6 +17,7 @@ namespace controltest {
 
 using extension::Control;
 using Event = Control::EventType;
+constexpr int kValueChanged = static_cast<int>(Event::VALUE_CHANGED);
 
 class Recorder : public Ref {
 public:

@@ -12,13 +12,11 @@ namespace cairn {
 namespace controltest {
 namespace {
 
+using extension::ControlPotentiometer;
 using extension::ControlSlider;
 using extension::ControlStepper;
 using extension::ControlSwitch;
 using extension::ControlSwitchSprite;
-using extension::ControlPotentiometer;
-
-const int kValueChanged = static_cast<int>(Event::VALUE_CHANGED);
 
 // ---- slider: a 60 x 10 track and a 10 x 20 thumb, centred at (32, 32),
 // so the track runs from x 2 to x 62.
@@ -26,9 +24,8 @@ const int kValueChanged = static_cast<int>(Event::VALUE_CHANGED);
 class SliderTest : public ControlTest {
 protected:
     ControlSlider* placed() {
-        ControlSlider* s = ControlSlider::create(fixture("track60x10.png").c_str(),
-                                                 fixture("progress60x10.png").c_str(),
-                                                 fixture("thumb10x20.png").c_str());
+        ControlSlider* s = ControlSlider::create(
+            fixture("track60x10.png").c_str(), fixture("progress60x10.png").c_str(), fixture("thumb10x20.png").c_str());
         EXPECT_NE(s, nullptr);
         s->setPosition(Vec2(32, 32));
         show(s);
@@ -285,8 +282,8 @@ TEST_F(StepperTest, MissingHalfFailsWithALogLine) {
 class SwitchTest : public ControlTest {
 protected:
     ControlSwitch* placed() {
-        ControlSwitch* s = ControlSwitch::create(sprite("mask60x20.png"), sprite("on50x20.png"),
-                                                 sprite("off50x20.png"), sprite("thumb20x20.png"));
+        ControlSwitch* s = ControlSwitch::create(sprite("mask60x20.png"), sprite("on50x20.png"), sprite("off50x20.png"),
+                                                 sprite("thumb20x20.png"));
         EXPECT_NE(s, nullptr);
         s->setPosition(Vec2(32, 32));
         show(s);

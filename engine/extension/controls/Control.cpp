@@ -83,12 +83,24 @@ RGBA ControlUtils::rgbFromHsv(HSV in) {
     double q = in.v * (1.0 - (in.s * ff));
     double t = in.v * (1.0 - (in.s * (1.0 - ff)));
     switch (i) {
-        case 0: out.r = in.v, out.g = t, out.b = p; break;
-        case 1: out.r = q, out.g = in.v, out.b = p; break;
-        case 2: out.r = p, out.g = in.v, out.b = t; break;
-        case 3: out.r = p, out.g = q, out.b = in.v; break;
-        case 4: out.r = t, out.g = p, out.b = in.v; break;
-        default: out.r = in.v, out.g = p, out.b = q; break;
+        case 0:
+            out.r = in.v, out.g = t, out.b = p;
+            break;
+        case 1:
+            out.r = q, out.g = in.v, out.b = p;
+            break;
+        case 2:
+            out.r = p, out.g = in.v, out.b = t;
+            break;
+        case 3:
+            out.r = p, out.g = q, out.b = in.v;
+            break;
+        case 4:
+            out.r = t, out.g = p, out.b = in.v;
+            break;
+        default:
+            out.r = in.v, out.g = p, out.b = q;
+            break;
     }
     return out;
 }

@@ -44,8 +44,8 @@ ControlPotentiometer::~ControlPotentiometer() {
 }
 
 bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite* trackSprite,
-                                                                          ProgressTimer* progressTimer,
-                                                                          Sprite* thumbSprite) {
+                                                                         ProgressTimer* progressTimer,
+                                                                         Sprite* thumbSprite) {
     if (!trackSprite || !progressTimer || !thumbSprite) {
         log("ControlPotentiometer: a part is missing (track %s, progress %s, thumb %s)",
             trackSprite ? "set" : "missing", progressTimer ? "set" : "missing", thumbSprite ? "set" : "missing");
@@ -66,9 +66,7 @@ bool ControlPotentiometer::initWithTrackSprite_ProgressTimer_ThumbSprite(Sprite*
 }
 
 void ControlPotentiometer::setThumbSprite(Sprite* sprite) { controlPotentiometerSwap(_thumbSprite, sprite); }
-void ControlPotentiometer::setProgressTimer(ProgressTimer* timer) {
-    controlPotentiometerSwap(_progressTimer, timer);
-}
+void ControlPotentiometer::setProgressTimer(ProgressTimer* timer) { controlPotentiometerSwap(_progressTimer, timer); }
 
 void ControlPotentiometer::setEnabled(bool enabled) {
     Control::setEnabled(enabled);
@@ -130,9 +128,9 @@ float ControlPotentiometer::distanceBetweenPointAndPoint(Vec2 point1, Vec2 point
 }
 
 float ControlPotentiometer::angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint(Vec2 beginLineA,
-                                                                                             Vec2 endLineA,
-                                                                                             Vec2 beginLineB,
-                                                                                             Vec2 endLineB) {
+                                                                                               Vec2 endLineA,
+                                                                                               Vec2 beginLineB,
+                                                                                               Vec2 endLineB) {
     // x first: angles from the y axis, clockwise positive.
     const double a = std::atan2(endLineA.x - beginLineA.x, endLineA.y - beginLineA.y);
     const double b = std::atan2(endLineB.x - beginLineB.x, endLineB.y - beginLineB.y);
@@ -146,8 +144,8 @@ void ControlPotentiometer::potentiometerBegan(Vec2) {
 
 void ControlPotentiometer::potentiometerMoved(Vec2 location) {
     const Vec2 centre = _progressTimer->getPosition();
-    float angle = angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint(centre, location, centre,
-                                                                                     _previousLocation);
+    float angle =
+        angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint(centre, location, centre, _previousLocation);
     // Crossing the line straight below the centre jumps a full turn.
     if (angle > 180) angle -= 360;
     if (angle < -180) angle += 360;
