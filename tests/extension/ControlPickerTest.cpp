@@ -3,7 +3,12 @@
 #include <cmath>
 
 #include "ControlTestSupport.h"
+#include "extension/controls/ControlButton.h"
 #include "extension/controls/ControlColourPicker.h"
+#include "extension/controls/ControlPotentiometer.h"
+#include "extension/controls/ControlSlider.h"
+#include "extension/controls/ControlStepper.h"
+#include "extension/controls/ControlSwitch.h"
 #include "platform/FileUtils.h"
 #include "scene2d/SpriteFrame.h"
 
@@ -201,6 +206,73 @@ TEST_F(ColourPickerTest, MissingSheetOrFrameFailsWithALogLine) {
     EXPECT_EQ(ControlHuePicker::create(Node::create(), Vec2::ZERO), nullptr);
     EXPECT_EQ(ControlSaturationBrightnessPicker::create(Node::create(), Vec2::ZERO), nullptr);
     EXPECT_TRUE(log.contains("ControlHuePicker: the frame \"huePickerBackground.png\" is missing"));
+}
+
+// Scripts' "new" makes controls without init: without their parts every
+// operation does nothing.
+TEST(ControlWithoutInitTest, OperationsDoNothing) {
+    {
+        extension::ControlSlider bare;
+        bare.setValue(0.5f);
+        bare.setMinimumValue(3);
+        bare.setEnabled(false);
+        bare.onTouchMoved(nullptr, nullptr);
+        bare.onTouchEnded(nullptr, nullptr);
+        bare.onTouchCancelled(nullptr, nullptr);
+        EXPECT_FALSE(bare.isTouchInside(nullptr));
+    }
+    {
+        extension::ControlPotentiometer bare;
+        bare.setValue(0.5f);
+        bare.setEnabled(false);
+        bare.potentiometerBegan(Vec2::ZERO);
+        bare.potentiometerMoved(Vec2(1, 1));
+        bare.potentiometerEnded(Vec2::ZERO);
+        bare.onTouchMoved(nullptr, nullptr);
+        EXPECT_FALSE(bare.isTouchInside(nullptr));
+    }
+    {
+        extension::ControlSwitch bare;
+        bare.setOn(false, true);
+        bare.setEnabled(false);
+        bare.onTouchMoved(nullptr, nullptr);
+        bare.onTouchEnded(nullptr, nullptr);
+        EXPECT_FALSE(bare.isOn());
+    }
+    {
+        extension::ControlStepper bare;
+        bare.setWraps(true);
+        bare.setValue(4);
+        bare.onTouchMoved(nullptr, nullptr);
+        bare.onTouchEnded(nullptr, nullptr);
+    }
+    {
+        extension::ControlHuePicker bare;
+        bare.setHuePercentage(0.5f);
+        bare.setEnabled(false);
+        bare.onTouchMoved(nullptr, nullptr);
+        EXPECT_FLOAT_EQ(bare.getHue(), 180);
+    }
+    {
+        extension::ControlSaturationBrightnessPicker bare;
+        bare.updateWithHSV(HSV{10, 1, 1});
+        bare.updateDraggerWithHSV(HSV{10, 1, 1});
+        bare.onTouchMoved(nullptr, nullptr);
+    }
+    {
+        ControlColourPicker bare;
+        bare.setColor(Color3B(1, 2, 3));
+        bare.setEnabled(false);
+        EXPECT_FALSE(bare.onTouchBegan(nullptr, nullptr));
+    }
+    {
+        extension::ControlButton bare;
+        bare.setTitleForState("x", Control::State::NORMAL);
+        bare.setMargins(1, 1);
+        bare.onTouchMoved(nullptr, nullptr);
+        bare.onTouchEnded(nullptr, nullptr);
+        EXPECT_EQ(bare.getTitleLabel(), nullptr);
+    }
 }
 
 }  // namespace

@@ -112,12 +112,12 @@ bool ControlPotentiometer::onTouchBegan(Touch* touch, Event*) {
 }
 
 void ControlPotentiometer::onTouchMoved(Touch* touch, Event*) {
-    if (!_progressTimer) return;
+    if (!_progressTimer || !touch) return;
     potentiometerMoved(getTouchLocation(touch));
 }
 
 void ControlPotentiometer::onTouchEnded(Touch* touch, Event*) {
-    if (!_progressTimer) return;
+    if (!_progressTimer || !touch) return;
     potentiometerEnded(getTouchLocation(touch));
 }
 
@@ -138,11 +138,13 @@ float ControlPotentiometer::angleInDegreesBetweenLineFromPoint_toPoint_toLineFro
 }
 
 void ControlPotentiometer::potentiometerBegan(Vec2) {
+    if (!_thumbSprite) return;
     setSelected(true);
     _thumbSprite->setColor(Color3B(166, 166, 166));
 }
 
 void ControlPotentiometer::potentiometerMoved(Vec2 location) {
+    if (!_progressTimer) return;
     const Vec2 centre = _progressTimer->getPosition();
     float angle =
         angleInDegreesBetweenLineFromPoint_toPoint_toLineFromPoint_toPoint(centre, location, centre, _previousLocation);
@@ -154,6 +156,7 @@ void ControlPotentiometer::potentiometerMoved(Vec2 location) {
 }
 
 void ControlPotentiometer::potentiometerEnded(Vec2) {
+    if (!_thumbSprite) return;
     _thumbSprite->setColor(Color3B(255, 255, 255));
     setSelected(false);
 }

@@ -151,6 +151,7 @@ bool ControlSlider::isTouchInside(Touch* touch) {
 }
 
 Vec2 ControlSlider::locationFromTouch(Touch* touch) {
+    if (!touch) return Vec2::ZERO;
     Vec2 location = convertToNodeSpace(touch->getLocation());
     const float width = _backgroundSprite ? _backgroundSprite->getContentSize().width : 0.0f;
     if (location.x < 0)
@@ -166,7 +167,9 @@ bool ControlSlider::onTouchBegan(Touch* touch, Event*) {
     return true;
 }
 
-void ControlSlider::onTouchMoved(Touch* touch, Event*) { onSlideMoved(locationFromTouch(touch)); }
+void ControlSlider::onTouchMoved(Touch* touch, Event*) {
+    if (touch) onSlideMoved(locationFromTouch(touch));
+}
 
 void ControlSlider::onTouchEnded(Touch*, Event*) { onSlideEnded(Vec2::ZERO); }
 
@@ -178,16 +181,26 @@ void ControlSlider::onTouchCancelled(Touch*, Event*) {
     setSelected(false);
 }
 
+// A slider made without init (scripts' "new") has no sprites: the slide
+// steps do nothing then.
+bool ControlSlider::hasSprites() const {
+    return _thumbSprite && _selectedThumbSprite && _backgroundSprite && _progressSprite;
+}
+
 void ControlSlider::onSlideBegan(const Vec2& location) {
+    if (!hasSprites()) return;
     setSelected(true);
     _thumbSprite->setVisible(false);
     _selectedThumbSprite->setVisible(true);
     setValue(valueAtLocation(location));
 }
 
-void ControlSlider::onSlideMoved(const Vec2& location) { setValue(valueAtLocation(location)); }
+void ControlSlider::onSlideMoved(const Vec2& location) {
+    if (hasSprites()) setValue(valueAtLocation(location));
+}
 
 void ControlSlider::onSlideEnded(const Vec2&) {
+    if (!hasSprites()) return;
     if (isSelected()) setValue(valueAtLocation(_thumbSprite->getPosition()));
     _thumbSprite->setVisible(true);
     _selectedThumbSprite->setVisible(false);

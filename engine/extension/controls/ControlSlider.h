@@ -59,6 +59,7 @@ public:
     Vec2 locationFromTouch(Touch* touch);
 
 protected:
+    bool hasSprites() const;
     float valueAtLocation(const Vec2& location) const;
     void onSlideBegan(const Vec2& location);
     void onSlideMoved(const Vec2& location);

@@ -173,7 +173,7 @@ bool ControlStepper::onTouchBegan(Touch* touch, Event*) {
 }
 
 void ControlStepper::onTouchMoved(Touch* touch, Event*) {
-    if (!_minusSprite) return;
+    if (!_minusSprite || !touch) return;
     if (isTouchInside(touch)) {
         updateLayoutUsingTouchLocation(getTouchLocation(touch));
         if (!_touchInsideFlag) {
@@ -199,7 +199,7 @@ void ControlStepper::endPress() {
 void ControlStepper::onTouchEnded(Touch* touch, Event*) {
     if (!_minusSprite) return;
     endPress();
-    if (isTouchInside(touch)) {
+    if (touch && isTouchInside(touch)) {
         Vec2 location = getTouchLocation(touch);
         setValue(_value + ((location.x < _minusSprite->getContentSize().width) ? (0.0 - _stepValue) : _stepValue));
     }

@@ -196,14 +196,14 @@ bool ControlSwitch::onTouchBegan(Touch* touch, Event*) {
 }
 
 void ControlSwitch::onTouchMoved(Touch* touch, Event*) {
-    if (!_switchSprite) return;
+    if (!_switchSprite || !touch) return;
     Vec2 location = locationFromTouch(touch);
     _moved = true;
     _switchSprite->setSliderXPosition(location.x - _initialTouchXPosition);
 }
 
 void ControlSwitch::finishTouch(Touch* touch) {
-    if (!_switchSprite) return;
+    if (!_switchSprite || !touch) return;
     Vec2 location = locationFromTouch(touch);
     _switchSprite->getThumbSprite()->setColor(Color3B(255, 255, 255));
     if (_moved)
