@@ -178,7 +178,6 @@ struct Reader {
         spAttachmentLoader* loader = json->attachmentLoader;
         spAttachment* a = loader->vtable->createAttachment(loader, skinName, kind, attName, path);
         if (!a) return fail(loader->error1 + loader->error2), nullptr;
-        a->attachmentLoader = loader;
         bool ok = true;
         switch (kind) {
             case SP_ATTACHMENT_REGION: {

@@ -141,7 +141,7 @@ struct spSlotData;
 struct spAttachment {
     std::string name;
     spAttachmentType type = SP_ATTACHMENT_REGION;
-    spAttachmentLoader* attachmentLoader = nullptr;
+    spAttachmentLoader* attachmentLoader = nullptr;  // set by a loader's configure
     virtual ~spAttachment() = default;
 };
 
