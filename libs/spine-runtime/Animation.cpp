@@ -89,8 +89,9 @@ void apply(const spTimeline* t, spSkeleton* sk, float lastTime, float time, std:
         case SP_TIMELINE_ATTACHMENT: {
             if (t->index < 0 || t->index >= static_cast<int>(sk->slots.size()) || time < t->frames[0]) return;
             const std::string& name = t->names[static_cast<size_t>(frameAt(t, time))];
-            spSlot_setAttachment(sk->slots[static_cast<size_t>(t->index)],
-                                 name.empty() ? nullptr : spSkeleton_getAttachmentForSlotIndex(sk, t->index, name.c_str()));
+            spSlot_setAttachment(
+                sk->slots[static_cast<size_t>(t->index)],
+                name.empty() ? nullptr : spSkeleton_getAttachmentForSlotIndex(sk, t->index, name.c_str()));
             return;
         }
         case SP_TIMELINE_COLOR:
@@ -99,7 +100,8 @@ void apply(const spTimeline* t, spSkeleton* sk, float lastTime, float time, std:
             spSlot* slot = sk->slots[static_cast<size_t>(t->index)];
             valuesAt(t, time, v);
             mixColor(slot->color, v[0], v[1], v[2], v[3], alpha);
-            if (t->type == SP_TIMELINE_TWOCOLOR && slot->darkColor) mixColor(*slot->darkColor, v[4], v[5], v[6], 1, alpha);
+            if (t->type == SP_TIMELINE_TWOCOLOR && slot->darkColor)
+                mixColor(*slot->darkColor, v[4], v[5], v[6], 1, alpha);
             return;
         }
         case SP_TIMELINE_EVENT: {
@@ -149,7 +151,9 @@ void spTimeline_mixToSetup(const spTimeline* t, spSkeleton* sk, float alpha) {
         spBone* b = sk->bones[static_cast<size_t>(t->index)];
         const spBoneData* d = b->data;
         switch (t->type) {
-            case SP_TIMELINE_ROTATE: b->rotation += spine_animation::wrapAngle(d->rotation - b->rotation) * alpha; break;
+            case SP_TIMELINE_ROTATE:
+                b->rotation += spine_animation::wrapAngle(d->rotation - b->rotation) * alpha;
+                break;
             case SP_TIMELINE_TRANSLATE:
                 b->x += (d->x - b->x) * alpha;
                 b->y += (d->y - b->y) * alpha;
@@ -192,7 +196,8 @@ void spAnimation_apply(const spAnimation* self, spSkeleton* skeleton, float last
         if (lastTime >= 0) lastTime = std::fmod(lastTime, self->duration);
         if (events && cycles > lastCycles) {
             for (const spTimeline* t : self->timelines)
-                if (t->type == SP_TIMELINE_EVENT) spine_animation::apply(t, skeleton, lastTime, self->duration, events, alpha);
+                if (t->type == SP_TIMELINE_EVENT)
+                    spine_animation::apply(t, skeleton, lastTime, self->duration, events, alpha);
             lastTime = -1;
         }
     }
@@ -379,7 +384,8 @@ void spAnimationState_update(spAnimationState* self, float delta) {
             float over = cur->trackTime + d - next->delay;
             // An end reached on the way still completes the old entry.
             float dur = cur->animationEnd, from = std::max(cur->trackLast, 0.0f), to = next->delay;
-            if (dur > 0 && (cur->loop ? std::floor(to / dur) > std::floor(from / dur) : to >= dur && cur->trackLast < dur))
+            if (dur > 0 &&
+                (cur->loop ? std::floor(to / dur) > std::floor(from / dur) : to >= dur && cur->trackLast < dur))
                 queueEvent(self, SP_ANIMATION_COMPLETE, cur);
             cur->next = nullptr;
             next->delay = 0;
@@ -408,7 +414,8 @@ void spAnimationState_apply(spAnimationState* self, spSkeleton* skeleton) {
         float alpha = cur->alpha;
         if (spTrackEntry* from = cur->mixingFrom) {
             float mix = cur->mixDuration > 0 ? std::min(1.0f, cur->mixTime / cur->mixDuration) : 1.0f;
-            spAnimation_apply(from->animation, skeleton, from->trackLast, from->trackTime, from->loop, nullptr, from->alpha);
+            spAnimation_apply(from->animation, skeleton, from->trackLast, from->trackTime, from->loop, nullptr,
+                              from->alpha);
             from->trackLast = from->trackTime;
             if (cur->animation == emptyAnimation())
                 for (const spTimeline* t : from->animation->timelines) spTimeline_mixToSetup(t, skeleton, mix);
@@ -475,13 +482,11 @@ spTrackEntry* set(spAnimationState* self, int trackIndex, spAnimation* animation
 
 }  // namespace spine_animation
 
-spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int trackIndex, spAnimation* animation,
-                                            bool loop) {
+spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int trackIndex, spAnimation* animation, bool loop) {
     return spine_animation::set(self, trackIndex, animation, loop, -1);
 }
 
-spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* self, int trackIndex, const char* name,
-                                                  bool loop) {
+spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* self, int trackIndex, const char* name, bool loop) {
     if (!self) return nullptr;
     return spAnimationState_setAnimation(self, trackIndex, spSkeletonData_findAnimation(self->data->skeletonData, name),
                                          loop);
@@ -521,8 +526,7 @@ spTrackEntry* spAnimationState_setEmptyAnimation(spAnimationState* self, int tra
 
 spTrackEntry* spAnimationState_addEmptyAnimation(spAnimationState* self, int trackIndex, float mixDuration,
                                                  float delay) {
-    spTrackEntry* e =
-        spAnimationState_addAnimation(self, trackIndex, spine_animation::emptyAnimation(), false, delay);
+    spTrackEntry* e = spAnimationState_addAnimation(self, trackIndex, spine_animation::emptyAnimation(), false, delay);
     if (e) e->mixDuration = std::max(0.0f, spine_animation::sane(mixDuration, 0));
     return e;
 }

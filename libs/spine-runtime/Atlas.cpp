@@ -74,13 +74,9 @@ int indexOf(const char* const* names, int count, const std::string& value) {
 }
 
 const char* const formatNames[] = {"Alpha", "Intensity", "LuminanceAlpha", "RGB565", "RGBA4444", "RGB888", "RGBA8888"};
-const char* const filterNames[] = {"Nearest",
-                                   "Linear",
-                                   "MipMap",
-                                   "MipMapNearestNearest",
-                                   "MipMapLinearNearest",
-                                   "MipMapNearestLinear",
-                                   "MipMapLinearLinear"};
+const char* const filterNames[] = {
+    "Nearest",           "Linear", "MipMap", "MipMapNearestNearest", "MipMapLinearNearest", "MipMapNearestLinear",
+    "MipMapLinearLinear"};
 
 bool fail(spAtlas* atlas, int lineNo, const char* what) {
     cairn::log("Spine: bad atlas line %d: %s", lineNo, what);

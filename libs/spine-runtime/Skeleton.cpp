@@ -1,7 +1,6 @@
 // Skeleton instances: poses, world transforms, skins, world vertices and
 // clipping.
 #include <clipper.hpp>
-
 #include <cmath>
 
 #include "Spine.h"
@@ -75,8 +74,8 @@ void spMeshAttachment_updateUVs(spMeshAttachment* self) {
     }
 }
 
-void spVertexAttachment_computeWorldVertices(spVertexAttachment* self, spSlot* slot, int start, int count,
-                                             float* out, int offset, int stride) {
+void spVertexAttachment_computeWorldVertices(spVertexAttachment* self, spSlot* slot, int start, int count, float* out,
+                                             int offset, int stride) {
     if (stride <= 0 || count <= 0 || start < 0) return;
     int n = count / stride;
     int first = start / 2;
@@ -89,7 +88,8 @@ void spVertexAttachment_computeWorldVertices(spVertexAttachment* self, spSlot* s
         if (!slot->attachmentVertices.empty() && slot->attachmentVertices.size() == self->vertices.size())
             verts = &slot->attachmentVertices;
         for (int i = 0; i < n; ++i) {
-            float vx = (*verts)[static_cast<size_t>(first + i) * 2], vy = (*verts)[static_cast<size_t>(first + i) * 2 + 1];
+            float vx = (*verts)[static_cast<size_t>(first + i) * 2],
+                  vy = (*verts)[static_cast<size_t>(first + i) * 2 + 1];
             out[offset] = vx * bone->a + vy * bone->b + bone->worldX;
             out[offset + 1] = vx * bone->c + vy * bone->d + bone->worldY;
             offset += stride;
@@ -174,10 +174,10 @@ void spSlot_setToSetupPose(spSlot* self) {
     self->color = self->data->color;
     if (self->darkColor) *self->darkColor = self->data->darkColor;
     spSkeleton* sk = self->bone->skeleton;
-    spSlot_setAttachment(self, self->data->attachmentName.empty()
-                                   ? nullptr
-                                   : spSkeleton_getAttachmentForSlotIndex(sk, self->data->index,
-                                                                          self->data->attachmentName.c_str()));
+    spSlot_setAttachment(
+        self, self->data->attachmentName.empty()
+                  ? nullptr
+                  : spSkeleton_getAttachmentForSlotIndex(sk, self->data->index, self->data->attachmentName.c_str()));
 }
 
 // ---------------------------------------------------------------- skeleton
@@ -330,8 +330,7 @@ constexpr double clipScale = 1024.0;
 }  // namespace spine_skeleton
 
 void spSkeletonClipping_clipTriangles(spSkeletonClipping* self, const float* vertices, int verticesLength,
-                                      const uint16_t* triangles, int trianglesLength, const float* uvs,
-                                      int stride) {
+                                      const uint16_t* triangles, int trianglesLength, const float* uvs, int stride) {
     using namespace spine_skeleton;
     self->clippedVertices.clear();
     self->clippedUVs.clear();

@@ -269,8 +269,10 @@ struct Reader {
         if (!v) return true;
         if (v->IsString()) {
             std::string s = v->GetString();
-            if (s == "stepped") c.type = SP_CURVE_STEPPED;
-            else if (s != "linear") return fail("bad curve", s);
+            if (s == "stepped")
+                c.type = SP_CURVE_STEPPED;
+            else if (s != "linear")
+                return fail("bad curve", s);
             return true;
         }
         if (v->IsArray() && v->Size() == 4) {
@@ -317,7 +319,9 @@ struct Reader {
             if (!t) return false;
             anim->timelines.push_back(t);
             int n = t->frameCount();
-            if (n > 0) anim->duration = std::max(anim->duration, t->frames[static_cast<size_t>(n - 1) * (t->valuesPerFrame + 1)]);
+            if (n > 0)
+                anim->duration =
+                    std::max(anim->duration, t->frames[static_cast<size_t>(n - 1) * (t->valuesPerFrame + 1)]);
             return true;
         };
         if (const Value* bones = member(o, "bones"); bones && bones->IsObject()) {
@@ -328,11 +332,12 @@ struct Reader {
                 for (auto& tl : b.value.GetObject()) {
                     std::string kind = tl.name.GetString();
                     if (kind == "rotate") {
-                        if (!add(frames(tl.value, SP_TIMELINE_ROTATE, bone->index, 1, [&](const Value& f, spTimeline& t) {
-                                t.frames.push_back(num(f, "time", 0));
-                                t.frames.push_back(num(f, "angle", 0));
-                                return true;
-                            })))
+                        if (!add(frames(tl.value, SP_TIMELINE_ROTATE, bone->index, 1,
+                                        [&](const Value& f, spTimeline& t) {
+                                            t.frames.push_back(num(f, "time", 0));
+                                            t.frames.push_back(num(f, "angle", 0));
+                                            return true;
+                                        })))
                             return false;
                     } else if (kind == "translate" || kind == "scale" || kind == "shear") {
                         spTimelineType type = kind == "translate" ? SP_TIMELINE_TRANSLATE
@@ -361,30 +366,34 @@ struct Reader {
                 for (auto& tl : s.value.GetObject()) {
                     std::string kind = tl.name.GetString();
                     if (kind == "attachment") {
-                        if (!add(frames(tl.value, SP_TIMELINE_ATTACHMENT, slot->index, 0, [&](const Value& f, spTimeline& t) {
-                                t.frames.push_back(num(f, "time", 0));
-                                t.names.push_back(str(f, "name", ""));
-                                return true;
-                            })))
+                        if (!add(frames(tl.value, SP_TIMELINE_ATTACHMENT, slot->index, 0,
+                                        [&](const Value& f, spTimeline& t) {
+                                            t.frames.push_back(num(f, "time", 0));
+                                            t.names.push_back(str(f, "name", ""));
+                                            return true;
+                                        })))
                             return false;
                         anim->timelines.back()->valuesPerFrame = 0;
                     } else if (kind == "color") {
-                        if (!add(frames(tl.value, SP_TIMELINE_COLOR, slot->index, 4, [&](const Value& f, spTimeline& t) {
-                                spColor c;
-                                if (!color(str(f, "color", "ffffffff"), c, true)) return fail("bad color");
-                                t.frames.insert(t.frames.end(), {num(f, "time", 0), c.r, c.g, c.b, c.a});
-                                return true;
-                            })))
+                        if (!add(
+                                frames(tl.value, SP_TIMELINE_COLOR, slot->index, 4, [&](const Value& f, spTimeline& t) {
+                                    spColor c;
+                                    if (!color(str(f, "color", "ffffffff"), c, true)) return fail("bad color");
+                                    t.frames.insert(t.frames.end(), {num(f, "time", 0), c.r, c.g, c.b, c.a});
+                                    return true;
+                                })))
                             return false;
                     } else if (kind == "twoColor") {
-                        if (!add(frames(tl.value, SP_TIMELINE_TWOCOLOR, slot->index, 7, [&](const Value& f, spTimeline& t) {
-                                spColor l, d;
-                                if (!color(str(f, "light", "ffffffff"), l, true) ||
-                                    !color(str(f, "dark", "000000"), d, false))
-                                    return fail("bad color");
-                                t.frames.insert(t.frames.end(), {num(f, "time", 0), l.r, l.g, l.b, l.a, d.r, d.g, d.b});
-                                return true;
-                            })))
+                        if (!add(frames(tl.value, SP_TIMELINE_TWOCOLOR, slot->index, 7,
+                                        [&](const Value& f, spTimeline& t) {
+                                            spColor l, d;
+                                            if (!color(str(f, "light", "ffffffff"), l, true) ||
+                                                !color(str(f, "dark", "000000"), d, false))
+                                                return fail("bad color");
+                                            t.frames.insert(t.frames.end(),
+                                                            {num(f, "time", 0), l.r, l.g, l.b, l.a, d.r, d.g, d.b});
+                                            return true;
+                                        })))
                             return false;
                     } else {
                         return fail("unknown slot timeline", kind);
@@ -510,11 +519,16 @@ struct Reader {
                 }
                 sd->attachmentName = str(s, "attachment", "");
                 std::string blend = str(s, "blend", "normal");
-                if (blend == "normal") sd->blendMode = SP_BLEND_MODE_NORMAL;
-                else if (blend == "additive") sd->blendMode = SP_BLEND_MODE_ADDITIVE;
-                else if (blend == "multiply") sd->blendMode = SP_BLEND_MODE_MULTIPLY;
-                else if (blend == "screen") sd->blendMode = SP_BLEND_MODE_SCREEN;
-                else return fail("bad blend", blend);
+                if (blend == "normal")
+                    sd->blendMode = SP_BLEND_MODE_NORMAL;
+                else if (blend == "additive")
+                    sd->blendMode = SP_BLEND_MODE_ADDITIVE;
+                else if (blend == "multiply")
+                    sd->blendMode = SP_BLEND_MODE_MULTIPLY;
+                else if (blend == "screen")
+                    sd->blendMode = SP_BLEND_MODE_SCREEN;
+                else
+                    return fail("bad blend", blend);
             }
         }
         if (const Value* skins = member(root, "skins")) {

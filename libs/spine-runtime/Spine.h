@@ -168,8 +168,8 @@ struct spRegionAttachment : spAttachment {
 void spRegionAttachment_setUVs(spRegionAttachment* self, float u, float v, float u2, float v2, bool rotate);
 void spRegionAttachment_updateOffset(spRegionAttachment* self);
 // Four world positions, `stride` floats apart from offset on.
-void spRegionAttachment_computeWorldVertices(spRegionAttachment* self, const struct spBone* bone,
-                                             float* worldVertices, int offset, int stride);
+void spRegionAttachment_computeWorldVertices(spRegionAttachment* self, const struct spBone* bone, float* worldVertices,
+                                             int offset, int stride);
 
 struct spMeshAttachment : spVertexAttachment {
     std::string path;
@@ -379,8 +379,7 @@ bool spSkeletonClipping_isClipping(const spSkeletonClipping* self);
 // stride) against the clip polygon; the results land in clippedVertices,
 // clippedUVs and clippedTriangles. uvs point at the first vertex's u.
 void spSkeletonClipping_clipTriangles(spSkeletonClipping* self, const float* vertices, int verticesLength,
-                                      const uint16_t* triangles, int trianglesLength, const float* uvs,
-                                      int stride);
+                                      const uint16_t* triangles, int trianglesLength, const float* uvs, int stride);
 
 // ---------------------------------------------------------------- animation state
 
@@ -414,12 +413,12 @@ struct spTrackEntry {
     int trackIndex = 0;
     bool loop = false;
     float delay = 0;
-    float trackTime = 0;      // seconds played, before looping
-    float trackLast = -1;     // trackTime of the previous apply
+    float trackTime = 0;   // seconds played, before looping
+    float trackLast = -1;  // trackTime of the previous apply
     float timeScale = 1;
     float alpha = 1;
     float mixTime = 0, mixDuration = 0;
-    float animationEnd = 0;   // the animation's duration
+    float animationEnd = 0;  // the animation's duration
     void* rendererObject = nullptr;
 };
 
@@ -451,16 +450,14 @@ void spAnimationState_clearTracks(spAnimationState* self);
 void spAnimationState_clearTrack(spAnimationState* self, int trackIndex);
 // Replaces what plays on the track, mixing from it when the data asks;
 // queued entries are dropped.
-spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int trackIndex, spAnimation* animation,
-                                            bool loop);
-spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* self, int trackIndex, const char* name,
-                                                  bool loop);
+spTrackEntry* spAnimationState_setAnimation(spAnimationState* self, int trackIndex, spAnimation* animation, bool loop);
+spTrackEntry* spAnimationState_setAnimationByName(spAnimationState* self, int trackIndex, const char* name, bool loop);
 // Queues after the track's last entry. delay counts from that entry's start;
 // zero or less is added to its duration less the mix into the new one.
-spTrackEntry* spAnimationState_addAnimation(spAnimationState* self, int trackIndex, spAnimation* animation,
-                                            bool loop, float delay);
-spTrackEntry* spAnimationState_addAnimationByName(spAnimationState* self, int trackIndex, const char* name,
-                                                  bool loop, float delay);
+spTrackEntry* spAnimationState_addAnimation(spAnimationState* self, int trackIndex, spAnimation* animation, bool loop,
+                                            float delay);
+spTrackEntry* spAnimationState_addAnimationByName(spAnimationState* self, int trackIndex, const char* name, bool loop,
+                                                  float delay);
 // The empty animation fades a track back to the setup pose over mixDuration.
 spTrackEntry* spAnimationState_setEmptyAnimation(spAnimationState* self, int trackIndex, float mixDuration);
 spTrackEntry* spAnimationState_addEmptyAnimation(spAnimationState* self, int trackIndex, float mixDuration,

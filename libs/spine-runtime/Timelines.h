@@ -28,12 +28,12 @@ struct spCurve {
 
 struct spTimeline {
     spTimelineType type = SP_TIMELINE_ROTATE;
-    int index = 0;                  // bone or slot
-    int valuesPerFrame = 1;         // values after each frame's time
-    std::vector<float> frames;      // time, values..., per frame
-    std::vector<spCurve> curves;    // one per frame (to the next)
-    std::vector<std::string> names; // attachment: per frame, empty clears
-    std::vector<spEvent*> events;   // event: per frame, owned
+    int index = 0;                             // bone or slot
+    int valuesPerFrame = 1;                    // values after each frame's time
+    std::vector<float> frames;                 // time, values..., per frame
+    std::vector<spCurve> curves;               // one per frame (to the next)
+    std::vector<std::string> names;            // attachment: per frame, empty clears
+    std::vector<spEvent*> events;              // event: per frame, owned
     std::vector<std::vector<int>> drawOrders;  // per frame, empty: setup order
     int frameCount() const { return static_cast<int>(frames.size()) / (valuesPerFrame + 1); }
     ~spTimeline() {

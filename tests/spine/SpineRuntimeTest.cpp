@@ -119,8 +119,7 @@ TEST_F(SpineRuntimeTest, SkeletonDataParsesToExactValues) {
     EXPECT_NEAR(body->offset[1], -14, 1e-4);
     EXPECT_EQ(std::vector<float>(body->uvs, body->uvs + 8), std::vector<float>({0, 0.5f, 0, 0, 0.5f, 0, 0.5f, 0.5f}));
     auto* fxa = static_cast<spRegionAttachment*>(spSkin_getAttachment(data->defaultSkin, 2, "fx"));
-    EXPECT_EQ(std::vector<float>({fxa->color.r, fxa->color.g, fxa->color.b}),
-              std::vector<float>({1, 128 / 255.0f, 0}));
+    EXPECT_EQ(std::vector<float>({fxa->color.r, fxa->color.g, fxa->color.b}), std::vector<float>({1, 128 / 255.0f, 0}));
 
     auto* mesh = static_cast<spMeshAttachment*>(spSkin_getAttachment(data->defaultSkin, 1, "arm"));
     ASSERT_EQ(mesh->type, SP_ATTACHMENT_MESH);
@@ -205,7 +204,8 @@ TEST_F(SpineRuntimeTest, ChainWorldTransformsAtSetupAndHalfway) {
     spSkeleton_setToSetupPose(skeleton);
     spSkeleton_updateWorldTransform(skeleton);
     float w[8];
-    spRegionAttachment_computeWorldVertices(static_cast<spRegionAttachment*>(skeleton->slots[0]->attachment), b1, w, 0, 2);
+    spRegionAttachment_computeWorldVertices(static_cast<spRegionAttachment*>(skeleton->slots[0]->attachment), b1, w, 0,
+                                            2);
     EXPECT_NEAR(w[0], 10 + 12 * std::cos(30 * kDeg) + 14 * std::sin(30 * kDeg), 1e-4);
     EXPECT_NEAR(w[1], 12 * std::sin(30 * kDeg) - 14 * std::cos(30 * kDeg), 1e-4);
     // Mesh positions at a stride of 6 write exactly the mesh's vertices.
@@ -366,8 +366,8 @@ TEST_F(SpineRuntimeTest, ListenerOrderForSetQueueAndMix) {
     EXPECT_TRUE(rec.lines.empty());
     step(0.1f);  // jump ends and walk takes over in one update
     EXPECT_EQ(spAnimationState_getCurrent(state, 0), queued);
-    EXPECT_EQ(rec.lines, std::vector<std::string>(
-                             {"complete jump", "interrupt jump", "end jump", "dispose jump", "start walk"}));
+    EXPECT_EQ(rec.lines,
+              std::vector<std::string>({"complete jump", "interrupt jump", "end jump", "dispose jump", "start walk"}));
     EXPECT_NEAR(queued->trackTime, 0.05f, 1e-5);
     rec.lines.clear();
 
@@ -409,7 +409,8 @@ TEST_F(SpineRuntimeTest, EmptyAnimationMixesBackToTheSetupPose) {
 TEST_F(SpineRuntimeTest, BadSkeletonsFailWithALogLine) {
     const std::string bones = R"("bones":[{"name":"root"}])";
     const std::string slot = R"("slots":[{"name":"s","bone":"root"}])";
-    const std::string mesh = R"(,"skins":{"default":{"s":{"m":{"type":"mesh","path":"body","uvs":[0,0,1,0,1,1],"triangles":[0,1,)";
+    const std::string mesh =
+        R"(,"skins":{"default":{"s":{"m":{"type":"mesh","path":"body","uvs":[0,0,1,0,1,1],"triangles":[0,1,)";
     struct Case {
         const char* what;
         std::string text;
@@ -424,16 +425,14 @@ TEST_F(SpineRuntimeTest, BadSkeletonsFailWithALogLine) {
         {"missing region", "{" + bones + "," + slot + R"(,"skins":{"default":{"s":{"nope":{}}}}})"},
         {"triangle index", "{" + bones + "," + slot + mesh + R"(7],"vertices":[0,0,1,0,1,1]}}}}})"},
         {"triangle count", "{" + bones + "," + slot + mesh + R"(2,0],"vertices":[0,0,1,0,1,1]}}}}})"},
-        {"weighted bone", "{" + bones + "," + slot + mesh +
-                              R"(2],"vertices":[1,9,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
+        {"weighted bone", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,9,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
         {"weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[5,0,0,0,1]}}}}})"},
         {"animation bone", "{" + bones + R"(,"animations":{"a":{"bones":{"x":{"rotate":[]}}}}})"},
-        {"frame order", "{" + bones +
-                            R"(,"animations":{"a":{"bones":{"root":{"rotate":[{"time":1},{"time":0}]}}}}})"},
+        {"frame order", "{" + bones + R"(,"animations":{"a":{"bones":{"root":{"rotate":[{"time":1},{"time":0}]}}}}})"},
         {"bad curve", "{" + bones + R"(,"animations":{"a":{"bones":{"root":{"rotate":[{"curve":[2,0,0,1]}]}}}}})"},
         {"unknown event", "{" + bones + R"(,"animations":{"a":{"events":[{"name":"x"}]}}})"},
-        {"draw order", "{" + bones + "," + slot +
-                           R"(,"animations":{"a":{"drawOrder":[{"offsets":[{"slot":"s","offset":3}]}]}}})"},
+        {"draw order",
+         "{" + bones + "," + slot + R"(,"animations":{"a":{"drawOrder":[{"offsets":[{"slot":"s","offset":3}]}]}}})"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -455,7 +454,7 @@ TEST_F(SpineRuntimeTest, MissingAtlasPageOrSkeletonFailWithALogLine) {
     EXPECT_EQ(spSkeletonJson_readSkeletonDataFile(json, dir.file("none.json").c_str()), nullptr);
     EXPECT_TRUE(log.contains("Spine: cannot read skeleton file"));
 
-    const char* bad[] = {"size: 1,1\n", "p.png\nsize: x,1\n", "p.png\nfilter: Linear,Blurry\n",
+    const char* bad[] = {"size: 1,1\n",         "p.png\nsize: x,1\n",          "p.png\nfilter: Linear,Blurry\n",
                          "p.png\nr\n  xy: 1\n", "p.png\nr\n  rotate: maybe\n", "p.png\nr\n  colour: 1\n"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);

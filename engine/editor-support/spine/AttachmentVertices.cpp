@@ -34,8 +34,8 @@ void dispose(spAttachmentLoader* base) {
     delete self;
 }
 
-spAttachment* create(spAttachmentLoader* base, const std::string& skin, spAttachmentType type,
-                     const std::string& name, const std::string& path) {
+spAttachment* create(spAttachmentLoader* base, const std::string& skin, spAttachmentType type, const std::string& name,
+                     const std::string& path) {
     auto* self = static_cast<CairnAttachmentLoader*>(base);
     spAttachmentLoader* inner = self->atlasAttachmentLoader;
     spAttachment* a = inner->vtable->createAttachment(inner, skin, type, name, path);

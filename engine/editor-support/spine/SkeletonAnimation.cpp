@@ -38,6 +38,13 @@ void dispatch(const Listeners& l, spTrackEntry* entry, spEventType type, spEvent
 
 }  // namespace skeleton_animation
 
+SkeletonAnimation* SkeletonAnimation::create() {
+    auto* node = new SkeletonAnimation();
+    node->init();
+    node->autorelease();
+    return node;
+}
+
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonJsonFile,
                                                          const std::string& atlasFile, float scale) {
     auto* node = new SkeletonAnimation();
@@ -105,7 +112,9 @@ spTrackEntry* SkeletonAnimation::setEmptyAnimation(int trackIndex, float mixDura
     return spAnimationState_setEmptyAnimation(_state, trackIndex, mixDuration);
 }
 
-void SkeletonAnimation::setEmptyAnimations(float mixDuration) { spAnimationState_setEmptyAnimations(_state, mixDuration); }
+void SkeletonAnimation::setEmptyAnimations(float mixDuration) {
+    spAnimationState_setEmptyAnimations(_state, mixDuration);
+}
 
 spTrackEntry* SkeletonAnimation::addEmptyAnimation(int trackIndex, float mixDuration, float delay) {
     return spAnimationState_addEmptyAnimation(_state, trackIndex, mixDuration, delay);
@@ -117,7 +126,10 @@ spAnimation* SkeletonAnimation::findAnimation(const std::string& name) const {
 
 void SkeletonAnimation::seekAnimation(float time, int trackIndex) {
     spTrackEntry* entry = spAnimationState_getCurrent(_state, trackIndex);
-    if (entry && std::isfinite(time)) entry->trackTime = time;
+    if (!entry || !std::isfinite(time)) return;
+    // Events before the new time are not played on the way there.
+    entry->trackTime = time;
+    entry->trackLast = time;
 }
 
 float SkeletonAnimation::getAniDuration(const std::string& name) const {

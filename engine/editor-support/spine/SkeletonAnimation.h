@@ -27,6 +27,8 @@ struct TrackEntryListeners {
 
 class SkeletonAnimation : public SkeletonRenderer {
 public:
+    // A node without skeleton until one of the init operations runs.
+    static SkeletonAnimation* create();
     // Null (with a log line) when the atlas, a page or the skeleton fails.
     static SkeletonAnimation* createWithJsonFile(const std::string& skeletonJsonFile, const std::string& atlasFile,
                                                  float scale = 1);
@@ -40,7 +42,9 @@ public:
     spTrackEntry* setAnimation(int trackIndex, const std::string& name, bool loop);
     spTrackEntry* addAnimation(int trackIndex, const std::string& name, bool loop, float delay = 0);
     spTrackEntry* play(const std::string& name, bool loop) { return setAnimation(0, name, loop); }
-    spTrackEntry* add(const std::string& name, bool loop, float delay = 0) { return addAnimation(0, name, loop, delay); }
+    spTrackEntry* add(const std::string& name, bool loop, float delay = 0) {
+        return addAnimation(0, name, loop, delay);
+    }
     spTrackEntry* setEmptyAnimation(int trackIndex, float mixDuration);
     void setEmptyAnimations(float mixDuration);
     spTrackEntry* addEmptyAnimation(int trackIndex, float mixDuration, float delay);

@@ -53,7 +53,9 @@ cairn::V3F_C4B_T2F* SkeletonBatch::allocateVertices(uint32_t count) {
     return out;
 }
 
-void SkeletonBatch::deallocateVertices(uint32_t count) { _numVertices = count > _numVertices ? 0 : _numVertices - count; }
+void SkeletonBatch::deallocateVertices(uint32_t count) {
+    _numVertices = count > _numVertices ? 0 : _numVertices - count;
+}
 
 uint16_t* SkeletonBatch::allocateIndices(uint32_t count) {
     int n = static_cast<int>(count);

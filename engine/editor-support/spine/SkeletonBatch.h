@@ -35,6 +35,7 @@ public:
                                         uint32_t flags);
 
     uint32_t getNumVertices() const { return _numVertices; }
+    uint32_t getNumCommands() const { return _nextFreeCommand; }
     size_t getVertexCapacity() const { return _vertices.size(); }
     size_t getCommandPoolSize() const { return _commandsPool.size(); }
     const spUnsignedShortArray* getIndices() const { return _indices; }

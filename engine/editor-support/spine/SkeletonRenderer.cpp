@@ -21,10 +21,14 @@ namespace skeleton_renderer {
 
 cairn::BlendFunc slotBlend(spBlendMode mode, bool premultiplied) {
     switch (mode) {
-        case SP_BLEND_MODE_ADDITIVE: return {static_cast<GLenum>(premultiplied ? GL_ONE : GL_SRC_ALPHA), GL_ONE};
-        case SP_BLEND_MODE_MULTIPLY: return {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA};
-        case SP_BLEND_MODE_SCREEN: return {GL_ONE, GL_ONE_MINUS_SRC_COLOR};
-        default: return {static_cast<GLenum>(premultiplied ? GL_ONE : GL_SRC_ALPHA), GL_ONE_MINUS_SRC_ALPHA};
+        case SP_BLEND_MODE_ADDITIVE:
+            return {static_cast<GLenum>(premultiplied ? GL_ONE : GL_SRC_ALPHA), GL_ONE};
+        case SP_BLEND_MODE_MULTIPLY:
+            return {GL_DST_COLOR, GL_ONE_MINUS_SRC_ALPHA};
+        case SP_BLEND_MODE_SCREEN:
+            return {GL_ONE, GL_ONE_MINUS_SRC_COLOR};
+        default:
+            return {static_cast<GLenum>(premultiplied ? GL_ONE : GL_SRC_ALPHA), GL_ONE_MINUS_SRC_ALPHA};
     }
 }
 
@@ -77,7 +81,8 @@ void SkeletonRenderer::sizeWorldVertices() {
     for (const spSkin* skin : _skeleton->data->skins)
         for (const auto& e : skin->entries)
             if (e.attachment->type != SP_ATTACHMENT_REGION && e.attachment->type != SP_ATTACHMENT_POINT)
-                most = std::max(most, static_cast<size_t>(static_cast<spVertexAttachment*>(e.attachment)->worldVerticesLength));
+                most = std::max(
+                    most, static_cast<size_t>(static_cast<spVertexAttachment*>(e.attachment)->worldVerticesLength));
     _worldVertices.assign(most, 0);
 }
 
@@ -136,16 +141,14 @@ void SkeletonRenderer::update(float deltaTime) {
 }
 
 void SkeletonRenderer::onEnter() {
-    if (_scriptType == cairn::kScriptTypeJavascript &&
-        cairn::ScriptEngineManager::sendNodeEventToScript(this, 0))
+    if (_scriptType == cairn::kScriptTypeJavascript && cairn::ScriptEngineManager::sendNodeEventToScript(this, 0))
         return;
     Node::onEnter();
     scheduleUpdate();
 }
 
 void SkeletonRenderer::onExit() {
-    if (_scriptType == cairn::kScriptTypeJavascript &&
-        cairn::ScriptEngineManager::sendNodeEventToScript(this, 1))
+    if (_scriptType == cairn::kScriptTypeJavascript && cairn::ScriptEngineManager::sendNodeEventToScript(this, 1))
         return;
     Node::onExit();
     unscheduleUpdate();
@@ -231,10 +234,9 @@ void SkeletonRenderer::draw(cairn::Renderer* renderer, const cairn::Mat4& transf
         const cairn::BlendFunc blend = slotBlend(slot->data->blendMode, _premultipliedAlpha);
         const bool clipping = spSkeletonClipping_isClipping(_clipper);
         if (clipping) {
-            spSkeletonClipping_clipTriangles(_clipper, floats, vertCount * stride,
-                                             twoColor ? dual.indices : plain.indices,
-                                             twoColor ? dual.indexCount : plain.indexCount, floats + (twoColor ? 5 : 4),
-                                             stride);
+            spSkeletonClipping_clipTriangles(
+                _clipper, floats, vertCount * stride, twoColor ? dual.indices : plain.indices,
+                twoColor ? dual.indexCount : plain.indexCount, floats + (twoColor ? 5 : 4), stride);
             if (twoColor)
                 twoColorBatch->deallocateVertices(static_cast<uint32_t>(vertCount));
             else
@@ -275,9 +277,8 @@ void SkeletonRenderer::draw(cairn::Renderer* renderer, const cairn::Mat4& transf
                 dual.indices = twoColorBatch->allocateIndices(static_cast<uint32_t>(dual.indexCount));
                 std::copy(ct.begin(), ct.end(), dual.indices);
             }
-            TwoColorTrianglesCommand* command =
-                twoColorBatch->addCommand(renderer, _globalZOrder, av->_texture->getName(), getGLProgramState(), blend,
-                                          dual, transform, flags);
+            TwoColorTrianglesCommand* command = twoColorBatch->addCommand(
+                renderer, _globalZOrder, av->_texture->getName(), getGLProgramState(), blend, dual, transform, flags);
             V3F_C4B_C4B_T2F* v = command->triangles().verts;
             for (int i = 0; i < dual.vertCount; ++i) {
                 if (clipping) {
@@ -351,7 +352,8 @@ void SkeletonRenderer::drawDebug(cairn::Renderer* renderer, const cairn::Mat4& t
             auto* mesh = static_cast<spMeshAttachment*>(slot->attachment);
             spVertexAttachment_computeWorldVertices(mesh, slot, 0, mesh->worldVerticesLength, w, 0, 2);
             for (size_t t = 0; t + 2 < mesh->triangles.size(); t += 3) {
-                const size_t a = mesh->triangles[t] * 2u, b = mesh->triangles[t + 1] * 2u, c = mesh->triangles[t + 2] * 2u;
+                const size_t a = mesh->triangles[t] * 2u, b = mesh->triangles[t + 1] * 2u,
+                             c = mesh->triangles[t + 2] * 2u;
                 const cairn::Color4F yellow(1, 1, 0, 1);
                 drawNode->drawLine({w[a], w[a + 1]}, {w[b], w[b + 1]}, yellow);
                 drawNode->drawLine({w[b], w[b + 1]}, {w[c], w[c + 1]}, yellow);
@@ -372,10 +374,11 @@ cairn::Rect SkeletonRenderer::getBoundingBox() const {
         if (!slot->attachment) continue;
         int count = 0;
         if (slot->attachment->type == SP_ATTACHMENT_REGION) {
-            spRegionAttachment_computeWorldVertices(static_cast<spRegionAttachment*>(slot->attachment), slot->bone, w, 0,
-                                                    2);
+            spRegionAttachment_computeWorldVertices(static_cast<spRegionAttachment*>(slot->attachment), slot->bone, w,
+                                                    0, 2);
             count = 8;
-        } else if (slot->attachment->type == SP_ATTACHMENT_MESH || slot->attachment->type == SP_ATTACHMENT_LINKED_MESH) {
+        } else if (slot->attachment->type == SP_ATTACHMENT_MESH ||
+                   slot->attachment->type == SP_ATTACHMENT_LINKED_MESH) {
             auto* mesh = static_cast<spMeshAttachment*>(slot->attachment);
             count = mesh->worldVerticesLength;
             if (count == 0) continue;
@@ -426,12 +429,14 @@ spAttachment* SkeletonRenderer::getAttachment(const std::string& slotName, const
 }
 
 void SkeletonRenderer::setTwoColorTint(bool enabled) {
-    setGLProgramState(enabled ? SkeletonTwoColorBatch::getInstance()->getTwoColorTintProgramState()
-                              : cairn::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"));
+    setGLProgramState(enabled
+                          ? SkeletonTwoColorBatch::getInstance()->getTwoColorTintProgramState()
+                          : cairn::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"));
 }
 
 bool SkeletonRenderer::isTwoColorTint() const {
-    return getGLProgramState() && getGLProgramState() == SkeletonTwoColorBatch::getInstance()->getTwoColorTintProgramState();
+    return getGLProgramState() &&
+           getGLProgramState() == SkeletonTwoColorBatch::getInstance()->getTwoColorTintProgramState();
 }
 
 AttachmentVertices* SkeletonRenderer::getAttachmentVertices(spRegionAttachment* attachment) const {

@@ -64,8 +64,7 @@ void TwoColorTrianglesCommand::generateMaterialID() {
     }
     setSkipBatching(false);
     uint32_t h = 2166136261u;
-    const uint32_t parts[] = {_glProgram ? _glProgram->getProgram() : 0u, _textureID, _blendType.src,
-                              _blendType.dst};
+    const uint32_t parts[] = {_glProgram ? _glProgram->getProgram() : 0u, _textureID, _blendType.src, _blendType.dst};
     for (uint32_t p : parts) h = (h ^ p) * 16777619u;
     _materialID = h;
 }

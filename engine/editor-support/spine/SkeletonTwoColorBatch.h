@@ -96,6 +96,7 @@ public:
 
     uint32_t getNumBatches() const { return _numBatches; }
     uint32_t getNumVertices() const { return _numVertices; }
+    uint32_t getNumCommands() const { return _nextFreeCommand; }
     size_t getCommandPoolSize() const { return _commandsPool.size(); }
     size_t getVertexCapacity() const { return _vertices.size(); }
 

@@ -12,14 +12,22 @@ namespace spine_hooks {
 
 GLuint filter(spAtlasFilter f) {
     switch (f) {
-        case SP_ATLAS_NEAREST: return GL_NEAREST;
-        case SP_ATLAS_LINEAR: return GL_LINEAR;
-        case SP_ATLAS_MIPMAP: return GL_LINEAR_MIPMAP_LINEAR;
-        case SP_ATLAS_MIPMAP_NEAREST_NEAREST: return GL_NEAREST_MIPMAP_NEAREST;
-        case SP_ATLAS_MIPMAP_LINEAR_NEAREST: return GL_LINEAR_MIPMAP_NEAREST;
-        case SP_ATLAS_MIPMAP_NEAREST_LINEAR: return GL_NEAREST_MIPMAP_LINEAR;
-        case SP_ATLAS_MIPMAP_LINEAR_LINEAR: return GL_LINEAR_MIPMAP_LINEAR;
-        default: return GL_LINEAR;
+        case SP_ATLAS_NEAREST:
+            return GL_NEAREST;
+        case SP_ATLAS_LINEAR:
+            return GL_LINEAR;
+        case SP_ATLAS_MIPMAP:
+            return GL_LINEAR_MIPMAP_LINEAR;
+        case SP_ATLAS_MIPMAP_NEAREST_NEAREST:
+            return GL_NEAREST_MIPMAP_NEAREST;
+        case SP_ATLAS_MIPMAP_LINEAR_NEAREST:
+            return GL_LINEAR_MIPMAP_NEAREST;
+        case SP_ATLAS_MIPMAP_NEAREST_LINEAR:
+            return GL_NEAREST_MIPMAP_LINEAR;
+        case SP_ATLAS_MIPMAP_LINEAR_LINEAR:
+            return GL_LINEAR_MIPMAP_LINEAR;
+        default:
+            return GL_LINEAR;
     }
 }
 

@@ -14,13 +14,25 @@ spAttachment* create(spAttachmentLoader*, const std::string&, spAttachmentType t
                      const std::string&) {
     spAttachment* a = nullptr;
     switch (type) {
-        case SP_ATTACHMENT_REGION: a = new spRegionAttachment(); break;
+        case SP_ATTACHMENT_REGION:
+            a = new spRegionAttachment();
+            break;
         case SP_ATTACHMENT_MESH:
-        case SP_ATTACHMENT_LINKED_MESH: a = new spMeshAttachment(); break;
-        case SP_ATTACHMENT_BOUNDING_BOX: a = new spBoundingBoxAttachment(); break;
-        case SP_ATTACHMENT_PATH: a = new spPathAttachment(); break;
-        case SP_ATTACHMENT_POINT: a = new spPointAttachment(); break;
-        case SP_ATTACHMENT_CLIPPING: a = new spClippingAttachment(); break;
+        case SP_ATTACHMENT_LINKED_MESH:
+            a = new spMeshAttachment();
+            break;
+        case SP_ATTACHMENT_BOUNDING_BOX:
+            a = new spBoundingBoxAttachment();
+            break;
+        case SP_ATTACHMENT_PATH:
+            a = new spPathAttachment();
+            break;
+        case SP_ATTACHMENT_POINT:
+            a = new spPointAttachment();
+            break;
+        case SP_ATTACHMENT_CLIPPING:
+            a = new spClippingAttachment();
+            break;
     }
     a->type = type;
     a->name = name;
@@ -47,7 +59,8 @@ CAIRN_FUZZ_TARGET(spine_json) {
     spAttachmentLoader loader;
     loader.vtable = &spine_targets::vtable;
     spSkeletonJson* json = spSkeletonJson_create(&loader);
-    spSkeletonData* sd = spSkeletonJson_readSkeletonData(json, reinterpret_cast<const char*>(data), static_cast<int>(size));
+    spSkeletonData* sd =
+        spSkeletonJson_readSkeletonData(json, reinterpret_cast<const char*>(data), static_cast<int>(size));
     if (sd) {
         spSkeleton* skeleton = spSkeleton_create(sd);
         spSkeleton_setSkinByName(skeleton, "alt");
@@ -68,7 +81,8 @@ CAIRN_FUZZ_TARGET(spine_json) {
                 if (!a) continue;
                 if (a->type == SP_ATTACHMENT_REGION) {
                     world.resize(8);
-                    spRegionAttachment_computeWorldVertices(static_cast<spRegionAttachment*>(a), slot->bone, world.data(), 0, 2);
+                    spRegionAttachment_computeWorldVertices(static_cast<spRegionAttachment*>(a), slot->bone,
+                                                            world.data(), 0, 2);
                 } else if (a->type == SP_ATTACHMENT_CLIPPING) {
                     spSkeletonClipping_clipStart(clipper, slot, static_cast<spClippingAttachment*>(a));
                 } else if (a->type != SP_ATTACHMENT_POINT) {
