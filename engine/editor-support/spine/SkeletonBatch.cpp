@@ -1,5 +1,7 @@
 #include "editor-support/spine/SkeletonBatch.h"
 
+#include <memory>
+
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
 #include "renderer/Renderer.h"
@@ -19,12 +21,20 @@ SkeletonBatch::SkeletonBatch() {
 }
 
 void SkeletonBatch::listenToDirector() {
+    // A Director made afresh dropped our listener with its dispatcher.
+    if (_listening) return;
     auto* director = cairn::Director::getInstance();
-    cairn::EventDispatcher* dispatcher = director ? director->getEventDispatcher() : nullptr;
-    if (!dispatcher || dispatcher == _dispatcher) return;
-    _dispatcher = dispatcher;
+    if (!director || !director->getEventDispatcher()) return;
     reset();
-    dispatcher->addCustomEventListener(cairn::Director::EVENT_AFTER_DRAW, [this](cairn::EventCustom*) { reset(); });
+    // The guard lives in the callback: freeing the listener clears the flag.
+    struct Guard {
+        bool* flag;
+        ~Guard() { *flag = false; }
+    };
+    std::shared_ptr<Guard> guard(new Guard{&_listening});
+    director->getEventDispatcher()->addCustomEventListener(cairn::Director::EVENT_AFTER_DRAW,
+                                                           [this, guard](cairn::EventCustom*) { reset(); });
+    _listening = true;
 }
 
 SkeletonBatch::~SkeletonBatch() {

@@ -12,7 +12,7 @@
 #include "spine-runtime/Spine.h"
 
 namespace cairn {
-class EventDispatcher;
+class EventListenerCustom;
 class GLProgramState;
 class Renderer;
 class Texture2D;
@@ -55,7 +55,7 @@ protected:
     std::vector<cairn::V3F_C4B_T2F> _vertices;
     uint32_t _numVertices = 0;
     spUnsignedShortArray* _indices = nullptr;
-    cairn::EventDispatcher* _dispatcher = nullptr;
+    bool _listening = false;  // cleared when the dispatcher frees our listener
 };
 
 }  // namespace spine

@@ -1,6 +1,7 @@
 #include "editor-support/spine/SkeletonTwoColorBatch.h"
 
 #include <cstring>
+#include <memory>
 
 #include "base/Log.h"
 #include "core/Director.h"
@@ -125,25 +126,30 @@ SkeletonTwoColorBatch::~SkeletonTwoColorBatch() {
 }
 
 void SkeletonTwoColorBatch::listenToDirector() {
+    // A Director made afresh dropped our listener with its dispatcher, and
+    // its Renderer has no observer yet.
+    if (_listening) return;
     auto* director = cairn::Director::getInstance();
-    if (!director) return;
-    cairn::EventDispatcher* dispatcher = director->getEventDispatcher();
-    if (dispatcher && dispatcher != _dispatcher) {
-        _dispatcher = dispatcher;
-        reset();
-        dispatcher->addCustomEventListener(cairn::Director::EVENT_AFTER_DRAW, [this](cairn::EventCustom*) { reset(); });
-    }
-    cairn::Renderer* renderer = director->getRenderer();
-    if (renderer && renderer != _renderer) {
-        _renderer = renderer;
+    if (!director || !director->getEventDispatcher()) return;
+    reset();
+    // The guard lives in the callback: freeing the listener clears the flag.
+    struct Guard {
+        bool* flag;
+        ~Guard() { *flag = false; }
+    };
+    std::shared_ptr<Guard> guard(new Guard{&_listening});
+    director->getEventDispatcher()->addCustomEventListener(cairn::Director::EVENT_AFTER_DRAW,
+                                                           [this, guard](cairn::EventCustom*) { reset(); });
+    _listening = true;
+    _renderer = director->getRenderer();
+    if (_renderer)
         // Whatever is gathered is drawn before any other command and at the
         // end of each queue group, so nothing waits for the frame's reset.
-        renderer->setCommandObserver([this](cairn::RenderCommand* next) {
+        _renderer->setCommandObserver([this](cairn::RenderCommand* next) {
             if (next && dynamic_cast<TwoColorTrianglesCommand*>(next)) return;
             flush(_lastCommand);
             _lastCommand = nullptr;
         });
-    }
 }
 
 void SkeletonTwoColorBatch::reset() {

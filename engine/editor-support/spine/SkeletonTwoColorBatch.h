@@ -8,11 +8,12 @@
 
 #include "base/Mat4.h"
 #include "base/Types.h"
+#include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "spine-runtime/Spine.h"
 
 namespace cairn {
-class EventDispatcher;
+class EventListenerCustom;
 class GLProgram;
 class GLProgramState;
 class RenderCommand;
@@ -127,7 +128,7 @@ protected:
     GLint _texCoordsAttributeLocation = -1;
     TwoColorTrianglesCommand* _lastCommand = nullptr;
     uint32_t _numBatches = 0;
-    cairn::EventDispatcher* _dispatcher = nullptr;
+    bool _listening = false;  // cleared when the dispatcher frees our listener
     cairn::Renderer* _renderer = nullptr;
 };
 
