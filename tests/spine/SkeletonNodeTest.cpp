@@ -306,27 +306,39 @@ TEST_F(SkeletonBatchTest, ACommandTooLargeForTheBuffersIsRefused) {
 }
 
 TEST_F(SkeletonBatchTest, TwoColorNodesTintAndKeepTheBatchOpenForANeighbour) {
+    // Every slot normal: the whole of both skeletons is one material.
+    auto twoColorHero = [&] {
+        auto* h = hero();
+        for (spSlot* s : h->getSkeleton()->slots) s->data->blendMode = SP_BLEND_MODE_NORMAL;
+        h->setTwoColorTint(true);
+        return h;
+    };
+    struct Case {
+        const char* what;
+        bool gap, secondVisible;
+        size_t draws;
+    } cases[] = {
+        {"neighbours share a draw", false, true, 1},
+        {"a node between forces the flush", true, true, 2},
+        {"an invisible neighbour forces the flush", false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* a = twoColorHero();
+        auto* b = twoColorHero();
+        EXPECT_TRUE(a->isTwoColorTint());
+        Node* parent = Node::create();
+        parent->addChild(a);
+        if (c.gap) parent->addChild(Node::create());
+        parent->addChild(b);
+        b->setVisible(c.secondVisible);
+        render(parent);
+        gl::Recorder rec(true);
+        frame();
+        EXPECT_EQ(rec.count("glDrawElements"), c.draws);
+    }
     auto* a = hero();
-    auto* b = hero();
     a->setTwoColorTint(true);
-    b->setTwoColorTint(true);
-    EXPECT_TRUE(a->isTwoColorTint());
-    Node* parent = Node::create();
-    parent->addChild(a);
-    parent->addChild(b);
-    render(parent);
-    spine::SkeletonTwoColorBatch* batch = spine::SkeletonTwoColorBatch::getInstance();
-    EXPECT_EQ(batch->getNumCommands(), 0u);  // reset after the frame
-    a->draw(director->getRenderer(), Mat4::IDENTITY, 0);
-    b->draw(director->getRenderer(), Mat4::IDENTITY, 0);
-    // fx is additive, the others normal: a's last command stays open for b.
-    ASSERT_EQ(batch->getNumCommands(), 6u);
-    director->getRenderer()->clean();
-    endFrame();
-    b->setVisible(false);
-    a->draw(director->getRenderer(), Mat4::IDENTITY, 0);
-    director->getRenderer()->clean();
-    endFrame();
     a->setTwoColorTint(false);
     EXPECT_FALSE(a->isTwoColorTint());
     EXPECT_EQ(a->getGLProgramState(), GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP"));
