@@ -273,6 +273,7 @@ void Renderer::visitRenderQueue(int queueID) {
             apply2DState();
         for (size_t i = 0; i < _renderGroups[static_cast<size_t>(queueID)].getSubQueue(group).size(); ++i)
             processRenderCommand(_renderGroups[static_cast<size_t>(queueID)].getSubQueue(group)[i]);
+        if (_commandObserver) _commandObserver(nullptr);
         flush();
     }
 
@@ -280,6 +281,7 @@ void Renderer::visitRenderQueue(int queueID) {
 }
 
 void Renderer::processRenderCommand(RenderCommand* command) {
+    if (_commandObserver) _commandObserver(command);
     switch (command->getType()) {
         case RenderCommand::Type::TRIANGLES:
             flush3D();

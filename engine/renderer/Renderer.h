@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "base/Geometry.h"
@@ -102,6 +103,11 @@ public:
     bool checkVisibility(const Mat4& transform, const Size& size);
     bool isDepthTest() const { return _isDepthTestFor2D; }
 
+    // Told of every command before it runs, and with null at the end of each
+    // queue group: a batch that gathers geometry across its own commands
+    // draws it there, before anything else reaches the screen.
+    void setCommandObserver(std::function<void(RenderCommand*)> observer) { _commandObserver = std::move(observer); }
+
     void addDrawnBatches(size_t number) { _drawnBatches += number; }
     size_t getDrawnBatches() const { return _drawnBatches; }
     void addDrawnVertices(size_t number) { _drawnVertices += number; }
@@ -158,6 +164,7 @@ protected:
 
     bool _glViewAssigned = false;
     size_t _drawnBatches = 0;
+    std::function<void(RenderCommand*)> _commandObserver;
     size_t _drawnVertices = 0;
     bool _isDepthTestFor2D = false;
 

@@ -588,6 +588,19 @@ def make_rich_text():
     seed(target, "utf8.xml", "\u00e9t\u00e9 \u4e2d\u6587 longwordwithoutanybreakcandidate")
 
 
+# ---------------------------------------------------------------- skeletons
+
+def make_spine():
+    seed("spine_atlas", "hero.atlas", fixture("spine", "hero.atlas"))
+    seed("spine_atlas", "two_pages.atlas", "a.png\nsize: 8,8\nfilter: Nearest,Nearest\nr\n  xy: 0, 0\n"
+                                           "  size: 8, 8\n\nb.png\nrepeat: xy\ns\n  rotate: true\n")
+    seed("spine_json", "hero.json", fixture("spine", "hero.json"))
+    seed("spine_json", "weighted.json",
+         '{"bones":[{"name":"root"},{"name":"b","parent":"root"}],"slots":[{"name":"s","bone":"root",'
+         '"attachment":"m"}],"skins":{"default":{"s":{"m":{"type":"mesh","uvs":[0,0,1,0,1,1],'
+         '"triangles":[0,1,2],"vertices":[2,0,0,0,0.5,1,1,1,0.5,1,0,3,1,1,1,1,0,5,1]}}}}}')
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -605,6 +618,7 @@ def main():
     make_script_libs()
     make_extension()
     make_rich_text()
+    make_spine()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,48 @@
+#pragma once
+// Timelines of an animation: key frames of one property of one bone or slot
+// (or the skeleton's events and draw order), with the curve from each frame
+// to the next. Internal to the runtime; readers build them, spAnimation_apply
+// runs them.
+#include <vector>
+
+#include "Spine.h"
+
+enum spTimelineType {
+    SP_TIMELINE_ROTATE,
+    SP_TIMELINE_TRANSLATE,
+    SP_TIMELINE_SCALE,
+    SP_TIMELINE_SHEAR,
+    SP_TIMELINE_ATTACHMENT,
+    SP_TIMELINE_COLOR,
+    SP_TIMELINE_TWOCOLOR,
+    SP_TIMELINE_EVENT,
+    SP_TIMELINE_DRAWORDER
+};
+
+enum spCurveType { SP_CURVE_LINEAR, SP_CURVE_STEPPED, SP_CURVE_BEZIER };
+
+struct spCurve {
+    spCurveType type = SP_CURVE_LINEAR;
+    float cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;
+};
+
+struct spTimeline {
+    spTimelineType type = SP_TIMELINE_ROTATE;
+    int index = 0;                             // bone or slot
+    int valuesPerFrame = 1;                    // values after each frame's time
+    std::vector<float> frames;                 // time, values..., per frame
+    std::vector<spCurve> curves;               // one per frame (to the next)
+    std::vector<std::string> names;            // attachment: per frame, empty clears
+    std::vector<spEvent*> events;              // event: per frame, owned
+    std::vector<std::vector<int>> drawOrders;  // per frame, empty: setup order
+    int frameCount() const { return static_cast<int>(frames.size()) / (valuesPerFrame + 1); }
+    ~spTimeline() {
+        for (spEvent* e : events) delete e;
+    }
+};
+
+// The y of a Bézier curve from (0, 0) to (1, 1) at x = percent.
+float spCurve_evaluate(const spCurve& curve, float percent);
+// Pulls the pose towards the setup values of what the timeline keys, by
+// alpha; the empty animation mixes out with it.
+void spTimeline_mixToSetup(const spTimeline* timeline, spSkeleton* skeleton, float alpha);
