@@ -4,6 +4,7 @@
 // name is not resolved.
 
 #include "actions/ActionInstant.h"
+#include "extension/controls/Control.h"
 
 namespace cairn {
 class Node;
@@ -20,6 +21,8 @@ public:
     virtual ~CCBSelectorResolver() = default;
     virtual SEL_MenuHandler onResolveMenuItemSelector(cairn::Ref* target, const char* selectorName) = 0;
     virtual SEL_CallFuncN onResolveCallFuncSelector(cairn::Ref*, const char*) { return nullptr; }
+    // A control handler takes the sender and the one event bit it reports.
+    virtual cairn::extension::Handler onResolveControlSelector(cairn::Ref*, const char*) { return nullptr; }
 };
 
 }  // namespace scenebuilder
