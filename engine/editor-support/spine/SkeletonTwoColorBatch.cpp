@@ -95,8 +95,6 @@ SkeletonTwoColorBatch* SkeletonTwoColorBatch::getInstance() {
 
 SkeletonTwoColorBatch::SkeletonTwoColorBatch() {
     using namespace skeleton_two_color_batch;
-    for (int i = 0; i < 10000; ++i) _commandsPool.push_back(new TwoColorTrianglesCommand());
-    _indices = spUnsignedShortArray_create(8);
     reset();
     _twoColorTintShader = cairn::GLProgram::createWithByteArrays(vertexShader, fragmentShader);
     if (_twoColorTintShader) {
@@ -118,30 +116,15 @@ SkeletonTwoColorBatch::SkeletonTwoColorBatch() {
 }
 
 SkeletonTwoColorBatch::~SkeletonTwoColorBatch() {
-    for (auto* c : _commandsPool) delete c;
-    spUnsignedShortArray_dispose(_indices);
     if (_twoColorTintShaderState) _twoColorTintShaderState->release();
     delete[] _vertexBuffer;
     delete[] _indexBuffer;
 }
 
 void SkeletonTwoColorBatch::listenToDirector() {
-    // A Director made afresh dropped our listener with its dispatcher, and
-    // its Renderer has no observer yet.
-    if (_listening) return;
-    auto* director = cairn::Director::getInstance();
-    if (!director || !director->getEventDispatcher()) return;
-    reset();
-    // The guard lives in the callback: freeing the listener clears the flag.
-    struct Guard {
-        bool* flag;
-        ~Guard() { *flag = false; }
-    };
-    std::shared_ptr<Guard> guard(new Guard{&_listening});
-    director->getEventDispatcher()->addCustomEventListener(cairn::Director::EVENT_AFTER_DRAW,
-                                                           [this, guard](cairn::EventCustom*) { reset(); });
-    _listening = true;
-    _renderer = director->getRenderer();
+    // A Director made afresh also has a Renderer with no observer yet.
+    if (!listenForFrameEnd([this] { reset(); })) return;
+    _renderer = cairn::Director::getInstance()->getRenderer();
     if (_renderer)
         // Whatever is gathered is drawn before any other command and at the
         // end of each queue group, so nothing waits for the frame's reset.
@@ -153,57 +136,15 @@ void SkeletonTwoColorBatch::listenToDirector() {
 }
 
 void SkeletonTwoColorBatch::reset() {
-    _nextFreeCommand = 0;
-    _numVertices = 0;
-    _indices->size = 0;
+    resetPools();
     _numVerticesBuffer = 0;
     _numIndicesBuffer = 0;
     _lastCommand = nullptr;
     _numBatches = 0;
 }
 
-V3F_C4B_C4B_T2F* SkeletonTwoColorBatch::allocateVertices(uint32_t count) {
-    if (_vertices.size() - _numVertices < count) {
-        V3F_C4B_C4B_T2F* oldData = _vertices.data();
-        _vertices.resize((_vertices.size() + count) * 2 + 1);
-        V3F_C4B_C4B_T2F* newData = _vertices.data();
-        for (uint32_t i = 0; i < _nextFreeCommand; ++i) {
-            TwoColorTriangles& t = _commandsPool[i]->triangles();
-            if (t.verts >= oldData && t.verts < oldData + _numVertices) t.verts = newData + (t.verts - oldData);
-        }
-    }
-    V3F_C4B_C4B_T2F* out = _vertices.data() + _numVertices;
-    _numVertices += count;
-    return out;
-}
-
-void SkeletonTwoColorBatch::deallocateVertices(uint32_t count) {
-    _numVertices = count > _numVertices ? 0 : _numVertices - count;
-}
-
-uint16_t* SkeletonTwoColorBatch::allocateIndices(uint32_t count) {
-    int n = static_cast<int>(count);
-    if (_indices->capacity - _indices->size < n) {
-        uint16_t* oldData = _indices->items;
-        int oldSize = _indices->size;
-        spUnsignedShortArray_ensureCapacity(_indices, _indices->size + n);
-        uint16_t* newData = _indices->items;
-        for (uint32_t i = 0; i < _nextFreeCommand; ++i) {
-            TwoColorTriangles& t = _commandsPool[i]->triangles();
-            if (t.indices >= oldData && t.indices < oldData + oldSize) t.indices = newData + (t.indices - oldData);
-        }
-    }
-    uint16_t* out = _indices->items + _indices->size;
-    _indices->size += n;
-    return out;
-}
-
 TwoColorTrianglesCommand* SkeletonTwoColorBatch::nextFreeCommand() {
-    if (_nextFreeCommand >= _commandsPool.size()) {
-        size_t target = _commandsPool.size() * 2 + 1;
-        while (_commandsPool.size() < target) _commandsPool.push_back(new TwoColorTrianglesCommand());
-    }
-    TwoColorTrianglesCommand* c = _commandsPool[_nextFreeCommand++];
+    TwoColorTrianglesCommand* c = SkeletonPools::nextFreeCommand();
     c->setForceFlush(false);
     return c;
 }

@@ -8,6 +8,7 @@
 
 #include "base/Mat4.h"
 #include "base/Types.h"
+#include "editor-support/spine/SkeletonPools.h"
 #include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "spine-runtime/Spine.h"
@@ -74,16 +75,18 @@ protected:
     bool _forceFlush = false;
 };
 
-class SkeletonTwoColorBatch {
+struct SkeletonTwoColorBatchTraits {
+    static TwoColorTriangles& triangles(TwoColorTrianglesCommand* command) { return command->triangles(); }
+};
+
+class SkeletonTwoColorBatch
+    : public SkeletonPools<V3F_C4B_C4B_T2F, TwoColorTrianglesCommand, SkeletonTwoColorBatchTraits> {
 public:
     static constexpr int kMaxVertices = 64000;
     static constexpr int kMaxIndices = 64000;
 
     static SkeletonTwoColorBatch* getInstance();
 
-    V3F_C4B_C4B_T2F* allocateVertices(uint32_t count);
-    void deallocateVertices(uint32_t count);
-    uint16_t* allocateIndices(uint32_t count);
     TwoColorTrianglesCommand* addCommand(cairn::Renderer* renderer, float globalOrder, GLuint textureID,
                                          cairn::GLProgramState* glProgramState, cairn::BlendFunc blendType,
                                          const TwoColorTriangles& triangles, const cairn::Mat4& mv, uint32_t flags);
@@ -96,10 +99,6 @@ public:
     void flush(TwoColorTrianglesCommand* materialCommand);
 
     uint32_t getNumBatches() const { return _numBatches; }
-    uint32_t getNumVertices() const { return _numVertices; }
-    uint32_t getNumCommands() const { return _nextFreeCommand; }
-    size_t getCommandPoolSize() const { return _commandsPool.size(); }
-    size_t getVertexCapacity() const { return _vertices.size(); }
 
     virtual ~SkeletonTwoColorBatch();
 
@@ -109,11 +108,6 @@ protected:
     void listenToDirector();
     TwoColorTrianglesCommand* nextFreeCommand();
 
-    std::vector<TwoColorTrianglesCommand*> _commandsPool;
-    uint32_t _nextFreeCommand = 0;
-    std::vector<V3F_C4B_C4B_T2F> _vertices;
-    uint32_t _numVertices = 0;
-    spUnsignedShortArray* _indices = nullptr;
     cairn::GLProgram* _twoColorTintShader = nullptr;
     cairn::GLProgramState* _twoColorTintShaderState = nullptr;
     GLuint _vertexBufferHandle = 0;
@@ -128,7 +122,6 @@ protected:
     GLint _texCoordsAttributeLocation = -1;
     TwoColorTrianglesCommand* _lastCommand = nullptr;
     uint32_t _numBatches = 0;
-    bool _listening = false;  // cleared when the dispatcher frees our listener
     cairn::Renderer* _renderer = nullptr;
 };
 
