@@ -19,9 +19,9 @@ public:
     // file) is passed over.
     void translate(PUScriptCompiler* compiler, PUAbstractNode* node) override;
 
-    // Where the next materials go. Before any is set (a "material" block in
-    // a particle script read before any material file) they go to the
-    // cache singleton.
+    // Where the next materials go; set for each top-level node of a
+    // material script. Without one (a "material" block of a particle
+    // script) they go to the cache singleton.
     void setMaterialCache(PUMaterialCache* cache) { _ms = cache; }
 
 private:

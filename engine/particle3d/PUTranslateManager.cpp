@@ -72,6 +72,9 @@ void PUTranslateManager::translateMaterialSystem(PUMaterialCache* cache, const P
         _materialTranslator.setMaterialCache(cache);
         _materialTranslator.translate(compiler, node);
     }
+    // The cache may be one that dies before the next particle script; a
+    // "material" block met later goes to the cache singleton.
+    _materialTranslator.setMaterialCache(nullptr);
 }
 
 }  // namespace cairn
