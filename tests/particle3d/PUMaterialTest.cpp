@@ -13,7 +13,7 @@
 
 using namespace cairn;
 
-namespace {
+namespace pu_material_test {
 
 constexpr unsigned int kGLZero = 0, kGLOne = 1, kGLSrcColor = 0x300, kGLOneMinusSrcColor = 0x301, kGLSrcAlpha = 0x302,
                        kGLOneMinusSrcAlpha = 0x303, kGLDstColor = 0x306;
@@ -48,7 +48,8 @@ protected:
     }
 };
 
-}  // namespace
+}  // namespace pu_material_test
+using namespace pu_material_test;
 
 TEST_F(PUMaterialFolder, LightingAndColours) {
     const std::pair<const char*, bool> lighting[] = {{"light_default", true},

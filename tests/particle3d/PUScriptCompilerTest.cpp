@@ -12,7 +12,7 @@
 
 using namespace cairn;
 
-namespace {
+namespace pu_script_compiler_test {
 
 std::string parserDump(const std::string& text) {
     PUScriptTokenList tokens;
@@ -39,7 +39,8 @@ struct TreeCase {
     std::string tree;
 };
 
-}  // namespace
+}  // namespace pu_script_compiler_test
+using namespace pu_script_compiler_test;
 
 TEST(PUScriptParser, StatementsAndBaseNamesKeepTheirShape) {
     const TreeCase cases[] = {

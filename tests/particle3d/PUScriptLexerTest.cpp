@@ -10,7 +10,7 @@
 
 using namespace cairn;
 
-namespace {
+namespace pu_script_lexer_test {
 
 std::string lexerDump(const std::string& text) {
     PUScriptTokenList tokens;
@@ -26,7 +26,8 @@ struct LexerCase {
     std::string tokens;
 };
 
-}  // namespace
+}  // namespace pu_script_lexer_test
+using namespace pu_script_lexer_test;
 
 TEST(PUScriptLexer, SnippetsGiveTheirTokens) {
     const LexerCase cases[] = {

@@ -14,7 +14,7 @@
 
 using namespace cairn;
 
-namespace {
+namespace pu_script_translator_test {
 
 // A property node `name` with atoms, built by hand (no file needed).
 struct PropertyFixture {
@@ -41,7 +41,8 @@ PUObjectAbstractNode* translatorFindObject(const PUAbstractNodeList& nodes, cons
     return nullptr;
 }
 
-}  // namespace
+}  // namespace pu_script_translator_test
+using namespace pu_script_translator_test;
 
 TEST(PUScriptTranslator, NumberReadersFollowScanf) {
     PUScriptTranslator t;
