@@ -601,6 +601,39 @@ def make_spine():
          '"triangles":[0,1,2],"vertices":[2,0,0,0,0.5,1,1,1,0.5,1,0,3,1,1,1,1,0,5,1]}}}}}')
 
 
+# ------------------------------------------------------- particle scripts
+
+def make_particle3d():
+    for name, data in fixtures_in(os.path.join("particle3d", "materials"), (".material",)):
+        seed("particle_script", name, data)
+    seed("particle_script", "system.pu", """system fx
+{
+    technique
+    {
+        visual_particle_quota 200
+        material "flame"
+        renderer Billboard { billboard_type oriented_self }
+        emitter Point : base
+        {
+            emission_rate 10 // per second
+            direction 0 1 0
+            angle dyn_random { min 1 max 2 }
+        }
+    }
+}
+/* block
+comment */ alias a { affector Scale { xyz_scale -1.5e2 .5 } }
+import "a" from "b.pu"
+set $speed "3"
+""")
+    seed("particle_script", "truncated_import.pu", "a 1\nimport x")
+    seed("particle_script", "truncated_set.pu", "set $x")
+    seed("particle_script", "unclosed_quote.pu", 'a "b\r\n')
+    seed("particle_script", "nested.pu", "a {\n" * 300 + "}\n" * 300)
+    seed("particle_script", "stray.material", "word\nprop 1\n}\nmaterial m { technique { pass { "
+                                              "scene_blend one } } }")
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -619,6 +652,7 @@ def main():
     make_extension()
     make_rich_text()
     make_spine()
+    make_particle3d()
 
 
 if __name__ == "__main__":
