@@ -508,7 +508,8 @@ def make_studio():
     for name, data in fixtures_in(os.path.join("studio", "ui"), (".json",)):
         seed("old_ui_json", name, data)
     for name, data in fixtures_in(os.path.join("studio", "ui"), (".compact",)):
-        seed("old_ui_binary", name, data)
+        if not name.startswith("bench_"):  # too large to fuzz from
+            seed("old_ui_binary", name, data)
     seed("old_ui_json", "deep.json", '{"version": "0.2.5.0", "widgetTree": ' + '{"classname": "Panel", "children": [' * 300
          + "{}" + "]}" * 300 + "}")
     seed("old_ui_json", "odd_values.json", '{"widgetTree": {"classname": "ScrollView", "options": {"direction": 1e300,'

@@ -88,25 +88,25 @@ const ClassEntry kClasses[] = {
 
 }  // namespace widgetpropertiesreader0250
 
-using namespace widgetpropertiesreader0250;
+namespace wpr0250 = widgetpropertiesreader0250;
 
 cairn::ui::Widget* WidgetPropertiesReader0250::createWidgetFromJson(const rapidjson::Value& document,
                                                                     const char* directory, const char* fileName) {
     filePath = directory ? directory : "";
-    const int sheets = dict()->getArrayCount(document, "textures");
+    const int sheets = wpr0250::dict()->getArrayCount(document, "textures");
     for (int i = 0; i < sheets; ++i) {
-        const char* sheet = dict()->getStringValueAt(document, "textures", i);
+        const char* sheet = wpr0250::dict()->getStringValueAt(document, "textures", i);
         if (sheet && *sheet) cairn::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(filePath + sheet);
     }
-    const float width = dict()->getFloatValue(document, "designWidth");
-    const float height = dict()->getFloatValue(document, "designHeight");
+    const float width = wpr0250::dict()->getFloatValue(document, "designWidth");
+    const float height = wpr0250::dict()->getFloatValue(document, "designHeight");
     if (GUIReader* gui = GUIReader::getInstance()) {
         if (width <= 0 || height <= 0)
             gui->storeFileDesignSize(fileName, cairn::Director::getInstance()->getWinSize());
         else
             gui->storeFileDesignSize(fileName, cairn::Size(width, height));
     }
-    cairn::ui::Widget* root = widgetFromJsonTree(dict()->getSubValue(document, "widgetTree"));
+    cairn::ui::Widget* root = widgetFromJsonTree(wpr0250::dict()->getSubValue(document, "widgetTree"));
     if (!root) return nullptr;
     sizeRootLayout(root, width, height);
     return root;
@@ -114,24 +114,24 @@ cairn::ui::Widget* WidgetPropertiesReader0250::createWidgetFromJson(const rapidj
 
 cairn::ui::Widget* WidgetPropertiesReader0250::widgetFromJsonTree(const rapidjson::Value& object) {
     if (!object.IsObject()) return nullptr;
-    const std::string className = text(object, "classname");
-    const rapidjson::Value& options = dict()->getSubValue(object, "options");
-    const ClassEntry* entry = nullptr;
-    for (const ClassEntry& e : kClasses)
+    const std::string className = wpr0250::text(object, "classname");
+    const rapidjson::Value& options = wpr0250::dict()->getSubValue(object, "options");
+    const wpr0250::ClassEntry* entry = nullptr;
+    for (const wpr0250::ClassEntry& e : wpr0250::kClasses)
         if (className == e.name) entry = &e;
     if (!entry) return nullptr;
     cairn::ui::Widget* widget = entry->create();
     if (!widget) return nullptr;
     (this->*(entry->apply))(widget, options);
 
-    const int count = dict()->getArrayCount(object, "children");
+    const int count = wpr0250::dict()->getArrayCount(object, "children");
     if (count > 0 && _depth >= kMaxTreeDepth) {
         cairn::log("GUIReader: widget tree nested deeper than %d; its children are dropped", kMaxTreeDepth);
         return widget;
     }
     ++_depth;
     for (int i = 0; i < count; ++i) {
-        cairn::ui::Widget* child = widgetFromJsonTree(dict()->getArrayElement(object, "children", i));
+        cairn::ui::Widget* child = widgetFromJsonTree(wpr0250::dict()->getArrayElement(object, "children", i));
         if (child) widget->addChild(child);
     }
     --_depth;
@@ -139,36 +139,38 @@ cairn::ui::Widget* WidgetPropertiesReader0250::widgetFromJsonTree(const rapidjso
 }
 
 std::string WidgetPropertiesReader0250::texturePath(const rapidjson::Value& options, const char* key) const {
-    const std::string name = text(options, key);
+    const std::string name = wpr0250::text(options, key);
     if (name.empty()) return name;
-    return textureType(options) == cairn::ui::Widget::TextureResType::PLIST ? name : filePath + name;
+    return wpr0250::textureType(options) == cairn::ui::Widget::TextureResType::PLIST ? name : filePath + name;
 }
 
 void WidgetPropertiesReader0250::applyCommonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) {
     if (!widget) return;
-    if (present(options, "ignoreSize")) widget->ignoreContentAdaptWithSize(dict()->getBoolValue(options, "ignoreSize"));
-    widget->setContentSize(
-        cairn::Size(dict()->getFloatValue(options, "width"), dict()->getFloatValue(options, "height")));
-    widget->setTag(dict()->getIntValue(options, "tag"));
-    widget->setActionTag(dict()->getIntValue(options, "actiontag"));
-    widget->setTouchEnabled(dict()->getBoolValue(options, "touchAble"));
-    widget->setName(dict()->getStringValue(options, "name", "default"));
-    widget->setPosition(cairn::Vec2(dict()->getFloatValue(options, "x"), dict()->getFloatValue(options, "y")));
-    if (present(options, "scaleX")) widget->setScaleX(dict()->getFloatValue(options, "scaleX"));
-    if (present(options, "scaleY")) widget->setScaleY(dict()->getFloatValue(options, "scaleY"));
-    if (present(options, "rotation")) widget->setRotation(dict()->getFloatValue(options, "rotation"));
-    if (present(options, "visible")) widget->setVisible(dict()->getBoolValue(options, "visible"));
-    widget->setLocalZOrder(dict()->getIntValue(options, "ZOrder"));
+    if (wpr0250::present(options, "ignoreSize"))
+        widget->ignoreContentAdaptWithSize(wpr0250::dict()->getBoolValue(options, "ignoreSize"));
+    widget->setContentSize(cairn::Size(wpr0250::dict()->getFloatValue(options, "width"),
+                                       wpr0250::dict()->getFloatValue(options, "height")));
+    widget->setTag(wpr0250::dict()->getIntValue(options, "tag"));
+    widget->setActionTag(wpr0250::dict()->getIntValue(options, "actiontag"));
+    widget->setTouchEnabled(wpr0250::dict()->getBoolValue(options, "touchAble"));
+    widget->setName(wpr0250::dict()->getStringValue(options, "name", "default"));
+    widget->setPosition(
+        cairn::Vec2(wpr0250::dict()->getFloatValue(options, "x"), wpr0250::dict()->getFloatValue(options, "y")));
+    if (wpr0250::present(options, "scaleX")) widget->setScaleX(wpr0250::dict()->getFloatValue(options, "scaleX"));
+    if (wpr0250::present(options, "scaleY")) widget->setScaleY(wpr0250::dict()->getFloatValue(options, "scaleY"));
+    if (wpr0250::present(options, "rotation")) widget->setRotation(wpr0250::dict()->getFloatValue(options, "rotation"));
+    if (wpr0250::present(options, "visible")) widget->setVisible(wpr0250::dict()->getBoolValue(options, "visible"));
+    widget->setLocalZOrder(wpr0250::dict()->getIntValue(options, "ZOrder"));
 }
 
 void WidgetPropertiesReader0250::applyColorProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) {
     if (!widget) return;
-    if (present(options, "opacity")) widget->setOpacity(byteOf(options, "opacity", 255));
-    widget->setColor(
-        cairn::Color3B(byteOf(options, "colorR", 255), byteOf(options, "colorG", 255), byteOf(options, "colorB", 255)));
+    if (wpr0250::present(options, "opacity")) widget->setOpacity(wpr0250::byteOf(options, "opacity", 255));
+    widget->setColor(cairn::Color3B(wpr0250::byteOf(options, "colorR", 255), wpr0250::byteOf(options, "colorG", 255),
+                                    wpr0250::byteOf(options, "colorB", 255)));
     applyJsonAnchorPoint(widget, options);
-    const bool flipX = dict()->getBoolValue(options, "flipX");
-    const bool flipY = dict()->getBoolValue(options, "flipY");
+    const bool flipX = wpr0250::dict()->getBoolValue(options, "flipX");
+    const bool flipY = wpr0250::dict()->getBoolValue(options, "flipY");
     widget->setFlippedX(flipX);
     widget->setFlippedY(flipY);
 }
@@ -177,28 +179,29 @@ void WidgetPropertiesReader0250::applyButtonProperties(cairn::ui::Widget* widget
     auto* button = dynamic_cast<cairn::ui::Button*>(widget);
     if (!button) return;
     applyCommonProperties(widget, options);
-    const bool scale9 = dict()->getBoolValue(options, "scale9Enable");
+    const bool scale9 = wpr0250::dict()->getBoolValue(options, "scale9Enable");
     button->setScale9Enabled(scale9);
     const std::string normal = texturePath(options, "normal");
     const std::string pressed = texturePath(options, "pressed");
     const std::string disabled = texturePath(options, "disabled");
-    const auto type = textureType(options);
+    const auto type = wpr0250::textureType(options);
     if (scale9) {
-        const cairn::Rect insets = capInsets(options);
+        const cairn::Rect insets = wpr0250::capInsets(options);
         button->loadTextures(normal, pressed, disabled, type);
         button->setCapInsets(insets);
-        if (present(options, "scale9Width") && present(options, "scale9Height"))
-            button->setContentSize(cairn::Size(dict()->getFloatValue(options, "scale9Width"),
-                                               dict()->getFloatValue(options, "scale9Height")));
+        if (wpr0250::present(options, "scale9Width") && wpr0250::present(options, "scale9Height"))
+            button->setContentSize(cairn::Size(wpr0250::dict()->getFloatValue(options, "scale9Width"),
+                                               wpr0250::dict()->getFloatValue(options, "scale9Height")));
     } else {
         button->loadTextures(normal, pressed, disabled, type);
     }
-    if (present(options, "text")) button->setTitleText(text(options, "text"));
-    button->setTitleColor(cairn::Color3B(byteOf(options, "textColorR", 255), byteOf(options, "textColorG", 255),
-                                         byteOf(options, "textColorB", 255)));
-    if (present(options, "fontSize"))
-        button->setTitleFontSize(static_cast<float>(dict()->getIntValue(options, "fontSize")));
-    if (present(options, "fontName")) button->setTitleFontName(text(options, "fontName"));
+    if (wpr0250::present(options, "text")) button->setTitleText(wpr0250::text(options, "text"));
+    button->setTitleColor(cairn::Color3B(wpr0250::byteOf(options, "textColorR", 255),
+                                         wpr0250::byteOf(options, "textColorG", 255),
+                                         wpr0250::byteOf(options, "textColorB", 255)));
+    if (wpr0250::present(options, "fontSize"))
+        button->setTitleFontSize(static_cast<float>(wpr0250::dict()->getIntValue(options, "fontSize")));
+    if (wpr0250::present(options, "fontName")) button->setTitleFontName(wpr0250::text(options, "fontName"));
     applyColorProperties(widget, options);
 }
 
@@ -208,8 +211,8 @@ void WidgetPropertiesReader0250::applyCheckBoxProperties(cairn::ui::Widget* widg
     applyCommonProperties(widget, options);
     box->loadTextures(texturePath(options, "backGroundBox"), texturePath(options, "backGroundBoxSelected"),
                       texturePath(options, "frontCross"), texturePath(options, "backGroundBoxDisabled"),
-                      texturePath(options, "frontCrossDisabled"), textureType(options));
-    box->setSelected(dict()->getBoolValue(options, "selectedState"));
+                      texturePath(options, "frontCrossDisabled"), wpr0250::textureType(options));
+    box->setSelected(wpr0250::dict()->getBoolValue(options, "selectedState"));
     applyColorProperties(widget, options);
 }
 
@@ -218,14 +221,14 @@ void WidgetPropertiesReader0250::applyImageViewProperties(cairn::ui::Widget* wid
     if (!image) return;
     applyCommonProperties(widget, options);
     const std::string name = texturePath(options, "fileName");
-    const bool scale9 = dict()->getBoolValue(options, "scale9Enable");
+    const bool scale9 = wpr0250::dict()->getBoolValue(options, "scale9Enable");
     image->setScale9Enabled(scale9);
-    image->loadTexture(name, textureType(options));
+    image->loadTexture(name, wpr0250::textureType(options));
     if (scale9) {
-        if (present(options, "scale9Width") && present(options, "scale9Height"))
-            image->setContentSize(cairn::Size(dict()->getFloatValue(options, "scale9Width"),
-                                              dict()->getFloatValue(options, "scale9Height")));
-        image->setCapInsets(capInsets(options));
+        if (wpr0250::present(options, "scale9Width") && wpr0250::present(options, "scale9Height"))
+            image->setContentSize(cairn::Size(wpr0250::dict()->getFloatValue(options, "scale9Width"),
+                                              wpr0250::dict()->getFloatValue(options, "scale9Height")));
+        image->setCapInsets(wpr0250::capInsets(options));
     }
     applyColorProperties(widget, options);
 }
@@ -234,18 +237,20 @@ void WidgetPropertiesReader0250::applyLabelProperties(cairn::ui::Widget* widget,
     auto* label = dynamic_cast<cairn::ui::Text*>(widget);
     if (!label) return;
     applyCommonProperties(widget, options);
-    label->setTouchScaleChangeEnabled(dict()->getBoolValue(options, "touchScaleEnable"));
-    label->setString(text(options, "text"));
-    if (present(options, "fontSize")) label->setFontSize(static_cast<float>(dict()->getIntValue(options, "fontSize")));
-    if (present(options, "fontName")) label->setFontName(text(options, "fontName"));
-    if (present(options, "areaWidth") && present(options, "areaHeight"))
-        label->setTextAreaSize(
-            cairn::Size(dict()->getFloatValue(options, "areaWidth"), dict()->getFloatValue(options, "areaHeight")));
-    if (present(options, "hAlignment"))
+    label->setTouchScaleChangeEnabled(wpr0250::dict()->getBoolValue(options, "touchScaleEnable"));
+    label->setString(wpr0250::text(options, "text"));
+    if (wpr0250::present(options, "fontSize"))
+        label->setFontSize(static_cast<float>(wpr0250::dict()->getIntValue(options, "fontSize")));
+    if (wpr0250::present(options, "fontName")) label->setFontName(wpr0250::text(options, "fontName"));
+    if (wpr0250::present(options, "areaWidth") && wpr0250::present(options, "areaHeight"))
+        label->setTextAreaSize(cairn::Size(wpr0250::dict()->getFloatValue(options, "areaWidth"),
+                                           wpr0250::dict()->getFloatValue(options, "areaHeight")));
+    if (wpr0250::present(options, "hAlignment"))
         label->setTextHorizontalAlignment(
-            static_cast<cairn::TextHAlignment>(dict()->getIntValue(options, "hAlignment")));
-    if (present(options, "vAlignment"))
-        label->setTextVerticalAlignment(static_cast<cairn::TextVAlignment>(dict()->getIntValue(options, "vAlignment")));
+            static_cast<cairn::TextHAlignment>(wpr0250::dict()->getIntValue(options, "hAlignment")));
+    if (wpr0250::present(options, "vAlignment"))
+        label->setTextVerticalAlignment(
+            static_cast<cairn::TextVAlignment>(wpr0250::dict()->getIntValue(options, "vAlignment")));
     applyColorProperties(widget, options);
 }
 
@@ -255,15 +260,17 @@ void WidgetPropertiesReader0250::applyLabelAtlasProperties(cairn::ui::Widget* wi
     applyCommonProperties(widget, options);
     const char* keys[] = {"stringValue", "charMapFile", "itemWidth", "itemHeight", "startCharMap"};
     bool all = true;
-    for (const char* key : keys) all = all && present(options, key);
-    const std::string charMap = text(options, "charMapFile");
+    for (const char* key : keys) all = all && wpr0250::present(options, key);
+    const std::string charMap = wpr0250::text(options, "charMapFile");
     if (all && !charMap.empty()) {
         float scale = cairn::Director::getInstance()->getContentScaleFactor();
         if (!(scale > 0)) scale = 1;
-        const int width = truncated(static_cast<float>(dict()->getIntValue(options, "itemWidth")) / scale);
-        const int height = truncated(static_cast<float>(dict()->getIntValue(options, "itemHeight")) / scale);
-        atlas->setProperty(text(options, "stringValue"), filePath + charMap, width, height,
-                           text(options, "startCharMap"));
+        const int width =
+            wpr0250::truncated(static_cast<float>(wpr0250::dict()->getIntValue(options, "itemWidth")) / scale);
+        const int height =
+            wpr0250::truncated(static_cast<float>(wpr0250::dict()->getIntValue(options, "itemHeight")) / scale);
+        atlas->setProperty(wpr0250::text(options, "stringValue"), filePath + charMap, width, height,
+                           wpr0250::text(options, "startCharMap"));
     }
     applyColorProperties(widget, options);
 }
@@ -273,9 +280,9 @@ void WidgetPropertiesReader0250::applyLabelBMFontProperties(cairn::ui::Widget* w
     auto* label = dynamic_cast<cairn::ui::TextBMFont*>(widget);
     if (!label) return;
     applyCommonProperties(widget, options);
-    const std::string font = text(options, "fileName");
+    const std::string font = wpr0250::text(options, "fileName");
     label->setFntFile(font.empty() ? font : filePath + font);
-    label->setString(text(options, "text"));
+    label->setString(wpr0250::text(options, "text"));
     applyColorProperties(widget, options);
 }
 
@@ -283,9 +290,9 @@ void WidgetPropertiesReader0250::applyLoadingBarProperties(cairn::ui::Widget* wi
     auto* bar = dynamic_cast<cairn::ui::LoadingBar*>(widget);
     if (!bar) return;
     applyCommonProperties(widget, options);
-    bar->loadTexture(texturePath(options, "texture"), textureType(options));
-    bar->setDirection(dict()->getIntValue(options, "direction"));
-    bar->setPercent(static_cast<float>(dict()->getIntValue(options, "percent")));
+    bar->loadTexture(texturePath(options, "texture"), wpr0250::textureType(options));
+    bar->setDirection(wpr0250::dict()->getIntValue(options, "direction"));
+    bar->setPercent(static_cast<float>(wpr0250::dict()->getIntValue(options, "percent")));
     applyColorProperties(widget, options);
 }
 
@@ -293,18 +300,18 @@ void WidgetPropertiesReader0250::applySliderProperties(cairn::ui::Widget* widget
     auto* slider = dynamic_cast<cairn::ui::Slider*>(widget);
     if (!slider) return;
     applyCommonProperties(widget, options);
-    const bool scale9 = dict()->getBoolValue(options, "barTextureScale9Enable");
+    const bool scale9 = wpr0250::dict()->getBoolValue(options, "barTextureScale9Enable");
     slider->setScale9Enabled(scale9);
-    const auto type = textureType(options);
-    if (present(options, "barFileName")) {
+    const auto type = wpr0250::textureType(options);
+    if (wpr0250::present(options, "barFileName")) {
         slider->loadBarTexture(texturePath(options, "barFileName"), type);
         if (scale9)
             slider->setContentSize(
-                cairn::Size(dict()->getFloatValue(options, "length"), slider->getContentSize().height));
+                cairn::Size(wpr0250::dict()->getFloatValue(options, "length"), slider->getContentSize().height));
     }
     slider->loadSlidBallTextures(texturePath(options, "ballNormal"), texturePath(options, "ballPressed"),
                                  texturePath(options, "ballDisabled"), type);
-    slider->setPercent(dict()->getIntValue(options, "percent"));
+    slider->setPercent(wpr0250::dict()->getIntValue(options, "percent"));
     slider->loadProgressBarTexture(texturePath(options, "progressBarFileName"), type);
     applyColorProperties(widget, options);
 }
@@ -313,19 +320,19 @@ void WidgetPropertiesReader0250::applyTextFieldProperties(cairn::ui::Widget* wid
     auto* field = dynamic_cast<cairn::ui::TextField*>(widget);
     if (!field) return;
     applyCommonProperties(widget, options);
-    if (present(options, "placeHolder")) field->setPlaceHolder(text(options, "placeHolder"));
-    field->setString(text(options, "text"));
-    if (present(options, "fontSize")) field->setFontSize(dict()->getIntValue(options, "fontSize"));
-    if (present(options, "fontName")) field->setFontName(text(options, "fontName"));
-    if (present(options, "touchSizeWidth") && present(options, "touchSizeHeight"))
-        field->setTouchSize(cairn::Size(dict()->getFloatValue(options, "touchSizeWidth"),
-                                        dict()->getFloatValue(options, "touchSizeHeight")));
-    const bool maxLength = dict()->getBoolValue(options, "maxLengthEnable");
+    if (wpr0250::present(options, "placeHolder")) field->setPlaceHolder(wpr0250::text(options, "placeHolder"));
+    field->setString(wpr0250::text(options, "text"));
+    if (wpr0250::present(options, "fontSize")) field->setFontSize(wpr0250::dict()->getIntValue(options, "fontSize"));
+    if (wpr0250::present(options, "fontName")) field->setFontName(wpr0250::text(options, "fontName"));
+    if (wpr0250::present(options, "touchSizeWidth") && wpr0250::present(options, "touchSizeHeight"))
+        field->setTouchSize(cairn::Size(wpr0250::dict()->getFloatValue(options, "touchSizeWidth"),
+                                        wpr0250::dict()->getFloatValue(options, "touchSizeHeight")));
+    const bool maxLength = wpr0250::dict()->getBoolValue(options, "maxLengthEnable");
     field->setMaxLengthEnabled(maxLength);
-    if (maxLength) field->setMaxLength(dict()->getIntValue(options, "maxLength"));
-    const bool password = dict()->getBoolValue(options, "passwordEnable");
+    if (maxLength) field->setMaxLength(wpr0250::dict()->getIntValue(options, "maxLength"));
+    const bool password = wpr0250::dict()->getBoolValue(options, "passwordEnable");
     field->setPasswordEnabled(password);
-    if (password) field->setPasswordStyleText(text(options, "passwordStyleText").c_str());
+    if (password) field->setPasswordStyleText(wpr0250::text(options, "passwordStyleText").c_str());
     applyColorProperties(widget, options);
 }
 
@@ -335,26 +342,27 @@ void WidgetPropertiesReader0250::applyPanelProperties(cairn::ui::Widget* widget,
     applyCommonProperties(widget, options);
     // A scroll view's clipping is its own and not this key's.
     if (!dynamic_cast<cairn::ui::ScrollView*>(widget))
-        panel->setClippingEnabled(dict()->getBoolValue(options, "clipAble"));
-    const bool scale9 = dict()->getBoolValue(options, "backGroundScale9Enable");
+        panel->setClippingEnabled(wpr0250::dict()->getBoolValue(options, "clipAble"));
+    const bool scale9 = wpr0250::dict()->getBoolValue(options, "backGroundScale9Enable");
     panel->setBackGroundImageScale9Enabled(scale9);
-    const cairn::Color3B color(byteOf(options, "bgColorR", 0), byteOf(options, "bgColorG", 0),
-                               byteOf(options, "bgColorB", 0));
-    const cairn::Color3B start(byteOf(options, "bgStartColorR", 0), byteOf(options, "bgStartColorG", 0),
-                               byteOf(options, "bgStartColorB", 0));
-    const cairn::Color3B end(byteOf(options, "bgEndColorR", 0), byteOf(options, "bgEndColorG", 0),
-                             byteOf(options, "bgEndColorB", 0));
-    panel->setBackGroundColorVector(
-        cairn::Vec2(dict()->getFloatValue(options, "vectorX"), dict()->getFloatValue(options, "vectorY")));
-    const int opacity = dict()->getIntValue(options, "bgColorOpacity");
+    const cairn::Color3B color(wpr0250::byteOf(options, "bgColorR", 0), wpr0250::byteOf(options, "bgColorG", 0),
+                               wpr0250::byteOf(options, "bgColorB", 0));
+    const cairn::Color3B start(wpr0250::byteOf(options, "bgStartColorR", 0),
+                               wpr0250::byteOf(options, "bgStartColorG", 0),
+                               wpr0250::byteOf(options, "bgStartColorB", 0));
+    const cairn::Color3B end(wpr0250::byteOf(options, "bgEndColorR", 0), wpr0250::byteOf(options, "bgEndColorG", 0),
+                             wpr0250::byteOf(options, "bgEndColorB", 0));
+    panel->setBackGroundColorVector(cairn::Vec2(wpr0250::dict()->getFloatValue(options, "vectorX"),
+                                                wpr0250::dict()->getFloatValue(options, "vectorY")));
+    const int opacity = wpr0250::dict()->getIntValue(options, "bgColorOpacity");
     panel->setBackGroundColorType(
-        static_cast<cairn::ui::Layout::BackGroundColorType>(dict()->getIntValue(options, "colorType")));
+        static_cast<cairn::ui::Layout::BackGroundColorType>(wpr0250::dict()->getIntValue(options, "colorType")));
     panel->setBackGroundColor(start, end);
     panel->setBackGroundColor(color);
     panel->setBackGroundColorOpacity(static_cast<uint8_t>(opacity & 0xff));
     const std::string image = texturePath(options, "backGroundImage");
-    panel->setBackGroundImage(image, textureType(options));
-    if (scale9) panel->setBackGroundImageCapInsets(capInsets(options));
+    panel->setBackGroundImage(image, wpr0250::textureType(options));
+    if (scale9) panel->setBackGroundImageCapInsets(wpr0250::capInsets(options));
     applyColorProperties(widget, options);
 }
 
@@ -362,11 +370,11 @@ void WidgetPropertiesReader0250::applyScrollViewProperties(cairn::ui::Widget* wi
     auto* scroll = dynamic_cast<cairn::ui::ScrollView*>(widget);
     if (!scroll) return;
     applyPanelProperties(widget, options);
-    scroll->setInnerContainerSize(
-        cairn::Size(dict()->getFloatValue(options, "innerWidth"), dict()->getFloatValue(options, "innerHeight")));
-    scroll->setDirection(
-        static_cast<cairn::ui::ScrollView::Direction>(truncated(dict()->getFloatValue(options, "direction"))));
-    scroll->setBounceEnabled(dict()->getBoolValue(options, "bounceEnable"));
+    scroll->setInnerContainerSize(cairn::Size(wpr0250::dict()->getFloatValue(options, "innerWidth"),
+                                              wpr0250::dict()->getFloatValue(options, "innerHeight")));
+    scroll->setDirection(static_cast<cairn::ui::ScrollView::Direction>(
+        wpr0250::truncated(wpr0250::dict()->getFloatValue(options, "direction"))));
+    scroll->setBounceEnabled(wpr0250::dict()->getBoolValue(options, "bounceEnable"));
     applyColorProperties(widget, options);
 }
 

@@ -78,11 +78,12 @@ CAIRN_FUZZ_TARGET(armature_binary) {
 
 // Old UI files, JSON and compact tree, read through the file utilities as
 // scripts read them; the widgets are dropped with the pool.
-void oldUiFile(const char* name, const uint8_t* data, size_t size, bool binary) {
+static void studioTargetsOldUiFile(const char* name, const uint8_t* data, size_t size, bool binary) {
     cairn::fuzz::setUpEngine();
     const std::string path = cairn::fuzz::writeScratchFile(name, data, size);
     studio::GUIReader* reader = studio::GUIReader::getInstance();
-    cairn::ui::Widget* w = binary ? reader->widgetFromBinaryFile(path.c_str()) : reader->widgetFromJsonFile(path.c_str());
+    cairn::ui::Widget* w =
+        binary ? reader->widgetFromBinaryFile(path.c_str()) : reader->widgetFromJsonFile(path.c_str());
     if (w) {
         volatile size_t sink = w->getChildrenCount() + w->getName().size();
         (void)sink;
@@ -90,6 +91,6 @@ void oldUiFile(const char* name, const uint8_t* data, size_t size, bool binary) 
     cairn::PoolManager::getInstance()->getCurrentPool()->clear();
 }
 
-CAIRN_FUZZ_TARGET(old_ui_json) { oldUiFile("old_ui.json", data, size, false); }
+CAIRN_FUZZ_TARGET(old_ui_json) { studioTargetsOldUiFile("old_ui.json", data, size, false); }
 
-CAIRN_FUZZ_TARGET(old_ui_binary) { oldUiFile("old_ui.compact", data, size, true); }
+CAIRN_FUZZ_TARGET(old_ui_binary) { studioTargetsOldUiFile("old_ui.compact", data, size, true); }
