@@ -6,8 +6,8 @@
 // number of keys a widget carries. The GL table does nothing.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 
 #include "base/AutoreleasePool.h"
@@ -125,13 +125,21 @@ OldUiBenchWorld& world() {
     return w;
 }
 
+// Thread CPU time: the machine is shared, and wall time would count the
+// waits for a core into either side of the ratio.
+double threadNs() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e9 + double(t.tv_nsec);
+}
+
 template <class F>
 double timedNs(F&& f, int rounds) {
     double total = 0;
     for (int r = 0; r < rounds; ++r) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadNs();
         benchmark::DoNotOptimize(f());
-        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        total += threadNs() - start;
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
     return total / rounds;
@@ -158,7 +166,7 @@ BENCHMARK(BM_OldUiDirectCalls)->Unit(benchmark::kMillisecond);
 template <ui::Widget* (*Load)()>
 void oldUiLoad(benchmark::State& state) {
     world();
-    const double direct = timedNs(directTree, 5);
+    const double direct = timedNs(directTree, 20);
     double total = 0;
     for (auto _ : state) total += timedNs(Load, 1);
     ui::Widget* check = Load();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <new>
+#include <unordered_map>
 
 #include "base/ccUtils.h"
 #include "core/Director.h"
@@ -53,6 +54,61 @@ cairn::ui::LayoutParameter* jsonLayoutParameter(const rapidjson::Value& layout) 
         cairn::ui::Margin(dict->getFloatValue(layout, "marginLeft"), dict->getFloatValue(layout, "marginTop"),
                           dict->getFloatValue(layout, "marginRight"), dict->getFloatValue(layout, "marginDown")));
     return parameter;
+}
+
+// The compact tree's common keys by name: one lookup instead of a compare
+// against each known key for every key of every widget.
+enum class CommonKey {
+    none,
+    ignoreSize,
+    sizeType,
+    positionType,
+    sizePercentX,
+    sizePercentY,
+    positionPercentX,
+    positionPercentY,
+    width,
+    height,
+    tag,
+    actiontag,
+    touchAble,
+    name,
+    x,
+    y,
+    scaleX,
+    scaleY,
+    rotation,
+    visible,
+    ZOrder,
+    layoutParameter
+};
+
+CommonKey commonKeyOf(const std::string& key) {
+    static const std::unordered_map<std::string, CommonKey> keys = {
+        {"ignoreSize", CommonKey::ignoreSize},
+        {"sizeType", CommonKey::sizeType},
+        {"positionType", CommonKey::positionType},
+        {"sizePercentX", CommonKey::sizePercentX},
+        {"sizePercentY", CommonKey::sizePercentY},
+        {"positionPercentX", CommonKey::positionPercentX},
+        {"positionPercentY", CommonKey::positionPercentY},
+        {"width", CommonKey::width},
+        {"height", CommonKey::height},
+        {"tag", CommonKey::tag},
+        {"actiontag", CommonKey::actiontag},
+        {"touchAble", CommonKey::touchAble},
+        {"name", CommonKey::name},
+        {"x", CommonKey::x},
+        {"y", CommonKey::y},
+        {"scaleX", CommonKey::scaleX},
+        {"scaleY", CommonKey::scaleY},
+        {"rotation", CommonKey::rotation},
+        {"visible", CommonKey::visible},
+        {"ZOrder", CommonKey::ZOrder},
+        {"layoutParameter", CommonKey::layoutParameter},
+    };
+    auto it = keys.find(key);
+    return it == keys.end() ? CommonKey::none : it->second;
 }
 
 }  // namespace widgetreader
@@ -141,84 +197,109 @@ void WidgetReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
 bool WidgetReader::applyBinaryCommonKey(cairn::ui::Widget* widget, CompactLoader* loader, const std::string& key,
                                         stExpCompactNode* child) {
     const std::string value = child->getValue(loader);
-    if (key == "ignoreSize") {
-        widget->ignoreContentAdaptWithSize(boolFromString(value));
-    } else if (key == "sizeType") {
-        widget->setSizeType(static_cast<cairn::ui::Widget::SizeType>(intFromString(value)));
-    } else if (key == "positionType") {
-        widget->setPositionType(static_cast<cairn::ui::Widget::PositionType>(intFromString(value)));
-    } else if (key == "sizePercentX") {
-        pendingSizePercentX = floatFromString(value);
-    } else if (key == "sizePercentY") {
-        pendingSizePercentY = floatFromString(value);
-    } else if (key == "positionPercentX") {
-        pendingPositionPercentX = floatFromString(value);
-    } else if (key == "positionPercentY") {
-        pendingPositionPercentY = floatFromString(value);
-    } else if (key == "width") {
-        pendingWidth = floatFromString(value);
-    } else if (key == "height") {
-        pendingHeight = floatFromString(value);
-    } else if (key == "tag") {
-        widget->setTag(intFromString(value));
-    } else if (key == "actiontag") {
-        widget->setActionTag(intFromString(value));
-    } else if (key == "touchAble") {
-        widget->setTouchEnabled(boolFromString(value));
-    } else if (key == "name") {
-        widget->setName(value.empty() ? std::string("default") : value);
-    } else if (key == "x") {
-        pendingPosition.x = floatFromString(value);
-    } else if (key == "y") {
-        pendingPosition.y = floatFromString(value);
-    } else if (key == "scaleX") {
-        widget->setScaleX(floatFromString(value));
-    } else if (key == "scaleY") {
-        widget->setScaleY(floatFromString(value));
-    } else if (key == "rotation") {
-        widget->setRotation(floatFromString(value));
-    } else if (key == "visible") {
-        widget->setVisible(boolFromString(value));
-    } else if (key == "ZOrder") {
-        widget->setLocalZOrder(intFromString(value));
-    } else if (key == "layoutParameter") {
-        auto* linear = cairn::ui::LinearLayoutParameter::create();
-        auto* relative = cairn::ui::RelativeLayoutParameter::create();
-        if (!linear || !relative) return true;
-        cairn::ui::Margin margin;
-        int type = -1;
-        int count = 0;
-        stExpCompactNode* items = binaryChildren(loader, child, &count);
-        for (int i = 0; i < count; ++i) {
-            const std::string name = items[i].getName(loader);
-            const std::string text = items[i].getValue(loader);
-            if (name == "type")
-                type = intFromString(text);
-            else if (name == "gravity")
-                linear->setGravity(static_cast<cairn::ui::LinearLayoutParameter::LinearGravity>(intFromString(text)));
-            else if (name == "relativeName")
-                relative->setRelativeName(text);
-            else if (name == "relativeToName")
-                relative->setRelativeToWidgetName(text);
-            else if (name == "align")
-                relative->setAlign(static_cast<cairn::ui::RelativeLayoutParameter::RelativeAlign>(intFromString(text)));
-            else if (name == "marginLeft")
-                margin.left = floatFromString(text);
-            else if (name == "marginTop")
-                margin.top = floatFromString(text);
-            else if (name == "marginRight")
-                margin.right = floatFromString(text);
-            else if (name == "marginDown")
-                margin.bottom = floatFromString(text);
+    switch (widgetreader::commonKeyOf(key)) {
+        case widgetreader::CommonKey::ignoreSize:
+            widget->ignoreContentAdaptWithSize(boolFromString(value));
+            break;
+        case widgetreader::CommonKey::sizeType:
+            widget->setSizeType(static_cast<cairn::ui::Widget::SizeType>(intFromString(value)));
+            break;
+        case widgetreader::CommonKey::positionType:
+            widget->setPositionType(static_cast<cairn::ui::Widget::PositionType>(intFromString(value)));
+            break;
+        case widgetreader::CommonKey::sizePercentX:
+            pendingSizePercentX = floatFromString(value);
+            break;
+        case widgetreader::CommonKey::sizePercentY:
+            pendingSizePercentY = floatFromString(value);
+            break;
+        case widgetreader::CommonKey::positionPercentX:
+            pendingPositionPercentX = floatFromString(value);
+            break;
+        case widgetreader::CommonKey::positionPercentY:
+            pendingPositionPercentY = floatFromString(value);
+            break;
+        case widgetreader::CommonKey::width:
+            pendingWidth = floatFromString(value);
+            break;
+        case widgetreader::CommonKey::height:
+            pendingHeight = floatFromString(value);
+            break;
+        case widgetreader::CommonKey::tag:
+            widget->setTag(intFromString(value));
+            break;
+        case widgetreader::CommonKey::actiontag:
+            widget->setActionTag(intFromString(value));
+            break;
+        case widgetreader::CommonKey::touchAble:
+            widget->setTouchEnabled(boolFromString(value));
+            break;
+        case widgetreader::CommonKey::name:
+            widget->setName(value.empty() ? std::string("default") : value);
+            break;
+        case widgetreader::CommonKey::x:
+            pendingPosition.x = floatFromString(value);
+            break;
+        case widgetreader::CommonKey::y:
+            pendingPosition.y = floatFromString(value);
+            break;
+        case widgetreader::CommonKey::scaleX:
+            widget->setScaleX(floatFromString(value));
+            break;
+        case widgetreader::CommonKey::scaleY:
+            widget->setScaleY(floatFromString(value));
+            break;
+        case widgetreader::CommonKey::rotation:
+            widget->setRotation(floatFromString(value));
+            break;
+        case widgetreader::CommonKey::visible:
+            widget->setVisible(boolFromString(value));
+            break;
+        case widgetreader::CommonKey::ZOrder:
+            widget->setLocalZOrder(intFromString(value));
+            break;
+        case widgetreader::CommonKey::layoutParameter: {
+            auto* linear = cairn::ui::LinearLayoutParameter::create();
+            auto* relative = cairn::ui::RelativeLayoutParameter::create();
+            if (!linear || !relative) return true;
+            cairn::ui::Margin margin;
+            int type = -1;
+            int count = 0;
+            stExpCompactNode* items = binaryChildren(loader, child, &count);
+            for (int i = 0; i < count; ++i) {
+                const std::string name = items[i].getName(loader);
+                const std::string text = items[i].getValue(loader);
+                if (name == "type")
+                    type = intFromString(text);
+                else if (name == "gravity")
+                    linear->setGravity(
+                        static_cast<cairn::ui::LinearLayoutParameter::LinearGravity>(intFromString(text)));
+                else if (name == "relativeName")
+                    relative->setRelativeName(text);
+                else if (name == "relativeToName")
+                    relative->setRelativeToWidgetName(text);
+                else if (name == "align")
+                    relative->setAlign(
+                        static_cast<cairn::ui::RelativeLayoutParameter::RelativeAlign>(intFromString(text)));
+                else if (name == "marginLeft")
+                    margin.left = floatFromString(text);
+                else if (name == "marginTop")
+                    margin.top = floatFromString(text);
+                else if (name == "marginRight")
+                    margin.right = floatFromString(text);
+                else if (name == "marginDown")
+                    margin.bottom = floatFromString(text);
+            }
+            linear->setMargin(margin);
+            relative->setMargin(margin);
+            if (type == 1)
+                widget->setLayoutParameter(linear);
+            else if (type == 2)
+                widget->setLayoutParameter(relative);
+            break;
         }
-        linear->setMargin(margin);
-        relative->setMargin(margin);
-        if (type == 1)
-            widget->setLayoutParameter(linear);
-        else if (type == 2)
-            widget->setLayoutParameter(relative);
-    } else {
-        return false;
+        case widgetreader::CommonKey::none:
+            return false;
     }
     return true;
 }
