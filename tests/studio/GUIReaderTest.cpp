@@ -6,6 +6,7 @@
 
 #include <climits>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "../support/TestSupport.h"
@@ -16,12 +17,17 @@
 #include "platform/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Button.h"
+#include "ui/CheckBox.h"
 #include "ui/ImageView.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
+#include "ui/LoadingBar.h"
 #include "ui/PageView.h"
+#include "ui/Slider.h"
 #include "ui/Text.h"
 #include "ui/TextAtlas.h"
+#include "ui/TextBMFont.h"
+#include "ui/TextField.h"
 #include "ui/UIScrollView.h"
 
 using namespace cairn;
@@ -194,6 +200,42 @@ TEST_F(GUIReaderTest, OldFileClassesAndKeys) {
     EXPECT_EQ(childNamed(root, "lost"), nullptr);
     EXPECT_EQ(root->getChildrenCount(), 9u);
     EXPECT_EQ(reader->getFileDesignSizes().at("ui/v0249.jsonwidth").asFloat(), 480);
+}
+
+TEST_F(GUIReaderTest, OldClassTable) {
+    studio::WidgetPropertiesReader0250 old;
+    struct Case {
+        const char* className;
+        bool (*is)(ui::Widget*);
+    } cases[] = {
+        {"Button", [](ui::Widget* w) { return dynamic_cast<ui::Button*>(w) != nullptr; }},
+        {"TextButton", [](ui::Widget* w) { return dynamic_cast<ui::Button*>(w) != nullptr; }},
+        {"CheckBox", [](ui::Widget* w) { return dynamic_cast<ui::CheckBox*>(w) != nullptr; }},
+        {"Label", [](ui::Widget* w) { return dynamic_cast<ui::Text*>(w) != nullptr; }},
+        {"TextArea", [](ui::Widget* w) { return dynamic_cast<ui::Text*>(w) != nullptr; }},
+        {"LabelAtlas", [](ui::Widget* w) { return dynamic_cast<ui::TextAtlas*>(w) != nullptr; }},
+        {"LabelBMFont", [](ui::Widget* w) { return dynamic_cast<ui::TextBMFont*>(w) != nullptr; }},
+        {"LoadingBar", [](ui::Widget* w) { return dynamic_cast<ui::LoadingBar*>(w) != nullptr; }},
+        {"Slider", [](ui::Widget* w) { return dynamic_cast<ui::Slider*>(w) != nullptr; }},
+        {"TextField", [](ui::Widget* w) { return dynamic_cast<ui::TextField*>(w) != nullptr; }},
+        {"ImageView", [](ui::Widget* w) { return dynamic_cast<ui::ImageView*>(w) != nullptr; }},
+        {"Panel", [](ui::Widget* w) { return typeid(*w) == typeid(ui::Layout); }},
+        {"ScrollView", [](ui::Widget* w) { return typeid(*w) == typeid(ui::ScrollView); }},
+        {"DragPanel", [](ui::Widget* w) { return typeid(*w) == typeid(ui::ScrollView); }},
+    };
+    for (const Case& c : cases) {
+        rapidjson::Document tree;
+        tree.Parse(("{\"classname\": \"" + std::string(c.className) + "\", \"options\": {\"name\": \"n\"}}").c_str());
+        ui::Widget* w = old.widgetFromJsonTree(tree);
+        ASSERT_NE(w, nullptr) << c.className;
+        EXPECT_TRUE(c.is(w)) << c.className;
+        EXPECT_EQ(w->getName(), "n") << c.className;
+    }
+    for (const char* json : {R"({"classname": "Widget"})", R"({"options": {}})", "[]", R"({"classname": 3})"}) {
+        rapidjson::Document tree;
+        tree.Parse(json);
+        EXPECT_EQ(old.widgetFromJsonTree(tree), nullptr) << json;
+    }
 }
 
 TEST_F(GUIReaderTest, OldLabelAtlasCellsFollowTheContentScale) {
