@@ -505,6 +505,15 @@ def make_studio():
                                            '</armature></armatures><animations><animation name="a"><mov>'
                                            '<b name="c"><f dr="2147483647"/><f dr="2147483647"/></b>'
                                            '<b name="p"><f dr="-5"/><f/></b></mov></animation></animations></r>')
+    for name, data in fixtures_in(os.path.join("studio", "ui"), (".json",)):
+        seed("old_ui_json", name, data)
+    for name, data in fixtures_in(os.path.join("studio", "ui"), (".compact",)):
+        if not name.startswith("bench_"):  # too large to fuzz from
+            seed("old_ui_binary", name, data)
+    seed("old_ui_json", "deep.json", '{"version": "0.2.5.0", "widgetTree": ' + '{"classname": "Panel", "children": [' * 300
+         + "{}" + "]}" * 300 + "}")
+    seed("old_ui_json", "odd_values.json", '{"widgetTree": {"classname": "ScrollView", "options": {"direction": 1e300,'
+                                           ' "name": 5, "opacity": -1, "colorType": 99, "hAlignment": 7}}}')
     seed("armature_json", "old_version.json", '{"armature_data":[{"version":0.1}],"animation_data":[{"mov_data":'
                                               '[{"mov_bone_data":[{"frame_data":[{"dr":2147483647},{"dr":9}]}]}]}]}')
 

@@ -11,12 +11,7 @@
 #include "base/Types.h"
 #include "base/Vec2.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
-
-namespace cairn {
-namespace ui {
-class Widget;
-}
-}  // namespace cairn
+#include "ui/Widget.h"
 
 namespace studio {
 
@@ -36,7 +31,9 @@ public:
     static WidgetReader* getInstance();
     static cairn::Ref* createInstance();
 
-    // The old UI-file forms; their bodies arrive with that reader.
+    // The old UI-file forms. JSON: applyJsonProperties, the reader's own
+    // keys, then applyJsonColorProperties. Compact tree: prepare, one pass
+    // over the options' children, commit.
     void applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) override;
     virtual void applyJsonColorProperties(cairn::ui::Widget* widget, const rapidjson::Value& options);
     void applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) override;
@@ -48,9 +45,39 @@ public:
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
     bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
+    // Anchor from "anchorPointX"/"anchorPointY"; a missing one keeps the
+    // widget's value, neither sets nothing.
+    void applyJsonAnchorPoint(cairn::ui::Widget* widget, const rapidjson::Value& options);
+    void prepareBasicProperties(cairn::ui::Widget* widget);
+    void commitBasicProperties(cairn::ui::Widget* widget);
+
+    // A texture named under `key`: a sprite-frame name as it stands, a file
+    // after the UI file's directory; empty when absent or of another type.
+    std::string resolveJsonResourcePath(const rapidjson::Value& options, const char* key,
+                                        cairn::ui::Widget::TextureResType type) const;
+    // The same from a resource node of the compact tree, whose first child
+    // holds the name; a name under three characters is no name.
+    std::string resolveBinaryResourcePath(CompactLoader* loader, stExpCompactNode* node,
+                                          cairn::ui::Widget::TextureResType type) const;
+
+    // The children of a compact-tree node: an object-valued member is read
+    // through the one object it holds, and array items of a simple type have
+    // none. Readers take members by position only through these.
+    static stExpCompactNode* binaryChildren(CompactLoader* loader, stExpCompactNode* node, int* count);
+    // The value text of child `index`; empty when the node has fewer.
+    static std::string binaryChildValue(CompactLoader* loader, stExpCompactNode* node, int index);
+
 protected:
     WidgetReader();
     ~WidgetReader() override = default;
+
+    // The keys every widget reader shares in its pass over the compact
+    // tree: false for a key that is not one of them.
+    bool applyBinaryCommonKey(cairn::ui::Widget* widget, CompactLoader* loader, const std::string& key,
+                              stExpCompactNode* child);
+    // The colour, opacity, anchor, flip and "adaptScreen" keys, kept in the
+    // scratch until commitBasicProperties; false for any other key.
+    bool applyBinaryColorKey(cairn::ui::Widget* widget, const std::string& key, const std::string& value);
 
     // Text converters of the compact binary tree's values.
     std::function<int(const std::string&)> intFromString;

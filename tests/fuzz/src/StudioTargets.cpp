@@ -7,9 +7,11 @@
 #include "base/Data.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/CompactLoader.h"
+#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LocalizationManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
 #include "scene2d/Node.h"
+#include "ui/Widget.h"
 
 namespace {
 
@@ -73,3 +75,22 @@ CAIRN_FUZZ_TARGET(armature_binary) {
     studio::DataReaderHelper::DataReadContext ctx;
     studio::DataReaderHelper::readBinaryData(std::string(reinterpret_cast<const char*>(data), size), &ctx);
 }
+
+// Old UI files, JSON and compact tree, read through the file utilities as
+// scripts read them; the widgets are dropped with the pool.
+static void studioTargetsOldUiFile(const char* name, const uint8_t* data, size_t size, bool binary) {
+    cairn::fuzz::setUpEngine();
+    const std::string path = cairn::fuzz::writeScratchFile(name, data, size);
+    studio::GUIReader* reader = studio::GUIReader::getInstance();
+    cairn::ui::Widget* w =
+        binary ? reader->widgetFromBinaryFile(path.c_str()) : reader->widgetFromJsonFile(path.c_str());
+    if (w) {
+        volatile size_t sink = w->getChildrenCount() + w->getName().size();
+        (void)sink;
+    }
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+CAIRN_FUZZ_TARGET(old_ui_json) { studioTargetsOldUiFile("old_ui.json", data, size, false); }
+
+CAIRN_FUZZ_TARGET(old_ui_binary) { studioTargetsOldUiFile("old_ui.compact", data, size, true); }
