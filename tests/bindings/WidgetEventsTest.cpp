@@ -1,8 +1,9 @@
 // Widget events reaching Lua handlers through injected touches and stepped
 // frames, and the calling forms of the scroll, list, page, rich text,
-// nine-slice, edit box, tab and experimental classes. The scripts are in
-// tests/lua/bindings/ui_events.lua and tests/lua/bindings/widget_forms.lua;
-// this fixture lends them what only native code does.
+// nine-slice, edit box, tab and experimental classes, and the demo's widget
+// panel. The scripts are in tests/lua/bindings/ui_events.lua,
+// widget_forms.lua and demo_panel.lua; this fixture lends them what only
+// native code does.
 #include <cstdio>
 #include <string>
 
@@ -163,6 +164,17 @@ CAIRN_LUA_SCENARIOS(WidgetEventsTest, "bindings/ui_events.lua");
 // The calling forms need the same hands.
 class WidgetFormsTest : public WidgetEventsTest {};
 CAIRN_LUA_SCENARIOS(WidgetFormsTest, "bindings/widget_forms.lua");
+
+// The demo's widget panel, driven like a player would.
+class DemoPanelTest : public WidgetEventsTest {
+protected:
+    void SetUp() override {
+        WidgetEventsTest::SetUp();
+        ASSERT_EQ(run(std::string("demo = '") + CAIRN_SOURCE_DIR + "/examples/demo'"), "");
+        test::runLuaScenario(L, "bindings/demo_panel.lua", "Stage");
+    }
+};
+CAIRN_LUA_SCENARIOS(DemoPanelTest, "bindings/demo_panel.lua");
 
 }  // namespace
 }  // namespace bindingstest
