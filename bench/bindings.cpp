@@ -410,3 +410,145 @@ void BM_WidgetGetVirtualRenderer(benchmark::State& state) {
     bench().run(state, ref);
 }
 BENCHMARK(BM_WidgetGetVirtualRenderer)->Unit(benchmark::kMillisecond);
+
+// ---- A list of 1000 items from Lua.
+// getItems against a Lua loop filling a table with 1000 numbers, per call;
+// and 60 drag moves over the list (touches through a view, a frame after
+// each move) with a Lua scroll listener against the same drag with none,
+// per drag. Each reports "ratio", the first time over the second.
+#include "platform/GLView.h"
+#include "scene2d/Scene.h"
+#include "ui/Layout.h"
+#include "ui/ListView.h"
+
+namespace {
+
+constexpr int kListItems = 1000;
+
+class BenchListView final : public cairn::GLView {
+public:
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+};
+
+// The list in a running scene on a 320 x 480 view, and the Lua global
+// bench_list; made once.
+cairn::ui::ListView* benchList() {
+    static cairn::ui::ListView* list = [] {
+        lua_State* L = bench().L;
+        register_ui_module(L);
+        cairn::Director* director = cairn::Director::getInstance();
+        auto* view = new BenchListView();
+        view->setFrameSize(320, 480);
+        view->setDesignResolutionSize(320, 480, cairn::ResolutionPolicy::STRETCH);
+        director->setOpenGLView(view);
+        view->release();
+        auto* l = cairn::ui::ListView::create();
+        l->setContentSize(cairn::Size(200, 400));
+        for (int i = 0; i < kListItems; ++i) {
+            auto* item = cairn::ui::Layout::create();
+            item->setContentSize(cairn::Size(200, 40));
+            item->setTouchEnabled(true);
+            l->pushBackCustomItem(item);
+        }
+        auto* scene = cairn::Scene::create();
+        scene->addChild(l);
+        director->runWithScene(scene);
+        director->mainLoop(1.0f / 60);
+        object_to_luaval(L, "ccui.ListView", l);
+        lua_setglobal(L, "bench_list");
+        return l;
+    }();
+    return list;
+}
+
+// Seconds of one call of the Lua function `ref`, or a negative value.
+double benchListCall(int ref) {
+    lua_State* L = bench().L;
+    const double start = BindingsBench::threadSeconds();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
+    if (lua_pcall(L, 0, 0, 0) != 0) {
+        lua_pop(L, 1);
+        return -1;
+    }
+    return BindingsBench::threadSeconds() - start;
+}
+
+void BM_ListGetItemsAgainstNumberTable(benchmark::State& state) {
+    lua_State* L = bench().L;
+    benchList();
+    constexpr int kRepeats = 200;
+    static int items = [L] {
+        luaL_dostring(L, "return function() local l = bench_list for i = 1, 200 do local t = l:getItems() end end");
+        return luaL_ref(L, LUA_REGISTRYINDEX);
+    }();
+    static int numbers = [L] {
+        luaL_dostring(L, "return function() for i = 1, 200 do local t = {} for k = 1, 1000 do t[k] = k end end end");
+        return luaL_ref(L, LUA_REGISTRYINDEX);
+    }();
+    double itemsSeconds = 0, numberSeconds = 0;
+    for (auto _ : state) {
+        const double a = benchListCall(items), b = benchListCall(numbers);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("the Lua loop failed");
+            return;
+        }
+        itemsSeconds += a;
+        numberSeconds += b;
+        lua_gc(L, LUA_GCSTEP, 0);
+    }
+    const double calls = static_cast<double>(kRepeats) * static_cast<double>(state.iterations());
+    state.counters["items_us_per_call"] = itemsSeconds * 1e6 / calls;
+    state.counters["numbers_us_per_call"] = numberSeconds * 1e6 / calls;
+    state.counters["ratio"] = numberSeconds > 0 ? itemsSeconds / numberSeconds : 0;
+}
+BENCHMARK(BM_ListGetItemsAgainstNumberTable)->Unit(benchmark::kMillisecond);
+
+// One drag of 60 moves up the list and back to the top; the scroll events
+// that reach Lua are counted in bench_list_events.
+double benchListDrag() {
+    cairn::Director* director = cairn::Director::getInstance();
+    cairn::GLView* view = director->getOpenGLView();
+    cairn::ui::ListView* list = benchList();
+    intptr_t id = 1;
+    float x = 100, y = 400;
+    const double start = BindingsBench::threadSeconds();
+    view->handleTouchesBegin(1, &id, &x, &y);
+    for (int i = 0; i < 60; ++i) {
+        y -= 5;
+        view->handleTouchesMove(1, &id, &x, &y);
+        director->mainLoop(1.0f / 60);
+    }
+    view->handleTouchesEnd(1, &id, &x, &y);
+    const double seconds = BindingsBench::threadSeconds() - start;
+    list->stopOverallScroll();
+    list->jumpToTop();
+    return seconds;
+}
+
+void BM_ListDragWithLuaScrollListenerAgainstNone(benchmark::State& state) {
+    lua_State* L = bench().L;
+    benchList();
+    double withSeconds = 0, withoutSeconds = 0;
+    for (auto _ : state) {
+        luaL_dostring(L,
+                      "bench_list_events = {} bench_list:addScrollViewEventListener(function(s, k) "
+                      "bench_list_events[k] = (bench_list_events[k] or 0) + 1 end)");
+        withSeconds += benchListDrag();
+        luaL_dostring(L, "bench_list:addScrollViewEventListener(nil)");
+        withoutSeconds += benchListDrag();
+    }
+    luaL_dostring(L, "return (bench_list_events[9] or 0), (bench_list_events[4] or 0)");
+    state.counters["moved_events"] = lua_tonumber(L, -2);
+    state.counters["scrolling_events"] = lua_tonumber(L, -1);
+    lua_settop(L, 0);
+    const double drags = static_cast<double>(state.iterations());
+    state.counters["lua_us_per_drag"] = withSeconds * 1e6 / drags;
+    state.counters["none_us_per_drag"] = withoutSeconds * 1e6 / drags;
+    state.counters["ratio"] = withoutSeconds > 0 ? withSeconds / withoutSeconds : 0;
+}
+BENCHMARK(BM_ListDragWithLuaScrollListenerAgainstNone)->Unit(benchmark::kMillisecond);
+
+}  // namespace

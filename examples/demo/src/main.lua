@@ -6,8 +6,9 @@
 -- actions that move some of it (src/actions_demo.lua) and particles
 -- (src/particles.lua), over a tile map of our own (res/ground.tmx,
 -- res/make_tilemap.py), a menu whose items switch scenes through
--- transitions (src/transitions.lua), and a physics corner on the scene's
--- world (src/physics_corner.lua).
+-- transitions (src/transitions.lua), a physics corner on the scene's
+-- world (src/physics_corner.lua) and a panel of widgets to click
+-- (src/ui_panel.lua).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -202,7 +203,7 @@ local function makeDemoScene()
     scene:addChild(shapes)
     addShapes(shapes, H - 60)
     addBatch(scene, H - 160)
-    addClippedRegion(scene, W / 2, 260, 90)
+    addClippedRegion(scene, W - 52, 362, 30)
     addDrawing(scene)
     addHexagon(scene)
     addPrimitives(scene)
@@ -213,6 +214,8 @@ local function makeDemoScene()
     require("particles").add(scene, W)
     require("physics_corner").add(scene, 265, 455, 70, 60)
     addMenu(scene)
+    -- Widgets: src/ui_panel.lua, in the middle of the screen.
+    require("ui_panel").add(scene, 66, 148, 160, 244)
     return scene
 end
 
