@@ -601,6 +601,15 @@ def make_spine():
          '"triangles":[0,1,2],"vertices":[2,0,0,0,0.5,1,1,1,0.5,1,0,3,1,1,1,1,0,5,1]}}}}}')
 
 
+def make_timeline():
+    # The action part of scene buffers, and the JSON form of an animation.
+    for name, data in fixtures_in("timeline", (".csb",)):
+        seed("csb_timeline", name, data)
+    good = fixture("timeline", "timeline.csb")
+    seed("csb_timeline", "truncated.csb", good[: len(good) // 2])
+    seed("csb_timeline", "action.json", fixture("timeline", "action.json"))
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -619,6 +628,7 @@ def main():
     make_extension()
     make_rich_text()
     make_spine()
+    make_timeline()
 
 
 if __name__ == "__main__":

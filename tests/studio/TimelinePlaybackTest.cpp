@@ -311,6 +311,26 @@ TEST_F(TimelinePlaybackTest, FramesOutOfOrderStillEndBothSearches) {
     SUCCEED();
 }
 
+TEST_F(TimelinePlaybackTest, NodesAndTimelinesLeftBehindStaySafe) {
+    PoolManager::getInstance()->getCurrentPool()->clear();  // the tree alone holds the nodes
+    action->gotoFrameAndPlay(0, 10, false);
+    a->removeFromParent();  // a script drops an animated node mid-animation
+    for (int i = 0; i < 3; ++i) action->step(kFrame);
+    EXPECT_NEAR(a->getPositionX(), 30, 1e-3);
+
+    // A script keeps a timeline of its own after the action has gone.
+    log.clear();
+    events->retain();
+    action->release();
+    action = ActionTimeline::create();
+    action->retain();
+    EXPECT_EQ(events->getActionTimeline(), nullptr);
+    events->gotoFrame(10);
+    events->gotoFrame(1);
+    EXPECT_TRUE(log.empty());
+    events->release();
+}
+
 TEST_F(TimelinePlaybackTest, TimelineWithoutFramesIgnoresJumpsAndSteps) {
     Timeline* empty = Timeline::create();
     empty->setNode(a);

@@ -410,6 +410,9 @@ void EventFrame::setNode(cairn::Node* node) {
 }
 
 void EventFrame::enterKeyFrame(Frame*, int currentFrameIndex) {
+    // The action as the timeline has it now: one that has died since the
+    // node was set has let go of its timelines.
+    _action = _timeline ? _timeline->getActionTimeline() : nullptr;
     if (!_action) return;
     if (static_cast<long long>(_frameIndex) < _action->getStartFrame() ||
         static_cast<long long>(_frameIndex) > _action->getEndFrame())

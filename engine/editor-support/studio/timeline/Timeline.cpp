@@ -13,8 +13,12 @@ Timeline* Timeline::create() {
 }
 
 Timeline::~Timeline() {
-    for (Frame* frame : _frames)
-        if (frame->getTimeline() == this) frame->setTimeline(nullptr);
+    for (Frame* frame : _frames) {
+        if (frame->getTimeline() != this) continue;
+        frame->setTimeline(nullptr);
+        frame->setNode(nullptr);
+    }
+    if (_node) _node->release();
 }
 
 void Timeline::gotoFrame(unsigned int frameIndex) {
@@ -57,6 +61,10 @@ void Timeline::removeFrame(Frame* frame) {
 }
 
 void Timeline::setNode(cairn::Node* node) {
+    // Held while bound: a script may remove an animated node from the tree
+    // while the action still plays.
+    if (node) node->retain();
+    if (_node) _node->release();
     _node = node;
     for (Frame* frame : _frames) frame->setNode(node);
 }

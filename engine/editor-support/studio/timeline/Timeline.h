@@ -49,7 +49,7 @@ protected:
     unsigned int _betweenDuration = 0;
     int _actionTag = 0;
     ActionTimeline* _actionTimeline = nullptr;
-    cairn::Node* _node = nullptr;
+    cairn::Node* _node = nullptr;  // retained
 };
 
 }  // namespace timeline
