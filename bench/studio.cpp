@@ -306,22 +306,25 @@ TimelineBenchWorld& timelineWorld() {
 
 void BM_TimelineStep(benchmark::State& state) {
     TimelineBenchWorld& w = timelineWorld();
-    constexpr int kBaselineFrames = 200;
-    const auto baseStart = std::chrono::steady_clock::now();
-    for (int i = 0; i < kBaselineFrames; ++i) w.stepMoves();
-    const double baseline =
-        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - baseStart).count() /
-        kBaselineFrames;
+    // The baseline runs frame by frame beside the timelines, so both see the
+    // same load on a shared machine.
     double total = 0;
+    double baseline = 0;
     long allocations = 0;
     for (auto _ : state) {
         const long before = g_studioBenchAllocations.load(std::memory_order_relaxed);
         const auto start = std::chrono::steady_clock::now();
         w.stepTimelines();
-        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        const auto middle = std::chrono::steady_clock::now();
         allocations += g_studioBenchAllocations.load(std::memory_order_relaxed) - before;
+        state.PauseTiming();
+        const auto baseStart = std::chrono::steady_clock::now();
+        w.stepMoves();
+        baseline += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - baseStart).count();
+        state.ResumeTiming();
+        total += std::chrono::duration<double, std::nano>(middle - start).count();
     }
-    state.counters["vs_interval"] = total / double(state.iterations()) / baseline;
+    state.counters["vs_interval"] = total / baseline;
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
 }
 BENCHMARK(BM_TimelineStep)->Unit(benchmark::kMicrosecond);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "../scene2d/SceneGraphTestSupport.h"
 #include "TestSupport.h"
@@ -64,6 +65,8 @@ TEST_F(BoneSkeletonTest, NewBonesAndSkeletons) {
     EXPECT_EQ(bone->getRootSkeletonNode(), nullptr);
     bone->setDebugDrawLength(12.7f);
     EXPECT_FLOAT_EQ(bone->getDebugDrawLength(), 12);
+    bone->setDebugDrawWidth(std::nanf(""));
+    EXPECT_FLOAT_EQ(bone->getDebugDrawWidth(), 0);
 
     EXPECT_FLOAT_EQ(skeleton->getDebugDrawLength(), 20);
     EXPECT_FLOAT_EQ(skeleton->getDebugDrawWidth(), 20);
@@ -204,6 +207,7 @@ TEST_F(BoneSkeletonTest, AllRacksGoThroughOneBatchedCommand) {
     renderer->clearDrawStats();
     for (int frame = 0; frame < 2; ++frame) {
         recorder.clear();
+        renderer->clearDrawStats();
         skeleton->visit(renderer, Mat4::IDENTITY, Node::FLAGS_TRANSFORM_DIRTY);
         renderer->render();
         const auto draws = recorder.texts("glDrawArrays");
@@ -214,6 +218,9 @@ TEST_F(BoneSkeletonTest, AllRacksGoThroughOneBatchedCommand) {
         EXPECT_EQ(fans, 30) << frame;
         EXPECT_EQ(strips, 2) << frame;  // the skeleton's own rack
         EXPECT_EQ(draws.size(), 32u) << frame;
+        // One batch for all bone racks, one for the skeleton's own.
+        EXPECT_EQ(renderer->getDrawnBatches(), 2u) << frame;
+        EXPECT_EQ(renderer->getDrawnVertices(), 30u * 4 + 8) << frame;
     }
 
     // Without debug draw no rack at all.

@@ -96,6 +96,26 @@ TEST_F(TimelineFrameTest, EasingCurves) {
     }
 }
 
+TEST_F(TimelineFrameTest, HostilePercentsKeepChannelsDefined) {
+    ColorFrame* color = ColorFrame::create();
+    ColorFrame* white = ColorFrame::create();
+    color->setColor(Color3B(10, 20, 30));
+    AlphaFrame* alpha = AlphaFrame::create();
+    AlphaFrame* clear = AlphaFrame::create();
+    clear->setAlpha(0);
+    alpha->setAlpha(100);
+    color->setNode(node);
+    alpha->setNode(node);
+    color->enterKeyFrame(white, 0);
+    alpha->enterKeyFrame(clear, 0);
+    for (float percent : {std::nanf(""), 1e30f, -1e30f, INFINITY}) {
+        color->apply(percent);
+        alpha->apply(percent);
+    }
+    EXPECT_EQ(node->getColor(), Color3B(10, 20, 30));
+    EXPECT_EQ(node->getOpacity(), 100);
+}
+
 TEST_F(TimelineFrameTest, TweenOffSetsOnlyOnEnter) {
     PositionFrame* from = PositionFrame::create();
     PositionFrame* to = PositionFrame::create();

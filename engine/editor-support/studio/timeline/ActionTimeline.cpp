@@ -1,5 +1,6 @@
 #include "editor-support/studio/timeline/ActionTimeline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -110,7 +111,7 @@ void ActionTimeline::step(float delta) {
         // overflow the counter.
         const double frames = _time / static_cast<double>(_frameInternal) + action_timeline::kFrameTolerance;
         const double limit = static_cast<double>(std::numeric_limits<int>::max());
-        _currentFrame = frames > -limit ? static_cast<int>(frames) : -std::numeric_limits<int>::max();
+        _currentFrame = static_cast<int>(std::max(-limit, std::min(limit, frames)));
         advanceAllTimelines(static_cast<unsigned int>(_currentFrame));
         runFrameEndCallFuncs(_currentFrame);
         if (endOffset >= 0 && _lastFrameListener) _lastFrameListener();

@@ -25,6 +25,9 @@ cairn::Rect unite(const cairn::Rect& a, const cairn::Rect& b) {
     return cairn::Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
+// Truncation to an integer; NaN and values outside the int range give 0.
+int truncated(float value) { return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int>(value) : 0; }
+
 bool sortLess(const cairn::Node* a, const cairn::Node* b) {
     return a->getLocalZOrderAndArrival() < b->getLocalZOrderAndArrival();
 }
@@ -228,12 +231,12 @@ void BoneNode::setBlendFunc(const cairn::BlendFunc& blendFunc) {
 // ------------------------------------------------------------------ rack
 
 void BoneNode::setDebugDrawLength(float length) {
-    _rackLength = static_cast<int>(length);
+    _rackLength = bone_node::truncated(length);
     updateRackVertices();
 }
 
 void BoneNode::setDebugDrawWidth(float width) {
-    _rackWidth = static_cast<int>(width);
+    _rackWidth = bone_node::truncated(width);
     updateRackVertices();
 }
 

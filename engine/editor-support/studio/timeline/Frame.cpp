@@ -24,7 +24,10 @@ T* make() {
 
 // Truncation toward zero of a channel moved part of the way, as a byte.
 uint8_t channel(int from, int between, float percent) {
-    return static_cast<uint8_t>(static_cast<int>(static_cast<float>(from) + static_cast<float>(between) * percent));
+    float value = static_cast<float>(from) + static_cast<float>(between) * percent;
+    // A percent from outside (NaN, huge) must not make the conversion undefined.
+    if (!(value > -2147483648.0f && value < 2147483648.0f)) value = static_cast<float>(from);
+    return static_cast<uint8_t>(static_cast<int>(value));
 }
 
 }  // namespace frame_cpp

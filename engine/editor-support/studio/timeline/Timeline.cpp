@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "scene2d/Node.h"
+
 namespace studio {
 namespace timeline {
 
