@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <typeinfo>
 
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
@@ -72,10 +71,10 @@ TEST_F(TimelineCacheTest, TheBufferGivesDurationSpeedClipsAndTimelinesInProperty
     // sorted by name, the unknown one empty, the empty one left out.
     const auto& timelines = action->getTimelines();
     ASSERT_EQ(timelines.size(), 4);
-    EXPECT_EQ(typeid(*timelines.at(0)->getFrames().at(0)), typeid(AlphaFrame));
+    EXPECT_NE(dynamic_cast<AlphaFrame*>(timelines.at(0)->getFrames().at(0)), nullptr);
     EXPECT_TRUE(timelines.at(1)->getFrames().empty());
-    EXPECT_EQ(typeid(*timelines.at(2)->getFrames().at(0)), typeid(PositionFrame));
-    EXPECT_EQ(typeid(*timelines.at(3)->getFrames().at(0)), typeid(ScaleFrame));
+    EXPECT_NE(dynamic_cast<PositionFrame*>(timelines.at(2)->getFrames().at(0)), nullptr);
+    EXPECT_NE(dynamic_cast<ScaleFrame*>(timelines.at(3)->getFrames().at(0)), nullptr);
     for (Timeline* t : timelines) EXPECT_EQ(t->getActionTag(), 7);
 
     auto* alpha = static_cast<AlphaFrame*>(timelines.at(0)->getFrames().at(0));
