@@ -2,7 +2,8 @@
 // against the same tree built by direct calls ("vs_direct"), the verified
 // load against the build alone on an unverified tree ("vs_unverified"), and
 // the allocations per entry of a load ("allocs_per_entry"), counted by the
-// global operator new of this program. The GL table does nothing.
+// global operator new of this program; action timelines at the end. The GL
+// table does nothing.
 #include <benchmark/benchmark.h>
 #include <flatbuffers/flatbuffers.h>
 
@@ -13,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "actions/ActionInterval.h"
 #include "base/AutoreleasePool.h"
 #include "base/Data.h"
 #include "core/Director.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/timeline/ActionTimeline.h"
 #include "platform/GLView.h"
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
@@ -232,5 +235,98 @@ void BM_DirectCallAllocations(benchmark::State& state) {
     state.counters["allocs_per_entry"] = double(allocations) / double(state.iterations()) / (kEntries + 1);
 }
 BENCHMARK(BM_DirectCallAllocations)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- action timelines
+// One frame of 200 timeline actions of 20 position timelines each, stepped
+// by hand at 1/60 s, against 4,000 plain move actions moving the same nodes
+// ("vs_interval"), and the allocations per frame of the timelines
+// ("allocs_per_frame"; no callbacks are installed, so none are expected).
+namespace {
+
+constexpr int kTimelineActions = 200;
+constexpr int kTimelinesPerAction = 20;
+
+struct TimelineBenchWorld {
+    std::vector<Node*> roots;
+    std::vector<studio::timeline::ActionTimeline*> actions;
+    std::vector<Node*> movers;
+    std::vector<ActionInterval*> moves;
+
+    TimelineBenchWorld() {
+        world();
+        for (int a = 0; a < kTimelineActions; ++a) {
+            Node* root = Node::create();
+            root->retain();
+            auto* action = studio::timeline::ActionTimeline::create();
+            action->retain();
+            action->setDuration(60);
+            for (int t = 0; t < kTimelinesPerAction; ++t) {
+                Node* child = Node::create();
+                studio::attachComExtensionData(child, "", t);
+                root->addChild(child);
+                auto* timeline = studio::timeline::Timeline::create();
+                timeline->setActionTag(t);
+                for (unsigned int index : {0u, 30u, 60u}) {
+                    auto* frame = studio::timeline::PositionFrame::create();
+                    frame->setFrameIndex(index);
+                    frame->setPosition(Vec2(float(index + t), float(a)));
+                    timeline->addFrame(frame);
+                }
+                action->addTimeline(timeline);
+                movers.push_back(child);
+            }
+            action->startWithTarget(root);
+            action->gotoFrameAndPlay(0, 60, true);
+            roots.push_back(root);
+            actions.push_back(action);
+        }
+        // The same nodes moved by plain actions that never finish here.
+        for (Node* n : movers) {
+            ActionInterval* move = MoveTo::create(1e6f, Vec2(1000, 1000));
+            move->retain();
+            move->startWithTarget(n);
+            moves.push_back(move);
+        }
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    void stepTimelines() {
+        for (auto* action : actions) action->step(1 / 60.0f);
+    }
+    void stepMoves() {
+        for (ActionInterval* move : moves) move->step(1 / 60.0f);
+    }
+};
+
+TimelineBenchWorld& timelineWorld() {
+    static TimelineBenchWorld w;
+    return w;
+}
+
+void BM_TimelineStep(benchmark::State& state) {
+    TimelineBenchWorld& w = timelineWorld();
+    // The baseline runs frame by frame beside the timelines, so both see the
+    // same load on a shared machine.
+    double total = 0;
+    double baseline = 0;
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_studioBenchAllocations.load(std::memory_order_relaxed);
+        const auto start = std::chrono::steady_clock::now();
+        w.stepTimelines();
+        const auto middle = std::chrono::steady_clock::now();
+        allocations += g_studioBenchAllocations.load(std::memory_order_relaxed) - before;
+        state.PauseTiming();
+        const auto baseStart = std::chrono::steady_clock::now();
+        w.stepMoves();
+        baseline += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - baseStart).count();
+        state.ResumeTiming();
+        total += std::chrono::duration<double, std::nano>(middle - start).count();
+    }
+    state.counters["vs_interval"] = total / baseline;
+    state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
+}
+BENCHMARK(BM_TimelineStep)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

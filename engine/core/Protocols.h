@@ -33,3 +33,16 @@ public:
 };
 
 }  // namespace cairn
+
+namespace cairn {
+
+// Things that can be started and stopped as a whole: timeline actions,
+// particle systems and playable components.
+class PlayableProtocol {
+public:
+    virtual ~PlayableProtocol() = default;
+    virtual void start() = 0;
+    virtual void stop() = 0;
+};
+
+}  // namespace cairn

@@ -643,6 +643,15 @@ set $speed "3"
                                               "scene_blend one } } }")
 
 
+def make_timeline():
+    # The action part of scene buffers, and the JSON form of an animation.
+    for name, data in fixtures_in("timeline", (".csb",)):
+        seed("csb_timeline", name, data)
+    good = fixture("timeline", "timeline.csb")
+    seed("csb_timeline", "truncated.csb", good[: len(good) // 2])
+    seed("csb_timeline", "action.json", fixture("timeline", "action.json"))
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -662,6 +671,7 @@ def main():
     make_rich_text()
     make_spine()
     make_particle3d()
+    make_timeline()
 
 
 if __name__ == "__main__":

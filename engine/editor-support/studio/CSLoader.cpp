@@ -13,6 +13,7 @@
 #include "editor-support/studio/SingleNodeReader.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Helper.h"
@@ -282,6 +283,29 @@ bool CSLoader::bindCallback(const std::string& callbackName, const std::string& 
         return true;
     }
     return false;
+}
+
+studio::timeline::ActionTimeline* CSLoader::createTimeline(const std::string& filename) {
+    const size_t dot = filename.rfind('.');
+    const std::string suffix = dot == std::string::npos ? filename : filename.substr(dot + 1);
+    auto* cache = studio::timeline::ActionTimelineCache::getInstance();
+    if (suffix == "csb") return cache->createActionWithFlatBuffersFile(filename);
+    if (suffix == "json" || suffix == "ExportJson") return cache->createActionFromJson(filename);
+    return nullptr;
+}
+
+studio::timeline::ActionTimeline* CSLoader::createTimeline(const Data& data, const std::string& filename) {
+    const size_t dot = filename.rfind('.');
+    const std::string suffix = dot == std::string::npos ? filename : filename.substr(dot + 1);
+    auto* cache = studio::timeline::ActionTimelineCache::getInstance();
+    if (suffix == "csb") return cache->createActionFromBuffer(data, filename);
+    if (suffix == "json" || suffix == "ExportJson") {
+        const std::string text = data.isNull() ? std::string()
+                                               : std::string(reinterpret_cast<const char*>(data.getBytes()),
+                                                             static_cast<size_t>(data.getSize()));
+        return cache->createActionFromContent(filename, text);
+    }
+    return nullptr;
 }
 
 }  // namespace cairn

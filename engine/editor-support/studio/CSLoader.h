@@ -27,6 +27,9 @@ class Ref;
 namespace studio {
 
 class NodeReaderProtocol;
+namespace timeline {
+class ActionTimeline;
+}
 
 // A node class that hands out widget callbacks by name. The loader binds
 // the callbacks of the widgets built after such a node (its descendants and
@@ -65,6 +68,11 @@ public:
     // The node sized to the visible area and laid out.
     static Node* createNodeWithVisibleSize(const std::string& filename);
     static Node* createNodeWithVisibleSize(const std::string& filename, const ccNodeLoadCallback& callback);
+    // The animation of a scene file from the timeline cache, by the name's
+    // suffix (.csb, .json, .ExportJson): a copy of its own per call, or null.
+    static studio::timeline::ActionTimeline* createTimeline(const std::string& filename);
+    // The same for the file's bytes already in memory.
+    static studio::timeline::ActionTimeline* createTimeline(const Data& data, const std::string& filename);
 
     // Names of older files mapped to the current widget class names.
     static std::string normalizeClassName(const std::string& className);

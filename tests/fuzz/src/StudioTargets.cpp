@@ -1,15 +1,17 @@
 // Studio formats: the compact binary tree of the old editor files, the
-// binary scene form and its language files.
+// binary scene form, its language files and its action part.
 #include <string>
 
 #include "FuzzTarget.h"
 #include "base/AutoreleasePool.h"
 #include "base/Data.h"
 #include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LocalizationManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
+#include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "scene2d/Node.h"
 #include "ui/Widget.h"
 
@@ -94,3 +96,38 @@ static void studioTargetsOldUiFile(const char* name, const uint8_t* data, size_t
 CAIRN_FUZZ_TARGET(old_ui_json) { studioTargetsOldUiFile("old_ui.json", data, size, false); }
 
 CAIRN_FUZZ_TARGET(old_ui_binary) { studioTargetsOldUiFile("old_ui.compact", data, size, true); }
+
+// The action part of a .csb (or the JSON form of an animation, for input
+// that starts with "{"): read through the timeline cache, then the copy
+// played over a small tagged tree, with jumps.
+CAIRN_FUZZ_TARGET(csb_timeline) {
+    cairn::fuzz::setUpEngine();
+    auto* cache = studio::timeline::ActionTimelineCache::getInstance();
+    studio::timeline::ActionTimeline* action = nullptr;
+    if (size > 0 && data[0] == '{') {
+        action = cache->createActionFromContent("fuzz.json", std::string(reinterpret_cast<const char*>(data), size));
+    } else {
+        cairn::Data bytes;
+        bytes.copy(data, static_cast<int64_t>(size));
+        action = cache->createActionFromBuffer(bytes, "fuzz.csb");
+    }
+    if (action) {
+        cairn::Node* root = cairn::Node::create();
+        cairn::Node* parent = root;
+        for (int tag = 0; tag < 8; ++tag) {
+            cairn::Node* node = cairn::Node::create();
+            studio::attachComExtensionData(node, "", tag);
+            parent->addChild(node);
+            if (tag % 2) parent = node;
+        }
+        action->startWithTarget(root);
+        action->gotoFrameAndPlay(0, action->getDuration(), true);
+        for (int i = 0; i < 40; ++i) action->step(i % 3 ? 1 / 60.0f : 1 / 20.0f);
+        for (int frame : {-1, 0, 3, 7, 1000, action->getDuration()}) action->gotoFrameAndPause(frame);
+        action->setTimeSpeed(-2);
+        action->resume();
+        for (int i = 0; i < 10; ++i) action->step(1 / 60.0f);
+    }
+    cache->purge();
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+}
