@@ -65,14 +65,17 @@ Armature* Armature::create(const std::string& name, Bone* parentBone) {
     return nullptr;
 }
 
-Armature::~Armature() {
+void Armature::forgetDisplayParents(Bone* bone) {
     // Particle displays point at this armature without being its children.
+    for (DecorativeDisplay* deco : bone->getDisplayManager()->getDecorativeDisplayList()) {
+        cairn::Node* display = deco->getDisplay();
+        if (display && display->getParent() == this && _children.getIndex(display) == -1) display->setParent(nullptr);
+    }
+}
+
+Armature::~Armature() {
     for (Bone* bone : _boneList) {
-        for (DecorativeDisplay* deco : bone->getDisplayManager()->getDecorativeDisplayList()) {
-            cairn::Node* display = deco->getDisplay();
-            if (display && display->getParent() == this && _children.getIndex(display) == -1)
-                display->setParent(nullptr);
-        }
+        forgetDisplayParents(bone);
         bone->setArmature(nullptr);
     }
     _boneList.clear();
@@ -222,6 +225,7 @@ Bone* Armature::getBone(const std::string& name) const { return _boneDic.at(name
 void Armature::removeBone(Bone* bone, bool recursion) {
     if (!bone) return;
     bone->retain();
+    forgetDisplayParents(bone);
     bone->setArmature(nullptr);
     bone->removeFromParent(recursion);
     _topBoneList.eraseObject(bone);
@@ -267,14 +271,12 @@ void Armature::setAnimation(ArmatureAnimation* animation) {
 void Armature::update(float dt) {
     // An armature made without init (from a script's new) has nothing to play.
     if (!_animation) return;
-    retain();
     // A move since the last draw is seen by this update's bones, not the next.
     getNodeToParentTransform();
     _animation->update(dt);
-    const cairn::Vector<Bone*> topBones = _topBoneList;
-    for (Bone* bone : topBones) bone->update(dt);
+    // By index: a listener reached from a bone's update may change the list.
+    for (ssize_t i = 0; i < _topBoneList.size(); ++i) _topBoneList.at(i)->update(dt);
     _armatureTransformDirty = false;
-    release();
 }
 
 const cairn::Mat4& Armature::getNodeToParentTransform() const {
@@ -294,9 +296,9 @@ void Armature::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransfo
 
 void Armature::draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) {
     if (!_animation) return;
-    // A copy: a display's visit may change this armature's children.
-    const cairn::Vector<cairn::Node*> children = _children;
-    for (cairn::Node* child : children) {
+    // By index: a display's visit may change this armature's children.
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        cairn::Node* child = _children.at(i);
         auto* bone = dynamic_cast<Bone*>(child);
         if (!bone) {
             child->visit(renderer, transform, flags);
@@ -473,8 +475,8 @@ void BatchNode::openGroup(cairn::Renderer* renderer, size_t run) {
 void BatchNode::draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) {
     bool groupOpen = false;
     size_t runs = 0;
-    const cairn::Vector<cairn::Node*> children = _children;
-    for (cairn::Node* child : children) {
+    for (ssize_t i = 0; i < _children.size(); ++i) {
+        cairn::Node* child = _children.at(i);
         if (dynamic_cast<Armature*>(child)) {
             if (!groupOpen) {
                 openGroup(renderer, runs++);

@@ -79,6 +79,7 @@ public:
 
 protected:
     Bone* createBone(const std::string& boneName);
+    void forgetDisplayParents(Bone* bone);
     // The name and parent links of the records `init` builds from; false,
     // logged, when they cannot make an armature.
     bool checkArmatureData(const std::string& name, ArmatureData* armatureData, AnimationData* animationData) const;

@@ -181,10 +181,9 @@ void ArmatureAnimation::setUserObject(cairn::Ref* userObject) {
 
 void ArmatureAnimation::update(float dt) {
     ProcessBase::update(dt);
-    // A copy: a tween's key frame may start a movement on a child armature,
-    // never on this one, but a listener reached through it may.
-    const std::vector<Tween*> tweens = _tweenList;
-    for (Tween* t : tweens) t->update(dt);
+    // By index: a key frame may start a movement whose listener plays
+    // another one here, which refills the list.
+    for (size_t i = 0; i < _tweenList.size(); ++i) _tweenList[i]->update(dt);
 
     if ((!_frameEventQueue.empty() || !_movementEventQueue.empty()) && _armature) {
         // The listeners may remove the armature from the scene.

@@ -122,11 +122,9 @@ void Bone::update(float delta) {
     ArmatureDisplayFactory::updateDisplay(this, delta,
                                           _boneTransformDirty || (_armature && _armature->getArmatureTransformDirty()));
 
-    // A copy: a child's display callback may change the bone tree.
-    const std::vector<Bone*> children = _childBones;
-    for (Bone* child : children) child->retain();
-    for (Bone* child : children) child->update(delta);
-    for (Bone* child : children) child->release();
+    // By index, not by iterator: a nested armature's listener may change
+    // the bone tree while it runs.
+    for (size_t i = 0; i < _childBones.size(); ++i) _childBones[i]->update(delta);
     _boneTransformDirty = false;
 }
 
