@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -159,7 +160,7 @@ cairn::Texture2D* armatureBenchSetup() {
     cairn::Director* director = cairn::Director::getInstance();
     auto* view = new ArmatureBenchView();
     view->setFrameSize(960, 640);
-    view->setDesignResolutionSize(960, 640, ResolutionPolicy::STRETCH);
+    view->setDesignResolutionSize(960, 640, cairn::ResolutionPolicy::STRETCH);
     director->setOpenGLView(view);
     view->release();
 
@@ -254,24 +255,23 @@ struct ArmatureBenchWorld {
     }
 };
 
-double armatureBenchMs(int mode) {
-    static double ms[3] = {0, 0, 0};
-    if (ms[mode] == 0) {
-        ArmatureBenchWorld world(mode);
-        ms[mode] = world.msPerFrame();
-    }
-    return ms[mode];
+// The best of three runs of each world, the worlds taking turns, so a busy
+// machine slows all of them alike.
+void armatureBenchMeasure(double out[3]) {
+    for (int m = 0; m < 3; ++m) out[m] = 1e300;
+    for (int round = 0; round < 3; ++round)
+        for (int m = 0; m < 3; ++m) {
+            ArmatureBenchWorld world(m);
+            out[m] = std::min(out[m], world.msPerFrame());
+        }
 }
 
 void runArmatureBench(benchmark::State& state, int mode) {
-    double ms = 0;
-    for (auto _ : state) {
-        ArmatureBenchWorld world(mode);
-        ms = world.msPerFrame();
-    }
-    state.counters["ms_per_frame"] = ms;
-    if (mode != 0) state.counters["vs_sprites"] = ms / armatureBenchMs(0);
-    if (mode == 2) state.counters["vs_moving"] = ms / armatureBenchMs(1);
+    double ms[3] = {0, 0, 0};
+    for (auto _ : state) armatureBenchMeasure(ms);
+    state.counters["ms_per_frame"] = ms[mode];
+    if (mode != 0) state.counters["vs_sprites"] = ms[mode] / ms[0];
+    if (mode == 2) state.counters["vs_moving"] = ms[2] / ms[1];
 }
 
 void BM_ArmatureBaselineSprites2000(benchmark::State& state) { runArmatureBench(state, 0); }

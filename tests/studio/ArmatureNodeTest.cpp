@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ArmatureNodeSupport.h"
+#include "base/AffineTransform.h"
 #include "core/Director.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "editor-support/studio/armature/Tween.h"
@@ -34,8 +35,8 @@ protected:
              boneData("arm", "root", {spriteDisplay("green.png"), spriteDisplay("nothing.png")}),
              boneData("idle", "", {spriteDisplay("blue.png")}), boneData("nest", "", {armatureDisplay("inner")})},
             {movement("walk", 21, false,
-                      {track("root", {{0, 0, 0}, {10, 10, 0}, {20, 30, 0}}), track("arm", {{0, 0, 0}, {20, 0, 20}}),
-                       track("nest", {{0, 40, 8}, {20, 40, 28}})})});
+                      {track("root", {{0, 0, 0}, {10, 10, 0, "step"}, {20, 30, 0}}),
+                       track("arm", {{0, 0, 0}, {20, 0, 20}}), track("nest", {{0, 40, 8}, {20, 40, 28}})})});
     }
 };
 
@@ -194,12 +195,18 @@ TEST_F(ArmatureNodeBuildTest, SetAnimationKeepsTheNewAnimationAndFreesTheOldOnce
     ASSERT_NE(a, nullptr);
     a->retain();
     auto* replacement = studio::ArmatureAnimation::create(a);
+    replacement->setAnimationData(a->getAnimation()->getAnimationData());
     a->setAnimation(replacement);
     PoolManager::getInstance()->getCurrentPool()->clear();
     // Still alive after the pool let go of its reference.
     EXPECT_EQ(a->getAnimation(), replacement);
     EXPECT_EQ(replacement->getReferenceCount(), 1u);
-    a->update(1.0f / 60.0f);
+    // The bones report their key frames to the new animation.
+    std::vector<std::string> events;
+    replacement->setFrameEventCallFunc([&](Bone*, const std::string& name, int, int) { events.push_back(name); });
+    replacement->play("walk");
+    for (int i = 0; i < 12; ++i) a->update(kFrame);
+    EXPECT_EQ(events, (std::vector<std::string>{"step"}));
     a->release();
 }
 
@@ -258,4 +265,60 @@ TEST_F(ArmatureNodeBuildTest, TheBoundingBoxLeavesOutBonesThatShowNothing) {
     ASSERT_NE(blank, nullptr);
     EXPECT_TRUE(blank->getBoundingBox().equals(Rect::ZERO));
     EXPECT_EQ(blank->getAnchorPoint(), Vec2(0, 0));
+}
+
+TEST_F(ArmatureNodeBuildTest, ABoneIsPlacedInTheWorldThroughItsArmature) {
+    registerRig();
+    Armature* a = Armature::create("rig");
+    ASSERT_NE(a, nullptr);
+    a->setPosition(100, 0);
+    a->setRotation(90);
+    Bone* root = a->getBone("root");
+    root->setPosition(10, 0);
+    root->setTransformDirty(true);
+    a->update(0);
+    const Vec2 world = PointApplyTransform(Vec2(0, 0), root->getNodeToWorldTransform());
+    const Vec2 expected = a->convertToWorldSpace(Vec2(10, 0));
+    EXPECT_NEAR(world.x, expected.x, 1e-3);
+    EXPECT_NEAR(world.y, expected.y, 1e-3);
+    EXPECT_NEAR(world.x, 100, 1e-3);
+    EXPECT_NEAR(world.y, -10, 1e-3);
+}
+
+TEST_F(ArmatureNodeBuildTest, ANestedArmatureOutlivingItsOuterBoneStandsAlone) {
+    registerRig();
+    Armature* inner = nullptr;
+    {
+        Armature* a = Armature::create("rig");
+        ASSERT_NE(a, nullptr);
+        inner = a->getBone("nest")->getChildArmature();
+        ASSERT_NE(inner, nullptr);
+        inner->retain();
+        a->retain();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        a->release();
+    }
+    EXPECT_EQ(inner->getParentBone(), nullptr);
+    inner->getBone("core")->setTransformDirty(true);
+    inner->update(kFrame);
+    inner->release();
+}
+
+TEST_F(ArmatureNodeBuildTest, AnArmatureOutlivesTheRecordsItWasBuiltFrom) {
+    registerRig();
+    Armature* a = Armature::create("rig");
+    ASSERT_NE(a, nullptr);
+    auto* manager = studio::ArmatureDataManager::getInstance();
+    manager->removeArmatureData("rig");
+    manager->removeAnimationData("rig");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    a = Armature::create("inner");
+    ASSERT_NE(a, nullptr);
+    a->retain();
+    manager->removeArmatureData("inner");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    a->getAnimation()->play("still");
+    step(a);
+    EXPECT_NE(a->getArmatureData(), nullptr);
+    a->release();
 }

@@ -12,6 +12,7 @@
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "editor-support/studio/armature/DisplayManager.h"
 #include "editor-support/studio/armature/Skin.h"
+#include "editor-support/studio/armature/Tween.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
@@ -82,6 +83,14 @@ Armature::~Armature() {
     _boneDic.clear();
     _topBoneList.clear();
     CC_SAFE_RELEASE(_animation);
+    CC_SAFE_RELEASE(_armatureData);
+}
+
+void Armature::setArmatureData(ArmatureData* armatureData) {
+    if (armatureData == _armatureData) return;
+    CC_SAFE_RETAIN(armatureData);
+    CC_SAFE_RELEASE(_armatureData);
+    _armatureData = armatureData;
 }
 
 bool Armature::init() { return init(""); }
@@ -140,7 +149,7 @@ bool Armature::init(const std::string& name) {
         ArmatureData* armatureData = manager->getArmatureData(name);
         if (!checkArmatureData(name, armatureData, animationData)) return false;
         _animation->setAnimationData(animationData);
-        _armatureData = armatureData;
+        setArmatureData(armatureData);
 
         // The file order when the records keep it, else the dictionary's.
         std::vector<std::string> order = armatureData->boneOrder;
@@ -161,7 +170,7 @@ bool Armature::init(const std::string& name) {
         updateOffsetPoint();
     } else {
         setName("new_armature");
-        _armatureData = ArmatureData::create();
+        setArmatureData(ArmatureData::create());
         _armatureData->name = getName();
         AnimationData* animationData = AnimationData::create();
         animationData->name = getName();
@@ -266,6 +275,9 @@ void Armature::setAnimation(ArmatureAnimation* animation) {
     CC_SAFE_RETAIN(animation);
     CC_SAFE_RELEASE(_animation);
     _animation = animation;
+    // The tweens report their key frames to the armature's animation; the
+    // old one may be gone now.
+    for (Bone* bone : _boneList) bone->getTween()->setAnimation(_animation);
 }
 
 void Armature::update(float dt) {

@@ -68,7 +68,8 @@ public:
     virtual bool getArmatureTransformDirty() const { return _armatureTransformDirty; }
     virtual void drawContour();
 
-    virtual void setArmatureData(ArmatureData* armatureData) { _armatureData = armatureData; }
+    // Held: the data manager may unload the file while the armature lives.
+    virtual void setArmatureData(ArmatureData* armatureData);
     virtual ArmatureData* getArmatureData() const { return _armatureData; }
     virtual void setParentBone(Bone* parentBone);
     virtual Bone* getParentBone() const { return _parentBone; }

@@ -62,6 +62,10 @@ DisplayManager* DisplayManager::create(Bone* bone) {
 }
 
 DisplayManager::~DisplayManager() {
+    // Nested armatures a script still holds must not follow a dead bone.
+    for (DecorativeDisplay* deco : _decoDisplayList)
+        if (auto* armature = dynamic_cast<Armature*>(deco->getDisplay()))
+            if (armature->getParentBone() == _bone) armature->setParentBone(nullptr);
     _decoDisplayList.clear();
     if (_displayRenderNode) {
         _displayRenderNode->removeFromParentAndCleanup(true);
@@ -224,6 +228,13 @@ void DisplayManager::setCurrentDecorativeDisplay(DecorativeDisplay* decoDisplay)
     _displayRenderNode->setVisible(_visible);
     DisplayData* data = _currentDecoDisplay->getDisplayData();
     _displayType = data ? static_cast<DisplayType>(data->displayType) : DISPLAY_NONE;
+    // Scripts can pair any node with any record: the kind drawn and stepped
+    // is the node's own, so the armature's per-frame casts stay sound.
+    const bool matches =
+        (_displayType == DISPLAY_SPRITE && dynamic_cast<Skin*>(_displayRenderNode)) ||
+        (_displayType == DISPLAY_ARMATURE && dynamic_cast<Armature*>(_displayRenderNode)) ||
+        (_displayType == DISPLAY_PARTICLE && dynamic_cast<cairn::ParticleSystemQuad*>(_displayRenderNode));
+    if (!matches) _displayType = DISPLAY_NONE;
 }
 
 void DisplayManager::setVisible(bool visible) {
