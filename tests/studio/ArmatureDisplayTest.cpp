@@ -4,6 +4,7 @@
 #include "ArmatureNodeSupport.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "particles/ParticleSystemQuad.h"
+#include "platform/os/GLRecorder.h"
 
 using namespace cairn;
 using namespace cairn::armaturetest;
@@ -128,6 +129,13 @@ TEST_F(ArmatureDisplayTest, ContoursAreZeroUntilShownThenFollowMovesOnly) {
     armature->setPosition(100, 0);
     armature->update(kFrame);
     EXPECT_EQ(body->getCalculatedVertexList(), (std::vector<Vec2>{Vec2(100, 0), Vec2(104, 0), Vec2(104, 4)}));
+
+    // The debug outline draws the calculated polygon.
+    {
+        gl::Recorder rec(true);
+        armature->drawContour();
+        EXPECT_GE(rec.count("glDrawArrays"), 1u);
+    }
 
     // Nothing moves: the stored vertices are not recomputed.
     body->getContourData()->vertices[0] = Vec2(50, 50);

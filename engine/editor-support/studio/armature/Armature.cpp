@@ -232,7 +232,8 @@ void Armature::addBone(Bone* bone, const std::string& parentName) {
 Bone* Armature::getBone(const std::string& name) const { return _boneDic.at(name); }
 
 void Armature::removeBone(Bone* bone, bool recursion) {
-    if (!bone) return;
+    // Another armature's bone is left alone.
+    if (!bone || bone->getArmature() != this) return;
     bone->retain();
     forgetDisplayParents(bone);
     bone->setArmature(nullptr);
