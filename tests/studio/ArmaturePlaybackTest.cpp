@@ -27,7 +27,9 @@ protected:
                        track("nest", {{0, 0, 0}})}),
              movement("loop", 11, true, {track("b", {{0, 0, 0}, {10, 10, 0}})}),
              movement("a", 3, false, {track("b", {{0, 0, 0}, {2, 2, 0}})}),
-             movement("c", 3, false, {track("b", {{0, 0, 0}, {2, 2, 0}})}), slow});
+             movement("c", 3, false, {track("b", {{0, 0, 0}, {2, 2, 0}})}),
+             movement("pair", 3, true, {track("b", {{0, 0, 0, "first"}}), track("nest", {{0, 0, 0, "second"}})}),
+             slow});
         armature = Armature::create("clip");
         ASSERT_NE(armature, nullptr);
         anim = armature->getAnimation();
@@ -217,4 +219,20 @@ TEST_F(ArmaturePlaybackTest, ATrackBuiltOutOfOrderStillEndsEachStep) {
     anim->play("shuffled", 0);
     for (int i = 0; i < 30; ++i) armature->update(kFrame * static_cast<float>(i % 4));
     EXPECT_TRUE(anim->isPlaying());
+}
+
+TEST_F(ArmaturePlaybackTest, AQueuedFrameEventOutlivesItsBoneBeingRemoved) {
+    std::vector<std::string> names;
+    anim->setFrameEventCallFunc([&](studio::Bone* bone, const std::string& name, int, int) {
+        names.push_back(name + " " + bone->getName());
+        if (name == "first") armature->removeBone(armature->getBone("nest"), false);
+    });
+    anim->play("pair", 0);
+    EXPECT_EQ(names, (std::vector<std::string>{"first b", "second nest"}));
+    EXPECT_EQ(armature->getBone("nest"), nullptr);
+    armature->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    // The removed bone's tween is no longer stepped.
+    run(5);
+    armature->release();
 }

@@ -235,6 +235,7 @@ void Armature::removeBone(Bone* bone, bool recursion) {
     // Another armature's bone is left alone.
     if (!bone || bone->getArmature() != this) return;
     bone->retain();
+    if (_animation) _animation->removeTween(bone->getTween());
     forgetDisplayParents(bone);
     bone->setArmature(nullptr);
     bone->removeFromParent(recursion);

@@ -1,5 +1,6 @@
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "base/Log.h"
@@ -21,6 +22,7 @@ ArmatureAnimation* ArmatureAnimation::create(Armature* armature) {
 }
 
 ArmatureAnimation::~ArmatureAnimation() {
+    for (FrameEvent& event : _frameEventQueue) CC_SAFE_RELEASE(event.bone);
     CC_SAFE_RELEASE(_animationData);
     CC_SAFE_RELEASE(_userObject);
 }
@@ -161,6 +163,10 @@ void ArmatureAnimation::gotoAndPause(int frameIndex) {
     pause();
 }
 
+void ArmatureAnimation::removeTween(Tween* tween) {
+    _tweenList.erase(std::remove(_tweenList.begin(), _tweenList.end(), tween), _tweenList.end());
+}
+
 ssize_t ArmatureAnimation::getMovementCount() const { return _animationData ? _animationData->getMovementCount() : 0; }
 
 std::string ArmatureAnimation::getCurrentMovementID() const { return _isComplete ? std::string() : _movementID; }
@@ -197,6 +203,7 @@ void ArmatureAnimation::update(float dt) {
         if (_frameEventListener)
             _frameEventListener(event.bone, event.frameEventName, event.originFrameIndex, event.currentFrameIndex);
         _ignoreFrameEvent = false;
+        CC_SAFE_RELEASE(event.bone);
     }
     while (!_movementEventQueue.empty()) {
         MovementEvent event = std::move(_movementEventQueue.front());
@@ -247,8 +254,10 @@ void ArmatureAnimation::movementEvent(Armature* armature, MovementEventType move
 
 void ArmatureAnimation::frameEvent(Bone* bone, const std::string& frameEventName, int originFrameIndex,
                                    int currentFrameIndex) {
-    if (_frameEventListener)
-        _frameEventQueue.push_back(FrameEvent{bone, frameEventName, originFrameIndex, currentFrameIndex});
+    if (!_frameEventListener) return;
+    // Held until delivered: an earlier listener call may remove the bone.
+    CC_SAFE_RETAIN(bone);
+    _frameEventQueue.push_back(FrameEvent{bone, frameEventName, originFrameIndex, currentFrameIndex});
 }
 
 void ArmatureAnimation::updateMovementList() {

@@ -25,7 +25,7 @@ struct MovementEvent {
 };
 
 struct FrameEvent {
-    Bone* bone = nullptr;
+    Bone* bone = nullptr;  // retained while queued
     std::string frameEventName;
     int originFrameIndex = 0;
     int currentFrameIndex = 0;
@@ -81,6 +81,8 @@ public:
     void movementEvent(Armature* armature, MovementEventType movementType, const std::string& movementID);
     void updateMovementList();
 
+    // A bone leaving the armature takes its tween out of the playing list.
+    void removeTween(Tween* tween);
     MovementData* getMovementData() const { return _movementData; }
     const std::vector<Tween*>& getTweenList() const { return _tweenList; }
 
