@@ -230,10 +230,6 @@ void Bone::changeDisplayWithName(const std::string& name, bool force) {
     _displayManager->changeDisplayWithName(name, force);
 }
 
-cairn::Node* Bone::getDisplayRenderNode() { return _displayManager->getDisplayRenderNode(); }
-
-DisplayType Bone::getDisplayRenderNodeType() { return _displayManager->getDisplayRenderNodeType(); }
-
 ColliderDetector* Bone::getColliderDetector() const {
     DecorativeDisplay* deco = _displayManager->getCurrentDecorativeDisplay();
     return deco ? deco->getColliderDetector() : nullptr;

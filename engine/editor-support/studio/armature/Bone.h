@@ -8,13 +8,13 @@
 #include "base/Types.h"
 #include "base/Vector.h"
 #include "editor-support/studio/armature/ArmatureDatas.h"
+#include "editor-support/studio/armature/DisplayManager.h"
 #include "scene2d/Node.h"
 
 namespace studio {
 
 class Armature;
 class ColliderDetector;
-class DisplayManager;
 class Tween;
 
 class Bone : public cairn::Node {
@@ -55,8 +55,9 @@ public:
     virtual bool isTransformDirty() const { return _boneTransformDirty; }
     virtual cairn::Mat4 getNodeToArmatureTransform() const { return _worldTransform; }
     cairn::Mat4 getNodeToWorldTransform() const override;
-    cairn::Node* getDisplayRenderNode();
-    DisplayType getDisplayRenderNodeType();
+    // Inline: the armature asks every bone for these on every draw.
+    cairn::Node* getDisplayRenderNode() const { return _displayManager->getDisplayRenderNode(); }
+    DisplayType getDisplayRenderNodeType() const { return _displayManager->getDisplayRenderNodeType(); }
     virtual ColliderDetector* getColliderDetector() const;
 
     virtual void setBoneData(BoneData* boneData);
