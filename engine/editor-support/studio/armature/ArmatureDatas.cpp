@@ -120,7 +120,9 @@ DisplayData* BoneData::getDisplayData(int index) {
 ArmatureData* ArmatureData::create() { return createArmatureRecord<ArmatureData>(); }
 
 void ArmatureData::addBoneData(BoneData* boneData) {
-    if (boneData) boneDatas.insert(boneData->name, boneData);
+    if (!boneData) return;
+    if (!boneDatas.at(boneData->name)) boneOrder.push_back(boneData->name);
+    boneDatas.insert(boneData->name, boneData);
 }
 
 BoneData* ArmatureData::getBoneData(const std::string& boneName) { return boneDatas.at(boneName); }

@@ -94,6 +94,9 @@ public:
 
     std::string name;
     cairn::Map<std::string, BoneData*> boneDatas;
+    // Bone names in the order they were first added: armatures build their
+    // bones, and draw bones of equal z, in this order.
+    std::vector<std::string> boneOrder;
     float dataVersion = 0.1f;
 };
 

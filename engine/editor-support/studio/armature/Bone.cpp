@@ -1,0 +1,238 @@
+#include "editor-support/studio/armature/Bone.h"
+
+#include <algorithm>
+
+#include "base/AffineTransform.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/armature/ArmatureTransformHelper.h"
+#include "editor-support/studio/armature/ColliderDetector.h"
+#include "editor-support/studio/armature/DisplayFactory.h"
+#include "editor-support/studio/armature/DisplayManager.h"
+#include "editor-support/studio/armature/Tween.h"
+
+namespace studio {
+
+namespace bone_cpp {
+constexpr float kDegToRad = 0.017453292f;
+}
+
+Bone* Bone::create() { return create(""); }
+
+Bone* Bone::create(const std::string& name) {
+    auto* b = new (std::nothrow) Bone();
+    if (b && b->init(name)) {
+        b->autorelease();
+        return b;
+    }
+    delete b;
+    return nullptr;
+}
+
+Bone::~Bone() {
+    for (Bone* child : _childBones) {
+        child->_parentBone = nullptr;
+        child->release();
+    }
+    delete _tweenData;
+    delete _tween;
+    delete _displayManager;
+    delete _worldInfo;
+    CC_SAFE_RELEASE(_boneData);
+    CC_SAFE_RELEASE(_childArmature);
+}
+
+bool Bone::init() { return init(""); }
+
+bool Bone::init(const std::string& name) {
+    if (!Node::init()) return false;
+    setName(name);
+    // The tween holds the tween data and the display manager the bone:
+    // gone before new ones are made.
+    delete _tween;
+    _tween = nullptr;
+    delete _tweenData;
+    delete _displayManager;
+    _displayManager = nullptr;
+    delete _worldInfo;
+    CC_SAFE_RELEASE(_boneData);
+
+    _tweenData = new FrameData();
+    _tween = new Tween();
+    _tween->init(this);
+    _displayManager = new DisplayManager();
+    _worldInfo = new BaseData();
+    _boneData = new BoneData();
+    _displayManager->init(this);
+    return true;
+}
+
+void Bone::setBoneData(BoneData* boneData) {
+    if (!boneData) return;
+    if (_boneData != boneData) {
+        boneData->retain();
+        CC_SAFE_RELEASE(_boneData);
+        _boneData = boneData;
+    }
+    setName(_boneData->name);
+    _setLocalZOrder(_boneData->zOrder);
+    _displayManager->initDisplayList(boneData);
+}
+
+void Bone::setArmature(Armature* armature) {
+    _armature = armature;
+    if (_armature) {
+        _tween->setAnimation(_armature->getAnimation());
+        _dataVersion = _armature->getArmatureData() ? _armature->getArmatureData()->dataVersion : 0;
+        _armatureParentBone = _armature->getParentBone();
+    } else {
+        _armatureParentBone = nullptr;
+    }
+}
+
+void Bone::update(float delta) {
+    if (_parentBone) _boneTransformDirty = _boneTransformDirty || _parentBone->isTransformDirty();
+    if (_armatureParentBone && !_boneTransformDirty) _boneTransformDirty = _armatureParentBone->isTransformDirty();
+
+    if (_boneTransformDirty) {
+        _worldInfo->copy(_tweenData);
+        if (_dataVersion >= 0.3f) {
+            ArmatureTransformHelper::nodeConcat(*_worldInfo, *_boneData);
+            _worldInfo->scaleX -= 1;
+            _worldInfo->scaleY -= 1;
+        }
+        _worldInfo->x += getPositionX();
+        _worldInfo->y += getPositionY();
+        _worldInfo->scaleX *= getScaleX();
+        _worldInfo->scaleY *= getScaleY();
+        // The node skews go in as they stand; only the rotations become radians.
+        _worldInfo->skewX += _skewX + _rotationZ_X * bone_cpp::kDegToRad;
+        _worldInfo->skewY += _skewY - _rotationZ_Y * bone_cpp::kDegToRad;
+
+        if (_parentBone)
+            applyParentTransform(_parentBone);
+        else if (_armatureParentBone)
+            applyParentTransform(_armatureParentBone);
+
+        ArmatureTransformHelper::nodeToMatrix(*_worldInfo, _worldTransform);
+        if (_armatureParentBone)
+            _worldTransform = cairn::TransformConcat(_worldTransform, _armature->getNodeToParentTransform());
+    }
+
+    ArmatureDisplayFactory::updateDisplay(this, delta,
+                                          _boneTransformDirty || (_armature && _armature->getArmatureTransformDirty()));
+
+    // By index, not by iterator: a nested armature's listener may change
+    // the bone tree while it runs.
+    for (size_t i = 0; i < _childBones.size(); ++i) _childBones[i]->update(delta);
+    _boneTransformDirty = false;
+}
+
+void Bone::applyParentTransform(Bone* parent) {
+    const float x = _worldInfo->x, y = _worldInfo->y;
+    const float* m = parent->_worldTransform.m;
+    const BaseData* p = parent->_worldInfo;
+    _worldInfo->x = x * m[0] + y * m[4] + p->x;
+    _worldInfo->y = x * m[1] + y * m[5] + p->y;
+    _worldInfo->skewX += p->skewX;
+    _worldInfo->skewY += p->skewY;
+    _worldInfo->scaleX *= p->scaleX;
+    _worldInfo->scaleY *= p->scaleY;
+}
+
+void Bone::updateDisplayedColor(const cairn::Color3B& parentColor) { Node::updateDisplayedColor(parentColor); }
+
+void Bone::updateDisplayedOpacity(uint8_t parentOpacity) { Node::updateDisplayedOpacity(parentOpacity); }
+
+void Bone::updateColor() {
+    cairn::Node* display = _displayManager->getDisplayRenderNode();
+    if (!display) return;
+    auto channel = [](int displayed, int tween) {
+        const int v = displayed * tween / 255;
+        return static_cast<uint8_t>(v < 0 ? 0 : (v > 255 ? 255 : v));
+    };
+    display->setColor(cairn::Color3B(channel(_displayedColor.r, _tweenData->r),
+                                     channel(_displayedColor.g, _tweenData->g),
+                                     channel(_displayedColor.b, _tweenData->b)));
+    display->setOpacity(channel(_displayedOpacity, _tweenData->a));
+}
+
+void Bone::updateZOrder() {
+    int z = _tweenData->zOrder;
+    if (_dataVersion >= 0.3f) z += _boneData->zOrder;
+    setLocalZOrder(z);
+}
+
+void Bone::setLocalZOrder(int zOrder) {
+    if (zOrder != getLocalZOrder()) Node::setLocalZOrder(zOrder);
+}
+
+cairn::Mat4 Bone::getNodeToWorldTransform() const {
+    if (!_armature) return _worldTransform;
+    // The bone's own transform applies first, then the armature's.
+    return cairn::TransformConcat(_armature->getNodeToWorldTransform(), _worldTransform);
+}
+
+void Bone::setBlendFunc(const cairn::BlendFunc& blendFunc) {
+    if (_blendFunc.src != blendFunc.src || _blendFunc.dst != blendFunc.dst) {
+        _blendFunc = blendFunc;
+        _blendDirty = true;
+    }
+}
+
+void Bone::setChildArmature(Armature* armature) {
+    if (_childArmature == armature) return;
+    if (!armature && _childArmature) _childArmature->setParentBone(nullptr);
+    CC_SAFE_RETAIN(armature);
+    CC_SAFE_RELEASE(_childArmature);
+    _childArmature = armature;
+}
+
+void Bone::addChildBone(Bone* child) {
+    if (!child || child == this) return;
+    if (_childBones.empty()) _childBones.reserve(4);
+    if (std::find(_childBones.begin(), _childBones.end(), child) != _childBones.end()) return;
+    child->retain();
+    _childBones.push_back(child);
+    child->setParentBone(this);
+}
+
+void Bone::setParentBone(Bone* parent) { _parentBone = parent; }
+
+void Bone::removeChildBone(Bone* bone, bool recursion) {
+    auto it = bone ? std::find(_childBones.begin(), _childBones.end(), bone) : _childBones.end();
+    if (it == _childBones.end()) return;
+    bone->retain();
+    if (recursion) {
+        const std::vector<Bone*> grandChildren = bone->_childBones;
+        for (Bone* grandChild : grandChildren) bone->removeChildBone(grandChild, true);
+    }
+    bone->setParentBone(nullptr);
+    bone->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
+    _childBones.erase(std::find(_childBones.begin(), _childBones.end(), bone));
+    bone->release();  // the list's reference
+    bone->release();
+}
+
+void Bone::removeFromParent(bool recursion) {
+    if (_parentBone) _parentBone->removeChildBone(this, recursion);
+}
+
+void Bone::addDisplay(DisplayData* displayData, int index) { _displayManager->addDisplay(displayData, index); }
+
+void Bone::addDisplay(cairn::Node* display, int index) { _displayManager->addDisplay(display, index); }
+
+void Bone::removeDisplay(int index) { _displayManager->removeDisplay(index); }
+
+void Bone::changeDisplayWithIndex(int index, bool force) { _displayManager->changeDisplayWithIndex(index, force); }
+
+void Bone::changeDisplayWithName(const std::string& name, bool force) {
+    _displayManager->changeDisplayWithName(name, force);
+}
+
+ColliderDetector* Bone::getColliderDetector() const {
+    DecorativeDisplay* deco = _displayManager->getCurrentDecorativeDisplay();
+    return deco ? deco->getColliderDetector() : nullptr;
+}
+
+}  // namespace studio
