@@ -9,6 +9,8 @@
 // cc.MoveBy and runs it on a node, per pair of calls, against the same two
 // calls made from C++. And three calls on a 2D physics body with three
 // shapes (a number getter, a setter taking a point table, the shape array).
+// And the setter and the getter with the receiver's metatable read from the
+// userdata's header against asked for through the runtime's API.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -26,6 +28,7 @@
 #include "scene2d/Sprite.h"
 #include "scripting/lua-bindings/manual/GLNode.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
+#include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
@@ -153,6 +156,41 @@ void BM_SpriteSetPosition(benchmark::State& state) {
     bench().run(state, ref);
 }
 BENCHMARK(BM_SpriteSetPosition)->Unit(benchmark::kMillisecond);
+
+// The receiver test reading the metatable from the userdata's header
+// against asking the runtime for it (what a runtime of another layout
+// does), alternating passes: "ratio" is the header read's time over the
+// API's, for the setter and for the getter.
+void benchHeaderAgainstApi(benchmark::State& state, int ref) {
+    const cairn::bindings::UserdataLayout confirmed = cairn::bindings::g_userdataLayout;
+    if (confirmed.metatable == 0) {
+        state.SkipWithError("the runtime's userdata layout was not confirmed");
+        return;
+    }
+    double header = 1e9, api = 1e9;
+    for (auto _ : state) {
+        cairn::bindings::g_userdataLayout = confirmed;
+        header = std::min(header, bench().pass(ref));
+        cairn::bindings::g_userdataLayout = {};
+        api = std::min(api, bench().pass(ref));
+    }
+    cairn::bindings::g_userdataLayout = confirmed;
+    state.counters["header_ns_per_call"] = header * 1e9 / kCalls;
+    state.counters["api_ns_per_call"] = api * 1e9 / kCalls;
+    state.counters["ratio"] = api > 0 ? header / api : 0;
+}
+
+void BM_SetPositionHeaderAgainstApi(benchmark::State& state) {
+    static int ref = bench().loop("node:setPosition(i, i)");
+    benchHeaderAgainstApi(state, ref);
+}
+BENCHMARK(BM_SetPositionHeaderAgainstApi)->Unit(benchmark::kMillisecond);
+
+void BM_GetPositionHeaderAgainstApi(benchmark::State& state) {
+    static int ref = bench().loop("local x, y = node:getPosition()");
+    benchHeaderAgainstApi(state, ref);
+}
+BENCHMARK(BM_GetPositionHeaderAgainstApi)->Unit(benchmark::kMillisecond);
 
 // The hand-written getter: two numbers, no table.
 void BM_NodeGetPosition(benchmark::State& state) {

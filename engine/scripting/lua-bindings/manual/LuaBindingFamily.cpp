@@ -34,7 +34,9 @@ constexpr int kMaxClassDepth = 64;
 int absIndex(lua_State* L, int lo) { return (lo < 0 && lo > LUA_REGISTRYINDEX) ? lua_gettop(L) + lo + 1 : lo; }
 
 void* heldPointer(lua_State* L, int lo) {
-    if (lua_type(L, lo) != LUA_TUSERDATA) return nullptr;
+    // A userdata smaller than a pointer (newproxy() makes one of none)
+    // holds no object: reading one would read past its end.
+    if (lua_type(L, lo) != LUA_TUSERDATA || lua_objlen(L, lo) < sizeof(void*)) return nullptr;
     void** ud = static_cast<void**>(lua_touserdata(L, lo));
     return ud ? *ud : nullptr;
 }
@@ -398,7 +400,67 @@ ClassSlot& classSlot(const char* luaType) {
     return it->second;
 }
 
+UserdataLayout g_userdataLayout;
+
+namespace bindingfamily {
+// The one offset before `block`, among the header's first words, at which
+// `matches` holds; 0 when none or several do.
+template <class Matches>
+std::ptrdiff_t uniqueOffset(std::ptrdiff_t step, Matches matches) {
+    // Only the object's own header is read: a few words, nearest first.
+    constexpr std::ptrdiff_t kHeaderBytes = 6 * sizeof(void*);
+    std::ptrdiff_t found = 0;
+    for (std::ptrdiff_t offset = -step; offset >= -kHeaderBytes; offset -= step) {
+        if (!matches(offset)) continue;
+        if (found) return 0;
+        found = offset;
+    }
+    return found;
+}
+}  // namespace bindingfamily
+
+bool probeUserdataLayout(lua_State* L) {
+    static bool probed = false;
+    if (probed) return g_userdataLayout.metatable != 0;
+    probed = true;
+    const int top = lua_gettop(L);
+    lua_newtable(L);
+    lua_newtable(L);
+    const void* tables[2] = {lua_topointer(L, top + 1), lua_topointer(L, top + 2)};
+    UserdataLayout found;
+    bool agreed = true;
+    for (std::uint32_t size : {1u, 8u, 24u, 40u}) {
+        const char* block = static_cast<const char*>(lua_newuserdata(L, size));
+        // Each metatable in turn, and back: the word must follow.
+        const std::ptrdiff_t mtOffset = bindingfamily::uniqueOffset(sizeof(void*), [&](std::ptrdiff_t offset) {
+            for (int which : {0, 1, 0}) {
+                lua_pushvalue(L, top + 1 + which);
+                lua_setmetatable(L, -2);
+                const void* mt;
+                std::memcpy(&mt, block + offset, sizeof(mt));
+                if (mt != tables[which]) return false;
+            }
+            return true;
+        });
+        const std::ptrdiff_t lengthOffset =
+            bindingfamily::uniqueOffset(sizeof(std::uint32_t), [&](std::ptrdiff_t offset) {
+                std::uint32_t length;
+                std::memcpy(&length, block + offset, sizeof(length));
+                return length == size;
+            });
+        lua_pop(L, 1);
+        if (!mtOffset || !lengthOffset ||
+            (found.metatable && (mtOffset != found.metatable || lengthOffset != found.length)))
+            agreed = false;
+        found = {mtOffset, lengthOffset};
+    }
+    lua_settop(L, top);
+    g_userdataLayout = agreed ? found : UserdataLayout{};
+    return g_userdataLayout.metatable != 0;
+}
+
 void recordClassSlot(lua_State* L, const char* luaType, const char* baseLuaType) {
+    probeUserdataLayout(L);
     ClassSlot& slot = classSlot(luaType);
     slot.base = baseLuaType && *baseLuaType ? &classSlot(baseLuaType) : nullptr;
     luaL_getmetatable(L, luaType);
@@ -471,9 +533,9 @@ void forgetClassMetatables() {
 }
 
 bool isOfClass(lua_State* L, int lo, const ClassSlot& slot) {
-    if (lua_type(L, lo) != LUA_TUSERDATA || !lua_getmetatable(L, lo)) return false;
-    const void* mt = lua_topointer(L, -1);
-    lua_pop(L, 1);
+    if (lua_type(L, lo) != LUA_TUSERDATA) return false;
+    const void* mt = userdataMetatable(L, lo, lua_touserdata(L, lo));
+    if (!mt) return false;
     if (mt == slot.metatable || (mt == slot.lastDerived && mt)) return true;
     auto& known = bindingfamily::byMetatable();
     auto it = known.find(mt);
@@ -496,8 +558,7 @@ namespace bindingfamily {
     if (null)
         luaL_error(L, kwoText ? "invalid 'cobj' in function '%s' - KwoCrash" : "invalid 'cobj' in function '%s'",
                    wrapper);
-    else
-    {
+    else {
         // The runtime names only its own classes; other values by their kind.
         const char* got = tolua_typename(L, 1);
         if (!got || std::strcmp(got, "[undefined]") == 0) got = luaL_typename(L, 1);
@@ -549,8 +610,7 @@ bool inRange(lua_State* L, int lo, double low, double high) {
 
 int outOfRange(lua_State* L, const char* message, int argument, double low, double high) {
     char text[256];
-    std::snprintf(text, sizeof text, "%s: argument #%d is out of range (%.17g to %.17g)", message, argument, low,
-                  high);
+    std::snprintf(text, sizeof text, "%s: argument #%d is out of range (%.17g to %.17g)", message, argument, low, high);
     return luaL_error(L, "%s", text);
 }
 

@@ -2,6 +2,9 @@
 // Helpers shared by the generated class bindings and the hand-written
 // bodies their tables name. Everything here runs on the main thread, inside
 // calls from Lua.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <typeinfo>
@@ -75,13 +78,48 @@ bool isOfClass(lua_State* L, int lo, const ClassSlot& slot);
 // method is never reached with such a receiver.
 void* checkedSelf(lua_State* L, const char* luaType, const char* wrapper, bool kwoText);
 void* checkedSelfSlow(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText);
+// Where the runtime keeps a full userdata's metatable and its size, as
+// byte offsets from the block lua_touserdata hands out; `metatable` is 0
+// when the layout could not be confirmed, and every test then asks through
+// the API (four calls and a stack push, most of a setter's cost). The
+// offsets are only taken after a probe on live userdata of several sizes
+// found each value there, alone, and found the metatable move there when it
+// changed. Set once, by the first class registration.
+struct UserdataLayout {
+    std::ptrdiff_t metatable = 0;
+    std::ptrdiff_t length = 0;
+};
+extern UserdataLayout g_userdataLayout;
+
+// Finds the offsets on the state's userdata; true when the fast read is on.
+bool probeUserdataLayout(lua_State* L);
+
+// The metatable of the full userdata at `lo` whose block is `block`, or
+// null when it has none or its block is too small to hold an object.
+inline const void* userdataMetatable(lua_State* L, int lo, const void* block) {
+    const void* mt;
+    if (g_userdataLayout.metatable != 0) {
+        const char* base = static_cast<const char*>(block);
+        std::uint32_t length;
+        std::memcpy(&length, base + g_userdataLayout.length, sizeof(length));
+        if (length < sizeof(void*)) return nullptr;
+        std::memcpy(&mt, base + g_userdataLayout.metatable, sizeof(mt));
+        return mt;
+    }
+    if (lua_objlen(L, lo) < sizeof(void*) || !lua_getmetatable(L, lo)) return nullptr;
+    mt = lua_topointer(L, -1);
+    lua_settop(L, -2);
+    return mt;
+}
+
 // The common case inline: a live object whose metatable is the class's own.
 inline void* checkedSelf(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText) {
-    if (lua_type(L, 1) == LUA_TUSERDATA && lua_getmetatable(L, 1)) {
-        const void* mt = lua_topointer(L, -1);
-        lua_settop(L, -2);
-        void* ptr = *static_cast<void**>(lua_touserdata(L, 1));
-        if ((mt == slot.metatable || mt == slot.lastDerived) && ptr) return ptr;
+    if (lua_type(L, 1) == LUA_TUSERDATA) {
+        void* const* block = static_cast<void* const*>(lua_touserdata(L, 1));
+        // The block is read only once the metatable is a class's: such
+        // userdata always hold a pointer; others may hold nothing.
+        const void* mt = userdataMetatable(L, 1, block);
+        if (mt && (mt == slot.metatable || mt == slot.lastDerived) && *block) return *block;
     }
     return checkedSelfSlow(L, slot, wrapper, kwoText);
 }

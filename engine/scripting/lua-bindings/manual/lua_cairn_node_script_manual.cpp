@@ -58,12 +58,14 @@ int lua_cairn_Node_getPosition(lua_State* L) {
     if (argc > 2)
         return luaL_error(L, "%s function in Node has wrong number of arguments: %d, was expecting %d\n",
                           "cc.Node:getPosition", argc, 0);
-    auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_getPosition");
-    float x = static_cast<float>(tolua_tonumber(L, 2, 0));
-    float y = static_cast<float>(tolua_tonumber(L, 3, 0));
+    // Called every frame for every moving object: the class is found once.
+    static const cairn::bindings::ClassSlot& slot = cairn::bindings::classSlot("cc.Node");
+    auto* node = cairn::bindings::self<Node>(L, slot, "lua_cairn_Node_getPosition");
+    float x = argc >= 1 ? static_cast<float>(lua_tonumber(L, 2)) : 0.0f;
+    float y = argc >= 2 ? static_cast<float>(lua_tonumber(L, 3)) : 0.0f;
     node->getPosition(&x, &y);
-    tolua_pushnumber(L, x);
-    tolua_pushnumber(L, y);
+    lua_pushnumber(L, x);
+    lua_pushnumber(L, y);
     return 2;
 }
 
