@@ -601,6 +601,20 @@ def make_spine():
          '"triangles":[0,1,2],"vertices":[2,0,0,0,0.5,1,1,1,0.5,1,0,3,1,1,1,1,0,5,1]}}}}}')
 
 
+# ---------------------------------------------------------------- builder
+
+def make_builder():
+    # The committed documents, the refused ones included; the fixture
+    # script writes them.
+    root = os.path.join(FIXTURES, "builder")
+    for folder, _, names in sorted(os.walk(root)):
+        for name in sorted(names):
+            if name.endswith(".ccbi"):
+                rel = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "_")
+                with open(os.path.join(folder, name), "rb") as f:
+                    seed("ccbi", rel, f.read())
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -619,6 +633,7 @@ def main():
     make_extension()
     make_rich_text()
     make_spine()
+    make_builder()
 
 
 if __name__ == "__main__":

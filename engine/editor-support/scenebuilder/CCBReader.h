@@ -17,6 +17,7 @@
 #include "base/Value.h"
 #include "base/Vec2.h"
 #include "base/Vector.h"
+#include "editor-support/scenebuilder/CCBAnimationManager.h"
 #include "editor-support/scenebuilder/CCBMemberVariableAssigner.h"
 #include "editor-support/scenebuilder/CCBSelectorResolver.h"
 #include "extension/controls/Control.h"
@@ -28,9 +29,6 @@ class SpriteFrame;
 
 namespace scenebuilder {
 
-class CCBAnimationManager;
-class CCBKeyframe;
-class CCBSequence;
 class NodeLoader;
 class NodeLoaderLibrary;
 class NodeLoaderListener;
