@@ -11,9 +11,12 @@
 #include "core/Director.h"
 #include "editor-support/scenebuilder/CCBAnimationManager.h"
 #include "editor-support/scenebuilder/CCBFile.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene2d/Animation.h"
 #include "scene2d/AnimationCache.h"
 #include "scene2d/Node.h"
+#include "scene2d/SpriteFrame.h"
 
 namespace scenebuilder {
 

@@ -9,10 +9,12 @@
 #include "extension/controls/ControlButton.h"
 #include "extension/scroll-view/ScrollView.h"
 #include "particles/ParticleSystemQuad.h"
+#include "renderer/Texture2D.h"
 #include "scene2d/Layer.h"
 #include "scene2d/Menu.h"
 #include "scene2d/MenuItem.h"
 #include "scene2d/Sprite.h"
+#include "scene2d/SpriteFrame.h"
 #include "text/Label.h"
 #include "ui/Scale9Sprite.h"
 
