@@ -168,10 +168,12 @@ bool CCBReader::need(int64_t count) {
 }
 
 bool CCBReader::takeBits(int count, uint64_t* out) {
+    // One bounds check for all the bits: they end in byte
+    // (bit + count - 1) / 8 after the current one.
+    if (count <= 0) return true;
+    if (!need((_currentBit + count + 7) / 8)) return false;
     for (int i = 0; i < count; ++i) {
-        if (!need(1)) return false;
-        const uint64_t bit = (_bytes[_currentByte] >> _currentBit) & 1u;
-        *out = (*out << 1) | bit;
+        *out = (*out << 1) | ((_bytes[_currentByte] >> _currentBit) & 1u);
         if (++_currentBit == 8) {
             _currentBit = 0;
             ++_currentByte;
@@ -182,16 +184,30 @@ bool CCBReader::takeBits(int count, uint64_t* out) {
 
 int CCBReader::readInt(bool pSigned) {
     if (_failed) return 0;
+    // The zeros before the first one bit, a byte at a time.
     int zeros = 0;
     for (;;) {
-        uint64_t bit = 0;
-        if (!takeBits(1, &bit)) return 0;
-        if (bit) break;
-        if (++zeros > 31) {
-            fail("CCBReader: an integer at byte %lld has more than 31 leading zero bits",
-                 static_cast<long long>(_currentByte));
-            return 0;
+        if (!need(1)) return 0;
+        const unsigned rest = static_cast<unsigned>(_bytes[_currentByte]) >> _currentBit;
+        if (rest) {
+            const int z = __builtin_ctz(rest);
+            zeros += z;
+            _currentBit += z + 1;
+            if (_currentBit == 8) {
+                _currentBit = 0;
+                ++_currentByte;
+            }
+            break;
         }
+        zeros += 8 - _currentBit;
+        _currentBit = 0;
+        ++_currentByte;
+        if (zeros > 31) break;
+    }
+    if (zeros > 31) {
+        fail("CCBReader: an integer at byte %lld has more than 31 leading zero bits",
+             static_cast<long long>(_currentByte));
+        return 0;
     }
     uint64_t code = 1;
     if (!takeBits(zeros, &code)) return 0;
