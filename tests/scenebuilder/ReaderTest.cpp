@@ -267,6 +267,31 @@ TEST_F(BuilderReader, BaseLoaderConvertsPositionsSizesAndScales) {
     for (Node* c : root->getChildren()) EXPECT_EQ(c->getUserObject(), nullptr);
 }
 
+TEST_F(BuilderReader, KeyframesOfEveryFormReadInStepAndPlay) {
+    Node* root = load("keyframes");
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getTag(), 5);
+    auto* manager = last->getAnimationManager();
+    const Value& base = manager->baseValueFor(root, "position");
+    ASSERT_EQ(base.getType(), Value::Type::VECTOR);
+    EXPECT_FLOAT_EQ(base.asValueVector()[0].asFloat(), 7);
+    // A callback channel, but the list for scripts stays empty in a
+    // document that is not script-controlled.
+    CCBSequence* seq = manager->getSequences().at(0);
+    ASSERT_NE(seq->getCallbackChannel(), nullptr);
+    EXPECT_EQ(seq->getCallbackChannel()->getKeyframes().at(0)->getValue().asValueVector()[0].asString(), "onTap");
+    EXPECT_TRUE(manager->getKeyframeCallbacks().empty());
+
+    scene->addChild(root);
+    manager->runAnimationsForSequenceNamed("move");
+    frames(6);
+    EXPECT_EQ(root->getPosition(), Vec2(5, 6));
+    EXPECT_FLOAT_EQ(root->getRotation(), 20);
+    EXPECT_FALSE(root->isVisible());
+    EXPECT_EQ(root->getOpacity(), 200);
+    EXPECT_EQ(root->getColor(), Color3B(4, 5, 6));
+}
+
 TEST_F(BuilderReader, CustomPropertiesAreOfferedToTheNode) {
     Node* root = load("custom");
     auto* node = dynamic_cast<AssignerNode*>(root);
