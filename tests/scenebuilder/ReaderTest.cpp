@@ -441,6 +441,27 @@ TEST_F(BuilderReader, EachDocumentHasItsOwnTableAndManager) {
     EXPECT_EQ(first->getUserObject(), firstManager);
 }
 
+TEST_F(BuilderReader, AReaderMayOutliveTheTreesItRead) {
+    for (const char* name : {"embed", "hostile/unknown_child"}) {
+        SCOPED_TRACE(name);
+        auto* r = new CCBReader(library);
+        r->setCCBRootPath("ccb/");
+        r->load(name);
+        // The tree (or what a failed load made of it) goes first; the
+        // managers must not touch it as they go after.
+        drainPool();
+        r->release();
+    }
+    // Read again after the first tree went.
+    auto* r = new CCBReader(library);
+    r->setCCBRootPath("ccb/");
+    r->load("embed");
+    drainPool();
+    EXPECT_NE(r->load("embed"), nullptr);
+    drainPool();
+    r->release();
+}
+
 TEST_F(BuilderReader, HostileDocumentsFailWithALogLine) {
     struct Case {
         const char* name;

@@ -127,17 +127,25 @@ CCBReader::~CCBReader() {
     _ownerOutletNames.clear();
     _ownerCallbackNames.clear();
     _stringCache.clear();
-    // A manager that only this reader (or only the shared map) still holds
-    // is no root's user object any more, so its root may be gone: it must
-    // not touch that node as it dies.
-    if (_animationManagers && _animationManagers.use_count() == 1) {
-        for (auto& entry : *_animationManagers)
-            if (entry.second->getReferenceCount() == 1) entry.second->setRootNode(nullptr);
+    settleManagers();
+    if (_animationManager) _animationManager->release();
+}
+
+void CCBReader::settleManagers() {
+    // A manager held by nobody but this reader and the map is no root's
+    // user object any more, so its root may be gone: it must not touch that
+    // node as it dies. The map's last reader settles for every manager in it.
+    const bool lastOfMap = _animationManagers && _animationManagers.use_count() == 1;
+    bool ownInMap = false;
+    if (lastOfMap) {
+        for (auto& entry : *_animationManagers) {
+            const bool own = entry.second == _animationManager;
+            ownInMap = ownInMap || own;
+            if (entry.second->getReferenceCount() <= (own ? 2u : 1u)) entry.second->setRootNode(nullptr);
+        }
     }
-    if (_animationManager) {
-        if (_animationManager->getReferenceCount() == 1) _animationManager->setRootNode(nullptr);
-        _animationManager->release();
-    }
+    if (_animationManager && _animationManager->getReferenceCount() <= (ownInMap ? 2u : 1u))
+        _animationManager->setRootNode(nullptr);
 }
 
 void CCBReader::setAnimationManager(CCBAnimationManager* manager) {
@@ -329,6 +337,8 @@ cairn::Node* CCBReader::loadFromData(std::shared_ptr<cairn::Data> data, cairn::R
     // A manager serves one document: a reader used again starts a new one
     // rather than hand the old root's records to the new tree.
     if (_animationManager && _animationManager->getRootNode()) {
+        settleManagers();
+        _animationManagers.reset();
         auto* fresh = new (std::nothrow) CCBAnimationManager();
         if (!fresh) return nullptr;
         setAnimationManager(fresh);

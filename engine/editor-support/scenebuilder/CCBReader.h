@@ -194,6 +194,8 @@ protected:
 
 private:
     void construct();
+    // Unhooks the managers whose roots no longer hold them (before they go).
+    void settleManagers();
     bool takeBits(int count, uint64_t* out);
     bool need(int64_t count);
     // An unsigned count; one past the 31 bits of an int fails the load.
