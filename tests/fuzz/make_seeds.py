@@ -616,9 +616,9 @@ def make_builder():
     # The target reads its input as "fuzz.ccbi": a document that embeds
     # that name embeds itself.
     import importlib.util
-    spec = importlib.util.spec_from_file_location("make_ccbi", os.path.join(root, "make_ccbi.py"))
-    ccbi = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(ccbi)
+    found = importlib.util.spec_from_file_location("make_ccbi", os.path.join(root, "make_ccbi.py"))
+    ccbi = importlib.util.module_from_spec(found)
+    found.loader.exec_module(ccbi)
     self_doc = ccbi.Doc(ccbi.node("CCNode", children=[
         ccbi.node("CCBFile", props=[ccbi.p("ccbFile", "ccbFile", "fuzz.ccb")])]))
     seed("ccbi", "embeds_itself.ccbi", self_doc.encode())
