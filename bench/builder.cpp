@@ -191,3 +191,230 @@ void BM_BuilderFrame(benchmark::State& state) {
 BENCHMARK(BM_BuilderFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ---------------------------------------------------------------------------
+// Reading builder documents. A 2,000-node document (position, size, scale,
+// rotation and tag on every node) loaded through the default loaders,
+// against a walk that only decodes the same primitives ("vs_decode": the
+// share of a load spent making and setting up nodes). A document of 200
+// sprites whose frames come from one sheet, against the same 200 records
+// without frames ("vs_no_frames"): the sheet is added once per reader.
+
+#include <memory>
+#include <string>
+
+#include "base/Data.h"
+#include "editor-support/scenebuilder/CCBReader.h"
+#include "editor-support/scenebuilder/NodeLoader.h"
+#include "platform/FileUtils.h"
+
+namespace {
+
+using scenebuilder::CCBReader;
+
+// The document format's writer, enough for these documents.
+struct BuilderBenchWriter {
+    std::string out;
+    void gamma(uint64_t code) {
+        int n = 0;
+        while ((code >> (n + 1)) != 0) ++n;
+        std::vector<int> bits(static_cast<size_t>(n), 0);
+        bits.push_back(1);
+        for (int i = n - 1; i >= 0; --i) bits.push_back(static_cast<int>((code >> i) & 1));
+        for (size_t i = 0; i < bits.size(); i += 8) {
+            unsigned char byte = 0;
+            for (size_t j = 0; j < 8 && i + j < bits.size(); ++j) byte |= static_cast<unsigned char>(bits[i + j] << j);
+            out.push_back(static_cast<char>(byte));
+        }
+    }
+    void uint(int v) { gamma(static_cast<uint64_t>(v) + 1); }
+    void sint(int v) { gamma(v >= 0 ? 2 * static_cast<uint64_t>(v) + 1 : 2 * static_cast<uint64_t>(-v)); }
+    void integerFloat(int v) {
+        out.push_back(4);
+        sint(v);
+    }
+    void text(const std::string& s) {
+        out.push_back(static_cast<char>(s.size() >> 8));
+        out.push_back(static_cast<char>(s.size() & 0xFF));
+        out += s;
+    }
+};
+
+enum BuilderBenchString {
+    kNode,
+    kSprite,
+    kPosition,
+    kContentSize,
+    kScale,
+    kRotation,
+    kTag,
+    kDisplayFrame,
+    kSheet,
+    kFirst
+};
+
+std::string builderBenchDocument(int nodes, bool sprites, bool frames) {
+    BuilderBenchWriter w;
+    w.out = "ibcc";
+    w.uint(5);
+    w.out.push_back(0);
+    const char* strings[] = {"CCNode",   "CCSprite", "position",     "contentSize",        "scale",
+                             "rotation", "tag",      "displayFrame", "images/sheet.plist", "left.png"};
+    w.uint(10);
+    for (const char* s : strings) w.text(s);
+    w.uint(0);   // sequences
+    w.sint(-1);  // no auto-play
+    auto header = [&](int cls) {
+        w.uint(cls);
+        w.uint(0);  // no outlet
+        w.uint(0);  // no animated properties
+    };
+    auto prop = [&](int type, int name) {
+        w.uint(type);
+        w.uint(name);
+        w.out.push_back(0);
+    };
+    header(kNode);
+    w.uint(1);
+    w.uint(0);
+    prop(1, kContentSize);
+    w.integerFloat(480);
+    w.integerFloat(320);
+    w.uint(0);
+    w.uint(nodes);
+    for (int i = 0; i < nodes; ++i) {
+        header(sprites ? kSprite : kNode);
+        w.uint(frames ? 6 : 5);
+        w.uint(0);
+        prop(0, kPosition);
+        w.integerFloat(i % 480);
+        w.integerFloat(i % 320);
+        w.uint(i % 2);
+        prop(1, kContentSize);
+        w.integerFloat(10);
+        w.integerFloat(20);
+        w.uint(0);
+        prop(4, kScale);
+        w.integerFloat(2);
+        w.integerFloat(3);
+        w.uint(0);
+        prop(5, kRotation);
+        w.integerFloat(i % 360);
+        prop(6, kTag);
+        w.sint(i);
+        if (frames) {
+            prop(10, kDisplayFrame);
+            w.uint(kSheet);
+            w.uint(kFirst);
+        }
+        w.uint(0);  // children
+    }
+    return w.out;
+}
+
+std::shared_ptr<Data> builderBenchData(const std::string& bytes) {
+    auto data = std::make_shared<Data>();
+    data->copy(reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int64_t>(bytes.size()));
+    return data;
+}
+
+// Decodes every primitive of a document of the shape above, builds nothing.
+class BuilderBenchWalk : public CCBReader {
+public:
+    size_t walk(const std::shared_ptr<Data>& data) {
+        attach(data, nullptr);
+        size_t sum = 0;
+        for (int i = 0; i < 4; ++i) sum += static_cast<size_t>(readByte());
+        sum += static_cast<size_t>(readInt(false));
+        sum += readBool();
+        const int strings = readInt(false);
+        for (int i = 0; i < strings; ++i) sum += readUTF8().size();
+        sum += static_cast<size_t>(readInt(false) + readInt(true));
+        return sum + node();
+    }
+
+private:
+    size_t node() {
+        size_t sum = static_cast<size_t>(readInt(false) + readInt(false) + readInt(false));
+        const int props = readInt(false) + readInt(false);
+        for (int i = 0; i < props; ++i) {
+            const int type = readInt(false);
+            sum += static_cast<size_t>(readInt(false) + readByte());
+            switch (type) {
+                case 0:
+                case 1:
+                case 4:
+                    sum += static_cast<size_t>(readFloat() + readFloat() + readInt(false));
+                    break;
+                case 5:
+                    sum += static_cast<size_t>(readFloat());
+                    break;
+                case 6:
+                    sum += static_cast<size_t>(readInt(true));
+                    break;
+                case 10:
+                    sum += static_cast<size_t>(readInt(false) + readInt(false));
+                    break;
+                default:
+                    break;
+            }
+        }
+        const int children = readInt(false);
+        for (int i = 0; i < children; ++i) sum += node();
+        return sum;
+    }
+};
+
+void builderBenchSetUp() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    gl::install(gl::nullTable());
+    Director::getInstance();
+    FileUtils::getInstance()->addSearchPath(std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/builder/", true);
+}
+
+double builderBenchLoadNs(const std::shared_ptr<Data>& data, int rounds) {
+    double total = 0;
+    for (int r = 0; r < rounds; ++r) {
+        auto* reader = new CCBReader(scenebuilder::NodeLoaderLibrary::getInstance());
+        total += builderBenchNs([&] { benchmark::DoNotOptimize(reader->loadFromData(data, nullptr, Size(480, 320))); });
+        reader->release();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    return total / rounds;
+}
+
+void BM_BuilderLoad2000Nodes(benchmark::State& state) {
+    builderBenchSetUp();
+    const auto data = builderBenchData(builderBenchDocument(2000, false, false));
+    double decode = 0;
+    constexpr int kWalks = 20;
+    for (int r = 0; r < kWalks; ++r) {
+        auto* walk = new BuilderBenchWalk();
+        decode += builderBenchNs([&] { benchmark::DoNotOptimize(walk->walk(data)); });
+        walk->release();
+    }
+    decode /= kWalks;
+    double total = 0;
+    for (auto _ : state) total += builderBenchLoadNs(data, 1);
+    const double perLoad = total / static_cast<double>(state.iterations());
+    state.counters["ms_per_load"] = perLoad / 1e6;
+    state.counters["vs_decode"] = perLoad / decode;
+}
+BENCHMARK(BM_BuilderLoad2000Nodes)->Unit(benchmark::kMillisecond);
+
+void BM_BuilderLoad200SpritesFromASheet(benchmark::State& state) {
+    builderBenchSetUp();
+    const auto plain = builderBenchData(builderBenchDocument(200, true, false));
+    const auto framed = builderBenchData(builderBenchDocument(200, true, true));
+    const double without = builderBenchLoadNs(plain, 20);
+    double total = 0;
+    for (auto _ : state) total += builderBenchLoadNs(framed, 1);
+    const double perLoad = total / static_cast<double>(state.iterations());
+    state.counters["ms_per_load"] = perLoad / 1e6;
+    state.counters["vs_no_frames"] = perLoad / without;
+}
+BENCHMARK(BM_BuilderLoad200SpritesFromASheet)->Unit(benchmark::kMillisecond);
+
+}  // namespace

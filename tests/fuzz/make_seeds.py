@@ -652,6 +652,29 @@ def make_timeline():
     seed("csb_timeline", "action.json", fixture("timeline", "action.json"))
 
 
+# ---------------------------------------------------------------- builder
+
+def make_builder():
+    # The committed documents, the refused ones included; the fixture
+    # script writes them.
+    root = os.path.join(FIXTURES, "builder")
+    for folder, _, names in sorted(os.walk(root)):
+        for name in sorted(names):
+            if name.endswith(".ccbi"):
+                rel = os.path.relpath(os.path.join(folder, name), root).replace(os.sep, "_")
+                with open(os.path.join(folder, name), "rb") as f:
+                    seed("ccbi", rel, f.read())
+    # The target reads its input as "fuzz.ccbi": a document that embeds
+    # that name embeds itself.
+    import importlib.util
+    found = importlib.util.spec_from_file_location("make_ccbi", os.path.join(root, "make_ccbi.py"))
+    ccbi = importlib.util.module_from_spec(found)
+    found.loader.exec_module(ccbi)
+    self_doc = ccbi.Doc(ccbi.node("CCNode", children=[
+        ccbi.node("CCBFile", props=[ccbi.p("ccbFile", "ccbFile", "fuzz.ccb")])]))
+    seed("ccbi", "embeds_itself.ccbi", self_doc.encode())
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -672,6 +695,7 @@ def main():
     make_spine()
     make_particle3d()
     make_timeline()
+    make_builder()
 
 
 if __name__ == "__main__":
