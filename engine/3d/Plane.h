@@ -22,9 +22,15 @@ public:
     const Vec3& getNormal() const { return _normal; }
     float getDist() const { return _dist; }
     // normal · p - dist.
-    float dist2Plane(const Vec3& p) const;
-    // Exact: no tolerance band around the plane.
-    PointSide getSide(const Vec3& point) const;
+    float dist2Plane(const Vec3& p) const { return _normal.dot(p) - _dist; }
+    // Exact: no tolerance band around the plane. Inline: the frustum test
+    // runs it six times a box.
+    PointSide getSide(const Vec3& point) const {
+        const float s = dist2Plane(point);
+        if (s > 0.0f) return PointSide::FRONT_PLANE;
+        if (s < 0.0f) return PointSide::BEHIND_PLANE;
+        return PointSide::IN_PLANE;
+    }
 
 protected:
     Vec3 _normal;

@@ -88,15 +88,11 @@ TEST_F(MotionStreak3DTest, RecordsFadesAndCompacts) {
     EXPECT_EQ(s->getVertices()[0].y, 2 + 5.0f) << "+ side of the sweep axis";
     EXPECT_EQ(s->getVertices()[1].y, 2 - 5.0f);
     EXPECT_EQ(s->getVertices()[0].z, 3.0f);
-    int frames = 0;
-    while (s->getPointStates()[0] > 0.5f && frames < 100) {
-        s->update(kDt);
-        ++frames;
-    }
+    for (int i = 0; i < 30; ++i) s->update(kDt);
     EXPECT_EQ(s->getPointCount(), 1u);
-    EXPECT_NEAR(frames, 30, 1);
-    const float state = s->getPointStates()[0];
-    EXPECT_EQ(s->getVertexColors()[3], static_cast<GLubyte>(static_cast<int>(state * 255)));
+    EXPECT_NEAR(s->getPointStates()[0], 0.5f, 1e-5f);
+    EXPECT_EQ(s->getVertexColors()[3], 127) << "state 0.5";
+    EXPECT_EQ(s->getVertexColors()[7], 127);
     for (int i = 0; i < 40 && s->getPointStates()[0] < 0.9f; ++i) s->update(kDt);
     EXPECT_EQ(s->getPointCount(), 1u);
     EXPECT_GT(s->getPointStates()[0], 0.9f) << "recorded anew once the old point died";
