@@ -81,6 +81,7 @@ bool Camera::initPerspective(float fieldOfView, float aspectRatio, float nearPla
     _farPlane = farPlane;
     Mat4::createPerspective(_fieldOfView, _aspectRatio, _nearPlane, _farPlane, &_projection);
     _viewProjectionDirty = true;
+    _frustumDirty = true;
     _type = Type::PERSPECTIVE;
     return true;
 }
@@ -92,6 +93,8 @@ bool Camera::initOrthographic(float zoomX, float zoomY, float nearPlane, float f
     _farPlane = farPlane;
     Mat4::createOrthographicOffCenter(0, _zoom[0], 0, _zoom[1], _nearPlane, _farPlane, &_projection);
     _viewProjectionDirty = true;
+    // A changed projection must not cull with the old volume.
+    _frustumDirty = true;
     _type = Type::ORTHOGRAPHIC;
     return true;
 }
@@ -130,6 +133,7 @@ const Mat4& Camera::getViewMatrix() const {
     Mat4 viewInv(getNodeToWorldTransform());
     if (std::memcmp(viewInv.m, _viewInv.m, sizeof viewInv.m) != 0) {
         _viewProjectionDirty = true;
+        _frustumDirty = true;
         _viewInv = viewInv;
         _view = viewInv.getInversed();
     }
@@ -143,6 +147,15 @@ const Mat4& Camera::getViewProjectionMatrix() const {
         Mat4::multiply(_projection, _view, &_viewProjection);
     }
     return _viewProjection;
+}
+
+bool Camera::isVisibleInFrustum(const AABB* aabb) const {
+    if (!aabb) return false;
+    if (_frustumDirty) {
+        _frustum.initFrustum(this);
+        _frustumDirty = false;
+    }
+    return !_frustum.isOutOfFrustum(*aabb);
 }
 
 float Camera::getDepthInView(const Mat4& transform) const {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "3d/Frustum.h"
 #include "base/Mat4.h"
 #include "base/Vec3.h"
 #include "renderer/FrameBuffer.h"
@@ -74,6 +75,11 @@ public:
     void setAdditionalProjection(const Mat4& mat);
     bool isViewProjectionUpdated() const { return _viewProjectionUpdated; }
 
+    // Whether any of the box may be seen: false only when it lies wholly
+    // outside one plane of the view volume (and for no box at all). The
+    // frustum is rebuilt after the view or the projection changed.
+    bool isVisibleInFrustum(const AABB* aabb) const;
+
     void setScene(Scene* scene);
 
     // Retained; null renders into the current target.
@@ -112,6 +118,8 @@ protected:
     mutable bool _viewProjectionDirty = true;
     bool _viewProjectionUpdated = false;
     unsigned short _cameraFlag = 1;
+    mutable Frustum _frustum;
+    mutable bool _frustumDirty = true;
     int8_t _depth = -1;
     experimental::Viewport _viewport;
     experimental::FrameBuffer* _fbo = nullptr;

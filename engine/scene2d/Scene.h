@@ -9,6 +9,7 @@
 
 namespace cairn {
 
+class BaseLight;
 class Camera;
 class EventListenerCustom;
 class PhysicsWorld;
@@ -35,6 +36,8 @@ public:
     // Sorted by render order (stable) when marked dirty.
     const std::vector<Camera*>& getCameras();
     void setCameraOrderDirty() { _cameraOrderDirty = true; }
+    // The lights running under this scene, in the order they entered.
+    const std::vector<BaseLight*>& getLights() const { return _lights; }
 
     virtual void render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eyeProjection = nullptr);
     virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
@@ -53,9 +56,11 @@ protected:
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _event = nullptr;
+    std::vector<BaseLight*> _lights;        // not retained; lights add and remove themselves
     PhysicsWorld* _physicsWorld = nullptr;  // owned
 
     friend class Camera;
+    friend class BaseLight;
 };
 
 }  // namespace cairn
