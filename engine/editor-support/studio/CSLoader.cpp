@@ -12,6 +12,8 @@
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/SingleNodeReader.h"
 #include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/readers/ButtonReader.h"
+#include "editor-support/studio/readers/ImageViewReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "platform/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
@@ -48,6 +50,8 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("NodeReader", &studio::NodeReader::createInstance);
     ObjectFactory::TypeEntry("SingleNodeReader", &studio::SingleNodeReader::createInstance);
     ObjectFactory::TypeEntry("WidgetReader", &studio::WidgetReader::createInstance);
+    ObjectFactory::TypeEntry("ButtonReader", &studio::ButtonReader::createInstance);
+    ObjectFactory::TypeEntry("ImageViewReader", &studio::ImageViewReader::createInstance);
 }
 
 CSLoader::~CSLoader() { _callbackHandlers.clear(); }

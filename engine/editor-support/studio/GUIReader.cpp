@@ -12,6 +12,8 @@
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/WidgetPropertiesReader.h"
 #include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/readers/ButtonReader.h"
+#include "editor-support/studio/readers/ImageViewReader.h"
 #include "platform/FileUtils.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -55,6 +57,8 @@ GUIReader::GUIReader() {
     // (the Director's end does so); an existing registration is kept. Each
     // widget reader adds its name here as it arrives.
     ObjectFactory::TypeEntry("WidgetReader", &WidgetReader::createInstance);
+    ObjectFactory::TypeEntry("ButtonReader", &ButtonReader::createInstance);
+    ObjectFactory::TypeEntry("ImageViewReader", &ImageViewReader::createInstance);
     const std::pair<const char*, ObjectFactory::Instance> widgets[] = {
         {"Button", &cairn::ui::Button::createInstance},         {"CheckBox", &cairn::ui::CheckBox::createInstance},
         {"ImageView", &cairn::ui::ImageView::createInstance},   {"Text", &cairn::ui::Text::createInstance},
