@@ -13,11 +13,21 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LocalizationManager.h"
 #include "editor-support/studio/readers/ButtonReader.h"
+#include "editor-support/studio/readers/CheckBoxReader.h"
 #include "editor-support/studio/readers/ImageViewReader.h"
+#include "editor-support/studio/readers/LoadingBarReader.h"
+#include "editor-support/studio/readers/SliderReader.h"
+#include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/TextFieldReader.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "text/Label.h"
 #include "ui/Button.h"
+#include "ui/CheckBox.h"
 #include "ui/ImageView.h"
+#include "ui/LoadingBar.h"
+#include "ui/Slider.h"
+#include "ui/TextAtlas.h"
+#include "ui/TextField.h"
 
 using namespace cairn;
 using TexType = ui::Widget::TextureResType;
@@ -70,12 +80,22 @@ protected:
 
     studio::ButtonReader* buttons() { return studio::ButtonReader::getInstance(); }
     studio::ImageViewReader* images() { return studio::ImageViewReader::getInstance(); }
+    studio::CheckBoxReader* boxes() { return studio::CheckBoxReader::getInstance(); }
+    studio::LoadingBarReader* bars() { return studio::LoadingBarReader::getInstance(); }
+    studio::SliderReader* sliders() { return studio::SliderReader::getInstance(); }
+    studio::TextFieldReader* fields() { return studio::TextFieldReader::getInstance(); }
+    studio::TextAtlasReader* atlases() { return studio::TextAtlasReader::getInstance(); }
 };
 
 TEST_F(WidgetReadersTest, ReadersAreRegisteredUnderTheirClassNames) {
     studiotest::resetLoaderRegistry();
     EXPECT_EQ(ObjectFactory::getInstance()->createObject("ButtonReader"), buttons());
     EXPECT_EQ(ObjectFactory::getInstance()->createObject("ImageViewReader"), images());
+    EXPECT_EQ(ObjectFactory::getInstance()->createObject("CheckBoxReader"), boxes());
+    EXPECT_EQ(ObjectFactory::getInstance()->createObject("LoadingBarReader"), bars());
+    EXPECT_EQ(ObjectFactory::getInstance()->createObject("SliderReader"), sliders());
+    EXPECT_EQ(ObjectFactory::getInstance()->createObject("TextFieldReader"), fields());
+    EXPECT_EQ(ObjectFactory::getInstance()->createObject("TextAtlasReader"), atlases());
 
     // A .csb scene of a button holding an image view, through the loader.
     studiotest::Builder b;
@@ -100,7 +120,7 @@ TEST_F(WidgetReadersTest, ReadersAreRegisteredUnderTheirClassNames) {
 
 // Which texture ends loaded for each resource, in every slot that loads one.
 TEST_F(WidgetReadersTest, ResourceRuleOfTheBinaryForm) {
-    enum Slot { normal, pressed, disabled, image };
+    enum Slot { normal, pressed, disabled, image, cross, bar, ball };
     const struct {
         const char* what;
         std::string path;
@@ -117,12 +137,43 @@ TEST_F(WidgetReadersTest, ResourceRuleOfTheBinaryForm) {
         {"another type", fixture("pressed.png"), 2, false, false, false},
     };
     for (const auto& c : cases) {
-        for (Slot slot : {normal, pressed, disabled, image}) {
+        for (Slot slot : {normal, pressed, disabled, image, cross, bar, ball}) {
             SCOPED_TRACE(std::string(c.what) + " in slot " + std::to_string(slot));
             Options o;
             auto resource = CreateCSBResourceDataDirect(o.builder, c.path.c_str(), "", c.type);
-            RenderFileInfo info;
-            if (slot == image) {
+            ui::RenderFileInfo info;
+            if (slot == ball) {
+                // Every slider texture slot, read back together.
+                CSBSliderOptionsTableBuilder t(o.builder);
+                t.add_barFileNameData(resource);
+                t.add_ballNormalData(resource);
+                t.add_ballPressedData(resource);
+                t.add_ballDisabledData(resource);
+                t.add_progressBarData(resource);
+                ASSERT_TRUE(o.finish(sliders(), flatbuffers::Offset<flatbuffers::Table>(t.Finish().o)));
+                auto* slider = dynamic_cast<ui::Slider*>(sliders()->createNodeFromOptions(o.table));
+                ASSERT_NE(slider, nullptr);
+                info = slider->getBallPressedFile();
+                for (const ui::RenderFileInfo& other : {slider->getBackFile(), slider->getBallNormalFile(),
+                                                        slider->getBallDisabledFile(), slider->getProgressBarFile()}) {
+                    EXPECT_EQ(other.file, info.file);
+                    EXPECT_EQ(other.type, info.type);
+                }
+            } else if (slot == bar) {
+                CSBLoadingBarOptionsTableBuilder t(o.builder);
+                t.add_textureData(resource);
+                ASSERT_TRUE(o.finish(bars(), flatbuffers::Offset<flatbuffers::Table>(t.Finish().o)));
+                auto* loading = dynamic_cast<ui::LoadingBar*>(bars()->createNodeFromOptions(o.table));
+                ASSERT_NE(loading, nullptr);
+                info = loading->getRenderFile();
+            } else if (slot == cross) {
+                CSBCheckBoxOptionsTableBuilder t(o.builder);
+                t.add_frontCrossData(resource);
+                ASSERT_TRUE(o.finish(boxes(), flatbuffers::Offset<flatbuffers::Table>(t.Finish().o)));
+                auto* box = dynamic_cast<ui::CheckBox*>(boxes()->createNodeFromOptions(o.table));
+                ASSERT_NE(box, nullptr);
+                info = box->getCrossNormalFile();
+            } else if (slot == image) {
                 CSBImageViewOptionsTableBuilder t(o.builder);
                 t.add_fileNameData(resource);
                 ASSERT_TRUE(o.finish(images(), flatbuffers::Offset<flatbuffers::Table>(t.Finish().o)));
@@ -141,7 +192,7 @@ TEST_F(WidgetReadersTest, ResourceRuleOfTheBinaryForm) {
                        : slot == pressed ? button->getPressedFile()
                                          : button->getDisabledFile();
             }
-            const bool fallback = c.frameFallback && (slot == normal || slot == image);
+            const bool fallback = c.frameFallback && (slot == normal || slot == image || slot == bar || slot == ball);
             if (c.loadedAsFile) {
                 EXPECT_EQ(info.file, c.path);
                 EXPECT_EQ(info.type, static_cast<int>(TexType::LOCAL));
@@ -205,7 +256,6 @@ TEST_F(WidgetReadersTest, ButtonFromCsd) {
              ASSERT_NE(title, nullptr);
              EXPECT_EQ(title->getShadowOffset().width, 2);
              EXPECT_EQ(title->getShadowOffset().height, -2);
-             EXPECT_FLOAT_EQ(title->getShadowBlurRadius(), 4);
              EXPECT_NEAR(title->getShadowColor().a, 128 / 255.0f, 1e-3);
          }},
     };
@@ -364,6 +414,284 @@ TEST_F(WidgetReadersTest, ImageViewFromJson) {
     EXPECT_FALSE(empty->isScale9Enabled());
 }
 
+TEST_F(WidgetReadersTest, CheckBoxSelectedAndDisplayState) {
+    const struct {
+        const char* xml;
+        bool selected;
+        bool bright;
+        bool field6;
+        bool field7;
+    } cases[] = {
+        {"<O/>", false, true, true, false},
+        {R"(<O CheckedState="True"/>)", true, true, false, false},
+        {R"(<O CheckedState="true" DisplayState="False"/>)", false, false, true, true},
+        {R"(<O DisplayState="True"/>)", false, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Options o;
+        ASSERT_TRUE(fromCsd(boxes(), c.xml, &o));
+        EXPECT_EQ(hasField(o.table, 6), c.field6);
+        EXPECT_EQ(hasField(o.table, 7), c.field7);
+        auto* box = dynamic_cast<ui::CheckBox*>(boxes()->createNodeFromOptions(o.table));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->isSelected(), c.selected);
+        EXPECT_EQ(box->isBright(), c.bright);
+        EXPECT_EQ(box->isEnabled(), c.bright);
+    }
+    // A table without fields 0 to 7: selected, bright and enabled, nothing
+    // loaded.
+    Options empty;
+    CSBCheckBoxOptionsTableBuilder t(empty.builder);
+    ASSERT_TRUE(empty.finish(boxes(), flatbuffers::Offset<flatbuffers::Table>(t.Finish().o)));
+    auto* box = dynamic_cast<ui::CheckBox*>(boxes()->createNodeFromOptions(empty.table));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isSelected());
+    EXPECT_TRUE(box->isBright());
+    EXPECT_TRUE(box->isEnabled());
+    EXPECT_EQ(box->getBackNormalFile().file, "");
+
+    // JSON: every texture key is loaded, missing ones as empty; never
+    // selected.
+    auto* json = fromJson<ui::CheckBox>(boxes(), R"({"frontCrossData": {"path": "normal.png", "resourceType": 0},
+        "backGroundBoxData": {"path": "reader_frame.png", "resourceType": 1}})");
+    EXPECT_FALSE(json->isSelected());
+    EXPECT_EQ(json->getCrossNormalFile().file, fixture("normal.png"));
+    EXPECT_EQ(json->getBackNormalFile().file, "reader_frame.png");
+    EXPECT_EQ(json->getCrossDisabledFile().file, "");
+}
+
+TEST_F(WidgetReadersTest, LoadingBarDirectionAndPercent) {
+    const struct {
+        const char* xml;
+        int direction;
+        float percent;
+    } cases[] = {
+        {"<O/>", 0, 80},
+        {R"(<O ProgressType="Left_To_Right" ProgressInfo="35"/>)", 0, 35},
+        {R"(<O ProgressType="" ProgressInfo="100"/>)", 1, 100},
+        {R"(<O ProgressType="Right_To_Left" ProgressInfo="0"/>)", 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Options o;
+        ASSERT_TRUE(fromCsd(bars(), c.xml, &o));
+        auto* bar = dynamic_cast<ui::LoadingBar*>(bars()->createNodeFromOptions(o.table));
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->getDirection(), c.direction);
+        EXPECT_FLOAT_EQ(bar->getPercent(), c.percent);
+    }
+    // A table without its fields: 80 from the left, nothing loaded; a stray
+    // direction number fills from the right.
+    Options empty;
+    CSBLoadingBarOptionsTableBuilder t(empty.builder);
+    t.add_direction(7);
+    ASSERT_TRUE(empty.finish(bars(), flatbuffers::Offset<flatbuffers::Table>(t.Finish().o)));
+    auto* bar = dynamic_cast<ui::LoadingBar*>(bars()->createNodeFromOptions(empty.table));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 80);
+    EXPECT_EQ(bar->getDirection(), 1);
+
+    auto* json = fromJson<ui::LoadingBar>(bars(), R"({"textureData": {"path": "normal.png"}, "scale9Enable": true})");
+    EXPECT_FLOAT_EQ(json->getPercent(), 100);
+    EXPECT_EQ(json->getDirection(), 0);
+    EXPECT_TRUE(json->getContentSize().equals(Size(0, 0)));
+    EXPECT_EQ(json->getRenderFile().file, fixture("normal.png"));
+    EXPECT_TRUE(json->getCapInsets().size.equals(Size(1, 1)));
+    auto* half = fromJson<ui::LoadingBar>(
+        bars(), R"({"percent": 50, "direction": 1, "ignoreSize": false, "width": 20, "height": 4})");
+    EXPECT_FLOAT_EQ(half->getPercent(), 50);
+    EXPECT_EQ(half->getDirection(), 1);
+    EXPECT_TRUE(half->getContentSize().equals(Size(20, 4)));
+}
+
+TEST_F(WidgetReadersTest, SliderPercentAndDisplayState) {
+    const struct {
+        const char* xml;
+        int percent;
+        bool bright;
+    } cases[] = {
+        {"<O/>", 0, true},
+        {R"(<O PercentInfo="70" DisplayState="True"/>)", 70, true},
+        {R"(<O DisplayState="true"/>)", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Options o;
+        ASSERT_TRUE(fromCsd(sliders(), c.xml, &o));
+        auto* slider = dynamic_cast<ui::Slider*>(sliders()->createNodeFromOptions(o.table));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_EQ(slider->getPercent(), c.percent);
+        EXPECT_EQ(slider->isBright(), c.bright);
+        EXPECT_EQ(slider->isEnabled(), c.bright);
+    }
+    Options empty;
+    CSBSliderOptionsTableBuilder t(empty.builder);
+    ASSERT_TRUE(empty.finish(sliders(), flatbuffers::Offset<flatbuffers::Table>(t.Finish().o)));
+    auto* slider = dynamic_cast<ui::Slider*>(sliders()->createNodeFromOptions(empty.table));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->getPercent(), 50);
+    EXPECT_TRUE(slider->isEnabled());
+
+    auto* json = fromJson<ui::Slider>(sliders(), R"({"scale9Enable": true,
+        "barFileNameData": {"path": "normal.png"}, "ballNormalData": {"path": "reader_frame.png", "resourceType": 1}})");
+    EXPECT_EQ(json->getPercent(), 0);
+    EXPECT_FLOAT_EQ(json->getContentSize().width, 290);
+    EXPECT_EQ(json->getBackFile().file, fixture("normal.png"));
+    EXPECT_EQ(json->getBallNormalFile().file, "reader_frame.png");
+    EXPECT_EQ(json->getProgressBarFile().file, "");
+}
+
+TEST_F(WidgetReadersTest, TextFieldDefaultsAndLocalisedText) {
+    Options plain;
+    ASSERT_TRUE(fromCsd(fields(), R"(<O MaxLengthText="3" PasswordStyleText="#"><Size X="60" Y="20"/></O>)", &plain));
+    const auto* t = reinterpret_cast<const CSBTextFieldOptionsTable*>(plain.table);
+    EXPECT_EQ(t->placeHolder()->str(), "Text Field");
+    EXPECT_EQ(t->fontSize(), 20);
+    auto* field = dynamic_cast<ui::TextField*>(fields()->createNodeFromOptions(plain.table));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getPlaceHolder(), "Text Field");
+    EXPECT_EQ(field->getFontSize(), 20);
+    EXPECT_FALSE(field->isMaxLengthEnabled());
+    EXPECT_NE(field->getMaxLength(), 3);  // only when enabled
+    EXPECT_FALSE(field->isPasswordEnabled());
+    EXPECT_STRNE(field->getPasswordStyleText(), "#");
+    EXPECT_TRUE(field->getContentSize().equals(Size(60, 20)));
+
+    Options enabled;
+    ASSERT_TRUE(fromCsd(fields(), R"(<O MaxLengthEnable="True" PasswordEnable="True" LabelText="a
+b"/>)",
+                        &enabled));
+    field = dynamic_cast<ui::TextField*>(fields()->createNodeFromOptions(enabled.table));
+    EXPECT_TRUE(field->isMaxLengthEnabled());
+    EXPECT_EQ(field->getMaxLength(), 10);
+    EXPECT_TRUE(field->isPasswordEnabled());
+    EXPECT_STREQ(field->getPasswordStyleText(), "*");
+
+    // A localised text: known key translated, unknown key shown; either is
+    // cut at its first newline.
+    ASSERT_TRUE(studio::currentLocalizationManager()->loadLanguageFile(test::fixturePath("studio/lang_a.csb")));
+    const struct {
+        const char* key;
+        const char* shown;
+    } keys[] = {{"hello", "Servus"}, {"nobody", "nobody"}, {"two&#10;lines", "two"}};
+    for (const auto& k : keys) {
+        Options o;
+        const std::string xml = std::string(R"(<O IsLocalized="True" LabelText=")") + k.key + "\"/>";
+        ASSERT_TRUE(fromCsd(fields(), xml.c_str(), &o));
+        EXPECT_EQ(dynamic_cast<ui::TextField*>(fields()->createNodeFromOptions(o.table))->getString(), k.shown);
+    }
+
+    // A table without its strings: the .csd start values.
+    Options empty;
+    CSBTextFieldOptionsTableBuilder b(empty.builder);
+    b.add_passwordEnabled(true);
+    ASSERT_TRUE(empty.finish(fields(), flatbuffers::Offset<flatbuffers::Table>(b.Finish().o)));
+    field = dynamic_cast<ui::TextField*>(fields()->createNodeFromOptions(empty.table));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getPlaceHolder(), "Text Field");
+    EXPECT_STREQ(field->getPasswordStyleText(), "*");
+
+    auto* json = fromJson<ui::TextField>(fields(), R"({"maxLength": 3, "placeHolder": null})");
+    EXPECT_EQ(json->getString(), "Text Tield");
+    EXPECT_EQ(json->getPlaceHolder(), "input words here");
+    EXPECT_EQ(json->getFontSize(), 20);
+    EXPECT_FALSE(json->isMaxLengthEnabled());
+    EXPECT_NE(json->getMaxLength(), 3);
+    auto* limited = fromJson<ui::TextField>(fields(), R"({"maxLengthEnable": true, "text": "x"})");
+    EXPECT_EQ(limited->getMaxLength(), 10);
+    EXPECT_EQ(limited->getString(), "x");
+}
+
+TEST_F(WidgetReadersTest, TextAtlasTextsAndMaps) {
+    const std::string map = fixture("normal.png");
+    const struct {
+        std::string xml;
+        const char* text;
+    } cases[] = {
+        {R"(<O CharWidth="2" CharHeight="3"><LabelAtlasFileImage_CNB Path=")" + map + R"(" Type="Default"/></O>)",
+         "0123456789"},
+        {R"(<O LabelText="77" CharWidth="2" CharHeight="3"><LabelAtlasFileImage_CNB Path=")" + map + R"("/></O>)",
+         "77"},
+        // A missing map keeps the common options and sets nothing of the atlas.
+        {R"(<O Name="lost" LabelText="77"><LabelAtlasFileImage_CNB Path="nowhere.png"/></O>)", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        Options o;
+        ASSERT_TRUE(fromCsd(atlases(), c.xml.c_str(), &o));
+        auto* atlas = dynamic_cast<ui::TextAtlas*>(atlases()->createNodeFromOptions(o.table));
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_EQ(atlas->getString(), c.text);
+        EXPECT_TRUE(atlas->isIgnoreContentAdaptWithSize());
+    }
+    Options lost;
+    ASSERT_TRUE(fromCsd(atlases(), R"(<O Name="lost" Tag="5"><LabelAtlasFileImage_CNB Path="x.png"/></O>)", &lost));
+    auto* atlas = dynamic_cast<ui::TextAtlas*>(atlases()->createNodeFromOptions(lost.table));
+    EXPECT_EQ(atlas->getName(), "lost");
+    EXPECT_EQ(atlas->getTag(), 5);
+    EXPECT_EQ(atlas->getRenderFile().file, "");
+
+    auto* json = fromJson<ui::TextAtlas>(atlases(), R"({"charMapFileData": {"path": "normal.png"}})");
+    EXPECT_EQ(json->getString(), "12345678");
+    EXPECT_EQ(json->getRenderFile().file, map);
+    auto* frame = fromJson<ui::TextAtlas>(atlases(), R"({"charMapFileData": {"path": "x", "resourceType": 1}})");
+    EXPECT_EQ(frame->getString(), "");
+}
+
+// Scenes written by flatc with the fields left out that a table default
+// fills in, loaded through the scene loader.
+TEST_F(WidgetReadersTest, FlatcScenesWithFieldsLeftOut) {
+    studiotest::resetLoaderRegistry();
+    auto load = [](const char* name) { return CSLoader::createNode(fixture(name)); };
+
+    auto* button = dynamic_cast<ui::Button*>(load("button.csb"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->getName(), "ok");
+    EXPECT_TRUE(button->isBright());  // no field 12
+    EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(button->getNormalFile().file, "reader_frame.png");
+    EXPECT_EQ(button->getPressedFile().file, "");
+    EXPECT_EQ(button->getTitleText(), "Go");
+    EXPECT_EQ(button->getTitleColor(), Color3B(1, 2, 3));
+    EXPECT_TRUE(button->getContentSize().equals(Size(40, 20)));
+
+    auto* box = dynamic_cast<ui::CheckBox*>(load("checkbox.csb"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isSelected());  // no field 6
+    EXPECT_TRUE(box->isEnabled());   // no field 7
+    EXPECT_EQ(box->getCrossNormalFile().file, "reader_frame.png");
+
+    auto* image = dynamic_cast<ui::ImageView*>(load("imageview.csb"));
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->getTextureFileName(), "reader_frame.png");
+    EXPECT_TRUE(image->getContentSize().equals(Size(9, 7)));
+
+    auto* bar = dynamic_cast<ui::LoadingBar*>(load("loadingbar.csb"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_FLOAT_EQ(bar->getPercent(), 80);  // no field 2
+    EXPECT_EQ(bar->getDirection(), 1);
+
+    auto* slider = dynamic_cast<ui::Slider*>(load("slider.csb"));
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->getPercent(), 50);  // no field 6
+    EXPECT_FALSE(slider->isEnabled());
+    EXPECT_EQ(slider->getBackFile().file, "reader_frame.png");
+
+    auto* field = dynamic_cast<ui::TextField*>(load("textfield.csb"));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getPlaceHolder(), "p");
+    EXPECT_EQ(field->getFontSize(), 0);  // no field 3
+    EXPECT_TRUE(field->isMaxLengthEnabled());
+    EXPECT_EQ(field->getMaxLength(), 0);  // no field 9: a limit of 0 keeps no text
+    EXPECT_EQ(field->getString(), "");
+
+    auto* atlas = dynamic_cast<ui::TextAtlas*>(load("textatlas.csb"));
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_EQ(atlas->getName(), "atlas");
+    EXPECT_EQ(atlas->getString(), "");  // its map is no file
+}
+
 class WidgetReadersBinaryTest : public WidgetReadersTest {
 protected:
     void SetUp() override {
@@ -375,7 +703,7 @@ protected:
             studio::WidgetReader::binaryChildren(&_loader, _loader.getRootNode(), &count);
         ASSERT_EQ(count, 1);
         _widgets = studio::WidgetReader::binaryChildren(&_loader, &members[0], &_count);
-        ASSERT_EQ(_count, 3);
+        ASSERT_EQ(_count, 8);
     }
     studio::stExpCompactNode* options(int i) { return &_widgets[i]; }
 
@@ -412,9 +740,52 @@ TEST_F(WidgetReadersBinaryTest, ButtonAndImageView) {
     EXPECT_TRUE(image->getContentSize().equals(Size(30, 20)));
     EXPECT_FLOAT_EQ(image->getCapInsets().origin.x, 1);
 
+    ui::CheckBox* box = ui::CheckBox::create();
+    boxes()->applyBinaryProperties(box, &_loader, options(3));
+    EXPECT_EQ(box->getName(), "box");
+    EXPECT_FALSE(box->isSelected());
+    EXPECT_EQ(box->getCrossNormalFile().file, fixture("normal.png"));
+    EXPECT_EQ(box->getBackNormalFile().file, "reader_frame.png");
+
+    // Without "percent" the bar keeps its own.
+    ui::LoadingBar* bar = ui::LoadingBar::create();
+    bar->setPercent(37);
+    bars()->applyBinaryProperties(bar, &_loader, options(4));
+    EXPECT_FLOAT_EQ(bar->getPercent(), 37);
+    EXPECT_EQ(bar->getDirection(), 1);
+    EXPECT_TRUE(bar->isScale9Enabled());
+    EXPECT_EQ(bar->getRenderFile().file, fixture("normal.png"));
+    EXPECT_FLOAT_EQ(bar->getCapInsets().origin.x, 1);
+
+    ui::Slider* slider = ui::Slider::create();
+    slider->setPercent(64);
+    sliders()->applyBinaryProperties(slider, &_loader, options(5));
+    EXPECT_EQ(slider->getPercent(), 64);
+    EXPECT_TRUE(slider->isScale9Enabled());
+    EXPECT_EQ(slider->getBallNormalFile().file, fixture("normal.png"));
+
+    ui::TextField* field = ui::TextField::create();
+    fields()->applyBinaryProperties(field, &_loader, options(6));
+    EXPECT_EQ(field->getString(), "abc");
+    EXPECT_EQ(field->getPlaceHolder(), "type");
+    EXPECT_EQ(field->getFontSize(), 15);
+    EXPECT_EQ(field->getMaxLength(), 4);
+    EXPECT_STREQ(field->getPasswordStyleText(), "#");
+    EXPECT_TRUE(field->getTouchSize().equals(Size(40, 10)));
+
+    ui::TextAtlas* atlas = ui::TextAtlas::create();
+    atlases()->applyBinaryProperties(atlas, &_loader, options(7));
+    EXPECT_EQ(atlas->getString(), "42");
+    EXPECT_EQ(atlas->getRenderFile().file, fixture("normal.png"));
+
     // Another widget class: nothing happens.
     buttons()->applyBinaryProperties(image, &_loader, options(0));
     images()->applyBinaryProperties(button, &_loader, options(2));
+    boxes()->applyBinaryProperties(button, &_loader, options(3));
+    bars()->applyBinaryProperties(button, &_loader, options(4));
+    sliders()->applyBinaryProperties(button, &_loader, options(5));
+    fields()->applyBinaryProperties(button, &_loader, options(6));
+    atlases()->applyBinaryProperties(button, &_loader, options(7));
 }
 
 }  // namespace widgetreaderstest

@@ -13,7 +13,12 @@
 #include "editor-support/studio/SingleNodeReader.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ButtonReader.h"
+#include "editor-support/studio/readers/CheckBoxReader.h"
 #include "editor-support/studio/readers/ImageViewReader.h"
+#include "editor-support/studio/readers/LoadingBarReader.h"
+#include "editor-support/studio/readers/SliderReader.h"
+#include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "platform/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
@@ -52,6 +57,11 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("WidgetReader", &studio::WidgetReader::createInstance);
     ObjectFactory::TypeEntry("ButtonReader", &studio::ButtonReader::createInstance);
     ObjectFactory::TypeEntry("ImageViewReader", &studio::ImageViewReader::createInstance);
+    ObjectFactory::TypeEntry("CheckBoxReader", &studio::CheckBoxReader::createInstance);
+    ObjectFactory::TypeEntry("LoadingBarReader", &studio::LoadingBarReader::createInstance);
+    ObjectFactory::TypeEntry("SliderReader", &studio::SliderReader::createInstance);
+    ObjectFactory::TypeEntry("TextFieldReader", &studio::TextFieldReader::createInstance);
+    ObjectFactory::TypeEntry("TextAtlasReader", &studio::TextAtlasReader::createInstance);
 }
 
 CSLoader::~CSLoader() { _callbackHandlers.clear(); }

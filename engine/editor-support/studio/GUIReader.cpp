@@ -13,7 +13,12 @@
 #include "editor-support/studio/WidgetPropertiesReader.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ButtonReader.h"
+#include "editor-support/studio/readers/CheckBoxReader.h"
 #include "editor-support/studio/readers/ImageViewReader.h"
+#include "editor-support/studio/readers/LoadingBarReader.h"
+#include "editor-support/studio/readers/SliderReader.h"
+#include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/TextFieldReader.h"
 #include "platform/FileUtils.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -59,6 +64,11 @@ GUIReader::GUIReader() {
     ObjectFactory::TypeEntry("WidgetReader", &WidgetReader::createInstance);
     ObjectFactory::TypeEntry("ButtonReader", &ButtonReader::createInstance);
     ObjectFactory::TypeEntry("ImageViewReader", &ImageViewReader::createInstance);
+    ObjectFactory::TypeEntry("CheckBoxReader", &CheckBoxReader::createInstance);
+    ObjectFactory::TypeEntry("LoadingBarReader", &LoadingBarReader::createInstance);
+    ObjectFactory::TypeEntry("SliderReader", &SliderReader::createInstance);
+    ObjectFactory::TypeEntry("TextFieldReader", &TextFieldReader::createInstance);
+    ObjectFactory::TypeEntry("TextAtlasReader", &TextAtlasReader::createInstance);
     const std::pair<const char*, ObjectFactory::Instance> widgets[] = {
         {"Button", &cairn::ui::Button::createInstance},         {"CheckBox", &cairn::ui::CheckBox::createInstance},
         {"ImageView", &cairn::ui::ImageView::createInstance},   {"Text", &cairn::ui::Text::createInstance},

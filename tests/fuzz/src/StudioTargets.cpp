@@ -1,5 +1,7 @@
 // Studio formats: the compact binary tree of the old editor files, the
-// binary scene form and its language files.
+// binary scene form and its language files, the widget elements of .csd.
+#include <tinyxml2.h>
+
 #include <string>
 
 #include "FuzzTarget.h"
@@ -9,7 +11,15 @@
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LocalizationManager.h"
+#include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
+#include "editor-support/studio/readers/ButtonReader.h"
+#include "editor-support/studio/readers/CheckBoxReader.h"
+#include "editor-support/studio/readers/ImageViewReader.h"
+#include "editor-support/studio/readers/LoadingBarReader.h"
+#include "editor-support/studio/readers/SliderReader.h"
+#include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/TextFieldReader.h"
 #include "scene2d/Node.h"
 #include "ui/Widget.h"
 
@@ -94,3 +104,30 @@ static void studioTargetsOldUiFile(const char* name, const uint8_t* data, size_t
 CAIRN_FUZZ_TARGET(old_ui_json) { studioTargetsOldUiFile("old_ui.json", data, size, false); }
 
 CAIRN_FUZZ_TARGET(old_ui_binary) { studioTargetsOldUiFile("old_ui.compact", data, size, true); }
+
+// One .csd object element through every widget reader's converter side,
+// then its table verified and applied.
+CAIRN_FUZZ_TARGET(csd_widgets) {
+    cairn::fuzz::setUpEngine();
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(reinterpret_cast<const char*>(data), size) != tinyxml2::XML_SUCCESS || !doc.RootElement()) return;
+    studio::NodeReaderProtocol* readers[] = {
+        studio::ButtonReader::getInstance(),     studio::CheckBoxReader::getInstance(),
+        studio::ImageViewReader::getInstance(),  studio::LoadingBarReader::getInstance(),
+        studio::SliderReader::getInstance(),     studio::TextFieldReader::getInstance(),
+        studio::TextAtlasReader::getInstance(),
+    };
+    for (studio::NodeReaderProtocol* reader : readers) {
+        flatbuffers::FlatBufferBuilder builder;
+        builder.Finish(reader->buildOptionsFromCsd(doc.RootElement(), &builder));
+        flatbuffers::Verifier verifier(builder.GetBufferPointer(), builder.GetSize());
+        const auto* table = flatbuffers::GetRoot<flatbuffers::Table>(builder.GetBufferPointer());
+        if (reader->verifyOptions(verifier, table)) {
+            cairn::Node* node = reader->createNodeFromOptions(table);
+            volatile size_t sink = node ? node->getName().size() : 0;
+            (void)sink;
+        }
+    }
+    studio::CsdToBinaryConverter::getInstance()->clearLists();
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+}
