@@ -22,9 +22,13 @@
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
+#include "platform/FileUtils.h"
 #include "platform/GLView.h"
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
+#include "text/Label.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/LayoutComponent.h"
 #include "ui/Widget.h"
 
@@ -328,5 +332,145 @@ void BM_TimelineStep(benchmark::State& state) {
     state.counters["allocs_per_frame"] = double(allocations) / double(state.iterations());
 }
 BENCHMARK(BM_TimelineStep)->Unit(benchmark::kMicrosecond);
+
+// Widget readers: createNode of 2,000 buttons and image views from a .csb
+// against the same widgets built by direct calls ("vs_direct"), and the
+// resource check of the readers, isFileExist over 500 names with ten search
+// paths against one ("vs_one_path").
+namespace {
+
+const std::string& studioBenchTexture() {
+    static const std::string path = std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/studio/readers/normal.png";
+    return path;
+}
+
+Data widgetSceneBuffer() {
+    flatbuffers::FlatBufferBuilder b;
+    std::vector<flatbuffers::Offset<CSBNodeTreeTable>> groups;
+    const CSBColor white(255, 255, 255, 255);
+    const CSBCapInsets insets(0, 0, 0, 0);
+    const CSBSize size(0, 0);
+    int i = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        std::vector<flatbuffers::Offset<CSBNodeTreeTable>> kids;
+        for (int k = 0; k < kPerGroup + 1; ++k, ++i) {
+            const std::string name = "w" + std::to_string(i);
+            const CSBVec2 skew(0, 0), position(float(i % 100), float(i % 37)), scale(1, 1), anchor(0.5f, 0.5f);
+            const CSBSize widgetSize(32, 16);
+            auto common = CreateCSBNodeOptionsTableDirect(b, name.c_str(), i, &skew, 0, true, 255, i, &position, &scale,
+                                                          &anchor, &white, &widgetSize);
+            auto texture = CreateCSBResourceDataDirect(b, studioBenchTexture().c_str(), "", 0);
+            flatbuffers::Offset<flatbuffers::Table> options;
+            if (k % 2) {
+                auto empty = CreateCSBResourceDataDirect(b, "", "", 0);
+                options = flatbuffers::Offset<flatbuffers::Table>(
+                    CreateCSBButtonOptionsTableDirect(b, common, texture, empty, empty, empty, "Go", "", 14, &white,
+                                                      &insets, &size)
+                        .o);
+            } else {
+                options = flatbuffers::Offset<flatbuffers::Table>(
+                    CreateCSBImageViewOptionsTable(b, common, texture, &insets, &size).o);
+            }
+            kids.push_back(
+                CreateCSBNodeTreeTableDirect(b, k % 2 ? "Button" : "ImageView", nullptr,
+                                             CreateCSBOptionsTable(b, flatbuffers::Offset<CSBOptionsData>(options.o))));
+        }
+        groups.push_back(CreateCSBNodeTreeTableDirect(b, "Node", &kids, options(b, -1 - g)));
+    }
+    auto root = CreateCSBNodeTreeTableDirect(b, "Node", &groups, options(b, -100));
+    b.Finish(CreateCSBRootTable(b, 0, 0, 0, root));
+    Data d;
+    d.copy(b.GetBufferPointer(), static_cast<int64_t>(b.GetSize()));
+    return d;
+}
+
+void configureWidget(ui::Widget* w, int i) {
+    w->setName("w" + std::to_string(i));
+    w->setPosition(Vec2(float(i % 100), float(i % 37)));
+    w->setAnchorPoint(Vec2(0.5f, 0.5f));
+    w->setTag(i);
+    w->setActionTag(i);
+    w->ignoreContentAdaptWithSize(false);
+    w->setContentSize(Size(32, 16));
+}
+
+Node* directWidgetTree() {
+    Node* root = Node::create();
+    int i = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        Node* group = Node::create();
+        for (int k = 0; k < kPerGroup + 1; ++k, ++i) {
+            ui::Widget* w = nullptr;
+            if (k % 2) {
+                auto* button = ui::Button::create();
+                button->loadTextureNormal(studioBenchTexture());
+                button->setTitleText("Go");
+                button->setTitleColor(Color3B(255, 255, 255));
+                button->setTitleFontSize(14);
+                button->setTitleFontName("");
+                // The reader's size steps lay the title out at once; a
+                // button built by hand pays for it at its first frame.
+                if (Label* title = button->getTitleRenderer()) benchmark::DoNotOptimize(title->getContentSize());
+                w = button;
+            } else {
+                auto* image = ui::ImageView::create();
+                image->loadTexture(studioBenchTexture());
+                w = image;
+            }
+            configureWidget(w, i);
+            group->addChild(w);
+        }
+        root->addChild(group);
+    }
+    return root;
+}
+
+void BM_CreateNodeWidgetReadersCsb(benchmark::State& state) {
+    world();
+    static const Data scene = widgetSceneBuffer();
+    auto load = [] { return CSLoader::createNode(scene); };
+    timedNs(load, 1);  // the texture enters the cache once, as in a game
+    const double direct = timedNs(directWidgetTree, 5);
+    double total = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(load());
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    Node* check = load();
+    state.counters["widgets"] = check ? countWidgets(check) : 0;
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    state.counters["vs_direct"] = total / double(state.iterations()) / direct;
+}
+BENCHMARK(BM_CreateNodeWidgetReadersCsb)->Unit(benchmark::kMillisecond);
+
+double studioBenchFileChecks(int searchPaths) {
+    FileUtils* files = FileUtils::getInstance();
+    std::vector<std::string> paths;
+    for (int p = 0; p < searchPaths - 1; ++p) paths.push_back("/nonexistent/search" + std::to_string(p) + "/");
+    paths.push_back(std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/studio/");
+    files->setSearchPaths(paths);
+    files->purgeCachedEntries();
+    const auto start = std::chrono::steady_clock::now();
+    int found = 0;
+    for (int i = 0; i < 500; ++i)
+        found += files->isFileExist(i % 5 ? "readers/missing" + std::to_string(i) + ".png" : "readers/normal.png");
+    benchmark::DoNotOptimize(found);
+    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_IsFileExistSearchPaths(benchmark::State& state) {
+    world();
+    const std::vector<std::string> saved = FileUtils::getInstance()->getSearchPaths();
+    double one = 0, ten = 0;
+    for (auto _ : state) {
+        one += studioBenchFileChecks(1);
+        ten += studioBenchFileChecks(10);
+    }
+    FileUtils::getInstance()->setSearchPaths(saved);
+    state.counters["vs_one_path"] = ten / one;
+}
+BENCHMARK(BM_IsFileExistSearchPaths)->Unit(benchmark::kMillisecond);
 
 }  // namespace

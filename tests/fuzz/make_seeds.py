@@ -495,6 +495,16 @@ def make_studio():
     scene = fixture("studio", "scene_tree.csb")
     seed("csb_scene", "truncated.csb", scene[: len(scene) // 2])
     seed("csb_scene", "root_past_end.csb", b"\xff\xff\x00\x00" + scene[4:])
+    for name, data in fixtures_in(os.path.join("studio", "readers"), (".csb",)):
+        seed("csb_scene", "reader_" + name, data)
+    seed("csd_widgets", "button.csd", '<O Name="b" Scale9Enable="True" FontSize="x" DisplayState="False" '
+                                      'OutlineEnabled="True"><Size X="1e39" Y="-5"/><TextColor R="999"/>'
+                                      '<NormalFileData Type="PlistSubImage" Path="a" Plist="p"/>'
+                                      '<OutlineColor A="1"/></O>')
+    seed("csd_widgets", "widgets.csd", '<O CheckedState="True" ProgressType="" ProgressInfo="-9" PercentInfo="999" '
+                                       'LabelText="a&#10;b" IsLocalized="True" MaxLengthEnable="True" '
+                                       'CharWidth="-1"><FileData Path=""/><ImageFileData Type="Normal"/>'
+                                       '<LabelAtlasFileImage_CNB Path="n.png"/><FontResource/></O>')
     for name, data in fixtures_in("armature", (".xml",)):
         seed("armature_xml", name, data)
     for name, data in fixtures_in("armature", (".ExportJson", ".json")):

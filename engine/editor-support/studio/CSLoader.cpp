@@ -12,6 +12,13 @@
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/SingleNodeReader.h"
 #include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/readers/ButtonReader.h"
+#include "editor-support/studio/readers/CheckBoxReader.h"
+#include "editor-support/studio/readers/ImageViewReader.h"
+#include "editor-support/studio/readers/LoadingBarReader.h"
+#include "editor-support/studio/readers/SliderReader.h"
+#include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
@@ -49,6 +56,13 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("NodeReader", &studio::NodeReader::createInstance);
     ObjectFactory::TypeEntry("SingleNodeReader", &studio::SingleNodeReader::createInstance);
     ObjectFactory::TypeEntry("WidgetReader", &studio::WidgetReader::createInstance);
+    ObjectFactory::TypeEntry("ButtonReader", &studio::ButtonReader::createInstance);
+    ObjectFactory::TypeEntry("ImageViewReader", &studio::ImageViewReader::createInstance);
+    ObjectFactory::TypeEntry("CheckBoxReader", &studio::CheckBoxReader::createInstance);
+    ObjectFactory::TypeEntry("LoadingBarReader", &studio::LoadingBarReader::createInstance);
+    ObjectFactory::TypeEntry("SliderReader", &studio::SliderReader::createInstance);
+    ObjectFactory::TypeEntry("TextFieldReader", &studio::TextFieldReader::createInstance);
+    ObjectFactory::TypeEntry("TextAtlasReader", &studio::TextAtlasReader::createInstance);
 }
 
 CSLoader::~CSLoader() { _callbackHandlers.clear(); }

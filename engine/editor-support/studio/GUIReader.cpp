@@ -12,6 +12,13 @@
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/WidgetPropertiesReader.h"
 #include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/readers/ButtonReader.h"
+#include "editor-support/studio/readers/CheckBoxReader.h"
+#include "editor-support/studio/readers/ImageViewReader.h"
+#include "editor-support/studio/readers/LoadingBarReader.h"
+#include "editor-support/studio/readers/SliderReader.h"
+#include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/TextFieldReader.h"
 #include "platform/FileUtils.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -55,6 +62,13 @@ GUIReader::GUIReader() {
     // (the Director's end does so); an existing registration is kept. Each
     // widget reader adds its name here as it arrives.
     ObjectFactory::TypeEntry("WidgetReader", &WidgetReader::createInstance);
+    ObjectFactory::TypeEntry("ButtonReader", &ButtonReader::createInstance);
+    ObjectFactory::TypeEntry("ImageViewReader", &ImageViewReader::createInstance);
+    ObjectFactory::TypeEntry("CheckBoxReader", &CheckBoxReader::createInstance);
+    ObjectFactory::TypeEntry("LoadingBarReader", &LoadingBarReader::createInstance);
+    ObjectFactory::TypeEntry("SliderReader", &SliderReader::createInstance);
+    ObjectFactory::TypeEntry("TextFieldReader", &TextFieldReader::createInstance);
+    ObjectFactory::TypeEntry("TextAtlasReader", &TextAtlasReader::createInstance);
     const std::pair<const char*, ObjectFactory::Instance> widgets[] = {
         {"Button", &cairn::ui::Button::createInstance},         {"CheckBox", &cairn::ui::CheckBox::createInstance},
         {"ImageView", &cairn::ui::ImageView::createInstance},   {"Text", &cairn::ui::Text::createInstance},

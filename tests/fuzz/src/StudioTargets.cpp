@@ -1,5 +1,8 @@
 // Studio formats: the compact binary tree of the old editor files, the
-// binary scene form, its language files and its action part.
+// binary scene form, its language files and its action part, the widget
+// elements of .csd.
+#include <tinyxml2.h>
+
 #include <string>
 
 #include "FuzzTarget.h"
@@ -10,8 +13,16 @@
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LocalizationManager.h"
+#include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "editor-support/studio/readers/ButtonReader.h"
+#include "editor-support/studio/readers/CheckBoxReader.h"
+#include "editor-support/studio/readers/ImageViewReader.h"
+#include "editor-support/studio/readers/LoadingBarReader.h"
+#include "editor-support/studio/readers/SliderReader.h"
+#include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/TextFieldReader.h"
 #include "scene2d/Node.h"
 #include "ui/Widget.h"
 
@@ -129,5 +140,32 @@ CAIRN_FUZZ_TARGET(csb_timeline) {
         for (int i = 0; i < 10; ++i) action->step(1 / 60.0f);
     }
     cache->purge();
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// One .csd object element through every widget reader's converter side,
+// then its table verified and applied.
+CAIRN_FUZZ_TARGET(csd_widgets) {
+    cairn::fuzz::setUpEngine();
+    tinyxml2::XMLDocument doc;
+    if (doc.Parse(reinterpret_cast<const char*>(data), size) != tinyxml2::XML_SUCCESS || !doc.RootElement()) return;
+    studio::NodeReaderProtocol* readers[] = {
+        studio::ButtonReader::getInstance(),     studio::CheckBoxReader::getInstance(),
+        studio::ImageViewReader::getInstance(),  studio::LoadingBarReader::getInstance(),
+        studio::SliderReader::getInstance(),     studio::TextFieldReader::getInstance(),
+        studio::TextAtlasReader::getInstance(),
+    };
+    for (studio::NodeReaderProtocol* reader : readers) {
+        flatbuffers::FlatBufferBuilder builder;
+        builder.Finish(reader->buildOptionsFromCsd(doc.RootElement(), &builder));
+        flatbuffers::Verifier verifier(builder.GetBufferPointer(), builder.GetSize());
+        const auto* table = flatbuffers::GetRoot<flatbuffers::Table>(builder.GetBufferPointer());
+        if (reader->verifyOptions(verifier, table)) {
+            cairn::Node* node = reader->createNodeFromOptions(table);
+            volatile size_t sink = node ? node->getName().size() : 0;
+            (void)sink;
+        }
+    }
+    studio::CsdToBinaryConverter::getInstance()->clearLists();
     cairn::PoolManager::getInstance()->getCurrentPool()->clear();
 }

@@ -1,0 +1,27 @@
+#pragma once
+// The reader of image views in every studio file form: one texture and
+// its scale-nine settings.
+#include "editor-support/studio/WidgetReader.h"
+
+namespace studio {
+
+class ImageViewReader : public WidgetReader {
+public:
+    static ImageViewReader* getInstance();
+    static cairn::Ref* createInstance();
+
+    void applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) override;
+    void applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) override;
+    flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                flatbuffers::FlatBufferBuilder* builder) override;
+    // Does nothing unless the node is an image view.
+    void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
+    cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
+    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+
+protected:
+    ImageViewReader() = default;
+    ~ImageViewReader() override = default;
+};
+
+}  // namespace studio

@@ -1,0 +1,154 @@
+#include "editor-support/studio/readers/LoadingBarReader.h"
+
+#include <tinyxml2.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "editor-support/studio/CompactLoader.h"
+#include "editor-support/studio/JsonDictHelper.h"
+#include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderResources.h"
+#include "ui/LoadingBar.h"
+
+namespace studio {
+
+namespace loadingbarreader {
+
+LoadingBarReader* s_instance = nullptr;
+
+using TexType = cairn::ui::Widget::TextureResType;
+
+TexType kindOf(int value, bool* known) {
+    *known = value == 0 || value == 1;
+    return value == 1 ? TexType::PLIST : TexType::LOCAL;
+}
+
+// Only the two directions exist; any other stored number fills from the
+// right, as every .csd text but "Left_To_Right" does.
+int directionOf(int value) { return value == 0 ? 0 : 1; }
+
+}  // namespace loadingbarreader
+
+LoadingBarReader* LoadingBarReader::getInstance() {
+    if (!loadingbarreader::s_instance) loadingbarreader::s_instance = new (std::nothrow) LoadingBarReader();
+    return loadingbarreader::s_instance;
+}
+
+cairn::Ref* LoadingBarReader::createInstance() { return getInstance(); }
+
+flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                              flatbuffers::FlatBufferBuilder* builder) {
+    if (!objectData || !builder) return {};
+    WidgetReader* base = WidgetReader::getInstance();
+    if (!base) return {};
+    auto widgetOptions = base->buildOptionsFromCsd(objectData, builder);
+    int direction = 0, percent = 80;
+    for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+        if (std::strcmp(a->Name(), "ProgressType") == 0)
+            direction = std::strcmp(a->Value(), "Left_To_Right") == 0 ? 0 : 1;
+        else if (std::strcmp(a->Name(), "ProgressInfo") == 0)
+            percent = std::atoi(a->Value());
+    }
+    readerresources::CsdResource texture;
+    for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement())
+        if (std::strcmp(e->Name(), "ImageFileData") == 0) texture = readerresources::readCsdResource(e, builder, true);
+    auto textureData = readerresources::writeResource(builder, texture);
+    auto options = cairn::CreateCSBLoadingBarOptionsTable(
+        *builder, flatbuffers::Offset<cairn::CSBNodeOptionsTable>(widgetOptions.o), textureData, percent, direction);
+    return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+bool LoadingBarReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
+    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBLoadingBarOptionsTable*>(options));
+}
+
+void LoadingBarReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
+    auto* bar = dynamic_cast<cairn::ui::LoadingBar*>(node);
+    if (!bar || !table) return;
+    const auto* options = reinterpret_cast<const cairn::CSBLoadingBarOptionsTable*>(table);
+    std::string name;
+    loadingbarreader::TexType kind = loadingbarreader::TexType::LOCAL;
+    if (readerresources::resolve(options->textureData(), true, &name, &kind)) bar->loadTexture(name, kind);
+    bar->setDirection(loadingbarreader::directionOf(options->direction()));
+    bar->setPercent(static_cast<float>(options->percent()));
+    const cairn::CSBNodeOptionsTable* widgetOptions =
+        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    if (WidgetReader* base = WidgetReader::getInstance())
+        base->applyOptions(bar, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
+}
+
+cairn::Node* LoadingBarReader::createNodeFromOptions(const flatbuffers::Table* options) {
+    cairn::ui::LoadingBar* bar = cairn::ui::LoadingBar::create();
+    if (!bar) return nullptr;
+    applyOptions(bar, options);
+    return bar;
+}
+
+void LoadingBarReader::applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) {
+    auto* bar = dynamic_cast<cairn::ui::LoadingBar*>(widget);
+    if (!bar) return;
+    WidgetReader::applyJsonProperties(widget, options);
+    JsonDictHelper* dict = JsonDictHelper::getInstance();
+    const rapidjson::Value& data = dict->getSubValue(options, "textureData");
+    bool known = false;
+    const auto kind = loadingbarreader::kindOf(dict->getIntValue(data, "resourceType"), &known);
+    bar->loadTexture(known ? resolveJsonResourcePath(data, "path", kind) : std::string(), kind);
+    const bool scale9 = dict->getBoolValue(options, "scale9Enable");
+    bar->setScale9Enabled(scale9);
+    const cairn::Rect insets(dict->getFloatValue(options, "capInsetsX"), dict->getFloatValue(options, "capInsetsY"),
+                             dict->getFloatValue(options, "capInsetsWidth", 1),
+                             dict->getFloatValue(options, "capInsetsHeight", 1));
+    if (scale9) bar->setCapInsets(insets);
+    bar->setContentSize(cairn::Size(dict->getFloatValue(options, "width"), dict->getFloatValue(options, "height")));
+    bar->setDirection(loadingbarreader::directionOf(dict->getIntValue(options, "direction")));
+    bar->setPercent(static_cast<float>(dict->getIntValue(options, "percent", 100)));
+    applyJsonColorProperties(widget, options);
+}
+
+void LoadingBarReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) {
+    auto* bar = dynamic_cast<cairn::ui::LoadingBar*>(widget);
+    if (!bar || !loader) return;
+    WidgetReader::applyBinaryProperties(widget, loader, node);
+    prepareBasicProperties(widget);
+    int percent = static_cast<int>(std::trunc(bar->getPercent()));
+    float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
+    int count = 0;
+    stExpCompactNode* children = binaryChildren(loader, node, &count);
+    for (int i = 0; i < count; ++i) {
+        stExpCompactNode* child = &children[i];
+        const std::string key = child->getName(loader);
+        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
+        const std::string value = child->getValue(loader);
+        if (applyBinaryColorKey(widget, key, value)) continue;
+        if (key == "scale9Enable") {
+            bar->setScale9Enabled(boolFromString(value));
+        } else if (key == "textureData") {
+            bool known = false;
+            const auto kind = loadingbarreader::kindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
+            bar->loadTexture(known ? resolveBinaryResourcePath(loader, child, kind) : std::string(), kind);
+        } else if (key == "capInsetsX") {
+            capX = floatFromString(value);
+        } else if (key == "capInsetsY") {
+            capY = floatFromString(value);
+        } else if (key == "capInsetsWidth") {
+            capWidth = floatFromString(value);
+        } else if (key == "capInsetsHeight") {
+            capHeight = floatFromString(value);
+        } else if (key == "direction") {
+            bar->setDirection(loadingbarreader::directionOf(intFromString(value)));
+        } else if (key == "percent") {
+            percent = intFromString(value);
+        }
+    }
+    if (bar->isScale9Enabled()) bar->setCapInsets(cairn::Rect(capX, capY, capWidth, capHeight));
+    bar->setPercent(static_cast<float>(percent));
+    commitBasicProperties(widget);
+}
+
+CAIRN_REGISTER_STUDIO_TYPE(LoadingBarReader, "LoadingBarReader");
+
+}  // namespace studio

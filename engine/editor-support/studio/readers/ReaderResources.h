@@ -1,0 +1,46 @@
+#pragma once
+// What the widget readers share: the resource rule of the binary scene
+// form, the .csd resource elements, and the start values that stand in for
+// a table or struct a damaged buffer left out.
+#include <flatbuffers/flatbuffers.h>
+
+#include <string>
+
+#include "editor-support/studio/csb_generated.h"
+#include "ui/Widget.h"
+
+namespace tinyxml2 {
+class XMLElement;
+}
+
+namespace studio {
+namespace readerresources {
+
+// A resource that can be loaded: a type-0 file that exists, or a type-1
+// frame the sprite-frame cache holds. With `frameFallback`, a type-0 name
+// that is no file but names a cached frame is loaded as that frame.
+bool resolve(const cairn::CSBResourceData* resource, bool frameFallback, std::string* name,
+             cairn::ui::Widget::TextureResType* kind);
+
+// One resource element of a .csd object: "Path", "Plist" and "Type" (a
+// missing "Type" is 0). With `appendPlist`, a type-1 resource adds its plist
+// to the converter's sheet list.
+struct CsdResource {
+    std::string path;
+    std::string plist;
+    int type = 0;
+};
+CsdResource readCsdResource(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder,
+                            bool appendPlist);
+flatbuffers::Offset<cairn::CSBResourceData> writeResource(flatbuffers::FlatBufferBuilder* builder,
+                                                          const CsdResource& resource);
+
+// The common widget options of a .csd element without attributes, for an
+// options table whose field 0 is missing.
+const cairn::CSBNodeOptionsTable* defaultWidgetOptions();
+
+inline std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
+inline bool isTrue(const char* value) { return value && std::string(value) == "True"; }
+
+}  // namespace readerresources
+}  // namespace studio

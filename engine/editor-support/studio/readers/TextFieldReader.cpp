@@ -1,0 +1,193 @@
+#include "editor-support/studio/readers/TextFieldReader.h"
+
+#include <tinyxml2.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "editor-support/studio/CompactLoader.h"
+#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/JsonDictHelper.h"
+#include "editor-support/studio/LocalizationManager.h"
+#include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderResources.h"
+#include "platform/FileUtils.h"
+#include "text/Label.h"
+#include "ui/TextField.h"
+
+namespace studio {
+
+namespace textfieldreader {
+TextFieldReader* s_instance = nullptr;
+}
+
+TextFieldReader* TextFieldReader::getInstance() {
+    if (!textfieldreader::s_instance) textfieldreader::s_instance = new (std::nothrow) TextFieldReader();
+    return textfieldreader::s_instance;
+}
+
+cairn::Ref* TextFieldReader::createInstance() { return getInstance(); }
+
+flatbuffers::Offset<flatbuffers::Table> TextFieldReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                             flatbuffers::FlatBufferBuilder* builder) {
+    using readerresources::isTrue;
+    if (!objectData || !builder) return {};
+    WidgetReader* base = WidgetReader::getInstance();
+    if (!base) return {};
+    auto widgetOptions = base->buildOptionsFromCsd(objectData, builder);
+    std::string placeHolder = "Text Field", mask = "*", text, fontName;
+    int fontSize = 20, maxLength = 10;
+    bool maxLengthEnabled = false, password = false, customSize = false, localized = false;
+    for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+        const char* name = a->Name();
+        const char* value = a->Value();
+        if (std::strcmp(name, "PlaceHolderText") == 0)
+            placeHolder = value;
+        else if (std::strcmp(name, "LabelText") == 0)
+            text = value;
+        else if (std::strcmp(name, "FontName") == 0)
+            fontName = value;
+        else if (std::strcmp(name, "PasswordStyleText") == 0)
+            mask = value;
+        else if (std::strcmp(name, "FontSize") == 0)
+            fontSize = std::atoi(value);
+        else if (std::strcmp(name, "MaxLengthText") == 0)
+            maxLength = std::atoi(value);
+        else if (std::strcmp(name, "MaxLengthEnable") == 0)
+            maxLengthEnabled = isTrue(value);
+        else if (std::strcmp(name, "PasswordEnable") == 0)
+            password = isTrue(value);
+        else if (std::strcmp(name, "IsCustomSize") == 0)
+            customSize = isTrue(value);
+        else if (std::strcmp(name, "IsLocalized") == 0)
+            localized = isTrue(value);
+    }
+    readerresources::CsdResource font;
+    for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (std::strcmp(e->Name(), "FontResource") != 0) continue;
+        // The font is always a file of its own; its type is not read.
+        if (const char* path = e->Attribute("Path")) font.path = path;
+        if (const char* plist = e->Attribute("Plist")) font.plist = plist;
+    }
+    auto fontData = readerresources::writeResource(builder, font);
+    auto options = cairn::CreateCSBTextFieldOptionsTableDirect(
+        *builder, flatbuffers::Offset<cairn::CSBNodeOptionsTable>(widgetOptions.o), fontData, fontName.c_str(),
+        fontSize, text.c_str(), placeHolder.c_str(), password, mask.c_str(), maxLengthEnabled, maxLength, 0, 0,
+        customSize, localized);
+    return flatbuffers::Offset<flatbuffers::Table>(options.o);
+}
+
+bool TextFieldReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
+    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBTextFieldOptionsTable*>(options));
+}
+
+void TextFieldReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
+    using readerresources::text;
+    auto* field = dynamic_cast<cairn::ui::TextField*>(node);
+    if (!field || !table) return;
+    const auto* options = reinterpret_cast<const cairn::CSBTextFieldOptionsTable*>(table);
+    // Strings a damaged table left out read as their .csd start values.
+    field->setPlaceHolder(options->placeHolder() ? options->placeHolder()->str() : std::string("Text Field"));
+    std::string value = text(options->text());
+    if (options->isLocalized()) {
+        if (ILocalizationManager* manager = currentLocalizationManager()) value = manager->getLocalizedText(value);
+        const size_t newline = value.find('\n');
+        if (newline != std::string::npos) value.erase(newline);
+    }
+    field->setString(value);
+    field->setFontSize(options->fontSize());
+    field->setFontName(text(options->fontName()));
+    field->setMaxLengthEnabled(options->maxLengthEnabled());
+    if (options->maxLengthEnabled()) field->setMaxLength(options->maxLength());
+    field->setPasswordEnabled(options->passwordEnabled());
+    if (options->passwordEnabled())
+        field->setPasswordStyleText(options->passwordStyleText() ? options->passwordStyleText()->c_str() : "*");
+    if (options->fontResource()) {
+        const std::string fontPath = text(options->fontResource()->path());
+        if (!fontPath.empty() && cairn::FileUtils::getInstance()->isFileExist(fontPath)) field->setFontName(fontPath);
+    }
+    const cairn::CSBNodeOptionsTable* widgetOptions =
+        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    if (WidgetReader* base = WidgetReader::getInstance())
+        base->applyOptions(field, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
+    field->setUnifySizeEnabled(false);
+    field->ignoreContentAdaptWithSize(false);
+    if (auto* label = dynamic_cast<cairn::Label*>(field->getVirtualRenderer())) label->setLineBreakWithoutSpace(true);
+    const cairn::CSBSize size = widgetOptions->size() ? *widgetOptions->size() : cairn::CSBSize(0, 0);
+    field->setContentSize(cairn::Size(size.width(), size.height()));
+}
+
+cairn::Node* TextFieldReader::createNodeFromOptions(const flatbuffers::Table* options) {
+    cairn::ui::TextField* field = cairn::ui::TextField::create();
+    if (!field) return nullptr;
+    applyOptions(field, options);
+    return field;
+}
+
+void TextFieldReader::applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) {
+    auto* field = dynamic_cast<cairn::ui::TextField*>(widget);
+    if (!field) return;
+    WidgetReader::applyJsonProperties(widget, options);
+    JsonDictHelper* dict = JsonDictHelper::getInstance();
+    if (dict->hasMember(options, "placeHolder"))
+        field->setPlaceHolder(dict->getStringValue(options, "placeHolder", "input words here"));
+    field->setString(dict->getStringValue(options, "text", "Text Tield"));
+    field->setFontSize(dict->getIntValue(options, "fontSize", 20));
+    const std::string fontName = dict->getStringValue(options, "fontName", "");
+    GUIReader* gui = GUIReader::getInstance();
+    const std::string fontPath = (gui ? gui->getFilePath() : std::string()) + fontName;
+    field->setFontName(!fontName.empty() && cairn::FileUtils::getInstance()->isFileExist(fontPath) ? fontPath
+                                                                                                   : fontName);
+    if (dict->hasMember(options, "touchSizeWidth") && dict->hasMember(options, "touchSizeHeight"))
+        field->setTouchSize(cairn::Size(dict->getFloatValue(options, "touchSizeWidth"),
+                                        dict->getFloatValue(options, "touchSizeHeight")));
+    const bool maxLengthEnabled = dict->getBoolValue(options, "maxLengthEnable");
+    field->setMaxLengthEnabled(maxLengthEnabled);
+    if (maxLengthEnabled) field->setMaxLength(dict->getIntValue(options, "maxLength", 10));
+    const bool password = dict->getBoolValue(options, "passwordEnable");
+    field->setPasswordEnabled(password);
+    if (password) field->setPasswordStyleText(dict->getStringValue(options, "passwordStyleText", "*"));
+    applyJsonColorProperties(widget, options);
+}
+
+void TextFieldReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) {
+    auto* field = dynamic_cast<cairn::ui::TextField*>(widget);
+    if (!field || !loader) return;
+    prepareBasicProperties(widget);
+    int count = 0;
+    stExpCompactNode* children = binaryChildren(loader, node, &count);
+    for (int i = 0; i < count; ++i) {
+        stExpCompactNode* child = &children[i];
+        const std::string key = child->getName(loader);
+        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
+        const std::string value = child->getValue(loader);
+        if (applyBinaryColorKey(widget, key, value)) continue;
+        if (key == "placeHolder")
+            field->setPlaceHolder(value);
+        else if (key == "text")
+            field->setString(value);
+        else if (key == "fontSize")
+            field->setFontSize(intFromString(value));
+        else if (key == "fontName")
+            field->setFontName(value);
+        else if (key == "touchSizeWidth")
+            field->setTouchSize(cairn::Size(floatFromString(value), field->getTouchSize().height));
+        else if (key == "touchSizeHeight")
+            field->setTouchSize(cairn::Size(field->getTouchSize().width, floatFromString(value)));
+        else if (key == "maxLengthEnable")
+            field->setMaxLengthEnabled(boolFromString(value));
+        else if (key == "maxLength")
+            field->setMaxLength(intFromString(value));
+        else if (key == "passwordEnable")
+            field->setPasswordEnabled(boolFromString(value));
+        else if (key == "passwordStyleText")
+            field->setPasswordStyleText(value.c_str());
+    }
+    commitBasicProperties(widget);
+}
+
+CAIRN_REGISTER_STUDIO_TYPE(TextFieldReader, "TextFieldReader");
+
+}  // namespace studio

@@ -1,0 +1,27 @@
+#pragma once
+// The reader of text fields in every studio file form: text, place-holder,
+// font, password mask and maximum length.
+#include "editor-support/studio/WidgetReader.h"
+
+namespace studio {
+
+class TextFieldReader : public WidgetReader {
+public:
+    static TextFieldReader* getInstance();
+    static cairn::Ref* createInstance();
+
+    void applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) override;
+    void applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) override;
+    flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                flatbuffers::FlatBufferBuilder* builder) override;
+    // Does nothing unless the node is a text field.
+    void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
+    cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
+    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+
+protected:
+    TextFieldReader() = default;
+    ~TextFieldReader() override = default;
+};
+
+}  // namespace studio

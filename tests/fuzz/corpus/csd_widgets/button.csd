@@ -1,0 +1,1 @@
+<O Name="b" Scale9Enable="True" FontSize="x" DisplayState="False" OutlineEnabled="True"><Size X="1e39" Y="-5"/><TextColor R="999"/><NormalFileData Type="PlistSubImage" Path="a" Plist="p"/><OutlineColor A="1"/></O>

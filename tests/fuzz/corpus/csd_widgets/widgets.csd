@@ -1,0 +1,1 @@
+<O CheckedState="True" ProgressType="" ProgressInfo="-9" PercentInfo="999" LabelText="a&#10;b" IsLocalized="True" MaxLengthEnable="True" CharWidth="-1"><FileData Path=""/><ImageFileData Type="Normal"/><LabelAtlasFileImage_CNB Path="n.png"/><FontResource/></O>
