@@ -89,13 +89,13 @@ Vec3 PUSimpleSpline::interpolate(unsigned int fromIndex, float t) const {
 
     const float t2 = t * t;
     const float t3 = t2 * t;
-    // powers × basis, then × the rows P_i, P_i+1, T_i, T_i+1 (Mat4 is column
-    // major: element (row r, col c) is m[c * 4 + r]).
+    // powers × basis, then × the rows P_i, P_i+1, T_i, T_i+1. The basis is
+    // stored with its rows in the matrix's columns.
     const float powers[4] = {t3, t2, t, 1.0f};
     float weights[4];
     for (int c = 0; c < 4; ++c) {
         float w = 0.0f;
-        for (int r = 0; r < 4; ++r) w += powers[r] * _coeffs.m[c * 4 + r];
+        for (int r = 0; r < 4; ++r) w += powers[r] * _coeffs.m[r * 4 + c];
         weights[c] = w;
     }
     const Vec3& p1 = _points[fromIndex];

@@ -40,7 +40,7 @@ private:
 
 class PUDynamicAttribute : public Ref {
 public:
-    enum DynamicAttributeType { DAT_FIXED = 0, DAT_RANDOM = 1, DAT_CURVED = 2, DAT_OSCILLATE = 3 };
+    enum DynamicAttributeType : int { DAT_FIXED = 0, DAT_RANDOM = 1, DAT_CURVED = 2, DAT_OSCILLATE = 3 };
 
     ~PUDynamicAttribute() override {}
     virtual float getValue(float x = 0.0f) = 0;
@@ -90,7 +90,7 @@ private:
 
 class PUDynamicAttributeCurved : public PUDynamicAttribute {
 public:
-    enum InterpolationType { IT_LINEAR = 0, IT_SPLINE = 1 };
+    enum InterpolationType : int { IT_LINEAR = 0, IT_SPLINE = 1 };
 
     PUDynamicAttributeCurved() { _type = DAT_CURVED; }
     explicit PUDynamicAttributeCurved(InterpolationType interpolationType);
@@ -116,7 +116,7 @@ private:
 
 class PUDynamicAttributeOscillate : public PUDynamicAttribute {
 public:
-    enum OscillationType { OSCT_SINE = 0, OSCT_SQUARE = 1 };
+    enum OscillationType : int { OSCT_SINE = 0, OSCT_SQUARE = 1 };
 
     PUDynamicAttributeOscillate() { _type = DAT_OSCILLATE; }
     float getValue(float x = 0.0f) override;

@@ -19,7 +19,13 @@ class PUParticleSystem3D;
 
 class PUEmitter : public Particle3DEmitter {
 public:
-    enum EmitsType { EMITS_VISUAL = 0, EMITS_TECHNIQUE = 1, EMITS_EMITTER = 2, EMITS_AFFECTOR = 3, EMITS_SYSTEM = 4 };
+    enum EmitsType : int {
+        EMITS_VISUAL = 0,
+        EMITS_TECHNIQUE = 1,
+        EMITS_EMITTER = 2,
+        EMITS_AFFECTOR = 3,
+        EMITS_SYSTEM = 4
+    };
 
     static const float DEFAULT_EMISSION_RATE;
     static const float DEFAULT_TIME_TO_LIVE;

@@ -74,11 +74,16 @@ unsigned int puSystemCapQuota(unsigned int quota, unsigned int limit, const char
     return limit;
 }
 
-// How deep techniques that emit techniques are building their pools: each
-// level clones the next, so a technique that names itself (or a cycle of
-// them) would recurse without end.
+// How deep techniques that emit techniques are building their pools, and
+// how many technique clones the outermost build made: each level clones the
+// next, so a technique that names itself (or a cycle of them) would recurse
+// without end, and nesting multiplies the quotas.
 int puSystemPoolNesting = 0;
+unsigned int puSystemClonesBuilt = 0;
+bool puSystemNestingLogged = false;
+bool puSystemBudgetLogged = false;
 constexpr int kPUSystemMaxPoolNesting = 2;
+constexpr unsigned int kPUSystemMaxClonesPerBuild = 1024;
 
 }  // namespace
 
@@ -121,15 +126,18 @@ PUParticleSystem3D::~PUParticleSystem3D() {
     removeAllBehaviourTemplate();
 }
 
+std::string PUParticleSystem3D::materialFolderFor(const std::string& fullPath) {
+    const size_t slash = fullPath.find_last_of('/');
+    if (slash == std::string::npos) return "materials";
+    const std::string folder = fullPath.substr(0, slash);
+    const size_t parentSlash = folder.find_last_of('/');
+    if (parentSlash == std::string::npos) return "materials";
+    return folder.substr(0, parentSlash + 1) + "materials";
+}
+
 bool PUParticleSystem3D::initWithFilePath(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
-    std::string materialFolder = "materials";
-    const size_t slash = fullPath.find_last_of('/');
-    if (slash != std::string::npos) {
-        const std::string folder = fullPath.substr(0, slash);
-        const size_t parentSlash = folder.find_last_of('/');
-        if (parentSlash != std::string::npos) materialFolder = folder.substr(0, parentSlash + 1) + "materials";
-    }
+    const std::string materialFolder = materialFolderFor(fullPath);
     // Each folder is walked once per process, found or not.
     static std::vector<std::string> loadedFolders;
     if (std::find(loadedFolders.begin(), loadedFolders.end(), materialFolder) == loadedFolders.end()) {
@@ -263,9 +271,15 @@ void PUParticleSystem3D::draw(Renderer* renderer, const Mat4& transform, uint32_
 // ---- preparation
 
 void PUParticleSystem3D::createPools() {
-    if (puSystemPoolNesting >= kPUSystemMaxPoolNesting) {
+    if (puSystemPoolNesting == 0) {
+        puSystemClonesBuilt = 0;
+        puSystemNestingLogged = false;
+        puSystemBudgetLogged = false;
+    }
+    if (puSystemPoolNesting >= kPUSystemMaxPoolNesting && !puSystemNestingLogged) {
         log("PUParticleSystem3D: techniques emitting techniques nest deeper than %d; %s builds no emitted pools",
             kPUSystemMaxPoolNesting, getName().c_str());
+        puSystemNestingLogged = true;
     }
     ++puSystemPoolNesting;
     for (PUEmitter* emitter : _emitters) {
@@ -276,7 +290,18 @@ void PUParticleSystem3D::createPools() {
             ParticlePool& pool = _emittedSystemPools[technique->getName()];
             const unsigned int quota =
                 puSystemCapQuota(_emittedSystemQuota, MAX_EMITTED_SYSTEM_QUOTA, "emitted system quota");
+            // Every clone of this pool exists before any of them builds its
+            // own pools, so a nested build cannot starve this one.
+            std::vector<PUParticleSystem3D*> copies;
             for (unsigned int i = 0; i < quota; ++i) {
+                if (puSystemClonesBuilt >= kPUSystemMaxClonesPerBuild) {
+                    if (!puSystemBudgetLogged)
+                        log("PUParticleSystem3D: more than %u emitted technique clones; %s stops at %u",
+                            kPUSystemMaxClonesPerBuild, getName().c_str(), i);
+                    puSystemBudgetLogged = true;
+                    break;
+                }
+                ++puSystemClonesBuilt;
                 PUParticleSystem3D* copy = technique->clone();
                 if (!copy) break;
                 auto* particle = new (std::nothrow) PUParticle3D();
@@ -286,8 +311,9 @@ void PUParticleSystem3D::createPools() {
                 particle->emittedEntity = copy;
                 particle->copyBehaviours(_behaviourTemplates);
                 pool.addFreeData(particle);
-                copy->prepare();
+                copies.push_back(copy);
             }
+            for (PUParticleSystem3D* copy : copies) copy->prepare();
         } else if (emitter->getEmitsType() == PUEmitter::EMITS_EMITTER) {
             auto* emitted = static_cast<PUEmitter*>(entity);
             ParticlePool& pool = _emittedEmitterPools[emitted->getName()];

@@ -24,7 +24,7 @@ class PURender;
 class PUParticleSystem3D;
 
 struct PUParticle3D : public Particle3D {
-    enum ParticleKind { PT_VISUAL = 0, PT_TECHNIQUE = 1, PT_EMITTER = 2 };
+    enum ParticleKind : int { PT_VISUAL = 0, PT_TECHNIQUE = 1, PT_EMITTER = 2 };
     enum EventFlags { PEF_EXPIRED = 1 << 0, PEF_EMITTED = 1 << 1, PEF_COLLIDED = 1 << 2 };
     static constexpr float DEFAULT_TTL = 10.0f;
     static constexpr float DEFAULT_MASS = 1.0f;
@@ -101,6 +101,8 @@ public:
     ~PUParticleSystem3D() override;
 
     bool initWithFilePath(const std::string& path);
+    // The "materials" folder beside the folder of a script's full path.
+    static std::string materialFolderFor(const std::string& fullPath);
     bool initWithFilePathAndMaterialPath(const std::string& filePath, const std::string& materialPath);
     // False when the script compiles to nothing or holds no named "system".
     bool initSystem(const std::string& filePath);
