@@ -58,7 +58,9 @@ PUEmitter::~PUEmitter() {
 void PUEmitter::updateEmitter(Particle3D* /*particle*/, float /*deltaTime*/) {}
 void PUEmitter::emit(int /*count*/) {}
 
-PUParticleSystem3D* PUEmitter::getPUSystem() const { return static_cast<PUParticleSystem3D*>(_particleSystem); }
+PUParticleSystem3D* PUEmitter::getPUSystem() const {
+    return _particleSystem ? _particleSystem->asPUParticleSystem3D() : nullptr;
+}
 
 float PUEmitter::timeNow() const {
     PUParticleSystem3D* system = getPUSystem();

@@ -65,7 +65,8 @@ public:
     virtual void initParticleDimensions(PUParticle3D* particle);
     virtual void initParticleForEmission(PUParticle3D* particle);
 
-    void setEnabled(bool enabled);
+    // Also arms the duration or repeat-delay timer.
+    void setEnabled(bool enabled) override;
     bool isEnabled() const { return _isEnabled; }
     const Vec3& getDerivedPosition();
     bool makeParticleLocal(PUParticle3D* particle);

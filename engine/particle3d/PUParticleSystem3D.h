@@ -112,6 +112,7 @@ public:
     void pauseParticleSystem() override;
     void resumeParticleSystem() override;
     int getAliveParticleCount() const override;
+    PUParticleSystem3D* asPUParticleSystem3D() override { return this; }
     void update(float delta) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void forceUpdate(float delta);

@@ -20,6 +20,7 @@
 namespace cairn {
 
 class ParticleSystem3D;
+class PUParticleSystem3D;
 class Renderer;
 
 class Particle3D {
@@ -77,7 +78,7 @@ public:
     virtual void updateEmitter(Particle3D* particle, float deltaTime);
     virtual void emit(int count);
 
-    void setEnabled(bool enabled) { _isEnabled = enabled; }
+    virtual void setEnabled(bool enabled) { _isEnabled = enabled; }
     bool isEnabled() const { return _isEnabled; }
     ParticleSystem3D* getParticleSystem() const { return _particleSystem; }
 
@@ -148,6 +149,9 @@ public:
     virtual void pauseParticleSystem();
     virtual void resumeParticleSystem();
     virtual int getAliveParticleCount() const { return 0; }
+    // This system as a particle-script system, or null: components of that
+    // kind may be handed to a generic system through the generic setters.
+    virtual PUParticleSystem3D* asPUParticleSystem3D() { return nullptr; }
 
     // Null is refused (logged): the system would dereference it every frame.
     void setEmitter(Particle3DEmitter* emitter);

@@ -595,6 +595,17 @@ TEST(PUParticleSystem3DMend, CopyOntoARunningSystemThenRestartEmits) {
     EXPECT_GT(target.alive(), 0);
 }
 
+TEST(PUParticleSystem3DMend, ParticleScriptEmitterOnAGenericSystemReadsNoForeignFields) {
+    ParticleSystem3D generic;
+    RecordingEmitter* emitter = RecordingEmitter::create(nullptr);
+    generic.setEmitter(emitter);
+    emitter->setDynDuration(fixedValue(1.0f));
+    EXPECT_EQ(emitter->calculateRequestedParticles(0.5f), 5u);
+    PUParticle3D particle;
+    emitter->initParticleForEmission(&particle);
+    EXPECT_EQ(particle.totalTimeToLive, 3.0f);
+}
+
 // ---- scripts
 
 TEST(PUParticleSystem3DScript, UnnamedOrMissingSystemGivesNull) {
