@@ -57,12 +57,17 @@ PUScriptTranslator* PUTranslateManager::getTranslator(PUAbstractNode* node) {
     return nullptr;
 }
 
-void PUTranslateManager::translateParticleSystem(PUParticleSystem3D* system, const PUAbstractNodeList* nodes) {
-    // The system translator takes `system` once it builds systems.
-    (void)system;
-    if (!nodes) return;
+bool PUTranslateManager::translateParticleSystem(PUParticleSystem3D* system, const PUAbstractNodeList* nodes) {
+    if (!nodes || !system) return false;
     PUScriptCompiler* compiler = PUScriptCompiler::getInstance();
-    for (PUAbstractNode* node : *nodes) _systemTranslator.translate(compiler, node);
+    _systemTranslator.resetBuiltNamedSystem();
+    for (PUAbstractNode* node : *nodes) {
+        _systemTranslator.setParticleSystem3D(system);
+        _systemTranslator.translate(compiler, node);
+    }
+    // A system met later through processNode must not build into this one.
+    _systemTranslator.setParticleSystem3D(nullptr);
+    return _systemTranslator.builtNamedSystem();
 }
 
 void PUTranslateManager::translateMaterialSystem(PUMaterialCache* cache, const PUAbstractNodeList* nodes) {

@@ -2,7 +2,9 @@
 // Routes an object node to the translator of its class word (and its
 // parent's), and starts the translation of a whole particle script or
 // material script.
+#include "particle3d/PUBehaviour.h"
 #include "particle3d/PUMaterialTranslator.h"
+#include "particle3d/PUParticleSystem3DTranslator.h"
 #include "particle3d/PUScriptTranslator.h"
 
 namespace cairn {
@@ -25,24 +27,25 @@ public:
     virtual PUScriptTranslator* getTranslator(PUAbstractNode* node);
     virtual ~PUTranslateManager() {}
 
-    // Hands every top-level node to the system translator.
-    void translateParticleSystem(PUParticleSystem3D* system, const PUAbstractNodeList* nodes);
+    // Hands every top-level node to the system translator, building into
+    // `system`. False when no node was a named system.
+    bool translateParticleSystem(PUParticleSystem3D* system, const PUAbstractNodeList* nodes);
     // Hands every top-level node of a material script to the material
     // translator, which adds the materials to `cache`.
     void translateMaterialSystem(PUMaterialCache* cache, const PUAbstractNodeList* nodes);
 
 private:
-    // The particle translators arrive with the particle system; until then
-    // these members are the base, which builds nothing.
-    PUScriptTranslator _systemTranslator;
-    PUScriptTranslator _techniqueTranslator;
+    // The translators of the component types not built yet are the base,
+    // which builds nothing.
+    PUParticleSystem3DTranslator _systemTranslator;
+    PUTechniqueTranslator _techniqueTranslator;
     PUScriptTranslator _rendererTranslator;
     PUScriptTranslator _emitterTranslator;
     PUScriptTranslator _affectorTranslator;
     CCPUMaterialTranslator _materialTranslator;
     PUScriptTranslator _eventHandlerTranslator;
     PUScriptTranslator _observerTranslator;
-    PUScriptTranslator _behaviourTranslator;
+    PUBehaviourTranslator _behaviourTranslator;
 };
 
 }  // namespace cairn

@@ -1,11 +1,13 @@
 // Particle scripts and particle material scripts: lexer, parser and
 // compiler over the text, then the material translators, the routing of
 // every object and the value readers over every property.
+#include <algorithm>
 #include <vector>
 
 #include "FuzzTarget.h"
 #include "base/AutoreleasePool.h"
 #include "particle3d/PUMaterialCache.h"
+#include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PUTranslateManager.h"
 
 using namespace cairn;
@@ -41,6 +43,25 @@ CAIRN_FUZZ_TARGET(particle_script) {
                     reader.getQuaternion(prop->values.begin(), prop->values.end(), &q, 6);
                     pending.insert(pending.end(), prop->values.begin(), prop->values.end());
                 }
+            }
+            // The system the script describes, started and run a few frames;
+            // quotas are cut so one input stays fast.
+            PUParticleSystem3D* system = PUParticleSystem3D::create();
+            if (system && PUTranslateManager::getInstance()->translateParticleSystem(system, nodes)) {
+                for (Node* child : system->getChildren()) {
+                    auto* technique = dynamic_cast<PUParticleSystem3D*>(child);
+                    if (!technique) continue;
+                    technique->setParticleQuota(std::min(technique->getParticleQuota(), 64u));
+                    technique->setEmittedEmitterQuota(std::min(technique->getEmittedEmitterQuota(), 4u));
+                    technique->setEmittedSystemQuota(std::min(technique->getEmittedSystemQuota(), 2u));
+                }
+                system->startParticleSystem();
+                for (int frame = 0; frame < 3; ++frame) {
+                    system->update(1.0f / 60.0f);
+                    for (Node* child : system->getChildren()) child->update(1.0f / 60.0f);
+                }
+                system->clone();
+                system->stopParticleSystem();
             }
             delete nodes->front()->clone();
             PoolManager::getInstance()->getCurrentPool()->clear();
