@@ -9,6 +9,7 @@
 #include "extension/controls/Control.h"
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/manual/CCBProxy.h"
+#include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 #include "support/TestSupport.h"
@@ -17,18 +18,20 @@ namespace cairn {
 namespace bindingstest {
 namespace {
 
-std::string invalid(const char* wrapper) { return std::string("invalid arguments in function '") + wrapper + "'"; }
+std::string builderInvalid(const char* wrapper) { return std::string("invalid arguments in function '") + wrapper + "'"; }
 
 class BuilderBindingsTest : public BindingsTest {
 protected:
     void SetUp() override {
         BindingsTest::SetUp();
+        register_scenebuilder_module(L);
         FileUtils* files = FileUtils::getInstance();
         savedSearchPaths = files->getSearchPaths();
         files->addSearchPath(test::fixturePath("builder") + "/", true);
         ASSERT_EQ(run("m = cc.CCBAnimationManager:new()\n"
                       "r = cc.CCBReader:new()\n"
-                      "p = cc.CCBProxy:create()\n"),
+                      "p = cc.CCBProxy:create()\n"
+                      "lr = p:createCCBReader()\n"),
                   "");
     }
     void TearDown() override {
@@ -50,7 +53,7 @@ protected:
     std::vector<std::string> savedSearchPaths;
 };
 
-struct Case {
+struct BuilderCase {
     const char* what;
     const char* setup;
     const char* expr;
@@ -58,7 +61,7 @@ struct Case {
 };
 
 TEST_F(BuilderBindingsTest, CallsAnswerAsScriptsExpect) {
-    const std::vector<Case> cases = {
+    const std::vector<BuilderCase> cases = {
         {"a new manager has no sequences", "", "#m:getSequences()", "0"},
         {"unknown sequence id", "", "m:getSequenceId('none')", "-1"},
         {"unknown sequence duration", "", "m:getSequenceDuration('none')", "0"},
@@ -82,9 +85,9 @@ TEST_F(BuilderBindingsTest, CallsAnswerAsScriptsExpect) {
         {"a proxy reader", "", "tolua.type(p:createCCBReader())", "cc.CCBReader"},
         {"an empty file name", "", "p:readCCBFromFile('', p:createCCBReader())", "nil"},
         {"a failed read", "", "p:readCCBFromFile('missing', p:createCCBReader())", "nil"},
-        {"a non-size parent size returns nothing", "", "select('#', r:load('keyframes', nil, 5))", "0"},
-        {"a non-string name returns nothing", "", "select('#', r:load({}))", "0"},
-        {"load with a parent size", "", "tolua.type(r:load('keyframes', p, {width = 10, height = 10}))", "cc.Sprite"},
+        {"a non-size parent size returns nothing", "", "select('#', lr:load('keyframes', nil, 5))", "0"},
+        {"a non-string name returns nothing", "", "select('#', lr:load({}))", "0"},
+        {"load with a parent size", "", "tolua.type(lr:load('keyframes', p, {width = 10, height = 10}))", "cc.Sprite"},
         {"a gradient layer", "", "p:getNodeTypeName(cc.LayerGradient:create())", "cc.LayerGradient"},
         {"an atlas font item", "", "p:getNodeTypeName(cc.MenuItemAtlasFont:new())", "cc.MenuItemAtlasFont"},
         {"an unlisted node", "", "p:getNodeTypeName(cc.Node:create())", "No Support"},
@@ -94,25 +97,25 @@ TEST_F(BuilderBindingsTest, CallsAnswerAsScriptsExpect) {
         {"a reader passed as the node", "", "p:getNodeTypeName(r)", "nil"},
         // Reads with no document behind them, and the nil-only arguments.
         {"readUTF8 without a document", "", "r:readUTF8()", ""},
-        {"readUTF8 after a whole document", "r:load('keyframes')", "r:readUTF8()", ""},
+        {"readUTF8 after a whole document", "lr:load('keyframes')", "lr:readUTF8()", ""},
         {"sound keyframes without a sequence", "", "r:readSoundKeyframesForSeq(nil)", "false"},
         {"callback keyframes without a sequence", "", "r:readCallbackKeyframesForSeq(nil)", "false"},
         {"a sound channel of nil", "", "m:actionForSoundChannel(nil)", "nil"},
         {"a callback channel of nil", "", "m:actionForCallbackChannel(nil)", "nil"},
         {"a nil parent reader", "", "tolua.type(cc.CCBReader:new(nil))", "cc.CCBReader"},
-        {"a reader stays usable after the reads", "r:readUTF8() r:readCallbackKeyframesForSeq(nil)",
-         "tolua.type(r:load('keyframes'))", "cc.Sprite"},
+        {"a reader stays usable after the reads", "lr:readUTF8() lr:readCallbackKeyframesForSeq(nil)",
+         "tolua.type(lr:load('keyframes'))", "cc.Sprite"},
     };
-    for (const Case& c : cases) EXPECT_EQ(eval(c.setup, c.expr), c.expected) << c.what;
+    for (const BuilderCase& c : cases) EXPECT_EQ(eval(c.setup, c.expr), c.expected) << c.what;
 }
 
 TEST_F(BuilderBindingsTest, MisuseRaisesTheFamilyTexts) {
     const std::vector<std::pair<const char*, std::string>> cases = {
-        {"r:setActionManager(1)", invalid("lua_cairn_scenebuilder_CCBReader_setAnimationManager")},
+        {"r:setActionManager(1)", builderInvalid("lua_cairn_scenebuilder_CCBReader_setAnimationManager")},
         {"r:getActionManager(1)", member("cc.CCBReader:getAnimationManager", 1, 0)},
-        {"m:setSequences('x')", invalid("lua_cairn_scenebuilder_CCBAnimationManager_setSequences")},
+        {"m:setSequences('x')", builderInvalid("lua_cairn_scenebuilder_CCBAnimationManager_setSequences")},
         // Sequences have no Lua class, so no object passes as one.
-        {"m:setSequences({cc.Node:create()})", invalid("lua_cairn_scenebuilder_CCBAnimationManager_setSequences")},
+        {"m:setSequences({cc.Node:create()})", builderInvalid("lua_cairn_scenebuilder_CCBAnimationManager_setSequences")},
         {"cc.CCBReader:new(1, 2, 3, 4, 5)", member("cc.CCBReader:CCBReader", 5, 0)},
         {"cc.CCBReader:new(1)", member("cc.CCBReader:CCBReader", 1, 0)},
         {"cc.CCBAnimationManager:new(1)", member("cc.CCBAnimationManager:CCBAnimationManager", 1, 0)},
@@ -136,8 +139,8 @@ TEST_F(BuilderBindingsTest, MisuseRaisesTheFamilyTexts) {
 
 TEST_F(BuilderBindingsTest, ProxyOwnsTheDocumentUnlessTold) {
     // The owner's outlets reach the reader only when there is an owner.
-    ASSERT_EQ(run("r1 = p:createCCBReader() root1 = p:readCCBFromFile('outlets', r1)\n"
-                  "r2 = p:createCCBReader() root2 = p:readCCBFromFile('outlets', r2, false)"),
+    ASSERT_EQ(run("r1 = p:createCCBReader() root1 = p:readCCBFromFile('nodes', r1)\n"
+                  "r2 = p:createCCBReader() root2 = p:readCCBFromFile('nodes', r2, false)"),
               "");
     auto* r1 = global<scenebuilder::CCBReader>("r1");
     auto* r2 = global<scenebuilder::CCBReader>("r2");
@@ -182,12 +185,12 @@ TEST_F(BuilderBindingsTest, SequencesMoveNodesAndCallLuaAtTheirKeyframes) {
     // A script-controlled document: its "1:onTap" keyframe at 0.5 s calls
     // the action set for it; a foreign object set there stores nothing.
     ASSERT_EQ(run("hits = 0\n"
-                  "sr = p:createCCBReader()\n"
+                  "sr = p:createCCBReader() sr:retain()\n"
                   "doc = p:readCCBFromFile('script', sr)\n"
                   "sm = sr:getActionManager()\n"
                   "sm:setCallFuncForLuaCallbackNamed(cc.Node:create(), '2:onEnd')\n"
                   "sm:setCallFuncForLuaCallbackNamed(cc.CallFunc:create(function() hits = hits + 1 end), '1:onTap')\n"
-                  "kr = p:createCCBReader()\n"
+                  "kr = p:createCCBReader() kr:retain()\n"
                   "sprite = p:readCCBFromFile('keyframes', kr)\n"
                   "scene = cc.Scene:create() scene:addChild(doc) scene:addChild(sprite)\n"
                   "cc.Director:getInstance():runWithScene(scene)"),
@@ -211,6 +214,7 @@ TEST_F(BuilderBindingsTest, SequencesMoveNodesAndCallLuaAtTheirKeyframes) {
     EXPECT_FLOAT_EQ(sprite->getPositionX(), 5);
     EXPECT_FLOAT_EQ(sprite->getPositionY(), 6);
     EXPECT_EQ(eval("", "hits"), "1");
+    EXPECT_EQ(run("sr:release() kr:release()"), "");
 }
 
 }  // namespace

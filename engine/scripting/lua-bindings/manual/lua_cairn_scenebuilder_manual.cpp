@@ -9,7 +9,6 @@
 #include "actions/ActionInstant.h"
 #include "editor-support/scenebuilder/CCBAnimationManager.h"
 #include "editor-support/scenebuilder/CCBReader.h"
-#include "editor-support/scenebuilder/CCBSequence.h"
 #include "scripting/lua-bindings/manual/CCBProxy.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
@@ -18,19 +17,6 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 int register_all_cairn_scenebuilder(lua_State* L);
-
-// Called by the generated reader wrappers. A script holds no document being
-// read, so outside a load these answer as for no data instead of marking
-// the reader failed; keyframes need a sequence to keep them.
-bool lua_cairn_scenebuilder_readKeyframes(scenebuilder::CCBReader* reader, scenebuilder::CCBSequence* seq, bool sound) {
-    if (!reader || !seq || !reader->hasUnreadData()) return false;
-    return sound ? reader->readSoundKeyframesForSeq(seq) : reader->readCallbackKeyframesForSeq(seq);
-}
-
-std::string lua_cairn_scenebuilder_readUTF8(scenebuilder::CCBReader* reader) {
-    if (!reader || !reader->hasUnreadData()) return std::string();
-    return reader->readUTF8();
-}
 
 namespace cairn {
 namespace lua_cairn_scenebuilder_manual {
