@@ -18,7 +18,9 @@ namespace cairn {
 namespace bindingstest {
 namespace {
 
-std::string builderInvalid(const char* wrapper) { return std::string("invalid arguments in function '") + wrapper + "'"; }
+std::string builderInvalid(const char* wrapper) {
+    return std::string("invalid arguments in function '") + wrapper + "'";
+}
 
 class BuilderBindingsTest : public BindingsTest {
 protected:
@@ -115,7 +117,8 @@ TEST_F(BuilderBindingsTest, MisuseRaisesTheFamilyTexts) {
         {"r:getActionManager(1)", member("cc.CCBReader:getAnimationManager", 1, 0)},
         {"m:setSequences('x')", builderInvalid("lua_cairn_scenebuilder_CCBAnimationManager_setSequences")},
         // Sequences have no Lua class, so no object passes as one.
-        {"m:setSequences({cc.Node:create()})", builderInvalid("lua_cairn_scenebuilder_CCBAnimationManager_setSequences")},
+        {"m:setSequences({cc.Node:create()})",
+         builderInvalid("lua_cairn_scenebuilder_CCBAnimationManager_setSequences")},
         {"cc.CCBReader:new(1, 2, 3, 4, 5)", member("cc.CCBReader:CCBReader", 5, 0)},
         {"cc.CCBReader:new(1)", member("cc.CCBReader:CCBReader", 1, 0)},
         {"cc.CCBAnimationManager:new(1)", member("cc.CCBAnimationManager:CCBAnimationManager", 1, 0)},
