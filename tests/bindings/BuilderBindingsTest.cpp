@@ -178,6 +178,16 @@ TEST_F(BuilderBindingsTest, SetCallbackRegistersByKind) {
     EXPECT_EQ(handlers->getObjectHandler(item, Kind::CONTROL_BIT_0), 0);
     EXPECT_EQ(handlers->getObjectHandler(global<Ref>("r"), Kind::CONTROL_BIT_0), 0);
 
+    // Calls that store nothing keep no reference to their function.
+    const std::string refs = "(function() local n = 0 for _ in pairs(debug.getregistry()['" TOLUA_REFID_FUNCTION_MAPPING
+                             "']) do n = n + 1 end return n end)()";
+    const std::string before = eval("", refs);
+    EXPECT_EQ(run("p:setCallback(cc.Node:create(), function() end, 5)\n"
+                  "p:setCallback(button, function() end, 0)\n"
+                  "p:setCallback(m, function() end)"),
+              "");
+    EXPECT_EQ(eval("", refs), before);
+
     // A tap: touch down, then up inside; only the first is wired.
     control->sendActionsForControlEvents(extension::Control::EventType::TOUCH_DOWN);
     control->sendActionsForControlEvents(extension::Control::EventType::TOUCH_UP_INSIDE);

@@ -9,6 +9,8 @@
 #include "actions/ActionInstant.h"
 #include "editor-support/scenebuilder/CCBAnimationManager.h"
 #include "editor-support/scenebuilder/CCBReader.h"
+#include "extension/controls/Control.h"
+#include "scene2d/MenuItem.h"
 #include "scripting/lua-bindings/manual/CCBProxy.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
@@ -80,8 +82,9 @@ int setCallback(lua_State* L) {
     // Nothing is referenced for a call that stores nothing: the handler
     // would stay in the registry with no object to release it.
     Node* node = objectAt<Node>(L, 2, "cc.Node");
-    if (!node) return 0;
     const int mask = argc == 3 && lua_isnumber(L, 4) ? manual::toInt(lua_tonumber(L, 4)) : 1;
+    const bool stored = dynamic_cast<MenuItem*>(node) || (dynamic_cast<extension::Control*>(node) && (mask & 0x1FF));
+    if (!stored) return 0;
     const int handler = lua_isfunction(L, 3) ? toluafix_ref_function(L, 3, 0) : 0;
     proxy->setCallback(node, handler, mask);
     return 0;
