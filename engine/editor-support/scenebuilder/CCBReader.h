@@ -138,6 +138,9 @@ public:
     std::string readCachedString();
     // True once a read or a record went wrong; the load then yields null.
     bool hasFailed() const { return _failed; }
+    // True while a document is attached and unread bytes remain: the value
+    // readers called from outside a load check it first.
+    bool hasUnreadData() const { return _bytes && !_failed && _currentByte < _size; }
     // Marks the load failed with a log line (the first one is kept).
     void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));
 
