@@ -22,6 +22,10 @@
 #include "editor-support/studio/readers/LoadingBarReader.h"
 #include "editor-support/studio/readers/SliderReader.h"
 #include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/LayoutReader.h"
+#include "editor-support/studio/readers/ListViewReader.h"
+#include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "scene2d/Node.h"
 #include "ui/Widget.h"
@@ -154,6 +158,10 @@ CAIRN_FUZZ_TARGET(csd_widgets) {
         studio::ImageViewReader::getInstance(),  studio::LoadingBarReader::getInstance(),
         studio::SliderReader::getInstance(),     studio::TextFieldReader::getInstance(),
         studio::TextAtlasReader::getInstance(),
+        studio::TextReader::getInstance(),
+        studio::LayoutReader::getInstance(),
+        studio::ScrollViewReader::getInstance(),
+        studio::ListViewReader::getInstance(),
     };
     for (studio::NodeReaderProtocol* reader : readers) {
         flatbuffers::FlatBufferBuilder builder;
