@@ -13,11 +13,14 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/readers/LayoutReader.h"
 #include "editor-support/studio/readers/ListViewReader.h"
+#include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/TextReader.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
 #include "ui/PageView.h"
+#include "ui/Text.h"
 #include "ui/UIScrollView.h"
 
 using namespace cairn;
@@ -373,6 +376,53 @@ TEST_F(ContainerReadersTest, ListViewDirectionGravityAndMargin) {
     EXPECT_EQ(old->getDirection(), D::HORIZONTAL);  // the scroll step's 1 is replaced
     EXPECT_EQ(old->getGravity(), G::BOTTOM);
     EXPECT_EQ(old->getBackGroundColor(), Color3B(150, 150, 255));
+}
+
+TEST_F(ContainerReadersTest, PageViewKeepsOnlyLayoutPages) {
+    studio::PageViewReader* pages = studio::PageViewReader::getInstance();
+    studiotest::resetLoaderRegistry();
+    EXPECT_EQ(ObjectFactory::getInstance()->createObject("PageViewReader"), pages);
+
+    // The same element gives the panel's table, byte for byte.
+    const char* xml = R"(<O Name="p" ComboBoxIndex="2" ClipAble="True"><FirstColor R="3"/></O>)";
+    tinyxml2::XMLDocument doc;
+    ASSERT_EQ(doc.Parse(xml), tinyxml2::XML_SUCCESS);
+    studiotest::Builder asPage, asPanel;
+    asPage.Finish(pages->buildOptionsFromCsd(doc.RootElement(), &asPage));
+    asPanel.Finish(panels()->buildOptionsFromCsd(doc.RootElement(), &asPanel));
+    ASSERT_EQ(asPage.GetSize(), asPanel.GetSize());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(asPage.GetBufferPointer()), asPage.GetSize()),
+              std::string(reinterpret_cast<const char*>(asPanel.GetBufferPointer()), asPanel.GetSize()));
+    flatbuffers::Verifier verifier(asPage.GetBufferPointer(), asPage.GetSize());
+    const auto* table = flatbuffers::GetRoot<flatbuffers::Table>(asPage.GetBufferPointer());
+    ASSERT_TRUE(pages->verifyOptions(verifier, table));
+    auto* view = dynamic_cast<ui::PageView*>(pages->createNodeFromOptions(table));
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->isClippingEnabled());
+    EXPECT_EQ(view->getBackGroundStartColor(), Color3B(3, 0, 0));
+    pages->applyOptions(ui::Layout::create(), table);  // not a page view: nothing
+
+    // Through the loader: a text child is dropped, layout children are pages.
+    studiotest::Builder b;
+    auto page = [&](const char* name) {
+        auto o =
+            CreateCSBPanelOptionsTable(b, flatbuffers::Offset<CSBNodeOptionsTable>(studiotest::nodeOptions(b, name).o));
+        return studiotest::tree(b, "Panel", flatbuffers::Offset<flatbuffers::Table>(o.o));
+    };
+    auto first = page("one");
+    auto textOptions = CreateCSBTextOptionsTableDirect(
+        b, flatbuffers::Offset<CSBNodeOptionsTable>(studiotest::nodeOptions(b, "label").o));
+    auto label = studiotest::tree(b, "Text", flatbuffers::Offset<flatbuffers::Table>(textOptions.o));
+    auto second = page("two");
+    auto rootOptions = CreateCSBPageViewOptionsTable(
+        b, flatbuffers::Offset<CSBNodeOptionsTable>(studiotest::nodeOptions(b, "pages").o));
+    auto root =
+        studiotest::tree(b, "PageView", flatbuffers::Offset<flatbuffers::Table>(rootOptions.o), {first, label, second});
+    auto* loaded = dynamic_cast<ui::PageView*>(CSLoader::createNode(studiotest::finish(b, root)));
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->getItems().size(), 2u);
+    EXPECT_EQ(loaded->getItems().at(0)->getName(), "one");
+    EXPECT_EQ(loaded->getItems().at(1)->getName(), "two");
 }
 
 class ContainerReadersCompactTest : public ContainerReadersTest {

@@ -20,6 +20,7 @@
 #include "editor-support/studio/readers/TextAtlasReader.h"
 #include "editor-support/studio/readers/LayoutReader.h"
 #include "editor-support/studio/readers/ListViewReader.h"
+#include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
@@ -71,6 +72,7 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("LayoutReader", &studio::LayoutReader::createInstance);
     ObjectFactory::TypeEntry("ScrollViewReader", &studio::ScrollViewReader::createInstance);
     ObjectFactory::TypeEntry("ListViewReader", &studio::ListViewReader::createInstance);
+    ObjectFactory::TypeEntry("PageViewReader", &studio::PageViewReader::createInstance);
 }
 
 CSLoader::~CSLoader() { _callbackHandlers.clear(); }

@@ -20,6 +20,7 @@
 #include "editor-support/studio/readers/TextAtlasReader.h"
 #include "editor-support/studio/readers/LayoutReader.h"
 #include "editor-support/studio/readers/ListViewReader.h"
+#include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
@@ -77,6 +78,7 @@ GUIReader::GUIReader() {
     ObjectFactory::TypeEntry("LayoutReader", &LayoutReader::createInstance);
     ObjectFactory::TypeEntry("ScrollViewReader", &ScrollViewReader::createInstance);
     ObjectFactory::TypeEntry("ListViewReader", &ListViewReader::createInstance);
+    ObjectFactory::TypeEntry("PageViewReader", &PageViewReader::createInstance);
     const std::pair<const char*, ObjectFactory::Instance> widgets[] = {
         {"Button", &cairn::ui::Button::createInstance},         {"CheckBox", &cairn::ui::CheckBox::createInstance},
         {"ImageView", &cairn::ui::ImageView::createInstance},   {"Text", &cairn::ui::Text::createInstance},

@@ -24,6 +24,7 @@
 #include "editor-support/studio/readers/TextAtlasReader.h"
 #include "editor-support/studio/readers/LayoutReader.h"
 #include "editor-support/studio/readers/ListViewReader.h"
+#include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
@@ -162,6 +163,7 @@ CAIRN_FUZZ_TARGET(csd_widgets) {
         studio::LayoutReader::getInstance(),
         studio::ScrollViewReader::getInstance(),
         studio::ListViewReader::getInstance(),
+        studio::PageViewReader::getInstance(),
     };
     for (studio::NodeReaderProtocol* reader : readers) {
         flatbuffers::FlatBufferBuilder builder;
