@@ -10,8 +10,10 @@
 #include "StudioTestSupport.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "ui/Text.h"
+#include "ui/TextBMFont.h"
 
 using namespace cairn;
 
@@ -235,6 +237,48 @@ TEST_F(TextReadersTest, OldJsonForm) {
     EXPECT_EQ(found->getFontName(), kFontFile);
     ui::Text* named = fromJson(R"({"fontName": "Serif"})");
     EXPECT_EQ(named->getFontName(), "Serif");
+}
+
+TEST_F(TextReadersTest, BitmapFontLabels) {
+    studio::TextBMFontReader* fonts = studio::TextBMFontReader::getInstance();
+    studiotest::resetLoaderRegistry();
+    EXPECT_EQ(ObjectFactory::getInstance()->createObject("TextBMFontReader"), fonts);
+    const std::string good = test::fixturePath("fonts/layout_block.fnt");
+    const std::string broken = test::fixturePath("fonts/empty.fnt");
+    const struct {
+        std::string xml;
+        std::string text, font;
+    } cases[] = {
+        {"<O/>", "Fnt Text Label", ""},
+        {R"(<O LabelText="12" IsLocalized="true"><LabelBMFontFile_CNB Path=")" + good + R"(" Type="x"/></O>)", "12",
+         good},
+        // A file that makes no atlas: no font, the text still set.
+        {R"(<O LabelText="ab"><LabelBMFontFile_CNB Path=")" + broken + R"("/></O>)", "ab", ""},
+        {R"(<O LabelText="ab"><LabelBMFontFile_CNB Path="nowhere.fnt"/></O>)", "ab", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        tinyxml2::XMLDocument doc;
+        ASSERT_EQ(doc.Parse(c.xml.c_str()), tinyxml2::XML_SUCCESS);
+        studiotest::Builder b;
+        b.Finish(fonts->buildOptionsFromCsd(doc.RootElement(), &b));
+        flatbuffers::Verifier verifier(b.GetBufferPointer(), b.GetSize());
+        const auto* table = flatbuffers::GetRoot<flatbuffers::Table>(b.GetBufferPointer());
+        ASSERT_TRUE(fonts->verifyOptions(verifier, table));
+        EXPECT_FALSE(reinterpret_cast<const CSBTextBMFontOptionsTable*>(table)->isLocalized());
+        auto* label = dynamic_cast<ui::TextBMFont*>(fonts->createNodeFromOptions(table));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getString(), c.text);
+        EXPECT_EQ(label->getRenderFile().file, c.font);
+        EXPECT_TRUE(label->isIgnoreContentAdaptWithSize());
+    }
+
+    rapidjson::Document json;
+    json.Parse(R"({"fileNameData": {"path": "layout_block.fnt", "resourceType": 1}})");
+    ui::TextBMFont* old = ui::TextBMFont::create();
+    fonts->applyJsonProperties(old, json);
+    EXPECT_EQ(old->getString(), "Text Label");
+    EXPECT_EQ(old->getRenderFile().file, "");
 }
 
 // Each compact-tree key takes effect when met: a width alone keeps the

@@ -22,6 +22,7 @@
 #include "editor-support/studio/readers/ListViewReader.h"
 #include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/csb_generated.h"
@@ -73,6 +74,7 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("ScrollViewReader", &studio::ScrollViewReader::createInstance);
     ObjectFactory::TypeEntry("ListViewReader", &studio::ListViewReader::createInstance);
     ObjectFactory::TypeEntry("PageViewReader", &studio::PageViewReader::createInstance);
+    ObjectFactory::TypeEntry("TextBMFontReader", &studio::TextBMFontReader::createInstance);
 }
 
 CSLoader::~CSLoader() { _callbackHandlers.clear(); }

@@ -22,6 +22,7 @@
 #include "editor-support/studio/readers/ListViewReader.h"
 #include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "platform/FileUtils.h"
@@ -79,6 +80,7 @@ GUIReader::GUIReader() {
     ObjectFactory::TypeEntry("ScrollViewReader", &ScrollViewReader::createInstance);
     ObjectFactory::TypeEntry("ListViewReader", &ListViewReader::createInstance);
     ObjectFactory::TypeEntry("PageViewReader", &PageViewReader::createInstance);
+    ObjectFactory::TypeEntry("TextBMFontReader", &TextBMFontReader::createInstance);
     const std::pair<const char*, ObjectFactory::Instance> widgets[] = {
         {"Button", &cairn::ui::Button::createInstance},         {"CheckBox", &cairn::ui::CheckBox::createInstance},
         {"ImageView", &cairn::ui::ImageView::createInstance},   {"Text", &cairn::ui::Text::createInstance},

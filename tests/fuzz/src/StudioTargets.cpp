@@ -26,6 +26,7 @@
 #include "editor-support/studio/readers/ListViewReader.h"
 #include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "scene2d/Node.h"
@@ -164,6 +165,7 @@ CAIRN_FUZZ_TARGET(csd_widgets) {
         studio::ScrollViewReader::getInstance(),
         studio::ListViewReader::getInstance(),
         studio::PageViewReader::getInstance(),
+        studio::TextBMFontReader::getInstance(),
     };
     for (studio::NodeReaderProtocol* reader : readers) {
         flatbuffers::FlatBufferBuilder builder;
