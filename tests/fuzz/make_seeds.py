@@ -505,6 +505,12 @@ def make_studio():
                                        'LabelText="a&#10;b" IsLocalized="True" MaxLengthEnable="True" '
                                        'CharWidth="-1"><FileData Path=""/><ImageFileData Type="Normal"/>'
                                        '<LabelAtlasFileImage_CNB Path="n.png"/><FontResource/></O>')
+    seed("csd_widgets", "containers.csd", '<O HorizontalAlignmentType="HT_Right" AreaWidth="-7" ShadowEnabled="True" '
+                                          'ShadowOffsetX="nan" ComboBoxIndex="9" BackColorAlpha="-1" '
+                                          'Scale9Enable="True" ScrollDirectionType="Vertical_Horizontal" '
+                                          'BarAutoHideTime="inf"><OutlineColor R="999"/><Size X="1e39"/>'
+                                          '<FileData Type="PlistSubImage" Path="a"/><FileData Path="b"/>'
+                                          '<InnerNodeSize Width="-1e39"/><ColorVector ScaleY="x"/></O>')
     for name, data in fixtures_in("armature", (".xml",)):
         seed("armature_xml", name, data)
     for name, data in fixtures_in("armature", (".ExportJson", ".json")):

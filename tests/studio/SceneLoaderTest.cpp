@@ -133,9 +133,11 @@ TEST_F(SceneLoaderTest, ClassNamesCustomNamesAndPageViews) {
     auto button = tree(b, "Button", nodeOptions(b, "stray"), {}, "TestButton");
     auto pages = tree(b, "PageView", nodeOptions(b, "pages"), {layout, button}, "TestPageView");
     // "Panel" is an old name of "Layout": no reader is registered under
-    // "PanelReader", so it builds only if the name was mapped.
-    registerReader<LayoutReader>("LayoutReader");
-    auto panel = tree(b, "Panel", nodeOptions(b, "panel"));
+    // "PanelReader", so it builds only if the name was mapped to the panel
+    // reader, whose options it carries.
+    auto panelOptions =
+        CreateCSBPanelOptionsTable(b, flatbuffers::Offset<CSBNodeOptionsTable>(nodeOptions(b, "panel").o));
+    auto panel = tree(b, "Panel", flatbuffers::Offset<flatbuffers::Table>(panelOptions.o));
     auto root = tree(b, "Node", nodeOptions(b, "root"), {pages, panel});
     std::vector<Ref*> seen;
     Node* n = CSLoader::createNode(finish(b, root), [&](Ref* r) { seen.push_back(r); });

@@ -18,6 +18,12 @@
 #include "editor-support/studio/readers/LoadingBarReader.h"
 #include "editor-support/studio/readers/SliderReader.h"
 #include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/LayoutReader.h"
+#include "editor-support/studio/readers/ListViewReader.h"
+#include "editor-support/studio/readers/PageViewReader.h"
+#include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/TextBMFontReader.h"
+#include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
@@ -63,6 +69,12 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("SliderReader", &studio::SliderReader::createInstance);
     ObjectFactory::TypeEntry("TextFieldReader", &studio::TextFieldReader::createInstance);
     ObjectFactory::TypeEntry("TextAtlasReader", &studio::TextAtlasReader::createInstance);
+    ObjectFactory::TypeEntry("TextReader", &studio::TextReader::createInstance);
+    ObjectFactory::TypeEntry("LayoutReader", &studio::LayoutReader::createInstance);
+    ObjectFactory::TypeEntry("ScrollViewReader", &studio::ScrollViewReader::createInstance);
+    ObjectFactory::TypeEntry("ListViewReader", &studio::ListViewReader::createInstance);
+    ObjectFactory::TypeEntry("PageViewReader", &studio::PageViewReader::createInstance);
+    ObjectFactory::TypeEntry("TextBMFontReader", &studio::TextBMFontReader::createInstance);
 }
 
 CSLoader::~CSLoader() { _callbackHandlers.clear(); }

@@ -18,6 +18,12 @@
 #include "editor-support/studio/readers/LoadingBarReader.h"
 #include "editor-support/studio/readers/SliderReader.h"
 #include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/LayoutReader.h"
+#include "editor-support/studio/readers/ListViewReader.h"
+#include "editor-support/studio/readers/PageViewReader.h"
+#include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/TextBMFontReader.h"
+#include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "platform/FileUtils.h"
 #include "ui/Button.h"
@@ -69,6 +75,12 @@ GUIReader::GUIReader() {
     ObjectFactory::TypeEntry("SliderReader", &SliderReader::createInstance);
     ObjectFactory::TypeEntry("TextFieldReader", &TextFieldReader::createInstance);
     ObjectFactory::TypeEntry("TextAtlasReader", &TextAtlasReader::createInstance);
+    ObjectFactory::TypeEntry("TextReader", &TextReader::createInstance);
+    ObjectFactory::TypeEntry("LayoutReader", &LayoutReader::createInstance);
+    ObjectFactory::TypeEntry("ScrollViewReader", &ScrollViewReader::createInstance);
+    ObjectFactory::TypeEntry("ListViewReader", &ListViewReader::createInstance);
+    ObjectFactory::TypeEntry("PageViewReader", &PageViewReader::createInstance);
+    ObjectFactory::TypeEntry("TextBMFontReader", &TextBMFontReader::createInstance);
     const std::pair<const char*, ObjectFactory::Instance> widgets[] = {
         {"Button", &cairn::ui::Button::createInstance},         {"CheckBox", &cairn::ui::CheckBox::createInstance},
         {"ImageView", &cairn::ui::ImageView::createInstance},   {"Text", &cairn::ui::Text::createInstance},

@@ -22,6 +22,12 @@
 #include "editor-support/studio/readers/LoadingBarReader.h"
 #include "editor-support/studio/readers/SliderReader.h"
 #include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/LayoutReader.h"
+#include "editor-support/studio/readers/ListViewReader.h"
+#include "editor-support/studio/readers/PageViewReader.h"
+#include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/TextBMFontReader.h"
+#include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "scene2d/Node.h"
 #include "ui/Widget.h"
@@ -154,6 +160,12 @@ CAIRN_FUZZ_TARGET(csd_widgets) {
         studio::ImageViewReader::getInstance(),  studio::LoadingBarReader::getInstance(),
         studio::SliderReader::getInstance(),     studio::TextFieldReader::getInstance(),
         studio::TextAtlasReader::getInstance(),
+        studio::TextReader::getInstance(),
+        studio::LayoutReader::getInstance(),
+        studio::ScrollViewReader::getInstance(),
+        studio::ListViewReader::getInstance(),
+        studio::PageViewReader::getInstance(),
+        studio::TextBMFontReader::getInstance(),
     };
     for (studio::NodeReaderProtocol* reader : readers) {
         flatbuffers::FlatBufferBuilder builder;

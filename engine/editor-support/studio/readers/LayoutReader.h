@@ -1,0 +1,61 @@
+#pragma once
+// The reader of panels in every studio file form: background colour or
+// gradient, background image, nine-slice insets and clipping.
+#include <cstdint>
+#include <string>
+
+#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/csb_generated.h"
+
+namespace cairn {
+namespace ui {
+class Layout;
+}
+}  // namespace cairn
+
+namespace studio {
+
+class LayoutReader : public WidgetReader {
+public:
+    static LayoutReader* getInstance();
+    static cairn::Ref* createInstance();
+
+    void applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) override;
+    void applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) override;
+    flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                flatbuffers::FlatBufferBuilder* builder) override;
+    // Does nothing unless the node is a layout.
+    void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
+    cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
+    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+
+protected:
+    LayoutReader() = default;
+    ~LayoutReader() override = default;
+
+    // The panel part of a .csd element, shared by the readers whose tables
+    // start with the panel's twelve fields.
+    struct PanelCsd {
+        std::string path, plist;
+        int resourceType = 0, colorType = 0;
+        cairn::CSBColor solid{255, 0, 0, 0}, start{255, 0, 0, 0}, end{255, 0, 0, 0};
+        cairn::CSBCapInsets insets{0, 0, 0, 0};
+        cairn::CSBSize scale9Size{0, 0};
+        cairn::CSBVec2 vector{0, -0.5f};
+        bool clip = false, scale9 = false;
+        uint8_t opacity = 255;
+        // False for an attribute or element that is not the panel's.
+        bool readAttribute(const char* name, const char* value);
+        bool readChild(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder);
+    };
+    // The background steps of a table whose fields 0 to 11 are the panel's,
+    // then the common options; returns those options (start values for a
+    // table without them).
+    const cairn::CSBNodeOptionsTable* applyPanelOptions(cairn::ui::Layout* layout,
+                                                        const cairn::CSBPanelOptionsTable* options);
+    // The size step: the nine-slice size and insets, or the common size.
+    static void applyPanelSize(cairn::ui::Layout* layout, const cairn::CSBPanelOptionsTable* options,
+                               const cairn::CSBNodeOptionsTable* widgetOptions);
+};
+
+}  // namespace studio

@@ -1,0 +1,194 @@
+#include "editor-support/studio/readers/ListViewReader.h"
+
+#include <tinyxml2.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "editor-support/studio/CompactLoader.h"
+#include "editor-support/studio/JsonDictHelper.h"
+#include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderResources.h"
+#include "ui/ListView.h"
+
+namespace studio {
+
+namespace listviewreader {
+
+using Gravity = cairn::ui::ListView::Gravity;
+using Direction = cairn::ui::ScrollView::Direction;
+
+ListViewReader* s_instance = nullptr;
+
+// Directions and gravities past the ones a list knows leave it as it is.
+void setDirection(cairn::ui::ListView* list, int value) {
+    if (value >= 0 && value <= 3) list->setDirection(static_cast<Direction>(value));
+}
+void setGravity(cairn::ui::ListView* list, int value) {
+    if (value >= 0 && value <= 5) list->setGravity(static_cast<Gravity>(value));
+}
+
+int truncated(float value) {
+    if (!(std::fabs(value) < 1e9f)) return -1;
+    return static_cast<int>(value);
+}
+
+}  // namespace listviewreader
+
+ListViewReader* ListViewReader::getInstance() {
+    if (!listviewreader::s_instance) listviewreader::s_instance = new (std::nothrow) ListViewReader();
+    return listviewreader::s_instance;
+}
+
+cairn::Ref* ListViewReader::createInstance() { return getInstance(); }
+
+flatbuffers::Offset<flatbuffers::Table> ListViewReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                            flatbuffers::FlatBufferBuilder* builder) {
+    if (!objectData || !builder) return {};
+    WidgetReader* base = WidgetReader::getInstance();
+    if (!base) return {};
+    auto widgetOptions = base->buildOptionsFromCsd(objectData, builder);
+    PanelCsd panel;
+    float innerWidth = 200, innerHeight = 300;
+    int margin = 0;
+    bool bounce = false;
+    std::string direction, horizontal, vertical;
+    for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
+        const char* name = a->Name();
+        if (panel.readAttribute(name, a->Value())) continue;
+        if (std::strcmp(name, "DirectionType") == 0)
+            direction = a->Value();
+        else if (std::strcmp(name, "HorizontalType") == 0)
+            horizontal = a->Value();
+        else if (std::strcmp(name, "VerticalType") == 0)
+            vertical = a->Value();
+        else if (std::strcmp(name, "IsBounceEnabled") == 0)
+            bounce = readerresources::isTrue(a->Value());
+        else if (std::strcmp(name, "ItemMargin") == 0)
+            margin = std::atoi(a->Value());
+    }
+    for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (panel.readChild(e, builder)) continue;
+        if (std::strcmp(e->Name(), "InnerNodeSize") == 0) {
+            if (const char* w = e->Attribute("Width")) innerWidth = static_cast<float>(std::atof(w));
+            if (const char* h = e->Attribute("Height")) innerHeight = static_cast<float>(std::atof(h));
+        }
+    }
+    readerresources::CsdResource image;
+    image.path = panel.path;
+    image.plist = panel.plist;
+    image.type = panel.resourceType;
+    auto imageData = readerresources::writeResource(builder, image);
+    auto directionText = builder->CreateString(direction);
+    auto horizontalText = builder->CreateString(horizontal);
+    auto verticalText = builder->CreateString(vertical);
+    const cairn::CSBSize inner(innerWidth, innerHeight);
+    cairn::CSBListViewOptionsTableBuilder table(*builder);
+    table.add_verticalType(verticalText);
+    table.add_horizontalType(horizontalText);
+    table.add_directionType(directionText);
+    table.add_itemMargin(margin);
+    table.add_direction(0);
+    table.add_innerSize(&inner);
+    table.add_scale9Size(&panel.scale9Size);
+    table.add_capInsets(&panel.insets);
+    table.add_colorVector(&panel.vector);
+    table.add_colorType(panel.colorType);
+    table.add_bgEndColor(&panel.end);
+    table.add_bgStartColor(&panel.start);
+    table.add_bgColor(&panel.solid);
+    table.add_backGroundImageData(imageData);
+    table.add_widgetOptions(flatbuffers::Offset<cairn::CSBNodeOptionsTable>(widgetOptions.o));
+    table.add_bounceEnabled(bounce);
+    table.add_backGroundScale9Enabled(panel.scale9);
+    table.add_bgColorOpacity(panel.opacity);
+    table.add_clipEnabled(panel.clip);
+    return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
+}
+
+bool ListViewReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
+    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBListViewOptionsTable*>(options));
+}
+
+void ListViewReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
+    using listviewreader::Gravity;
+    using readerresources::text;
+    auto* list = dynamic_cast<cairn::ui::ListView*>(node);
+    if (!list || !table) return;
+    const auto* options = reinterpret_cast<const cairn::CSBListViewOptionsTable*>(table);
+    // Fields 0 to 11 are the panel's, at the same slots.
+    const auto* panel = reinterpret_cast<const cairn::CSBPanelOptionsTable*>(table);
+    const cairn::CSBNodeOptionsTable* widgetOptions = applyPanelOptions(list, panel);
+    // An inner size a damaged table left out reads as the .csd start value,
+    // missing texts as empty ones.
+    const cairn::CSBSize inner = options->innerSize() ? *options->innerSize() : cairn::CSBSize(200, 300);
+    list->setInnerContainerSize(cairn::Size(inner.width(), inner.height()));
+    list->setBounceEnabled(options->bounceEnabled());
+    const std::string direction = text(options->directionType());
+    if (direction.empty()) {
+        list->setDirection(cairn::ui::ScrollView::Direction::HORIZONTAL);
+        const std::string vertical = text(options->verticalType());
+        if (vertical.empty())
+            list->setGravity(Gravity::TOP);
+        else if (vertical == "Align_Bottom")
+            list->setGravity(Gravity::BOTTOM);
+        else if (vertical == "Align_VerticalCenter")
+            list->setGravity(Gravity::CENTER_VERTICAL);
+    } else if (direction == "Vertical") {
+        list->setDirection(cairn::ui::ScrollView::Direction::VERTICAL);
+        const std::string horizontal = text(options->horizontalType());
+        if (horizontal.empty())
+            list->setGravity(Gravity::LEFT);
+        else if (horizontal == "Align_Right")
+            list->setGravity(Gravity::RIGHT);
+        else if (horizontal == "Align_HorizontalCenter")
+            list->setGravity(Gravity::CENTER_HORIZONTAL);
+    }
+    list->setItemsMargin(static_cast<float>(options->itemMargin()));
+    if (WidgetReader* base = WidgetReader::getInstance())
+        base->applyOptions(list, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
+    applyPanelSize(list, panel, widgetOptions);
+}
+
+cairn::Node* ListViewReader::createNodeFromOptions(const flatbuffers::Table* options) {
+    cairn::ui::ListView* list = cairn::ui::ListView::create();
+    if (!list) return nullptr;
+    applyOptions(list, options);
+    return list;
+}
+
+void ListViewReader::applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) {
+    auto* list = dynamic_cast<cairn::ui::ListView*>(widget);
+    if (!list) return;
+    ScrollViewReader::applyJsonProperties(widget, options);
+    JsonDictHelper* dict = JsonDictHelper::getInstance();
+    listviewreader::setDirection(list, listviewreader::truncated(dict->getFloatValue(options, "direction", 2)));
+    listviewreader::setGravity(list, dict->getIntValue(options, "gravity", 3));
+    list->setItemsMargin(dict->getFloatValue(options, "itemMargin", 0));
+}
+
+void ListViewReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) {
+    auto* list = dynamic_cast<cairn::ui::ListView*>(widget);
+    if (!list || !loader) return;
+    ScrollViewReader::applyBinaryProperties(widget, loader, node);
+    int count = 0;
+    stExpCompactNode* children = binaryChildren(loader, node, &count);
+    for (int i = 0; i < count; ++i) {
+        stExpCompactNode* child = &children[i];
+        const std::string key = child->getName(loader);
+        const std::string value = child->getValue(loader);
+        if (key == "direction")
+            listviewreader::setDirection(list, intFromString(value));
+        else if (key == "gravity")
+            listviewreader::setGravity(list, intFromString(value));
+        else if (key == "itemMargin")
+            list->setItemsMargin(floatFromString(value));
+    }
+}
+
+CAIRN_REGISTER_STUDIO_TYPE(ListViewReader, "ListViewReader");
+
+}  // namespace studio

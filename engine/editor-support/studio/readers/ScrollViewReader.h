@@ -1,0 +1,27 @@
+#pragma once
+// The reader of scroll views in every studio file form: a panel with an
+// inner container, a scroll direction, bouncing and a scroll bar.
+#include "editor-support/studio/readers/LayoutReader.h"
+
+namespace studio {
+
+class ScrollViewReader : public LayoutReader {
+public:
+    static ScrollViewReader* getInstance();
+    static cairn::Ref* createInstance();
+
+    void applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) override;
+    void applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) override;
+    flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                flatbuffers::FlatBufferBuilder* builder) override;
+    // Does nothing unless the node is a scroll view.
+    void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
+    cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
+    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+
+protected:
+    ScrollViewReader() = default;
+    ~ScrollViewReader() override = default;
+};
+
+}  // namespace studio
