@@ -914,8 +914,10 @@ bool Bundle3D::loadNodesJson(NodeDatas& nodedatas) {
     const JValue* nodes = arrayMember(_jsonReader, "nodes");
     if (!nodes) return false;
     const bool single = nodes->Size() == 1;
+    _nodeTreeTooDeep = false;
     for (const JValue& jnode : nodes->GetArray()) {
         NodeData* node = parseNodesRecursivelyJson(jnode, single, 0);
+        _nodeTreeTooDeep = false;
         if (!node) continue;
         const JValue* skeleton = member(jnode, "skeleton");
         (skeleton && skeleton->IsBool() && skeleton->GetBool() ? nodedatas.skeleton : nodedatas.nodes).push_back(node);
@@ -926,6 +928,7 @@ bool Bundle3D::loadNodesJson(NodeDatas& nodedatas) {
 NodeData* Bundle3D::parseNodesRecursivelyJson(const rapidjson::Value& jvalue, bool singleSprite, int depth) {
     if (depth >= kMaxNodeDepth) {
         log("Bundle3D: %s: node tree deeper than %d", _path.c_str(), kMaxNodeDepth);
+        _nodeTreeTooDeep = true;
         return nullptr;
     }
     auto fail = [&](const char* what) -> NodeData* {
@@ -966,8 +969,9 @@ NodeData* Bundle3D::parseNodesRecursivelyJson(const rapidjson::Value& jvalue, bo
         node->transform = transform;
     if (const JValue* children = arrayMember(jvalue, "children")) {
         for (const JValue& jchild : children->GetArray()) {
-            if (depth + 1 >= kMaxNodeDepth) return fail("node tree too deep");
             NodeData* child = parseNodesRecursivelyJson(jchild, singleSprite, depth + 1);
+            // A tree past the depth limit fails whole, up to its top-level node.
+            if (_nodeTreeTooDeep) return nullptr;
             if (child) node->children.push_back(child);
         }
     }

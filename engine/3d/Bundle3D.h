@@ -46,6 +46,13 @@ public:
     // True when every index names a whole vertex of the list.
     static bool indicesInRange(const std::vector<float>& vertex, int stride, const std::vector<uint16_t>& index);
 
+    // One mesh and node per object, one material per library material
+    // ("1", "2", ...), one part per material an object uses.
+    static bool loadObj(MeshDatas& meshdatas, MaterialDatas& materialdatas, NodeDatas& nodedatas,
+                        const std::string& fullPath, const char* mtlBasePath = nullptr);
+    // Three corner positions per triangle of every mesh; empty on failure.
+    static std::vector<Vec3> getTrianglesList(const std::string& path);
+
     static uint32_t parseGLEnumName(const std::string& str);
     static int parseVertexAttribName(const std::string& str);
     static MaterialTextureData::Usage parseTextureUsage(const std::string& str);
