@@ -5,6 +5,7 @@
 
 #include "3d/Bundle3D.h"
 #include "TestSupport.h"
+#include "platform/FileUtilsTestFixture.h"
 
 using namespace cairn;
 
@@ -110,6 +111,41 @@ TEST(Bundle3DObjTest, TriangleLists) {
     ASSERT_EQ(cube.size(), 36u);
     EXPECT_EQ(cube[2], Vec3(-1, 1, 1));
     EXPECT_EQ(Bundle3D::getTrianglesList(fixture("cube.c3t")), cube);
+}
+
+}  // namespace bundle3dobjtest
+
+namespace bundle3dobjtest {
+
+using PackedModels = test::FileUtilsFixture;
+
+// The model texts are read through the file utilities, so a packed store
+// serves them like loose files, material libraries included.
+TEST_F(PackedModels, LoadFromThePackedStore) {
+    std::string pack, index;
+    for (const char* name : {"cube.c3t", "three.obj", "three.mtl"}) {
+        const std::string bytes = test::readFile(fixture(name));
+        ASSERT_FALSE(bytes.empty());
+        index +=
+            std::string(name) + ",pack.bin," + std::to_string(pack.size()) + "," + std::to_string(bytes.size()) + "^";
+        pack += bytes;
+    }
+    put("pack.bin", pack);
+    put("FD", index);
+    Decrypt::getInstance();
+
+    Bundle3D* bundle = Bundle3D::createBundle();
+    ASSERT_TRUE(bundle->load("cube.c3t"));
+    MeshDatas meshes;
+    EXPECT_TRUE(bundle->loadMeshDatas(meshes));
+    EXPECT_EQ(meshes.meshDatas.size(), 1u);
+    Bundle3D::destroyBundle(bundle);
+
+    Loaded obj("three.obj");
+    ASSERT_TRUE(obj.ok);
+    EXPECT_EQ(obj.materials.materials.size(), 3u);
+    EXPECT_EQ(obj.nodes.nodes.size(), 2u);
+    EXPECT_EQ(Bundle3D::getTrianglesList("three.obj").size(), 15u);
 }
 
 }  // namespace bundle3dobjtest
