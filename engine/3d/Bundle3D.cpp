@@ -19,6 +19,9 @@ enum SectionType : uint32_t {
     kSkin = 36,
 };
 
+// Floats of one vertex at most: keeps strides far from int overflow.
+constexpr int64_t kMaxVertexFloats = 4096;
+
 // The smallest reference entry: an id of one byte, its length, type, offset.
 constexpr int64_t kMinReferenceBytes = 13;
 
@@ -99,9 +102,11 @@ bool readAttributes(const JValue& mesh, MeshData* data) {
     const JValue* attributes = arrayMember(mesh, "attributes");
     if (!attributes) return true;
     data->attribCount = static_cast<int>(attributes->Size());
+    int64_t vertexFloats = 0;
     for (const JValue& a : attributes->GetArray()) {
         const JValue* size = member(a, "size");
-        if (!size || !size->IsInt() || size->GetInt() < 0 || size->GetInt() > 4096) return false;
+        if (!size || !size->IsInt() || size->GetInt() < 0 || (vertexFloats += size->GetInt()) > kMaxVertexFloats)
+            return false;
         MeshVertexAttrib attrib;
         attrib.size = size->GetInt();
         attrib.type = Bundle3D::parseGLEnumName(stringMember(a, "type"));
@@ -255,9 +260,11 @@ bool Bundle3D::loadMeshDatasBinary(MeshDatas& meshdatas) {
         mesh = new MeshData();
         mesh->attribCount = static_cast<int>(attribSize);
         mesh->attribs.resize(attribSize);
+        int64_t vertexFloats = 0;
         for (uint32_t j = 0; j < attribSize; ++j) {
             uint32_t size = 0;
-            if (!_binaryReader.read(&size) || size > 4096) return fail("bad attribute size");
+            if (!_binaryReader.read(&size) || (vertexFloats += size) > kMaxVertexFloats)
+                return fail("bad attribute size");
             std::string type = _binaryReader.readString();
             std::string attribute = _binaryReader.readString();
             MeshVertexAttrib& a = mesh->attribs[j];
@@ -310,9 +317,11 @@ bool Bundle3D::loadMeshDatasBinary_0_1(MeshDatas& meshdatas) {
     uint32_t attribSize = 0;
     if (!_binaryReader.read(&attribSize) || attribSize == 0) return fail("no attributes");
     if (!countFits(_binaryReader, attribSize, 8)) return fail("attribute count past the file");
+    int64_t vertexFloats = 0;
     for (uint32_t i = 0; i < attribSize; ++i) {
         uint32_t usage = 0, size = 0;
-        if (!_binaryReader.read(&usage) || !_binaryReader.read(&size) || size > 4096) return fail("bad attribute");
+        if (!_binaryReader.read(&usage) || !_binaryReader.read(&size) || (vertexFloats += size) > kMaxVertexFloats)
+            return fail("bad attribute");
         MeshVertexAttrib a;
         a.size = static_cast<int>(size);
         a.type = 0x1406;

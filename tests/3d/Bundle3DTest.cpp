@@ -264,6 +264,7 @@ TEST(Bundle3DTest, BrokenBinaryFilesFailWithALoggedLine) {
         {"broken_floats.c3b", true, "meshes", "vertex floats past the file"},
         {"broken_indexcount.c3b", true, "meshes", "indices past the file"},
         {"broken_second_mesh.c3b", true, "meshes", "mesh 1: no attributes"},
+        {"broken_stride.c3b", true, "meshes", "bad attribute size"},
         {"broken_keyframes.c3b", true, "animation", "key frame count past the file"},
         {"broken_bones.c3b", true, "skin", "bone count past the file"},
     };
