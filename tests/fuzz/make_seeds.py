@@ -691,6 +691,18 @@ def make_builder():
     seed("ccbi", "embeds_itself.ccbi", self_doc.encode())
 
 
+# ---------------------------------------------------------------- 3D models
+
+def make_model3d():
+    # The model fixtures, but not the deep trees: large, and the depth check
+    # is reached by the fuzzer from the small nodes sections anyway.
+    targets = {".c3b": "model_c3b", ".c3t": "model_c3t", ".obj": "model_obj"}
+    for name, data in fixtures_in("3d", tuple(targets)):
+        if name.startswith("broken_deep") or len(data) > 65536:
+            continue
+        seed(targets[os.path.splitext(name)[1]], name, data)
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -712,6 +724,7 @@ def main():
     make_particle3d()
     make_timeline()
     make_builder()
+    make_model3d()
 
 
 if __name__ == "__main__":

@@ -1,0 +1,48 @@
+// 3D model files: the binary and text bundle readers over every section,
+// and the Wavefront reader with its triangle list.
+#include "3d/Bundle3D.h"
+#include "FuzzTarget.h"
+
+using namespace cairn;
+
+namespace model3dtargets {
+
+void readEverySection(const std::string& path) {
+    Bundle3D* bundle = Bundle3D::createBundle();
+    if (bundle->load(path)) {
+        MeshDatas meshes;
+        bundle->loadMeshDatas(meshes);
+        MaterialDatas materials;
+        bundle->loadMaterials(materials);
+        NodeDatas nodes;
+        bundle->loadNodes(nodes);
+        SkinData skin;
+        bundle->loadSkinData("", &skin);
+        Animation3DData animation;
+        bundle->loadAnimationData("", &animation);
+        bundle->loadAnimationData("walk", &animation);
+    }
+    Bundle3D::destroyBundle(bundle);
+}
+
+}  // namespace model3dtargets
+
+CAIRN_FUZZ_TARGET(model_c3b) {
+    fuzz::setUpEngine();
+    model3dtargets::readEverySection(fuzz::writeScratchFile("fuzz_model.c3b", data, size));
+}
+
+CAIRN_FUZZ_TARGET(model_c3t) {
+    fuzz::setUpEngine();
+    model3dtargets::readEverySection(fuzz::writeScratchFile("fuzz_model.c3t", data, size));
+}
+
+CAIRN_FUZZ_TARGET(model_obj) {
+    fuzz::setUpEngine();
+    const std::string path = fuzz::writeScratchFile("fuzz_model.obj", data, size);
+    MeshDatas meshes;
+    MaterialDatas materials;
+    NodeDatas nodes;
+    Bundle3D::loadObj(meshes, materials, nodes, path);
+    Bundle3D::getTrianglesList(path);
+}
