@@ -333,6 +333,8 @@ void BM_TimelineStep(benchmark::State& state) {
 }
 BENCHMARK(BM_TimelineStep)->Unit(benchmark::kMicrosecond);
 
+}  // namespace
+
 // Widget readers: createNode of 2,000 buttons and image views from a .csb
 // against the same widgets built by direct calls ("vs_direct"), and the
 // resource check of the readers, isFileExist over 500 names with ten search

@@ -29,8 +29,8 @@
 #include "platform/GLView.h"
 #include "platform/os/GL.h"
 #include "scene2d/Scene.h"
-#include "ui/Button.h"
 #include "text/Label.h"
+#include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/RichText.h"
 
@@ -357,6 +357,22 @@ void BM_UISliderDrag(benchmark::State& state) {
     slider->addEventListener([&events](Ref*, ui::Slider::EventType) { ++events; });
     world.scene->addChild(slider);
     world.frame();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    double total = 0;
+    for (auto _ : state) {
+        start = std::chrono::steady_clock::now();
+        drag.run(d);
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["vs_widget"] = total / static_cast<double>(state.iterations()) / baseline;
+    state.counters["events_per_drag"] = static_cast<double>(events) / static_cast<double>(state.iterations());
+    state.counters["final_percent"] = slider->getPercent();
+    slider->removeFromParent();
+    frames->removeSpriteFrames();
+    texture->release();
+}
+BENCHMARK(BM_UISliderDrag)->Unit(benchmark::kMicrosecond);
+
 // Words of 3 to 8 letters, the same every run.
 std::string richTextWords(size_t length) {
     std::string text;
@@ -387,17 +403,18 @@ void BM_UIRichTextFormat(benchmark::State& state) {
     double total = 0;
     for (auto _ : state) {
         start = std::chrono::steady_clock::now();
-        drag.run(d);
+        ui::RichText* r = ui::RichText::create();
+        r->ignoreContentAdaptWithSize(false);
+        r->setContentSize(Size(300, 400));
+        r->setWrapMode(static_cast<ui::RichText::WrapMode>(state.range(0)));
+        r->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, text, kFont, 16));
+        r->formatText();
         total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+        PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    state.counters["vs_widget"] = total / static_cast<double>(state.iterations()) / baseline;
-    state.counters["events_per_drag"] = static_cast<double>(events) / static_cast<double>(state.iterations());
-    state.counters["final_percent"] = slider->getPercent();
-    slider->removeFromParent();
-    frames->removeSpriteFrames();
-    texture->release();
+    state.counters["vs_label"] = total / static_cast<double>(state.iterations()) / baseline;
 }
-BENCHMARK(BM_UISliderDrag)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UIRichTextFormat)->Arg(0)->Arg(1)->ArgName("char_mode")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -551,17 +568,5 @@ void BM_UIPageViewAddPagesWithIndicator(benchmark::State& state) {
     state.counters["vs_no_indicator"] = total / static_cast<double>(state.iterations()) / baseline;
 }
 BENCHMARK(BM_UIPageViewAddPagesWithIndicator)->Unit(benchmark::kMicrosecond);
-        ui::RichText* r = ui::RichText::create();
-        r->ignoreContentAdaptWithSize(false);
-        r->setContentSize(Size(300, 400));
-        r->setWrapMode(static_cast<ui::RichText::WrapMode>(state.range(0)));
-        r->pushBackElement(ui::RichElementText::create(0, Color3B::WHITE, 255, text, kFont, 16));
-        r->formatText();
-        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-    state.counters["vs_label"] = total / static_cast<double>(state.iterations()) / baseline;
-}
-BENCHMARK(BM_UIRichTextFormat)->Arg(0)->Arg(1)->ArgName("char_mode")->Unit(benchmark::kMillisecond);
 
 }  // namespace

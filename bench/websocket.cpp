@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../tests/network/WsTestServer.h"
 #include "core/Director.h"
+#include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "network/WebSocketTesting.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -91,6 +93,17 @@ public:
     int messages = 0;
 };
 
+// Runs the engine's frames until done answers true or the time is up.
+bool websocketBenchPump(const std::function<bool()>& done, double seconds = 10.0) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (true) {
+        cairn::Director::getInstance()->getScheduler()->update(1.0f / 60);
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 // One socket on the server's /echo; `send` queues one message, and the
 // benchmark waits for its echo.
 void runEcho(benchmark::State& state, const std::function<void(cairn::network::WebSocket&)>& send) {
@@ -104,7 +117,7 @@ void runEcho(benchmark::State& state, const std::function<void(cairn::network::W
     {
         cairn::network::WebSocket ws;
         ws.init(counter, server.url("/echo"));
-        if (!cairn::nettest::pumpUntil([&] { return counter.open || counter.closed; }) || !counter.open) {
+        if (!websocketBenchPump([&] { return counter.open || counter.closed; }) || !counter.open) {
             state.SkipWithError("no connection");
             return;
         }
@@ -113,7 +126,7 @@ void runEcho(benchmark::State& state, const std::function<void(cairn::network::W
         for (auto _ : state) {
             send(ws);
             ++expected;
-            cairn::nettest::pumpUntil([&] { return counter.messages >= expected || counter.closed; }, 60);
+            websocketBenchPump([&] { return counter.messages >= expected || counter.closed; }, 60);
         }
         const double perMessage = static_cast<double>(cairn::network::testing::workerRounds() - rounds) /
                                   static_cast<double>(state.iterations());
