@@ -7,6 +7,7 @@
 
 #include "3d/Light.h"
 #include "3d/MeshSkin.h"
+#include "3d/Skeleton3D.h"
 #include "3d/Sprite3DMaterial.h"
 #include "MeshTestSupport.h"
 #include "renderer/Material.h"
@@ -168,6 +169,26 @@ TEST_F(MeshTest, TexturesPlaceholderAndVisibility) {
     gl::Recorder rec(true);
     _renderer->render();
     EXPECT_EQ(rec.count("glDrawElements"), 0u);
+}
+
+TEST_F(MeshTest, ASkinnedMeshSendsItsPaletteAndBoxesByItsBone) {
+    Skeleton3D* skeleton = Skeleton3D::create();
+    Bone3D* bone = Bone3D::create("bone");
+    const float t[3] = {5, 6, 7};
+    bone->setAnimationValue(t, nullptr, nullptr);
+    skeleton->addBone(bone);
+    MeshSkin* skin = MeshSkin::create(skeleton, {"bone"}, {Mat4::IDENTITY});
+    Mesh* m = Mesh::create("skinned", _vertexData->getMeshIndexDataByIndex(0), skin);
+    // The sub-mesh box (0, 0, 0)-(2, 4, 0) moved by the bone.
+    EXPECT_EQ(m->getAABB()._min, Vec3(5, 6, 7));
+    EXPECT_EQ(m->getAABB()._max, Vec3(7, 10, 7));
+    m->setMaterial(Sprite3DMaterial::createBuiltInMaterial(Sprite3DMaterial::MaterialType::UNLIT_TEXTURED, true));
+    m->draw(_renderer.get(), 0, Mat4(), 0, 1, Vec4(1, 1, 1, 1), false);
+    GLProgramState* state = m->getGLProgramState();
+    EXPECT_EQ(uniform(state, "u_matrixPalette[0]", 4), (std::vector<float>{1, 0, 0, 5}));
+    EXPECT_EQ(uniform(state, "u_matrixPalette[1]", 4), (std::vector<float>{0, 1, 0, 6}));
+    EXPECT_EQ(uniform(state, "u_matrixPalette[2]", 4), (std::vector<float>{0, 0, 1, 7}));
+    _renderer->clean();
 }
 
 TEST_F(MeshTest, MeshesWithoutMaterialOrSubMeshDrawNothing) {
