@@ -27,6 +27,22 @@ namespace cairn {
 
 namespace {
 
+// Uniform names as strings once: a draw sets up to fourteen of them per pass.
+const std::string kMeshColor = "u_color";
+const std::string kMeshMatrixPalette = "u_matrixPalette";
+const std::string kMeshDirLightSourceColor = "u_DirLightSourceColor";
+const std::string kMeshDirLightSourceDirection = "u_DirLightSourceDirection";
+const std::string kMeshPointLightSourceColor = "u_PointLightSourceColor";
+const std::string kMeshPointLightSourcePosition = "u_PointLightSourcePosition";
+const std::string kMeshPointLightSourceRangeInverse = "u_PointLightSourceRangeInverse";
+const std::string kMeshSpotLightSourceColor = "u_SpotLightSourceColor";
+const std::string kMeshSpotLightSourcePosition = "u_SpotLightSourcePosition";
+const std::string kMeshSpotLightSourceDirection = "u_SpotLightSourceDirection";
+const std::string kMeshSpotLightSourceInnerAngleCos = "u_SpotLightSourceInnerAngleCos";
+const std::string kMeshSpotLightSourceOuterAngleCos = "u_SpotLightSourceOuterAngleCos";
+const std::string kMeshSpotLightSourceRangeInverse = "u_SpotLightSourceRangeInverse";
+const std::string kMeshAmbientLightSourceColor = "u_AmbientLightSourceColor";
+
 // Sampler uniform of each texture usage; only the normal map has one.
 const char* meshSamplerNameFor(Mesh::TextureUsage usage) {
     return usage == Mesh::TextureUsage::Normal ? "u_normalTex" : nullptr;
@@ -253,8 +269,8 @@ void Mesh::draw(Renderer* renderer, float globalZ, const Mat4& transform, uint32
     for (Pass* pass : technique->getPasses()) {
         GLProgramState* state = pass->getGLProgramState();
         if (!state) continue;
-        state->setUniformVec4("u_color", color);
-        if (_skin) state->setUniformVec4v("u_matrixPalette", static_cast<GLsizei>(_skin->getMatrixPaletteSize()),
+        state->setUniformVec4(kMeshColor, color);
+        if (_skin) state->setUniformVec4v(kMeshMatrixPalette, static_cast<GLsizei>(_skin->getMatrixPaletteSize()),
                                           _skin->getMatrixPalette());
         if (lit) {
             VertexAttribBinding* binding = pass->getVertexAttributeBinding();
@@ -295,7 +311,7 @@ void Mesh::applyLightUniforms(GLProgramState* state, uint32_t attribFlags, Scene
                 ambient += meshLightColor(light);
                 any = true;
             }
-        if (any) state->setUniformVec4("u_color", Vec4(color.x * ambient.x, color.y * ambient.y, color.z * ambient.z, color.w));
+        if (any) state->setUniformVec4(kMeshColor, Vec4(color.x * ambient.x, color.y * ambient.y, color.z * ambient.z, color.w));
         return;
     }
 
@@ -342,25 +358,25 @@ void Mesh::applyLightUniforms(GLProgramState* state, uint32_t attribFlags, Scene
     // Whole arrays, empty slots included.
     if (!_dirLightUniformColorValues.empty()) {
         const auto n = static_cast<GLsizei>(_dirLightUniformColorValues.size());
-        state->setUniformVec3v("u_DirLightSourceColor", n, _dirLightUniformColorValues.data());
-        state->setUniformVec3v("u_DirLightSourceDirection", n, _dirLightUniformDirValues.data());
+        state->setUniformVec3v(kMeshDirLightSourceColor, n, _dirLightUniformColorValues.data());
+        state->setUniformVec3v(kMeshDirLightSourceDirection, n, _dirLightUniformDirValues.data());
     }
     if (!_pointLightUniformColorValues.empty()) {
         const auto n = static_cast<GLsizei>(_pointLightUniformColorValues.size());
-        state->setUniformVec3v("u_PointLightSourceColor", n, _pointLightUniformColorValues.data());
-        state->setUniformVec3v("u_PointLightSourcePosition", n, _pointLightUniformPositionValues.data());
-        state->setUniformFloatv("u_PointLightSourceRangeInverse", n, _pointLightUniformRangeInverseValues.data());
+        state->setUniformVec3v(kMeshPointLightSourceColor, n, _pointLightUniformColorValues.data());
+        state->setUniformVec3v(kMeshPointLightSourcePosition, n, _pointLightUniformPositionValues.data());
+        state->setUniformFloatv(kMeshPointLightSourceRangeInverse, n, _pointLightUniformRangeInverseValues.data());
     }
     if (!_spotLightUniformColorValues.empty()) {
         const auto n = static_cast<GLsizei>(_spotLightUniformColorValues.size());
-        state->setUniformVec3v("u_SpotLightSourceColor", n, _spotLightUniformColorValues.data());
-        state->setUniformVec3v("u_SpotLightSourcePosition", n, _spotLightUniformPositionValues.data());
-        state->setUniformVec3v("u_SpotLightSourceDirection", n, _spotLightUniformDirValues.data());
-        state->setUniformFloatv("u_SpotLightSourceInnerAngleCos", n, _spotLightUniformInnerAngleCosValues.data());
-        state->setUniformFloatv("u_SpotLightSourceOuterAngleCos", n, _spotLightUniformOuterAngleCosValues.data());
-        state->setUniformFloatv("u_SpotLightSourceRangeInverse", n, _spotLightUniformRangeInverseValues.data());
+        state->setUniformVec3v(kMeshSpotLightSourceColor, n, _spotLightUniformColorValues.data());
+        state->setUniformVec3v(kMeshSpotLightSourcePosition, n, _spotLightUniformPositionValues.data());
+        state->setUniformVec3v(kMeshSpotLightSourceDirection, n, _spotLightUniformDirValues.data());
+        state->setUniformFloatv(kMeshSpotLightSourceInnerAngleCos, n, _spotLightUniformInnerAngleCosValues.data());
+        state->setUniformFloatv(kMeshSpotLightSourceOuterAngleCos, n, _spotLightUniformOuterAngleCosValues.data());
+        state->setUniformFloatv(kMeshSpotLightSourceRangeInverse, n, _spotLightUniformRangeInverseValues.data());
     }
-    state->setUniformVec3("u_AmbientLightSourceColor", ambient);
+    state->setUniformVec3(kMeshAmbientLightSourceColor, ambient);
 }
 
 ssize_t Mesh::getMeshVertexAttribCount() const {
