@@ -132,10 +132,8 @@ void Mesh::setTexture(Texture2D* tex, TextureUsage usage, bool cacheFileName) {
     }
 }
 
-Texture2D* Mesh::getTexture() const { return getTexture(TextureUsage::Diffuse); }
-
-Texture2D* Mesh::getTexture(TextureUsage usage) const {
-    auto it = _textures.find(usage);
+Texture2D* Mesh::getTexture() const {
+    auto it = _textures.find(TextureUsage::Diffuse);
     return it == _textures.end() ? nullptr : it->second;
 }
 

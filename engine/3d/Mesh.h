@@ -43,7 +43,6 @@ public:
     void setTexture(Texture2D* tex, TextureUsage usage, bool cacheFileName = true);
     // The diffuse texture; null when none was set.
     Texture2D* getTexture() const;
-    Texture2D* getTexture(TextureUsage usage) const;
 
     void setVisible(bool visible);
     bool isVisible() const { return _visible; }

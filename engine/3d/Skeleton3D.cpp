@@ -25,10 +25,6 @@ void Bone3D::addChildBone(Bone3D* bone) {
     _children.pushBack(bone);
 }
 
-Bone3D* Bone3D::getChildBoneByIndex(int index) const {
-    return index >= 0 && index < _children.size() ? _children.at(index) : nullptr;
-}
-
 void Bone3D::resetToRestPose() {
     _local = _restPose;
     for (Bone3D* child : _children) child->resetToRestPose();

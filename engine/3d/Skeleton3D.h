@@ -37,7 +37,6 @@ public:
     // the caller's.
     void addChildBone(Bone3D* bone);
     ssize_t getChildBoneCount() const { return _children.size(); }
-    Bone3D* getChildBoneByIndex(int index) const;
 
     void setRestPose(const Mat4& pose) { _restPose = pose; }
     const Mat4& getRestPose() const { return _restPose; }
