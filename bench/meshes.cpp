@@ -104,9 +104,7 @@ void GL_APIENTRY meshesGetActiveUniform(GLuint, GLuint index, GLsizei bufSize, G
     meshesDescribe(kMeshesUniforms, index, bufSize, size, type, name);
 }
 GLint GL_APIENTRY meshesGetAttribLocation(GLuint, const GLchar* name) { return meshesLocation(kMeshesAttribs, name); }
-GLint GL_APIENTRY meshesGetUniformLocation(GLuint, const GLchar* name) {
-    return meshesLocation(kMeshesUniforms, name);
-}
+GLint GL_APIENTRY meshesGetUniformLocation(GLuint, const GLchar* name) { return meshesLocation(kMeshesUniforms, name); }
 
 class MeshesBenchView : public GLView {
 public:
@@ -245,7 +243,8 @@ void BM_MeshesSkinPalette(benchmark::State& state) {
 
     // Baseline: the products alone, written to a matrix array.
     std::vector<Mat4> worlds(poses.size());
-    for (size_t i = 0; i < worlds.size(); ++i) worlds[i] = skeleton->getBoneByIndex(static_cast<unsigned>(i))->getWorldMat();
+    for (size_t i = 0; i < worlds.size(); ++i)
+        worlds[i] = skeleton->getBoneByIndex(static_cast<unsigned>(i))->getWorldMat();
     std::vector<Mat4> out(poses.size());
     const int rounds = 20000;
     auto start = std::chrono::steady_clock::now();

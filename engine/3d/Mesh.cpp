@@ -268,8 +268,9 @@ void Mesh::draw(Renderer* renderer, float globalZ, const Mat4& transform, uint32
         GLProgramState* state = pass->getGLProgramState();
         if (!state) continue;
         state->setUniformVec4(kMeshColor, color);
-        if (_skin) state->setUniformVec4v(kMeshMatrixPalette, static_cast<GLsizei>(_skin->getMatrixPaletteSize()),
-                                          _skin->getMatrixPalette());
+        if (_skin)
+            state->setUniformVec4v(kMeshMatrixPalette, static_cast<GLsizei>(_skin->getMatrixPaletteSize()),
+                                   _skin->getMatrixPalette());
         if (lit) {
             VertexAttribBinding* binding = pass->getVertexAttributeBinding();
             applyLightUniforms(state, binding ? binding->getVertexAttribsFlags() : 0, scene, color, lightMask);
@@ -309,7 +310,9 @@ void Mesh::applyLightUniforms(GLProgramState* state, uint32_t attribFlags, Scene
                 ambient += meshLightColor(light);
                 any = true;
             }
-        if (any) state->setUniformVec4(kMeshColor, Vec4(color.x * ambient.x, color.y * ambient.y, color.z * ambient.z, color.w));
+        if (any)
+            state->setUniformVec4(kMeshColor,
+                                  Vec4(color.x * ambient.x, color.y * ambient.y, color.z * ambient.z, color.w));
         return;
     }
 

@@ -24,9 +24,7 @@ MeshIndexData* MeshIndexData::create(const std::string& id, MeshVertexData* vert
 
 MeshIndexData::~MeshIndexData() { CC_SAFE_RELEASE(_indexBuffer); }
 
-VertexBuffer* MeshIndexData::getVertexBuffer() const {
-    return _vertexData ? _vertexData->getVertexBuffer() : nullptr;
-}
+VertexBuffer* MeshIndexData::getVertexBuffer() const { return _vertexData ? _vertexData->getVertexBuffer() : nullptr; }
 
 MeshVertexData* MeshVertexData::create(const MeshData& meshData) {
     auto* data = new (std::nothrow) MeshVertexData();
@@ -49,9 +47,8 @@ MeshVertexData* MeshVertexData::create(const MeshData& meshData) {
     data->_attribs = meshData.attribs;
 
     if (data->_vertexBuffer)
-        data->_vertexBuffer->updateVertices(meshData.vertex.data(),
-                                            static_cast<int>(meshData.vertex.size() * 4 / static_cast<size_t>(stride)),
-                                            0);
+        data->_vertexBuffer->updateVertices(
+            meshData.vertex.data(), static_cast<int>(meshData.vertex.size() * 4 / static_cast<size_t>(stride)), 0);
 
     const bool storedBoxes = meshData.subMeshAABB.size() == meshData.subMeshIndices.size();
     for (size_t i = 0; i < meshData.subMeshIndices.size(); ++i) {

@@ -18,10 +18,12 @@ GLint VertexAttribBinding::_maxVertexAttribs = 0;
 
 const std::string& VertexAttribBinding::attributeNameFor(int meshAttribIndex) {
     static const std::string names[] = {
-        GLProgram::ATTRIBUTE_NAME_POSITION,   GLProgram::ATTRIBUTE_NAME_COLOR,        GLProgram::ATTRIBUTE_NAME_TEX_COORD,
-        GLProgram::ATTRIBUTE_NAME_TEX_COORD1, GLProgram::ATTRIBUTE_NAME_TEX_COORD2,   GLProgram::ATTRIBUTE_NAME_TEX_COORD3,
-        GLProgram::ATTRIBUTE_NAME_NORMAL,     GLProgram::ATTRIBUTE_NAME_BLEND_WEIGHT, GLProgram::ATTRIBUTE_NAME_BLEND_INDEX,
-        GLProgram::ATTRIBUTE_NAME_TANGENT,    GLProgram::ATTRIBUTE_NAME_BINORMAL,
+        GLProgram::ATTRIBUTE_NAME_POSITION,    GLProgram::ATTRIBUTE_NAME_COLOR,
+        GLProgram::ATTRIBUTE_NAME_TEX_COORD,   GLProgram::ATTRIBUTE_NAME_TEX_COORD1,
+        GLProgram::ATTRIBUTE_NAME_TEX_COORD2,  GLProgram::ATTRIBUTE_NAME_TEX_COORD3,
+        GLProgram::ATTRIBUTE_NAME_NORMAL,      GLProgram::ATTRIBUTE_NAME_BLEND_WEIGHT,
+        GLProgram::ATTRIBUTE_NAME_BLEND_INDEX, GLProgram::ATTRIBUTE_NAME_TANGENT,
+        GLProgram::ATTRIBUTE_NAME_BINORMAL,
     };
     static const std::string none;
     constexpr int count = static_cast<int>(sizeof(names) / sizeof(names[0]));
@@ -114,8 +116,8 @@ void VertexAttribBinding::parseAttributes() {
         _attributes.emplace(entry.first, VertexAttribValue(program->getVertexAttrib(entry.first)));
 }
 
-void VertexAttribBinding::setVertexAttribPointer(const std::string& name, GLint size, GLenum type,
-                                                 GLboolean normalized, GLsizei stride, GLvoid* pointer) {
+void VertexAttribBinding::setVertexAttribPointer(const std::string& name, GLint size, GLenum type, GLboolean normalized,
+                                                 GLsizei stride, GLvoid* pointer) {
     auto it = _attributes.find(name);
     if (it == _attributes.end() || !it->second.getVertexAttrib()) return;
     it->second.setPointer(size, type, normalized, stride, pointer);

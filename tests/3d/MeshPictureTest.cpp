@@ -81,7 +81,8 @@ TEST_P(MeshPictureTest, LitCubeFacesHaveTheShadersColours) {
     };
     for (const Face& f : faces) {
         SCOPED_TRACE(f.name);
-        const Vec3 normal = Vec3(c * f.point.x + s * f.point.z, f.point.y, -s * f.point.x + c * f.point.z).getNormalized();
+        const Vec3 normal =
+            Vec3(c * f.point.x + s * f.point.z, f.point.y, -s * f.point.x + c * f.point.z).getNormalized();
         const int want = litChannel(normal, Vec3(0, 0, 1), 0.6f, 0.2f);
         const uint8_t* got = pixels.at(f.x, 32);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(got[k], want, 2) << "channel " << k;

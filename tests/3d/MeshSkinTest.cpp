@@ -44,8 +44,8 @@ TEST_F(MeshSkinTest, PaletteRowsComeFromWorldMatrixTimesInverseBindPose) {
     MeshSkin* skin = MeshSkin::create(skeleton, {"still", "moved"}, {Mat4::IDENTITY, Mat4::IDENTITY});
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->getMatrixPaletteSize(), 6);
-    EXPECT_EQ(rows(skin), (std::vector<Vec4>{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0},
-                                             {1, 0, 0, 5}, {0, 1, 0, 6}, {0, 0, 1, 7}}));
+    EXPECT_EQ(rows(skin),
+              (std::vector<Vec4>{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {1, 0, 0, 5}, {0, 1, 0, 6}, {0, 0, 1, 7}}));
     // The palette follows the bones on the next request, in place.
     const Vec4* first = skin->getMatrixPalette();
     const float back[3] = {0, 0, 0};

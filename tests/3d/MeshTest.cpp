@@ -1,11 +1,10 @@
 // Meshes: queue choice and state block per draw, the light uniforms read
 // back from the program state, the placeholder texture, the visibility
 // callback, and meshes that lack what a draw needs.
-#include "3d/Mesh.h"
-
 #include <vector>
 
 #include "3d/Light.h"
+#include "3d/Mesh.h"
 #include "3d/MeshSkin.h"
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3DMaterial.h"

@@ -2,12 +2,11 @@
 // that feed them to programs: layout, sub-mesh ids and boxes, the shared
 // binding per sub-mesh and program state, recorded bind and unbind with and
 // without vertex-array objects, and sub-meshes that outlive their model.
-#include "3d/MeshVertexData.h"
-
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "3d/MeshVertexData.h"
 #include "MeshTestSupport.h"
 #include "renderer/Material.h"
 #include "renderer/Pass.h"

@@ -22,7 +22,8 @@ Mat4 translation(float x, float y, float z) {
 ::testing::AssertionResult matNear(const Mat4& got, const Mat4& want) {
     for (int i = 0; i < 16; ++i)
         if (std::fabs(got.m[i] - want.m[i]) > 1e-5f) {
-            auto failure = ::testing::AssertionFailure() << "element " << i << ": " << got.m[i] << " is not " << want.m[i];
+            auto failure = ::testing::AssertionFailure()
+                           << "element " << i << ": " << got.m[i] << " is not " << want.m[i];
             return failure;
         }
     return ::testing::AssertionSuccess();
@@ -79,23 +80,29 @@ TEST_F(Skeleton3DTest, SamplesBlendIntoTheLocalMatrix) {
 
     const Case cases[] = {
         // Weights 1 and 3: a quarter of the first, three quarters of the second.
-        {"weighted", [&](Bone3D* b) {
+        {"weighted",
+         [&](Bone3D* b) {
              b->setAnimationValue(t1, nullptr, s1, &sourceA, 1);
              b->setAnimationValue(t2, nullptr, s2, &sourceB, 3);
-         }, blended},
+         },
+         blended},
         // A lone sample applies whole: its weight does not scale it.
         {"lone", [&](Bone3D* b) { b->setAnimationValue(t3, turn, nullptr, &sourceA, 0.2f); }, lone},
-        {"zero total", [&](Bone3D* b) {
+        {"zero total",
+         [&](Bone3D* b) {
              b->setAnimationValue(t1, nullptr, s1, &sourceA, 0);
              b->setAnimationValue(t2, nullptr, s2, &sourceB, 0);
-         }, zero},
+         },
+         zero},
         // One source twice: one entry, null parts keep the earlier values.
-        {"same tag", [&](Bone3D* b) {
+        {"same tag",
+         [&](Bone3D* b) {
              b->setAnimationValue(t1, nullptr, half, &sourceA, 1);
              b->setAnimationValue(t2, nullptr, nullptr, &sourceA, 0.5f);
              EXPECT_EQ(b->getBlendEntries().size(), 1u);
              EXPECT_EQ(b->getBlendEntries()[0].weight, 0.5f);
-         }, replaced},
+         },
+         replaced},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1,11 +1,10 @@
 // Built-in 3D materials and materials from files: the program of each
 // kind, fresh copies per request, the file cache keyed by full path, and
 // clones that keep their current technique.
-#include "3d/Sprite3DMaterial.h"
-
 #include <cstdio>
 #include <string>
 
+#include "3d/Sprite3DMaterial.h"
 #include "MeshTestSupport.h"
 #include "platform/FileUtils.h"
 #include "renderer/Pass.h"
