@@ -297,6 +297,12 @@ void Material::setTechnique(const std::string& techniqueName) {
 Material* Material::clone() const {
     auto* material = new (std::nothrow) Material();
     if (!material) return nullptr;
+    copyInto(material);
+    material->autorelease();
+    return material;
+}
+
+void Material::copyInto(Material* material) const {
     RenderState::cloneInto(material);
     for (Technique* technique : _techniques) {
         Technique* copy = technique->clone();
@@ -305,8 +311,6 @@ Material* Material::clone() const {
         material->_techniques.pushBack(copy);
     }
     if (_currentTechnique) material->_currentTechnique = material->getTechniqueByName(_currentTechnique->getName());
-    material->autorelease();
-    return material;
 }
 
 }  // namespace cairn

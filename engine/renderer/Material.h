@@ -68,6 +68,9 @@ protected:
     bool initWithGLProgramState(GLProgramState* state);
     bool initWithFile(const std::string& path);
     bool initWithProperties(Properties* materialProperties);
+    // State block, texture, techniques (their passes re-parented) and the
+    // current technique by name; for the clones of subclasses too.
+    void copyInto(Material* material) const;
 
     bool parseTechnique(Properties* techniqueProperties);
     bool parsePass(Technique* technique, Properties* passProperties);

@@ -108,11 +108,11 @@ void MeshCommand::draw() {
     }
 }
 
-void MeshCommand::drawPasses(bool bindAttributes) {
+void MeshCommand::drawPasses() {
     Technique* technique = _material->getTechnique();
     if (!technique) return;
     for (Pass* pass : technique->getPasses()) {
-        pass->bind(_mv, bindAttributes);
+        pass->bind(_mv, true);
         draw();
         pass->unbind();
     }
@@ -120,7 +120,7 @@ void MeshCommand::drawPasses(bool bindAttributes) {
 
 void MeshCommand::batchDraw() {
     if (_material) {
-        drawPasses(false);
+        drawPasses();
         return;
     }
     if (_glProgramState) _glProgramState->applyGLProgram(_mv);
@@ -144,7 +144,7 @@ void MeshCommand::execute() {
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
     if (_material) {
-        drawPasses(true);
+        drawPasses();
     } else {
         if (_glProgramState) _glProgramState->apply(_mv);
         GL::bindTexture2D(_textureID);

@@ -42,8 +42,9 @@ protected:
     void buildVAO();
     void releaseVAO();
     void draw();
-    // Every pass of the material's current technique binds, draws, unbinds.
-    void drawPasses(bool bindAttributes);
+    // Every pass of the material's current technique binds (its vertex
+    // binding too), draws, unbinds.
+    void drawPasses();
 
     uint32_t _materialID = 0;
     GLuint _vao = 0;

@@ -7,6 +7,7 @@
 #include "renderer/Material.h"
 #include "renderer/Technique.h"
 #include "renderer/Texture2D.h"
+#include "renderer/VertexAttribBinding.h"
 #include "scene2d/Node.h"
 
 namespace cairn {
@@ -42,7 +43,17 @@ bool Pass::initWithGLProgramState(Technique* parent, GLProgramState* glProgramSt
     return true;
 }
 
-Pass::~Pass() { CC_SAFE_RELEASE_NULL(_glProgramState); }
+Pass::~Pass() {
+    CC_SAFE_RELEASE_NULL(_glProgramState);
+    CC_SAFE_RELEASE_NULL(_vertexAttributeBinding);
+}
+
+void Pass::setVertexAttribBinding(VertexAttribBinding* binding) {
+    if (_vertexAttributeBinding == binding) return;
+    CC_SAFE_RETAIN(binding);
+    CC_SAFE_RELEASE(_vertexAttributeBinding);
+    _vertexAttributeBinding = binding;
+}
 
 void Pass::setGLProgramState(GLProgramState* glProgramState) {
     if (_glProgramState == glProgramState) return;
@@ -59,7 +70,8 @@ GLProgramState* Pass::effectiveProgramState() const {
     return target ? target->getGLProgramState() : nullptr;
 }
 
-void Pass::bind(const Mat4& modelView, bool /*bindAttributes*/) {
+void Pass::bind(const Mat4& modelView, bool bindAttributes) {
+    if (bindAttributes && _vertexAttributeBinding) _vertexAttributeBinding->bind();
     if (GLProgramState* state = effectiveProgramState()) {
         state->applyGLProgram(modelView);
         state->applyUniforms();
@@ -67,7 +79,10 @@ void Pass::bind(const Mat4& modelView, bool /*bindAttributes*/) {
     RenderState::bind(this);
 }
 
-void Pass::unbind() { RenderState::StateBlock::restore(0); }
+void Pass::unbind() {
+    RenderState::StateBlock::restore(0);
+    if (_vertexAttributeBinding) _vertexAttributeBinding->unbind();
+}
 
 uint32_t Pass::getHash() const {
     auto* self = const_cast<Pass*>(this);
@@ -88,6 +103,7 @@ Pass* Pass::clone() const {
     if (!pass) return nullptr;
     RenderState::cloneInto(pass);
     if (_glProgramState) pass->setGLProgramState(_glProgramState->clone());
+    pass->setVertexAttribBinding(_vertexAttributeBinding);
     pass->autorelease();
     return pass;
 }

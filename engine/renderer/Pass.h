@@ -12,6 +12,7 @@ namespace cairn {
 
 class GLProgramState;
 class Technique;
+class VertexAttribBinding;
 
 class Pass : public RenderState {
 public:
@@ -21,11 +22,16 @@ public:
     GLProgramState* getGLProgramState() const { return _glProgramState; }
     void setGLProgramState(GLProgramState* glProgramState);
 
+    // The mesh layout this pass draws with; one reference held.
+    void setVertexAttribBinding(VertexAttribBinding* binding);
+    VertexAttribBinding* getVertexAttributeBinding() const { return _vertexAttributeBinding; }
+
     void bind(const Mat4& modelView) { bind(modelView, true); }
-    // Program, uniforms, texture and the state blocks of material,
-    // technique and pass. The vertex layout is the caller's: `bindAttributes`
-    // is kept for callers that pass it, until passes carry a mesh binding.
+    // The vertex binding first (when `bindAttributes` and the pass has one),
+    // then program, uniforms, texture and the state blocks of material,
+    // technique and pass.
     void bind(const Mat4& modelView, bool bindAttributes);
+    // Default render state back, then the vertex binding undone.
     void unbind();
 
     // Program name XOR texture name (all ones without a texture) XOR the
@@ -45,6 +51,7 @@ protected:
     GLProgramState* effectiveProgramState() const;
 
     GLProgramState* _glProgramState = nullptr;
+    VertexAttribBinding* _vertexAttributeBinding = nullptr;
 };
 
 }  // namespace cairn
