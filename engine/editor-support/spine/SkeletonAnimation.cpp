@@ -48,9 +48,18 @@ SkeletonAnimation* SkeletonAnimation::create() {
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonJsonFile,
                                                          const std::string& atlasFile, float scale) {
     auto* node = new SkeletonAnimation();
-    spAtlas* atlas = spAtlas_createFromFile(atlasFile.c_str(), nullptr);
-    if (!atlas || !node->SkeletonRenderer::initWithJsonFile(skeletonJsonFile, atlas, scale)) {
-        if (!atlas) cairn::log("Spine: cannot load atlas %s", atlasFile.c_str());
+    if (!node->initWithJsonFile(skeletonJsonFile, atlasFile, scale)) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithBinaryFile(const std::string& skeletonBinaryFile,
+                                                           const std::string& atlasFile, float scale) {
+    auto* node = new SkeletonAnimation();
+    if (!node->initWithBinaryFile(skeletonBinaryFile, atlasFile, scale)) {
         delete node;
         return nullptr;
     }

@@ -28,6 +28,8 @@ public:
     bool initWithData(spSkeletonData* skeletonData, bool ownsSkeletonData = false);
     bool initWithJsonFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1);
     bool initWithJsonFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale = 1);
+    bool initWithBinaryFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1);
+    bool initWithBinaryFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale = 1);
 
     void update(float deltaTime) override;
     void draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) override;
@@ -91,6 +93,10 @@ protected:
     bool _debugMeshes = false;
     spSkeletonClipping* _clipper = nullptr;
     std::string _pngFilePath;
+
+private:
+    bool initWithFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale, bool binary);
+    bool initWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale, bool binary);
 };
 
 }  // namespace spine
