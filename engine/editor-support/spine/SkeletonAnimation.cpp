@@ -69,18 +69,23 @@ SkeletonAnimation* SkeletonAnimation::createWithBinaryFile(const std::string& sk
 
 SkeletonAnimation::SkeletonAnimation() = default;
 
-SkeletonAnimation::~SkeletonAnimation() {
-    if (_state) {
-        // The state's last words reach no listener of a node going away.
-        _state->listener = nullptr;
-        spAnimationStateData* data = _state->data;
-        spAnimationState_dispose(_state);
-        if (_ownsAnimationStateData) spAnimationStateData_dispose(data);
-    }
+SkeletonAnimation::~SkeletonAnimation() { disposeState(); }
+
+void SkeletonAnimation::disposeState() {
+    if (!_state) return;
+    // The state's last words reach no listener: the node is going away or
+    // starting over.
+    _state->listener = nullptr;
+    spAnimationStateData* data = _state->data;
+    spAnimationState_dispose(_state);
+    if (_ownsAnimationStateData) spAnimationStateData_dispose(data);
+    _state = nullptr;
 }
 
 void SkeletonAnimation::initialize() {
     SkeletonRenderer::initialize();
+    disposeState();
+    if (!_skeleton) return;
     _ownsAnimationStateData = true;
     _state = spAnimationState_create(spAnimationStateData_create(_skeleton->data));
     _state->rendererObject = this;

@@ -73,8 +73,10 @@ public:
     virtual void onAnimationStateEvent(spTrackEntry* entry, spEventType type, spEvent* event);
     virtual void onTrackEntryEvent(spTrackEntry* entry, spEventType type, spEvent* event);
 
-protected:
     void initialize() override;
+
+protected:
+    void disposeState();
 
     spAnimationState* _state = nullptr;
     bool _ownsAnimationStateData = false;

@@ -56,6 +56,10 @@ SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonDa
 
 SkeletonRenderer::SkeletonRenderer() = default;
 
+SkeletonRenderer::SkeletonRenderer(const std::string& skeletonDataFile, const std::string& atlasFile, float scale) {
+    initWithJsonFile(skeletonDataFile, atlasFile, scale);
+}
+
 SkeletonRenderer::~SkeletonRenderer() {
     if (_ownsSkeletonData && _skeleton) spSkeletonData_dispose(_skeleton->data);
     spSkeleton_dispose(_skeleton);
@@ -69,6 +73,7 @@ SkeletonRenderer::~SkeletonRenderer() {
 }
 
 void SkeletonRenderer::initialize() {
+    spSkeletonClipping_dispose(_clipper);
     _clipper = spSkeletonClipping_create();
     _blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     setOpacityModifyRGB(true);
@@ -78,11 +83,12 @@ void SkeletonRenderer::initialize() {
 
 void SkeletonRenderer::sizeWorldVertices() {
     size_t most = 8;
-    for (const spSkin* skin : _skeleton->data->skins)
-        for (const auto& e : skin->entries)
-            if (e.attachment->type != SP_ATTACHMENT_REGION && e.attachment->type != SP_ATTACHMENT_POINT)
-                most = std::max(
-                    most, static_cast<size_t>(static_cast<spVertexAttachment*>(e.attachment)->worldVerticesLength));
+    if (_skeleton)
+        for (const spSkin* skin : _skeleton->data->skins)
+            for (const auto& e : skin->entries)
+                if (e.attachment->type != SP_ATTACHMENT_REGION && e.attachment->type != SP_ATTACHMENT_POINT)
+                    most = std::max(
+                        most, static_cast<size_t>(static_cast<spVertexAttachment*>(e.attachment)->worldVerticesLength));
     _worldVertices.assign(most, 0);
 }
 
