@@ -19,7 +19,6 @@
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 int register_all_cairn_spine(lua_State* L);
@@ -115,6 +114,18 @@ namespace lua_cairn_spine_manual {
 
 const char* const kEventNames[] = {"start", "interrupt", "end", "complete", "dispose", "event"};
 
+void setString(lua_State* L, const char* key, const char* value) {
+    lua_pushstring(L, key);
+    lua_pushstring(L, value);
+    lua_rawset(L, -3);
+}
+
+void setNumber(lua_State* L, const char* key, lua_Number value) {
+    lua_pushstring(L, key);
+    lua_pushnumber(L, value);
+    lua_rawset(L, -3);
+}
+
 // Whole loops played so far; an animation without length has none, and a
 // count past an int's range stays at its end.
 int loopCount(const spTrackEntry* entry) {
@@ -134,21 +145,24 @@ int dispatchSpineEvent(spine::SkeletonAnimation* node, int handler, int eventTyp
     LuaEngine* engine = manual::currentLuaEngine();
     LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
     if (!stack || !stack->getLuaState()) return 0;
-    LuaValueDict table;
-    table["type"] =
-        LuaValue::stringValue(eventType >= 0 && eventType <= 5 ? lua_cairn_spine_manual::kEventNames[eventType] : "");
-    table["trackIndex"] = LuaValue::intValue(entry->trackIndex);
-    table["animation"] = LuaValue::stringValue(entry->animation ? entry->animation->name : std::string());
-    table["loopCount"] = LuaValue::intValue(lua_cairn_spine_manual::loopCount(entry));
+    // Built straight on the stack: going through a value dictionary costs
+    // several times the handler call itself, and the table is the same.
+    lua_State* L = stack->getLuaState();
+    lua_createtable(L, 0, event ? 5 : 4);
+    lua_cairn_spine_manual::setString(
+        L, "type", eventType >= 0 && eventType <= 5 ? lua_cairn_spine_manual::kEventNames[eventType] : "");
+    lua_cairn_spine_manual::setNumber(L, "trackIndex", entry->trackIndex);
+    lua_cairn_spine_manual::setString(L, "animation", entry->animation ? entry->animation->name.c_str() : "");
+    lua_cairn_spine_manual::setNumber(L, "loopCount", lua_cairn_spine_manual::loopCount(entry));
     if (event) {
-        LuaValueDict data;
-        data["name"] = LuaValue::stringValue(event->data ? event->data->name : std::string());
-        data["intValue"] = LuaValue::intValue(event->intValue);
-        data["floatValue"] = LuaValue::floatValue(event->floatValue);
-        data["stringValue"] = LuaValue::stringValue(event->stringValue);
-        table["eventData"] = LuaValue::dictValue(data);
+        lua_pushliteral(L, "eventData");
+        lua_createtable(L, 0, 4);
+        lua_cairn_spine_manual::setString(L, "name", event->data ? event->data->name.c_str() : "");
+        lua_cairn_spine_manual::setNumber(L, "intValue", event->intValue);
+        lua_cairn_spine_manual::setNumber(L, "floatValue", event->floatValue);
+        lua_cairn_spine_manual::setString(L, "stringValue", event->stringValue.c_str());
+        lua_rawset(L, -3);
     }
-    stack->pushLuaValueDict(table);
     return stack->executeFunctionByHandler(handler, 1);
 }
 
@@ -357,12 +371,6 @@ int removeAllCache(lua_State*) {
     return 1;
 }
 
-void setField(lua_State* L, const char* key, lua_Number value) {
-    lua_pushstring(L, key);
-    lua_pushnumber(L, value);
-    lua_rawset(L, -3);
-}
-
 int findBone(lua_State* L) {
     spine::SkeletonAnimation* node = receiver(L, "tolua_Cairn_CCSkeletonAnimation_findBone00");
     const int argc = lua_gettop(L);
@@ -376,13 +384,13 @@ int findBone(lua_State* L) {
     spBone* bone = node->findBone(name);
     lua_newtable(L);
     if (!bone) return 1;
-    setField(L, "x", bone->x);
-    setField(L, "y", bone->y);
-    setField(L, "rotation", bone->rotation);
-    setField(L, "scaleX", bone->scaleX);
-    setField(L, "scaleY", bone->scaleY);
-    setField(L, "worldX", bone->worldX);
-    setField(L, "worldY", bone->worldY);
+    setNumber(L, "x", bone->x);
+    setNumber(L, "y", bone->y);
+    setNumber(L, "rotation", bone->rotation);
+    setNumber(L, "scaleX", bone->scaleX);
+    setNumber(L, "scaleY", bone->scaleY);
+    setNumber(L, "worldX", bone->worldX);
+    setNumber(L, "worldY", bone->worldY);
     return 1;
 }
 
@@ -390,10 +398,10 @@ int getBoundingBox(lua_State* L) {
     spine::SkeletonAnimation* node = receiver(L, "tolua_Cairn_CCSkeletonAnimation_getBoundingBox00");
     Rect box = node->getBoundingBox();
     lua_newtable(L);
-    setField(L, "x", box.origin.x);
-    setField(L, "y", box.origin.y);
-    setField(L, "width", box.size.width);
-    setField(L, "height", box.size.height);
+    setNumber(L, "x", box.origin.x);
+    setNumber(L, "y", box.origin.y);
+    setNumber(L, "width", box.size.width);
+    setNumber(L, "height", box.size.height);
     return 1;
 }
 
