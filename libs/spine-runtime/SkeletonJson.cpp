@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "SkeletonDocument.h"
 #include "Spine.h"
 #include "Timelines.h"
 #include "base/Log.h"
@@ -82,12 +83,13 @@ bool color(const char* s, spColor& out, bool withAlpha) {
 }
 
 struct Reader {
-    spSkeletonJson* json;
+    spAttachmentLoader* attachmentLoader;
+    std::string* error;
     spSkeletonData* data;
     float scale;
 
     bool fail(const std::string& what, const std::string& name = "") {
-        json->error = name.empty() ? what : what + ": " + name;
+        *error = name.empty() ? what : what + ": " + name;
         return false;
     }
 
@@ -175,7 +177,7 @@ struct Reader {
             kind = SP_ATTACHMENT_CLIPPING;
         else
             return fail("unknown attachment type", type), nullptr;
-        spAttachmentLoader* loader = json->attachmentLoader;
+        spAttachmentLoader* loader = attachmentLoader;
         spAttachment* a = loader->vtable->createAttachment(loader, skinName, kind, attName, path);
         if (!a) return fail(loader->error1 + loader->error2), nullptr;
         bool ok = true;
@@ -303,7 +305,7 @@ struct Reader {
             spCurve c;
             if (!f.IsObject() || time < last || !curve(f, c) || !read(f, *t)) {
                 delete t;
-                return json->error.empty() ? (fail("bad frame"), nullptr) : nullptr;
+                return error->empty() ? (fail("bad frame"), nullptr) : nullptr;
             }
             last = time;
             t->curves.push_back(c);
@@ -566,7 +568,7 @@ struct Reader {
             l.mesh->hullLength = p->hullLength;
             l.mesh->edges = p->edges;
             spMeshAttachment_updateUVs(l.mesh);
-            spAttachmentLoader_configureAttachment(json->attachmentLoader, l.mesh);
+            spAttachmentLoader_configureAttachment(attachmentLoader, l.mesh);
         }
         for (auto& [clip, endName] : clipEnds) {
             clip->endSlot = spSkeletonData_findSlot(data, endName.c_str());
@@ -602,6 +604,20 @@ spSkeletonJson* spSkeletonJson_create(spAttachmentLoader* loader) {
 
 void spSkeletonJson_dispose(spSkeletonJson* self) { delete self; }
 
+spSkeletonData* spReadSkeletonDocument(const rapidjson::Value& root, spAttachmentLoader* loader, float scale,
+                                       std::string& error) {
+    error.clear();
+    auto* data = new spSkeletonData();
+    spine_json::Reader r{loader, &error, data, std::isfinite(scale) ? scale : 1.0f, {}, {}};
+    if (!r.read(root)) {
+        if (error.empty()) error = "bad skeleton";
+        cairn::log("Spine: cannot read skeleton: %s", error.c_str());
+        spSkeletonData_dispose(data);
+        return nullptr;
+    }
+    return data;
+}
+
 spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char* json, int length) {
     if (!self || !json || length < 0 || !self->attachmentLoader) return nullptr;
     self->error.clear();
@@ -612,15 +628,7 @@ spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char
         cairn::log("Spine: cannot read skeleton: %s", self->error.c_str());
         return nullptr;
     }
-    auto* data = new spSkeletonData();
-    spine_json::Reader r{self, data, std::isfinite(self->scale) ? self->scale : 1.0f, {}, {}};
-    if (!r.read(doc)) {
-        if (self->error.empty()) self->error = "bad skeleton";
-        cairn::log("Spine: cannot read skeleton: %s", self->error.c_str());
-        spSkeletonData_dispose(data);
-        return nullptr;
-    }
-    return data;
+    return spReadSkeletonDocument(doc, self->attachmentLoader, self->scale, self->error);
 }
 
 spSkeletonData* spSkeletonJson_readSkeletonDataFile(spSkeletonJson* self, const char* path) {

@@ -1,8 +1,8 @@
 #pragma once
 // Our skeleton runtime: texture atlases in the editor's text form, skeleton
-// data read from JSON, skeleton instances with their world transforms and
-// world vertices, triangle clipping, and the animation state that mixes and
-// queues animations per track.
+// data read from JSON or from our binary form of it, skeleton instances with
+// their world transforms and world vertices, triangle clipping, and the
+// animation state that mixes and queues animations per track.
 //
 // The interface is plain structs and free functions so the engine's nodes
 // and the script bindings can hold raw pointers. Every reader answers null on
@@ -305,6 +305,43 @@ void spSkeletonJson_dispose(spSkeletonJson* self);
 // Null on failure with `error` set and a log line.
 spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char* json, int length);
 spSkeletonData* spSkeletonJson_readSkeletonDataFile(spSkeletonJson* self, const char* path);
+
+// The binary skeleton file: the JSON model as a tagged tree, so both files
+// of one skeleton read into the same data. It starts with the four bytes
+// "CSKB" and a version byte (1), then holds one value, the root object.
+// A value is a tag byte followed by:
+//   0 null, 1 false, 2 true: nothing;
+//   3 integer: a varint of the zigzag-coded 32-bit value;
+//   4 number: a 32-bit IEEE-754 float, little-endian, finite;
+//   5 string: a varint byte length, then the UTF-8 bytes;
+//   6 array: a varint count, then that many values;
+//   7 object: a varint count, then per member its key (a varint byte length
+//     and the bytes) and its value.
+// Varints are little-endian base-128, at most five bytes. The file ends
+// with the root value; nesting is bounded.
+#define SP_BINARY_MAGIC "CSKB"
+enum { SP_BINARY_VERSION = 1 };
+enum spBinaryTag {
+    SP_BINARY_NULL,
+    SP_BINARY_FALSE,
+    SP_BINARY_TRUE,
+    SP_BINARY_INT,
+    SP_BINARY_FLOAT,
+    SP_BINARY_STRING,
+    SP_BINARY_ARRAY,
+    SP_BINARY_OBJECT
+};
+
+struct spSkeletonBinary {
+    float scale = 1;
+    spAttachmentLoader* attachmentLoader = nullptr;
+    std::string error;
+};
+spSkeletonBinary* spSkeletonBinary_create(spAttachmentLoader* loader);
+void spSkeletonBinary_dispose(spSkeletonBinary* self);
+// Null on failure with `error` set and a log line.
+spSkeletonData* spSkeletonBinary_readSkeletonData(spSkeletonBinary* self, const unsigned char* binary, int length);
+spSkeletonData* spSkeletonBinary_readSkeletonDataFile(spSkeletonBinary* self, const char* path);
 
 // ---------------------------------------------------------------- skeleton
 

@@ -624,6 +624,14 @@ def make_spine():
          '{"bones":[{"name":"root"},{"name":"b","parent":"root"}],"slots":[{"name":"s","bone":"root",'
          '"attachment":"m"}],"skins":{"default":{"s":{"m":{"type":"mesh","uvs":[0,0,1,0,1,1],'
          '"triangles":[0,1,2],"vertices":[2,0,0,0,0.5,1,1,1,0.5,1,0,3,1,1,1,1,0,5,1]}}}}}')
+    hero = fixture("spine", "hero.skel")
+    seed("spine_binary", "hero.skel", hero)
+    seed("spine_binary", "truncated.skel", hero[:len(hero) // 2])
+    # counts far past the end, a huge varint, and arrays nested past the bound
+    seed("spine_binary", "lying_count.skel", b"CSKB\x01\x07\xff\xff\xff\xff\x0f")
+    seed("spine_binary", "long_varint.skel", b"CSKB\x01\x03\xff\xff\xff\xff\xff\x01")
+    seed("spine_binary", "nested.skel", b"CSKB\x01" + b"\x06\x01" * 200 + b"\x00")
+    seed("spine_binary", "nan.skel", b"CSKB\x01\x07\x01\x05bones\x04\x00\x00\xc0\x7f")
 
 
 # ------------------------------------------------------- particle scripts

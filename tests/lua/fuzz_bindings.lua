@@ -61,8 +61,11 @@ local SKIP = {
 }
 -- Samples of a class whose constructor is skipped above, made with
 -- arguments that stay harmless.
+local FIXTURES = (debug.getinfo(1, "S").source:match("^@?(.*/)") or "./") .. "../fixtures/"
 local SAMPLE_ARGS = {
     ["cc.WebSocket.create"] = {""},
+    -- a skeleton that plays, so its functions meet a real animation state
+    ["sp.SkeletonAnimation.create"] = {FIXTURES .. "spine/hero.json", FIXTURES .. "spine/hero.atlas"},
 }
 
 -- Crashes that are only the generated wrappers' missing receiver, nullable

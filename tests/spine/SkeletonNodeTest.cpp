@@ -165,6 +165,37 @@ TEST_F(SkeletonNodeTest, SlotsDrawWithTheirBlendsAndTransparentOnesAddNoCommand)
     EXPECT_EQ(batch->getNumVertices(), 0u);
 }
 
+// The fixture page is four flat colours, so each picture shows which region
+// each slot samples, where its bones put it, its slot tint, and (two-colour)
+// the fx slot's dark colour keyed from red to blue.
+TEST_F(SkeletonNodeTest, FixtureSkeletonPicturesPlainAndTwoColor) {
+    struct Case {
+        const char* golden;
+        float time;
+        bool twoColor, binary;
+    } cases[] = {
+        {"spine_hero_setup", 0, false, false},
+        {"spine_hero_walk_half", 0.5f, false, false},
+        {"spine_hero_two_color_setup", 0, true, false},
+        {"spine_hero_two_color_walk_half", 0.5f, true, false},
+        // the binary file is the same skeleton, so the same picture
+        {"spine_hero_walk_half", 0.5f, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.golden);
+        auto* node = c.binary ? spine::SkeletonAnimation::createWithBinaryFile(test::fixturePath("spine/hero.skel"),
+                                                                               test::fixturePath("spine/hero.atlas"))
+                              : hero();
+        ASSERT_NE(node, nullptr);
+        node->setPosition(24, 24);
+        node->setTwoColorTint(c.twoColor);
+        ASSERT_NE(node->play("walk", true), nullptr);
+        node->update(c.time);
+        EXPECT_TRUE(test::matchesGolden(c.golden, render(node)));
+        endFrame();
+    }
+}
+
 TEST_F(SkeletonNodeTest, BoundingBoxCoversEveryRegionAndABigMesh) {
     spine::SkeletonAnimation* node = hero();
     node->setPosition(100, 50);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,146 @@ TEST_F(SpineRuntimeTest, ScaleMultipliesLengthsNotAngles) {
     const spBoneData* b2 = spSkeletonData_findBone(scaled, "b2");
     EXPECT_EQ(std::vector<float>({b2->x, b2->rotation, b2->scaleX, b2->length}), std::vector<float>({40, 45, 2, 20}));
     spSkeletonData_dispose(scaled);
+}
+
+// Everything a reader puts in the model, as text, so two readers of one
+// skeleton can be compared whole.
+std::string spineRuntimeDescribe(const spSkeletonData* d) {
+    std::ostringstream o;
+    auto floats = [&](const std::vector<float>& v) {
+        for (float f : v) o << f << ',';
+        o << ';';
+    };
+    auto color = [&](const spColor& c) { o << c.r << ',' << c.g << ',' << c.b << ',' << c.a << ';'; };
+    o << d->version << '|' << d->hash << '|' << d->width << '|' << d->height << '\n';
+    for (const spBoneData* b : d->bones)
+        o << "bone " << b->name << ' ' << (b->parent ? b->parent->name : "-") << ' ' << b->length << ' ' << b->x << ' '
+          << b->y << ' ' << b->rotation << ' ' << b->scaleX << ' ' << b->scaleY << ' ' << b->shearX << ' ' << b->shearY
+          << ' ' << b->transformMode << '\n';
+    for (const spSlotData* s : d->slots) {
+        o << "slot " << s->name << ' ' << s->boneData->name << ' ' << s->attachmentName << ' ' << s->blendMode << ' '
+          << s->hasDarkColor << ' ';
+        color(s->color);
+        color(s->darkColor);
+        o << '\n';
+    }
+    for (const spSkin* skin : d->skins)
+        for (const auto& e : skin->entries) {
+            const spAttachment* a = e.attachment;
+            o << "skin " << skin->name << ' ' << e.slotIndex << ' ' << e.name << ' ' << a->name << ' ' << a->type
+              << ' ';
+            if (a->type == SP_ATTACHMENT_REGION) {
+                auto* r = static_cast<const spRegionAttachment*>(a);
+                o << r->path << ' ' << r->rendererObject << ' ';
+                color(r->color);
+                floats(std::vector<float>(r->offset, r->offset + 8));
+                floats(std::vector<float>(r->uvs, r->uvs + 8));
+            } else if (a->type == SP_ATTACHMENT_POINT) {
+                auto* p = static_cast<const spPointAttachment*>(a);
+                o << p->x << ' ' << p->y << ' ' << p->rotation;
+            } else {
+                auto* v = static_cast<const spVertexAttachment*>(a);
+                o << v->worldVerticesLength << ' ';
+                for (int b : v->bones) o << b << ',';
+                floats(v->vertices);
+                if (a->type == SP_ATTACHMENT_MESH || a->type == SP_ATTACHMENT_LINKED_MESH) {
+                    auto* m = static_cast<const spMeshAttachment*>(a);
+                    o << m->path << ' ' << m->rendererObject << ' ' << m->hullLength << ' ' << m->width << ' '
+                      << m->height << ' ' << (m->parentMesh ? m->parentMesh->name : "-") << ' ';
+                    floats(m->uvs);
+                    for (uint16_t t : m->triangles) o << t << ',';
+                } else if (a->type == SP_ATTACHMENT_PATH) {
+                    auto* p = static_cast<const spPathAttachment*>(a);
+                    o << p->closed << p->constantSpeed << ' ';
+                    floats(p->lengths);
+                } else if (a->type == SP_ATTACHMENT_CLIPPING) {
+                    o << static_cast<const spClippingAttachment*>(a)->endSlot->name;
+                }
+            }
+            o << '\n';
+        }
+    for (const spEventData* e : d->events)
+        o << "event " << e->name << ' ' << e->intValue << ' ' << e->floatValue << ' ' << e->stringValue << '\n';
+    for (const spAnimation* a : d->animations) {
+        o << "animation " << a->name << ' ' << a->duration << '\n';
+        for (const spTimeline* t : a->timelines) {
+            o << "  timeline " << t->type << ' ' << t->index << ' ' << t->valuesPerFrame << ' ';
+            floats(t->frames);
+            for (const spCurve& c : t->curves)
+                o << c.type << ':' << c.cx1 << ',' << c.cy1 << ',' << c.cx2 << ',' << c.cy2 << ' ';
+            for (const std::string& n : t->names) o << '[' << n << ']';
+            for (const spEvent* e : t->events)
+                o << '{' << e->data->name << ' ' << e->time << ' ' << e->intValue << ' ' << e->floatValue << ' '
+                  << e->stringValue << '}';
+            for (const auto& order : t->drawOrders) {
+                for (int i : order) o << i << ',';
+                o << ';';
+            }
+            o << '\n';
+        }
+    }
+    return o.str();
+}
+
+TEST_F(SpineRuntimeTest, BinarySkeletonReadsIntoTheSameModelAsItsJson) {
+    spSkeletonBinary* binary = spSkeletonBinary_create(loader);
+    for (float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        json->scale = scale;
+        binary->scale = scale;
+        spSkeletonData* fromJson =
+            spSkeletonJson_readSkeletonDataFile(json, test::fixturePath("spine/hero.json").c_str());
+        spSkeletonData* fromBinary =
+            spSkeletonBinary_readSkeletonDataFile(binary, test::fixturePath("spine/hero.skel").c_str());
+        ASSERT_NE(fromJson, nullptr);
+        ASSERT_NE(fromBinary, nullptr) << binary->error;
+        std::string expected = spineRuntimeDescribe(fromJson);
+        EXPECT_NE(expected.find("timeline"), std::string::npos);
+        EXPECT_EQ(spineRuntimeDescribe(fromBinary), expected);
+        spSkeletonData_dispose(fromJson);
+        spSkeletonData_dispose(fromBinary);
+    }
+    spSkeletonBinary_dispose(binary);
+}
+
+TEST_F(SpineRuntimeTest, BadBinarySkeletonsFailWithALogLine) {
+    const std::string hero = test::readFile(test::fixturePath("spine/hero.skel"));
+    const std::string head = "CSKB\x01";
+    struct Case {
+        const char* what;
+        std::string bytes, error;
+    } cases[] = {
+        {"empty", "", "not a binary skeleton"},
+        {"not ours", "{\"bones\":[]}", "not a binary skeleton"},
+        {"later version", "CSKB\x02\x07", "unsupported binary skeleton version 2"},
+        {"truncated", head + "\x06\x01\x04\x01\x02", "truncated"},
+        {"count past the end", head + "\x07\xff\xff\xff\xff\x0f", "count past the end"},
+        {"six-byte varint", head + "\x03\xff\xff\xff\xff\xff\x01", "number out of range"},
+        {"nested too deep",
+         head +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 100; ++i) s += "\x06\x01";
+                 return s + std::string(1, '\0');
+             }(),
+         "nested too deep"},
+        {"NaN", head + "\x04" + std::string("\x00\x00\xc0\x7f", 4), "number not finite"},
+        {"unknown tag", head + "\x09", "unknown value tag"},
+        {"trailing bytes", hero + "x", "bytes after the skeleton"},
+        // decoded fine, then refused by the model's own checks
+        {"no bones", head + "\x07" + std::string(1, '\0'), "no bones"},
+    };
+    spSkeletonBinary* binary = spSkeletonBinary_create(loader);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log;
+        EXPECT_EQ(spSkeletonBinary_readSkeletonData(binary, reinterpret_cast<const unsigned char*>(c.bytes.data()),
+                                                    static_cast<int>(c.bytes.size())),
+                  nullptr);
+        EXPECT_EQ(binary->error, c.error);
+        EXPECT_TRUE(log.contains("Spine: cannot read skeleton: " + c.error));
+    }
+    spSkeletonBinary_dispose(binary);
 }
 
 // World matrix of a bone whose total rotation is `deg` and x scale `sx`.

@@ -48,9 +48,18 @@ SkeletonAnimation* SkeletonAnimation::create() {
 SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skeletonJsonFile,
                                                          const std::string& atlasFile, float scale) {
     auto* node = new SkeletonAnimation();
-    spAtlas* atlas = spAtlas_createFromFile(atlasFile.c_str(), nullptr);
-    if (!atlas || !node->SkeletonRenderer::initWithJsonFile(skeletonJsonFile, atlas, scale)) {
-        if (!atlas) cairn::log("Spine: cannot load atlas %s", atlasFile.c_str());
+    if (!node->initWithJsonFile(skeletonJsonFile, atlasFile, scale)) {
+        delete node;
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+SkeletonAnimation* SkeletonAnimation::createWithBinaryFile(const std::string& skeletonBinaryFile,
+                                                           const std::string& atlasFile, float scale) {
+    auto* node = new SkeletonAnimation();
+    if (!node->initWithBinaryFile(skeletonBinaryFile, atlasFile, scale)) {
         delete node;
         return nullptr;
     }
@@ -60,18 +69,23 @@ SkeletonAnimation* SkeletonAnimation::createWithJsonFile(const std::string& skel
 
 SkeletonAnimation::SkeletonAnimation() = default;
 
-SkeletonAnimation::~SkeletonAnimation() {
-    if (_state) {
-        // The state's last words reach no listener of a node going away.
-        _state->listener = nullptr;
-        spAnimationStateData* data = _state->data;
-        spAnimationState_dispose(_state);
-        if (_ownsAnimationStateData) spAnimationStateData_dispose(data);
-    }
+SkeletonAnimation::~SkeletonAnimation() { disposeState(); }
+
+void SkeletonAnimation::disposeState() {
+    if (!_state) return;
+    // The state's last words reach no listener: the node is going away or
+    // starting over.
+    _state->listener = nullptr;
+    spAnimationStateData* data = _state->data;
+    spAnimationState_dispose(_state);
+    if (_ownsAnimationStateData) spAnimationStateData_dispose(data);
+    _state = nullptr;
 }
 
 void SkeletonAnimation::initialize() {
     SkeletonRenderer::initialize();
+    disposeState();
+    if (!_skeleton) return;
     _ownsAnimationStateData = true;
     _state = spAnimationState_create(spAnimationStateData_create(_skeleton->data));
     _state->rendererObject = this;

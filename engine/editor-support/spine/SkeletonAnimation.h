@@ -32,6 +32,8 @@ public:
     // Null (with a log line) when the atlas, a page or the skeleton fails.
     static SkeletonAnimation* createWithJsonFile(const std::string& skeletonJsonFile, const std::string& atlasFile,
                                                  float scale = 1);
+    static SkeletonAnimation* createWithBinaryFile(const std::string& skeletonBinaryFile, const std::string& atlasFile,
+                                                   float scale = 1);
 
     SkeletonAnimation();
     ~SkeletonAnimation() override;
@@ -71,8 +73,10 @@ public:
     virtual void onAnimationStateEvent(spTrackEntry* entry, spEventType type, spEvent* event);
     virtual void onTrackEntryEvent(spTrackEntry* entry, spEventType type, spEvent* event);
 
-protected:
     void initialize() override;
+
+protected:
+    void disposeState();
 
     spAnimationState* _state = nullptr;
     bool _ownsAnimationStateData = false;

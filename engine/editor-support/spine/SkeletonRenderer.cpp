@@ -56,6 +56,10 @@ SkeletonRenderer* SkeletonRenderer::createWithFile(const std::string& skeletonDa
 
 SkeletonRenderer::SkeletonRenderer() = default;
 
+SkeletonRenderer::SkeletonRenderer(const std::string& skeletonDataFile, const std::string& atlasFile, float scale) {
+    initWithJsonFile(skeletonDataFile, atlasFile, scale);
+}
+
 SkeletonRenderer::~SkeletonRenderer() {
     if (_ownsSkeletonData && _skeleton) spSkeletonData_dispose(_skeleton->data);
     spSkeleton_dispose(_skeleton);
@@ -69,6 +73,7 @@ SkeletonRenderer::~SkeletonRenderer() {
 }
 
 void SkeletonRenderer::initialize() {
+    spSkeletonClipping_dispose(_clipper);
     _clipper = spSkeletonClipping_create();
     _blendFunc = {GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
     setOpacityModifyRGB(true);
@@ -78,11 +83,12 @@ void SkeletonRenderer::initialize() {
 
 void SkeletonRenderer::sizeWorldVertices() {
     size_t most = 8;
-    for (const spSkin* skin : _skeleton->data->skins)
-        for (const auto& e : skin->entries)
-            if (e.attachment->type != SP_ATTACHMENT_REGION && e.attachment->type != SP_ATTACHMENT_POINT)
-                most = std::max(
-                    most, static_cast<size_t>(static_cast<spVertexAttachment*>(e.attachment)->worldVerticesLength));
+    if (_skeleton)
+        for (const spSkin* skin : _skeleton->data->skins)
+            for (const auto& e : skin->entries)
+                if (e.attachment->type != SP_ATTACHMENT_REGION && e.attachment->type != SP_ATTACHMENT_POINT)
+                    most = std::max(
+                        most, static_cast<size_t>(static_cast<spVertexAttachment*>(e.attachment)->worldVerticesLength));
     _worldVertices.assign(most, 0);
 }
 
@@ -108,15 +114,33 @@ bool SkeletonRenderer::initWithData(spSkeletonData* skeletonData, bool ownsSkele
 
 bool SkeletonRenderer::initWithJsonFile(const std::string& skeletonDataFile, const std::string& atlasFile,
                                         float scale) {
+    return initWithFile(skeletonDataFile, atlasFile, scale, false);
+}
+
+bool SkeletonRenderer::initWithJsonFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale) {
+    return initWithFile(skeletonDataFile, atlas, scale, false);
+}
+
+bool SkeletonRenderer::initWithBinaryFile(const std::string& skeletonDataFile, const std::string& atlasFile,
+                                          float scale) {
+    return initWithFile(skeletonDataFile, atlasFile, scale, true);
+}
+
+bool SkeletonRenderer::initWithBinaryFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale) {
+    return initWithFile(skeletonDataFile, atlas, scale, true);
+}
+
+bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale,
+                                    bool binary) {
     spAtlas* atlas = spAtlas_createFromFile(atlasFile.c_str(), nullptr);
     if (!atlas) {
         cairn::log("Spine: cannot load atlas %s", atlasFile.c_str());
         return false;
     }
-    return initWithJsonFile(skeletonDataFile, atlas, scale);
+    return initWithFile(skeletonDataFile, atlas, scale, binary);
 }
 
-bool SkeletonRenderer::initWithJsonFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale) {
+bool SkeletonRenderer::initWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale, bool binary) {
     if (!atlas || _skeleton) {
         spAtlas_dispose(atlas);
         cairn::log("Spine: cannot load %s", skeletonDataFile.c_str());
@@ -124,12 +148,25 @@ bool SkeletonRenderer::initWithJsonFile(const std::string& skeletonDataFile, spA
     }
     _atlas = atlas;
     _attachmentLoader = CairnAttachmentLoader_create(atlas);
-    spSkeletonJson* json = spSkeletonJson_create(_attachmentLoader);
-    json->scale = scale;
-    spSkeletonData* data = spSkeletonJson_readSkeletonDataFile(json, skeletonDataFile.c_str());
-    if (!data) cairn::log("Spine: cannot load skeleton %s: %s", skeletonDataFile.c_str(), json->error.c_str());
-    spSkeletonJson_dispose(json);
-    if (!data) return false;
+    spSkeletonData* data = nullptr;
+    std::string error;
+    if (binary) {
+        spSkeletonBinary* reader = spSkeletonBinary_create(_attachmentLoader);
+        reader->scale = scale;
+        data = spSkeletonBinary_readSkeletonDataFile(reader, skeletonDataFile.c_str());
+        error = reader->error;
+        spSkeletonBinary_dispose(reader);
+    } else {
+        spSkeletonJson* reader = spSkeletonJson_create(_attachmentLoader);
+        reader->scale = scale;
+        data = spSkeletonJson_readSkeletonDataFile(reader, skeletonDataFile.c_str());
+        error = reader->error;
+        spSkeletonJson_dispose(reader);
+    }
+    if (!data) {
+        cairn::log("Spine: cannot load skeleton %s: %s", skeletonDataFile.c_str(), error.c_str());
+        return false;
+    }
     _ownsSkeletonData = true;
     if (!getGLProgramState()) Node::init();
     return setUpFromData(data);

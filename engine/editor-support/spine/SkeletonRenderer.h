@@ -3,6 +3,7 @@
 // the skeleton's clock, and draws every slot's region or mesh through the
 // shared batches, plain or two-colour tinted, with clipping and optional
 // debug outlines.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ public:
                                             float scale = 1);
 
     SkeletonRenderer();
+    // Runs initWithJsonFile; a file that fails leaves a node without skeleton.
+    SkeletonRenderer(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1);
     ~SkeletonRenderer() override;
 
     // Each answers false with a log line when something fails to load; the
@@ -28,6 +31,8 @@ public:
     bool initWithData(spSkeletonData* skeletonData, bool ownsSkeletonData = false);
     bool initWithJsonFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1);
     bool initWithJsonFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale = 1);
+    bool initWithBinaryFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale = 1);
+    bool initWithBinaryFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale = 1);
 
     void update(float deltaTime) override;
     void draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) override;
@@ -72,8 +77,15 @@ public:
     void setPngFilePath(const std::string& path);
     const std::string& getPngFilePath() const { return _pngFilePath; }
 
-protected:
+    // Keeps the holder of shared skeleton data alive until the node has let
+    // go of the data (after the derived classes' destructors too).
+    void keepAlive(std::shared_ptr<void> owner) { _dataOwner = std::move(owner); }
+
+    // Sets the node up over its skeleton again: a fresh clipper (and, in
+    // the animation node, a fresh animation state) replaces the previous one.
     virtual void initialize();
+
+protected:
     bool setUpFromData(spSkeletonData* data);
     // Sized for the largest attachment of the skeleton data.
     void sizeWorldVertices();
@@ -91,6 +103,11 @@ protected:
     bool _debugMeshes = false;
     spSkeletonClipping* _clipper = nullptr;
     std::string _pngFilePath;
+    std::shared_ptr<void> _dataOwner;
+
+private:
+    bool initWithFile(const std::string& skeletonDataFile, const std::string& atlasFile, float scale, bool binary);
+    bool initWithFile(const std::string& skeletonDataFile, spAtlas* atlas, float scale, bool binary);
 };
 
 }  // namespace spine
