@@ -159,6 +159,32 @@ TEST_F(StudioBindingsTest, MisuseRaisesTheFamilyTexts) {
     for (const auto& c : cases) EXPECT_EQ(run(c.first), c.second) << c.first;
 }
 
+// Each class reaches the functions of its base through the class chain.
+TEST_F(StudioBindingsTest, ClassesReachTheirBases) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"ccs.SkeletonNode:create()", "getChildBones"},          // ccs.BoneNode
+        {"ccs.RotationSkewFrame:create()", "getSkewX"},          // ccs.SkewFrame
+        {"ccs.RotationSkewFrame:create()", "setFrameIndex"},     // ccs.Frame
+        {"ccs.ArmatureDisplayData:create()", "copy"},            // ccs.DisplayData
+        {"ccs.ParticleDisplayData:create()", "retain"},          // cc.Ref
+        {"ccs.BoneData:create()", "getColor"},                   // ccs.BaseData
+        {"ccs.FrameData:create()", "setColor"},                  // ccs.BaseData
+        {"ccs.Skin:create()", "getTexture"},                     // cc.Sprite
+        {"ccs.Armature:create()", "setPosition"},                // cc.Node
+        {"ccs.Bone:create()", "setPosition"},                    // cc.Node
+        {"ccs.BatchNode:create()", "addChild"},                  // cc.Node
+        {"ccs.ActionTimeline:create()", "getTag"},               // cc.Action
+        {"ccs.ActionTimelineNode:create(nil, nil)", "addChild"}, // cc.Node
+        {"ccs.ComExtensionData:create()", "getName"},            // cc.Component
+        {"ccs.Timeline:create()", "retain"},                     // cc.Ref
+        {"ccs.ActionTimelineData:create(1)", "retain"},          // cc.Ref
+        {"ccs.DisplayManager:new()", "retain"},                  // cc.Ref
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(eval("o = " + std::string(c.first), std::string("type(o.") + c.second + ")"), "function")
+            << c.first << " " << c.second;
+}
+
 // A foreign receiver is refused by every kind of function: generated,
 // hand-written in a table, and added after registration.
 TEST_F(StudioBindingsTest, ForeignReceiversRaiseInsteadOfCrashing) {
@@ -185,8 +211,11 @@ TEST_F(StudioBindingsTest, DestroyedSingletonsEmptyTheirUserdata) {
                   "ccs.ActionTimelineCache:destroyInstance()\n"
                   "l = cc.CSLoader:getInstance()\n"
                   "c2 = ccs.ActionTimelineCache:getInstance()\n"
-                  "cc.CSLoader:destroyInstance()\n"),
+                  "cc.CSLoader:destroyInstance()\n"
+                  "m = ccs.ArmatureDataManager:getInstance()\n"
+                  "ccs.ArmatureDataManager:destroyInstance()\n"),
               "");
+    EXPECT_NE(run("m:isAutoLoadSpriteFile()"), "");
     EXPECT_NE(run("c:purge()"), "");
     EXPECT_NE(run("c2:purge()"), "") << "the loader takes the cache along";
     EXPECT_NE(run("l:createNodeWithFlatBuffersFile('x')"), "");
@@ -252,11 +281,11 @@ TEST_F(StudioBindingsTest, ScriptDefinedWidgetReaders) {
                   "end, function(name, widget, json)\n"
                   "    calls[#calls + 1] = name .. ' ' .. tostring(widget == made) .. ' ' .. json\n"
                   "end)\n"
-                  "ccs.CustomGUIReader:create('LuaBad', function() return cc.Node:create() end, false)"),
+                  "ccs.CustomGUIReader:create('LuaBad', function() return cc.CSLoader:new() end, false)"),
               "");
     ui::Widget* root = studio::GUIReader::getInstance()->widgetFromJsonFile(path.c_str());
     ASSERT_NE(root, nullptr);
-    EXPECT_EQ(root->getChildrenCount(), 1) << "a node is no widget";
+    EXPECT_EQ(root->getChildrenCount(), 1) << "a loader is no widget";
     EXPECT_EQ(eval("", "table.concat(calls, '|')"), "f|LuaProbe true {\"a\":1,\"b\":[true,null],\"c\":\"x\"}");
 }
 

@@ -207,32 +207,6 @@ int actionTimelineSetFrameEventCallFunc(lua_State* L) {
     return 0;
 }
 
-// A clip as {name, startIndex, endIndex}; the end callback never comes from
-// Lua.
-bool studioToAnimationInfo(lua_State* L, int lo, studio::timeline::AnimationInfo* out) {
-    if (!lua_istable(L, lo)) return false;
-    lua_getfield(L, lo, "name");
-    out->name = manual::toString(L, -1);
-    lua_pop(L, 1);
-    lua_getfield(L, lo, "startIndex");
-    out->startIndex = lua_isnumber(L, -1) ? manual::toInt(lua_tonumber(L, -1)) : 0;
-    lua_pop(L, 1);
-    lua_getfield(L, lo, "endIndex");
-    out->endIndex = lua_isnumber(L, -1) ? manual::toInt(lua_tonumber(L, -1)) : 0;
-    lua_pop(L, 1);
-    return true;
-}
-
-void studioPushAnimationInfo(lua_State* L, const studio::timeline::AnimationInfo& info) {
-    lua_createtable(L, 0, 3);
-    lua_pushlstring(L, info.name.data(), info.name.size());
-    lua_setfield(L, -2, "name");
-    lua_pushnumber(L, info.startIndex);
-    lua_setfield(L, -2, "startIndex");
-    lua_pushnumber(L, info.endIndex);
-    lua_setfield(L, -2, "endIndex");
-}
-
 }  // namespace lua_cairn_studio_manual
 
 namespace lua_cairn_csloader_manual {
@@ -283,6 +257,31 @@ int createNode(lua_State* L) {
 
 namespace studiomanual = cairn::lua_cairn_studio_manual;
 
+bool luaval_to_animationinfo(lua_State* L, int lo, studio::timeline::AnimationInfo* out, const char*) {
+    if (!out || !lua_istable(L, lo)) return false;
+    lua_getfield(L, lo, "name");
+    out->name = cairn::manual::toString(L, -1);
+    lua_pop(L, 1);
+    lua_getfield(L, lo, "startIndex");
+    out->startIndex = lua_type(L, -1) == LUA_TNUMBER ? cairn::manual::toInt(lua_tonumber(L, -1)) : 0;
+    lua_pop(L, 1);
+    lua_getfield(L, lo, "endIndex");
+    out->endIndex = lua_type(L, -1) == LUA_TNUMBER ? cairn::manual::toInt(lua_tonumber(L, -1)) : 0;
+    lua_pop(L, 1);
+    out->clipEndCallBack = nullptr;
+    return true;
+}
+
+void animationinfo_to_luaval(lua_State* L, const studio::timeline::AnimationInfo& info) {
+    lua_createtable(L, 0, 3);
+    lua_pushlstring(L, info.name.data(), info.name.size());
+    lua_setfield(L, -2, "name");
+    lua_pushnumber(L, info.startIndex);
+    lua_setfield(L, -2, "startIndex");
+    lua_pushnumber(L, info.endIndex);
+    lua_setfield(L, -2, "endIndex");
+}
+
 // Wrappers the tables name (body=).
 int lua_cairn_studio_Timeline_insertFrame(lua_State* L) {
     auto* timeline =
@@ -312,7 +311,7 @@ int lua_cairn_studio_ActionTimeline_getAnimationInfo(lua_State* L) {
     std::string name;
     if (!luaval_to_std_string(L, 2, &name, "ccs.ActionTimeline:getAnimationInfo"))
         return cairn::bindings::invalidArguments(L, "lua_cairn_studio_ActionTimeline_getAnimationInfo");
-    studiomanual::studioPushAnimationInfo(L, action->getAnimationInfo(name));
+    animationinfo_to_luaval(L, action->getAnimationInfo(name));
     return 1;
 }
 
@@ -323,7 +322,7 @@ int lua_cairn_studio_ActionTimeline_addAnimationInfo(lua_State* L) {
     if (argc != 1)
         return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.ActionTimeline:addAnimationInfo", argc, 1);
     studio::timeline::AnimationInfo info;
-    if (!studiomanual::studioToAnimationInfo(L, 2, &info))
+    if (!luaval_to_animationinfo(L, 2, &info))
         return cairn::bindings::invalidArguments(L, "lua_cairn_studio_ActionTimeline_addAnimationInfo");
     action->addAnimationInfo(info);
     lua_settop(L, 1);

@@ -8,6 +8,22 @@
 
 #include "base/Ref.h"
 
+extern "C" {
+#include "lua.h"
+}
+
+namespace studio {
+namespace timeline {
+struct AnimationInfo;
+}
+}  // namespace studio
+
+// A clip as {name, startIndex, endIndex}: a name that is no string or number
+// reads as "", an index that is no number as 0; the end callback never comes
+// from Lua and is not pushed.
+bool luaval_to_animationinfo(lua_State* L, int lo, studio::timeline::AnimationInfo* out, const char* funcName = "");
+void animationinfo_to_luaval(lua_State* L, const studio::timeline::AnimationInfo& info);
+
 
 namespace cairn {
 
