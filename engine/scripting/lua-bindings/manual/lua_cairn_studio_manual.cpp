@@ -43,11 +43,6 @@ using cairn::ScriptHandlerMgr;
 
 namespace cairn {
 
-LuaArmatureWrapper::~LuaArmatureWrapper() {
-    // Never pushed to Lua, so nothing else would release its handler.
-    ScriptHandlerMgr::getInstance()->removeObjectAllHandlers(this);
-}
-
 void LuaArmatureWrapper::addArmatureFileInfoAsyncCallback(float percent) {
     LuaEngine* engine = manual::currentLuaEngine();
     if (!engine) return;

@@ -28,12 +28,11 @@ void animationinfo_to_luaval(lua_State* L, const studio::timeline::AnimationInfo
 namespace cairn {
 
 // The object an armature handler (kind ARMATURE_EVENT) is filed under. It
-// lives as long as the callback that holds it, and takes its handler along
-// when it goes.
+// lives as long as the callback that holds it; the handler registry lets
+// the handler go with it.
 class LuaArmatureWrapper : public Ref {
 public:
     LuaArmatureWrapper() = default;
-    ~LuaArmatureWrapper() override;
     // The selector of an asynchronous armature load: the progress, 0..1.
     virtual void addArmatureFileInfoAsyncCallback(float percent);
 };
