@@ -287,6 +287,17 @@ TEST_F(StudioBindingsTest, ScriptDefinedWidgetReaders) {
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getChildrenCount(), 1) << "a loader is no widget";
     EXPECT_EQ(eval("", "table.concat(calls, '|')"), "f|LuaProbe true {\"a\":1,\"b\":[true,null],\"c\":\"x\"}");
+
+    // A second reader of the name: the factory keeps making widgets through
+    // the first, the properties go to the second.
+    ASSERT_EQ(run("calls = {}\n"
+                  "ccs.CustomGUIReader:create('LuaProbe', function() calls[#calls + 1] = 'f2' end,\n"
+                  "    function(name) calls[#calls + 1] = 'g2 ' .. name end)\n"
+                  "collectgarbage()"),
+              "");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_NE(studio::GUIReader::getInstance()->widgetFromJsonFile(path.c_str()), nullptr);
+    EXPECT_EQ(eval("", "table.concat(calls, '|')"), "f|g2 LuaProbe");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <memory>
 #include <new>
 #include <string>
 #include <typeinfo>
@@ -404,8 +405,12 @@ void CustomGUIReader::init(const std::string& className, int createFunc, int set
     _className = className;
     _createFunc = createFunc;
     _setPropsFunc = setPropsFunc;
-    cairn::ObjectFactory::getInstance()->registerType(
-        cairn::ObjectFactory::TypeEntry(className, [this]() { return createInstance(); }));
+    // The factory keeps the first creation function of a class name even
+    // when a later reader takes the name over in the GUI reader: the
+    // function holds its reader, so that reader outlives the takeover.
+    retain();
+    std::shared_ptr<CustomGUIReader> self(this, [](CustomGUIReader* reader) { reader->release(); });
+    cairn::ObjectFactory::TypeEntry entry(className, [self]() { return self->createInstance(); });
     GUIReader::getInstance()->registerCustomParser(
         className, this, static_cast<GUIReader::ParseCallback>(&CustomGUIReader::setCustomProps));
 }
