@@ -603,7 +603,7 @@ int benchStudioLoop(const std::string& body, int calls) {
         return luaL_dostring(L,
                              "bench_armature = ccs.Armature:create() bench_armature:retain()\n"
                              "for i = 1, 1000 do bench_armature:addBone(ccs.Bone:create('b' .. i), '') end\n"
-                             "bench_anim = ccs.ArmatureAnimation:create(bench_armature) bench_anim:retain()") == 0;
+                             "bench_anim = bench_armature:getAnimation()") == 0;
     }();
     (void)made;
     std::string code = "return function() local node, a, anim = node, bench_armature, bench_anim for i = 1, " +
