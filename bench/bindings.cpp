@@ -11,6 +11,9 @@
 // shapes (a number getter, a setter taking a point table, the shape array).
 // And the setter and the getter with the receiver's metatable read from the
 // userdata's header against asked for through the runtime's API.
+// And four studio calls against cc.Node:getTag: an animation's speed getter,
+// an armature's blend-function setter taking a table, a bone lookup by name
+// and the name map of an armature of 1,000 bones.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -590,3 +593,63 @@ void BM_ListDragWithLuaScrollListenerAgainstNone(benchmark::State& state) {
 BENCHMARK(BM_ListDragWithLuaScrollListenerAgainstNone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// Studio calls: each loop's best time per call over that of node:getTag()
+// in the same kind of loop ("x_getTag").
+int benchStudioLoop(const std::string& body, int calls) {
+    lua_State* L = bench().L;
+    static const bool made = [L] {
+        register_studio_module(L);
+        return luaL_dostring(L,
+                             "bench_armature = ccs.Armature:create() bench_armature:retain()\n"
+                             "for i = 1, 1000 do bench_armature:addBone(ccs.Bone:create('b' .. i), '') end\n"
+                             "bench_anim = bench_armature:getAnimation()") == 0;
+    }();
+    (void)made;
+    std::string code = "return function() local node, a, anim = node, bench_armature, bench_anim for i = 1, " +
+                       std::to_string(calls) + " do " + body + " end end";
+    luaL_dostring(L, code.c_str());
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void benchStudioAgainstGetTag(benchmark::State& state, const char* body, int calls) {
+    lua_State* L = bench().L;
+    const int ref = benchStudioLoop(body, calls);
+    const int tag = benchStudioLoop("local t = node:getTag()", calls);
+    double best = 1e9, bestTag = 1e9;
+    for (auto _ : state) {
+        const double a = benchListCall(ref), b = benchListCall(tag);
+        if (a < 0 || b < 0) {
+            state.SkipWithError("the Lua loop failed");
+            break;
+        }
+        best = std::min(best, a);
+        bestTag = std::min(bestTag, b);
+        lua_gc(L, LUA_GCSTEP, 0);
+    }
+    luaL_unref(L, LUA_REGISTRYINDEX, ref);
+    luaL_unref(L, LUA_REGISTRYINDEX, tag);
+    state.counters["ns_per_call"] = best * 1e9 / calls;
+    state.counters["x_getTag"] = bestTag > 0 ? best / bestTag : 0;
+}
+
+void BM_StudioAnimationGetSpeedScale(benchmark::State& state) {
+    benchStudioAgainstGetTag(state, "local s = anim:getSpeedScale()", kCalls);
+}
+BENCHMARK(BM_StudioAnimationGetSpeedScale)->Unit(benchmark::kMillisecond);
+
+void BM_StudioArmatureSetBlendFunc(benchmark::State& state) {
+    benchStudioAgainstGetTag(state, "a:setBlendFunc({src = 1, dst = 771})", kCalls);
+}
+BENCHMARK(BM_StudioArmatureSetBlendFunc)->Unit(benchmark::kMillisecond);
+
+void BM_StudioArmatureGetBone(benchmark::State& state) {
+    benchStudioAgainstGetTag(state, "local b = a:getBone('b7')", kCalls);
+}
+BENCHMARK(BM_StudioArmatureGetBone)->Unit(benchmark::kMillisecond);
+
+// A thousand entries a call: a thousand calls.
+void BM_StudioArmatureGetBoneDic(benchmark::State& state) {
+    benchStudioAgainstGetTag(state, "local d = a:getBoneDic()", 1000);
+}
+BENCHMARK(BM_StudioArmatureGetBoneDic)->Unit(benchmark::kMillisecond);

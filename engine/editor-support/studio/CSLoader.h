@@ -57,6 +57,10 @@ public:
     // verifier and the recursive build both stop there.
     static constexpr int kMaxTreeDepth = 64;
 
+    // Scripts may make loaders of their own besides the singleton.
+    CSLoader();
+    ~CSLoader();
+
     static CSLoader* getInstance();
     static void destroyInstance();
 
@@ -92,8 +96,6 @@ public:
     studio::NodeReaderProtocol* readerFor(const CSBNodeTreeTable* nodeTree) const;
 
 private:
-    CSLoader();
-    ~CSLoader();
 
     Node* nodeFromBuffer(const unsigned char* bytes, size_t size, const std::string& source,
                          const ccNodeLoadCallback& callback);

@@ -8,7 +8,8 @@
 -- res/make_tilemap.py), a menu whose items switch scenes through
 -- transitions (src/transitions.lua), a physics corner on the scene's
 -- world (src/physics_corner.lua), a panel of widgets to click
--- (src/ui_panel.lua) and a swinging skeleton (src/skeleton_demo.lua).
+-- (src/ui_panel.lua), a swinging skeleton (src/skeleton_demo.lua) and a
+-- swinging armature beside key-framed discs (src/armature_demo.lua).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -213,6 +214,8 @@ local function makeDemoScene()
     require("actions_demo").run(scene, shapes, W)
     require("particles").add(scene, W)
     require("physics_corner").add(scene, 265, 455, 70, 60)
+    -- An armature and key-framed discs: src/armature_demo.lua.
+    require("armature_demo").add(scene, 36, 112, 236, 146)
     addMenu(scene)
     -- Widgets: src/ui_panel.lua, in the middle of the screen.
     require("ui_panel").add(scene, 66, 148, 160, 244)

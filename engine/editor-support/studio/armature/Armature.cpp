@@ -205,7 +205,8 @@ Bone* Armature::createBone(const std::string& boneName) {
 }
 
 void Armature::addBone(Bone* bone, const std::string& parentName) {
-    if (!bone) return;
+    // A bone made without init has no tween or displays to animate.
+    if (!bone || !bone->getDisplayManager()) return;
     Bone* parent = parentName.empty() ? nullptr : getBone(parentName);
     if (parent && parent != bone)
         parent->addChildBone(bone);

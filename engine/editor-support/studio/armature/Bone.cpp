@@ -76,13 +76,13 @@ void Bone::setBoneData(BoneData* boneData) {
     }
     setName(_boneData->name);
     _setLocalZOrder(_boneData->zOrder);
-    _displayManager->initDisplayList(boneData);
+    if (_displayManager) _displayManager->initDisplayList(boneData);
 }
 
 void Bone::setArmature(Armature* armature) {
     _armature = armature;
     if (_armature) {
-        _tween->setAnimation(_armature->getAnimation());
+        if (_tween) _tween->setAnimation(_armature->getAnimation());
         _dataVersion = _armature->getArmatureData() ? _armature->getArmatureData()->dataVersion : 0;
         _armatureParentBone = _armature->getParentBone();
     } else {
@@ -91,6 +91,8 @@ void Bone::setArmature(Armature* armature) {
 }
 
 void Bone::update(float delta) {
+    // A bone made without init has nothing to update.
+    if (!_worldInfo) return;
     if (_parentBone) _boneTransformDirty = _boneTransformDirty || _parentBone->isTransformDirty();
     if (_armatureParentBone && !_boneTransformDirty) _boneTransformDirty = _armatureParentBone->isTransformDirty();
 
@@ -145,7 +147,7 @@ void Bone::updateDisplayedColor(const cairn::Color3B& parentColor) { Node::updat
 void Bone::updateDisplayedOpacity(uint8_t parentOpacity) { Node::updateDisplayedOpacity(parentOpacity); }
 
 void Bone::updateColor() {
-    cairn::Node* display = _displayManager->getDisplayRenderNode();
+    cairn::Node* display = getDisplayRenderNode();
     if (!display) return;
     auto channel = [](int displayed, int tween) {
         const int v = displayed * tween / 255;
@@ -158,8 +160,9 @@ void Bone::updateColor() {
 }
 
 void Bone::updateZOrder() {
+    if (!_tweenData) return;
     int z = _tweenData->zOrder;
-    if (_dataVersion >= 0.3f) z += _boneData->zOrder;
+    if (_dataVersion >= 0.3f && _boneData) z += _boneData->zOrder;
     setLocalZOrder(z);
 }
 
@@ -208,7 +211,7 @@ void Bone::removeChildBone(Bone* bone, bool recursion) {
         for (Bone* grandChild : grandChildren) bone->removeChildBone(grandChild, true);
     }
     bone->setParentBone(nullptr);
-    bone->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
+    if (bone->getDisplayManager()) bone->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
     _childBones.erase(std::find(_childBones.begin(), _childBones.end(), bone));
     bone->release();  // the list's reference
     bone->release();
@@ -218,20 +221,28 @@ void Bone::removeFromParent(bool recursion) {
     if (_parentBone) _parentBone->removeChildBone(this, recursion);
 }
 
-void Bone::addDisplay(DisplayData* displayData, int index) { _displayManager->addDisplay(displayData, index); }
+void Bone::addDisplay(DisplayData* displayData, int index) {
+    if (_displayManager) _displayManager->addDisplay(displayData, index);
+}
 
-void Bone::addDisplay(cairn::Node* display, int index) { _displayManager->addDisplay(display, index); }
+void Bone::addDisplay(cairn::Node* display, int index) {
+    if (_displayManager) _displayManager->addDisplay(display, index);
+}
 
-void Bone::removeDisplay(int index) { _displayManager->removeDisplay(index); }
+void Bone::removeDisplay(int index) {
+    if (_displayManager) _displayManager->removeDisplay(index);
+}
 
-void Bone::changeDisplayWithIndex(int index, bool force) { _displayManager->changeDisplayWithIndex(index, force); }
+void Bone::changeDisplayWithIndex(int index, bool force) {
+    if (_displayManager) _displayManager->changeDisplayWithIndex(index, force);
+}
 
 void Bone::changeDisplayWithName(const std::string& name, bool force) {
-    _displayManager->changeDisplayWithName(name, force);
+    if (_displayManager) _displayManager->changeDisplayWithName(name, force);
 }
 
 ColliderDetector* Bone::getColliderDetector() const {
-    DecorativeDisplay* deco = _displayManager->getCurrentDecorativeDisplay();
+    DecorativeDisplay* deco = _displayManager ? _displayManager->getCurrentDecorativeDisplay() : nullptr;
     return deco ? deco->getColliderDetector() : nullptr;
 }
 

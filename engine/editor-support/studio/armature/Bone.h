@@ -56,8 +56,12 @@ public:
     virtual cairn::Mat4 getNodeToArmatureTransform() const { return _worldTransform; }
     cairn::Mat4 getNodeToWorldTransform() const override;
     // Inline: the armature asks every bone for these on every draw.
-    cairn::Node* getDisplayRenderNode() const { return _displayManager->getDisplayRenderNode(); }
-    DisplayType getDisplayRenderNodeType() const { return _displayManager->getDisplayRenderNodeType(); }
+    cairn::Node* getDisplayRenderNode() const {
+        return _displayManager ? _displayManager->getDisplayRenderNode() : nullptr;
+    }
+    DisplayType getDisplayRenderNodeType() const {
+        return _displayManager ? _displayManager->getDisplayRenderNodeType() : DISPLAY_NONE;
+    }
     virtual ColliderDetector* getColliderDetector() const;
 
     virtual void setBoneData(BoneData* boneData);

@@ -10,6 +10,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/Map.h"
 #include "base/Ref.h"
 #include "base/Vector.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
@@ -259,6 +260,24 @@ void pushObjectVector(lua_State* L, const Vector<T*>& items) {
     }
 }
 
+// A table from the map's keys to its non-null values whose exact class is
+// registered, in the map's own order.
+template <class T>
+void pushObjectMap(lua_State* L, const Map<std::string, T*>& items) {
+    lua_createtable(L, 0, 0);
+    for (const auto& entry : items) {
+        T* item = entry.second;
+        if (!item) continue;
+        Ref* ref = item;
+        auto it = g_luaType.find(typeid(*ref).name());
+        if (it == g_luaType.end()) continue;
+        lua_pushlstring(L, entry.first.data(), entry.first.size());
+        toluafix_pushusertype_ccobject(L, static_cast<int>(ref->_ID), &ref->_luaID, static_cast<void*>(ref),
+                                       it->second.c_str());
+        lua_rawset(L, -3);
+    }
+}
+
 // Elements 1..#t of the table at `lo`: values that are not userdata, and
 // userdata of destroyed objects, are skipped; a live object of a class that
 // is not `elementType` (or derived from it) refuses the whole array, so such
@@ -318,4 +337,8 @@ void ccvector_to_luaval(lua_State* L, const cairn::Vector<T*>& items) {
 template <class T>
 bool luaval_to_ccvector(lua_State* L, int lo, cairn::Vector<T*>* out, const char* elementType) {
     return cairn::bindings::toObjectVector(L, lo, out, elementType);
+}
+template <class T>
+void ccmap_string_key_to_luaval(lua_State* L, const cairn::Map<std::string, T*>& items) {
+    cairn::bindings::pushObjectMap(L, items);
 }

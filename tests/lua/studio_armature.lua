@@ -1,0 +1,67 @@
+-- Armatures from a script: asynchronous loads report their progress, a
+-- playing movement reaches its Lua handlers, and a replaced handler is
+-- released. Run by cairn-app --test; a failure names the file and line.
+local function check(cond, what)
+    if cond then return end
+    local at = debug.getinfo(2, "Sl")
+    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
+end
+
+local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
+local fixtures = here .. "../fixtures/armature/"
+local director = cc.Director:getInstance()
+local manager = ccs.ArmatureDataManager:getInstance()
+
+-- Three loads in flight: each handler hears the share done when its file is.
+local progress = {}
+for _, name in ipairs({"hero.xml", "hero_v2.xml", "hero.csb"}) do
+    manager:addArmatureFileInfoAsync(fixtures .. name, function(p) progress[#progress + 1] = p end)
+end
+for _ = 1, 3000 do
+    if #progress == 3 then break end
+    director:mainLoop(1 / 60)
+end
+check(#progress == 3, "three progress reports, got " .. #progress)
+table.sort(progress)
+local want = {1 / 3, 2 / 3, 1}
+for i = 1, 3 do
+    check(math.abs((progress[i] or -1) - want[i]) < 1e-6, ("report %d: %s"):format(i, tostring(progress[i])))
+end
+check(select("#", pcall(manager.addArmatureFileInfoAsync, manager, "a")) == 2, "one argument is a count error")
+
+-- A movement that plays once: start (0) then complete (1), with the
+-- armature and the movement's name; the frame event carries four values.
+manager:addArmatureFileInfo(fixtures .. "hero.ExportJson")
+local armature = ccs.Armature:create("hero")
+check(armature ~= nil, "the armature from its data")
+local scene = cc.Scene:create()
+scene:addChild(armature)
+director:runWithScene(scene)
+local anim = armature:getAnimation()
+local movements, frames = {}, {}
+anim:setMovementEventCallFunc(function(a, kind, id) movements[#movements + 1] = {a, kind, id} end)
+anim:setFrameEventCallFunc(function(...) frames[#frames + 1] = {n = select("#", ...), ...} end)
+anim:play("run")
+for _ = 1, 120 do director:mainLoop(1 / 60) end
+check(#movements >= 2, "start and complete, got " .. #movements)
+check(movements[1] and movements[1][1] == armature and movements[1][2] == 0 and movements[1][3] == "run",
+      "the start event")
+check(movements[2] and movements[2][2] == 1 and movements[2][3] == "run", "the complete event")
+check(#frames >= 1, "the frame event fired")
+local f = frames[1] or {}
+check(f.n == 4 and tolua.type(f[1]) == "ccs.Bone" and f[2] == "hit" and type(f[3]) == "number"
+      and type(f[4]) == "number", "bone, event, origin and current index")
+
+-- A replaced handler is let go once the wrapper that carried it is.
+local weak = setmetatable({}, {__mode = "k"})
+do
+    local h = function() end
+    weak[h] = true
+    anim:setMovementEventCallFunc(h)
+end
+director:mainLoop(1 / 60)
+anim:setMovementEventCallFunc(function() end)
+director:mainLoop(1 / 60)
+collectgarbage()
+collectgarbage()
+check(next(weak) == nil, "the replaced movement handler is released")
