@@ -4,7 +4,6 @@
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 int register_studio_module(lua_State*) { return 1; }
-int register_extension_module(lua_State*) { return 1; }
 int register_spine_module(lua_State*) { return 1; }
 int register_cairn3d_module(lua_State*) { return 1; }
 int register_physics3d_module(lua_State*) { return 1; }
