@@ -35,11 +35,12 @@ namespace lua_cairn_extension_manual {
 
 using Kind = ScriptHandlerMgr::HandlerType;
 
-// Kinds of the first control-event bit, of the first assets-manager event
-// and of the scroll event; the others follow them.
+// Kinds of the first control-event bit, of the first assets-manager event,
+// of the scroll event and of the table's touch began; the others follow.
 constexpr int kControlKind = 7;
 constexpr int kProgressKind = 31;
 constexpr int kScrollKind = 21;
+constexpr int kTableTouchKind = 70;
 
 constexpr const char* kDelegateKey = "TableViewDelegate";
 constexpr const char* kDataSourceKey = "TableViewDataSource";
@@ -60,6 +61,10 @@ T* objectAt(lua_State* L, int lo, const char* luaType) {
 }
 
 int intAt(lua_State* L, int lo) { return manual::toInt(tolua_tonumber(L, lo, 0)); }
+
+// The kind of a script's handler type: `first` + type for types 0 to
+// `last`, 0 (none) for others, which name no event of the object.
+int kindFor(int type, int first, int last) { return type >= 0 && type <= last ? first + type : 0; }
 
 // -- forwarders -------------------------------------------------------------
 
@@ -269,9 +274,10 @@ int assetsManagerSetDelegate(lua_State* L) {
         manager->setDelegate(delegate);
         delegate->release();
     }
-    const int handler = toluafix_ref_function(L, 2, 0);
-    ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<Ref*>(delegate), handler,
-                                                      kindOf(intAt(L, 3) + kProgressKind));
+    const int kind = kindFor(intAt(L, 3), kProgressKind, 2);
+    if (!kind) return 0;
+    ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<Ref*>(delegate), toluafix_ref_function(L, 2, 0),
+                                                      kindOf(kind));
     return 0;
 }
 
@@ -299,8 +305,9 @@ int scrollViewRegisterScriptHandler(lua_State* L) {
     if (argc != 2)
         return luaL_error(L, "%s function of ScrollView has wrong number of arguments: %d, was expecting %d\n",
                           "cc.ScrollView:registerScriptHandler", argc, 2);
-    const int handler = toluafix_ref_function(L, 2, 0);
-    ScriptHandlerMgr::getInstance()->addObjectHandler(view, handler, kindOf(intAt(L, 3) + kScrollKind));
+    const int kind = kindFor(intAt(L, 3), kScrollKind, 1);
+    if (!kind) return 0;
+    ScriptHandlerMgr::getInstance()->addObjectHandler(view, toluafix_ref_function(L, 2, 0), kindOf(kind));
     return 0;
 }
 
@@ -311,14 +318,15 @@ int scrollViewUnregisterScriptHandler(lua_State* L) {
     if (argc != 1)
         return luaL_error(L, "%s function of ScrollView  has wrong number of arguments: %d, was expecting %d\n",
                           "cc.ScrollView:unregisterScriptHandler", argc, 1);
-    ScriptHandlerMgr::getInstance()->removeObjectHandler(view, kindOf(intAt(L, 2) + kScrollKind));
+    const int kind = kindFor(intAt(L, 2), kScrollKind, 1);
+    if (kind) ScriptHandlerMgr::getInstance()->removeObjectHandler(view, kindOf(kind));
     return 0;
 }
 
 // -- table view ----------------------------------------------------------------
 
 // Script types 0-8 are kinds 21-29, 9-12 kinds 70-73.
-int tableKind(int type) { return type < 9 ? type + 21 : type + 61; }
+int tableKind(int type) { return type < 9 ? kindFor(type, kScrollKind, 8) : kindFor(type - 9, kTableTouchKind, 3); }
 
 int tableViewSetDelegate(lua_State* L) {
     auto* view = bindings::self<extension::TableView>(L, "cc.TableView", "lua_cairn_extension_TableView_setDelegate");
@@ -378,8 +386,9 @@ int tableViewRegisterScriptHandler(lua_State* L) {
         bindings::self<extension::TableView>(L, "cc.TableView", "lua_cairn_extension_TableView_registerScriptHandler");
     const int argc = lua_gettop(L) - 1;
     if (argc != 2) return luaL_error(L, manual::kWrongCount, "cc.TableView:registerScriptHandler", argc, 2);
-    const int handler = toluafix_ref_function(L, 2, 0);
-    ScriptHandlerMgr::getInstance()->addObjectHandler(view, handler, kindOf(tableKind(intAt(L, 3))));
+    const int kind = tableKind(intAt(L, 3));
+    if (!kind) return 0;
+    ScriptHandlerMgr::getInstance()->addObjectHandler(view, toluafix_ref_function(L, 2, 0), kindOf(kind));
     return 0;
 }
 
@@ -388,7 +397,8 @@ int tableViewUnregisterScriptHandler(lua_State* L) {
                                                       "lua_cairn_extension_TableView_unregisterScriptHandler");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) return luaL_error(L, manual::kWrongCount, "cc.TableView:unregisterScriptHandler", argc, 1);
-    ScriptHandlerMgr::getInstance()->removeObjectHandler(view, kindOf(tableKind(intAt(L, 2))));
+    const int kind = tableKind(intAt(L, 2));
+    if (kind) ScriptHandlerMgr::getInstance()->removeObjectHandler(view, kindOf(kind));
     return 0;
 }
 
