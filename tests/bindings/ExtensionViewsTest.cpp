@@ -1,6 +1,8 @@
 // Table views, scroll views and controls driven from Lua by touches through
 // the GL view and stepped frames. The scripts are in
 // tests/lua/bindings/extension_views.lua.
+#include <vector>
+
 #include "bindings/BindingsTestSupport.h"
 #include "platform/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
@@ -15,8 +17,16 @@ class ExtensionViewsTest : public BindingsTest {
 protected:
     void SetUp() override {
         BindingsTest::SetUp();
+        _savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
         lua_module_register(L);
         ASSERT_EQ(run("dir = '" + test::fixturePath("controls") + "'"), "");
+        // The demo's panel, with its sheet and images.
+        const std::string demo = std::string(CAIRN_SOURCE_DIR) + "/examples/demo/";
+        FileUtils::getInstance()->addSearchPath(demo);
+        ASSERT_EQ(run("package.path = '" + demo +
+                      "src/?.lua;' .. package.path\n"
+                      "cc.SpriteFrameCache:getInstance():addSpriteFrames('res/sheet.plist')"),
+                  "");
         // touch(phase, id, x, y): "began", "moved" or "ended" at a point in
         // scene coordinates (the view's y runs downwards).
         test::setLuaFunction(L, "touch", [this](lua_State* S) {
@@ -35,6 +45,13 @@ protected:
             return 0;
         });
     }
+    void TearDown() override {
+        FileUtils::getInstance()->setSearchPaths(_savedSearchPaths);
+        BindingsTest::TearDown();
+    }
+
+private:
+    std::vector<std::string> _savedSearchPaths;
 };
 
 }  // namespace

@@ -7,8 +7,8 @@
 -- (src/particles.lua), over a tile map of our own (res/ground.tmx,
 -- res/make_tilemap.py), a menu whose items switch scenes through
 -- transitions (src/transitions.lua), a physics corner on the scene's
--- world (src/physics_corner.lua) and a panel of widgets to click
--- (src/ui_panel.lua).
+-- world (src/physics_corner.lua), a panel of widgets to click
+-- (src/ui_panel.lua) and one of controls and a table (src/extension_panel.lua).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -216,6 +216,7 @@ local function makeDemoScene()
     addMenu(scene)
     -- Widgets: src/ui_panel.lua, in the middle of the screen.
     require("ui_panel").add(scene, 66, 148, 160, 244)
+    require("extension_panel").add(scene, 166, 8, 148, 104)
     return scene
 end
 

@@ -128,3 +128,38 @@ case("ControlHandlersHearATap", function()
     touch("ended", 1, 200, 150)
     expect_eq(table.concat(got, " "), "32", "only the touch-down handler is gone")
 end)
+
+-- The demo's panel (examples/demo/src/extension_panel.lua): its controls
+-- move the marker, its table holds 30 rows and marks the tapped one.
+case("TheDemoPanelMovesItsMarker", function()
+    local panel = require("extension_panel").add(cc.Node:create(), 0, 0, 148, 104)
+    panel:removeFromParent()
+    stage(panel)
+    local function named(name) return panel:getChildByName(name) end
+    local slider, stepper, switch = named("ext.slider"), named("ext.stepper"), named("ext.switch")
+    local marker = named("ext.marker")
+    local function at() return math.floor(marker:getPositionX() + 0.5) end
+    -- The track runs from x 60 to 140.
+    expect_eq(at(), 84, "the slider starts at 30")
+    slider:setValue(80)
+    expect_eq(at(), 124)
+    expect_eq(stepper:getValue(), 80, "the stepper follows the slider")
+    stepper:setValue(10)
+    expect_eq(at(), 68, "the slider follows the stepper")
+    switch:setOn(false)
+    expect_true(not marker:isVisible(), "the switch hides the marker")
+    switch:setOn(true)
+    expect_true(marker:isVisible())
+    touch("began", 1, 100, 16)
+    touch("ended", 1, 100, 16)
+    expect_eq(at(), 60, "the button sends it back to the start")
+
+    local t = named("ext.table")
+    expect_eq(t:getContainer():getContentSize().height, 30 * 18, "30 rows")
+    touch("began", 1, 20, 87)
+    touch("ended", 1, 20, 87)
+    local cell = t:cellAtIndex(0)
+    expect_eq(cell:getChildByName("text"):getString(), "1")
+    expect_eq(cell:getChildByName("bg"):getColor().r, 250, "the tapped row stands out")
+    expect_eq(t:cellAtIndex(1):getChildByName("bg"):getColor().r, 46)
+end)
