@@ -300,6 +300,28 @@ TEST_F(ExtensionBindingsTest, ForeignObjectsCountAsNil) {
               "cc.EventListenerAssetsManagerEx false");
 }
 
+// The forwarders live in the view's user object: replacing it from Lua
+// takes them off the view before they go.
+TEST_F(ExtensionBindingsTest, ReplacedUserObjectsTakeTheForwardersAlong) {
+    ASSERT_EQ(run("t = cc.TableView:create(size) t:retain() t:setDelegate() feed(t, 20)\n"
+                  "t:registerScriptHandler(function() scrolled = true end, 0)\n"
+                  "t:setUserObject(nil)\n"
+                  "v = cc.ScrollView:create(size) v:retain() v:setDelegate()\n"
+                  "v:registerScriptHandler(function() scrolled = true end, 0)\n"
+                  "v:setUserObject(cc.Node:create())\n"
+                  "k = cc.TableView:create(size) k:retain() k:setUserObject(k:getUserObject())\n"
+                  "feed(k, 20)\n"),
+              "");
+    drain();
+    EXPECT_EQ(
+        eval("scrolled = false t:reloadData() t:setContentOffset({x = 0, y = 5}) v:setContentOffset({x = 3, y = 0})",
+             "tostring(scrolled) .. ' ' .. t:getContainer():getChildrenCount()"),
+        "false 0");
+    // Setting the same user object again keeps what it holds.
+    EXPECT_EQ(eval("k:reloadData()", "k:getContainer():getChildrenCount()"), "11");
+    EXPECT_EQ(run("t:release() v:release() k:release()"), "");
+}
+
 // init always gets an empty callback, which the dispatcher refuses.
 TEST_F(ExtensionBindingsTest, ListenerInitAnswersFalse) {
     EXPECT_EQ(eval("m = cc.AssetsManagerEx:new('m.manifest', 'x/') l = cc.EventListenerAssetsManagerEx:new()",

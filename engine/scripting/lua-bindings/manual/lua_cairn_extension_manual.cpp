@@ -402,6 +402,60 @@ int tableViewUnregisterScriptHandler(lua_State* L) {
     return 0;
 }
 
+// -- user objects ----------------------------------------------------------------
+
+// A view holds no reference to its forwarders: its user object does. A
+// script that replaces the user object first takes the forwarders it held
+// off the view, which would otherwise call them once they are gone.
+void detachForwarders(extension::ScrollView* view) {
+    Ref* held = view->getUserObject();
+    if (!held) return;
+    if (auto* table = dynamic_cast<extension::TableView*>(view)) {
+        auto* dict = dynamic_cast<__Dictionary*>(held);
+        if (!dict) return;
+        Ref* delegate = dict->objectForKey(kDelegateKey);
+        if (delegate && dynamic_cast<extension::TableViewDelegate*>(delegate) == table->getDelegate())
+            table->setDelegate(nullptr);
+        Ref* source = dict->objectForKey(kDataSourceKey);
+        if (source && dynamic_cast<extension::TableViewDataSource*>(source) == table->getDataSource())
+            table->setDataSource(nullptr);
+    } else if (auto* delegate = dynamic_cast<LuaScrollViewDelegate*>(held)) {
+        if (view->getDelegate() == delegate) view->setDelegate(nullptr);
+    }
+}
+
+// Upvalue 1: the node's own setUserObject, which converts and stores.
+int viewSetUserObject(lua_State* L) {
+    auto* view =
+        bindings::self<extension::ScrollView>(L, "cc.ScrollView", "lua_cairn_extension_ScrollView_setUserObject");
+    // Only a call that will store: the node's function refuses the others.
+    const bool stores = lua_gettop(L) == 2 && (lua_isnil(L, 2) || bindings::isUserdataOf(L, 2, "cc.Ref"));
+    if (stores && tolua_tousertype(L, 2, nullptr) != view->getUserObject()) detachForwarders(view);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+// Wraps the setUserObject that `luaType` finds in its chain.
+void wrapSetUserObject(lua_State* L, const char* luaType) {
+    lua_pushstring(L, luaType);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    if (lua_istable(L, -1)) {
+        lua_pushstring(L, "setUserObject");
+        lua_gettable(L, -2);
+        if (lua_iscfunction(L, -1)) {
+            lua_pushcclosure(L, viewSetUserObject, 1);
+            lua_pushstring(L, "setUserObject");
+            lua_insert(L, -2);
+            lua_rawset(L, -3);
+        } else {
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+}
+
 // -- update listener -------------------------------------------------------------
 
 // The listener's Lua function, referenced as long as the listener (or a
@@ -452,6 +506,7 @@ int register_all_cairn_extension_manual(lua_State* L) {
                       {"registerScriptHandler", extmanual::tableViewRegisterScriptHandler},
                       {"unregisterScriptHandler", extmanual::tableViewUnregisterScriptHandler}});
     installFunctions(L, "cc.EventListenerAssetsManagerEx", {{"create", extmanual::listenerCreate}});
+    extmanual::wrapSetUserObject(L, "cc.ScrollView");
     return 0;
 }
 
