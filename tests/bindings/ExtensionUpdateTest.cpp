@@ -36,7 +36,8 @@ protected:
         ASSERT_EQ(run("storage = '" + data.path() + "hot/'\nlegacyStorage = '" + data.path() + "legacy/'\n" +
                       "fixtures = '" + updatetest::fixtures() + "'\n"),
                   "");
-        // serve(dir), fault(path, kind), url(path): the server's controls.
+        // serve(dir), fault(path, kind), url(path): the server's controls;
+        // drainPool() lets the autoreleased objects go.
         test::setLuaFunction(L, "serve", [](lua_State* S) {
             updatetest::control("/_clear");
             lua_pushboolean(S, updatetest::control(std::string("/_serve?dir=") + luaL_checkstring(S, 1)) == "ok");
@@ -50,6 +51,10 @@ protected:
         test::setLuaFunction(L, "url", [](lua_State* S) {
             lua_pushstring(S, updatetest::server().url(luaL_checkstring(S, 1)).c_str());
             return 1;
+        });
+        test::setLuaFunction(L, "drainPool", [](lua_State*) {
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            return 0;
         });
         // pumpUntil(fn): runs the engine thread's queue until fn() answers
         // true; false after 20 s.

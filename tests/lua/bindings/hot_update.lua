@@ -1,7 +1,7 @@
 -- Hot updates from Lua against the loopback update server. The fixture
--- lends serve(dir), fault(path, kind), url(path), pumpUntil(fn), the
--- folders `storage` and `legacyStorage` and the built `fixtures`; the bundle
--- holds version 1.0.0.
+-- lends serve(dir), fault(path, kind), url(path), pumpUntil(fn),
+-- drainPool(), the folders `storage` and `legacyStorage` and the built
+-- `fixtures`; the bundle holds version 1.0.0.
 
 local files = cc.FileUtils:getInstance()
 
@@ -135,4 +135,21 @@ case("ADelegateReplacesTheCreatedOne", function()
     a:setDelegate(print, 0)
     local b = cc.AssetsManager:create("p", "v", legacyStorage, 0, 0, 0)
     expect_true(a ~= nil and b ~= nil)
+end)
+
+-- The Lua delegate lives in the manager's user object: replacing that takes
+-- the delegate off the manager, which then reports to no one.
+case("AReplacedUserObjectTakesTheDelegateAlong", function()
+    expect_true(serve("legacy"))
+    local a = cc.AssetsManager:new(url("/package.zip"), url("/version.txt"), legacyStorage)
+    a:retain()
+    local heard = 0
+    a:setDelegate(function() heard = heard + 1 end, 1)
+    a:setUserObject(nil)
+    drainPool()
+    expect_true(a:checkUpdate())
+    expect_true(pumpUntil(function() return a:getVersion() == "2" end), "the update ends")
+    expect_eq(heard, 0)
+    a:deleteVersion()
+    a:release()
 end)

@@ -404,12 +404,20 @@ int tableViewUnregisterScriptHandler(lua_State* L) {
 
 // -- user objects ----------------------------------------------------------------
 
-// A view holds no reference to its forwarders: its user object does. A
-// script that replaces the user object first takes the forwarders it held
-// off the view, which would otherwise call them once they are gone.
-void detachForwarders(extension::ScrollView* view) {
-    Ref* held = view->getUserObject();
+// A view or an assets manager holds no reference to its forwarders: its
+// user object does. A script that replaces the user object first takes the
+// forwarders it held off their owner, which would otherwise call them once
+// they are gone.
+void detachForwarders(Node* node) {
+    Ref* held = node->getUserObject();
     if (!held) return;
+    if (auto* manager = dynamic_cast<extension::AssetsManager*>(node)) {
+        auto* delegate = dynamic_cast<LuaAssetsManagerDelegateProtocol*>(held);
+        if (delegate && manager->getDelegate() == delegate) manager->setDelegate(nullptr);
+        return;
+    }
+    auto* view = dynamic_cast<extension::ScrollView*>(node);
+    if (!view) return;
     if (auto* table = dynamic_cast<extension::TableView*>(view)) {
         auto* dict = dynamic_cast<__Dictionary*>(held);
         if (!dict) return;
@@ -425,12 +433,11 @@ void detachForwarders(extension::ScrollView* view) {
 }
 
 // Upvalue 1: the node's own setUserObject, which converts and stores.
-int viewSetUserObject(lua_State* L) {
-    auto* view =
-        bindings::self<extension::ScrollView>(L, "cc.ScrollView", "lua_cairn_extension_ScrollView_setUserObject");
+int setUserObjectDetaching(lua_State* L) {
+    auto* node = bindings::self<Node>(L, "cc.Node", "lua_cairn_extension_setUserObject");
     // Only a call that will store: the node's function refuses the others.
     const bool stores = lua_gettop(L) == 2 && (lua_isnil(L, 2) || bindings::isUserdataOf(L, 2, "cc.Ref"));
-    if (stores && tolua_tousertype(L, 2, nullptr) != view->getUserObject()) detachForwarders(view);
+    if (stores && tolua_tousertype(L, 2, nullptr) != node->getUserObject()) detachForwarders(node);
     lua_pushvalue(L, lua_upvalueindex(1));
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
@@ -445,7 +452,7 @@ void wrapSetUserObject(lua_State* L, const char* luaType) {
         lua_pushstring(L, "setUserObject");
         lua_gettable(L, -2);
         if (lua_iscfunction(L, -1)) {
-            lua_pushcclosure(L, viewSetUserObject, 1);
+            lua_pushcclosure(L, setUserObjectDetaching, 1);
             lua_pushstring(L, "setUserObject");
             lua_insert(L, -2);
             lua_rawset(L, -3);
@@ -507,6 +514,7 @@ int register_all_cairn_extension_manual(lua_State* L) {
                       {"unregisterScriptHandler", extmanual::tableViewUnregisterScriptHandler}});
     installFunctions(L, "cc.EventListenerAssetsManagerEx", {{"create", extmanual::listenerCreate}});
     extmanual::wrapSetUserObject(L, "cc.ScrollView");
+    extmanual::wrapSetUserObject(L, "cc.AssetsManager");
     return 0;
 }
 
