@@ -242,8 +242,8 @@ int benchPhysicsLoop(const std::string& body) {
                              "for i = 1, 3 do bench_body:addShape(cc.PhysicsShapeCircle:create(2)) end") == 0;
     }();
     (void)made;
-    std::string code = "return function() local body, bare = bench_body, bare for i = 1, " +
-                       std::to_string(kCalls) + " do " + body + " end end";
+    std::string code = "return function() local body, bare = bench_body, bare for i = 1, " + std::to_string(kCalls) +
+                       " do " + body + " end end";
     luaL_dostring(L, code.c_str());
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
@@ -345,8 +345,9 @@ void BM_GLNodeDrawHandlerAgainstEmptyHandler(benchmark::State& state) {
     lua_State* L = bench().L;
     cairn::LuaStack* stack = bench().engine->getLuaStack();
     static cairn::GLNode* node = [L] {
-        luaL_dostring(L, "bench_glnode = cc.GLNode:create() bench_glnode:retain() "
-                         "bench_glnode:registerScriptDrawHandler(function(m, f) end)");
+        luaL_dostring(L,
+                      "bench_glnode = cc.GLNode:create() bench_glnode:retain() "
+                      "bench_glnode:registerScriptDrawHandler(function(m, f) end)");
         lua_getglobal(L, "bench_glnode");
         auto* n = static_cast<cairn::GLNode*>(tolua_tousertype(L, -1, nullptr));
         lua_pop(L, 1);
@@ -428,8 +429,8 @@ int benchWidgetLoop(const std::string& body) {
         return luaL_dostring(L, "bench_button = ccui.Button:create() bench_button:retain()") == 0;
     }();
     (void)made;
-    std::string code = "return function() local w, bare = bench_button, bare for i = 1, " +
-                       std::to_string(kCalls) + " do " + body + " end end";
+    std::string code = "return function() local w, bare = bench_button, bare for i = 1, " + std::to_string(kCalls) +
+                       " do " + body + " end end";
     luaL_dostring(L, code.c_str());
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
@@ -591,6 +592,111 @@ void BM_ListDragWithLuaScrollListenerAgainstNone(benchmark::State& state) {
     state.counters["ratio"] = withoutSeconds > 0 ? withSeconds / withoutSeconds : 0;
 }
 BENCHMARK(BM_ListDragWithLuaScrollListenerAgainstNone)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// ---- Extension controls and views from Lua.
+// ControlSlider:getValue (a float getter), ScrollView:setContentOffset with
+// a point table and TableView:cellAtIndex (an object push), per call against
+// the bare function. And a scroll step of a 10,000-row table, 10 points
+// down with the cells it brings in, fed by Lua handlers against a native
+// data source: "ratio" is the first time over the second.
+#include "extension/controls/ControlSlider.h"
+#include "extension/scroll-view/TableView.h"
+#include "extension/scroll-view/TableViewCell.h"
+
+namespace {
+
+constexpr int kTableRows = 10000;
+
+int benchExtensionLoop(const std::string& body) {
+    lua_State* L = bench().L;
+    static const bool made = [L] {
+        register_ui_module(L);
+        register_extension_module(L);
+        return luaL_dostring(L,
+                             "bench_slider = cc.ControlSlider:new() bench_slider:retain()\n"
+                             "bench_scroll = cc.ScrollView:create({width = 100, height = 100}) "
+                             "bench_scroll:retain()\n"
+                             "bench_table = cc.TableView:create({width = 100, height = 100}) bench_table:retain()\n"
+                             "bench_table:registerScriptHandler(function() return 10000 end, 8)\n"
+                             "bench_table:registerScriptHandler(function() return 20, 100 end, 6)\n"
+                             "bench_table:registerScriptHandler(function(t, i)\n"
+                             "  return t:dequeueCell() or cc.TableViewCell:new() end, 7)\n"
+                             "bench_table:reloadData()\n"
+                             "bench_first = bench_table:cellAtIndex(0) and 0 or 9999\n") == 0;
+    }();
+    (void)made;
+    std::string code =
+        "return function() local s, v, t, bare, first = bench_slider, bench_scroll, bench_table, "
+        "bare, bench_first for i = 1, " +
+        std::to_string(kCalls) + " do " + body + " end end";
+    luaL_dostring(L, code.c_str());
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void BM_ControlSliderGetValue(benchmark::State& state) {
+    static int ref = benchExtensionLoop("local x = s:getValue()");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_ControlSliderGetValue)->Unit(benchmark::kMillisecond);
+
+void BM_ScrollViewSetContentOffset(benchmark::State& state) {
+    static int ref = benchExtensionLoop("v:setContentOffset({x = 0, y = 0})");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_ScrollViewSetContentOffset)->Unit(benchmark::kMillisecond);
+
+void BM_TableViewCellAtIndex(benchmark::State& state) {
+    static int ref = benchExtensionLoop("local c = t:cellAtIndex(first)");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_TableViewCellAtIndex)->Unit(benchmark::kMillisecond);
+
+class BenchTableSource final : public cairn::extension::TableViewDataSource {
+public:
+    cairn::Size tableCellSizeForIndex(cairn::extension::TableView*, ssize_t) override { return cairn::Size(100, 20); }
+    cairn::extension::TableViewCell* tableCellAtIndex(cairn::extension::TableView* table, ssize_t) override {
+        cairn::extension::TableViewCell* cell = table->dequeueCell();
+        return cell ? cell : cairn::extension::TableViewCell::create();
+    }
+    ssize_t numberOfCellsInTableView(cairn::extension::TableView*) override { return kTableRows; }
+};
+
+// 500 steps of 10 points down the table and back to its top.
+double benchTableScroll(cairn::extension::TableView* table) {
+    const cairn::Vec2 top = table->minContainerOffset();
+    const double start = BindingsBench::threadSeconds();
+    for (int i = 1; i <= 500; ++i) table->setContentOffset(cairn::Vec2(0, top.y + 10.0f * static_cast<float>(i)));
+    const double seconds = BindingsBench::threadSeconds() - start;
+    table->setContentOffset(top);
+    return seconds;
+}
+
+void BM_TableScrollLuaFedAgainstNative(benchmark::State& state) {
+    lua_State* L = bench().L;
+    benchExtensionLoop("");
+    lua_getglobal(L, "bench_table");
+    auto* luaTable = static_cast<cairn::extension::TableView*>(tolua_tousertype(L, -1, nullptr));
+    lua_settop(L, 0);
+    static BenchTableSource source;
+    static cairn::extension::TableView* native = [] {
+        auto* t = cairn::extension::TableView::create(&source, cairn::Size(100, 100));
+        t->retain();
+        t->reloadData();
+        return t;
+    }();
+    double luaSeconds = 0, nativeSeconds = 0;
+    for (auto _ : state) {
+        luaSeconds += benchTableScroll(luaTable);
+        nativeSeconds += benchTableScroll(native);
+    }
+    const double steps = static_cast<double>(state.iterations()) * 500;
+    state.counters["lua_us_per_step"] = luaSeconds * 1e6 / steps;
+    state.counters["native_us_per_step"] = nativeSeconds * 1e6 / steps;
+    state.counters["ratio"] = nativeSeconds > 0 ? luaSeconds / nativeSeconds : 0;
+}
+BENCHMARK(BM_TableScrollLuaFedAgainstNative)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

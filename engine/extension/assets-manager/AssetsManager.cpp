@@ -92,6 +92,14 @@ AssetsManager::~AssetsManager() {
     if (_shouldDeleteDelegateWhenExit) delete _delegate;
 }
 
+void AssetsManager::setDelegate(AssetsManagerDelegateProtocol* delegate) {
+    if (_shouldDeleteDelegateWhenExit && delegate != _delegate) {
+        delete _delegate;
+        _shouldDeleteDelegateWhenExit = false;
+    }
+    _delegate = delegate;
+}
+
 void AssetsManager::setStoragePath(const char* path) {
     _storagePath = path ? path : "";
     if (!_storagePath.empty() && _storagePath.back() != '/') _storagePath += '/';

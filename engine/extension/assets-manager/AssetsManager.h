@@ -59,8 +59,9 @@ public:
     const char* getStoragePath() const { return _storagePath.c_str(); }
     void setStoragePath(const char* path);
 
-    // Not owned unless `create` made it.
-    void setDelegate(AssetsManagerDelegateProtocol* delegate) { _delegate = delegate; }
+    // Not owned unless `create` made it; the one `create` made goes when
+    // another takes its place.
+    void setDelegate(AssetsManagerDelegateProtocol* delegate);
     AssetsManagerDelegateProtocol* getDelegate() const { return _delegate; }
 
     void setConnectionTimeout(unsigned int timeout) { _connectionTimeout = timeout; }

@@ -8,8 +8,9 @@
 -- res/make_tilemap.py), a menu whose items switch scenes through
 -- transitions (src/transitions.lua), a physics corner on the scene's
 -- world (src/physics_corner.lua), a panel of widgets to click
--- (src/ui_panel.lua), a swinging skeleton (src/skeleton_demo.lua) and a
--- swinging armature beside key-framed discs (src/armature_demo.lua).
+-- (src/ui_panel.lua), one of controls and a table (src/extension_panel.lua),
+-- a swinging skeleton (src/skeleton_demo.lua) and a swinging armature beside
+-- key-framed discs (src/armature_demo.lua).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -219,6 +220,7 @@ local function makeDemoScene()
     addMenu(scene)
     -- Widgets: src/ui_panel.lua, in the middle of the screen.
     require("ui_panel").add(scene, 66, 148, 160, 244)
+    require("extension_panel").add(scene, 166, 8, 148, 104)
     require("skeleton_demo").add(scene, 252, 236)
     return scene
 end
