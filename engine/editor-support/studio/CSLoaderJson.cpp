@@ -257,7 +257,9 @@ Node* CSLoader::loadSpriteNode(const rapidjson::Value& options) {
 
 Node* CSLoader::loadParticleNode(const rapidjson::Value& options) {
     const std::string plist = stringOf(options, "plistFile");
-    ParticleSystemQuad* particles = plist.empty() ? nullptr : ParticleSystemQuad::create(plist);
+    // The particle system makes an empty emitter of a missing file.
+    ParticleSystemQuad* particles =
+        plist.empty() || !FileUtils::getInstance()->isFileExist(plist) ? nullptr : ParticleSystemQuad::create(plist);
     // Without its particle file the entry keeps its place as a plain node.
     Node* node = particles;
     if (particles)
