@@ -118,6 +118,21 @@ TEST_F(JsonSceneTest, TextThatIsNoSceneGivesNull) {
     EXPECT_TRUE(logs.contains("JSON scene cannot be loaded"));
 }
 
+TEST_F(JsonSceneTest, EntriesBeyondTheDepthLimitAreLeftOut) {
+    std::string text = "{\"nodeTree\": ";
+    for (int i = 0; i < 5000; ++i) text += "{\"classname\": \"Node\", \"children\": [";
+    text += "{}";
+    for (int i = 0; i < 5000; ++i) text += "]}";
+    text += "}";
+    test::LogCapture logs;
+    Node* node = CSLoader::getInstance()->loadNodeWithContent(text);
+    ASSERT_NE(node, nullptr);
+    int depth = 0;
+    for (; !node->getChildren().empty(); node = node->getChildren().at(0)) ++depth;
+    EXPECT_EQ(depth, CSLoader::kMaxTreeDepth - 1);
+    EXPECT_TRUE(logs.contains("nested deeper than"));
+}
+
 TEST_F(JsonSceneTest, ClassNamesSelectWidgetsAndTheirReaders) {
     CSLoader* loader = CSLoader::getInstance();
     EXPECT_TRUE(loader->isWidgetClassName("Label"));

@@ -176,6 +176,7 @@ private:
     bool _recordJsonPath = true;
     std::string _jsonPath;
     std::string _cairnVersion;
+    int _jsonDepth = 0;  // entries being built, outermost first
 
     Node* _callbackHandler = nullptr;  // not retained: the list holds it
     Vector<Node*> _callbackHandlers;

@@ -87,7 +87,8 @@ Node* CSLoader::loadNodeWithFile(const std::string& filename) {
 
 Node* CSLoader::loadNodeWithContent(const std::string& content) {
     rapidjson::Document doc;
-    doc.Parse<0>(content.c_str(), content.size());
+    // Iterative: a deeply nested text cannot exhaust the stack.
+    doc.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     if (doc.HasParseError() || !doc.IsObject()) {
         log("CSLoader: a JSON scene cannot be loaded: %s",
             doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object");
@@ -126,6 +127,15 @@ void moveFromParentAnchor(ui::Widget* parent, ui::Widget* child) {
 Node* CSLoader::loadNodeFromJson(const rapidjson::Value& json) {
     const char* className = dict()->getStringValue(json, "classname");
     if (!className) return nullptr;
+    if (_jsonDepth >= kMaxTreeDepth) {
+        log("CSLoader: a JSON scene is nested deeper than %d levels; the deeper entries are left out", kMaxTreeDepth);
+        return nullptr;
+    }
+    struct DepthScope {
+        int& depth;
+        explicit DepthScope(int& d) : depth(d) { ++depth; }
+        ~DepthScope() { --depth; }
+    } scope(_jsonDepth);
     // A miss leaves an empty entry behind, which stays empty.
     const NodeLoader& loader = _nodeLoaders[className];
     if (!loader) return nullptr;
