@@ -14,6 +14,7 @@
 #include "platform/Image.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/Sprite.h"
+#include "scene2d/SpriteFrameCache.h"
 #include "text/Label.h"
 #include "tilemaps/TMXMapInfo.h"
 #include "tilemaps/TMXTiledMap.h"
@@ -157,6 +158,38 @@ TEST_F(NodeKindReadersTest, TheGidCheckNeverReadsPastTheParsedTiles) {
     info->getLayers().clear();
     EXPECT_FALSE(studio::GameMapReader::checkLayers(*info, &bad));
     EXPECT_EQ(bad, "");
+}
+
+}  // namespace
+
+namespace {
+
+// The demo's studio row: its editor document and its binary file give the
+// same sprites, each showing its sheet frame.
+TEST(DemoStudioRowTest, TheDocumentAndTheBinaryFileGiveTheSameRow) {
+    resetLoaderRegistry();
+    const std::string res = std::string(CAIRN_SOURCE_DIR) + "/examples/demo/res/";
+    FileUtils* files = FileUtils::getInstance();
+    const std::vector<std::string> saved = files->getSearchPaths();
+    files->addSearchPath(res, true);
+    Node* fromCsb = CSLoader::createNode("studio_row.csb");
+    Node* fromCsd = CSLoader::getInstance()->createNodeWithFlatBuffersForSimulator("studio_row.csd");
+    files->setSearchPaths(saved);
+    ASSERT_TRUE(fromCsb && fromCsd);
+    ASSERT_EQ(fromCsb->getChildrenCount(), 4u);
+    ASSERT_EQ(fromCsd->getChildrenCount(), 4u);
+    for (int i = 0; i < 4; ++i) {
+        auto* a = dynamic_cast<Sprite*>(fromCsb->getChildren().at(i));
+        auto* b = dynamic_cast<Sprite*>(fromCsd->getChildren().at(i));
+        ASSERT_TRUE(a && b);
+        SCOPED_TRACE(a->getName());
+        EXPECT_EQ(a->getName(), b->getName());
+        EXPECT_EQ(a->getPosition(), b->getPosition());
+        SpriteFrame* frame = SpriteFrameCache::getInstance()->getSpriteFrameByName(a->getName() + ".png");
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(a->getTextureRect().equals(frame->getRect()));
+        EXPECT_TRUE(b->getTextureRect().equals(frame->getRect()));
+    }
 }
 
 }  // namespace

@@ -436,24 +436,8 @@ flatbuffers::Offset<CSBNodeTreeTable> CsdToBinaryConverter::buildTree(const XMLE
     const std::string className = classNameOf(objectType);
     flatbuffers::Offset<flatbuffers::Table> options;
     if (className == "ProjectNode") {
-        if (!simulator) {
-            if (ProjectNodeReader* reader = ProjectNodeReader::getInstance())
-                options = reader->buildOptionsFromCsd(objectData, &b);
-        } else {
-            // The simulator loads the nested .csd itself, so its name stays.
-            auto nodeOptions = nodeoptions::buildFromCsd(objectData, &b, false);
-            float speed = 1.0f;
-            if (const XMLAttribute* a = objectData->FindAttribute("InnerActionSpeed"))
-                speed = static_cast<float>(std::atof(a->Value()));
-            std::string fileName;
-            for (const XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
-                if (std::strcmp(e->Name(), "FileData") != 0) continue;
-                for (const XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
-                    if (is(a, "Path")) fileName = a->Value();
-            }
-            options = flatbuffers::Offset<flatbuffers::Table>(
-                CreateCSBProjectNodeOptionsTableDirect(b, nodeOptions, fileName.c_str(), speed).o);
-        }
+        // The simulator loads the nested .csd itself, so its name stays.
+        options = ProjectNodeReader::buildOptions(objectData, &b, !simulator);
     } else if (className == "SimpleAudio") {
         if (ComAudioReader* reader = ComAudioReader::getInstance())
             options = reader->buildOptionsFromCsd(objectData, &b);

@@ -38,9 +38,17 @@ bool layerShowsTile(const cairn::TMXLayerInfo& layer, uint32_t lowestFirstGid) {
     // Never past the array the parser made, whatever size the file claims.
     const uint64_t cells = std::min<uint64_t>(uint64_t(width) * height, layer._tileCount);
     const uint32_t* tiles = layer._tiles;
-    for (uint64_t i = 0; i < cells; ++i) {
-        const uint32_t gid = tiles[i];
-        if (gid != 0 && (gid & kGidMask) >= lowestFirstGid) return true;
+    // Blocks without an early exit inside, so the test runs on whole
+    // vectors; a large map stops at the block of its first tile.
+    constexpr uint64_t kBlock = 512;
+    for (uint64_t start = 0; start < cells; start += kBlock) {
+        const uint64_t end = std::min(cells, start + kBlock);
+        uint32_t found = 0;
+        for (uint64_t i = start; i < end; ++i) {
+            const uint32_t gid = tiles[i];
+            found |= static_cast<uint32_t>(gid != 0) & static_cast<uint32_t>((gid & kGidMask) >= lowestFirstGid);
+        }
+        if (found) return true;
     }
     return false;
 }

@@ -26,6 +26,12 @@ std::string ProjectNodeReader::binaryName(const std::string& path) {
 
 flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                                flatbuffers::FlatBufferBuilder* builder) {
+    return buildOptions(objectData, builder, true);
+}
+
+flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::buildOptions(const tinyxml2::XMLElement* objectData,
+                                                                        flatbuffers::FlatBufferBuilder* builder,
+                                                                        bool binaryFile) {
     if (!objectData || !builder) return {};
     auto nodeOptions = nodeoptions::buildFromCsd(objectData, builder, false);
     float speed = 1.0f;
@@ -35,7 +41,7 @@ flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::buildOptionsFromCsd(c
     for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (std::strcmp(e->Name(), "FileData") != 0) continue;
         for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next())
-            if (std::strcmp(a->Name(), "Path") == 0) fileName = binaryName(a->Value());
+            if (std::strcmp(a->Name(), "Path") == 0) fileName = binaryFile ? binaryName(a->Value()) : a->Value();
     }
     auto options = cairn::CreateCSBProjectNodeOptionsTableDirect(*builder, nodeOptions, fileName.c_str(), speed);
     return flatbuffers::Offset<flatbuffers::Table>(options.o);

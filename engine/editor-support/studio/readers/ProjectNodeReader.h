@@ -20,6 +20,12 @@ public:
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
     bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
+    // The options with the nested file's name as written (the simulator
+    // loads the editor file itself) or as its binary name.
+    static flatbuffers::Offset<flatbuffers::Table> buildOptions(const tinyxml2::XMLElement* objectData,
+                                                               flatbuffers::FlatBufferBuilder* builder,
+                                                               bool binaryFile);
+
     // The name cut before its last "." (anywhere in the path) with ".csb"
     // after it: "ui/menu.csd" and "ui/menu" give "ui/menu.csb".
     static std::string binaryName(const std::string& path);
