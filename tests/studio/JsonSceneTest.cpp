@@ -106,6 +106,15 @@ TEST_F(JsonSceneTest, AFrameNameWinsOverAFileOfTheSameName) {
     SpriteFrameCache::getInstance()->removeSpriteFrameByName("solid.png");
 }
 
+TEST_F(JsonSceneTest, ASubSceneThatYieldsNothingIsAnEmptyNodeWithTheProperties) {
+    Node* node = CSLoader::getInstance()->loadNodeWithContent(
+        R"({"nodeTree": {"classname": "SubGraph", "options": {"fileName": "absent.json", "x": 5, "visible": true}}})");
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->getChildrenCount(), 0u);
+    EXPECT_EQ(node->getPosition(), Vec2(5, 0));
+    EXPECT_TRUE(node->isVisible());
+}
+
 TEST_F(JsonSceneTest, TextThatIsNoSceneGivesNull) {
     CSLoader* loader = CSLoader::getInstance();
     for (const char* text : {"", "{\"nodeTree\": ", "[1, 2]", "\"text\"", "{\"nodeTree\": 5}",

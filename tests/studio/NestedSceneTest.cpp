@@ -99,6 +99,35 @@ TEST_F(NestedSceneTest, FilesNestingThemselvesStopAtTheRepeat) {
     }
 }
 
+// Entries whose nested file or sound is unusable, in buffers made here.
+TEST_F(NestedSceneTest, ADamagedNestedFileOrAMissingSoundLeavesAPlainNode) {
+    test::TempDir dir;
+    ASSERT_TRUE(dir.write("bad.csb", "not a scene buffer at all"));
+    Builder b;
+    auto project = CreateCSBProjectNodeOptionsTableDirect(
+        b, flatbuffers::Offset<CSBNodeOptionsTable>(nodeOptions(b, "damaged").o), dir.file("bad.csb").c_str(), 3.0f);
+    auto audio = CreateCSBComAudioOptionsTableDirect(
+        b, flatbuffers::Offset<CSBNodeOptionsTable>(nodeOptions(b, "silent").o), "name", false, true);
+    std::vector<TreeOffset> children = {tree(b, "ProjectNode", flatbuffers::Offset<flatbuffers::Table>(project.o)),
+                                        tree(b, "SimpleAudio", flatbuffers::Offset<flatbuffers::Table>(audio.o))};
+    test::LogCapture logs;
+    Node* root = CSLoader::createNode(finish(b, tree(b, "Node", {}, children)));
+    ASSERT_NE(root, nullptr);
+    Node* damaged = root->getChildByName("damaged");
+    ASSERT_NE(damaged, nullptr);
+    EXPECT_FALSE(damaged->isCsb());
+    EXPECT_EQ(damaged->getChildrenCount(), 0u);
+    EXPECT_EQ(timelineOf(damaged), nullptr);
+    EXPECT_TRUE(logs.contains("bad.csb cannot be loaded"));
+
+    Node* silent = root->getChildByName("silent");
+    ASSERT_NE(silent, nullptr);
+    auto* component = dynamic_cast<studio::ComAudio*>(silent->getComponent("playable_extension"));
+    ASSERT_NE(component, nullptr);
+    EXPECT_STREQ(component->getFile(), "");
+    EXPECT_TRUE(component->isLoop());
+}
+
 TEST_F(NestedSceneTest, AudioEntriesCarryAPlayableComponent) {
     Node* root = CSLoader::createNode("audio.csb");
     ASSERT_NE(root, nullptr);

@@ -331,7 +331,12 @@ Node* CSLoader::buildProjectNode(const CSBNodeTreeTable* tree, const ccNodeLoadC
             const Data data = files->getDataFromFile(path);
             {
                 LoadingFile loading(this, path);
-                node = data.isNull() ? nullptr : createNode(data, callback);
+                // As the buffer entry loads, under the nested file's name.
+                if (!data.isNull()) {
+                    node = nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), fileName, callback,
+                                          false);
+                    endHandlerScope(node);
+                }
             }
             if (node) {
                 node->setCsb(true);
