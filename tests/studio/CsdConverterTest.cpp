@@ -24,12 +24,12 @@ namespace {
 
 using BuilderPtr = std::unique_ptr<flatbuffers::FlatBufferBuilder>;
 
-bool verifies(const BuilderPtr& b) {
+bool converterVerifies(const BuilderPtr& b) {
     flatbuffers::Verifier verifier(b->GetBufferPointer(), b->GetSize());
     return verifier.VerifyBuffer<CSBRootTable>(nullptr);
 }
 
-std::string printed(const BuilderPtr& b) { return printScene(b->GetBufferPointer()); }
+std::string converterPrinted(const BuilderPtr& b) { return printScene(b->GetBufferPointer()); }
 
 class CsdConverterTest : public ::testing::Test {
 protected:
@@ -50,14 +50,14 @@ TEST_F(CsdConverterTest, EveryDocumentMatchesItsReviewedPrintout) {
         SCOPED_TRACE(name);
         BuilderPtr b = conv->createBufferFromCsdFile(std::string(name) + ".csd");
         ASSERT_NE(b, nullptr);
-        ASSERT_TRUE(verifies(b));
+        ASSERT_TRUE(converterVerifies(b));
         const std::string golden = SceneFixtures::file(std::string(name) + ".csd.txt");
         const char* update = std::getenv("CAIRN_UPDATE_GOLDEN");
         if (update && std::string(update) == "1") {
-            std::ofstream(golden, std::ios::binary) << printed(b);
+            std::ofstream(golden, std::ios::binary) << converterPrinted(b);
             continue;
         }
-        EXPECT_EQ(printed(b), test::readFile(golden));
+        EXPECT_EQ(converterPrinted(b), test::readFile(golden));
     }
 }
 
@@ -97,14 +97,14 @@ TEST_F(CsdConverterTest, DocumentsWithoutAContentElementGiveNothing) {
 TEST_F(CsdConverterTest, ABufferStaysValidWhileOthersAreConverted) {
     BuilderPtr outer = conv->createBufferFromCsdFile("nested.csd");
     ASSERT_NE(outer, nullptr);
-    const std::string before = printed(outer);
+    const std::string before = converterPrinted(outer);
     for (int i = 0; i < 3; ++i) {
         BuilderPtr inner = conv->createBufferFromCsdFile("sprites.csd");
         ASSERT_NE(inner, nullptr);
-        EXPECT_TRUE(verifies(inner));
+        EXPECT_TRUE(converterVerifies(inner));
     }
-    EXPECT_TRUE(verifies(outer));
-    EXPECT_EQ(printed(outer), before);
+    EXPECT_TRUE(converterVerifies(outer));
+    EXPECT_EQ(converterPrinted(outer), before);
     // Each buffer lists only the sheets its own document named.
     BuilderPtr plain = conv->createBufferFromCsdFile("ui.csd");
     EXPECT_EQ(flatbuffers::GetRoot<CSBRootTable>(plain->GetBufferPointer())->textures()->size(), 0u);

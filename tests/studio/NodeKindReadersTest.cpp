@@ -101,7 +101,7 @@ TEST_F(NodeKindReadersTest, ParticlesWithoutTheirFileAreAPlainNodeAndMapsKeepThe
 }
 
 // A map entry with only a file and a name, as the converter writes it.
-Node* mapFrom(const std::string& tmx) {
+Node* gameMapFrom(const std::string& tmx) {
     flatbuffers::FlatBufferBuilder b;
     auto nodeOptions = CreateCSBNodeOptionsTableDirect(b, "map");
     auto file = CreateCSBResourceDataDirect(b, tmx.c_str(), "", 0);
@@ -125,7 +125,7 @@ TEST_F(NodeKindReadersTest, MapsFailingTheGidCheckShowALabelNamingTheFirstBadLay
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        Node* node = mapFrom(c.file);
+        Node* node = gameMapFrom(c.file);
         ASSERT_NE(node, nullptr);
         EXPECT_EQ(dynamic_cast<TMXTiledMap*>(node) != nullptr, c.map);
         EXPECT_EQ(node->getName(), "map");
