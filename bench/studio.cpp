@@ -2,10 +2,12 @@
 // against the same tree built by direct calls ("vs_direct"), the verified
 // load against the build alone on an unverified tree ("vs_unverified"), and
 // the allocations per entry of a load ("allocs_per_entry"), counted by the
-// global operator new of this program; action timelines at the end. The GL
-// table does nothing.
+// global operator new of this program; action timelines, the tile-map GID
+// check and the editor-document conversion at the end. The GL table does
+// nothing.
 #include <benchmark/benchmark.h>
 #include <flatbuffers/flatbuffers.h>
+#include <tinyxml2.h>
 
 #include <atomic>
 #include <chrono>
@@ -19,6 +21,9 @@
 #include "base/Data.h"
 #include "core/Director.h"
 #include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/CsdToBinaryConverter.h"
+#include "editor-support/studio/readers/GameMapReader.h"
+#include "tilemaps/TMXMapInfo.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
@@ -474,5 +479,87 @@ void BM_IsFileExistSearchPaths(benchmark::State& state) {
     state.counters["vs_one_path"] = ten / one;
 }
 BENCHMARK(BM_IsFileExistSearchPaths)->Unit(benchmark::kMillisecond);
+
+// The tile-map reader's GID check on 5 layers of 256 x 256 tiles and 8
+// tilesets, each layer's only tile in its last cell (the check reads every
+// GID), against one plain pass summing the same GIDs ("vs_plain_pass").
+void BM_GidCheck(benchmark::State& state) {
+    constexpr uint32_t kSide = 256, kCells = kSide * kSide;
+    TMXMapInfo info;
+    for (int t = 0; t < 8; ++t) {
+        auto* tileset = new TMXTilesetInfo();
+        tileset->_firstGid = 1 + 64 * t;
+        info.getTilesets().pushBack(tileset);
+        tileset->release();
+    }
+    for (int l = 0; l < 5; ++l) {
+        auto* layer = new TMXLayerInfo();
+        layer->_name = "layer" + std::to_string(l);
+        layer->_layerSize = Size(kSide, kSide);
+        auto* tiles = static_cast<uint32_t*>(std::calloc(kCells, sizeof(uint32_t)));
+        tiles[kCells - 1] = 0x80000000u | 65;
+        layer->adoptTiles(tiles, kCells);
+        info.getLayers().pushBack(layer);
+        layer->release();
+    }
+    double check = 0, plain = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        std::string bad;
+        benchmark::DoNotOptimize(studio::GameMapReader::checkLayers(info, &bad));
+        auto middle = std::chrono::steady_clock::now();
+        uint64_t sum = 0;
+        for (const TMXLayerInfo* layer : info.getLayers())
+            for (uint32_t i = 0; i < layer->_tileCount; ++i) sum += layer->_tiles[i];
+        benchmark::DoNotOptimize(sum);
+        auto end = std::chrono::steady_clock::now();
+        check += std::chrono::duration<double, std::nano>(middle - start).count();
+        plain += std::chrono::duration<double, std::nano>(end - middle).count();
+    }
+    state.counters["vs_plain_pass"] = check / plain;
+}
+BENCHMARK(BM_GidCheck)->Unit(benchmark::kMicrosecond);
+
+// Converting an editor document of 2,000 sprites in 40 groups against the
+// XML parse of the same text alone ("vs_parse").
+std::string studioBenchCsd() {
+    std::string text = "<GameFile><PropertyGroup Version=\"3.10.0.0\" /><Content ctype=\"GameProjectContent\"><Content>"
+                       "<ObjectData Name=\"root\" ctype=\"GameNodeObjectData\"><Children>";
+    int i = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        text += "<AbstractNodeData Name=\"g" + std::to_string(g) + "\" ctype=\"SingleNodeObjectData\"><Children>";
+        for (int k = 0; k < kPerGroup; ++k, ++i)
+            text += "<AbstractNodeData Name=\"s" + std::to_string(i) + "\" Tag=\"" + std::to_string(i) +
+                    "\" ctype=\"SpriteObjectData\"><Size X=\"16\" Y=\"16\" /><Position X=\"" +
+                    std::to_string(i % 100) + "\" Y=\"3\" /><Scale ScaleX=\"1\" ScaleY=\"1\" />"
+                    "<AnchorPoint ScaleX=\"0.5\" ScaleY=\"0.5\" /><CColor A=\"255\" R=\"255\" G=\"255\" B=\"255\" />"
+                    "<FileData Type=\"PlistSubImage\" Path=\"f.png\" Plist=\"sheet.plist\" />"
+                    "<BlendFunc Src=\"1\" Dst=\"771\" /></AbstractNodeData>";
+        text += "</Children></AbstractNodeData>";
+    }
+    return text + "</Children></ObjectData></Content></Content></GameFile>";
+}
+
+void BM_ConvertCsd(benchmark::State& state) {
+    world();
+    const std::string text = studioBenchCsd();
+    studio::CsdToBinaryConverter* converter = studio::CsdToBinaryConverter::getInstance();
+    double convert = 0, parse = 0;
+    size_t bytes = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto builder = converter->createBufferFromCsdContent(text, "bench");
+        auto middle = std::chrono::steady_clock::now();
+        tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+        benchmark::DoNotOptimize(doc.Parse(text.c_str(), text.size()));
+        auto end = std::chrono::steady_clock::now();
+        bytes = builder ? builder->GetSize() : 0;
+        convert += std::chrono::duration<double, std::nano>(middle - start).count();
+        parse += std::chrono::duration<double, std::nano>(end - middle).count();
+    }
+    state.counters["buffer_bytes"] = double(bytes);
+    state.counters["vs_parse"] = convert / parse;
+}
+BENCHMARK(BM_ConvertCsd)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -511,6 +511,23 @@ def make_studio():
                                           'BarAutoHideTime="inf"><OutlineColor R="999"/><Size X="1e39"/>'
                                           '<FileData Type="PlistSubImage" Path="a"/><FileData Path="b"/>'
                                           '<InnerNodeSize Width="-1e39"/><ColorVector ScaleY="x"/></O>')
+    for name, data in fixtures_in(os.path.join("studio", "scenes"), (".csd",)):
+        seed("csd_scene", name, data)
+    seed("csd_scene", "deep.csd", "<F><Content><ObjectData>" + "<Children><N>" * 45 + "</N></Children>" * 45
+         + "</ObjectData></Content></F>")
+    seed("csd_scene", "odd_values.csd", '<F><Content><ObjectData ctype="ProjectNodeObjectData" '
+                                        'InnerActionSpeed="nan"><FileData Path="loop.csd"/><Children>'
+                                        '<N ctype="SimpleAudioObjectData" Volume="1e300"/>'
+                                        '<N ctype="GameMapObjectData"><FileData Path="x.tmx"/></N></Children>'
+                                        '</ObjectData><Animation Duration="-1"/></Content></F>')
+    for name, data in fixtures_in(os.path.join("studio", "scenes"), (".json",)):
+        seed("json_scene", name, data)
+    seed("json_scene", "deep.json", '{"nodeTree": ' + '{"classname": "Node", "children": [' * 300 + "{}"
+         + "]}" * 300 + "}")
+    seed("json_scene", "odd_values.json", '{"textures": ["a", 5], "texturesPng": [], "nodeTree": {"classname": '
+                                          '"ListView", "options": {"classname": "ListView", "opacity": 1e300, '
+                                          '"components": [{"componentType": "ComAudio", "comAudioloop": 3}]}, '
+                                          '"children": [{"classname": "Sprite", "options": {"fileName": 7}}]}}')
     for name, data in fixtures_in("armature", (".xml",)):
         seed("armature_xml", name, data)
     for name, data in fixtures_in("armature", (".ExportJson", ".json")):

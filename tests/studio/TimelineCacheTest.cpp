@@ -202,9 +202,9 @@ TEST_F(TimelineCacheTest, DamagedBuffersGiveNullALogLineAndNoCacheEntry) {
 }
 
 TEST_F(TimelineCacheTest, TheSimulatorPathConvertsTheEditorFile) {
-    ActionTimeline* action = cache->createActionWithFlatBuffersForSimulator(test::fixturePath("studio/animation.csd"));
+    ActionTimeline* action = cache->createActionWithFlatBuffersForSimulator(test::fixturePath("studio/scenes/ui.csd"));
     ASSERT_NE(action, nullptr);
-    EXPECT_EQ(action->getDuration(), 60);
+    EXPECT_EQ(action->getDuration(), 20);
     EXPECT_FALSE(action->getTimelines().empty());
     EXPECT_EQ(cache->createActionWithFlatBuffersForSimulator(fixture("timeline.csb")), nullptr);
 }

@@ -25,6 +25,13 @@
 #include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
+#include "editor-support/studio/ComAudio.h"
+#include "editor-support/studio/CsdToBinaryConverter.h"
+#include "editor-support/studio/readers/ComAudioReader.h"
+#include "editor-support/studio/readers/GameMapReader.h"
+#include "editor-support/studio/readers/ParticleReader.h"
+#include "editor-support/studio/readers/ProjectNodeReader.h"
+#include "editor-support/studio/readers/SpriteReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
@@ -75,6 +82,10 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("ListViewReader", &studio::ListViewReader::createInstance);
     ObjectFactory::TypeEntry("PageViewReader", &studio::PageViewReader::createInstance);
     ObjectFactory::TypeEntry("TextBMFontReader", &studio::TextBMFontReader::createInstance);
+    ObjectFactory::TypeEntry("SpriteReader", &studio::SpriteReader::createInstance);
+    ObjectFactory::TypeEntry("ParticleReader", &studio::ParticleReader::createInstance);
+    ObjectFactory::TypeEntry("GameMapReader", &studio::GameMapReader::createInstance);
+    init();
 }
 
 CSLoader::~CSLoader() { _callbackHandlers.clear(); }
@@ -104,7 +115,7 @@ Node* CSLoader::createNode(const std::string& filename) {
     CSLoader* loader = getInstance();
     if (!loader) return nullptr;
     if (suffix == "csb") return loader->createNodeWithFlatBuffersFile(filename, nullptr);
-    // The JSON scene form is not read by this loader yet.
+    if (suffix == "json" || suffix == "ExportJson") return loader->createNodeFromJson(filename);
     return nullptr;
 }
 
@@ -119,7 +130,8 @@ Node* CSLoader::createNode(const Data& data) { return createNode(data, nullptr);
 Node* CSLoader::createNode(const Data& data, const ccNodeLoadCallback& callback) {
     CSLoader* loader = getInstance();
     if (!loader || data.isNull()) return nullptr;
-    Node* node = loader->nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), "scene data", callback);
+    Node* node =
+        loader->nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), "scene data", callback, false);
     loader->endHandlerScope(node);
     return node;
 }
@@ -160,13 +172,27 @@ void CSLoader::endHandlerScope(Node* root) {
 
 Node* CSLoader::nodeWithFlatBuffersFile(const std::string& filename, const ccNodeLoadCallback& callback) {
     FileUtils* files = FileUtils::getInstance();
-    const Data data = files->getDataFromFile(files->fullPathForFilename(filename));
+    const std::string path = files->fullPathForFilename(filename);
+    const Data data = files->getDataFromFile(path);
     if (data.isNull()) return nullptr;
-    return nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), filename, callback);
+    LoadingFile loading(this, path);
+    return nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), filename, callback, false);
+}
+
+CSLoader::LoadingFile::LoadingFile(CSLoader* loader, const std::string& path) : _loader(loader) {
+    _loader->_loadingFiles.push_back(path);
+}
+
+CSLoader::LoadingFile::~LoadingFile() { _loader->_loadingFiles.pop_back(); }
+
+bool CSLoader::isLoading(const std::string& path) const {
+    for (const std::string& p : _loadingFiles)
+        if (p == path) return true;
+    return false;
 }
 
 Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, size_t size, const std::string& source,
-                               const ccNodeLoadCallback& callback) {
+                               const ccNodeLoadCallback& callback, bool simulator) {
     // Readers are cached through this load's verification and build only,
     // so a reader registered between loads is seen by the next one.
     ++_loadsRunning;
@@ -176,7 +202,7 @@ Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, size_t size, const st
     if (!verifier.VerifyBuffer<CSBRootTable>(nullptr)) {
         why = "not a scene buffer";
     } else {
-        verifyTree(verifier, flatbuffers::GetRoot<CSBRootTable>(bytes)->nodeTree(), 0, why);
+        verifyTree(verifier, flatbuffers::GetRoot<CSBRootTable>(bytes)->nodeTree(), 0, simulator, why);
     }
     if (!why.empty()) {
         log("CSLoader: %s cannot be loaded: %s", source.c_str(), why.c_str());
@@ -187,16 +213,19 @@ Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, size_t size, const st
             for (const flatbuffers::String* sheet : *sheets)
                 if (sheet) cache->addSpriteFramesWithFile(sheet->str());
         }
-        node = nodeWithFlatBuffers(root->nodeTree(), callback);
+        node = simulator ? buildTree(root->nodeTree(), nullptr, 0, true) : nodeWithFlatBuffers(root->nodeTree(), callback);
     }
     if (--_loadsRunning == 0) _readerCache.clear();
     return node;
 }
 
-studio::NodeReaderProtocol* CSLoader::readerFor(const CSBNodeTreeTable* tree) const {
+studio::NodeReaderProtocol* CSLoader::readerFor(const CSBNodeTreeTable* tree) const { return readerFor(tree, false); }
+
+studio::NodeReaderProtocol* CSLoader::readerFor(const CSBNodeTreeTable* tree, bool simulator) const {
     if (!tree) return nullptr;
     std::string className = tree->classname() ? tree->classname()->str() : std::string();
-    if (tree->customClassName() && tree->customClassName()->size() > 0) className = tree->customClassName()->str();
+    if (!simulator && tree->customClassName() && tree->customClassName()->size() > 0)
+        className = tree->customClassName()->str();
     return cachedReader(normalizeClassName(className) + "Reader");
 }
 
@@ -218,23 +247,26 @@ const flatbuffers::Table* optionsOf(const CSBNodeTreeTable* tree) {
 }
 
 // Nested scene files and audio entries have readers of their own that are
-// never looked up by name; this loader does not build them yet.
-bool isUnbuiltKind(const CSBNodeTreeTable* tree) {
-    const flatbuffers::String* name = tree->classname();
-    return name && (name->str() == "ProjectNode" || name->str() == "SimpleAudio");
-}
+// never looked up by name: the loader builds them itself.
+bool isProjectNode(const CSBNodeTreeTable* tree) { return tree->classname() && tree->classname()->str() == "ProjectNode"; }
+bool isAudioNode(const CSBNodeTreeTable* tree) { return tree->classname() && tree->classname()->str() == "SimpleAudio"; }
 
 }  // namespace csloader
 
-bool CSLoader::verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* tree, int depth,
+bool CSLoader::verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* tree, int depth, bool simulator,
                           std::string& why) const {
     if (!tree) return true;
     if (depth > kMaxTreeDepth) {
         why = "the node tree is nested deeper than " + std::to_string(kMaxTreeDepth) + " levels";
         return false;
     }
-    if (csloader::isUnbuiltKind(tree)) return true;
-    studio::NodeReaderProtocol* reader = readerFor(tree);
+    studio::NodeReaderProtocol* reader = nullptr;
+    if (csloader::isProjectNode(tree))
+        reader = studio::ProjectNodeReader::getInstance();
+    else if (csloader::isAudioNode(tree))
+        reader = studio::ComAudioReader::getInstance();
+    else
+        reader = readerFor(tree, simulator);
     // An entry nobody reads is skipped with its subtree, so it is not checked.
     if (!reader) return true;
     const flatbuffers::Table* options = csloader::optionsOf(tree);
@@ -245,7 +277,7 @@ bool CSLoader::verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTabl
     }
     if (const auto* children = tree->children()) {
         for (const CSBNodeTreeTable* child : *children)
-            if (!verifyTree(verifier, child, depth + 1, why)) return false;
+            if (!verifyTree(verifier, child, depth + 1, simulator, why)) return false;
     }
     return true;
 }
@@ -253,25 +285,116 @@ bool CSLoader::verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTabl
 Node* CSLoader::nodeWithFlatBuffers(const CSBNodeTreeTable* nodeTree) { return nodeWithFlatBuffers(nodeTree, nullptr); }
 
 Node* CSLoader::nodeWithFlatBuffers(const CSBNodeTreeTable* nodeTree, const ccNodeLoadCallback& callback) {
-    return buildTree(nodeTree, callback, 0);
+    return buildTree(nodeTree, callback, 0, false);
 }
 
-Node* CSLoader::buildTree(const CSBNodeTreeTable* tree, const ccNodeLoadCallback& callback, int depth) {
-    if (!tree || depth > kMaxTreeDepth || csloader::isUnbuiltKind(tree)) return nullptr;
-    studio::NodeReaderProtocol* reader = readerFor(tree);
-    if (!reader) return nullptr;
-    Node* node = reader->createNodeFromOptions(csloader::optionsOf(tree));
-    if (!node) return nullptr;
-    if (auto* widget = dynamic_cast<ui::Widget*>(node))
-        bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _callbackHandler);
-    if (dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(node)) {
-        _callbackHandlers.pushBack(node);
-        _callbackHandler = node;
+Node* CSLoader::nodeWithFlatBuffersForSimulator(const CSBNodeTreeTable* nodeTree) {
+    return buildTree(nodeTree, nullptr, 0, true);
+}
+
+Node* CSLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
+    studio::CsdToBinaryConverter* converter = studio::CsdToBinaryConverter::getInstance();
+    if (!converter) return nullptr;
+    converter->enterSimulatorMode();
+    FileUtils* files = FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(filename);
+    std::unique_ptr<flatbuffers::FlatBufferBuilder> builder = converter->createBufferFromCsdFile(filename);
+    if (!builder) return nullptr;
+    Node* node = nullptr;
+    {
+        LoadingFile loading(this, path.empty() ? filename : path);
+        node = nodeFromBuffer(builder->GetBufferPointer(), builder->GetSize(), filename, nullptr, true);
     }
+    _callbackHandler = nullptr;
+    return node;
+}
+
+Node* CSLoader::buildProjectNode(const CSBNodeTreeTable* tree, const ccNodeLoadCallback& callback, bool simulator) {
+    studio::ProjectNodeReader* reader = studio::ProjectNodeReader::getInstance();
+    if (!reader) return nullptr;
+    const flatbuffers::Table* table = csloader::optionsOf(tree);
+    const auto* options = reinterpret_cast<const CSBProjectNodeOptionsTable*>(table);
+    const std::string fileName = options && options->fileName() ? options->fileName()->str() : std::string();
+    FileUtils* files = FileUtils::getInstance();
+    Node* node = nullptr;
+    studio::timeline::ActionTimeline* action = nullptr;
+    if (!fileName.empty() && files->isFileExist(fileName)) {
+        const std::string path = files->fullPathForFilename(fileName);
+        if (isLoading(path)) {
+            // A scene that contains itself, directly or through others, would
+            // load for ever: the repeat stands as a plain node.
+            log("CSLoader: %s nests itself; the nested copy is left empty", fileName.c_str());
+        } else if (simulator) {
+            node = createNodeWithFlatBuffersForSimulator(fileName);
+            if (node) action = studio::timeline::ActionTimelineCache::getInstance()->createActionWithFlatBuffersForSimulator(fileName);
+        } else {
+            const Data data = files->getDataFromFile(path);
+            {
+                LoadingFile loading(this, path);
+                // As the buffer entry loads, under the nested file's name.
+                if (!data.isNull()) {
+                    node = nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), fileName, callback,
+                                          false);
+                    endHandlerScope(node);
+                }
+            }
+            if (node) {
+                node->setCsb(true);
+                action = createTimeline(data, fileName);
+            }
+        }
+    }
+    if (!node) node = Node::create();
+    if (!node) return nullptr;
+    reader->applyOptions(node, table);
+    if (action) {
+        action->setTimeSpeed(options ? options->innerActionSpeed() : 0.0f);
+        node->runAction(action);
+        action->gotoFrameAndPause(0);
+    }
+    return node;
+}
+
+Node* CSLoader::buildAudioNode(const CSBNodeTreeTable* tree, bool simulator) {
+    Node* node = Node::create();
+    studio::ComAudioReader* reader = studio::ComAudioReader::getInstance();
+    if (!node || !reader) return node;
+    const flatbuffers::Table* options = csloader::optionsOf(tree);
+    studio::ComAudio* audio = reader->createComAudio(options);
+    if (!audio) return node;
+    // Playable frames of a timeline start and stop the component by this name.
+    if (!simulator) audio->setName("playable_extension");
+    node->addComponent(audio);
+    reader->applyOptions(node, options);
+    return node;
+}
+
+Node* CSLoader::buildTree(const CSBNodeTreeTable* tree, const ccNodeLoadCallback& callback, int depth, bool simulator) {
+    if (!tree || depth > kMaxTreeDepth) return nullptr;
+    Node* node = nullptr;
+    if (csloader::isProjectNode(tree)) {
+        node = buildProjectNode(tree, callback, simulator);
+    } else if (csloader::isAudioNode(tree)) {
+        node = buildAudioNode(tree, simulator);
+    } else {
+        studio::NodeReaderProtocol* reader = readerFor(tree, simulator);
+        node = reader ? reader->createNodeFromOptions(csloader::optionsOf(tree)) : nullptr;
+        if (node) {
+            if (auto* widget = dynamic_cast<ui::Widget*>(node))
+                bindCallback(widget->getCallbackName(), widget->getCallbackType(), widget, _callbackHandler);
+            if (!simulator && dynamic_cast<studio::WidgetCallBackHandlerProtocol*>(node)) {
+                _callbackHandlers.pushBack(node);
+                _callbackHandler = node;
+            }
+        }
+        if (simulator && !_callbackHandler) _callbackHandler = node;
+        if (!reader) return nullptr;
+    }
+    if (!node) return nullptr;
     const auto* children = tree->children();
     if (!children) return node;
     for (const CSBNodeTreeTable* childTree : *children) {
-        Node* child = buildTree(childTree, callback, depth + 1);
+        Node* child = buildTree(childTree, callback, depth + 1, simulator);
         if (!child) continue;
         if (auto* pageView = dynamic_cast<ui::PageView*>(node)) {
             if (auto* page = dynamic_cast<ui::Layout*>(child)) pageView->addPage(page);

@@ -7,6 +7,9 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <vector>
+
+#include <rapidjson/fwd.h>
 
 #include "base/Data.h"
 #include "base/Vector.h"
@@ -19,6 +22,7 @@ class Verifier;
 namespace cairn {
 
 struct CSBNodeTreeTable;
+class Component;
 class Node;
 class Ref;
 
@@ -89,6 +93,42 @@ public:
     Node* nodeWithFlatBuffers(const CSBNodeTreeTable* nodeTree);
     Node* nodeWithFlatBuffers(const CSBNodeTreeTable* nodeTree, const ccNodeLoadCallback& callback);
 
+    // The editor's XML form, converted in memory on the simulator path. A
+    // nested scene there is loaded by its .csd name with its timeline.
+    Node* createNodeWithFlatBuffersForSimulator(const std::string& filename);
+    Node* nodeWithFlatBuffersForSimulator(const CSBNodeTreeTable* nodeTree);
+
+    // The JSON scene form. The loader tables are filled at construction.
+    void init();
+    Node* createNodeFromJson(const std::string& filename);
+    Node* loadNodeWithFile(const std::string& filename);
+    // Null, with a log line, for text that is no JSON object.
+    Node* loadNodeWithContent(const std::string& content);
+    Node* loadNodeFromJson(const rapidjson::Value& json);
+    Component* loadComponentFromJson(const rapidjson::Value& json);
+    void applyJsonNodeProperties(Node* node, const rapidjson::Value& options);
+    Node* loadPlainNode(const rapidjson::Value& options);
+    // A nested file that yields nothing, or one already being loaded, leaves
+    // an empty node with the entry's properties.
+    Node* loadSubGraphNode(const rapidjson::Value& options);
+    Node* loadSpriteNode(const rapidjson::Value& options);
+    // Without a loadable particle file: an empty node with the properties.
+    Node* loadParticleNode(const rapidjson::Value& options);
+    // The map keeps its own position and tag.
+    Node* loadTiledMapNode(const rapidjson::Value& options);
+    Node* loadWidgetNode(const rapidjson::Value& options);
+    Component* loadAudioComponent(const rapidjson::Value& json);
+    bool isWidgetClassName(const std::string& name) const;
+    bool isCustomWidgetClassName(const std::string& name) const;
+    std::string readerNameForWidget(ui::Widget* widget) const;
+
+    void setRecordJsonPath(bool record) { _recordJsonPath = record; }
+    bool isRecordJsonPath() const { return _recordJsonPath; }
+    void setJsonPath(const std::string& path) { _jsonPath = path; }
+    const std::string& getJsonPath() const { return _jsonPath; }
+    // The engine version the last JSON scene was made for.
+    const std::string& getCairnVersion() const { return _cairnVersion; }
+
     bool bindCallback(const std::string& callbackName, const std::string& callbackType, ui::Widget* sender,
                       Node* handler);
 
@@ -98,10 +138,30 @@ public:
 private:
 
     Node* nodeFromBuffer(const unsigned char* bytes, size_t size, const std::string& source,
-                         const ccNodeLoadCallback& callback);
+                         const ccNodeLoadCallback& callback, bool simulator);
     // Every entry's options checked by its reader; `why` says what failed.
-    bool verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* tree, int depth, std::string& why) const;
-    Node* buildTree(const CSBNodeTreeTable* tree, const ccNodeLoadCallback& callback, int depth);
+    bool verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* tree, int depth, bool simulator,
+                    std::string& why) const;
+    Node* buildTree(const CSBNodeTreeTable* tree, const ccNodeLoadCallback& callback, int depth, bool simulator);
+    Node* buildProjectNode(const CSBNodeTreeTable* tree, const ccNodeLoadCallback& callback, bool simulator);
+    Node* buildAudioNode(const CSBNodeTreeTable* tree, bool simulator);
+    // The simulator form reads no custom class names.
+    studio::NodeReaderProtocol* readerFor(const CSBNodeTreeTable* tree, bool simulator) const;
+
+    // Full paths of the files being loaded, outermost first, while they
+    // load: a nested scene already among them is not loaded again.
+    class LoadingFile {
+    public:
+        LoadingFile(CSLoader* loader, const std::string& path);
+        ~LoadingFile();
+        LoadingFile(const LoadingFile&) = delete;
+        LoadingFile& operator=(const LoadingFile&) = delete;
+
+    private:
+        CSLoader* _loader;
+    };
+    bool isLoading(const std::string& path) const;
+    std::vector<std::string> _loadingFiles;
     // A file whose root hands out callbacks stops doing so for later files.
     void endHandlerScope(Node* root);
 
@@ -110,6 +170,15 @@ private:
     studio::NodeReaderProtocol* cachedReader(const std::string& readerName) const;
     mutable std::unordered_map<std::string, studio::NodeReaderProtocol*> _readerCache;
     int _loadsRunning = 0;
+
+    using NodeLoader = std::function<Node*(const rapidjson::Value&)>;
+    using ComponentLoader = std::function<Component*(const rapidjson::Value&)>;
+    std::unordered_map<std::string, NodeLoader> _nodeLoaders;
+    std::unordered_map<std::string, ComponentLoader> _componentLoaders;
+    bool _recordJsonPath = true;
+    std::string _jsonPath;
+    std::string _cairnVersion;
+    int _jsonDepth = 0;  // entries being built, outermost first
 
     Node* _callbackHandler = nullptr;  // not retained: the list holds it
     Vector<Node*> _callbackHandlers;

@@ -5,6 +5,33 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+
+#include "base/Log.h"
+#include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/SingleNodeReader.h"
+#include "editor-support/studio/readers/ButtonReader.h"
+#include "editor-support/studio/readers/CheckBoxReader.h"
+#include "editor-support/studio/readers/ComAudioReader.h"
+#include "editor-support/studio/readers/GameMapReader.h"
+#include "editor-support/studio/readers/ImageViewReader.h"
+#include "editor-support/studio/readers/LayoutReader.h"
+#include "editor-support/studio/readers/ListViewReader.h"
+#include "editor-support/studio/readers/LoadingBarReader.h"
+#include "editor-support/studio/readers/PageViewReader.h"
+#include "editor-support/studio/readers/ParticleReader.h"
+#include "editor-support/studio/readers/ProjectNodeReader.h"
+#include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/SliderReader.h"
+#include "editor-support/studio/readers/SpriteReader.h"
+#include "editor-support/studio/readers/TextAtlasReader.h"
+#include "editor-support/studio/readers/TextBMFontReader.h"
+#include "editor-support/studio/readers/TextFieldReader.h"
+#include "editor-support/studio/readers/TextReader.h"
+#include "platform/FileUtils.h"
 
 namespace studio {
 
@@ -46,6 +73,29 @@ CSBVec2 readXY(const XMLElement* e) {
 }
 
 }  // namespace
+
+CsdToBinaryConverter::CsdToBinaryConverter() {
+    // Registered again in case the registry was emptied or a reader's own
+    // registration was not linked in; an existing entry is kept.
+    ObjectFactory::TypeEntry("NodeReader", &NodeReader::createInstance);
+    ObjectFactory::TypeEntry("SingleNodeReader", &SingleNodeReader::createInstance);
+    ObjectFactory::TypeEntry("SpriteReader", &SpriteReader::createInstance);
+    ObjectFactory::TypeEntry("ParticleReader", &ParticleReader::createInstance);
+    ObjectFactory::TypeEntry("GameMapReader", &GameMapReader::createInstance);
+    ObjectFactory::TypeEntry("ButtonReader", &ButtonReader::createInstance);
+    ObjectFactory::TypeEntry("CheckBoxReader", &CheckBoxReader::createInstance);
+    ObjectFactory::TypeEntry("ImageViewReader", &ImageViewReader::createInstance);
+    ObjectFactory::TypeEntry("TextBMFontReader", &TextBMFontReader::createInstance);
+    ObjectFactory::TypeEntry("TextReader", &TextReader::createInstance);
+    ObjectFactory::TypeEntry("TextFieldReader", &TextFieldReader::createInstance);
+    ObjectFactory::TypeEntry("TextAtlasReader", &TextAtlasReader::createInstance);
+    ObjectFactory::TypeEntry("LoadingBarReader", &LoadingBarReader::createInstance);
+    ObjectFactory::TypeEntry("SliderReader", &SliderReader::createInstance);
+    ObjectFactory::TypeEntry("LayoutReader", &LayoutReader::createInstance);
+    ObjectFactory::TypeEntry("ScrollViewReader", &ScrollViewReader::createInstance);
+    ObjectFactory::TypeEntry("PageViewReader", &PageViewReader::createInstance);
+    ObjectFactory::TypeEntry("ListViewReader", &ListViewReader::createInstance);
+}
 
 CsdToBinaryConverter* CsdToBinaryConverter::getInstance() {
     if (!s_converter) s_converter = new (std::nothrow) CsdToBinaryConverter();
@@ -289,6 +339,127 @@ CsdToBinaryConverter::createAnimationList(Builder& b, const XMLElement* list) {
         for (const XMLElement* c = list->FirstChildElement(); c; c = c->NextSiblingElement())
             clips.push_back(createAnimationInfo(b, c));
     return b.CreateVector(clips);
+}
+
+std::string CsdToBinaryConverter::classNameOf(const std::string& objectType) {
+    return objectType.substr(0, objectType.find("ObjectData"));
+}
+
+std::unique_ptr<CsdToBinaryConverter::Builder> CsdToBinaryConverter::createBufferFromCsdFile(
+    const std::string& fileName) {
+    cairn::FileUtils* files = cairn::FileUtils::getInstance();
+    const std::string path = files->fullPathForFilename(fileName);
+    return createBufferFromCsdContent(path.empty() ? std::string() : files->getStringFromFile(path), fileName);
+}
+
+std::unique_ptr<CsdToBinaryConverter::Builder> CsdToBinaryConverter::createBufferFromCsdContent(
+    const std::string& text, const std::string& source) {
+    tinyxml2::XMLDocument document(true, tinyxml2::PRESERVE_WHITESPACE);
+    const XMLElement* content = nullptr;
+    if (!text.empty() && document.Parse(text.c_str(), text.size()) == tinyxml2::XML_SUCCESS &&
+        document.RootElement()) {
+        // Depth first through the whole document, so a "Content" that
+        // follows a "PropertyGroup" with children of its own is found too.
+        const XMLElement* root = document.RootElement();
+        const XMLElement* e = root->FirstChildElement();
+        while (e && !content) {
+            if (std::strcmp(e->Name(), "PropertyGroup") == 0) {
+                if (const XMLAttribute* version = e->FindAttribute("Version")) _version = version->Value();
+            } else if (std::strcmp(e->Name(), "Content") == 0 && !e->FirstAttribute()) {
+                content = e;
+                break;
+            }
+            if (const XMLElement* child = e->FirstChildElement()) {
+                e = child;
+                continue;
+            }
+            while (e && e != root && !e->NextSiblingElement()) e = e->Parent() ? e->Parent()->ToElement() : nullptr;
+            e = e && e != root ? e->NextSiblingElement() : nullptr;
+        }
+    }
+    if (!content) {
+        cairn::log("CsdToBinaryConverter: %s cannot be converted: no content element", source.c_str());
+        return nullptr;
+    }
+    auto builder = std::make_unique<Builder>(1024);
+    // A conversion inside another keeps the outer one's state for it.
+    Builder* outerBuilder = std::exchange(_builder, builder.get());
+    std::vector<StringOffset> outerPlists = std::exchange(_plists, {});
+    std::vector<StringOffset> outerImages = std::exchange(_textureImages, {});
+    convertContent(content);
+    _builder = outerBuilder;
+    _plists = std::move(outerPlists);
+    _textureImages = std::move(outerImages);
+    return builder;
+}
+
+void CsdToBinaryConverter::convertContent(const XMLElement* content) {
+    Builder& b = *_builder;
+    std::string objectType = "NodeObjectData";
+    flatbuffers::Offset<CSBNodeActionTable> action;
+    flatbuffers::Offset<CSBNodeTreeTable> nodeTree;
+    std::vector<flatbuffers::Offset<CSBAnimationInfoTable>> clips;
+    for (const XMLElement* e = content->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (std::strcmp(e->Name(), "Animation") == 0) {
+            action = createNodeAction(b, e);
+        } else if (std::strcmp(e->Name(), "ObjectData") == 0) {
+            if (const XMLAttribute* type = e->FindAttribute("ctype")) objectType = type->Value();
+            if (objectType == "GameNodeObjectData" || objectType == "GameLayerObjectData") objectType = "NodeObjectData";
+            nodeTree = buildNodeTreeForSimulator(e, objectType);
+        } else if (std::strcmp(e->Name(), "AnimationList") == 0) {
+            for (const XMLElement* clip = e->FirstChildElement(); clip; clip = clip->NextSiblingElement())
+                clips.push_back(createAnimationInfo(b, clip));
+        }
+    }
+    auto version = b.CreateString(_version);
+    auto plists = b.CreateVector(_plists);
+    auto images = b.CreateVector(_textureImages);
+    auto clipList = b.CreateVector(clips);
+    b.Finish(CreateCSBRootTable(b, version, plists, images, nodeTree, action, clipList));
+    clearLists();
+}
+
+flatbuffers::Offset<CSBNodeTreeTable> CsdToBinaryConverter::buildNodeTree(const XMLElement* objectData,
+                                                                         const std::string& objectType) {
+    return buildTree(objectData, objectType, false);
+}
+
+flatbuffers::Offset<CSBNodeTreeTable> CsdToBinaryConverter::buildNodeTreeForSimulator(const XMLElement* objectData,
+                                                                                     const std::string& objectType) {
+    return buildTree(objectData, objectType, true);
+}
+
+flatbuffers::Offset<CSBNodeTreeTable> CsdToBinaryConverter::buildTree(const XMLElement* objectData,
+                                                                     const std::string& objectType, bool simulator) {
+    if (!_builder || !objectData) return 0;
+    Builder& b = *_builder;
+    const std::string className = classNameOf(objectType);
+    flatbuffers::Offset<flatbuffers::Table> options;
+    if (className == "ProjectNode") {
+        // The simulator loads the nested .csd itself, so its name stays.
+        options = ProjectNodeReader::buildOptions(objectData, &b, !simulator);
+    } else if (className == "SimpleAudio") {
+        if (ComAudioReader* reader = ComAudioReader::getInstance())
+            options = reader->buildOptionsFromCsd(objectData, &b);
+    } else {
+        Ref* object = ObjectFactory::getInstance()->createObject(CSLoader::normalizeClassName(className) + "Reader");
+        if (auto* reader = dynamic_cast<NodeReaderProtocol*>(object)) options = reader->buildOptionsFromCsd(objectData, &b);
+    }
+    flatbuffers::Offset<CSBOptionsTable> wrapper;
+    if (!options.IsNull()) wrapper = CreateCSBOptionsTable(b, flatbuffers::Offset<CSBOptionsData>(options.o));
+
+    std::vector<flatbuffers::Offset<CSBNodeTreeTable>> children;
+    if (const XMLElement* list = objectData->FirstChildElement("Children")) {
+        for (const XMLElement* child = list->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            const XMLAttribute* type = child->FindAttribute("ctype");
+            children.push_back(buildTree(child, type ? type->Value() : "NodeObjectData", simulator));
+        }
+    }
+    const XMLAttribute* custom = objectData->FindAttribute("CustomClassName");
+    auto classNameText = b.CreateString(className);
+    auto childList = b.CreateVector(children);
+    auto customText = b.CreateString(custom ? custom->Value() : "");
+    return CreateCSBNodeTreeTable(b, classNameText, childList, wrapper, customText);
 }
 
 }  // namespace studio

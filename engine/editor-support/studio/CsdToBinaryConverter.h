@@ -24,6 +24,25 @@ public:
     // Made on first use and kept for the life of the program.
     static CsdToBinaryConverter* getInstance();
 
+    // Converts an editor document into a finished scene buffer. Each
+    // conversion has a builder of its own, handed to the caller, so a
+    // conversion started while another's buffer is still read (a nested
+    // scene on the simulator path) leaves that buffer alone. Null, with a
+    // log line, when the document has no content element.
+    std::unique_ptr<Builder> createBufferFromCsdFile(const std::string& fileName);
+    std::unique_ptr<Builder> createBufferFromCsdContent(const std::string& text, const std::string& source);
+
+    // One object element with its subtree, into the current conversion's
+    // builder. They differ in nested scenes: the simulator form keeps the
+    // .csd name as written, the other stores the .csb name.
+    flatbuffers::Offset<cairn::CSBNodeTreeTable> buildNodeTree(const tinyxml2::XMLElement* objectData,
+                                                               const std::string& objectType);
+    flatbuffers::Offset<cairn::CSBNodeTreeTable> buildNodeTreeForSimulator(const tinyxml2::XMLElement* objectData,
+                                                                           const std::string& objectType);
+
+    // The object type cut before "ObjectData": "SpriteObjectData" is "Sprite".
+    static std::string classNameOf(const std::string& objectType);
+
     // "Normal" and "Default" name a file of its own (0); so does
     // "MarkedSubImage" in simulator mode; anything else a sprite-sheet
     // frame (1).
@@ -46,7 +65,8 @@ public:
     const std::string& version() const { return _version; }
     void setVersion(const std::string& v) { _version = v; }
 
-    Builder* builder() const { return _builder.get(); }
+    // The builder of the conversion running now; null between conversions.
+    Builder* builder() const { return _builder; }
 
     // The action part. Each returns the finished table's offset.
     flatbuffers::Offset<cairn::CSBNodeActionTable> createNodeAction(Builder& b, const tinyxml2::XMLElement* animation);
@@ -69,12 +89,16 @@ public:
         Builder& b, const tinyxml2::XMLElement* list);
 
 private:
-    CsdToBinaryConverter() = default;
+    CsdToBinaryConverter();
+
+    flatbuffers::Offset<cairn::CSBNodeTreeTable> buildTree(const tinyxml2::XMLElement* objectData,
+                                                           const std::string& objectType, bool simulator);
+    void convertContent(const tinyxml2::XMLElement* content);
 
     std::vector<StringOffset> _plists;
     std::vector<StringOffset> _textureImages;
     bool _simulatorMode = false;
-    std::unique_ptr<Builder> _builder;
+    Builder* _builder = nullptr;  // owned by the running conversion
     std::string _version;
 };
 

@@ -3,6 +3,7 @@
 // elements of .csd.
 #include <tinyxml2.h>
 
+#include <memory>
 #include <string>
 
 #include "FuzzTarget.h"
@@ -179,5 +180,33 @@ CAIRN_FUZZ_TARGET(csd_widgets) {
         }
     }
     studio::CsdToBinaryConverter::getInstance()->clearLists();
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// An editor document converted in memory, then built from the buffer as a
+// binary scene.
+CAIRN_FUZZ_TARGET(csd_scene) {
+    cairn::fuzz::setUpEngine();
+    studio::CsdToBinaryConverter* converter = studio::CsdToBinaryConverter::getInstance();
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    std::unique_ptr<flatbuffers::FlatBufferBuilder> builder = converter->createBufferFromCsdContent(text, "fuzz");
+    if (builder) {
+        cairn::Data bytes;
+        bytes.copy(builder->GetBufferPointer(), static_cast<int64_t>(builder->GetSize()));
+        cairn::Node* node = cairn::CSLoader::createNode(bytes);
+        volatile size_t sink = node ? node->getChildrenCount() : 0;
+        (void)sink;
+    }
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A JSON scene from text.
+CAIRN_FUZZ_TARGET(json_scene) {
+    cairn::fuzz::setUpEngine();
+    cairn::CSLoader* loader = cairn::CSLoader::getInstance();
+    loader->setJsonPath("");
+    cairn::Node* node = loader->loadNodeWithContent(std::string(reinterpret_cast<const char*>(data), size));
+    volatile size_t sink = node ? node->getChildrenCount() : 0;
+    (void)sink;
     cairn::PoolManager::getInstance()->getCurrentPool()->clear();
 }

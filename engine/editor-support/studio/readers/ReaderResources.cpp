@@ -2,6 +2,7 @@
 
 #include <tinyxml2.h>
 
+#include <cstdlib>
 #include <cstring>
 
 #include "editor-support/studio/CsdToBinaryConverter.h"
@@ -53,6 +54,35 @@ CsdResource readCsdResource(const tinyxml2::XMLElement* element, flatbuffers::Fl
     }
     if (appendPlist && r.type == 1 && converter) converter->appendPlist(builder->CreateString(r.plist));
     return r;
+}
+
+CsdFileAndBlend readFileAndBlend(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
+                                 bool spriteTypes) {
+    CsdFileAndBlend out;
+    for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        if (std::strcmp(e->Name(), "FileData") == 0) {
+            if (spriteTypes) {
+                out.file = readCsdResource(e, builder, true);
+                continue;
+            }
+            for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+                if (std::strcmp(a->Name(), "Path") == 0)
+                    out.file.path = a->Value();
+                else if (std::strcmp(a->Name(), "Plist") == 0)
+                    out.file.plist = a->Value();
+            }
+        } else if (std::strcmp(e->Name(), "BlendFunc") == 0) {
+            int src = out.blend.src(), dst = out.blend.dst();
+            for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
+                if (std::strcmp(a->Name(), "Src") == 0)
+                    src = std::atoi(a->Value());
+                else if (std::strcmp(a->Name(), "Dst") == 0)
+                    dst = std::atoi(a->Value());
+            }
+            out.blend = cairn::CSBBlendFunc(src, dst);
+        }
+    }
+    return out;
 }
 
 flatbuffers::Offset<cairn::CSBResourceData> writeResource(flatbuffers::FlatBufferBuilder* builder,

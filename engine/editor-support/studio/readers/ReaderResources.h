@@ -35,6 +35,16 @@ CsdResource readCsdResource(const tinyxml2::XMLElement* element, flatbuffers::Fl
 flatbuffers::Offset<cairn::CSBResourceData> writeResource(flatbuffers::FlatBufferBuilder* builder,
                                                           const CsdResource& resource);
 
+// The "FileData" and "BlendFunc" children of a sprite or particle object.
+// With `spriteTypes`, "Type" is read and each sheet frame adds its plist to
+// the converter's list; otherwise the resource is always a file (type 0).
+struct CsdFileAndBlend {
+    CsdResource file;
+    cairn::CSBBlendFunc blend{1, 771};
+};
+CsdFileAndBlend readFileAndBlend(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
+                                 bool spriteTypes);
+
 // The common widget options of a .csd element without attributes, for an
 // options table whose field 0 is missing.
 const cairn::CSBNodeOptionsTable* defaultWidgetOptions();

@@ -6,6 +6,7 @@
 #include <tinyxml2.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "base/Log.h"
@@ -199,15 +200,6 @@ bool isListedProperty(const std::string& p) {
     return false;
 }
 
-const tinyxml2::XMLElement* findElement(const tinyxml2::XMLElement* from, const char* name, int depth) {
-    if (!from || depth > 16) return nullptr;
-    for (const tinyxml2::XMLElement* e = from->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (std::string(e->Name()) == name) return e;
-        if (const tinyxml2::XMLElement* found = findElement(e, name, depth + 1)) return found;
-    }
-    return nullptr;
-}
-
 }  // namespace timeline_cache
 
 ActionTimelineCache* ActionTimelineCache::getInstance() {
@@ -384,31 +376,12 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
 }
 
 ActionTimeline* ActionTimelineCache::createActionWithFlatBuffersForSimulator(const std::string& fileName) {
-    cairn::FileUtils* files = cairn::FileUtils::getInstance();
-    const std::string path = files->fullPathForFilename(fileName);
-    const std::string content = path.empty() ? std::string() : files->getStringFromFile(path);
-    tinyxml2::XMLDocument doc;
-    if (content.empty() || doc.Parse(content.c_str(), content.size()) != tinyxml2::XML_SUCCESS || !doc.RootElement()) {
-        cairn::log("ActionTimelineCache: %s cannot be converted: not an editor file", fileName.c_str());
-        return nullptr;
-    }
     CsdToBinaryConverter* converter = CsdToBinaryConverter::getInstance();
+    if (!converter) return nullptr;
     converter->enterSimulatorMode();
-    const tinyxml2::XMLElement* top = doc.RootElement();
-    const tinyxml2::XMLElement* animation = timeline_cache::findElement(top, "Animation", 0);
-    const tinyxml2::XMLElement* list = animation ? animation->Parent()->FirstChildElement("AnimationList") : nullptr;
-    if (!animation) {
-        cairn::log("ActionTimelineCache: %s cannot be converted: no animation", fileName.c_str());
-        return nullptr;
-    }
-    flatbuffers::FlatBufferBuilder builder;
-    auto actionOffset = converter->createNodeAction(builder, animation);
-    auto listOffset = converter->createAnimationList(builder, list);
-    cairn::CSBRootTableBuilder rootBuilder(builder);
-    rootBuilder.add_action(actionOffset);
-    rootBuilder.add_animationList(listOffset);
-    builder.Finish(rootBuilder.Finish());
-    return buildAction(builder.GetBufferPointer(), builder.GetSize(), fileName);
+    std::unique_ptr<flatbuffers::FlatBufferBuilder> builder = converter->createBufferFromCsdFile(fileName);
+    if (!builder) return nullptr;
+    return buildAction(builder->GetBufferPointer(), builder->GetSize(), fileName);
 }
 
 }  // namespace timeline

@@ -1,0 +1,1 @@
+<GameFile><PropertyGroup Version="9.9" /><Content ctype="GameProjectContent" /></GameFile>

@@ -1,0 +1,1 @@
+<F><Content><ObjectData ctype="ProjectNodeObjectData" InnerActionSpeed="nan"><FileData Path="loop.csd"/><Children><N ctype="SimpleAudioObjectData" Volume="1e300"/><N ctype="GameMapObjectData"><FileData Path="x.tmx"/></N></Children></ObjectData><Animation Duration="-1"/></Content></F>
