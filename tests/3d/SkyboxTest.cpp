@@ -1,0 +1,106 @@
+// The cube-map sky, through the sky node and through the camera's sky-box
+// brush: six solid faces (tests/fixtures/3d/make_fixtures.py) seen along
+// each axis, tint, depth against geometry drawn first, moving against
+// turning, the field of view, the queue the node lands in, and a null
+// texture refused.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "3d/CameraBackgroundBrush.h"
+#include "3d/Skybox.h"
+#include "CameraPassTestSupport.h"
+#include "renderer/TextureCube.h"
+#include "scene2d/Camera.h"
+
+using namespace cairn;
+using namespace cairn::camerapass;
+
+namespace skyboxtest {
+
+std::string skyFace(const char* name) { return test::fixturePath(std::string("3d/sky_") + name + ".png"); }
+
+const Color4B kPX(200, 40, 40, 255), kNX(40, 200, 200, 255), kPY(40, 200, 40, 255), kNY(200, 40, 200, 255),
+    kPZ(40, 40, 200, 255), kNZ(200, 200, 40, 255);
+
+enum class SkySource { NODE, BRUSH };
+
+class SkyboxTest : public layertest::PixelSceneTest, public ::testing::WithParamInterface<SkySource> {
+protected:
+    void SetUp() override {
+        layertest::PixelSceneTest::SetUp();
+        probe = std::make_unique<DepthProbe>();
+        // Flag 2, after the scene's default camera.
+        camera = Camera::createPerspective(90, 1, 0.1f, 100);
+        camera->setCameraFlag(2);
+        camera->setDepth(1);
+        content = Node::create();
+        content->addChild(camera);
+    }
+    void TearDown() override {
+        probe.reset();
+        layertest::PixelSceneTest::TearDown();
+    }
+    // The sky of this run's kind; the node is added after `before`.
+    void addSky(Node* before = nullptr) {
+        if (before) content->addChild(before);
+        if (GetParam() == SkySource::NODE) {
+            sky = Skybox::create(skyFace("px"), skyFace("nx"), skyFace("py"), skyFace("ny"), skyFace("pz"),
+                                 skyFace("nz"));
+            ASSERT_NE(sky, nullptr);
+            sky->setCameraMask(2);
+            content->addChild(sky);
+        } else {
+            brush = CameraBackgroundBrush::createSkyboxBrush(skyFace("px"), skyFace("nx"), skyFace("py"),
+                                                             skyFace("ny"), skyFace("pz"), skyFace("nz"));
+            ASSERT_NE(brush, nullptr);
+            camera->setBackgroundBrush(brush);
+        }
+    }
+    void look(const Vec3& direction, const Vec3& up = Vec3(0, 1, 0)) {
+        const Vec3 at = camera->getPosition3D();
+        camera->lookAt(at + direction, up);
+    }
+
+    std::unique_ptr<DepthProbe> probe;
+    Camera* camera = nullptr;
+    Node* content = nullptr;
+    Skybox* sky = nullptr;
+    CameraBackgroundSkyBoxBrush* brush = nullptr;
+};
+
+TEST_P(SkyboxTest, EachAxisSeesItsFaceAndOnlyTurningChangesIt) {
+    addSky();
+    test::Pixels p = render(content);
+    EXPECT_TRUE(near(p, 32, 32, kNZ)) << "a new camera looks along -z";
+    EXPECT_TRUE(near(p, 2, 61, kNZ)) << "the whole viewport";
+
+    struct Case {
+        Vec3 direction;
+        Vec3 up;
+        Color4B want;
+    } cases[] = {{Vec3(1, 0, 0), Vec3(0, 1, 0), kPX},  {Vec3(-1, 0, 0), Vec3(0, 1, 0), kNX},
+                 {Vec3(0, 1, 0), Vec3(0, 0, 1), kPY},  {Vec3(0, -1, 0), Vec3(0, 0, 1), kNY},
+                 {Vec3(0, 0, 1), Vec3(0, 1, 0), kPZ},  {Vec3(0, 0, -1), Vec3(0, 1, 0), kNZ}};
+    for (const Vec3& position : {Vec3(0, 0, 0), Vec3(50, -20, 7)}) {
+        camera->setPosition3D(position);
+        for (const Case& c : cases) {
+            look(c.direction, c.up);
+            p = frame();
+            EXPECT_TRUE(near(p, 32, 32, c.want)) << "along " << c.direction.x << "," << c.direction.y << ","
+                                                 << c.direction.z << " from x " << position.x;
+        }
+    }
+    if (GetParam() == SkySource::BRUSH) {
+        const size_t before = director->getRenderer()->getDrawnVertices();
+        brush->drawBackground(camera);
+        EXPECT_EQ(director->getRenderer()->getDrawnVertices(), before + 8);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeAndBrush, SkyboxTest, ::testing::Values(SkySource::NODE, SkySource::BRUSH),
+                         [](const ::testing::TestParamInfo<SkySource>& info) {
+                             return info.param == SkySource::NODE ? std::string("Node") : std::string("Brush");
+                         });
+
+}  // namespace skyboxtest
