@@ -138,4 +138,64 @@ TEST_F(BillBoardTest, QueuedAsTransparent3DWhateverTheGlobalZ) {
     }
 }
 
+// Two orthographic cameras (the view volume starts at the camera, so what
+// lies on its axis is drawn at the window's bottom-left corner): one looking
+// down -z at a billboard facing its view plane, one looking down -x at a
+// billboard on its axis facing its position. Each 2 x 2 white texel sprite
+// is scaled by 6, so it covers 12 x 12 pixels around where it is projected.
+class BillBoardPictureTest : public layertest::PixelSceneTest {};
+
+TEST_F(BillBoardPictureTest, TwoCamerasEachSeeTheirBillboardSquareOn) {
+    test::TempDir dir;
+    test::Pixels white;
+    white.width = white.height = 2;
+    white.rgba.assign(16, 255);
+    ASSERT_TRUE(test::writePng(dir.file("white.png"), white));
+
+    Node* content = Node::create();
+    Camera* front = Camera::createOrthographic(64, 64, 1, 1000);
+    front->setCameraFlag(2);
+    front->setDepth(1);
+    front->setPosition3D(Vec3(0, 0, 500));
+    Camera* side = Camera::createOrthographic(64, 64, 1, 1000);
+    side->setCameraFlag(4);
+    side->setDepth(2);
+    side->setPosition3D(Vec3(500, 0, 0));
+    side->lookAt(Vec3(0, 0, 0));
+    BillBoard* red = BillBoard::create(dir.file("white.png"), BillBoard::Mode::FACE_VIEW_PLANE);
+    BillBoard* green = BillBoard::create(dir.file("white.png"), BillBoard::Mode::FACE_CAMERA_POSITION);
+    ASSERT_NE(red, nullptr);
+    ASSERT_NE(green, nullptr);
+    red->setColor(Color3B(255, 0, 0));
+    red->setScale(6);
+    red->setPosition3D(Vec3(40, 40, 0));
+    red->setCameraMask(2);
+    green->setColor(Color3B(0, 255, 0));
+    green->setScale(6);
+    green->setPosition3D(Vec3(0, 0, 0));
+    green->setCameraMask(4);
+    for (Node* n : std::initializer_list<Node*>{front, side, red, green}) content->addChild(n);
+    const test::Pixels p = render(content);
+
+    struct Case {
+        int x, y;
+        Color4B want;
+    } cases[] = {// the red square covers 34..45 on both axes
+                 {34, 34, Color4B(255, 0, 0, 255)},
+                 {45, 45, Color4B(255, 0, 0, 255)},
+                 {34, 45, Color4B(255, 0, 0, 255)},
+                 {45, 34, Color4B(255, 0, 0, 255)},
+                 {33, 40, Color4B(0, 0, 0, 255)},
+                 {46, 40, Color4B(0, 0, 0, 255)},
+                 {40, 33, Color4B(0, 0, 0, 255)},
+                 {40, 46, Color4B(0, 0, 0, 255)},
+                 // a quarter of the green one, 0..5 on both axes
+                 {0, 0, Color4B(0, 255, 0, 255)},
+                 {5, 5, Color4B(0, 255, 0, 255)},
+                 {6, 2, Color4B(0, 0, 0, 255)},
+                 {2, 6, Color4B(0, 0, 0, 255)},
+                 {32, 20, Color4B(0, 0, 0, 255)}};
+    for (const Case& c : cases) EXPECT_TRUE(near(p, c.x, c.y, c.want)) << c.x << ", " << c.y;
+}
+
 }  // namespace billboardtest

@@ -98,6 +98,87 @@ TEST_P(SkyboxTest, EachAxisSeesItsFaceAndOnlyTurningChangesIt) {
     }
 }
 
+TEST_P(SkyboxTest, GeometryDrawnFirstHidesTheSky) {
+    // An opaque 3D quad on the left half at mid depth, queued before the sky.
+    addSky(OpaqueQuadNode::create(probe.get(), 0, Color4F(0, 1, 0, 1), 2, true));
+    const test::Pixels p = render(content);
+    if (GetParam() == SkySource::NODE) {
+        EXPECT_TRUE(near(p, 16, 32, Color4B(0, 255, 0, 255))) << "the sky is drawn on the far plane, LEQUAL";
+    } else {
+        // The brush paints before the pass; the quad lands on top of it.
+        EXPECT_TRUE(near(p, 16, 32, Color4B(0, 255, 0, 255)));
+    }
+    EXPECT_TRUE(near(p, 48, 32, kNZ));
+}
+
+TEST_P(SkyboxTest, NodeColourTintsAndTheFieldOfViewWidensTheNodesSky) {
+    if (GetParam() == SkySource::BRUSH) GTEST_SKIP() << "the brush draws white and corrects for no projection";
+    addSky();
+    sky->setColor(Color3B(255, 0, 0));
+    sky->setOpacity(40);
+    test::Pixels p = render(content);
+    EXPECT_TRUE(near(p, 32, 32, Color4B(200, 0, 0, 255))) << "red channel only; opacity has no say";
+    sky->setColor(Color3B::WHITE);
+
+    // Near the right edge (x 0.8 in clip space) the ray through the pixel is
+    // (0.8 / P[0], 0, -1): still the -z face at 60 degrees, the +x face at 120.
+    struct Case {
+        float fov;
+        Color4B want;
+    } cases[] = {{60, kNZ}, {90, kNZ}, {120, kPX}};
+    for (const Case& c : cases) {
+        camera->initPerspective(c.fov, 1, 0.1f, 100);
+        p = frame();
+        EXPECT_TRUE(near(p, 58, 32, c.want)) << c.fov;
+        EXPECT_TRUE(near(p, 32, 32, kNZ)) << c.fov;
+    }
+}
+
+TEST_P(SkyboxTest, NodeQueuesOpaque3DOnlyAtGlobalZZero) {
+    if (GetParam() == SkySource::BRUSH) GTEST_SKIP() << "brushes draw at once, without a queue";
+    addSky();
+    QueueRenderer queue;
+    struct Case {
+        float z;
+        RenderQueue::QUEUE_GROUP group;
+    } cases[] = {{0, RenderQueue::OPAQUE_3D}, {2, RenderQueue::GLOBALZ_POS}, {-1, RenderQueue::GLOBALZ_NEG}};
+    for (const Case& c : cases) {
+        sky->setGlobalZOrder(c.z);
+        sky->draw(&queue, Mat4::IDENTITY, 0);
+        EXPECT_EQ(queue.mainQueue().getSubQueueSize(c.group), 1) << c.z;
+        queue.mainQueue().clear();
+    }
+}
+
+TEST_P(SkyboxTest, ANullTextureIsRefusedAndTheOldOneKept) {
+    addSky();
+    if (GetParam() == SkySource::NODE) {
+        TextureCube* before = sky->getTexture();
+        ASSERT_NE(before, nullptr);
+        test::LogCapture log;
+        sky->setTexture(nullptr);
+        EXPECT_EQ(sky->getTexture(), before);
+        EXPECT_TRUE(log.contains("Skybox: a null texture is refused"));
+        EXPECT_TRUE(near(render(content), 32, 32, kNZ));
+        // Made without faces and never given one: draws without a crash.
+        EXPECT_NE(Skybox::create(), nullptr);
+        EXPECT_EQ(Skybox::create(skyFace("px"), "no/such.png", skyFace("py"), skyFace("ny"), skyFace("pz"),
+                                 skyFace("nz")),
+                  nullptr);
+    } else {
+        EXPECT_EQ(CameraBackgroundBrush::createSkyboxBrush(skyFace("px"), "no/such.png", skyFace("py"),
+                                                           skyFace("ny"), skyFace("pz"), skyFace("nz")),
+                  nullptr);
+        CameraBackgroundSkyBoxBrush* bare = CameraBackgroundSkyBoxBrush::create();
+        ASSERT_NE(bare, nullptr);
+        EXPECT_EQ(bare->getTexture(), nullptr);
+        bare->setTexture(brush->getTexture());
+        EXPECT_EQ(bare->getTexture(), brush->getTexture());
+        camera->setBackgroundBrush(bare);
+        EXPECT_TRUE(near(render(content), 32, 32, kNZ)) << "a texture given later is drawn";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(NodeAndBrush, SkyboxTest, ::testing::Values(SkySource::NODE, SkySource::BRUSH),
                          [](const ::testing::TestParamInfo<SkySource>& info) {
                              return info.param == SkySource::NODE ? std::string("Node") : std::string("Brush");
