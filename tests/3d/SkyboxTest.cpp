@@ -10,6 +10,7 @@
 #include "3d/CameraBackgroundBrush.h"
 #include "3d/Skybox.h"
 #include "CameraPassTestSupport.h"
+#include "renderer/RenderState.h"
 #include "renderer/TextureCube.h"
 #include "scene2d/Camera.h"
 
@@ -95,6 +96,14 @@ TEST_P(SkyboxTest, EachAxisSeesItsFaceAndOnlyTurningChangesIt) {
         const size_t before = director->getRenderer()->getDrawnVertices();
         brush->drawBackground(camera);
         EXPECT_EQ(director->getRenderer()->getDrawnVertices(), before + 8);
+        // What the brush turned on is known to later state-block binds.
+        const RenderState::StateBlock* defaults = RenderState::StateBlock::getDefaultState();
+        EXPECT_TRUE(defaults->isDepthTest() && defaults->isDepthWrite() && defaults->isCullFace());
+        EXPECT_EQ(defaults->getDepthFunction(), GL_ALWAYS);
+        EXPECT_EQ(defaults->getCullFaceSide(), GL_BACK);
+        EXPECT_FALSE(defaults->isBlend());
+        EXPECT_EQ(glIsEnabled(GL_CULL_FACE), GL_TRUE);
+        EXPECT_EQ(glIsEnabled(GL_BLEND), GL_FALSE);
     }
 }
 
@@ -160,6 +169,9 @@ TEST_P(SkyboxTest, ANullTextureIsRefusedAndTheOldOneKept) {
         EXPECT_EQ(sky->getTexture(), before);
         EXPECT_TRUE(log.contains("Skybox: a null texture is refused"));
         EXPECT_TRUE(near(render(content), 32, 32, kNZ));
+        // New buffers, as after a lost context.
+        sky->reload();
+        EXPECT_TRUE(near(frame(), 32, 32, kNZ));
         // Made without faces and never given one: draws without a crash.
         EXPECT_NE(Skybox::create(), nullptr);
         EXPECT_EQ(Skybox::create(skyFace("px"), "no/such.png", skyFace("py"), skyFace("ny"), skyFace("pz"),
