@@ -36,8 +36,9 @@ public:
 struct BillboardBenchWorld {
     Director* director = nullptr;
     Texture2D* texture = nullptr;
-    Scene* sprites = nullptr;
-    Scene* billboards = nullptr;
+    Scene* scene = nullptr;
+    Node* sprites = nullptr;
+    Node* billboards = nullptr;
 
     BillboardBenchWorld() {
         gl::install(gl::nullTable());
@@ -52,13 +53,18 @@ struct BillboardBenchWorld {
         texture = new Texture2D();
         texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 16,
                               16, Size(16, 16));
+        // One running scene (its cameras are registered on entering) with both
+        // sets; a pass shows one of them.
+        scene = Scene::create();
         sprites = fill(false);
         billboards = fill(true);
+        scene->addChild(sprites);
+        scene->addChild(billboards);
+        director->runWithScene(scene);
+        director->mainLoop(0);
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
     ~BillboardBenchWorld() {
-        sprites->release();
-        billboards->release();
         texture->release();
         director->end();
         director->mainLoop();
@@ -66,21 +72,23 @@ struct BillboardBenchWorld {
     }
 
     // A grid in front of the default camera, all of it in view.
-    Scene* fill(bool asBillboards) {
-        Scene* scene = Scene::create();
-        scene->retain();
+    Node* fill(bool asBillboards) {
+        Node* root = Node::create();
         for (int i = 0; i < kBillboardBenchCount; ++i) {
             Sprite* s = asBillboards ? static_cast<Sprite*>(BillBoard::createWithTexture(texture))
                                      : Sprite::createWithTexture(texture);
             s->setPosition3D(Vec3(static_cast<float>(100 + (i % 100) * 7), static_cast<float>(100 + (i / 100) * 8),
                                   static_cast<float>(-(i % 13))));
-            scene->addChild(s);
+            root->addChild(s);
         }
-        return scene;
+        return root;
     }
 
-    double passNs(Scene* scene) {
+    double passNs(Node* shown) {
+        sprites->setVisible(shown == sprites);
+        billboards->setVisible(shown == billboards);
         Renderer* renderer = director->getRenderer();
+        renderer->clearDrawStats();
         const auto start = std::chrono::steady_clock::now();
         scene->render(renderer, Mat4::IDENTITY, nullptr);
         return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
@@ -108,6 +116,8 @@ void BM_BillboardsPass(benchmark::State& state) {
     for (auto _ : state) total += world.passNs(world.billboards);
     const double perPass = total / static_cast<double>(state.iterations());
     state.counters["ns_per_billboard"] = perPass / kBillboardBenchCount;
+    state.counters["ns_per_sprite"] = baseline / kBillboardBenchCount;
+    state.counters["vertices"] = static_cast<double>(world.director->getRenderer()->getDrawnVertices());
     state.counters["vs_sprites"] = perPass / baseline;
     state.SetItemsProcessed(state.iterations() * kBillboardBenchCount);
 }

@@ -53,14 +53,17 @@ BillBoard* BillBoard::createWithTexture(Texture2D* texture, Mode mode) {
 }
 
 Mat4 BillBoard::faceCamera(const Mat4& modelView, const Mat4& camera, const Vec2& anchorInPoints, Mode mode) {
-    Mat4 anchor;
-    Mat4::createTranslation(anchorInPoints.x, anchorInPoints.y, 0, &anchor);
-    const Mat4 t = modelView * anchor;
+    // T = modelView x translation(anchor): the same columns, the anchor's
+    // point as translation. Written out, as every visit pays for it.
+    const float* mv = modelView.m;
+    const float ax = anchorInPoints.x, ay = anchorInPoints.y;
+    const Vec3 origin(mv[0] * ax + mv[4] * ay + mv[12], mv[1] * ax + mv[5] * ay + mv[13],
+                      mv[2] * ax + mv[6] * ay + mv[14]);
 
     Vec3 d;
     switch (mode) {
         case Mode::FACE_CAMERA_POSITION:
-            d = Vec3(t.m[12] - camera.m[12], t.m[13] - camera.m[13], t.m[14] - camera.m[14]);
+            d = Vec3(origin.x - camera.m[12], origin.y - camera.m[13], origin.z - camera.m[14]);
             break;
         case Mode::FACE_VIEW_PLANE:
             camera.transformVector(Vec3(0, 0, -1), &d);
@@ -79,16 +82,25 @@ Mat4 BillBoard::faceCamera(const Mat4& modelView, const Mat4& camera, const Vec2
     Vec3::cross(x, d, &y);
     y.normalize();
 
-    const float sx = billboard_cpp::billboardColumnLength(t, 0);
-    const float sy = billboard_cpp::billboardColumnLength(t, 1);
-    const float sz = billboard_cpp::billboardColumnLength(t, 2);
+    const float sx = billboard_cpp::billboardColumnLength(modelView, 0);
+    const float sy = billboard_cpp::billboardColumnLength(modelView, 1);
+    const float sz = billboard_cpp::billboardColumnLength(modelView, 2);
+    x *= sx;
+    y *= sy;
+    // B x translation(-anchor): the anchor's point stays where it was.
+    const Vec3 z = -d * sz;
+    const Vec3 t(origin.x - x.x * ax - y.x * ay, origin.y - x.y * ax - y.y * ay, origin.z - x.z * ax - y.z * ay);
     Mat4 b;
-    const float columns[16] = {x.x * sx,  x.y * sx,  x.z * sx,  0, y.x * sy, y.y * sy, y.z * sy, 0,
-                               -d.x * sz, -d.y * sz, -d.z * sz, 0, t.m[12], t.m[13], t.m[14], 1};
-    for (int i = 0; i < 16; ++i) b.m[i] = columns[i];
-    Mat4 back;
-    Mat4::createTranslation(-anchorInPoints.x, -anchorInPoints.y, 0, &back);
-    return b * back;
+    float* m = b.m;
+    const Vec3* const columns[] = {&x, &y, &z, &t};
+    for (const Vec3* column : columns) {
+        m[0] = column->x;
+        m[1] = column->y;
+        m[2] = column->z;
+        m[3] = column == &t ? 1.0f : 0.0f;
+        m += 4;
+    }
+    return b;
 }
 
 void BillBoard::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

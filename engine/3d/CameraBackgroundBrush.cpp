@@ -21,8 +21,7 @@ namespace camerabrush_cpp {
 const GLushort kQuadIndices[] = {0, 1, 2, 3, 2, 1};
 
 // The sky cube, seen from inside.
-const GLfloat kCubeVertices[] = {1, -1, 1,  1, 1, 1,  -1, 1, 1,  -1, -1, 1,
-                                 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, -1};
+const GLfloat kCubeVertices[] = {1, -1, 1, 1, 1, 1, -1, 1, 1, -1, -1, 1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, -1};
 const GLubyte kCubeIndices[] = {2, 1, 0, 3, 2, 0, 1, 5, 4, 1, 4, 0, 4, 5, 6, 4, 6, 7,
                                 7, 6, 2, 7, 2, 3, 2, 6, 5, 2, 5, 1, 3, 0, 4, 3, 4, 7};
 
@@ -222,12 +221,9 @@ CameraBackgroundSkyBoxBrush::~CameraBackgroundSkyBoxBrush() {
     skygl::deleteBuffers(&_vao, &_vertexBuffer, &_indexBuffer);
 }
 
-CameraBackgroundSkyBoxBrush* CameraBackgroundSkyBoxBrush::create(const std::string& positiveX,
-                                                                 const std::string& negativeX,
-                                                                 const std::string& positiveY,
-                                                                 const std::string& negativeY,
-                                                                 const std::string& positiveZ,
-                                                                 const std::string& negativeZ) {
+CameraBackgroundSkyBoxBrush* CameraBackgroundSkyBoxBrush::create(
+    const std::string& positiveX, const std::string& negativeX, const std::string& positiveY,
+    const std::string& negativeY, const std::string& positiveZ, const std::string& negativeZ) {
     TextureCube* texture = TextureCube::create(positiveX, negativeX, positiveY, negativeY, positiveZ, negativeZ);
     if (!texture) return nullptr;
     texture->setTexParameters(Texture2D::TexParams{GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_CLAMP_TO_EDGE});

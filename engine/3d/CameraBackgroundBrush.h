@@ -34,8 +34,7 @@ public:
     // cannot be made.
     static CameraBackgroundSkyBoxBrush* createSkyboxBrush(const std::string& positiveX, const std::string& negativeX,
                                                           const std::string& positiveY, const std::string& negativeY,
-                                                          const std::string& positiveZ,
-                                                          const std::string& negativeZ);
+                                                          const std::string& positiveZ, const std::string& negativeZ);
 
     CameraBackgroundBrush();
     ~CameraBackgroundBrush() override;

@@ -158,8 +158,8 @@ void Skybox::setTexture(TextureCube* texture) {
 
 void Skybox::reload() {
     skygl::createBuffers(getGLProgramState(), skybox_cpp::kSkyboxQuad, sizeof(skybox_cpp::kSkyboxQuad),
-                         skybox_cpp::kSkyboxQuadIndices, sizeof(skybox_cpp::kSkyboxQuadIndices), &_vao,
-                         &_vertexBuffer, &_indexBuffer);
+                         skybox_cpp::kSkyboxQuadIndices, sizeof(skybox_cpp::kSkyboxQuadIndices), &_vao, &_vertexBuffer,
+                         &_indexBuffer);
 }
 
 void Skybox::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

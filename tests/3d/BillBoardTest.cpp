@@ -23,8 +23,8 @@ Vec3 billboardColumn(const Mat4& m, int c) { return Vec3(m.m[4 * c], m.m[4 * c +
     if (std::fabs(got.x - want.x) <= tolerance && std::fabs(got.y - want.y) <= tolerance &&
         std::fabs(got.z - want.z) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") instead of ("
-                                         << want.x << ", " << want.y << ", " << want.z << ")";
+    return ::testing::AssertionFailure() << "(" << got.x << ", " << got.y << ", " << got.z << ") instead of (" << want.x
+                                         << ", " << want.y << ", " << want.z << ")";
 }
 
 Vec3 billboardApply(const Mat4& m, const Vec3& p) {
@@ -112,7 +112,8 @@ TEST_F(BillBoardTest, ChildrenTurnWithItAndTheCameraMaskHidesOnlyTheNode) {
     child->setCameraMask(2);
     b->addChild(child);
     frame();
-    sgtest::expectMatrixNear(child->getModelViewTransform(), b->getModelViewTransform() * child->getNodeToParentTransform());
+    sgtest::expectMatrixNear(child->getModelViewTransform(),
+                             b->getModelViewTransform() * child->getNodeToParentTransform());
     EXPECT_EQ(sgtest::eventLog(), std::vector<std::string>{"draw child"}) << "drawn once, by the camera of flag 2";
 
     // Hidden from the camera, the billboard still walks its children.

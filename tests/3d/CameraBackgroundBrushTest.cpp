@@ -131,7 +131,8 @@ TEST_P(CameraBackgroundBrushTest, BrushesPutBackTheStateTheyChange) {
     } cases[] = {{false, GL_LESS, false}, {true, GL_LEQUAL, true}, {true, GL_GREATER, false}};
     CameraBackgroundColorBrush* colour = CameraBackgroundBrush::createColorBrush(Color4F(1, 0, 0, 1), 0);
     for (const Case& c : cases) {
-        for (CameraBackgroundBrush* brush : {camera->getBackgroundBrush(), static_cast<CameraBackgroundBrush*>(colour)}) {
+        for (CameraBackgroundBrush* brush :
+             {camera->getBackgroundBrush(), static_cast<CameraBackgroundBrush*>(colour)}) {
             if (c.depthTest)
                 glEnable(GL_DEPTH_TEST);
             else

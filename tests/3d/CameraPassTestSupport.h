@@ -54,7 +54,8 @@ public:
     }
     ~DepthProbe() { GL::deleteProgram(_program); }
 
-    void draw(float left, float bottom, float right, float top, float z, const Color4F& color, bool writeDepth = false) {
+    void draw(float left, float bottom, float right, float top, float z, const Color4F& color,
+              bool writeDepth = false) {
         const GLfloat corners[] = {left, bottom, z, 1, right, bottom, z, 1, left, top, z, 1, right, top, z, 1};
         GL::useProgram(_program);
         glUniform4f(glGetUniformLocation(_program, "u_color"), color.r, color.g, color.b, color.a);

@@ -52,8 +52,8 @@ protected:
             sky->setCameraMask(2);
             content->addChild(sky);
         } else {
-            brush = CameraBackgroundBrush::createSkyboxBrush(skyFace("px"), skyFace("nx"), skyFace("py"),
-                                                             skyFace("ny"), skyFace("pz"), skyFace("nz"));
+            brush = CameraBackgroundBrush::createSkyboxBrush(skyFace("px"), skyFace("nx"), skyFace("py"), skyFace("ny"),
+                                                             skyFace("pz"), skyFace("nz"));
             ASSERT_NE(brush, nullptr);
             camera->setBackgroundBrush(brush);
         }
@@ -80,9 +80,9 @@ TEST_P(SkyboxTest, EachAxisSeesItsFaceAndOnlyTurningChangesIt) {
         Vec3 direction;
         Vec3 up;
         Color4B want;
-    } cases[] = {{Vec3(1, 0, 0), Vec3(0, 1, 0), kPX},  {Vec3(-1, 0, 0), Vec3(0, 1, 0), kNX},
-                 {Vec3(0, 1, 0), Vec3(0, 0, 1), kPY},  {Vec3(0, -1, 0), Vec3(0, 0, 1), kNY},
-                 {Vec3(0, 0, 1), Vec3(0, 1, 0), kPZ},  {Vec3(0, 0, -1), Vec3(0, 1, 0), kNZ}};
+    } cases[] = {{Vec3(1, 0, 0), Vec3(0, 1, 0), kPX}, {Vec3(-1, 0, 0), Vec3(0, 1, 0), kNX},
+                 {Vec3(0, 1, 0), Vec3(0, 0, 1), kPY}, {Vec3(0, -1, 0), Vec3(0, 0, 1), kNY},
+                 {Vec3(0, 0, 1), Vec3(0, 1, 0), kPZ}, {Vec3(0, 0, -1), Vec3(0, 1, 0), kNZ}};
     for (const Vec3& position : {Vec3(0, 0, 0), Vec3(50, -20, 7)}) {
         camera->setPosition3D(position);
         for (const Case& c : cases) {
@@ -174,12 +174,12 @@ TEST_P(SkyboxTest, ANullTextureIsRefusedAndTheOldOneKept) {
         EXPECT_TRUE(near(frame(), 32, 32, kNZ));
         // Made without faces and never given one: draws without a crash.
         EXPECT_NE(Skybox::create(), nullptr);
-        EXPECT_EQ(Skybox::create(skyFace("px"), "no/such.png", skyFace("py"), skyFace("ny"), skyFace("pz"),
-                                 skyFace("nz")),
-                  nullptr);
+        EXPECT_EQ(
+            Skybox::create(skyFace("px"), "no/such.png", skyFace("py"), skyFace("ny"), skyFace("pz"), skyFace("nz")),
+            nullptr);
     } else {
-        EXPECT_EQ(CameraBackgroundBrush::createSkyboxBrush(skyFace("px"), "no/such.png", skyFace("py"),
-                                                           skyFace("ny"), skyFace("pz"), skyFace("nz")),
+        EXPECT_EQ(CameraBackgroundBrush::createSkyboxBrush(skyFace("px"), "no/such.png", skyFace("py"), skyFace("ny"),
+                                                           skyFace("pz"), skyFace("nz")),
                   nullptr);
         CameraBackgroundSkyBoxBrush* bare = CameraBackgroundSkyBoxBrush::create();
         ASSERT_NE(bare, nullptr);
