@@ -5,6 +5,7 @@
 #include <cstring>
 #include <new>
 
+#include "3d/CameraBackgroundBrush.h"
 #include "base/Quaternion.h"
 #include "base/Vec4.h"
 #include "core/Director.h"
@@ -18,9 +19,27 @@ namespace cairn {
 Camera* Camera::_visitingCamera = nullptr;
 experimental::Viewport Camera::_defaultViewport;
 
-Camera::Camera() {}
+Camera::Camera() {
+    _clearBrush = CameraBackgroundBrush::createDepthBrush(1.0f);
+    CC_SAFE_RETAIN(_clearBrush);
+}
 
-Camera::~Camera() { CC_SAFE_RELEASE_NULL(_fbo); }
+Camera::~Camera() {
+    CC_SAFE_RELEASE_NULL(_fbo);
+    CC_SAFE_RELEASE_NULL(_clearBrush);
+}
+
+void Camera::setBackgroundBrush(CameraBackgroundBrush* clearBrush) {
+    CC_SAFE_RETAIN(clearBrush);
+    CC_SAFE_RELEASE(_clearBrush);
+    _clearBrush = clearBrush;
+}
+
+bool Camera::isBrushValid() { return _clearBrush != nullptr && _clearBrush->isValid(); }
+
+void Camera::clearBackground() {
+    if (_clearBrush) _clearBrush->drawBackground(this);
+}
 
 Camera* Camera::create() {
     auto* camera = new (std::nothrow) Camera();

@@ -16,13 +16,14 @@ namespace cairn {
 
 class Scene;
 class EventDispatcher;
+class CameraBackgroundBrush;
 
 class Camera : public Node {
 public:
     enum class Type { PERSPECTIVE = 1, ORTHOGRAPHIC = 2 };
 
-    // Flag 1, depth -1, the whole frame buffer as viewport, no projection
-    // until one of the inits runs.
+    // Flag 1, depth -1, the whole frame buffer as viewport, a depth brush of
+    // depth 1, no projection until one of the inits runs.
     Camera();
 
     // The default set-up for the Director's projection, depth 0.
@@ -97,6 +98,14 @@ public:
     void applyViewport();
     void restoreViewport();
 
+    // Retained; null leaves the frame buffer alone before each pass.
+    void setBackgroundBrush(CameraBackgroundBrush* clearBrush);
+    CameraBackgroundBrush* getBackgroundBrush() const { return _clearBrush; }
+    // The brush's own answer; false without a brush.
+    bool isBrushValid();
+    // Runs the brush once, after apply: the scene does it for every pass.
+    void clearBackground();
+
     void onEnter() override;
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
@@ -123,6 +132,7 @@ protected:
     int8_t _depth = -1;
     experimental::Viewport _viewport;
     experimental::FrameBuffer* _fbo = nullptr;
+    CameraBackgroundBrush* _clearBrush = nullptr;
     int _oldViewport[4] = {0, 0, 0, 0};
 
     // Set by the scene for each camera pass and by the touch dispatch for

@@ -136,6 +136,9 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
             _director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
         }
         camera->apply();
+        // Depth (and whatever else the brush does) is reset per camera, so
+        // each camera's pass starts from its own background.
+        camera->clearBackground();
         visit(renderer, transform, 0);
         renderer->render();
         camera->restore();

@@ -1,0 +1,251 @@
+// Camera background brushes on the headless surface, with and without
+// vertex-array objects: what each kind leaves in the colour and depth
+// buffers (depth read back through a probe drawn with depth test LESS), the
+// GL state they put back, brushes that were never initialised, and the
+// camera passes of a scene, each starting from its camera's brush.
+#include <gtest/gtest.h>
+
+#include "3d/CameraBackgroundBrush.h"
+#include "CameraPassTestSupport.h"
+#include "renderer/RenderState.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Scene.h"
+
+using namespace cairn;
+using namespace cairn::camerapass;
+
+namespace camerabrushtest {
+
+const Color4F kBlue(0, 0, 1, 1);
+const Color4F kGreen(0, 1, 0, 1);
+
+class CameraBackgroundBrushTest : public layertest::PixelSceneTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        layertest::PixelSceneTest::SetUp();
+        if (GetParam() && !Configuration::getInstance()->supportsShareableVAO())
+            GTEST_SKIP() << "the driver offers no vertex-array objects";
+        useVAOs(GetParam());
+        ASSERT_EQ(Configuration::getInstance()->supportsShareableVAO(), GetParam());
+        probe = std::make_unique<DepthProbe>();
+        camera = Camera::create();
+    }
+    void TearDown() override {
+        probe.reset();
+        useVAOs(true);
+        layertest::PixelSceneTest::TearDown();
+    }
+    // Blue everywhere, depth `depth` (window range 0..1) everywhere.
+    void clearTo(float depth) {
+        glViewport(0, 0, surfaceWidth(), surfaceHeight());
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glClearColor(kBlue.r, kBlue.g, kBlue.b, kBlue.a);
+        glClearDepthf(depth);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    // Whether a probe at clip depth z passes the depth test at the centre.
+    bool probeShows(float z) {
+        probe->fill(z, kGreen);
+        return near(readAll(), 32, 32, Color4B(0, 255, 0, 255));
+    }
+
+    std::unique_ptr<DepthProbe> probe;
+    Camera* camera = nullptr;
+};
+
+TEST_P(CameraBackgroundBrushTest, DepthBrushesResetDepthAndLeaveColour) {
+    // The camera's own brush: depth 1, nothing else.
+    CameraBackgroundBrush* own = camera->getBackgroundBrush();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->getBrushType(), CameraBackgroundBrush::BrushType::DEPTH);
+    EXPECT_TRUE(camera->isBrushValid());
+    clearTo(0);
+    camera->clearBackground();
+    const test::Pixels after = readAll();
+    EXPECT_TRUE(near(after, 32, 32, Color4B(0, 0, 255, 255))) << "colour untouched";
+    EXPECT_TRUE(near(after, 1, 62, Color4B(0, 0, 255, 255)));
+    clearTo(0);
+    camera->clearBackground();
+    EXPECT_TRUE(probeShows(0.99f)) << "depth is 1 everywhere";
+
+    // Depth 0 is window depth 0.5: beyond mid depth is hidden, before it not.
+    struct Case {
+        float brushDepth;
+        float probeZ;
+        bool shows;
+    } cases[] = {{0, 0.5f, false}, {0, -0.5f, true}, {-1, -0.9f, false}, {0.5f, 0.4f, true}, {0.5f, 0.6f, false}};
+    for (const Case& c : cases) {
+        CameraBackgroundDepthBrush* brush = CameraBackgroundBrush::createDepthBrush(c.brushDepth);
+        ASSERT_NE(brush, nullptr);
+        clearTo(1);
+        brush->drawBackground(camera);
+        EXPECT_EQ(probeShows(c.probeZ), c.shows) << "brush " << c.brushDepth << " probe " << c.probeZ;
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_P(CameraBackgroundBrushTest, ColourBrushPaintsAndBlends) {
+    struct Case {
+        Color4F color;
+        Color4B want;
+    } cases[] = {{Color4F(1, 0, 0, 1), Color4B(255, 0, 0, 255)},
+                 {Color4F(1, 0, 0, 0.5f), Color4B(128, 0, 127, 255)},
+                 {Color4F(0, 1, 0, 0), Color4B(0, 0, 255, 255)}};
+    for (const Case& c : cases) {
+        CameraBackgroundColorBrush* brush = CameraBackgroundBrush::createColorBrush(c.color, 0);
+        ASSERT_NE(brush, nullptr);
+        EXPECT_EQ(brush->getBrushType(), CameraBackgroundBrush::BrushType::COLOR);
+        clearTo(1);
+        brush->drawBackground(camera);
+        const test::Pixels p = readAll();
+        EXPECT_TRUE(near(p, 32, 32, c.want, 2)) << c.color.a;
+        EXPECT_TRUE(near(p, 0, 0, c.want, 2)) << "the whole viewport";
+        EXPECT_TRUE(near(p, 63, 63, c.want, 2));
+        EXPECT_FALSE(probeShows(0.5f)) << "depth 0 as well";
+    }
+
+    // A colour changed later is uploaded again.
+    CameraBackgroundColorBrush* brush = CameraBackgroundBrush::createColorBrush(Color4F(1, 0, 0, 1), 1);
+    brush->setColor(Color4F(0, 1, 0, 1));
+    clearTo(1);
+    brush->drawBackground(camera);
+    EXPECT_TRUE(near(readAll(), 32, 32, Color4B(0, 255, 0, 255)));
+
+    // init builds the quad in its starting colour, nearly transparent black,
+    // over a colour set before it.
+    auto* fresh = new CameraBackgroundColorBrush();
+    fresh->setColor(Color4F(1, 0, 0, 1));
+    ASSERT_TRUE(fresh->init());
+    clearTo(1);
+    fresh->drawBackground(camera);
+    EXPECT_TRUE(near(readAll(), 32, 32, Color4B(0, 0, 254, 255), 1));
+    fresh->release();
+}
+
+TEST_P(CameraBackgroundBrushTest, BrushesPutBackTheStateTheyChange) {
+    struct Case {
+        bool depthTest;
+        GLenum depthFunc;
+        bool depthWrite;
+    } cases[] = {{false, GL_LESS, false}, {true, GL_LEQUAL, true}, {true, GL_GREATER, false}};
+    CameraBackgroundColorBrush* colour = CameraBackgroundBrush::createColorBrush(Color4F(1, 0, 0, 1), 0);
+    for (const Case& c : cases) {
+        for (CameraBackgroundBrush* brush :
+             {camera->getBackgroundBrush(), static_cast<CameraBackgroundBrush*>(colour)}) {
+            if (c.depthTest)
+                glEnable(GL_DEPTH_TEST);
+            else
+                glDisable(GL_DEPTH_TEST);
+            glDepthFunc(c.depthFunc);
+            glDepthMask(c.depthWrite ? GL_TRUE : GL_FALSE);
+            glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+            glStencilMask(0x0F);
+            brush->drawBackground(camera);
+            EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), c.depthTest ? GL_TRUE : GL_FALSE);
+            GLint func = 0, stencil = 0;
+            glGetIntegerv(GL_DEPTH_FUNC, &func);
+            glGetIntegerv(GL_STENCIL_WRITEMASK, &stencil);
+            EXPECT_EQ(func, static_cast<GLint>(c.depthFunc));
+            GLboolean write = GL_FALSE, mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+            glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
+            glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+            EXPECT_EQ(write, c.depthWrite ? GL_TRUE : GL_FALSE);
+            EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]) << "colour writes on afterwards";
+            EXPECT_EQ(stencil & 0xFF, 0xFF) << "every stencil bit writable afterwards";
+        }
+    }
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_P(CameraBackgroundBrushTest, BrushesThatDrawNothing) {
+    // Made by "new" and never initialised: no program and no buffers yet.
+    auto* bareDepth = new CameraBackgroundDepthBrush();
+    auto* bareColour = new CameraBackgroundColorBrush();
+    auto* bareSky = new CameraBackgroundSkyBoxBrush();
+    EXPECT_EQ(bareDepth->getDepth(), 0.0f);
+    EXPECT_TRUE(bareSky->isActived());
+    EXPECT_TRUE(bareSky->isTextureValid());
+    CameraBackgroundSkyBoxBrush* inactive = CameraBackgroundSkyBoxBrush::create();
+    ASSERT_NE(inactive, nullptr);
+    inactive->setActived(false);
+    EXPECT_FALSE(inactive->isValid());
+    CameraBackgroundSkyBoxBrush* noCamera = CameraBackgroundSkyBoxBrush::create();
+    CameraBackgroundBrush* none = CameraBackgroundBrush::createNoneBrush();
+    EXPECT_EQ(none->getBrushType(), CameraBackgroundBrush::BrushType::NONE);
+    EXPECT_TRUE(none->isValid());
+
+    struct Case {
+        const char* name;
+        CameraBackgroundBrush* brush;
+        Camera* camera;
+    } cases[] = {{"none", none, camera},
+                 {"uninitialised depth", bareDepth, camera},
+                 {"uninitialised colour", bareColour, camera},
+                 {"uninitialised sky", bareSky, camera},
+                 {"inactive sky", inactive, camera},
+                 {"sky without camera", noCamera, nullptr}};
+    for (const Case& c : cases) {
+        clearTo(0);
+        const size_t batches = director->getRenderer()->getDrawnBatches();
+        c.brush->drawBackground(c.camera);
+        EXPECT_TRUE(near(readAll(), 32, 32, Color4B(0, 0, 255, 255))) << c.name;
+        EXPECT_FALSE(probeShows(0.5f)) << c.name << ": depth left at 0";
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), batches) << c.name;
+    }
+
+    // A camera without a brush clears nothing either.
+    camera->setBackgroundBrush(nullptr);
+    EXPECT_EQ(camera->getBackgroundBrush(), nullptr);
+    EXPECT_FALSE(camera->isBrushValid());
+    clearTo(0);
+    camera->clearBackground();
+    EXPECT_FALSE(probeShows(0.5f));
+    camera->setBackgroundBrush(inactive);
+    EXPECT_FALSE(camera->isBrushValid());
+
+    // Once initialised the bare depth brush works like a made one.
+    ASSERT_TRUE(bareDepth->init());
+    bareDepth->setDepth(1);
+    clearTo(0);
+    bareDepth->drawBackground(camera);
+    EXPECT_TRUE(probeShows(0.5f));
+    for (CameraBackgroundBrush* b : std::initializer_list<CameraBackgroundBrush*>{bareDepth, bareColour, bareSky})
+        b->release();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// A depth brush in each pass: a node in front of the first camera's depth
+// would hide what the second camera draws behind it, unless the second
+// pass starts from its own brush.
+TEST_P(CameraBackgroundBrushTest, EachCameraPassStartsFromItsBrush) {
+    auto* content = Node::create();
+    content->addChild(OpaqueQuadNode::create(probe.get(), -0.5f, Color4F(1, 0, 0, 1), 1, false));
+    content->addChild(OpaqueQuadNode::create(probe.get(), 0.5f, kGreen, 2, false));
+    Camera* second = Camera::create();
+    second->setCameraFlag(2);
+    second->setDepth(1);
+    content->addChild(second);
+    test::Pixels p = render(content);
+    // Red at the near half of depth, then green behind it from the second
+    // camera: visible only because its pass reset depth to 1.
+    EXPECT_TRUE(near(p, 16, 32, Color4B(0, 255, 0, 255))) << "second pass drew behind the first pass's depth";
+    EXPECT_TRUE(near(p, 48, 32, Color4B(0, 0, 0, 255))) << "clear colour on the right half";
+
+    // A half-transparent colour brush blends over the previous camera's
+    // colour; the none brush keeps the previous pass's depth.
+    second->setBackgroundBrush(CameraBackgroundBrush::createColorBrush(Color4F(0, 0, 1, 0.5f), 1));
+    p = frame();
+    EXPECT_TRUE(near(p, 48, 32, Color4B(0, 0, 127, 255))) << "blue at half over black";
+    EXPECT_TRUE(near(p, 16, 32, Color4B(0, 255, 0, 255)));
+    second->setBackgroundBrush(CameraBackgroundBrush::createNoneBrush());
+    p = frame();
+    EXPECT_TRUE(near(p, 16, 32, Color4B(255, 0, 0, 255))) << "the first pass's depth hides the second's quad";
+}
+
+INSTANTIATE_TEST_SUITE_P(VertexArrays, CameraBackgroundBrushTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("WithVAO") : std::string("WithoutVAO");
+                         });
+
+}  // namespace camerabrushtest
