@@ -461,10 +461,14 @@ float Terrain::getHeight(float x, float z, Vec3* normal) const {
     const int i = static_cast<int>(u);
     const int j = static_cast<int>(v);
     const float scaleY = getScaleY();
-    const float h00 = getImageHeight(i, j) * scaleY;
-    const float h01 = getImageHeight(i, j + 1) * scaleY;
-    const float h10 = getImageHeight(i + 1, j) * scaleY;
-    const float h11 = getImageHeight(i + 1, j + 1) * scaleY;
+    // The grid holds the image's heights as they are: no pixel decoding per
+    // query. Inside the range above all four are grid vertices.
+    const size_t w = static_cast<size_t>(_imageWidth);
+    const size_t at = static_cast<size_t>(j) * w + static_cast<size_t>(i);
+    const float h00 = _vertices[at]._position.y * scaleY;
+    const float h01 = _vertices[at + w]._position.y * scaleY;
+    const float h10 = _vertices[at + 1]._position.y * scaleY;
+    const float h11 = _vertices[at + w + 1]._position.y * scaleY;
     if (normal) {
         *normal = Vec3(h10 - h01, 2.0f, h11 - h00);
         normal->normalize();
