@@ -204,6 +204,9 @@ bool Terrain::initHeightMapImage(Image* image) {
     // Over the span the chunks tile: over a 2^n + 1 map's full width a
     // single chunk would be split into four leaves that all draw it.
     _quadRoot = new QuadTree(0, 0, spanX, spanY, this);
+    // New chunks have neither levels nor culling yet: the next draw chooses
+    // them whether or not the view moved.
+    _isCameraViewChanged = true;
     setLODDistance(_chunkSize.width, 2 * _chunkSize.width, 3 * _chunkSize.width);
     return true;
 }
@@ -500,8 +503,6 @@ std::vector<float> Terrain::getHeightData() const {
     for (const TerrainVertex& v : _vertices) data.push_back(v._position.y);
     return data;
 }
-
-AABB Terrain::getAABB() const { return _quadRoot ? _quadRoot->_worldBox : AABB(); }
 
 void Terrain::setLODDistance(float lod1, float lod2, float lod3) {
     _lodDistance[0] = lod1;

@@ -203,7 +203,6 @@ public:
     Size getTerrainSize() const { return Size(static_cast<float>(_imageWidth), static_cast<float>(_imageHeight)); }
     float getMinHeight() const { return _minHeight; }
     float getMaxHeight() const { return _maxHeight; }
-    AABB getAABB() const;
 
     void setLODDistance(float lod1, float lod2, float lod3);
     const float* getLODDistance() const { return _lodDistance; }

@@ -96,6 +96,9 @@ void Terrain::Chunk::createVertexBuffer() {
 }
 
 void Terrain::Chunk::reload() {
+    // The context that owned the old name is gone: deleting it now could
+    // delete another object's buffer of the new context.
+    _vertexBuffer = 0;
     createVertexBuffer();
     _currentIndices = ChunkIndexBuffer();
     for (int& lod : _recordedNeighbourLod) lod = -1;

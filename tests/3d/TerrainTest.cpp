@@ -560,11 +560,18 @@ TEST_F(TerrainSceneTest, ResetAndReloadRebuildInPlace) {
     EXPECT_EQ(t->getSkirtIndexCacheSize(), cached) << "index lists depend on the chunk size only";
     const auto& g = t->getChunk(0, 0)->getGridVertices();
     EXPECT_FLOAT_EQ(g[33 * 33]._position.y, g[32]._position.y - 1.6f);
+    t->setLODDistance(-1, -1, -1);
     gl.draws.clear();
     frame();
     EXPECT_EQ(gl.draws.size(), 64u) << "new chunks draw on their first frame";
+    EXPECT_EQ(t->getChunk(4, 4)->getCurrentLod(), 3) << "and get their levels although the view stood still";
 
+    // After a lost context the old names belong to nobody: none is deleted.
+    const GLuint oldBuffer = t->getChunk(0, 0)->getVertexBuffer();
+    gl.deleted.clear();
     t->reload();
+    EXPECT_TRUE(gl.deleted.empty());
+    EXPECT_NE(t->getChunk(0, 0)->getVertexBuffer(), oldBuffer);
     EXPECT_EQ(t->getSkirtIndexCacheSize(), 0u);
     gl.draws.clear();
     frame();

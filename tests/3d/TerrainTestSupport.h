@@ -58,6 +58,7 @@ public:
         t.BindBuffer = bindBuffer;
         t.BufferData = bufferData;
         t.DrawElements = drawElements;
+        t.DeleteBuffers = deleteBuffers;
         _previous = gl::install(t);
     }
     ~BufferCapture() {
@@ -84,6 +85,7 @@ public:
         return it == _uploads.end() ? 0 : it->second;
     }
     std::vector<Draw> draws;
+    std::vector<GLuint> deleted;
 
 private:
     static void GL_APIENTRY bindBuffer(GLenum target, GLuint buffer) {
@@ -100,6 +102,11 @@ private:
     static void GL_APIENTRY drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
         _self->draws.push_back({_self->_element, _self->_array, count});
         _self->_inner.DrawElements(mode, count, type, indices);
+    }
+
+    static void GL_APIENTRY deleteBuffers(GLsizei n, const GLuint* buffers) {
+        _self->deleted.insert(_self->deleted.end(), buffers, buffers + n);
+        _self->_inner.DeleteBuffers(n, buffers);
     }
 
     static inline BufferCapture* _self = nullptr;
