@@ -82,6 +82,9 @@ void PUSlaveEmitter::prepare() {
     PUParticleSystem3D* system = getPUSystem();
     if (!system || !system->getParentParticleSystem()) return;
     PUParticleSystem3D* master = findMasterTechnique();
+    // A technique following itself would emit for each particle it emits,
+    // without end, and keep itself alive.
+    if (master == system) master = nullptr;
     if (master && master != _registeredMaster) {
         unregister();
         master->retain();

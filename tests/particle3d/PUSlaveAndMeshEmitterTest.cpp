@@ -255,5 +255,24 @@ TEST(PUSlaveEmitter, StoppedSlaveLeavesItsMaster) {
     EXPECT_FALSE(slave->isEnabled());
 }
 
+TEST(PUSlaveEmitter, TechniqueFollowingItselfEmitsNothing) {
+    SlaveScript s;
+    ASSERT_NE(s.system, nullptr);
+    PUParticleSystem3D* picky = s.technique("picky");
+    auto* slave = dynamic_cast<PUSlaveEmitter*>(picky->getEmitter("only_first"));
+    ASSERT_NE(slave, nullptr);
+    picky->stopParticleSystem();
+    for (int i = 0; i < 400; ++i) picky->update(0.05f);
+    slave->setMasterTechniqueName("picky");
+    PUPointEmitter* point = PUPointEmitter::create();
+    point->setName("first");
+    picky->addEmitter(point);
+    picky->startParticleSystem();
+    for (int i = 0; i < 10; ++i) picky->forceUpdate(0.05f);
+    EXPECT_EQ(slave->getRegisteredMaster(), nullptr);
+    EXPECT_EQ(s.count("picky", "only_first"), 0u);
+    EXPECT_GT(s.count("picky", "first"), 0u);
+}
+
 }  // namespace puslavemeshtest
 }  // namespace cairn
