@@ -154,8 +154,8 @@ double particle3dBenchInitSeconds(PUEmitter* e, std::vector<PUParticle3D>& parti
 }
 
 void BM_Particle3DEmitterInit(benchmark::State& state) {
-    static const char* const kinds[] = {"Point", "Box", "Circle", "Line", "Position", "SphereSurface",
-                                        "MeshSurface", "Slave"};
+    static const char* const kinds[] = {"Point",    "Box",           "Circle",      "Line",
+                                        "Position", "SphereSurface", "MeshSurface", "Slave"};
     const char* kind = kinds[state.range(0)];
     state.SetLabel(kind);
     auto* technique = new PUParticleSystem3D();

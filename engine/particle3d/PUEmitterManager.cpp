@@ -150,8 +150,7 @@ bool PUEmitterTranslator::translateCommonProperty(PUScriptCompiler* compiler, PU
         return true;
     }
     if (name == "position" || name == "direction") {
-        if (!passValidateProperty(compiler, prop, name, VAL_VECTOR3) ||
-            !getVector3(values.begin(), values.end(), &v3))
+        if (!passValidateProperty(compiler, prop, name, VAL_VECTOR3) || !getVector3(values.begin(), values.end(), &v3))
             return true;
         if (name == "position")
             emitter->setPosition(v3);

@@ -188,8 +188,7 @@ void PUMeshSurfaceEmitter::initParticlePosition(PUParticle3D* particle) {
     const Vec3 d = getDerivedPosition();
     _triangleIndex = _meshInfo->getRandomTriangleIndex();
     const PositionAndNormal pn = _meshInfo->getRandomPositionAndNormal(_triangleIndex);
-    const Vec3 local(pn.position.x * _emitterScale.x, pn.position.y * _emitterScale.y,
-                     pn.position.z * _emitterScale.z);
+    const Vec3 local(pn.position.x * _emitterScale.x, pn.position.y * _emitterScale.y, pn.position.z * _emitterScale.z);
     PUParticleSystem3D* system = getPUSystem();
     Mat4 rotation;
     Mat4::createRotation(system ? system->getDerivedOrientation() : Quaternion(), &rotation);

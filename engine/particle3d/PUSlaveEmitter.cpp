@@ -101,8 +101,7 @@ void PUSlaveEmitter::unPrepare() {
 
 void PUSlaveEmitter::particleEmitted(PUParticleSystem3D* /*particleSystem*/, PUParticle3D* particle) {
     if (!particle) return;
-    if (_masterEmitterNameSet &&
-        (!particle->sourceEmitter || particle->sourceEmitter->getName() != _masterEmitterName))
+    if (_masterEmitterNameSet && (!particle->sourceEmitter || particle->sourceEmitter->getName() != _masterEmitterName))
         return;
     _masterPosition = particle->position;
     _masterDirection = particle->direction;

@@ -106,7 +106,7 @@ TEST(PUEmitterTranslator, CommonKeywordsAndSkippedBlocks) {
     PUEmitter* three = t->getEmitter("three");
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->getParticleColour(), Vec4(1, 1, 1, 1));  // three values are not read
-    EXPECT_EQ(three->getParticleTextureCoords(), 4464);         // 70000 in 16 bits
+    EXPECT_EQ(three->getParticleTextureCoords(), 4464);       // 70000 in 16 bits
     EXPECT_EQ(three->getEmitsType(), PUEmitter::EMITS_EMITTER);
     EXPECT_EQ(three->getEmitsName(), "sparks");
     EXPECT_FALSE(three->isEnabled());  // "yes" is not "true"
@@ -359,8 +359,8 @@ TEST(PUEmitter, EmittedTechniquesAndEmittersFillTheirQuotas) {
     EXPECT_EQ(outer->getEmittedEmitterPools()["sparks"].getFreeDataList().size(), 10u);
     for (int i = 0; i < 5; ++i) outer->forceUpdate(0.05f);
     size_t own = outer->getParticlePool().activeCount();
-    size_t nested = outer->getEmittedSystemPools()["inner"].activeCount() +
-                    outer->getEmittedEmitterPools()["sparks"].activeCount();
+    size_t nested =
+        outer->getEmittedSystemPools()["inner"].activeCount() + outer->getEmittedEmitterPools()["sparks"].activeCount();
     for (Particle3D* p : outer->getEmittedSystemPools()["inner"].getActiveDataList())
         nested += static_cast<size_t>(
             static_cast<PUParticleSystem3D*>(static_cast<PUParticle3D*>(p)->emittedEntity)->getAliveParticleCount());

@@ -30,7 +30,8 @@ std::vector<Vec3> rowOfTriangles(int n) {
 }
 
 TEST(PUMeshSurfaceEmitter, TriangleIndexReachesEveryTriangle) {
-    for (MeshSurfaceDistribution d : {MSD_HOMOGENEOUS, MSD_HETEROGENEOUS_1, MSD_HETEROGENEOUS_2, MSD_VERTEX, MSD_EDGE}) {
+    for (MeshSurfaceDistribution d :
+         {MSD_HOMOGENEOUS, MSD_HETEROGENEOUS_1, MSD_HETEROGENEOUS_2, MSD_VERTEX, MSD_EDGE}) {
         std::srand(5);
         MeshInfo one(d);
         one.addTriangles(rowOfTriangles(1));
