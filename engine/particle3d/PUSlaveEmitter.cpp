@@ -85,12 +85,13 @@ void PUSlaveEmitter::prepare() {
     // A technique following itself would emit for each particle it emits,
     // without end, and keep itself alive.
     if (master == system) master = nullptr;
-    if (master && master != _registeredMaster) {
+    if (master != _registeredMaster) {
         unregister();
-        master->retain();
+        if (master) master->retain();
         _registeredMaster = master;
-        master->addListener(this);
     }
+    // Again at every prepare: a copy onto the master empties its list.
+    if (_registeredMaster) _registeredMaster->addListener(this);
     _isEnabled = false;
 }
 
