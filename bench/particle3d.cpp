@@ -2,7 +2,10 @@
 // affectors (forceUpdate), in ns per particle, against the same ageing and
 // motion over a plain std::vector<PUParticle3D> ("vs_vector", timed in the
 // same run); and the heap allocations of one steady frame
-// ("allocs_per_frame", expected 0).
+// ("allocs_per_frame", expected 0). Also the start of one particle by each
+// emitter kind against the point emitter ("vs_point"), and the first step of
+// a technique that emits techniques (quota 10) against one that emits
+// particles ("vs_visual").
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -11,8 +14,10 @@
 #include <new>
 #include <vector>
 
+#include "base/AutoreleasePool.h"
 #include "particle3d/PUDynamicAttribute.h"
 #include "particle3d/PUEmitter.h"
+#include "particle3d/PUEmitterManager.h"
 #include "particle3d/PUParticleSystem3D.h"
 
 namespace {
@@ -116,5 +121,103 @@ void BM_Particle3DForceUpdate(benchmark::State& state) {
     technique->release();
 }
 BENCHMARK(BM_Particle3DForceUpdate)->Unit(benchmark::kMicrosecond);
+
+constexpr int kParticle3DBenchInits = 1000;
+
+// An emitter of the kind in a started technique, set up as a script would.
+PUEmitter* particle3dBenchKind(PUParticleSystem3D* technique, const char* type) {
+    PUEmitter* e = PUEmitterManager::getInstance()->createEmitter(type);
+    if (auto* line = dynamic_cast<PULineEmitter*>(e)) {
+        line->setEnd(Vec3(10.0f, 0.0f, 0.0f));
+        line->setMaxDeviation(1.0f);
+    } else if (auto* list = dynamic_cast<PUPositionEmitter*>(e)) {
+        for (int i = 0; i < 8; ++i) list->addPosition(Vec3(static_cast<float>(i), 0.0f, 0.0f));
+    } else if (auto* mesh = dynamic_cast<PUMeshSurfaceEmitter*>(e)) {
+        mesh->setMeshName("bench.obj", true);
+        std::vector<Vec3> corners;
+        for (int i = 0; i < 100; ++i) {
+            const float x = static_cast<float>(i);
+            corners.insert(corners.end(), {Vec3(x, 0.0f, 0.0f), Vec3(x + 1.0f, 0.0f, 0.0f), Vec3(x, 1.0f, 0.0f)});
+        }
+        mesh->getMeshInfo()->addTriangles(corners);
+    }
+    e->setAutoDirection(true);
+    technique->addEmitter(e);
+    return e;
+}
+
+double particle3dBenchInitSeconds(PUEmitter* e, std::vector<PUParticle3D>& particles) {
+    const auto start = std::chrono::steady_clock::now();
+    for (PUParticle3D& p : particles) e->initParticleForEmission(&p);
+    benchmark::DoNotOptimize(particles.data());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_Particle3DEmitterInit(benchmark::State& state) {
+    static const char* const kinds[] = {"Point",    "Box",           "Circle",      "Line",
+                                        "Position", "SphereSurface", "MeshSurface", "Slave"};
+    const char* kind = kinds[state.range(0)];
+    state.SetLabel(kind);
+    auto* technique = new PUParticleSystem3D();
+    PUEmitter* point = particle3dBenchKind(technique, "Point");
+    PUEmitter* e = particle3dBenchKind(technique, kind);
+    technique->startParticleSystem();
+    technique->forceUpdate(0.0f);
+    std::vector<PUParticle3D> particles(kParticle3DBenchInits);
+    double seconds = 0.0;
+    double pointSeconds = 0.0;
+    for (auto _ : state) {
+        seconds += particle3dBenchInitSeconds(e, particles);
+        pointSeconds += particle3dBenchInitSeconds(point, particles);
+    }
+    const double n = static_cast<double>(state.iterations()) * kParticle3DBenchInits;
+    state.counters["ns_per_particle"] = seconds * 1e9 / n;
+    state.counters["vs_point"] = pointSeconds > 0.0 ? seconds / pointSeconds : 0.0;
+    technique->release();
+}
+BENCHMARK(BM_Particle3DEmitterInit)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond);
+
+// A system of two techniques; the first emits the second when `nested`.
+double particle3dBenchFirstStep(bool nested) {
+    auto* system = new PUParticleSystem3D();
+    auto* outer = new PUParticleSystem3D();
+    auto* inner = new PUParticleSystem3D();
+    outer->setName("outer");
+    inner->setName("inner");
+    outer->setParticleQuota(100);
+    inner->setParticleQuota(100);
+    outer->setEmittedSystemQuota(10);
+    PUEmitter* e = PUEmitterManager::getInstance()->createEmitter("Point");
+    e->setDynEmissionRate(particle3dBenchFixed(100.0f));
+    if (nested) {
+        e->setEmitsType(PUEmitter::EMITS_TECHNIQUE);
+        e->setEmitsName("inner");
+    }
+    outer->addEmitter(e);
+    inner->addEmitter(PUEmitterManager::getInstance()->createEmitter("Point"));
+    system->addChild(outer);
+    system->addChild(inner);
+    outer->release();
+    inner->release();
+    system->startParticleSystem();
+    const auto start = std::chrono::steady_clock::now();
+    outer->forceUpdate(kParticle3DBenchStep);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    system->release();
+    return seconds;
+}
+
+void BM_Particle3DFirstStepEmittingTechniques(benchmark::State& state) {
+    double nested = 0.0;
+    double plain = 0.0;
+    for (auto _ : state) {
+        nested += particle3dBenchFirstStep(true);
+        plain += particle3dBenchFirstStep(false);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    state.counters["us_first_step"] = nested * 1e6 / static_cast<double>(state.iterations());
+    state.counters["vs_visual"] = plain > 0.0 ? nested / plain : 0.0;
+}
+BENCHMARK(BM_Particle3DFirstStepEmittingTechniques)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

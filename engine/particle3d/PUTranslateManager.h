@@ -3,6 +3,7 @@
 // parent's), and starts the translation of a whole particle script or
 // material script.
 #include "particle3d/PUBehaviour.h"
+#include "particle3d/PUEmitterManager.h"
 #include "particle3d/PUMaterialTranslator.h"
 #include "particle3d/PUParticleSystem3DTranslator.h"
 #include "particle3d/PUScriptTranslator.h"
@@ -40,7 +41,7 @@ private:
     PUParticleSystem3DTranslator _systemTranslator;
     PUTechniqueTranslator _techniqueTranslator;
     PUScriptTranslator _rendererTranslator;
-    PUScriptTranslator _emitterTranslator;
+    PUEmitterTranslator _emitterTranslator;
     PUScriptTranslator _affectorTranslator;
     CCPUMaterialTranslator _materialTranslator;
     PUScriptTranslator _eventHandlerTranslator;

@@ -656,6 +656,8 @@ def make_spine():
 def make_particle3d():
     for name, data in fixtures_in(os.path.join("particle3d", "materials"), (".material",)):
         seed("particle_script", name, data)
+    for name, data in fixtures_in(os.path.join("particle3d", "effects", "scripts"), (".pu",)):
+        seed("particle_script", "script_" + name, data)
     seed("particle_script", "system.pu", """system fx
 {
     technique

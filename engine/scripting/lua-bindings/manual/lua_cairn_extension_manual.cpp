@@ -18,6 +18,7 @@
 #include "extension/scroll-view/ScrollView.h"
 #include "extension/scroll-view/TableView.h"
 #include "extension/scroll-view/TableViewCell.h"
+#include "particle3d/ParticleSystem3D.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -493,6 +494,47 @@ int listenerCreate(lua_State* L) {
 }  // namespace lua_cairn_extension_manual
 }  // namespace cairn
 
+namespace cairn {
+namespace lua_cairn_extension_manual {
+
+// The pool is a member of its system, not counted: the userdata is valid
+// only while the system lives. No class registers "cc.ParticlePool", and a
+// push under a type without a metatable gives nil.
+int particleSystem3DGetParticlePool(lua_State* L) {
+    auto* system = bindings::self<ParticleSystem3D>(L, "cc.ParticleSystem3D",
+                                                    "lua_cairn_extension_ParticleSystem3D_getParticlePool");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n",
+                          "cc.ParticleSystem3D:getParticlePool", argc, 0);
+    bindings::pushPlainUserdata(L, static_cast<void*>(&system->getParticlePool()), "cc.ParticlePool");
+    return 1;
+}
+
+int particlePoolGetActiveDataList(lua_State* L) {
+    auto* pool =
+        bindings::self<ParticlePool>(L, "cc.ParticlePool", "lua_cairn_extension_ParticlePool_getActiveDataList");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n",
+                          "cc.ParticlePool:getActiveParticleList", argc, 0);
+    lua_newtable(L);
+    int n = 0;
+    for (Particle3D* p : pool->getActiveDataList()) {
+        if (!p) continue;
+        bindings::pushPlainUserdata(L, static_cast<void*>(p), "cc.Particle3D");
+        if (lua_isnil(L, -1)) {
+            lua_pop(L, 1);
+            continue;
+        }
+        lua_rawseti(L, -2, ++n);
+    }
+    return 1;
+}
+
+}  // namespace lua_cairn_extension_manual
+}  // namespace cairn
+
 namespace extmanual = cairn::lua_cairn_extension_manual;
 
 int register_all_cairn_extension_manual(lua_State* L) {
@@ -513,6 +555,8 @@ int register_all_cairn_extension_manual(lua_State* L) {
                       {"registerScriptHandler", extmanual::tableViewRegisterScriptHandler},
                       {"unregisterScriptHandler", extmanual::tableViewUnregisterScriptHandler}});
     installFunctions(L, "cc.EventListenerAssetsManagerEx", {{"create", extmanual::listenerCreate}});
+    installFunctions(L, "cc.ParticleSystem3D", {{"getParticlePool", extmanual::particleSystem3DGetParticlePool}});
+    installFunctions(L, "cc.ParticlePool", {{"getActiveDataList", extmanual::particlePoolGetActiveDataList}});
     extmanual::wrapSetUserObject(L, "cc.ScrollView");
     extmanual::wrapSetUserObject(L, "cc.AssetsManager");
     return 0;
