@@ -164,18 +164,17 @@ void PUVortexAffector::preUpdateAffector(float deltaTime) {
     }
     const float speed = PUDynamicAttributeEvaluator::calculate(_dynRotationSpeed, time);
     Quaternion::createFromAxisAngle(axis, speed * deltaTime, &_rotation);
+    Mat4::createRotation(_rotation, &_rotationMatrix);
     getDerivedPosition();
 }
 
 void PUVortexAffector::affectParticle(PUParticle3D* particle, float /*deltaTime*/) {
     if (particle->frozen) return;
-    Mat4 m;
-    Mat4::createRotation(_rotation, &m);
     Vec3 p;
-    m.transformVector(particle->position - _derivedPosition, &p);
+    _rotationMatrix.transformVector(particle->position - _derivedPosition, &p);
     particle->position = p + _derivedPosition;
     Vec3 d;
-    m.transformVector(particle->direction, &d);
+    _rotationMatrix.transformVector(particle->direction, &d);
     particle->direction = d;
     particle->orientation = _rotation * particle->orientation;
 }
@@ -186,6 +185,7 @@ void PUVortexAffector::copyAttributesTo(PUAffector* affector) {
     if (!target) return;
     target->_rotationVector = _rotationVector;
     target->_rotation = _rotation;
+    target->_rotationMatrix = _rotationMatrix;
     target->setRotationSpeed(puForceAffectorCloneOf(_dynRotationSpeed));
 }
 

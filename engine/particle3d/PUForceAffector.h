@@ -3,6 +3,7 @@
 // oscillating force, attraction to a point, acceleration along the
 // particle's own direction, a vortex about an axis and speed scaling; with
 // the translators of their script properties.
+#include "base/Mat4.h"
 #include "base/Quaternion.h"
 #include "base/Vec3.h"
 #include "particle3d/PUAffector.h"
@@ -105,6 +106,8 @@ public:
 private:
     Vec3 _rotationVector;
     Quaternion _rotation;
+    // `_rotation` as a matrix, built once per frame rather than per particle.
+    Mat4 _rotationMatrix;
     PUDynamicAttribute* _dynRotationSpeed = nullptr;
 };
 
