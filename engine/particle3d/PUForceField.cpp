@@ -62,7 +62,9 @@ double PUNoise3D::noise3D(double x, double y, double z) {
     double sum = 0.0;
     double f = _frequency;
     double a = _amplitude;
-    for (unsigned short i = 0; i < _octaves; ++i) {
+    // Past about a thousand octaves the frequency is infinite and every
+    // later octave is 0: stopping there keeps "octaves 65535" cheap.
+    for (unsigned short i = 0; i < _octaves && std::isfinite(f); ++i) {
         sum += a * noise(f * x, f * y, f * z);
         a *= _persistence;
         f *= 2.0;
@@ -139,7 +141,9 @@ void PURealTimeForceFieldCalculationFactory::generate(unsigned int /*forceFieldS
     _persistence = persistence;
     _worldSize = worldSize;
     _noiseGenerator.initialise(octaves, frequency, amplitude, persistence);
-    if (worldSize != Vec3::ZERO)
+    // A world flat along any axis has no inside (determineForce gives no
+    // force then); dividing by its zero size would only make infinities.
+    if (worldSize.x != 0.0f && worldSize.y != 0.0f && worldSize.z != 0.0f)
         _mapScale.set(1.0f / worldSize.x, 1.0f / worldSize.y, 1.0f / worldSize.z);
 }
 
@@ -154,6 +158,9 @@ void PURealTimeForceFieldCalculationFactory::determineForce(const Vec3& position
     force.x = static_cast<float>(_noiseGenerator.noise3D(x + d, y, z) - _noiseGenerator.noise3D(x - d, y, z));
     force.y = static_cast<float>(_noiseGenerator.noise3D(x, y + d, z) - _noiseGenerator.noise3D(x, y - d, z));
     force.z = static_cast<float>(_noiseGenerator.noise3D(x, y, z + d) - _noiseGenerator.noise3D(x, y, z - d));
+    // Amplitudes grown past the float range (a large persistence over many
+    // octaves) would carry infinities or NaN into the particles' motion.
+    if (!puForceFieldFinite(force)) force = Vec3::ZERO;
 }
 
 // ---- force field

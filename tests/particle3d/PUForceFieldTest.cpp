@@ -132,7 +132,7 @@ TEST(PUForceFieldMend, MovementWithoutAPeriodLeavesTheFieldInPlace) {
     EXPECT_EQ(affector.getForceField().getForceFieldPositionBase(), Vec3(-250, -250, -250));
 }
 
-TEST_F(PUForceFieldAffectors, MatrixFlatWorldsAndOddDeltasGiveFiniteForces) {
+TEST_F(PUForceFieldAffectors, MatrixFlatWorldsAndOddSettingsGiveFiniteForces) {
     PUForceFieldAffector* matrix = prepared("matrix");
     ASSERT_NE(matrix, nullptr);
     EXPECT_EQ(matrix->getForceFieldType(), PUForceFieldType::MATRIX);
@@ -145,7 +145,9 @@ TEST_F(PUForceFieldAffectors, MatrixFlatWorldsAndOddDeltasGiveFiniteForces) {
     EXPECT_EQ(push(thin, Vec3(0, 20, 30)), Vec3::ZERO);
     EXPECT_EQ(push(thin, Vec3(1, 20, 30)), Vec3::ZERO);
 
-    for (const char* name : {"nandelta", "hugedelta"}) {
+    // Amplitudes that overflow over many octaves give no push rather than
+    // an infinite or NaN one.
+    for (const char* name : {"nandelta", "hugedelta", "wild"}) {
         SCOPED_TRACE(name);
         PUForceFieldAffector* a = prepared(name);
         ASSERT_NE(a, nullptr);
