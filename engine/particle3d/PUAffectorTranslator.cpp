@@ -116,9 +116,7 @@ void PUAffectorTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
             if (puaffectorscript::readBool(*this, compiler, prop, &b)) _affector->setEnabled(b);
         } else if (name == "position") {
             Vec3 v;
-            if (passValidateProperty(compiler, prop, name, VAL_VECTOR3) &&
-                getVector3(prop->values.begin(), prop->values.end(), &v, 3))
-                _affector->setPosition(v);
+            if (puaffectorscript::readVector3(*this, compiler, prop, &v)) _affector->setPosition(v);
         } else if (name == "mass_affector") {
             float f = 0.0f;
             if (puaffectorscript::readReal(*this, compiler, prop, &f)) _affector->setMass(f);
