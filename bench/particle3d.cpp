@@ -145,20 +145,21 @@ PUParticleSystem3D* particle3dBenchTechnique(PUAffector* affector) {
     return technique;
 }
 
-// Seconds of `state`'s iterations of forceUpdate on `measured`, and of as
-// many on `baseline` interleaved with them.
+// Seconds of `state`'s iterations of forceUpdate on `measured`, then of as
+// many on `baseline` (one after the other, so each pool stays in cache
+// while it is timed).
 void particle3dBenchCompare(benchmark::State& state, PUParticleSystem3D* measured, PUParticleSystem3D* baseline,
                             double* measuredSeconds, double* baselineSeconds) {
     *measuredSeconds = *baselineSeconds = 0.0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         measured->forceUpdate(kParticle3DBenchStep);
         *measuredSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.PauseTiming();
-        start = std::chrono::steady_clock::now();
+    }
+    for (int64_t i = 0; i < state.iterations(); ++i) {
+        const auto start = std::chrono::steady_clock::now();
         baseline->forceUpdate(kParticle3DBenchStep);
         *baselineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.ResumeTiming();
     }
 }
 
