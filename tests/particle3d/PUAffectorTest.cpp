@@ -17,7 +17,7 @@
 namespace cairn {
 namespace puaffectortest {
 
-void expectVec(const Vec3& actual, const Vec3& expected, float tolerance = 1e-5f) {
+void affectorTestExpectVec(const Vec3& actual, const Vec3& expected, float tolerance = 1e-5f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
@@ -161,7 +161,7 @@ TEST(PUAffectorBase, DerivedPositionFollowsTheTechnique) {
     technique->setRotationQuat(Quaternion(Vec3(0, 0, 1), static_cast<float>(M_PI / 2)));
     held->setPosition(Vec3(1, 0, 0));
     held->notifyRescaled(Vec3(2, 2, 2));
-    expectVec(held->getDerivedPosition(), Vec3(10, 2, 0));
+    affectorTestExpectVec(held->getDerivedPosition(), Vec3(10, 2, 0));
 }
 
 // ---- force and velocity affectors, from the fixture script
@@ -178,7 +178,7 @@ TEST_F(PUForceAffectors, LinearForceAddsScaledByAgeOrAveragesWhateverTheFrameTim
     ASSERT_TRUE(add && ttl && avg);
     PUParticle3D p;
     for (int i = 0; i < 3; ++i) runFrame(add, {&p}, 0.02f);
-    expectVec(p.direction, Vec3(0, -0.6f, 0));
+    affectorTestExpectVec(p.direction, Vec3(0, -0.6f, 0));
 
     struct AgeCase {
         float lifeFraction, expectedY;
@@ -250,7 +250,7 @@ TEST_F(PUForceAffectors, GravityPullsByInverseDistanceAndZeroSettingsDoNothing) 
         PUParticle3D p;
         p.position = c.position;
         runFrame(g, {&p}, 0.1f);
-        expectVec(p.direction, c.expected);
+        affectorTestExpectVec(p.direction, c.expected);
     }
 }
 
@@ -262,8 +262,8 @@ TEST_F(PUForceAffectors, JetAcceleratesAlongTheDirectionOrTheEmissionDirectionAt
     moving.direction = Vec3(1, 0, 0);
     moving.emissionDirection = Vec3(0, 5, 0);
     runFrame(jet, {&resting, &moving}, 0.1f);
-    expectVec(resting.direction, Vec3(0, 0, 0.6f));
-    expectVec(moving.direction, Vec3(1.3f, 0, 0));
+    affectorTestExpectVec(resting.direction, Vec3(0, 0, 0.6f));
+    affectorTestExpectVec(moving.direction, Vec3(1.3f, 0, 0));
 
     auto* random = t.affector<PUJetAffector>("jetrandom");
     ASSERT_NE(random, nullptr);
@@ -284,13 +284,13 @@ TEST_F(PUForceAffectors, VortexTurnsAboutItsAxisAndLeavesFrozenParticles) {
     frozen.frozen = true;
     runFrame(vortex, {&moving, &frozen}, 1.0f);
     // A quarter turn about +y takes +x to -z.
-    expectVec(moving.position, Vec3(0, 0, -1));
-    expectVec(moving.direction, Vec3(0, 0, -1));
+    affectorTestExpectVec(moving.position, Vec3(0, 0, -1));
+    affectorTestExpectVec(moving.direction, Vec3(0, 0, -1));
     Vec3 turned;
     Mat4 m;
     Mat4::createRotation(moving.orientation, &m);
     m.transformVector(Vec3(1, 0, 0), &turned);
-    expectVec(turned, Vec3(0, 0, -1));
+    affectorTestExpectVec(turned, Vec3(0, 0, -1));
     EXPECT_EQ(frozen.position, Vec3(1, 0, 0));
     EXPECT_EQ(frozen.direction, Vec3(1, 0, 0));
     EXPECT_EQ(frozen.orientation, Quaternion());
