@@ -6,6 +6,10 @@
 // emitter kind against the point emitter ("vs_point"), and the first step of
 // a technique that emits techniques (quota 10) against one that emits
 // particles ("vs_visual").
+// Then the same step with one force or
+// velocity affector, against the technique without it ("vs_no_affector");
+// and with a force field of 2 or 8 octaves against a linear force
+// ("vs_linear_force", with "particles_per_ms").
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -16,6 +20,8 @@
 
 #include "base/AutoreleasePool.h"
 #include "particle3d/PUDynamicAttribute.h"
+#include "particle3d/PUForceAffector.h"
+#include "particle3d/PUForceField.h"
 #include "particle3d/PUEmitter.h"
 #include "particle3d/PUEmitterManager.h"
 #include "particle3d/PUParticleSystem3D.h"
@@ -219,5 +225,129 @@ void BM_Particle3DFirstStepEmittingTechniques(benchmark::State& state) {
     state.counters["vs_visual"] = plain > 0.0 ? nested / plain : 0.0;
 }
 BENCHMARK(BM_Particle3DFirstStepEmittingTechniques)->Unit(benchmark::kMicrosecond);
+// A technique holding a full pool of slow particles near the origin, with
+// the affector when one is given; null when the pool did not fill.
+PUParticleSystem3D* particle3dBenchTechnique(PUAffector* affector) {
+    auto* technique = new PUParticleSystem3D();
+    technique->setParticleQuota(kParticle3DBenchCount);
+    auto* emitter = new Particle3DBenchEmitter();
+    emitter->setForceEmission(true);
+    emitter->setDynEmissionRate(particle3dBenchFixed(static_cast<float>(kParticle3DBenchCount)));
+    emitter->setDynTotalTimeToLive(particle3dBenchFixed(1.0e9f));
+    emitter->setDynVelocity(particle3dBenchFixed(1.0f));
+    technique->addEmitter(emitter);
+    emitter->release();
+    if (affector) technique->addAffector(affector);
+    technique->startParticleSystem();
+    technique->forceUpdate(kParticle3DBenchStep);
+    technique->forceUpdate(kParticle3DBenchStep);
+    if (technique->getAliveParticleCount() != kParticle3DBenchCount) {
+        technique->release();
+        return nullptr;
+    }
+    return technique;
+}
+
+// Seconds of `state`'s iterations of forceUpdate on `measured`, then of as
+// many on `baseline` (one after the other, so each pool stays in cache
+// while it is timed).
+void particle3dBenchCompare(benchmark::State& state, PUParticleSystem3D* measured, PUParticleSystem3D* baseline,
+                            double* measuredSeconds, double* baselineSeconds) {
+    *measuredSeconds = *baselineSeconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        measured->forceUpdate(kParticle3DBenchStep);
+        *measuredSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    for (int64_t i = 0; i < state.iterations(); ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        baseline->forceUpdate(kParticle3DBenchStep);
+        *baselineSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+}
+
+PUAffector* particle3dBenchForceAffector(int kind) {
+    switch (kind) {
+        case 0: {
+            auto* a = PULinearForceAffector::create();
+            a->setForceVector(Vec3(0.0f, -10.0f, 0.0f));
+            return a;
+        }
+        case 1: {
+            auto* a = PUSineForceAffector::create();
+            a->setForceVector(Vec3(0.0f, 10.0f, 0.0f));
+            a->setFrequencyMax(5.0f);
+            a->setFrequencyMin(2.0f);
+            return a;
+        }
+        case 2: {
+            auto* a = PUGravityAffector::create();
+            a->setPosition(Vec3(100.0f, 0.0f, 0.0f));
+            return a;
+        }
+        case 3: {
+            // Small, so the speeds grow slowly over a long run.
+            auto* a = PUJetAffector::create();
+            a->setDynAcceleration(particle3dBenchFixed(0.01f));
+            return a;
+        }
+        case 4: {
+            auto* a = PUVortexAffector::create();
+            a->setRotationVector(Vec3(0.0f, 1.0f, 0.0f));
+            return a;
+        }
+        default:
+            return PUScaleVelocityAffector::create();
+    }
+}
+
+const char* const kParticle3DBenchForceNames[] = {"LinearForce", "SineForce", "Gravity",
+                                                  "Jet",         "Vortex",    "ScaleVelocity"};
+
+void BM_Particle3DForceAffector(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    state.SetLabel(kParticle3DBenchForceNames[kind]);
+    PUParticleSystem3D* measured = particle3dBenchTechnique(particle3dBenchForceAffector(kind));
+    PUParticleSystem3D* baseline = particle3dBenchTechnique(nullptr);
+    if (!measured || !baseline) {
+        state.SkipWithError("pool not full");
+        if (measured) measured->release();
+        if (baseline) baseline->release();
+        return;
+    }
+    double seconds = 0.0, baselineSeconds = 0.0;
+    particle3dBenchCompare(state, measured, baseline, &seconds, &baselineSeconds);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ns_per_particle"] = seconds * 1e9 / frames / kParticle3DBenchCount;
+    state.counters["vs_no_affector"] = baselineSeconds > 0.0 ? seconds / baselineSeconds : 0.0;
+    measured->release();
+    baseline->release();
+}
+BENCHMARK(BM_Particle3DForceAffector)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+void BM_Particle3DForceField(benchmark::State& state) {
+    auto* field = PUForceFieldAffector::create();
+    field->setOctaves(static_cast<unsigned short>(state.range(0)));
+    // The force is computed in full but not applied, so the particles stay
+    // inside the field for the whole run.
+    field->setScaleForce(0.0f);
+    PUParticleSystem3D* measured = particle3dBenchTechnique(field);
+    PUParticleSystem3D* baseline = particle3dBenchTechnique(particle3dBenchForceAffector(0));
+    if (!measured || !baseline) {
+        state.SkipWithError("pool not full");
+        if (measured) measured->release();
+        if (baseline) baseline->release();
+        return;
+    }
+    double seconds = 0.0, baselineSeconds = 0.0;
+    particle3dBenchCompare(state, measured, baseline, &seconds, &baselineSeconds);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ns_per_particle"] = seconds * 1e9 / frames / kParticle3DBenchCount;
+    state.counters["particles_per_ms"] = seconds > 0.0 ? frames * kParticle3DBenchCount / (seconds * 1e3) : 0.0;
+    state.counters["vs_linear_force"] = baselineSeconds > 0.0 ? seconds / baselineSeconds : 0.0;
+    measured->release();
+    baseline->release();
+}
+BENCHMARK(BM_Particle3DForceField)->Arg(2)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

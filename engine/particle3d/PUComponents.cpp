@@ -1,32 +1,10 @@
-// The do-nothing bases of affectors, observers and renders.
+// The do-nothing bases of observers and renders.
 #include <new>
 
-#include "particle3d/PUAffector.h"
 #include "particle3d/PUObserver.h"
 #include "particle3d/PURender.h"
 
 namespace cairn {
-
-PUAffector* PUAffector::create() {
-    auto* a = new (std::nothrow) PUAffector();
-    if (a) a->autorelease();
-    return a;
-}
-
-PUAffector* PUAffector::clone() {
-    PUAffector* a = create();
-    if (a) copyAttributesTo(a);
-    return a;
-}
-
-void PUAffector::copyAttributesTo(PUAffector* affector) {
-    if (!affector) return;
-    affector->_name = _name;
-    affector->_affectorType = _affectorType;
-    affector->_isEnabled = _isEnabled;
-    affector->_particleSystem = _particleSystem;
-    affector->_affectorScale = _affectorScale;
-}
 
 PUObserver* PUObserver::create() {
     auto* o = new (std::nothrow) PUObserver();

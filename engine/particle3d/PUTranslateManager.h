@@ -2,6 +2,7 @@
 // Routes an object node to the translator of its class word (and its
 // parent's), and starts the translation of a whole particle script or
 // material script.
+#include "particle3d/PUAffectorTranslator.h"
 #include "particle3d/PUBehaviour.h"
 #include "particle3d/PUEmitterManager.h"
 #include "particle3d/PUMaterialTranslator.h"
@@ -42,7 +43,7 @@ private:
     PUTechniqueTranslator _techniqueTranslator;
     PUScriptTranslator _rendererTranslator;
     PUEmitterTranslator _emitterTranslator;
-    PUScriptTranslator _affectorTranslator;
+    PUAffectorTranslator _affectorTranslator;
     CCPUMaterialTranslator _materialTranslator;
     PUScriptTranslator _eventHandlerTranslator;
     PUScriptTranslator _observerTranslator;

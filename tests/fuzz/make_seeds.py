@@ -678,6 +678,21 @@ comment */ alias a { affector Scale { xyz_scale -1.5e2 .5 } }
 import "a" from "b.pu"
 set $speed "3"
 """)
+    for name, data in fixtures_in(os.path.join("particle3d", "effects", "scripts"), (".pu",)):
+        if name.startswith("affectors_"):
+            seed("particle_script", name, data)
+    seed("particle_script", "affector_odd_values.pu", """system odd
+{
+    technique
+    {
+        affector ForceField f { worldsize 0 0 1e-39 delta inf octaves 65537 movement_frequency -1 movement 1 1 1 }
+        affector ScaleVelocity s { velocity_scale dyn_curved_linear { control_point 0 -1e38 } stop_at_flip true }
+        affector Vortex v { rotation_axis 0 0 0 rotation_speed nan }
+        affector Gravity { mass_affector -1e38 exclude_emitter }
+        affector SineForce { min_frequency 1e38 max_frequency -1e38 }
+    }
+}
+""")
     seed("particle_script", "truncated_import.pu", "a 1\nimport x")
     seed("particle_script", "truncated_set.pu", "set $x")
     seed("particle_script", "unclosed_quote.pu", 'a "b\r\n')
