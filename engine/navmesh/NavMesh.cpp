@@ -1,6 +1,7 @@
 #include "navmesh/NavMesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -63,6 +64,19 @@ bool meshParamsUsable(const dtNavMeshParams& p) {
     return ilog2(nextPow2(static_cast<unsigned int>(p.maxTiles))) +
                ilog2(nextPow2(static_cast<unsigned int>(p.maxPolys))) <=
            22;
+}
+
+bool positiveFinite(float v) { return std::isfinite(v) && v > 0; }
+
+// Sizes Detour divides by or sizes its grids with (the crowd's proximity
+// grid asserts on a radius that is not positive).
+bool sizesUsable(const dtNavMeshParams& m, const dtTileCacheParams& c) {
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(m.orig[i]) || !std::isfinite(c.orig[i])) return false;
+    return positiveFinite(m.tileWidth) && positiveFinite(m.tileHeight) && positiveFinite(c.cs) &&
+           positiveFinite(c.ch) && positiveFinite(c.walkableRadius) && std::isfinite(c.walkableHeight) &&
+           std::isfinite(c.walkableClimb) && std::isfinite(c.maxSimplificationError) && c.width > 0 &&
+           c.height > 0 && c.width <= 255 && c.height <= 255;
 }
 
 // A compressed tile whose header cannot describe its own grid is refused
@@ -217,8 +231,9 @@ bool NavMesh::readTileCacheFile() {
     }
     if (header.numTiles < 0 || header.cacheParams.maxObstacles < 0 ||
         header.cacheParams.maxObstacles > MAX_OBSTACLES || header.cacheParams.maxTiles <= 0 ||
-        header.cacheParams.maxTiles > MAX_TILES || !meshParamsUsable(header.meshParams)) {
-        log("NavMesh: \"%s\" has counts out of range (tiles %d, mesh tiles %d, polygons %d, cache tiles %d, "
+        header.cacheParams.maxTiles > MAX_TILES || !meshParamsUsable(header.meshParams) ||
+        !sizesUsable(header.meshParams, header.cacheParams)) {
+        log("NavMesh: \"%s\" has sizes or counts out of range (tiles %d, mesh tiles %d, polygons %d, cache tiles %d, "
             "obstacles %d)",
             path, header.numTiles, header.meshParams.maxTiles, header.meshParams.maxPolys,
             header.cacheParams.maxTiles, header.cacheParams.maxObstacles);

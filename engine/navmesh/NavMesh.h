@@ -10,8 +10,10 @@
 // dtTileCacheParams (52 bytes), then records of tile reference (uint32),
 // data size (int32) and the compressed tile; a zero reference or size ends
 // the list. A file shorter than its header, a record running past the data,
-// a negative size or count, or counts Detour's references cannot address
-// (more than 65,536 tiles or obstacles) fail `create` with a log line.
+// a negative size or count, counts Detour's references cannot address
+// (more than 65,536 tiles or obstacles), cell and tile sizes or an agent
+// radius that are not positive, or a tile grid wider than 255 cells fail
+// `create` with a log line.
 
 #include <string>
 #include <vector>

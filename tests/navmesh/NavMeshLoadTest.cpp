@@ -3,6 +3,7 @@
 // their sizes (each fails with a logged line and leaves nothing behind).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -135,10 +136,12 @@ TEST_F(NavMeshLoadTest, MalformedTileCacheFilesFailWithALogLine) {
         {"shorter than the header", good.substr(0, 91), "shorter than its header"},
         {"bad magic", "TSET" + good.substr(4), "not a version 1 tile-cache file"},
         {"version 2", good, "not a version 1 tile-cache file"},
-        {"negative tile count", good, "counts out of range"},
-        {"negative maxObstacles", good, "counts out of range"},
-        {"maxObstacles past 65,536", good, "counts out of range"},
-        {"mesh tiles and polygons past 22 bits", good, "counts out of range"},
+        {"negative tile count", good, "sizes or counts out of range"},
+        {"negative maxObstacles", good, "sizes or counts out of range"},
+        {"maxObstacles past 65,536", good, "sizes or counts out of range"},
+        {"mesh tiles and polygons past 22 bits", good, "sizes or counts out of range"},
+        {"walkable radius not positive", good, "sizes or counts out of range"},
+        {"tile width not a number", good, "sizes or counts out of range"},
         {"record header cut off", good.substr(0, second + 5), "runs past the end of the file"},
         {"tile data cut off", good.substr(0, second + 20), "beyond the file"},
         {"negative data size", good, "beyond the file"},
@@ -151,9 +154,12 @@ TEST_F(NavMeshLoadTest, MalformedTileCacheFilesFailWithALogLine) {
     navLoadPut32(cases[6].bytes, 88, 65537);
     navLoadPut32(cases[7].bytes, 12 + 20, 1024);        // maxTiles: 10 bits
     navLoadPut32(cases[7].bytes, 12 + 24, 1 << 20);     // maxPolys: 20 bits
-    navLoadPut32(cases[10].bytes, second + 4, -8);
-    navLoadPut32(cases[11].bytes, second + 4, 1 << 30);
-    std::memcpy(&cases[12].bytes[second + 8], "XXXX", 4);
+    const float zero = 0.0f, nan = std::nanf("");
+    std::memcpy(&cases[8].bytes[72], &zero, 4);
+    std::memcpy(&cases[9].bytes[12 + 12], &nan, 4);
+    navLoadPut32(cases[12].bytes, second + 4, -8);
+    navLoadPut32(cases[13].bytes, second + 4, 1 << 30);
+    std::memcpy(&cases[14].bytes[second + 8], "XXXX", 4);
     for (const Case& c : cases) {
         ASSERT_TRUE(dir.write("bad.bin", c.bytes));
         test::LogCapture log;
