@@ -16,6 +16,7 @@
 #include <DetourTileCache.h>
 
 #include "base/Log.h"
+#include "fastlz/FastLZ.h"
 #include "navmesh/NavMeshAgent.h"
 #include "navmesh/NavMeshObstacle.h"
 #include "platform/FileUtils.h"
@@ -79,15 +80,21 @@ bool sizesUsable(const dtNavMeshParams& m, const dtTileCacheParams& c) {
            c.height > 0 && c.width <= 255 && c.height <= 255;
 }
 
-// A compressed tile whose header cannot describe its own grid is refused
-// before the tile cache reads it.
-bool layerHeaderUsable(const unsigned char* data, int32_t size) {
+// A compressed tile is refused before the tile cache reads it when its
+// header cannot describe its own grid, or when its stream does not decode to
+// exactly the three grids (heights, areas, connections) the header sizes:
+// the tile builder reads all three whatever the stream filled.
+bool layerUsable(const unsigned char* data, int32_t size, std::vector<unsigned char>& scratch) {
     if (size < static_cast<int32_t>(kTileHeaderSize)) return false;
     dtTileCacheLayerHeader h;
     std::memcpy(&h, data, sizeof h);
     if (h.magic != DT_TILECACHE_MAGIC || h.version != DT_TILECACHE_VERSION) return false;
     if (h.width == 0 || h.height == 0) return false;
-    return h.minx <= h.maxx && h.maxx < h.width && h.miny <= h.maxy && h.maxy < h.height;
+    if (h.minx > h.maxx || h.maxx >= h.width || h.miny > h.maxy || h.maxy >= h.height) return false;
+    const size_t grids = static_cast<size_t>(h.width) * h.height * 3;
+    scratch.resize(grids + 1);
+    return fastlz::decompress(data + kTileHeaderSize, static_cast<size_t>(size) - kTileHeaderSize, scratch.data(),
+                              scratch.size()) == grids;
 }
 
 void navmeshObstacleColor(unsigned char state, unsigned int* col) {
@@ -242,6 +249,7 @@ bool NavMesh::readTileCacheFile() {
     // Every record is checked against the data before anything is built.
     size_t offset = sizeof(TileCacheSetHeader);
     int records = 0;
+    std::vector<unsigned char> scratch;
     for (int i = 0; i < header.numTiles; ++i) {
         if (size - offset < sizeof(TileCacheTileHeader)) {
             log("NavMesh: \"%s\": tile record %d runs past the end of the file", path, i);
@@ -254,7 +262,7 @@ bool NavMesh::readTileCacheFile() {
             log("NavMesh: \"%s\": tile record %d claims %d bytes, beyond the file", path, i, tile.dataSize);
             return false;
         }
-        if (!layerHeaderUsable(bytes + offset + sizeof tile, tile.dataSize)) {
+        if (!layerUsable(bytes + offset + sizeof tile, tile.dataSize, scratch)) {
             log("NavMesh: \"%s\": tile record %d is not a compressed tile", path, i);
             return false;
         }

@@ -12,7 +12,8 @@
 // the list. A file shorter than its header, a record running past the data,
 // a negative size or count, counts Detour's references cannot address
 // (more than 65,536 tiles or obstacles), cell and tile sizes or an agent
-// radius that are not positive, or a tile grid wider than 255 cells fail
+// radius that are not positive, a tile grid wider than 255 cells, or a
+// tile whose stream does not decode to exactly its layer's grids fail
 // `create` with a log line.
 
 #include <string>

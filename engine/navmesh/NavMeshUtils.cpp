@@ -57,9 +57,7 @@ dtStatus FastLZCompressor::decompress(const unsigned char* compressed, int compr
     const size_t n = fastlz::decompress(compressed, static_cast<size_t>(compressedSize), buffer,
                                         static_cast<size_t>(maxBufferSize));
     // 0 is the codec's answer for a corrupt stream: the buffer holds nothing.
-    // The tile cache sizes the buffer to the layer's grids exactly and reads
-    // all of it, so a stream that fills less of it is as corrupt.
-    if (n == 0 || n != static_cast<size_t>(maxBufferSize)) return DT_FAILURE | DT_INVALID_PARAM;
+    if (n == 0) return DT_FAILURE | DT_INVALID_PARAM;
     *bufferSize = static_cast<int>(n);
     return DT_SUCCESS;
 }

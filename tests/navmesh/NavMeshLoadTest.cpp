@@ -147,6 +147,7 @@ TEST_F(NavMeshLoadTest, MalformedTileCacheFilesFailWithALogLine) {
         {"negative data size", good, "beyond the file"},
         {"data size past the end", good, "beyond the file"},
         {"tile data without a layer header", good, "is not a compressed tile"},
+        {"tile stream reaching before its start", good, "is not a compressed tile"},
     };
     navLoadPut32(cases[3].bytes, 4, 2);
     navLoadPut32(cases[4].bytes, 8, -1);
@@ -160,6 +161,10 @@ TEST_F(NavMeshLoadTest, MalformedTileCacheFilesFailWithALogLine) {
     navLoadPut32(cases[12].bytes, second + 4, -8);
     navLoadPut32(cases[13].bytes, second + 4, 1 << 30);
     std::memcpy(&cases[14].bytes[second + 8], "XXXX", 4);
+    // Past the 4-aligned layer header: a literal byte, then a match 8,000
+    // bytes back.
+    const char damage[] = {0x00, 'a', 0x3F, 0x40};
+    std::memcpy(&cases[15].bytes[second + 8 + 56], damage, 4);
     for (const Case& c : cases) {
         ASSERT_TRUE(dir.write("bad.bin", c.bytes));
         test::LogCapture log;
@@ -169,23 +174,6 @@ TEST_F(NavMeshLoadTest, MalformedTileCacheFilesFailWithALogLine) {
     test::LogCapture log;
     EXPECT_EQ(NavMesh::create(dir.file("nothing.bin"), geomPath()), nullptr);
     EXPECT_TRUE(log.contains("cannot read the tile-cache file"));
-}
-
-TEST_F(NavMeshLoadTest, CorruptCompressedTilesAreSkipped) {
-    // The layer's compressed grid is damaged (its first match reaches before
-    // the start): that tile does not build, the others do.
-    std::string bytes = navtest::tileCacheBytes();
-    const size_t first = navLoadRecordOffset(bytes, 0);
-    const size_t stream = first + 8 + 56;  // past the 4-aligned layer header
-    bytes[stream] = 0x00;
-    bytes[stream + 2] = static_cast<char>(0x3F);
-    bytes[stream + 3] = static_cast<char>(0xFE);
-    ASSERT_TRUE(dir.write("t.bin", bytes));
-    test::LogCapture log;
-    NavMesh* mesh = NavMesh::create(dir.file("t.bin"), geomPath());
-    ASSERT_NE(mesh, nullptr);
-    EXPECT_EQ(navLoadTileCount(mesh), navLoadGet32(bytes, 8) - 1);
-    EXPECT_TRUE(log.contains("tile record 0 does not build"));
 }
 
 }  // namespace navmeshloadtest
