@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "base/Mat4.h"
 #include "base/Vec3.h"
 #include "scene2d/Component.h"
 

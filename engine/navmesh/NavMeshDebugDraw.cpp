@@ -1,5 +1,6 @@
 #include "navmesh/NavMeshDebugDraw.h"
 
+#include <cstddef>
 #include <new>
 
 #include "core/Director.h"
