@@ -4,6 +4,11 @@
 // tile-cache steps) and its ratio ("vs_detour") to the same work done on the
 // Detour objects directly: the obstacles re-added, dtCrowd::update and
 // dtTileCache::update.
+#include "navmesh/NavMesh.h"
+
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,14 +17,9 @@
 #include <string>
 #include <vector>
 
-#include <DetourCrowd.h>
-#include <DetourNavMeshQuery.h>
-#include <DetourTileCache.h>
-
 #include "../tools/navmesh_fixture/NavMeshFixture.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
-#include "navmesh/NavMesh.h"
 #include "navmesh/NavMeshAgent.h"
 #include "navmesh/NavMeshObstacle.h"
 #include "platform/os/GL.h"
@@ -145,7 +145,8 @@ void BM_NavMeshUpdate(benchmark::State& state) {
     int step = 0;
     for (auto _ : state) {
         ++step;
-        for (int i = 0; i < kNavBenchObstacles; ++i) obstacleNodes[static_cast<size_t>(i)]->setPosition3D(obstacleAt(i, step));
+        for (int i = 0; i < kNavBenchObstacles; ++i)
+            obstacleNodes[static_cast<size_t>(i)]->setPosition3D(obstacleAt(i, step));
         const auto start = std::chrono::steady_clock::now();
         mesh->update(kNavBenchDt);
         total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();

@@ -1,11 +1,5 @@
 #include "navmesh/NavMesh.h"
 
-#include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <new>
-
 #include <DebugDraw.h>
 #include <DetourAlloc.h>
 #include <DetourCommon.h>
@@ -14,6 +8,12 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 #include <DetourTileCache.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <new>
 
 #include "base/Log.h"
 #include "fastlz/FastLZ.h"
@@ -76,8 +76,8 @@ bool sizesUsable(const dtNavMeshParams& m, const dtTileCacheParams& c) {
         if (!std::isfinite(m.orig[i]) || !std::isfinite(c.orig[i])) return false;
     return positiveFinite(m.tileWidth) && positiveFinite(m.tileHeight) && positiveFinite(c.cs) &&
            positiveFinite(c.ch) && positiveFinite(c.walkableRadius) && std::isfinite(c.walkableHeight) &&
-           std::isfinite(c.walkableClimb) && std::isfinite(c.maxSimplificationError) && c.width > 0 &&
-           c.height > 0 && c.width <= 255 && c.height <= 255;
+           std::isfinite(c.walkableClimb) && std::isfinite(c.maxSimplificationError) && c.width > 0 && c.height > 0 &&
+           c.width <= 255 && c.height <= 255;
 }
 
 // A compressed tile is refused before the tile cache reads it when its
@@ -99,22 +99,36 @@ bool layerUsable(const unsigned char* data, int32_t size, std::vector<unsigned c
 
 void navmeshObstacleColor(unsigned char state, unsigned int* col) {
     switch (state) {
-        case DT_OBSTACLE_PROCESSING: *col = duRGBA(255, 255, 0, 128); break;
-        case DT_OBSTACLE_PROCESSED: *col = duRGBA(255, 192, 0, 192); break;
-        case DT_OBSTACLE_REMOVING: *col = duRGBA(220, 0, 0, 128); break;
-        default: *col = duRGBA(0, 0, 0, 0); break;
+        case DT_OBSTACLE_PROCESSING:
+            *col = duRGBA(255, 255, 0, 128);
+            break;
+        case DT_OBSTACLE_PROCESSED:
+            *col = duRGBA(255, 192, 0, 192);
+            break;
+        case DT_OBSTACLE_REMOVING:
+            *col = duRGBA(220, 0, 0, 128);
+            break;
+        default:
+            *col = duRGBA(0, 0, 0, 0);
+            break;
     }
 }
 
 unsigned int navmeshAgentColor(unsigned char targetState, unsigned char alpha) {
     switch (targetState) {
-        case DT_CROWDAGENT_TARGET_FAILED: return duRGBA(255, 32, 16, alpha);
-        case DT_CROWDAGENT_TARGET_VALID: return duRGBA(220, 220, 220, alpha);
+        case DT_CROWDAGENT_TARGET_FAILED:
+            return duRGBA(255, 32, 16, alpha);
+        case DT_CROWDAGENT_TARGET_VALID:
+            return duRGBA(220, 220, 220, alpha);
         case DT_CROWDAGENT_TARGET_REQUESTING:
-        case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE: return duRGBA(208, 192, 224, alpha);
-        case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH: return duRGBA(173, 109, 237, alpha);
-        case DT_CROWDAGENT_TARGET_VELOCITY: return duRGBA(141, 237, 109, alpha);
-        default: return duRGBA(220, 220, 220, alpha);
+        case DT_CROWDAGENT_TARGET_WAITING_FOR_QUEUE:
+            return duRGBA(208, 192, 224, alpha);
+        case DT_CROWDAGENT_TARGET_WAITING_FOR_PATH:
+            return duRGBA(173, 109, 237, alpha);
+        case DT_CROWDAGENT_TARGET_VELOCITY:
+            return duRGBA(141, 237, 109, alpha);
+        default:
+            return duRGBA(220, 220, 220, alpha);
     }
 }
 
@@ -205,8 +219,8 @@ bool NavMesh::readGeometryFile() {
         float* v = &_geomData->verts[i * 6];
         float rad = 0;
         int bidir = 0, area = 0, flags = 0;
-        std::sscanf(line + 1, "%f %f %f  %f %f %f %f %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &rad,
-                    &bidir, &area, &flags);
+        std::sscanf(line + 1, "%f %f %f  %f %f %f %f %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &rad, &bidir,
+                    &area, &flags);
         _geomData->rads[i] = rad;
         _geomData->dirs[i] = static_cast<unsigned char>(bidir);
         _geomData->areas[i] = static_cast<unsigned char>(area);
@@ -236,14 +250,13 @@ bool NavMesh::readTileCacheFile() {
         log("NavMesh: \"%s\" is not a version 1 tile-cache file", path);
         return false;
     }
-    if (header.numTiles < 0 || header.cacheParams.maxObstacles < 0 ||
-        header.cacheParams.maxObstacles > MAX_OBSTACLES || header.cacheParams.maxTiles <= 0 ||
-        header.cacheParams.maxTiles > MAX_TILES || !meshParamsUsable(header.meshParams) ||
-        !sizesUsable(header.meshParams, header.cacheParams)) {
+    if (header.numTiles < 0 || header.cacheParams.maxObstacles < 0 || header.cacheParams.maxObstacles > MAX_OBSTACLES ||
+        header.cacheParams.maxTiles <= 0 || header.cacheParams.maxTiles > MAX_TILES ||
+        !meshParamsUsable(header.meshParams) || !sizesUsable(header.meshParams, header.cacheParams)) {
         log("NavMesh: \"%s\" has sizes or counts out of range (tiles %d, mesh tiles %d, polygons %d, cache tiles %d, "
             "obstacles %d)",
-            path, header.numTiles, header.meshParams.maxTiles, header.meshParams.maxPolys,
-            header.cacheParams.maxTiles, header.cacheParams.maxObstacles);
+            path, header.numTiles, header.meshParams.maxTiles, header.meshParams.maxPolys, header.cacheParams.maxTiles,
+            header.cacheParams.maxObstacles);
         return false;
     }
     // Every record is checked against the data before anything is built.
@@ -377,8 +390,8 @@ void NavMesh::drawNavigation() {
     drawObstacleVolumes();
     _debugDraw.depthMask(false);
     if (_navMesh && _navMeshQuery)
-        duDebugDrawNavMeshWithClosedList(&_debugDraw, *_navMesh, *_navMeshQuery, DU_DRAWNAVMESH_OFFMESHCONS |
-                                                                                     DU_DRAWNAVMESH_CLOSEDLIST);
+        duDebugDrawNavMeshWithClosedList(&_debugDraw, *_navMesh, *_navMeshQuery,
+                                         DU_DRAWNAVMESH_OFFMESHCONS | DU_DRAWNAVMESH_CLOSEDLIST);
     drawAgentVolumes();
     drawOffMeshLinks();
     _debugDraw.depthMask(true);
@@ -395,8 +408,7 @@ void NavMesh::drawObstacleVolumes() {
         unsigned int col = 0;
         navmesh::navmeshObstacleColor(ob->state, &col);
         duDebugDrawCylinder(&_debugDraw, bmin[0], bmin[1], bmin[2], bmax[0], bmax[1], bmax[2], col);
-        duDebugDrawCylinderWire(&_debugDraw, bmin[0], bmin[1], bmin[2], bmax[0], bmax[1], bmax[2], duDarkenCol(col),
-                                2);
+        duDebugDrawCylinderWire(&_debugDraw, bmin[0], bmin[1], bmin[2], bmax[0], bmax[1], bmax[2], duDarkenCol(col), 2);
     }
 }
 
@@ -421,8 +433,7 @@ void NavMesh::drawAgentVolumes() {
         const float h = ag->params.height;
         const float* p = ag->npos;
         const float* v = ag->vel;
-        duDebugDrawCircle(&_debugDraw, p[0], p[1] + h, p[2], r, navmesh::navmeshAgentColor(ag->targetState, 192),
-                          2.0f);
+        duDebugDrawCircle(&_debugDraw, p[0], p[1] + h, p[2], r, navmesh::navmeshAgentColor(ag->targetState, 192), 2.0f);
         duDebugDrawArrow(&_debugDraw, p[0], p[1] + h, p[2], p[0] + v[0], p[1] + h + v[1], p[2] + v[2], 0.0f, 0.4f,
                          duRGBA(0, 0, 0, 160), 2.0f);
     }

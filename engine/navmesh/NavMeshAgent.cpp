@@ -1,14 +1,14 @@
 #include "navmesh/NavMeshAgent.h"
 
+#include <DetourCommon.h>
+#include <DetourCrowd.h>
+#include <DetourNavMeshQuery.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
 #include <new>
-
-#include <DetourCommon.h>
-#include <DetourCrowd.h>
-#include <DetourNavMeshQuery.h>
 
 #include "base/Quaternion.h"
 #include "navmesh/NavMesh.h"

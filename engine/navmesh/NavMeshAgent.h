@@ -131,7 +131,7 @@ protected:
     bool _needMove = false;
     float _totalTimeAfterMove = 0.0f;
     void* _userData = nullptr;
-    dtCrowd* _crowd = nullptr;              // not owned
+    dtCrowd* _crowd = nullptr;                // not owned
     dtNavMeshQuery* _navMeshQuery = nullptr;  // not owned
 };
 

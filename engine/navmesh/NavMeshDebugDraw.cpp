@@ -43,9 +43,15 @@ void NavMeshDebugDraw::begin(duDebugDrawPrimitives prim, float size) {
     auto* p = new (std::nothrow) Primitive();
     if (!p) return;
     switch (prim) {
-        case DU_DRAW_LINES: p->type = GL_LINES; break;
-        case DU_DRAW_TRIS: p->type = GL_TRIANGLES; break;
-        default: p->type = GL_POINTS; break;
+        case DU_DRAW_LINES:
+            p->type = GL_LINES;
+            break;
+        case DU_DRAW_TRIS:
+            p->type = GL_TRIANGLES;
+            break;
+        default:
+            p->type = GL_POINTS;
+            break;
     }
     p->depthMask = _depthMask;
     p->start = static_cast<uint32_t>(_vertices.size());

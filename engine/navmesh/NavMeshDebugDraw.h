@@ -5,10 +5,10 @@
 // command, one draw call per primitive. Points and quads are collected but
 // not drawn; textured vertices are dropped.
 
+#include <DebugDraw.h>
+
 #include <cstdint>
 #include <vector>
-
-#include <DebugDraw.h>
 
 #include "renderer/CustomCommand.h"
 #include "renderer/RenderState.h"

@@ -1,9 +1,9 @@
 #include "navmesh/NavMeshObstacle.h"
 
-#include <new>
-
 #include <DetourStatus.h>
 #include <DetourTileCache.h>
+
+#include <new>
 
 #include "navmesh/NavMesh.h"
 #include "scene2d/Node.h"

@@ -15,8 +15,8 @@ LinearAllocator::~LinearAllocator() { dtFree(_buffer); }
 
 void LinearAllocator::resize(int capacity) {
     if (_buffer) dtFree(_buffer);
-    _buffer = capacity > 0 ? static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(capacity), DT_ALLOC_PERM))
-                           : nullptr;
+    _buffer =
+        capacity > 0 ? static_cast<unsigned char*>(dtAlloc(static_cast<size_t>(capacity), DT_ALLOC_PERM)) : nullptr;
     _capacity = _buffer ? capacity : 0;
 }
 
@@ -41,8 +41,8 @@ int FastLZCompressor::maxCompressedSize(int bufferSize) {
 dtStatus FastLZCompressor::compress(const unsigned char* buffer, int bufferSize, unsigned char* compressed,
                                     int maxCompressedSize, int* compressedSize) {
     if (bufferSize < 0 || maxCompressedSize < 0) return DT_FAILURE | DT_INVALID_PARAM;
-    const size_t n = fastlz::compress(buffer, static_cast<size_t>(bufferSize), compressed,
-                                      static_cast<size_t>(maxCompressedSize));
+    const size_t n =
+        fastlz::compress(buffer, static_cast<size_t>(bufferSize), compressed, static_cast<size_t>(maxCompressedSize));
     if (n == 0 && bufferSize > 0) {
         log("NavMesh: a tile of %d bytes does not compress into %d bytes", bufferSize, maxCompressedSize);
         return DT_FAILURE | DT_BUFFER_TOO_SMALL;
@@ -54,8 +54,8 @@ dtStatus FastLZCompressor::compress(const unsigned char* buffer, int bufferSize,
 dtStatus FastLZCompressor::decompress(const unsigned char* compressed, int compressedSize, unsigned char* buffer,
                                       int maxBufferSize, int* bufferSize) {
     if (compressedSize <= 0 || maxBufferSize <= 0) return DT_FAILURE | DT_INVALID_PARAM;
-    const size_t n = fastlz::decompress(compressed, static_cast<size_t>(compressedSize), buffer,
-                                        static_cast<size_t>(maxBufferSize));
+    const size_t n =
+        fastlz::decompress(compressed, static_cast<size_t>(compressedSize), buffer, static_cast<size_t>(maxBufferSize));
     // 0 is the codec's answer for a corrupt stream: the buffer holds nothing.
     if (n == 0) return DT_FAILURE | DT_INVALID_PARAM;
     *bufferSize = static_cast<int>(n);

@@ -3,11 +3,11 @@
 // memory for a tile build, the tile codec, and the hook that finishes each
 // rebuilt tile. The navigation mesh makes one of each and deletes them.
 
-#include <cstddef>
-#include <cstdint>
-
 #include <DetourTileCache.h>
 #include <DetourTileCacheBuilder.h>
+
+#include <cstddef>
+#include <cstdint>
 
 namespace cairn {
 

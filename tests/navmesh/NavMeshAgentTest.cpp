@@ -2,13 +2,12 @@
 // around an obstacle, over the off-mesh link (also held on it), pause and
 // resume, the facing rule, the sync flags, the slot lists, obstacles that
 // move every step, and a mesh destroyed under live agents and obstacles.
+#include <DetourCrowd.h>
+#include <DetourTileCache.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
-
-#include <DetourCrowd.h>
-#include <DetourTileCache.h>
 
 #include "NavMeshTestSupport.h"
 #include "navmesh/NavMeshAgent.h"

@@ -1,13 +1,12 @@
 // The debug view: what the sink collects, what one frame uploads and draws
 // (lines and triangles only, depth writes per primitive), indices past
 // 65,535 vertices, and the mesh and scene that queue it.
+#include <DebugDraw.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
-
-#include <DebugDraw.h>
 
 #include "NavMeshTestSupport.h"
 #include "navmesh/NavMeshAgent.h"
@@ -24,9 +23,8 @@ namespace navmeshdebugdrawtest {
 class NavMeshDebugDrawTest : public navtest::NavMeshTest {};
 
 int navDebugCount(const std::vector<std::string>& texts, const std::string& prefix) {
-    return static_cast<int>(std::count_if(texts.begin(), texts.end(), [&](const std::string& t) {
-        return t.compare(0, prefix.size(), prefix) == 0;
-    }));
+    return static_cast<int>(std::count_if(
+        texts.begin(), texts.end(), [&](const std::string& t) { return t.compare(0, prefix.size(), prefix) == 0; }));
 }
 
 TEST_F(NavMeshDebugDrawTest, CollectsAndDrawsOneCallPerLineOrTrianglePrimitive) {

@@ -1,14 +1,13 @@
 // Loading a navigation mesh: the geometry file's line rules and the
 // tile-cache file's header and records, including files that lie about
 // their sizes (each fails with a logged line and leaves nothing behind).
+#include <DetourNavMesh.h>
+#include <DetourTileCache.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <string>
-
-#include <DetourNavMesh.h>
-#include <DetourTileCache.h>
 
 #include "NavMeshTestSupport.h"
 
@@ -153,8 +152,8 @@ TEST_F(NavMeshLoadTest, MalformedTileCacheFilesFailWithALogLine) {
     navLoadPut32(cases[4].bytes, 8, -1);
     navLoadPut32(cases[5].bytes, 88, -1);
     navLoadPut32(cases[6].bytes, 88, 65537);
-    navLoadPut32(cases[7].bytes, 12 + 20, 1024);        // maxTiles: 10 bits
-    navLoadPut32(cases[7].bytes, 12 + 24, 1 << 20);     // maxPolys: 20 bits
+    navLoadPut32(cases[7].bytes, 12 + 20, 1024);     // maxTiles: 10 bits
+    navLoadPut32(cases[7].bytes, 12 + 24, 1 << 20);  // maxPolys: 20 bits
     const float zero = 0.0f, nan = std::nanf("");
     std::memcpy(&cases[8].bytes[72], &zero, 4);
     std::memcpy(&cases[9].bytes[12 + 12], &nan, 4);

@@ -1,13 +1,12 @@
 // The tile-cache adapters: the bump allocator's bounds and alignment, the
 // compressor's size rule and its failures, the mesh-process hook's areas,
 // flags and connections.
+#include <DetourNavMeshBuilder.h>
+#include <DetourStatus.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
-
-#include <DetourNavMeshBuilder.h>
-#include <DetourStatus.h>
 
 #include "fastlz/FastLZ.h"
 #include "navmesh/NavMeshUtils.h"
@@ -56,8 +55,8 @@ TEST(FastLZCompressorTest, SizesRoundTripsAndReportsFailure) {
     for (size_t i = 0; i < tile.size(); ++i) tile[i] = static_cast<unsigned char>(i < 1000 ? 63 : i % 7);
     std::vector<unsigned char> packed(static_cast<size_t>(comp.maxCompressedSize(3000)));
     int packedSize = -1;
-    ASSERT_TRUE(dtStatusSucceed(comp.compress(tile.data(), 3000, packed.data(), static_cast<int>(packed.size()),
-                                              &packedSize)));
+    ASSERT_TRUE(
+        dtStatusSucceed(comp.compress(tile.data(), 3000, packed.data(), static_cast<int>(packed.size()), &packedSize)));
     std::vector<unsigned char> back(3000);
     int backSize = -1;
     ASSERT_TRUE(dtStatusSucceed(comp.decompress(packed.data(), packedSize, back.data(), 3000, &backSize)));

@@ -8,15 +8,15 @@
 // (dtBuildTileCacheLayer over FastLZCompressor) into a "TEST" v1 file.
 //
 // Header-only: the test, bench and fuzz programs include it directly.
-#include <cstdint>
-#include <cstring>
-#include <string>
-#include <vector>
-
 #include <DetourNavMesh.h>
 #include <DetourTileCache.h>
 #include <DetourTileCacheBuilder.h>
 #include <Recast.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "navmesh/NavMeshUtils.h"
 
@@ -111,7 +111,7 @@ inline std::string buildTileCacheFile(const Options& o = Options()) {
     std::memcpy(nmp.orig, bmin, sizeof bmin);
     nmp.tileWidth = o.tileSize * o.cellSize;
     nmp.tileHeight = o.tileSize * o.cellSize;
-    nmp.maxTiles = 64;      // 6 tile bits
+    nmp.maxTiles = 64;       // 6 tile bits
     nmp.maxPolys = 1 << 16;  // the remaining 16 (salt keeps 10)
 
     std::vector<std::string> tiles;

@@ -1,12 +1,12 @@
 // Navigation: our FastLZ decompressor into a bounded buffer (and back
 // through the compressor), the tile-cache file reader with the tiles it
 // builds and one step of the mesh, and the geometry file's line reader.
+#include <DetourNavMesh.h>
+#include <DetourTileCache.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <DetourNavMesh.h>
-#include <DetourTileCache.h>
 
 #include "FuzzTarget.h"
 #include "fastlz/FastLZ.h"
@@ -67,8 +67,8 @@ CAIRN_FUZZ_TARGET(fastlz) {
 CAIRN_FUZZ_TARGET(navmesh_tilecache) {
     fuzz::setUpEngine();
     static const std::string geometry = "c 0.5 0 0.5  2 0 2 0.5 1 0 1\n";
-    const std::string geomPath = fuzz::writeScratchFile(
-        "fuzz_nav.gset", reinterpret_cast<const uint8_t*>(geometry.data()), geometry.size());
+    const std::string geomPath =
+        fuzz::writeScratchFile("fuzz_nav.gset", reinterpret_cast<const uint8_t*>(geometry.data()), geometry.size());
     const std::string navPath = fuzz::writeScratchFile("fuzz_nav.bin", data, size);
     navmeshtargets::stepOnce(NavMesh::create(navPath, geomPath));
 }
@@ -76,8 +76,8 @@ CAIRN_FUZZ_TARGET(navmesh_tilecache) {
 CAIRN_FUZZ_TARGET(navmesh_geometry) {
     fuzz::setUpEngine();
     static const std::string tiles = navmeshtargets::emptyTileCacheFile();
-    const std::string navPath = fuzz::writeScratchFile(
-        "fuzz_geom.bin", reinterpret_cast<const uint8_t*>(tiles.data()), tiles.size());
+    const std::string navPath =
+        fuzz::writeScratchFile("fuzz_geom.bin", reinterpret_cast<const uint8_t*>(tiles.data()), tiles.size());
     const std::string geomPath = fuzz::writeScratchFile("fuzz_geom.gset", data, size);
     navmeshtargets::stepOnce(NavMesh::create(navPath, geomPath));
 }
