@@ -329,16 +329,29 @@ bool NavMesh::readTileCacheFile() {
 }
 
 void NavMesh::update(float dt) {
-    for (NavMeshAgent* agent : _agentList)
-        if (agent) agent->preCrowdUpdate(dt);
-    for (NavMeshObstacle* obstacle : _obstacleList)
-        if (obstacle) obstacle->preCrowdUpdate(dt);
+    // A move callback may remove its own node, or this mesh from its scene:
+    // whatever a step is working on stays alive until the step is done.
+    retain();
+    auto eachAgent = [this](void (NavMeshAgent::*step)(float), float t) {
+        for (size_t i = 0; i < _agentList.size(); ++i) {
+            NavMeshAgent* agent = _agentList[i];
+            if (!agent) continue;
+            agent->retain();
+            (agent->*step)(t);
+            agent->release();
+        }
+    };
+    auto eachObstacle = [this](void (NavMeshObstacle::*step)(float), float t) {
+        for (size_t i = 0; i < _obstacleList.size(); ++i)
+            if (NavMeshObstacle* obstacle = _obstacleList[i]) (obstacle->*step)(t);
+    };
+    eachAgent(&NavMeshAgent::preCrowdUpdate, dt);
+    eachObstacle(&NavMeshObstacle::preCrowdUpdate, dt);
     if (_crowd) _crowd->update(dt, nullptr);
     if (_tileCache) _tileCache->update(dt, _navMesh);
-    for (NavMeshAgent* agent : _agentList)
-        if (agent) agent->postCrowdUpdate(dt);
-    for (NavMeshObstacle* obstacle : _obstacleList)
-        if (obstacle) obstacle->postCrowdUpdate(dt);
+    eachAgent(&NavMeshAgent::postCrowdUpdate, dt);
+    eachObstacle(&NavMeshObstacle::postCrowdUpdate, dt);
+    release();
 }
 
 void NavMesh::addNavMeshAgent(NavMeshAgent* agent) {

@@ -362,6 +362,19 @@ TEST_F(NavMeshAgentTest, MeshDestroyedUnderLiveAgentsAndObstacles) {
     frames(1);
 }
 
+TEST_F(NavMeshAgentTest, MoveCallbackMayRemoveItsNodeOrTheMesh) {
+    NavMeshAgent* leaving = addAgent(Vec3(2, 0, 2));
+    NavMeshAgent* other = addAgent(Vec3(4, 0, 4));
+    frames(1);
+    leaving->move(Vec3(6, 0, 6), [](NavMeshAgent* a, float) { a->getOwner()->removeFromParent(); });
+    frames(3);
+    EXPECT_EQ(mesh->getAgents()[0], nullptr);
+    other->move(Vec3(6, 0, 6), [this](NavMeshAgent*, float) { scene->setNavMesh(nullptr); });
+    frames(3);
+    EXPECT_EQ(scene->getNavMesh(), nullptr);
+    EXPECT_EQ(other->getAgentID(), -1);
+}
+
 TEST_F(NavMeshAgentTest, NodeEnteringBeforeTheMeshJoinsOnReentry) {
     Scene* bare = Scene::create();
     Node* node = Node::create();
