@@ -91,6 +91,12 @@ bool layerUsable(const unsigned char* data, int32_t size, std::vector<unsigned c
     if (h.magic != DT_TILECACHE_MAGIC || h.version != DT_TILECACHE_VERSION) return false;
     if (h.width == 0 || h.height == 0) return false;
     if (h.minx > h.maxx || h.maxx >= h.width || h.miny > h.maxy || h.maxy >= h.height) return false;
+    // The layer index is a Detour layer number (one byte in the mesh), and
+    // the bounds place the tile's polygons: NaN or inverted bounds leave
+    // Detour with polygons it cannot find.
+    if (h.tlayer < 0 || h.tlayer > 255 || h.hmin > h.hmax) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(h.bmin[i]) || !std::isfinite(h.bmax[i]) || h.bmin[i] > h.bmax[i]) return false;
     const size_t grids = static_cast<size_t>(h.width) * h.height * 3;
     scratch.resize(grids + 1);
     return fastlz::decompress(data + kTileHeaderSize, static_cast<size_t>(size) - kTileHeaderSize, scratch.data(),

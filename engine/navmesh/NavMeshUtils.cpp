@@ -4,6 +4,8 @@
 #include <DetourNavMeshBuilder.h>
 #include <DetourStatus.h>
 
+#include <cstring>
+
 #include "base/Log.h"
 #include "fastlz/FastLZ.h"
 
@@ -29,6 +31,8 @@ void* LinearAllocator::alloc(size_t size) {
     const size_t start = (static_cast<size_t>(_top) + ALIGNMENT - 1) & ~static_cast<size_t>(ALIGNMENT - 1);
     if (start > static_cast<size_t>(_capacity) || size > static_cast<size_t>(_capacity) - start) return nullptr;
     _top = static_cast<int>(start + size);
+    // Zeroed: a tile build never sees the bytes of the build before it.
+    std::memset(_buffer + start, 0, size);
     return _buffer + start;
 }
 

@@ -147,6 +147,8 @@ TEST_F(NavMeshLoadTest, MalformedTileCacheFilesFailWithALogLine) {
         {"data size past the end", good, "beyond the file"},
         {"tile data without a layer header", good, "is not a compressed tile"},
         {"tile stream reaching before its start", good, "is not a compressed tile"},
+        {"layer index negative", good, "is not a compressed tile"},
+        {"layer bounds not a number", good, "is not a compressed tile"},
     };
     navLoadPut32(cases[3].bytes, 4, 2);
     navLoadPut32(cases[4].bytes, 8, -1);
@@ -164,6 +166,9 @@ TEST_F(NavMeshLoadTest, MalformedTileCacheFilesFailWithALogLine) {
     // bytes back.
     const char damage[] = {0x00, 'a', 0x3F, 0x40};
     std::memcpy(&cases[15].bytes[second + 8 + 56], damage, 4);
+    // In the layer header: tlayer at 16, bmin at 20.
+    navLoadPut32(cases[16].bytes, second + 8 + 16, -1);
+    std::memcpy(&cases[17].bytes[second + 8 + 20], &nan, 4);
     for (const Case& c : cases) {
         ASSERT_TRUE(dir.write("bad.bin", c.bytes));
         test::LogCapture log;
