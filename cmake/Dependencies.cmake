@@ -17,6 +17,8 @@ find_library(RECAST_LIB NAMES Recast REQUIRED)
 find_library(DETOUR_LIB NAMES Detour REQUIRED)
 find_library(DETOUR_CROWD_LIB NAMES DetourCrowd REQUIRED)
 find_library(DETOUR_TILECACHE_LIB NAMES DetourTileCache REQUIRED)
+# Detour's debug drawing (du* functions) of meshes and simple shapes.
+find_library(RECAST_DEBUGUTILS_LIB NAMES DebugUtils REQUIRED)
 find_library(FLATBUFFERS_LIB NAMES flatbuffers REQUIRED)
 foreach(m socket cjson filesystem zlib)
   find_library(LUA51_${m}_LIB NAMES liblua5.1-${m}.a REQUIRED)
@@ -30,7 +32,7 @@ target_link_libraries(cairn_deps INTERFACE
   ${LUA51_socket_LIB} ${LUA51_cjson_LIB} ${LUA51_filesystem_LIB} ${LUA51_zlib_LIB}
   PkgConfig::DEP
   ${CHIPMUNK_LIB} ${MD_LIB} ${TINYOBJ_LIB}
-  ${DETOUR_TILECACHE_LIB} ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB}
+  ${RECAST_DEBUGUTILS_LIB} ${DETOUR_TILECACHE_LIB} ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB}
   Threads::Threads ${CMAKE_DL_LIBS} m)
 if(FLATBUFFERS_LIB)
   target_link_libraries(cairn_deps INTERFACE ${FLATBUFFERS_LIB})

@@ -8,8 +8,9 @@
 #include "core/EventCustom.h"
 #include "core/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
-#include "renderer/Renderer.h"
+#include "navmesh/NavMesh.h"
 #include "physics2d/PhysicsWorld.h"
+#include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 
 namespace cairn {
@@ -27,6 +28,8 @@ Scene::Scene() {
 }
 
 Scene::~Scene() {
+    CC_SAFE_RELEASE_NULL(_navMesh);
+    CC_SAFE_RELEASE_NULL(_navMeshDebugCamera);
     if (_event) {
         // The dispatcher the listener went to, held by this node: the
         // Director may already be gone.
@@ -140,6 +143,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         // each camera's pass starts from its own background.
         camera->clearBackground();
         visit(renderer, transform, 0);
+        if (_navMesh && _navMeshDebugCamera == camera) _navMesh->debugDraw(renderer);
         renderer->render();
         camera->restore();
         for (unsigned int i = 0; i < multiViewCount; ++i) _director->popProjectionMatrix(i);
@@ -147,8 +151,22 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
     Camera::_visitingCamera = nullptr;
 }
 
+void Scene::setNavMesh(NavMesh* navMesh) {
+    if (_navMesh == navMesh) return;
+    CC_SAFE_RETAIN(navMesh);
+    CC_SAFE_RELEASE(_navMesh);
+    _navMesh = navMesh;
+}
+
+void Scene::setNavMeshDebugCamera(Camera* camera) {
+    CC_SAFE_RETAIN(camera);
+    CC_SAFE_RELEASE(_navMeshDebugCamera);
+    _navMeshDebugCamera = camera;
+}
+
 void Scene::stepPhysicsAndNavigation(float deltaTime) {
     if (_physicsWorld && _physicsWorld->isAutoStep()) _physicsWorld->update(deltaTime, false);
+    if (_navMesh) _navMesh->update(deltaTime);
 }
 
 }  // namespace cairn

@@ -12,6 +12,7 @@ namespace cairn {
 class BaseLight;
 class Camera;
 class EventListenerCustom;
+class NavMesh;
 class PhysicsWorld;
 class Renderer;
 
@@ -43,8 +44,15 @@ public:
     virtual void render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
                         unsigned int multiViewCount);
 
-    // Steps the 2D physics world while it steps itself automatically (the
-    // 3D world and the navigation mesh are not built yet).
+    // Retained; at most one per scene.
+    void setNavMesh(NavMesh* navMesh);
+    NavMesh* getNavMesh() const { return _navMesh; }
+    // The camera whose pass also draws the navigation mesh's debug view
+    // (retained; without one the view is never drawn).
+    void setNavMeshDebugCamera(Camera* camera);
+
+    // Steps the 2D physics world while it steps itself automatically, then
+    // the navigation mesh (the 3D world is not built yet).
     void stepPhysicsAndNavigation(float deltaTime);
 
     void onProjectionChanged();
@@ -58,6 +66,8 @@ protected:
     EventListenerCustom* _event = nullptr;
     std::vector<BaseLight*> _lights;        // not retained; lights add and remove themselves
     PhysicsWorld* _physicsWorld = nullptr;  // owned
+    NavMesh* _navMesh = nullptr;            // retained
+    Camera* _navMeshDebugCamera = nullptr;  // retained
 
     friend class Camera;
     friend class BaseLight;

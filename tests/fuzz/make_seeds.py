@@ -745,6 +745,70 @@ def make_model3d():
         seed(targets[os.path.splitext(name)[1]], name, data)
 
 
+# ---------------------------------------------------------------- navigation
+
+def fastlz_literals(data, level=1):
+    """A FastLZ stream of literal runs only (at most 32 bytes a run)."""
+    out = bytearray()
+    for i in range(0, len(data), 32):
+        run = data[i:i + 32]
+        out.append(len(run) - 1)
+        out += run
+    if level == 2:
+        out[0] |= 0x20
+    return bytes(out)
+
+
+def nav_tile_cache(tiles, max_obstacles=8):
+    """A "TEST" v1 tile-cache file over 8 x 8-cell tiles of 0.3 units."""
+    mesh = struct.pack("<3f2f2i", 0, 0, 0, 2.4, 2.4, 4, 1 << 16)
+    cache = struct.pack("<3f2f2i4f2i", 0, 0, 0, 0.3, 0.2, 8, 8, 2.0, 0.6, 0.9, 1.3, 4, max_obstacles)
+    body = b"".join(struct.pack("<Ii", i + 1, len(t)) + t for i, t in enumerate(tiles))
+    return struct.pack("<Iii", 0x54534554, 1, len(tiles)) + mesh + cache + body
+
+
+def nav_flat_layer(tx, ty, size=8):
+    """One compressed tile-cache layer: a flat, fully connected floor."""
+    magic = ord("D") << 24 | ord("T") << 16 | ord("L") << 8 | ord("R")
+    bmin = (tx * 2.4, 0.0, ty * 2.4)
+    bmax = (bmin[0] + 2.4, 1.0, bmin[2] + 2.4)
+    header = struct.pack("<5i6f2H6B", magic, 1, tx, ty, 0, *bmin, *bmax, 0, 0,
+                         size, size, 0, size - 1, 0, size - 1)
+    header += b"\0" * (-len(header) % 4)
+    heights = bytes(size * size)
+    areas = bytes([63]) * (size * size)
+    cons = bytearray()
+    for y in range(size):
+        for x in range(size):
+            c = (x > 0) | (y < size - 1) << 1 | (x < size - 1) << 2 | (y > 0) << 3
+            cons.append(c)
+    return header + fastlz_literals(heights + areas + bytes(cons))
+
+
+def make_navigation():
+    seed("fastlz", "literals", fastlz_literals(b"navigation tile " * 3))
+    seed("fastlz", "matches", bytes([0x02]) + b"abc" + bytes([0x20, 0x02, 0xE0, 0x05, 0x00]))
+    seed("fastlz", "level2_far", fastlz_literals(bytes(range(256)) * 33, 2) + bytes([0x3F, 0xFF, 0x00, 0x08]))
+    tile = nav_flat_layer(0, 0)
+    seed("navmesh_tilecache", "one_tile", nav_tile_cache([tile]))
+    seed("navmesh_tilecache", "four_tiles", nav_tile_cache([nav_flat_layer(x, y) for y in (0, 1) for x in (0, 1)]))
+    seed("navmesh_tilecache", "no_tiles", nav_tile_cache([]))
+    # A tile whose stream lost bytes but whose record kept its size: it
+    # decodes short, and the tile builder read stale scratch memory as grids.
+    four = bytearray(nav_tile_cache([nav_flat_layer(x, y) for y in (0, 1) for x in (0, 1)]))
+    four[309] = 0xC6
+    del four[550:563]
+    crash("navmesh_tilecache", "short_tile_stream", bytes(four))
+    # The crowd's proximity grid asserts on an agent radius that is not
+    # positive.
+    header = bytearray(nav_tile_cache([]))
+    header[72:76] = struct.pack("<f", -5.2e-19)
+    crash("navmesh_tilecache", "negative_radius", bytes(header))
+    seed("navmesh_geometry", "connections",
+         "v 0 0 0\n  c 0.5 0 0.5  2 0 2 0.5 1 0 1\r\n\n\tc 1 0 1 3 0 3 0.4 0\nx c 1\n")
+    seed("navmesh_geometry", "long_line", "x" + "a" * 600 + "c 1 2 3 4 5 6 7 8 9 10\n")
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -767,6 +831,7 @@ def main():
     make_timeline()
     make_builder()
     make_model3d()
+    make_navigation()
 
 
 if __name__ == "__main__":
