@@ -63,13 +63,10 @@ void ComRender::attachToOwner() {
 void ComRender::onEnter() { attachToOwner(); }
 void ComRender::onAdd() { attachToOwner(); }
 
-// The render node stays where it is: the owner's children leave with it.
+// The render node stays a child of the owner either way: removal also runs
+// while the owner is being destroyed, when its children must not change.
 void ComRender::onExit() {}
-
-// A detached component no longer draws through its old owner.
-void ComRender::onRemove() {
-    if (_owner && _render && _render->getParent() == _owner) _render->removeFromParent();
-}
+void ComRender::onRemove() {}
 
 cairn::Node* ComRender::getNode() { return _render; }
 
