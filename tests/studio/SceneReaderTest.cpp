@@ -53,6 +53,10 @@ protected:
     void SetUp() override {
         _paths = FileUtils::getInstance()->getSearchPaths();
         FileUtils::getInstance()->addSearchPath(test::fixturePath(""), true);
+        // Other tests here empty the class registry; a new reader registers
+        // the components again.
+        SceneReader::destroyInstance();
+        SceneReader::getInstance();
         _previous = SimpleAudio::SimpleAudioEngine::replaceInstanceForTesting(&audio);
     }
     void TearDown() override {

@@ -87,6 +87,7 @@ class TriggersTest : public ::testing::Test {
 protected:
     void SetUp() override {
         g_triggerLog.clear();
+        studio::SceneReader::destroyInstance();
         auto* f = ObjectFactory::getInstance();
         f->registerType(ObjectFactory::TypeEntry("YesCondition", &TriggerTestCondition<true>::createInstance));
         f->registerType(ObjectFactory::TypeEntry("NoCondition", &TriggerTestCondition<false>::createInstance));
