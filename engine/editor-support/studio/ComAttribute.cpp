@@ -72,7 +72,7 @@ std::string ComAttribute::getString(const std::string& key, const std::string& d
 
 bool ComAttribute::parse(const std::string& jsonFile) {
     std::string text = cairn::FileUtils::getInstance()->getStringFromFile(jsonFile);
-    _doc.Parse<0>(text.c_str());
+    _doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     return !_doc.HasParseError();
 }
 

@@ -83,7 +83,7 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 Armature* armatureFromJson(const std::string& filePath) {
     std::string text = FileUtils::getInstance()->getStringFromFile(filePath);
     rapidjson::Document doc;
-    doc.Parse<0>(text.c_str());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (text.empty() || doc.HasParseError()) {
         cairn::log("read json file[%s] error!\n", filePath.c_str());
         return nullptr;

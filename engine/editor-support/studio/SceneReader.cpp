@@ -98,8 +98,9 @@ Node* SceneReader::readJson(const std::string& fileName, AttachComponentType att
     auto* files = FileUtils::getInstance();
     const std::string text = files->getStringFromFile(files->fullPathForFilename(fileName));
     rapidjson::Document doc;
-    doc.Parse<0>(text.c_str());
+    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (text.empty() || doc.HasParseError() || !doc.IsObject()) return nullptr;
+    _depth = 0;
     Node* node = createObject(doc, nullptr, attach);
     TriggerMng::getInstance()->parse(doc);
     return node;
@@ -188,6 +189,16 @@ Node* SceneReader::createObject(const rapidjson::Value& object, Node* parent, At
     auto* dict = JsonDictHelper::getInstance();
     const char* cls = dict->getStringValue(object, "classname");
     if (!cls || std::strcmp(cls, "CCNode") != 0) return nullptr;
+    // The compact tree's loader refuses deeper files; JSON gets the same cut.
+    if (_depth >= int(CompactLoader::kMaxDepth)) {
+        cairn::log("SceneReader: game objects nested deeper than %u levels are left out\n", CompactLoader::kMaxDepth);
+        return nullptr;
+    }
+    struct DepthScope {
+        int& depth;
+        explicit DepthScope(int& d) : depth(d) { ++depth; }
+        ~DepthScope() { --depth; }
+    } scope(_depth);
 
     Components read;
     for (int i = 0, n = dict->getArrayCount(object, "components"); i < n; ++i) {

@@ -70,6 +70,7 @@ private:
     std::function<void(cairn::Ref*, void*)> _fnSelector;
     cairn::Node* _node = nullptr;  // retained
     AttachComponentType _attachComponent = AttachComponentType::EMPTY_NODE;
+    int _depth = 0;  // of the JSON object being read
 };
 
 }  // namespace studio

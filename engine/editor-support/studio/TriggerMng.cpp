@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "base/Log.h"
 #include "core/Director.h"
@@ -27,7 +29,27 @@ cairn::ScriptEngineProtocol* scriptEngine() {
     return cairn::ScriptEngineManager::getInstance()->getScriptEngine();
 }
 
+// Writing recurses: definitions nested deeper than any editor writes are
+// refused rather than risking the stack.
+bool shallow(const rapidjson::Value& root, int limit) {
+    std::vector<std::pair<const rapidjson::Value*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto [v, depth] = pending.back();
+        pending.pop_back();
+        if (depth > limit) return false;
+        if (v->IsArray())
+            for (const auto& e : v->GetArray()) pending.emplace_back(&e, depth + 1);
+        else if (v->IsObject())
+            for (const auto& m : v->GetObject()) pending.emplace_back(&m.value, depth + 1);
+    }
+    return true;
+}
+
 void handToScripts(const rapidjson::Value& triggers) {
+    if (!shallow(triggers, int(CompactLoader::kMaxDepth))) {
+        cairn::log("TriggerMng: trigger definitions nested too deep, not handed to the scripts\n");
+        return;
+    }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     triggers.Accept(writer);
