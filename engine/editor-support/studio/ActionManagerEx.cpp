@@ -4,7 +4,9 @@
 
 #include "actions/ActionInstant.h"
 #include "editor-support/studio/CompactLoader.h"
+#include "editor-support/studio/SerData.h"
 #include "editor-support/studio/JsonDictHelper.h"
+#include "editor-support/studio/WidgetReader.h"
 
 namespace studio {
 
@@ -52,11 +54,13 @@ void ActionManagerEx::loadActionsFromCompactLoader(const char* file, cairn::Ref*
                                                    stExpCompactNode* node) {
     cairn::Vector<ActionObject*> list;
     if (loader && node) {
-        stExpCompactNode* children = node->getChildren(loader);
-        for (int i = 0; i < node->getChildCount(); ++i) {
+        // The animation is an object-valued member: its members sit one level down.
+        int count = 0;
+        stExpCompactNode* children = WidgetReader::binaryChildren(loader, node, &count);
+        for (int i = 0; i < count; ++i) {
             if (std::strcmp(children[i].getName(loader), "actionlist") != 0) continue;
             stExpCompactNode* actions = children[i].getChildren(loader);
-            for (int j = 0; j < children[i].getChildCount(); ++j) {
+            for (int j = 0; j < compactCount(children[i]); ++j) {
                 auto* action = new ActionObject();
                 action->autorelease();
                 action->loadFromCompactLoader(loader, &actions[j], root);

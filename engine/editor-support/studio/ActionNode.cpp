@@ -7,6 +7,7 @@
 
 #include "actions/ActionInterval.h"
 #include "editor-support/studio/CompactLoader.h"
+#include "editor-support/studio/SerData.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "scene2d/Node.h"
 #include "ui/Helper.h"
@@ -108,17 +109,17 @@ void ActionNode::loadFromCompactLoader(CompactLoader* loader, stExpCompactNode* 
     stExpCompactNode* children = node->getChildren(loader);
     int index = 0, easing = 0;
     float x = 0, scaleX = 0;
-    for (int i = 0; i < node->getChildCount(); ++i) {
+    for (int i = 0; i < compactCount(*node); ++i) {
         const std::string key = children[i].getName(loader);
         if (key == "ActionTag") {
             setActionTag(std::atoi(children[i].getValue(loader)));
         } else if (key == "actionframelist") {
             stExpCompactNode* frames = children[i].getChildren(loader);
-            for (int j = 0; j < children[i].getChildCount(); ++j) {
+            for (int j = 0; j < compactCount(children[i]); ++j) {
                 std::vector<float> params;
                 int green = -1, blue = -1;
                 stExpCompactNode* fields = frames[j].getChildren(loader);
-                for (int k = 0; k < frames[j].getChildCount(); ++k) {
+                for (int k = 0; k < compactCount(frames[j]); ++k) {
                     const std::string name = fields[k].getName(loader);
                     const char* value = fields[k].getValue(loader);
                     if (name == "frameid") {
@@ -127,7 +128,7 @@ void ActionNode::loadFromCompactLoader(CompactLoader* loader, stExpCompactNode* 
                         easing = std::atoi(value);
                     } else if (name == "tweenParameter") {
                         stExpCompactNode* p = fields[k].getChildren(loader);
-                        for (int q = 0; q < fields[k].getChildCount(); ++q)
+                        for (int q = 0; q < compactCount(fields[k]); ++q)
                             params.push_back(float(std::atof(p[q].getValue(loader))));
                     } else if (name == "positionx") {
                         x = float(std::atof(value));

@@ -9,6 +9,7 @@
 #include "core/Director.h"
 #include "core/Scheduler.h"
 #include "editor-support/studio/CompactLoader.h"
+#include "editor-support/studio/SerData.h"
 #include "editor-support/studio/JsonDictHelper.h"
 
 namespace studio {
@@ -68,7 +69,7 @@ void ActionObject::loadFromJson(const rapidjson::Value& dic, Ref* root, int vers
 void ActionObject::loadFromCompactLoader(CompactLoader* loader, stExpCompactNode* node, Ref* root) {
     if (!loader || !node) return;
     stExpCompactNode* children = node->getChildren(loader);
-    for (int i = 0; i < node->getChildCount(); ++i) {
+    for (int i = 0; i < compactCount(*node); ++i) {
         const std::string key = children[i].getName(loader);
         const char* value = children[i].getValue(loader);
         if (key == "name") {
@@ -79,7 +80,7 @@ void ActionObject::loadFromCompactLoader(CompactLoader* loader, stExpCompactNode
             setUnitTime(float(utils::atof(value)));
         } else if (key == "actionnodelist") {
             stExpCompactNode* list = children[i].getChildren(loader);
-            for (int j = 0; j < children[i].getChildCount(); ++j) {
+            for (int j = 0; j < compactCount(children[i]); ++j) {
                 auto* actionNode = new ActionNode();
                 actionNode->autorelease();
                 actionNode->loadFromCompactLoader(loader, &list[j], root);

@@ -104,12 +104,12 @@ Armature* armatureFromCompact(const std::string& filePath) {
     if (!root || root->getType(&loader) != 3) return nullptr;
     Armature* render = nullptr;
     stExpCompactNode* children = root->getChildren(&loader);
-    for (int i = 0; i < root->getChildCount(); ++i) {
+    for (int i = 0; i < compactCount(*root); ++i) {
         stExpCompactNode& child = children[i];
-        if (std::string(child.getName(&loader)) != "armature_data" || child.getChildCount() == 0) continue;
+        if (std::string(child.getName(&loader)) != "armature_data" || compactCount(child) == 0) continue;
         stExpCompactNode& first = child.getChildren(&loader)[0];
         stExpCompactNode* fields = first.getChildren(&loader);
-        for (int j = 0; j < first.getChildCount(); ++j) {
+        for (int j = 0; j < compactCount(first); ++j) {
             if (std::string(fields[j].getName(&loader)) != "name") continue;
             const char* value = fields[j].getValue(&loader);
             if (!value || !*value) continue;

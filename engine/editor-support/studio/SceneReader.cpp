@@ -12,6 +12,7 @@
 #include "editor-support/studio/ComController.h"
 #include "editor-support/studio/ComRender.h"
 #include "editor-support/studio/CompactLoader.h"
+#include "editor-support/studio/SerData.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/TriggerMng.h"
@@ -113,9 +114,9 @@ Node* SceneReader::readCompact(const std::string& fileName, AttachComponentType 
     CompactLoader loader;
     if (!loader.parseBuffer(reinterpret_cast<const char*>(data.getBytes()), size_t(data.getSize()))) return nullptr;
     stExpCompactNode* root = loader.getRootNode();
-    if (!root || root->getType(&loader) != 3 || root->getChildCount() == 0) return nullptr;
+    if (!root || root->getType(&loader) != 3 || compactCount(*root) == 0) return nullptr;
     stExpCompactNode* children = root->getChildren(&loader);
-    const int count = root->getChildCount();
+    const int count = compactCount(*root);
 
     Node* node = Node::create();
     Components read;
@@ -127,7 +128,7 @@ Node* SceneReader::readCompact(const std::string& fileName, AttachComponentType 
     if (count > 11) {
         stExpCompactNode& objects = children[11];
         stExpCompactNode* list = objects.getChildren(&loader);
-        for (int i = 0; i < objects.getChildCount(); ++i) createObject(&loader, &list[i], node, attach);
+        for (int i = 0; i < compactCount(objects); ++i) createObject(&loader, &list[i], node, attach);
     }
     TriggerMng::getInstance()->parse(&loader, root);
     return node;
@@ -154,12 +155,12 @@ void SceneReader::readComponent(const std::string& className, SerData& data, boo
 
 void SceneReader::readCompactComponents(CompactLoader* loader, stExpCompactNode* array, Components& out) {
     stExpCompactNode* records = array->getChildren(loader);
-    std::vector<SerData> data(size_t(array->getChildCount()));
-    for (int i = 0; i < array->getChildCount(); ++i) {
+    std::vector<SerData> data(size_t(compactCount(*array)));
+    for (int i = 0; i < compactCount(*array); ++i) {
         stExpCompactNode& record = records[i];
-        if (record.getChildCount() == 0) continue;
+        if (compactCount(record) == 0) continue;
         std::string className;
-        if (record.getChildCount() > 1) {
+        if (compactCount(record) > 1) {
             stExpCompactNode& cls = record.getChildren(loader)[1];
             if (scenereader::named(loader, cls, "classname")) className = cls.getValue(loader);
         }
@@ -231,7 +232,7 @@ Node* SceneReader::createObject(const rapidjson::Value& object, Node* parent, At
 
 Node* SceneReader::createObject(CompactLoader* loader, stExpCompactNode* object, Node* parent,
                                 AttachComponentType attach) {
-    const int count = object->getChildCount();
+    const int count = compactCount(*object);
     stExpCompactNode* children = object->getChildren(loader);
     if (count < 2 || std::strcmp(children[1].getValue(loader), "CCNode") != 0) return nullptr;
 
@@ -241,9 +242,9 @@ Node* SceneReader::createObject(CompactLoader* loader, stExpCompactNode* object,
     Node* gb = objectNode(parent, read, attach);
     setPropertyFromCompact(loader, object, gb);
     for (cairn::Component* com : read.others) gb->addComponent(com);
-    if (count > 12 && children[12].getChildCount() > 0) {
+    if (count > 12 && compactCount(children[12]) > 0) {
         stExpCompactNode* list = children[12].getChildren(loader);
-        for (int i = 0; i < children[12].getChildCount(); ++i) createObject(loader, &list[i], gb, attach);
+        for (int i = 0; i < compactCount(children[12]); ++i) createObject(loader, &list[i], gb, attach);
     }
     return gb;
 }
@@ -263,7 +264,7 @@ void SceneReader::setPropertyFromJson(const rapidjson::Value& object, Node* node
 
 void SceneReader::setPropertyFromCompact(CompactLoader* loader, stExpCompactNode* object, Node* node) {
     stExpCompactNode* children = object->getChildren(loader);
-    for (int i = 0; i < object->getChildCount(); ++i) {
+    for (int i = 0; i < compactCount(*object); ++i) {
         const std::string key = children[i].getName(loader);
         const char* value = children[i].getValue(loader);
         if (key == "x")

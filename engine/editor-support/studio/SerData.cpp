@@ -7,8 +7,13 @@
 
 namespace studio {
 
+int compactCount(const stExpCompactNode& node) {
+    if (node.objectIndex < 0 && node.attributeIndex >= 0) return 0;
+    return node.getChildCount();
+}
+
 const char* compactChildValue(CompactLoader* loader, const stExpCompactNode* node, int idx) {
-    if (!loader || !node || idx < 0 || idx >= node->getChildCount()) return nullptr;
+    if (!loader || !node || idx < 0 || idx >= compactCount(*node)) return nullptr;
     return node->getChildren(loader)[idx].getValue(loader);
 }
 
@@ -53,9 +58,9 @@ bool readCompactRecord(CompactLoader* loader, stExpCompactNode* node, int fileDa
         out.hasSelectedAction = *sel != '\0';
         out.selectedAction = sel;
     }
-    if (fileDataChild >= node->getChildCount()) return false;
+    if (fileDataChild >= compactCount(*node)) return false;
     stExpCompactNode* fileData = &node->getChildren(loader)[fileDataChild];
-    if (fileData->getChildCount() == 0) return false;
+    if (compactCount(*fileData) == 0) return false;
     out.hasFileData = true;
     if (const char* file = compactChildValue(loader, fileData, 0)) {
         out.hasFile = true;

@@ -37,6 +37,10 @@ struct ComRecord {
 // data; the rest is left to the component.
 bool readComRecord(const SerData* data, int fileDataChild, ComRecord& out);
 
+// A node's child count; 0 for an array item of a simple type, whose count
+// byte holds its type and which has no children to walk.
+int compactCount(const stExpCompactNode& node);
+
 // The value of child idx of a binary node, null when the node has fewer
 // children.
 const char* compactChildValue(CompactLoader* loader, const stExpCompactNode* node, int idx);

@@ -16,6 +16,7 @@
 #include "core/EventListenerCustom.h"
 #include "core/ScriptSupport.h"
 #include "editor-support/studio/CompactLoader.h"
+#include "editor-support/studio/SerData.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 
@@ -80,10 +81,10 @@ void addItemValue(rapidjson::Value& item, CompactLoader* loader, stExpCompactNod
 rapidjson::Value dataItems(CompactLoader* loader, stExpCompactNode& items, rapidjson::Document::AllocatorType& alloc) {
     rapidjson::Value out(rapidjson::kArrayType);
     stExpCompactNode* list = items.getChildren(loader);
-    for (int i = 0; i < items.getChildCount(); ++i) {
+    for (int i = 0; i < compactCount(items); ++i) {
         rapidjson::Value item(rapidjson::kObjectType);
         stExpCompactNode* fields = list[i].getChildren(loader);
-        for (int j = 0; j < list[i].getChildCount(); ++j) {
+        for (int j = 0; j < compactCount(list[i]); ++j) {
             if (named(loader, fields[j], "key"))
                 item.AddMember("key", rapidjson::Value(fields[j].getValue(loader), alloc), alloc);
             else if (named(loader, fields[j], "value"))
@@ -99,10 +100,10 @@ rapidjson::Value classEntries(CompactLoader* loader, stExpCompactNode& array,
                               rapidjson::Document::AllocatorType& alloc) {
     rapidjson::Value out(rapidjson::kArrayType);
     stExpCompactNode* list = array.getChildren(loader);
-    for (int i = 0; i < array.getChildCount(); ++i) {
+    for (int i = 0; i < compactCount(array); ++i) {
         rapidjson::Value entry(rapidjson::kObjectType);
         stExpCompactNode* fields = list[i].getChildren(loader);
-        for (int j = 0; j < list[i].getChildCount(); ++j) {
+        for (int j = 0; j < compactCount(list[i]); ++j) {
             if (named(loader, fields[j], "classname"))
                 entry.AddMember("classname", rapidjson::Value(fields[j].getValue(loader), alloc), alloc);
             else if (named(loader, fields[j], "dataitems"))
@@ -116,8 +117,8 @@ rapidjson::Value classEntries(CompactLoader* loader, stExpCompactNode& array,
 rapidjson::Value events(CompactLoader* loader, stExpCompactNode& array, rapidjson::Document::AllocatorType& alloc) {
     rapidjson::Value out(rapidjson::kArrayType);
     stExpCompactNode* list = array.getChildren(loader);
-    for (int i = 0; i < array.getChildCount(); ++i) {
-        if (list[i].getChildCount() == 0) continue;
+    for (int i = 0; i < compactCount(array); ++i) {
+        if (compactCount(list[i]) == 0) continue;
         stExpCompactNode& first = list[i].getChildren(loader)[0];
         if (!named(loader, first, "id")) continue;
         rapidjson::Value event(rapidjson::kObjectType);
@@ -220,28 +221,28 @@ void TriggerObj::serialize(const rapidjson::Value& val) {
 void TriggerObj::serialize(CompactLoader* loader, stExpCompactNode* node) {
     if (!loader || !node) return;
     stExpCompactNode* children = node->getChildren(loader);
-    for (int i = 0; i < node->getChildCount(); ++i) {
+    for (int i = 0; i < compactCount(*node); ++i) {
         stExpCompactNode& child = children[i];
         const std::string key = child.getName(loader);
         stExpCompactNode* elements = child.getChildren(loader);
         if (key == "id") {
             _id = static_cast<unsigned int>(std::atoi(child.getValue(loader)));
         } else if (key == "conditions" || key == "actions") {
-            for (int j = 0; j < child.getChildCount(); ++j) {
+            for (int j = 0; j < compactCount(child); ++j) {
                 stExpCompactNode& element = elements[j];
-                if (element.getChildCount() == 0) continue;
+                if (compactCount(element) == 0) continue;
                 stExpCompactNode* parts = element.getChildren(loader);
                 const char* cls = parts[0].getValue(loader);
                 if (!cls || !*cls) continue;
-                stExpCompactNode* data = element.getChildCount() > 1 ? &parts[1] : nullptr;
+                stExpCompactNode* data = compactCount(element) > 1 ? &parts[1] : nullptr;
                 if (key == "conditions")
                     addCondition(cls, nullptr, loader, data);
                 else
                     addAction(cls, nullptr, loader, data);
             }
         } else if (key == "events") {
-            for (int j = 0; j < child.getChildCount(); ++j) {
-                if (elements[j].getChildCount() == 0) continue;
+            for (int j = 0; j < compactCount(child); ++j) {
+                if (compactCount(elements[j]) == 0) continue;
                 const char* value = elements[j].getChildren(loader)[0].getValue(loader);
                 if (!value || !*value) continue;
                 listen(std::atoi(value));
@@ -299,9 +300,9 @@ void TriggerMng::parse(const rapidjson::Value& root) {
 }
 
 void TriggerMng::parse(CompactLoader* loader, stExpCompactNode* root) {
-    if (!loader || !root || root->getChildCount() <= 13) return;
+    if (!loader || !root || compactCount(*root) <= 13) return;
     stExpCompactNode& triggers = root->getChildren(loader)[13];
-    const int count = triggers.getChildCount();
+    const int count = compactCount(triggers);
     if (count == 0) return;
     stExpCompactNode* defs = triggers.getChildren(loader);
     if (triggermng::scriptEngine()) {
@@ -325,7 +326,7 @@ void TriggerMng::buildJson(rapidjson::Document& document, CompactLoader* loader,
     for (int i = 0; i < count; ++i) {
         rapidjson::Value trigger(rapidjson::kObjectType);
         stExpCompactNode* fields = triggers[i].getChildren(loader);
-        for (int j = 0; j < triggers[i].getChildCount(); ++j) {
+        for (int j = 0; j < compactCount(triggers[i]); ++j) {
             stExpCompactNode& field = fields[j];
             const std::string key = field.getName(loader);
             if (key == "id") {
