@@ -20,8 +20,10 @@ public:
     void onRemove() override;
     void update(float delta) override;
 
-protected:
+    // Public for scripts, which may make a controller without init.
     ComController();
+
+protected:
     ~ComController() override = default;
 };
 
