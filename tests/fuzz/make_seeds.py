@@ -538,6 +538,15 @@ def make_studio():
                                            '</armature></armatures><animations><animation name="a"><mov>'
                                            '<b name="c"><f dr="2147483647"/><f dr="2147483647"/></b>'
                                            '<b name="p"><f dr="-5"/><f/></b></mov></animation></animations></r>')
+    for name, data in fixtures_in("studio_scene", (".json", ".JSON", ".csb")):
+        seed("studio_scene", name, data)
+    seed("studio_scene", "deep.json", '{"classname": "CCNode", "gameobjects": ['
+         + '{"classname": "CCNode", "gameobjects": [' * 400 + "{}" + "]}" * 400 + "]}")
+    seed("studio_scene", "odd_values.json", '{"classname": "CCNode", "objecttag": 1e300, "CanvasSize": 5, '
+                                            '"components": [{"classname": "CCSprite", "fileData": 3}, '
+                                            '{"classname": "CCComAudio", "fileData": {"path": 7}}], '
+                                            '"Triggers": [{"id": -4, "events": [{"id": 1e40}, {}], '
+                                            '"conditions": [{"classname": "ComRender"}]}]}')
     for name, data in fixtures_in(os.path.join("studio", "ui"), (".json",)):
         seed("old_ui_json", name, data)
     for name, data in fixtures_in(os.path.join("studio", "ui"), (".compact",)):

@@ -4,6 +4,8 @@
 
 #include "audio/simple/SimpleAudioEngine.h"
 #include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/SerData.h"
+#include "platform/FileUtils.h"
 
 namespace studio {
 
@@ -94,6 +96,28 @@ void ComAudio::setFile(const char* path) { _filePath = orEmpty(path); }
 
 void ComAudio::start() { _startedSoundId = playEffect(); }
 void ComAudio::stop() { stopEffect(_startedSoundId); }
+
+bool ComAudio::serialize(void* r) {
+    ComRecord rec;
+    if (!readComRecord(static_cast<SerData*>(r), 4, rec)) return false;
+    if (!rec.hasFile || rec.resourceType != 0) return false;
+    setName(rec.comName);
+    const bool loop = rec.loop != 0;
+    // Binary files write an empty path for a component with no sound yet.
+    if (rec.file.empty()) return !rec.json;
+    const std::string path = cairn::FileUtils::getInstance()->fullPathForFilename(rec.file);
+    if (rec.className == "CCBackgroundAudio") {
+        preloadBackgroundMusic(path.c_str());
+        _loop = loop;
+        engine()->playBackgroundMusic(path.c_str(), loop);
+        return true;
+    }
+    if (rec.className == "CCComAudio") {
+        preloadEffect(path.c_str());
+        return true;
+    }
+    return false;
+}
 
 CAIRN_REGISTER_STUDIO_TYPE(ComAudio, "ComAudio");
 

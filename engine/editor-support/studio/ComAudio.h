@@ -22,6 +22,9 @@ public:
     void onExit() override;
     void onAdd() override;
     void onRemove() override;
+    // The record is a SerData: background music is preloaded and started at
+    // once, an effect only preloaded.
+    bool serialize(void* r) override;
 
     static void end();
     void preloadBackgroundMusic(const char* path);

@@ -6,6 +6,8 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/WidgetPropertiesReader.h"
+
+#include "editor-support/studio/ActionManagerEx.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -109,6 +111,7 @@ cairn::ui::Widget* WidgetPropertiesReader0250::createWidgetFromJson(const rapidj
     cairn::ui::Widget* root = widgetFromJsonTree(wpr0250::dict()->getSubValue(document, "widgetTree"));
     if (!root) return nullptr;
     sizeRootLayout(root, width, height);
+    ActionManagerEx::getInstance()->loadActionsFromJson(fileName, wpr0250::dict()->getSubValue(document, "animation"), root, 1600);
     return root;
 }
 

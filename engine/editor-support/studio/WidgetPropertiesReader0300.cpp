@@ -7,6 +7,8 @@
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/WidgetPropertiesReader.h"
+
+#include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Layout.h"
@@ -69,6 +71,7 @@ cairn::ui::Widget* WidgetPropertiesReader0300::createWidgetFromJson(const rapidj
     cairn::ui::Widget* root = widgetFromJsonTree(dict->getSubValue(document, "widgetTree"));
     if (!root) return nullptr;
     sizeRootLayout(root, width, height);
+    ActionManagerEx::getInstance()->loadActionsFromJson(fileName, dict->getSubValue(document, "animation"), root, 1600);
     return root;
 }
 
@@ -143,6 +146,13 @@ cairn::ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(CompactLoa
             }
             if (child->getType(loader) == 3) widget = widgetFromBinaryTree(loader, child);
             if (widget) sizeRootLayout(widget, width, height);
+        }
+    }
+    if (widget) {
+        for (int i = 0; i < count; ++i) {
+            if (!named(loader, &children[i], "animation")) continue;
+            ActionManagerEx::getInstance()->loadActionsFromCompactLoader(fileName, widget, loader, &children[i]);
+            break;
         }
     }
     return widget;

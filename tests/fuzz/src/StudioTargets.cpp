@@ -14,6 +14,8 @@
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LocalizationManager.h"
+#include "editor-support/studio/SceneReader.h"
+#include "editor-support/studio/TriggerMng.h"
 #include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
@@ -208,5 +210,25 @@ CAIRN_FUZZ_TARGET(json_scene) {
     cairn::Node* node = loader->loadNodeWithContent(std::string(reinterpret_cast<const char*>(data), size));
     volatile size_t sink = node ? node->getChildrenCount() : 0;
     (void)sink;
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A studio editor scene: JSON text for input that starts with "{", else the
+// compact tree. Triggers are built natively (no script engine here) and
+// taken down again.
+CAIRN_FUZZ_TARGET(studio_scene) {
+    cairn::fuzz::setUpEngine();
+    const bool json = size > 0 && data[0] == '{';
+    const std::string path = cairn::fuzz::writeScratchFile(json ? "scene.json" : "scene.csb", data, size);
+    studio::SceneReader* reader = studio::SceneReader::getInstance();
+    for (auto attach : {studio::SceneReader::AttachComponentType::EMPTY_NODE,
+                        studio::SceneReader::AttachComponentType::RENDER_NODE}) {
+        cairn::Node* node = reader->createNodeWithSceneFile(path, attach);
+        volatile size_t sink = node ? node->getChildrenCount() : 0;
+        (void)sink;
+        volatile bool found = reader->getNodeByTag(5) != nullptr;
+        (void)found;
+        studio::TriggerMng::getInstance()->removeAll();
+    }
     cairn::PoolManager::getInstance()->getCurrentPool()->clear();
 }

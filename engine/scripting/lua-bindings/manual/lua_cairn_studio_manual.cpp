@@ -19,6 +19,7 @@
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/Bone.h"
@@ -65,6 +66,8 @@ constexpr ScriptHandlerMgr::HandlerType kTimelineFrameKind = ScriptHandlerMgr::H
 // userdata (the engine keeps its instance pointers to itself).
 void* studioLastTimelineCache = nullptr;
 void* studioLastLoader = nullptr;
+// The scene reader scripts were last given, emptied from Lua when destroyed.
+void* studioLastSceneReader = nullptr;
 
 template <class T>
 T* studioSelf(lua_State* L, const char* luaType, const char* wrapper) {
@@ -382,6 +385,66 @@ int lua_cairn_csloader_CSLoader_destroyInstance(lua_State* L) {
     cairn::manual::emptyPlainUserdata(L, studiomanual::studioLastTimelineCache, "ccs.ActionTimelineCache");
     studiomanual::studioLastLoader = nullptr;
     studiomanual::studioLastTimelineCache = nullptr;
+    lua_settop(L, 1);
+    return 1;
+}
+
+// Scripts cannot hand the reader a native per-object callback: whatever they
+// pass clears it.
+int lua_cairn_studio_SceneReader_setTarget(lua_State* L) {
+    auto* reader =
+        studiomanual::studioSelf<studio::SceneReader>(L, "ccs.SceneReader", "lua_cairn_studio_SceneReader_setTarget");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.SceneReader:setTarget", argc, 1);
+    reader->setTarget(nullptr);
+    lua_settop(L, 1);
+    return 1;
+}
+
+int lua_cairn_studio_SceneReader_createNodeWithSceneFile(lua_State* L) {
+    auto* reader = studiomanual::studioSelf<studio::SceneReader>(
+        L, "ccs.SceneReader", "lua_cairn_studio_SceneReader_createNodeWithSceneFile");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1 && argc != 2)
+        return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.SceneReader:createNodeWithSceneFile", argc, 1);
+    std::string file;
+    int attach = 0;
+    bool ok = luaval_to_std_string(L, 2, &file, "ccs.SceneReader:createNodeWithSceneFile");
+    if (argc == 2) ok = luaval_to_int32(L, 3, &attach, "ccs.SceneReader:createNodeWithSceneFile") && ok;
+    if (!ok) return cairn::bindings::invalidArguments(L, "lua_cairn_studio_SceneReader_createNodeWithSceneFile");
+    const auto type = attach == 1 ? studio::SceneReader::AttachComponentType::RENDER_NODE
+                                  : studio::SceneReader::AttachComponentType::EMPTY_NODE;
+    cairn::Node* node = reader->createNodeWithSceneFile(file, type);
+    object_to_luaval<cairn::Node>(L, "cc.Node", node);
+    return 1;
+}
+
+int lua_cairn_studio_SceneReader_getAttachComponentType(lua_State* L) {
+    auto* reader = studiomanual::studioSelf<studio::SceneReader>(
+        L, "ccs.SceneReader", "lua_cairn_studio_SceneReader_getAttachComponentType");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.SceneReader:getAttachComponentType", argc, 0);
+    lua_pushinteger(L, static_cast<int>(reader->getAttachComponentType()));
+    return 1;
+}
+
+int lua_cairn_studio_SceneReader_getInstance(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "ccs.SceneReader:getInstance", argc, 0);
+    studio::SceneReader* reader = studio::SceneReader::getInstance();
+    studiomanual::studioLastSceneReader = reader;
+    cairn::bindings::pushPlainObject(L, "ccs.SceneReader", reader);
+    return 1;
+}
+
+int lua_cairn_studio_SceneReader_destroyInstance(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaL_error(L, cairn::bindings::kWrongCountStatic, "ccs.SceneReader:destroyInstance", argc, 0);
+    studio::SceneReader::destroyInstance();
+    cairn::manual::emptyPlainUserdata(L, studiomanual::studioLastSceneReader, "ccs.SceneReader");
+    studiomanual::studioLastSceneReader = nullptr;
     lua_settop(L, 1);
     return 1;
 }
