@@ -233,7 +233,11 @@ bool Sprite3D::initFromModelData(MeshDatas* meshdatas, MaterialDatas* materialda
 }
 
 void Sprite3D::buildTree(const NodeDatas* nodedatas, const MaterialDatas* materialdatas) {
-    _skeleton = Skeleton3D::create(nodedatas->skeleton);
+    // No skeleton nodes, no skeleton: the animation action tells sprites
+    // apart by it.
+    bool bones = false;
+    for (const NodeData* node : nodedatas->skeleton) bones = bones || node;
+    _skeleton = bones ? Skeleton3D::create(nodedatas->skeleton) : nullptr;
     if (_skeleton) _skeleton->retain();
     const bool single = nodedatas->nodes.size() == 1;
     for (const NodeData* node : nodedatas->nodes)
@@ -503,7 +507,8 @@ const AABB& Sprite3D::getAABB() const {
         if (!_meshes.empty()) {
             for (Mesh* mesh : _meshes)
                 if (mesh->isVisible()) _aabb.merge(mesh->getAABB());
-            _aabb.transform(transform);
+            // The corners of an empty box would transform into a huge one.
+            if (!_aabb.isEmpty()) _aabb.transform(transform);
             _nodeToWorldTransform = transform;
             _aabbDirty = false;
         }
