@@ -83,6 +83,8 @@ Sprite3D* Sprite3D::create(const std::string& modelPath) {
         delete sprite;
         return nullptr;
     }
+    // Also for a sprite built from the cache.
+    sprite->assignContentSizeFromBox();
     sprite->autorelease();
     return sprite;
 }
@@ -191,9 +193,13 @@ bool Sprite3D::initWithFile(const std::string& path) {
     }
     initFromModelData(meshdatas, materialdatas, nodedatas);
     cacheModel(path, meshdatas, materialdatas, nodedatas);
-    const AABB& box = getAABB();
-    _contentSize = Size(box._max.x - box._min.x, box._max.y - box._min.y);
+    assignContentSizeFromBox();
     return true;
+}
+
+void Sprite3D::assignContentSizeFromBox() {
+    const Rect box = getBoundingBox();
+    _contentSize = box.size;
 }
 
 void Sprite3D::cacheModel(const std::string& path, MeshDatas* meshdatas, MaterialDatas* materialdatas,
@@ -518,6 +524,7 @@ const AABB& Sprite3D::getAABB() const {
 
 Rect Sprite3D::getBoundingBox() const {
     const AABB& box = getAABB();
+    if (box.isEmpty()) return Rect();
     return Rect(box._min.x, box._min.y, box._max.x - box._min.x, box._max.y - box._min.y);
 }
 

@@ -111,6 +111,8 @@ protected:
     ~Sprite3D() override;
 
     void clearModel();
+    // Set directly, not through the node's setter.
+    void assignContentSizeFromBox();
     void releaseMeshes();
     bool initFromCache(const std::string& path);
     bool initFromModelData(MeshDatas* meshdatas, MaterialDatas* materialdatas, NodeDatas* nodedatas);

@@ -113,6 +113,7 @@ TEST_F(Sprite3DTest, TheCacheSharesVertexDataByThePathAsWritten) {
     Sprite3D* second = Sprite3D::create(path);
     ASSERT_TRUE(first && second);
     EXPECT_EQ(second->getMeshCount(), 2);
+    EXPECT_FLOAT_EQ(second->getContentSize().height, 2);
     EXPECT_EQ(first->getMesh()->getMeshIndexData(), second->getMesh()->getMeshIndexData());
     // Clones: the two sprites do not share a program state.
     EXPECT_NE(first->getMesh()->getGLProgramState(), second->getMesh()->getGLProgramState());
@@ -344,8 +345,9 @@ TEST_F(Sprite3DTest, TheWorldBox) {
     sprite->setPosition3D(Vec3(5, 0, 0));
     EXPECT_TRUE(sprite->getAABB().isEmpty());
 
-    // An empty sprite has an empty box.
+    // An empty sprite has an empty box, and an empty rectangle for it.
     EXPECT_TRUE(Sprite3D::create()->getAABB().isEmpty());
+    EXPECT_EQ(Sprite3D::create()->getBoundingBox().size.width, 0);
 }
 
 TEST_F(Sprite3DTest, SettingsReachEveryMesh) {
