@@ -2,13 +2,14 @@
 // of a 60-bone model, each with two Animate3D actions cross-fading (action
 // updates, bone blending, world matrices and skin palettes), as a ratio to
 // the same sprites standing still (world matrices and palettes only).
+#include "3d/Animate3D.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
-#include "3d/Animate3D.h"
 #include "3d/Animation3D.h"
 #include "3d/Mesh.h"
 #include "3d/MeshSkin.h"

@@ -50,7 +50,8 @@ Animate3D* Animate3D::create(Animation3D* animation, float fromTime, float durat
 }
 
 Animate3D* Animate3D::createWithFrames(Animation3D* animation, int startFrame, int endFrame, float frameRate) {
-    return createAction<Animate3D>([=](Animate3D* a) { return a->initWithFrames(animation, startFrame, endFrame, frameRate); });
+    return createAction<Animate3D>(
+        [=](Animate3D* a) { return a->initWithFrames(animation, startFrame, endFrame, frameRate); });
 }
 
 bool Animate3D::init(Animation3D* animation) {
@@ -314,7 +315,8 @@ void Animate3D::fireKeyFrameEvents(float previousPosition, float position) {
     std::vector<Animate3DDisplayedEventInfo*> passed;
     for (auto& entry : _keyFrameUserInfos) {
         const float frame = static_cast<float>(entry.first);
-        const bool hit = _playReverse ? (curFrame <= frame && frame < prevFrame) : (prevFrame <= frame && frame < curFrame);
+        const bool hit =
+            _playReverse ? (curFrame <= frame && frame < prevFrame) : (prevFrame <= frame && frame < curFrame);
         if (!hit) continue;
         EventCustom*& event = _keyFrameEvent[entry.first];
         if (!event) event = new EventCustom(kDisplayedNotification);
@@ -325,9 +327,10 @@ void Animate3D::fireKeyFrameEvents(float previousPosition, float position) {
         event->setUserData(&info);
         passed.push_back(&info);
     }
-    std::sort(passed.begin(), passed.end(), [this](const Animate3DDisplayedEventInfo* a, const Animate3DDisplayedEventInfo* b) {
-        return _playReverse ? a->frame > b->frame : a->frame < b->frame;
-    });
+    std::sort(passed.begin(), passed.end(),
+              [this](const Animate3DDisplayedEventInfo* a, const Animate3DDisplayedEventInfo* b) {
+                  return _playReverse ? a->frame > b->frame : a->frame < b->frame;
+              });
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
     for (const Animate3DDisplayedEventInfo* info : passed) {
         // A listener that stopped this action ends the round: its target may be gone.

@@ -17,9 +17,7 @@ AttachNode::~AttachNode() {
     if (_attachBone) _attachBone->release();
 }
 
-Mat4 AttachNode::boneWorldMat() const {
-    return _attachBone ? _attachBone->getWorldMat() : Mat4();
-}
+Mat4 AttachNode::boneWorldMat() const { return _attachBone ? _attachBone->getWorldMat() : Mat4(); }
 
 const Mat4& AttachNode::getNodeToParentTransform() const {
     _transformToParent = boneWorldMat() * Node::getNodeToParentTransform();

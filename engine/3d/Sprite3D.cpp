@@ -99,8 +99,8 @@ void Sprite3D::createAsync(const std::string& modelPath, const AsyncCallback& ca
     createAsync(modelPath, "", callback, callbackParam);
 }
 
-void Sprite3D::createAsync(const std::string& modelPath, const std::string& texturePath,
-                           const AsyncCallback& callback, void* callbackParam) {
+void Sprite3D::createAsync(const std::string& modelPath, const std::string& texturePath, const AsyncCallback& callback,
+                           void* callbackParam) {
     auto* sprite = new Sprite3D();
     sprite->init();
     if (sprite->initFromCache(modelPath)) {
@@ -300,8 +300,7 @@ Mesh* Sprite3D::createPartMesh(const NodeData* nodedata, const ModelData* modeld
     return mesh;
 }
 
-void Sprite3D::buildNode(const NodeData* nodedata, Node* root, const MaterialDatas* materialdatas,
-                         bool singleSprite) {
+void Sprite3D::buildNode(const NodeData* nodedata, Node* root, const MaterialDatas* materialdatas, bool singleSprite) {
     Node* made = nullptr;
     for (const ModelData* part : nodedata->modelNodeDatas) {
         if (!part) continue;
@@ -478,7 +477,8 @@ void Sprite3D::setBlendFunc(const BlendFunc& blendFunc) {
 
 void Sprite3D::setCullFace(GLenum cullFace) {
     for (Mesh* mesh : _meshes)
-        if (Material* material = mesh->getMaterial()) material->getStateBlock()->setCullFaceSide(static_cast<int>(cullFace));
+        if (Material* material = mesh->getMaterial())
+            material->getStateBlock()->setCullFaceSide(static_cast<int>(cullFace));
 }
 
 void Sprite3D::setCullFaceEnabled(bool enable) {
@@ -533,20 +533,10 @@ void Sprite3D::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     const uint32_t flags = processParentFlags(parentTransform, parentFlags) | FLAGS_RENDER_AS_3D;
     _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-    const bool visibleByCamera = isVisitableByVisitingCamera();
     if (!_children.empty()) {
         sortAllChildren();
-        // A child may be removed while it is visited: walk a held copy.
-        Vector<Node*> children = _children;
-        ssize_t i = 0;
-        for (; i < children.size(); ++i) {
-            Node* child = children.at(i);
-            if (child->getLocalZOrder() >= 0) break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
-        for (; i < children.size(); ++i) children.at(i)->visit(renderer, _modelViewTransform, flags);
-    } else if (visibleByCamera) {
+        visitChildrenAroundSelf(renderer, flags, nullptr);
+    } else if (isVisitableByVisitingCamera()) {
         draw(renderer, _modelViewTransform, flags);
     }
     _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);

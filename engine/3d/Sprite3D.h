@@ -41,8 +41,8 @@ public:
     // runs on the main thread once the worker read the file, with an empty
     // sprite when it could not.
     static void createAsync(const std::string& modelPath, const AsyncCallback& callback, void* callbackParam);
-    static void createAsync(const std::string& modelPath, const std::string& texturePath,
-                            const AsyncCallback& callback, void* callbackParam);
+    static void createAsync(const std::string& modelPath, const std::string& texturePath, const AsyncCallback& callback,
+                            void* callbackParam);
     // Any thread: touches only the three record sets.
     static bool loadModelData(const std::string& path, MeshDatas* meshdatas, MaterialDatas* materialdatas,
                               NodeDatas* nodedatas);
@@ -117,8 +117,7 @@ protected:
     bool initFromCache(const std::string& path);
     bool initFromModelData(MeshDatas* meshdatas, MaterialDatas* materialdatas, NodeDatas* nodedatas);
     void buildTree(const NodeDatas* nodedatas, const MaterialDatas* materialdatas);
-    void cacheModel(const std::string& path, MeshDatas* meshdatas, MaterialDatas* materialdatas,
-                    NodeDatas* nodedatas);
+    void cacheModel(const std::string& path, MeshDatas* meshdatas, MaterialDatas* materialdatas, NodeDatas* nodedatas);
     void buildNode(const NodeData* nodedata, Node* root, const MaterialDatas* materialdatas, bool singleSprite);
     Sprite3D* createPartSprite(const NodeData* nodedata, const ModelData* modeldata,
                                const MaterialDatas* materialdatas);

@@ -123,9 +123,9 @@ TEST_F(SkeletalAnimationTest, CurvesBetweenAndBeyondTheirKeys) {
         Kind kind;
         float x;
     } cases[] = {
-        {0.25f, Kind::LINEAR, 2.5f}, {0.5f, Kind::NEAREST, 0},   {0.51f, Kind::NEAREST, 10},
-        {-1, Kind::LINEAR, 0},       {-1, Kind::NEAREST, 0},     {-1, Kind::USER_FUNCTION, 0},
-        {2, Kind::LINEAR, 10},       {2, Kind::QUAT_SLERP, 10},  {2, Kind::USER_FUNCTION, 10},
+        {0.25f, Kind::LINEAR, 2.5f},     {0.5f, Kind::NEAREST, 0},         {0.51f, Kind::NEAREST, 10},
+        {-1, Kind::LINEAR, 0},           {-1, Kind::NEAREST, 0},           {-1, Kind::USER_FUNCTION, 0},
+        {2, Kind::LINEAR, 10},           {2, Kind::QUAT_SLERP, 10},        {2, Kind::USER_FUNCTION, 10},
         {0.5f, Kind::USER_FUNCTION, -7}, {0.5f, static_cast<Kind>(9), -7},
     };
     for (const Case& c : cases) {
