@@ -120,21 +120,11 @@ void Animate3D::setQuality(Quality quality) {
 
 void Animate3D::setKeyFrameUserInfo(int keyFrame, const ValueMap& userInfo) { _keyFrameUserInfos[keyFrame] = userInfo; }
 
-const ValueMap* Animate3D::getKeyFrameUserInfo(int keyFrame) const {
-    auto it = _keyFrameUserInfos.find(keyFrame);
-    return it == _keyFrameUserInfos.end() ? nullptr : &it->second;
-}
-
 void Animate3D::setTransitionTime(float transTime) {
     if (transTime >= 0) s_animate3DTransitionTime = transTime;
 }
 
 float Animate3D::getTransitionTime() { return s_animate3DTransitionTime; }
-
-Animate3D* Animate3D::getRunningAction(const Node* target) {
-    auto it = s_animate3DRunning.find(const_cast<Node*>(target));
-    return it == s_animate3DRunning.end() ? nullptr : it->second;
-}
 
 void Animate3D::removeFromMap() {
     if (!_target) return;
@@ -178,7 +168,7 @@ void Animate3D::bindTo(Node* target) {
     // A sprite without a skeleton binds nothing, not even its nodes.
     if (sprite && !skeleton) return;
     for (const auto& entry : _animation->getBoneCurveMap()) {
-        Animation3D::Curve* curve = entry.second;
+        Animation3D::BoneCurves* curve = entry.second;
         if (skeleton) {
             if (Bone3D* bone = skeleton->getBoneByName(entry.first)) {
                 if (_boneCurves.emplace(bone, curve).second) bone->retain();
@@ -264,16 +254,16 @@ void Animate3D::update(float t) {
             const float previousPosition = _start + _last * (_playReverse ? 1.0f - previous : previous);
             float translation[3], rotation[4], scale[3];
             for (auto& entry : _boneCurves) {
-                const Animation3D::Curve* curve = entry.second;
+                const Animation3D::BoneCurves* curve = entry.second;
                 float* tr = nullptr;
                 float* rot = nullptr;
                 float* sc = nullptr;
-                if (curve->translateCurve) {
-                    curve->translateCurve->evaluate(position, translation, _translateEvaluate);
+                if (curve->translationCurve) {
+                    curve->translationCurve->evaluate(position, translation, _translateEvaluate);
                     tr = translation;
                 }
-                if (curve->rotCurve) {
-                    curve->rotCurve->evaluate(position, rotation, _roteEvaluate);
+                if (curve->rotationCurve) {
+                    curve->rotationCurve->evaluate(position, rotation, _roteEvaluate);
                     rot = rotation;
                 }
                 if (curve->scaleCurve) {
@@ -283,15 +273,15 @@ void Animate3D::update(float t) {
                 entry.first->setAnimationValue(tr, rot, sc, this, _weight);
             }
             for (auto& entry : _nodeCurves) {
-                const Animation3D::Curve* curve = entry.second;
+                const Animation3D::BoneCurves* curve = entry.second;
                 Mat4 transform, part;
-                if (curve->translateCurve) {
-                    curve->translateCurve->evaluate(position, translation, _translateEvaluate);
+                if (curve->translationCurve) {
+                    curve->translationCurve->evaluate(position, translation, _translateEvaluate);
                     Mat4::createTranslation(translation[0], translation[1], translation[2], &part);
                     transform = transform * part;
                 }
-                if (curve->rotCurve) {
-                    curve->rotCurve->evaluate(position, rotation, _roteEvaluate);
+                if (curve->rotationCurve) {
+                    curve->rotationCurve->evaluate(position, rotation, _roteEvaluate);
                     Mat4::createRotation(Quaternion(rotation[0], rotation[1], rotation[2], rotation[3]), &part);
                     transform = transform * part;
                 }
@@ -312,7 +302,7 @@ void Animate3D::fireKeyFrameEvents(float previousPosition, float position) {
     const float perPosition = getDuration() * _frameRate;
     const float prevFrame = previousPosition * perPosition;
     const float curFrame = position * perPosition;
-    std::vector<Animate3DDisplayedEventInfo*> passed;
+    std::vector<KeyFrameEventInfo*> passed;
     for (auto& entry : _keyFrameUserInfos) {
         const float frame = static_cast<float>(entry.first);
         const bool hit =
@@ -320,19 +310,18 @@ void Animate3D::fireKeyFrameEvents(float previousPosition, float position) {
         if (!hit) continue;
         EventCustom*& event = _keyFrameEvent[entry.first];
         if (!event) event = new EventCustom(kDisplayedNotification);
-        Animate3DDisplayedEventInfo& info = _displayedEventInfo[entry.first];
+        KeyFrameEventInfo& info = _displayedEventInfo[entry.first];
         info.frame = entry.first;
         info.target = _target;
         info.userInfo = &entry.second;
         event->setUserData(&info);
         passed.push_back(&info);
     }
-    std::sort(passed.begin(), passed.end(),
-              [this](const Animate3DDisplayedEventInfo* a, const Animate3DDisplayedEventInfo* b) {
-                  return _playReverse ? a->frame > b->frame : a->frame < b->frame;
-              });
+    std::sort(passed.begin(), passed.end(), [this](const KeyFrameEventInfo* a, const KeyFrameEventInfo* b) {
+        return _playReverse ? a->frame > b->frame : a->frame < b->frame;
+    });
     EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    for (const Animate3DDisplayedEventInfo* info : passed) {
+    for (const KeyFrameEventInfo* info : passed) {
         // A listener that stopped this action ends the round: its target may be gone.
         if (!_target) break;
         dispatcher->dispatchEvent(_keyFrameEvent[info->frame]);

@@ -23,7 +23,7 @@ public:
     enum class Quality { NONE = 0, LOW = 1, HIGH = 2 };
     enum class TransitionState { FADE_IN = 0, FADE_OUT = 1, RUNNING = 2 };
 
-    struct Animate3DDisplayedEventInfo {
+    struct KeyFrameEventInfo {
         int frame = 0;
         Node* target = nullptr;
         const ValueMap* userInfo = nullptr;
@@ -48,15 +48,12 @@ public:
     void setQuality(Quality quality);
     Quality getQuality() const { return _quality; }
     void setKeyFrameUserInfo(int keyFrame, const ValueMap& userInfo);
-    const ValueMap* getKeyFrameUserInfo(int keyFrame) const;
     void removeFromMap();
     TransitionState getTransitionState() const { return _state; }
 
     // Values that are not >= 0 (negative, NaN) are ignored.
     static void setTransitionTime(float transTime);
     static float getTransitionTime();
-    // The action the target plays at full weight, null when none.
-    static Animate3D* getRunningAction(const Node* target);
 
     Animate3D* clone() const override;
     Animate3D* reverse() const override;
@@ -91,11 +88,11 @@ protected:
     Quality _quality = Quality::HIGH;
     // Bones and nodes are retained: a sprite reloading its model or a child
     // freed while bound must not leave them dangling.
-    std::unordered_map<Bone3D*, Animation3D::Curve*> _boneCurves;
-    std::unordered_map<Node*, Animation3D::Curve*> _nodeCurves;
+    std::unordered_map<Bone3D*, Animation3D::BoneCurves*> _boneCurves;
+    std::unordered_map<Node*, Animation3D::BoneCurves*> _nodeCurves;
     std::unordered_map<int, ValueMap> _keyFrameUserInfos;
     std::unordered_map<int, EventCustom*> _keyFrameEvent;
-    std::unordered_map<int, Animate3DDisplayedEventInfo> _displayedEventInfo;
+    std::unordered_map<int, KeyFrameEventInfo> _displayedEventInfo;
 };
 
 }  // namespace cairn

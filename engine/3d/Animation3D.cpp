@@ -32,9 +32,9 @@ AnimationCurve<N>* animation3DCurve(const std::vector<Key>& keys) {
 }
 }  // namespace
 
-Animation3D::Curve::~Curve() {
-    if (translateCurve) translateCurve->release();
-    if (rotCurve) rotCurve->release();
+Animation3D::BoneCurves::~BoneCurves() {
+    if (translationCurve) translationCurve->release();
+    if (rotationCurve) rotationCurve->release();
     if (scaleCurve) scaleCurve->release();
 }
 
@@ -63,30 +63,30 @@ bool Animation3D::initWithFile(const std::string& filename, const std::string& a
     return ok;
 }
 
-Animation3D::Curve* Animation3D::curveOf(const std::string& name) {
-    Curve*& curve = _boneCurves[name];
-    if (!curve) curve = new Curve();
+Animation3D::BoneCurves* Animation3D::curvesOf(const std::string& name) {
+    BoneCurves*& curve = _boneCurves[name];
+    if (!curve) curve = new BoneCurves();
     return curve;
 }
 
 bool Animation3D::init(const Animation3DData& data) {
     _duration = data.totalTime;
     for (const auto& entry : data.translationKeys) {
-        Curve* curve = curveOf(entry.first);
+        BoneCurves* curve = curvesOf(entry.first);
         if (AnimationCurve<3>* c = animation3DCurve<3>(entry.second)) {
-            if (curve->translateCurve) curve->translateCurve->release();
-            curve->translateCurve = c;
+            if (curve->translationCurve) curve->translationCurve->release();
+            curve->translationCurve = c;
         }
     }
     for (const auto& entry : data.rotationKeys) {
-        Curve* curve = curveOf(entry.first);
+        BoneCurves* curve = curvesOf(entry.first);
         if (AnimationCurve<4>* c = animation3DCurve<4>(entry.second)) {
-            if (curve->rotCurve) curve->rotCurve->release();
-            curve->rotCurve = c;
+            if (curve->rotationCurve) curve->rotationCurve->release();
+            curve->rotationCurve = c;
         }
     }
     for (const auto& entry : data.scaleKeys) {
-        Curve* curve = curveOf(entry.first);
+        BoneCurves* curve = curvesOf(entry.first);
         if (AnimationCurve<3>* c = animation3DCurve<3>(entry.second)) {
             if (curve->scaleCurve) curve->scaleCurve->release();
             curve->scaleCurve = c;
@@ -95,7 +95,7 @@ bool Animation3D::init(const Animation3DData& data) {
     return true;
 }
 
-Animation3D::Curve* Animation3D::getBoneCurveByName(const std::string& name) const {
+Animation3D::BoneCurves* Animation3D::findBoneCurves(const std::string& name) const {
     auto it = _boneCurves.find(name);
     return it == _boneCurves.end() ? nullptr : it->second;
 }

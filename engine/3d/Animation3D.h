@@ -16,16 +16,15 @@ struct Animation3DData;
 
 class Animation3D : public Ref {
 public:
-    struct Curve {
-        AnimationCurve<3>* translateCurve = nullptr;
-        AnimationCurve<4>* rotCurve = nullptr;
+    struct BoneCurves {
+        AnimationCurve<3>* translationCurve = nullptr;
+        AnimationCurve<4>* rotationCurve = nullptr;
         AnimationCurve<3>* scaleCurve = nullptr;
-        Curve() = default;
-        Curve(const Curve&) = delete;
-        Curve& operator=(const Curve&) = delete;
-        ~Curve();
+        BoneCurves() = default;
+        BoneCurves(const BoneCurves&) = delete;
+        BoneCurves& operator=(const BoneCurves&) = delete;
+        ~BoneCurves();
     };
-    using BoneCurves = Curve;
 
     // The cached clip, or a new one; null when the file or the clip does not load.
     static Animation3D* create(const std::string& filename, const std::string& animationName = "");
@@ -33,17 +32,16 @@ public:
     bool init(const Animation3DData& data);
 
     float getDuration() const { return _duration; }
-    Curve* getBoneCurveByName(const std::string& name) const;
-    Curve* findBoneCurves(const std::string& name) const { return getBoneCurveByName(name); }
-    const std::unordered_map<std::string, Curve*>& getBoneCurves() const { return _boneCurves; }
-    const std::unordered_map<std::string, Curve*>& getBoneCurveMap() const { return _boneCurves; }
+    // Null for a name without an entry.
+    BoneCurves* findBoneCurves(const std::string& name) const;
+    const std::unordered_map<std::string, BoneCurves*>& getBoneCurveMap() const { return _boneCurves; }
 
 protected:
     Animation3D() = default;
     ~Animation3D() override;
-    Curve* curveOf(const std::string& name);
+    BoneCurves* curvesOf(const std::string& name);
 
-    std::unordered_map<std::string, Curve*> _boneCurves;
+    std::unordered_map<std::string, BoneCurves*> _boneCurves;
     float _duration = 0.0f;
 };
 

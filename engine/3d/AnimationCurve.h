@@ -79,11 +79,6 @@ public:
         }
     }
 
-    void setUserFunction(const std::function<void(float time, float* dst)>& func) { _evaluateFun = func; }
-    float getStartTime() const { return _keytime[0]; }
-    float getEndTime() const { return _keytime[_count - 1]; }
-    int getCount() const { return _count; }
-
 protected:
     AnimationCurve() = default;
     ~AnimationCurve() override {
@@ -110,6 +105,7 @@ protected:
     float* _keytime = nullptr;
     int _count = 0;
     int _componentSizeByte = N * static_cast<int>(sizeof(float));
+    // Empty: nothing sets it.
     std::function<void(float, float*)> _evaluateFun;
 };
 

@@ -20,8 +20,6 @@ public:
     using Node::getNodeToParentTransform;
     using Node::visit;
 
-    Bone3D* getBone() const { return _attachBone; }
-
 protected:
     AttachNode() = default;
     ~AttachNode() override;

@@ -82,7 +82,6 @@ public:
     unsigned int getLightMask() const { return _lightMask; }
     void setForceDepthWrite(bool value) { _forceDepthWrite = value; }
     bool isForceDepthWrite() const { return _forceDepthWrite; }
-    bool isShaderUsingLight() const { return _shaderUsingLight; }
 
     // The world-space box of the visible meshes.
     const AABB& getAABB() const;

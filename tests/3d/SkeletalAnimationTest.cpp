@@ -180,13 +180,13 @@ TEST_F(SkeletalAnimationTest, ClipsAreLoadedOnceAndHoldTheirBones) {
     files->setSearchPaths(searchPaths);
     EXPECT_FLOAT_EQ(clip("long")->getDuration(), 3);
 
-    Animation3D::Curve* b1 = walk->findBoneCurves("b1");
+    Animation3D::BoneCurves* b1 = walk->findBoneCurves("b1");
     ASSERT_NE(b1, nullptr);
-    EXPECT_NE(b1->rotCurve, nullptr);
-    EXPECT_EQ(b1->translateCurve, nullptr);
+    EXPECT_NE(b1->rotationCurve, nullptr);
+    EXPECT_EQ(b1->translationCurve, nullptr);
     EXPECT_EQ(b1->scaleCurve, nullptr);
     ASSERT_NE(walk->findBoneCurves("b0"), nullptr);
-    EXPECT_NE(walk->findBoneCurves("b0")->translateCurve, nullptr);
+    EXPECT_NE(walk->findBoneCurves("b0")->translationCurve, nullptr);
     EXPECT_EQ(walk->findBoneCurves("tail"), nullptr);
 
     EXPECT_EQ(clip("dance"), nullptr);
@@ -266,7 +266,7 @@ TEST_F(SkeletalAnimationTest, CrossFadesAndTransitionTimes) {
     Animate3D* second = Animate3D::create(clip());
     sprite->runAction(first);
     frames(3, 0.05f);
-    EXPECT_EQ(Animate3D::getRunningAction(sprite), first);
+    EXPECT_EQ(first->getTransitionState(), Animate3D::TransitionState::RUNNING);
     sprite->runAction(second);
     frames(1, 0.02f);
     EXPECT_EQ(second->getTransitionState(), Animate3D::TransitionState::FADE_IN);
@@ -280,7 +280,6 @@ TEST_F(SkeletalAnimationTest, CrossFadesAndTransitionTimes) {
     frames(4, 0.02f);
     EXPECT_EQ(second->getWeight(), 1);
     EXPECT_EQ(second->getTransitionState(), Animate3D::TransitionState::RUNNING);
-    EXPECT_EQ(Animate3D::getRunningAction(sprite), second);
     EXPECT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(sprite), 1) << "the first stopped";
 
     // Transition 0: the newcomer starts at weight 1 and both are blended.
@@ -295,14 +294,19 @@ TEST_F(SkeletalAnimationTest, CrossFadesAndTransitionTimes) {
     frames(2, 0.02f);
     EXPECT_EQ(third->getWeight(), 1);
     EXPECT_EQ(second->getWeight(), 1);
-    EXPECT_EQ(Animate3D::getRunningAction(sprite), third);
     EXPECT_EQ(director->getActionManager()->getNumberOfRunningActionsInTarget(sprite), 2);
     Bone3D* b0 = sprite->getSkeleton()->getBoneByName("b0");
     EXPECT_EQ(b0->getBlendEntries().size(), 2u);
+
+    // The running entry went to the newcomer: the next fade takes it, and
+    // leaves the action it had displaced alone.
+    Animate3D::setTransitionTime(0.1f);
+    Animate3D* fourth = Animate3D::create(clip());
+    sprite->runAction(fourth);
+    EXPECT_EQ(third->getTransitionState(), Animate3D::TransitionState::FADE_OUT);
+    EXPECT_EQ(second->getTransitionState(), Animate3D::TransitionState::RUNNING);
+    EXPECT_EQ(fourth->getTransitionState(), Animate3D::TransitionState::FADE_IN);
     sprite->stopAllActions();
-    EXPECT_EQ(Animate3D::getRunningAction(sprite), third) << "removal without stop leaves the entry";
-    third->stop();
-    EXPECT_EQ(Animate3D::getRunningAction(sprite), nullptr);
 }
 
 TEST_F(SkeletalAnimationTest, KeyFrameEvents) {
@@ -311,7 +315,7 @@ TEST_F(SkeletalAnimationTest, KeyFrameEvents) {
     std::vector<int> fired;
     Node* seenTarget = nullptr;
     auto* listener = EventListenerCustom::create("CCAnimate3DDisplayedNotification", [&](EventCustom* e) {
-        auto* info = static_cast<Animate3D::Animate3DDisplayedEventInfo*>(e->getUserData());
+        auto* info = static_cast<Animate3D::KeyFrameEventInfo*>(e->getUserData());
         fired.push_back(info->frame);
         seenTarget = info->target;
         EXPECT_EQ(info->userInfo->at("n").asInt(), info->frame);

@@ -104,7 +104,9 @@ TEST_F(Sprite3DTest, NodeTreesOfTheModelFiles) {
     AttachNode* b2 = bones->getAttachNode("b2");
     ASSERT_NE(b2, nullptr);
     EXPECT_EQ(b2->getChildrenCount(), 1);
-    EXPECT_EQ(b2->getBone(), bones->getSkeleton()->getBoneByName("b2"));
+    // b2 sits two units along x from b0 at (0, 10, 0).
+    EXPECT_EQ(b2->getNodeToParentTransform().m[12], 2);
+    EXPECT_EQ(b2->getNodeToParentTransform().m[13], 10);
 }
 
 TEST_F(Sprite3DTest, TheCacheSharesVertexDataByThePathAsWritten) {
@@ -297,12 +299,11 @@ TEST_F(Sprite3DTest, DrawPassesColourAndFollowsTheLights) {
     content->addChild(fixed);
     render(content);
     EXPECT_TRUE(sprite->getMesh()->getMeshCommand().isTransparent());
-    EXPECT_FALSE(sprite->isShaderUsingLight());
+    EXPECT_EQ(materialType(sprite->getMesh()), Type::UNLIT_TEXTURED);
 
     DirectionLight* light = DirectionLight::create(Vec3(0, 0, -1), Color3B::WHITE);
     director->getRunningScene()->addChild(light);
     frame();
-    EXPECT_TRUE(sprite->isShaderUsingLight());
     EXPECT_EQ(materialType(sprite->getMesh()), Type::LIT_TEXTURED);
     EXPECT_EQ(fixed->getMaterial(0), custom) << "a material set from outside stays";
 
@@ -312,10 +313,10 @@ TEST_F(Sprite3DTest, DrawPassesColourAndFollowsTheLights) {
     EXPECT_EQ(materialType(sprite->getMesh()), Type::UNLIT_TEXTURED);
     sprite->setLightMask(~0u);
     frame();
-    EXPECT_TRUE(sprite->isShaderUsingLight());
+    EXPECT_EQ(materialType(sprite->getMesh()), Type::LIT_TEXTURED);
     light->removeFromParent();
     frame();
-    EXPECT_FALSE(sprite->isShaderUsingLight());
+    EXPECT_EQ(materialType(sprite->getMesh()), Type::UNLIT_TEXTURED);
     EXPECT_EQ(materialType(sprite->getMesh()), Type::UNLIT_TEXTURED);
 }
 
