@@ -228,6 +228,17 @@ TEST_F(SkeletalAnimationTest, DurationsAndRanges) {
         EXPECT_NEAR(takeSample(sprite, "b0").translation.x, c.lastX, 1e-4);
         c.action->stop();
     }
+    // A reversed copy keeps the range and plays it from its end.
+    Animate3D* back = Animate3D::create(longClip, 1, 5)->reverse();
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->getDuration(), 2);
+    EXPECT_FLOAT_EQ(back->getSpeed(), -1);
+    back->setQuality(Animate3D::Quality::HIGH);
+    back->startWithTarget(sprite);
+    back->update(0);
+    EXPECT_NEAR(takeSample(sprite, "b0").translation.x, 10, 1e-4);
+    back->stop();
+
     test::LogCapture log;
     EXPECT_EQ(Animate3D::create(nullptr), nullptr);
     EXPECT_EQ(Animate3D::create(nullptr, 0, 1), nullptr);

@@ -146,6 +146,7 @@ TEST_F(Sprite3DTest, ExtensionsDecideTheReader) {
     Sprite3D* sprite = Sprite3D::create(upper);
     ASSERT_NE(sprite, nullptr);
     EXPECT_EQ(sprite->getMeshCount(), 1);
+    EXPECT_NE(Sprite3D::create(model("two.obj")), nullptr);
     EXPECT_EQ(Sprite3D::create(model("checker.png")), nullptr);
     EXPECT_EQ(Sprite3D::create(model("no_such_model.c3b")), nullptr);
     EXPECT_EQ(Sprite3D::create(model("broken_syntax.c3t")), nullptr);
