@@ -23,6 +23,7 @@
 #include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
 #include "editor-support/studio/readers/TextBMFontReader.h"
+#include "editor-support/studio/readers/TabControlReader.h"
 #include "editor-support/studio/readers/TextReaderEx.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
@@ -86,6 +87,7 @@ CSLoader::CSLoader() {
     // Reached only by the system-font swap below, but registered here too:
     // without it an emptied registry would drop every bitmap-font entry.
     ObjectFactory::TypeEntry("TextReaderEx", &studio::TextReaderEx::createInstance);
+    ObjectFactory::TypeEntry("TabControlReader", &TabControlReader::createInstance);
     ObjectFactory::TypeEntry("SpriteReader", &studio::SpriteReader::createInstance);
     ObjectFactory::TypeEntry("ParticleReader", &studio::ParticleReader::createInstance);
     ObjectFactory::TypeEntry("GameMapReader", &studio::GameMapReader::createInstance);
@@ -288,6 +290,13 @@ bool CSLoader::verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTabl
             if (!verifyTree(verifier, child, depth + 1, simulator, why)) return false;
     }
     return true;
+}
+
+bool CSLoader::verifyNodeTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* nodeTree) const {
+    std::string why;
+    if (verifyTree(verifier, nodeTree, 0, false, why)) return true;
+    log("CSLoader: a nested node tree is damaged: %s", why.c_str());
+    return false;
 }
 
 Node* CSLoader::nodeWithFlatBuffers(const CSBNodeTreeTable* nodeTree) { return nodeWithFlatBuffers(nodeTree, nullptr); }

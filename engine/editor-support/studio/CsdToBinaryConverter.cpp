@@ -29,6 +29,7 @@
 #include "editor-support/studio/readers/SpriteReader.h"
 #include "editor-support/studio/readers/TextAtlasReader.h"
 #include "editor-support/studio/readers/TextBMFontReader.h"
+#include "editor-support/studio/readers/TabControlReader.h"
 #include "editor-support/studio/readers/TextReaderEx.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/readers/TextReader.h"
@@ -89,6 +90,7 @@ CsdToBinaryConverter::CsdToBinaryConverter() {
     ObjectFactory::TypeEntry("TextBMFontReader", &TextBMFontReader::createInstance);
     ObjectFactory::TypeEntry("TextReader", &TextReader::createInstance);
     ObjectFactory::TypeEntry("TextReaderEx", &TextReaderEx::createInstance);
+    ObjectFactory::TypeEntry("TabControlReader", &TabControlReader::createInstance);
     ObjectFactory::TypeEntry("TextFieldReader", &TextFieldReader::createInstance);
     ObjectFactory::TypeEntry("TextAtlasReader", &TextAtlasReader::createInstance);
     ObjectFactory::TypeEntry("LoadingBarReader", &LoadingBarReader::createInstance);
