@@ -182,8 +182,10 @@ flatbuffers::Offset<CSBTabItemOptionsTable> TabItemReader::createTabItemOptions(
         // item's content be moved under its container.
         if (children) const_cast<tinyxml2::XMLElement*>(container)->InsertEndChild(
             const_cast<tinyxml2::XMLElement*>(children));
-        if (studio::CsdToBinaryConverter* converter = studio::CsdToBinaryConverter::getInstance())
-            tree = converter->buildNodeTree(container, "PanelObjectData");
+        // The tree is written into the running conversion's builder; an
+        // offset into another builder would point anywhere.
+        studio::CsdToBinaryConverter* converter = studio::CsdToBinaryConverter::getInstance();
+        if (converter && converter->builder() == builder) tree = converter->buildNodeTree(container, "PanelObjectData");
     }
     return CreateCSBTabItemOptionsTable(*builder, flatbuffers::Offset<CSBTabHeaderOptionsTable>(header.o), tree);
 }
