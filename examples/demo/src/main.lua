@@ -10,7 +10,8 @@
 -- world (src/physics_corner.lua), a panel of widgets to click
 -- (src/ui_panel.lua), one of controls and a table (src/extension_panel.lua),
 -- a swinging skeleton (src/skeleton_demo.lua) and a swinging armature beside
--- key-framed discs (src/armature_demo.lua).
+-- key-framed discs (src/armature_demo.lua), and a row of sprites loaded
+-- from an editor scene file (res/studio_row.csb, res/make_studio.py).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -192,6 +193,16 @@ local function addMenu(parent)
     parent:addChild(menu)
 end
 
+-- The row of sheet sprites of the editor's scene file (res/studio_row.csb,
+-- made by res/make_studio.py), shrunk into the strip under the green discs.
+local function addStudioRow(parent)
+    local row = cc.CSLoader:createNode("res/studio_row.csb")
+    if not row then return end
+    row:setScale(0.5)
+    row:setPosition(20, 14)
+    parent:addChild(row)
+end
+
 local function makeDemoScene()
     local scene = cc.Scene:createWithPhysics() or cc.Scene:create()
     scene:addChild(cc.LayerColor:create(colour(38, 89, 158), W, H))
@@ -222,6 +233,7 @@ local function makeDemoScene()
     require("ui_panel").add(scene, 66, 148, 160, 244)
     require("extension_panel").add(scene, 166, 8, 148, 104)
     require("skeleton_demo").add(scene, 252, 236)
+    addStudioRow(scene)
     return scene
 end
 
