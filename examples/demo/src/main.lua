@@ -203,6 +203,25 @@ local function addStudioRow(parent)
     parent:addChild(row)
 end
 
+-- A panel of a button, a check box, a slider and a loading bar from the
+-- editor's scene file (res/studio_panel.csb, res/make_studio.py), at half
+-- size left of the title; its button,
+-- found by name, counts its clicks on the check box's state.
+local function addStudioPanel(parent, x, y)
+    local panel = cc.CSLoader:createNode("res/studio_panel.csb")
+    if not panel then return end
+    panel:setScale(0.5)
+    panel:setPosition(x, y)
+    parent:addChild(panel)
+    local go = ccui.Helper:seekWidgetByName(panel, "go")
+    local tick = ccui.Helper:seekWidgetByName(panel, "tick")
+    if go and tick then
+        go:addClickEventListener(function()
+            tick:setSelected(not tick:isSelected())
+        end)
+    end
+end
+
 local function makeDemoScene()
     local scene = cc.Scene:createWithPhysics() or cc.Scene:create()
     scene:addChild(cc.LayerColor:create(colour(38, 89, 158), W, H))
@@ -234,6 +253,7 @@ local function makeDemoScene()
     require("extension_panel").add(scene, 166, 8, 148, 104)
     require("skeleton_demo").add(scene, 252, 236)
     addStudioRow(scene)
+    addStudioPanel(scene, 4, 456)
     return scene
 end
 
