@@ -250,11 +250,40 @@ def panel_csb():
         f.write(data)
 
 
+def text(name, label, x, y, size=10):
+    return entry("Text", "CSBTextOptionsTable", {
+        "widgetOptions": node(name, x, y, anchor=(0, 0)), "fontName": "arial", "fontSize": size, "text": label})
+
+
+def views_csb():
+    """A list view of five text rows and a page view of two pages, each
+    page a panel with a title."""
+    w = Writer(open(SCHEMA).read())
+    colour = {"a": 255, "r": 20, "g": 30, "b": 60}
+    rows = [text("row%d" % i, "Row %d" % i, 0, 0) for i in range(1, 6)]
+    listview = entry("ListView", "CSBListViewOptionsTable", {
+        "widgetOptions": node("rows", 0, 0, 56, 36, anchor=(0, 0)), "clipEnabled": True, "colorType": 1,
+        "bgColor": colour, "innerSize": {"width": 56, "height": 60}, "direction": 1, "itemMargin": 0,
+        "directionType": "Vertical", "horizontalType": "Align_Left"}, rows)
+    pages = [entry("Panel", "CSBPanelOptionsTable", {
+        "widgetOptions": node("page%d" % i, 0, 0, 52, 36, anchor=(0, 0)), "colorType": 1,
+        "bgColor": {"a": 255, "r": 60 + 60 * i, "g": 40, "b": 80}},
+        [text("title%d" % i, "Page %d" % i, 6, 12, 11)]) for i in (1, 2)]
+    pageview = entry("PageView", "CSBPageViewOptionsTable", {
+        "widgetOptions": node("pages", 62, 0, 52, 36, anchor=(0, 0)), "clipEnabled": True, "colorType": 1,
+        "bgColor": colour}, pages)
+    root = {"classname": "Node", "children": [listview, pageview]}
+    data = w.finish("CSBRootTable", {"version": "3.10.0.0", "nodeTree": root})
+    with open(os.path.join(HERE, "studio_views.csb"), "wb") as f:
+        f.write(data)
+
+
 def main():
     with open(os.path.join(HERE, "studio_row.csd"), "w") as f:
         f.write(csd())
     csb()
     panel_csb()
+    views_csb()
 
 
 if __name__ == "__main__":

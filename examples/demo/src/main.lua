@@ -222,6 +222,16 @@ local function addStudioPanel(parent, x, y)
     end
 end
 
+-- A list view of five text rows in "arial" and a two-page page view from
+-- the editor's scene file (res/studio_views.csb, res/make_studio.py), under
+-- the horizon line.
+local function addStudioViews(parent, x, y)
+    local views = cc.CSLoader:createNode("res/studio_views.csb")
+    if not views then return end
+    views:setPosition(x, y)
+    parent:addChild(views)
+end
+
 local function makeDemoScene()
     local scene = cc.Scene:createWithPhysics() or cc.Scene:create()
     scene:addChild(cc.LayerColor:create(colour(38, 89, 158), W, H))
@@ -254,6 +264,7 @@ local function makeDemoScene()
     require("skeleton_demo").add(scene, 252, 236)
     addStudioRow(scene)
     addStudioPanel(scene, 4, 456)
+    addStudioViews(scene, 46, 100)
     return scene
 end
 
