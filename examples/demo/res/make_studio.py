@@ -3,9 +3,13 @@
 row of four sprites from the demo sheet (disc, square, triangle, ring), and
 studio_row.csb, the same scene in the binary form, made by flatc against
 engine/editor-support/studio/csb.fbs (the root entry carries no options;
-every sprite entry carries the sprite options table).
+every sprite entry carries the sprite options table); studio_panel.csb, a
+panel of a button, a check box, a slider and a loading bar from the sheet's
+frames, and studio_views.csb, a list view of five text rows beside a page
+view of two pages. Those two mix options tables, which flatc's JSON form
+cannot, so `Writer` lays them out from the schema itself.
 
-    python3 make_studio.py        # writes studio_row.csd and studio_row.csb here
+    python3 make_studio.py        # writes the .csd and the three .csb files here
 """
 import json
 import os
@@ -128,8 +132,6 @@ class Writer:
                 self.align(8)
                 if isinstance(value, tuple):
                     t, value = value
-                # The vtable comes first; the offset names the table after it.
-                mark = len(self.pending)
                 pos = self.write_table(t, value)
                 struct.pack_into("<I", self.buf, at, pos - at)
             elif kind == "vector":

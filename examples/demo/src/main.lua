@@ -10,8 +10,9 @@
 -- world (src/physics_corner.lua), a panel of widgets to click
 -- (src/ui_panel.lua), one of controls and a table (src/extension_panel.lua),
 -- a swinging skeleton (src/skeleton_demo.lua) and a swinging armature beside
--- key-framed discs (src/armature_demo.lua), and a row of sprites loaded
--- from an editor scene file (res/studio_row.csb, res/make_studio.py).
+-- key-framed discs (src/armature_demo.lua), and editor scene files
+-- (res/make_studio.py): a row of sprites, a panel of widgets, and a list
+-- view beside a page view.
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
