@@ -511,8 +511,16 @@ def make_studio():
                                           'BarAutoHideTime="inf"><OutlineColor R="999"/><Size X="1e39"/>'
                                           '<FileData Type="PlistSubImage" Path="a"/><FileData Path="b"/>'
                                           '<InnerNodeSize Width="-1e39"/><ColorVector ScaleY="x"/></O>')
+    seed("csd_widgets", "tabs.csd", '<O HeaderPlace="LEFT" HeaderWidth="-9" SelectedTabZoom="nan" SelectedTabIndex="99" '
+                                    'FontSize="1e12"><TextColor R="999"/><NormalBackFileData Type="PlistSubImage"/>'
+                                    '<Children><N ctype="TabItemObjectData"><Header/><Children/></N></Children></O>')
     for name, data in fixtures_in(os.path.join("studio", "scenes"), (".csd",)):
         seed("csd_scene", name, data)
+    seed("csd_scene", "tabs.csd", '<F><Content><ObjectData><Children><N ctype="TabControlObjectData"><Children>'
+                                  '<N ctype="TabItemObjectData"><Header TitleText="a"/><Container ctype="PanelObjectData"/>'
+                                  '<Children><N ctype="TabControlObjectData"/></Children></N>'
+                                  '<N ctype="TabItemObjectData"><Container/></N>'
+                                  '</Children></N></Children></ObjectData></Content></F>')
     seed("csd_scene", "deep.csd", "<F><Content><ObjectData>" + "<Children><N>" * 45 + "</N></Children>" * 45
          + "</ObjectData></Content></F>")
     seed("csd_scene", "odd_values.csd", '<F><Content><ObjectData ctype="ProjectNodeObjectData" '

@@ -23,6 +23,8 @@
 #include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
 #include "editor-support/studio/readers/TextBMFontReader.h"
+#include "editor-support/studio/readers/TabControlReader.h"
+#include "editor-support/studio/readers/TextReaderEx.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/ComAudio.h"
@@ -82,6 +84,10 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("ListViewReader", &studio::ListViewReader::createInstance);
     ObjectFactory::TypeEntry("PageViewReader", &studio::PageViewReader::createInstance);
     ObjectFactory::TypeEntry("TextBMFontReader", &studio::TextBMFontReader::createInstance);
+    // Reached only by the system-font swap below, but registered here too:
+    // without it an emptied registry would drop every bitmap-font entry.
+    ObjectFactory::TypeEntry("TextReaderEx", &studio::TextReaderEx::createInstance);
+    ObjectFactory::TypeEntry("TabControlReader", &TabControlReader::createInstance);
     ObjectFactory::TypeEntry("SpriteReader", &studio::SpriteReader::createInstance);
     ObjectFactory::TypeEntry("ParticleReader", &studio::ParticleReader::createInstance);
     ObjectFactory::TypeEntry("GameMapReader", &studio::GameMapReader::createInstance);
@@ -226,7 +232,11 @@ studio::NodeReaderProtocol* CSLoader::readerFor(const CSBNodeTreeTable* tree, bo
     std::string className = tree->classname() ? tree->classname()->str() : std::string();
     if (!simulator && tree->customClassName() && tree->customClassName()->size() > 0)
         className = tree->customClassName()->str();
-    return cachedReader(normalizeClassName(className) + "Reader");
+    std::string readerName = normalizeClassName(className) + "Reader";
+    // Read per entry: a script may turn the switch between two loads.
+    if (!simulator && readerName == "TextBMFontReader" && Director::getInstance()->getUseSystemFont())
+        readerName = "TextReaderEx";
+    return cachedReader(readerName);
 }
 
 studio::NodeReaderProtocol* CSLoader::cachedReader(const std::string& readerName) const {
@@ -280,6 +290,13 @@ bool CSLoader::verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTabl
             if (!verifyTree(verifier, child, depth + 1, simulator, why)) return false;
     }
     return true;
+}
+
+bool CSLoader::verifyNodeTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* nodeTree) const {
+    std::string why;
+    if (verifyTree(verifier, nodeTree, 0, false, why)) return true;
+    log("CSLoader: a nested node tree is damaged: %s", why.c_str());
+    return false;
 }
 
 Node* CSLoader::nodeWithFlatBuffers(const CSBNodeTreeTable* nodeTree) { return nodeWithFlatBuffers(nodeTree, nullptr); }

@@ -134,6 +134,9 @@ public:
 
     // The reader an entry asks for (its custom class name first), or null.
     studio::NodeReaderProtocol* readerFor(const CSBNodeTreeTable* nodeTree) const;
+    // Every entry of a tree held inside another reader's options (a tab's
+    // container), checked by its own reader.
+    bool verifyNodeTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* nodeTree) const;
 
 private:
 

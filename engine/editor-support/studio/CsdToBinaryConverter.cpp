@@ -29,6 +29,8 @@
 #include "editor-support/studio/readers/SpriteReader.h"
 #include "editor-support/studio/readers/TextAtlasReader.h"
 #include "editor-support/studio/readers/TextBMFontReader.h"
+#include "editor-support/studio/readers/TabControlReader.h"
+#include "editor-support/studio/readers/TextReaderEx.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "platform/FileUtils.h"
@@ -87,6 +89,8 @@ CsdToBinaryConverter::CsdToBinaryConverter() {
     ObjectFactory::TypeEntry("ImageViewReader", &ImageViewReader::createInstance);
     ObjectFactory::TypeEntry("TextBMFontReader", &TextBMFontReader::createInstance);
     ObjectFactory::TypeEntry("TextReader", &TextReader::createInstance);
+    ObjectFactory::TypeEntry("TextReaderEx", &TextReaderEx::createInstance);
+    ObjectFactory::TypeEntry("TabControlReader", &TabControlReader::createInstance);
     ObjectFactory::TypeEntry("TextFieldReader", &TextFieldReader::createInstance);
     ObjectFactory::TypeEntry("TextAtlasReader", &TextAtlasReader::createInstance);
     ObjectFactory::TypeEntry("LoadingBarReader", &LoadingBarReader::createInstance);

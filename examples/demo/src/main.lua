@@ -10,7 +10,9 @@
 -- world (src/physics_corner.lua), a panel of widgets to click
 -- (src/ui_panel.lua), one of controls and a table (src/extension_panel.lua),
 -- a swinging skeleton (src/skeleton_demo.lua) and a swinging armature beside
--- key-framed discs (src/armature_demo.lua).
+-- key-framed discs (src/armature_demo.lua), and editor scene files
+-- (res/make_studio.py): a row of sprites, a panel of widgets, and a list
+-- view beside a page view.
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -192,6 +194,45 @@ local function addMenu(parent)
     parent:addChild(menu)
 end
 
+-- The row of sheet sprites of the editor's scene file (res/studio_row.csb,
+-- made by res/make_studio.py), shrunk into the strip under the green discs.
+local function addStudioRow(parent)
+    local row = cc.CSLoader:createNode("res/studio_row.csb")
+    if not row then return end
+    row:setScale(0.5)
+    row:setPosition(20, 14)
+    parent:addChild(row)
+end
+
+-- A panel of a button, a check box, a slider and a loading bar from the
+-- editor's scene file (res/studio_panel.csb, res/make_studio.py), at half
+-- size left of the title; its button,
+-- found by name, counts its clicks on the check box's state.
+local function addStudioPanel(parent, x, y)
+    local panel = cc.CSLoader:createNode("res/studio_panel.csb")
+    if not panel then return end
+    panel:setScale(0.5)
+    panel:setPosition(x, y)
+    parent:addChild(panel)
+    local go = ccui.Helper:seekWidgetByName(panel, "go")
+    local tick = ccui.Helper:seekWidgetByName(panel, "tick")
+    if go and tick then
+        go:addClickEventListener(function()
+            tick:setSelected(not tick:isSelected())
+        end)
+    end
+end
+
+-- A list view of five text rows in "arial" and a two-page page view from
+-- the editor's scene file (res/studio_views.csb, res/make_studio.py), under
+-- the horizon line.
+local function addStudioViews(parent, x, y)
+    local views = cc.CSLoader:createNode("res/studio_views.csb")
+    if not views then return end
+    views:setPosition(x, y)
+    parent:addChild(views)
+end
+
 local function makeDemoScene()
     local scene = cc.Scene:createWithPhysics() or cc.Scene:create()
     scene:addChild(cc.LayerColor:create(colour(38, 89, 158), W, H))
@@ -222,6 +263,9 @@ local function makeDemoScene()
     require("ui_panel").add(scene, 66, 148, 160, 244)
     require("extension_panel").add(scene, 166, 8, 148, 104)
     require("skeleton_demo").add(scene, 252, 236)
+    addStudioRow(scene)
+    addStudioPanel(scene, 4, 456)
+    addStudioViews(scene, 46, 100)
     return scene
 end
 

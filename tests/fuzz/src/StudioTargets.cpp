@@ -29,7 +29,9 @@
 #include "editor-support/studio/readers/ListViewReader.h"
 #include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/TabControlReader.h"
 #include "editor-support/studio/readers/TextBMFontReader.h"
+#include "editor-support/studio/readers/TextReaderEx.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "scene2d/Node.h"
@@ -169,6 +171,9 @@ CAIRN_FUZZ_TARGET(csd_widgets) {
         studio::ListViewReader::getInstance(),
         studio::PageViewReader::getInstance(),
         studio::TextBMFontReader::getInstance(),
+        studio::TextReaderEx::getInstance(),
+        TabControlReader::getInstance(),
+        TabHeaderReader::getInstance(),
     };
     for (studio::NodeReaderProtocol* reader : readers) {
         flatbuffers::FlatBufferBuilder builder;

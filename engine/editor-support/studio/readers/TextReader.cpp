@@ -13,6 +13,7 @@
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
+#include "core/Director.h"
 #include "platform/FileUtils.h"
 #include "ui/Text.h"
 
@@ -77,7 +78,7 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsFromCsd(const ti
     if (!base) return {};
     auto widgetOptions = base->buildOptionsFromCsd(objectData, builder);
     std::string fontName, text = "Text Label";
-    int fontSize = 20, areaWidth = 0, areaHeight = 0, hAlignment = 0, vAlignment = 0, outlineSize = 1, blur = 0;
+    int fontSize = csdStartFontSize(), areaWidth = 0, areaHeight = 0, hAlignment = 0, vAlignment = 0, outlineSize = 1, blur = 0;
     bool touchScale = false, customSize = false, outline = false, shadow = false, localized = false;
     float shadowX = 2.0f, shadowY = -2.0f;
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
@@ -205,8 +206,14 @@ void TextReader::applyJsonProperties(cairn::ui::Widget* widget, const rapidjson:
     JsonDictHelper* dict = JsonDictHelper::getInstance();
     label->setTouchScaleChangeEnabled(dict->getBoolValue(options, "touchScaleEnable", false));
     label->setString(dict->getStringValue(options, "text", "Text Label"));
-    label->setFontSize(static_cast<float>(dict->getIntValue(options, "fontSize", 20)));
-    textreader::setFont(label, dict->getStringValue(options, "fontName", ""));
+    const bool system = usesSystemFont();
+    const int startSize = system ? cairn::Director::getInstance()->getTTFFontSzie() : 20;
+    label->setFontSize(static_cast<float>(dict->getIntValue(options, "fontSize", startSize)));
+    const char* fontName = dict->getStringValue(options, "fontName", "");
+    if (system)
+        label->setFontName(kSystemFontName);
+    else
+        textreader::setFont(label, fontName);
     if (dict->hasMember(options, "areaWidth") && dict->hasMember(options, "areaHeight"))
         label->setTextAreaSize(
             cairn::Size(dict->getFloatValue(options, "areaWidth", 0), dict->getFloatValue(options, "areaHeight", 0)));
@@ -234,9 +241,10 @@ void TextReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader*
         else if (key == "text")
             label->setString(value);
         else if (key == "fontSize")
-            label->setFontSize(static_cast<float>(intFromString(value)));
+            label->setFontSize(static_cast<float>(
+                usesSystemFont() ? cairn::Director::getInstance()->getTTFFontSzie() : intFromString(value)));
         else if (key == "fontName")
-            textreader::setFont(label, value);
+            usesSystemFont() ? label->setFontName(kSystemFontName) : textreader::setFont(label, value);
         else if (key == "areaWidth")
             label->setTextAreaSize(cairn::Size(floatFromString(value), label->getTextAreaSize().height));
         else if (key == "areaHeight")

@@ -22,6 +22,12 @@ public:
 protected:
     TextReader() = default;
     ~TextReader() override = default;
+
+    // The system-font variant runs the same passes with its own font and
+    // start size.
+    static constexpr const char* kSystemFontName = "arial";
+    virtual int csdStartFontSize() const { return 20; }
+    virtual bool usesSystemFont() const { return false; }
 };
 
 }  // namespace studio

@@ -1,0 +1,56 @@
+#include "editor-support/studio/readers/TextReaderEx.h"
+
+#include <new>
+
+#include "core/Director.h"
+#include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderResources.h"
+#include "ui/Text.h"
+
+namespace studio {
+
+namespace textreaderex {
+TextReaderEx* s_instance = nullptr;
+}
+
+TextReaderEx* TextReaderEx::getInstance() {
+    if (!textreaderex::s_instance) textreaderex::s_instance = new (std::nothrow) TextReaderEx();
+    return textreaderex::s_instance;
+}
+
+cairn::Ref* TextReaderEx::createInstance() { return getInstance(); }
+
+bool TextReaderEx::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
+    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBTextBMFontOptionsTable*>(options));
+}
+
+void TextReaderEx::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
+    auto* label = dynamic_cast<cairn::ui::Text*>(node);
+    if (!label || !table) return;
+    const auto* options = reinterpret_cast<const cairn::CSBTextBMFontOptionsTable*>(table);
+    label->setTouchScaleChangeEnabled(false);
+    // The font file and the localisation flag are the bitmap font's concern.
+    if (options->text()) label->setString(options->text()->str());
+    label->setFontSize(static_cast<float>(cairn::Director::getInstance()->getTTFFontSzie()));
+    label->setFontName(kSystemFontName);
+    label->setTextHorizontalAlignment(cairn::TextHAlignment::LEFT);
+    label->setTextVerticalAlignment(cairn::TextVAlignment::TOP);
+    const cairn::CSBNodeOptionsTable* widgetOptions =
+        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    if (WidgetReader* base = WidgetReader::getInstance())
+        base->applyOptions(label, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
+    label->setUnifySizeEnabled(false);
+    label->ignoreContentAdaptWithSize(true);
+}
+
+cairn::Node* TextReaderEx::createNodeFromOptions(const flatbuffers::Table* options) {
+    cairn::ui::Text* label = cairn::ui::Text::create();
+    if (!label) return nullptr;
+    applyOptions(label, options);
+    return label;
+}
+
+CAIRN_REGISTER_STUDIO_TYPE(TextReaderEx, "TextReaderEx");
+
+}  // namespace studio

@@ -1,0 +1,1 @@
+<O HeaderPlace="LEFT" HeaderWidth="-9" SelectedTabZoom="nan" SelectedTabIndex="99" FontSize="1e12"><TextColor R="999"/><NormalBackFileData Type="PlistSubImage"/><Children><N ctype="TabItemObjectData"><Header/><Children/></N></Children></O>
