@@ -222,6 +222,8 @@ local function makeDemoScene()
     require("ui_panel").add(scene, 66, 148, 160, 244)
     require("extension_panel").add(scene, 166, 8, 148, 104)
     require("skeleton_demo").add(scene, 252, 236)
+    -- Builder, editor-scene and old UI files: src/studio_extras.lua.
+    require("studio_extras").add(scene, {banner = {6, 460}, scene = {172, 456}, panel = {100, 104}})
     return scene
 end
 
