@@ -4,6 +4,7 @@
 #include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -137,7 +138,12 @@ bool Physics3DShape::initMesh(const Vec3* triangles, int numTriangles) {
     for (int i = 0; i < numTriangles; ++i)
         _triangleMesh->addTriangle(toBtVector3(triangles[3 * i]), toBtVector3(triangles[3 * i + 1]),
                                    toBtVector3(triangles[3 * i + 2]), false);
-    _btShape = new btBvhTriangleMeshShape(_triangleMesh, true, true);
+    // Bullet's tree build reads the first node of an empty mesh; a mesh
+    // without triangles collides with nothing, as the empty shape does.
+    if (numTriangles <= 0)
+        _btShape = new btEmptyShape();
+    else
+        _btShape = new btBvhTriangleMeshShape(_triangleMesh, true, true);
     return true;
 }
 
@@ -146,8 +152,9 @@ bool Physics3DShape::initHeightfield(int width, int length, const void* data, fl
                                      bool useDiamondSubdivision) {
     if (refuseSecondInit("createHeightfield")) return false;
     const size_t sampleSize = useFloatData ? 4 : 1;
+    // Bullet indexes the samples with an int.
     if (width <= 0 || length <= 0 || !data ||
-        size_t(width) > std::numeric_limits<size_t>::max() / size_t(length) / sampleSize) {
+        uint64_t(width) * uint64_t(length) * sampleSize > uint64_t(std::numeric_limits<int>::max())) {
         log("Physics3DShape: heightfield of %d x %d samples refused", width, length);
         return false;
     }
