@@ -10,6 +10,8 @@
 #include "platform/os/GLRecorder.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Scene.h"
 
 using namespace cairn;
 using cairn::physics3dtest::Physics3DTest;
@@ -90,6 +92,47 @@ TEST_F(Physics3DDebugDrawerTest, TheWorldReusesOneDrawerAndDrawsItsBodies) {
     world->debugDraw(director->getRenderer());
     // A box's wireframe: 12 edges.
     EXPECT_GE(drawer->getCount(), 24);
+}
+
+// The scene's debug pass draws after the camera passes, with the default
+// camera; with no camera to draw with it is skipped.
+TEST_F(Physics3DDebugDrawerTest, TheScenesDebugPassNeedsACamera) {
+    Scene* scene = Scene::createWithPhysics();
+    ASSERT_NE(scene, nullptr);
+    Physics3DWorld* sceneWorld = scene->getPhysics3DWorld();
+    ASSERT_NE(sceneWorld, nullptr);
+    scene->retain();
+    scene->onEnter();  // its cameras join it
+    Physics3DRigidBodyDes des;
+    des.shape = Physics3DShape::createBox(Vec3(1, 1, 1));
+    sceneWorld->addPhysics3DObject(Physics3DRigidBody::create(&des));
+    auto lineDraws = [&] {
+        size_t n = 0;
+        for (const auto& a : args("glDrawArrays"))
+            if (a[0] == GL_LINES) ++n;
+        return n;
+    };
+    rec->clear();
+    scene->render(director->getRenderer(), Mat4::IDENTITY);
+    EXPECT_EQ(lineDraws(), 0u);  // debug drawing is off
+
+    sceneWorld->setDebugDrawEnable(true);
+    rec->clear();
+    scene->render(director->getRenderer(), Mat4::IDENTITY);
+    EXPECT_EQ(lineDraws(), 1u);
+    EXPECT_GE(sceneWorld->getDebugDrawer()->getCount(), 24);
+
+    scene->getDefaultCamera()->setVisible(false);
+    rec->clear();
+    scene->render(director->getRenderer(), Mat4::IDENTITY);
+    EXPECT_EQ(lineDraws(), 0u);
+    // A camera set for the lines draws them even while hidden from the passes.
+    scene->setPhysics3DDebugCamera(scene->getDefaultCamera());
+    rec->clear();
+    scene->render(director->getRenderer(), Mat4::IDENTITY);
+    EXPECT_EQ(lineDraws(), 1u);
+    scene->onExit();
+    scene->release();
 }
 
 }  // namespace
