@@ -111,6 +111,9 @@ void Physics3DWorld::addNow(Physics3DObject* obj) {
     if (std::find(_objects.begin(), _objects.end(), obj) != _objects.end()) return;
     obj->retain();
     _objects.push_back(obj);
+    // Known to the object so that a callback set later reaches this world's
+    // cached answer; removal clears it again.
+    if (!obj->getPhysicsWorld()) obj->setPhysicsWorld(this);
     if (btRigidBody* body = physics3dWorldBodyOf(obj)) _btPhyiscsWorld->addRigidBody(body);
     _collisionCheckingFlag = true;
 }

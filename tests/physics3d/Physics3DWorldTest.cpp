@@ -108,7 +108,7 @@ TEST_F(Physics3DTest, TheContactWalkRunsOnlyForCallbacksAndReportsEveryPoint) {
 
     std::vector<Physics3DCollisionInfo> seen;
     // Set after both bodies joined: the world must notice it anyway.
-    ground->setPhysicsWorld(world);
+    EXPECT_EQ(ground->getPhysicsWorld(), world);
     ground->setCollisionCallback([&](const Physics3DCollisionInfo& info) { seen.push_back(info); });
     EXPECT_TRUE(world->needCollisionChecking());
     seen.clear();
@@ -151,7 +151,6 @@ TEST_F(Physics3DTest, ACallbackRemovingWhatItHitIsAppliedAfterTheWalk) {
 TEST_F(Physics3DTest, AWorldDestroyedUnderAHeldBodyLeavesItWorldless) {
     Physics3DRigidBody* body = box(Vec3(1, 1, 1), Vec3(0, 2, 0), 1);
     body->retain();
-    body->setPhysicsWorld(world);
     Physics3DComponent* component = Physics3DComponent::create(body);
     component->retain();
     world->release();
@@ -168,7 +167,6 @@ TEST_F(Physics3DTest, AWorldDestroyedUnderAHeldBodyLeavesItWorldless) {
 
 TEST_F(Physics3DTest, RemovedBodiesForgetTheWorld) {
     Physics3DRigidBody* body = box(Vec3(1, 1, 1), Vec3(0, 2, 0), 1);
-    body->setPhysicsWorld(world);
     Physics3DRigidBody* stranger = box(Vec3(1, 1, 1), Vec3(0, 2, 0), 1, false);
     world->removePhysics3DObject(stranger);
     EXPECT_EQ(world->getPhysicsObjects().size(), 1u);
