@@ -10,6 +10,7 @@
 #include "core/EventListenerCustom.h"
 #include "navmesh/NavMesh.h"
 #include "physics2d/PhysicsWorld.h"
+#include "physics3d/Physics3DWorld.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 
@@ -30,6 +31,10 @@ Scene::Scene() {
 Scene::~Scene() {
     CC_SAFE_RELEASE_NULL(_navMesh);
     CC_SAFE_RELEASE_NULL(_navMeshDebugCamera);
+    if (_physics3DWorld) _physics3DWorld->release();
+    _physics3DWorld = nullptr;
+    if (_physics3dDebugCamera) _physics3dDebugCamera->release();
+    _physics3dDebugCamera = nullptr;
     if (_event) {
         // The dispatcher the listener went to, held by this node: the
         // Director may already be gone.
@@ -88,7 +93,18 @@ bool Scene::initWithPhysics() {
     if (!_physicsWorld) _physicsWorld = PhysicsWorld::construct(this);
     if (!_physicsWorld) return false;
     setContentSize(_director->getWinSize());
-    return true;
+    if (!_physics3DWorld) {
+        Physics3DWorldDes des;
+        _physics3DWorld = Physics3DWorld::create(&des);
+        if (_physics3DWorld) _physics3DWorld->retain();
+    }
+    return _physics3DWorld != nullptr;
+}
+
+void Scene::setPhysics3DDebugCamera(Camera* camera) {
+    if (camera) camera->retain();
+    if (_physics3dDebugCamera) _physics3dDebugCamera->release();
+    _physics3dDebugCamera = camera;
 }
 
 std::string Scene::getDescription() const {
@@ -128,9 +144,11 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
     const Mat4& transform = getNodeToParentTransform();
     // Copied: a camera pass may add or remove cameras.
     const std::vector<Camera*> cameras = getCameras();
+    Camera* defaultFlagCamera = nullptr;
     for (Camera* camera : cameras) {
         if (!camera->isVisible()) continue;
         Camera::_visitingCamera = camera;
+        if (camera->getCameraFlag() == 1) defaultFlagCamera = camera;
         for (unsigned int i = 0; i < multiViewCount; ++i) {
             if (eyeProjections)
                 camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
@@ -148,6 +166,11 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         camera->restore();
         for (unsigned int i = 0; i < multiViewCount; ++i) _director->popProjectionMatrix(i);
     }
+    if (_physics3DWorld && _physics3DWorld->isDebugDrawEnabled()) {
+        Camera* camera = _physics3dDebugCamera ? _physics3dDebugCamera : defaultFlagCamera;
+        // Without a camera there is no projection to draw the lines with.
+        if (camera) renderPhysics3DDebug(renderer, camera, eyeTransforms, eyeProjections, multiViewCount);
+    }
     Camera::_visitingCamera = nullptr;
 }
 
@@ -164,8 +187,26 @@ void Scene::setNavMeshDebugCamera(Camera* camera) {
     _navMeshDebugCamera = camera;
 }
 
+void Scene::renderPhysics3DDebug(Renderer* renderer, Camera* camera, const Mat4* eyeTransforms,
+                                 const Mat4* eyeProjections, unsigned int multiViewCount) {
+    for (unsigned int i = 0; i < multiViewCount; ++i) {
+        if (eyeProjections)
+            camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
+        if (eyeTransforms) camera->setAdditionalTransform(eyeTransforms[i].getInversed());
+        _director->pushProjectionMatrix(i);
+        _director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+    }
+    camera->apply();
+    camera->clearBackground();
+    _physics3DWorld->debugDraw(renderer);
+    renderer->render();
+    camera->restore();
+    for (unsigned int i = 0; i < multiViewCount; ++i) _director->popProjectionMatrix(i);
+}
+
 void Scene::stepPhysicsAndNavigation(float deltaTime) {
     if (_physicsWorld && _physicsWorld->isAutoStep()) _physicsWorld->update(deltaTime, false);
+    if (_physics3DWorld) _physics3DWorld->stepSimulate(deltaTime);
     if (_navMesh) _navMesh->update(deltaTime);
 }
 

@@ -13,6 +13,7 @@ class BaseLight;
 class Camera;
 class EventListenerCustom;
 class NavMesh;
+class Physics3DWorld;
 class PhysicsWorld;
 class Renderer;
 
@@ -21,13 +22,18 @@ public:
     Scene();
     static Scene* create();
     static Scene* createWithSize(const Size& size);
-    // A scene with a 2D physics world; null when the world cannot be made.
+    // A scene with the 2D and the 3D physics world; null when either cannot
+    // be made.
     static Scene* createWithPhysics();
 
     bool init() override;
     bool initWithSize(const Size& size);
     virtual bool initWithPhysics();
     PhysicsWorld* getPhysicsWorld() const { return _physicsWorld; }
+    Physics3DWorld* getPhysics3DWorld() const { return _physics3DWorld; }
+    // The camera the 3D physics debug lines are drawn with; without one the
+    // last visible camera of flag 1 draws them.
+    void setPhysics3DDebugCamera(Camera* camera);
 
     std::string getDescription() const override;
     // Keeps the default camera.
@@ -52,13 +58,15 @@ public:
     void setNavMeshDebugCamera(Camera* camera);
 
     // Steps the 2D physics world while it steps itself automatically, then
-    // the navigation mesh (the 3D world is not built yet).
+    // the 3D physics world and the navigation mesh.
     void stepPhysicsAndNavigation(float deltaTime);
 
     void onProjectionChanged();
 
 protected:
     ~Scene() override;
+    void renderPhysics3DDebug(Renderer* renderer, Camera* camera, const Mat4* eyeTransforms,
+                              const Mat4* eyeProjections, unsigned int multiViewCount);
 
     std::vector<Camera*> _cameras;  // not retained; cameras add and remove themselves
     Camera* _defaultCamera = nullptr;
@@ -68,6 +76,8 @@ protected:
     PhysicsWorld* _physicsWorld = nullptr;  // owned
     NavMesh* _navMesh = nullptr;            // retained
     Camera* _navMeshDebugCamera = nullptr;  // retained
+    Physics3DWorld* _physics3DWorld = nullptr;     // retained
+    Camera* _physics3dDebugCamera = nullptr;       // retained
 
     friend class Camera;
     friend class BaseLight;
