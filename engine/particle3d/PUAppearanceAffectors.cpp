@@ -147,9 +147,8 @@ PUTextureAnimator* PUTextureAnimator::create() { return puAppearanceCreate<PUTex
 unsigned short PUTextureAnimator::randomCell() const {
     const float range = static_cast<float>(_textureCoordsEnd) + 0.999f - static_cast<float>(_textureCoordsStart);
     const float cell = static_cast<float>(_textureCoordsStart) + puEngineRandom() * range;
-    // An end below the start makes the range negative; clamp rather than
-    // convert a negative float to unsigned.
-    return cell > 0.0f ? static_cast<unsigned short>(std::min(cell, 65535.0f)) : 0;
+    // Rounding can carry the last cell of a range ending at 65535 past it.
+    return static_cast<unsigned short>(std::min(cell, 65535.0f));
 }
 
 void PUTextureAnimator::initParticleForEmission(PUParticle3D* particle) {

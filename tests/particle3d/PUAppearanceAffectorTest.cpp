@@ -199,7 +199,7 @@ TEST_F(PUAppearanceAffectorTest, TextureAnimatorRandomStartStaysInRange) {
         EXPECT_LE(p.currentTextureCell, 5u);
         EXPECT_FLOAT_EQ(p.frameTimeStep, p.timeToLive);
     }
-    // An end below the start never gives a cell from a negative number.
+    // An end below the start draws between the two.
     a->setTextureCoordsStart(5);
     a->setTextureCoordsEnd(0);
     PUParticle3D p;
