@@ -9,7 +9,8 @@
 // Then the same step with one force or
 // velocity affector, against the technique without it ("vs_no_affector");
 // and with a force field of 2 or 8 octaves against a linear force
-// ("vs_linear_force", with "particles_per_ms").
+// ("vs_linear_force", with "particles_per_ms"); and with a colour affector,
+// a texture animator, a path follower or a box collider ("vs_no_affector").
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -19,9 +20,12 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
+#include "particle3d/PUAppearanceAffectors.h"
+#include "particle3d/PUColliders.h"
 #include "particle3d/PUDynamicAttribute.h"
 #include "particle3d/PUForceAffector.h"
 #include "particle3d/PUForceField.h"
+#include "particle3d/PUMotionAffectors.h"
 #include "particle3d/PUEmitter.h"
 #include "particle3d/PUEmitterManager.h"
 #include "particle3d/PUParticleSystem3D.h"
@@ -304,10 +308,10 @@ PUAffector* particle3dBenchForceAffector(int kind) {
 const char* const kParticle3DBenchForceNames[] = {"LinearForce", "SineForce", "Gravity",
                                                   "Jet",         "Vortex",    "ScaleVelocity"};
 
-void BM_Particle3DForceAffector(benchmark::State& state) {
-    const int kind = static_cast<int>(state.range(0));
-    state.SetLabel(kParticle3DBenchForceNames[kind]);
-    PUParticleSystem3D* measured = particle3dBenchTechnique(particle3dBenchForceAffector(kind));
+// ns per particle of a frame of `affector`'s technique, and the ratio to a
+// technique without affectors.
+void particle3dBenchAgainstNone(benchmark::State& state, PUAffector* affector) {
+    PUParticleSystem3D* measured = particle3dBenchTechnique(affector);
     PUParticleSystem3D* baseline = particle3dBenchTechnique(nullptr);
     if (!measured || !baseline) {
         state.SkipWithError("pool not full");
@@ -323,7 +327,51 @@ void BM_Particle3DForceAffector(benchmark::State& state) {
     measured->release();
     baseline->release();
 }
+
+void BM_Particle3DForceAffector(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    state.SetLabel(kParticle3DBenchForceNames[kind]);
+    particle3dBenchAgainstNone(state, particle3dBenchForceAffector(kind));
+}
 BENCHMARK(BM_Particle3DForceAffector)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
+
+PUAffector* particle3dBenchLookAffector(int kind) {
+    switch (kind) {
+        case 0: {
+            auto* a = PUColorAffector::create();
+            a->addColor(0.0f, Vec4(1.0f, 0.0f, 0.0f, 1.0f));
+            a->addColor(0.5f, Vec4(0.0f, 1.0f, 0.0f, 1.0f));
+            a->addColor(1.0f, Vec4(0.0f, 0.0f, 1.0f, 0.0f));
+            return a;
+        }
+        case 1: {
+            auto* a = PUTextureAnimator::create();
+            a->setTextureCoordsEnd(15);
+            a->setAnimationTimeStep(0.0001f);
+            return a;
+        }
+        case 2: {
+            auto* a = PUPathFollower::create();
+            for (int i = 0; i < 8; ++i) a->addPoint(Vec3(static_cast<float>(i), static_cast<float>(i % 2), 0.0f));
+            return a;
+        }
+        default: {
+            // Far from the particles: every one is tested, none is bounced.
+            auto* a = PUBoxCollider::create();
+            a->setPosition(Vec3(1000.0f, 0.0f, 0.0f));
+            return a;
+        }
+    }
+}
+
+const char* const kParticle3DBenchLookNames[] = {"Colour", "TextureAnimator", "PathFollower", "BoxCollider"};
+
+void BM_Particle3DAppearanceAndCollider(benchmark::State& state) {
+    const int kind = static_cast<int>(state.range(0));
+    state.SetLabel(kParticle3DBenchLookNames[kind]);
+    particle3dBenchAgainstNone(state, particle3dBenchLookAffector(kind));
+}
+BENCHMARK(BM_Particle3DAppearanceAndCollider)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 void BM_Particle3DForceField(benchmark::State& state) {
     auto* field = PUForceFieldAffector::create();

@@ -38,12 +38,29 @@ PUScriptTranslator* PUAffectorManager::getTranslator(const std::string& type) {
 }
 
 PUAffector* PUAffectorManager::createAffector(const std::string& type) {
+    if (type == "Align") return PUAlignAffector::create();
+    if (type == "BoxCollider") return PUBoxCollider::create();
+    if (type == "CollisionAvoidance") return PUCollisionAvoidanceAffector::create();
+    if (type == "Colour") return PUColorAffector::create();
+    if (type == "FlockCentering") return PUFlockCenteringAffector::create();
     if (type == "ForceField") return PUForceFieldAffector::create();
+    if (type == "GeometryRotator") return PUGeometryRotator::create();
     if (type == "Gravity") return PUGravityAffector::create();
+    if (type == "InterParticleCollider") return PUParticle3DInterParticleCollider::create();
     if (type == "Jet") return PUJetAffector::create();
+    if (type == "Line") return PULineAffector::create();
     if (type == "LinearForce") return PULinearForceAffector::create();
+    if (type == "ParticleFollower") return PUParticleFollower::create();
+    if (type == "PathFollower") return PUPathFollower::create();
+    if (type == "PlaneCollider") return PUPlaneCollider::create();
+    if (type == "Randomiser") return PURandomiser::create();
+    if (type == "Scale") return PUScaleAffector::create();
     if (type == "ScaleVelocity") return PUScaleVelocityAffector::create();
     if (type == "SineForce") return PUSineForceAffector::create();
+    if (type == "SphereCollider") return PUSphereCollider::create();
+    if (type == "TextureAnimator") return PUTextureAnimator::create();
+    if (type == "TextureRotator") return PUTextureRotator::create();
+    if (type == "VelocityMatching") return PUVelocityMatchingAffector::create();
     if (type == "Vortex") return PUVortexAffector::create();
     return nullptr;
 }

@@ -4,6 +4,9 @@
 #include <string>
 
 #include "particle3d/PUAffectorTranslator.h"
+#include "particle3d/PUAppearanceAffectors.h"
+#include "particle3d/PUColliders.h"
+#include "particle3d/PUMotionAffectors.h"
 #include "particle3d/PUForceAffector.h"
 #include "particle3d/PUForceField.h"
 
@@ -28,31 +31,31 @@ public:
 private:
     // In registry order. The types not built yet have the base translator,
     // which reads nothing, and create no affector.
-    PUScriptTranslator _alignAffectorTranslator;
-    PUScriptTranslator _baseColliderTranslator;
+    PUAlignAffectorTranslator _alignAffectorTranslator;
+    PUBaseColliderTranslator _baseColliderTranslator;
     PUBaseForceAffectorTranslator _baseForceAffectorTranslator;
-    PUScriptTranslator _boxColliderTranslator;
-    PUScriptTranslator _collisionAvoidanceAffectorTranslator;
-    PUScriptTranslator _colorAffectorTranslator;
-    PUScriptTranslator _flockCenteringAffectorTranslator;
+    PUBoxColliderTranslator _boxColliderTranslator;
+    PUCollisionAvoidanceAffectorTranslator _collisionAvoidanceAffectorTranslator;
+    PUColorAffectorTranslator _colorAffectorTranslator;
+    PUFlockCenteringAffectorTranslator _flockCenteringAffectorTranslator;
     PUForceFieldAffectorTranslator _forceFieldAffectorTranslator;
-    PUScriptTranslator _geometryRotatorTranslator;
+    PUGeometryRotatorTranslator _geometryRotatorTranslator;
     PUGravityAffectorTranslator _gravityAffectorTranslator;
-    PUScriptTranslator _interParticleColliderTranslator;
+    PUInterParticleColliderTranslator _interParticleColliderTranslator;
     PUJetAffectorTranslator _jetAffectorTranslator;
-    PUScriptTranslator _lineAffectorTranslator;
+    PULineAffectorTranslator _lineAffectorTranslator;
     PULinearForceAffectorTranslator _linearForceAffectorTranslator;
-    PUScriptTranslator _particleFollowerTranslator;
-    PUScriptTranslator _pathFollowerTranslator;
-    PUScriptTranslator _planeColliderTranslator;
-    PUScriptTranslator _randomiserTranslator;
-    PUScriptTranslator _scaleAffectorTranslator;
+    PUParticleFollowerTranslator _particleFollowerTranslator;
+    PUPathFollowerTranslator _pathFollowerTranslator;
+    PUPlaneColliderTranslator _planeColliderTranslator;
+    PURandomiserTranslator _randomiserTranslator;
+    PUScaleAffectorTranslator _scaleAffectorTranslator;
     PUScaleVelocityAffectorTranslator _scaleVelocityAffectorTranslator;
     PUSineForceAffectorTranslator _sineForceAffectorTranslator;
-    PUScriptTranslator _sphereColliderTranslator;
-    PUScriptTranslator _textureAnimatorTranslator;
-    PUScriptTranslator _textureRotatorTranslator;
-    PUScriptTranslator _velocityMatchingAffectorTranslator;
+    PUSphereColliderTranslator _sphereColliderTranslator;
+    PUTextureAnimatorTranslator _textureAnimatorTranslator;
+    PUTextureRotatorTranslator _textureRotatorTranslator;
+    PUVelocityMatchingAffectorTranslator _velocityMatchingAffectorTranslator;
     PUVortexAffectorTranslator _vortexAffectorTranslator;
 };
 
