@@ -11,6 +11,9 @@
 // and with a force field of 2 or 8 octaves against a linear force
 // ("vs_linear_force", with "particles_per_ms"); and with a colour affector,
 // a texture animator, a path follower or a box collider ("vs_no_affector").
+// Then the step under four per-particle observers (emission, expiry,
+// position, velocity), each with a freeze handler that never fires,
+// against the technique without them ("vs_no_observers").
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -28,6 +31,8 @@
 #include "particle3d/PUMotionAffectors.h"
 #include "particle3d/PUEmitter.h"
 #include "particle3d/PUEmitterManager.h"
+#include "particle3d/PUEventHandlerManager.h"
+#include "particle3d/PUObserverManager.h"
 #include "particle3d/PUParticleSystem3D.h"
 
 namespace {
@@ -270,6 +275,28 @@ void particle3dBenchCompare(benchmark::State& state, PUParticleSystem3D* measure
     }
 }
 
+// Times `measured` (after `extend`, when given, has added to it) against
+// a plain technique, reporting ns per particle and the ratio as `ratioName`.
+void particle3dBenchAgainstPlain(benchmark::State& state, PUParticleSystem3D* measured,
+                                 void (*extend)(PUParticleSystem3D*), const char* ratioName) {
+    PUParticleSystem3D* baseline = particle3dBenchTechnique(nullptr);
+    if (!measured || !baseline) {
+        state.SkipWithError("pool not full");
+        if (measured) measured->release();
+        if (baseline) baseline->release();
+        return;
+    }
+    if (extend) extend(measured);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    double seconds = 0.0, baselineSeconds = 0.0;
+    particle3dBenchCompare(state, measured, baseline, &seconds, &baselineSeconds);
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ns_per_particle"] = seconds * 1e9 / frames / kParticle3DBenchCount;
+    state.counters[ratioName] = baselineSeconds > 0.0 ? seconds / baselineSeconds : 0.0;
+    measured->release();
+    baseline->release();
+}
+
 PUAffector* particle3dBenchForceAffector(int kind) {
     switch (kind) {
         case 0: {
@@ -311,21 +338,7 @@ const char* const kParticle3DBenchForceNames[] = {"LinearForce", "SineForce", "G
 // ns per particle of a frame of `affector`'s technique, and the ratio to a
 // technique without affectors.
 void particle3dBenchAgainstNone(benchmark::State& state, PUAffector* affector) {
-    PUParticleSystem3D* measured = particle3dBenchTechnique(affector);
-    PUParticleSystem3D* baseline = particle3dBenchTechnique(nullptr);
-    if (!measured || !baseline) {
-        state.SkipWithError("pool not full");
-        if (measured) measured->release();
-        if (baseline) baseline->release();
-        return;
-    }
-    double seconds = 0.0, baselineSeconds = 0.0;
-    particle3dBenchCompare(state, measured, baseline, &seconds, &baselineSeconds);
-    const double frames = static_cast<double>(state.iterations());
-    state.counters["ns_per_particle"] = seconds * 1e9 / frames / kParticle3DBenchCount;
-    state.counters["vs_no_affector"] = baselineSeconds > 0.0 ? seconds / baselineSeconds : 0.0;
-    measured->release();
-    baseline->release();
+    particle3dBenchAgainstPlain(state, particle3dBenchTechnique(affector), nullptr, "vs_no_affector");
 }
 
 void BM_Particle3DForceAffector(benchmark::State& state) {
@@ -399,3 +412,28 @@ void BM_Particle3DForceField(benchmark::State& state) {
 BENCHMARK(BM_Particle3DForceField)->Arg(2)->Arg(8)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+void particle3dBenchAddObservers(PUParticleSystem3D* technique) {
+    PUObserverManager* observers = PUObserverManager::getInstance();
+    auto* position = static_cast<PUOnPositionObserver*>(observers->createObserver("OnPosition"));
+    position->setAxisThreshold(1, PUComparisonOperator::GREATER_THAN, 1.0e9f);
+    auto* velocity = static_cast<PUOnVelocityObserver*>(observers->createObserver("OnVelocity"));
+    velocity->setCompare(PUComparisonOperator::GREATER_THAN);
+    velocity->setThreshold(1.0e9f);
+    for (PUObserver* o : {observers->createObserver("OnEmission"), observers->createObserver("OnExpire"),
+                          static_cast<PUObserver*>(position), static_cast<PUObserver*>(velocity)}) {
+        o->addEventHandler(PUEventHandlerManager::getInstance()->createEventHandler("DoFreeze"));
+        technique->addObserver(o);
+        o->notifyStart();
+    }
+}
+
+}  // namespace
+
+void BM_Particle3DObservers(benchmark::State& state) {
+    particle3dBenchAgainstPlain(state, particle3dBenchTechnique(nullptr), particle3dBenchAddObservers,
+                                "vs_no_observers");
+}
+BENCHMARK(BM_Particle3DObservers)->Unit(benchmark::kMicrosecond);

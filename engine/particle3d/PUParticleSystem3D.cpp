@@ -118,6 +118,11 @@ PUParticleSystem3D* PUParticleSystem3D::create(const std::string& filePath, cons
 PUParticleSystem3D::PUParticleSystem3D() { _particleQuota = 500; }
 
 PUParticleSystem3D::~PUParticleSystem3D() {
+    // Listeners do not own the system; those that hold on to it drop it
+    // here, before anything of it is torn down.
+    std::vector<PUListener*> listeners;
+    listeners.swap(_listeners);
+    for (PUListener* l : listeners) l->particleSystemDestroyed(this);
     stopParticleSystem();
     unPrepare();
     destroyParticles();

@@ -79,6 +79,8 @@ public:
     virtual ~PUListener() {}
     virtual void particleEmitted(PUParticleSystem3D* particleSystem, PUParticle3D* particle) = 0;
     virtual void particleExpired(PUParticleSystem3D* particleSystem, PUParticle3D* particle) = 0;
+    // The system is being destroyed: a listener that keeps it must let go.
+    virtual void particleSystemDestroyed(PUParticleSystem3D* /*particleSystem*/) {}
 };
 
 class PUParticleSystem3D : public ParticleSystem3D {

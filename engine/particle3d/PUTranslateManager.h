@@ -5,7 +5,9 @@
 #include "particle3d/PUAffectorTranslator.h"
 #include "particle3d/PUBehaviour.h"
 #include "particle3d/PUEmitterManager.h"
+#include "particle3d/PUEventHandler.h"
 #include "particle3d/PUMaterialTranslator.h"
+#include "particle3d/PUObserver.h"
 #include "particle3d/PUParticleSystem3DTranslator.h"
 #include "particle3d/PUScriptTranslator.h"
 
@@ -45,8 +47,8 @@ private:
     PUEmitterTranslator _emitterTranslator;
     PUAffectorTranslator _affectorTranslator;
     CCPUMaterialTranslator _materialTranslator;
-    PUScriptTranslator _eventHandlerTranslator;
-    PUScriptTranslator _observerTranslator;
+    PUEventHandlerTranslator _eventHandlerTranslator;
+    PUObserverTranslator _observerTranslator;
     PUBehaviourTranslator _behaviourTranslator;
 };
 

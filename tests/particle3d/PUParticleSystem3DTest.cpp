@@ -111,6 +111,7 @@ struct RecordingObserver : PUObserver {
         flagsSeen.push_back(p->eventFlags);
     }
     void postUpdateObserver(float) override { note("postUpdate"); }
+    bool observe(PUParticle3D*, float) override { return false; }
 };
 
 struct RecordingRender : PURender {
