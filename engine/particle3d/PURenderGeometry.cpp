@@ -206,7 +206,7 @@ PUParticle3DQuadRender* PUParticle3DQuadRender::create(const std::string& texFil
     return puRenderGeometryAutorelease(r);
 }
 
-void PUParticle3DQuadRender::setType(int32_t type) {
+void PUParticle3DQuadRender::setBillboardType(int32_t type) {
     _type = type;
     // Perpendicular quads are seen from both sides.
     if (_entityStateBlock) _entityStateBlock->setCullFace(!(type == PERPENDICULAR_COMMON || type == PERPENDICULAR_SELF));
@@ -232,7 +232,7 @@ void PUParticle3DQuadRender::copyAttributesTo(PURender* render) {
     PUParticle3DEntityRender::copyAttributesTo(render);
     auto* q = dynamic_cast<PUParticle3DQuadRender*>(render);
     if (!q) return;
-    q->setType(_type);
+    q->setBillboardType(_type);
     q->_origin = _origin;
     q->_rotateType = _rotateType;
     q->_commonDirection = _commonDirection;

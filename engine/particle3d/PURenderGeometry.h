@@ -105,12 +105,12 @@ public:
     PURender* clone() override;
     void copyAttributesTo(PURender* render) override;
 
-    int32_t getType() const { return _type; }
-    void setType(int32_t type);
-    int32_t getOrigin() const { return _origin; }
-    void setOrigin(int32_t origin) { _origin = origin; }
-    int32_t getRotateType() const { return _rotateType; }
-    void setRotateType(int32_t type) { _rotateType = type; }
+    int32_t getBillboardType() const { return _type; }
+    void setBillboardType(int32_t type);
+    int32_t getBillboardOrigin() const { return _origin; }
+    void setBillboardOrigin(int32_t origin) { _origin = origin; }
+    int32_t getRotationType() const { return _rotateType; }
+    void setRotationType(int32_t type) { _rotateType = type; }
     const Vec3& getCommonDirection() const { return _commonDirection; }
     void setCommonDirection(const Vec3& dir) { _commonDirection = dir; }
     const Vec3& getCommonUpVector() const { return _commonUp; }

@@ -6,6 +6,7 @@
 #include "particle3d/PUEmitterManager.h"
 #include "particle3d/PUMaterialTranslator.h"
 #include "particle3d/PUParticleSystem3DTranslator.h"
+#include "particle3d/PURendererTranslator.h"
 #include "particle3d/PUScriptTranslator.h"
 
 namespace cairn {
@@ -40,7 +41,7 @@ private:
     // which builds nothing.
     PUParticleSystem3DTranslator _systemTranslator;
     PUTechniqueTranslator _techniqueTranslator;
-    PUScriptTranslator _rendererTranslator;
+    PURendererTranslator _rendererTranslator;
     PUEmitterTranslator _emitterTranslator;
     PUScriptTranslator _affectorTranslator;
     CCPUMaterialTranslator _materialTranslator;

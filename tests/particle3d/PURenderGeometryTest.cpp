@@ -96,7 +96,7 @@ TEST_F(PURenderGeometryTest, EachOriginPlacesThePositionOnItsPoint) {
     addParticles(1);
     for (const auto& c : cases) {
         auto* r = PUParticle3DQuadRender::create();
-        r->setOrigin(c.origin);
+        r->setBillboardOrigin(c.origin);
         r->render(renderer.get(), Mat4::IDENTITY, system);
         expectNear(r->getVertices()[0].position, c.lowerLeft, "origin " + std::to_string(c.origin));
     }
@@ -120,7 +120,7 @@ TEST_F(PURenderGeometryTest, OrientedAndPerpendicularAxes) {
     for (const auto& c : cases) {
         ps[0]->direction = c.direction;
         auto* r = PUParticle3DQuadRender::create();
-        r->setType(c.type);
+        r->setBillboardType(c.type);
         r->setCommonDirection(c.common);
         r->render(renderer.get(), Mat4::IDENTITY, system);
         expectNear(r->getVertices()[3].position, c.corner3, "type " + std::to_string(c.type));
@@ -170,7 +170,7 @@ TEST_F(PURenderGeometryTest, RotationTurnsTextureOrVertices) {
     expectNear(byTexture->getVertices()[0].uv, {0, 1}, "texture rotation turns uv");
 
     auto* byVertex = PUParticle3DQuadRender::create();
-    byVertex->setRotateType(PUParticle3DQuadRender::VERTEX);
+    byVertex->setRotationType(PUParticle3DQuadRender::VERTEX);
     byVertex->render(renderer.get(), Mat4::IDENTITY, system);
     // Turned by a quarter about +z the other way: (-1, -1) goes to (-1, 1).
     expectNear(byVertex->getVertices()[0].position, {-1, 1, 0}, "vertex rotation turns corner");
@@ -180,9 +180,9 @@ TEST_F(PURenderGeometryTest, RotationTurnsTextureOrVertices) {
 TEST_F(PURenderGeometryTest, PerpendicularTypesDrawBothSides) {
     auto* r = PUParticle3DQuadRender::create();
     EXPECT_TRUE(r->getEntityStateBlock()->isCullFace());
-    r->setType(PUParticle3DQuadRender::PERPENDICULAR_SELF);
+    r->setBillboardType(PUParticle3DQuadRender::PERPENDICULAR_SELF);
     EXPECT_FALSE(r->getEntityStateBlock()->isCullFace());
-    r->setType(PUParticle3DQuadRender::POINT);
+    r->setBillboardType(PUParticle3DQuadRender::POINT);
     EXPECT_TRUE(r->getEntityStateBlock()->isCullFace());
 }
 
@@ -205,11 +205,11 @@ TEST_F(PURenderGeometryTest, BoxVertexZeroAndSphereCounts) {
 
 TEST_F(PURenderGeometryTest, CloneKeepsTextureFileAndSettings) {
     auto* q = PUParticle3DQuadRender::create("missing-texture.png");
-    q->setType(PUParticle3DQuadRender::PERPENDICULAR_COMMON);
+    q->setBillboardType(PUParticle3DQuadRender::PERPENDICULAR_COMMON);
     q->setTextureCoordsRows(4);
     auto* c = static_cast<PUParticle3DQuadRender*>(q->clone());
     EXPECT_EQ(c->getTextureFile(), "missing-texture.png");
-    EXPECT_EQ(c->getType(), PUParticle3DQuadRender::PERPENDICULAR_COMMON);
+    EXPECT_EQ(c->getBillboardType(), PUParticle3DQuadRender::PERPENDICULAR_COMMON);
     EXPECT_FALSE(c->getEntityStateBlock()->isCullFace());
     EXPECT_EQ(c->getTextureCoordsRows(), 4);
     // The texture could not be loaded: the colour program draws.
