@@ -1,8 +1,10 @@
 #include "particle3d/PURendererTranslator.h"
 
+#include "particle3d/PUBeamRender.h"
 #include "particle3d/PUMaterialCache.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PURenderGeometry.h"
+#include "particle3d/PURibbonTrail.h"
 #include "particle3d/PUScriptCompiler.h"
 
 namespace cairn {
@@ -44,12 +46,18 @@ void PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
             material ? textureFolderFor(obj->file) + material->textureFile : std::string();
 
         PUParticle3DQuadRender* quad = nullptr;
+        PURibbonTrailRender* ribbon = nullptr;
+        PUBeamRender* beam = nullptr;
         if (type == "Billboard") {
             _render = quad = PUParticle3DQuadRender::create(texturePath);
         } else if (type == "Box") {
             _render = PUParticle3DBoxRender::create(texturePath);
         } else if (type == "Sphere") {
             _render = PUSphereRender::create(texturePath);
+        } else if (type == "RibbonTrail") {
+            _render = ribbon = PURibbonTrailRender::create(texturePath);
+        } else if (type == "Beam") {
+            _render = beam = PUBeamRender::create(texturePath);
         }
 
         for (PUAbstractNode* child : obj->children) {
@@ -60,6 +68,64 @@ void PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
                 std::string mesh;
                 if (passValidateProperty(compiler, prop, name, VAL_STRING) && getString(*prop->values.front(), &mesh))
                     _render = PUParticle3DModelRender::create(modelFileFor(mesh), texturePath);
+                continue;
+            }
+            auto is = [&name](const char* a, const char* b) { return name == a || (b && name == b); };
+            auto readBool = [&](bool* out) {
+                return passValidateProperty(compiler, prop, name, VAL_BOOL) && getBoolean(*prop->values.front(), out);
+            };
+            auto readUInt = [&](unsigned int* out) {
+                return passValidateProperty(compiler, prop, name, VAL_UINT) && getUInt(*prop->values.front(), out);
+            };
+            auto readReal = [&](float* out) {
+                return passValidateProperty(compiler, prop, name, VAL_REAL) && getFloat(*prop->values.front(), out);
+            };
+            auto readColour = [&](Vec4* out) {
+                return passValidateProperty(compiler, prop, name, VAL_COLOUR) &&
+                       getVector4(prop->values.begin(), prop->values.end(), out, 4);
+            };
+            bool b = false;
+            unsigned int u = 0;
+            float f = 0.0f;
+            Vec4 colour;
+            if (ribbon) {
+                if (is("use_vertex_colours", "ribbontrail_vertex_colours")) {
+                    if (readBool(&b)) ribbon->setUseVertexColours(b);
+                } else if (is("max_elements", "ribbontrail_max_elements")) {
+                    if (readUInt(&u)) ribbon->setMaxChainElements(u);
+                } else if (is("ribbontrail_length", nullptr)) {
+                    if (readReal(&f)) ribbon->setTrailLength(f);
+                } else if (is("ribbontrail_width", nullptr)) {
+                    if (readReal(&f)) ribbon->setTrailWidth(f);
+                } else if (is("random_initial_colour", "ribbontrail_random_initial_colour")) {
+                    if (readBool(&b)) ribbon->setRandomInitialColour(b);
+                } else if (is("initial_colour", "ribbontrail_initial_colour")) {
+                    if (readColour(&colour)) ribbon->setInitialColour(colour);
+                } else if (is("colour_change", "ribbontrail_colour_change")) {
+                    if (readColour(&colour)) ribbon->setColourChange(colour);
+                }
+                continue;
+            }
+            if (beam) {
+                if (is("update_interval", "beam_update_interval")) {
+                    if (readReal(&f)) beam->setUpdateInterval(f);
+                } else if (is("beam_deviation", nullptr)) {
+                    if (readReal(&f)) beam->setDeviation(f);
+                } else if (is("number_of_segments", "beam_number_segments")) {
+                    if (readUInt(&u)) beam->setNumberOfSegments(u);
+                } else if (is("beam_jump_segments", nullptr)) {
+                    if (readBool(&b)) beam->setJump(b);
+                } else if (is("beam_texcoord_direction", nullptr)) {
+                    std::string w;
+                    if (passValidateProperty(compiler, prop, name, VAL_STRING) && getString(*prop->values.front(), &w)) {
+                        if (w == "tcd_u") beam->setTexCoordDirection(0);
+                        if (w == "tcd_v") beam->setTexCoordDirection(1);
+                    }
+                } else if (is("use_vertex_colours", "beam_vertex_colours")) {
+                    if (readBool(&b)) beam->setUseVertexColours(b);
+                } else if (is("max_elements", "beam_max_elements")) {
+                    if (readUInt(&u)) beam->setMaxChainElements(u);
+                }
                 continue;
             }
             if (!quad) continue;

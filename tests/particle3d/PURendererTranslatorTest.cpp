@@ -7,10 +7,12 @@
 #include "PUScriptTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
+#include "particle3d/PUBeamRender.h"
 #include "particle3d/PUMaterialCache.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PURenderGeometry.h"
 #include "particle3d/PURendererTranslator.h"
+#include "particle3d/PURibbonTrail.h"
 
 namespace cairn {
 namespace purenderertranslatortest {
@@ -139,6 +141,36 @@ TEST_F(PURendererScript, EntityUnknownAndEmptyTypes) {
     EXPECT_EQ(dynamic_cast<PUParticle3DEntityRender*>(technique(system, 1)->getRender()), nullptr);
     EXPECT_EQ(dynamic_cast<PUParticle3DEntityRender*>(technique(system, 2)->getRender()), nullptr);
     EXPECT_NE(dynamic_cast<PUSphereRender*>(technique(system, 3)->getRender()), nullptr);
+}
+
+TEST_F(PURendererScript, RibbonTrailAndBeamProperties) {
+    PUParticleSystem3D* system = build("s/chains.pu", {"  renderer RibbonTrail\n  {\n"
+                                                       "   max_elements 7\n   ribbontrail_length 30\n"
+                                                       "   ribbontrail_width 2\n   random_initial_colour false\n"
+                                                       "   initial_colour 0.5 0.5 0.5 1\n   colour_change 1 1 1\n"
+                                                       "  }\n",
+                                                       "  renderer Beam\n  {\n"
+                                                       "   beam_update_interval 0.5\n   beam_deviation 3\n"
+                                                       "   number_of_segments 400\n   beam_jump_segments true\n"
+                                                       "   beam_texcoord_direction tcd_u\n   beam_max_elements 6\n"
+                                                       "  }\n"});
+    ASSERT_NE(system, nullptr);
+    auto* ribbon = dynamic_cast<PURibbonTrailRender*>(technique(system, 0)->getRender());
+    ASSERT_NE(ribbon, nullptr);
+    EXPECT_EQ(ribbon->getMaxChainElements(), 7u);
+    EXPECT_EQ(ribbon->getTrailLength(), 30.0f);
+    EXPECT_EQ(ribbon->getTrailWidth(), 2.0f);
+    EXPECT_FALSE(ribbon->isRandomInitialColour());
+    EXPECT_EQ(ribbon->getInitialColour(), Vec4(0.5f, 0.5f, 0.5f, 1));
+    EXPECT_EQ(ribbon->getColourChange(), Vec4(0.5f, 0.5f, 0.5f, 0.5f));  // three numbers do not take
+    auto* beam = dynamic_cast<PUBeamRender*>(technique(system, 1)->getRender());
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(beam->getUpdateInterval(), 0.5f);
+    EXPECT_EQ(beam->getDeviation(), 3.0f);
+    EXPECT_EQ(beam->getNumberOfSegments(), 100u);
+    EXPECT_TRUE(beam->isJump());
+    EXPECT_EQ(beam->getTexCoordDirection(), 0);
+    EXPECT_EQ(beam->getMaxChainElements(), 6u);
 }
 
 }  // namespace purenderertranslatortest
