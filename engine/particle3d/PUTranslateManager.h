@@ -9,6 +9,7 @@
 #include "particle3d/PUMaterialTranslator.h"
 #include "particle3d/PUObserver.h"
 #include "particle3d/PUParticleSystem3DTranslator.h"
+#include "particle3d/PURendererTranslator.h"
 #include "particle3d/PUScriptTranslator.h"
 
 namespace cairn {
@@ -43,7 +44,7 @@ private:
     // which builds nothing.
     PUParticleSystem3DTranslator _systemTranslator;
     PUTechniqueTranslator _techniqueTranslator;
-    PUScriptTranslator _rendererTranslator;
+    PURendererTranslator _rendererTranslator;
     PUEmitterTranslator _emitterTranslator;
     PUAffectorTranslator _affectorTranslator;
     CCPUMaterialTranslator _materialTranslator;
