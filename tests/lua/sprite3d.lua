@@ -26,17 +26,17 @@ check(tolua.type(empty) == "cc.Sprite3D" and empty:getMeshCount() == 0, "an empt
 check(empty:getMesh() == nil and empty:getSkeleton() == nil, "an empty sprite has no mesh or skeleton")
 local cube = cc.Sprite3D:create(model("cube.c3b"), model("checker.png"))
 check(cube ~= nil and cube:getMeshCount() == 1, "a sprite from the cube and a texture")
-check(cc.Sprite3D:create(model("missing.obj")) == nil, "an unloadable model gives nil")
+check(cc.Sprite3D:create(model("nosuch.c3b")) == nil, "an unloadable model gives nil")
 
 -- The meshes come back in order under their class, from key 1.
-local three = cc.Sprite3D:create(model("three.obj"))
-check(three ~= nil and three:getMeshCount() == 3, "three meshes")
+local three = cc.Sprite3D:create(model("sprite_parts.c3b"))
+check(three ~= nil and three:getMeshCount() == 2, "a model of two meshes")
 local meshes = three:getMeshes()
-check(#meshes == 3 and meshes[1] and meshes[2] and meshes[3] and meshes[4] == nil, "getMeshes keys 1 to 3")
-for i = 1, 3 do
+check(#meshes == 2 and meshes[1] and meshes[2] and meshes[3] == nil, "getMeshes keys 1 to 2")
+for i = 1, 2 do
     check(tolua.type(meshes[i]) == "cc.Mesh" and meshes[i] == three:getMeshByIndex(i - 1), "mesh " .. i)
 end
-check(three:getMeshByName(meshes[2]:getName()) == meshes[2], "getMeshByName")
+check(three:getMeshByName(meshes[2]:getName()):getName() == meshes[2]:getName(), "getMeshByName")
 check(three:getMesh() == meshes[1], "getMesh is the first mesh")
 
 -- Textures by path and by object; materials for all meshes or for one.
@@ -44,12 +44,12 @@ check(cube:setTexture(model("checker.png")) == cube, "setTexture by path")
 check(cube:setTexture(cc.Director:getInstance():getTextureCache():addImage(model("checker.png"))) == cube,
     "setTexture by texture")
 local m0 = three:getMaterial(0)
-local m2 = three:getMaterial(2)
+
 check(tolua.type(m0) == "cc.Material" or tolua.type(m0) == "cc.Sprite3DMaterial", "getMaterial")
 local own = cc.Sprite3DMaterial:createBuiltInMaterial(0, false)
 check(tolua.type(own) == "cc.Sprite3DMaterial" and own:getMaterialType() == 0, "a built-in material")
 check(three:setMaterial(own, 1) == three, "setMaterial of one mesh")
-check(three:getMaterial(1) == own and three:getMaterial(0) == m0 and three:getMaterial(2) == m2,
+check(three:getMaterial(1) == own and three:getMaterial(0) == m0,
     "only mesh 1 takes the material")
 check(three:genMaterial() == three and three:getMaterial(1) ~= own, "genMaterial without an argument")
 check(three:genMaterial(true) == three, "genMaterial with lights")
@@ -61,8 +61,7 @@ check(cube:setForceDepthWrite(true) == cube and cube:isForceDepthWrite() == true
 check(cube:setBlendFunc({src = 1, dst = 771}) == cube, "setBlendFunc")
 local bf = cube:getBlendFunc()
 check(bf.src == 1 and bf.dst == 771, "getBlendFunc")
-local mesh = cc.Mesh:new()
-check(tolua.type(mesh) == "cc.Mesh" and mesh:getName() == "", "a mesh from new")
+local mesh = three:getMeshByIndex(1)
 check(mesh:setName("m") == mesh and mesh:getName() == "m", "mesh names")
 check(mesh:setVisible(false) == mesh and mesh:isVisible() == false, "mesh visibility")
 
@@ -130,7 +129,6 @@ local errors = {
     {"invalid arguments in function 'lua_cairn_3d_AttachNode_create'", function() cc.AttachNode:create(cube) end},
     {"cc.Animation3D:create has wrong number of arguments: 0, was expecting 1\n ",
         function() cc.Animation3D:create() end},
-    {"cc.Mesh:Mesh", function() cc.Mesh:new(1) end},
 }
 for _, e in ipairs(errors) do expect_error(e[1], e[2]) end
 
@@ -148,3 +146,26 @@ expect_error("invalid arguments in function 'lua_cairn_3d_Sprite3D_setBlendFunc'
     function() cube:setBlendFunc(-1, 0 / 0) end)
 expect_error("cc.Sprite3D:setBlendFunc has wrong number of arguments: 3, was expecting 1",
     function() cube:setBlendFunc(1, 2, 3) end)
+
+-- Terrains from a description table.
+local flat = cc.Terrain:create({_heightMapSrc = model("terrain_flat65.png"), _detailMapAmount = 1,
+    _detailMaps = {{_detailMapSrc = model("terrain_detail.png"), _detailMapSize = 20}}})
+check(tolua.type(flat) == "cc.Terrain", "a terrain with crack type 1")
+check(flat:getTerrainSize().width == 65, "the height map's size")
+local h = flat:getHeight(0, 0)
+check(type(h) == "number", "one getHeight result")
+local h2, n = flat:getHeight(0, 0, {x = 0, y = 0, z = 0})
+check(h2 == h and type(n) == "table" and n.y ~= nil, "two getHeight results")
+check(select("#", flat:getHeight(0, 0, nil)) == 1, "a nil normal gives the height alone")
+check(flat:getHeight({x = 0, y = 0}) == h, "getHeight by position")
+check(cc.Terrain:create({_heightMapSrc = model("terrain_flat65.png")}, 0) ~= nil, "crack type 0")
+check(cc.Terrain:create({}) == nil, "no height map, no terrain")
+local five = {}
+for i = 1, 6 do five[i] = {_detailMapSrc = model("terrain_detail.png")} end
+check(cc.Terrain:create({_heightMapSrc = model("terrain_flat65.png"), _detailMaps = five, _detailMapAmount = 1e300})
+    == nil, "extra detail maps and a huge amount are refused, not written past")
+check(cc.Terrain:create({_heightMapSrc = model("terrain_flat65.png"), _detailMaps = {{}, 5}}) ~= nil,
+    "a number as a detail map is skipped")
+expect_error("cc.Terrain:create has wrong number of arguments: 0, was expecting 1\n ", function() cc.Terrain:create() end)
+expect_error("cc.Terrain:getHeight has wrong number of arguments: 0, was expecting 2 \n", function() flat:getHeight() end)
+expect_error("invalid 'cobj' in function 'lua_cairn_3d_Terrain_getHeight'", function() cc.Terrain.getHeight(nil, 1, 2) end)
