@@ -1,0 +1,171 @@
+-- 3D models through the bindings: sprites from the model fixtures, their
+-- meshes and materials, bones and attach nodes, clips and the actions that
+-- play them, billboards and sky boxes, and the argument errors. Run by
+-- cairn-app --test. A failure names the file and line of the check.
+local function check(cond, what)
+    if cond then return end
+    local at = debug.getinfo(2, "Sl")
+    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
+end
+
+local function expect_error(text, f)
+    local ok, err = pcall(f)
+    local at = debug.getinfo(2, "Sl")
+    if ok or not tostring(err):find(text, 1, true) then
+        test_fail(("tests/lua/%s:%d: expected an error with %q, got %s"):format(at.source:match("[^/]*$"),
+            at.currentline, text, ok and "none" or ("%q"):format(tostring(err))))
+    end
+end
+
+local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
+local function model(name) return here .. "../fixtures/3d/" .. name end
+
+-- Sprites: empty, from a model, from a model and a texture.
+local empty = cc.Sprite3D:create()
+check(tolua.type(empty) == "cc.Sprite3D" and empty:getMeshCount() == 0, "an empty sprite")
+check(empty:getMesh() == nil and empty:getSkeleton() == nil, "an empty sprite has no mesh or skeleton")
+local cube = cc.Sprite3D:create(model("cube.c3b"), model("checker.png"))
+check(cube ~= nil and cube:getMeshCount() == 1, "a sprite from the cube and a texture")
+check(cc.Sprite3D:create(model("nosuch.c3b")) == nil, "an unloadable model gives nil")
+
+-- The meshes come back in order under their class, from key 1.
+local three = cc.Sprite3D:create(model("sprite_parts.c3b"))
+check(three ~= nil and three:getMeshCount() == 2, "a model of two meshes")
+local meshes = three:getMeshes()
+check(#meshes == 2 and meshes[1] and meshes[2] and meshes[3] == nil, "getMeshes keys 1 to 2")
+for i = 1, 2 do
+    check(tolua.type(meshes[i]) == "cc.Mesh" and meshes[i] == three:getMeshByIndex(i - 1), "mesh " .. i)
+end
+check(three:getMeshByName(meshes[2]:getName()):getName() == meshes[2]:getName(), "getMeshByName")
+check(three:getMesh() == meshes[1], "getMesh is the first mesh")
+
+-- Textures by path and by object; materials for all meshes or for one.
+check(cube:setTexture(model("checker.png")) == cube, "setTexture by path")
+check(cube:setTexture(cc.Director:getInstance():getTextureCache():addImage(model("checker.png"))) == cube,
+    "setTexture by texture")
+local m0 = three:getMaterial(0)
+
+check(tolua.type(m0) == "cc.Material" or tolua.type(m0) == "cc.Sprite3DMaterial", "getMaterial")
+local own = cc.Sprite3DMaterial:createBuiltInMaterial(0, false)
+check(tolua.type(own) == "cc.Sprite3DMaterial" and own:getMaterialType() == 0, "a built-in material")
+check(three:setMaterial(own, 1) == three, "setMaterial of one mesh")
+check(three:getMaterial(1) == own and three:getMaterial(0) == m0,
+    "only mesh 1 takes the material")
+check(three:genMaterial() == three and three:getMaterial(1) ~= own, "genMaterial without an argument")
+check(three:genMaterial(true) == three, "genMaterial with lights")
+check(cc.Sprite3DMaterial:createBuiltInMaterial() == cc.Sprite3DMaterial, "createBuiltInMaterial returns the class")
+
+-- Flags and blending.
+check(cube:setLightMask(0xffffffff) == cube and cube:getLightMask() == 4294967295, "an unsigned light mask")
+check(cube:setForceDepthWrite(true) == cube and cube:isForceDepthWrite() == true, "force depth write")
+check(cube:setBlendFunc({src = 1, dst = 771}) == cube, "setBlendFunc")
+local bf = cube:getBlendFunc()
+check(bf.src == 1 and bf.dst == 771, "getBlendFunc")
+local mesh = three:getMeshByIndex(1)
+check(mesh:setName("m") == mesh and mesh:getName() == "m", "mesh names")
+check(mesh:setVisible(false) == mesh and mesh:isVisible() == false, "mesh visibility")
+
+-- Bones reach scripts and back: an attach node from a bone.
+local boned = cc.Sprite3D:create(model("bones3.c3b"))
+check(boned ~= nil, "the three-bone model")
+local skeleton = boned:getSkeleton()
+check(tolua.type(skeleton) == "cc.Skeleton3D" and skeleton:getBoneCount() >= 3, "the skeleton")
+local bone = skeleton:getBoneByName("b1")
+check(tolua.type(bone) == "cc.Bone3D", "a bone comes back as cc.Bone3D")
+check(skeleton:getBoneIndex(bone) >= 0 and skeleton:getBoneByIndex(skeleton:getBoneIndex(bone)) == bone,
+    "getBoneIndex of a bone")
+check(skeleton:getBoneByName("none") == nil, "no such bone")
+local attach = cc.AttachNode:create(bone)
+check(tolua.type(attach) == "cc.AttachNode", "an attach node from a bone")
+local held = boned:getAttachNode("b1")
+check(tolua.type(held) == "cc.AttachNode" and boned:getAttachNode("b1") == held, "the sprite's attach node")
+check(boned:removeAttachNode("b1") == boned and boned:removeAllAttachNode() == boned, "removing attach nodes")
+
+-- Clips and the actions that play them.
+local clip = cc.Animation3D:create(model("bones3.c3b"), "walk")
+check(tolua.type(clip) == "cc.Animation3D" and clip:getDuration() > 0, "a clip by name")
+check(cc.Animation3D:create(model("bones3.c3b")) ~= nil, "the file's first clip")
+check(cc.Animation3D:create(model("bones3.c3b"), "none") == nil, "no such clip")
+local frames = cc.Animate3D:createWithFrames(clip, 0, 30)
+check(tolua.type(frames) == "cc.Animate3D", "createWithFrames with the default rate")
+local play = cc.Animate3D:create(clip)
+check(play:setSpeed(2) == play and play:getSpeed() == 2 and play:setWeight(0.5) == play and play:getWeight() == 0.5,
+    "speed and weight")
+check(play:setQuality(1) == play and play:getQuality() == 1, "quality")
+check(play:setKeyFrameUserInfo(3, {name = "step"}) == play, "key-frame user info")
+local before = cc.Animate3D:getTransitionTime()
+check(cc.Animate3D:setTransitionTime(-1) == cc.Animate3D and cc.Animate3D:getTransitionTime() == before,
+    "a negative transition time is ignored")
+cc.Animate3D:setTransitionTime(0.2)
+check(math.abs(cc.Animate3D:getTransitionTime() - 0.2) < 1e-6, "transition time 0.2")
+cc.Animate3D:setTransitionTime(before)
+check(boned:runAction(cc.Animate3D:create(clip, 0, 0.5)) ~= nil, "a sprite runs a clip")
+
+-- Billboards and sky boxes.
+check(cc.BillBoard:create():getMode() == 0, "a billboard facing the camera")
+check(cc.BillBoard:create(2):getMode() == 2, "a billboard of a mode")
+check(cc.BillBoard:create(model("checker.png"), 1):getMode() == 1, "a billboard from an image and a mode")
+check(cc.BillBoard:create(model("checker.png"), {x = 0, y = 0, width = 2, height = 2}) ~= nil,
+    "a billboard from part of an image")
+local faces = {}
+for _, f in ipairs({"px", "nx", "py", "ny", "pz", "nz"}) do faces[#faces + 1] = model("sky_" .. f .. ".png") end
+local unpack = unpack or table.unpack
+local cubeTex = cc.TextureCube:create(unpack(faces))
+check(tolua.type(cubeTex) == "cc.TextureCube", "a cube texture")
+local sky = cc.Skybox:create(unpack(faces))
+check(tolua.type(sky) == "cc.Skybox" and sky:setTexture(cubeTex) == sky, "a sky box")
+
+-- Argument errors, exactly as the scripts see them.
+local errors = {
+    {"cc.Sprite3D:create has wrong number of arguments: 3, was expecting 2",
+        function() cc.Sprite3D:create("a", "b", "c") end},
+    {"cc.Sprite3D:setTexture has wrong number of arguments: 1, was expecting 1 \n",
+        function() cube:setTexture({}) end},
+    {"cc.Sprite3D:setMaterial has wrong number of arguments: 0, was expecting 1 \n",
+        function() cube:setMaterial() end},
+    {"invalid arguments in function 'lua_cairn_3d_Sprite3D_getMaterial'", function() cube:getMaterial({}) end},
+    {"cc.Sprite3DMaterial:createBuiltInMaterial has wrong number of arguments: 1, was expecting 2",
+        function() cc.Sprite3DMaterial:createBuiltInMaterial(1) end},
+    {"invalid arguments in function 'lua_cairn_3d_AttachNode_create'", function() cc.AttachNode:create(cube) end},
+    {"cc.Animation3D:create has wrong number of arguments: 0, was expecting 1\n ",
+        function() cc.Animation3D:create() end},
+}
+for _, e in ipairs(errors) do expect_error(e[1], e[2]) end
+
+-- The shared model cache: ending it empties what scripts hold of it.
+local cache = cc.Sprite3DCache:getInstance()
+check(tolua.type(cache) == "cc.Sprite3DCache" and cache:removeSprite3DData("none") == cache, "the model cache")
+check(cc.Sprite3DCache:destroyInstance() == cc.Sprite3DCache, "destroyInstance returns the class")
+expect_error("invalid 'cobj' in function", function() cache:removeAllSprite3DData() end)
+check(cc.Sprite3D:create(model("cube.c3b")) ~= nil, "models load after the cache is ended")
+
+-- Two numbers blend like the table.
+check(cube:setBlendFunc(770, 771) == cube and cube:getBlendFunc().src == 770 and cube:getBlendFunc().dst == 771,
+    "setBlendFunc with two numbers")
+expect_error("invalid arguments in function 'lua_cairn_3d_Sprite3D_setBlendFunc'",
+    function() cube:setBlendFunc(-1, 0 / 0) end)
+expect_error("cc.Sprite3D:setBlendFunc has wrong number of arguments: 3, was expecting 1",
+    function() cube:setBlendFunc(1, 2, 3) end)
+
+-- Terrains from a description table.
+local flat = cc.Terrain:create({_heightMapSrc = model("terrain_flat65.png"), _detailMapAmount = 1,
+    _detailMaps = {{_detailMapSrc = model("terrain_detail.png"), _detailMapSize = 20}}})
+check(tolua.type(flat) == "cc.Terrain", "a terrain with crack type 1")
+check(flat:getTerrainSize().width == 65, "the height map's size")
+local h = flat:getHeight(0, 0)
+check(type(h) == "number", "one getHeight result")
+local h2, n = flat:getHeight(0, 0, {x = 0, y = 0, z = 0})
+check(h2 == h and type(n) == "table" and n.y ~= nil, "two getHeight results")
+check(select("#", flat:getHeight(0, 0, nil)) == 1, "a nil normal gives the height alone")
+check(flat:getHeight({x = 0, y = 0}) == h, "getHeight by position")
+check(cc.Terrain:create({_heightMapSrc = model("terrain_flat65.png")}, 0) ~= nil, "crack type 0")
+check(cc.Terrain:create({}) == nil, "no height map, no terrain")
+local five = {}
+for i = 1, 6 do five[i] = {_detailMapSrc = model("terrain_detail.png")} end
+check(cc.Terrain:create({_heightMapSrc = model("terrain_flat65.png"), _detailMaps = five, _detailMapAmount = 1e300})
+    == nil, "extra detail maps and a huge amount are refused, not written past")
+check(cc.Terrain:create({_heightMapSrc = model("terrain_flat65.png"), _detailMaps = {{}, 5}}) ~= nil,
+    "a number as a detail map is skipped")
+expect_error("cc.Terrain:create has wrong number of arguments: 0, was expecting 1\n ", function() cc.Terrain:create() end)
+expect_error("cc.Terrain:getHeight has wrong number of arguments: 0, was expecting 2 \n", function() flat:getHeight() end)
+expect_error("invalid 'cobj' in function 'lua_cairn_3d_Terrain_getHeight'", function() cc.Terrain.getHeight(nil, 1, 2) end)
