@@ -41,6 +41,9 @@ inline const flatbuffers::TypeTable* optionsTypeFor(const std::string& className
     if (reader == "SimpleAudio") return CSBComAudioOptionsTableTypeTable();
     if (reader == "Layout") return CSBPanelOptionsTableTypeTable();
     if (reader == "TextBMFont") return CSBTextBMFontOptionsTableTypeTable();
+    if (reader == "Node3D") return CSBNode3DOptionsTableTypeTable();
+    if (reader == "Sprite3D") return CSBSprite3DOptionsTableTypeTable();
+    if (reader == "Light3D") return CSBLight3DOptionsTableTypeTable();
     return CSBNodeOptionsTableTypeTable();
 }
 
