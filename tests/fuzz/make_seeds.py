@@ -534,6 +534,9 @@ def make_studio():
                                      '<N ctype="Sprite3DObjectData" LightFlag="LIGHT99" RunAction3D="True">'
                                      '<FileData Path="missing.c3b" Type="Odd"/></N></Children></N>'
                                      '<N ctype="Light3DObjectData" Type="SPOT" OuterAngle="inf" Range="-1"/>'
+                                     '<N ctype="UserCameraObjectData" Fov="0" SkyBoxEnabled="True"><ClipPlane/>'
+                                     '<BackImage Path="" Type="x"/></N>'
+                                     '<N ctype="SkeletonNodeObjectData" Length="-1e40"><BlendFunc Src="-9"/></N>'
                                      '</Children></ObjectData></Content></F>')
     for name, data in fixtures_in(os.path.join("studio", "scenes"), (".json",)):
         seed("json_scene", name, data)

@@ -16,7 +16,9 @@
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/csb_generated.h"
 #include "3d/CameraBackgroundBrush.h"
+#include "editor-support/studio/readers/BoneNodeReader.h"
 #include "editor-support/studio/readers/GameNode3DReader.h"
+#include "editor-support/studio/timeline/SkeletonNode.h"
 #include "editor-support/studio/readers/Light3DReader.h"
 #include "editor-support/studio/readers/UserCameraReader.h"
 #include "scene2d/Camera.h"
@@ -290,6 +292,35 @@ TEST_F(Node3DReadersTest, CamerasTakeTheirOwnSkyBoxOrTheLastRootsOne) {
     CameraBackgroundBrush* plain = camera("<O/>");
     ASSERT_NE(plain, nullptr);
     EXPECT_NE(plain->getBrushType(), CameraBackgroundBrush::BrushType::SKYBOX);
+}
+
+TEST_F(Node3DReadersTest, BonesAndSkeletonsTakeTheirLengthAndBlendFunction) {
+    const struct {
+        const char* element;
+        float length;
+        unsigned src, dst;
+    } cases[] = {
+        // The bone keeps whole units of its drawn length.
+        {R"(<O Name="arm" Length="42.5"><BlendFunc Src="770"/></O>)", 42, 770, 771},
+        {R"(<O Name="arm" Length="x"/>)", 0, 1, 771},
+        {R"(<O Name="arm"><BlendFunc Src="1" Dst="1"/></O>)", 0, 1, 1},
+    };
+    for (const auto& c : cases) {
+        for (studio::NodeReaderProtocol* reader :
+             {static_cast<studio::NodeReaderProtocol*>(BoneNodeReader::getInstance()),
+              static_cast<studio::NodeReaderProtocol*>(SkeletonNodeReader::getInstance())}) {
+            SCOPED_TRACE(c.element);
+            Node* node = node3dThroughReader(reader, c.element);
+            auto* bone = dynamic_cast<studio::timeline::BoneNode*>(node);
+            ASSERT_NE(bone, nullptr);
+            EXPECT_EQ(dynamic_cast<studio::timeline::SkeletonNode*>(node) != nullptr,
+                      reader == SkeletonNodeReader::getInstance());
+            EXPECT_EQ(bone->getName(), "arm");
+            EXPECT_FLOAT_EQ(bone->getDebugDrawLength(), c.length);
+            EXPECT_EQ(bone->getBlendFunc().src, c.src);
+            EXPECT_EQ(bone->getBlendFunc().dst, c.dst);
+        }
+    }
 }
 
 // Through the converter and the loader: the class names find the readers,

@@ -39,6 +39,7 @@
 #include "editor-support/studio/readers/Light3DReader.h"
 #include "editor-support/studio/readers/UserCameraReader.h"
 #include "editor-support/studio/readers/GameNode3DReader.h"
+#include "editor-support/studio/readers/BoneNodeReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
@@ -101,6 +102,8 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("Light3DReader", &studio::Light3DReader::createInstance);
     ObjectFactory::TypeEntry("UserCameraReader", &studio::UserCameraReader::createInstance);
     ObjectFactory::TypeEntry("GameNode3DReader", &studio::GameNode3DReader::createInstance);
+    ObjectFactory::TypeEntry("BoneNodeReader", &BoneNodeReader::createInstance);
+    ObjectFactory::TypeEntry("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
     init();
 }
 
