@@ -528,6 +528,16 @@ def make_studio():
                                         '<N ctype="SimpleAudioObjectData" Volume="1e300"/>'
                                         '<N ctype="GameMapObjectData"><FileData Path="x.tmx"/></N></Children>'
                                         '</ObjectData><Animation Duration="-1"/></Content></F>')
+    seed("csd_scene", "three_d.csd", '<F><Content><ObjectData><Children>'
+                                     '<N ctype="Node3DObjectData" CameraFlagMode="99999" Alpha="-7">'
+                                     '<Position3D X="nan" Z="1e300"/><Scale3D/><CColor R="999"/><Children>'
+                                     '<N ctype="Sprite3DObjectData" LightFlag="LIGHT99" RunAction3D="True">'
+                                     '<FileData Path="missing.c3b" Type="Odd"/></N></Children></N>'
+                                     '<N ctype="Light3DObjectData" Type="SPOT" OuterAngle="inf" Range="-1"/>'
+                                     '<N ctype="UserCameraObjectData" Fov="0" SkyBoxEnabled="True"><ClipPlane/>'
+                                     '<BackImage Path="" Type="x"/></N>'
+                                     '<N ctype="SkeletonNodeObjectData" Length="-1e40"><BlendFunc Src="-9"/></N>'
+                                     '</Children></ObjectData></Content></F>')
     for name, data in fixtures_in(os.path.join("studio", "scenes"), (".json",)):
         seed("json_scene", name, data)
     seed("json_scene", "deep.json", '{"nodeTree": ' + '{"classname": "Node", "children": [' * 300 + "{}"

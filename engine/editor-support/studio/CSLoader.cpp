@@ -34,6 +34,12 @@
 #include "editor-support/studio/readers/ParticleReader.h"
 #include "editor-support/studio/readers/ProjectNodeReader.h"
 #include "editor-support/studio/readers/SpriteReader.h"
+#include "editor-support/studio/readers/Node3DReader.h"
+#include "editor-support/studio/readers/Sprite3DReader.h"
+#include "editor-support/studio/readers/Light3DReader.h"
+#include "editor-support/studio/readers/UserCameraReader.h"
+#include "editor-support/studio/readers/GameNode3DReader.h"
+#include "editor-support/studio/readers/BoneNodeReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
@@ -91,6 +97,13 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("SpriteReader", &studio::SpriteReader::createInstance);
     ObjectFactory::TypeEntry("ParticleReader", &studio::ParticleReader::createInstance);
     ObjectFactory::TypeEntry("GameMapReader", &studio::GameMapReader::createInstance);
+    ObjectFactory::TypeEntry("Node3DReader", &studio::Node3DReader::createInstance);
+    ObjectFactory::TypeEntry("Sprite3DReader", &studio::Sprite3DReader::createInstance);
+    ObjectFactory::TypeEntry("Light3DReader", &studio::Light3DReader::createInstance);
+    ObjectFactory::TypeEntry("UserCameraReader", &studio::UserCameraReader::createInstance);
+    ObjectFactory::TypeEntry("GameNode3DReader", &studio::GameNode3DReader::createInstance);
+    ObjectFactory::TypeEntry("BoneNodeReader", &BoneNodeReader::createInstance);
+    ObjectFactory::TypeEntry("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
     init();
 }
 

@@ -1,0 +1,26 @@
+#pragma once
+// The reader of plain 3D nodes: a 3D transform and a camera mask over the
+// common node options. Every other 3D reader nests its table and hands it
+// back here to be applied.
+#include "base/Ref.h"
+#include "editor-support/studio/NodeReaderProtocol.h"
+
+namespace studio {
+
+class Node3DReader : public cairn::Ref, public NodeReaderProtocol {
+public:
+    static Node3DReader* getInstance();
+    static cairn::Ref* createInstance();
+
+    flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                flatbuffers::FlatBufferBuilder* builder) override;
+    void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
+    cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
+    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+
+protected:
+    Node3DReader() = default;
+    ~Node3DReader() override = default;
+};
+
+}  // namespace studio

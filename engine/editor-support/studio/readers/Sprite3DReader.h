@@ -1,0 +1,30 @@
+#pragma once
+// The reader of 3D models: the model file, its looping animation, front-face
+// culling for mirrored models and a single light flag.
+#include "base/Ref.h"
+#include "editor-support/studio/NodeReaderProtocol.h"
+
+namespace studio {
+
+class Sprite3DReader : public cairn::Ref, public NodeReaderProtocol {
+public:
+    static Sprite3DReader* getInstance();
+    static cairn::Ref* createInstance();
+
+    flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                flatbuffers::FlatBufferBuilder* builder) override;
+    void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
+    cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
+    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+
+protected:
+    Sprite3DReader() = default;
+    ~Sprite3DReader() override = default;
+};
+
+namespace sprite3dreader {
+// "LIGHT0" to "LIGHT12", exactly, as the single bit they name; 0 otherwise.
+int lightFlagFromCsd(const char* value);
+}  // namespace sprite3dreader
+
+}  // namespace studio
