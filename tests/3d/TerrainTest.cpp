@@ -8,6 +8,7 @@
 #include <limits>
 #include <set>
 
+#include "3d/CameraBackgroundBrush.h"
 #include "3d/TerrainTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
@@ -487,6 +488,9 @@ protected:
         _camera = Camera::createPerspective(60, 1.5f, 0.1f, 1);
         _camera->setCameraFlag(kTerrainTestCameraFlag);
         _scene->addChild(_camera);
+        // Only the terrain's own draws are counted: the cameras clear nothing.
+        for (Camera* c : {_scene->getDefaultCamera(), _camera})
+            c->setBackgroundBrush(CameraBackgroundBrush::createNoneBrush());
     }
     void TearDown() override {
         _scene->release();

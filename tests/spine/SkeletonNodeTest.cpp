@@ -5,9 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "3d/CameraBackgroundBrush.h"
 #include "../scene2d/LayerTestSupport.h"
 #include "../support/TestSupport.h"
 #include "base/AutoreleasePool.h"
+#include "scene2d/Camera.h"
 #include "core/EventDispatcher.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "editor-support/spine/SkeletonBatch.h"
@@ -364,6 +366,9 @@ TEST_F(SkeletonBatchTest, TwoColorNodesTintAndKeepTheBatchOpenForANeighbour) {
         parent->addChild(b);
         b->setVisible(c.secondVisible);
         render(parent);
+        // Only the skeletons' draws are counted: the camera clears nothing.
+        director->getRunningScene()->getDefaultCamera()->setBackgroundBrush(
+            CameraBackgroundBrush::createNoneBrush());
         gl::Recorder rec(true);
         frame();
         EXPECT_EQ(rec.count("glDrawElements"), c.draws);

@@ -267,7 +267,7 @@ local function makeDemoScene()
     addStudioPanel(scene, 4, 456)
     addStudioViews(scene, 46, 100)
     -- Builder, editor-scene and old UI files: src/studio_extras.lua.
-    require("studio_extras").add(scene, {banner = {6, 460}, scene = {172, 456}, panel = {100, 104}})
+    require("studio_extras").add(scene, {banner = {226, 118}, scene = {172, 456}, panel = {176, 112}})
     return scene
 end
 
