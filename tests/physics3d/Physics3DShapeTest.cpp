@@ -172,7 +172,7 @@ TEST_F(Physics3DTest, ALargeMeshIsHitWhereItsLastTrianglesAre) {
 TEST_F(Physics3DTest, ACompoundKeepsItsChildrenAndRefusesIncompleteOnes) {
     Physics3DShape* a = Physics3DShape::createBox(Vec3(1, 1, 1));
     Physics3DShape* b = Physics3DShape::createSphere(1);
-    Physics3DShape* compound = Physics3DShape::createCompoundShape({{a, translation(0, 1, 0)}, {b, Mat4()}});
+    Physics3DShape* compound = Physics3DShape::createCompoundShape({{a, physics3dtest::translation(0, 1, 0)}, {b, Mat4()}});
     ASSERT_NE(compound, nullptr);
     compound->retain();
     EXPECT_EQ(compound->getShapeType(), Type::COMPOUND);

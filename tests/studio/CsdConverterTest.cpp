@@ -12,6 +12,7 @@
 
 #include "../support/TestSupport.h"
 #include "SceneFixtureSupport.h"
+#include "StudioTestSupport.h"
 #include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/readers/ComAudioReader.h"
 #include "editor-support/studio/readers/ProjectNodeReader.h"
