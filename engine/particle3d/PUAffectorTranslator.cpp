@@ -88,11 +88,7 @@ void PUAffectorTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
     if (!_affector) return;
     _affector->setAffectorType(type);
 
-    // Only a technique's context is a system; an alias has none.
-    PUAbstractNode* parent = obj->parent;
-    if (parent && parent->type == PUAbstractNodeType::OBJECT && parent->context &&
-        static_cast<PUObjectAbstractNode*>(parent)->className == "technique")
-        static_cast<PUParticleSystem3D*>(parent->context)->addAffector(_affector);
+    if (PUParticleSystem3D* technique = enclosingTechnique(obj)) technique->addAffector(_affector);
 
     if (!obj->values.empty()) {
         std::string name;

@@ -128,11 +128,7 @@ void PUObserverTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
     if (!_observer) return;
     _observer->setObserverType(type);
 
-    // Only a technique's context is a system; an alias has none.
-    PUAbstractNode* parent = obj->parent;
-    if (parent && parent->type == PUAbstractNodeType::OBJECT && parent->context &&
-        static_cast<PUObjectAbstractNode*>(parent)->className == "technique")
-        static_cast<PUParticleSystem3D*>(parent->context)->addObserver(_observer);
+    if (PUParticleSystem3D* technique = enclosingTechnique(obj)) technique->addObserver(_observer);
 
     if (!obj->values.empty()) {
         std::string name;

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PUTranslateManager.h"
 
 namespace cairn {
@@ -169,5 +170,13 @@ void PUScriptTranslator::processNode(PUScriptCompiler* compiler, PUAbstractNode*
 void PUScriptTranslator::errorUnexpectedToken(PUScriptCompiler* /*compiler*/, PUAbstractNode* /*token*/) {}
 
 void PUScriptTranslator::errorUnexpectedProperty(PUScriptCompiler* /*compiler*/, PUPropertyAbstractNode* /*prop*/) {}
+
+PUParticleSystem3D* PUScriptTranslator::enclosingTechnique(const PUObjectAbstractNode* obj) {
+    PUAbstractNode* parent = obj->parent;
+    if (parent && parent->type == PUAbstractNodeType::OBJECT && parent->context &&
+        static_cast<PUObjectAbstractNode*>(parent)->className == "technique")
+        return static_cast<PUParticleSystem3D*>(parent->context);
+    return nullptr;
+}
 
 }  // namespace cairn

@@ -13,6 +13,8 @@
 
 namespace cairn {
 
+class PUParticleSystem3D;
+
 class PUScriptTranslator {
 public:
     // The expected form of a property's values.
@@ -74,6 +76,10 @@ public:
     bool passValidatePropertyNumberOfValuesRange(PUScriptCompiler* compiler, PUPropertyAbstractNode* prop,
                                                  const std::string& token, unsigned short minNumberOfValues,
                                                  unsigned short maxNumberOfValues);
+
+    // The system of the technique block `obj` sits in directly; null
+    // elsewhere (an alias has no context).
+    static PUParticleSystem3D* enclosingTechnique(const PUObjectAbstractNode* obj);
 
     // Hands a child object to the translator the manager routes it to;
     // anything else, and objects no translator takes, are passed over.
