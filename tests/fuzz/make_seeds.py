@@ -538,6 +538,13 @@ def make_studio():
                                      '<BackImage Path="" Type="x"/></N>'
                                      '<N ctype="SkeletonNodeObjectData" Length="-1e40"><BlendFunc Src="-9"/></N>'
                                      '</Children></ObjectData></Content></F>')
+    seed("csd_scene", "armature_particle.csd", '<F><Content><ObjectData><Children>'
+                                              '<N ctype="ArmatureNodeObjectData" IsAutoPlay="True" IsLoop="x" '
+                                              'CurrentAnimationName=""><FileData Path="a\\b.old/.ExportJson"/>'
+                                              '<FileData/></N>'
+                                              '<N ctype="Particle3DObjectData" Path="x.pu"><FileData Type="Odd"/>'
+                                              '<FileData Path="missing.pu" Type="Normal"/></N>'
+                                              '</Children></ObjectData></Content></F>')
     for name, data in fixtures_in(os.path.join("studio", "scenes"), (".json",)):
         seed("json_scene", name, data)
     seed("json_scene", "deep.json", '{"nodeTree": ' + '{"classname": "Node", "children": [' * 300 + "{}"

@@ -46,6 +46,8 @@ inline const flatbuffers::TypeTable* optionsTypeFor(const std::string& className
     if (reader == "Light3D") return CSBLight3DOptionsTableTypeTable();
     if (reader == "UserCamera") return CSBUserCameraOptionsTableTypeTable();
     if (reader == "GameNode3D") return CSBGameNode3DOptionsTableTypeTable();
+    if (reader == "ArmatureNode") return CSBArmatureNodeOptionsTableTypeTable();
+    if (reader == "Particle3D") return CSBParticle3DOptionsTableTypeTable();
     if (reader == "BoneNode" || reader == "SkeletonNode") return CSBBoneNodeOptionsTableTypeTable();
     return CSBNodeOptionsTableTypeTable();
 }

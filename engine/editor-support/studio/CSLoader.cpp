@@ -40,6 +40,8 @@
 #include "editor-support/studio/readers/UserCameraReader.h"
 #include "editor-support/studio/readers/GameNode3DReader.h"
 #include "editor-support/studio/readers/BoneNodeReader.h"
+#include "editor-support/studio/readers/ArmatureNodeReader.h"
+#include "editor-support/studio/readers/Particle3DReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "platform/FileUtils.h"
@@ -99,9 +101,11 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("GameMapReader", &studio::GameMapReader::createInstance);
     ObjectFactory::TypeEntry("Node3DReader", &studio::Node3DReader::createInstance);
     ObjectFactory::TypeEntry("Sprite3DReader", &studio::Sprite3DReader::createInstance);
+    ObjectFactory::TypeEntry("Particle3DReader", &studio::Particle3DReader::createInstance);
     ObjectFactory::TypeEntry("Light3DReader", &studio::Light3DReader::createInstance);
     ObjectFactory::TypeEntry("UserCameraReader", &studio::UserCameraReader::createInstance);
     ObjectFactory::TypeEntry("GameNode3DReader", &studio::GameNode3DReader::createInstance);
+    ObjectFactory::TypeEntry("ArmatureNodeReader", &ArmatureNodeReader::createInstance);
     ObjectFactory::TypeEntry("BoneNodeReader", &BoneNodeReader::createInstance);
     ObjectFactory::TypeEntry("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
     init();

@@ -1,0 +1,83 @@
+#include "editor-support/studio/readers/Particle3DReader.h"
+
+#include <tinyxml2.h>
+
+#include <new>
+#include <string>
+
+#include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/Node3DReader.h"
+#include "editor-support/studio/readers/ReaderResources.h"
+#include "particle3d/PUParticleSystem3D.h"
+#include "platform/FileUtils.h"
+
+namespace studio {
+
+namespace particle3dreader {
+Particle3DReader* s_instance = nullptr;
+}  // namespace particle3dreader
+
+Particle3DReader* Particle3DReader::getInstance() {
+    if (!particle3dreader::s_instance) particle3dreader::s_instance = new (std::nothrow) Particle3DReader();
+    return particle3dreader::s_instance;
+}
+
+cairn::Ref* Particle3DReader::createInstance() { return getInstance(); }
+
+flatbuffers::Offset<flatbuffers::Table> Particle3DReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                              flatbuffers::FlatBufferBuilder* builder) {
+    if (!objectData || !builder) return {};
+    Node3DReader* node3d = Node3DReader::getInstance();
+    if (!node3d) return {};
+    auto node3dOptions = node3d->buildOptionsFromCsd(objectData, builder);
+    std::string path;
+    int type = 0;
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement("FileData"); child;
+         child = child->NextSiblingElement("FileData")) {
+        for (const tinyxml2::XMLAttribute* a = child->FirstAttribute(); a; a = a->Next()) {
+            const std::string key = a->Name();
+            const std::string value = a->Value();
+            if (key == "Path") path = value;
+            // Stored for the editor; the script always loads as a file.
+            else if (key == "Type" && value == "Normal") type = 1;
+            else if (key == "Type" && value == "Default") type = 0;
+        }
+    }
+    auto pathOffset = builder->CreateString(path);
+    auto plistOffset = builder->CreateString("");
+    auto file = cairn::CreateCSBResourceData(*builder, pathOffset, plistOffset, type);
+    cairn::CSBParticle3DOptionsTableBuilder table(*builder);
+    table.add_fileData(file);
+    table.add_node3DOption(flatbuffers::Offset<cairn::CSBNode3DOptionsTable>(node3dOptions.o));
+    return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
+}
+
+bool Particle3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
+    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBParticle3DOptionsTable*>(options));
+}
+
+void Particle3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
+    if (!node || !table) return;
+    const auto* options = reinterpret_cast<const cairn::CSBParticle3DOptionsTable*>(table);
+    if (const cairn::CSBNode3DOptionsTable* node3dOptions = options->node3DOption())
+        if (Node3DReader* node3d = Node3DReader::getInstance())
+            node3d->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(node3dOptions));
+}
+
+cairn::Node* Particle3DReader::createNodeFromOptions(const flatbuffers::Table* table) {
+    const auto* options = reinterpret_cast<const cairn::CSBParticle3DOptionsTable*>(table);
+    const cairn::CSBResourceData* file = options ? options->fileData() : nullptr;
+    const std::string path = file ? readerresources::text(file->path()) : std::string();
+    cairn::PUParticleSystem3D* system = cairn::PUParticleSystem3D::create();
+    if (!system) return nullptr;
+    // A missing or broken script leaves an empty system that draws nothing.
+    if (!path.empty() && cairn::FileUtils::getInstance()->isFileExist(path)) (void)system->initWithFilePath(path);
+    applyOptions(system, table);
+    system->startParticleSystem();
+    return system;
+}
+
+CAIRN_REGISTER_STUDIO_TYPE(Particle3DReader, "Particle3DReader");
+
+}  // namespace studio

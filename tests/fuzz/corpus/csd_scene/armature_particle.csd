@@ -1,0 +1,1 @@
+<F><Content><ObjectData><Children><N ctype="ArmatureNodeObjectData" IsAutoPlay="True" IsLoop="x" CurrentAnimationName=""><FileData Path="a\b.old/.ExportJson"/><FileData/></N><N ctype="Particle3DObjectData" Path="x.pu"><FileData Type="Odd"/><FileData Path="missing.pu" Type="Normal"/></N></Children></ObjectData></Content></F>
