@@ -441,7 +441,7 @@ void PUSphereRender::render(Renderer* renderer, const Mat4& transform, ParticleS
     for (Particle3D* base : particleSystem->getParticlePool().getActiveDataList()) {
         auto* p = static_cast<PUParticle3D*>(base);
         Mat4 m;
-        Mat4::createRotation(q * p->orientation, &m);
+        Mat4::createRotation(p->orientation, &m);
         const float scale = p->width * 0.5f;
         Mat4 s;
         Mat4::createScale(scale, scale, scale, &s);
