@@ -1,7 +1,6 @@
 // Particle renders drawn through a running scene into a real GL surface.
 #include <gtest/gtest.h>
 
-#include "base/AutoreleasePool.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PURenderGeometry.h"
 #include "scene2d/LayerTestSupport.h"
@@ -22,7 +21,6 @@ TEST_F(PURenderPictureTest, TwentyThousandQuadsLightEveryPixel) {
     // One white 1 x 1 quad per pixel, its lower-left corner on the pixel:
     // more quads than 16-bit indices reach in one draw, so a quad the render
     // loses leaves a black pixel.
-    AutoreleasePool pool("particle picture test");
     const int count = kPURenderPictureWidth * kPURenderPictureHeight;
     PUParticleSystem3D* system = PUParticleSystem3D::create();
     system->setParticleQuota(static_cast<unsigned int>(count));
