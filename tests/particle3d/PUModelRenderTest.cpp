@@ -144,6 +144,27 @@ TEST_F(PUModelRenderTest, ParticlePlacesItsModel) {
     }
 }
 
+TEST_F(PUModelRenderTest, FlatModelTakesTheParticleSizeOnItsFlatAxis) {
+    // A triangle in the z = 0 plane: 2 x 2 x 0. Dividing by its depth would
+    // make the transform infinite; the particle's depth is taken as it is.
+    test::TempDir dir;
+    ASSERT_TRUE(dir.write("flat.obj", "v 0 0 0\nv 2 0 0\nv 0 2 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n"));
+    system->setParticleQuota(1);
+    auto ps = addParticles(1);
+    ps[0]->width = 4.0f;
+    ps[0]->depth = 5.0f;
+    auto* r = PUParticle3DModelRender::create(dir.file("flat.obj"));
+    r->render(renderer.get(), Mat4::IDENTITY, system);
+    ASSERT_EQ(r->getModels().size(), 1u);
+    const Mat4& mv = r->getModels()[0]->getModelViewTransform();
+    for (float v : mv.m) EXPECT_TRUE(std::isfinite(v));
+    const Vec3 x = puModelRenderTestPoint(mv, Vec3(1, 0, 0)) - puModelRenderTestPoint(mv, Vec3(0, 0, 0));
+    const Vec3 z = puModelRenderTestPoint(mv, Vec3(0, 0, 1)) - puModelRenderTestPoint(mv, Vec3(0, 0, 0));
+    EXPECT_NEAR(x.x, 2.0f, 1e-4f);
+    EXPECT_NEAR(z.z, 5.0f, 1e-4f);
+    EXPECT_EQ(draws(), 1u);
+}
+
 TEST_F(PUModelRenderTest, ColourAndOpacityClampToBytes) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const struct {
