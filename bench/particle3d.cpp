@@ -14,15 +14,23 @@
 // Then the step under four per-particle observers (emission, expiry,
 // position, velocity), each with a freeze handler that never fires,
 // against the technique without them ("vs_no_observers").
+// Then the renders on the GL table that does nothing: `render` of the quad,
+// box and sphere renders at full quota, in ns per particle, against the quad
+// render timed in the same run ("vs_quad"); a ribbon-trail frame (each
+// particle's update, then the render) at 400 particles against 200
+// ("vs_200", near 2 when a frame is linear in the particles); and the heap
+// allocations of one steady beam frame ("allocs_per_frame", expected 0).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <new>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
+#include "core/Configuration.h"
 #include "particle3d/PUAppearanceAffectors.h"
 #include "particle3d/PUColliders.h"
 #include "particle3d/PUDynamicAttribute.h"
@@ -33,7 +41,14 @@
 #include "particle3d/PUEmitterManager.h"
 #include "particle3d/PUEventHandlerManager.h"
 #include "particle3d/PUObserverManager.h"
+#include "particle3d/PUBeamRender.h"
 #include "particle3d/PUParticleSystem3D.h"
+#include "particle3d/PURenderGeometry.h"
+#include "particle3d/PURibbonTrail.h"
+#include "platform/os/GL.h"
+#include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
+#include "renderer/ccGLStateCache.h"
 
 namespace {
 std::atomic<long> g_particle3dBenchAllocations{0};
@@ -437,3 +452,189 @@ void BM_Particle3DObservers(benchmark::State& state) {
                                 "vs_no_observers");
 }
 BENCHMARK(BM_Particle3DObservers)->Unit(benchmark::kMicrosecond);
+
+namespace {
+
+// The null GL table, a fresh render state and a renderer whose queue the
+// benches drain outside the timed part.
+struct Particle3DBenchGL {
+    std::unique_ptr<Renderer> renderer;
+    Particle3DBenchGL() {
+        gl::install(gl::nullTable());
+        Configuration::getInstance()->gatherGPUInfo();
+        RenderState::finalize();
+        RenderState::initialize();
+        GL::invalidateStateCache();
+        renderer = std::make_unique<Renderer>();
+        renderer->initGLView();
+    }
+    ~Particle3DBenchGL() {
+        renderer.reset();
+        RenderState::finalize();
+    }
+};
+
+// A technique of `count` alive particles spread along x, quota `count`.
+PUParticleSystem3D* particle3dBenchAlive(int count) {
+    auto* technique = new PUParticleSystem3D();
+    technique->setParticleQuota(static_cast<unsigned int>(count));
+    for (int i = 0; i < count; ++i) {
+        auto* p = new PUParticle3D();
+        p->width = p->height = p->depth = 2.0f;
+        p->position = Vec3(static_cast<float>(i), 0.0f, 0.0f);
+        technique->getParticlePool().addFreeData(p);
+        technique->getParticlePool().acquireData();
+    }
+    return technique;
+}
+
+double particle3dBenchRenderSeconds(Renderer* renderer, PURender* render, PUParticleSystem3D* technique) {
+    const auto start = std::chrono::steady_clock::now();
+    render->render(renderer, Mat4::IDENTITY, technique);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    renderer->render();
+    return s;
+}
+
+constexpr int kParticle3DBenchRenderCount = 2000;
+
+void BM_Particle3DGeometryRender(benchmark::State& state) {
+    static const char* const kinds[] = {"quad", "box", "sphere"};
+    state.SetLabel(kinds[state.range(0)]);
+    Particle3DBenchGL gl;
+    AutoreleasePool pool("particle3d render bench");
+    PUParticleSystem3D* technique = particle3dBenchAlive(kParticle3DBenchRenderCount);
+    PURender* quad = PUParticle3DQuadRender::create();
+    PURender* render = state.range(0) == 0 ? static_cast<PURender*>(PUParticle3DQuadRender::create())
+                       : state.range(0) == 1 ? static_cast<PURender*>(PUParticle3DBoxRender::create())
+                                             : static_cast<PURender*>(PUSphereRender::create());
+    // The first draws create the buffers.
+    particle3dBenchRenderSeconds(gl.renderer.get(), quad, technique);
+    particle3dBenchRenderSeconds(gl.renderer.get(), render, technique);
+    double seconds = 0.0, quadSeconds = 0.0;
+    for (auto _ : state) {
+        seconds += particle3dBenchRenderSeconds(gl.renderer.get(), render, technique);
+        quadSeconds += particle3dBenchRenderSeconds(gl.renderer.get(), quad, technique);
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["ns_per_particle"] = seconds * 1e9 / frames / kParticle3DBenchRenderCount;
+    state.counters["vs_quad"] = quadSeconds > 0.0 ? seconds / quadSeconds : 0.0;
+    technique->release();
+}
+BENCHMARK(BM_Particle3DGeometryRender)->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+
+// A technique with a prepared ribbon-trail render over `count` particles.
+struct Particle3DBenchTrail {
+    Node* parent = nullptr;
+    PUParticleSystem3D* technique = nullptr;
+    PURibbonTrailRender* render = nullptr;
+    std::vector<PUParticle3D*> particles;
+    explicit Particle3DBenchTrail(int count) {
+        parent = new Node();
+        technique = PUParticleSystem3D::create();
+        parent->addChild(technique);
+        technique->setParticleQuota(static_cast<unsigned int>(count));
+        render = PURibbonTrailRender::create();
+        render->setRandomInitialColour(false);
+        render->setTrailLength(40.0f);
+        render->setMaxChainElements(10);
+        technique->setRender(render);
+        render->prepare();
+        for (int i = 0; i < count; ++i) {
+            auto* p = new PUParticle3D();
+            technique->getParticlePool().addFreeData(p);
+            particles.push_back(static_cast<PUParticle3D*>(technique->getParticlePool().acquireData()));
+        }
+    }
+    ~Particle3DBenchTrail() {
+        parent->removeAllChildren();
+        parent->release();
+    }
+    // Every particle moves one step, updates its trail, then the render draws.
+    double frame(Renderer* renderer, float x) {
+        const auto start = std::chrono::steady_clock::now();
+        bool first = true;
+        for (PUParticle3D* p : particles) {
+            p->position = Vec3(x, p->position.y + 1.0f, 0.0f);
+            render->updateRender(p, kParticle3DBenchStep, first);
+            first = false;
+        }
+        render->render(renderer, Mat4::IDENTITY, technique);
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        renderer->render();
+        return s;
+    }
+};
+
+void BM_Particle3DRibbonTrailFrame(benchmark::State& state) {
+    Particle3DBenchGL gl;
+    AutoreleasePool pool("particle3d trail bench");
+    Particle3DBenchTrail small(200), large(400);
+    // Fill the chains before timing.
+    float x = 0.0f;
+    for (int i = 0; i < 20; ++i, x += 1.0f) {
+        small.frame(gl.renderer.get(), x);
+        large.frame(gl.renderer.get(), x);
+    }
+    double smallSeconds = 0.0, largeSeconds = 0.0;
+    for (auto _ : state) {
+        largeSeconds += large.frame(gl.renderer.get(), x);
+        smallSeconds += small.frame(gl.renderer.get(), x);
+        x += 1.0f;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["us_per_frame_400"] = largeSeconds * 1e6 / frames;
+    state.counters["us_per_frame_200"] = smallSeconds * 1e6 / frames;
+    state.counters["vs_200"] = smallSeconds > 0.0 ? largeSeconds / smallSeconds : 0.0;
+}
+BENCHMARK(BM_Particle3DRibbonTrailFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Particle3DBeamFrame(benchmark::State& state) {
+    constexpr int count = 50;
+    Particle3DBenchGL gl;
+    AutoreleasePool pool("particle3d beam bench");
+    PUParticleSystem3D* technique = PUParticleSystem3D::create();
+    technique->retain();
+    technique->setParticleQuota(count);
+    PUBeamRender* beam = PUBeamRender::create();
+    beam->setNumberOfSegments(10);
+    beam->setMaxChainElements(10);
+    technique->setRender(beam);
+    beam->prepare();
+    std::vector<PUParticle3D*> particles;
+    for (int i = 0; i < count; ++i) {
+        auto* p = new PUParticle3D();
+        technique->getParticlePool().addFreeData(p);
+        auto* q = static_cast<PUParticle3D*>(technique->getParticlePool().acquireData());
+        q->position = Vec3(10.0f, static_cast<float>(i), 0.0f);
+        beam->particleEmitted(technique, q);
+        particles.push_back(q);
+    }
+    auto frame = [&]() {
+        bool first = true;
+        for (PUParticle3D* p : particles) {
+            beam->updateRender(p, kParticle3DBenchStep, first);
+            first = false;
+        }
+        beam->render(gl.renderer.get(), Mat4::IDENTITY, technique);
+    };
+    for (int i = 0; i < 3; ++i) {
+        frame();
+        gl.renderer->render();
+    }
+    long allocations = 0;
+    for (auto _ : state) {
+        const long before = g_particle3dBenchAllocations.load(std::memory_order_relaxed);
+        frame();
+        allocations += g_particle3dBenchAllocations.load(std::memory_order_relaxed) - before;
+        state.PauseTiming();
+        gl.renderer->render();
+        state.ResumeTiming();
+    }
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    beam->unPrepare();
+    technique->release();
+}
+BENCHMARK(BM_Particle3DBeamFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <new>
 
+#include "3d/AABB.h"
+#include "3d/Sprite3D.h"
 #include "base/Log.h"
+#include "base/Types.h"
 #include "base/Mat4.h"
 #include "base/Quaternion.h"
 #include "particle3d/PUParticleSystem3D.h"
@@ -476,13 +479,76 @@ PURender* PUParticle3DModelRender::clone() {
     return r;
 }
 
-void PUParticle3DModelRender::reset() {}
+PUParticle3DModelRender::~PUParticle3DModelRender() { releaseModels(); }
 
-void PUParticle3DModelRender::render(Renderer* /*renderer*/, const Mat4& /*transform*/,
-                                     ParticleSystem3D* /*particleSystem*/) {
-    if (!_isVisible) return;
-    log("particle model render: no model could be created from \"%s\"; the render stops drawing", _modelFile.c_str());
-    _isVisible = false;
+void PUParticle3DModelRender::releaseModels() {
+    for (Sprite3D* m : _models) m->release();
+    _models.clear();
+}
+
+void PUParticle3DModelRender::reset() { releaseModels(); }
+
+namespace {
+
+// A colour channel in 0..1 as a byte; out-of-range and NaN channels clamp
+// instead of overflowing the conversion.
+uint8_t puRenderGeometryChannel(float c) {
+    if (!(c > 0.0f)) return 0;
+    if (c >= 1.0f) return 255;
+    return static_cast<uint8_t>(c * 255.0f);
+}
+
+// A flat model (no extent along an axis) takes the particle's size on that
+// axis as it is rather than dividing by zero.
+float puRenderGeometryScale(float size, float extent) { return extent > 0.0f ? size / extent : size; }
+
+}  // namespace
+
+void PUParticle3DModelRender::render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* particleSystem) {
+    if (!_isVisible || !particleSystem) return;
+    if (_models.empty()) {
+        const unsigned int quota = particleSystem->getParticleQuota();
+        for (unsigned int i = 0; i < quota; ++i) {
+            Sprite3D* model = Sprite3D::create(_modelFile);
+            if (!model) break;  // the file does not load: later tries would fail alike
+            // An empty texture file keeps the model's own textures.
+            if (!_texFile.empty()) model->setTexture(_texFile);
+            model->setBlendFunc(particleSystem->getBlendFunc());
+            model->setCullFaceEnabled(false);
+            model->retain();
+            _models.push_back(model);
+        }
+        if (_models.empty()) {
+            log("particle model render: no model could be created from \"%s\"; the render stops drawing",
+                _modelFile.c_str());
+            _isVisible = false;
+            return;
+        }
+        const AABB& box = _models.front()->getAABB();
+        _modelSize = box._max - box._min;
+    }
+
+    Quaternion q;
+    transform.getRotation(&q);
+    const unsigned short mask = particleSystem->getCameraMask();
+    size_t i = 0;
+    for (Particle3D* base : particleSystem->getParticlePool().getActiveDataList()) {
+        if (i >= _models.size()) break;
+        auto* p = static_cast<PUParticle3D*>(base);
+        Sprite3D* model = _models[i++];
+        Mat4 m;
+        Mat4::createRotation(q * p->orientation, &m);
+        m.scale(puRenderGeometryScale(p->width, _modelSize.x), puRenderGeometryScale(p->height, _modelSize.y),
+                puRenderGeometryScale(p->depth, _modelSize.z));
+        m.m[12] = p->position.x;
+        m.m[13] = p->position.y;
+        m.m[14] = p->position.z;
+        if (model->getCameraMask() != mask) model->setCameraMask(mask, true);
+        model->setColor(Color3B(puRenderGeometryChannel(p->color.x), puRenderGeometryChannel(p->color.y),
+                                puRenderGeometryChannel(p->color.z)));
+        model->setOpacity(puRenderGeometryChannel(p->color.w));
+        model->visit(renderer, m, 3);
+    }
 }
 
 }  // namespace cairn

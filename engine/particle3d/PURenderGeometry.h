@@ -16,6 +16,7 @@ namespace cairn {
 class GLProgramState;
 class IndexBuffer;
 class MeshCommand;
+class Sprite3D;
 class Texture2D;
 class VertexBuffer;
 
@@ -160,24 +161,27 @@ private:
     std::vector<unsigned short> _templateIndices;
 };
 
-// Draws one 3D model node per particle. Model nodes cannot be built in this
-// engine yet, so the render stops drawing as for a model file that does not
-// load.
+// Draws one 3D model node per particle: the models are built once, up to the
+// quota, and each frame the i-th alive particle places the i-th model.
 class PUParticle3DModelRender : public PURender {
 public:
     static PUParticle3DModelRender* create(const std::string& modelFile, const std::string& texFile = "");
+    ~PUParticle3DModelRender() override;
     void render(Renderer* renderer, const Mat4& transform, ParticleSystem3D* particleSystem) override;
     PURender* clone() override;
     void reset() override;
 
     const std::string& getModelFile() const { return _modelFile; }
     const std::string& getTextureFile() const { return _texFile; }
+    const std::vector<Sprite3D*>& getModels() const { return _models; }
 
 private:
     PUParticle3DModelRender() { _ignoresParentRotation = true; }
+    void releaseModels();
 
     std::string _modelFile;
     std::string _texFile;
+    std::vector<Sprite3D*> _models;
     Vec3 _modelSize{0.0f, 0.0f, 0.0f};
 };
 
