@@ -153,7 +153,12 @@ struct Technique {
         // Straight up, at a fixed speed: motion is exact.
         emitter->setDynAngle(fixedValue(0.0f));
     }
-    ~Technique() { system->release(); }
+    // The tests' listeners live on their stacks, and the system outlives the
+    // test in the autorelease pool: it must not tell them of its death.
+    ~Technique() {
+        system->removeAllListener();
+        system->release();
+    }
     int alive() const { return system->getAliveParticleCount(); }
 };
 
