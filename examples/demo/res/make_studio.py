@@ -66,14 +66,14 @@ class Writer:
         return max(SCALARS[t][1] for _, t in self.structs[name])
 
     def write_table(self, name, values):
-        spec = self.tables[name]
+        fields = self.tables[name]
         inline = []  # (id, bytes, align, pending)
         for field, value in values.items():
             if isinstance(value, tuple):  # (actual table type, values)
-                t, fid = spec[field][0], spec[field][1]
+                t, fid = fields[field][0], fields[field][1]
                 inline.append((fid, b"\0\0\0\0", 4, ("table", value[0], value[1])))
                 continue
-            t, fid = spec[field]
+            t, fid = fields[field]
             if t in SCALARS:
                 inline.append((fid, struct.pack(SCALARS[t][0], value), SCALARS[t][1], None))
             elif t in self.structs:
