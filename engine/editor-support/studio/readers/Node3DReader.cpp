@@ -149,4 +149,23 @@ cairn::Node* Node3DReader::createNodeFromOptions(const flatbuffers::Table* optio
 
 CAIRN_REGISTER_STUDIO_TYPE(Node3DReader, "Node3DReader");
 
+flatbuffers::Offset<cairn::CSBResourceData> Node3DReader::fileDataFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                       flatbuffers::FlatBufferBuilder* builder) {
+    std::string path;
+    int type = 0;
+    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement("FileData"); child;
+         child = child->NextSiblingElement("FileData")) {
+        for (const tinyxml2::XMLAttribute* a = child->FirstAttribute(); a; a = a->Next()) {
+            const std::string key = a->Name();
+            const std::string value = a->Value();
+            if (key == "Path") path = value;
+            else if (key == "Type" && value == "Normal") type = 1;
+            else if (key == "Type" && value == "Default") type = 0;
+        }
+    }
+    auto pathOffset = builder->CreateString(path);
+    auto plistOffset = builder->CreateString("");
+    return cairn::CreateCSBResourceData(*builder, pathOffset, plistOffset, type);
+}
+
 }  // namespace studio

@@ -4,6 +4,7 @@
 // back here to be applied.
 #include "base/Ref.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/csb_generated.h"
 
 namespace studio {
 
@@ -17,6 +18,12 @@ public:
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
     bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
+
+    // The file of a 3D entry's "FileData" elements as the resource record
+    // ("Normal" stored as 1, "Default" as 0: the type never decides how the
+    // file loads).
+    static flatbuffers::Offset<cairn::CSBResourceData> fileDataFromCsd(const tinyxml2::XMLElement* objectData,
+                                                                       flatbuffers::FlatBufferBuilder* builder);
 
 protected:
     Node3DReader() = default;

@@ -31,22 +31,7 @@ flatbuffers::Offset<flatbuffers::Table> Particle3DReader::buildOptionsFromCsd(co
     Node3DReader* node3d = Node3DReader::getInstance();
     if (!node3d) return {};
     auto node3dOptions = node3d->buildOptionsFromCsd(objectData, builder);
-    std::string path;
-    int type = 0;
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement("FileData"); child;
-         child = child->NextSiblingElement("FileData")) {
-        for (const tinyxml2::XMLAttribute* a = child->FirstAttribute(); a; a = a->Next()) {
-            const std::string key = a->Name();
-            const std::string value = a->Value();
-            if (key == "Path") path = value;
-            // Stored for the editor; the script always loads as a file.
-            else if (key == "Type" && value == "Normal") type = 1;
-            else if (key == "Type" && value == "Default") type = 0;
-        }
-    }
-    auto pathOffset = builder->CreateString(path);
-    auto plistOffset = builder->CreateString("");
-    auto file = cairn::CreateCSBResourceData(*builder, pathOffset, plistOffset, type);
+    auto file = Node3DReader::fileDataFromCsd(objectData, builder);
     cairn::CSBParticle3DOptionsTableBuilder table(*builder);
     table.add_fileData(file);
     table.add_node3DOption(flatbuffers::Offset<cairn::CSBNode3DOptionsTable>(node3dOptions.o));

@@ -56,22 +56,7 @@ flatbuffers::Offset<flatbuffers::Table> Sprite3DReader::buildOptionsFromCsd(cons
         else if (key == "IsFlipped") flipped = readerresources::isTrue(a->Value());
         else if (key == "LightFlag") lightFlag = sprite3dreader::lightFlagFromCsd(a->Value());
     }
-    std::string path;
-    int type = 0;
-    for (const tinyxml2::XMLElement* child = objectData->FirstChildElement("FileData"); child;
-         child = child->NextSiblingElement("FileData")) {
-        for (const tinyxml2::XMLAttribute* a = child->FirstAttribute(); a; a = a->Next()) {
-            const std::string key = a->Name();
-            const std::string value = a->Value();
-            if (key == "Path") path = value;
-            // The stored type never decides how the model loads.
-            else if (key == "Type" && value == "Normal") type = 1;
-            else if (key == "Type" && value == "Default") type = 0;
-        }
-    }
-    auto pathOffset = builder->CreateString(path);
-    auto plistOffset = builder->CreateString("");
-    auto file = cairn::CreateCSBResourceData(*builder, pathOffset, plistOffset, type);
+    auto file = Node3DReader::fileDataFromCsd(objectData, builder);
     cairn::CSBSprite3DOptionsTableBuilder table(*builder);
     if (lightFlag != 0) table.add_lightFlag(lightFlag);
     table.add_fileData(file);
