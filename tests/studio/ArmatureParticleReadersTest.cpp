@@ -115,20 +115,16 @@ TEST_F(ArmatureParticleReadersTest, ArmaturesPlayOnceLoopOrParkOnTheirFirstFrame
     }
 }
 
-// A table written by other means: without the two flags it plays at once
-// and loops.
+// A scene written by other means than the converter (flatc, from JSON):
+// without the two flags the armature plays at once and loops.
 TEST_F(ArmatureParticleReadersTest, AnArmatureTableWithoutItsFlagsLoops) {
-    flatbuffers::FlatBufferBuilder builder;
-    auto path = builder.CreateString(dir.file("hero.ExportJson"));
-    auto file = CreateCSBArmatureFileTable(builder, 0, path);
-    auto name = builder.CreateString("run");
-    CSBArmatureNodeOptionsTableBuilder table(builder);
-    table.add_fileData(file);
-    table.add_currentAnimationName(name);
-    builder.Finish(table.Finish());
-    auto* armature = dynamic_cast<studio::Armature*>(ArmatureNodeReader::getInstance()->createNodeFromOptions(
-        flatbuffers::GetRoot<flatbuffers::Table>(builder.GetBufferPointer())));
+    FileUtils::getInstance()->addSearchPath(dir.path());
+    auto* armature =
+        dynamic_cast<studio::Armature*>(CSLoader::createNode(test::fixturePath("studio/readers/armature_bare.csb")));
     ASSERT_NE(armature, nullptr);
+    ASSERT_NE(armature->getArmatureData(), nullptr);
+    EXPECT_EQ(armature->getName(), "hero");
+    EXPECT_EQ(armature->getAnimation()->getCurrentMovementID(), "run");
     runFor2Seconds(armature);
     EXPECT_FALSE(armature->getAnimation()->isPause());
     EXPECT_FALSE(armature->getAnimation()->isComplete());

@@ -28,9 +28,34 @@
 #include "platform/FileUtils.h"
 #include "renderer/Material.h"
 #include "renderer/TextureTestSupport.h"
+#include "support/NullGLView.h"
 #include "StudioTestSupport.h"
 
 using namespace cairn;
+
+namespace node3dreaderstest {
+
+// The Director's window is `width` x `height` points while this lives; the
+// view it had before comes back after.
+class WindowOf {
+public:
+    WindowOf(Director* director, float width, float height) : _director(director), _previous(director->getOpenGLView()) {
+        if (_previous) _previous->retain();
+        _director->setOpenGLView(test::NullGLView::create(width, height));
+    }
+    ~WindowOf() {
+        _director->setOpenGLView(_previous);
+        if (_previous) _previous->release();
+    }
+    WindowOf(const WindowOf&) = delete;
+    WindowOf& operator=(const WindowOf&) = delete;
+
+private:
+    Director* _director;
+    GLView* _previous;
+};
+
+}  // namespace node3dreaderstest
 
 namespace {
 
@@ -202,21 +227,19 @@ TEST_F(Node3DReadersTest, LightsFromDocumentsAreWhiteWithHalfTheOuterAngle) {
     }
 }
 
-// A table written by other means than the converter: what it leaves out
-// takes the table's defaults, not the document's.
-TEST_F(Node3DReadersTest, ALightTableWithoutItsFieldsGivesADisabledDirectionalLight) {
-    flatbuffers::FlatBufferBuilder builder;
-    cairn::CSBLight3DOptionsTableBuilder table(builder);
-    table.add_flag(8);
-    builder.Finish(table.Finish());
-    Node* holder = studio::Light3DReader::getInstance()->createNodeFromOptions(
-        flatbuffers::GetRoot<flatbuffers::Table>(builder.GetBufferPointer()));
+// A table written by other means than the converter (flatc, from JSON):
+// what it leaves out takes the table's defaults, not the document's.
+TEST_F(Node3DReadersTest, ALightTableWithoutItsFieldsGivesADarkDisabledLight) {
+    Node* holder = CSLoader::createNode(test::fixturePath("studio/readers/light_bare.csb"));
     ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->getName(), "lamp");
     ASSERT_EQ(holder->getChildrenCount(), 1);
-    auto* light = dynamic_cast<DirectionLight*>(holder->getChildren().at(0));
+    auto* light = dynamic_cast<SpotLight*>(holder->getChildren().at(0));
     ASSERT_NE(light, nullptr);
     EXPECT_FALSE(light->isEnabled());
     EXPECT_EQ(light->getIntensity(), 0.0f);
+    EXPECT_EQ(light->getRange(), 0.0f);
+    EXPECT_EQ(light->getOuterAngle(), 0.0f);
     EXPECT_EQ(light->getLightFlag(), 8);
 
     flatbuffers::FlatBufferBuilder unknown;
@@ -243,17 +266,24 @@ TEST_F(Node3DReadersTest, CameraFlagsClipPlanesAndTheWindowsAspect) {
         {R"(<O><ClipPlane X="0.5"/></O>)", 0, 0.5f, 0},
         {R"(<O><ClipPlane/></O>)", 0, 0, 0},
     };
-    const Size win = Director::getInstance()->getWinSize();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.element);
-        auto* camera = dynamic_cast<Camera*>(node3dThroughReader(studio::UserCameraReader::getInstance(), c.element));
-        ASSERT_NE(camera, nullptr);
-        EXPECT_EQ(camera->getCameraFlag(), c.flag);
-        EXPECT_FLOAT_EQ(camera->getNearPlane(), c.nearPlane);
-        EXPECT_FLOAT_EQ(camera->getFarPlane(), c.farPlane);
-        const Mat4& projection = camera->getProjectionMatrix();
-        ASSERT_GT(win.height, 0);
-        EXPECT_NEAR(projection.m[5] / projection.m[0], win.width / win.height, 1e-4);
+    const struct {
+        float width, height, aspect;
+    } windows[] = {{960, 640, 1.5f}, {640, 960, 2.0f / 3.0f}};
+    for (const auto& window : windows) {
+        const node3dreaderstest::WindowOf size(director, window.width, window.height);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.element);
+            SCOPED_TRACE(window.width);
+            auto* camera =
+                dynamic_cast<Camera*>(node3dThroughReader(studio::UserCameraReader::getInstance(), c.element));
+            ASSERT_NE(camera, nullptr);
+            EXPECT_EQ(camera->getCameraFlag(), c.flag);
+            EXPECT_FLOAT_EQ(camera->getNearPlane(), c.nearPlane);
+            EXPECT_FLOAT_EQ(camera->getFarPlane(), c.farPlane);
+            // The projection's x and y scales differ by the aspect alone.
+            const Mat4& projection = camera->getProjectionMatrix();
+            EXPECT_NEAR(projection.m[5] / projection.m[0], window.aspect, 1e-4);
+        }
     }
 }
 
