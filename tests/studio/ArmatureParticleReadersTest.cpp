@@ -168,6 +168,27 @@ TEST_F(ArmatureParticleReadersTest, AnArmatureFolderIsSearchedOnceHoweverOftenIt
     EXPECT_EQ(searchPathCount(), 1u);
 }
 
+// The demo's runner (examples/demo/res/make_studio.py): the node finds its
+// armature under the name of its file, with both bones shown, and "run"
+// keeps looping.
+TEST_F(ArmatureParticleReadersTest, TheDemosRunnerLoopsRunFromItsSceneFile) {
+    FileUtils::getInstance()->addSearchPath(std::string(CAIRN_SOURCE_DIR) + "/examples/demo/");
+    Node* root = CSLoader::createNode("res/studio_runner.csb");
+    ASSERT_NE(root, nullptr);
+    auto* runner = dynamic_cast<studio::Armature*>(root->getChildByName("runner"));
+    ASSERT_NE(runner, nullptr);
+    ASSERT_NE(runner->getArmatureData(), nullptr);
+    EXPECT_EQ(runner->getArmatureData()->name, "studio_runner");
+    for (const char* bone : {"body", "head"}) {
+        ASSERT_NE(runner->getBone(bone), nullptr) << bone;
+        EXPECT_NE(runner->getBone(bone)->getDisplayRenderNode(), nullptr) << bone;
+    }
+    EXPECT_EQ(runner->getAnimation()->getCurrentMovementID(), "run");
+    runFor2Seconds(runner);
+    EXPECT_TRUE(runner->getAnimation()->isPlaying());
+    EXPECT_FALSE(runner->getAnimation()->isComplete());
+}
+
 TEST_F(ArmatureParticleReadersTest, ParticleNodesLoadTheirScriptAndRunAtOnce) {
     const std::string script = test::fixturePath("particle3d/effects/scripts/two_techniques.pu");
     struct Case {

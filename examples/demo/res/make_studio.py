@@ -7,9 +7,12 @@ every sprite entry carries the sprite options table); studio_panel.csb, a
 panel of a button, a check box, a slider and a loading bar from the sheet's
 frames, and studio_views.csb, a list view of five text rows beside a page
 view of two pages. Those two mix options tables, which flatc's JSON form
-cannot, so `Writer` lays them out from the schema itself.
+cannot, so `Writer` lays them out from the schema itself. studio_runner.csb
+holds one armature node of studio_runner.ExportJson, a two-bone figure
+(armature "studio_runner", as the node names it after its file) looping
+"run" over its own sheet (studio_runner.png with studio_runner.plist).
 
-    python3 make_studio.py        # writes the .csd and the three .csb files here
+    python3 make_studio.py        # writes the .csd, the four .csb files and the runner here
 """
 import json
 import os
@@ -18,6 +21,8 @@ import struct
 import shutil
 import subprocess
 import tempfile
+
+from make_armature import frame as sheet_frame, png
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCHEMA = os.path.normpath(os.path.join(HERE, "..", "..", "..", "engine", "editor-support", "studio", "csb.fbs"))
@@ -185,24 +190,129 @@ def sprite_entry(i, frame):
         "blendFunc": {"src": 1, "dst": 771}}}}
 
 
-def csb():
-    doc = {"version": "3.10.0.0", "textures": ["sheet.plist"], "texturePngs": [],
-           "nodeTree": {"classname": "Node", "children": [sprite_entry(i, f) for i, f in enumerate(FRAMES)]},
-           "animationList": []}
+def flatc_scene(name, table, doc):
+    """One scene whose option entries are all of `table`: a copy of the
+    schema types the options wrapper as that table so flatc can write it."""
     with open(SCHEMA) as f:
-        schema = f.read().replace("data:CSBOptionsData (id: 0);", "data:CSBSpriteOptionsTable (id: 0);")
+        schema = f.read().replace("data:CSBOptionsData (id: 0);", "data:%s (id: 0);" % table)
     tmp = tempfile.mkdtemp()
     try:
         fbs = os.path.join(tmp, "scene.fbs")
         with open(fbs, "w") as f:
             f.write(schema)
-        src = os.path.join(tmp, "studio_row.json")
+        src = os.path.join(tmp, name + ".json")
         with open(src, "w") as f:
             json.dump(doc, f)
         subprocess.check_call(["flatc", "-b", "--no-warnings", "-o", tmp, fbs, src])
-        shutil.copy(os.path.join(tmp, "studio_row.bin"), os.path.join(HERE, "studio_row.csb"))
+        shutil.copy(os.path.join(tmp, name + ".bin"), os.path.join(HERE, name + ".csb"))
     finally:
         shutil.rmtree(tmp)
+
+
+def csb():
+    doc = {"version": "3.10.0.0", "textures": ["sheet.plist"], "texturePngs": [],
+           "nodeTree": {"classname": "Node", "children": [sprite_entry(i, f) for i, f in enumerate(FRAMES)]},
+           "animationList": []}
+    flatc_scene("studio_row", "CSBSpriteOptionsTable", doc)
+
+
+# The runner: a green bar of legs and body with a pale blue head, small
+# enough for the gap under the clipped region.
+RUNNER_BODY = (8, 24, (110, 210, 120))
+RUNNER_HEAD = (12, 12, (170, 220, 250))
+
+
+def runner_sheet():
+    width = RUNNER_BODY[0] + RUNNER_HEAD[0]
+    height = max(RUNNER_BODY[1], RUNNER_HEAD[1])
+    rows = []
+    for y in range(height):
+        row = []
+        for x in range(width):
+            if x < RUNNER_BODY[0]:
+                on = y < RUNNER_BODY[1] and 1 <= x < RUNNER_BODY[0] - 1
+                colour = RUNNER_BODY[2]
+            else:
+                r = RUNNER_HEAD[0] / 2
+                on = y < RUNNER_HEAD[1] and (x - RUNNER_BODY[0] + 0.5 - r) ** 2 + (y + 0.5 - r) ** 2 <= r * r
+                colour = RUNNER_HEAD[2]
+            row += list(colour) + [255] if on else [0, 0, 0, 0]
+        rows.append(row)
+    return png(width, height, rows)
+
+
+def runner_plist():
+    width = RUNNER_BODY[0] + RUNNER_HEAD[0]
+    height = max(RUNNER_BODY[1], RUNNER_HEAD[1])
+    frames = (sheet_frame("runner_body.png", 0, RUNNER_BODY[0], RUNNER_BODY[1])
+              + sheet_frame("runner_head.png", RUNNER_BODY[0], RUNNER_HEAD[0], RUNNER_HEAD[1]))
+    return f"""<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<dict>
+    <key>frames</key>
+    <dict>
+{frames}    </dict>
+    <key>metadata</key>
+    <dict>
+        <key>format</key><integer>2</integer>
+        <key>size</key><string>{{{width},{height}}}</string>
+        <key>textureFileName</key><string>studio_runner.png</string>
+    </dict>
+</dict>
+</plist>
+"""
+
+
+def runner_armature():
+    """"run" leans the body forward and back and bobs the head, looping
+    over 16 frames."""
+    bones = [
+        {"name": "body", "parent": "", "x": 0, "y": 0, "z": 0,
+         "display_data": [{"name": "runner_body.png", "displayType": 0,
+                           "skin_data": [{"x": 0, "y": 12, "kX": 0, "kY": 0}]}]},
+        {"name": "head", "parent": "body", "x": 0, "y": 27, "z": 1,
+         "display_data": [{"name": "runner_head.png", "displayType": 0,
+                           "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]},
+    ]
+    run = {
+        "name": "run", "dr": 16, "to": 0, "drTW": 16, "lp": True, "twE": 0,
+        "mov_bone_data": [
+            {"name": "body", "dl": 0, "frame_data": [
+                {"dI": 0, "fi": 0, "dr": 8, "kX": -0.25, "kY": 0.25},
+                {"dI": 0, "fi": 8, "dr": 8, "kX": 0.1, "kY": -0.1},
+                {"dI": 0, "fi": 16, "dr": 0, "kX": -0.25, "kY": 0.25},
+            ]},
+            {"name": "head", "dl": 0, "frame_data": [
+                {"dI": 0, "fi": 0, "dr": 8, "x": 0, "y": 0},
+                {"dI": 0, "fi": 8, "dr": 8, "x": 0, "y": 2},
+                {"dI": 0, "fi": 16, "dr": 0, "x": 0, "y": 0},
+            ]},
+        ],
+    }
+    return {
+        "content_scale": 1,
+        "armature_data": [{"strVersion": "1.6", "version": 1.6, "name": "studio_runner", "bone_data": bones}],
+        "animation_data": [{"name": "studio_runner", "mov_data": [run]}],
+        "texture_data": [
+            {"name": "runner_body", "width": RUNNER_BODY[0], "height": RUNNER_BODY[1], "pX": 0.5, "pY": 0.5},
+            {"name": "runner_head", "width": RUNNER_HEAD[0], "height": RUNNER_HEAD[1], "pX": 0.5, "pY": 0.5},
+        ],
+        "config_file_path": ["studio_runner.png"],
+    }
+
+
+def runner_csb():
+    """A plain root holding the armature node, which plays "run" in a loop
+    from the start."""
+    doc = {"version": "3.10.0.0", "nodeTree": {"classname": "Node", "children": [{
+        "classname": "ArmatureNode", "options": {"data": {
+            "nodeOptions": {"name": "runner", "position": {"x": 0, "y": 0}, "scale": {"x": 1, "y": 1},
+                            "anchorPoint": {"x": 0.5, "y": 0.5}, "alpha": 255, "visible": True,
+                            "color": {"a": 255, "r": 255, "g": 255, "b": 255}},
+            "fileData": {"resourceType": 0, "path": "res/studio_runner.ExportJson"},
+            "isLoop": True, "isAutoPlay": True, "currentAnimationName": "run"}}}]}}
+    flatc_scene("studio_runner", "CSBArmatureNodeOptionsTable", doc)
 
 
 def node(name, x, y, w=0, h=0, tag=0, touch=False, anchor=(0.5, 0.5)):
@@ -286,6 +396,14 @@ def main():
     csb()
     panel_csb()
     views_csb()
+    with open(os.path.join(HERE, "studio_runner.png"), "wb") as f:
+        f.write(runner_sheet())
+    with open(os.path.join(HERE, "studio_runner.plist"), "w") as f:
+        f.write(runner_plist())
+    with open(os.path.join(HERE, "studio_runner.ExportJson"), "w") as f:
+        json.dump(runner_armature(), f, indent=1)
+        f.write("\n")
+    runner_csb()
 
 
 if __name__ == "__main__":

@@ -268,6 +268,7 @@ local function makeDemoScene()
     addStudioViews(scene, 46, 100)
     -- Builder, editor-scene and old UI files: src/studio_extras.lua.
     require("studio_extras").add(scene, {banner = {226, 118}, scene = {172, 456}, panel = {176, 112}})
+    require("studio_armature").add(scene, 250, 287)
     return scene
 end
 
