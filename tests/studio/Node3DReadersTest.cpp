@@ -39,7 +39,8 @@ namespace node3dreaderstest {
 // view it had before comes back after.
 class WindowOf {
 public:
-    WindowOf(Director* director, float width, float height) : _director(director), _previous(director->getOpenGLView()) {
+    WindowOf(Director* director, float width, float height)
+        : _director(director), _previous(director->getOpenGLView()) {
         if (_previous) _previous->retain();
         _director->setOpenGLView(test::NullGLView::create(width, height));
     }

@@ -7,9 +7,9 @@
 
 #include "../scene2d/LayerTestSupport.h"
 #include "3d/CameraBackgroundBrush.h"
+#include "StudioTestSupport.h"
 #include "editor-support/studio/CSLoader.h"
 #include "scene2d/Camera.h"
-#include "StudioTestSupport.h"
 
 using namespace cairn;
 
@@ -17,8 +17,8 @@ namespace {
 
 // The image elements of a sky box, each naming one of the fixture faces.
 std::string skyBoxPictureImages() {
-    const std::pair<const char*, const char*> faces[] = {{"LeftImage", "px"}, {"RightImage", "nx"},
-                                                         {"UpImage", "py"},   {"DownImage", "ny"},
+    const std::pair<const char*, const char*> faces[] = {{"LeftImage", "px"},    {"RightImage", "nx"},
+                                                         {"UpImage", "py"},      {"DownImage", "ny"},
                                                          {"ForwardImage", "pz"}, {"BackImage", "nz"}};
     std::string out;
     for (const auto& face : faces)
