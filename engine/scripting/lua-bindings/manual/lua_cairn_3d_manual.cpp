@@ -14,6 +14,7 @@
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 int register_all_cairn_3d(lua_State* L);
+int register_cairn3d_volumes(lua_State* L);
 // Fills the record from a description table; missing keys keep its defaults.
 bool luaval_to_terraindata(lua_State* L, int lo, cairn::Terrain::TerrainData* outValue);
 
@@ -223,6 +224,7 @@ int register_cairn3d_module(lua_State* L) {
         cairn::manual::installFunctions(L, "cc.Terrain",
                                         {{"create", lua_cairn_3d_Terrain_create},
                                          {"getHeight", lua_cairn_3d_Terrain_getHeight}});
+        register_cairn3d_volumes(L);
     }
     lua_pop(L, 1);
     return 1;
