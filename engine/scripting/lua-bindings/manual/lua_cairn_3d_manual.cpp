@@ -89,8 +89,9 @@ int manual3dSprite3DCreateAsync(lua_State* L) {
     std::string texture;
     bool ok = (argc == 2 || argc == 3) && luaval_to_std_string(L, 2, &model, "cc.Sprite3D:createAsync");
     if (ok && argc == 3) ok = luaval_to_std_string(L, 3, &texture, "cc.Sprite3D:createAsync");
-    if (!ok) return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d", "cc.Sprite3D:createAsync",
-                               argc, 3);
+    if (!ok)
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d", "cc.Sprite3D:createAsync", argc,
+                          3);
     const int handler = toluafix_ref_function(L, argc + 1, 0);
     // The call goes through the engine's own stack (the main Lua thread),
     // also when the request came from a coroutine.
@@ -248,8 +249,8 @@ int lua_cairn_3d_Sprite3DMaterial_createBuiltInMaterial(lua_State* L) {
     int type = 0;
     bool skinned = false;
     if (argc == 2 && luaval_to_int32(L, 2, &type, name) && luaval_to_boolean(L, 3, &skinned, name)) {
-        auto* material =
-            cairn::Sprite3DMaterial::createBuiltInMaterial(static_cast<cairn::Sprite3DMaterial::MaterialType>(type), skinned);
+        auto* material = cairn::Sprite3DMaterial::createBuiltInMaterial(
+            static_cast<cairn::Sprite3DMaterial::MaterialType>(type), skinned);
         object_to_luaval<cairn::Sprite3DMaterial>(L, "cc.Sprite3DMaterial", material);
         return 1;
     }
@@ -312,7 +313,8 @@ int lua_cairn_3d_Bundle3D_destroyBundle(lua_State* L) {
     }
     lua_pop(L, 1);
     if (collected) {
-        return luaL_error(L, "%s: a bundle made by new belongs to the garbage collector, not to destroyBundle", wrapper);
+        return luaL_error(L, "%s: a bundle made by new belongs to the garbage collector, not to destroyBundle",
+                          wrapper);
     }
     auto* bundle = static_cast<cairn::Bundle3D*>(ptr);
     cairn::manual::emptyPlainUserdata(L, bundle, "cc.Bundle3D");
@@ -329,10 +331,10 @@ int register_cairn3d_module(lua_State* L) {
                                         {{"setBlendFunc", manual3dSprite3DSetBlendFunc},
                                          {"getAABB", manual3dSprite3DGetAABB},
                                          {"createAsync", manual3dSprite3DCreateAsync}});
-        cairn::manual::installFunctions(L, "cc.Terrain",
-                                        {{"create", lua_cairn_3d_Terrain_create},
-                                         {"getHeight", lua_cairn_3d_Terrain_getHeight}});
-        cairn::manual::installFunctions(L, "cc.Bundle3D", {{"getTrianglesList", lua_cairn_3d_Bundle3D_getTrianglesList}});
+        cairn::manual::installFunctions(
+            L, "cc.Terrain", {{"create", lua_cairn_3d_Terrain_create}, {"getHeight", lua_cairn_3d_Terrain_getHeight}});
+        cairn::manual::installFunctions(L, "cc.Bundle3D",
+                                        {{"getTrianglesList", lua_cairn_3d_Bundle3D_getTrianglesList}});
         register_cairn3d_volumes(L);
     }
     lua_pop(L, 1);

@@ -1,8 +1,11 @@
 // The 3D value classes scripts make and keep: axis-aligned and oriented
 // boxes and rays, held by pointer in their userdata. Those made by "new"
 // belong to Lua's collector; their vector fields read as fresh tables.
+#include <initializer_list>
 #include <memory>
 #include <new>
+#include <typeinfo>
+#include <utility>
 
 #include "3d/AABB.h"
 #include "3d/OBB.h"
@@ -313,30 +316,38 @@ int volumes3dCollect(lua_State* L) {
     return cairn::bindings::collect<T>(L, Volumes3dName<T>::lua);
 }
 
+struct Volumes3dField {
+    const char* name;
+    lua_CFunction get;
+    lua_CFunction set;
+};
+
+template <class T, Vec3 T::*Field>
+Volumes3dField volumes3dField(const char* name) {
+    return {name, volumes3dFieldGet<T, Field>, volumes3dFieldSet<T, Field>};
+}
+
 template <class T>
-void volumes3dClass(lua_State* L, const char* key, const char* luaType,
-                    std::initializer_list<std::pair<const char*, lua_CFunction>> variables,
+void volumes3dClass(lua_State* L, const char* key, std::initializer_list<Volumes3dField> fields,
                     std::initializer_list<std::pair<const char*, lua_CFunction>> functions) {
+    const char* luaType = Volumes3dName<T>::lua;
     tolua_usertype(L, luaType);
     tolua_cclass(L, key, luaType, "", volumes3dCollect<T>);
     tolua_beginmodule(L, key);
-    // Each variable is a getter and its setter, in that order.
-    for (auto it = variables.begin(); it != variables.end(); it += 2)
-        tolua_variable(L, it->first, it->second, (it + 1)->second);
+    for (const Volumes3dField& field : fields) tolua_variable(L, field.name, field.get, field.set);
     for (const auto& function : functions) tolua_function(L, function.first, function.second);
     tolua_endmodule(L);
     cairn::bindings::recordClassSlot(L, luaType, "");
     cairn::bindings::recordClass(typeid(T).name(), key, luaType);
 }
 
-#define VOLUMES3D_FIELD(T, f) {#f, volumes3dFieldGet<T, &T::f>}, {#f, volumes3dFieldSet<T, &T::f>}
-
 }  // namespace
 
 int register_cairn3d_volumes(lua_State* L) {
     tolua_module(L, "cc", 0);
     tolua_beginmodule(L, "cc");
-    volumes3dClass<AABB>(L, "AABB", "cc.AABB", {VOLUMES3D_FIELD(AABB, _min), VOLUMES3D_FIELD(AABB, _max)},
+    volumes3dClass<AABB>(L, "AABB",
+                         {volumes3dField<AABB, &AABB::_min>("_min"), volumes3dField<AABB, &AABB::_max>("_max")},
                          {{"new", volumes3dAabbNew},
                           {"reset", volumes3dAabbReset},
                           {"set", volumes3dAabbSet},
@@ -346,9 +357,10 @@ int register_cairn3d_volumes(lua_State* L) {
                           {"getCorners", volumes3dAabbGetCorners},
                           {"updateMinMax", volumes3dAabbUpdateMinMax},
                           {"containPoint", volumes3dAabbContainPoint}});
-    volumes3dClass<OBB>(L, "OBB", "cc.OBB",
-                        {VOLUMES3D_FIELD(OBB, _center), VOLUMES3D_FIELD(OBB, _xAxis), VOLUMES3D_FIELD(OBB, _yAxis),
-                         VOLUMES3D_FIELD(OBB, _zAxis), VOLUMES3D_FIELD(OBB, _extents)},
+    volumes3dClass<OBB>(L, "OBB",
+                        {volumes3dField<OBB, &OBB::_center>("_center"), volumes3dField<OBB, &OBB::_xAxis>("_xAxis"),
+                         volumes3dField<OBB, &OBB::_yAxis>("_yAxis"), volumes3dField<OBB, &OBB::_zAxis>("_zAxis"),
+                         volumes3dField<OBB, &OBB::_extents>("_extents")},
                         {{"new", volumes3dObbNew},
                          {"reset", volumes3dObbReset},
                          {"set", volumes3dObbSet},
@@ -356,13 +368,12 @@ int register_cairn3d_volumes(lua_State* L) {
                          {"containPoint", volumes3dObbContainPoint},
                          {"intersects", volumes3dObbIntersects},
                          {"getCorners", volumes3dObbGetCorners}});
-    volumes3dClass<Ray>(L, "Ray", "cc.Ray", {VOLUMES3D_FIELD(Ray, _origin), VOLUMES3D_FIELD(Ray, _direction)},
-                        {{"new", volumes3dRayNew},
-                         {"set", volumes3dRaySet},
-                         {"transform", volumes3dRayTransform},
-                         {"intersects", volumes3dRayIntersects}});
+    volumes3dClass<Ray>(
+        L, "Ray", {volumes3dField<Ray, &Ray::_origin>("_origin"), volumes3dField<Ray, &Ray::_direction>("_direction")},
+        {{"new", volumes3dRayNew},
+         {"set", volumes3dRaySet},
+         {"transform", volumes3dRayTransform},
+         {"intersects", volumes3dRayIntersects}});
     tolua_endmodule(L);
     return 1;
 }
-
-#undef VOLUMES3D_FIELD
