@@ -14,6 +14,7 @@
 // And four studio calls against cc.Node:getTag: an animation's speed getter,
 // an armature's blend-function setter taking a table, a bone lookup by name
 // and the name map of an armature of 1,000 bones.
+// And a 3D sprite's mesh count and a terrain's height at a point.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -759,3 +760,36 @@ void BM_StudioArmatureGetBoneDic(benchmark::State& state) {
     benchStudioAgainstGetTag(state, "local d = a:getBoneDic()", 1000);
 }
 BENCHMARK(BM_StudioArmatureGetBoneDic)->Unit(benchmark::kMillisecond);
+
+// 3D calls against the bare C function ("x_bare"): the mesh count of a model
+// sprite and a terrain's height at a point (two numbers in, one out, with
+// the terrain's own interpolation), each on an object made once and kept.
+int bench3dLoop(const std::string& body) {
+    lua_State* L = bench().L;
+    static const bool made = [L] {
+        register_cairn3d_module(L);
+        const std::string fixtures = std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/3d/";
+        const std::string code = "bench_sprite3d = cc.Sprite3D:create('" + fixtures +
+                                 "sprite_parts.c3b') bench_sprite3d:retain() "
+                                 "bench_terrain = cc.Terrain:create({_heightMapSrc = '" +
+                                 fixtures + "terrain_129.png'}) bench_terrain:retain()";
+        return luaL_dostring(L, code.c_str()) == 0;
+    }();
+    (void)made;
+    std::string code = "return function() local s, t, bare = bench_sprite3d, bench_terrain, bare for i = 1, " +
+                       std::to_string(kCalls) + " do " + body + " end end";
+    luaL_dostring(L, code.c_str());
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void BM_Sprite3DGetMeshCount(benchmark::State& state) {
+    static int ref = bench3dLoop("local n = s:getMeshCount()");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_Sprite3DGetMeshCount)->Unit(benchmark::kMillisecond);
+
+void BM_TerrainGetHeight(benchmark::State& state) {
+    static int ref = bench3dLoop("local h = t:getHeight(i % 64, 7.5)");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_TerrainGetHeight)->Unit(benchmark::kMillisecond);

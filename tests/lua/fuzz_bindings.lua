@@ -58,6 +58,8 @@ local SKIP = {
     ["cc.Network.createHTTPRequest"] = "starts a request to whatever address it is handed",
     ["cc.HTTPRequest.start"] = "sends the request to whatever address the walk set on it",
     ["cc.XMLHttpRequest.send"] = "sends the request to whatever address the walk opened",
+    -- tests/lua/sprite3d.lua makes and ends such bundles.
+    ["cc.Bundle3D.createBundle"] = "hands out a bundle that only destroyBundle ends; the walk would leak each one",
 }
 -- Samples of a class whose constructor is skipped above, made with
 -- arguments that stay harmless.

@@ -65,6 +65,85 @@ local mesh = three:getMeshByIndex(1)
 check(mesh:setName("m") == mesh and mesh:getName() == "m", "mesh names")
 check(mesh:setVisible(false) == mesh and mesh:isVisible() == false, "mesh visibility")
 
+-- Vertex attributes, a draw into the real renderer, and the mesh parts no
+-- module registers (only nil reaches them).
+local attrs = mesh:getMeshVertexAttribCount()
+check(attrs >= 1, "the mesh has vertex attributes")
+local a0 = mesh:getMeshVertexAttribute(0)
+check(a0.size == 3 and a0.type == 5126 and a0.vertexAttrib >= 0 and a0.attribSizeBytes == 12, "the position attribute")
+for _, i in ipairs({attrs, -1, 2 ^ 40}) do
+    local past = mesh:getMeshVertexAttribute(i)
+    check(past.size == 0 and past.vertexAttrib == -1, "attribute " .. tostring(i) .. " is the empty record")
+end
+local renderer = cc.Director:getInstance():getRenderer()
+local identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
+local white = {x = 1, y = 1, z = 1, w = 1}
+mesh:setVisible(true)
+check(mesh:draw(renderer, 0, identity, 0, 1, white, false) == mesh, "draw into the renderer")
+check(mesh:draw(nil, 0, identity, 0, 1, white, false) == mesh, "draw without a renderer")
+local bare = cc.Sprite3D:create(model("cube.c3b"))
+local bareMesh = bare:getMesh()
+check(bareMesh:setSkin(nil) == bareMesh and bareMesh:setMeshIndexData(nil) == bareMesh, "nil skin and index data")
+check(bareMesh:getMeshVertexAttribCount() == 0 and bareMesh:getVertexSizeInBytes() == 0, "a mesh without index data")
+check(bareMesh:draw(renderer, 0, identity, 0, 1, white, false) == bareMesh and bare:genMaterial() == bare,
+    "a mesh without index data draws nothing and takes materials")
+check(bareMesh:calculateAABB() == bareMesh and bare:getAABB() ~= nil, "and keeps a box")
+
+-- Boxes are the script's own copies, of the box as it is now.
+local placed = cc.Sprite3D:create(model("cube.c3b"))
+local box = placed:getAABB()
+check(tolua.type(box) == "cc.AABB" and not box:isEmpty(), "the box of a model")
+local size = box._max.x - box._min.x
+placed:setPosition3D({x = 100, y = 0, z = 0})
+local moved = placed:getAABB()
+check(math.abs(moved:getCenter().x - 100) < 1e-3 and math.abs(moved._max.x - moved._min.x - size) < 1e-3,
+    "a moved sprite's box")
+box:reset()
+check(not placed:getAABB():isEmpty(), "resetting the copy leaves the sprite's box")
+check(cc.Sprite3D:create():getAABB():isEmpty(), "an empty sprite's box is empty")
+placed = nil
+collectgarbage()
+check(not moved:isEmpty() and moved._min.x > 0, "a box outlives the userdata of its sprite")
+
+-- Loads in the background: a model already read calls back within the call.
+local got = {}
+check(cc.Sprite3D:createAsync(model("cube.c3b"), function(s) got[#got + 1] = s end) == cc.Sprite3D,
+    "createAsync returns the class")
+check(#got == 1 and tolua.type(got[1]) == "cc.Sprite3D" and got[1]:getMeshCount() == 1, "the cached model's sprite")
+check(cc.Sprite3D:createAsync(model("cube.c3b"), model("checker.png"), function(s) got[#got + 1] = s end)
+    == cc.Sprite3D and #got == 2 and got[2]:getMeshCount() == 1, "createAsync with a texture")
+check(cc.Sprite3D:createAsync(model("cube.c3b"), "no handler") == cc.Sprite3D, "a handler that is no function")
+
+-- The model reader: triangles of a file, and bundles of the script's own.
+local tris = cc.Bundle3D:getTrianglesList(model("cube.c3b"))
+check(#tris > 0 and #tris % 3 == 0, "triangles come in threes")
+-- The file places its node away from the origin; the triangles are the mesh's own.
+local atOrigin = cc.Sprite3D:create(model("cube.c3b"))
+atOrigin:setPosition3D({x = 0, y = 0, z = 0})
+local cubeBox = atOrigin:getAABB()
+for i = 1, #tris do
+    if not cubeBox:containPoint(tris[i]) then
+        check(false, "triangle point " .. i .. " lies in the model's box")
+        break
+    end
+end
+check(#cc.Bundle3D:getTrianglesList(model("nosuch.c3b")) == 0, "no file, no triangles")
+local owned = cc.Bundle3D:new()
+check(tolua.type(owned) == "cc.Bundle3D" and owned:load(model("cube.c3b")) == true, "a bundle made by new loads")
+check(owned:load(model("nosuch.c3b")) == false and owned:clear() == owned, "a failed load and clear")
+local made = cc.Bundle3D:createBundle()
+check(tolua.type(made) == "cc.Bundle3D" and made:load(model("cube.c3t")) == true, "a bundle from createBundle")
+check(cc.Bundle3D:destroyBundle(made) == cc.Bundle3D, "destroyBundle returns the class")
+expect_error("invalid 'cobj' in function", function() made:load(model("cube.c3b")) end)
+expect_error("invalid arguments in function 'lua_cairn_3d_Bundle3D_destroyBundle'",
+    function() cc.Bundle3D:destroyBundle(made) end)
+-- A bundle made by new is the collector's to delete, not destroyBundle's.
+expect_error("lua_cairn_3d_Bundle3D_destroyBundle: a bundle made by new belongs to the garbage collector",
+    function() cc.Bundle3D:destroyBundle(owned) end)
+check(owned:load(model("cube.c3b")) == true, "a refused bundle still works")
+owned = nil
+collectgarbage()
+
 -- Bones reach scripts and back: an attach node from a bone.
 local boned = cc.Sprite3D:create(model("bones3.c3b"))
 check(boned ~= nil, "the three-bone model")
@@ -129,6 +208,33 @@ local errors = {
     {"invalid arguments in function 'lua_cairn_3d_AttachNode_create'", function() cc.AttachNode:create(cube) end},
     {"cc.Animation3D:create has wrong number of arguments: 0, was expecting 1\n ",
         function() cc.Animation3D:create() end},
+    {"cc.Sprite3D:getAABB has wrong number of arguments: 1, was expecting 0 \n", function() cube:getAABB(1) end},
+    {"invalid 'cobj' in function 'lua_cairn_3d_Sprite3D_getAABB'", function() cc.Sprite3D.getAABB(nil) end},
+    {"cc.Sprite3D:createAsync has wrong number of arguments: 2, was expecting 3",
+        function() cc.Sprite3D:createAsync({}, function() end) end},
+    {"cc.Sprite3D:createAsync has wrong number of arguments: 0, was expecting 3",
+        function() cc.Sprite3D:createAsync() end},
+    {"cc.Bundle3D:getTrianglesList has wrong number of arguments: 0, was expecting 1\n ",
+        function() cc.Bundle3D:getTrianglesList() end},
+    {"invalid arguments in function 'lua_cairn_3d_Bundle3D_getTrianglesList'",
+        function() cc.Bundle3D:getTrianglesList({}) end},
+    {"cc.Bundle3D:destroyBundle has wrong number of arguments: 0, was expecting 1\n ",
+        function() cc.Bundle3D:destroyBundle() end},
+    {"invalid arguments in function 'lua_cairn_3d_Bundle3D_destroyBundle'", function() cc.Bundle3D:destroyBundle(nil) end},
+    {"invalid arguments in function 'lua_cairn_3d_Bundle3D_loadNodes'", function() cc.Bundle3D:new():loadNodes({}) end},
+    {"cc.Bundle3D:loadNodes has wrong number of arguments: 0, was expecting 1 \n",
+        function() cc.Bundle3D:new():loadNodes() end},
+    {"invalid arguments in function 'lua_cairn_3d_Bundle3D_loadSkinData'",
+        function() cc.Bundle3D:new():loadSkinData("id", {}) end},
+    {"invalid arguments in function 'lua_cairn_3d_Bundle3D_loadMaterials'",
+        function() cc.Bundle3D:new():loadMaterials({}) end},
+    {"invalid arguments in function 'lua_cairn_3d_Bundle3D_loadAnimationData'",
+        function() cc.Bundle3D:new():loadAnimationData("id", {}) end},
+    {"invalid arguments in function 'lua_cairn_3d_Mesh_setSkin'", function() mesh:setSkin({}) end},
+    {"invalid arguments in function 'lua_cairn_3d_Mesh_setMeshIndexData'", function() mesh:setMeshIndexData(mesh) end},
+    {"invalid arguments in function 'lua_cairn_3d_Mesh_draw'",
+        function() mesh:draw(mesh, 0, identity, 0, 1, white, false) end},
+    {"cc.Mesh:draw has wrong number of arguments: 1, was expecting 7 \n", function() mesh:draw(renderer) end},
 }
 for _, e in ipairs(errors) do expect_error(e[1], e[2]) end
 
@@ -169,3 +275,10 @@ check(cc.Terrain:create({_heightMapSrc = model("terrain_flat65.png"), _detailMap
 expect_error("cc.Terrain:create has wrong number of arguments: 0, was expecting 1\n ", function() cc.Terrain:create() end)
 expect_error("cc.Terrain:getHeight has wrong number of arguments: 0, was expecting 2 \n", function() flat:getHeight() end)
 expect_error("invalid 'cobj' in function 'lua_cairn_3d_Terrain_getHeight'", function() cc.Terrain.getHeight(nil, 1, 2) end)
+-- The terrain's record arguments have no Lua form.
+expect_error("invalid arguments in function 'lua_cairn_3d_Terrain_setDetailMap'",
+    function() flat:setDetailMap(0, {_detailMapSrc = model("terrain_detail.png")}) end)
+expect_error("invalid arguments in function 'lua_cairn_3d_Terrain_initWithTerrainData'",
+    function() flat:initWithTerrainData({}, 1) end)
+expect_error("cc.Terrain:setDetailMap has wrong number of arguments: 1, was expecting 2 \n",
+    function() flat:setDetailMap(0) end)

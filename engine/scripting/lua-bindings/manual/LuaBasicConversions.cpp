@@ -7,6 +7,7 @@
 #include <sstream>
 #include <vector>
 
+#include "3d/Bundle3DData.h"
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 
@@ -1016,4 +1017,13 @@ void ccvaluevector_to_luaval(lua_State* L, const ValueVector& inValue) {
     for (const Value& v : inValue) {
         if (convPushValue(L, v)) lua_rawseti(L, -2, index++);
     }
+}
+
+void mesh_vertex_attrib_to_luaval(lua_State* L, const cairn::MeshVertexAttrib& inValue) {
+    if (!L) return;
+    lua_createtable(L, 0, 4);
+    convSetNumber(L, "size", inValue.size);
+    convSetNumber(L, "type", inValue.type);
+    convSetNumber(L, "vertexAttrib", inValue.vertexAttrib);
+    convSetNumber(L, "attribSizeBytes", inValue.attribSizeBytes);
 }

@@ -31,6 +31,7 @@ struct VertexAttrib;
 struct PhysicsMaterial;
 struct PhysicsRayCastInfo;
 struct PhysicsContactData;
+struct MeshVertexAttrib;
 namespace ui {
 struct RenderFileInfo;
 }
@@ -145,3 +146,6 @@ void ccvaluevector_to_luaval(lua_State* L, const cairn::ValueVector& inValue);
 
 // The widgets' texture record: {type = kind, file = name, plist = name}.
 void renderfileinfo_to_luaval(lua_State* L, const cairn::ui::RenderFileInfo& info);
+
+// One vertex attribute of a 3D mesh: {size, type, vertexAttrib, attribSizeBytes}.
+void mesh_vertex_attrib_to_luaval(lua_State* L, const cairn::MeshVertexAttrib& inValue);

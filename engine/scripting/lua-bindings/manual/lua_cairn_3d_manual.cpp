@@ -1,19 +1,30 @@
 // The 3D module of the scripts: the generated model, animation and scenery
 // classes, registered into the core's "cc" table, then what a table cannot
-// say: the model cache's singleton, the sprite's two-number blending, the
-// terrain's description table and its height with an optional normal.
+// say: the model cache's singleton, the sprite's two-number blending, its
+// box and its load in the background, the terrain's description table and
+// its height with an optional normal, the model reader's end and its
+// triangle list.
+#include <new>
+#include <string>
+#include <vector>
+
+#include "3d/AABB.h"
+#include "3d/Bundle3D.h"
 #include "3d/Sprite3D.h"
 #include "3d/Sprite3DCache.h"
 #include "3d/Sprite3DMaterial.h"
 #include "3d/Terrain.h"
 #include "base/Log.h"
+#include "core/ScriptSupport.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
+#include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 int register_all_cairn_3d(lua_State* L);
+int register_cairn3d_volumes(lua_State* L);
 // Fills the record from a description table; missing keys keep its defaults.
 bool luaval_to_terraindata(lua_State* L, int lo, cairn::Terrain::TerrainData* outValue);
 
@@ -48,6 +59,57 @@ int manual3dSprite3DSetBlendFunc(lua_State* L) {
         return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Sprite3D:setBlendFunc", argc, 1);
     }
     sprite->setBlendFunc(blend);
+    lua_settop(L, 1);
+    return 1;
+}
+
+// The sprite's box as it is now, as a box of the script's own: the sprite
+// recomputes its box on every call, and a userdata pointing into the sprite
+// would outlive it.
+int manual3dSprite3DGetAABB(lua_State* L) {
+    auto* sprite = static_cast<cairn::Sprite3D*>(
+        cairn::bindings::checkedSelf(L, "cc.Sprite3D", "lua_cairn_3d_Sprite3D_getAABB", false));
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Sprite3D:getAABB", argc, 0);
+    auto* box = new (std::nothrow) cairn::AABB(sprite->getAABB());
+    if (!box) {
+        lua_pushnil(L);
+        return 1;
+    }
+    tolua_pushusertype(L, box, "cc.AABB");
+    tolua_register_gc(L, lua_gettop(L));
+    return 1;
+}
+
+// createAsync(path, handler) / (path, texturePath, handler): the handler
+// gets the sprite once, on the main thread, then is released.
+int manual3dSprite3DCreateAsync(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    std::string model;
+    std::string texture;
+    bool ok = (argc == 2 || argc == 3) && luaval_to_std_string(L, 2, &model, "cc.Sprite3D:createAsync");
+    if (ok && argc == 3) ok = luaval_to_std_string(L, 3, &texture, "cc.Sprite3D:createAsync");
+    if (!ok)
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d", "cc.Sprite3D:createAsync", argc,
+                          3);
+    const int handler = toluafix_ref_function(L, argc + 1, 0);
+    // The call goes through the engine's own stack (the main Lua thread),
+    // also when the request came from a coroutine.
+    auto* engine = dynamic_cast<cairn::LuaEngine*>(cairn::ScriptEngineManager::getInstance()->getScriptEngine());
+    lua_State* mainState = engine ? engine->getLuaStack()->getLuaState() : nullptr;
+    auto callback = [mainState, handler](cairn::Sprite3D* sprite, void*) {
+        if (handler == 0) return;
+        // A background load may end after the engine it was asked from is gone.
+        auto* now = dynamic_cast<cairn::LuaEngine*>(cairn::ScriptEngineManager::getInstance()->getScriptEngine());
+        if (!now || now->getLuaStack()->getLuaState() != mainState) return;
+        object_to_luaval<cairn::Sprite3D>(mainState, "cc.Sprite3D", sprite);
+        now->getLuaStack()->executeFunctionByHandler(handler, 1);
+        now->removeScriptHandler(handler);
+    };
+    if (argc == 2)
+        cairn::Sprite3D::createAsync(model, callback, nullptr);
+    else
+        cairn::Sprite3D::createAsync(model, texture, callback, nullptr);
     lua_settop(L, 1);
     return 1;
 }
@@ -187,8 +249,8 @@ int lua_cairn_3d_Sprite3DMaterial_createBuiltInMaterial(lua_State* L) {
     int type = 0;
     bool skinned = false;
     if (argc == 2 && luaval_to_int32(L, 2, &type, name) && luaval_to_boolean(L, 3, &skinned, name)) {
-        auto* material =
-            cairn::Sprite3DMaterial::createBuiltInMaterial(static_cast<cairn::Sprite3DMaterial::MaterialType>(type), skinned);
+        auto* material = cairn::Sprite3DMaterial::createBuiltInMaterial(
+            static_cast<cairn::Sprite3DMaterial::MaterialType>(type), skinned);
         object_to_luaval<cairn::Sprite3DMaterial>(L, "cc.Sprite3DMaterial", material);
         return 1;
     }
@@ -215,14 +277,65 @@ int lua_cairn_3d_Sprite3DCache_destroyInstance(lua_State* L) {
     return 1;
 }
 
+int lua_cairn_3d_Bundle3D_getTrianglesList(lua_State* L) {
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) {
+        return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Bundle3D:getTrianglesList", argc, 1);
+    }
+    std::string path;
+    if (!luaval_to_std_string(L, 2, &path, "cc.Bundle3D:getTrianglesList")) {
+        return cairn::bindings::invalidArguments(L, "lua_cairn_3d_Bundle3D_getTrianglesList");
+    }
+    std_vector_vec3_to_luaval(L, cairn::Bundle3D::getTrianglesList(path));
+    return 1;
+}
+
+// Ends a bundle from createBundle. One made by "new" belongs to the
+// collector, which would delete it a second time, so it is refused; the
+// userdata of an ended bundle is emptied, so later calls through it are
+// refused as null receivers.
+int lua_cairn_3d_Bundle3D_destroyBundle(lua_State* L) {
+    constexpr const char* wrapper = "lua_cairn_3d_Bundle3D_destroyBundle";
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Bundle3D:destroyBundle", argc, 1);
+    void* ptr = nullptr;
+    if (!cairn::bindings::toObjectPointer(L, 2, cairn::bindings::classSlot("cc.Bundle3D"), &ptr, false)) {
+        return cairn::bindings::invalidArguments(L, wrapper);
+    }
+    lua_pushliteral(L, "tolua_gc");
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    bool collected = false;
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_rawget(L, -2);
+        collected = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+    }
+    lua_pop(L, 1);
+    if (collected) {
+        return luaL_error(L, "%s: a bundle made by new belongs to the garbage collector, not to destroyBundle",
+                          wrapper);
+    }
+    auto* bundle = static_cast<cairn::Bundle3D*>(ptr);
+    cairn::manual::emptyPlainUserdata(L, bundle, "cc.Bundle3D");
+    cairn::Bundle3D::destroyBundle(bundle);
+    lua_settop(L, 1);
+    return 1;
+}
+
 int register_cairn3d_module(lua_State* L) {
     lua_getglobal(L, "_G");
     if (lua_istable(L, -1)) {
         register_all_cairn_3d(L);
-        cairn::manual::installFunctions(L, "cc.Sprite3D", {{"setBlendFunc", manual3dSprite3DSetBlendFunc}});
-        cairn::manual::installFunctions(L, "cc.Terrain",
-                                        {{"create", lua_cairn_3d_Terrain_create},
-                                         {"getHeight", lua_cairn_3d_Terrain_getHeight}});
+        cairn::manual::installFunctions(L, "cc.Sprite3D",
+                                        {{"setBlendFunc", manual3dSprite3DSetBlendFunc},
+                                         {"getAABB", manual3dSprite3DGetAABB},
+                                         {"createAsync", manual3dSprite3DCreateAsync}});
+        cairn::manual::installFunctions(
+            L, "cc.Terrain", {{"create", lua_cairn_3d_Terrain_create}, {"getHeight", lua_cairn_3d_Terrain_getHeight}});
+        cairn::manual::installFunctions(L, "cc.Bundle3D",
+                                        {{"getTrianglesList", lua_cairn_3d_Bundle3D_getTrianglesList}});
+        register_cairn3d_volumes(L);
     }
     lua_pop(L, 1);
     return 1;
