@@ -12,8 +12,9 @@
                                  the atlas, and a few particles drawing
                                  ribbon trails
 
-Every random draw of the effect comes from the C library's rand(), so the
-headless frames repeat from run to run. Run:
+Sizes and speeds are in the units of the demo's 3D corner (its ground is
+about ten across). Every random draw of the effect comes from the C
+library's rand(), so the headless frames repeat from run to run. Run:
 python3 examples/demo/res/make_effects.py (stdlib only)
 """
 import math
@@ -74,8 +75,8 @@ SCRIPT = """system demo_glints
     {
         visual_particle_quota 60
         material demo_glints
-        default_particle_width 14
-        default_particle_height 14
+        default_particle_width 1.3
+        default_particle_height 1.3
         renderer Billboard
         {
             texture_coords_rows 2
@@ -85,13 +86,13 @@ SCRIPT = """system demo_glints
         {
             emission_rate 24
             time_to_live 2.2
-            velocity 60
+            velocity 5.5
             direction 0 1 0
             angle 35
         }
         affector LinearForce fall
         {
-            force_vector 0 -45 0
+            force_vector 0 -3.5 0
         }
         affector TextureAnimator cycle
         {
@@ -109,22 +110,23 @@ SCRIPT = """system demo_glints
         renderer RibbonTrail
         {
             max_elements 16
-            ribbontrail_length 50
-            ribbontrail_width 5
-            random_initial_colour true
-            colour_change 0.8 0.8 0.8 0
+            ribbontrail_length 3
+            ribbontrail_width 0.45
+            random_initial_colour false
+            initial_colour 1 0.9 0.6 1
+            colour_change 1 1 1 0
         }
         emitter Point comets
         {
             emission_rate 3
             time_to_live 1.4
-            velocity 220
+            velocity 9
             direction 0 1 0
             angle 30
         }
         affector LinearForce fall
         {
-            force_vector 0 -200 0
+            force_vector 0 -8 0
         }
     }
 }
