@@ -85,7 +85,7 @@ SCRIPT = """system demo_glints
         emitter Point fountain
         {
             emission_rate 24
-            time_to_live 2.2
+            time_to_live 1.7
             velocity 5.5
             direction 0 1 0
             angle 35
