@@ -164,7 +164,8 @@ void PUBeamRender::render(Renderer* renderer, const Mat4& transform, ParticleSys
         for (size_t j = 0; j < elements; ++j) {
             PUBillboardChain::ChainElement e = _billboardChain->getElement(data->chainIndex, j);
             if (p->hasOwnDimensions) e.width = _rendererScale.x * p->width;
-            e.position = _spline.interpolate(static_cast<float>(j) / static_cast<float>(elements));
+            // The spline runs from the system; the chain draws in world space.
+            e.position = base + _spline.interpolate(static_cast<float>(j) / static_cast<float>(elements));
             e.colour = p->color;
             _billboardChain->setElement(data->chainIndex, j, e);
         }

@@ -236,9 +236,11 @@ void PUBillboardChain::refreshVertices(const Mat4& cameraWorld) {
     const Vec3 eye(cameraWorld.m[12], cameraWorld.m[13], cameraWorld.m[14]);
     for (const ChainRing& r : _rings) {
         if (r.head == SEGMENT_EMPTY || r.head == r.tail) continue;
-        const size_t last = (r.tail + 1) % _maxElements;
+        // Counted, not run up to the slot after the tail: in a full ring that
+        // slot is the head, and nothing would be built.
+        const size_t count = (r.tail + _maxElements - r.head) % _maxElements + 1;
         size_t prev = SEGMENT_EMPTY;
-        for (size_t e = r.head; e != last; e = (e + 1) % _maxElements) {
+        for (size_t k = 0, e = r.head; k < count; ++k, e = (e + 1) % _maxElements) {
             const size_t s = r.first + e;
             const size_t next = r.first + (e + 1) % _maxElements;
             const ChainElement& el = _elements[s];

@@ -135,10 +135,12 @@ void PURibbonTrail::refreshFadeFlag() {
 }
 
 Vec3 PURibbonTrail::positionOf(Node* node) const {
+    // Chains are drawn in world space (the particle programs apply no model
+    // matrix), so a node placed in the parent's space is taken out of it.
     Vec3 p = node->getPosition3D();
     if (_parentNode) {
         Vec3 out;
-        _parentNode->getWorldToNodeTransform().transformVector(p.x, p.y, p.z, 1.0f, &out);
+        _parentNode->getNodeToWorldTransform().transformVector(p.x, p.y, p.z, 1.0f, &out);
         p = out;
     }
     return p;
@@ -340,7 +342,12 @@ void PURibbonTrailRender::updateTrailNodes(ParticlePool& pool) {
             p->renderData = data;
         }
         if (!data) continue;
-        data->node->setPosition3D(p->position);
+        // Particle positions are world positions; the node lives in the
+        // child node's space.
+        Vec3 local = p->position;
+        if (_childNode) _childNode->getWorldToNodeTransform().transformVector(p->position.x, p->position.y,
+                                                                               p->position.z, 1.0f, &local);
+        data->node->setPosition3D(local);
         if (p->particleKind == PUParticle3D::PT_VISUAL && p->hasOwnDimensions)
             _trail->setInitialWidth(data->index, p->width);
         data->setVisible(true);

@@ -2,6 +2,7 @@
 // builds, and the layouts 16-bit indices cannot reach.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,6 +111,28 @@ TEST_F(PUBillboardChainTest, StripFacesAViewerOnPlusZ) {
         EXPECT_NEAR(v[i + 1].position.y, -1.0f, 1e-5f);
         EXPECT_EQ(v[i].color, Vec4(1, 0, 0, 1));
         EXPECT_EQ(v[i + 1].uv.y, 1.0f);
+    }
+}
+
+TEST_F(PUBillboardChainTest, EveryElementIsBuiltWhetherTheRingIsFullOrWrapped) {
+    const struct {
+        int pushes;
+        size_t elements;
+    } cases[] = {{3, 3}, {4, 4}, {6, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pushes);
+        PUBillboardChain chain("c", "", 4, 1);
+        for (int i = c.pushes - 1; i >= 0; --i) chain.pushElement(0, at(static_cast<float>(i)));
+        ASSERT_EQ(chain.getElementCount(0), c.elements);
+        Mat4 eye;
+        Mat4::createTranslation(0, 0, 10, &eye);
+        chain.refreshVertices(eye);
+        chain.refreshIndices();
+        ASSERT_EQ(chain.getIndexCount(), 6 * (c.elements - 1));
+        for (size_t i = 0; i < chain.getIndexCount(); ++i) {
+            const Vec3& p = chain.getVertices()[chain.getIndices()[i]].position;
+            EXPECT_NEAR(std::abs(p.y), 1.0f, 1e-5f) << "index " << i << " reaches a vertex never built";
+        }
     }
 }
 

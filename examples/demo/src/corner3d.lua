@@ -97,6 +97,7 @@ function M.create(scene, cx, cy, size)
     end
 
     apply_mask(root)
+    require("effect3d_demo").add(M, {x = 1.4, y = ground(1.4, 3.4), z = 3.4})
     return M
 end
 
