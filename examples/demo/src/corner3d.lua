@@ -97,6 +97,7 @@ function M.create(scene, cx, cy, size)
     end
 
     apply_mask(root)
+    require("physics3d_demo").add(M, scene)
     return M
 end
 
