@@ -102,6 +102,17 @@ for name, code in pairs({Physics3DPointToPointConstraint = 1, Physics3DHingeCons
     check(c:getConstraintType() == code and c:getbtContraint() == nil and c:getBodyA() == nil, name .. ":new")
 end
 
+-- A shape made by "new" has no native shape until an init succeeds, once.
+local fresh = cc.Physics3DShape:new()
+check(fresh:getbtShape() == nil and fresh:getShapeType() == 0, "a new shape is empty")
+check(fresh:initSphere(1) == true and tolua.type(fresh:getbtShape()) == "btCollisionShape"
+    and fresh:getShapeType() == 2 and fresh:initBox({x = 1, y = 1, z = 1}) == false, "init once")
+
+-- Debug lines go to the director's renderer.
+check(world:setDebugDrawEnable(true) == world and world:isDebugDrawEnabled(), "debug drawing on")
+check(world:debugDraw(cc.Director:getInstance():getRenderer()) == world, "debugDraw into the renderer")
+world:setDebugDrawEnable(false)
+
 -- Shapes from arrays.
 local hf8 = cc.Physics3DShape:createHeightfield(2, 2, {0, 1, 2, 3}, 1, 0, 3, true, false)
 local hf9 = cc.Physics3DShape:createHeightfield(3, 2, {0, 1, 2, 3, 4, 5}, 1, 0, 5, false, false, true)
