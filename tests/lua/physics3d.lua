@@ -39,8 +39,15 @@ world:addPhysics3DObject(ground)
 world:addPhysics3DObject(box)
 check(box:getPhysicsWorld() == world, "an added body knows its world")
 
-local contacts = {}
+local contacts, replaced = {}, 0
+local first = function() replaced = replaced + 1 end
+local weak = setmetatable({[first] = true}, {__mode = "k"})
+box:setCollisionCallback(first)
+first = nil
 box:setCollisionCallback(function(info) contacts[#contacts + 1] = info end)
+collectgarbage()
+collectgarbage()
+check(next(weak) == nil, "a replaced callback's function is let go")
 check(box:needCollisionCallback() and not ground:needCollisionCallback(), "needCollisionCallback")
 for _ = 1, 240 do world:stepSimulate(1 / 60) end
 local m = box:getWorldTransform()
@@ -50,7 +57,7 @@ check(near(m[13], 0, 1e-2) and near(m[14], 0.5, 5e-2) and near(m[15], 0, 1e-2),
 
 -- The collision table: the two objects as their own userdata, five vectors
 -- per contact point.
-check(#contacts > 0, "the callback ran")
+check(#contacts > 0 and replaced == 0, "the last callback set runs, the one it replaced does not")
 local info = contacts[#contacts]
 check((info.objA == box and info.objB == ground) or (info.objA == ground and info.objB == box), "objA and objB")
 local point = info.collisionPointList and info.collisionPointList[1]

@@ -347,6 +347,14 @@ void physics3dCallCollisionHandler(int handler, const cairn::Physics3DCollisionI
     lua_settop(L, top);
 }
 
+// The object's callback when a script set it: the handler it calls and the
+// kind under which the handler registry holds that handler.
+struct Physics3DLuaCollisionCallback {
+    int handler;
+    cairn::ScriptHandlerMgr::HandlerType kind;
+    void operator()(const cairn::Physics3DCollisionInfo& info) const { physics3dCallCollisionHandler(handler, info); }
+};
+
 int lua_cairn_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
     constexpr const char* wrapper = "lua_cairn_physics3d_Physics3DObject_setCollisionCallback";
     auto* obj = static_cast<cairn::Physics3DObject*>(cairn::bindings::checkedSelf(L, "cc.Physics3DObject", wrapper, false));
@@ -355,11 +363,15 @@ int lua_cairn_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
         return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Physics3DObject:setCollisionCallback", argc, 1);
     }
     if (!lua_isfunction(L, 2)) return physics3dInvalid(L, wrapper);
+    cairn::ScriptHandlerMgr* handlers = cairn::ScriptHandlerMgr::getInstance();
+    // A callback set before from Lua lets go of its function now rather than
+    // when the object goes, so that setting one every frame keeps nothing.
+    if (const auto* old = obj->getCollisionCallback().target<Physics3DLuaCollisionCallback>())
+        handlers->removeObjectHandler(obj, old->kind);
     const int handler = toluafix_ref_function(L, 2, 0);
-    obj->setCollisionCallback(
-        [handler](const cairn::Physics3DCollisionInfo& info) { physics3dCallCollisionHandler(handler, info); });
     // Released with the object.
-    cairn::ScriptHandlerMgr::getInstance()->addCustomHandler(obj, handler);
+    const cairn::ScriptHandlerMgr::HandlerType kind = handlers->addCustomHandler(obj, handler);
+    obj->setCollisionCallback(Physics3DLuaCollisionCallback{handler, kind});
     return 0;
 }
 
