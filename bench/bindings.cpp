@@ -793,3 +793,47 @@ void BM_TerrainGetHeight(benchmark::State& state) {
     bench().run(state, ref);
 }
 BENCHMARK(BM_TerrainGetHeight)->Unit(benchmark::kMillisecond);
+
+// Three 3D physics calls against the bare function: a vector getter of a
+// rigid body, an impulse taking two vector tables, and a ray cast that hits
+// the body and fills its result table. The body sits in the world of a
+// physics scene, both made once and kept.
+int benchPhysics3DLoop(const std::string& body) {
+    lua_State* L = bench().L;
+    static const bool made = [L] {
+        register_cairn3d_module(L);
+        register_physics3d_module(L);
+        return luaL_dostring(L,
+                             "bench3d_scene = cc.Scene:createWithPhysics() bench3d_scene:retain() "
+                             "bench3d_world = bench3d_scene:getPhysics3DWorld() "
+                             "bench3d_body = cc.Physics3DRigidBody:create({mass = 1, "
+                             "shape = cc.Physics3DShape:createSphere(1), disableSleep = true}) "
+                             "bench3d_body:retain() bench3d_world:addPhysics3DObject(bench3d_body)") == 0;
+    }();
+    (void)made;
+    std::string code =
+        "return function() local body, world, bare = bench3d_body, bench3d_world, bare "
+        "local v, p, a, b = {x = 0, y = 1e-6, z = 0}, {x = 0, y = 0, z = 0}, {x = 0, y = 10, z = 0}, "
+        "{x = 0, y = -10, z = 0} for i = 1, " +
+        std::to_string(kCalls) + " do " + body + " end end";
+    luaL_dostring(L, code.c_str());
+    return luaL_ref(L, LUA_REGISTRYINDEX);
+}
+
+void BM_Physics3DBodyGetLinearVelocity(benchmark::State& state) {
+    static int ref = benchPhysics3DLoop("local l = body:getLinearVelocity()");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_Physics3DBodyGetLinearVelocity)->Unit(benchmark::kMillisecond);
+
+void BM_Physics3DBodyApplyImpulse(benchmark::State& state) {
+    static int ref = benchPhysics3DLoop("body:applyImpulse(v, p)");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_Physics3DBodyApplyImpulse)->Unit(benchmark::kMillisecond);
+
+void BM_Physics3DWorldRayCast(benchmark::State& state) {
+    static int ref = benchPhysics3DLoop("local h, r = world:rayCast(a, b, {})");
+    bench().run(state, ref);
+}
+BENCHMARK(BM_Physics3DWorldRayCast)->Unit(benchmark::kMillisecond);

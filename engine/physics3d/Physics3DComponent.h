@@ -51,7 +51,7 @@ public:
     void preSimulate();
     void postSimulate();
 
-protected:
+    // Only constructed: no object and no name until init (create runs it).
     Physics3DComponent() = default;
 
 private:

@@ -58,7 +58,8 @@ public:
     static Physics3DPointToPointConstraint* create(Physics3DRigidBody* rbA, const Vec3& pivotPointInA);
     static Physics3DPointToPointConstraint* create(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB,
                                                    const Vec3& pivotPointInA, const Vec3& pivotPointInB);
-    Physics3DPointToPointConstraint() = default;
+    // Each kind knows its type code before it has a Bullet constraint.
+    Physics3DPointToPointConstraint() { _type = ConstraintType::POINT_TO_POINT; }
     bool init(Physics3DRigidBody* rbA, const Vec3& pivotPointInA);
     bool init(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB, const Vec3& pivotPointInA, const Vec3& pivotPointInB);
 
@@ -70,6 +71,7 @@ public:
 
 class Physics3DHingeConstraint : public Physics3DConstraint {
 public:
+    Physics3DHingeConstraint() { _type = ConstraintType::HINGE; }
     static Physics3DHingeConstraint* create(Physics3DRigidBody* rbA, const Mat4& rbAFrame,
                                             bool useReferenceFrameA = false);
     static Physics3DHingeConstraint* create(Physics3DRigidBody* rbA, const Vec3& pivotInA, const Vec3& axisInA,
@@ -109,6 +111,7 @@ public:
 
 class Physics3DSliderConstraint : public Physics3DConstraint {
 public:
+    Physics3DSliderConstraint() { _type = ConstraintType::SLIDER; }
     static Physics3DSliderConstraint* create(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB, const Mat4& frameInA,
                                              const Mat4& frameInB, bool useLinearReferenceFrameA);
 
@@ -159,6 +162,7 @@ public:
 
 class Physics3DConeTwistConstraint : public Physics3DConstraint {
 public:
+    Physics3DConeTwistConstraint() { _type = ConstraintType::CONE_TWIST; }
     static Physics3DConeTwistConstraint* create(Physics3DRigidBody* rbA, const Mat4& frameA);
     static Physics3DConeTwistConstraint* create(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB, const Mat4& frameA,
                                                 const Mat4& frameB);
@@ -188,6 +192,7 @@ public:
 
 class Physics3D6DofConstraint : public Physics3DConstraint {
 public:
+    Physics3D6DofConstraint() { _type = ConstraintType::SIX_DOF; }
     static Physics3D6DofConstraint* create(Physics3DRigidBody* rbA, Physics3DRigidBody* rbB, const Mat4& frameInA,
                                            const Mat4& frameInB, bool useLinearReferenceFrameA);
     // The one body is body B, as Bullet's single-body form expects.

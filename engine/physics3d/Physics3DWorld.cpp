@@ -1,5 +1,6 @@
 #include "physics3d/Physics3DWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -57,6 +58,7 @@ Physics3DWorld::~Physics3DWorld() {
     delete _dispatcher;
     delete _collisionConfiguration;
     delete _debugDrawer;
+    delete _ghostPairCallback;
     std::vector<Physics3DComponent*> components;
     components.swap(_physicsComponents);
     for (Physics3DComponent* component : components) {
@@ -199,6 +201,12 @@ void Physics3DWorld::stepSimulate(float dt) {
     _btPhyiscsWorld->stepSimulation(dt, 3, 1.0f / 60.0f);
     for (size_t i = 0; i < _physicsComponents.size(); ++i) _physicsComponents[i]->postSimulate();
     if (needCollisionChecking()) collisionChecking();
+}
+
+void Physics3DWorld::setGhostPairCallback() {
+    if (!_broadphase || _ghostPairCallback) return;
+    _ghostPairCallback = new btGhostPairCallback();
+    _broadphase->getOverlappingPairCache()->setInternalGhostPairCallback(_ghostPairCallback);
 }
 
 bool Physics3DWorld::needCollisionChecking() {

@@ -13,6 +13,7 @@ class btCollisionDispatcher;
 class btCollisionObject;
 class btDefaultCollisionConfiguration;
 class btDiscreteDynamicsWorld;
+class btGhostPairCallback;
 class btSequentialImpulseConstraintSolver;
 
 namespace cairn {
@@ -38,6 +39,8 @@ public:
 
     static Physics3DWorld* create(Physics3DWorldDes* info);
 
+    // Only constructed: no Bullet world until init (create runs it).
+    Physics3DWorld() = default;
     ~Physics3DWorld() override;
 
     void setGravity(const Vec3& gravity);
@@ -60,6 +63,9 @@ public:
     void collisionChecking();
     bool rayCast(const Vec3& startPos, const Vec3& endPos, HitResult* result);
     void debugDraw(Renderer* renderer);
+    // Lets ghost objects see what overlaps them; installed on the pair cache
+    // once, later calls keep the first.
+    void setGhostPairCallback();
 
     const std::vector<Physics3DObject*>& getPhysicsObjects() const { return _objects; }
     const std::vector<Physics3DComponent*>& getPhysicsComponents() const { return _physicsComponents; }
@@ -69,7 +75,6 @@ public:
     void markCollisionCheckingStale() { _collisionCheckingFlag = true; }
 
 protected:
-    Physics3DWorld() = default;
     bool init(Physics3DWorldDes* info);
 
 private:
@@ -95,6 +100,7 @@ private:
     btBroadphaseInterface* _broadphase = nullptr;
     btSequentialImpulseConstraintSolver* _constraintSolver = nullptr;
     Physics3DDebugDrawer* _debugDrawer = nullptr;
+    btGhostPairCallback* _ghostPairCallback = nullptr;  // outlives the broadphase that calls it
 
     // Constraints this world handed to Bullet (their bodies' lists hold them).
     std::vector<Physics3DConstraint*> _constraints;

@@ -26,8 +26,10 @@ public:
     void syncNodeToPhysics();
     void syncPhysicsToNode();
 
-protected:
+    // Only constructed: no physics component until create.
     PhysicsSprite3D() = default;
+
+protected:
     ~PhysicsSprite3D() override = default;
 
 private:

@@ -3,5 +3,4 @@
 // definition at link time points at the line to delete).
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
-int register_physics3d_module(lua_State*) { return 1; }
 int register_navmesh_module(lua_State*) { return 1; }
