@@ -31,6 +31,8 @@ struct VertexAttrib;
 struct PhysicsMaterial;
 struct PhysicsRayCastInfo;
 struct PhysicsContactData;
+struct NavMeshAgentParam;
+struct OffMeshLinkData;
 namespace ui {
 struct RenderFileInfo;
 }
@@ -145,3 +147,9 @@ void ccvaluevector_to_luaval(lua_State* L, const cairn::ValueVector& inValue);
 
 // The widgets' texture record: {type = kind, file = name, plist = name}.
 void renderfileinfo_to_luaval(lua_State* L, const cairn::ui::RenderFileInfo& info);
+
+// Navigation records. A key that does not hold a number keeps the agent
+// default; the two ranges follow the radius just read.
+bool luaval_to_navmeshagentparam(lua_State* L, int lo, cairn::NavMeshAgentParam* outValue, const char* funcName = "");
+// {startPosition = {x, y, z}, endPosition = {x, y, z}}.
+void offmeshlinkdata_to_luaval(lua_State* L, const cairn::OffMeshLinkData& inValue);

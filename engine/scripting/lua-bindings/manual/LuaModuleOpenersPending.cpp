@@ -4,4 +4,3 @@
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 int register_physics3d_module(lua_State*) { return 1; }
-int register_navmesh_module(lua_State*) { return 1; }
