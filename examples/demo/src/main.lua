@@ -12,7 +12,8 @@
 -- a swinging skeleton (src/skeleton_demo.lua) and a swinging armature beside
 -- key-framed discs (src/armature_demo.lua), and editor scene files
 -- (res/make_studio.py): a row of sprites, a panel of widgets, and a list
--- view beside a page view.
+-- view beside a page view; and a 3D corner seen by a camera of its own
+-- (src/corner3d.lua).
 
 release_print("cairn demo: language " .. getCurrentLanguage() .. ", model " .. getPhoneName())
 
@@ -268,6 +269,8 @@ local function makeDemoScene()
     addStudioViews(scene, 46, 100)
     -- Builder, editor-scene and old UI files: src/studio_extras.lua.
     require("studio_extras").add(scene, {banner = {226, 118}, scene = {172, 456}, panel = {176, 112}})
+    -- A 3D corner of its own camera: src/corner3d.lua.
+    require("corner3d").create(scene, 272, 282, 90)
     return scene
 end
 
