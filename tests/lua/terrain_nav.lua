@@ -97,6 +97,12 @@ check(agent:move({x = 3, y = 0, z = 3}) == agent, "move without a handler return
 for _ = 1, 5 do mesh:update(1 / 30) end
 check(calls == before, "the replaced handler is not called")
 check(agent:move({x = 3, y = 0, z = 3}, nil) == agent, "a nil handler is no handler")
+local relayed = 0
+agent:move({x = 5, y = 0, z = 5}, function(a)
+    a:move({x = 6, y = 0, z = 6}, function() relayed = relayed + 1 end)
+end)
+for _ = 1, 3 do mesh:update(1 / 30) end
+check(relayed == 2, "a handler may give the next order, whose handler takes over")
 
 -- An obstacle on the mesh, and the agent and obstacle taken off again.
 local pillar = cc.Node:create()
