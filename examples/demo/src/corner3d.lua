@@ -97,6 +97,7 @@ function M.create(scene, cx, cy, size)
     end
 
     apply_mask(root)
+    require("nav_demo").add(M)
     return M
 end
 
