@@ -133,6 +133,9 @@ local errors = {
         function() cc.NavMeshAgent.move(nil, {x = 1, y = 0, z = 1}) end},
     {"invalid arguments in function 'lua_cairn_navmesh_NavMesh_addNavMeshAgent'", function() mesh:addNavMeshAgent(post) end},
     {"invalid arguments in function 'lua_cairn_navmesh_NavMesh_debugDraw'", function() mesh:debugDraw(agent) end},
+    {"invalid arguments in function 'lua_cairn_navmesh_NavMesh_debugDraw'",
+        function() mesh:debugDraw(cc.Director:getInstance():getRenderer()) end},
+    {"cc.NavMesh:debugDraw has wrong number of arguments: 0, was expecting 1 \n", function() mesh:debugDraw() end},
     {"invalid arguments in function 'lua_cairn_navmesh_NavMeshObstacle_initWith'", function() post:initWith("a", 1) end},
 }
 for _, e in ipairs(errors) do expect_error(e[1], e[2]) end

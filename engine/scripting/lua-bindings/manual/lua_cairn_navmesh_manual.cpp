@@ -1,6 +1,8 @@
 // The navigation module of the scripts: the generated mesh, agent and
 // obstacle classes, registered into the core's "cc" table, then the agent's
-// move order, whose progress goes to a Lua function.
+// move order, whose progress goes to a Lua function, and the mesh's debug
+// view, which scripts cannot queue.
+#include "navmesh/NavMesh.h"
 #include "navmesh/NavMeshAgent.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
@@ -56,6 +58,20 @@ int lua_cairn_navmesh_NavMeshAgent_move(lua_State* L) {
 }
 
 }  // namespace
+
+// The view is queued with the mesh itself as its drawer; from a script the
+// mesh may be gone before the renderer runs the queue. So only nil is taken,
+// and the engine draws nothing without a renderer.
+int lua_cairn_navmesh_NavMesh_debugDraw(lua_State* L) {
+    constexpr const char* wrapper = "lua_cairn_navmesh_NavMesh_debugDraw";
+    auto* mesh = cairn::bindings::self<cairn::NavMesh>(L, "cc.NavMesh", wrapper);
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.NavMesh:debugDraw", argc, 1);
+    if (!lua_isnil(L, 2)) return cairn::bindings::invalidArguments(L, wrapper);
+    mesh->debugDraw(nullptr);
+    lua_settop(L, 1);
+    return 1;
+}
 
 int register_navmesh_module(lua_State* L) {
     lua_getglobal(L, "_G");
