@@ -15,6 +15,8 @@
 // an armature's blend-function setter taking a table, a bone lookup by name
 // and the name map of an armature of 1,000 bones.
 // And a 3D sprite's mesh count and a terrain's height at a point.
+// And a navigation agent's velocity getter, which builds a {x, y, z} table
+// each call, against the bare C function given the agent.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -719,25 +721,31 @@ int benchStudioLoop(const std::string& body, int calls) {
     return luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
-void benchStudioAgainstGetTag(benchmark::State& state, const char* body, int calls) {
+// The best pass of loop `ref` and of loop `base` (both of `calls` calls),
+// taken in turns; reports the first per call and its ratio to the second
+// under `ratio`. Both loops are released.
+void benchLoopAgainstBase(benchmark::State& state, int ref, int base, int calls, const char* ratio) {
     lua_State* L = bench().L;
-    const int ref = benchStudioLoop(body, calls);
-    const int tag = benchStudioLoop("local t = node:getTag()", calls);
-    double best = 1e9, bestTag = 1e9;
+    double best = 1e9, bestBase = 1e9;
     for (auto _ : state) {
-        const double a = benchListCall(ref), b = benchListCall(tag);
+        const double a = benchListCall(ref), b = benchListCall(base);
         if (a < 0 || b < 0) {
             state.SkipWithError("the Lua loop failed");
             break;
         }
         best = std::min(best, a);
-        bestTag = std::min(bestTag, b);
+        bestBase = std::min(bestBase, b);
         lua_gc(L, LUA_GCSTEP, 0);
     }
     luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    luaL_unref(L, LUA_REGISTRYINDEX, tag);
+    luaL_unref(L, LUA_REGISTRYINDEX, base);
     state.counters["ns_per_call"] = best * 1e9 / calls;
-    state.counters["x_getTag"] = bestTag > 0 ? best / bestTag : 0;
+    state.counters[ratio] = bestBase > 0 ? best / bestBase : 0;
+}
+
+void benchStudioAgainstGetTag(benchmark::State& state, const char* body, int calls) {
+    benchLoopAgainstBase(state, benchStudioLoop(body, calls), benchStudioLoop("local t = node:getTag()", calls), calls,
+                         "x_getTag");
 }
 
 void BM_StudioAnimationGetSpeedScale(benchmark::State& state) {
@@ -837,3 +845,25 @@ void BM_Physics3DWorldRayCast(benchmark::State& state) {
     bench().run(state, ref);
 }
 BENCHMARK(BM_Physics3DWorldRayCast)->Unit(benchmark::kMillisecond);
+
+// agent:getVelocity() against bare(agent), both on locals, best pass of
+// each; "x_bare" is their ratio.
+void BM_NavMeshAgentGetVelocity(benchmark::State& state) {
+    lua_State* L = bench().L;
+    static const bool made = [L] {
+        register_navmesh_module(L);
+        return luaL_dostring(L, "bench_agent = cc.NavMeshAgent:create({}) bench_agent:retain()") == 0;
+    }();
+    if (!made) {
+        state.SkipWithError("no navigation module");
+        return;
+    }
+    auto loopOf = [L](const char* body) {
+        const std::string code = "return function() local agent, bare = bench_agent, bare for i = 1, " +
+                                 std::to_string(kCalls) + " do " + body + " end end";
+        luaL_dostring(L, code.c_str());
+        return luaL_ref(L, LUA_REGISTRYINDEX);
+    };
+    benchLoopAgainstBase(state, loopOf("local v = agent:getVelocity()"), loopOf("bare(agent)"), kCalls, "x_bare");
+}
+BENCHMARK(BM_NavMeshAgentGetVelocity)->Unit(benchmark::kMillisecond);

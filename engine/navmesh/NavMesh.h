@@ -43,6 +43,9 @@ public:
     static constexpr int MAX_OBSTACLES = 65536;
     static constexpr size_t GEOMETRY_LINE_MAX = 511;
 
+    // An empty mesh: no crowd or tile cache, so agents and obstacles added
+    // to it stay still.
+    NavMesh();
     // Null (and logged) when either file cannot be read or is malformed.
     static NavMesh* create(const std::string& navFilePath, const std::string& geomFilePath);
 
@@ -74,7 +77,6 @@ public:
     const std::string& getGeomFilePath() const { return _geomFilePath; }
 
 protected:
-    NavMesh();
     ~NavMesh() override;
 
     bool initWithFiles(const std::string& navFilePath, const std::string& geomFilePath);

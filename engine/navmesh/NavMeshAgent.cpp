@@ -217,7 +217,12 @@ Vec3 NavMeshAgent::getCurrentVelocity() const {
 void NavMeshAgent::preCrowdUpdate(float dt) {
     if (_state != STATE_STOPPED) {
         _totalTimeAfterMove += dt;
-        if (_moveCallback) _moveCallback(this, _totalTimeAfterMove);
+        if (_moveCallback) {
+            // The callback may give the next order, which replaces it while
+            // it runs: the call goes through a copy.
+            const MoveCallback callback = _moveCallback;
+            callback(this, _totalTimeAfterMove);
+        }
     }
     if (_syncFlag & NODE_TO_AGENT) syncToAgent();
     if (_needMove && _crowd && _navMeshQuery && _state != STATE_OFFMESH && _agentID >= 0) {

@@ -53,6 +53,8 @@ public:
 
     using MoveCallback = std::function<void(NavMeshAgent* agent, float totalTimeAfterMove)>;
 
+    // Default parameters; `create` is the usual way in.
+    NavMeshAgent() = default;
     static NavMeshAgent* create(const NavMeshAgentParam& param);
     static const std::string& getNavMeshAgentComponentName();
 
@@ -113,7 +115,6 @@ public:
     void postCrowdUpdate(float dt);
 
 protected:
-    NavMeshAgent() = default;
     ~NavMeshAgent() override = default;
 
     Vec3 ownerWorldPosition() const;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "NavMeshTestSupport.h"
@@ -373,6 +374,26 @@ TEST_F(NavMeshAgentTest, MoveCallbackMayRemoveItsNodeOrTheMesh) {
     frames(3);
     EXPECT_EQ(scene->getNavMesh(), nullptr);
     EXPECT_EQ(other->getAgentID(), -1);
+}
+
+TEST_F(NavMeshAgentTest, MoveCallbackMayGiveTheNextOrder) {
+    NavMeshAgent* agent = addAgent(Vec3(2, 0, 3));
+    frames(1);
+    // A capture too big for the function's own buffer lives on the heap: a
+    // callback freed by the order it gives would read freed memory after it.
+    const std::string tag(64, 'x');
+    int first = 0, second = 0;
+    size_t seen = 0;
+    agent->move(Vec3(6, 0, 6), [agent, tag, &first, &second, &seen](NavMeshAgent*, float) {
+        ++first;
+        agent->move(Vec3(8, 0, 8), [&second](NavMeshAgent*, float) { ++second; });
+        seen = tag.size();
+    });
+    frames(3);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(seen, 64u);
+    EXPECT_EQ(second, 2) << "the next order's callback takes over at the next step";
+    EXPECT_FLOAT_EQ(agent->getDestination().x, 8);
 }
 
 TEST_F(NavMeshAgentTest, NodeEnteringBeforeTheMeshJoinsOnReentry) {

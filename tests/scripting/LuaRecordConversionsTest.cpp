@@ -4,6 +4,7 @@
 
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
+#include "navmesh/NavMeshAgent.h"
 #include "physics2d/PhysicsContact.h"
 #include "physics2d/PhysicsWorld.h"
 #include "renderer/GLProgram.h"
@@ -327,6 +328,52 @@ TEST_F(LuaRecordConversionsTest, PhysicsRecords) {
     lua_settop(L, 0);
     physics_material_to_luaval(nullptr, m);
     physics_contactdata_to_luaval(nullptr, &data);
+}
+
+TEST_F(LuaRecordConversionsTest, NavigationRecords) {
+    // Numbers only: anything else keeps the agent's default, and the two
+    // ranges follow the radius just read.
+    struct Case {
+        const char* lua;
+        float radius, maxSpeed, collisionQueryRange, pathOptimizationRange;
+        int updateFlags, obstacleAvoidanceType, queryFilterType;
+    } cases[] = {
+        {"{}", 0.6f, 3.5f, 0.6f * 12, 0.6f * 30, 27, 3, 0},
+        {"{radius = 1}", 1, 3.5f, 12, 30, 27, 3, 0},
+        {"{radius = 2, collisionQueryRange = 5, maxSpeed = 6}", 2, 6, 5, 60, 27, 3, 0},
+        {"{radius = '1', maxSpeed = true, pathOptimizationRange = {}}", 0.6f, 3.5f, 0.6f * 12, 0.6f * 30, 27, 3, 0},
+        {"{updateFlags = 259, obstacleAvoidanceType = -1, queryFilterType = 2.9}", 0.6f, 3.5f, 0.6f * 12,
+         0.6f * 30, 3, 255, 2},
+    };
+    for (const auto& c : cases) {
+        push(c.lua);
+        NavMeshAgentParam p;
+        p.radius = 99;
+        ASSERT_TRUE(luaval_to_navmeshagentparam(L, -1, &p)) << c.lua;
+        EXPECT_FLOAT_EQ(p.radius, c.radius) << c.lua;
+        EXPECT_FLOAT_EQ(p.maxSpeed, c.maxSpeed) << c.lua;
+        EXPECT_FLOAT_EQ(p.collisionQueryRange, c.collisionQueryRange) << c.lua;
+        EXPECT_FLOAT_EQ(p.pathOptimizationRange, c.pathOptimizationRange) << c.lua;
+        EXPECT_EQ(p.height, 2.0f) << c.lua;
+        EXPECT_EQ(p.separationWeight, 2.0f) << c.lua;
+        EXPECT_EQ(p.updateFlags, c.updateFlags) << c.lua;
+        EXPECT_EQ(p.obstacleAvoidanceType, c.obstacleAvoidanceType) << c.lua;
+        EXPECT_EQ(p.queryFilterType, c.queryFilterType) << c.lua;
+        lua_settop(L, 0);
+    }
+    NavMeshAgentParam p;
+    lua_pushnumber(L, 1);
+    EXPECT_FALSE(luaval_to_navmeshagentparam(L, 1, &p));
+    EXPECT_FALSE(luaval_to_navmeshagentparam(L, 2, &p));
+    lua_settop(L, 0);
+
+    OffMeshLinkData link{Vec3(1, 2, 3), Vec3(4, 5, 6)};
+    offmeshlinkdata_to_luaval(L, link);
+    ASSERT_EQ(lua_gettop(L), 1);
+    EXPECT_TRUE(holds("v.startPosition.x == 1 and v.startPosition.z == 3 and v.endPosition.y == 5 and "
+                      "v.endPosition.z == 6"));
+    offmeshlinkdata_to_luaval(nullptr, link);
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 }  // namespace

@@ -99,6 +99,7 @@ function M.create(scene, cx, cy, size)
     apply_mask(root)
     require("effect3d_demo").add(M, {x = 1.4, y = ground(1.4, 3.4), z = 3.4})
     require("physics3d_demo").add(M, scene)
+    require("nav_demo").add(M)
     return M
 end
 

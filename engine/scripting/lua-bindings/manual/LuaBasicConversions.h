@@ -32,6 +32,8 @@ struct PhysicsMaterial;
 struct PhysicsRayCastInfo;
 struct PhysicsContactData;
 struct MeshVertexAttrib;
+struct NavMeshAgentParam;
+struct OffMeshLinkData;
 namespace ui {
 struct RenderFileInfo;
 }
@@ -149,3 +151,8 @@ void renderfileinfo_to_luaval(lua_State* L, const cairn::ui::RenderFileInfo& inf
 
 // One vertex attribute of a 3D mesh: {size, type, vertexAttrib, attribSizeBytes}.
 void mesh_vertex_attrib_to_luaval(lua_State* L, const cairn::MeshVertexAttrib& inValue);
+// Navigation records. A key that does not hold a number keeps the agent
+// default; the two ranges follow the radius just read.
+bool luaval_to_navmeshagentparam(lua_State* L, int lo, cairn::NavMeshAgentParam* outValue, const char* funcName = "");
+// {startPosition = {x, y, z}, endPosition = {x, y, z}}.
+void offmeshlinkdata_to_luaval(lua_State* L, const cairn::OffMeshLinkData& inValue);

@@ -3,4 +3,3 @@
 // definition at link time points at the line to delete).
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
-int register_navmesh_module(lua_State*) { return 1; }
