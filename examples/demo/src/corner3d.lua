@@ -97,7 +97,7 @@ function M.create(scene, cx, cy, size)
     end
 
     apply_mask(root)
-    require("effect3d_demo").add(M, {x = 1.4, y = ground(1.4, 3.4), z = 3.4})
+    require("effect3d_demo").add(M, {x = -3, y = ground(-3, -2.6), z = -2.6})
     require("physics3d_demo").add(M, scene)
     require("nav_demo").add(M)
     return M
