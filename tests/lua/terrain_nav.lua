@@ -113,6 +113,17 @@ for _ = 1, 3 do mesh:update(1 / 30) end
 check(mesh:removeNavMeshObstacle(post) == mesh and mesh:removeNavMeshAgent(agent) == mesh, "taken off the mesh")
 mesh:update(1 / 30)
 
+-- A scene holds one mesh and steps it; nil takes it off again.
+local stage = cc.Scene:create()
+check(stage:getNavMesh() == nil, "a new scene has no mesh")
+check(stage:setNavMesh(mesh) == stage and stage:getNavMesh() == mesh, "the scene's mesh")
+check(stage:setNavMeshDebugCamera(cc.Camera:create()) == stage and stage:setNavMeshDebugCamera(nil) == stage,
+    "the debug view's camera, and none")
+check(stage:setNavMesh(nil) == stage and stage:getNavMesh() == nil, "setNavMesh(nil) clears")
+check(stage:getPhysics3DWorld() == nil, "a scene made without physics has no 3D world")
+check(stage:setPhysics3DDebugCamera(cc.Camera:create()) == nil and stage:setPhysics3DDebugCamera(nil) == nil,
+    "the 3D physics debug camera gives no result")
+
 -- The texts scripts get for wrong calls.
 local errors = {
     {"cc.NavMeshObstacle:create has wrong number of arguments: 1, was expecting 2\n ",
@@ -137,5 +148,13 @@ local errors = {
         function() mesh:debugDraw(cc.Director:getInstance():getRenderer()) end},
     {"cc.NavMesh:debugDraw has wrong number of arguments: 0, was expecting 1 \n", function() mesh:debugDraw() end},
     {"invalid arguments in function 'lua_cairn_navmesh_NavMeshObstacle_initWith'", function() post:initWith("a", 1) end},
+    {"cc.Scene:setNavMesh has wrong number of arguments: 0, was expecting 1 \n", function() stage:setNavMesh() end},
+    {"invalid arguments in function 'lua_cairn_Scene_setNavMesh'", function() stage:setNavMesh(agent) end},
+    {"invalid arguments in function 'lua_cairn_Scene_setNavMeshDebugCamera'", function() stage:setNavMeshDebugCamera(mesh) end},
+    {"cc.Scene:getNavMesh has wrong number of arguments: 1, was expecting 0 \n", function() stage:getNavMesh(1) end},
+    {"cc.Scene:getPhysics3DWorld has wrong number of arguments: 1, was expecting 0 \n",
+        function() stage:getPhysics3DWorld(1) end},
+    {"cc.Scene:setPhysics3DDebugCamera has wrong number of arguments: 2, was expecting 1 \n",
+        function() stage:setPhysics3DDebugCamera(nil, nil) end},
 }
 for _, e in ipairs(errors) do expect_error(e[1], e[2]) end

@@ -12,10 +12,13 @@
 #include "actions/ActionCatmullRom.h"
 #include "actions/ActionGrid.h"
 #include "actions/ActionInterval.h"
+#include "navmesh/NavMesh.h"
+#include "physics3d/Physics3DWorld.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Camera.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/Node.h"
+#include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/lua_cairn_manual.h"
@@ -224,6 +227,61 @@ int lua_cairn_Node_setRotationQuat(lua_State* L) {
         return cairn::overrides_manual::selfResult(L);
     }
     return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Node:setRotationQuat", argc, 1);
+}
+
+// ---- the scene's navigation mesh and 3D physics world
+
+int lua_cairn_Scene_getNavMesh(lua_State* L) {
+    auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_getNavMesh");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0) return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Scene:getNavMesh", argc, 0);
+    object_to_luaval<cairn::NavMesh>(L, "cc.NavMesh", cobj->getNavMesh());
+    return 1;
+}
+
+int lua_cairn_Scene_setNavMesh(lua_State* L) {
+    auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_setNavMesh");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1) return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Scene:setNavMesh", argc, 1);
+    cairn::NavMesh* mesh = nullptr;
+    if (!lua_isnil(L, 2) && !luaval_to_object<cairn::NavMesh>(L, 2, "cc.NavMesh", &mesh))
+        return cairn::bindings::invalidArguments(L, "lua_cairn_Scene_setNavMesh");
+    cobj->setNavMesh(mesh);
+    return cairn::overrides_manual::selfResult(L);
+}
+
+int lua_cairn_Scene_setNavMeshDebugCamera(lua_State* L) {
+    auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_setNavMeshDebugCamera");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1)
+        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Scene:setNavMeshDebugCamera", argc, 1);
+    cairn::Camera* camera = nullptr;
+    if (!lua_isnil(L, 2) && !luaval_to_object<cairn::Camera>(L, 2, "cc.Camera", &camera))
+        return cairn::bindings::invalidArguments(L, "lua_cairn_Scene_setNavMeshDebugCamera");
+    cobj->setNavMeshDebugCamera(camera);
+    return cairn::overrides_manual::selfResult(L);
+}
+
+int lua_cairn_Scene_getPhysics3DWorld(lua_State* L) {
+    auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_getPhysics3DWorld");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 0)
+        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Scene:getPhysics3DWorld", argc, 0);
+    object_to_luaval<cairn::Physics3DWorld>(L, "cc.Physics3DWorld", cobj->getPhysics3DWorld());
+    return 1;
+}
+
+// Anything that is not a camera passes null, as nil does: the debug view
+// then draws in no pass.
+int lua_cairn_Scene_setPhysics3DDebugCamera(lua_State* L) {
+    auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_setPhysics3DDebugCamera");
+    const int argc = lua_gettop(L) - 1;
+    if (argc != 1)
+        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Scene:setPhysics3DDebugCamera", argc, 1);
+    cairn::Camera* camera = nullptr;
+    if (!luaval_to_object<cairn::Camera>(L, 2, "cc.Camera", &camera)) camera = nullptr;
+    cobj->setPhysics3DDebugCamera(camera);
+    return 0;
 }
 
 // ---- composite, spline and Bezier actions
@@ -464,6 +522,14 @@ void register_cairn_overrides_manual(lua_State* L) {
                          {"setAnchorPoint", lua_cairn_Node_setAnchorPoint},
                          {"setAdditionalTransform", lua_cairn_Node_setAdditionalTransform},
                          {"setRotationQuat", lua_cairn_Node_setRotationQuat},
+                     });
+    installFunctions(L, "cc.Scene",
+                     {
+                         {"getNavMesh", lua_cairn_Scene_getNavMesh},
+                         {"setNavMesh", lua_cairn_Scene_setNavMesh},
+                         {"setNavMeshDebugCamera", lua_cairn_Scene_setNavMeshDebugCamera},
+                         {"getPhysics3DWorld", lua_cairn_Scene_getPhysics3DWorld},
+                         {"setPhysics3DDebugCamera", lua_cairn_Scene_setPhysics3DDebugCamera},
                      });
     installFunctions(L, "cc.Sequence", {{"create", lua_cairn_Sequence_create}});
     installFunctions(L, "cc.Spawn", {{"create", lua_cairn_Spawn_create}});

@@ -15,7 +15,6 @@
 #include "physics3d/Physics3DShape.h"
 #include "physics3d/Physics3DWorld.h"
 #include "physics3d/PhysicsSprite3D.h"
-#include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
@@ -375,17 +374,6 @@ int lua_cairn_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
     return 0;
 }
 
-// The scene's world belongs to the core's scene class, but only this module
-// gives it a Lua class.
-int lua_cairn_physics3d_Scene_getPhysics3DWorld(lua_State* L) {
-    auto* scene = static_cast<cairn::Scene*>(
-        cairn::bindings::checkedSelf(L, "cc.Scene", "lua_cairn_physics3d_Scene_getPhysics3DWorld", false));
-    const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Scene:getPhysics3DWorld", argc, 0);
-    object_to_luaval<cairn::Physics3DWorld>(L, "cc.Physics3DWorld", scene->getPhysics3DWorld());
-    return 1;
-}
-
 }  // namespace
 
 int register_physics3d_module(lua_State* L) {
@@ -405,7 +393,6 @@ int register_physics3d_module(lua_State* L) {
                                         {{"createMesh", lua_cairn_physics3d_Physics3DShape_createMesh},
                                          {"createHeightfield", lua_cairn_physics3d_Physics3DShape_createHeightfield},
                                          {"createCompoundShape", lua_cairn_physics3d_Physics3DShape_createCompoundShape}});
-        cairn::manual::installFunctions(L, "cc.Scene", {{"getPhysics3DWorld", lua_cairn_physics3d_Scene_getPhysics3DWorld}});
         cairn::manual::installFunctions(L, "cc.Physics3DObject",
                                         {{"setCollisionCallback", lua_cairn_physics3d_Physics3DObject_setCollisionCallback}});
     }
