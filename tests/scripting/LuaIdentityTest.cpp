@@ -167,7 +167,6 @@ TEST_F(LuaIdentityTest, RemovalResultCodes) {
     EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, refid), 0);
     EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, refid), -2) << "a second removal finds nothing";
     object->release();
-
 }
 
 TEST_F(LuaIdentityTest, FunctionIdsAreFreshAndRemovable) {
