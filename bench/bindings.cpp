@@ -2,7 +2,9 @@
 // function: a setter with two numbers (on the class itself and on a subclass,
 // whose methods are found up the class chain), the position getter, a getter
 // returning a record table and a lookup returning an object (identity push).
-// Each reports "x_bare", its time per call over the bare function's. Also the
+// Each reports "x_bare", its time per call over the bare function's; the
+// setter and the position getter report "ratio", against the bare function
+// called with the same arguments, in alternating passes. Also the
 // type lookup of an object push, cached by type identity, against building
 // the name string. And ccexp.AudioEngine:getState(id) against the bare
 // function, with the ratio of the two. And a Lua loop that creates a
@@ -137,9 +139,30 @@ void BM_BareCFunctionFromLua(benchmark::State& state) {
 }
 BENCHMARK(BM_BareCFunctionFromLua)->Unit(benchmark::kMillisecond);
 
+// The wrapper against the bare function given the same arguments and
+// results, alternating passes so that a busy machine weighs on both alike:
+// "ratio" is the wrapper's best time over the bare function's.
+void benchAgainstBare(benchmark::State& state, int ref, int bareRef) {
+    double wrapper = 1e9, bare = 1e9;
+    for (auto _ : state) {
+        const double seconds = bench().pass(ref);
+        if (seconds < 0) {
+            state.SkipWithError(lua_tostring(bench().L, -1));
+            lua_pop(bench().L, 1);
+            return;
+        }
+        wrapper = std::min(wrapper, seconds);
+        bare = std::min(bare, bench().pass(bareRef));
+    }
+    state.counters["ns_per_call"] = wrapper * 1e9 / kCalls;
+    state.counters["bare_ns_per_call"] = bare * 1e9 / kCalls;
+    state.counters["ratio"] = bare > 0 ? wrapper / bare : 0;
+}
+
 void BM_NodeSetPosition(benchmark::State& state) {
     static int ref = bench().loop("node:setPosition(i, i)");
-    bench().run(state, ref);
+    static int bareRef = bench().loop("bare(node, i, i)");
+    benchAgainstBare(state, ref, bareRef);
 }
 BENCHMARK(BM_NodeSetPosition)->Unit(benchmark::kMillisecond);
 
@@ -159,7 +182,8 @@ BENCHMARK(BM_NodeSetPositionFound)->Unit(benchmark::kMillisecond);
 // Found up the class chain: Sprite's own table does not hold it.
 void BM_SpriteSetPosition(benchmark::State& state) {
     static int ref = bench().loop("sprite:setPosition(i, i)");
-    bench().run(state, ref);
+    static int bareRef = bench().loop("bare(sprite, i, i)");
+    benchAgainstBare(state, ref, bareRef);
 }
 BENCHMARK(BM_SpriteSetPosition)->Unit(benchmark::kMillisecond);
 
@@ -201,7 +225,8 @@ BENCHMARK(BM_GetPositionHeaderAgainstApi)->Unit(benchmark::kMillisecond);
 // The hand-written getter: two numbers, no table.
 void BM_NodeGetPosition(benchmark::State& state) {
     static int ref = bench().loop("local x, y = node:getPosition()");
-    bench().run(state, ref);
+    static int bareRef = bench().loop("local x, y = bare(node)");
+    benchAgainstBare(state, ref, bareRef);
 }
 BENCHMARK(BM_NodeGetPosition)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,12 @@
 // Costs of the Lua engine's hot paths: pushing an engine object, reading a
 // point from a table and calling a Lua function by handler, against a bare
-// C function called through lua_pcall.
+// C function called through lua_pcall. And the Lua heap an engine object
+// holds once pushed (its userdata and the entries that track it), counted
+// rather than timed: the first round grows the tracking tables, the second
+// finds them grown, as a game that keeps making objects does.
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 #include "base/AutoreleasePool.h"
 #include "base/Ref.h"
@@ -87,5 +92,30 @@ void BM_CallByHandler(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CallByHandler)->Iterations(1000000);
+
+long long benchLuaHeapBytes(lua_State* L) {
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    lua_gc(L, LUA_GCCOLLECT, 0);
+    return static_cast<long long>(lua_gc(L, LUA_GCCOUNT, 0)) * 1024 + lua_gc(L, LUA_GCCOUNTB, 0);
+}
+
+void BM_PushedObjectLuaBytes(benchmark::State& state) {
+    constexpr int kObjects = 10000;
+    lua_State* L = bench().L;
+    for (auto _ : state) {
+        for (const char* round : {"first_round_bytes", "grown_round_bytes"}) {
+            std::vector<BenchNode*> nodes;
+            const long long before = benchLuaHeapBytes(L);
+            for (int i = 0; i < kObjects; ++i) {
+                nodes.push_back(new BenchNode());
+                bench().stack->pushObject(nodes.back(), "cc.Node");
+                lua_pop(L, 1);
+            }
+            state.counters[round] = static_cast<double>(benchLuaHeapBytes(L) - before) / kObjects;
+            for (BenchNode* node : nodes) node->release();
+        }
+    }
+}
+BENCHMARK(BM_PushedObjectLuaBytes)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

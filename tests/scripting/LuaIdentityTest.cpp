@@ -10,13 +10,13 @@ protected:
     void pushAs(Ref* object, const char* type) {
         toluafix_pushusertype_ccobject(L, static_cast<int>(object->_ID), &object->_luaID, object, type);
     }
-    std::string registryType(int refid) {
-        lua_pushstring(L, TOLUA_REFID_TYPE_MAPPING);
+    bool recorded(int refid) {
+        lua_pushstring(L, TOLUA_REFID_PTR_MAPPING);
         lua_rawget(L, LUA_REGISTRYINDEX);
         lua_rawgeti(L, -1, refid);
-        std::string t = lua_isstring(L, -1) ? lua_tostring(L, -1) : "<none>";
+        const bool found = !lua_isnil(L, -1);
         lua_pop(L, 2);
-        return t;
+        return found;
     }
     std::string metatableName(int index) {
         lua_getmetatable(L, index);
@@ -35,7 +35,6 @@ TEST_F(LuaIdentityTest, SameObjectSameUserdataAndMostDerivedClassWins) {
     pushAs(object, "cc.Sprite");
     ASSERT_TRUE(lua_rawequal(L, -1, -2));
     EXPECT_EQ(metatableName(-1), "cc.Sprite");
-    EXPECT_EQ(registryType(object->_luaID), "cc.Node") << "the first push's type is kept";
     EXPECT_EQ(object->_luaID, static_cast<int>(object->_ID));
     // A push under the base class does not downgrade the metatable.
     pushAs(object, "cc.Node");
@@ -97,7 +96,42 @@ TEST_F(LuaIdentityTest, DeathEmptiesTheUserdataAndDropsItsFields) {
     lua_getglobal(L, "n");
     EXPECT_EQ(tolua_tousertype(L, -1, nullptr), nullptr);
     lua_pop(L, 1);
-    EXPECT_EQ(registryType(refid), "<none>");
+    EXPECT_FALSE(recorded(refid));
+}
+
+// Lives in one fixed block, so that the next one made has the address of
+// the last one, dead.
+class IdentityTestSameAddressNode : public TestNode {
+public:
+    static void* operator new(std::size_t size) {
+        EXPECT_LE(size, sizeof(s_block));
+        return s_block;
+    }
+    static void operator delete(void*) {}
+
+private:
+    alignas(std::max_align_t) static inline unsigned char s_block[256];
+};
+
+TEST_F(LuaIdentityTest, ANewObjectAtADeadOnesAddressGetsAUserdataOfItsOwn) {
+    auto* first = new IdentityTestSameAddressNode();
+    _stack->pushObject(first, "cc.Node");
+    lua_setglobal(L, "first");
+    run("first.score = 1");
+    first->release();
+
+    auto* second = new IdentityTestSameAddressNode();
+    second->tag = 9;
+    ASSERT_EQ(static_cast<void*>(second), static_cast<void*>(first));
+    _stack->pushObject(second, "cc.Node");
+    lua_setglobal(L, "second");
+    run("same = rawequal(first, second); tag = second:getTag(); score = second.score");
+    lua_getglobal(L, "same");
+    EXPECT_FALSE(lua_toboolean(L, -1)) << "the dead object's emptied userdata was handed out again";
+    lua_pop(L, 1);
+    EXPECT_EQ(globalNumber("tag"), 9);
+    EXPECT_EQ(globalString("score"), "<nil>") << "no field of the dead object shows through";
+    second->release();
 }
 
 TEST_F(LuaIdentityTest, ObjectOutlivingAnEngineIsTrackedByTheNextOne) {
@@ -133,24 +167,6 @@ TEST_F(LuaIdentityTest, RemovalResultCodes) {
     EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, refid), 0);
     EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, refid), -2) << "a second removal finds nothing";
     object->release();
-
-    // Lua collected the userdata before the object died: the id entries go
-    // all the same.
-    auto* other = new TestOther();
-    _stack->pushObject(other, "cc.Node");
-    lua_settop(L, 0);
-    lua_pushstring(L, TOLUA_VALUE_ROOT);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_pushlightuserdata(L, other);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-    lua_settop(L, 0);
-    lua_gc(L, LUA_GCCOLLECT, 0);
-    lua_gc(L, LUA_GCCOLLECT, 0);
-    int otherId = other->_luaID;
-    EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, otherId), -3);
-    EXPECT_EQ(toluafix_remove_ccobject_by_refid(L, otherId), -2);
-    other->release();
 }
 
 TEST_F(LuaIdentityTest, FunctionIdsAreFreshAndRemovable) {

@@ -25,6 +25,10 @@ constexpr const char* kWrongCountMember = "%s has wrong number of arguments: %d,
 constexpr const char* kWrongCountStatic = "%s has wrong number of arguments: %d, was expecting %d\n ";
 constexpr const char* kWrongCountStaticOverload = "%s has wrong number of arguments: %d, was expecting %d";
 
+// The receiver test and the number read sit on every wrapper's success
+// path; in files of hundreds of wrappers the compiler stops inlining them.
+#define CAIRN_BINDING_INLINE inline __attribute__((always_inline))
+
 // Raises "invalid arguments in function '<wrapper>'".
 int invalidArguments(lua_State* L, const char* wrapper);
 
@@ -97,7 +101,7 @@ bool probeUserdataLayout(lua_State* L);
 
 // The metatable of the full userdata at `lo` whose block is `block`, or
 // null when it has none or its block is too small to hold an object.
-inline const void* userdataMetatable(lua_State* L, int lo, const void* block) {
+CAIRN_BINDING_INLINE const void* userdataMetatable(lua_State* L, int lo, const void* block) {
     const void* mt;
     if (g_userdataLayout.metatable != 0) {
         const char* base = static_cast<const char*>(block);
@@ -114,7 +118,7 @@ inline const void* userdataMetatable(lua_State* L, int lo, const void* block) {
 }
 
 // The common case inline: a live object whose metatable is the class's own.
-inline void* checkedSelf(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText) {
+CAIRN_BINDING_INLINE void* checkedSelf(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText) {
     if (lua_type(L, 1) == LUA_TUSERDATA) {
         void* const* block = static_cast<void* const*>(lua_touserdata(L, 1));
         // The block is read only once the metatable is a class's: such
@@ -130,7 +134,7 @@ T* self(lua_State* L, const char* luaType, const char* wrapper, bool kwoText = f
     return static_cast<T*>(checkedSelf(L, luaType, wrapper, kwoText));
 }
 template <class T>
-T* self(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText = false) {
+CAIRN_BINDING_INLINE T* self(lua_State* L, const ClassSlot& slot, const char* wrapper, bool kwoText = false) {
     return static_cast<T*>(checkedSelf(L, slot, wrapper, kwoText));
 }
 
@@ -149,7 +153,7 @@ bool toObject(lua_State* L, int lo, const ClassSlot& slot, T** out, bool nullabl
 
 // A number argument, as luaval_to_number converts it, with the common case
 // (a Lua number other than zero) read by one call.
-inline bool toNumber(lua_State* L, int lo, double* out) {
+CAIRN_BINDING_INLINE bool toNumber(lua_State* L, int lo, double* out) {
     const double v = lua_tonumber(L, lo);
     if (v != 0 || lua_type(L, lo) == LUA_TNUMBER) {
         *out = v;

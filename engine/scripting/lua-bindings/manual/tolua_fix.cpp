@@ -27,30 +27,24 @@ void toluafix_newRegistryTable(lua_State* L, const char* name) {
     lua_rawset(L, LUA_REGISTRYINDEX);
 }
 
-// Pushes the ubox of the class metatable `type` (or the registry's).
-void toluafix_pushUbox(lua_State* L, const char* type) {
-    luaL_getmetatable(L, type);  // mt
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, -2);  // mt ubox
-        lua_remove(L, -2);  // ubox
-    } else {
+// Pushes the ubox the userdata at the top sits in: its metatable's (every
+// class of one hierarchy shares its root's), or the registry's.
+void toluafix_pushUboxOf(lua_State* L) {
+    if (lua_getmetatable(L, -1)) {  // ud mt
+        lua_pushliteral(L, "tolua_ubox");
+        lua_rawget(L, -2);  // ud mt ubox
+        lua_remove(L, -2);
+        if (lua_istable(L, -1)) return;
         lua_pop(L, 1);
-        lua_pushnil(L);
     }
-    if (lua_isnil(L, -1)) {
-        lua_pop(L, 1);
-        lua_pushstring(L, "tolua_ubox");
-        lua_rawget(L, LUA_REGISTRYINDEX);
-    }
+    lua_pushliteral(L, "tolua_ubox");
+    lua_rawget(L, LUA_REGISTRYINDEX);
 }
 }  // namespace
 
 void toluafix_open(lua_State* L) {
     toluafix_newRegistryTable(L, TOLUA_REFID_PTR_MAPPING);
-    toluafix_newRegistryTable(L, TOLUA_REFID_TYPE_MAPPING);
     toluafix_newRegistryTable(L, TOLUA_REFID_FUNCTION_MAPPING);
-    toluafix_newRegistryTable(L, TOLUA_VALUE_ROOT);
 }
 
 namespace {
@@ -98,122 +92,95 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     }
     // tolua pushes nothing for a type without a metatable; the anchoring
     // below would then work on the wrong stack slots.
-    luaL_getmetatable(L, luaType);
-    const bool registered = !lua_isnil(L, -1);
-    lua_pop(L, 1);
-    if (!registered) {
+    luaL_getmetatable(L, luaType);  // mt
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
         lua_pushnil(L);
         return -1;
     }
 
-    // The mapping is what lets the object's death empty its userdata. An
-    // object first pushed into an earlier Lua state has a non-zero id but
-    // no mapping here, so it is recorded afresh.
+    // An object first pushed into an earlier Lua state has a non-zero id
+    // but no entry here, so it is recorded afresh.
     lua_pushstring(L, TOLUA_REFID_PTR_MAPPING);
-    lua_rawget(L, LUA_REGISTRYINDEX);  // ptrs
+    lua_rawget(L, LUA_REGISTRYINDEX);  // mt objects
     bool recorded = false;
     if (*p_refid != 0) {
-        lua_rawgeti(L, -1, *p_refid);
-        recorded = !lua_isnil(L, -1);
+        lua_rawgeti(L, -1, *p_refid);  // mt objects ud
+        void** held = lua_type(L, -1) == LUA_TUSERDATA ? static_cast<void**>(lua_touserdata(L, -1)) : nullptr;
+        recorded = held && lua_objlen(L, -1) >= sizeof(void*) && *held == ptr;
+        // Pushed before under this very class: nothing to look up or to
+        // upgrade, only the fields' metatable to keep in step.
+        if (recorded && lua_getmetatable(L, -1)) {
+            const bool sameClass = lua_rawequal(L, -1, -4) != 0;
+            lua_pop(L, 1);
+            if (sameClass) {
+                lua_replace(L, -3);
+                lua_pop(L, 1);
+                cairn::bindings::refreshPeerMetatable(L, -1);
+                return 0;
+            }
+        }
         lua_pop(L, 1);
     }
-    if (!recorded) {
-        if (*p_refid == 0) *p_refid = refid;
-        lua_pushinteger(L, *p_refid);
-        lua_pushlightuserdata(L, ptr);
-        lua_rawset(L, -3);
 
-        lua_pushstring(L, TOLUA_REFID_TYPE_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        lua_pushinteger(L, *p_refid);
-        lua_pushstring(L, luaType);
-        lua_rawset(L, -3);
-        lua_pop(L, 1);
-    }
-    lua_pop(L, 1);
-
-    tolua_pushusertype(L, ptr, luaType);  // ud
+    tolua_pushusertype(L, ptr, luaType);  // mt objects ud
     // The runtime may have given an object with fields of its own the plain
     // class metatable again.
     cairn::bindings::refreshPeerMetatable(L, -1);
-    // Anchor the userdata: the ubox is weak and would otherwise let Lua
-    // collect it (and the object's Lua fields) while the object lives.
-    lua_pushstring(L, TOLUA_VALUE_ROOT);
-    lua_rawget(L, LUA_REGISTRYINDEX);  // ud root
-    lua_pushlightuserdata(L, ptr);
-    lua_pushvalue(L, -3);
-    lua_rawset(L, -3);
+    if (!recorded) {
+        if (*p_refid == 0) *p_refid = refid;
+        lua_pushvalue(L, -1);
+        lua_rawseti(L, -3, *p_refid);
+    }
+    lua_replace(L, -3);
     lua_pop(L, 1);
     return 0;
 }
 
 int toluafix_remove_ccobject_by_refid(lua_State* L, int refid) {
     if (refid == 0) return -1;
-    int top = lua_gettop(L);
+    const int top = lua_gettop(L);
 
     lua_pushstring(L, TOLUA_REFID_PTR_MAPPING);
-    lua_rawget(L, LUA_REGISTRYINDEX);  // ptrs
-    lua_pushinteger(L, refid);
-    lua_rawget(L, -2);  // ptrs ptr
-    void* ptr = lua_touserdata(L, -1);
-    lua_pop(L, 1);
-    if (!ptr) {
+    lua_rawget(L, LUA_REGISTRYINDEX);  // objects
+    if (!lua_istable(L, -1)) {
         lua_settop(L, top);
         return -2;
     }
-    lua_pushinteger(L, refid);
+    lua_rawgeti(L, -1, refid);  // objects ud
+    if (lua_type(L, -1) != LUA_TUSERDATA) {
+        lua_settop(L, top);
+        return -2;
+    }
     lua_pushnil(L);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+    lua_rawseti(L, -3, refid);
 
-    lua_pushstring(L, TOLUA_REFID_TYPE_MAPPING);
-    lua_rawget(L, LUA_REGISTRYINDEX);  // types
-    lua_pushinteger(L, refid);
-    lua_rawget(L, -2);  // types type
-    if (lua_isnil(L, -1)) {
-        cairn::log("[LUA ERROR] remove CCObject with NULL type, refid: %d, ptr: %p", refid, ptr);
+    void** slot = lua_objlen(L, -1) >= sizeof(void*) ? static_cast<void**>(lua_touserdata(L, -1)) : nullptr;
+    void* ptr = slot ? *slot : nullptr;
+    if (!ptr) {
+        cairn::log("[LUA ERROR] remove CCObject with NULL userdata, refid: %d", refid);
         lua_settop(L, top);
         return -1;
     }
-    std::string type = lua_tostring(L, -1);
-    lua_pop(L, 1);
-    lua_pushinteger(L, refid);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-
-    toluafix_pushUbox(L, type.c_str());  // ubox
-
-    lua_pushstring(L, TOLUA_VALUE_ROOT);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    lua_pushlightuserdata(L, ptr);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
-
-    lua_pushlightuserdata(L, ptr);
-    lua_rawget(L, -2);  // ubox ud
-    if (lua_isnil(L, -1)) {
-        lua_settop(L, top);
-        return -3;
+    // A later object at the same address must not be handed this userdata.
+    toluafix_pushUboxOf(L);  // objects ud ubox
+    if (lua_istable(L, -1)) {
+        lua_pushlightuserdata(L, ptr);
+        lua_rawget(L, -2);
+        const bool boxed = lua_rawequal(L, -1, -3) != 0;
+        lua_pop(L, 1);
+        if (boxed) {
+            lua_pushlightuserdata(L, ptr);
+            lua_pushnil(L);
+            lua_rawset(L, -3);
+        }
     }
+    lua_pop(L, 1);  // objects ud
 
     // Drop the fields scripts stored on the object.
     lua_pushvalue(L, LUA_REGISTRYINDEX);
     lua_setfenv(L, -2);
-
-    void** slot = static_cast<void**>(lua_touserdata(L, -1));
-    if (!slot || *slot == nullptr) {
-        cairn::log("[LUA ERROR] remove CCObject with NULL userdata, refid: %d, ptr: %p, type: %s", refid, ptr,
-                   type.c_str());
-        lua_settop(L, top);
-        return -1;
-    }
     *slot = nullptr;
-    lua_pop(L, 1);  // ubox
-    lua_pushlightuserdata(L, ptr);
-    lua_pushnil(L);
-    lua_rawset(L, -3);
     lua_settop(L, top);
     return 0;
 }

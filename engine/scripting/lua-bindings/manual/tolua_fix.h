@@ -3,9 +3,12 @@
 // engine objects as script handler ids.
 //
 // Every engine object reaches Lua as exactly one userdata for its whole
-// life. The userdata is anchored in "tolua_value_root" so the weak ubox of
-// tolua++ cannot drop it (and with it the fields scripts stored on it) while
-// the object lives; when the object dies its userdata is emptied.
+// life. The table of objects by id ("toluafix_refid_ptr_mapping") holds it,
+// which both finds it again when the object dies and anchors it, so the
+// weak ubox of tolua++ cannot drop it (and with it the fields scripts
+// stored on it) while the object lives; when the object dies its userdata
+// is emptied. One entry per object there and one in the ubox: the Lua heap
+// a pushed object holds is its userdata and those two.
 #include <string>
 #include <unordered_map>
 
@@ -23,9 +26,7 @@ extern std::unordered_map<std::string, std::string> g_luaType;
 extern std::unordered_map<std::string, std::string> g_typeCast;
 
 #define TOLUA_REFID_PTR_MAPPING "toluafix_refid_ptr_mapping"
-#define TOLUA_REFID_TYPE_MAPPING "toluafix_refid_type_mapping"
 #define TOLUA_REFID_FUNCTION_MAPPING "toluafix_refid_function_mapping"
-#define TOLUA_VALUE_ROOT "tolua_value_root"
 
 // Creates the registry tables (idempotent).
 void toluafix_open(lua_State* L);
@@ -40,9 +41,8 @@ void toluafix_luaTypeChanged();
 // or null id pointer).
 int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* ptr, const char* type);
 
-// Empties the userdata of a dying object. 0 removed; -1 id 0, no type
-// recorded or userdata already empty; -2 nothing recorded for the id; -3 the
-// userdata had been collected already.
+// Empties the userdata of a dying object. 0 removed; -1 id 0 or userdata
+// already empty; -2 nothing recorded for the id.
 int toluafix_remove_ccobject_by_refid(lua_State* L, int refid);
 
 // Handler ids: positive, increasing, never reused. 0 when the value at `lo`
