@@ -6,6 +6,7 @@
 #include "navmesh/NavMeshAgent.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
 
 namespace cairn {
 namespace bindingstest {
