@@ -28,18 +28,6 @@ bool rendererCompareRenderCommand(RenderCommand* a, RenderCommand* b) {
 
 RenderState::StateBlock* rendererDefaults() { return RenderState::StateBlock::getDefaultState(); }
 
-void rendererPrefetchGeometry(const TrianglesCommand* cmd) {
-    const char* mv = reinterpret_cast<const char*>(cmd->getModelView().m);
-    __builtin_prefetch(mv);
-    __builtin_prefetch(mv + 63);
-    const char* verts = reinterpret_cast<const char*>(cmd->getVertices());
-    if (!verts) return;
-    const size_t bytes = sizeof(V3F_C4B_T2F) * static_cast<size_t>(std::max(cmd->getVertexCount(), 0));
-    // A quad's worth: larger meshes stream well enough on their own.
-    for (size_t at = 0; at < std::min<size_t>(bytes, 128); at += 64) __builtin_prefetch(verts + at);
-    if (bytes) __builtin_prefetch(verts + std::min<size_t>(bytes, 128) - 1);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- RenderQueue
@@ -378,16 +366,12 @@ void Renderer::fillVertices(const TrianglesCommand* cmd, int count) {
     // caller's vertices are read once and never written.
     const V3F_C4B_T2F* in = cmd->getVertices();
     V3F_C4B_T2F* out = _verts + _filledVertex;
-    // The matrix in locals: the stores through out could otherwise alias it,
-    // and it would be read again for every vertex.
-    const float* mv = cmd->getModelView().m;
-    const float m0 = mv[0], m1 = mv[1], m2 = mv[2], m4 = mv[4], m5 = mv[5], m6 = mv[6];
-    const float m8 = mv[8], m9 = mv[9], m10 = mv[10], m12 = mv[12], m13 = mv[13], m14 = mv[14];
+    const float* m = cmd->getModelView().m;
     for (int i = 0; i < count; ++i) {
         const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
-        out[i].vertices.x = m0 * x + m4 * y + m8 * z + m12;
-        out[i].vertices.y = m1 * x + m5 * y + m9 * z + m13;
-        out[i].vertices.z = m2 * x + m6 * y + m10 * z + m14;
+        out[i].vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
+        out[i].vertices.y = m[1] * x + m[5] * y + m[9] * z + m[13];
+        out[i].vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
         out[i].colors = in[i].colors;
         out[i].texCoords = in[i].texCoords;
     }
@@ -458,14 +442,7 @@ void Renderer::drawBatchedTriangles() {
     uint32_t prevMaterialID = 0;
     bool firstCommand = true;
 
-    const size_t queued = _queuedTriangleCommands.size();
-    for (size_t q = 0; q < queued; ++q) {
-        TrianglesCommand* cmd = _queuedTriangleCommands[q];
-        // Each command and its vertices usually sit in their own node, far
-        // from the last one: asked for ahead, the loads overlap instead of
-        // missing one after another.
-        if (q + 8 < queued) __builtin_prefetch(_queuedTriangleCommands[q + 8]);
-        if (q + 4 < queued) rendererPrefetchGeometry(_queuedTriangleCommands[q + 4]);
+    for (TrianglesCommand* cmd : _queuedTriangleCommands) {
         const uint32_t currentMaterialID = cmd->getMaterialID();
         const bool batchable = !cmd->isSkipBatching();
 

@@ -75,21 +75,9 @@ bool enumerateLevel(const Node* node, const Path& path, size_t level, const std:
     return i;
 }
 
-// Siblings made one after another lie apart by more than the hardware
-// prefetcher follows, and a visit reads most of a node: asking for a node a
-// few siblings ahead overlaps its loads with the visits before it.
-[[gnu::always_inline]] static inline void prefetchNode(const Node* node) {
-    const char* bytes = reinterpret_cast<const char*>(node);
-    for (size_t at = 0; at < sizeof(Node); at += 64) __builtin_prefetch(bytes + at);
-}
-
 [[gnu::always_inline]] static inline void visitFrom(const Vector<Node*>& children, ssize_t i, Renderer* renderer,
                                                     const Mat4& transform, uint32_t flags) {
-    constexpr ssize_t ahead = 4;
-    for (; i < children.size(); ++i) {
-        if (i + ahead < children.size()) prefetchNode(children.at(i + ahead));
-        children.at(i)->visit(renderer, transform, flags);
-    }
+    for (; i < children.size(); ++i) children.at(i)->visit(renderer, transform, flags);
 }
 
 // The body of Node::visitChildrenAroundSelf, with internal linkage so that
