@@ -6,7 +6,9 @@
 // (C++ heap plus Lua heap, the script's own tables included), and the same
 // after a rendered frame, which must add nothing per sprite. Counters are
 // bytes per sprite; "vs_object" is the total over sizeof(Sprite), the floor
-// that no bookkeeping can go below.
+// that no bookkeeping can go below. The engine form also splits the object:
+// the node part, and of the sprite's own part its command, its quad and the
+// mesh view over that quad.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -131,6 +133,11 @@ void BM_SpriteBytesEngine(benchmark::State& state) {
         }
         world.drain();
         reportBytes(state, s_spriteBytesLive - before, 0);
+        state.counters["node_part"] = sizeof(Node);
+        state.counters["sprite_part"] = sizeof(Sprite) - sizeof(Node);
+        state.counters["of_it_command"] = sizeof(TrianglesCommand);
+        state.counters["of_it_quad"] = sizeof(V3F_C4B_T2F_Quad);
+        state.counters["of_it_mesh_view"] = sizeof(PolygonInfo);
         scene->release();
         world.drain();
     }

@@ -134,5 +134,7 @@ void BM_SpritesInScene(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SpritesBatched)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SpritesUnbatched)->Arg(5000)->Unit(benchmark::kMillisecond);
+// 30k self-drawn sprites no longer fit in the caches: the render pass then
+// reads each command's matrix and vertices from memory.
+BENCHMARK(BM_SpritesUnbatched)->Arg(5000)->Arg(30000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesInScene)->Arg(5000)->Unit(benchmark::kMillisecond);
