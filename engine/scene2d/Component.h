@@ -30,6 +30,12 @@ public:
     virtual void onExit();
     virtual void onAdd();
     virtual void onRemove();
+    // The editor's user text for its node, which only the editor's
+    // extension-data component carries: false for every other component.
+    virtual bool getExtensionText(std::string* text) const {
+        (void)text;
+        return false;
+    }
 
     const std::string& getName() const { return _name; }
     Node* getOwner() const { return _owner; }

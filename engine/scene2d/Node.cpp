@@ -984,6 +984,13 @@ void Node::setPhysicsBody(PhysicsBody* body) {
     if (body) addComponent(body);
 }
 
+std::string Node::getUserObjectString() {
+    std::string text;
+    Component* extension = getComponent("ComExtensionData");
+    if (!extension || !extension->getExtensionText(&text)) return "";
+    return text;
+}
+
 Component* Node::getComponent(const std::string& name) {
     return _componentContainer ? _componentContainer->get(name) : nullptr;
 }

@@ -349,6 +349,9 @@ public:
     virtual bool init();
 
     // ---- the studio loader's mark on nested project roots
+    // The custom property of the editor's extension-data component, "" for a
+    // node without one.
+    std::string getUserObjectString();
     void setCsb(bool csb) { _isCsb = csb; }
     bool isCsb() const { return _isCsb; }
 

@@ -19,6 +19,13 @@ check(tap ~= nil and group ~= nil, "the named children")
 check(tolua.type(tap:getComponent("ComExtensionData")) == "ccs.ComExtensionData", "the extension component")
 check(tap:getComponent("ComExtensionData"):getActionTag() == 5, "the action tag of tap")
 check(tap:getComponent("ComExtensionData"):getCustomProperty() == "w", "its custom property")
+check(tap:getUserObjectString() == "w", "the node's user text is its extension's custom property")
+local bare = cc.Node:create()
+check(bare:getUserObjectString() == "", "a node without extension data has no user text")
+local other = cc.Component:create()
+other:setName("ComExtensionData")
+bare:addComponent(other)
+check(bare:getUserObjectString() == "", "a plain component under that name carries no user text")
 check(group:getComponent("ComExtensionData"):getActionTag() == 6, "the action tag of group")
 
 -- Every node below the root reaches the handler once; the root never does.

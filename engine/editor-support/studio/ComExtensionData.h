@@ -32,6 +32,10 @@ public:
 
     virtual void setCustomProperty(const std::string& customProperty) { _customProperty = customProperty; }
     virtual std::string getCustomProperty() const { return _customProperty; }
+    bool getExtensionText(std::string* text) const override {
+        if (text) *text = getCustomProperty();
+        return true;
+    }
     // The tag lives in the timeline data, which the timeline runtime shares.
     virtual void setActionTag(int actionTag);
     virtual int getActionTag() const;
