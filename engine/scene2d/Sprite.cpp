@@ -97,6 +97,17 @@ Sprite::~Sprite() {
     CC_SAFE_RELEASE(_texture);
     CC_SAFE_RELEASE(_textureAtlas);
     delete _transformToBatch;
+    delete _extras;
+}
+
+const std::string& Sprite::getResourceName() const {
+    static const std::string sprite_cpp_noFile;
+    return _extras ? _extras->fileName : sprite_cpp_noFile;
+}
+
+const Rect& Sprite::centerRectNormalized() const {
+    static const Rect sprite_cpp_wholeRect(0, 0, 1, 1);
+    return _extras ? _extras->centerRectNormalized : sprite_cpp_wholeRect;
 }
 
 // The atlas is kept alive while the sprite names it: a batch node can drop
@@ -149,8 +160,8 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 
 bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) return false;
-    _fileName = filename;
-    _fileType = 0;
+    extras().fileName = filename;
+    extras().fileType = 0;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     Rect rect;
@@ -160,8 +171,8 @@ bool Sprite::initWithFile(const std::string& filename) {
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
     if (filename.empty()) return false;
-    _fileName = filename;
-    _fileType = 0;
+    extras().fileName = filename;
+    extras().fileType = 0;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     return initWithTexture(texture, rect);
@@ -169,8 +180,8 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
 
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
     if (spriteFrameName.empty()) return false;
-    _fileName = spriteFrameName;
-    _fileType = 1;
+    extras().fileName = spriteFrameName;
+    extras().fileType = 1;
     return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
 }
 
@@ -257,7 +268,7 @@ void Sprite::computeStretchFactor() {
     if (_renderMode == RenderMode::QUAD) {
         factor = Vec2(size.width / _originalContentSize.width, size.height / _originalContentSize.height);
     } else if (_renderMode == RenderMode::SLICE9) {
-        const Rect& c = _centerRectNormalized;
+        const Rect& c = centerRectNormalized();
         const float rw = _rect.size.width, rh = _rect.size.height;
         const float x1 = rw * c.origin.x, x2 = rw * c.size.width, x3 = rw * (1 - c.origin.x - c.size.width);
         const float y1 = rh * c.origin.y, y2 = rh * c.size.height, y3 = rh * (1 - c.origin.y - c.size.height);
@@ -347,18 +358,20 @@ void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad) {
 // ----------------------------------------------------------- nine-slice
 
 void Sprite::freeSlice9Mesh() {
-    std::free(_trianglesVertex);
-    std::free(_trianglesIndex);
-    _trianglesVertex = nullptr;
-    _trianglesIndex = nullptr;
+    if (!_extras) return;
+    std::free(_extras->trianglesVertex);
+    std::free(_extras->trianglesIndex);
+    _extras->trianglesVertex = nullptr;
+    _extras->trianglesIndex = nullptr;
 }
 
 void Sprite::setCenterRectNormalized(const Rect& rectTopLeft) {
     if (_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9) return;
     const Rect c(rectTopLeft.origin.x, 1 - rectTopLeft.origin.y - rectTopLeft.size.height, rectTopLeft.size.width,
                  rectTopLeft.size.height);
-    if (sprite_cpp::sameRect(c, _centerRectNormalized)) return;
-    _centerRectNormalized = c;
+    if (sprite_cpp::sameRect(c, centerRectNormalized())) return;
+    SpriteExtras& more = extras();
+    more.centerRectNormalized = c;
     if (sprite_cpp::sameRect(c, Rect(0, 0, 1, 1))) {
         _renderMode = RenderMode::QUAD;
         // The polygon info still points into the mesh; it is pointed back at
@@ -367,20 +380,20 @@ void Sprite::setCenterRectNormalized(const Rect& rectTopLeft) {
         freeSlice9Mesh();
     } else if (_renderMode != RenderMode::SLICE9) {
         _renderMode = RenderMode::SLICE9;
-        _trianglesVertex = static_cast<V3F_C4B_T2F*>(std::calloc(16, sizeof(V3F_C4B_T2F)));
-        _trianglesIndex = static_cast<unsigned short*>(std::malloc(54 * sizeof(unsigned short)));
-        if (!_trianglesVertex || !_trianglesIndex) {
+        more.trianglesVertex = static_cast<V3F_C4B_T2F*>(std::calloc(16, sizeof(V3F_C4B_T2F)));
+        more.trianglesIndex = static_cast<unsigned short*>(std::malloc(54 * sizeof(unsigned short)));
+        if (!more.trianglesVertex || !more.trianglesIndex) {
             log("Sprite: no memory for the nine-slice mesh");
             freeSlice9Mesh();
             _renderMode = RenderMode::QUAD;
-            _centerRectNormalized = Rect(0, 0, 1, 1);
+            more.centerRectNormalized = Rect(0, 0, 1, 1);
         } else {
             for (int i = 0; i < 9; ++i) {
                 const unsigned short b = static_cast<unsigned short>((4 * i) / 3);
                 const unsigned short six[6] = {static_cast<unsigned short>(b + 4), b,
                                                static_cast<unsigned short>(b + 5), static_cast<unsigned short>(b + 1),
                                                static_cast<unsigned short>(b + 5), b};
-                std::memcpy(&_trianglesIndex[i * 6], six, sizeof(six));
+                std::memcpy(&more.trianglesIndex[i * 6], six, sizeof(six));
             }
         }
     }
@@ -390,7 +403,7 @@ void Sprite::setCenterRectNormalized(const Rect& rectTopLeft) {
 }
 
 Rect Sprite::getCenterRectNormalized() const {
-    const Rect& c = _centerRectNormalized;
+    const Rect& c = centerRectNormalized();
     return Rect(c.origin.x, 1 - c.origin.y - c.size.height, c.size.width, c.size.height);
 }
 
@@ -419,8 +432,8 @@ void Sprite::setStretchEnabled(bool enabled) {
 }
 
 void Sprite::rebuildSlice9() {
-    if (!_trianglesVertex || !_trianglesIndex) return;
-    const Rect& c = _centerRectNormalized;
+    if (!_extras || !_extras->trianglesVertex || !_extras->trianglesIndex) return;
+    const Rect& c = centerRectNormalized();
     const float ox = _rect.origin.x, oy = _rect.origin.y, sw = _rect.size.width, sh = _rect.size.height;
 
     // Texture rectangles, in points as setTextureCoords takes them.
@@ -488,8 +501,8 @@ void Sprite::rebuildSlice9() {
         storeCornerVertices(i, working);
     }
     TrianglesCommand::Triangles tris;
-    tris.verts = _trianglesVertex;
-    tris.indices = _trianglesIndex;
+    tris.verts = _extras->trianglesVertex;
+    tris.indices = _extras->trianglesIndex;
     tris.vertCount = 16;
     tris.indexCount = 54;
     _polygonInfo.setTriangles(tris);
@@ -501,10 +514,11 @@ void Sprite::storeCornerVertices(int quadIndex, const V3F_C4B_T2F_Quad& quad) {
     if (_flippedX) j = (j % 3 == 0) ? j + 2 : j - 2;
     if (_flippedY) j = (j <= 2) ? j + 6 : j - 6;
     const int b = (4 * j) / 3;
-    _trianglesVertex[b] = quad.bl;
-    _trianglesVertex[b + 1] = quad.br;
-    _trianglesVertex[b + 4] = quad.tl;
-    _trianglesVertex[b + 5] = quad.tr;
+    V3F_C4B_T2F* mesh = _extras->trianglesVertex;
+    mesh[b] = quad.bl;
+    mesh[b + 1] = quad.br;
+    mesh[b + 4] = quad.tl;
+    mesh[b + 5] = quad.tr;
 }
 
 // --------------------------------------------------------------- frames

@@ -1,5 +1,7 @@
 // Sprites: quad geometry, texture coordinates, trimming, stretching, the
 // nine-slice mesh, colour, and frames from the sheet drawn on real GL.
+#include <functional>
+
 #include "SpriteTestSupport.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/Scene.h"
@@ -144,6 +146,40 @@ TEST_F(SpriteTest, NineSliceMeshKeepsBordersAndStretchesTheCentre) {
     Sprite* empty = Sprite::create();
     empty->setCenterRect(Rect(1, 1, 1, 1));
     EXPECT_EQ(empty->getRenderMode(), Sprite::RenderMode::QUAD);
+}
+
+// The resource a sprite names is the file or frame name it was made from,
+// of type 0 or 1; a sprite made from a texture names none.
+TEST_F(SpriteTest, SpritesNameTheResourceTheyWereMadeFrom) {
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet_v2.plist");
+    struct Case {
+        const char* what;
+        std::function<Sprite*()> make;
+        std::string name;
+        int type;
+    };
+    const std::vector<Case> cases = {
+        {"texture", [] { return Sprite::createWithTexture(plainTexture(8, 8)); }, "", 0},
+        {"file", [] { return Sprite::create("sheet.png"); }, "sheet.png", 0},
+        {"file and rect", [] { return Sprite::create("sheet.png", Rect(0, 0, 4, 4)); }, "sheet.png", 0},
+        {"frame name",
+         [] {
+             auto* sprite = new Sprite();
+             sprite->autorelease();
+             return sprite->initWithSpriteFrameName("whole.png") ? sprite : nullptr;
+         },
+         "whole.png", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sprite* s = c.make();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getResourceName(), c.name);
+        EXPECT_EQ(s->getResourceType(), c.type);
+        const Rect centre = s->getCenterRectNormalized();
+        EXPECT_EQ(centre.origin, Vec2::ZERO);
+        EXPECT_TRUE(centre.size.equals(Size(1, 1)));
+    }
 }
 
 TEST_F(SpriteTest, SheetFramesLandOnTheirPixels) {
