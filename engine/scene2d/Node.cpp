@@ -273,7 +273,7 @@ void Node::setPositionX(float x) { setPosition(x, _position.y); }
 void Node::setPositionY(float y) { setPosition(_position.x, y); }
 
 void Node::setPositionNormalized(const Vec2& position) {
-    if (getPositionNormalized().equals(position)) return;
+    if ((_extras ? _extras->normalizedPosition : Vec2::ZERO).equals(position)) return;
     extras().normalizedPosition = position;
     _usingNormalizedPosition = true;
     _normalizedPositionDirty = true;
@@ -325,8 +325,9 @@ void Node::setRotationSkewY(float rotationY) {
 }
 
 void Node::setRotation3D(const Vec3& rotation) {
-    const Vec3 current = getRotation3D();
-    if (current.x == rotation.x && current.y == rotation.y && current.z == rotation.z) return;
+    const float rotationX = _extras ? _extras->rotationX : 0.0f;
+    const float rotationY = _extras ? _extras->rotationY : 0.0f;
+    if (rotationX == rotation.x && rotationY == rotation.y && _rotationZ_X == rotation.z) return;
     markTransformDirty();
     if (rotation.x != 0.0f || rotation.y != 0.0f || _extras) {
         extras().rotationX = rotation.x;
@@ -895,7 +896,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     // stays as it was.
     if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         const Size& s = _parent->getContentSize();
-        const Vec2& normalized = getPositionNormalized();
+        const Vec2& normalized = _extras ? _extras->normalizedPosition : Vec2::ZERO;
         _position.x = normalized.x * s.width;
         _position.y = normalized.y * s.height;
         markTransformDirty();

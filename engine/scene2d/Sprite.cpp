@@ -28,6 +28,8 @@ namespace cairn {
 const char* const Sprite::WHITE_TEXTURE_KEY = "/cc_2x2_white_image";
 
 namespace sprite_cpp {
+// The two triangles of a quad's bl, br, tl, tr.
+unsigned short quadIndices[] = {0, 1, 2, 3, 2, 1};
 float scale() { return Director::getInstance()->getContentScaleFactor(); }
 // max(v, 0) where a NaN loses to the number.
 float clampFactor(float v) { return std::fmax(v, 0.0f); }
@@ -103,6 +105,40 @@ Sprite::~Sprite() {
 const std::string& Sprite::getResourceName() const {
     static const std::string sprite_cpp_noFile;
     return _extras ? _extras->fileName : sprite_cpp_noFile;
+}
+
+const PolygonInfo& Sprite::getPolygonInfo() const {
+    SpriteExtras& more = extras();
+    if (!more.polygon) {
+        more.polygon.reset(new PolygonInfo());
+        // A sprite that never drew anything keeps the empty mesh of its own.
+        if (_triangles.verts || _triangles.indices) more.polygon->setTriangles(_triangles);
+    }
+    return *more.polygon;
+}
+
+void Sprite::showQuad() {
+    if (_extras && _extras->polygon) {
+        _extras->polygon->setQuad(&_quad);
+        _triangles = _extras->polygon->triangles;
+        return;
+    }
+    _triangles.verts = reinterpret_cast<V3F_C4B_T2F*>(&_quad);
+    _triangles.indices = sprite_cpp::quadIndices;
+    _triangles.vertCount = 4;
+    _triangles.indexCount = 6;
+}
+
+void Sprite::showTriangles(const TrianglesCommand::Triangles& triangles) {
+    if (_extras && _extras->polygon) _extras->polygon->setTriangles(triangles);
+    _triangles = triangles;
+}
+
+void Sprite::takePolygon(const PolygonInfo& info) {
+    SpriteExtras& more = extras();
+    if (!more.polygon) more.polygon.reset(new PolygonInfo());
+    *more.polygon = info;
+    _triangles = more.polygon->triangles;
 }
 
 const Rect& Sprite::centerRectNormalized() const {
@@ -195,7 +231,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
 bool Sprite::initWithPolygon(const PolygonInfo& info) {
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(info.getFilename());
     if (!texture || !initWithTexture(texture)) return false;
-    _polygonInfo = info;
+    takePolygon(info);
     _renderMode = RenderMode::POLYGON;
     const float f = sprite_cpp::scale();
     Node::setContentSize(Size(info.getRect().size.width / f, info.getRect().size.height / f));
@@ -293,7 +329,7 @@ void Sprite::rebuildGeometry() {
         }
         setTextureCoords(_rect, &_quad);
         setVertexCoords(vertexRect, &_quad);
-        _polygonInfo.setQuad(&_quad);
+        showQuad();
     } else if (_renderMode == RenderMode::SLICE9) {
         rebuildSlice9();
     }
@@ -376,7 +412,7 @@ void Sprite::setCenterRectNormalized(const Rect& rectTopLeft) {
         _renderMode = RenderMode::QUAD;
         // The polygon info still points into the mesh; it is pointed back at
         // the quad by the rebuild below.
-        _polygonInfo.setQuad(&_quad);
+        showQuad();
         freeSlice9Mesh();
     } else if (_renderMode != RenderMode::SLICE9) {
         _renderMode = RenderMode::SLICE9;
@@ -505,7 +541,7 @@ void Sprite::rebuildSlice9() {
     tris.indices = _extras->trianglesIndex;
     tris.vertCount = 16;
     tris.indexCount = 54;
-    _polygonInfo.setTriangles(tris);
+    showTriangles(tris);
 }
 
 void Sprite::storeCornerVertices(int quadIndex, const V3F_C4B_T2F_Quad& quad) {
@@ -546,7 +582,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     _rectRotated = frame->isRotated();
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
     if (frame->hasPolygonInfo()) {
-        _polygonInfo = frame->getPolygonInfo();
+        takePolygon(frame->getPolygonInfo());
         _renderMode = RenderMode::POLYGON;
         if (_flippedX) flipX();
         if (_flippedY) flipY();
@@ -605,9 +641,9 @@ void Sprite::flipX() {
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
-        for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
-            _polygonInfo.triangles.verts[i].vertices.x =
-                _contentSize.width - _polygonInfo.triangles.verts[i].vertices.x;
+        for (int i = 0; i < _triangles.vertCount; ++i)
+            _triangles.verts[i].vertices.x =
+                _contentSize.width - _triangles.verts[i].vertices.x;
     } else {
         rebuildGeometry();
     }
@@ -617,16 +653,16 @@ void Sprite::flipY() {
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
-        for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
-            _polygonInfo.triangles.verts[i].vertices.y =
-                _contentSize.height - _polygonInfo.triangles.verts[i].vertices.y;
+        for (int i = 0; i < _triangles.vertCount; ++i)
+            _triangles.verts[i].vertices.y =
+                _contentSize.height - _triangles.verts[i].vertices.y;
     } else {
         rebuildGeometry();
     }
 }
 
 void Sprite::setPolygonInfo(const PolygonInfo& info) {
-    _polygonInfo = info;
+    takePolygon(info);
     _renderMode = RenderMode::POLYGON;
 }
 
@@ -646,7 +682,7 @@ void Sprite::updateColor() {
         c.g = static_cast<uint8_t>(c.g * k);
         c.b = static_cast<uint8_t>(c.b * k);
     }
-    for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i) _polygonInfo.triangles.verts[i].colors = c;
+    for (int i = 0; i < _triangles.vertCount; ++i) _triangles.verts[i].colors = c;
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = c;
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
         if (_atlasIndex != INDEX_NOT_INITIALIZED && _textureAtlas)
@@ -680,7 +716,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polygonInfo.triangles, transform,
+    _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _triangles, transform,
                            flags);
     renderer->addCommand(&_trianglesCommand);
 }
@@ -701,12 +737,12 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {
         _quad.br.vertices = Vec3(x2, y1, 0);
         _quad.tl.vertices = Vec3(x1, y2, 0);
         _quad.tr.vertices = Vec3(x2, y2, 0);
-        if (_renderMode == RenderMode::QUAD) _polygonInfo.setQuad(&_quad);
+        if (_renderMode == RenderMode::QUAD) showQuad();
     } else {
         _renderMode = RenderMode::QUAD_BATCHNODE;
         if (_transformToBatch) *_transformToBatch = Mat4::IDENTITY;
         setTextureAtlas(_batchNode->getTextureAtlas());
-        _polygonInfo.setQuad(&_quad);
+        showQuad();
     }
 }
 

@@ -5,6 +5,7 @@
 // rectangle, or drawn as a polygon mesh. Drawn with one triangles command so
 // that neighbours of equal material batch; below a SpriteBatchNode it draws
 // nothing itself and keeps its quad in the batch node's atlas.
+#include <memory>
 #include <string>
 
 #include "base/Geometry.h"
@@ -97,7 +98,7 @@ public:
 
     // Copies the mesh; the sprite then draws it.
     void setPolygonInfo(const PolygonInfo& info);
-    const PolygonInfo& getPolygonInfo() const { return _polygonInfo; }
+    const PolygonInfo& getPolygonInfo() const;
     RenderMode getRenderMode() const { return _renderMode; }
     const Vec2& getStretchFactor() const { return _stretchFactor; }
 
@@ -173,23 +174,33 @@ protected:
     void markDirtyForBatch();
 
     // What few sprites set, made on the first write: the file a sprite
-    // was made from and the nine-slice state.
+    // was made from, the nine-slice state and the mesh as a value.
     struct SpriteExtras {
         std::string fileName;
         int fileType = 0;
         Rect centerRectNormalized{0, 0, 1, 1};
         V3F_C4B_T2F* trianglesVertex = nullptr;
         unsigned short* trianglesIndex = nullptr;
+        // Made by a mesh given to the sprite or by the first request for
+        // it; from then on kept showing what the sprite draws.
+        std::unique_ptr<PolygonInfo> polygon;
     };
-    SpriteExtras& extras() {
+    SpriteExtras& extras() const {
         if (!_extras) _extras = new SpriteExtras();
         return *_extras;
     }
     const Rect& centerRectNormalized() const;
+    // What the sprite draws: its quad, its nine-slice mesh, or a mesh of
+    // its own (copied into the mesh record).
+    void showQuad();
+    void showTriangles(const TrianglesCommand::Triangles& triangles);
+    void takePolygon(const PolygonInfo& info);
 
     TrianglesCommand _trianglesCommand;
     V3F_C4B_T2F_Quad _quad{};
-    PolygonInfo _polygonInfo;
+    // The drawn triangles: a view of the quad, of the nine-slice mesh or of
+    // the mesh record's arrays.
+    TrianglesCommand::Triangles _triangles;
     TextureAtlas* _textureAtlas = nullptr;
     ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
     SpriteBatchNode* _batchNode = nullptr;
@@ -198,7 +209,7 @@ protected:
     Texture2D* _texture = nullptr;
     SpriteFrame* _spriteFrame = nullptr;
     // Null until a rarely used field is written.
-    SpriteExtras* _extras = nullptr;
+    mutable SpriteExtras* _extras = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Rect _rect;
     Vec2 _stretchFactor{1, 1};
