@@ -8,7 +8,7 @@
 // bytes per sprite; "vs_object" is the total over sizeof(Sprite), the floor
 // that no bookkeeping can go below. The engine form also splits the object:
 // the node part, and of the sprite's own part its command, its quad and the
-// mesh view over that quad.
+// triangles it draws (a view of that quad).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -137,7 +137,7 @@ void BM_SpriteBytesEngine(benchmark::State& state) {
         state.counters["sprite_part"] = sizeof(Sprite) - sizeof(Node);
         state.counters["of_it_command"] = sizeof(TrianglesCommand);
         state.counters["of_it_quad"] = sizeof(V3F_C4B_T2F_Quad);
-        state.counters["of_it_mesh_view"] = sizeof(PolygonInfo);
+        state.counters["of_it_mesh_view"] = sizeof(TrianglesCommand::Triangles);
         scene->release();
         world.drain();
     }

@@ -390,7 +390,7 @@ void Sprite3D::removeAllAttachNode() {
 
 Mesh* Sprite3D::getMeshByIndex(int index) const {
     if (index < 0 || index >= _meshes.size()) {
-        log("Sprite3D %s: no mesh %d (%zd meshes)", _name.c_str(), index, _meshes.size());
+        log("Sprite3D %s: no mesh %d (%zd meshes)", getName().c_str(), index, _meshes.size());
         return nullptr;
     }
     return _meshes.at(index);
@@ -440,7 +440,7 @@ void Sprite3D::setMaterial(Material* material) { setMaterial(material, -1); }
 
 void Sprite3D::setMaterial(Material* material, int meshIndex) {
     if (!material) {
-        log("Sprite3D %s: no material given", _name.c_str());
+        log("Sprite3D %s: no material given", getName().c_str());
         return;
     }
     if (meshIndex == -1) {

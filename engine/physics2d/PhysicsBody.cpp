@@ -519,7 +519,7 @@ PhysicsWorld* PhysicsBody::worldOfOwner() const {
 }
 
 void PhysicsBody::onAdd() {
-    _owner->_physicsBody = this;
+    _owner->extras().physicsBody = this;
     const Size& size = _owner->getContentSize();
     _ownerCenterOffset = Vec3(size.width / 2, size.height / 2, 0);
     setRotationOffset(_owner->getRotation());
@@ -538,7 +538,7 @@ void PhysicsBody::removeFromWorld() {
 
 void PhysicsBody::onRemove() {
     onExit();
-    if (_owner && _owner->_physicsBody == this) _owner->_physicsBody = nullptr;
+    if (_owner && _owner->_extras && _owner->_extras->physicsBody == this) _owner->_extras->physicsBody = nullptr;
 }
 
 void PhysicsBody::forgetJoint(PhysicsJoint* joint) {

@@ -140,23 +140,25 @@ Node::Node() {
 }
 
 Node::~Node() {
-    if (_updateScriptHandler) {
+    if (_extras && _extras->updateScriptHandler) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
-            engine->removeScriptHandler(_updateScriptHandler);
+            engine->removeScriptHandler(_extras->updateScriptHandler);
     }
-    CC_SAFE_RELEASE_NULL(_userObject);
+    if (_extras) CC_SAFE_RELEASE_NULL(_extras->userObject);
     if (_glProgramState) {
         // A shared state outlives its node; it must not keep pointing here.
         if (_glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr);
         _glProgramState->release();
         _glProgramState = nullptr;
     }
-    CC_SAFE_RELEASE_NULL(_rememberedProgram);
+    if (_extras) CC_SAFE_RELEASE_NULL(_extras->rememberedProgram);
     // The children vector releases them last; they must not point back here.
     for (Node* child : _children) child->_parent = nullptr;
     removeAllComponents();
-    delete _componentContainer;
-    _componentContainer = nullptr;
+    if (_extras) {
+        delete _extras->componentContainer;
+        _extras->componentContainer = nullptr;
+    }
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     CC_SAFE_RELEASE(_actionManager);
@@ -168,6 +170,7 @@ Node::~Node() {
     delete[] _additionalTransform;
     delete _inverse;
     delete _callbacks;
+    delete _extras;
 }
 
 Node* Node::create() {
@@ -270,8 +273,8 @@ void Node::setPositionX(float x) { setPosition(x, _position.y); }
 void Node::setPositionY(float y) { setPosition(_position.x, y); }
 
 void Node::setPositionNormalized(const Vec2& position) {
-    if (_normalizedPosition.equals(position)) return;
-    _normalizedPosition = position;
+    if ((_extras ? _extras->normalizedPosition : Vec2::ZERO).equals(position)) return;
+    extras().normalizedPosition = position;
     _usingNormalizedPosition = true;
     _normalizedPositionDirty = true;
     markTransformDirty();
@@ -322,10 +325,14 @@ void Node::setRotationSkewY(float rotationY) {
 }
 
 void Node::setRotation3D(const Vec3& rotation) {
-    if (_rotationX == rotation.x && _rotationY == rotation.y && _rotationZ_X == rotation.z) return;
+    const float rotationX = _extras ? _extras->rotationX : 0.0f;
+    const float rotationY = _extras ? _extras->rotationY : 0.0f;
+    if (rotationX == rotation.x && rotationY == rotation.y && _rotationZ_X == rotation.z) return;
     markTransformDirty();
-    _rotationX = rotation.x;
-    _rotationY = rotation.y;
+    if (rotation.x != 0.0f || rotation.y != 0.0f || _extras) {
+        extras().rotationX = rotation.x;
+        extras().rotationY = rotation.y;
+    }
     _rotationZ_X = _rotationZ_Y = rotation.z;
     updateRotationQuat();
 }
@@ -333,8 +340,8 @@ void Node::setRotation3D(const Vec3& rotation) {
 void Node::updateRotationQuat() {
     // The quaternion holds the Z rotation only while both Z angles agree;
     // an unequal pair is applied in the transform itself.
-    const float halfRadx = _rotationX * node_cpp::kDegToRad * 0.5f;
-    const float halfRady = _rotationY * node_cpp::kDegToRad * 0.5f;
+    const float halfRadx = _extras ? _extras->rotationX * node_cpp::kDegToRad * 0.5f : 0.0f;
+    const float halfRady = _extras ? _extras->rotationY * node_cpp::kDegToRad * 0.5f : 0.0f;
     const float halfRadz = _rotationZ_X == _rotationZ_Y ? -(_rotationZ_X * node_cpp::kDegToRad * 0.5f) : 0.0f;
     const float coshalfRadx = std::cos(halfRadx), sinhalfRadx = std::sin(halfRadx);
     const float coshalfRady = std::cos(halfRady), sinhalfRady = std::sin(halfRady);
@@ -348,9 +355,13 @@ void Node::updateRotationQuat() {
 void Node::setRotationQuat(const Quaternion& quat) {
     _rotationQuat = quat;
     const float x = quat.x, y = quat.y, z = quat.z, w = quat.w;
-    _rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * node_cpp::kRadToDeg;
+    const float rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * node_cpp::kRadToDeg;
     const float sy = std::min(1.0f, std::max(-1.0f, 2.0f * (w * y - z * x)));
-    _rotationY = std::asin(sy) * node_cpp::kRadToDeg;
+    const float rotationY = std::asin(sy) * node_cpp::kRadToDeg;
+    if (rotationX != 0.0f || rotationY != 0.0f || _extras) {
+        extras().rotationX = rotationX;
+        extras().rotationY = rotationY;
+    }
     _rotationZ_X = -std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z)) * node_cpp::kRadToDeg;
     _rotationZ_Y = _rotationZ_X;
     markTransformDirty();
@@ -572,9 +583,13 @@ Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {
 
 // ------------------------------------------------------------ children
 
-void Node::addChild(Node* child) { addChild(child, child ? child->getLocalZOrder() : 0, child ? child->_name : ""); }
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->getLocalZOrder() : 0, child ? child->Node::getName() : std::string());
+}
 
-void Node::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child ? child->_name : ""); }
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, child ? child->Node::getName() : std::string());
+}
 
 void Node::addChild(Node* child, int localZOrder, int tag) { addChildHelper(child, localZOrder, tag, "", true); }
 
@@ -637,7 +652,9 @@ Node* Node::getChildByTag(int tag) const {
 Node* Node::getChildByName(const std::string& name) const {
     const size_t hash = std::hash<std::string>()(name);
     for (Node* child : _children)
-        if (child->_hashOfName == hash && child->_name == name) return child;
+        if (child->_named && (child->_extras ? child->_extras->hashOfName == hash && child->_extras->name == name
+                                             : name.empty()))
+            return child;
     return nullptr;
 }
 
@@ -689,23 +706,35 @@ void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)>
         node_cpp::enumerateLevel(this, elements, 0, callback);
 }
 
+const std::string& Node::getName() const {
+    static const std::string node_cpp_noName;
+    return _extras ? _extras->name : node_cpp_noName;
+}
+
 void Node::setName(const std::string& name) {
-    _name = name;
-    _hashOfName = std::hash<std::string>()(name);
+    _named = true;
+    if (name.empty() && !_extras) return;
+    extras().name = name;
+    extras().hashOfName = std::hash<std::string>()(name);
+}
+
+void Node::setUserData(void* userData) {
+    if (userData || _extras) extras().userData = userData;
 }
 
 void Node::setUserObject(Ref* userObject) {
     // A node that held itself, or a node whose user objects lead back to
     // it, would keep the whole ring alive for ever.
-    for (auto* n = dynamic_cast<Node*>(userObject); n; n = dynamic_cast<Node*>(n->_userObject)) {
+    for (auto* n = dynamic_cast<Node*>(userObject); n; n = dynamic_cast<Node*>(n->Node::getUserObject())) {
         if (n == this) {
             log("Node::setUserObject: a user object that leads back to the node is refused");
             return;
         }
     }
+    if (!userObject && !_extras) return;
     CC_SAFE_RETAIN(userObject);
-    CC_SAFE_RELEASE(_userObject);
-    _userObject = userObject;
+    CC_SAFE_RELEASE(extras().userObject);
+    extras().userObject = userObject;
 }
 
 void Node::setParent(Node* parent) {
@@ -805,7 +834,8 @@ const std::function<void()>& Node::callback(std::function<void()> NodeCallbacks:
 void Node::onEnter() {
     if (!_running) ++s_attachedNodeCount;
     runCallback(&NodeCallbacks::onEnter);
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onEnter();
+    if (_extras && _extras->componentContainer && !_extras->componentContainer->isEmpty())
+        _extras->componentContainer->onEnter();
     _isTransitionFinished = false;
     // By index: a child may add siblings while it runs.
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
@@ -830,7 +860,8 @@ void Node::onExitTransitionDidStart() {
 void Node::onExit() {
     if (_running) --s_attachedNodeCount;
     runCallback(&NodeCallbacks::onExit);
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->onExit();
+    if (_extras && _extras->componentContainer && !_extras->componentContainer->isEmpty())
+        _extras->componentContainer->onExit();
     pause();
     _running = false;
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
@@ -865,8 +896,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     // stays as it was.
     if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
         const Size& s = _parent->getContentSize();
-        _position.x = _normalizedPosition.x * s.width;
-        _position.y = _normalizedPosition.y * s.height;
+        const Vec2& normalized = _extras ? _extras->normalizedPosition : Vec2::ZERO;
+        _position.x = normalized.x * s.width;
+        _position.y = normalized.y * s.height;
         markTransformDirty();
         _normalizedPositionDirty = false;
     }
@@ -973,14 +1005,15 @@ void Node::disableCascadeColor() {
 // ---------------------------------------------------------- components
 
 bool Node::addComponent(Component* component) {
-    if (!_componentContainer) _componentContainer = new ComponentContainer(this);
+    ComponentContainer*& components = extras().componentContainer;
+    if (!components) components = new ComponentContainer(this);
     // So that update reaches the components.
     scheduleUpdate();
-    return _componentContainer->add(component);
+    return components->add(component);
 }
 
 void Node::setPhysicsBody(PhysicsBody* body) {
-    if (_physicsBody) removeComponent(_physicsBody);
+    if (PhysicsBody* old = getPhysicsBody()) removeComponent(old);
     if (body) addComponent(body);
 }
 
@@ -992,19 +1025,19 @@ std::string Node::getUserObjectString() {
 }
 
 Component* Node::getComponent(const std::string& name) {
-    return _componentContainer ? _componentContainer->get(name) : nullptr;
+    return _extras && _extras->componentContainer ? _extras->componentContainer->get(name) : nullptr;
 }
 
 bool Node::removeComponent(const std::string& name) {
-    return _componentContainer ? _componentContainer->remove(name) : false;
+    return _extras && _extras->componentContainer ? _extras->componentContainer->remove(name) : false;
 }
 
 bool Node::removeComponent(Component* component) {
-    return _componentContainer ? _componentContainer->remove(component) : false;
+    return _extras && _extras->componentContainer ? _extras->componentContainer->remove(component) : false;
 }
 
 void Node::removeAllComponents() {
-    if (_componentContainer) _componentContainer->removeAll();
+    if (_extras && _extras->componentContainer) _extras->componentContainer->removeAll();
 }
 
 // ------------------------------------------------------------ services
@@ -1076,28 +1109,29 @@ void Node::scheduleUpdateWithPriority(int priority) {
 
 void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
     unscheduleUpdate();
-    _updateScriptHandler = handler;
+    if (handler || _extras) extras().updateScriptHandler = handler;
     if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
 }
 
 void Node::unscheduleUpdate() {
     if (_scheduler) _scheduler->unscheduleUpdate(this);
-    if (_updateScriptHandler) {
+    if (_extras && _extras->updateScriptHandler) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
-            engine->removeScriptHandler(_updateScriptHandler);
-        _updateScriptHandler = 0;
+            engine->removeScriptHandler(_extras->updateScriptHandler);
+        _extras->updateScriptHandler = 0;
     }
 }
 
 void Node::update(float dt) {
-    if (_updateScriptHandler) {
+    if (_extras && _extras->updateScriptHandler) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
-            SchedulerScriptData data(_updateScriptHandler, dt);
+            SchedulerScriptData data(_extras->updateScriptHandler, dt);
             ScriptEvent event(kScheduleEvent, &data);
             engine->sendEvent(&event);
         }
     }
-    if (_componentContainer && !_componentContainer->isEmpty()) _componentContainer->visit(dt);
+    if (_extras && _extras->componentContainer && !_extras->componentContainer->isEmpty())
+        _extras->componentContainer->visit(dt);
 }
 
 void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, CC_REPEAT_FOREVER, 0.0f); }
@@ -1169,12 +1203,12 @@ void restoreLook(Node* node, GLProgram* remembered, void (Node::*forChildren)())
 }
 }  // namespace node_cpp
 
-void Node::setGrey() { node_cpp::applyLook(this, GLProgram::SHADER_NAME_GREY, _rememberedProgram, &Node::setGrey); }
+void Node::setGrey() { node_cpp::applyLook(this, GLProgram::SHADER_NAME_GREY, extras().rememberedProgram, &Node::setGrey); }
 
-void Node::setDark() { node_cpp::applyLook(this, GLProgram::SHADER_NAME_DARK, _rememberedProgram, &Node::setDark); }
+void Node::setDark() { node_cpp::applyLook(this, GLProgram::SHADER_NAME_DARK, extras().rememberedProgram, &Node::setDark); }
 
-void Node::restoreGrey() { node_cpp::restoreLook(this, _rememberedProgram, &Node::restoreGrey); }
+void Node::restoreGrey() { node_cpp::restoreLook(this, _extras ? _extras->rememberedProgram : nullptr, &Node::restoreGrey); }
 
-void Node::restoreDark() { node_cpp::restoreLook(this, _rememberedProgram, &Node::restoreDark); }
+void Node::restoreDark() { node_cpp::restoreLook(this, _extras ? _extras->rememberedProgram : nullptr, &Node::restoreDark); }
 
 }  // namespace cairn

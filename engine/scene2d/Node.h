@@ -103,7 +103,7 @@ public:
     virtual void setPositionNormalized(const Vec2& position);
     virtual void setNormalizedPosition(const Vec2& position) { setPositionNormalized(position); }
     virtual const Vec2& getPosition() const { return _position; }
-    virtual const Vec2& getPositionNormalized() const { return _normalizedPosition; }
+    virtual const Vec2& getPositionNormalized() const { return _extras ? _extras->normalizedPosition : Vec2::ZERO; }
     virtual const Vec2& getNormalizedPosition() const { return getPositionNormalized(); }
     virtual void setPosition(float x, float y);
     virtual void getPosition(float* x, float* y) const;
@@ -133,7 +133,9 @@ public:
     virtual void setRotation(float rotation);
     virtual float getRotation() const { return _rotationZ_X; }
     virtual void setRotation3D(const Vec3& rotation);
-    virtual Vec3 getRotation3D() const { return Vec3(_rotationX, _rotationY, _rotationZ_X); }
+    virtual Vec3 getRotation3D() const {
+        return _extras ? Vec3(_extras->rotationX, _extras->rotationY, _rotationZ_X) : Vec3(0.0f, 0.0f, _rotationZ_X);
+    }
     virtual void setRotationQuat(const Quaternion& quat);
     virtual Quaternion getRotationQuat() const { return _rotationQuat; }
     // Turns the node's Y axis alone.
@@ -183,16 +185,16 @@ public:
 
     virtual int getTag() const { return _tag; }
     virtual void setTag(int tag) { _tag = tag; }
-    virtual const std::string& getName() const { return _name; }
+    virtual const std::string& getName() const;
     virtual void setName(const std::string& name);
 
     // Not owned.
-    virtual void* getUserData() { return _userData; }
-    virtual const void* getUserData() const { return _userData; }
-    virtual void setUserData(void* userData) { _userData = userData; }
+    virtual void* getUserData() { return _extras ? _extras->userData : nullptr; }
+    virtual const void* getUserData() const { return _extras ? _extras->userData : nullptr; }
+    virtual void setUserData(void* userData);
     // Retained.
-    virtual Ref* getUserObject() { return _userObject; }
-    virtual const Ref* getUserObject() const { return _userObject; }
+    virtual Ref* getUserObject() { return _extras ? _extras->userObject : nullptr; }
+    virtual const Ref* getUserObject() const { return _extras ? _extras->userObject : nullptr; }
     virtual void setUserObject(Ref* userObject);
 
     // ---- the program the node draws with (through a shared program state)
@@ -325,7 +327,7 @@ public:
     // Replaces the node's body (removing the old one's component); the
     // field itself is set and cleared by the body component.
     void setPhysicsBody(PhysicsBody* body);
-    PhysicsBody* getPhysicsBody() const { return _physicsBody; }
+    PhysicsBody* getPhysicsBody() const { return _extras ? _extras->physicsBody : nullptr; }
 
     // ---- opacity and colour
     virtual uint8_t getOpacity() const { return _realOpacity; }
@@ -397,68 +399,90 @@ protected:
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
 
-    float _rotationX = 0.0f;
-    float _rotationY = 0.0f;
+    struct NodeCallbacks;
+    // What few nodes ever set, made on the first write: a node is made by
+    // the thousand, and most have no name, user data, script update,
+    // components or 3D rotation.
+    struct NodeExtras {
+        std::string name;
+        size_t hashOfName = 0;
+        void* userData = nullptr;
+        Ref* userObject = nullptr;
+        ComponentContainer* componentContainer = nullptr;
+        // The program to go back to after the grey or dark look. Retained:
+        // the program cache may have let it go (a Director reset drops the
+        // cache) by the time the look is restored.
+        GLProgram* rememberedProgram = nullptr;
+        PhysicsBody* physicsBody = nullptr;
+        Vec2 normalizedPosition;
+        float rotationX = 0.0f;
+        float rotationY = 0.0f;
+        int updateScriptHandler = 0;
+    };
+    NodeExtras& extras() {
+        if (!_extras) _extras = new NodeExtras();
+        return *_extras;
+    }
+
+    // The hot part first: what the visit and the transform read.
+    mutable Mat4 _transform;
+    Mat4 _modelViewTransform;
+    Quaternion _rotationQuat;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
-    Quaternion _rotationQuat;
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
-    Vec2 _position;
     float _positionZ = 0.0f;
-    Vec2 _normalizedPosition;
-    bool _usingNormalizedPosition = false;
-    bool _normalizedPositionDirty = false;
+    Vec2 _position;
     float _skewX = 0.0f;
     float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
     Size _contentSize;
-    bool _contentSizeDirty = true;
-    Mat4 _modelViewTransform;
-    mutable Mat4 _transform;
     mutable bool _transformDirty = true;
-    // Made on the first request: most nodes never convert a point.
-    mutable Mat4* _inverse = nullptr;
     mutable bool _inverseDirty = true;
-    // [0] the additional matrix, [1] the transform without it.
-    mutable Mat4* _additionalTransform = nullptr;
     mutable bool _additionalTransformDirty = false;
     bool _transformUpdated = true;
-    bool _isCsb = false;
+    bool _contentSizeDirty = true;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    bool _ignoreAnchorPointForPosition = false;
+    // Made on the first request: most nodes never convert a point.
+    mutable Mat4* _inverse = nullptr;
+    // [0] the additional matrix, [1] the transform without it.
+    mutable Mat4* _additionalTransform = nullptr;
 
     std::int64_t _localZOrderAndArrival = 0;
-    float _globalZOrder = 0.0f;
     Vector<Node*> _children;
     Node* _parent = nullptr;
     Director* _director = nullptr;
-    int _tag = INVALID_TAG;
-    std::string _name;
-    size_t _hashOfName = 0;
-    void* _userData = nullptr;
-    Ref* _userObject = nullptr;
     GLProgramState* _glProgramState = nullptr;
-
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;
     EventDispatcher* _eventDispatcher = nullptr;
+    // Null until a rarely used field is written.
+    NodeExtras* _extras = nullptr;
+    // Null until a callback is set.
+    NodeCallbacks* _callbacks = nullptr;
+    float _globalZOrder = 0.0f;
+    int _tag = INVALID_TAG;
+    int _scriptType = 0;
+    unsigned short _cameraMask = 1;
     bool _running = false;
     bool _visible = true;
-    bool _ignoreAnchorPointForPosition = false;
     bool _reorderChildDirty = false;
     bool _isTransitionFinished = false;
-    int _updateScriptHandler = 0;
-    int _scriptType = 0;
-    ComponentContainer* _componentContainer = nullptr;
-
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;
     Color3B _displayedColor = Color3B::WHITE;
     Color3B _realColor = Color3B::WHITE;
-    bool _cascadeColorEnabled = false;
-    bool _cascadeOpacityEnabled = false;
-    unsigned short _cameraMask = 1;
+    bool _isCsb = false;
+    // Whether setName was called: a node given the empty name is found by
+    // it, one never named is not.
+    bool _named = false;
 
     struct NodeCallbacks {
         std::function<void()> onEnter;
@@ -466,19 +490,11 @@ protected:
         std::function<void()> onEnterTransitionDidFinish;
         std::function<void()> onExitTransitionDidStart;
     };
-    // Null until a callback is set.
-    NodeCallbacks* _callbacks = nullptr;
     void setCallback(std::function<void()> NodeCallbacks::*slot, const std::function<void()>& callback);
     const std::function<void()>& callback(std::function<void()> NodeCallbacks::*slot) const;
     void runCallback(std::function<void()> NodeCallbacks::*slot) const {
         if (_callbacks && _callbacks->*slot) (_callbacks->*slot)();
     }
-
-    // The program to go back to after the grey or dark look. Retained: the
-    // program cache may have let it go (a Director reset drops the cache)
-    // by the time the look is restored.
-    GLProgram* _rememberedProgram = nullptr;
-    PhysicsBody* _physicsBody = nullptr;
 
     static std::uint32_t s_globalOrderOfArrival;
     static int s_attachedNodeCount;

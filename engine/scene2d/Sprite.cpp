@@ -28,6 +28,8 @@ namespace cairn {
 const char* const Sprite::WHITE_TEXTURE_KEY = "/cc_2x2_white_image";
 
 namespace sprite_cpp {
+// The two triangles of a quad's bl, br, tl, tr.
+unsigned short quadIndices[] = {0, 1, 2, 3, 2, 1};
 float scale() { return Director::getInstance()->getContentScaleFactor(); }
 // max(v, 0) where a NaN loses to the number.
 float clampFactor(float v) { return std::fmax(v, 0.0f); }
@@ -97,6 +99,51 @@ Sprite::~Sprite() {
     CC_SAFE_RELEASE(_texture);
     CC_SAFE_RELEASE(_textureAtlas);
     delete _transformToBatch;
+    delete _extras;
+}
+
+const std::string& Sprite::getResourceName() const {
+    static const std::string sprite_cpp_noFile;
+    return _extras ? _extras->fileName : sprite_cpp_noFile;
+}
+
+const PolygonInfo& Sprite::getPolygonInfo() const {
+    SpriteExtras& more = extras();
+    if (!more.polygon) {
+        more.polygon.reset(new PolygonInfo());
+        // A sprite that never drew anything keeps the empty mesh of its own.
+        if (_triangles.verts || _triangles.indices) more.polygon->setTriangles(_triangles);
+    }
+    return *more.polygon;
+}
+
+void Sprite::showQuad() {
+    if (_extras && _extras->polygon) {
+        _extras->polygon->setQuad(&_quad);
+        _triangles = _extras->polygon->triangles;
+        return;
+    }
+    _triangles.verts = reinterpret_cast<V3F_C4B_T2F*>(&_quad);
+    _triangles.indices = sprite_cpp::quadIndices;
+    _triangles.vertCount = 4;
+    _triangles.indexCount = 6;
+}
+
+void Sprite::showTriangles(const TrianglesCommand::Triangles& triangles) {
+    if (_extras && _extras->polygon) _extras->polygon->setTriangles(triangles);
+    _triangles = triangles;
+}
+
+void Sprite::takePolygon(const PolygonInfo& info) {
+    SpriteExtras& more = extras();
+    if (!more.polygon) more.polygon.reset(new PolygonInfo());
+    *more.polygon = info;
+    _triangles = more.polygon->triangles;
+}
+
+const Rect& Sprite::centerRectNormalized() const {
+    static const Rect sprite_cpp_wholeRect(0, 0, 1, 1);
+    return _extras ? _extras->centerRectNormalized : sprite_cpp_wholeRect;
 }
 
 // The atlas is kept alive while the sprite names it: a batch node can drop
@@ -149,8 +196,8 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated)
 
 bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) return false;
-    _fileName = filename;
-    _fileType = 0;
+    extras().fileName = filename;
+    extras().fileType = 0;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     Rect rect;
@@ -160,8 +207,8 @@ bool Sprite::initWithFile(const std::string& filename) {
 
 bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
     if (filename.empty()) return false;
-    _fileName = filename;
-    _fileType = 0;
+    extras().fileName = filename;
+    extras().fileType = 0;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     return initWithTexture(texture, rect);
@@ -169,8 +216,8 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
 
 bool Sprite::initWithSpriteFrameName(const std::string& spriteFrameName) {
     if (spriteFrameName.empty()) return false;
-    _fileName = spriteFrameName;
-    _fileType = 1;
+    extras().fileName = spriteFrameName;
+    extras().fileType = 1;
     return initWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
 }
 
@@ -184,7 +231,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
 bool Sprite::initWithPolygon(const PolygonInfo& info) {
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(info.getFilename());
     if (!texture || !initWithTexture(texture)) return false;
-    _polygonInfo = info;
+    takePolygon(info);
     _renderMode = RenderMode::POLYGON;
     const float f = sprite_cpp::scale();
     Node::setContentSize(Size(info.getRect().size.width / f, info.getRect().size.height / f));
@@ -257,7 +304,7 @@ void Sprite::computeStretchFactor() {
     if (_renderMode == RenderMode::QUAD) {
         factor = Vec2(size.width / _originalContentSize.width, size.height / _originalContentSize.height);
     } else if (_renderMode == RenderMode::SLICE9) {
-        const Rect& c = _centerRectNormalized;
+        const Rect& c = centerRectNormalized();
         const float rw = _rect.size.width, rh = _rect.size.height;
         const float x1 = rw * c.origin.x, x2 = rw * c.size.width, x3 = rw * (1 - c.origin.x - c.size.width);
         const float y1 = rh * c.origin.y, y2 = rh * c.size.height, y3 = rh * (1 - c.origin.y - c.size.height);
@@ -282,7 +329,7 @@ void Sprite::rebuildGeometry() {
         }
         setTextureCoords(_rect, &_quad);
         setVertexCoords(vertexRect, &_quad);
-        _polygonInfo.setQuad(&_quad);
+        showQuad();
     } else if (_renderMode == RenderMode::SLICE9) {
         rebuildSlice9();
     }
@@ -347,40 +394,42 @@ void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad) {
 // ----------------------------------------------------------- nine-slice
 
 void Sprite::freeSlice9Mesh() {
-    std::free(_trianglesVertex);
-    std::free(_trianglesIndex);
-    _trianglesVertex = nullptr;
-    _trianglesIndex = nullptr;
+    if (!_extras) return;
+    std::free(_extras->trianglesVertex);
+    std::free(_extras->trianglesIndex);
+    _extras->trianglesVertex = nullptr;
+    _extras->trianglesIndex = nullptr;
 }
 
 void Sprite::setCenterRectNormalized(const Rect& rectTopLeft) {
     if (_renderMode != RenderMode::QUAD && _renderMode != RenderMode::SLICE9) return;
     const Rect c(rectTopLeft.origin.x, 1 - rectTopLeft.origin.y - rectTopLeft.size.height, rectTopLeft.size.width,
                  rectTopLeft.size.height);
-    if (sprite_cpp::sameRect(c, _centerRectNormalized)) return;
-    _centerRectNormalized = c;
+    if (sprite_cpp::sameRect(c, centerRectNormalized())) return;
+    SpriteExtras& more = extras();
+    more.centerRectNormalized = c;
     if (sprite_cpp::sameRect(c, Rect(0, 0, 1, 1))) {
         _renderMode = RenderMode::QUAD;
         // The polygon info still points into the mesh; it is pointed back at
         // the quad by the rebuild below.
-        _polygonInfo.setQuad(&_quad);
+        showQuad();
         freeSlice9Mesh();
     } else if (_renderMode != RenderMode::SLICE9) {
         _renderMode = RenderMode::SLICE9;
-        _trianglesVertex = static_cast<V3F_C4B_T2F*>(std::calloc(16, sizeof(V3F_C4B_T2F)));
-        _trianglesIndex = static_cast<unsigned short*>(std::malloc(54 * sizeof(unsigned short)));
-        if (!_trianglesVertex || !_trianglesIndex) {
+        more.trianglesVertex = static_cast<V3F_C4B_T2F*>(std::calloc(16, sizeof(V3F_C4B_T2F)));
+        more.trianglesIndex = static_cast<unsigned short*>(std::malloc(54 * sizeof(unsigned short)));
+        if (!more.trianglesVertex || !more.trianglesIndex) {
             log("Sprite: no memory for the nine-slice mesh");
             freeSlice9Mesh();
             _renderMode = RenderMode::QUAD;
-            _centerRectNormalized = Rect(0, 0, 1, 1);
+            more.centerRectNormalized = Rect(0, 0, 1, 1);
         } else {
             for (int i = 0; i < 9; ++i) {
                 const unsigned short b = static_cast<unsigned short>((4 * i) / 3);
                 const unsigned short six[6] = {static_cast<unsigned short>(b + 4), b,
                                                static_cast<unsigned short>(b + 5), static_cast<unsigned short>(b + 1),
                                                static_cast<unsigned short>(b + 5), b};
-                std::memcpy(&_trianglesIndex[i * 6], six, sizeof(six));
+                std::memcpy(&more.trianglesIndex[i * 6], six, sizeof(six));
             }
         }
     }
@@ -390,7 +439,7 @@ void Sprite::setCenterRectNormalized(const Rect& rectTopLeft) {
 }
 
 Rect Sprite::getCenterRectNormalized() const {
-    const Rect& c = _centerRectNormalized;
+    const Rect& c = centerRectNormalized();
     return Rect(c.origin.x, 1 - c.origin.y - c.size.height, c.size.width, c.size.height);
 }
 
@@ -419,8 +468,8 @@ void Sprite::setStretchEnabled(bool enabled) {
 }
 
 void Sprite::rebuildSlice9() {
-    if (!_trianglesVertex || !_trianglesIndex) return;
-    const Rect& c = _centerRectNormalized;
+    if (!_extras || !_extras->trianglesVertex || !_extras->trianglesIndex) return;
+    const Rect& c = centerRectNormalized();
     const float ox = _rect.origin.x, oy = _rect.origin.y, sw = _rect.size.width, sh = _rect.size.height;
 
     // Texture rectangles, in points as setTextureCoords takes them.
@@ -488,11 +537,11 @@ void Sprite::rebuildSlice9() {
         storeCornerVertices(i, working);
     }
     TrianglesCommand::Triangles tris;
-    tris.verts = _trianglesVertex;
-    tris.indices = _trianglesIndex;
+    tris.verts = _extras->trianglesVertex;
+    tris.indices = _extras->trianglesIndex;
     tris.vertCount = 16;
     tris.indexCount = 54;
-    _polygonInfo.setTriangles(tris);
+    showTriangles(tris);
 }
 
 void Sprite::storeCornerVertices(int quadIndex, const V3F_C4B_T2F_Quad& quad) {
@@ -501,10 +550,11 @@ void Sprite::storeCornerVertices(int quadIndex, const V3F_C4B_T2F_Quad& quad) {
     if (_flippedX) j = (j % 3 == 0) ? j + 2 : j - 2;
     if (_flippedY) j = (j <= 2) ? j + 6 : j - 6;
     const int b = (4 * j) / 3;
-    _trianglesVertex[b] = quad.bl;
-    _trianglesVertex[b + 1] = quad.br;
-    _trianglesVertex[b + 4] = quad.tl;
-    _trianglesVertex[b + 5] = quad.tr;
+    V3F_C4B_T2F* mesh = _extras->trianglesVertex;
+    mesh[b] = quad.bl;
+    mesh[b + 1] = quad.br;
+    mesh[b + 4] = quad.tl;
+    mesh[b + 5] = quad.tr;
 }
 
 // --------------------------------------------------------------- frames
@@ -532,7 +582,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
     _rectRotated = frame->isRotated();
     setTextureRect(frame->getRect(), frame->isRotated(), frame->getOriginalSize());
     if (frame->hasPolygonInfo()) {
-        _polygonInfo = frame->getPolygonInfo();
+        takePolygon(frame->getPolygonInfo());
         _renderMode = RenderMode::POLYGON;
         if (_flippedX) flipX();
         if (_flippedY) flipY();
@@ -591,9 +641,9 @@ void Sprite::flipX() {
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
-        for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
-            _polygonInfo.triangles.verts[i].vertices.x =
-                _contentSize.width - _polygonInfo.triangles.verts[i].vertices.x;
+        for (int i = 0; i < _triangles.vertCount; ++i)
+            _triangles.verts[i].vertices.x =
+                _contentSize.width - _triangles.verts[i].vertices.x;
     } else {
         rebuildGeometry();
     }
@@ -603,16 +653,16 @@ void Sprite::flipY() {
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
-        for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i)
-            _polygonInfo.triangles.verts[i].vertices.y =
-                _contentSize.height - _polygonInfo.triangles.verts[i].vertices.y;
+        for (int i = 0; i < _triangles.vertCount; ++i)
+            _triangles.verts[i].vertices.y =
+                _contentSize.height - _triangles.verts[i].vertices.y;
     } else {
         rebuildGeometry();
     }
 }
 
 void Sprite::setPolygonInfo(const PolygonInfo& info) {
-    _polygonInfo = info;
+    takePolygon(info);
     _renderMode = RenderMode::POLYGON;
 }
 
@@ -632,7 +682,7 @@ void Sprite::updateColor() {
         c.g = static_cast<uint8_t>(c.g * k);
         c.b = static_cast<uint8_t>(c.b * k);
     }
-    for (int i = 0; i < _polygonInfo.triangles.vertCount; ++i) _polygonInfo.triangles.verts[i].colors = c;
+    for (int i = 0; i < _triangles.vertCount; ++i) _triangles.verts[i].colors = c;
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = c;
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
         if (_atlasIndex != INDEX_NOT_INITIALIZED && _textureAtlas)
@@ -666,7 +716,7 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _polygonInfo.triangles, transform,
+    _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _triangles, transform,
                            flags);
     renderer->addCommand(&_trianglesCommand);
 }
@@ -687,12 +737,12 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {
         _quad.br.vertices = Vec3(x2, y1, 0);
         _quad.tl.vertices = Vec3(x1, y2, 0);
         _quad.tr.vertices = Vec3(x2, y2, 0);
-        if (_renderMode == RenderMode::QUAD) _polygonInfo.setQuad(&_quad);
+        if (_renderMode == RenderMode::QUAD) showQuad();
     } else {
         _renderMode = RenderMode::QUAD_BATCHNODE;
         if (_transformToBatch) *_transformToBatch = Mat4::IDENTITY;
         setTextureAtlas(_batchNode->getTextureAtlas());
-        _polygonInfo.setQuad(&_quad);
+        showQuad();
     }
 }
 

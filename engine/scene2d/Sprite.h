@@ -5,6 +5,7 @@
 // rectangle, or drawn as a polygon mesh. Drawn with one triangles command so
 // that neighbours of equal material batch; below a SpriteBatchNode it draws
 // nothing itself and keeps its quad in the batch node's atlas.
+#include <memory>
 #include <string>
 
 #include "base/Geometry.h"
@@ -97,12 +98,12 @@ public:
 
     // Copies the mesh; the sprite then draws it.
     void setPolygonInfo(const PolygonInfo& info);
-    const PolygonInfo& getPolygonInfo() const { return _polygonInfo; }
+    const PolygonInfo& getPolygonInfo() const;
     RenderMode getRenderMode() const { return _renderMode; }
     const Vec2& getStretchFactor() const { return _stretchFactor; }
 
-    const std::string& getResourceName() const { return _fileName; }
-    int getResourceType() const { return _fileType; }
+    const std::string& getResourceName() const;
+    int getResourceType() const { return _extras ? _extras->fileType : 0; }
 
     // ---- Node overrides (the transform setters mark the batch quad dirty)
     void setScaleX(float scaleX) override;
@@ -172,36 +173,58 @@ protected:
     // What the batch node needs after a transform change.
     void markDirtyForBatch();
 
+    // What few sprites set, made on the first write: the file a sprite
+    // was made from, the nine-slice state and the mesh as a value.
+    struct SpriteExtras {
+        std::string fileName;
+        int fileType = 0;
+        Rect centerRectNormalized{0, 0, 1, 1};
+        V3F_C4B_T2F* trianglesVertex = nullptr;
+        unsigned short* trianglesIndex = nullptr;
+        // Made by a mesh given to the sprite or by the first request for
+        // it; from then on kept showing what the sprite draws.
+        std::unique_ptr<PolygonInfo> polygon;
+    };
+    SpriteExtras& extras() const {
+        if (!_extras) _extras = new SpriteExtras();
+        return *_extras;
+    }
+    const Rect& centerRectNormalized() const;
+    // What the sprite draws: its quad, its nine-slice mesh, or a mesh of
+    // its own (copied into the mesh record).
+    void showQuad();
+    void showTriangles(const TrianglesCommand::Triangles& triangles);
+    void takePolygon(const PolygonInfo& info);
+
+    TrianglesCommand _trianglesCommand;
+    V3F_C4B_T2F_Quad _quad{};
+    // The drawn triangles: a view of the quad, of the nine-slice mesh or of
+    // the mesh record's arrays.
+    TrianglesCommand::Triangles _triangles;
     TextureAtlas* _textureAtlas = nullptr;
     ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
     SpriteBatchNode* _batchNode = nullptr;
-    bool _dirty = false;
-    bool _recursiveDirty = false;
-    bool _shouldBeHidden = false;
     // Batch-node mode only; null stands for the identity.
     Mat4* _transformToBatch = nullptr;
-    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Texture2D* _texture = nullptr;
     SpriteFrame* _spriteFrame = nullptr;
-    TrianglesCommand _trianglesCommand;
+    // Null until a rarely used field is written.
+    mutable SpriteExtras* _extras = nullptr;
+    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     Rect _rect;
-    bool _rectRotated = false;
-    Rect _centerRectNormalized{0, 0, 1, 1};
-    RenderMode _renderMode = RenderMode::QUAD;
     Vec2 _stretchFactor{1, 1};
     Size _originalContentSize;
     Vec2 _offsetPosition;
     Vec2 _unflippedOffsetPositionFromCenter;
-    V3F_C4B_T2F_Quad _quad{};
-    V3F_C4B_T2F* _trianglesVertex = nullptr;
-    unsigned short* _trianglesIndex = nullptr;
-    PolygonInfo _polygonInfo;
+    RenderMode _renderMode = RenderMode::QUAD;
+    bool _dirty = false;
+    bool _recursiveDirty = false;
+    bool _shouldBeHidden = false;
+    bool _rectRotated = false;
     bool _opacityModifyRGB = false;
     bool _flippedX = false;
     bool _flippedY = false;
     bool _insideBounds = true;
-    std::string _fileName;
-    int _fileType = 0;
     bool _stretchEnabled = true;
 };
 

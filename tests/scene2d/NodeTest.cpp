@@ -350,6 +350,21 @@ TEST_F(NodeTest, TransformCases) {
              n->setPosition(5, 0);
          },
          Vec2(0, 1), Vec2(5 + 3, 0)},
+        // Turning (0, 1) about X by 60 degrees leaves half of it in the plane.
+        {"rotation 3D about x", [](Node* n) { n->setRotation3D(Vec3(60, 0, 0)); }, Vec2(0, 1), Vec2(0, 0.5f)},
+        // A later rotation without X and Y turns those back to nothing.
+        {"rotation 3D back to z alone",
+         [](Node* n) {
+             n->setRotation3D(Vec3(60, 40, 0));
+             n->setRotation3D(Vec3(0, 0, 90));
+         },
+         Vec2(1, 0), Vec2(0, -1)},
+        {"rotation quaternion back to none",
+         [](Node* n) {
+             n->setRotation3D(Vec3(60, 40, 0));
+             n->setRotationQuat(Quaternion());
+         },
+         Vec2(1, 1), Vec2(1, 1)},
         {"additional transform after own",
          [](Node* n) {
              n->setPosition(10, 0);
@@ -375,6 +390,59 @@ TEST_F(NodeTest, TransformCases) {
     EXPECT_FLOAT_EQ(rotated->getRotationSkewY(), 30);
     rotated->setRotationSkewX(40);
     EXPECT_FLOAT_EQ(rotated->getRotationQuat().z, 0);
+}
+
+// Names, user data, the normalised position and the X and Y rotations read
+// their defaults on a node that never set them, and one of them written
+// leaves the others as they were.
+TEST_F(NodeTest, RarelySetFieldsReadTheirDefaultsUntilWritten) {
+    int payload = 0;
+    Node* held = Node::create();
+    struct Case {
+        const char* what;
+        std::function<void(Node*)> write;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Node*) {}},
+        {"name", [](Node* n) { n->setName("hero"); }},
+        {"user data", [&](Node* n) { n->setUserData(&payload); }},
+        {"user object", [&](Node* n) { n->setUserObject(held); }},
+        {"normalised position", [](Node* n) { n->setPositionNormalized(Vec2(0.25f, 0.5f)); }},
+        {"rotation 3D", [](Node* n) { n->setRotation3D(Vec3(10, 20, 30)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string what = c.what;
+        Node* node = Node::create();
+        c.write(node);
+        EXPECT_EQ(node->getName(), what == "name" ? "hero" : "");
+        EXPECT_EQ(node->getUserData(), what == "user data" ? &payload : nullptr);
+        EXPECT_EQ(node->getUserObject(), what == "user object" ? held : nullptr);
+        EXPECT_EQ(node->getPositionNormalized(), what == "normalised position" ? Vec2(0.25f, 0.5f) : Vec2::ZERO);
+        EXPECT_EQ(node->getRotation3D(), what == "rotation 3D" ? Vec3(10, 20, 30) : Vec3::ZERO);
+        EXPECT_EQ(node->getPhysicsBody(), nullptr);
+        EXPECT_EQ(node->getComponent("any"), nullptr);
+    }
+}
+
+// A child added without a name is found by the empty name (adding names
+// it), one added by tag is not; a name set back to empty is found by it.
+TEST_F(NodeTest, TheEmptyNameFindsOnlyChildrenNamedSo) {
+    Node* parent = Node::create();
+    Node* unnamed = Node::create();
+    Node* tagged = Node::create();
+    Node* renamed = Node::create();
+    parent->addChild(tagged, 0, 7);
+    EXPECT_EQ(parent->getChildByName(""), nullptr);
+    parent->addChild(renamed, 0, "was");
+    EXPECT_EQ(parent->getChildByName("was"), renamed);
+    renamed->setName("");
+    EXPECT_EQ(parent->getChildByName("was"), nullptr);
+    EXPECT_EQ(parent->getChildByName(""), renamed);
+    parent->removeChild(renamed);
+    parent->addChild(unnamed);
+    EXPECT_EQ(parent->getChildByName(""), unnamed);
+    EXPECT_EQ(parent->getChildByTag(7), tagged);
 }
 
 TEST_F(NodeTest, SettersCompareAsSpecifiedAndCachesFollow) {

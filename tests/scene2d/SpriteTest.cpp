@@ -1,5 +1,7 @@
 // Sprites: quad geometry, texture coordinates, trimming, stretching, the
 // nine-slice mesh, colour, and frames from the sheet drawn on real GL.
+#include <functional>
+
 #include "SpriteTestSupport.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/Scene.h"
@@ -144,6 +146,91 @@ TEST_F(SpriteTest, NineSliceMeshKeepsBordersAndStretchesTheCentre) {
     Sprite* empty = Sprite::create();
     empty->setCenterRect(Rect(1, 1, 1, 1));
     EXPECT_EQ(empty->getRenderMode(), Sprite::RenderMode::QUAD);
+}
+
+// The resource a sprite names is the file or frame name it was made from,
+// of type 0 or 1; a sprite made from a texture names none.
+TEST_F(SpriteTest, SpritesNameTheResourceTheyWereMadeFrom) {
+    SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet_v2.plist");
+    struct Case {
+        const char* what;
+        std::function<Sprite*()> make;
+        std::string name;
+        int type;
+    };
+    const std::vector<Case> cases = {
+        {"texture", [] { return Sprite::createWithTexture(plainTexture(8, 8)); }, "", 0},
+        {"file", [] { return Sprite::create("sheet.png"); }, "sheet.png", 0},
+        {"file and rect", [] { return Sprite::create("sheet.png", Rect(0, 0, 4, 4)); }, "sheet.png", 0},
+        {"frame name",
+         [] {
+             auto* sprite = new Sprite();
+             sprite->autorelease();
+             return sprite->initWithSpriteFrameName("whole.png") ? sprite : nullptr;
+         },
+         "whole.png", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sprite* s = c.make();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->getResourceName(), c.name);
+        EXPECT_EQ(s->getResourceType(), c.type);
+        const Rect centre = s->getCenterRectNormalized();
+        EXPECT_EQ(centre.origin, Vec2::ZERO);
+        EXPECT_TRUE(centre.size.equals(Size(1, 1)));
+    }
+}
+
+// The mesh a sprite hands out is what it draws: a view of its quad, then of
+// its nine-slice mesh, then of the quad again; a mesh given to it is its own
+// copy, rect and file name included, and is what lands on the pixels.
+TEST_F(SpriteTest, TheMeshFollowsWhatTheSpriteDraws) {
+    Sprite* s = Sprite::createWithTexture(plainTexture(64, 64), Rect(0, 0, 30, 30));
+    const PolygonInfo& mesh = s->getPolygonInfo();
+    ASSERT_EQ(mesh.triangles.vertCount, 4);
+    ASSERT_EQ(mesh.triangles.indexCount, 6);
+    EXPECT_FALSE(mesh.isVertsOwner());
+    EXPECT_EQ(std::vector<unsigned short>(mesh.triangles.indices, mesh.triangles.indices + 6),
+              (std::vector<unsigned short>{0, 1, 2, 3, 2, 1}));
+    EXPECT_EQ(mesh.triangles.verts[3].vertices, s->getQuad().br.vertices);
+    s->setCenterRect(Rect(10, 10, 10, 10));
+    EXPECT_EQ(mesh.triangles.vertCount, 16);
+    s->setCenterRectNormalized(Rect(0, 0, 1, 1));
+    EXPECT_EQ(mesh.triangles.vertCount, 4);
+    EXPECT_EQ(mesh.triangles.verts[3].vertices, s->getQuad().br.vertices);
+
+    V3F_C4B_T2F corners[3] = {};
+    const Vec3 at[3] = {Vec3(0, 0, 0), Vec3(32, 0, 0), Vec3(0, 32, 0)};
+    for (int i = 0; i < 3; ++i) {
+        corners[i].vertices = at[i];
+        corners[i].colors = Color4B(255, 255, 255, 255);
+    }
+    unsigned short order[3] = {0, 1, 2};
+    PolygonInfo given;
+    TrianglesCommand::Triangles triangle;
+    triangle.verts = corners;
+    triangle.indices = order;
+    triangle.vertCount = 3;
+    triangle.indexCount = 3;
+    given.setTriangles(triangle);
+    given.setRect(Rect(1, 2, 3, 4));
+    given.setFilename("mesh.png");
+    Sprite* polygon = Sprite::createWithTexture(plainTexture(64, 64));
+    polygon->setPolygonInfo(given);
+    corners[1].vertices = Vec3(64, 0, 0);  // the sprite keeps its own copy
+    const PolygonInfo& own = polygon->getPolygonInfo();
+    EXPECT_EQ(polygon->getRenderMode(), Sprite::RenderMode::POLYGON);
+    EXPECT_TRUE(own.isVertsOwner());
+    EXPECT_EQ(own.triangles.vertCount, 3);
+    EXPECT_EQ(own.triangles.verts[1].vertices, Vec3(32, 0, 0));
+    EXPECT_EQ(own.getFilename(), "mesh.png");
+    EXPECT_EQ(own.getRect().size.height, 4);
+    polygon->setAnchorPoint(Vec2::ZERO);
+    const test::Pixels p = render(polygon);
+    EXPECT_TRUE(pixelIs(p, 4, 60, Color4B(255, 255, 255, 255)));
+    EXPECT_TRUE(pixelIs(p, 40, 60, Color4B(0, 0, 0, 255)));
+    EXPECT_TRUE(pixelIs(p, 4, 20, Color4B(0, 0, 0, 255)));
 }
 
 TEST_F(SpriteTest, SheetFramesLandOnTheirPixels) {
