@@ -39,19 +39,21 @@ def inside_disc(x, y, w, h):
     return (x + 0.5 - r) ** 2 + (y + 0.5 - r) ** 2 <= r * r
 
 
-def sheet():
-    width = BODY[0] + HEAD[0]
-    height = max(BODY[1], HEAD[1])
+def sheet(body=BODY, head=HEAD, inside_body=inside_bar):
+    """A two-frame sheet: the body (drawn where `inside_body` says) beside
+    the head disc, each in its own colour."""
+    width = body[0] + head[0]
+    height = max(body[1], head[1])
     rows = []
     for y in range(height):
         row = []
         for x in range(width):
-            if x < BODY[0]:
-                on = y < BODY[1] and inside_bar(x, y, BODY[0], BODY[1])
-                colour = BODY[2]
+            if x < body[0]:
+                on = y < body[1] and inside_body(x, y, body[0], body[1])
+                colour = body[2]
             else:
-                on = y < HEAD[1] and inside_disc(x - BODY[0], y, HEAD[0], HEAD[1])
-                colour = HEAD[2]
+                on = y < head[1] and inside_disc(x - body[0], y, head[0], head[1])
+                colour = head[2]
             row += list(colour) + [255] if on else [0, 0, 0, 0]
         rows.append(row)
     return png(width, height, rows)
@@ -68,34 +70,51 @@ def frame(name, x, w, h):
 """
 
 
-def plist():
-    width = BODY[0] + HEAD[0]
-    height = max(BODY[1], HEAD[1])
+def plist(body=BODY, head=HEAD, prefix="swinger", texture="armature.png"):
+    width = body[0] + head[0]
+    height = max(body[1], head[1])
     return f"""<?xml version="1.0" encoding="UTF-8"?>
 <!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
 <plist version="1.0">
 <dict>
     <key>frames</key>
     <dict>
-{frame("swinger_body.png", 0, BODY[0], BODY[1])}{frame("swinger_head.png", BODY[0], HEAD[0], HEAD[1])}    </dict>
+{frame(prefix + "_body.png", 0, body[0], body[1])}{frame(prefix + "_head.png", body[0], head[0], head[1])}    </dict>
     <key>metadata</key>
     <dict>
         <key>format</key><integer>2</integer>
         <key>size</key><string>{{{width},{height}}}</string>
-        <key>textureFileName</key><string>armature.png</string>
+        <key>textureFileName</key><string>{texture}</string>
     </dict>
 </dict>
 </plist>
 """
 
 
-def armature():
+def figure(name, prefix, texture, body, head, body_skin_y, head_y, movement):
+    """A two-bone figure: bone "body" showing `prefix`_body.png and bone
+    "head" above it showing `prefix`_head.png, with one movement."""
     bones = [
         {"name": "body", "parent": "", "x": 0, "y": 0, "z": 0,
-         "display_data": [{"name": "swinger_body.png", "displayType": 0, "skin_data": [{"x": 0, "y": 24, "kX": 0, "kY": 0}]}]},
-        {"name": "head", "parent": "body", "x": 0, "y": 56, "z": 1,
-         "display_data": [{"name": "swinger_head.png", "displayType": 0, "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]},
+         "display_data": [{"name": prefix + "_body.png", "displayType": 0,
+                           "skin_data": [{"x": 0, "y": body_skin_y, "kX": 0, "kY": 0}]}]},
+        {"name": "head", "parent": "body", "x": 0, "y": head_y, "z": 1,
+         "display_data": [{"name": prefix + "_head.png", "displayType": 0,
+                           "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]},
     ]
+    return {
+        "content_scale": 1,
+        "armature_data": [{"strVersion": "1.6", "version": 1.6, "name": name, "bone_data": bones}],
+        "animation_data": [{"name": name, "mov_data": [movement]}],
+        "texture_data": [
+            {"name": prefix + "_body", "width": body[0], "height": body[1], "pX": 0.5, "pY": 0.5},
+            {"name": prefix + "_head", "width": head[0], "height": head[1], "pX": 0.5, "pY": 0.5},
+        ],
+        "config_file_path": [texture],
+    }
+
+
+def armature():
     swing = {
         "name": "swing", "dr": 40, "to": 0, "drTW": 40, "lp": True, "twE": 0,
         "mov_bone_data": [
@@ -111,16 +130,7 @@ def armature():
             ]},
         ],
     }
-    return {
-        "content_scale": 1,
-        "armature_data": [{"strVersion": "1.6", "version": 1.6, "name": "swinger", "bone_data": bones}],
-        "animation_data": [{"name": "swinger", "mov_data": [swing]}],
-        "texture_data": [
-            {"name": "swinger_body", "width": BODY[0], "height": BODY[1], "pX": 0.5, "pY": 0.5},
-            {"name": "swinger_head", "width": HEAD[0], "height": HEAD[1], "pX": 0.5, "pY": 0.5},
-        ],
-        "config_file_path": ["armature.png"],
-    }
+    return figure("swinger", "swinger", "armature.png", BODY, HEAD, 24, 56, swing)
 
 
 def main():

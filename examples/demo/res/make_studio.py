@@ -22,7 +22,7 @@ import shutil
 import subprocess
 import tempfile
 
-from make_armature import frame as sheet_frame, png
+from make_armature import figure, plist as figure_plist, sheet as figure_sheet
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SCHEMA = os.path.normpath(os.path.join(HERE, "..", "..", "..", "engine", "editor-support", "studio", "csb.fbs"))
@@ -223,58 +223,16 @@ RUNNER_HEAD = (12, 12, (170, 220, 250))
 
 
 def runner_sheet():
-    width = RUNNER_BODY[0] + RUNNER_HEAD[0]
-    height = max(RUNNER_BODY[1], RUNNER_HEAD[1])
-    rows = []
-    for y in range(height):
-        row = []
-        for x in range(width):
-            if x < RUNNER_BODY[0]:
-                on = y < RUNNER_BODY[1] and 1 <= x < RUNNER_BODY[0] - 1
-                colour = RUNNER_BODY[2]
-            else:
-                r = RUNNER_HEAD[0] / 2
-                on = y < RUNNER_HEAD[1] and (x - RUNNER_BODY[0] + 0.5 - r) ** 2 + (y + 0.5 - r) ** 2 <= r * r
-                colour = RUNNER_HEAD[2]
-            row += list(colour) + [255] if on else [0, 0, 0, 0]
-        rows.append(row)
-    return png(width, height, rows)
+    return figure_sheet(RUNNER_BODY, RUNNER_HEAD, lambda x, y, w, h: 1 <= x < w - 1)
 
 
 def runner_plist():
-    width = RUNNER_BODY[0] + RUNNER_HEAD[0]
-    height = max(RUNNER_BODY[1], RUNNER_HEAD[1])
-    frames = (sheet_frame("runner_body.png", 0, RUNNER_BODY[0], RUNNER_BODY[1])
-              + sheet_frame("runner_head.png", RUNNER_BODY[0], RUNNER_HEAD[0], RUNNER_HEAD[1]))
-    return f"""<?xml version="1.0" encoding="UTF-8"?>
-<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
-<plist version="1.0">
-<dict>
-    <key>frames</key>
-    <dict>
-{frames}    </dict>
-    <key>metadata</key>
-    <dict>
-        <key>format</key><integer>2</integer>
-        <key>size</key><string>{{{width},{height}}}</string>
-        <key>textureFileName</key><string>studio_runner.png</string>
-    </dict>
-</dict>
-</plist>
-"""
+    return figure_plist(RUNNER_BODY, RUNNER_HEAD, "runner", "studio_runner.png")
 
 
 def runner_armature():
     """"run" leans the body forward and back and bobs the head, looping
     over 16 frames."""
-    bones = [
-        {"name": "body", "parent": "", "x": 0, "y": 0, "z": 0,
-         "display_data": [{"name": "runner_body.png", "displayType": 0,
-                           "skin_data": [{"x": 0, "y": 12, "kX": 0, "kY": 0}]}]},
-        {"name": "head", "parent": "body", "x": 0, "y": 27, "z": 1,
-         "display_data": [{"name": "runner_head.png", "displayType": 0,
-                           "skin_data": [{"x": 0, "y": 0, "kX": 0, "kY": 0}]}]},
-    ]
     run = {
         "name": "run", "dr": 16, "to": 0, "drTW": 16, "lp": True, "twE": 0,
         "mov_bone_data": [
@@ -290,16 +248,7 @@ def runner_armature():
             ]},
         ],
     }
-    return {
-        "content_scale": 1,
-        "armature_data": [{"strVersion": "1.6", "version": 1.6, "name": "studio_runner", "bone_data": bones}],
-        "animation_data": [{"name": "studio_runner", "mov_data": [run]}],
-        "texture_data": [
-            {"name": "runner_body", "width": RUNNER_BODY[0], "height": RUNNER_BODY[1], "pX": 0.5, "pY": 0.5},
-            {"name": "runner_head", "width": RUNNER_HEAD[0], "height": RUNNER_HEAD[1], "pX": 0.5, "pY": 0.5},
-        ],
-        "config_file_path": ["studio_runner.png"],
-    }
+    return figure("studio_runner", "runner", "studio_runner.png", RUNNER_BODY, RUNNER_HEAD, 12, 27, run)
 
 
 def runner_csb():
