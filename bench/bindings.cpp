@@ -73,10 +73,16 @@ struct BindingsBench {
     }
     // Compiles `body` into a function running it kCalls times.
     int loop(const std::string& body) {
-        std::string code =
-            "return function() local node, sprite, bare, E = node, sprite, bare, ccexp.AudioEngine "
-            "local setPosition = cc.Node.setPosition for i = 1, " +
-            std::to_string(kCalls) + " do " + body + " end end";
+        return loopWith(
+            "local node, sprite, bare, E = node, sprite, bare, ccexp.AudioEngine "
+            "local setPosition = cc.Node.setPosition",
+            body);
+    }
+    // A function running `body` kCalls times after `locals`, kept in the
+    // registry; its reference.
+    int loopWith(const std::string& locals, const std::string& body) {
+        const std::string code =
+            "return function() " + locals + " for i = 1, " + std::to_string(kCalls) + " do " + body + " end end";
         luaL_dostring(L, code.c_str());
         return luaL_ref(L, LUA_REGISTRYINDEX);
     }
@@ -270,10 +276,7 @@ int benchPhysicsLoop(const std::string& body) {
                              "for i = 1, 3 do bench_body:addShape(cc.PhysicsShapeCircle:create(2)) end") == 0;
     }();
     (void)made;
-    std::string code = "return function() local body, bare = bench_body, bare for i = 1, " + std::to_string(kCalls) +
-                       " do " + body + " end end";
-    luaL_dostring(L, code.c_str());
-    return luaL_ref(L, LUA_REGISTRYINDEX);
+    return bench().loopWith("local body, bare = bench_body, bare", body);
 }
 
 void BM_PhysicsBodyGetMass(benchmark::State& state) {
@@ -457,10 +460,7 @@ int benchWidgetLoop(const std::string& body) {
         return luaL_dostring(L, "bench_button = ccui.Button:create() bench_button:retain()") == 0;
     }();
     (void)made;
-    std::string code = "return function() local w, bare = bench_button, bare for i = 1, " + std::to_string(kCalls) +
-                       " do " + body + " end end";
-    luaL_dostring(L, code.c_str());
-    return luaL_ref(L, LUA_REGISTRYINDEX);
+    return bench().loopWith("local w, bare = bench_button, bare", body);
 }
 
 void BM_WidgetIsEnabled(benchmark::State& state) {
@@ -655,12 +655,8 @@ int benchExtensionLoop(const std::string& body) {
                              "bench_first = bench_table:cellAtIndex(0) and 0 or 9999\n") == 0;
     }();
     (void)made;
-    std::string code =
-        "return function() local s, v, t, bare, first = bench_slider, bench_scroll, bench_table, "
-        "bare, bench_first for i = 1, " +
-        std::to_string(kCalls) + " do " + body + " end end";
-    luaL_dostring(L, code.c_str());
-    return luaL_ref(L, LUA_REGISTRYINDEX);
+    return bench().loopWith(
+        "local s, v, t, bare, first = bench_slider, bench_scroll, bench_table, bare, bench_first", body);
 }
 
 void BM_ControlSliderGetValue(benchmark::State& state) {
@@ -809,10 +805,7 @@ int bench3dLoop(const std::string& body) {
         return luaL_dostring(L, code.c_str()) == 0;
     }();
     (void)made;
-    std::string code = "return function() local s, t, bare = bench_sprite3d, bench_terrain, bare for i = 1, " +
-                       std::to_string(kCalls) + " do " + body + " end end";
-    luaL_dostring(L, code.c_str());
-    return luaL_ref(L, LUA_REGISTRYINDEX);
+    return bench().loopWith("local s, t, bare = bench_sprite3d, bench_terrain, bare", body);
 }
 
 void BM_Sprite3DGetMeshCount(benchmark::State& state) {
@@ -844,13 +837,11 @@ int benchPhysics3DLoop(const std::string& body) {
                              "bench3d_body:retain() bench3d_world:addPhysics3DObject(bench3d_body)") == 0;
     }();
     (void)made;
-    std::string code =
-        "return function() local body, world, bare = bench3d_body, bench3d_world, bare "
+    return bench().loopWith(
+        "local body, world, bare = bench3d_body, bench3d_world, bare "
         "local v, p, a, b = {x = 0, y = 1e-6, z = 0}, {x = 0, y = 0, z = 0}, {x = 0, y = 10, z = 0}, "
-        "{x = 0, y = -10, z = 0} for i = 1, " +
-        std::to_string(kCalls) + " do " + body + " end end";
-    luaL_dostring(L, code.c_str());
-    return luaL_ref(L, LUA_REGISTRYINDEX);
+        "{x = 0, y = -10, z = 0}",
+        body);
 }
 
 void BM_Physics3DBodyGetLinearVelocity(benchmark::State& state) {
@@ -883,12 +874,7 @@ void BM_NavMeshAgentGetVelocity(benchmark::State& state) {
         state.SkipWithError("no navigation module");
         return;
     }
-    auto loopOf = [L](const char* body) {
-        const std::string code = "return function() local agent, bare = bench_agent, bare for i = 1, " +
-                                 std::to_string(kCalls) + " do " + body + " end end";
-        luaL_dostring(L, code.c_str());
-        return luaL_ref(L, LUA_REGISTRYINDEX);
-    };
+    auto loopOf = [](const char* body) { return bench().loopWith("local agent, bare = bench_agent, bare", body); };
     benchLoopAgainstBase(state, loopOf("local v = agent:getVelocity()"), loopOf("bare(agent)"), kCalls, "x_bare");
 }
 BENCHMARK(BM_NavMeshAgentGetVelocity)->Unit(benchmark::kMillisecond);
