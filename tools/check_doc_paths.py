@@ -13,8 +13,9 @@ What counts as a path:
 - Where a word holds a placeholder or a pattern (< > { } * ? [ ] $), only the
   folder before it is checked: `tests/lua/<area>/` checks tests/lua/.
 
-A path exists when it is found from the repository root or, as includes are
-written, from engine/: `scene2d/Node.h` is engine/scene2d/Node.h.
+A path exists when it is found from the repository root, from engine/ (a
+tier folder: `graph/scene2d/`), or, as includes are written, from a tier's
+include root: `scene2d/Node.h` is engine/graph/scene2d/Node.h.
 """
 import os
 import re
@@ -49,8 +50,12 @@ def candidates(span):
         yield w
 
 
+TIERS = ("base", "os", "frame", "render", "graph", "features", "kits", "bindings")
+
+
 def exists(root, path):
-    return any(os.path.exists(os.path.join(root, base, path)) for base in ("", "engine"))
+    bases = ("", "engine") + tuple(os.path.join("engine", t) for t in TIERS)
+    return any(os.path.exists(os.path.join(root, base, path)) for base in bases)
 
 
 def main(root):

@@ -2,7 +2,7 @@
 """Writes the X-macro list of the scripts' "gl" table from
 tools/gl_lua_functions.txt. Run it again when the list changes:
 
-    tools/gen_gl_lua_functions.py tools/gl_lua_functions.txt > engine/scripting/lua-bindings/manual/GLLuaFunctions.inc
+    tools/gen_gl_lua_functions.py tools/gl_lua_functions.txt > engine/bindings/scripting/lua-bindings/manual/GLLuaFunctions.inc
 
 G(lua name, dispatch-table field) is a row of the shared rule, M(lua name,
 body) a row with a hand-written body named glLua_<lua name>.

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes engine/ui/UIEmbeddedImages.h: the scroll bar's half circle and
+"""Writes engine/kits/ui/UIEmbeddedImages.h: the scroll bar's half circle and
 body and the page indicator's circle, as base64 text of grey-and-alpha PNG
 files, so the widgets need no image file at run time.
 
@@ -53,7 +53,7 @@ def images():
 
 
 def main(root):
-    out = os.path.join(root, "engine", "ui", "UIEmbeddedImages.h")
+    out = os.path.join(root, "engine", "kits", "ui", "UIEmbeddedImages.h")
     lines = [
         "#pragma once",
         "// Made by tools/make_ui_images.py; do not edit. Grey-and-alpha PNG files as",

@@ -40,7 +40,8 @@ protected:
         });
         // The table entries the build leaves unregistered, "<class>:<name>".
         test::setLuaFunction(L, "unboundFunctions", [](lua_State* S) {
-            std::ifstream in(std::string(CAIRN_SOURCE_DIR) + "/engine/scripting/lua-bindings/tables/unbound.txt");
+            std::ifstream in(std::string(CAIRN_SOURCE_DIR) +
+                             "/engine/bindings/scripting/lua-bindings/tables/unbound.txt");
             lua_newtable(S);
             int n = 0;
             for (std::string line; std::getline(in, line);) {

@@ -1,7 +1,7 @@
 #pragma once
-// Shared helpers of the test programs: a headless GL fixture, pixel
-// read-back, PNG files and golden-image comparison, captured log lines,
-// temporary directories and whole-file reads.
+// Shared helpers of the test programs above the base tier: a headless GL
+// fixture, pixel read-back, PNG files and golden-image comparison (and,
+// from BaseSupport.h, fixtures, files and captured log lines).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseSupport.h"
 #include "platform/os/GLRecorder.h"
 #include "platform/os/GLSurface.h"
 
@@ -40,48 +41,11 @@ bool readPng(const std::string& path, Pixels& out);
 // With CAIRN_UPDATE_GOLDEN=1 in the environment the golden is (re)written.
 ::testing::AssertionResult matchesGolden(const std::string& name, const Pixels& actual, int tolerance = 3);
 
-// Directory for files a test writes (created on demand).
-std::string outputDir();
-// Path of a committed fixture under tests/fixtures.
-std::string fixturePath(const std::string& relative);
-
-// The whole of a file, byte for byte; empty when it cannot be read.
-std::string readFile(const std::string& path);
-
-// A fresh temporary directory, removed with its contents on destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return _path; }  // ends with "/"
-    std::string file(const std::string& name) const { return _path + name; }
-    bool write(const std::string& name, const std::string& content) const;
-
-private:
-    std::string _path;
-};
-
 // Compiles and links a program on the current context, binding the named
 // attributes to locations 0, 1, 2… in order. A shader that does not compile
 // or a program that does not link fails the running test.
 unsigned int linkProgram(const char* vertexSource, const char* fragmentSource,
                          std::initializer_list<const char*> attributes);
-
-// Collects the lines the engine logs while alive.
-class LogCapture {
-public:
-    LogCapture();
-    ~LogCapture();
-    std::vector<std::string> lines() const;
-    bool contains(const std::string& fragment) const;
-
-private:
-    int _id;
-    struct State;
-    std::shared_ptr<State> _state;
-};
 
 // A headless GL ES 2 context on a pbuffer, current for the test's duration.
 class GLTest : public ::testing::Test {

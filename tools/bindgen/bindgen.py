@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Emits the Lua class bindings from the declarative tables.
 
-    bindgen.py --tables DIR --source ENGINE_DIR --out OUT_DIR
+    bindgen.py --tables DIR --source ROOT[:ROOT...] --out OUT_DIR
 
 Reads every *.module and *.tbl file of DIR (format: README.md there) and
 writes one C++ file per bound class plus one opener file per module into
@@ -397,9 +397,20 @@ def mangled(cpp):
     return "N" + "".join(f"{len(p)}{p}" for p in parts) + "E"
 
 
-def known_functions(source):
+def find_in_roots(roots, rel):
+    """The path of `rel` under the first of the include roots that has it."""
+    for root in roots:
+        path = os.path.join(root, rel)
+        if os.path.exists(path):
+            return path
+    return None
+
+
+def known_functions(roots):
     """Names of the conversion functions that exist, from their header."""
-    path = os.path.join(source, CONVERSION_HEADER)
+    path = find_in_roots(roots, CONVERSION_HEADER)
+    if path is None:
+        return set()
     try:
         with open(path, encoding="utf-8") as f:
             text = f.read()
@@ -443,8 +454,9 @@ def parse_unbound(path, tables):
 class Emitter:
     def __init__(self, tables, source, waiting=None):
         self.t = tables
-        self.source = source
-        self.known = known_functions(source)
+        # The engine's include roots, one per tier, searched in order.
+        self.roots = source.split(os.pathsep)
+        self.known = known_functions(self.roots)
         self.waiting = waiting or {}
 
     def cpp_type(self, lua):
@@ -460,7 +472,7 @@ class Emitter:
         return f"{cls.module.key}_{cls.key}_slot_" + re.sub(r"\W", "_", lua)
 
     def header_exists(self, header):
-        return bool(header) and os.path.exists(os.path.join(self.source, header))
+        return bool(header) and find_in_roots(self.roots, header) is not None
 
     # -- parameters -------------------------------------------------------
     def param(self, p, i, slot, fn):

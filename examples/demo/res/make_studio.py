@@ -2,7 +2,7 @@
 """Writes the demo's studio scene: studio_row.csd, the editor document of a
 row of four sprites from the demo sheet (disc, square, triangle, ring), and
 studio_row.csb, the same scene in the binary form, made by flatc against
-engine/editor-support/studio/csb.fbs (the root entry carries no options;
+engine/kits/editor-support/studio/csb.fbs (the root entry carries no options;
 every sprite entry carries the sprite options table); studio_panel.csb, a
 panel of a button, a check box, a slider and a loading bar from the sheet's
 frames, and studio_views.csb, a list view of five text rows beside a page

@@ -15,7 +15,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 BINDGEN = os.path.join(os.path.dirname(HERE), "bindgen.py")
 ROOT = os.path.dirname(os.path.dirname(os.path.dirname(HERE)))
-ENGINE = os.path.join(ROOT, "engine")
+# The bindings tier holds the conversion header the generator reads.
+ENGINE = os.path.join(ROOT, "engine", "bindings")
+TIERS = ("base", "os", "frame", "render", "graph", "features", "kits", "bindings")
 CXX = os.environ.get("CAIRN_BINDGEN_CXX")
 INCLUDES = [p for p in os.environ.get("CAIRN_BINDGEN_INCLUDES", "").split(":") if p]
 
@@ -113,7 +115,9 @@ class BindgenCase(unittest.TestCase):
     def compile(self, gen):
         """Compiler diagnostics of the class file, or "" when it compiles."""
         cmd = [CXX, "-std=c++17", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-DGL_GLES_PROTOTYPES=0",
-               "-I", self.source, "-I", ENGINE]
+               "-I", self.source]
+        for tier in TIERS:
+            cmd += ["-I", os.path.join(ROOT, "engine", tier)]
         for inc in INCLUDES:
             cmd += ["-isystem", inc]
         p = subprocess.run(cmd + [os.path.join(gen.out, "lua_cc_Widget.cpp")], capture_output=True, text=True)

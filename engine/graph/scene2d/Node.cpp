@@ -1,0 +1,1230 @@
+#include "scene2d/Node.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+// g++ 12 with the sanitizers reports its own regex automaton's
+// std::function members as maybe uninitialized; the warning is about the
+// library's code, not ours.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <regex>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#include <vector>
+
+#include "actions/ActionManager.h"
+#include "base/Log.h"
+#include "core/Director.h"
+#include "core/EventDispatcher.h"
+#include "core/ScriptSupport.h"
+#include "core/Touch.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Component.h"
+#include "scene2d/ComponentContainer.h"
+#include "scene2d/Scene.h"
+
+namespace cairn {
+
+namespace node_cpp {
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kRadToDeg = 57.29578f;
+
+bool sortLess(const Node* a, const Node* b) { return a->getLocalZOrderAndArrival() < b->getLocalZOrderAndArrival(); }
+
+using Path = std::vector<std::regex>;
+
+// Children of `node` whose names match path[level], then the next level
+// below each of them; true when a callback asked to stop.
+bool enumerateLevel(const Node* node, const Path& path, size_t level, const std::function<bool(Node*)>& callback) {
+    const Vector<Node*>& children = node->getChildren();
+    // By index: a callback may remove the child it was handed.
+    for (ssize_t i = 0; i < children.size(); ++i) {
+        Node* child = children.at(i);
+        if (child->getName().size() > Node::kMaxSearchedNameLength) continue;
+        if (!std::regex_match(child->getName(), path[level])) continue;
+        if (level + 1 == path.size()) {
+            if (callback(child)) return true;
+        } else if (enumerateLevel(child, path, level + 1, callback)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Visits the sorted children from the first while their local z-order is
+// below zero; answers where it stopped. The size is read anew each step: a
+// child's visit may change the list.
+[[gnu::always_inline]] static inline ssize_t visitBelowZero(const Vector<Node*>& children, Renderer* renderer,
+                                                            const Mat4& transform, uint32_t flags) {
+    ssize_t i = 0;
+    for (; i < children.size(); ++i) {
+        Node* child = children.at(i);
+        if (!child || child->getLocalZOrder() >= 0) break;
+        child->visit(renderer, transform, flags);
+    }
+    return i;
+}
+
+[[gnu::always_inline]] static inline void visitFrom(const Vector<Node*>& children, ssize_t i, Renderer* renderer,
+                                                    const Mat4& transform, uint32_t flags) {
+    for (; i < children.size(); ++i) children.at(i)->visit(renderer, transform, flags);
+}
+
+// The body of Node::visitChildrenAroundSelf, with internal linkage so that
+// the visit of a plain node (the hottest path of a frame) gets it inlined.
+[[gnu::always_inline]] static inline void visitAroundSelf(Node* self, const Vector<Node*>& children,
+                                                          const Vector<Node*>* inner, Renderer* renderer,
+                                                          const Mat4& transform, uint32_t flags) {
+    const bool visibleByCamera = self->isVisitableByVisitingCamera();
+    const ssize_t outerRest = visitBelowZero(children, renderer, transform, flags);
+    const ssize_t innerRest = inner ? visitBelowZero(*inner, renderer, transform, flags) : 0;
+    if (visibleByCamera) self->draw(renderer, transform, flags);
+    if (inner) visitFrom(*inner, innerRest, renderer, transform, flags);
+    visitFrom(children, outerRest, renderer, transform, flags);
+}
+
+// parent x local into out. A local transform of the
+// plain 2D kind (no depth, no turn out of the plane: its third row and
+// column are those of the identity) needs 24 products instead of 64; the
+// terms it skips are products with 0 or 1, so the sums are the same.
+inline void multiplyByLocal(const Mat4& parent, const Mat4& local, Mat4* out) {
+    const float* l = local.m;
+    if (out == &parent || out == &local || l[2] != 0.0f || l[3] != 0.0f || l[6] != 0.0f || l[7] != 0.0f ||
+        l[8] != 0.0f || l[9] != 0.0f || l[10] != 1.0f || l[11] != 0.0f || l[14] != 0.0f || l[15] != 1.0f) {
+        Mat4::multiply(parent, local, out);
+        return;
+    }
+    const float* p = parent.m;
+    float* o = out->m;
+    for (int r = 0; r < 4; ++r) {
+        o[r] = p[r] * l[0] + p[4 + r] * l[1];
+        o[4 + r] = p[r] * l[4] + p[4 + r] * l[5];
+        o[8 + r] = p[8 + r];
+        o[12 + r] = p[r] * l[12] + p[4 + r] * l[13] + p[12 + r];
+    }
+}
+
+bool enumerateRecursive(const Node* node, const Path& path, const std::function<bool(Node*)>& callback) {
+    if (enumerateLevel(node, path, 0, callback)) return true;
+    const Vector<Node*>& children = node->getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i)
+        if (enumerateRecursive(children.at(i), path, callback)) return true;
+    return false;
+}
+}  // namespace node_cpp
+
+std::uint32_t Node::s_globalOrderOfArrival = 0;
+int Node::s_attachedNodeCount = 0;
+
+Node::Node() {
+    _director = Director::getInstance();
+    _scheduler = _director->getScheduler();
+    CC_SAFE_RETAIN(_scheduler);
+    _actionManager = _director->getActionManager();
+    CC_SAFE_RETAIN(_actionManager);
+    _eventDispatcher = _director->getEventDispatcher();
+    CC_SAFE_RETAIN(_eventDispatcher);
+    ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
+    _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
+    _transform = Mat4::IDENTITY;
+}
+
+Node::~Node() {
+    if (_extras && _extras->updateScriptHandler) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
+            engine->removeScriptHandler(_extras->updateScriptHandler);
+    }
+    if (_extras) CC_SAFE_RELEASE_NULL(_extras->userObject);
+    if (_glProgramState) {
+        // A shared state outlives its node; it must not keep pointing here.
+        if (_glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr);
+        _glProgramState->release();
+        _glProgramState = nullptr;
+    }
+    if (_extras) CC_SAFE_RELEASE_NULL(_extras->rememberedProgram);
+    // The children vector releases them last; they must not point back here.
+    for (Node* child : _children) child->_parent = nullptr;
+    removeAllComponents();
+    if (_extras) {
+        delete _extras->componentContainer;
+        _extras->componentContainer = nullptr;
+    }
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+    CC_SAFE_RELEASE(_actionManager);
+    CC_SAFE_RELEASE(_scheduler);
+    if (_eventDispatcher) {
+        _eventDispatcher->removeEventListenersForTarget(this, false);
+        _eventDispatcher->release();
+    }
+    delete[] _additionalTransform;
+    delete _inverse;
+    delete _callbacks;
+    delete _extras;
+}
+
+Node* Node::create() {
+    Node* node = new (std::nothrow) Node();
+    if (node && node->init()) {
+        node->autorelease();
+        return node;
+    }
+    delete node;
+    return nullptr;
+}
+
+bool Node::init() { return true; }
+
+int Node::getAttachedNodeCount() { return s_attachedNodeCount; }
+
+std::string Node::getDescription() const {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "<Node | Tag = %d", _tag);
+    return buf;
+}
+
+// ------------------------------------------------------------- z-order
+
+void Node::_setLocalZOrder(int z) {
+    const std::uint64_t high = static_cast<std::uint64_t>(static_cast<std::uint32_t>(z)) << 32;
+    const std::uint64_t low = static_cast<std::uint64_t>(_localZOrderAndArrival) & 0xffffffffu;
+    _localZOrderAndArrival = static_cast<std::int64_t>(high | low);
+}
+
+void Node::setLocalZOrder(int z) {
+    if (getLocalZOrder() == z) return;
+    _setLocalZOrder(z);
+    if (_parent) _parent->reorderChild(this, z);
+    if (_eventDispatcher) _eventDispatcher->markNodeDirty(this);
+}
+
+void Node::updateOrderOfArrival() {
+    ++s_globalOrderOfArrival;
+    const std::uint64_t high = static_cast<std::uint64_t>(_localZOrderAndArrival) & ~std::uint64_t{0xffffffffu};
+    _localZOrderAndArrival = static_cast<std::int64_t>(high | s_globalOrderOfArrival);
+}
+
+void Node::setGlobalZOrder(float globalZOrder) {
+    if (_globalZOrder == globalZOrder) return;
+    _globalZOrder = globalZOrder;
+    if (_eventDispatcher) _eventDispatcher->markNodeDirty(this);
+}
+
+// ------------------------------------------------------------ geometry
+
+void Node::setScaleX(float scaleX) {
+    if (_scaleX == scaleX) return;
+    _scaleX = scaleX;
+    markTransformDirty();
+}
+
+void Node::setScaleY(float scaleY) {
+    if (_scaleY == scaleY) return;
+    _scaleY = scaleY;
+    markTransformDirty();
+}
+
+void Node::setScaleZ(float scaleZ) {
+    if (_scaleZ == scaleZ) return;
+    _scaleZ = scaleZ;
+    markTransformDirty();
+}
+
+void Node::setScale(float scale) {
+    if (_scaleX == scale && _scaleY == scale && _scaleZ == scale) return;
+    _scaleX = _scaleY = _scaleZ = scale;
+    markTransformDirty();
+}
+
+void Node::setScale(float scaleX, float scaleY) {
+    if (_scaleX == scaleX && _scaleY == scaleY) return;
+    _scaleX = scaleX;
+    _scaleY = scaleY;
+    markTransformDirty();
+}
+
+void Node::setPosition(const Vec2& position) { setPosition(position.x, position.y); }
+
+void Node::setPosition(float x, float y) {
+    if (_position.x == x && _position.y == y) return;
+    _position.x = x;
+    _position.y = y;
+    markTransformDirty();
+    _usingNormalizedPosition = false;
+}
+
+void Node::getPosition(float* x, float* y) const {
+    *x = _position.x;
+    *y = _position.y;
+}
+
+void Node::setPositionX(float x) { setPosition(x, _position.y); }
+
+void Node::setPositionY(float y) { setPosition(_position.x, y); }
+
+void Node::setPositionNormalized(const Vec2& position) {
+    if ((_extras ? _extras->normalizedPosition : Vec2::ZERO).equals(position)) return;
+    extras().normalizedPosition = position;
+    _usingNormalizedPosition = true;
+    _normalizedPositionDirty = true;
+    markTransformDirty();
+}
+
+void Node::setPositionZ(float positionZ) {
+    if (_positionZ == positionZ) return;
+    markTransformDirty();
+    _positionZ = positionZ;
+}
+
+void Node::setPosition3D(const Vec3& position) {
+    setPositionZ(position.z);
+    setPosition(position.x, position.y);
+}
+
+void Node::setSkewX(float skewX) {
+    if (_skewX == skewX) return;
+    _skewX = skewX;
+    markTransformDirty();
+}
+
+void Node::setSkewY(float skewY) {
+    if (_skewY == skewY) return;
+    _skewY = skewY;
+    markTransformDirty();
+}
+
+void Node::setRotation(float rotation) {
+    if (_rotationZ_X == rotation) return;
+    _rotationZ_X = _rotationZ_Y = rotation;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewX(float rotationX) {
+    if (_rotationZ_X == rotationX) return;
+    _rotationZ_X = rotationX;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotationSkewY(float rotationY) {
+    if (_rotationZ_Y == rotationY) return;
+    _rotationZ_Y = rotationY;
+    markTransformDirty();
+    updateRotationQuat();
+}
+
+void Node::setRotation3D(const Vec3& rotation) {
+    const float rotationX = _extras ? _extras->rotationX : 0.0f;
+    const float rotationY = _extras ? _extras->rotationY : 0.0f;
+    if (rotationX == rotation.x && rotationY == rotation.y && _rotationZ_X == rotation.z) return;
+    markTransformDirty();
+    if (rotation.x != 0.0f || rotation.y != 0.0f || _extras) {
+        extras().rotationX = rotation.x;
+        extras().rotationY = rotation.y;
+    }
+    _rotationZ_X = _rotationZ_Y = rotation.z;
+    updateRotationQuat();
+}
+
+void Node::updateRotationQuat() {
+    // The quaternion holds the Z rotation only while both Z angles agree;
+    // an unequal pair is applied in the transform itself.
+    const float halfRadx = _extras ? _extras->rotationX * node_cpp::kDegToRad * 0.5f : 0.0f;
+    const float halfRady = _extras ? _extras->rotationY * node_cpp::kDegToRad * 0.5f : 0.0f;
+    const float halfRadz = _rotationZ_X == _rotationZ_Y ? -(_rotationZ_X * node_cpp::kDegToRad * 0.5f) : 0.0f;
+    const float coshalfRadx = std::cos(halfRadx), sinhalfRadx = std::sin(halfRadx);
+    const float coshalfRady = std::cos(halfRady), sinhalfRady = std::sin(halfRady);
+    const float coshalfRadz = std::cos(halfRadz), sinhalfRadz = std::sin(halfRadz);
+    _rotationQuat.x = sinhalfRadx * coshalfRady * coshalfRadz - coshalfRadx * sinhalfRady * sinhalfRadz;
+    _rotationQuat.y = coshalfRadx * sinhalfRady * coshalfRadz + sinhalfRadx * coshalfRady * sinhalfRadz;
+    _rotationQuat.z = coshalfRadx * coshalfRady * sinhalfRadz - sinhalfRadx * sinhalfRady * coshalfRadz;
+    _rotationQuat.w = coshalfRadx * coshalfRady * coshalfRadz + sinhalfRadx * sinhalfRady * sinhalfRadz;
+}
+
+void Node::setRotationQuat(const Quaternion& quat) {
+    _rotationQuat = quat;
+    const float x = quat.x, y = quat.y, z = quat.z, w = quat.w;
+    const float rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * node_cpp::kRadToDeg;
+    const float sy = std::min(1.0f, std::max(-1.0f, 2.0f * (w * y - z * x)));
+    const float rotationY = std::asin(sy) * node_cpp::kRadToDeg;
+    if (rotationX != 0.0f || rotationY != 0.0f || _extras) {
+        extras().rotationX = rotationX;
+        extras().rotationY = rotationY;
+    }
+    _rotationZ_X = -std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z)) * node_cpp::kRadToDeg;
+    _rotationZ_Y = _rotationZ_X;
+    markTransformDirty();
+}
+
+void Node::setAnchorPoint(const Vec2& point) {
+    if (point.equals(_anchorPoint)) return;
+    _anchorPoint = point;
+    _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    markTransformDirty();
+}
+
+void Node::setContentSize(const Size& size) {
+    if (size.equals(_contentSize)) return;
+    _contentSize = size;
+    _anchorPointInPoints = Vec2(_contentSize.width * _anchorPoint.x, _contentSize.height * _anchorPoint.y);
+    markTransformDirty();
+    _contentSizeDirty = true;
+}
+
+void Node::setIgnoreAnchorPointForPosition(bool ignore) {
+    if (ignore == _ignoreAnchorPointForPosition) return;
+    _ignoreAnchorPointForPosition = ignore;
+    markTransformDirty();
+}
+
+void Node::setVisible(bool visible) {
+    if (visible == _visible) return;
+    _visible = visible;
+    if (_visible) markTransformDirty();
+}
+
+Rect Node::getBoundingBox() const {
+    const Rect rect(0, 0, _contentSize.width, _contentSize.height);
+    return RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
+}
+
+// ---------------------------------------------------------- transforms
+
+const Mat4& Node::getNodeToParentTransform() const {
+    const bool wasDirty = _transformDirty;
+    if (_transformDirty) {
+        float x = _position.x, y = _position.y, z = _positionZ;
+        if (_ignoreAnchorPointForPosition) {
+            x += _anchorPointInPoints.x;
+            y += _anchorPointInPoints.y;
+        }
+        if (_rotationQuat.x == 0.0f && _rotationQuat.y == 0.0f && _rotationQuat.z == 0.0f && _rotationQuat.w == 1.0f)
+            _transform = Mat4::IDENTITY;  // what the rotation of the identity quaternion gives, without the products
+        else
+            Mat4::createRotation(_rotationQuat, &_transform);
+        if (_rotationZ_X != _rotationZ_Y) {
+            // Rotation skew: each axis turns by its own angle.
+            const float radiansX = -_rotationZ_X * node_cpp::kDegToRad;
+            const float radiansY = -_rotationZ_Y * node_cpp::kDegToRad;
+            const float cx = std::cos(radiansX), sx = std::sin(radiansX);
+            const float cy = std::cos(radiansY), sy = std::sin(radiansY);
+            float* m = _transform.m;
+            for (int c = 0; c < 3; ++c) {
+                const float m0 = m[c * 4], m1 = m[c * 4 + 1];
+                m[c * 4] = cy * m0 - sx * m1;
+                m[c * 4 + 1] = sy * m0 + cx * m1;
+            }
+        }
+        // Translation × rotation: the rotation has no translation and a
+        // bottom row of (0, 0, 0, 1), so the product only fills the last
+        // column.
+        _transform.m[12] = x;
+        _transform.m[13] = y;
+        _transform.m[14] = z;
+        if (_scaleX != 1.0f) {
+            _transform.m[0] *= _scaleX;
+            _transform.m[1] *= _scaleX;
+            _transform.m[2] *= _scaleX;
+        }
+        if (_scaleY != 1.0f) {
+            _transform.m[4] *= _scaleY;
+            _transform.m[5] *= _scaleY;
+            _transform.m[6] *= _scaleY;
+        }
+        if (_scaleZ != 1.0f) {
+            _transform.m[8] *= _scaleZ;
+            _transform.m[9] *= _scaleZ;
+            _transform.m[10] *= _scaleZ;
+        }
+        if (_skewX != 0.0f || _skewY != 0.0f) {
+            const Mat4 skew(1, std::tan(_skewX * node_cpp::kDegToRad), 0, 0, std::tan(_skewY * node_cpp::kDegToRad), 1,
+                            0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+            _transform = _transform * skew;
+        }
+        if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
+            const float px = -_anchorPointInPoints.x, py = -_anchorPointInPoints.y;
+            _transform.m[12] += _transform.m[0] * px + _transform.m[4] * py;
+            _transform.m[13] += _transform.m[1] * px + _transform.m[5] * py;
+            _transform.m[14] += _transform.m[2] * px + _transform.m[6] * py;
+        }
+    }
+    if (_additionalTransform) {
+        if (wasDirty) _additionalTransform[1] = _transform;
+        if (_transformUpdated) _transform = _additionalTransform[1] * _additionalTransform[0];
+    }
+    _transformDirty = false;
+    _additionalTransformDirty = false;
+    return _transform;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform() const {
+    AffineTransform t;
+    mat4ToAffine(getNodeToParentTransform(), &t);
+    return t;
+}
+
+Mat4 Node::getNodeToParentTransform(Node* ancestor) const {
+    Mat4 t(getNodeToParentTransform());
+    for (Node* p = _parent; p != nullptr && p != ancestor; p = p->getParent()) t = p->getNodeToParentTransform() * t;
+    return t;
+}
+
+AffineTransform Node::getNodeToParentAffineTransform(Node* ancestor) const {
+    AffineTransform t(getNodeToParentAffineTransform());
+    for (Node* p = _parent; p != nullptr && p != ancestor; p = p->getParent())
+        t = AffineTransformConcat(t, p->getNodeToParentAffineTransform());
+    return t;
+}
+
+void Node::setNodeToParentTransform(const Mat4& transform) {
+    _transform = transform;
+    _transformDirty = false;
+    _transformUpdated = true;
+    if (_additionalTransform) _additionalTransform[1] = transform;
+}
+
+const Mat4& Node::getParentToNodeTransform() const {
+    if (_inverseDirty || !_inverse) {
+        const Mat4 inverse = getNodeToParentTransform().getInversed();
+        if (!_inverse)
+            _inverse = new Mat4(inverse);
+        else
+            *_inverse = inverse;
+        _inverseDirty = false;
+    }
+    return *_inverse;
+}
+
+AffineTransform Node::getParentToNodeAffineTransform() const {
+    AffineTransform t;
+    mat4ToAffine(getParentToNodeTransform(), &t);
+    return t;
+}
+
+Mat4 Node::getNodeToWorldTransform() const { return getNodeToParentTransform(nullptr); }
+
+AffineTransform Node::getNodeToWorldAffineTransform() const { return getNodeToParentAffineTransform(nullptr); }
+
+Mat4 Node::getWorldToNodeTransform() const { return getNodeToWorldTransform().getInversed(); }
+
+AffineTransform Node::getWorldToNodeAffineTransform() const {
+    return AffineTransformInvert(getNodeToWorldAffineTransform());
+}
+
+void Node::setAdditionalTransform(const Mat4* additionalTransform) {
+    if (additionalTransform == nullptr) {
+        if (_additionalTransform) {
+            _transform = _additionalTransform[1];
+            delete[] _additionalTransform;
+            _additionalTransform = nullptr;
+        }
+    } else {
+        if (!_additionalTransform) {
+            _additionalTransform = new Mat4[2];
+            _additionalTransform[1] = _transform;
+        }
+        _additionalTransform[0] = *additionalTransform;
+    }
+    _transformUpdated = _additionalTransformDirty = _inverseDirty = true;
+}
+
+void Node::setAdditionalTransform(const Mat4& additionalTransform) { setAdditionalTransform(&additionalTransform); }
+
+void Node::setAdditionalTransform(const AffineTransform& additionalTransform) {
+    Mat4 m;
+    affineToMat4(additionalTransform, &m);
+    setAdditionalTransform(&m);
+}
+
+void Node::updateTransform() {
+    for (Node* child : _children) child->updateTransform();
+}
+
+Vec2 Node::convertToNodeSpace(const Vec2& worldPoint) const {
+    return PointApplyTransform(worldPoint, getWorldToNodeTransform());
+}
+
+Vec2 Node::convertToWorldSpace(const Vec2& nodePoint) const {
+    return PointApplyTransform(nodePoint, getNodeToWorldTransform());
+}
+
+Vec2 Node::convertToNodeSpaceAR(const Vec2& worldPoint) const {
+    return convertToNodeSpace(worldPoint) - _anchorPointInPoints;
+}
+
+Vec2 Node::convertToWorldSpaceAR(const Vec2& nodePoint) const {
+    return convertToWorldSpace(nodePoint + _anchorPointInPoints);
+}
+
+Vec2 Node::convertTouchToNodeSpace(Touch* touch) const {
+    if (!touch) {
+        log("Node::convertTouchToNodeSpace: the touch is null");
+        return Vec2::ZERO;
+    }
+    return convertToNodeSpace(touch->getLocation());
+}
+
+Vec2 Node::convertTouchToNodeSpaceAR(Touch* touch) const {
+    if (!touch) {
+        log("Node::convertTouchToNodeSpaceAR: the touch is null");
+        return Vec2::ZERO;
+    }
+    return convertToNodeSpace(touch->getLocation()) - _anchorPointInPoints;
+}
+
+// ------------------------------------------------------------ children
+
+void Node::addChild(Node* child) {
+    addChild(child, child ? child->getLocalZOrder() : 0, child ? child->Node::getName() : std::string());
+}
+
+void Node::addChild(Node* child, int localZOrder) {
+    addChild(child, localZOrder, child ? child->Node::getName() : std::string());
+}
+
+void Node::addChild(Node* child, int localZOrder, int tag) { addChildHelper(child, localZOrder, tag, "", true); }
+
+void Node::addChild(Node* child, int localZOrder, const std::string& name) {
+    addChildHelper(child, localZOrder, INVALID_TAG, name, false);
+}
+
+bool Node::hasInAncestry(const Node* node) const {
+    for (const Node* n = this; n != nullptr; n = n->_parent)
+        if (n == node) return true;
+    return false;
+}
+
+bool Node::canAdopt(const Node* child, const char* caller) const {
+    // A child held by two parents would be detached from one while the
+    // other still draws it; an ancestor as a child would make every walk of
+    // the tree go round for ever.
+    if (child == nullptr) {
+        log("%s: the child is null", caller);
+        return false;
+    }
+    if (child->_parent != nullptr) {
+        log("%s: the child already has a parent", caller);
+        return false;
+    }
+    if (hasInAncestry(child)) {
+        log("%s: the child is this node or one of its ancestors", caller);
+        return false;
+    }
+    return true;
+}
+
+void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
+    if (!canAdopt(child, "Node::addChild")) return;
+    if (_children.empty()) childrenAlloc();
+    _transformUpdated = true;
+    _reorderChildDirty = true;
+    _children.pushBack(child);
+    child->_setLocalZOrder(localZOrder);
+    if (setTag)
+        child->setTag(tag);
+    else
+        child->setName(name);
+    child->setParent(this);
+    child->updateOrderOfArrival();
+    if (_running) {
+        child->onEnter();
+        if (_isTransitionFinished) child->onEnterTransitionDidFinish();
+    }
+    if (_cascadeColorEnabled) updateCascadeColor();
+    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+}
+
+Node* Node::getChildByTag(int tag) const {
+    for (Node* child : _children)
+        if (child && child->_tag == tag) return child;
+    return nullptr;
+}
+
+Node* Node::getChildByName(const std::string& name) const {
+    const size_t hash = std::hash<std::string>()(name);
+    for (Node* child : _children)
+        if (child->_named &&
+            (child->_extras ? child->_extras->hashOfName == hash && child->_extras->name == name : name.empty()))
+            return child;
+    return nullptr;
+}
+
+void Node::enumerateChildren(const std::string& name, std::function<bool(Node*)> callback) const {
+    if (!callback) {
+        log("Node::enumerateChildren: no callback for \"%s\"", name.c_str());
+        return;
+    }
+    const size_t length = name.length();
+    if (length > kMaxSearchPathLength) {
+        log("Node::enumerateChildren: a path of %zu characters is longer than the %zu allowed", length,
+            kMaxSearchPathLength);
+        return;
+    }
+    size_t start = 0;
+    size_t end = length;
+    bool recursive = false;
+    if (length > 2 && name[0] == '/' && name[1] == '/') {
+        recursive = true;
+        start = 2;
+    }
+    bool fromParent = false;
+    if (length > 3 && name.compare(length - 3, 3, "/..") == 0) {
+        fromParent = true;
+        end = length - 3;
+    }
+    std::string path = end > start ? name.substr(start, end - start) : std::string();
+    if (fromParent) path.insert(0, "[[:alnum:]]+/");
+
+    // Each element compiled once for the whole search; a pattern that does
+    // not compile ends the search with a log line instead of an exception.
+    node_cpp::Path elements;
+    size_t from = 0;
+    try {
+        for (;;) {
+            const size_t slash = path.find('/', from);
+            elements.emplace_back(path.substr(from, slash == std::string::npos ? std::string::npos : slash - from),
+                                  std::regex::ECMAScript);
+            if (slash == std::string::npos) break;
+            from = slash + 1;
+        }
+    } catch (const std::regex_error& e) {
+        log("Node::enumerateChildren: \"%s\" is not a valid pattern (%s)", name.c_str(), e.what());
+        return;
+    }
+    if (recursive)
+        node_cpp::enumerateRecursive(this, elements, callback);
+    else
+        node_cpp::enumerateLevel(this, elements, 0, callback);
+}
+
+const std::string& Node::getName() const {
+    static const std::string node_cpp_noName;
+    return _extras ? _extras->name : node_cpp_noName;
+}
+
+void Node::setName(const std::string& name) {
+    _named = true;
+    if (name.empty() && !_extras) return;
+    extras().name = name;
+    extras().hashOfName = std::hash<std::string>()(name);
+}
+
+void Node::setUserData(void* userData) {
+    if (userData || _extras) extras().userData = userData;
+}
+
+void Node::setUserObject(Ref* userObject) {
+    // A node that held itself, or a node whose user objects lead back to
+    // it, would keep the whole ring alive for ever.
+    for (auto* n = dynamic_cast<Node*>(userObject); n; n = dynamic_cast<Node*>(n->Node::getUserObject())) {
+        if (n == this) {
+            log("Node::setUserObject: a user object that leads back to the node is refused");
+            return;
+        }
+    }
+    if (!userObject && !_extras) return;
+    CC_SAFE_RETAIN(userObject);
+    CC_SAFE_RELEASE(extras().userObject);
+    extras().userObject = userObject;
+}
+
+void Node::setParent(Node* parent) {
+    if (parent && parent->hasInAncestry(this)) {
+        log("Node::setParent: the parent is this node or one of its descendants");
+        return;
+    }
+    _parent = parent;
+    markTransformDirty();
+}
+
+Scene* Node::getScene() const {
+    if (!_parent) return nullptr;
+    const Node* root = _parent;
+    while (root->_parent) root = root->_parent;
+    return dynamic_cast<Scene*>(const_cast<Node*>(root));
+}
+
+void Node::removeFromParent() { removeFromParentAndCleanup(true); }
+
+void Node::removeFromParentAndCleanup(bool cleanup) {
+    if (_parent) _parent->removeChild(this, cleanup);
+}
+
+void Node::removeChild(Node* child, bool cleanup) {
+    if (_children.empty()) return;
+    const ssize_t index = _children.getIndex(child);
+    if (index != -1) detachChild(child, index, cleanup);
+}
+
+void Node::removeChildByTag(int tag, bool cleanup) {
+    if (Node* child = getChildByTag(tag)) removeChild(child, cleanup);
+}
+
+void Node::removeChildByName(const std::string& name, bool cleanup) {
+    if (Node* child = getChildByName(name)) removeChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
+    if (_running) {
+        child->onExitTransitionDidStart();
+        child->onExit();
+    }
+    if (doCleanup) child->cleanup();
+    child->setParent(nullptr);
+    // The exit hooks may have changed the vector; find the child again.
+    if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
+    if (index != -1) _children.erase(index);
+}
+
+void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
+
+void Node::removeAllChildrenWithCleanup(bool cleanup) {
+    // Taken out first: an exit hook that touches the children then sees an
+    // empty list rather than one being released under it.
+    Vector<Node*> children;
+    children.swap(_children);
+    for (Node* child : children) {
+        if (_running) {
+            child->onExitTransitionDidStart();
+            child->onExit();
+        }
+        if (cleanup) child->cleanup();
+        child->setParent(nullptr);
+    }
+}
+
+void Node::reorderChild(Node* child, int localZOrder) {
+    if (!child) return;
+    _reorderChildDirty = true;
+    child->updateOrderOfArrival();
+    child->_setLocalZOrder(localZOrder);
+}
+
+void Node::sortAllChildren() {
+    if (!_reorderChildDirty) return;
+    std::sort(_children.begin(), _children.end(), node_cpp::sortLess);
+    _reorderChildDirty = false;
+    if (_eventDispatcher) _eventDispatcher->markNodeDirty(this);
+}
+
+// ------------------------------------------------------- running state
+
+void Node::setCallback(std::function<void()> NodeCallbacks::*slot, const std::function<void()>& callback) {
+    if (!_callbacks) {
+        if (!callback) return;
+        _callbacks = new NodeCallbacks();
+    }
+    _callbacks->*slot = callback;
+}
+
+const std::function<void()>& Node::callback(std::function<void()> NodeCallbacks::*slot) const {
+    static const std::function<void()> none;
+    return _callbacks ? _callbacks->*slot : none;
+}
+
+void Node::onEnter() {
+    if (!_running) ++s_attachedNodeCount;
+    runCallback(&NodeCallbacks::onEnter);
+    if (_extras && _extras->componentContainer && !_extras->componentContainer->isEmpty())
+        _extras->componentContainer->onEnter();
+    _isTransitionFinished = false;
+    // By index: a child may add siblings while it runs.
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
+    resume();
+    _running = true;
+    if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnter);
+}
+
+void Node::onEnterTransitionDidFinish() {
+    runCallback(&NodeCallbacks::onEnterTransitionDidFinish);
+    _isTransitionFinished = true;
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionDidFinish();
+    if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnterTransitionDidFinish);
+}
+
+void Node::onExitTransitionDidStart() {
+    runCallback(&NodeCallbacks::onExitTransitionDidStart);
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionDidStart();
+    if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExitTransitionDidStart);
+}
+
+void Node::onExit() {
+    if (_running) --s_attachedNodeCount;
+    runCallback(&NodeCallbacks::onExit);
+    if (_extras && _extras->componentContainer && !_extras->componentContainer->isEmpty())
+        _extras->componentContainer->onExit();
+    pause();
+    _running = false;
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
+    if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExit);
+}
+
+void Node::cleanup() {
+    if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnCleanup);
+    stopAllActions();
+    unscheduleAllCallbacks();
+    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
+}
+
+// ------------------------------------------------------------- drawing
+
+void Node::draw(Renderer*, const Mat4&, uint32_t) {}
+
+void Node::draw() { draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+
+void Node::visit() {
+    visit(_director->getRenderer(), _director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW),
+          FLAGS_TRANSFORM_DIRTY);
+}
+
+bool Node::isVisitableByVisitingCamera() const {
+    Camera* camera = Camera::getVisitingCamera();
+    return camera == nullptr || (camera->getCameraFlag() & _cameraMask) != 0;
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    // Without a parent there is no size to resolve against; the position
+    // stays as it was.
+    if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
+        const Size& s = _parent->getContentSize();
+        const Vec2& normalized = _extras ? _extras->normalizedPosition : Vec2::ZERO;
+        _position.x = normalized.x * s.width;
+        _position.y = normalized.y * s.height;
+        markTransformDirty();
+        _normalizedPositionDirty = false;
+    }
+    if (!isVisitableByVisitingCamera()) return parentFlags;
+    uint32_t flags = parentFlags;
+    flags |= (_transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0);
+    flags |= (_contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0);
+    if (flags & FLAGS_DIRTY_MASK)
+        node_cpp::multiplyByLocal(parentTransform, getNodeToParentTransform(), &_modelViewTransform);
+    _transformUpdated = false;
+    _contentSizeDirty = false;
+    return flags;
+}
+
+void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!_visible) return;
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+
+    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+
+    if (!_children.empty()) sortAllChildren();
+    node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags);
+
+    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void Node::visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner) {
+    node_cpp::visitAroundSelf(this, _children, inner, renderer, _modelViewTransform, flags);
+}
+
+void Node::setCameraMask(unsigned short mask, bool applyChildren) {
+    _cameraMask = mask;
+    if (applyChildren)
+        for (Node* child : _children) child->setCameraMask(mask, applyChildren);
+}
+
+// ------------------------------------------------- opacity and colour
+
+void Node::setOpacity(uint8_t opacity) {
+    _displayedOpacity = _realOpacity = opacity;
+    updateCascadeOpacity();
+}
+
+void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
+    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    updateColor();
+    if (_cascadeOpacityEnabled)
+        for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
+}
+
+void Node::setCascadeOpacityEnabled(bool cascadeOpacityEnabled) {
+    if (_cascadeOpacityEnabled == cascadeOpacityEnabled) return;
+    _cascadeOpacityEnabled = cascadeOpacityEnabled;
+    if (cascadeOpacityEnabled)
+        updateCascadeOpacity();
+    else
+        disableCascadeOpacity();
+}
+
+void Node::updateCascadeOpacity() {
+    uint8_t parentOpacity = 255;
+    if (_parent != nullptr && _parent->isCascadeOpacityEnabled()) parentOpacity = _parent->getDisplayedOpacity();
+    updateDisplayedOpacity(parentOpacity);
+}
+
+void Node::disableCascadeOpacity() {
+    _displayedOpacity = _realOpacity;
+    for (Node* child : _children) child->updateDisplayedOpacity(255);
+}
+
+void Node::setColor(const Color3B& color) {
+    _displayedColor = _realColor = color;
+    updateCascadeColor();
+}
+
+void Node::updateDisplayedColor(const Color3B& parentColor) {
+    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    updateColor();
+    if (_cascadeColorEnabled)
+        for (Node* child : _children) child->updateDisplayedColor(_displayedColor);
+}
+
+void Node::setCascadeColorEnabled(bool cascadeColorEnabled) {
+    if (_cascadeColorEnabled == cascadeColorEnabled) return;
+    _cascadeColorEnabled = cascadeColorEnabled;
+    if (_cascadeColorEnabled)
+        updateCascadeColor();
+    else
+        disableCascadeColor();
+}
+
+void Node::updateCascadeColor() {
+    Color3B parentColor = Color3B::WHITE;
+    if (_parent && _parent->isCascadeColorEnabled()) parentColor = _parent->getDisplayedColor();
+    updateDisplayedColor(parentColor);
+}
+
+void Node::disableCascadeColor() {
+    for (Node* child : _children) child->updateDisplayedColor(Color3B::WHITE);
+}
+
+// ---------------------------------------------------------- components
+
+bool Node::addComponent(Component* component) {
+    ComponentContainer*& components = extras().componentContainer;
+    if (!components) components = new ComponentContainer(this);
+    // So that update reaches the components.
+    scheduleUpdate();
+    return components->add(component);
+}
+
+namespace {
+Node::PhysicsBodySetter s_physicsBodySetter = nullptr;
+}  // namespace
+
+void Node::setPhysicsBodySetter(PhysicsBodySetter setter) { s_physicsBodySetter = setter; }
+
+void Node::setPhysicsBody(PhysicsBody* body) {
+    // No setter: no body was ever made, so there is none to replace or add.
+    if (s_physicsBodySetter) s_physicsBodySetter(this, getPhysicsBody(), body);
+}
+
+std::string Node::getUserObjectString() {
+    std::string text;
+    Component* extension = getComponent("ComExtensionData");
+    if (!extension || !extension->getExtensionText(&text)) return "";
+    return text;
+}
+
+Component* Node::getComponent(const std::string& name) {
+    return _extras && _extras->componentContainer ? _extras->componentContainer->get(name) : nullptr;
+}
+
+bool Node::removeComponent(const std::string& name) {
+    return _extras && _extras->componentContainer ? _extras->componentContainer->remove(name) : false;
+}
+
+bool Node::removeComponent(Component* component) {
+    return _extras && _extras->componentContainer ? _extras->componentContainer->remove(component) : false;
+}
+
+void Node::removeAllComponents() {
+    if (_extras && _extras->componentContainer) _extras->componentContainer->removeAll();
+}
+
+// ------------------------------------------------------------ services
+
+void Node::setEventDispatcher(EventDispatcher* dispatcher) {
+    if (dispatcher == _eventDispatcher) return;
+    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this, false);
+    CC_SAFE_RETAIN(dispatcher);
+    CC_SAFE_RELEASE(_eventDispatcher);
+    _eventDispatcher = dispatcher;
+}
+
+void Node::setActionManager(ActionManager* actionManager) {
+    if (actionManager == _actionManager) return;
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    CC_SAFE_RETAIN(actionManager);
+    CC_SAFE_RELEASE(_actionManager);
+    _actionManager = actionManager;
+}
+
+void Node::setScheduler(Scheduler* scheduler) {
+    if (scheduler == _scheduler) return;
+    unscheduleAllCallbacks();
+    CC_SAFE_RETAIN(scheduler);
+    CC_SAFE_RELEASE(_scheduler);
+    _scheduler = scheduler;
+}
+
+Action* Node::runAction(Action* action) {
+    if (_actionManager) _actionManager->addAction(action, this, !_running);
+    return action;
+}
+
+void Node::stopAllActions() {
+    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+}
+
+void Node::stopAction(Action* action) {
+    if (_actionManager) _actionManager->removeAction(action);
+}
+
+void Node::stopActionByTag(int tag) {
+    if (_actionManager) _actionManager->removeActionByTag(tag, this);
+}
+
+void Node::stopAllActionsByTag(int tag) {
+    if (_actionManager) _actionManager->removeAllActionsByTag(tag, this);
+}
+
+void Node::stopActionsByFlags(unsigned int flags) {
+    if (flags > 0 && _actionManager) _actionManager->removeActionsByFlags(flags, this);
+}
+
+Action* Node::getActionByTag(int tag) { return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr; }
+
+ssize_t Node::getNumberOfRunningActions() const {
+    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+}
+
+ssize_t Node::getNumberOfRunningActionsByTag(int tag) const {
+    return _actionManager ? static_cast<ssize_t>(_actionManager->getNumberOfRunningActionsInTargetByTag(this, tag)) : 0;
+}
+
+void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
+
+void Node::scheduleUpdateWithPriority(int priority) {
+    if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
+}
+
+void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
+    unscheduleUpdate();
+    if (handler || _extras) extras().updateScriptHandler = handler;
+    if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
+}
+
+void Node::unscheduleUpdate() {
+    if (_scheduler) _scheduler->unscheduleUpdate(this);
+    if (_extras && _extras->updateScriptHandler) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
+            engine->removeScriptHandler(_extras->updateScriptHandler);
+        _extras->updateScriptHandler = 0;
+    }
+}
+
+void Node::update(float dt) {
+    if (_extras && _extras->updateScriptHandler) {
+        if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine()) {
+            SchedulerScriptData data(_extras->updateScriptHandler, dt);
+            ScriptEvent event(kScheduleEvent, &data);
+            engine->sendEvent(&event);
+        }
+    }
+    if (_extras && _extras->componentContainer && !_extras->componentContainer->isEmpty())
+        _extras->componentContainer->visit(dt);
+}
+
+void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, CC_REPEAT_FOREVER, 0.0f); }
+
+void Node::schedule(SEL_SCHEDULE selector, float interval) { schedule(selector, interval, CC_REPEAT_FOREVER, 0.0f); }
+
+void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
+    if (_scheduler) _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
+}
+
+void Node::unschedule(SEL_SCHEDULE selector) {
+    if (!selector || !_scheduler) return;
+    _scheduler->unschedule(selector, this);
+}
+
+bool Node::isScheduled(const std::string& key) const { return _scheduler && _scheduler->isScheduled(key, this); }
+
+void Node::unscheduleAllCallbacks() {
+    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+}
+
+void Node::resume() {
+    if (_scheduler) _scheduler->resumeTarget(this);
+    if (_actionManager) _actionManager->resumeTarget(this);
+    if (_eventDispatcher) _eventDispatcher->resumeEventListenersForTarget(this, false);
+}
+
+void Node::pause() {
+    if (_scheduler) _scheduler->pauseTarget(this);
+    if (_actionManager) _actionManager->pauseTarget(this);
+    if (_eventDispatcher) _eventDispatcher->pauseEventListenersForTarget(this, false);
+}
+
+// ------------------------------------------------------------ programs
+
+void Node::setGLProgramState(GLProgramState* glProgramState) {
+    if (glProgramState == _glProgramState) return;
+    if (_glProgramState && _glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr);
+    CC_SAFE_RELEASE(_glProgramState);
+    _glProgramState = glProgramState;
+    CC_SAFE_RETAIN(_glProgramState);
+    if (_glProgramState) _glProgramState->setNodeBinding(this);
+}
+
+void Node::setGLProgram(GLProgram* glprogram) {
+    if (_glProgramState && _glProgramState->getGLProgram() == glprogram) return;
+    setGLProgramState(GLProgramState::getOrCreateWithGLProgram(glprogram));
+}
+
+GLProgram* Node::getGLProgram() const { return _glProgramState ? _glProgramState->getGLProgram() : nullptr; }
+
+namespace node_cpp {
+void applyLook(Node* node, const char* key, GLProgram*& remembered, void (Node::*forChildren)()) {
+    if (!remembered) {
+        remembered = node->getGLProgram();
+        CC_SAFE_RETAIN(remembered);
+    }
+    node->setGLProgram(GLProgramCache::getInstance()->getGLProgram(key));
+    // By index, reading the size anew: a child's look may change the list.
+    const Vector<Node*>& children = node->getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) (children.at(i)->*forChildren)();
+}
+
+void restoreLook(Node* node, GLProgram* remembered, void (Node::*forChildren)()) {
+    if (!remembered) return;
+    node->setGLProgram(remembered);
+    const Vector<Node*>& children = node->getChildren();
+    for (ssize_t i = 0; i < children.size(); ++i) (children.at(i)->*forChildren)();
+}
+}  // namespace node_cpp
+
+void Node::setGrey() {
+    node_cpp::applyLook(this, GLProgram::SHADER_NAME_GREY, extras().rememberedProgram, &Node::setGrey);
+}
+
+void Node::setDark() {
+    node_cpp::applyLook(this, GLProgram::SHADER_NAME_DARK, extras().rememberedProgram, &Node::setDark);
+}
+
+void Node::restoreGrey() {
+    node_cpp::restoreLook(this, _extras ? _extras->rememberedProgram : nullptr, &Node::restoreGrey);
+}
+
+void Node::restoreDark() {
+    node_cpp::restoreLook(this, _extras ? _extras->rememberedProgram : nullptr, &Node::restoreDark);
+}
+
+}  // namespace cairn

@@ -1,0 +1,512 @@
+#pragma once
+// The base of everything placed in a scene: a tree of retained children in
+// local z-order, the running state with its enter/exit/cleanup sequence and
+// script events, the node-to-parent transform with its caches, the visit
+// that queues the subtree's drawing once per camera, components, and the
+// opacity and colour cascade.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "base/AffineTransform.h"
+#include "base/Geometry.h"
+#include "base/Mat4.h"
+#include "base/Quaternion.h"
+#include "base/Ref.h"
+#include "base/Types.h"
+#include "base/Vec2.h"
+#include "base/Vec3.h"
+#include "base/Vector.h"
+#include "core/Scheduler.h"
+
+namespace cairn {
+
+class Action;
+class ActionManager;
+class Component;
+class ComponentContainer;
+class Director;
+class EventDispatcher;
+class GLProgram;
+class GLProgramState;
+class PhysicsBody;
+class Renderer;
+class Scene;
+class Touch;
+
+class Node : public Ref {
+public:
+    // Public: scripts construct nodes with "new", which runs no init (create does).
+    Node();
+    static const int INVALID_TAG = -1;
+
+    // Visit flags handed from parent to child and to draw.
+    enum {
+        FLAGS_TRANSFORM_DIRTY = (1 << 0),
+        FLAGS_CONTENT_SIZE_DIRTY = (1 << 1),
+        FLAGS_RENDER_AS_3D = (1 << 3),
+        FLAGS_DIRTY_MASK = (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY),
+    };
+
+    // Node event codes sent to the Lua engine.
+    enum {
+        kNodeOnEnter = 0,
+        kNodeOnExit = 1,
+        kNodeOnEnterTransitionDidFinish = 2,
+        kNodeOnExitTransitionDidStart = 3,
+        kNodeOnCleanup = 4
+    };
+
+    static Node* create();
+    // The number of nodes currently running.
+    static int getAttachedNodeCount();
+
+    virtual std::string getDescription() const;
+
+    // ---- z-order
+    virtual void setLocalZOrder(int localZOrder);
+    // Writes the z-order into the sorting key only.
+    virtual void _setLocalZOrder(int z);
+    virtual int getLocalZOrder() const {
+        return static_cast<int>(static_cast<std::uint32_t>(static_cast<std::uint64_t>(_localZOrderAndArrival) >> 32));
+    }
+    virtual void setGlobalZOrder(float globalZOrder);
+    virtual float getGlobalZOrder() const { return _globalZOrder; }
+    void updateOrderOfArrival();
+    // High 32 bits the local z-order, low 32 bits the order of arrival.
+    std::int64_t getLocalZOrderAndArrival() const { return _localZOrderAndArrival; }
+
+    // ---- scale
+    virtual void setScaleX(float scaleX);
+    virtual float getScaleX() const { return _scaleX; }
+    virtual void setScaleY(float scaleY);
+    virtual float getScaleY() const { return _scaleY; }
+    virtual void setScaleZ(float scaleZ);
+    virtual float getScaleZ() const { return _scaleZ; }
+
+    // ---- the game's grey and dark looks: the node and its subtree draw
+    // with the built-in grey or dark program until restored.
+    virtual void setGrey();
+    virtual void setDark();
+    virtual void restoreGrey();
+    virtual void restoreDark();
+
+    virtual void setScale(float scale);
+    // Scale X, even when the scales differ.
+    virtual float getScale() const { return _scaleX; }
+    virtual void setScale(float scaleX, float scaleY);
+
+    // ---- position
+    virtual void setPosition(const Vec2& position);
+    // A fraction of the parent's content size, resolved at the next visit.
+    virtual void setPositionNormalized(const Vec2& position);
+    virtual void setNormalizedPosition(const Vec2& position) { setPositionNormalized(position); }
+    virtual const Vec2& getPosition() const { return _position; }
+    virtual const Vec2& getPositionNormalized() const { return _extras ? _extras->normalizedPosition : Vec2::ZERO; }
+    virtual const Vec2& getNormalizedPosition() const { return getPositionNormalized(); }
+    virtual void setPosition(float x, float y);
+    virtual void getPosition(float* x, float* y) const;
+    virtual void setPositionX(float x);
+    virtual float getPositionX() const { return _position.x; }
+    virtual void setPositionY(float y);
+    virtual float getPositionY() const { return _position.y; }
+    virtual void setPosition3D(const Vec3& position);
+    virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
+    virtual void setPositionZ(float positionZ);
+    virtual float getPositionZ() const { return _positionZ; }
+
+    // ---- skew, anchor, size, visibility (degrees)
+    virtual void setSkewX(float skewX);
+    virtual float getSkewX() const { return _skewX; }
+    virtual void setSkewY(float skewY);
+    virtual float getSkewY() const { return _skewY; }
+    virtual void setAnchorPoint(const Vec2& anchorPoint);
+    virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
+    virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
+    virtual void setContentSize(const Size& contentSize);
+    virtual const Size& getContentSize() const { return _contentSize; }
+    virtual void setVisible(bool visible);
+    virtual bool isVisible() const { return _visible; }
+
+    // ---- rotation (degrees, positive turns clockwise)
+    virtual void setRotation(float rotation);
+    virtual float getRotation() const { return _rotationZ_X; }
+    virtual void setRotation3D(const Vec3& rotation);
+    virtual Vec3 getRotation3D() const {
+        return _extras ? Vec3(_extras->rotationX, _extras->rotationY, _rotationZ_X) : Vec3(0.0f, 0.0f, _rotationZ_X);
+    }
+    virtual void setRotationQuat(const Quaternion& quat);
+    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    // Turns the node's Y axis alone.
+    virtual void setRotationSkewX(float rotationX);
+    virtual float getRotationSkewX() const { return _rotationZ_X; }
+    // Turns the node's X axis alone.
+    virtual void setRotationSkewY(float rotationY);
+    virtual float getRotationSkewY() const { return _rotationZ_Y; }
+
+    virtual void setIgnoreAnchorPointForPosition(bool ignore);
+    virtual void ignoreAnchorPointForPosition(bool ignore) { setIgnoreAnchorPointForPosition(ignore); }
+    virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
+
+    // ---- children
+    // Refuses, with a log line, a null child and one that has a parent.
+    virtual void addChild(Node* child);
+    virtual void addChild(Node* child, int localZOrder);
+    virtual void addChild(Node* child, int localZOrder, int tag);
+    virtual void addChild(Node* child, int localZOrder, const std::string& name);
+    virtual Node* getChildByTag(int tag) const;
+    virtual Node* getChildByName(const std::string& name) const;
+    // Calls `callback` for the children matching the path `name` until a
+    // call returns true. Each path element is a regular expression matched
+    // against whole names; "//" in front searches the whole subtree, "/.."
+    // at the end searches from the parent level. The regular expressions
+    // recurse per character, so a path longer than kMaxSearchPathLength is
+    // refused with a log line, and names longer than kMaxSearchedNameLength
+    // are never matched: either would overflow the stack.
+    static constexpr size_t kMaxSearchPathLength = 256;
+    static constexpr size_t kMaxSearchedNameLength = 1024;
+    virtual void enumerateChildren(const std::string& name, std::function<bool(Node* node)> callback) const;
+    virtual Vector<Node*>& getChildren() { return _children; }
+    virtual const Vector<Node*>& getChildren() const { return _children; }
+    virtual ssize_t getChildrenCount() const { return _children.size(); }
+    virtual void setParent(Node* parent);
+    virtual Node* getParent() { return _parent; }
+    virtual const Node* getParent() const { return _parent; }
+    virtual void removeFromParent();
+    virtual void removeFromParentAndCleanup(bool cleanup);
+    virtual void removeChild(Node* child, bool cleanup = true);
+    virtual void removeChildByTag(int tag, bool cleanup = true);
+    virtual void removeChildByName(const std::string& name, bool cleanup = true);
+    virtual void removeAllChildren();
+    virtual void removeAllChildrenWithCleanup(bool cleanup);
+    virtual void reorderChild(Node* child, int localZOrder);
+    virtual void sortAllChildren();
+
+    virtual int getTag() const { return _tag; }
+    virtual void setTag(int tag) { _tag = tag; }
+    virtual const std::string& getName() const;
+    virtual void setName(const std::string& name);
+
+    // Not owned.
+    virtual void* getUserData() { return _extras ? _extras->userData : nullptr; }
+    virtual const void* getUserData() const { return _extras ? _extras->userData : nullptr; }
+    virtual void setUserData(void* userData);
+    // Retained.
+    virtual Ref* getUserObject() { return _extras ? _extras->userObject : nullptr; }
+    virtual const Ref* getUserObject() const { return _extras ? _extras->userObject : nullptr; }
+    virtual void setUserObject(Ref* userObject);
+
+    // ---- the program the node draws with (through a shared program state)
+    virtual void setGLProgram(GLProgram* glprogram);
+    GLProgram* getGLProgram() const;
+    // Retained; the state is bound to this node.
+    virtual void setGLProgramState(GLProgramState* glProgramState);
+    GLProgramState* getGLProgramState() const { return _glProgramState; }
+
+    // ---- running state
+    // Enter and exit reach the children before the node's own Lua event;
+    // cleanup sends the node's Lua event first, then reaches the children.
+    virtual bool isRunning() const { return _running; }
+    virtual void onEnter();
+    virtual void onEnterTransitionDidFinish();
+    virtual void onExit();
+    virtual void onExitTransitionDidStart();
+    // Stops the subtree's actions and scheduled work.
+    virtual void cleanup();
+
+    // The four callbacks live out of line: few nodes have any, and a node
+    // is made by the thousand.
+    void setOnEnterCallback(const std::function<void()>& callback) { setCallback(&NodeCallbacks::onEnter, callback); }
+    const std::function<void()>& getOnEnterCallback() const { return callback(&NodeCallbacks::onEnter); }
+    void setOnExitCallback(const std::function<void()>& callback) { setCallback(&NodeCallbacks::onExit, callback); }
+    const std::function<void()>& getOnExitCallback() const { return callback(&NodeCallbacks::onExit); }
+    void setonEnterTransitionDidFinishCallback(const std::function<void()>& callback) {
+        setCallback(&NodeCallbacks::onEnterTransitionDidFinish, callback);
+    }
+    const std::function<void()>& getonEnterTransitionDidFinishCallback() const {
+        return callback(&NodeCallbacks::onEnterTransitionDidFinish);
+    }
+    void setonExitTransitionDidStartCallback(const std::function<void()>& callback) {
+        setCallback(&NodeCallbacks::onExitTransitionDidStart, callback);
+    }
+    const std::function<void()>& getonExitTransitionDidStartCallback() const {
+        return callback(&NodeCallbacks::onExitTransitionDidStart);
+    }
+
+    // ---- drawing
+    virtual void draw(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    virtual void draw();
+    // Children below local z-order 0, then the node's own draw (only when
+    // the visiting camera's flag is in the camera mask), then the other
+    // children. The model-view matrix is recomputed only when the node or an
+    // ancestor changed.
+    virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    virtual void visit();
+    // The root of the tree when it is a scene; null otherwise (a scene never
+    // finds itself).
+    virtual Scene* getScene() const;
+    // The content rectangle in the parent's space.
+    virtual Rect getBoundingBox() const;
+
+    // ---- services
+    virtual void setEventDispatcher(EventDispatcher* dispatcher);
+    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual void setActionManager(ActionManager* actionManager);
+    virtual ActionManager* getActionManager() { return _actionManager; }
+    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    // Actions go through the node's action manager with this node as target;
+    // an action run on a node that is not running waits, paused, when the
+    // node has no actions yet.
+    virtual Action* runAction(Action* action);
+    void stopAllActions();
+    void stopAction(Action* action);
+    void stopActionByTag(int tag);
+    void stopAllActionsByTag(int tag);
+    // Flags 0 stops nothing.
+    void stopActionsByFlags(unsigned int flags);
+    Action* getActionByTag(int tag);
+    ssize_t getNumberOfRunningActions() const;
+    ssize_t getNumberOfRunningActionsByTag(int tag) const;
+
+    virtual void setScheduler(Scheduler* scheduler);
+    virtual Scheduler* getScheduler() { return _scheduler; }
+    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    // Pause and resume also reach the node's own listeners (not its
+    // children's).
+    virtual void resume();
+    virtual void pause();
+    // Calls the Lua update handler, then steps the components.
+    virtual void update(float delta);
+    virtual void updateTransform();
+
+    void scheduleUpdate();
+    void scheduleUpdateWithPriority(int priority);
+    void scheduleUpdateWithPriorityLua(int handler, int priority);
+    void unscheduleUpdate();
+    void schedule(SEL_SCHEDULE selector);
+    void schedule(SEL_SCHEDULE selector, float interval);
+    void schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay);
+    void unschedule(SEL_SCHEDULE selector);
+    bool isScheduled(const std::string& key) const;
+    void unscheduleAllCallbacks();
+
+    // ---- transforms
+    virtual const Mat4& getNodeToParentTransform() const;
+    virtual AffineTransform getNodeToParentAffineTransform() const;
+    // Up to (not including) `ancestor`; null gives the node-to-world
+    // transform.
+    virtual Mat4 getNodeToParentTransform(Node* ancestor) const;
+    virtual AffineTransform getNodeToParentAffineTransform(Node* ancestor) const;
+    virtual void setNodeToParentTransform(const Mat4& transform);
+    virtual const Mat4& getParentToNodeTransform() const;
+    virtual AffineTransform getParentToNodeAffineTransform() const;
+    virtual Mat4 getNodeToWorldTransform() const;
+    virtual AffineTransform getNodeToWorldAffineTransform() const;
+    virtual Mat4 getWorldToNodeTransform() const;
+    virtual AffineTransform getWorldToNodeAffineTransform() const;
+    // Applied after the node's own transform; null removes it.
+    void setAdditionalTransform(const Mat4* additionalTransform);
+    void setAdditionalTransform(const Mat4& additionalTransform);
+    void setAdditionalTransform(const AffineTransform& additionalTransform);
+
+    Vec2 convertToNodeSpace(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpace(const Vec2& nodePoint) const;
+    Vec2 convertToNodeSpaceAR(const Vec2& worldPoint) const;
+    Vec2 convertToWorldSpaceAR(const Vec2& nodePoint) const;
+    Vec2 convertTouchToNodeSpace(Touch* touch) const;
+    Vec2 convertTouchToNodeSpaceAR(Touch* touch) const;
+
+    // ---- components
+    // Schedules the node's update first, even when the add then fails.
+    virtual bool addComponent(Component* component);
+    Component* getComponent(const std::string& name);
+    virtual bool removeComponent(const std::string& name);
+    virtual bool removeComponent(Component* component);
+    virtual void removeAllComponents();
+    // Replaces the node's body (removing the old one's component); the
+    // field itself is set and cleared by the body component. Bodies are
+    // defined by the physics tier, which installs how one joins a node.
+    void setPhysicsBody(PhysicsBody* body);
+    using PhysicsBodySetter = void (*)(Node* node, PhysicsBody* old, PhysicsBody* body);
+    static void setPhysicsBodySetter(PhysicsBodySetter setter);
+    PhysicsBody* getPhysicsBody() const { return _extras ? _extras->physicsBody : nullptr; }
+
+    // ---- opacity and colour
+    virtual uint8_t getOpacity() const { return _realOpacity; }
+    virtual uint8_t getDisplayedOpacity() const { return _displayedOpacity; }
+    virtual void setOpacity(uint8_t opacity);
+    virtual void updateDisplayedOpacity(uint8_t parentOpacity);
+    virtual bool isCascadeOpacityEnabled() const { return _cascadeOpacityEnabled; }
+    virtual void setCascadeOpacityEnabled(bool cascadeOpacityEnabled);
+    virtual const Color3B& getColor() const { return _realColor; }
+    virtual const Color3B& getDisplayedColor() const { return _displayedColor; }
+    virtual void setColor(const Color3B& color);
+    virtual void updateDisplayedColor(const Color3B& parentColor);
+    virtual bool isCascadeColorEnabled() const { return _cascadeColorEnabled; }
+    virtual void setCascadeColorEnabled(bool cascadeColorEnabled);
+    virtual void setOpacityModifyRGB(bool) {}
+    virtual bool isOpacityModifyRGB() const { return false; }
+
+    virtual void setCameraMask(unsigned short mask, bool applyChildren = true);
+    virtual unsigned short getCameraMask() const { return _cameraMask; }
+
+    virtual bool init();
+
+    // ---- the studio loader's mark on nested project roots
+    // The custom property of the editor's extension-data component, "" for a
+    // node without one.
+    std::string getUserObjectString();
+    void setCsb(bool csb) { _isCsb = csb; }
+    bool isCsb() const { return _isCsb; }
+
+    // Widgets and layers give these meaning; a plain node ignores them.
+    void setTouchEnabled(bool) {}
+    void setTouchSwallowEnabled(bool) {}
+    bool isTouchEnabled() const { return true; }
+
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    bool isVisitableByVisitingCamera() const;
+    const Mat4& getModelViewTransform() const { return _modelViewTransform; }
+
+    virtual void updateCascadeOpacity();
+    virtual void disableCascadeOpacity();
+    virtual void updateCascadeColor();
+    virtual void disableCascadeColor();
+    // Subclasses push the displayed colour and opacity into their vertices.
+    virtual void updateColor() {}
+
+protected:
+    ~Node() override;
+
+    void childrenAlloc() { _children.reserve(4); }
+    void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
+    // Whether `node` is this node or one of its ancestors.
+    bool hasInAncestry(const Node* node) const;
+    // Whether `child` may be added under this node: not null, without a
+    // parent, and not this node or an ancestor. Logs why not, as `caller`.
+    bool canAdopt(const Node* child, const char* caller) const;
+    // The order every kind of node draws its sorted children in: those
+    // below zero, the node itself, then the rest. A second list (the
+    // protected children) splits the same way inside the first one's split:
+    // its children below zero after the first list's, its others before.
+    void visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner = nullptr);
+    void detachChild(Node* child, ssize_t index, bool doCleanup);
+    void updateRotationQuat();
+    void markTransformDirty() {
+        _transformUpdated = true;
+        _transformDirty = true;
+        _inverseDirty = true;
+    }
+    bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
+    bool doEnumerateRecursive(const Node* node, const std::string& name,
+                              const std::function<bool(Node*)>& callback) const;
+
+    struct NodeCallbacks;
+    // What few nodes ever set, made on the first write: a node is made by
+    // the thousand, and most have no name, user data, script update,
+    // components or 3D rotation.
+    struct NodeExtras {
+        std::string name;
+        size_t hashOfName = 0;
+        void* userData = nullptr;
+        Ref* userObject = nullptr;
+        ComponentContainer* componentContainer = nullptr;
+        // The program to go back to after the grey or dark look. Retained:
+        // the program cache may have let it go (a Director reset drops the
+        // cache) by the time the look is restored.
+        GLProgram* rememberedProgram = nullptr;
+        PhysicsBody* physicsBody = nullptr;
+        Vec2 normalizedPosition;
+        float rotationX = 0.0f;
+        float rotationY = 0.0f;
+        int updateScriptHandler = 0;
+    };
+    NodeExtras& extras() {
+        if (!_extras) _extras = new NodeExtras();
+        return *_extras;
+    }
+
+    // The hot part first: what the visit and the transform read.
+    mutable Mat4 _transform;
+    Mat4 _modelViewTransform;
+    Quaternion _rotationQuat;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    float _positionZ = 0.0f;
+    Vec2 _position;
+    float _skewX = 0.0f;
+    float _skewY = 0.0f;
+    Vec2 _anchorPointInPoints;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    mutable bool _transformDirty = true;
+    mutable bool _inverseDirty = true;
+    mutable bool _additionalTransformDirty = false;
+    bool _transformUpdated = true;
+    bool _contentSizeDirty = true;
+    bool _usingNormalizedPosition = false;
+    bool _normalizedPositionDirty = false;
+    bool _ignoreAnchorPointForPosition = false;
+    // Made on the first request: most nodes never convert a point.
+    mutable Mat4* _inverse = nullptr;
+    // [0] the additional matrix, [1] the transform without it.
+    mutable Mat4* _additionalTransform = nullptr;
+
+    std::int64_t _localZOrderAndArrival = 0;
+    Vector<Node*> _children;
+    Node* _parent = nullptr;
+    Director* _director = nullptr;
+    GLProgramState* _glProgramState = nullptr;
+    Scheduler* _scheduler = nullptr;
+    ActionManager* _actionManager = nullptr;
+    EventDispatcher* _eventDispatcher = nullptr;
+    // Null until a rarely used field is written.
+    NodeExtras* _extras = nullptr;
+    // Null until a callback is set.
+    NodeCallbacks* _callbacks = nullptr;
+    float _globalZOrder = 0.0f;
+    int _tag = INVALID_TAG;
+    int _scriptType = 0;
+    unsigned short _cameraMask = 1;
+    bool _running = false;
+    bool _visible = true;
+    bool _reorderChildDirty = false;
+    bool _isTransitionFinished = false;
+    bool _cascadeColorEnabled = false;
+    bool _cascadeOpacityEnabled = false;
+    uint8_t _displayedOpacity = 255;
+    uint8_t _realOpacity = 255;
+    Color3B _displayedColor = Color3B::WHITE;
+    Color3B _realColor = Color3B::WHITE;
+    bool _isCsb = false;
+    // Whether setName was called: a node given the empty name is found by
+    // it, one never named is not.
+    bool _named = false;
+
+    struct NodeCallbacks {
+        std::function<void()> onEnter;
+        std::function<void()> onExit;
+        std::function<void()> onEnterTransitionDidFinish;
+        std::function<void()> onExitTransitionDidStart;
+    };
+    void setCallback(std::function<void()> NodeCallbacks::*slot, const std::function<void()>& callback);
+    const std::function<void()>& callback(std::function<void()> NodeCallbacks::*slot) const;
+    void runCallback(std::function<void()> NodeCallbacks::*slot) const {
+        if (_callbacks && _callbacks->*slot) (_callbacks->*slot)();
+    }
+
+    static std::uint32_t s_globalOrderOfArrival;
+    static int s_attachedNodeCount;
+
+    friend class PhysicsBody;
+
+private:
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+};
+
+}  // namespace cairn

@@ -1,0 +1,7 @@
+#include "renderer/RenderHost.h"
+
+namespace cairn {
+
+RenderHost* RenderHost::s_renderHost = nullptr;
+
+}  // namespace cairn

@@ -1,0 +1,144 @@
+#include "renderer/StencilStateManager.h"
+
+#include "base/Log.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/RenderHost.h"
+#include "renderer/RenderState.h"
+#include "renderer/Renderer.h"
+#include "renderer/ccGLStateCache.h"
+
+namespace cairn {
+
+GLint StencilStateManager::s_layer = -1;
+
+namespace stencilstatemanager_detail {
+
+void recordDepthWrite(bool enabled) {
+    if (RenderState::StateBlock* defaults = RenderState::StateBlock::getDefaultState())
+        defaults->setDepthWrite(enabled);
+}
+
+}  // namespace stencilstatemanager_detail
+
+StencilStateManager::StencilStateManager() = default;
+
+void StencilStateManager::drawFullScreenQuadClearStencil() {
+    RenderHost* host = RenderHost::get();
+    host->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    host->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    host->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    host->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* program = cache ? cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR) : nullptr;
+    if (program) {
+        const GLint colorLocation = program->getUniformLocation("u_color");
+        program->use();
+        program->setUniformsForBuiltins();
+        program->setUniformLocationWith4f(colorLocation, 1.0f, 1.0f, 1.0f, 1.0f);
+
+        static const GLfloat kVertices[] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
+        glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, kVertices);
+        glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+        if (Renderer* renderer = host->getRenderer()) {
+            renderer->addDrawnBatches(1);
+            renderer->addDrawnVertices(4);
+        }
+    } else {
+        log("StencilStateManager: program \"%s\" is missing; the clipping layer is not cleared",
+            GLProgram::SHADER_NAME_POSITION_U_COLOR);
+    }
+
+    host->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    host->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void StencilStateManager::onBeforeVisit() {
+    const GLint layer = ++s_layer;
+
+    GLint stencilBits = 0;
+    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    // A layer needs its own bit; beyond the buffer's bits (or the mask
+    // word) a shift would either wrap onto an enclosing layer or be
+    // undefined.
+    _overflow = layer >= stencilBits || layer >= 32;
+    if (_overflow) {
+        _mask_layer = 0;
+        _mask_layer_le = 0;
+        if (!_overflowLogged) {
+            log("StencilStateManager: clipping layer %d needs more than the %d stencil bits; it does not clip",
+                static_cast<int>(layer), static_cast<int>(stencilBits));
+            _overflowLogged = true;
+        }
+    } else {
+        _mask_layer = 1u << layer;
+        _mask_layer_le = ~0u >> (31 - layer);
+    }
+
+    _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST);
+    GLint value = 0;
+    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
+    _currentStencilWriteMask = static_cast<GLuint>(value);
+    glGetIntegerv(GL_STENCIL_FUNC, &value);
+    _currentStencilFunc = static_cast<GLenum>(value);
+    glGetIntegerv(GL_STENCIL_REF, &_currentStencilRef);
+    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
+    _currentStencilValueMask = static_cast<GLuint>(value);
+    glGetIntegerv(GL_STENCIL_FAIL, &value);
+    _currentStencilFail = static_cast<GLenum>(value);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
+    _currentStencilPassDepthFail = static_cast<GLenum>(value);
+    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
+    _currentStencilPassDepthPass = static_cast<GLenum>(value);
+
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(_mask_layer);
+
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &_currentDepthWriteMask);
+    glDepthMask(GL_FALSE);
+    stencilstatemanager_detail::recordDepthWrite(false);
+
+    if (_overflow) {
+        // The stencil's own draws must neither show nor touch any bit.
+        glStencilFunc(GL_NEVER, 0, 0);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        return;
+    }
+
+    glStencilFunc(GL_NEVER, static_cast<GLint>(_mask_layer), _mask_layer);
+    glStencilOp(!_inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
+    drawFullScreenQuadClearStencil();
+
+    glStencilFunc(GL_NEVER, static_cast<GLint>(_mask_layer), _mask_layer);
+    glStencilOp(!_inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
+}
+
+void StencilStateManager::onAfterDrawStencil() {
+    glDepthMask(_currentDepthWriteMask);
+    stencilstatemanager_detail::recordDepthWrite(_currentDepthWriteMask != GL_FALSE);
+
+    if (_overflow) {
+        // The children keep the clipping of the enclosing layers.
+        glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
+        glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
+        glStencilMask(_currentStencilWriteMask);
+        if (!_currentStencilEnabled) glDisable(GL_STENCIL_TEST);
+        return;
+    }
+
+    glStencilFunc(GL_EQUAL, static_cast<GLint>(_mask_layer_le), _mask_layer_le);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void StencilStateManager::onAfterVisit() {
+    glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
+    glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
+    glStencilMask(_currentStencilWriteMask);
+    if (!_currentStencilEnabled) glDisable(GL_STENCIL_TEST);
+    --s_layer;
+}
+
+}  // namespace cairn
