@@ -361,3 +361,61 @@ case("CountsAndRowids", function()
     expect_eq(sqlite3.OK .. sqlite3.ROW .. sqlite3.DONE, "0100101")
     db:close()
 end)
+
+-- Every method, on a live and on a closed or finalized object, with
+-- arguments of every wrong kind: errors and failure values, no crash.
+case("HostileArgumentsNeverCrash", function()
+    local hostile = {{}, {nil}, {0 / 0}, {1e300}, {-1e300}, {math.huge}, {-1}, {0}, {"x"}, {{}}, {print}, {true},
+                     {1, 0 / 0}, {1, {}}, {1, "\0"}, {"SELECT 1", 1}, {"SELECT 1", print, {}}, {"SELECT ?", {}}}
+    local function sweep(methods, make)
+        for name, method in pairs(methods) do
+            for _, args in ipairs(hostile) do
+                local target, db = make()
+                local results = {pcall(method, target, unpack(args, 1, 3))}
+                for _, r in ipairs(results) do
+                    if type(r) == "function" then for _ = 1, 3 do pcall(r) end end
+                end
+                pcall(method, name, unpack(args, 1, 3))
+                db:close()
+            end
+        end
+    end
+    local probe = sqlite3.open_memory()
+    local dbMethods = getmetatable(probe).__index
+    local stmtMethods = getmetatable(probe:prepare("SELECT 1")).__index
+    probe:close()
+    local function liveDb()
+        local db = sqlite3.open_memory()
+        db:exec("CREATE TABLE t (a); INSERT INTO t VALUES (1), (2)")
+        return db, db
+    end
+    local function closedDb()
+        local db = sqlite3.open_memory()
+        db:close()
+        return db, db
+    end
+    local function liveStmt(step)
+        return function()
+            local db = liveDb()
+            local s = db:prepare("SELECT a, ? FROM t")
+            if step then s:step() end
+            return s, db
+        end
+    end
+    local function finalizedStmt()
+        local db = liveDb()
+        local s = db:prepare("SELECT a FROM t")
+        s:finalize()
+        return s, db
+    end
+    sweep(dbMethods, liveDb)
+    sweep(dbMethods, closedDb)
+    sweep(stmtMethods, liveStmt(false))
+    sweep(stmtMethods, liveStmt(true))
+    sweep(stmtMethods, finalizedStmt)
+    -- open takes any text as a file name; only what is not a text here.
+    for _, args in ipairs({{}, {nil}, {{}}, {print}, {true}}) do
+        expect_error(true, function() sqlite3.open(unpack(args, 1, 1)) end)
+    end
+    collectgarbage()
+end)
