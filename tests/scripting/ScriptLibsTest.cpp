@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "LuaScenario.h"
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
 #include "protobuf/Protobuf.h"
@@ -99,101 +100,16 @@ TEST_F(ScriptLibsTest, PackLettersAndByteOrders) {
         EXPECT_EQ(results(std::string("return pcall(function() return ") + bad + " end)").substr(0, 5), "false") << bad;
 }
 
-TEST_F(ScriptLibsTest, SqliteStoresBoundValuesAsData) {
-    setBytes("path", dir.file("game.db"));
-    run(R"(
-        sqlite3 = require 'lsqlite3'
-        db = sqlite3.open(path)
-        assert(db:exec('CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT, score REAL, raw BLOB)') == sqlite3.OK)
-        local s = db:prepare('INSERT INTO t (name, score, raw) VALUES (?, ?, ?)')
-        hostile = "'); DROP TABLE t; --"
-        assert(s:bind_values(hostile, 1.5, nil) == sqlite3.OK)
-        assert(s:step() == sqlite3.DONE)
-        first = db:last_insert_rowid()
-        assert(s:reset() == sqlite3.OK)
-        assert(s:bind_values('two', 2, true) == sqlite3.OK)
-        assert(s:step() == sqlite3.DONE)
-        assert(s:finalize() == sqlite3.OK)
-        local n = db:prepare('INSERT INTO t (name, score) VALUES (:name, @score)')
-        assert(n:bind_names({name = 'named', score = 3}) == sqlite3.OK)
-        assert(n:step() == sqlite3.DONE)
-        n:finalize()
-        assert(db:close() == sqlite3.OK)
-    )");
-    EXPECT_EQ(globalNumber("first"), 1);
-    // Read back through a fresh connection to the same file.
-    EXPECT_EQ(results(R"(
-        local db = sqlite3.open(path)
-        local out = {}
-        for row in db:nrows('SELECT id, name, score, raw FROM t ORDER BY id') do
-            out[#out + 1] = row.id .. ':' .. row.name .. ':' .. row.score .. ':' .. tostring(row.raw)
-        end
-        db:close()
-        return table.concat(out, ',')
-    )"),
-              "1:'); DROP TABLE t; --:1.5:nil,2:two:2:1,3:named:3:nil");
-    EXPECT_EQ(results(R"(
-        local db = sqlite3.open(path)
-        local out = {}
-        for id, name in db:urows('SELECT id, name FROM t WHERE id > 1') do out[#out + 1] = id .. name end
-        for row in db:rows('SELECT count(*) FROM t') do out[#out + 1] = row[1] end
-        local s = db:prepare('SELECT name FROM t WHERE id = ?')
-        s:bind_values(2)
-        local code = s:step()
-        local v, nv = s:get_values(), s:get_named_values()
-        s:finalize()
-        local names = {}
-        db:exec('SELECT name FROM t ORDER BY id', function(u, n, vals, cols)
-            names[#names + 1] = u .. n .. cols[1] .. '=' .. vals[1]
-            return 0
-        end, '>')
-        db:close()
-        return table.concat(out, ','), code == sqlite3.ROW, v[1], nv.name, names[3]
-    )"),
-              "2two,3named,3|true|two|two|>1name=named");
-}
-
-TEST_F(ScriptLibsTest, SqliteErrorsAreCodesAndMessages) {
-    EXPECT_EQ(results(R"(
-        local sqlite3 = require 'lsqlite3'
-        local db = sqlite3.open_memory()
-        local rc = db:exec('SELEC nonsense')
-        local s, code, msg = db:prepare('SELECT * FROM nowhere')
-        return rc == sqlite3.ERROR, db:errcode(), db:errmsg(), s, code, msg
-    )"),
-              "true|1|no such table: nowhere|nil|1|no such table: nowhere");
-    EXPECT_EQ(results(R"(
-        local sqlite3 = require 'lsqlite3'
-        local db, code = sqlite3.open(')" +
-                      dir.file("no/such/dir/x.db") + R"(')
-        return db, code == sqlite3.CANTOPEN
-    )"),
-              "nil|true");
-    // Misuse raises a Lua error instead of reaching SQLite.
-    for (const char* bad : {"db:prepare('SELECT ?'):bind_values(1, 2)", "db:prepare('SELECT ?'):bind_values({})",
-                            "local s = db:prepare('SELECT 1'); s:finalize(); s:step()",
-                            "db:close(); db:exec('SELECT 1')", "for r in db:nrows('SELECT * FROM nowhere') do end"}) {
-        EXPECT_EQ(results(std::string("local db = require('lsqlite3').open_memory() return pcall(function() ") + bad +
-                          " end)")
-                      .substr(0, 5),
-                  "false")
-            << bad;
+// The lsqlite3 scenarios (scripting/lsqlite3.lua): the global `dir` names a
+// fresh temporary directory, ending with "/", for their database files.
+class SqliteScriptTest : public ScriptLibsTest {
+protected:
+    void SetUp() override {
+        ScriptLibsTest::SetUp();
+        setBytes("dir", dir.path());
     }
-    // Handles the script drops are closed by the collector; a statement
-    // may outlive its closed database.
-    EXPECT_EQ(results(R"(
-        local sqlite3 = require 'lsqlite3'
-        local db = sqlite3.open_memory()
-        local s = db:prepare('SELECT 7')
-        db:close()
-        local rc = s:step()
-        local v = s:get_values()[1]
-        for i = 1, 20 do sqlite3.open_memory():prepare('SELECT 1') end
-        collectgarbage() collectgarbage()
-        return rc == sqlite3.ROW, v
-    )"),
-              "true|7");
-}
+};
+CAIRN_LUA_SCENARIOS(SqliteScriptTest, "scripting/lsqlite3.lua");
 
 std::string fixture(const std::string& name) {
     return test::readFile(std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/protobuf/" + name);
