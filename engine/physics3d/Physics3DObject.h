@@ -70,11 +70,11 @@ protected:
     ObjType _type = ObjType::NONE;
     void* _userData = nullptr;
     Physics3DWorld* _physicsWorld = nullptr;  // not retained; known to that world
+    CollisionCallbackFunc _collisionCallback;
+    unsigned int _mask = 0xFFFFFFFFu;
 
 private:
     friend class Physics3DWorld;
-    CollisionCallbackFunc _collisionCallback;
-    unsigned int _mask = 0xFFFFFFFFu;
 };
 
 class Physics3DRigidBody : public Physics3DObject {

@@ -178,6 +178,7 @@ TEST_F(MeshTest, AMeshWithoutTextureSamplesWhiteNotThePreviousDrawsTexture) {
     ASSERT_TRUE(image->initWithRawData(red, 4, 1, 1, 8));
     Texture2D* redTexture = director->getTextureCache()->addImage(image, "/mesh-test-red");
     image->release();
+    _renderer->initGLView();
     Mesh* textured = mesh(Sprite3DMaterial::MaterialType::UNLIT_TEXTURED);
     textured->setTexture(redTexture);
     textured->draw(_renderer.get(), 0, Mat4(), 0, 1, Vec4(1, 1, 1, 1), false);
@@ -191,7 +192,8 @@ TEST_F(MeshTest, AMeshWithoutTextureSamplesWhiteNotThePreviousDrawsTexture) {
     gl::Recorder rec(true);
     _renderer->render();
     ASSERT_EQ(rec.count("glDrawElements"), 1u);
-    const std::string bind = "glBindTexture(" + std::to_string(GL_TEXTURE_2D) + ", " + std::to_string(white->getName()) + ")";
+    const std::string bind =
+        "glBindTexture(" + std::to_string(GL_TEXTURE_2D) + ", " + std::to_string(white->getName()) + ")";
     EXPECT_EQ(rec.texts("glBindTexture"), std::vector<std::string>{bind});
 }
 
