@@ -72,7 +72,8 @@ Texture2D* meshWhiteTexture() {
     unsigned char white[16];
     std::fill(white, white + sizeof(white), static_cast<unsigned char>(0xFF));
     Texture2D* texture = nullptr;
-    if (image->initWithRawData(white, sizeof(white), 2, 2, 8)) texture = cache->addImage(image, Sprite::WHITE_TEXTURE_KEY);
+    if (image->initWithRawData(white, sizeof(white), 2, 2, 8))
+        texture = cache->addImage(image, Sprite::WHITE_TEXTURE_KEY);
     image->release();
     return texture;
 }

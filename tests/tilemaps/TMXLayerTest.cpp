@@ -222,13 +222,16 @@ TEST_F(TMXLayerTest, ChunkedLayersOfAnInfiniteMapAreRefused) {
     for (const auto& e : encodings) {
         SCOPED_TRACE(e.first);
         test::LogCapture log;
-        TMXTiledMap* map = mapOf(mapXML(std::string("<data") + e.first + "><chunk x=\"0\" y=\"0\" width=\"2\" "
-                                            "height=\"2\">" + e.second + "</chunk></data>",
+        TMXTiledMap* map = mapOf(mapXML(std::string("<data") + e.first +
+                                            "><chunk x=\"0\" y=\"0\" width=\"2\" "
+                                            "height=\"2\">" +
+                                            e.second + "</chunk></data>",
                                         2, 2));
         ASSERT_NE(map, nullptr);
         EXPECT_EQ(map->getChildrenCount(), 0);
-        EXPECT_EQ(log.lines(), std::vector<std::string>{
-                                   "TMXMapInfo: layer 'ground' (2 x 2) refused: its data comes in chunks (an infinite map)"});
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{
+                      "TMXMapInfo: layer 'ground' (2 x 2) refused: its data comes in chunks (an infinite map)"});
     }
 }
 
