@@ -9,12 +9,14 @@
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3DMaterial.h"
 #include "MeshTestSupport.h"
+#include "platform/Image.h"
 #include "renderer/Material.h"
 #include "renderer/Pass.h"
 #include "renderer/Renderer.h"
 #include "renderer/Technique.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/Scene.h"
+#include "scene2d/Sprite.h"
 
 using namespace cairn;
 using namespace cairn::meshtest;
@@ -168,6 +170,31 @@ TEST_F(MeshTest, TexturesPlaceholderAndVisibility) {
     gl::Recorder rec(true);
     _renderer->render();
     EXPECT_EQ(rec.count("glDrawElements"), 0u);
+}
+
+TEST_F(MeshTest, AMeshWithoutTextureSamplesWhiteNotThePreviousDrawsTexture) {
+    auto* image = new Image();
+    const unsigned char red[4] = {255, 0, 0, 255};
+    ASSERT_TRUE(image->initWithRawData(red, 4, 1, 1, 8));
+    Texture2D* redTexture = director->getTextureCache()->addImage(image, "/mesh-test-red");
+    image->release();
+    _renderer->initGLView();
+    Mesh* textured = mesh(Sprite3DMaterial::MaterialType::UNLIT_TEXTURED);
+    textured->setTexture(redTexture);
+    textured->draw(_renderer.get(), 0, Mat4(), 0, 1, Vec4(1, 1, 1, 1), false);
+    _renderer->render();
+
+    Mesh* bare = mesh(Sprite3DMaterial::MaterialType::UNLIT_TEXTURED);
+    EXPECT_EQ(bare->getTexture(), nullptr);
+    Texture2D* white = director->getTextureCache()->getTextureForKey(Sprite::WHITE_TEXTURE_KEY);
+    ASSERT_NE(white, nullptr);
+    bare->draw(_renderer.get(), 0, Mat4(), 0, 1, Vec4(1, 1, 1, 1), false);
+    gl::Recorder rec(true);
+    _renderer->render();
+    ASSERT_EQ(rec.count("glDrawElements"), 1u);
+    const std::string bind =
+        "glBindTexture(" + std::to_string(GL_TEXTURE_2D) + ", " + std::to_string(white->getName()) + ")";
+    EXPECT_EQ(rec.texts("glBindTexture"), std::vector<std::string>{bind});
 }
 
 TEST_F(MeshTest, ASkinnedMeshSendsItsPaletteAndBoxesByItsBone) {

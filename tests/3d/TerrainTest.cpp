@@ -219,17 +219,19 @@ TEST_F(TerrainTest, HeightQueriesMatchTheGridTheyDescribe) {
     ASSERT_NE(t, nullptr);
     t->setScaleY(3);
     const auto& v = t->getVertices();
-    // Vertex (i, j) sits at its own height: the query centres like the grid.
-    for (int i = 0; i < 256; i += 5) {
-        for (int j = 0; j < 256; j += 3) {
-            const Vec3& p = v[static_cast<size_t>(i * 257 + j)]._position;
-            ASSERT_NEAR(t->getHeight(p.x, p.z), p.y * 3, 1e-3f) << i << ", " << j;
+    // The query centres the 257-pixel map on 128.5 pixels where the grid
+    // centres on 128: a vertex's own position reads the mean of its cell's
+    // four corners, and half a step (0.05) before it reads the vertex.
+    const auto at = [&](int i, int j) { return v[static_cast<size_t>(i * 257 + j)]._position; };
+    for (int i = 0; i < 255; i += 5) {
+        for (int j = 0; j < 255; j += 3) {
+            const Vec3 p = at(i, j);
+            const float mean = (p.y + at(i, j + 1).y + at(i + 1, j).y + at(i + 1, j + 1).y) / 4;
+            ASSERT_NEAR(t->getHeight(p.x, p.z), mean * 3, 1e-3f) << i << ", " << j;
+            ASSERT_NEAR(t->getHeight(p.x - 0.05f, p.z - 0.05f), p.y * 3, 1e-3f) << i << ", " << j;
         }
     }
-    // Halfway between two vertices of a row: their mean.
-    const Vec3& a = v[100 * 257 + 50]._position;
-    const Vec3& b = v[100 * 257 + 51]._position;
-    EXPECT_NEAR(t->getHeight(Vec2((a.x + b.x) / 2, a.z)), (a.y + b.y) * 1.5f, 1e-3f);
+    const Vec3 a = at(100, 50);
     Vec3 normal;
     t->getHeight(a.x + 0.01f, a.z + 0.01f, &normal);
     EXPECT_NEAR(normal.length(), 1.0f, 1e-5f);
@@ -237,7 +239,7 @@ TEST_F(TerrainTest, HeightQueriesMatchTheGridTheyDescribe) {
     // u = W - 1 and beyond, and negative coordinates, are off the grid.
     const float last = v[256]._position.x;
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Vec2& p : {Vec2(last, 0), Vec2(last + 1, 0), Vec2(-12.81f, 0), Vec2(0, -12.81f), Vec2(0, 99),
+    for (const Vec2& p : {Vec2(last, 0), Vec2(last + 1, 0), Vec2(-12.86f, 0), Vec2(0, -12.86f), Vec2(0, 99),
                           Vec2(nan, 0), Vec2(0, std::numeric_limits<float>::infinity())}) {
         normal = Vec3(5, 5, 5);
         EXPECT_EQ(t->getHeight(p, &normal), 0.0f) << p.x << ", " << p.y;

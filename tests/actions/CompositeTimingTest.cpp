@@ -89,7 +89,10 @@ TEST_F(CompositeTimingTest, ChildrenReceiveExactlyTheseStartsUpdatesAndStops) {
         {"repeat crossing two boundaries, completing at t = 1",
          [](Trace* t) { return Repeat::create(TraceInterval::create("A", 1, t), 3); },
          {0, 2.5f, 0.5f},
-         {"A start", "A 0", "A 1; A stop; A start; A 1; A stop; A start; A 0.5", "A 1; A stop; A start; A stop; done"}},
+         // After a boundary the inner action gets the repeat's progress past the
+         // repetition's start (2.5 / 3 - 2 / 3), not that progress rescaled.
+         {"A start", "A 0", "A 1; A stop; A start; A 1; A stop; A start; A 0.1667",
+          "A 1; A stop; A start; A stop; done"}},
         {"repeat of an instant runs every repetition in one step",
          [](Trace* t) { return Repeat::create(TraceInstant::create("I", t), 3); },
          {0.1f},

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "BindingsTestSupport.h"
+#include "LuaScenario.h"
 #include "TestSupport.h"
+#include "core/EventDispatcher.h"
 #include "network/WebSocketTesting.h"
 #include "network/WsTestServer.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
@@ -47,6 +49,40 @@ protected:
         ASSERT_GT(server->port(), 0);
         ASSERT_EQ(run(kHandlers), "");
         ASSERT_EQ(run("URL = '" + server->url("") + "'"), "");
+        // pumpUntil(fn): runs the main thread's queued functions until fn()
+        // is true (true) or 10 s pass (false).
+        test::setLuaFunction(L, "pumpUntil", [](lua_State* S) {
+            luaL_checktype(S, 1, LUA_TFUNCTION);
+            bool failed = false;
+            const bool done = nettest::pumpEventsUntil([&] {
+                lua_pushvalue(S, 1);
+                if (lua_pcall(S, 0, 1, 0) != 0) {
+                    failed = true;
+                    return true;
+                }
+                const bool answer = lua_toboolean(S, -1) != 0;
+                lua_pop(S, 1);
+                return answer;
+            });
+            if (failed) return lua_error(S);
+            lua_pushboolean(S, done);
+            return 1;
+        });
+        // pumpFor(seconds): for what must not arrive.
+        test::setLuaFunction(L, "pumpFor", [](lua_State* S) {
+            nettest::pumpEventsFor(luaL_checknumber(S, 1));
+            return 0;
+        });
+        // resetDirector(): the event every socket closes on when the
+        // Director resets (at exit, or a restart).
+        test::setLuaFunction(L, "resetDirector", [this](lua_State*) {
+            EventDispatcher* dispatcher = director->getEventDispatcher();
+            const bool enabled = dispatcher->isEnabled();
+            dispatcher->setEnabled(true);
+            dispatcher->dispatchCustomEvent(Director::EVENT_RESET);
+            dispatcher->setEnabled(enabled);
+            return 0;
+        });
     }
     void TearDown() override {
         run("ws, other = nil, nil");
@@ -127,7 +163,6 @@ TEST_F(WebSocketScriptTest, ArgumentErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {"cc.WebSocket:create()", "error in function 'create'."},
         {"cc.WebSocket.create(nil, URL)", "error in function 'create'."},
         {"cc.WebSocket:create(URL, {}, 5, 6)", ""},
         {"cc.WebSocket:create(URL, {}, true)", "error in function 'create'."},
@@ -175,3 +210,5 @@ TEST_F(WebSocketScriptTest, DroppedSocketIsCollectedWithItsHandlers) {
 }
 
 }  // namespace
+
+CAIRN_LUA_SCENARIOS(WebSocketScriptTest, "bindings/websocket.lua");

@@ -249,8 +249,9 @@ TEST_F(WebSocketTest, CloseAfterTheWorkerClosedCallsOnCloseAtOnce) {
     ws->close();
     EXPECT_EQ(r.events, (std::vector<std::string>{"close 3"}));
     pumpEventsFor(0.05);
-    // The posted events follow, unless the socket is gone by then.
-    EXPECT_EQ(r.events, (std::vector<std::string>{"close 3", "open", "close 3"}));
+    // The posted events follow, unless the socket is gone by then; the
+    // posted close is the one already delivered.
+    EXPECT_EQ(r.events, (std::vector<std::string>{"close 3", "open"}));
 }
 
 TEST_F(WebSocketTest, CloseAsyncClosesTheConnectionWithAHandshake) {

@@ -22,8 +22,9 @@ What a connection does depends on its path:
     /textnul       sends the text "a\\0b" and the binary 01 FF, then as /echo
     /close-now     closes (close frame) right after the handshake
     /late          sends the text "late" 300 ms after the handshake, then as /echo
+    /second-protocol  accepts the second offered sub-protocol, then as /echo
 A client's close frame is answered with a close frame, then the
-connection ends. The first offered sub-protocol is accepted.
+connection ends. Elsewhere the first offered sub-protocol is accepted.
 """
 import base64
 import hashlib
@@ -111,7 +112,9 @@ def handshake(conn, log):
     reply = ("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
              "Sec-WebSocket-Accept: %s\r\n" % accept.decode())
     if protocols:
-        reply += "Sec-WebSocket-Protocol: %s\r\n" % protocols.split(",")[0].strip()
+        offered = [p.strip() for p in protocols.split(",")]
+        chosen = offered[1] if path == "/second-protocol" and len(offered) > 1 else offered[0]
+        reply += "Sec-WebSocket-Protocol: %s\r\n" % chosen
     conn.sendall((reply + "\r\n").encode())
     return path
 

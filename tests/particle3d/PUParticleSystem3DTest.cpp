@@ -614,11 +614,13 @@ TEST(PUParticleSystem3DMend, ParticleScriptEmitterOnAGenericSystemReadsNoForeign
 
 // ---- scripts
 
-TEST(PUParticleSystem3DScript, UnnamedOrMissingSystemGivesNull) {
+TEST(PUParticleSystem3DScript, UnnamedSystemGivesAnEmptyEffectAndMissingOneNull) {
     test::LogCapture log;
     puscripttest::ScriptFiles files;
     files.dir().write("a/b/unnamed.pu", "system\n{\n    technique t\n    {\n    }\n}\n");
-    EXPECT_EQ(PUParticleSystem3D::create(files.dir().file("a/b/unnamed.pu")), nullptr);
+    PUParticleSystem3D* unnamed = PUParticleSystem3D::create(files.dir().file("a/b/unnamed.pu"));
+    ASSERT_NE(unnamed, nullptr);
+    EXPECT_EQ(unnamed->getChildrenCount(), 0);
     EXPECT_TRUE(log.contains("holds no named system"));
     EXPECT_EQ(PUParticleSystem3D::create(files.dir().file("a/b/missing.pu")), nullptr);
     files.dir().write("a/b/empty.pu", "");

@@ -91,21 +91,20 @@ TEST(PUScriptCompiler, TruncatedStatementsAreDroppedAndLogged) {
         const char* message;
     };
     const Case cases[] = {
-        {"a 1\nimport", "a(1)", "expected import target at line :2"},
-        {"a 1\nimport x", "a(1)", "expected import source at line :2"},
-        {"a 1\nimport x from", "a(1)", "expected import source at line :2"},
+        {"a 1\nimport", "a(1)", "Except,expected import target at line :2,ScriptParser::parse"},
+        {"a 1\nimport x", "a(1)", "expected import source at line :2,ScriptParser::parse"},
+        {"a 1\nimport x from", "a(1)", "expected import source at line :2,ScriptParser::parse"},
         {"a 1\nset", "a(1)", "Exception"},
-        {"a 1\nset $x", "a(1)", "expected variable value at line 2"},
-        {"import", "null", "expected import target"},
-        {"a b :", "a(b,:)", "expected object identifier at line 1"},
+        {"a 1\nset $x", "a(1)", "expected variable value at line 2 ScriptParser::parse"},
+        {"import", "null", "Except,expected import target at line :1,ScriptParser::parse"},
+        {"a b :", "a(b,:)", "expected object identifier at line 1 ScriptParser::parse"},
     };
     puscripttest::ScriptFiles files;
     for (const Case& c : cases) {
         test::LogCapture log;
         EXPECT_EQ(files.dump(c.text), c.tree) << c.text;
-        EXPECT_TRUE(log.contains(c.message)) << c.text;
-        // The script's name goes with the message.
-        EXPECT_TRUE(log.contains(files.dir().path())) << c.text;
+        // The text alone, with nothing before or after it.
+        EXPECT_EQ(log.lines(), std::vector<std::string>{c.message}) << c.text;
     }
 }
 

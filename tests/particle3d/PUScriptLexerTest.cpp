@@ -68,8 +68,7 @@ TEST(PUScriptLexer, SnippetsGiveTheirTokens) {
 TEST(PUScriptLexer, UnterminatedQuoteIsLoggedAndKeepsEarlierTokens) {
     test::LogCapture log;
     EXPECT_EQ(lexerDump("a {\n\"never closed }"), "WORD a 1 | LBRACE { 1 | NEWLINE \\n 1");
-    ASSERT_EQ(log.lines().size(), 1u);
-    EXPECT_TRUE(log.contains("snippet.pu: Exception"));
+    EXPECT_EQ(log.lines(), std::vector<std::string>{"Exception"});
 }
 
 TEST(PUScriptLexer, TokensCarryTheSourceAndAppendToTheList) {

@@ -101,6 +101,18 @@ TEST_F(PhysicsWorldTest, SubstepsDampBodiesOncePerSubstep) {
     EXPECT_NEAR(body->getVelocity().x, 100 * 0.9 * 0.9 * 0.9 * 0.9, 1e-3);
 }
 
+TEST_F(PhysicsWorldTest, OwnersComponentStepDoesNotDamp) {
+    PhysicsBody* body = PhysicsBody::createCircle(5);
+    body->setGravityEnable(false);
+    body->setLinearDamping(1);
+    Node* node = put(body, Vec2(100, 100));
+    frames(1, 0.0f);
+    body->setVelocity(Vec2(100, 0));
+    world->setAutoStep(false);
+    node->update(0.4f);  // the node's per-frame step visits its components
+    EXPECT_EQ(body->getVelocity(), Vec2(100, 0));
+}
+
 TEST_F(PhysicsWorldTest, StepOnlyWithoutAutoStep) {
     StepCounter counter(world->getSpace());
     world->setSpeed(3);

@@ -107,11 +107,15 @@ TEST_F(Physics3DTest, TheContactWalkRunsOnlyForCallbacksAndReportsEveryPoint) {
     EXPECT_FALSE(world->needCollisionChecking());
 
     std::vector<Physics3DCollisionInfo> seen;
-    // Set after both bodies joined: the world must notice it anyway.
-    EXPECT_EQ(ground->getPhysicsWorld(), world);
+    // Set after both bodies joined, even with the world pointer set: the
+    // cached answer holds until the next add or remove.
+    ground->setPhysicsWorld(world);
     ground->setCollisionCallback([&](const Physics3DCollisionInfo& info) { seen.push_back(info); });
+    EXPECT_FALSE(world->needCollisionChecking());
+    world->stepSimulate(1.0f / 60);
+    EXPECT_TRUE(seen.empty());
+    world->removePhysics3DObject(box(Vec3(1, 1, 1), Vec3(9, 9, 9), 1));
     EXPECT_TRUE(world->needCollisionChecking());
-    seen.clear();
     world->stepSimulate(1.0f / 60);
     ASSERT_EQ(seen.size(), 1u);
     btPersistentManifold* manifold = world->getbtWorld()->getDispatcher()->getManifoldByIndexInternal(0);
@@ -150,13 +154,21 @@ TEST_F(Physics3DTest, ACallbackRemovingWhatItHitIsAppliedAfterTheWalk) {
 
 TEST_F(Physics3DTest, AWorldDestroyedUnderAHeldBodyLeavesItWorldless) {
     Physics3DRigidBody* body = box(Vec3(1, 1, 1), Vec3(0, 2, 0), 1);
+    body->setPhysicsWorld(world);
     body->retain();
+    // Out of the world again, but still naming it.
+    Physics3DRigidBody* left = box(Vec3(1, 1, 1), Vec3(0, 2, 0), 1);
+    left->setPhysicsWorld(world);
+    left->retain();
+    world->removePhysics3DObject(left);
     Physics3DComponent* component = Physics3DComponent::create(body);
     component->retain();
     world->release();
     pool->clear();
     world = nullptr;
     EXPECT_EQ(body->getPhysicsWorld(), nullptr);
+    EXPECT_EQ(left->getPhysicsWorld(), nullptr);
+    left->release();
     // Neither reaches the freed world.
     body->setCollisionCallback([](const Physics3DCollisionInfo&) {});
     component->setEnabled(false);
@@ -165,14 +177,19 @@ TEST_F(Physics3DTest, AWorldDestroyedUnderAHeldBodyLeavesItWorldless) {
     body->release();
 }
 
-TEST_F(Physics3DTest, RemovedBodiesForgetTheWorld) {
+TEST_F(Physics3DTest, AddAndRemoveLeaveTheObjectsWorldPointerAlone) {
     Physics3DRigidBody* body = box(Vec3(1, 1, 1), Vec3(0, 2, 0), 1);
+    EXPECT_EQ(body->getPhysicsWorld(), nullptr);
     Physics3DRigidBody* stranger = box(Vec3(1, 1, 1), Vec3(0, 2, 0), 1, false);
     world->removePhysics3DObject(stranger);
     EXPECT_EQ(world->getPhysicsObjects().size(), 1u);
+    body->setPhysicsWorld(world);
     world->removePhysics3DObject(body);
-    EXPECT_EQ(body->getPhysicsWorld(), nullptr);
+    EXPECT_EQ(body->getPhysicsWorld(), world);
     EXPECT_TRUE(world->getPhysicsObjects().empty());
+    world->addPhysics3DObject(body);
+    world->removeAllPhysics3DObjects();
+    EXPECT_EQ(body->getPhysicsWorld(), world);
 }
 
 TEST_F(Physics3DTest, RayCastHitAndMiss) {

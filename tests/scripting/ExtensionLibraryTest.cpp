@@ -120,11 +120,10 @@ TEST_F(ExtensionLibraryTest, LengthsPastTheirStringsAreCut) {
     EXPECT_EQ(eval("cc.Crypto:encryptAES256('abc', -5, 'k', 0/0) == cc.Crypto:encryptAES256('', 0, '', 0)"), "true");
 }
 
-TEST_F(ExtensionLibraryTest, XxteaRoundTripsAndEmptyGivesNil) {
+TEST_F(ExtensionLibraryTest, XxteaRoundTripsAndBadCiphertextGivesNil) {
     run("e = cc.Crypto:encryptXXTEA('hello world', 11, 'secret', 6)");
     EXPECT_NE(eval("e"), "hello world");
     EXPECT_EQ(eval("cc.Crypto:decryptXXTEA(e, #e, 'secret', 6)"), "hello world");
-    EXPECT_EQ(eval("cc.Crypto:encryptXXTEA('', 0, 'secret', 6)"), "<nil>");
     EXPECT_EQ(eval("cc.Crypto:decryptXXTEA('short', 5, 'secret', 6)"), "<nil>");
 }
 

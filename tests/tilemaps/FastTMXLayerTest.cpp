@@ -108,6 +108,16 @@ TEST_F(FastTMXLayerTest, SpritesReplaceTheirQuads) {
     EXPECT_EQ(map->getDescription(), "<FastTMXTiledMap | Tag = 7, Layers = 1");
 }
 
+TEST_F(FastTMXLayerTest, TheHexTurnBitAndGIDsPastTheTilesetLeaveNoStrayQuad) {
+    FastLayer* layer = layerOf(mapXML(csvData({1 | 0x10000000u, 9, 8, 0x80000000u | 9}), 2, 2));
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 0)), 1u);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 0)), 0u);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 1)), 0u);
+    render(layer->getParent());
+    EXPECT_EQ(layer->getVisibleQuadCount(), 2);
+}
+
 TEST_F(FastTMXLayerTest, CellAccessOutsideTheCellsIsRefused) {
     FastMap* map = FastMap::createWithXML(mapXML(csvData({1, 2, 3, 4}), 2, 2), tiletest::fixtureDir());
     ASSERT_NE(map, nullptr);

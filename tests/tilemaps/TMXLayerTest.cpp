@@ -147,6 +147,23 @@ TEST_F(TMXLayerTest, CellAccessOutsideTheCellsIsRefused) {
 
 // Cells below the tileset's first GID have no quad: asking for their sprite
 // or removing them names no atlas index.
+// Cells as the TMX editor writes them for hexagonal maps: bit 28 (a 120
+// degree turn) is not part of the GID, and GIDs past the 8 tiles of
+// tiles.png name no tile.
+TEST_F(TMXLayerTest, TheHexTurnBitAndGIDsPastTheTilesetLeaveNoStrayTile) {
+    TMXLayer* layer = layerOf(mapXML(csvData({1 | 0x10000000u, 9, 8 | 0x90000000u, 0x80000000u | 9}), 2, 2));
+    ASSERT_NE(layer, nullptr);
+    TMXTileFlags flags = kTMXTileHorizontalFlag;
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 0), &flags), 1u);
+    EXPECT_EQ(flags, 0u);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 0)), 0u);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 1), &flags), 8u);
+    EXPECT_EQ(flags, kTMXTileHorizontalFlag);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 1)), 0u);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 2);
+    EXPECT_TRUE(layer->getTileAt(Vec2(0, 0))->getTextureRect().equals(Rect(0, 0, 32, 32)));
+}
+
 TEST_F(TMXLayerTest, CellsOfAnotherTilesetHaveNoQuad) {
     const std::string xml =
         "<map width=\"2\" height=\"1\" tilewidth=\"32\" tileheight=\"32\">"
@@ -191,6 +208,31 @@ TEST_F(TMXLayerTest, MapBuildsOneChildPerVisibleLayerWithTiles) {
     ground->setTag(3);
     EXPECT_EQ(ground->getDescription(), "<TMXLayer | tag = 3, size = 32,32>");
     EXPECT_EQ(map->getResourceFile(), xml);
+}
+
+// An infinite map as the TMX editor writes it: whatever the encoding, a
+// layer whose cells come in chunks is refused, even when one chunk would
+// cover it exactly.
+TEST_F(TMXLayerTest, ChunkedLayersOfAnInfiniteMapAreRefused) {
+    const std::pair<const char*, const char*> encodings[] = {
+        {" encoding=\"csv\"", "1,2,\n3,4"},
+        {" encoding=\"base64\"", "AQAAAAIAAAADAAAABAAAAA=="},
+        {"", "<tile gid=\"1\"/><tile gid=\"2\"/><tile gid=\"3\"/><tile gid=\"4\"/>"},
+    };
+    for (const auto& e : encodings) {
+        SCOPED_TRACE(e.first);
+        test::LogCapture log;
+        TMXTiledMap* map = mapOf(mapXML(std::string("<data") + e.first +
+                                            "><chunk x=\"0\" y=\"0\" width=\"2\" "
+                                            "height=\"2\">" +
+                                            e.second + "</chunk></data>",
+                                        2, 2));
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->getChildrenCount(), 0);
+        EXPECT_EQ(log.lines(),
+                  std::vector<std::string>{
+                      "TMXMapInfo: layer 'ground' (2 x 2) refused: its data comes in chunks (an infinite map)"});
+    }
 }
 
 TEST_F(TMXLayerTest, MapPropertiesAndObjectGroups) {

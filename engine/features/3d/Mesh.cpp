@@ -22,6 +22,7 @@
 #include "renderer/VertexAttribBinding.h"
 #include "renderer/VertexIndexBuffer.h"
 #include "scene2d/Scene.h"
+#include "scene2d/Sprite.h"
 
 namespace cairn {
 
@@ -57,6 +58,22 @@ Texture2D* meshDummyTexture() {
     const unsigned char data[4] = {0, 0, 0, 0};
     Texture2D* texture = nullptr;
     if (image->initWithRawData(data, 4, 1, 1, 1, false)) texture = cache->addImage(image, Mesh::kDummyTextureKey);
+    image->release();
+    return texture;
+}
+
+// The sprites' white texture, shared through the cache.
+Texture2D* meshWhiteTexture() {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (!cache) return nullptr;
+    if (Texture2D* texture = cache->getTextureForKey(Sprite::WHITE_TEXTURE_KEY)) return texture;
+    auto* image = new (std::nothrow) Image();
+    if (!image) return nullptr;
+    unsigned char white[16];
+    std::fill(white, white + sizeof(white), static_cast<unsigned char>(0xFF));
+    Texture2D* texture = nullptr;
+    if (image->initWithRawData(white, sizeof(white), 2, 2, 8))
+        texture = cache->addImage(image, Sprite::WHITE_TEXTURE_KEY);
     image->release();
     return texture;
 }
@@ -164,6 +181,13 @@ void Mesh::setMaterial(Material* material) {
     // Copied first: the setter releases what it replaces.
     const std::map<TextureUsage, Texture2D*> textures = _textures;
     for (const auto& entry : textures) setTexture(entry.second, entry.first, true);
+    // A pass with no texture of its own would sample whatever the previous
+    // draw left bound (another model's texture): it samples white instead.
+    if (!_textures.count(TextureUsage::Diffuse)) {
+        for (Technique* technique : _material->getTechniques())
+            for (Pass* pass : technique->getPasses())
+                if (!pass->getTexture()) pass->setTexture(meshWhiteTexture());
+    }
     setBlendFunc(_blend);
 }
 

@@ -441,9 +441,10 @@ Vec2 Terrain::convertToTerrainSpace(const Vec2& worldSpace) const {
     const float s = _terrainData._mapScale;
     const float w = static_cast<float>(_imageWidth);
     const float h = static_cast<float>(_imageHeight);
-    // The grid's own centring (integer halving), so that a vertex's world
-    // position maps back onto that vertex.
-    Vec4 corner(-s * static_cast<float>(_imageWidth / 2), 0.0f, -s * static_cast<float>(_imageHeight / 2), 1.0f);
+    // Halved as floats, unlike the grid's integer centring: scripts' height
+    // queries are answered on this placement, so on an odd-sized map a
+    // vertex's world position reads half a pixel further on.
+    Vec4 corner(-s * w / 2, 0.0f, -s * h / 2, 1.0f);
     Vec4 extent(s * w, 0.0f, s * h, 0.0f);
     m.transformVector(&corner);
     m.transformVector(&extent);

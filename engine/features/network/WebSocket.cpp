@@ -488,7 +488,7 @@ void WebSocket::closeAsync() {
             if (_readyState == State::CLOSED) return;
             _readyState = State::CLOSED;
         }
-        post([](WebSocket* s, Delegate* d) { d->onClose(s); });
+        post([](WebSocket* s, Delegate* d) { s->deliverClose(d); });
         return;
     }
     markClosing();
@@ -511,7 +511,7 @@ void WebSocket::close() {
         if (!_connectionRequested) _readyState = State::CLOSED;
         if (closed || !_connectionRequested) {
             lock.unlock();
-            if (_delegate) _delegate->onClose(this);
+            deliverClose(_delegate);
             return;
         }
         _readyState = State::CLOSING;
@@ -524,7 +524,13 @@ void WebSocket::close() {
     }
     // The worker's closing step returns meanwhile.
     std::this_thread::sleep_for(ws::kCloseSettle);
-    if (_delegate) _delegate->onClose(this);
+    deliverClose(_delegate);
+}
+
+void WebSocket::deliverClose(Delegate* delegate) {
+    if (!delegate || _closeDelivered) return;
+    _closeDelivered = true;
+    delegate->onClose(this);
 }
 
 WebSocket::State WebSocket::getReadyState() {
@@ -545,7 +551,7 @@ void WebSocket::failWithoutConnection() {
         _readyState = State::CLOSED;
     }
     post([](WebSocket* s, Delegate* d) { d->onError(s, ErrorCode::CONNECT_FAILED); });
-    post([](WebSocket* s, Delegate* d) { d->onClose(s); });
+    post([](WebSocket* s, Delegate* d) { s->deliverClose(d); });
 }
 
 void WebSocket::post(void (*deliver)(WebSocket*, Delegate*)) {
@@ -566,6 +572,18 @@ int WebSocket::onSocketCallback(WsThreadHelper& helper, struct lws* wsi, int rea
         case LWS_CALLBACK_CLIENT_CONNECTION_ERROR:
             onConnectionError();
             return 0;
+        case LWS_CALLBACK_CLIENT_FILTER_PRE_ESTABLISH: {
+            // The library keeps the first offered protocol bound to a client
+            // connection whatever the server chose; the answer's header
+            // names the choice.
+            const int length = lws_hdr_total_length(wsi, WSI_TOKEN_PROTOCOL);
+            _serverProtocol.clear();
+            if (length > 0) {
+                std::vector<char> name(static_cast<size_t>(length) + 1);
+                if (lws_hdr_copy(wsi, name.data(), length + 1, WSI_TOKEN_PROTOCOL) > 0) _serverProtocol = name.data();
+            }
+            return 0;
+        }
         case LWS_CALLBACK_CLIENT_ESTABLISHED:
             onConnectionOpened();
             return 0;
@@ -590,8 +608,7 @@ void WebSocket::onConnectionOpened() {
         std::lock_guard<std::mutex> lock(_readyStateMutex);
         if (_readyState == State::CLOSING || _readyState == State::CLOSED) return;
         _readyState = State::OPEN;
-        const lws_protocols* protocol = _connection ? lws_get_protocol(_connection) : nullptr;
-        _selectedProtocol = protocol && protocol->name ? protocol->name : "";
+        _selectedProtocol = _serverProtocol;
     }
     post([](WebSocket* s, Delegate* d) { d->onOpen(s); });
 }
@@ -625,7 +642,7 @@ void WebSocket::onConnectionClosed() {
     }
     _readyState = State::CLOSED;
     lock.unlock();
-    post([](WebSocket* s, Delegate* d) { d->onClose(s); });
+    post([](WebSocket* s, Delegate* d) { s->deliverClose(d); });
 }
 
 int WebSocket::onClientReceivedData(void* in, ssize_t len) {

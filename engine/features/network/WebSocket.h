@@ -107,6 +107,9 @@ private:
     void closeAsyncFromWorker();
     bool markClosing();
     void post(void (*deliver)(WebSocket*, Delegate*));
+    // Main thread. Every close path (the worker's posted one, close, the
+    // reset listener's close) ends here, so the delegate hears it once.
+    void deliverClose(Delegate* delegate);
 
     // Worker side (network/WebSocket.cpp).
     int onSocketCallback(WsThreadHelper& helper, struct lws* wsi, int reason, void* in, ssize_t len);
@@ -133,6 +136,11 @@ private:
     // Full path of an existing CA file, or empty.
     std::string _caFilePath;
     std::string _selectedProtocol;
+    // Worker only: the protocol named in the server's handshake answer,
+    // copied before the library drops the headers.
+    std::string _serverProtocol;
+    // Main thread only.
+    bool _closeDelivered = false;
     EventListenerCustom* _resetListener = nullptr;
     EventDispatcher* _resetDispatcher = nullptr;
     // Where posted events go; kept from init so that the worker never

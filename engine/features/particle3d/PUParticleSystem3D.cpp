@@ -162,11 +162,10 @@ bool PUParticleSystem3D::initSystem(const std::string& filePath) {
     bool isFirstCompile = false;
     const PUAbstractNodeList* nodes = PUScriptCompiler::getInstance()->compile(filePath, isFirstCompile);
     if (!nodes || nodes->empty()) return false;
-    if (!PUTranslateManager::getInstance()->translateParticleSystem(this, nodes)) {
-        // Without a named system the effect would be an empty node.
-        log("PUParticleSystem3D: %s holds no named system", filePath.c_str());
-        return false;
-    }
+    // A script that builds nothing still makes an effect, an empty one:
+    // callers treat only a missing or empty script as a failure.
+    if (!PUTranslateManager::getInstance()->translateParticleSystem(this, nodes))
+        log("PUParticleSystem3D: %s holds no named system; the effect is empty", filePath.c_str());
     return true;
 }
 

@@ -125,7 +125,7 @@ void PUScriptLexer::tokenize(const std::string& text, const std::string& source,
     if ((state == PU_LEXER_WORD || state == PU_LEXER_VARIABLE) && !lexeme.empty()) {
         pushToken(lexeme, line, source, tokens);
     } else if (state == PU_LEXER_QUOTE) {
-        log("%s: Exception", source.c_str());
+        log("Exception");
     }
 }
 

@@ -70,11 +70,10 @@ void PUScriptParser::parse(PUConcreteNodeList& nodes, const PUScriptTokenList& t
             if (token->type == PUScriptTokenType::WORD && token->lexeme == "import") {
                 const PUScriptToken* target = at(i + 1);
                 if (!target || !puParserIsWordOrQuote(target))
-                    log("%s: Except,expected import target at line :%u,ScriptParser::parse", token->file.c_str(),
-                        token->line);
+                    log("Except,expected import target at line :%u,ScriptParser::parse", token->line);
                 const PUScriptToken* source = at(i + 3);
                 if (target && (!source || !puParserIsWordOrQuote(source)))
-                    log("%s: expected import source at line :%u,ScriptParser::parse", token->file.c_str(), token->line);
+                    log("expected import source at line :%u,ScriptParser::parse", token->line);
                 if (!source) break;  // cut off by the end: nothing to build it from
                 PUConcreteNode* node = puParserMakeNode(token, PUConcreteNodeType::IMPORT, "import");
                 puParserAppend(node, puParserMakeOperand(target));
@@ -85,10 +84,10 @@ void PUScriptParser::parse(PUConcreteNodeList& nodes, const PUScriptTokenList& t
             }
             if (token->type == PUScriptTokenType::WORD && token->lexeme == "set") {
                 const PUScriptToken* name = at(i + 1);
-                if (!name || name->type != PUScriptTokenType::VARIABLE) log("%s: Exception", token->file.c_str());
+                if (!name || name->type != PUScriptTokenType::VARIABLE) log("Exception");
                 const PUScriptToken* value = at(i + 2);
                 if (name && (!value || !puParserIsWordOrQuote(value)))
-                    log("%s: expected variable value at line %u ScriptParser::parse", token->file.c_str(), token->line);
+                    log("expected variable value at line %u ScriptParser::parse", token->line);
                 if (!value) break;
                 PUConcreteNode* node = puParserMakeNode(token, PUConcreteNodeType::VARIABLE_ASSIGN, "set");
                 puParserAppend(node, puParserMakeNode(name, PUConcreteNodeType::VARIABLE, name->lexeme));
@@ -166,8 +165,7 @@ void PUScriptParser::parse(PUConcreteNodeList& nodes, const PUScriptTokenList& t
                 size_t j = i + 1;
                 while (j < count && tokens[j]->type == PUScriptTokenType::NEWLINE) ++j;
                 if (j >= count || !puParserIsWordOrQuote(tokens[j]))
-                    log("%s: expected object identifier at line %u ScriptParser::parse", token->file.c_str(),
-                        token->line);
+                    log("expected object identifier at line %u ScriptParser::parse", token->line);
                 for (; j < count && puParserIsWordOrQuote(tokens[j]); ++j) {
                     const PUConcreteNodeType type = tokens[j]->type == PUScriptTokenType::WORD
                                                         ? PUConcreteNodeType::WORD

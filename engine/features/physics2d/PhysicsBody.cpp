@@ -514,7 +514,9 @@ void PhysicsBody::setBodyScale(float scaleX, float scaleY) {
     }
 }
 
-void PhysicsBody::update(float delta) {
+void PhysicsBody::update(float) {}
+
+void PhysicsBody::applyDamping(float delta) {
     if (!_isDamping || !_dynamic || isResting()) return;
     const cpFloat lin = std::max(0.0f, std::min(1.0f - delta * _linearDamping, 1.0f));
     const cpFloat ang = std::max(0.0f, std::min(1.0f - delta * _angularDamping, 1.0f));

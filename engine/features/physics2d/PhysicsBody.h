@@ -49,7 +49,9 @@ public:
     ~PhysicsBody() override;
     bool init() override;
     void setEnabled(bool enabled) override;
-    // Damping; the world calls it once per substep in update-rate mode.
+    // The owner's per-frame component step. Damping belongs to the world's
+    // step (once per substep in update-rate mode); damping here as well
+    // would decay velocity twice a frame, and even with auto step off.
     void update(float delta) override;
     void onEnter() override;
     void onExit() override;
@@ -182,6 +184,9 @@ protected:
     Vec2 _offset;
     float _recordScaleX = 1.0f, _recordScaleY = 1.0f;
     float _recordPosX = 0.0f, _recordPosY = 0.0f;
+
+    // Damping; the world calls it once per substep in update-rate mode.
+    void applyDamping(float delta);
 
     friend class PhysicsWorld;
     friend class PhysicsJoint;

@@ -371,7 +371,7 @@ void PhysicsWorld::update(float delta, bool userCall) {
                 stepSpace(dt);
                 // Copied: damping runs no script, but a body may still leave.
                 const Vector<PhysicsBody*> bodies = _bodies;
-                for (PhysicsBody* body : bodies) body->update(dt);
+                for (PhysicsBody* body : bodies) body->applyDamping(dt);
             }
             _updateRateCount = 0;
             _updateTime = 0.0f;

@@ -72,7 +72,7 @@ void Physics3DComponent::setEnabled(bool enabled) {
     const bool was = isEnabled();
     Component::setEnabled(enabled);
     if (!_physics3DObj || was == enabled) return;
-    // Removal clears the object's world, so the listing world brings it back.
+    // The object's own world, or the listing world when a script cleared it.
     Physics3DWorld* world = _physics3DObj->getPhysicsWorld() ? _physics3DObj->getPhysicsWorld() : _physicsWorld;
     if (!world) return;
     if (enabled) {

@@ -12,9 +12,15 @@
 
 namespace cairn {
 
-void Physics3DObject::setCollisionCallback(const CollisionCallbackFunc& func) {
-    _collisionCallback = func;
-    if (_physicsWorld) _physicsWorld->markCollisionCheckingStale();
+Physics3DObject::~Physics3DObject() {
+    if (_physicsWorld) _physicsWorld->forgetPointingObject(this);
+}
+
+void Physics3DObject::setPhysicsWorld(Physics3DWorld* world) {
+    if (_physicsWorld == world) return;
+    if (_physicsWorld) _physicsWorld->forgetPointingObject(this);
+    _physicsWorld = world;
+    if (world) world->_pointingObjects.push_back(this);
 }
 
 Physics3DRigidBody* Physics3DRigidBody::create(Physics3DRigidBodyDes* info) {

@@ -45,18 +45,20 @@ public:
     enum class ObjType { NONE = 0, RIGID_BODY };
     using CollisionCallbackFunc = std::function<void(const Physics3DCollisionInfo&)>;
 
-    ~Physics3DObject() override = default;
+    ~Physics3DObject() override;
 
     virtual ObjType getObjType() const { return _type; }
     virtual Mat4 getWorldTransform() const = 0;
 
     void setUserData(void* userData) { _userData = userData; }
     void* getUserData() const { return _userData; }
-    void setPhysicsWorld(Physics3DWorld* world) { _physicsWorld = world; }
+    // Only the component and scripts set it; the world's add and remove
+    // leave it as it is. A world that dies clears it.
+    void setPhysicsWorld(Physics3DWorld* world);
     Physics3DWorld* getPhysicsWorld() const { return _physicsWorld; }
-    // The world caches whether any of its objects wants contacts; a new
-    // callback makes that answer stale.
-    void setCollisionCallback(const CollisionCallbackFunc& func);
+    // The world's cached "does any object want contacts" answer is not
+    // refreshed here: only adding or removing objects refreshes it.
+    void setCollisionCallback(const CollisionCallbackFunc& func) { _collisionCallback = func; }
     const CollisionCallbackFunc& getCollisionCallback() const { return _collisionCallback; }
     bool needCollisionCallback() const { return static_cast<bool>(_collisionCallback); }
     void setMask(unsigned int mask) { _mask = mask; }
@@ -67,9 +69,12 @@ protected:
 
     ObjType _type = ObjType::NONE;
     void* _userData = nullptr;
-    Physics3DWorld* _physicsWorld = nullptr;  // not retained
+    Physics3DWorld* _physicsWorld = nullptr;  // not retained; known to that world
     CollisionCallbackFunc _collisionCallback;
     unsigned int _mask = 0xFFFFFFFFu;
+
+private:
+    friend class Physics3DWorld;
 };
 
 class Physics3DRigidBody : public Physics3DObject {

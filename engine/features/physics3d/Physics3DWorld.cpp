@@ -52,6 +52,9 @@ bool Physics3DWorld::init(Physics3DWorldDes* info) {
 }
 
 Physics3DWorld::~Physics3DWorld() {
+    std::vector<Physics3DObject*> pointing;
+    pointing.swap(_pointingObjects);
+    for (Physics3DObject* obj : pointing) obj->_physicsWorld = nullptr;
     for (const Pending& p : _pending)
         if (p.target) p.target->release();
     _pending.clear();
@@ -120,9 +123,6 @@ void Physics3DWorld::addNow(Physics3DObject* obj) {
     if (std::find(_objects.begin(), _objects.end(), obj) != _objects.end()) return;
     obj->retain();
     _objects.push_back(obj);
-    // Known to the object so that a callback set later reaches this world's
-    // cached answer; removal clears it again.
-    if (!obj->getPhysicsWorld()) obj->setPhysicsWorld(this);
     if (btRigidBody* body = physics3dWorldBodyOf(obj)) _btPhyiscsWorld->addRigidBody(body);
     _collisionCheckingFlag = true;
 }
@@ -132,8 +132,6 @@ void Physics3DWorld::removeNow(Physics3DObject* obj) {
     if (it == _objects.end()) return;
     if (btRigidBody* body = physics3dWorldBodyOf(obj)) _btPhyiscsWorld->removeRigidBody(body);
     _objects.erase(it);
-    // A body the script keeps must not reach this world once it is gone.
-    if (obj->getPhysicsWorld() == this) obj->setPhysicsWorld(nullptr);
     obj->release();
     _collisionCheckingFlag = true;
 }
@@ -143,7 +141,6 @@ void Physics3DWorld::removeAllNow() {
     objects.swap(_objects);
     for (Physics3DObject* obj : objects) {
         if (btRigidBody* body = physics3dWorldBodyOf(obj)) _btPhyiscsWorld->removeRigidBody(body);
-        if (obj->getPhysicsWorld() == this) obj->setPhysicsWorld(nullptr);
         obj->release();
     }
     _collisionCheckingFlag = true;
@@ -304,6 +301,11 @@ void Physics3DWorld::debugDraw(Renderer* renderer) {
 void Physics3DWorld::unlistComponent(Physics3DComponent* component) {
     auto it = std::find(_physicsComponents.begin(), _physicsComponents.end(), component);
     if (it != _physicsComponents.end()) _physicsComponents.erase(it);
+}
+
+void Physics3DWorld::forgetPointingObject(Physics3DObject* obj) {
+    auto it = std::find(_pointingObjects.begin(), _pointingObjects.end(), obj);
+    if (it != _pointingObjects.end()) _pointingObjects.erase(it);
 }
 
 }  // namespace cairn

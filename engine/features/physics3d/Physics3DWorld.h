@@ -71,8 +71,6 @@ public:
     const std::vector<Physics3DComponent*>& getPhysicsComponents() const { return _physicsComponents; }
     btDiscreteDynamicsWorld* getbtWorld() const { return _btPhyiscsWorld; }
     Physics3DDebugDrawer* getDebugDrawer() const { return _debugDrawer; }
-    // The cached "does any object want contacts" answer is stale.
-    void markCollisionCheckingStale() { _collisionCheckingFlag = true; }
 
 protected:
     bool init(Physics3DWorldDes* info);
@@ -80,6 +78,7 @@ protected:
 private:
     friend class Physics3DComponent;
     friend class Physics3DConstraint;
+    friend class Physics3DObject;
 
     Physics3DObject* getPhysicsObject(const btCollisionObject* btObj) const;
     void addNow(Physics3DObject* physicsObj);
@@ -89,9 +88,13 @@ private:
     // A dying constraint leaves Bullet.
     void forgetConstraint(Physics3DConstraint* constraint);
     void unlistComponent(Physics3DComponent* component);
+    void forgetPointingObject(Physics3DObject* obj);
 
     std::vector<Physics3DObject*> _objects;               // retained
     std::vector<Physics3DComponent*> _physicsComponents;  // not retained
+    // Objects whose world pointer names this world, in or out of it (not
+    // retained): cleared when the world dies, so none is left dangling.
+    std::vector<Physics3DObject*> _pointingObjects;
     bool _needCollisionChecking = false;
     bool _collisionCheckingFlag = false;
     btDiscreteDynamicsWorld* _btPhyiscsWorld = nullptr;

@@ -210,6 +210,7 @@ int64_t TMXLayer::cellIndex(const Vec2& pos, const char* what) const {
 void TMXLayer::setupTiles() {
     if (!_texture || !_tileSet) return;
     _tileSet->_imageSize = _texture->getContentSizeInPixels();
+    _tileSet->clearCellsPastTheImage(_tiles, _tileCount);
     _texture->setAliasTexParameters();
     parseInternalProperties();
 }

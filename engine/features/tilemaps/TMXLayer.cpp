@@ -161,6 +161,7 @@ void TMXLayer::setupTiles() {
     Texture2D* texture = _textureAtlas ? _textureAtlas->getTexture() : nullptr;
     if (!texture || !_tileSet) return;
     _tileSet->_imageSize = texture->getContentSizeInPixels();
+    _tileSet->clearCellsPastTheImage(_tiles, _tileCount);
     texture->setAliasTexParameters();
     parseInternalProperties();
 

@@ -29,10 +29,16 @@ const Value& attribute(const ValueMap& attributes, const char* name) {
     return it != attributes.end() ? it->second : kNull;
 }
 
+// The TMX editor sets bit 28 for a hexagonal map's 120-degree turn, which
+// the three flip flags cannot express: the bit is dropped, so the tile
+// draws unturned instead of with the bit taken as part of its GID.
+constexpr uint32_t kHexTurnFlag = 0x10000000u;
+uint32_t cellValue(uint32_t raw) { return raw & ~kHexTurnFlag; }
+
 // Cells are little-endian whatever the host.
 uint32_t readCell(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-           static_cast<uint32_t>(p[3]) << 24;
+    return cellValue(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                     static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 // Inflates a zlib or gzip stream into exactly `want` bytes. False when the
@@ -140,6 +146,21 @@ Rect TMXTilesetInfo::getRectForGID(uint32_t gid) const {
     rect.origin.y =
         static_cast<float>(row) * (_tileSize.height + static_cast<float>(_spacing)) + static_cast<float>(_margin);
     return rect;
+}
+
+void TMXTilesetInfo::clearCellsPastTheImage(uint32_t* tiles, uint32_t count) const {
+    const float stepX = _tileSize.width + static_cast<float>(_spacing);
+    const float stepY = _tileSize.height + static_cast<float>(_spacing);
+    if (!tiles || !(stepX > 0) || !(stepY > 0)) return;
+    const int columns = tmx_map_info::truncToInt(
+        (_imageSize.width - static_cast<float>(_margin) + static_cast<float>(_spacing)) / stepX);
+    const int rows = tmx_map_info::truncToInt(
+        (_imageSize.height - static_cast<float>(_margin) + static_cast<float>(_spacing)) / stepY);
+    // An image smaller than one tile: its rectangles are what they are.
+    if (columns <= 0 || rows <= 0) return;
+    const int64_t last = static_cast<int64_t>(_firstGid) + static_cast<int64_t>(columns) * rows - 1;
+    for (uint32_t i = 0; i < count; ++i)
+        if (static_cast<int64_t>(tiles[i] & kTMXFlippedMask) > last) tiles[i] = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -392,7 +413,8 @@ void TMXMapInfo::endData() {
             if (!tokens.empty() && tmx_map_info::isBlank(tokens.back())) tokens.pop_back();
             for (const std::string& token : tokens) {
                 if (count < cells)
-                    tiles[count] = static_cast<uint32_t>(std::strtoul(token.c_str(), nullptr, 10) & 0xFFFFFFFFul);
+                    tiles[count] = tmx_map_info::cellValue(
+                        static_cast<uint32_t>(std::strtoul(token.c_str(), nullptr, 10) & 0xFFFFFFFFul));
                 ++count;
                 if (count > cells) break;
             }
@@ -442,6 +464,7 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         startTileset(attributes);
     } else if (element == "tile") {
         if (_parentElement == TMXPropertyLayer) {
+            if (_dataRefused) return;  // said once, for the whole layer
             TMXLayerInfo* layer = lastLayer("tile");
             const bool xmlCells =
                 (_layerAttribs & TMXLayerAttribNone) && !(_layerAttribs & (TMXLayerAttribBase64 | TMXLayerAttribCSV));
@@ -451,7 +474,7 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
             }
             const uint32_t gid = attribute(attributes, "gid").asUnsignedInt();
             if (_xmlTileIndex >= 0 && static_cast<uint32_t>(_xmlTileIndex) < layer->_tileCount) {
-                layer->_tiles[_xmlTileIndex] = gid;
+                layer->_tiles[_xmlTileIndex] = tmx_map_info::cellValue(gid);
                 ++_xmlTileIndex;
             }
         } else {
@@ -503,6 +526,16 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
             tileset->_sourceImage = _resources + (_resources.empty() ? "" : "/") + source;
     } else if (element == "data") {
         startData(attributes);
+    } else if (element == "chunk") {
+        // An infinite map's layer: its cells come in pieces placed anywhere
+        // on an unbounded grid, which the layer's fixed cell array cannot
+        // hold. Read as one run of cells they would land in wrong places.
+        TMXLayerInfo* layer = lastLayer("chunk");
+        if (layer && !_dataRefused) {
+            _storingCharacters = false;
+            _currentString.clear();
+            refuseLayerData(layer, "its data comes in chunks (an infinite map)");
+        }
     } else if (element == "object") {
         TMXObjectGroup* group = lastGroup("object");
         if (!group) return;

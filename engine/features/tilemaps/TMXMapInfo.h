@@ -96,6 +96,10 @@ public:
 
     // The tile's rectangle in pixels of the tileset image, origin top-left.
     Rect getRectForGID(uint32_t gid) const;
+    // Empties the cells whose GID lies past the last tile of the image
+    // (once the image size is known): they name no tile, and their
+    // rectangles would lie far outside the image.
+    void clearCellsPastTheImage(uint32_t* tiles, uint32_t count) const;
 
     std::string _name;
     int _firstGid = 0;

@@ -377,9 +377,9 @@ void Repeat::update(float dt) {
             if (_total == _times)
                 _innerAction->stop();
             else
-                // Scaled back to the repetition's own 0..1, as every other
-                // frame's fmod is.
-                passUpdate(_scriptType, _innerAction, (dt - (_nextDt - share)) / share);
+                // Progress past the repetition's start on the repeat's own
+                // timeline, deliberately not rescaled to the repetition.
+                passUpdate(_scriptType, _innerAction, dt - (_nextDt - share));
         }
     } else {
         passUpdate(_scriptType, _innerAction, std::fmod(dt * static_cast<float>(_times), 1.0f));

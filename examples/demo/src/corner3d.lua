@@ -50,13 +50,15 @@ function M.create(scene, cx, cy, size)
         _detailMaps = {{_detailMapSrc = "res/grass.png", _detailMapSize = 6}}})
     -- The terrain answers heights in world space; sampled while it has no
     -- parent, world and corner coordinates are the same. Heights between the
-    -- samples are interpolated.
+    -- samples are interpolated. Queries centre the 33-pixel map on 16.5
+    -- pixels where the drawn grid centres on 16, so each vertex is read
+    -- half a step before its own position.
     local step, half = 0.32, 16
     local heights = {}
     for i = 0, 2 * half do
         local row = {}
         for j = 0, 2 * half do
-            row[j] = terrain and terrain:getHeight((j - half) * step, (i - half) * step) or 0
+            row[j] = terrain and terrain:getHeight((j - half - 0.5) * step, (i - half - 0.5) * step) or 0
         end
         heights[i] = row
     end

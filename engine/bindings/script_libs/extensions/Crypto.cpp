@@ -91,10 +91,9 @@ void Crypto::encryptXXTEALua(lua_State* L, const unsigned char* input, int input
                              int keyLength) {
     lua_settop(L, 0);
     uint32_t n = 0;
-    unsigned char* r = nullptr;
-    if (inputLength > 0 && input)
-        r = xxtea_encrypt_wrapper(input, static_cast<uint32_t>(inputLength), key,
-                                  static_cast<uint32_t>(keyLength > 0 ? keyLength : 0), &n);
+    // No bytes still make a ciphertext: the length word alone.
+    unsigned char* r = xxtea_encrypt_wrapper(input, static_cast<uint32_t>(inputLength > 0 ? inputLength : 0), key,
+                                             static_cast<uint32_t>(keyLength > 0 ? keyLength : 0), &n);
     crypto_cpp::pushResultOrNil(L, r, r ? static_cast<long>(n) : 0);
     std::free(r);
 }

@@ -107,7 +107,11 @@ LuaWebSocket* toSocket(lua_State* L) { return static_cast<LuaWebSocket*>(tolua_t
 int create(lua_State* L) {
     tolua_Error err;
     const int n = lua_gettop(L);
-    if (n < 2 || !tolua_isusertable(L, 1, kType, 0, &err) || !tolua_isstring(L, 2, 0, &err))
+    // No predicate has failed yet, so there is no error record to report.
+    if (n < 2)
+        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n", "cc.WebSocket:create", n - 1,
+                          1);
+    if (!tolua_isusertable(L, 1, kType, 0, &err) || !tolua_isstring(L, 2, 0, &err))
         return argumentError(L, "create", &err);
     std::vector<std::string> protocols;
     std::string caFile;

@@ -1,0 +1,36 @@
+-- cc.WebSocket against the tests' own server. The fixture lends URL (the
+-- server's address without a path), watch(ws) (handlers that append
+-- "<kind>:<what they got>" to `seen`), seenText(), pumpUntil(fn),
+-- pumpFor(seconds) and resetDirector().
+
+local function count(prefix)
+    local n = 0
+    for _, line in ipairs(seen) do
+        if line:sub(1, #prefix) == prefix then n = n + 1 end
+    end
+    return n
+end
+
+case("CreateWithoutAUrlRaisesTheWrongNumberText", function()
+    expect_error("cc.WebSocket:create has wrong number of arguments: 0, was expecting 1\n",
+                 function() cc.WebSocket:create() end)
+    expect_error("cc.WebSocket:create has wrong number of arguments: -1, was expecting 1\n",
+                 function() cc.WebSocket.create() end)
+end)
+
+case("ProtocolIsTheOneTheServerSelected", function()
+    local ws = watch(cc.WebSocket:create(URL .. "/second-protocol", {"first", "second"}))
+    expect_true(pumpUntil(function() return count("open:") > 0 or count("close:") > 0 end))
+    expect_eq(seenText(), "open:''#0")
+    expect_eq(ws.protocol, "second")
+    ws:close()
+end)
+
+case("AServerCloseReachesTheScriptOnceThroughAReset", function()
+    local ws = watch(cc.WebSocket:create(URL .. "/close-now"))
+    expect_true(pumpUntil(function() return count("close:") > 0 end))
+    expect_eq(ws:getReadyState(), 3)
+    resetDirector()
+    pumpFor(0.1)
+    expect_eq(count("close:"), 1, seenText())
+end)
