@@ -38,7 +38,7 @@ void PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
     _render = nullptr;
     const std::string& type = obj->name;
     PUParticleSystem3D* technique =
-        obj->parent ? static_cast<PUParticleSystem3D*>(obj->parent->context) : nullptr;
+        obj->parent ? static_cast<PUParticleSystem3D*>(obj->parent->contextOf(PUContextKind::SYSTEM)) : nullptr;
     PUMaterial* material = nullptr;
     if (technique) {
         material = PUMaterialCache::getInstance()->getMaterial(technique->getMaterialName());
@@ -183,7 +183,7 @@ void PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
         _render->setRenderType(type);
         technique->setRender(_render);
     }
-    obj->context = _render;
+    obj->setContext(_render, PUContextKind::RENDER);
 }
 
 }  // namespace cairn

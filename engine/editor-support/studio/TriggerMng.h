@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/JsonDocument.h"
 #include "base/Ref.h"
 #include "base/Vector.h"
 
@@ -104,7 +105,7 @@ public:
     void removeEventListener(cairn::EventListener* listener);
 
     // The compact tree's trigger array as the JSON array the scripts read.
-    static void buildJson(rapidjson::Document& document, CompactLoader* loader, stExpCompactNode* triggers,
+    static void buildJson(cairn::JsonDocument& document, CompactLoader* loader, stExpCompactNode* triggers,
                           int count);
 
 private:
