@@ -228,13 +228,13 @@ TEST_F(PropertiesText, MalformedFilesFailWithALoggedError) {
     };
     std::string deep;
     for (int i = 0; i < 5000; ++i) deep += "n {\n";
-    // Each level holds two copies of the one before it as well as what it
-    // inherits: thirty levels would copy billions of namespaces.
-    std::string tripling = "m n0\n{\n  k = 0\n}\n";
+    // Each level holds the one before it and two namespaces that inherit
+    // it: the text grows by a line a level, the tree threefold.
+    std::string tripling = "m b0\n{\n  k = 0\n}\n";
     for (int i = 1; i < 30; ++i) {
-        const std::string up = "n" + std::to_string(i - 1);
-        tripling += "m n" + std::to_string(i) + " : " + up + "\n{\n  m a : " + up + "\n  {\n  }\n  m b : " + up +
-                    "\n  {\n  }\n}\n";
+        const std::string below = "b" + std::to_string(i - 1);
+        tripling = "m b" + std::to_string(i) + "\n{\n" + tripling + "m x : " + below + "\n{\n}\nm y : " + below +
+                   "\n{\n}\n}\n";
     }
     const Bad cases[] = {
         {"a = " + std::string(3000, 'x') + "\n", "line longer than 2047 bytes"},
@@ -268,22 +268,16 @@ TEST_F(PropertiesText, LongInheritanceChainsStayLinear) {
 }
 
 TEST_F(PropertiesText, InheritedCopiesAreNotInheritedAgain) {
-    // n2 inherits n1's children, which already hold n0's contents: they
-    // must come over as they are, once.
+    // b inherits n1, whose child a already holds n0's contents: the copy
+    // must come over as it is, once.
     PropertiesPtr p = parse(
-        "m n0\n{\n  k = 0\n}\n"
-        "m n1 : n0\n{\n  m a : n0\n  {\n    j = 1\n  }\n}\n"
-        "m n2 : n1\n{\n  m b : n1\n  {\n  }\n}\n");
+        "m n2\n{\n  m n1\n  {\n    m n0\n    {\n      k = 0\n    }\n    m a : n0\n    {\n      j = 1\n    }\n  }\n"
+        "  m b : n1\n  {\n  }\n}\n");
     ASSERT_TRUE(p);
-    Properties* n2 = p->getNamespace("n2");
-    ASSERT_NE(n2, nullptr);
-    EXPECT_EQ(propertiesChildren(n2), (Strings{"m a", "m b"}));
-    EXPECT_EQ(propertiesNames(n2), (Strings{"k=0"}));
-    Properties* a = n2->getNamespace("a");
+    Properties* b = p->getNamespace("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(propertiesChildren(b), (Strings{"m n0", "m a"}));
+    Properties* a = b->getNamespace("a");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(propertiesNames(a), (Strings{"k=0", "j=1"}));
-    EXPECT_TRUE(propertiesChildren(a).empty());
-    Properties* b = n2->getNamespace("b");
-    ASSERT_NE(b, nullptr);
-    EXPECT_EQ(propertiesChildren(b), (Strings{"m a"}));
 }

@@ -863,11 +863,11 @@ def make_parser_faults():
     # Every parse and write-back of a JSON document pushes onto its stack.
     crash("manifest", "minimal.manifest", '{"version":"1","assets":{"a":{"md5":"0"}}}')
     crash("model_c3t", "minimal.c3t", '{"version":"0.3","id":""}')
-    # Each level holds two copies of the one before and inherits it: some
-    # three billion namespaces unless inheritance is bounded.
-    text = "m n0\n{\n  k = 0\n}\n"
+    # Each level holds the one before and two namespaces inheriting it:
+    # some three billion namespaces unless inheritance is bounded.
+    text = "m b0\n{\n  k = 0\n}\n"
     for i in range(1, 30):
-        text += "m n%d : n%d\n{\n  m a : n%d\n  {\n  }\n  m b : n%d\n  {\n  }\n}\n" % (i, i - 1, i - 1, i - 1)
+        text = "m b%d\n{\n%sm x : b%d\n{\n}\nm y : b%d\n{\n}\n}\n" % (i, text, i - 1, i - 1)
     crash("properties", "inheritance_tripling", text)
 
 
