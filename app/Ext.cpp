@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/JsonDocument.h"
 #include "base/Log.h"
 
 namespace cairn {
@@ -116,29 +117,29 @@ int hexValue(char c) {
 using namespace ext_json;
 
 std::optional<std::string> toJsonString(const ValueVector& array) {
-    rapidjson::StringBuffer buf;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    cairn::JsonStringBuffer buf;
+    cairn::JsonWriter<cairn::JsonStringBuffer> w(buf);
     if (!writeValue(w, Value(array))) return std::nullopt;
     return std::string(buf.GetString(), buf.GetSize());
 }
 
 std::optional<std::string> toJsonString(const ValueMap& dict) {
-    rapidjson::StringBuffer buf;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> w(buf);
+    cairn::JsonStringBuffer buf;
+    cairn::JsonPrettyWriter<cairn::JsonStringBuffer> w(buf);
     w.SetIndent(' ', 2);
     if (!writeMap(w, dict)) return std::nullopt;
     return std::string(buf.GetString(), buf.GetSize());
 }
 
 std::optional<std::string> toJsonValueString(const Value& value) {
-    rapidjson::StringBuffer buf;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    cairn::JsonStringBuffer buf;
+    cairn::JsonWriter<cairn::JsonStringBuffer> w(buf);
     if (!writeValue(w, value)) return std::nullopt;
     return std::string(buf.GetString(), buf.GetSize());
 }
 
 std::optional<ValueMap> toDict(const std::string& text) {
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse(text.data(), text.size());
     if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
     Value v = fromJson(doc);
@@ -146,8 +147,8 @@ std::optional<ValueMap> toDict(const std::string& text) {
 }
 
 std::string jsonObject(const std::vector<std::pair<std::string, std::string>>& fields) {
-    rapidjson::StringBuffer buf;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    cairn::JsonStringBuffer buf;
+    cairn::JsonWriter<cairn::JsonStringBuffer> w(buf);
     w.StartObject();
     for (const auto& f : fields) {
         w.Key(f.first.data(), static_cast<rapidjson::SizeType>(f.first.size()));
@@ -158,8 +159,8 @@ std::string jsonObject(const std::vector<std::pair<std::string, std::string>>& f
 }
 
 std::string jsonObject(const std::vector<std::pair<std::string, Value>>& fields) {
-    rapidjson::StringBuffer buf;
-    rapidjson::Writer<rapidjson::StringBuffer> w(buf);
+    cairn::JsonStringBuffer buf;
+    cairn::JsonWriter<cairn::JsonStringBuffer> w(buf);
     w.StartObject();
     for (const auto& f : fields) {
         w.Key(f.first.data(), static_cast<rapidjson::SizeType>(f.first.size()));

@@ -6,6 +6,7 @@
 
 #include "SkeletonDocument.h"
 #include "Spine.h"
+#include "base/JsonDocument.h"
 #include "base/Log.h"
 
 namespace spine_binary {
@@ -17,7 +18,7 @@ constexpr int kMaxDepth = 32;
 struct Decoder {
     const unsigned char* p;
     const unsigned char* end;
-    rapidjson::Document::AllocatorType& alloc;
+    rapidjson::MemoryPoolAllocator<>& alloc;
     std::string error;
 
     size_t left() const { return static_cast<size_t>(end - p); }
@@ -130,7 +131,7 @@ spSkeletonData* spSkeletonBinary_readSkeletonData(spSkeletonBinary* self, const 
     } else if (binary[magicLength] != SP_BINARY_VERSION) {
         self->error = "unsupported binary skeleton version " + std::to_string(binary[magicLength]);
     } else {
-        rapidjson::Document doc;
+        cairn::JsonDocument doc;
         spine_binary::Decoder d{binary + magicLength + 1, binary + length, doc.GetAllocator(), {}};
         if (!d.value(doc, 0))
             self->error = d.error;

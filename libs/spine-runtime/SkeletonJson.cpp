@@ -8,6 +8,7 @@
 #include "SkeletonDocument.h"
 #include "Spine.h"
 #include "Timelines.h"
+#include "base/JsonDocument.h"
 #include "base/Log.h"
 
 namespace spine_json {
@@ -129,14 +130,19 @@ struct Reader {
         }
         int bonesCount = static_cast<int>(data->bones.size());
         for (size_t i = 0; i < raw.size();) {
-            float countF = raw[i++];
-            int count = static_cast<int>(countF);
-            if (count < 0 || countF != static_cast<float>(count) || i + static_cast<size_t>(count) * 4 > raw.size())
+            // The floats are range-checked before they become ints: a cast of
+            // a value out of int's range (or NaN) is undefined.
+            const float countF = raw[i++];
+            const size_t room = (raw.size() - i) / 4;
+            if (!(countF >= 0.0f) || countF > static_cast<float>(room) || countF != std::floor(countF))
                 return fail("bad weighted vertices", a->name);
+            const int count = static_cast<int>(countF);
+            if (i + static_cast<size_t>(count) * 4 > raw.size()) return fail("bad weighted vertices", a->name);
             a->bones.push_back(count);
             for (int b = 0; b < count; ++b, i += 4) {
-                int bone = static_cast<int>(raw[i]);
-                if (bone < 0 || bone >= bonesCount) return fail("bad vertex bone", a->name);
+                if (!(raw[i] >= 0.0f) || !(raw[i] < static_cast<float>(bonesCount)))
+                    return fail("bad vertex bone", a->name);
+                const int bone = static_cast<int>(raw[i]);
                 a->bones.push_back(bone);
                 a->vertices.push_back(raw[i + 1] * scale);
                 a->vertices.push_back(raw[i + 2] * scale);
@@ -621,7 +627,7 @@ spSkeletonData* spReadSkeletonDocument(const rapidjson::Value& root, spAttachmen
 spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char* json, int length) {
     if (!self || !json || length < 0 || !self->attachmentLoader) return nullptr;
     self->error.clear();
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse(json, static_cast<size_t>(length));
     if (doc.HasParseError()) {
         self->error = "invalid JSON";

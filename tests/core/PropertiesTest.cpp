@@ -228,8 +228,17 @@ TEST_F(PropertiesText, MalformedFilesFailWithALoggedError) {
     };
     std::string deep;
     for (int i = 0; i < 5000; ++i) deep += "n {\n";
+    // Each level holds the one before it and two namespaces that inherit
+    // it: the text grows by a line a level, the tree threefold.
+    std::string tripling = "m b0\n{\n  k = 0\n}\n";
+    for (int i = 1; i < 30; ++i) {
+        const std::string below = "b" + std::to_string(i - 1);
+        tripling = "m b" + std::to_string(i) + "\n{\n" + tripling + "m x : " + below + "\n{\n}\nm y : " + below +
+                   "\n{\n}\n}\n";
+    }
     const Bad cases[] = {
         {"a = " + std::string(3000, 'x') + "\n", "line longer than 2047 bytes"},
+        {tripling, "copies more than 100000 namespaces and properties"},
         {"m a : b\n{\n}\nm b : a\n{\n}\n", "inheritance cycle"},
         {"m a : a\n{\n}\n", "inheritance cycle"},
         {deep, "nested too deeply"},
@@ -256,4 +265,19 @@ TEST_F(PropertiesText, LongInheritanceChainsStayLinear) {
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->getInt("k0"), 0);
     EXPECT_EQ(last->getInt("k399"), 399);
+}
+
+TEST_F(PropertiesText, InheritedCopiesAreNotInheritedAgain) {
+    // b inherits n1, whose child a already holds n0's contents: the copy
+    // must come over as it is, once.
+    PropertiesPtr p = parse(
+        "m n2\n{\n  m n1\n  {\n    m n0\n    {\n      k = 0\n    }\n    m a : n0\n    {\n      j = 1\n    }\n  }\n"
+        "  m b : n1\n  {\n  }\n}\n");
+    ASSERT_TRUE(p);
+    Properties* b = p->getNamespace("b");
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(propertiesChildren(b), (Strings{"m n0", "m a"}));
+    Properties* a = b->getNamespace("a");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(propertiesNames(a), (Strings{"k=0", "j=1"}));
 }

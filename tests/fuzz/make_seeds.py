@@ -843,6 +843,34 @@ def make_navigation():
     seed("navmesh_geometry", "long_line", "x" + "a" * 600 + "c 1 2 3 4 5 6 7 8 9 10\n")
 
 
+def make_parser_faults():
+    """Inputs that once crashed, stalled or exhausted a reader, each cut to
+    the smallest form that still showed the fault."""
+    # A button whose title font size asks for a 50,000 x 75,000 pixel text
+    # bitmap (the size field of the reader fixture, patched in place).
+    button = bytearray(fixture("studio", "readers", "button.csb"))
+    assert struct.unpack_from("<i", button, 124)[0] == 12
+    struct.pack_into("<i", button, 124, 75359)
+    crash("csb_scene", "huge_title_font.csb", bytes(button))
+    # A handler inside a top-level block that is not a system's observer.
+    crash("particle_script", "top_level_observer.pu", "observer o\n{\n    handler DoStopSystem\n    {\n    }\n}\n")
+    # Weighted-vertex counts and bone indices beyond int's range.
+    mesh = ('{"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"m"}],'
+            '"skins":{"default":{"s":{"m":{"type":"mesh","uvs":[0,0,1,0,1,1],"triangles":[0,1,2],'
+            '"vertices":[%s]}}}}}')
+    crash("spine_json", "huge_weighted_count.json", mesh % "3e10,0,0,0,1")
+    crash("spine_json", "huge_weighted_bone.json", mesh % "1,3e10,0,0,1,1,0,0,0,1,1,0,0,0,1")
+    # Every parse and write-back of a JSON document pushes onto its stack.
+    crash("manifest", "minimal.manifest", '{"version":"1","assets":{"a":{"md5":"0"}}}')
+    crash("model_c3t", "minimal.c3t", '{"version":"0.3","id":""}')
+    # Each level holds the one before and two namespaces inheriting it:
+    # some three billion namespaces unless inheritance is bounded.
+    text = "m b0\n{\n  k = 0\n}\n"
+    for i in range(1, 30):
+        text = "m b%d\n{\n%sm x : b%d\n{\n}\nm y : b%d\n{\n}\n}\n" % (i, text, i - 1, i - 1)
+    crash("properties", "inheritance_tripling", text)
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -866,6 +894,7 @@ def main():
     make_builder()
     make_model3d()
     make_navigation()
+    make_parser_faults()
 
 
 if __name__ == "__main__":

@@ -7,9 +7,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "NavMeshTestSupport.h"
+#include "fastlz/FastLZ.h"
 
 using namespace cairn;
 
@@ -178,6 +181,89 @@ TEST_F(NavMeshLoadTest, MalformedTileCacheFilesFailWithALogLine) {
     test::LogCapture log;
     EXPECT_EQ(NavMesh::create(dir.file("nothing.bin"), geomPath()), nullptr);
     EXPECT_TRUE(log.contains("cannot read the tile-cache file"));
+}
+
+// The good file with record 0's grids (heights, areas, connections, each
+// width × height) changed by `edit` and compressed again.
+std::string navLoadWithLayerEdit(const std::function<bool(int w, int h, unsigned char* grids)>& edit) {
+    const std::string good = navtest::tileCacheBytes();
+    const size_t record = navLoadRecordOffset(good, 0), layer = record + 8;
+    const size_t next = layer + static_cast<size_t>(navLoadGet32(good, record + 4));
+    const int w = static_cast<unsigned char>(good[layer + 48]), h = static_cast<unsigned char>(good[layer + 49]);
+    std::vector<unsigned char> grids(static_cast<size_t>(w * h * 3));
+    if (fastlz::decompress(&good[layer + 56], next - layer - 56, grids.data(), grids.size()) != grids.size() ||
+        !edit(w, h, grids.data()))
+        return std::string();
+    std::string stream(grids.size() * 2 + 64, '\0');
+    stream.resize(fastlz::compress(grids.data(), grids.size(), &stream[0], stream.size()));
+    std::string out = good.substr(0, layer + 56) + stream + good.substr(next);
+    navLoadPut32(out, record + 4, static_cast<int32_t>(56 + stream.size()));
+    return out;
+}
+
+// Connections the tile builder would follow off the grid, or through an edge
+// that is also a portal, make it read outside the layer and triangulate
+// garbage (the saved fuzz input crashed it): such a tile is refused.
+TEST_F(NavMeshLoadTest, TilesWithConnectionsDetourCannotFollowAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<bool(int, int, unsigned char*)> edit;
+        bool loads;
+    } cases[] = {
+        {"unchanged", [](int, int, unsigned char*) { return true; }, true},
+        {"connection across the last row",
+         [](int w, int h, unsigned char* g) {
+             for (int x = 0; x < w; ++x) {
+                 const int i = (h - 1) * w + x;
+                 if (g[w * h + i] == 0) continue;
+                 g[2 * w * h + i] |= 2;  // y+1
+                 return true;
+             }
+             return false;
+         },
+         false},
+        {"connection across the last column",
+         [](int w, int h, unsigned char* g) {
+             for (int y = 0; y < h; ++y) {
+                 const int i = y * w + w - 1;
+                 if (g[w * h + i] == 0) continue;
+                 g[2 * w * h + i] |= 4;  // x+1
+                 return true;
+             }
+             return false;
+         },
+         false},
+        {"portal on a connected edge",
+         [](int w, int h, unsigned char* g) {
+             for (int i = 0; i < w * h; ++i) {
+                 if (g[w * h + i] == 0 || (g[2 * w * h + i] & 4) == 0) continue;
+                 g[2 * w * h + i] |= 4 << 4;  // x+1
+                 return true;
+             }
+             return false;
+         },
+         false},
+        {"connection off the grid from a cell with no area",
+         [](int w, int h, unsigned char* g) {
+             for (int x = 0; x < w; ++x) {
+                 const int i = (h - 1) * w + x;
+                 if (g[w * h + i] != 0) continue;
+                 g[2 * w * h + i] |= 2 | (2 << 4);
+                 return true;
+             }
+             return false;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        const std::string bytes = navLoadWithLayerEdit(c.edit);
+        ASSERT_FALSE(bytes.empty()) << c.what << ": the fixture has no cell to change";
+        ASSERT_TRUE(dir.write("t.bin", bytes));
+        test::LogCapture log;
+        NavMesh* mesh = NavMesh::create(dir.file("t.bin"), geomPath());
+        EXPECT_EQ(mesh != nullptr, c.loads) << c.what;
+        EXPECT_EQ(log.contains("connected across the grid's edge or through a portal"), !c.loads) << c.what;
+    }
 }
 
 }  // namespace navmeshloadtest

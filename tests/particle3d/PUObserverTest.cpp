@@ -548,3 +548,29 @@ TEST(PUEventHandlerTypes, PlacementTargetMayDieFirstEitherWay) {
 
 }  // namespace puaffectortest
 }  // namespace cairn
+
+namespace cairn {
+namespace puaffectortest {
+
+TEST(PUEventHandlerTranslator, AHandlerOutsideAnObserverIsALoggedError) {
+    // A top-level block is taken as the system whatever its word, so this
+    // "observer" carries the system: the handler must not take it for one.
+    test::TempDir dir;
+    dir.write("stray.pu",
+              "observer Stray\n{\n    handler DoStopSystem\n    {\n    }\n}\n"
+              "system Real\n{\n    technique t\n    {\n        observer OnClear o\n        {\n"
+              "            handler DoStopSystem\n            {\n            }\n        }\n    }\n}\n");
+    test::LogCapture log;
+    PUParticleSystem3D* system = PUParticleSystem3D::create(dir.file("stray.pu"));
+    ASSERT_NE(system, nullptr);
+    EXPECT_TRUE(log.contains("handler 'DoStopSystem' is not inside an observer"));
+    ASSERT_EQ(system->getChildrenCount(), 1);
+    auto* technique = static_cast<PUParticleSystem3D*>(system->getChildren().at(0));
+    PUObserver* observer = technique->getObserver("o");
+    ASSERT_NE(observer, nullptr);
+    EXPECT_EQ(observer->getEventHandlers().size(), 1u);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+}  // namespace puaffectortest
+}  // namespace cairn

@@ -568,6 +568,12 @@ TEST_F(SpineRuntimeTest, BadSkeletonsFailWithALogLine) {
         {"triangle count", "{" + bones + "," + slot + mesh + R"(2,0],"vertices":[0,0,1,0,1,1]}}}}})"},
         {"weighted bone", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,9,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
         {"weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[5,0,0,0,1]}}}}})"},
+        // Counts and bone indices far outside int's range, negative or NaN-like.
+        {"huge weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[3e10,0,0,0,1]}}}}})"},
+        {"negative weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[-3e10,0,0,0,1]}}}}})"},
+        {"fractional weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1.5,0,0,0,1]}}}}})"},
+        {"huge weighted bone", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,3e10,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
+        {"negative weighted bone", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,-0.5e10,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
         {"animation bone", "{" + bones + R"(,"animations":{"a":{"bones":{"x":{"rotate":[]}}}}})"},
         {"frame order", "{" + bones + R"(,"animations":{"a":{"bones":{"root":{"rotate":[{"time":1},{"time":0}]}}}}})"},
         {"bad curve", "{" + bones + R"(,"animations":{"a":{"bones":{"root":{"rotate":[{"curve":[2,0,0,1]}]}}}}})"},

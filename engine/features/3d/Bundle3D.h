@@ -14,6 +14,7 @@
 #include "3d/Bundle3DData.h"
 #include "3d/BundleReader.h"
 #include "base/Data.h"
+#include "base/JsonDocument.h"
 
 namespace cairn {
 
@@ -93,7 +94,7 @@ protected:
     std::string _path;
     std::string _version;
     std::string _jsonBuffer;
-    rapidjson::Document _jsonReader;
+    cairn::JsonDocument _jsonReader;
     Data _binaryBuffer;
     BundleReader _binaryReader;
     uint32_t _referenceCount = 0;

@@ -104,6 +104,32 @@ bool layerUsable(const unsigned char* data, int32_t size, std::vector<unsigned c
                               scratch.size()) == grids;
 }
 
+// The tile builder follows a walkable cell's connection bits (the low four
+// of its connection byte) to the neighbour's region without checking that
+// the neighbour lies in the grid, so a connection across the grid's edge
+// reads past the layer. A portal bit (the high four) on an edge that is also
+// connected marks a vertex inside the walkable area as a tile-edge vertex;
+// removing it leaves a hole whose outline does not close, and the polygon
+// builder then triangulates garbage. A layer built from a heightfield has
+// neither. Returns the first offending cell as an index, or -1.
+int firstUnusableConnection(const unsigned char* layerHeader, const unsigned char* grids) {
+    dtTileCacheLayerHeader h;
+    std::memcpy(&h, layerHeader, sizeof h);
+    const int w = h.width, n = h.width * h.height;
+    const unsigned char* areas = grids + n;
+    const unsigned char* cons = grids + 2 * n;
+    for (int i = 0; i < n; ++i) {
+        if (areas[i] == DT_TILECACHE_NULL_AREA) continue;
+        const int x = i % w, y = i / w;
+        const unsigned con = cons[i] & 0xfu, portal = cons[i] >> 4;
+        // Directions 0..3 step x-1, y+1, x+1, y-1.
+        const unsigned inside =
+            (x > 0 ? 1u : 0u) | (y < h.height - 1 ? 2u : 0u) | (x < w - 1 ? 4u : 0u) | (y > 0 ? 8u : 0u);
+        if ((con & ~inside) != 0 || (con & portal) != 0) return i;
+    }
+    return -1;
+}
+
 void navmeshObstacleColor(unsigned char state, unsigned int* col) {
     switch (state) {
         case DT_OBSTACLE_PROCESSING:
@@ -299,8 +325,16 @@ bool NavMesh::readTileCacheFile() {
             log("NavMesh: \"%s\": tile record %d claims %d bytes, beyond the file", path, i, tile.dataSize);
             return false;
         }
-        if (!layerUsable(bytes + offset + sizeof tile, tile.dataSize, scratch)) {
+        const unsigned char* layer = bytes + offset + sizeof tile;
+        if (!layerUsable(layer, tile.dataSize, scratch)) {
             log("NavMesh: \"%s\": tile record %d is not a compressed tile", path, i);
+            return false;
+        }
+        const int cell = firstUnusableConnection(layer, scratch.data());
+        if (cell >= 0) {
+            log("NavMesh: \"%s\": tile record %d has a cell (%d) connected across the grid's edge or through a "
+                "portal",
+                path, i, cell);
             return false;
         }
         offset += sizeof tile + static_cast<size_t>(tile.dataSize);

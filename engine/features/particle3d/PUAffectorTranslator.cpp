@@ -14,7 +14,7 @@ namespace puaffectorscript {
 
 PUAffector* owningAffector(PUAbstractNode* node) {
     if (!node || !node->parent) return nullptr;
-    return static_cast<PUAffector*>(node->parent->context);
+    return static_cast<PUAffector*>(node->parent->contextOf(PUContextKind::AFFECTOR));
 }
 
 bool readReal(PUScriptTranslator& t, PUScriptCompiler* c, PUPropertyAbstractNode* prop, float* result) {
@@ -73,7 +73,7 @@ PUDynamicAttribute* readFixedAttribute(PUScriptTranslator& t, PUScriptCompiler* 
 PUDynamicAttribute* translateAttributeObject(PUScriptCompiler* c, PUAbstractNode* node) {
     PUDynamicAttributeTranslator translator;
     translator.translate(c, node);
-    return static_cast<PUDynamicAttribute*>(node->context);
+    return static_cast<PUDynamicAttribute*>(node->contextOf(PUContextKind::DYNAMIC_ATTRIBUTE));
 }
 
 }  // namespace puaffectorscript
@@ -94,7 +94,7 @@ void PUAffectorTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
         std::string name;
         if (getString(*obj->values.front(), &name)) _affector->setName(name);
     }
-    obj->context = _affector;
+    obj->setContext(_affector, PUContextKind::AFFECTOR);
 
     for (PUAbstractNode* child : obj->children) {
         if (child->type == PUAbstractNodeType::OBJECT) {

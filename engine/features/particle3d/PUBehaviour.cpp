@@ -63,9 +63,10 @@ void PUBehaviourTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode
     _behaviour = manager->createBehaviour(type);
     if (!_behaviour) return;
     _behaviour->setBehaviourType(type);
-    if (obj->parent && obj->parent->context)
-        static_cast<PUParticleSystem3D*>(obj->parent->context)->addBehaviourTemplate(_behaviour);
-    obj->context = _behaviour;
+    if (obj->parent)
+        if (auto* technique = static_cast<PUParticleSystem3D*>(obj->parent->contextOf(PUContextKind::SYSTEM)))
+            technique->addBehaviourTemplate(_behaviour);
+    obj->setContext(_behaviour, PUContextKind::BEHAVIOUR);
 
     for (PUAbstractNode* child : obj->children) {
         if (child->type == PUAbstractNodeType::OBJECT) {

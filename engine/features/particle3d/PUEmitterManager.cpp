@@ -81,14 +81,15 @@ void PUEmitterTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* 
     PUEmitter* emitter = _emitter;
     if (!emitter) return;
     emitter->setEmitterType(type);
-    if (obj->parent && obj->parent->context)
-        static_cast<PUParticleSystem3D*>(obj->parent->context)->addEmitter(emitter);
+    if (obj->parent)
+        if (auto* technique = static_cast<PUParticleSystem3D*>(obj->parent->contextOf(PUContextKind::SYSTEM)))
+            technique->addEmitter(emitter);
     if (!obj->values.empty()) {
         std::string name;
         if (!getString(*obj->values.front(), &name)) name.clear();
         emitter->setName(name);
     }
-    obj->context = emitter;
+    obj->setContext(emitter, PUContextKind::EMITTER);
 
     for (PUAbstractNode* child : obj->children) {
         if (child->type == PUAbstractNodeType::OBJECT) {
@@ -112,9 +113,9 @@ bool PUEmitterTranslator::translateDynamicAttribute(PUScriptCompiler* compiler, 
     if (!setter) return false;
     PUDynamicAttributeTranslator attributeTranslator;
     attributeTranslator.translate(compiler, child);
-    auto* attribute = static_cast<PUDynamicAttribute*>(child->context);
+    auto* attribute = static_cast<PUDynamicAttribute*>(child->contextOf(PUContextKind::DYNAMIC_ATTRIBUTE));
     // The emitter owns the attribute from here on; the node forgets it.
-    child->context = nullptr;
+    child->setContext(nullptr, PUContextKind::NONE);
     if (attribute) (emitter->*setter)(attribute);
     return true;
 }

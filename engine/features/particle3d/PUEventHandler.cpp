@@ -1,5 +1,6 @@
 #include "particle3d/PUEventHandler.h"
 
+#include "base/Log.h"
 #include "particle3d/PUEventHandlerManager.h"
 #include "particle3d/PUObserver.h"
 
@@ -23,17 +24,24 @@ void PUEventHandlerTranslator::translate(PUScriptCompiler* compiler, PUAbstractN
     if (!_handler) return;
     _handler->setEventHandlerType(type);
 
-    // Only an observer's context is an observer; an alias has none.
+    // An alias has no context. A top-level "observer" block was taken as
+    // the system, so its context is no observer: the handler has nowhere
+    // to go.
     PUAbstractNode* parent = obj->parent;
-    if (parent && parent->type == PUAbstractNodeType::OBJECT && parent->context &&
-        static_cast<PUObjectAbstractNode*>(parent)->className == "observer")
-        static_cast<PUObserver*>(parent->context)->addEventHandler(_handler);
+    if (parent && parent->type == PUAbstractNodeType::OBJECT &&
+        static_cast<PUObjectAbstractNode*>(parent)->className == "observer") {
+        if (auto* observer = static_cast<PUObserver*>(parent->contextOf(PUContextKind::OBSERVER)))
+            observer->addEventHandler(_handler);
+        else if (parent->context)
+            log("particle script %s:%u: handler '%s' is not inside an observer; it is ignored", obj->file.c_str(),
+                obj->line, type.c_str());
+    }
 
     if (!obj->values.empty()) {
         std::string name;
         if (getString(*obj->values.front(), &name)) _handler->setName(name);
     }
-    obj->context = _handler;
+    obj->setContext(_handler, PUContextKind::EVENT_HANDLER);
     _handler = nullptr;
 
     for (PUAbstractNode* child : obj->children) {

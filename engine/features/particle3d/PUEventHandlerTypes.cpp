@@ -12,7 +12,7 @@ namespace {
 template <class T>
 T* puHandlerTypesOwner(PUAbstractNode* node) {
     if (!node || !node->parent) return nullptr;
-    return dynamic_cast<T*>(static_cast<PUEventHandler*>(node->parent->context));
+    return dynamic_cast<T*>(static_cast<PUEventHandler*>(node->parent->contextOf(PUContextKind::EVENT_HANDLER)));
 }
 
 // The first sibling technique of `system` for which `find` gives a

@@ -65,7 +65,7 @@ PUObjectAbstractNode* puMaterialObject(PUAbstractNode* node) {
 }
 
 PUMaterial* puMaterialOfParent(const PUAbstractNode* node) {
-    return node->parent ? static_cast<PUMaterial*>(node->parent->context) : nullptr;
+    return node->parent ? static_cast<PUMaterial*>(node->parent->contextOf(PUContextKind::MATERIAL)) : nullptr;
 }
 
 // "on" and "off" of a one-value property; false for any other word.
@@ -99,7 +99,7 @@ void CCPUMaterialTranslator::translate(PUScriptCompiler* compiler, PUAbstractNod
     // A taken name keeps the older material; this one is still filled in
     // and goes with the autorelease pool.
     (_ms ? _ms : PUMaterialCache::getInstance())->addMaterial(material);
-    obj->context = material;
+    obj->setContext(material, PUContextKind::MATERIAL);
 
     for (PUAbstractNode* child : obj->children) {
         PUObjectAbstractNode* childObject = puMaterialObject(child);
@@ -111,7 +111,7 @@ void CCPUMaterialTranslator::translate(PUScriptCompiler* compiler, PUAbstractNod
 void PUMaterialTechniqueTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node) {
     PUObjectAbstractNode* obj = puMaterialObject(node);
     if (!obj) return;
-    obj->context = obj->parent ? obj->parent->context : nullptr;
+    obj->setContext(obj->parent ? obj->parent->contextOf(PUContextKind::MATERIAL) : nullptr, PUContextKind::MATERIAL);
     for (PUAbstractNode* child : obj->children) {
         PUObjectAbstractNode* childObject = puMaterialObject(child);
         if (childObject && puMaterialIs(childObject->className, PU_MAT_PASS))
@@ -122,7 +122,7 @@ void PUMaterialTechniqueTranslator::translate(PUScriptCompiler* compiler, PUAbst
 void PUMaterialPassTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode* node) {
     PUObjectAbstractNode* obj = puMaterialObject(node);
     if (!obj) return;
-    obj->context = obj->parent ? obj->parent->context : nullptr;
+    obj->setContext(obj->parent ? obj->parent->contextOf(PUContextKind::MATERIAL) : nullptr, PUContextKind::MATERIAL);
     auto* material = static_cast<PUMaterial*>(obj->context);
     if (!material) return;
 

@@ -134,7 +134,7 @@ void PUObserverTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
         std::string name;
         if (getString(*obj->values.front(), &name)) _observer->setName(name);
     }
-    obj->context = _observer;
+    obj->setContext(_observer, PUContextKind::OBSERVER);
     // The observer's handlers are translated through processNode, which
     // may come back to this translator for nothing else; keep our own.
     PUObserver* observer = _observer;

@@ -29,7 +29,7 @@ bool puObserverTypesCompare(float value, PUComparisonOperator op, float threshol
 
 PUObserver* puObserverTypesOwner(PUAbstractNode* node) {
     if (!node || !node->parent) return nullptr;
-    return static_cast<PUObserver*>(node->parent->context);
+    return static_cast<PUObserver*>(node->parent->contextOf(PUContextKind::OBSERVER));
 }
 
 // A comparison word and a number: exactly two values. The word alone

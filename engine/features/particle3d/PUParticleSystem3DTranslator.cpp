@@ -22,7 +22,7 @@ void PUParticleSystem3DTranslator::translate(PUScriptCompiler* compiler, PUAbstr
     auto* obj = static_cast<PUObjectAbstractNode*>(node);
     if (obj->name.empty() || !_system) return;
     _builtNamedSystem = true;
-    obj->context = _system;
+    obj->setContext(_system, PUContextKind::SYSTEM);
     _system->setName(obj->name);
 
     for (PUAbstractNode* child : obj->children) {
@@ -59,9 +59,11 @@ void PUTechniqueTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode
     auto* obj = static_cast<PUObjectAbstractNode*>(node);
     _system = PUParticleSystem3D::create();
     if (!_system) return;
-    if (obj->parent && obj->parent->context) static_cast<PUParticleSystem3D*>(obj->parent->context)->addChild(_system);
+    if (obj->parent)
+        if (auto* parent = static_cast<PUParticleSystem3D*>(obj->parent->contextOf(PUContextKind::SYSTEM)))
+            parent->addChild(_system);
     _system->setName(obj->name);
-    obj->context = _system;
+    obj->setContext(_system, PUContextKind::SYSTEM);
     PUParticleSystem3D* system = _system;
 
     for (PUAbstractNode* child : obj->children) {
@@ -143,7 +145,7 @@ void PUDynamicAttributeTranslator::translate(PUScriptCompiler* compiler, PUAbstr
         _dynamicAttribute = new (std::nothrow) PUDynamicAttributeFixed();
     }
     PUDynamicAttribute* attribute = _dynamicAttribute;
-    obj->context = attribute;
+    obj->setContext(attribute, PUContextKind::DYNAMIC_ATTRIBUTE);
     if (!attribute) return;
 
     for (PUAbstractNode* child : obj->children) {

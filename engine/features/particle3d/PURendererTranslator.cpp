@@ -37,7 +37,8 @@ void PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
     auto* obj = static_cast<PUObjectAbstractNode*>(node);
     _render = nullptr;
     const std::string& type = obj->name;
-    PUParticleSystem3D* technique = obj->parent ? static_cast<PUParticleSystem3D*>(obj->parent->context) : nullptr;
+    PUParticleSystem3D* technique =
+        obj->parent ? static_cast<PUParticleSystem3D*>(obj->parent->contextOf(PUContextKind::SYSTEM)) : nullptr;
     PUMaterial* material = nullptr;
     if (technique) {
         material = PUMaterialCache::getInstance()->getMaterial(technique->getMaterialName());
@@ -178,7 +179,7 @@ void PURendererTranslator::translate(PUScriptCompiler* compiler, PUAbstractNode*
         _render->setRenderType(type);
         technique->setRender(_render);
     }
-    obj->context = _render;
+    obj->setContext(_render, PUContextKind::RENDER);
 }
 
 }  // namespace cairn

@@ -36,6 +36,7 @@ PUAbstractNode* PUObjectAbstractNode::clone() const {
     node->id = id;
     node->isAbstract = isAbstract;
     node->context = context;
+    node->contextKind = contextKind;
     puCompilerCloneInto(children, node->children, node);
     puCompilerCloneInto(values, node->values, node);
     node->variables = variables;

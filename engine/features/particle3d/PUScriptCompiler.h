@@ -14,6 +14,22 @@ namespace cairn {
 enum class PUAbstractNodeType : int { ATOM = 1, OBJECT = 2, PROPERTY = 3 };
 
 class PUAbstractNode;
+// What a node's `context` points to. A block's class word alone does not
+// tell: the system translator takes every top-level block, whatever its
+// word, so an "observer" there carries the system.
+enum class PUContextKind {
+    NONE,
+    SYSTEM,  // a system or a technique: both are PUParticleSystem3D
+    OBSERVER,
+    EVENT_HANDLER,
+    EMITTER,
+    AFFECTOR,
+    BEHAVIOUR,
+    RENDER,
+    MATERIAL,
+    DYNAMIC_ATTRIBUTE,
+};
+
 // A list that is a member of a node owns its elements.
 using PUAbstractNodeList = std::list<PUAbstractNode*>;
 
@@ -26,6 +42,14 @@ public:
     // The runtime object a translator built from this node (a system, an
     // emitter, a material), for the translators of its children. Not owned.
     void* context = nullptr;
+    PUContextKind contextKind = PUContextKind::NONE;
+
+    void setContext(void* object, PUContextKind kind) {
+        context = object;
+        contextKind = object ? kind : PUContextKind::NONE;
+    }
+    // The context when it is of that kind, else null.
+    void* contextOf(PUContextKind kind) const { return contextKind == kind ? context : nullptr; }
 
     explicit PUAbstractNode(PUAbstractNode* ptr, PUAbstractNodeType t) : type(t), parent(ptr) {}
     virtual ~PUAbstractNode() {}

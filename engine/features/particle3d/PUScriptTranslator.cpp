@@ -173,9 +173,9 @@ void PUScriptTranslator::errorUnexpectedProperty(PUScriptCompiler* /*compiler*/,
 
 PUParticleSystem3D* PUScriptTranslator::enclosingTechnique(const PUObjectAbstractNode* obj) {
     PUAbstractNode* parent = obj->parent;
-    if (parent && parent->type == PUAbstractNodeType::OBJECT && parent->context &&
+    if (parent && parent->type == PUAbstractNodeType::OBJECT &&
         static_cast<PUObjectAbstractNode*>(parent)->className == "technique")
-        return static_cast<PUParticleSystem3D*>(parent->context);
+        return static_cast<PUParticleSystem3D*>(parent->contextOf(PUContextKind::SYSTEM));
     return nullptr;
 }
 

@@ -80,7 +80,7 @@ T* puShapeTarget(PUAbstractNode* node, PUPropertyAbstractNode** prop) {
 PUEmitter* puEmitterOfProperty(PUAbstractNode* node) {
     if (!node || !node->parent || !node->parent->context) return nullptr;
     if (node->parent->type != PUAbstractNodeType::OBJECT) return nullptr;
-    return static_cast<PUEmitter*>(node->parent->context);
+    return static_cast<PUEmitter*>(node->parent->contextOf(PUContextKind::EMITTER));
 }
 
 // ---- point

@@ -100,6 +100,11 @@ struct Properties::ParseState {
     }
 };
 
+namespace {
+// Far beyond any hand-written file; a file that asks for more is refused.
+constexpr size_t kMaxInheritedItems = 100000;
+}  // namespace
+
 struct Properties::InheritanceWalk {
     // Namespaces whose parents are being resolved: meeting one again is a cycle.
     std::vector<const Properties*> active;
@@ -107,10 +112,43 @@ struct Properties::InheritanceWalk {
     // this keeps long inheritance chains linear.
     std::unordered_set<const Properties*> resolved;
 
+    // What inheritance may still copy, in namespaces and properties. Each
+    // level of a chain can double what the next one copies, so a short file
+    // could otherwise ask for more than any memory holds.
+    size_t budget = kMaxInheritedItems;
+
     // A namespace about to be deleted: its address may come back.
     void forget(const Properties* p) {
         resolved.erase(p);
         for (const Properties* c : p->_namespaces) forget(c);
+    }
+
+    // A copy of a resolved namespace is resolved as it stands; walking it
+    // again would copy its parents' contents into it once more.
+    void copied(const Properties* source, const Properties* copy) {
+        if (resolved.count(source)) resolved.insert(copy);
+        for (size_t i = 0; i < source->_namespaces.size() && i < copy->_namespaces.size(); ++i)
+            copied(source->_namespaces[i], copy->_namespaces[i]);
+    }
+
+    // Takes the size of `p` (itself, its properties and every namespace
+    // under it) from the budget; false, with the budget untouched, when it
+    // does not fit.
+    bool spend(const Properties* p) {
+        size_t left = budget;
+        if (!take(p, left)) return false;
+        budget = left;
+        return true;
+    }
+
+private:
+    static bool take(const Properties* p, size_t& left) {
+        const size_t own = 1 + p->_properties.size();
+        if (own > left) return false;
+        left -= own;
+        for (const Properties* c : p->_namespaces)
+            if (!take(c, left)) return false;
+        return true;
     }
 };
 
@@ -358,6 +396,12 @@ void Properties::resolveInheritance(const char* id, InheritanceWalk& walk) {
                 }
                 resolveInheritance(parent->_id.c_str(), walk);
                 if (_state->failed) return;
+                if (!walk.spend(parent) || !walk.spend(derived)) {
+                    _state->fail(("inheritance through '" + derived->_id + "' copies more than " +
+                                  std::to_string(kMaxInheritedItems) + " namespaces and properties")
+                                     .c_str());
+                    return;
+                }
 
                 Properties* overrides = new Properties(*derived);
                 // Copy the parent first: it may be one of the children
@@ -367,6 +411,7 @@ void Properties::resolveInheritance(const char* id, InheritanceWalk& walk) {
                 for (const Properties* c : parent->_namespaces) {
                     Properties* copy = new Properties(*c);
                     copy->_parent = derived;
+                    walk.copied(c, copy);
                     inheritedChildren.push_back(copy);
                 }
                 for (Properties* c : derived->_namespaces) {

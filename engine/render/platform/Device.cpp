@@ -142,6 +142,14 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
     }
     if (!(textSize.width > 0) || !(textSize.height > 0)) return ret;
 
+    // Measuring stops at 10000 points a side, but a single glyph or a long
+    // unbroken line can measure past it; no bitmap is made beyond it.
+    constexpr float kMaxSide = 10000.0f;
+    if (textSize.width > kMaxSide || textSize.height > kMaxSide || W > kMaxSide || H > kMaxSide) {
+        log("Device: text of %.0f x %.0f in a %u x %u box is beyond the %.0f pixel limit; not drawn", textSize.width,
+            textSize.height, W, H, kMaxSide);
+        return ret;
+    }
     const int bw = W ? static_cast<int>(W) : static_cast<int>(textSize.width);
     const int bh = H ? static_cast<int>(H) : static_cast<int>(textSize.height);
     if (bw <= 0 || bh <= 0) return ret;

@@ -1,7 +1,12 @@
 // 3D model files: the binary and text bundle readers over every section,
-// and the Wavefront reader with its triangle list.
+// then the sprite built from the same file as a game builds one (meshes,
+// materials, the node tree and its skeleton), and the Wavefront reader with
+// its triangle list.
 #include "3d/Bundle3D.h"
+#include "3d/Sprite3D.h"
+#include "3d/Sprite3DCache.h"
 #include "FuzzTarget.h"
+#include "base/AutoreleasePool.h"
 
 using namespace cairn;
 
@@ -25,11 +30,23 @@ void readEverySection(const std::string& path) {
     Bundle3D::destroyBundle(bundle);
 }
 
+void buildSprite(const std::string& path) {
+    if (Sprite3D* sprite = Sprite3D::create(path)) {
+        volatile float sink = sprite->getBoundingBox().size.width + static_cast<float>(sprite->getMeshCount());
+        (void)sink;
+    }
+    // Each input is a new model under the same name: never the cached one.
+    Sprite3DCache::getInstance()->removeSprite3DData(path);
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
 }  // namespace model3dtargets
 
 CAIRN_FUZZ_TARGET(model_c3b) {
     fuzz::setUpEngine();
-    model3dtargets::readEverySection(fuzz::writeScratchFile("fuzz_model.c3b", data, size));
+    const std::string path = fuzz::writeScratchFile("fuzz_model.c3b", data, size);
+    model3dtargets::readEverySection(path);
+    model3dtargets::buildSprite(path);
 }
 
 CAIRN_FUZZ_TARGET(model_c3t) {

@@ -2,46 +2,44 @@
 // reads is then posed and animated, so a model the reader accepts must be
 // one the runtime can run.
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "FuzzTarget.h"
+#include "editor-support/spine/AttachmentVertices.h"
+#include "platform/Image.h"
 #include "spine-runtime/Spine.h"
 
 namespace spine_targets {
 
-// Attachments without an atlas: every region and mesh "finds" its region.
-spAttachment* create(spAttachmentLoader*, const std::string&, spAttachmentType type, const std::string& name,
-                     const std::string&) {
-    spAttachment* a = nullptr;
-    switch (type) {
-        case SP_ATTACHMENT_REGION:
-            a = new spRegionAttachment();
-            break;
-        case SP_ATTACHMENT_MESH:
-        case SP_ATTACHMENT_LINKED_MESH:
-            a = new spMeshAttachment();
-            break;
-        case SP_ATTACHMENT_BOUNDING_BOX:
-            a = new spBoundingBoxAttachment();
-            break;
-        case SP_ATTACHMENT_PATH:
-            a = new spPathAttachment();
-            break;
-        case SP_ATTACHMENT_POINT:
-            a = new spPointAttachment();
-            break;
-        case SP_ATTACHMENT_CLIPPING:
-            a = new spClippingAttachment();
-            break;
-    }
-    a->type = type;
-    a->name = name;
-    return a;
+// The atlas the skeleton readers look regions up in, through the engine's
+// own attachment loader (atlas look-ups, the vertex cache of regions and
+// meshes), as a skeleton node loads one. Its region names are those of the
+// seeds; any other name is a missing region, which the reader refuses.
+const char* const kAtlas =
+    "fuzz_atlas.png\nsize: 64,64\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\n"
+    "body\n  rotate: false\n  xy: 0, 0\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n"
+    "arm\n  rotate: false\n  xy: 32, 0\n  size: 32, 32\n  orig: 40, 36\n  offset: 2, 3\n  index: 4\n"
+    "fx\n  rotate: true\n  xy: 0, 32\n  size: 32, 32\n  orig: 32, 32\n  offset: 0, 0\n  index: -1\n"
+    "m\n  rotate: false\n  xy: 32, 32\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n"
+    "r\n  rotate: true\n  xy: 48, 32\n  size: 16, 16\n  orig: 16, 16\n  offset: 0, 0\n  index: -1\n";
+
+// Made once per process: the page image written to the scratch folder, then
+// the atlas over it. Null when either fails, and the target then stops.
+spAtlas* atlas() {
+    static spAtlas* made = [] {
+        const std::string dir = cairn::fuzz::scratchDir();
+        std::vector<unsigned char> pixels(64 * 64 * 4, 0xff);
+        cairn::Image* image = new cairn::Image();
+        const bool saved = image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 64, 64, 8) &&
+                           image->saveToFile(dir + "fuzz_atlas.png", false);
+        image->release();
+        if (!saved) return static_cast<spAtlas*>(nullptr);
+        return spAtlas_create(kAtlas, static_cast<int>(std::strlen(kAtlas)), dir.c_str(), nullptr);
+    }();
+    return made;
 }
-
-void dispose(spAttachmentLoader*) {}
-
-const spAttachmentLoader::Vtable vtable = {dispose, create, nullptr, nullptr};
 
 }  // namespace spine_targets
 
@@ -110,19 +108,23 @@ void run(spSkeletonData* sd) {
 
 CAIRN_FUZZ_TARGET(spine_json) {
     cairn::fuzz::setUpEngine();
-    spAttachmentLoader loader;
-    loader.vtable = &spine_targets::vtable;
-    spSkeletonJson* json = spSkeletonJson_create(&loader);
+    spAtlas* atlas = spine_targets::atlas();
+    if (!atlas) return;
+    CairnAttachmentLoader* loader = CairnAttachmentLoader_create(atlas);
+    spSkeletonJson* json = spSkeletonJson_create(loader);
     spine_targets::run(
         spSkeletonJson_readSkeletonData(json, reinterpret_cast<const char*>(data), static_cast<int>(size)));
     spSkeletonJson_dispose(json);
+    spAttachmentLoader_dispose(loader);
 }
 
 CAIRN_FUZZ_TARGET(spine_binary) {
     cairn::fuzz::setUpEngine();
-    spAttachmentLoader loader;
-    loader.vtable = &spine_targets::vtable;
-    spSkeletonBinary* binary = spSkeletonBinary_create(&loader);
+    spAtlas* atlas = spine_targets::atlas();
+    if (!atlas) return;
+    CairnAttachmentLoader* loader = CairnAttachmentLoader_create(atlas);
+    spSkeletonBinary* binary = spSkeletonBinary_create(loader);
     spine_targets::run(spSkeletonBinary_readSkeletonData(binary, data, static_cast<int>(size)));
     spSkeletonBinary_dispose(binary);
+    spAttachmentLoader_dispose(loader);
 }

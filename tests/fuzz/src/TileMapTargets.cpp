@@ -1,12 +1,36 @@
 // Tile maps: the TMX parser (with external tilesets beside the map, so a
-// map may name itself), reading every cell each layer claims to hold.
+// map may name itself), reading every cell each layer claims to hold, then
+// the map node built from the file and from the same text given inline, as
+// a game gets either, with a look at each layer's corner cells.
 #include <string>
 
 #include "FuzzTarget.h"
+#include "base/AutoreleasePool.h"
 #include "tilemaps/TMXMapInfo.h"
 #include "tilemaps/TMXTiledMap.h"
 
 using namespace cairn;
+
+namespace {
+
+void tmxTouchMap(TMXTiledMap* map) {
+    if (!map) return;
+    volatile uint32_t sum = static_cast<uint32_t>(map->getLayerNum());
+    for (Node* child : map->getChildren()) {
+        auto* layer = dynamic_cast<TMXLayer*>(child);
+        if (!layer) continue;
+        const Size& cells = layer->getLayerSize();
+        const Vec2 corners[] = {{0, 0}, {cells.width - 1, cells.height - 1}, {cells.width, 0}, {-1, 0}};
+        for (const Vec2& at : corners) {
+            sum = sum + layer->getTileGIDAt(at);
+            layer->getTileAt(at);
+        }
+    }
+    for (TMXObjectGroup* group : map->getObjectGroups()) group->getObject("");
+    map->getProperty("");
+}
+
+}  // namespace
 
 CAIRN_FUZZ_TARGET(tmx) {
     fuzz::setUpEngine();
@@ -20,4 +44,9 @@ CAIRN_FUZZ_TARGET(tmx) {
     }
     for (TMXTilesetInfo* tileset : info->getTilesets()) tileset->getRectForGID(sum);
     for (TMXObjectGroup* group : info->getObjectGroups()) group->getObject("");
+
+    tmxTouchMap(TMXTiledMap::create(path));
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    tmxTouchMap(TMXTiledMap::createWithXML(text, fuzz::scratchDir()));
+    PoolManager::getInstance()->getCurrentPool()->clear();
 }

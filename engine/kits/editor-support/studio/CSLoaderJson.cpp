@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/JsonDocument.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/GUIReader.h"
@@ -86,7 +87,7 @@ Node* CSLoader::loadNodeWithFile(const std::string& filename) {
 }
 
 Node* CSLoader::loadNodeWithContent(const std::string& content) {
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     // Iterative: a deeply nested text cannot exhaust the stack.
     doc.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
     if (doc.HasParseError() || !doc.IsObject()) {
@@ -307,7 +308,7 @@ Node* CSLoader::loadWidgetNode(const rapidjson::Value& options) {
         if (widget && reader) {
             properties->applyAllJsonProperties(reader, widget, options);
             const std::string custom = stringOf(options, "customProperty");
-            rapidjson::Document customDoc;
+            cairn::JsonDocument customDoc;
             customDoc.Parse<0>(custom.c_str(), custom.size());
             if (!customDoc.HasParseError()) properties->applyCustomJsonProperties(className, widget, customDoc);
         }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/JsonDocument.h"
 #include "base/Value.h"
 #include "scene2d/Component.h"
 
@@ -40,7 +41,7 @@ private:
     const cairn::Value* stored(const std::string& key) const;
     const rapidjson::Value* member(const std::string& key) const;
     cairn::ValueMap _dict;
-    rapidjson::Document _doc;
+    cairn::JsonDocument _doc;
 };
 
 }  // namespace studio

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/Data.h"
+#include "base/JsonDocument.h"
 #include "base/Log.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"
@@ -83,7 +84,7 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 
 Armature* armatureFromJson(const std::string& filePath) {
     std::string text = FileUtils::getInstance()->getStringFromFile(filePath);
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (text.empty() || doc.HasParseError()) {
         cairn::log("read json file[%s] error!\n", filePath.c_str());

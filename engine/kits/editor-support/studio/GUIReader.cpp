@@ -6,6 +6,7 @@
 #include <new>
 
 #include "base/Data.h"
+#include "base/JsonDocument.h"
 #include "base/Log.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
@@ -167,7 +168,7 @@ cairn::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
     const std::string name(fileName);
     _filePath = guireader::directoryOf(name);
     const std::string text = cairn::FileUtils::getInstance()->getStringFromFile(name);
-    rapidjson::Document document;
+    cairn::JsonDocument document;
     document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (document.HasParseError()) {
         cairn::log("GUIReader: %s is not a JSON document (error %d at offset %zu)", fileName,

@@ -6,6 +6,7 @@
 
 #include "audio/simple/SimpleAudioEngine.h"
 #include "base/Data.h"
+#include "base/JsonDocument.h"
 #include "base/Log.h"
 #include "editor-support/studio/ComAttribute.h"
 #include "editor-support/studio/ComAudio.h"
@@ -104,7 +105,7 @@ Node* SceneReader::createNodeWithSceneFile(const std::string& fileName, AttachCo
 Node* SceneReader::readJson(const std::string& fileName, AttachComponentType attach) {
     auto* files = FileUtils::getInstance();
     const std::string text = files->getStringFromFile(files->fullPathForFilename(fileName));
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (text.empty() || doc.HasParseError() || !doc.IsObject()) return nullptr;
     _depth = 0;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/JsonDocument.h"
 #include "base/Log.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -49,8 +50,8 @@ void handToScripts(const rapidjson::Value& triggers) {
         cairn::log("TriggerMng: trigger definitions nested too deep, not handed to the scripts\n");
         return;
     }
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    cairn::JsonStringBuffer buffer;
+    cairn::JsonWriter<cairn::JsonStringBuffer> writer(buffer);
     triggers.Accept(writer);
     scriptEngine()->parseConfig(cairn::ScriptEngineProtocol::ConfigType::STUDIO, buffer.GetString());
 }
@@ -62,7 +63,7 @@ bool named(CompactLoader* loader, const stExpCompactNode& node, const char* name
 // A data item's value: text stays text on a string node; otherwise a whole
 // number is written as an integer and anything else as a decimal.
 void addItemValue(rapidjson::Value& item, CompactLoader* loader, stExpCompactNode& node,
-                  rapidjson::Document::AllocatorType& alloc) {
+                  rapidjson::MemoryPoolAllocator<>& alloc) {
     const char* text = node.getValue(loader);
     if (node.getType(loader) == 5) {
         item.AddMember("value", rapidjson::Value(text, alloc), alloc);
@@ -76,7 +77,7 @@ void addItemValue(rapidjson::Value& item, CompactLoader* loader, stExpCompactNod
         item.AddMember("value", f, alloc);
 }
 
-rapidjson::Value dataItems(CompactLoader* loader, stExpCompactNode& items, rapidjson::Document::AllocatorType& alloc) {
+rapidjson::Value dataItems(CompactLoader* loader, stExpCompactNode& items, rapidjson::MemoryPoolAllocator<>& alloc) {
     rapidjson::Value out(rapidjson::kArrayType);
     stExpCompactNode* list = items.getChildren(loader);
     for (int i = 0; i < compactCount(items); ++i) {
@@ -95,7 +96,7 @@ rapidjson::Value dataItems(CompactLoader* loader, stExpCompactNode& items, rapid
 
 // One condition or action: its class name and its data items.
 rapidjson::Value classEntries(CompactLoader* loader, stExpCompactNode& array,
-                              rapidjson::Document::AllocatorType& alloc) {
+                              rapidjson::MemoryPoolAllocator<>& alloc) {
     rapidjson::Value out(rapidjson::kArrayType);
     stExpCompactNode* list = array.getChildren(loader);
     for (int i = 0; i < compactCount(array); ++i) {
@@ -112,7 +113,7 @@ rapidjson::Value classEntries(CompactLoader* loader, stExpCompactNode& array,
     return out;
 }
 
-rapidjson::Value events(CompactLoader* loader, stExpCompactNode& array, rapidjson::Document::AllocatorType& alloc) {
+rapidjson::Value events(CompactLoader* loader, stExpCompactNode& array, rapidjson::MemoryPoolAllocator<>& alloc) {
     rapidjson::Value out(rapidjson::kArrayType);
     stExpCompactNode* list = array.getChildren(loader);
     for (int i = 0; i < compactCount(array); ++i) {
@@ -304,7 +305,7 @@ void TriggerMng::parse(CompactLoader* loader, stExpCompactNode* root) {
     if (count == 0) return;
     stExpCompactNode* defs = triggers.getChildren(loader);
     if (triggermng::scriptEngine()) {
-        rapidjson::Document document;
+        cairn::JsonDocument document;
         buildJson(document, loader, defs, count);
         triggermng::handToScripts(document);
         return;
@@ -317,7 +318,7 @@ void TriggerMng::parse(CompactLoader* loader, stExpCompactNode* root) {
     }
 }
 
-void TriggerMng::buildJson(rapidjson::Document& document, CompactLoader* loader, stExpCompactNode* triggers,
+void TriggerMng::buildJson(cairn::JsonDocument& document, CompactLoader* loader, stExpCompactNode* triggers,
                            int count) {
     auto& alloc = document.GetAllocator();
     document.SetArray();

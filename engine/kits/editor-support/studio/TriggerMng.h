@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "base/JsonDocument.h"
 #include "base/Ref.h"
 #include "base/Vector.h"
 #include "core/EventListenerCustom.h"
@@ -103,7 +104,8 @@ public:
     void removeEventListener(cairn::EventListener* listener);
 
     // The compact tree's trigger array as the JSON array the scripts read.
-    static void buildJson(rapidjson::Document& document, CompactLoader* loader, stExpCompactNode* triggers, int count);
+    static void buildJson(cairn::JsonDocument& document, CompactLoader* loader, stExpCompactNode* triggers,
+                          int count);
 
 private:
     TriggerMng();

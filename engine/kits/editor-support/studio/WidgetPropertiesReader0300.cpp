@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "base/JsonDocument.h"
 #include "base/ccUtils.h"
 #include "core/Director.h"
 #include "editor-support/studio/ActionManagerEx.h"
@@ -24,7 +25,7 @@ bool named(CompactLoader* loader, stExpCompactNode* node, const char* name) {
 
 // A custom class's "customProperty" text as a document; text that does not
 // parse reads as an empty one.
-void parseCustom(rapidjson::Document& document, const char* text) {
+void parseCustom(cairn::JsonDocument& document, const char* text) {
     document.Parse<rapidjson::kParseIterativeFlag>(text ? text : "");
     if (document.HasParseError()) document.SetNull();
 }
@@ -87,7 +88,7 @@ cairn::ui::Widget* WidgetPropertiesReader0300::widgetFromJsonTree(const rapidjso
         applyAllJsonProperties(reader, widget, options);
     } else if (WidgetReaderProtocol* base = createReaderByName(readerNameForWidget(widget))) {
         applyAllJsonProperties(base, widget, options);
-        rapidjson::Document custom;
+        cairn::JsonDocument custom;
         widgetpropertiesreader0300::parseCustom(custom, dict->getStringValue(options, "customProperty"));
         applyCustomJsonProperties(className, widget, custom);
     }
@@ -193,7 +194,7 @@ cairn::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryTree(CompactLoade
                 break;
             }
         }
-        rapidjson::Document custom;
+        cairn::JsonDocument custom;
         widgetpropertiesreader0300::parseCustom(custom, customText.c_str());
         applyCustomJsonProperties(className, widget, custom);
     }

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/AtomicFile.h"
+#include "base/JsonDocument.h"
 #include "base/Log.h"
 #include "platform/FileUtils.h"
 
@@ -147,7 +148,7 @@ std::vector<std::string> Manifest::getSearchPaths() const {
     return out;
 }
 
-bool Manifest::loadDocument(const std::string& path, rapidjson::Document& fresh) {
+bool Manifest::loadDocument(const std::string& path, cairn::JsonDocument& fresh) {
     if (_versionLoaded || _loaded) {
         _groups.clear();
         _groupVersions.clear();
@@ -259,7 +260,7 @@ bool Manifest::pathsAreSafe(const rapidjson::Value& root, const std::string& fil
 }
 
 void Manifest::parseVersionFile(const std::string& path) {
-    rapidjson::Document fresh;
+    cairn::JsonDocument fresh;
     if (!loadDocument(path, fresh)) return;
     _json.Swap(fresh);
     readVersionKeys();
@@ -268,7 +269,7 @@ void Manifest::parseVersionFile(const std::string& path) {
 void Manifest::parseManifestFile(const std::string& path) {
     // Checked before it replaces the kept document, so a refused manifest
     // never reaches a later write-back.
-    rapidjson::Document fresh;
+    cairn::JsonDocument fresh;
     if (!loadDocument(path, fresh) || !pathsAreSafe(fresh, path)) return;
     _json.Swap(fresh);
     size_t slash = path.find_last_of("/\\");
@@ -360,8 +361,8 @@ void Manifest::setAssetState(const std::string& key, int state) {
 }
 
 std::string Manifest::serialize() const {
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
+    cairn::JsonStringBuffer buffer;
+    cairn::JsonPrettyWriter<cairn::JsonStringBuffer> writer(buffer);
     _json.Accept(writer);
     return std::string(buffer.GetString(), buffer.GetSize());
 }

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/JsonDocument.h"
 #include "base/Ref.h"
 
 namespace cairn {
@@ -126,7 +127,7 @@ public:
 private:
     // Resets what the last load read, then parses the file into `fresh`;
     // false when nothing usable was read.
-    bool loadDocument(const std::string& path, rapidjson::Document& fresh);
+    bool loadDocument(const std::string& path, cairn::JsonDocument& fresh);
     void readVersionKeys();
     void readManifestKeys();
     // Logs and returns false when an asset or search path is unsafe.
@@ -145,7 +146,7 @@ private:
     std::string _engineVersion;
     std::unordered_map<std::string, ManifestAsset> _assets;
     std::vector<std::string> _searchPaths;
-    rapidjson::Document _json;
+    cairn::JsonDocument _json;
 };
 
 }  // namespace extension

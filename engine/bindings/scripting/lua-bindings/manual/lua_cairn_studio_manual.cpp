@@ -15,6 +15,7 @@
 #include <typeinfo>
 
 #include "base/Log.h"
+#include "base/JsonDocument.h"
 #include "base/Vector.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/ComExtensionData.h"
@@ -495,8 +496,8 @@ void CustomGUIReader::setCustomProps(const std::string& classType, cairn::Ref* w
                                      const rapidjson::Value& options) {
     cairn::LuaEngine* engine = cairn::manual::currentLuaEngine();
     if (!engine || !_setPropsFunc) return;
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    cairn::JsonStringBuffer buffer;
+    cairn::JsonWriter<cairn::JsonStringBuffer> writer(buffer);
     options.Accept(writer);
     cairn::LuaStack* stack = engine->getLuaStack();
     lua_State* L = stack->getLuaState();

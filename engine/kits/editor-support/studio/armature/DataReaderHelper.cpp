@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/JsonDocument.h"
 #include "base/Log.h"
 #include "base/Value.h"
 #include "base/ccUtils.h"
@@ -924,7 +925,7 @@ void DataReaderHelper::readJsonData(const std::string& content, DataReadContext*
     if (content.size() > 2 && static_cast<unsigned char>(content[0]) == 0xEF &&
         static_cast<unsigned char>(content[1]) == 0xBB && static_cast<unsigned char>(content[2]) == 0xBF)
         skip = 3;
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse(content.data() + skip, content.size() - skip);
     if (doc.HasParseError()) {
         cairn::log("Armature data %s: JSON does not parse (error %d at %zu)", ctx->filename.c_str(),

@@ -187,7 +187,7 @@ void ButtonReader::applyOptions(cairn::Node* node, const flatbuffers::Table* tab
     }
     button->setTitleText(title);
     button->setTitleColor(cairn::Color3B(textColor.r(), textColor.g(), textColor.b()));
-    button->setTitleFontSize(static_cast<float>(options->fontSize()));
+    button->setTitleFontSize(static_cast<float>(readerresources::fontSize(options->fontSize())));
     button->setTitleFontName(readerresources::text(options->fontName()));
     if (options->fontResource()) {
         const std::string fontPath = readerresources::text(options->fontResource()->path());

@@ -7,11 +7,18 @@
 
 #include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/NodeReader.h"
+#include "base/Log.h"
 #include "platform/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
 
 namespace studio {
 namespace readerresources {
+
+int fontSize(int stored) {
+    if (stored <= kMaxFontSize) return stored;
+    cairn::log("studio: font size %d is beyond %d points; %d is used", stored, kMaxFontSize, kMaxFontSize);
+    return kMaxFontSize;
+}
 
 bool resolve(const cairn::CSBResourceData* resource, bool frameFallback, std::string* name,
              cairn::ui::Widget::TextureResType* kind) {

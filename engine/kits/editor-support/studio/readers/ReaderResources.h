@@ -50,6 +50,11 @@ CsdFileAndBlend readFileAndBlend(const tinyxml2::XMLElement* objectData, flatbuf
 const cairn::CSBNodeOptionsTable* defaultWidgetOptions();
 
 inline std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
+
+// A font size as stored, bounded: text is drawn into one bitmap, and a
+// size from a damaged file would ask for gigabytes of it.
+constexpr int kMaxFontSize = 1024;
+int fontSize(int stored);
 inline bool isTrue(const char* value) { return value && std::string(value) == "True"; }
 
 }  // namespace readerresources

@@ -119,7 +119,7 @@ void TabHeaderReader::applyOptions(Node* node, const flatbuffers::Table* table) 
     auto* header = dynamic_cast<ui::TabHeader*>(node);
     if (!header || !table) return;
     const auto* options = reinterpret_cast<const CSBTabHeaderOptionsTable*>(table);
-    header->setTitleFontSize(static_cast<float>(options->fontSize()));
+    header->setTitleFontSize(static_cast<float>(studio::readerresources::fontSize(options->fontSize())));
     header->setTitleText(studio::readerresources::text(options->titleText()));
     // A colour a damaged table left out reads as the converter's white.
     const CSBColor white(255, 255, 255, 255);

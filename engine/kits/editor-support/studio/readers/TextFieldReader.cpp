@@ -97,7 +97,7 @@ void TextFieldReader::applyOptions(cairn::Node* node, const flatbuffers::Table* 
         if (newline != std::string::npos) value.erase(newline);
     }
     field->setString(value);
-    field->setFontSize(options->fontSize());
+    field->setFontSize(readerresources::fontSize(options->fontSize()));
     field->setFontName(text(options->fontName()));
     field->setMaxLengthEnabled(options->maxLengthEnabled());
     if (options->maxLengthEnabled()) field->setMaxLength(options->maxLength());

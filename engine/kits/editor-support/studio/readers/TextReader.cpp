@@ -159,7 +159,7 @@ void TextReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table
     if (!label || !table) return;
     const auto* options = reinterpret_cast<const cairn::CSBTextOptionsTable*>(table);
     label->setTouchScaleChangeEnabled(options->touchScaleEnable());
-    label->setFontSize(static_cast<float>(options->fontSize()));
+    label->setFontSize(static_cast<float>(readerresources::fontSize(options->fontSize())));
     const cairn::Size area(static_cast<float>(options->areaWidth()), static_cast<float>(options->areaHeight()));
     if (!area.equals(cairn::Size::ZERO)) label->setTextAreaSize(area);
     const std::string fontPath = options->fontResource() ? text(options->fontResource()->path()) : std::string();

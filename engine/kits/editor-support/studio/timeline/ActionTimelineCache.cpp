@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/JsonDocument.h"
 #include "base/Log.h"
 #include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/JsonDictHelper.h"
@@ -356,7 +357,7 @@ ActionTimeline* ActionTimelineCache::createActionFromContent(const std::string& 
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::string& fileName,
                                                                     const std::string& content) {
     if (ActionTimeline* cached = _animationActions.at(fileName)) return cached;
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse<0>(content.c_str(), content.size());
     if (doc.HasParseError()) {
         // Not cached: a corrected file loads on the next request.
