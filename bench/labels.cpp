@@ -6,7 +6,6 @@
 // And a frame of 200 labels of 40 characters whose texts all change: set,
 // laid out, visited and rendered, per glyph against the same baseline.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <chrono>
 #include <string>
@@ -154,12 +153,6 @@ void layout(benchmark::State& state, bool shrink) {
     label->release();
 }
 
-double threadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
 void BM_LabelsChangingText(benchmark::State& state) {
     Engine engine;
     const double baseline = batchNanosPerGlyph();
@@ -187,12 +180,12 @@ void BM_LabelsChangingText(benchmark::State& state) {
     double seconds = 0;
     for (auto _ : state) {
         ++frame;
-        const double start = threadSeconds();
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kLabels; ++i) static_cast<Label*>(root->getChildren().at(i))->setString(textFor(frame, i));
         renderer->clearDrawStats();
         root->visit(renderer, Mat4::IDENTITY, 0);
         renderer->render();
-        seconds += threadSeconds() - start;
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     const double perGlyph = seconds * 1e9 / static_cast<double>(state.iterations()) / (kLabels * kChars);
     state.counters["ns_per_glyph"] = perGlyph;
