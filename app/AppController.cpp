@@ -5,6 +5,7 @@
 #include "FaceBookUtils.h"
 #include "RootViewController.h"
 #include "ShellServices.h"
+#include "StartupTrace.h"
 #include "TapDBUtils.h"
 #include "TopOnManager.h"
 #include "base/Log.h"
@@ -27,7 +28,10 @@ std::vector<std::string>& steps() {
 }  // namespace appcontroller_cpp
 
 const std::vector<std::string>& AppController::launchSteps() { return appcontroller_cpp::steps(); }
-void AppController::noteLaunchStep(const std::string& step) { appcontroller_cpp::steps().push_back(step); }
+void AppController::noteLaunchStep(const std::string& step) {
+    appcontroller_cpp::steps().push_back(step);
+    startup_trace::mark(step.c_str());
+}
 void AppController::clearLaunchSteps() { appcontroller_cpp::steps().clear(); }
 
 AppController::AppController() {}

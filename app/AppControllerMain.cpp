@@ -14,6 +14,7 @@
 
 #include "AppController.h"
 #include "AppDelegate.h"
+#include "StartupTrace.h"
 #include "audio/AudioEngine.h"
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"
@@ -89,7 +90,7 @@ void letSoundsFinish(double limitSeconds) {
 
 const char* appUsage() {
     return "usage: cairn-app [--bundle DIR] [--data DIR] [--size WxH] [--headless|--window]\n"
-           "                 [--frames N] [--png FILE] [--test SCRIPT.lua]\n";
+           "                 [--frames N] [--png FILE] [--test SCRIPT.lua] [--trace-startup]\n";
 }
 
 bool parseAppArguments(const std::vector<std::string>& args, AppRunOptions& o, std::string& error) {
@@ -131,6 +132,8 @@ bool parseAppArguments(const std::vector<std::string>& args, AppRunOptions& o, s
             if (!value(o.pngPath)) return false;
         } else if (a == "--test") {
             if (!value(o.testScript)) return false;
+        } else if (a == "--trace-startup") {
+            o.traceStartup = true;
         } else if (a == "--help" || a == "-h") {
             error = "";
             return false;
@@ -178,6 +181,7 @@ int appMain(const AppRunOptions& options) {
     using namespace appcontrollermain_cpp;
     g_testFailed = false;
     g_signalBackground = g_signalForeground = g_signalTerminate = 0;
+    startup_trace::enable(options.traceStartup);
 
     if (!Application::getInstance()) {
         log("cairn-app: no application object");
@@ -248,7 +252,9 @@ int appMain(const AppRunOptions& options) {
     {
         AppController controller;
         lifecycle.setDelegate(&controller);
+        startup_trace::mark("before launch");
         const bool launched = lifecycle.launch();
+        startup_trace::mark("launch done");
         if (!launched) {
             log("cairn-app: the GL surface could not be made; nothing can run");
             status = 1;
@@ -262,6 +268,18 @@ int appMain(const AppRunOptions& options) {
             const std::string png = options.pngPath;
             const int w = options.width, h = options.height;
             Director* director = Director::getInstance();
+            if (startup_trace::enabled()) {
+                // The first frame counts once the GL has finished it, not
+                // when its commands were queued.
+                director->getEventDispatcher()->addCustomEventListener(Director::EVENT_AFTER_DRAW, [](EventCustom*) {
+                    if (!startup_trace::enabled()) return;
+                    startup_trace::mark("first frame drawn");
+                    glFinish();
+                    startup_trace::mark("first frame finished");
+                    startup_trace::print();
+                    startup_trace::enable(false);
+                });
+            }
             if (frames > 0) {
                 director->getEventDispatcher()->addCustomEventListener(
                     Director::EVENT_AFTER_DRAW, [&drawn, frames, png, w, h, &status, &loop](EventCustom*) {
@@ -278,6 +296,7 @@ int appMain(const AppRunOptions& options) {
                 });
             }
             lifecycle.becomeActive();
+            startup_trace::mark("became active");
             loop.run();
             if (!options.window) letSoundsFinish(3.0);
             if (testMode && g_testFailed) status = 1;
@@ -288,6 +307,7 @@ int appMain(const AppRunOptions& options) {
     loop.reset();
     for (int i = 0; i < 4; ++i) sigaction(signals[i], &oldActions[i], nullptr);
     if (!tempData.empty()) nftw(tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    startup_trace::enable(false);
     if (testMode) log(status == 0 ? "TEST PASSED: %s" : "TEST FAILED: %s", entry.c_str());
     return status;
 }

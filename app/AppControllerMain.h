@@ -15,6 +15,7 @@ struct AppRunOptions {
     int frames = -1;  // frames to draw before quitting; -1: headless 60, windowed until closed
     std::string pngPath;
     std::string testScript;  // the test mode's entry script
+    bool traceStartup = false;  // log phase times up to the first frame
 };
 
 // False with a message for the user when the flags do not parse.

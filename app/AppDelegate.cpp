@@ -2,6 +2,7 @@
 
 #include "AppController.h"
 #include "AppDelegateNatives.h"
+#include "StartupTrace.h"
 #include "base/Data.h"
 #include "base/Log.h"
 #include "core/Director.h"
@@ -196,6 +197,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
 
     AppController::noteLaunchStep("executeScriptFile");
     appdelegate_cpp::g_entryScriptFailed = !appdelegate_cpp::runEntryScript(stack, entryScript());
+    startup_trace::mark("entry script returned");
     return !appdelegate_cpp::g_entryScriptFailed;
 }
 

@@ -18,7 +18,8 @@
 // and the name map of an armature of 1,000 bones.
 // And a 3D sprite's mesh count and a terrain's height at a point.
 // And a navigation agent's velocity getter, which builds a {x, y, z} table
-// each call, against the bare C function given the agent.
+// each call, against the bare C function given the agent. And the position
+// getter of a {x, y, z} table against a bare C function making one.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -47,6 +48,18 @@ constexpr int kCalls = 1000000;
 
 int benchBindingsBare(lua_State*) { return 0; }
 
+// The least a getter that answers a new {x, y, z} table can do: make it.
+int benchBindingsBareTable(lua_State* L) {
+    lua_createtable(L, 0, 3);
+    lua_pushnumber(L, 1);
+    lua_setfield(L, -2, "x");
+    lua_pushnumber(L, 2);
+    lua_setfield(L, -2, "y");
+    lua_pushnumber(L, 3);
+    lua_setfield(L, -2, "z");
+    return 1;
+}
+
 struct BindingsBench {
     BindingsBench() {
         cairn::gl::install(cairn::gl::nullTable());
@@ -66,6 +79,8 @@ struct BindingsBench {
         lua_setglobal(L, "sprite");
         lua_pushcfunction(L, benchBindingsBare);
         lua_setglobal(L, "bare");
+        lua_pushcfunction(L, benchBindingsBareTable);
+        lua_setglobal(L, "bare_table");
         // The interpreter alone, for comparison: CAIRN_BENCH_JIT=off.
         const char* jit = std::getenv("CAIRN_BENCH_JIT");
         if (jit && std::string(jit) == "off") luaL_dostring(L, "jit.off()");
@@ -242,6 +257,18 @@ void BM_NodeGetPosition3D(benchmark::State& state) {
     bench().run(state, ref);
 }
 BENCHMARK(BM_NodeGetPosition3D)->Unit(benchmark::kMillisecond);
+
+// The same getter against a bare C function that only makes such a table
+// ("ratio"), and that table's cost over the bare call ("table_x_bare"):
+// with the engine's heap live, the new table's allocation and collection
+// set the floor of any getter that answers one.
+void BM_NodeGetPosition3DAgainstBareTable(benchmark::State& state) {
+    static int ref = bench().loop("local p = node:getPosition3D()");
+    static int tableRef = bench().loopWith("local bare_table = bare_table", "local p = bare_table()");
+    benchAgainstBare(state, ref, tableRef);
+    state.counters["table_x_bare"] = state.counters["bare_ns_per_call"] / bench().bareNs();
+}
+BENCHMARK(BM_NodeGetPosition3DAgainstBareTable)->Unit(benchmark::kMillisecond)->Iterations(8);
 
 void BM_NodeGetChildByTag(benchmark::State& state) {
     static int ref = bench().loop("local c = node:getChildByTag(7)");
@@ -655,8 +682,8 @@ int benchExtensionLoop(const std::string& body) {
                              "bench_first = bench_table:cellAtIndex(0) and 0 or 9999\n") == 0;
     }();
     (void)made;
-    return bench().loopWith(
-        "local s, v, t, bare, first = bench_slider, bench_scroll, bench_table, bare, bench_first", body);
+    return bench().loopWith("local s, v, t, bare, first = bench_slider, bench_scroll, bench_table, bare, bench_first",
+                            body);
 }
 
 void BM_ControlSliderGetValue(benchmark::State& state) {

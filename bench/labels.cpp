@@ -3,16 +3,20 @@
 // and with SHRINK overflow (every round restores the size and shrinks
 // again), per glyph and as a multiple ("x_batch") of inserting the same
 // quads into a SpriteBatchNode directly through one reused sprite.
+// And a frame of 200 labels of 40 characters whose texts all change: set,
+// laid out, visited and rendered, per glyph against the same baseline.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "base/AutoreleasePool.h"
 #include "base/StringUtils.h"
 #include "core/Configuration.h"
 #include "core/Director.h"
 #include "platform/os/GL.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteBatchNode.h"
@@ -149,6 +153,46 @@ void layout(benchmark::State& state, bool shrink) {
     label->release();
 }
 
+void BM_LabelsChangingText(benchmark::State& state) {
+    Engine engine;
+    const double baseline = batchNanosPerGlyph();
+    constexpr int kLabels = 200;
+    constexpr size_t kChars = 40;
+    const std::string fill = " the quick brown fox jumps over the lazy dog";
+    auto textFor = [&](int frame, int i) {
+        std::string t = std::to_string(100000 + frame) + " " + std::to_string(100 + i) + fill;
+        return t.substr(0, kChars);
+    };
+    Node* root = Node::create();
+    root->retain();
+    for (int i = 0; i < kLabels; ++i) {
+        Label* label = Label::createWithTTF(textFor(0, i), kFont, 12);
+        if (!label) {
+            state.SkipWithError("DejaVu Sans did not load");
+            root->release();
+            return;
+        }
+        label->setPosition(static_cast<float>(i % 4) * 240, static_cast<float>(i / 4) * 12.8f);
+        root->addChild(label);
+    }
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    int frame = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        ++frame;
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kLabels; ++i) static_cast<Label*>(root->getChildren().at(i))->setString(textFor(frame, i));
+        renderer->clearDrawStats();
+        root->visit(renderer, Mat4::IDENTITY, 0);
+        renderer->render();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    const double perGlyph = seconds * 1e9 / static_cast<double>(state.iterations()) / (kLabels * kChars);
+    state.counters["ns_per_glyph"] = perGlyph;
+    if (baseline > 0) state.counters["x_batch"] = perGlyph / baseline;
+    root->release();
+}
+
 void BM_LabelLayoutPlain(benchmark::State& state) { layout(state, false); }
 void BM_LabelLayoutShrink(benchmark::State& state) { layout(state, true); }
 
@@ -156,3 +200,4 @@ void BM_LabelLayoutShrink(benchmark::State& state) { layout(state, true); }
 
 BENCHMARK(BM_LabelLayoutPlain)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LabelLayoutShrink)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LabelsChangingText)->Unit(benchmark::kMicrosecond);

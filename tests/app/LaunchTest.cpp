@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -61,8 +62,8 @@ TEST(AppLaunch, RunsTheSequenceInOrderAndTheEntryScriptLast) {
         "convertAttrs", "loadView", "createWithEAGLView", "setOpenGLView",
         // The application object's launch handler, inside run:
         "applicationDidFinishLaunching", "getMachineCode", "setAnimationInterval", "setScriptEngine",
-        "lua_module_register", "luaopen_protobuf_c", "register_extra_lua_extensions", "register_game_lua_globals", "isSimulator",
-        "setXXTEAKeyAndSign", "addSearchPath", "executeScriptFile",
+        "lua_module_register", "luaopen_protobuf_c", "register_extra_lua_extensions", "register_game_lua_globals",
+        "isSimulator", "setXXTEAKeyAndSign", "addSearchPath", "executeScriptFile",
         // after run returned:
         "run", "addSplashImageView"};
     EXPECT_EQ(AppController::launchSteps(), expected);
@@ -266,6 +267,61 @@ TEST(AppMain, WritesTheLastFrameAsAPngThatDecodes) {
     EXPECT_NEAR(p[0], 255, 2);
     EXPECT_NEAR(p[1], 128, 2);
     EXPECT_NEAR(p[2], 0, 2);
+}
+
+// --trace-startup logs every phase once, in launch order, up to the first
+// frame finished, with times that only grow; without it nothing is logged.
+TEST(AppMain, TheStartupTraceListsThePhasesInOrder) {
+    TempBundle bundle("cc.Director:getInstance():runWithScene(cc.Scene:create())");
+    AppRunOptions options;
+    options.bundleDir = bundle.dir();
+    options.dataDir = bundle.dataDir();
+    options.width = options.height = 32;
+    options.frames = 3;
+    {
+        test::LogCapture log;
+        ASSERT_EQ(appMain(options), 0);
+        EXPECT_FALSE(log.contains("startup trace"));
+    }
+    std::string error;
+    ASSERT_TRUE(parseAppArguments({"--trace-startup"}, options, error));
+    ASSERT_TRUE(options.traceStartup);
+    test::LogCapture log;
+    ASSERT_EQ(appMain(options), 0);
+    std::vector<std::string> phases;
+    double lastTotal = -1;
+    bool inTrace = false;
+    for (const std::string& line : log.lines()) {
+        if (line.find("startup trace") != std::string::npos) {
+            EXPECT_FALSE(inTrace) << "the trace is printed once";
+            inTrace = true;
+            continue;
+        }
+        if (!inTrace) continue;
+        double phase = 0, total = 0;
+        char name[64] = {};
+        if (std::sscanf(line.c_str(), " %lf %lf %63[^\n]", &phase, &total, name) != 3) break;
+        EXPECT_GE(phase, 0) << name;
+        EXPECT_GE(total, lastTotal) << name;
+        lastTotal = total;
+        phases.push_back(name);
+    }
+    const std::vector<std::string> expectedOrder = {"main",
+                                                    "before launch",
+                                                    "setOpenGLView",
+                                                    "setScriptEngine",
+                                                    "executeScriptFile",
+                                                    "entry script returned",
+                                                    "launch done",
+                                                    "became active",
+                                                    "first frame drawn",
+                                                    "first frame finished"};
+    size_t at = 0;
+    for (const std::string& phase : phases)
+        if (at < expectedOrder.size() && phase == expectedOrder[at]) ++at;
+    EXPECT_EQ(at, expectedOrder.size()) << "phases out of order or missing";
+    ASSERT_FALSE(phases.empty());
+    EXPECT_EQ(phases.back(), "first frame finished");
 }
 
 TEST(AppMain, MissingOrFailingEntryScriptsExitWithStatusOne) {

@@ -223,6 +223,40 @@ TEST_F(ShaderProgramsTest, ReloadingRelativeToLightsRebuildsOnlyTheLitPrograms) 
     dispatcher->setEnabled(wasEnabled);
 }
 
+// The shared cache builds a built-in on its first lookup: one asked for
+// while another program is bound leaves that one bound, and a key that is
+// replaced or emptied before its first lookup behaves as a built one would.
+TEST_F(ShaderProgramsTest, BuiltInsBuildOnFirstLookupAsTheStartWould) {
+    GLProgramCache* cache = GLProgramCache::getInstance();
+    GLProgram* bound = cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR);
+    ASSERT_NE(bound, nullptr);
+    bound->use();
+    GLProgram* later = cache->getGLProgram("ShaderLabelDFGlow");
+    ASSERT_NE(later, nullptr);
+    EXPECT_NE(later->getProgram(), 0u);
+    EXPECT_EQ(cache->getGLProgram("ShaderLabelDFGlow"), later);
+    GLint current = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), bound->getProgram());
+    // The state cache agrees: using the later program binds it.
+    later->use();
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(static_cast<GLuint>(current), later->getProgram());
+
+    auto* mine = new GLProgram();
+    cache->addGLProgram(mine, "ShaderLabelOutline");
+    EXPECT_EQ(cache->getGLProgram("ShaderLabelOutline"), mine);
+    EXPECT_EQ(mine->getReferenceCount(), 2u);
+    mine->release();
+    cache->addGLProgram(nullptr, "Shader3DSkybox");
+    EXPECT_EQ(cache->getGLProgram("Shader3DSkybox"), nullptr);
+    // Loading the defaults keeps both, and builds the rest.
+    cache->loadDefaultGLPrograms();
+    EXPECT_EQ(cache->getGLProgram("ShaderLabelOutline"), mine);
+    EXPECT_EQ(cache->getGLProgram("Shader3DSkybox"), nullptr);
+    EXPECT_NE(cache->getGLProgram("Shader3DTerrain"), nullptr);
+}
+
 TEST_F(ShaderProgramsTest, AddingProgramsKeepsOneReferenceEach) {
     GLProgramCache* cache = GLProgramCache::getInstance();
     GLProgram* builtIn = cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_COLOR);

@@ -41,6 +41,30 @@ TEST_F(FontFreeTypeTest, KerningArrays) {
     EXPECT_EQ(font->getHorizontalKerningForChars(U'A', 0x10FFFD), 0);
 }
 
+// Pairs are remembered per font: asked again, after a pair that takes the
+// same place in the memory and after a font of another size, each pair
+// keeps its own value.
+TEST_F(FontFreeTypeTest, RememberedKerningsStayPerPairAndPerSize) {
+    FontFreeType* large = FontFreeType::create(texttest::dejaVuSans(), 40, GlyphCollection::DYNAMIC, nullptr);
+    FontFreeType* small = FontFreeType::create(texttest::dejaVuSans(), 10, GlyphCollection::DYNAMIC, nullptr);
+    ASSERT_NE(large, nullptr);
+    ASSERT_NE(small, nullptr);
+    const int av = large->getHorizontalKerningForChars(U'A', U'V');
+    const int smallAv = small->getHorizontalKerningForChars(U'A', U'V');
+    EXPECT_LT(av, 0);
+    EXPECT_LT(av, smallAv);
+    const int ta = large->getHorizontalKerningForChars(U'T', U'a');
+    EXPECT_LT(ta, 0);
+    // 'A','V' and 'T',U+0209 fall on one place of a 1024-entry memory
+    // (first * 31 + second).
+    const int other = large->getHorizontalKerningForChars(U'T', 0x0209);
+    EXPECT_GE(other, ta);
+    EXPECT_EQ(large->getHorizontalKerningForChars(U'A', U'V'), av);
+    EXPECT_EQ(large->getHorizontalKerningForChars(U'T', 0x0209), other);
+    EXPECT_EQ(large->getHorizontalKerningForChars(U'T', U'a'), ta);
+    EXPECT_EQ(small->getHorizontalKerningForChars(U'A', U'V'), smallAv);
+}
+
 TEST_F(FontFreeTypeTest, SizesOfOneFileShareItsBytes) {
     EXPECT_EQ(FontFreeType::cachedFontDataCount(), 0u);
     FontFreeType* small = FontFreeType::create(texttest::dejaVuSans(), 12, GlyphCollection::DYNAMIC, nullptr);

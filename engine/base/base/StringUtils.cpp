@@ -34,6 +34,9 @@ const UTF32 kSurLowEnd = 0xDFFF;
 // taken as final.
 const size_t kFormatRetryLimit = 1 << 20;
 
+// Texts up to this many bytes decode through a buffer the thread keeps.
+constexpr size_t kKeptDecodeUnits = 16384;
+
 }  // namespace string_utils_detail
 
 bool isLegalUTF8(const UTF8* source, int length) {
@@ -263,14 +266,21 @@ bool UTF8ToUTF32(const std::string& utf8, std::u32string& out) {
         out.clear();
         return true;
     }
-    std::u32string work(utf8.size(), U'\0');
+    // Decoded into a buffer kept for the thread, so that a failed
+    // conversion leaves `out` as it was, and copied into `out`'s own room:
+    // a label re-laid every frame decodes without touching the heap.
+    // A rare very long text gets a buffer of its own instead of one the
+    // thread would keep.
+    thread_local std::u32string kept;
+    std::u32string own;
+    std::u32string& work = utf8.size() <= string_utils_detail::kKeptDecodeUnits ? kept : own;
+    if (work.size() < utf8.size()) work.resize(utf8.size());
     const UTF8* src = reinterpret_cast<const UTF8*>(utf8.data());
     const UTF8* srcEnd = src + utf8.size();
     UTF32* dst = &work[0];
     UTF32* dstStart = dst;
-    if (ConvertUTF8toUTF32(&src, srcEnd, &dst, dstStart + work.size(), strictConversion) != conversionOK) return false;
-    work.resize(static_cast<size_t>(dst - dstStart));
-    out = std::move(work);
+    if (ConvertUTF8toUTF32(&src, srcEnd, &dst, dstStart + utf8.size(), strictConversion) != conversionOK) return false;
+    out.assign(dstStart, static_cast<size_t>(dst - dstStart));
     return true;
 }
 

@@ -250,6 +250,16 @@ int* FontFreeType::getHorizontalKerningForTextUTF32(const std::u32string& text, 
 
 int FontFreeType::getHorizontalKerningForChars(uint64_t firstChar, uint64_t secondChar) const {
     if (!_fontRef || !libraryAlive()) return 0;
+    if (firstChar > 0xFFFFFFFFu || secondChar > 0xFFFFFFFFu) return lookUpKerning(firstChar, secondChar);
+    if (_kerningCache.empty()) _kerningCache.assign(kKerningCacheSize, KerningEntry{0, 0, false});
+    const uint64_t pair = firstChar << 32 | secondChar;
+    KerningEntry& entry = _kerningCache[static_cast<size_t>((firstChar * 31 + secondChar) % kKerningCacheSize)];
+    if (entry.used && entry.pair == pair) return entry.kerning;
+    entry = KerningEntry{pair, lookUpKerning(firstChar, secondChar), true};
+    return entry.kerning;
+}
+
+int FontFreeType::lookUpKerning(uint64_t firstChar, uint64_t secondChar) const {
     const FT_UInt first = FT_Get_Char_Index(_fontRef, static_cast<FT_ULong>(firstChar));
     if (!first) return 0;
     const FT_UInt second = FT_Get_Char_Index(_fontRef, static_cast<FT_ULong>(secondChar));

@@ -13,6 +13,7 @@
 #include FT_FREETYPE_H
 #include FT_STROKER_H
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,17 @@ protected:
     unsigned int _generation = 0;
     // Rows of a padded bitmap, repacked to its width.
     std::vector<unsigned char> _glyphScratch;
+    // Kerning of character pairs already asked for: the face's size never
+    // changes, and a label re-laid every frame asks for the same pairs each
+    // time. Direct-mapped, so it never grows; made on the first query.
+    struct KerningEntry {
+        uint64_t pair;
+        int kerning;
+        bool used;
+    };
+    static constexpr size_t kKerningCacheSize = 1024;
+    mutable std::vector<KerningEntry> _kerningCache;
+    int lookUpKerning(uint64_t firstChar, uint64_t secondChar) const;
 
     // The atlas forgets itself here when it dies before the font.
     friend class FontAtlas;

@@ -391,8 +391,7 @@ void Label::setString(const std::string& text) {
     if (text == _utf8Text) return;
     _utf8Text = text;
     _contentDirty = true;
-    std::u32string utf32;
-    if (StringUtils::UTF8ToUTF32(_utf8Text, utf32)) _utf32Text = std::move(utf32);
+    StringUtils::UTF8ToUTF32(_utf8Text, _utf32Text);
 }
 
 void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
@@ -558,8 +557,7 @@ void Label::updateContent() {
 
     bool updateFinished = true;
     if (_fontAtlas) {
-        std::u32string utf32;
-        if (StringUtils::UTF8ToUTF32(_utf8Text, utf32)) _utf32Text = std::move(utf32);
+        StringUtils::UTF8ToUTF32(_utf8Text, _utf32Text);
         computeHorizontalKernings(_utf32Text);
         updateFinished = alignText();
     } else {

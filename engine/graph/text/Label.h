@@ -250,6 +250,10 @@ protected:
     void onDrawShadow(GLProgram* glProgram, const Color4F& shadowColor);
     void onDraw(const Mat4& transform, bool transformUpdated);
     void drawAllPages();
+    // The shared program state a plain TrueType label draws its one page
+    // with as a quad command, or null when it must draw its own way.
+    GLProgramState* batchedTextState();
+    bool drawBatchedText(Renderer* renderer, const Mat4& transform, uint32_t flags);
     void createSpriteForSystemFont(const FontDefinition& fontDef);
     void createShadowSpriteForSystemFont(const FontDefinition& fontDef);
     void updateFont();
@@ -337,6 +341,11 @@ protected:
 
     QuadCommand _quadCommand;
     CustomCommand _customCommand;
+    // The page's quads in world space for the batched draw (the renderer
+    // reads them when it flushes), and the frame they were queued in.
+    std::vector<V3F_C4B_T2F_Quad> _worldQuads;
+    unsigned int _worldQuadsFrame = 0;
+    bool _worldQuadsQueued = false;
     Mat4 _shadowTransform;
     GLint _uniformEffectColor = -1;
     GLint _uniformEffectType = -1;

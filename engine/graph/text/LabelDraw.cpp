@@ -5,7 +5,9 @@
 
 #include "core/Director.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/GLProgramStateCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -384,12 +386,71 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
                           textureAtlas->getQuads(), static_cast<ssize_t>(textureAtlas->getTotalQuads()), transform,
                           flags);
         renderer->addCommand(&_quadCommand);
-    } else {
+    } else if (!drawBatchedText(renderer, transform, flags)) {
         _customCommand.init(_globalZOrder, transform, flags);
         const bool transformUpdated = (flags & FLAGS_TRANSFORM_DIRTY) != 0;
         _customCommand.func = [this, transform, transformUpdated]() { onDraw(transform, transformUpdated); };
         renderer->addCommand(&_customCommand);
     }
+}
+
+GLProgramState* Label::batchedTextState() {
+    if (_currentLabelType != LabelType::TTF || _currLabelEffect != LabelEffect::NORMAL || _shadowEnabled ||
+        _useDistanceField || !_useA8Shader || _batchNodes.size() != 1 || _uniformTextColor < 0)
+        return nullptr;
+    // Only the program matters to the label's own draw routine, so a label
+    // on the plain text program draws the same through any state of it.
+    static const std::string kProgramName = GLProgram::SHADER_NAME_LABEL_NORMAL;
+    GLProgramCache* programs = GLProgramCache::getInstance();
+    GLProgram* program = programs ? programs->getGLProgram(kProgramName) : nullptr;
+    if (!program || getGLProgram() != program) return nullptr;
+    GLProgramStateCache* states = GLProgramStateCache::getInstance();
+    return states ? states->getGLProgramStateWithVec4(program, _uniformTextColor,
+                                                      Vec4(_textColorF.r, _textColorF.g, _textColorF.b, _textColorF.a))
+                  : nullptr;
+}
+
+// Labels of one font page, colour and blend share a material, so the
+// renderer draws a run of them in one call instead of one call each. The
+// program transforms by its model-view matrix, which the renderer sets to
+// the first command's: the quads are therefore handed over in world space
+// with an identity model-view.
+bool Label::drawBatchedText(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    // A second draw in one frame (another camera, a render texture) would
+    // overwrite the quads the first one queued before they are flushed.
+    const unsigned int frame = _director ? _director->getTotalFrames() : 0;
+    if (_worldQuadsQueued && _worldQuadsFrame == frame) return false;
+    GLProgramState* state = batchedTextState();
+    if (!state) return false;
+    TextureAtlas* textureAtlas = _batchNodes.at(0)->getTextureAtlas();
+    if (!textureAtlas) return false;
+
+    for (auto& item : _letters) item.second->updateTransform();
+    const auto count = static_cast<size_t>(textureAtlas->getTotalQuads());
+    if (count == 0) return true;
+    _worldQuads.resize(count);
+    const V3F_C4B_T2F_Quad* local = textureAtlas->getQuads();
+    const float* m = transform.m;
+    auto place = [m](const V3F_C4B_T2F& in, V3F_C4B_T2F& out) {
+        const float x = in.vertices.x, y = in.vertices.y, z = in.vertices.z;
+        out.vertices.x = x * m[0] + y * m[4] + z * m[8] + m[12];
+        out.vertices.y = x * m[1] + y * m[5] + z * m[9] + m[13];
+        out.vertices.z = x * m[2] + y * m[6] + z * m[10] + m[14];
+        out.colors = in.colors;
+        out.texCoords = in.texCoords;
+    };
+    for (size_t i = 0; i < count; ++i) {
+        place(local[i].bl, _worldQuads[i].bl);
+        place(local[i].br, _worldQuads[i].br);
+        place(local[i].tl, _worldQuads[i].tl);
+        place(local[i].tr, _worldQuads[i].tr);
+    }
+    _quadCommand.init(_globalZOrder, textureAtlas->getTexture(), state, _blendFunc, _worldQuads.data(),
+                      static_cast<ssize_t>(count), Mat4::IDENTITY, flags);
+    renderer->addCommand(&_quadCommand);
+    _worldQuadsFrame = frame;
+    _worldQuadsQueued = true;
+    return true;
 }
 
 void Label::drawAllPages() {

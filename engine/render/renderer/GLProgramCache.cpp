@@ -7,8 +7,10 @@
 #include "base/Log.h"
 #include "core/Configuration.h"
 #include "core/EventListenerCustom.h"
+#include "platform/os/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/RenderHost.h"
+#include "renderer/ccGLStateCache.h"
 #include "renderer/ccShaders.h"
 
 namespace cairn {
@@ -130,7 +132,8 @@ GLProgramCache::~GLProgramCache() {
 }
 
 bool GLProgramCache::init() {
-    loadDefaultGLPrograms();
+    _deferred.assign(kShaderType_MAX, true);
+    _deferredLightDefines = glprogramcache_detail::lightCountDefines();
 
     _listenerTarget = std::make_shared<GLProgramCache*>(this);
     std::shared_ptr<GLProgramCache*> target = _listenerTarget;
@@ -152,10 +155,14 @@ const char* GLProgramCache::getBuiltInKey(int type) {
 void GLProgramCache::loadDefaultGLPrograms() {
     for (int type = 0; type < kShaderType_MAX; ++type) {
         const char* key = glprogramcache_detail::kBuiltIns[type].key;
+        const bool deferred = !_deferred.empty() && _deferred[static_cast<size_t>(type)];
+        if (!_deferred.empty()) _deferred[static_cast<size_t>(type)] = false;
         if (_programs.count(key)) continue;
         auto* program = new (std::nothrow) GLProgram();
         if (!program) continue;
-        if (!loadBuiltInProgram(program, type)) {
+        // A deferred program is built as the start would have built it.
+        const std::string lightDefines = deferred ? _deferredLightDefines : glprogramcache_detail::lightCountDefines();
+        if (!loadBuiltInProgram(program, type, lightDefines)) {
             // A program without a linked GL object would draw nothing and
             // say nothing; callers treat a missing key as no program.
             log("GLProgramCache: built-in program \"%s\" is left out", key);
@@ -166,7 +173,7 @@ void GLProgramCache::loadDefaultGLPrograms() {
     }
 }
 
-bool GLProgramCache::loadBuiltInProgram(GLProgram* program, int type) {
+bool GLProgramCache::loadBuiltInProgram(GLProgram* program, int type, const std::string& lightDefines) {
     if (type < 0 || type >= kShaderType_MAX) return false;
     const glprogramcache_detail::BuiltInProgram& builtIn = glprogramcache_detail::kBuiltIns[type];
 
@@ -174,7 +181,7 @@ bool GLProgramCache::loadBuiltInProgram(GLProgram* program, int type) {
     if (builtIn.prefix == glprogramcache_detail::kNoPrefix) {
         ok = program->initWithByteArrays(*builtIn.vertex, *builtIn.fragment);
     } else {
-        std::string prefix = glprogramcache_detail::lightCountDefines();
+        std::string prefix = lightDefines;
         if (builtIn.prefix == glprogramcache_detail::kLightsNormalMapping)
             prefix += "\n#define USE_NORMAL_MAPPING 1 \n";
         const std::string vertex = prefix + *builtIn.vertex;
@@ -189,10 +196,45 @@ bool GLProgramCache::loadBuiltInProgram(GLProgram* program, int type) {
 
 GLProgram* GLProgramCache::getGLProgram(const std::string& key) const {
     auto it = _programs.find(key);
-    return it == _programs.end() ? nullptr : it->second;
+    if (it != _programs.end()) return it->second;
+    if (_deferred.empty()) return nullptr;
+    for (int type = 0; type < kShaderType_MAX; ++type)
+        if (_deferred[static_cast<size_t>(type)] && key == glprogramcache_detail::kBuiltIns[type].key)
+            return buildDeferred(type);
+    return nullptr;
+}
+
+GLProgram* GLProgramCache::buildDeferred(int type) const {
+    _deferred[static_cast<size_t>(type)] = false;
+    const char* key = glprogramcache_detail::kBuiltIns[type].key;
+    auto* program = new (std::nothrow) GLProgram();
+    if (!program) return nullptr;
+    // Built in the middle of someone's drawing: the program bound before
+    // stays bound, as it would have with the program built at the start.
+    GLint bound = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    const bool ok = const_cast<GLProgramCache*>(this)->loadBuiltInProgram(program, type, _deferredLightDefines);
+    GL::useProgram(static_cast<GLuint>(bound));
+    if (!ok) {
+        log("GLProgramCache: built-in program \"%s\" is left out", key);
+        program->release();
+        return nullptr;
+    }
+    _programs.emplace(key, program);
+    return program;
 }
 
 void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
+    // A deferred built-in counts as present: it is replaced, not built.
+    if (!_deferred.empty()) {
+        for (int type = 0; type < kShaderType_MAX; ++type) {
+            if (!_deferred[static_cast<size_t>(type)] || key != glprogramcache_detail::kBuiltIns[type].key) continue;
+            _deferred[static_cast<size_t>(type)] = false;
+            CC_SAFE_RETAIN(program);
+            _programs.emplace(key, program);
+            return;
+        }
+    }
     auto it = _programs.find(key);
     if (it != _programs.end()) {
         if (it->second == program) return;
@@ -208,11 +250,17 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
 }
 
 void GLProgramCache::reloadTypes(int firstType, int lastType) {
+    const std::string lightDefines = glprogramcache_detail::lightCountDefines();
+    // A deferred program is not built here only to be rebuilt: built later,
+    // it takes the light counts of now, as a rebuild now would have.
+    if (firstType <= kShaderType_3DSkinPositionBumpedNormalTex && lastType >= kShaderType_3DPositionNormal)
+        _deferredLightDefines = lightDefines;
     for (int type = firstType; type <= lastType; ++type) {
-        GLProgram* program = getGLProgram(glprogramcache_detail::kBuiltIns[type].key);
+        auto it = _programs.find(glprogramcache_detail::kBuiltIns[type].key);
+        GLProgram* program = it == _programs.end() ? nullptr : it->second;
         if (!program) continue;
         program->reset();
-        loadBuiltInProgram(program, type);
+        loadBuiltInProgram(program, type, lightDefines);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/Ref.h"
 
@@ -86,11 +87,23 @@ public:
 
 private:
     bool init();
-    // Compiles and links a program by built-in type; false on failure.
-    bool loadBuiltInProgram(GLProgram* program, int type);
+    // Compiles and links a program by built-in type; false on failure. The
+    // lit types take `lightDefines` before their sources.
+    bool loadBuiltInProgram(GLProgram* program, int type, const std::string& lightDefines);
     void reloadTypes(int firstType, int lastType);
+    // Builds the built-in `type` that the shared cache's start left for its
+    // first use, and stores it under its key; null when it does not build.
+    GLProgram* buildDeferred(int type) const;
 
-    std::unordered_map<std::string, GLProgram*> _programs;
+    // Mutable: a deferred built-in is built by the first lookup of its key.
+    mutable std::unordered_map<std::string, GLProgram*> _programs;
+    // Built-in types whose build the shared cache's start deferred: compiling
+    // and linking every one of them took most of a start-up, for programs a
+    // bundle mostly never uses. A lookup builds one as the start would have.
+    mutable std::vector<bool> _deferred;
+    // What a deferred lit program is built with: the light counts of the
+    // start or of the last rebuild of the lit programs, as if built then.
+    std::string _deferredLightDefines;
     EventListenerCustom* _configListener = nullptr;
     // Set to null when the cache goes, so a listener that outlives it (the
     // scripts can destroy the cache at any time) no longer reaches it.
