@@ -255,6 +255,10 @@ void Renderer::apply3DState(bool opaque) {
     }
 }
 
+namespace {
+constexpr size_t kRenderPrefetchAhead = 8;
+}
+
 void Renderer::visitRenderQueue(int queueID) {
     if (queueID < 0 || queueID >= static_cast<int>(_renderGroups.size())) return;
     _renderGroups[static_cast<size_t>(queueID)].saveRenderState();
@@ -272,8 +276,27 @@ void Renderer::visitRenderQueue(int queueID) {
             apply3DState(false);
         else
             apply2DState();
-        for (size_t i = 0; i < _renderGroups[static_cast<size_t>(queueID)].getSubQueue(group).size(); ++i)
-            processRenderCommand(_renderGroups[static_cast<size_t>(queueID)].getSubQueue(group)[i]);
+        for (size_t i = 0; i < _renderGroups[static_cast<size_t>(queueID)].getSubQueue(group).size(); ++i) {
+            const auto& commands = _renderGroups[static_cast<size_t>(queueID)].getSubQueue(group);
+            // Past the caches' size each command, and the vertices it
+            // points at, come from memory: fetched a few commands ahead.
+            if (i + kRenderPrefetchAhead < commands.size()) {
+                const char* next = reinterpret_cast<const char*>(commands[i + kRenderPrefetchAhead]);
+                for (size_t offset = 0; offset < sizeof(TrianglesCommand); offset += 64) __builtin_prefetch(next + offset);
+            }
+            if (i + kRenderPrefetchAhead / 2 < commands.size()) {
+                RenderCommand* near = commands[i + kRenderPrefetchAhead / 2];
+                if (near->getType() == RenderCommand::Type::TRIANGLES) {
+                    const auto* verts =
+                        reinterpret_cast<const char*>(static_cast<TrianglesCommand*>(near)->getVertices());
+                    if (verts) {
+                        __builtin_prefetch(verts);
+                        __builtin_prefetch(verts + 64);
+                    }
+                }
+            }
+            processRenderCommand(commands[i]);
+        }
         if (_commandObserver) _commandObserver(nullptr);
         flush();
     }
