@@ -256,7 +256,7 @@ void Renderer::apply3DState(bool opaque) {
 }
 
 namespace {
-constexpr size_t kRenderPrefetchAhead = 8;
+constexpr size_t kRenderPrefetchAhead = 16;
 }
 
 void Renderer::visitRenderQueue(int queueID) {
@@ -289,9 +289,11 @@ void Renderer::visitRenderQueue(int queueID) {
                 if (near->getType() == RenderCommand::Type::TRIANGLES) {
                     const auto* verts =
                         reinterpret_cast<const char*>(static_cast<TrianglesCommand*>(near)->getVertices());
+                    // Up to a quad's worth, whatever its alignment.
                     if (verts) {
                         __builtin_prefetch(verts);
                         __builtin_prefetch(verts + 64);
+                        __builtin_prefetch(verts + sizeof(V3F_C4B_T2F_Quad) - 1);
                     }
                 }
             }
