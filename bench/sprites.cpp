@@ -7,6 +7,8 @@
 // "vs_unbatched" is its time over the bare visit's.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
 #include <chrono>
 #include <vector>
 
@@ -94,12 +96,31 @@ struct SpritesWorld {
     }
 };
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The cost of a sprite at 10k, which the larger counts are held against:
+// it should not grow with their number.
+double s_spritesNsAt10k[2] = {0, 0};
+
 void runSprites(benchmark::State& state, bool batched) {
     SpritesWorld world(batched, static_cast<int>(state.range(0)));
     int step = 0;
     size_t draws = 0;
+    // Thread CPU time: on a loaded machine wall time mostly counts the
+    // waits for a core.
+    const double start = threadCpuSeconds();
     for (auto _ : state) draws = world.frame(++step);
+    const double seconds = (threadCpuSeconds() - start) / static_cast<double>(state.iterations());
+    const double nsPerSprite = seconds * 1e9 / static_cast<double>(state.range(0));
+    double& at10k = s_spritesNsAt10k[batched ? 1 : 0];
+    if (state.range(0) == 10000) at10k = nsPerSprite;
     state.counters["draw_calls"] = static_cast<double>(draws);
+    state.counters["ns_per_sprite"] = nsPerSprite;
+    if (at10k > 0 && state.range(0) > 10000) state.counters["per_sprite_vs_10k"] = nsPerSprite / at10k;
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
@@ -134,7 +155,13 @@ void BM_SpritesInScene(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_SpritesBatched)->Arg(5000)->Unit(benchmark::kMillisecond);
-// 30k self-drawn sprites no longer fit in the caches: the render pass then
-// reads each command's matrix and vertices from memory.
-BENCHMARK(BM_SpritesUnbatched)->Arg(5000)->Arg(30000)->Unit(benchmark::kMillisecond);
+// 30k and 100k self-drawn sprites no longer fit in the caches: each pass
+// over them reads from memory what it does not fetch ahead. The bunnymark's
+// counts; per_sprite_vs_10k is the cost of a sprite over its cost at 10k.
+BENCHMARK(BM_SpritesUnbatched)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Arg(30000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SpritesInScene)->Arg(5000)->Unit(benchmark::kMillisecond);

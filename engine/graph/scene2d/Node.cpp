@@ -74,9 +74,24 @@ bool enumerateLevel(const Node* node, const Path& path, size_t level, const std:
     return i;
 }
 
+// How far ahead of the visit a sibling is fetched, and how much of it: a
+// sprite's visit and draw read most of its object, and past the caches'
+// size every sibling comes from memory. A prefetch never faults, so the
+// span may run past a smaller node.
+constexpr ssize_t kVisitPrefetchAhead = 3;
+constexpr size_t kVisitPrefetchBytes = 768;
+
+[[gnu::always_inline]] static inline void prefetchNode(const Node* node) {
+    const char* p = reinterpret_cast<const char*>(node);
+    for (size_t offset = 0; offset < kVisitPrefetchBytes; offset += 64) __builtin_prefetch(p + offset, 1);
+}
+
 [[gnu::always_inline]] static inline void visitFrom(const Vector<Node*>& children, ssize_t i, Renderer* renderer,
                                                     const Mat4& transform, uint32_t flags) {
-    for (; i < children.size(); ++i) children.at(i)->visit(renderer, transform, flags);
+    for (; i < children.size(); ++i) {
+        if (i + kVisitPrefetchAhead < children.size()) prefetchNode(children.at(i + kVisitPrefetchAhead));
+        children.at(i)->visit(renderer, transform, flags);
+    }
 }
 
 // The body of Node::visitChildrenAroundSelf, with internal linkage so that

@@ -214,6 +214,7 @@ void Renderer::clean() {
     _queuedTriangleCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _batchesDropped = false;
     _lastBatchedMeshCommand = nullptr;
     _visibilityPass.valid = false;
 }
@@ -254,6 +255,10 @@ void Renderer::apply3DState(bool opaque) {
     }
 }
 
+namespace {
+constexpr size_t kRenderPrefetchAhead = 16;
+}
+
 void Renderer::visitRenderQueue(int queueID) {
     if (queueID < 0 || queueID >= static_cast<int>(_renderGroups.size())) return;
     _renderGroups[static_cast<size_t>(queueID)].saveRenderState();
@@ -271,8 +276,29 @@ void Renderer::visitRenderQueue(int queueID) {
             apply3DState(false);
         else
             apply2DState();
-        for (size_t i = 0; i < _renderGroups[static_cast<size_t>(queueID)].getSubQueue(group).size(); ++i)
-            processRenderCommand(_renderGroups[static_cast<size_t>(queueID)].getSubQueue(group)[i]);
+        for (size_t i = 0; i < _renderGroups[static_cast<size_t>(queueID)].getSubQueue(group).size(); ++i) {
+            const auto& commands = _renderGroups[static_cast<size_t>(queueID)].getSubQueue(group);
+            // Past the caches' size each command, and the vertices it
+            // points at, come from memory: fetched a few commands ahead.
+            if (i + kRenderPrefetchAhead < commands.size()) {
+                const char* next = reinterpret_cast<const char*>(commands[i + kRenderPrefetchAhead]);
+                for (size_t offset = 0; offset < sizeof(TrianglesCommand); offset += 64) __builtin_prefetch(next + offset);
+            }
+            if (i + kRenderPrefetchAhead / 2 < commands.size()) {
+                RenderCommand* near = commands[i + kRenderPrefetchAhead / 2];
+                if (near->getType() == RenderCommand::Type::TRIANGLES) {
+                    const auto* verts =
+                        reinterpret_cast<const char*>(static_cast<TrianglesCommand*>(near)->getVertices());
+                    // Up to a quad's worth, whatever its alignment.
+                    if (verts) {
+                        __builtin_prefetch(verts);
+                        __builtin_prefetch(verts + 64);
+                        __builtin_prefetch(verts + sizeof(V3F_C4B_T2F_Quad) - 1);
+                    }
+                }
+            }
+            processRenderCommand(commands[i]);
+        }
         if (_commandObserver) _commandObserver(nullptr);
         flush();
     }
@@ -341,9 +367,50 @@ void Renderer::queueTrianglesCommand(TrianglesCommand* cmd) {
     }
     if (_filledVertex + vertexCount > VBO_SIZE || _filledIndex + indexCount > INDEX_VBO_SIZE) drawBatchedTriangles();
 
+    // Copied now, while the command's lines are still in the cache from the
+    // read of its type: a second pass at the flush would fetch every
+    // command and its vertices again, from memory once there are more of
+    // them than the caches hold.
+    if (!_triBatchesToDraw || _batchesDropped) {
+        // Counted all the same, so the flushes fall where they would.
+        _queuedTriangleCommands.push_back(cmd);
+        _filledVertex += vertexCount;
+        _filledIndex += indexCount;
+        return;
+    }
+    const bool firstCommand = _queuedTriangleCommands.empty();
+    const uint32_t materialID = cmd->getMaterialID();
+    const bool batchable = !cmd->isSkipBatching();
+    fillVerticesAndIndices(cmd);
+    if (firstCommand) {
+        _triBatchesToDraw[0] = {cmd, indexCount, 0};
+        _batchesTotal = 0;
+    } else if (batchable && _previousBatchable && _previousMaterialID == materialID) {
+        _triBatchesToDraw[_batchesTotal].indicesToDraw += indexCount;
+        _triBatchesToDraw[_batchesTotal].cmd = cmd;
+    } else {
+        const TriBatchToDraw& last = _triBatchesToDraw[_batchesTotal];
+        const GLsizei offset = last.offset + last.indicesToDraw;
+        ++_batchesTotal;
+        _triBatchesToDraw[_batchesTotal] = {cmd, indexCount, offset};
+    }
+    _previousBatchable = batchable;
+    _previousMaterialID = materialID;
     _queuedTriangleCommands.push_back(cmd);
-    _filledVertex += vertexCount;
-    _filledIndex += indexCount;
+
+    if (_batchesTotal + 1 >= _triBatchesToDrawCapacity) {
+        const int capacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
+        auto* grown = static_cast<TriBatchToDraw*>(
+            std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity)));
+        if (!grown) {
+            // Drawing the rest would need entries that do not exist.
+            log("Renderer: out of memory for %d batches; the frame's triangles are dropped", capacity);
+            _batchesDropped = true;
+            return;
+        }
+        _triBatchesToDraw = grown;
+        _triBatchesToDrawCapacity = capacity;
+    }
 }
 
 void Renderer::flush() {
@@ -426,59 +493,12 @@ void Renderer::unbindBatchBuffers() {
 
 void Renderer::drawBatchedTriangles() {
     if (_queuedTriangleCommands.empty()) return;
-    if (!_triBatchesToDraw) {
+    if (!_triBatchesToDraw || _batchesDropped) {
         _queuedTriangleCommands.clear();
         _filledVertex = 0;
         _filledIndex = 0;
+        _batchesDropped = false;
         return;
-    }
-
-    _filledVertex = 0;
-    _filledIndex = 0;
-    _triBatchesToDraw[0] = {nullptr, 0, 0};
-
-    int batchesTotal = 0;
-    bool havePrevious = false;  // the previous command may be merged with
-    uint32_t prevMaterialID = 0;
-    bool firstCommand = true;
-
-    for (TrianglesCommand* cmd : _queuedTriangleCommands) {
-        const uint32_t currentMaterialID = cmd->getMaterialID();
-        const bool batchable = !cmd->isSkipBatching();
-
-        fillVerticesAndIndices(cmd);
-
-        if (batchable && (firstCommand || (havePrevious && prevMaterialID == currentMaterialID))) {
-            _triBatchesToDraw[batchesTotal].indicesToDraw += cmd->getIndexCount();
-            _triBatchesToDraw[batchesTotal].cmd = cmd;
-        } else {
-            if (!firstCommand) {
-                ++batchesTotal;
-                _triBatchesToDraw[batchesTotal].offset =
-                    _triBatchesToDraw[batchesTotal - 1].offset + _triBatchesToDraw[batchesTotal - 1].indicesToDraw;
-            }
-            _triBatchesToDraw[batchesTotal].cmd = cmd;
-            _triBatchesToDraw[batchesTotal].indicesToDraw = cmd->getIndexCount();
-        }
-        havePrevious = batchable;
-        prevMaterialID = currentMaterialID;
-
-        if (batchesTotal + 1 >= _triBatchesToDrawCapacity) {
-            const int capacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
-            auto* grown = static_cast<TriBatchToDraw*>(
-                std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity)));
-            if (!grown) {
-                // Drawing the rest would need entries that do not exist.
-                log("Renderer: out of memory for %d batches; the frame's triangles are dropped", capacity);
-                _queuedTriangleCommands.clear();
-                _filledVertex = 0;
-                _filledIndex = 0;
-                return;
-            }
-            _triBatchesToDraw = grown;
-            _triBatchesToDrawCapacity = capacity;
-        }
-        firstCommand = false;
     }
 
     uploadVertices(_filledVertex);
@@ -486,7 +506,7 @@ void Renderer::drawBatchedTriangles() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
                  GL_STATIC_DRAW);
 
-    for (int i = 0; i <= batchesTotal; ++i) {
+    for (int i = 0; i <= _batchesTotal; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
         batch.cmd->useMaterial();
         glDrawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,

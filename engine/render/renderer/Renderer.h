@@ -158,6 +158,13 @@ protected:
 
     int _triBatchesToDrawCapacity = 500;
     TriBatchToDraw* _triBatchesToDraw = nullptr;
+    // The batches of the queued triangles, built as each is queued: the
+    // last entry, and what decides whether the next command joins it.
+    int _batchesTotal = 0;
+    uint32_t _previousMaterialID = 0;
+    bool _previousBatchable = false;
+    // Set when the batch list could not grow: the flush draws nothing.
+    bool _batchesDropped = false;
 
     int _filledVertex = 0;
     int _filledIndex = 0;
