@@ -121,20 +121,18 @@ TEST_F(HTTPRequestScriptTest, GetReportsProgressThenCompletedWithTheAnswer) {
 }
 
 TEST_F(HTTPRequestScriptTest, PostBodies) {
-    const struct {
-        const char* setup;
-        const char* body;
-    } cases[] = {
-        {"req:addPOSTValue('b', 'x y') req:addPOSTValue('a', '1')", "a=1&b=x%20y&"},
-        {"req:setPOSTData('raw\\0bytes')", std::string("raw\0bytes", 9).c_str()},
-        {"req:setPOSTData('raw') req:addPOSTValue('k', 'v&w')", "k=v%26w&"},
-        {"req:addPOSTValue('k', 'old') req:setPOSTData('', 0)", ""},
+    // The bodies the server saw are checked in order below.
+    const char* const setups[] = {
+        "req:addPOSTValue('b', 'x y') req:addPOSTValue('a', '1')",
+        "req:setPOSTData('raw\\0bytes')",
+        "req:setPOSTData('raw') req:addPOSTValue('k', 'v&w')",
+        "req:addPOSTValue('k', 'old') req:setPOSTData('', 0)",
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.setup);
+    for (const char* setup : setups) {
+        SCOPED_TRACE(setup);
         ASSERT_EQ(run("events = {} req = cc.HTTPRequest:createWithUrl(listener, URL .. '/echo', "
                       "cc.kCCHTTPRequestMethodPOST) " +
-                      std::string(c.setup) + " req:start()"),
+                      std::string(setup) + " req:start()"),
                   "");
         ASSERT_TRUE(finished());
         EXPECT_EQ(server.requests().back().method, "POST");

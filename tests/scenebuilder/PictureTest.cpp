@@ -30,7 +30,7 @@ TEST_F(BuilderPictureTest, LayerSpriteLabelAndButton) {
     Node* root = reader->load("picture", nullptr, Size(64, 64));
     ASSERT_NE(root, nullptr);
     const test::Pixels p = render(root);
-    const Color4B blue(0, 0, 255, 255), red(255, 0, 0, 255), green(0, 255, 0, 255), white(255, 255, 255, 255);
+    const Color4B blue(0, 0, 255, 255), red(255, 0, 0, 255), green(0, 255, 0, 255);
     EXPECT_TRUE(near(p, 2, 2, blue));
     EXPECT_TRUE(near(p, 12, 12, red));
     EXPECT_TRUE(near(p, 32, 44, green));
