@@ -20,6 +20,8 @@ const int kTitleZ = -1;
 const int kShakeZ = -3;
 
 bool load(Scale9Sprite* renderer, const std::string& file, Widget::TextureResType type) {
+    // A button made by "new" has no renderers until its init.
+    if (!renderer) return false;
     if (type == Widget::TextureResType::LOCAL) return renderer->initWithFile(file);
     if (type == Widget::TextureResType::PLIST) return renderer->initWithSpriteFrameName(file);
     return false;

@@ -53,7 +53,10 @@ bool Layout::init() {
 
 // ---- children and the layout cycle ---------------------------------------------
 
-void Layout::addChild(Node* child) { addChild(child, child->getLocalZOrder(), child->getTag()); }
+void Layout::addChild(Node* child) {
+    if (!child) return;
+    addChild(child, child->getLocalZOrder(), child->getTag());
+}
 
 void Layout::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child->getTag()); }
 

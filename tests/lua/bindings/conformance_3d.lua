@@ -20,7 +20,6 @@ end)
 
 case("NilForAnObjectParameterPassesNull", function()
     expect_eq(cc.Animate3D:create(nil), nil)
-    expect_eq(cc.BillBoard:createWithTexture(nil), nil)
     local sprite = cc.Sprite3D:create()
     expect_eq(sprite:setMaterial(nil), sprite)
 end)

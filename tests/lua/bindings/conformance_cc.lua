@@ -20,10 +20,10 @@ case("NilForAnObjectParameterPassesNull", function()
     expect_eq(node:getChildrenCount(), 0)
     -- A destroyed object passes null as nil does.
     local gone = cc.Node:create()
-    gone:retain()
-    gone:release()
+    node:retain()
     drainPool()
     expect_eq(node:removeChild(gone), node)
+    node:release()
 end)
 
 case("TheFirstOfTwoMatchingTriesWins", function()
