@@ -79,6 +79,16 @@ bool ListView::init() {
 
 void ListView::setItemModel(Widget* model) {
     if (!model) return;
+    // The model is retained: a list that is its own model, or the model of
+    // its model, would hold itself and never be freed.
+    for (Widget* m = model; m;) {
+        if (m == this) {
+            log("ListView::setItemModel: the list cannot be its own model");
+            return;
+        }
+        auto* list = dynamic_cast<ListView*>(m);
+        m = list ? list->_model : nullptr;
+    }
     model->retain();
     CC_SAFE_RELEASE(_model);
     _model = model;

@@ -227,3 +227,14 @@ case("TouchesHighlightButtons", function()
     expect_true(not b:isHighlighted(), "released")
     expect_eq(clickSounds(), 1, "a completed click sounds once")
 end)
+
+case("AListIsNotItsOwnItemModel", function()
+    -- The model is retained: a list holding itself would never be freed
+    -- (the leak check at exit sees it).
+    local a, b = ccui.ListView:create(), ccui.ListView:create()
+    expect_eq(a:setItemModel(a), a)
+    b:setItemModel(a)
+    a:setItemModel(b)
+    a:pushBackDefaultItem()
+    expect_eq(#a:getItems(), 0, "no model was taken")
+end)
