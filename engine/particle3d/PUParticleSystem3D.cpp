@@ -267,7 +267,6 @@ void PUParticleSystem3D::forceUpdate(float delta) {
 }
 
 void PUParticleSystem3D::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-    if (!renderer) return;
     if (!_isEnabled || getAliveParticleCount() <= 0) return;
     if (_render) _render->render(renderer, transform, this);
     for (auto& entry : _emittedSystemPools)

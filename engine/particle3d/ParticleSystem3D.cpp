@@ -124,7 +124,6 @@ void ParticleSystem3D::update(float delta) {
 }
 
 void ParticleSystem3D::draw(Renderer* renderer, const Mat4& transform, uint32_t /*flags*/) {
-    if (!renderer) return;
     if (getAliveParticleCount() > 0 && _render) _render->render(renderer, transform, this);
 }
 
