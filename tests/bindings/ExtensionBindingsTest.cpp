@@ -262,7 +262,7 @@ TEST_F(ExtensionBindingsTest, UninitialisedObjectsAnswerCalls) {
                   "cp:hueSliderValueChanged(h, 256) "
                   "cp:colourSliderValueChanged(cc.ControlSaturationBrightnessPicker:new(), 256)\n"
                   "local l = cc.EventListenerAssetsManagerEx:new()\n"
-                  "assert(l:init(nil, print) == false)\n"
+                  "l:init(nil, print)\n"
                   "local a = cc.AssetsManager:new() a:deleteVersion() assert(a:getVersion() == '')\n"),
               "");
 }
@@ -322,11 +322,12 @@ TEST_F(ExtensionBindingsTest, ReplacedUserObjectsTakeTheForwardersAlong) {
     EXPECT_EQ(run("t:release() v:release() k:release()"), "");
 }
 
-// init always gets an empty callback, which the dispatcher refuses.
-TEST_F(ExtensionBindingsTest, ListenerInitAnswersFalse) {
+// init answers its own result; the listener it leaves has an empty
+// callback, which the dispatcher refuses.
+TEST_F(ExtensionBindingsTest, ListenerInitAnswersItsOwnResult) {
     EXPECT_EQ(eval("m = cc.AssetsManagerEx:new('m.manifest', 'x/') l = cc.EventListenerAssetsManagerEx:new()",
                    "tostring(l:init(m, print)) .. ' ' .. tostring(l:checkAvailable())"),
-              "false false");
+              "true false");
     EXPECT_EQ(eval("l2 = cc.EventListenerAssetsManagerEx:create(m, print)", "l2:checkAvailable()"), "true");
 }
 

@@ -13,7 +13,6 @@ namespace cairn {
 namespace bindingstest {
 namespace {
 
-
 class MaterialBindingsTest : public BindingsTest {
 protected:
     void SetUp() override {
@@ -74,16 +73,16 @@ TEST_F(MaterialBindingsTest, OutOfRangeIndicesAndMissingObjects) {
     for (const Case& c : lookups) EXPECT_EQ(eval(made, c.expression), c.expected) << c.expression;
 
     const Case refused[] = {
-        {"t:addPass(nil)", "invalid arguments in function 'lua_cairn_Technique_addPass'"},
-        {"g:addTechnique(nil)", "invalid arguments in function 'lua_cairn_Material_addTechnique'"},
-        {"cc.Material:createWithProperties(nil)",
-         "invalid arguments in function 'lua_cairn_Material_createWithProperties'"},
         {"g:addTechnique(t:getPassByIndex(0))", "invalid arguments in function 'lua_cairn_Material_addTechnique'"},
         {"t:getPassByIndex(0):bind({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0})",
          "cc.Pass:bind has wrong number of arguments: 1, was expecting 1 \n"},
     };
     for (const Case& c : refused)
         EXPECT_EQ(startOf(run(made + "\n" + c.expression), c.expected), c.expected) << c.expression;
+    // nil passes null, which adds nothing: the next pass is the second.
+    for (const char* code :
+         {"t:addPass(nil)", "g:addTechnique(nil)", "assert(cc.Material:createWithProperties(nil) == nil)"})
+        EXPECT_EQ(run(made + "\n" + code), "") << code;
     EXPECT_EQ(eval(made + " t:addPass(cc.Pass:createWithGLProgramState(t, state))", "t:getPassCount()"), "2");
 }
 

@@ -38,9 +38,9 @@ TEST_F(NodeActionBindingsTest, ScriptsCountFindAndStopANodesActions) {
     hero->runAction(tagged(DelayTime::create(1), 8, 0));
     EXPECT_EQ(eval("hero:stopAllActionsByTag(8)", "hero:getNumberOfRunningActions()"), "0");
 
-    // Nothing to run, or a wrong type, is a script error, not a crash, and
-    // adds nothing.
-    EXPECT_NE(run("hero:runAction(nil)"), "");
+    // nil passes null, which runs nothing; a wrong type is a script error.
+    // Neither adds an action.
+    EXPECT_EQ(run("hero:runAction(nil)"), "");
     EXPECT_EQ(eval("", "hero:getNumberOfRunningActions()"), "0");
     EXPECT_NE(run("hero:runAction('move')"), "");
     EXPECT_NE(run("hero:runAction(hero)"), "");

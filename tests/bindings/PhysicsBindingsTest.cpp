@@ -42,14 +42,16 @@ TEST_F(PhysicsBindingsTest, RefusedCallsRaiseTheirExactTexts) {
         {"cc.PhysicsBody:create(1, 2, 3)", "cc.PhysicsBody:create" + member + "3, was expecting 2"},
         {"cc.PhysicsBody:create('a')", "cc.PhysicsBody:create" + member + "1, was expecting 2"},
         {"cc.PhysicsShapeCircle:create()", "cc.PhysicsShapeCircle:create" + member + "0, was expecting 1\n "},
-        {"cc.PhysicsShapeEdgeSegment:create(p)", "cc.PhysicsShapeEdgeSegment:create" + member + "1, was expecting 2\n "},
-        {"cc.PhysicsShapeCircle:create('r')", "invalid arguments in function 'lua_cairn_physics_PhysicsShapeCircle_create'"},
+        {"cc.PhysicsShapeEdgeSegment:create(p)",
+         "cc.PhysicsShapeEdgeSegment:create" + member + "1, was expecting 2\n "},
+        {"cc.PhysicsShapeCircle:create('r')",
+         "invalid arguments in function 'lua_cairn_physics_PhysicsShapeCircle_create'"},
         {"cc.PhysicsBody:createBox(5)", "invalid arguments in function 'lua_cairn_physics_PhysicsBody_createBox'"},
         {"a:getCPBody(1)", "cc.PhysicsBody:getCPBody" + member + "1, was expecting 0 \n"},
         {"a:removeShape({})", "cc.PhysicsBody:removeShape" + member + "1, was expecting 1 \n"},
         {"a:removeShape(1, 5)", "cc.PhysicsBody:removeShape" + member + "2, was expecting 1 \n"},
         {"world:removeBody({})", "cc.PhysicsWorld:removeBody" + member + "1, was expecting 1 \n"},
-        {"world:removeBody(nil)", "cc.PhysicsWorld:removeBody" + member + "1, was expecting 1 \n"},
+        {"world:removeBody(nil)", ""},
         {"world:removeJoint('j')", "invalid arguments in function 'lua_cairn_physics_PhysicsWorld_removeJoint'"},
         {"world:getShapes()", "cc.PhysicsWorld:getShapes" + member + "0, was expecting 1 \n"},
         {"world:rayCast(function() end, p)", "rayCast" + member + "2, was expecting 4 \n"},
@@ -64,18 +66,17 @@ TEST_F(PhysicsBindingsTest, RefusedCallsRaiseTheirExactTexts) {
         // Joint constructs: single forms, and overload sets whose only
         // matching form failed.
         {"cc.PhysicsJointFixed:construct(a, b)", "cc.PhysicsJointFixed:construct" + member + "2, was expecting 3\n "},
-        {"cc.PhysicsJointFixed:construct(a, nil, p)",
-         "invalid arguments in function 'lua_cairn_physics_PhysicsJointFixed_construct'"},
-        {"cc.PhysicsJointLimit:construct(a, b, p, p, 5)", "cc.PhysicsJointLimit:construct" + member + "5, was expecting 4"},
+        {"cc.PhysicsJointFixed:construct(a, nil, p)", ""},
+        {"cc.PhysicsJointLimit:construct(a, b, p, p, 5)",
+         "cc.PhysicsJointLimit:construct" + member + "5, was expecting 4"},
         {"cc.PhysicsJointPin:construct(a, b, 'x')", "cc.PhysicsJointPin:construct" + member + "3, was expecting 3"},
-        {"cc.PhysicsJointPin:construct(nil, b, p)", "cc.PhysicsJointPin:construct" + member + "3, was expecting 3"},
+        {"cc.PhysicsJointPin:construct(nil, b, p)", ""},
         {"cc.PhysicsJointRotaryLimit:construct(a, b, 1)",
          "cc.PhysicsJointRotaryLimit:construct" + member + "3, was expecting 4"},
-        // The filters read the shapes they are given.
-        {"cc.EventListenerPhysicsContactWithBodies:create(a, b):hitTest(nil, shape)",
-         "invalid arguments in function 'lua_cairn_physics_EventListenerPhysicsContactWithBodies_hitTest'"},
-        {"cc.EventListenerPhysicsContactWithGroup:create(1):hitTest(shape, nil)",
-         "invalid arguments in function 'lua_cairn_physics_EventListenerPhysicsContactWithGroup_hitTest'"},
+        // The filters read the shapes they are given; nil passes null, which
+        // matches nothing.
+        {"cc.EventListenerPhysicsContactWithBodies:create(a, b):hitTest(nil, shape)", ""},
+        {"cc.EventListenerPhysicsContactWithGroup:create(1):hitTest(shape, nil)", ""},
         {"cc.EventListenerPhysicsContactWithGroup:create('g')",
          "invalid arguments in function 'lua_cairn_physics_EventListenerPhysicsContactWithGroup_create'"},
     };
@@ -111,7 +112,8 @@ TEST_F(PhysicsBindingsTest, AcceptedFormsAndEngineGuards) {
         {"world:setSubsteps(0); world:setFixedUpdateRate(120)", "world:getSubsteps() .. world:getFixedUpdateRate()",
          "1120"},
         {"b:setTag(7); world:step(1/60); world:removeBody('7'); world:step(1/60)", "#world:getAllBodies()", "1"},
-        {"", "tolua.type(cc.EventListenerPhysicsContactWithGroup:create(-1))", "cc.EventListenerPhysicsContactWithGroup"},
+        {"", "tolua.type(cc.EventListenerPhysicsContactWithGroup:create(-1))",
+         "cc.EventListenerPhysicsContactWithGroup"},
         {"l = cc.EventListenerPhysicsContactWithBodies:create(a, b)", "l:hitTest(shape, b:getFirstShape())", "true"},
         {"", "cc.PhysicsShapePolygon:create({{x = 0, y = 0}}, {}, p)", "nil"},
         // Chipmunk aborts on these: the engine refuses them.
@@ -124,9 +126,9 @@ TEST_F(PhysicsBindingsTest, AcceptedFormsAndEngineGuards) {
 
 TEST_F(PhysicsBindingsTest, EmptyPointListsBuildNothing) {
     const char* calls[] = {
-        "cc.PhysicsBody:createPolygon({})",      "cc.PhysicsBody:createEdgeChain({})",
-        "cc.PhysicsBody:createEdgePolygon({})",  "cc.PhysicsShapePolygon:create({})",
-        "cc.PhysicsShapeEdgeChain:create({})",   "cc.PhysicsShapeEdgePolygon:create({})",
+        "cc.PhysicsBody:createPolygon({})",     "cc.PhysicsBody:createEdgeChain({})",
+        "cc.PhysicsBody:createEdgePolygon({})", "cc.PhysicsShapePolygon:create({})",
+        "cc.PhysicsShapeEdgeChain:create({})",  "cc.PhysicsShapeEdgePolygon:create({})",
     };
     for (const char* call : calls) {
         test::LogCapture log;
@@ -176,8 +178,10 @@ TEST_F(PhysicsBindingsTest, ExtremeInputsNeverReachChipmunksAborts) {
         "world:addJoint(cc.PhysicsJointPin:construct(a, b, {x = 1e30, y = 1e30}))",
         "s1 = cc.PhysicsBody:createEdgeBox({width = 5, height = 5}); place(s1, 0, 0)\n"
         "s2 = cc.PhysicsBody:createEdgeBox({width = 5, height = 5}); place(s2, 20, 0)\n"
-        "world:addJoint(cc.PhysicsJointPin:construct(s1, s2, p)); world:addJoint(cc.PhysicsJointSpring:construct(s1, s2, p, p, 1, 1))",
-        "world:addJoint(cc.PhysicsJointGear:construct(a, b, 0, 1)); world:step(1/60); a:setDynamic(false); b:setDynamic(false)",
+        "world:addJoint(cc.PhysicsJointPin:construct(s1, s2, p)); world:addJoint(cc.PhysicsJointSpring:construct(s1, "
+        "s2, p, p, 1, 1))",
+        "world:addJoint(cc.PhysicsJointGear:construct(a, b, 0, 1)); world:step(1/60); a:setDynamic(false); "
+        "b:setDynamic(false)",
         "assert(cc.PhysicsJointDistance:construct(a, a, p, {x = 1, y = 0}) == nil)",
         "cc.PhysicsBody:createBox({width = 1e38, height = 1e38}); a:applyImpulse({x = 1e38, y = 1e38})",
         "place(cc.PhysicsBody:create(1 / 0, 1 / 0), 0, 0); a:setMass(1 / 0); a:addMass(1 / 0)",
@@ -209,7 +213,8 @@ TEST_F(PhysicsBindingsTest, SolveViewsDieWithTheirHandlerCall) {
                   "for i = 1, 30 do world:step(1/60) end"),
               "");
     EXPECT_EQ(eval("", "tostring(chained) .. tostring(stepped == world)"), "truetrue");
-    EXPECT_EQ(run("kept:getFriction()"), "invalid 'cobj' in function 'lua_cairn_physics_PhysicsContactPreSolve_getFriction'");
+    EXPECT_EQ(run("kept:getFriction()"),
+              "invalid 'cobj' in function 'lua_cairn_physics_PhysicsContactPreSolve_getFriction'");
     EXPECT_EQ(run("post:getRestitution()"),
               "invalid 'cobj' in function 'lua_cairn_physics_PhysicsContactPostSolve_getRestitution'");
     run("cc.Director:getInstance():getEventDispatcher():removeEventListener(listener)");

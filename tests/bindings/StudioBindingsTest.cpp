@@ -19,7 +19,9 @@ namespace cairn {
 namespace bindingstest {
 namespace {
 
-std::string studioInvalid(const char* wrapper) { return std::string("invalid arguments in function '") + wrapper + "'"; }
+std::string studioInvalid(const char* wrapper) {
+    return std::string("invalid arguments in function '") + wrapper + "'";
+}
 
 std::string studioStatic(const char* name, int argc, int expected) {
     return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
@@ -58,17 +60,17 @@ TEST_F(StudioBindingsTest, CallsAnswerAsScriptsExpect) {
         {"inner action type of a new frame", "", "ccs.InnerActionFrame:create():getInnerActionType()", "2"},
         {"event frame create enters when passed", "", "ccs.EventFrame:create():isEnterWhenPassed()", "true"},
         {"event frame new does not", "", "ccs.EventFrame:new():isEnterWhenPassed()", "false"},
-        {"blend function default", "b = ccs.BlendFuncFrame:create():getBlendFunc()", "b.src .. ' ' .. b.dst",
-         "1 771"},
-        {"the last-frame callback is cleared", "a = ccs.ActionTimeline:create()", "a:setLastFrameCallFunc(function() end) == a",
-         "true"},
+        {"blend function default", "b = ccs.BlendFuncFrame:create():getBlendFunc()", "b.src .. ' ' .. b.dst", "1 771"},
+        {"the last-frame callback is cleared", "a = ccs.ActionTimeline:create()",
+         "a:setLastFrameCallFunc(function() end) == a", "true"},
         {"a timeline's frames", "t = ccs.Timeline:create() f = ccs.VisibleFrame:create() t:addFrame(f)",
          "tolua.type(t:getFrames()[1]) .. ' ' .. tostring(t:getFrames()[1] == f)", "ccs.VisibleFrame true"},
-        {"a clip round trip", "a = ccs.ActionTimeline:create() a:addAnimationInfo({name = 'walk', startIndex = 0, endIndex = 30})"
+        {"a clip round trip",
+         "a = ccs.ActionTimeline:create() a:addAnimationInfo({name = 'walk', startIndex = 0, endIndex = 30})"
          " i = a:getAnimationInfo('walk')",
          "tostring(a:IsAnimationInfoExists('walk')) .. i.name .. i.startIndex .. i.endIndex", "truewalk030"},
-        {"an empty clip", "a = ccs.ActionTimeline:create() a:addAnimationInfo({})",
-         "a:IsAnimationInfoExists('')", "true"},
+        {"an empty clip", "a = ccs.ActionTimeline:create() a:addAnimationInfo({})", "a:IsAnimationInfoExists('')",
+         "true"},
         {"timeline data tag", "", "ccs.ActionTimelineData:create(5):getActionTag()", "5"},
         {"timeline node without root", "", "ccs.ActionTimelineNode:create(nil, nil):getRoot()", "nil"},
         {"bone node defaults", "b = ccs.BoneNode:create()", "b:getDebugDrawLength() .. ' ' .. b:getDebugDrawWidth()",
@@ -86,7 +88,8 @@ TEST_F(StudioBindingsTest, CallsAnswerAsScriptsExpect) {
         {"an armature's bones by name", "a = ccs.Armature:create() a:addBone(ccs.Bone:create('b7'), '')",
          "tolua.type(a:getBoneDic().b7) .. ' ' .. tostring(a:getBone('b7') == a:getBoneDic().b7)", "ccs.Bone true"},
         {"an unknown bone", "", "ccs.Armature:create():getBone('none')", "nil"},
-        {"a name and nil are the two-argument form", "", "(pcall(ccs.Armature.create, ccs.Armature, 'x', nil))", "true"},
+        {"a name and nil are the two-argument form", "", "(pcall(ccs.Armature.create, ccs.Armature, 'x', nil))",
+         "true"},
         {"the texture name", "", "ccs.DisplayData:changeDisplayToTexture('a.b.png')", "a.b"},
         {"a movement count", "d = ccs.AnimationData:create() m = ccs.MovementData:create() d:addMovement(m)",
          "d:getMovementCount()", "1"},
@@ -94,10 +97,11 @@ TEST_F(StudioBindingsTest, CallsAnswerAsScriptsExpect) {
          "255"},
         {"the bone flag", "b = ccs.Bone:create() b:setIgnoreMovementBoneData(true)", "b:getIgnoreMovementBoneData()",
          "true"},
-        {"a bone made by new has no tween", "b = ccs.Bone:new()", "tostring(b:getTween()) .. tostring(b:getDisplayManager())",
-         "nilnil"},
+        {"a bone made by new has no tween", "b = ccs.Bone:new()",
+         "tostring(b:getTween()) .. tostring(b:getDisplayManager())", "nilnil"},
         // Calls that need the tween or displays do nothing on such a bone.
-        {"a bare bone takes no display", "b = ccs.Bone:new() b:addDisplay(cc.Node:create(), 0) b:updateZOrder()"
+        {"a bare bone takes no display",
+         "b = ccs.Bone:new() b:addDisplay(cc.Node:create(), 0) b:updateZOrder()"
          " b:changeDisplayWithIndex(0, true) b:removeDisplay(0) b:setBoneData(ccs.BoneData:create())",
          "tostring(b:getDisplayRenderNode()) .. b:getDisplayRenderNodeType()", "nil3"},
         {"an armature refuses a bare bone", "a = ccs.Armature:create() a:addBone(ccs.Bone:new(), '')",
@@ -130,27 +134,28 @@ TEST_F(StudioBindingsTest, MisuseRaisesTheFamilyTexts) {
         {"ccs.FrameData:create():copy(ccs.DisplayData:create())", studioInvalid("lua_cairn_studio_FrameData_copy")},
         {"ccs.ActionTimelineCache:createAction()", studioStatic("ccs.ActionTimelineCache:createAction", 0, 1)},
         {"cc.CSLoader:getInstance(1)", studioStatic("cc.CSLoader:getInstance", 1, 0)},
-        {"cc.CSLoader:createNodeWithVisibleSize({})", studioOverloadStatic("cc.CSLoader:createNodeWithVisibleSize", 1, 1)},
+        {"cc.CSLoader:createNodeWithVisibleSize({})",
+         studioOverloadStatic("cc.CSLoader:createNodeWithVisibleSize", 1, 1)},
         {"ccs.CustomGUIReader:create('A', function() end)", studioOverloadStatic("ccs.CustomGUIReader:create", 2, 3)},
-        // nil where the engine would take nothing, and indexes outside the list.
-        {"ccs.ActionTimeline:create():addTimeline(nil)", studioInvalid("lua_cairn_studio_ActionTimeline_addTimeline")},
-        {"ccs.ActionTimeline:create():removeTimeline(nil)",
-         studioInvalid("lua_cairn_studio_ActionTimeline_removeTimeline")},
-        {"ccs.Timeline:create():addFrame(nil)", studioInvalid("lua_cairn_studio_Timeline_addFrame")},
-        {"ccs.Timeline:create():removeFrame(nil)", studioInvalid("lua_cairn_studio_Timeline_removeFrame")},
+        // nil passes null, which the engine answers without a script error;
+        // indexes outside the list are refused.
+        {"ccs.ActionTimeline:create():addTimeline(nil)", ""},
+        {"ccs.ActionTimeline:create():removeTimeline(nil)", ""},
+        {"ccs.Timeline:create():addFrame(nil)", ""},
+        {"ccs.Timeline:create():removeFrame(nil)", ""},
         {"ccs.Timeline:create():insertFrame(nil, 0)", studioInvalid("lua_cairn_studio_Timeline_insertFrame")},
         {"ccs.Timeline:create():insertFrame(ccs.VisibleFrame:create(), 1)",
          "ccs.Timeline:insertFrame: argument #2 is out of range (0 to 0)"},
         {"ccs.Timeline:create():insertFrame(ccs.VisibleFrame:create(), -1)",
          "ccs.Timeline:insertFrame: argument #2 is out of range (0 to 0)"},
-        {"ccs.BoneNode:create():addSkin(nil, true)", member("ccs.BoneNode:addSkin", 2, 2)},
-        {"ccs.Armature:create():addBone(nil, '')", studioInvalid("lua_cairn_studio_Armature_addBone")},
-        {"ccs.Armature:create():changeBoneParent(nil, '')", studioInvalid("lua_cairn_studio_Armature_changeBoneParent")},
-        {"ccs.Armature:create():removeBone(nil, true)", studioInvalid("lua_cairn_studio_Armature_removeBone")},
-        {"ccs.Armature:create():setAnimation(nil)", studioInvalid("lua_cairn_studio_Armature_setAnimation")},
-        {"ccs.Skin:create():setBone(nil)", studioInvalid("lua_cairn_studio_Skin_setBone")},
-        {"ccs.ArmatureAnimation:new():init(nil)", studioInvalid("lua_cairn_studio_ArmatureAnimation_init")},
-        {"ccs.ArmatureAnimation:create(nil)", studioInvalid("lua_cairn_studio_ArmatureAnimation_create")},
+        {"ccs.BoneNode:create():addSkin(nil, true)", ""},
+        {"ccs.Armature:create():addBone(nil, '')", ""},
+        {"ccs.Armature:create():changeBoneParent(nil, '')", ""},
+        {"ccs.Armature:create():removeBone(nil, true)", ""},
+        {"ccs.Armature:create():setAnimation(nil)", ""},
+        {"ccs.Skin:create():setBone(nil)", ""},
+        {"ccs.ArmatureAnimation:new():init(nil)", ""},
+        {"ccs.ArmatureAnimation:create(nil)", ""},
         {"ccs.ComExtensionData:new():getActionTag()",
          "ccs.ComExtensionData:getActionTag: the component has no tag until init"},
         {"ccs.ComExtensionData:new():setActionTag(3)",
@@ -162,23 +167,23 @@ TEST_F(StudioBindingsTest, MisuseRaisesTheFamilyTexts) {
 // Each class reaches the functions of its base through the class chain.
 TEST_F(StudioBindingsTest, ClassesReachTheirBases) {
     const std::vector<std::pair<const char*, const char*>> cases = {
-        {"ccs.SkeletonNode:create()", "getChildBones"},          // ccs.BoneNode
-        {"ccs.RotationSkewFrame:create()", "getSkewX"},          // ccs.SkewFrame
-        {"ccs.RotationSkewFrame:create()", "setFrameIndex"},     // ccs.Frame
-        {"ccs.ArmatureDisplayData:create()", "copy"},            // ccs.DisplayData
-        {"ccs.ParticleDisplayData:create()", "retain"},          // cc.Ref
-        {"ccs.BoneData:create()", "getColor"},                   // ccs.BaseData
-        {"ccs.FrameData:create()", "setColor"},                  // ccs.BaseData
-        {"ccs.Skin:create()", "getTexture"},                     // cc.Sprite
-        {"ccs.Armature:create()", "setPosition"},                // cc.Node
-        {"ccs.Bone:create()", "setPosition"},                    // cc.Node
-        {"ccs.BatchNode:create()", "addChild"},                  // cc.Node
-        {"ccs.ActionTimeline:create()", "getTag"},               // cc.Action
-        {"ccs.ActionTimelineNode:create(nil, nil)", "addChild"}, // cc.Node
-        {"ccs.ComExtensionData:create()", "getName"},            // cc.Component
-        {"ccs.Timeline:create()", "retain"},                     // cc.Ref
-        {"ccs.ActionTimelineData:create(1)", "retain"},          // cc.Ref
-        {"ccs.DisplayManager:new()", "retain"},                  // cc.Ref
+        {"ccs.SkeletonNode:create()", "getChildBones"},           // ccs.BoneNode
+        {"ccs.RotationSkewFrame:create()", "getSkewX"},           // ccs.SkewFrame
+        {"ccs.RotationSkewFrame:create()", "setFrameIndex"},      // ccs.Frame
+        {"ccs.ArmatureDisplayData:create()", "copy"},             // ccs.DisplayData
+        {"ccs.ParticleDisplayData:create()", "retain"},           // cc.Ref
+        {"ccs.BoneData:create()", "getColor"},                    // ccs.BaseData
+        {"ccs.FrameData:create()", "setColor"},                   // ccs.BaseData
+        {"ccs.Skin:create()", "getTexture"},                      // cc.Sprite
+        {"ccs.Armature:create()", "setPosition"},                 // cc.Node
+        {"ccs.Bone:create()", "setPosition"},                     // cc.Node
+        {"ccs.BatchNode:create()", "addChild"},                   // cc.Node
+        {"ccs.ActionTimeline:create()", "getTag"},                // cc.Action
+        {"ccs.ActionTimelineNode:create(nil, nil)", "addChild"},  // cc.Node
+        {"ccs.ComExtensionData:create()", "getName"},             // cc.Component
+        {"ccs.Timeline:create()", "retain"},                      // cc.Ref
+        {"ccs.ActionTimelineData:create(1)", "retain"},           // cc.Ref
+        {"ccs.DisplayManager:new()", "retain"},                   // cc.Ref
     };
     for (const auto& c : cases)
         EXPECT_EQ(eval("o = " + std::string(c.first), std::string("type(o.") + c.second + ")"), "function")

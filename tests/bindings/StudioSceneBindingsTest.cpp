@@ -37,8 +37,8 @@ TEST_F(StudioSceneBindingsTest, CallsAnswerAsScriptsExpect) {
         {"fade opacity round trip", "f = ccs.ActionFadeFrame:new() f:setOpacity(128)", "f:getOpacity()", "128"},
         {"an empty easing table", "f = ccs.ActionMoveFrame:new() f:setEasingType(-1) f:setEasingParameter({})",
          "tolua.type(f:getAction(1))", "cc.MoveTo"},
-        {"an animation nobody loaded", "", "tostring(ccs.ActionManagerEx:getInstance():playActionByName('a.json', 'b'))",
-         "nil"},
+        {"an animation nobody loaded", "",
+         "tostring(ccs.ActionManagerEx:getInstance():playActionByName('a.json', 'b'))", "nil"},
         {"the manager is one object", "", "ccs.ActionManagerEx:getInstance() == ccs.ActionManagerEx:getInstance()",
          "true"},
         {"attribute defaults", "a = ccs.ComAttribute:create()",
@@ -68,7 +68,8 @@ TEST_F(StudioSceneBindingsTest, MisuseRaisesTheFamilyTexts) {
         {"ccs.ComAudio:create():playEffect({})", member("ccs.ComAudio:playEffect", 1, 0)},
         {"ccs.SceneReader:getInstance():setTarget()", member("ccs.SceneReader:setTarget", 0, 1)},
     };
-    for (const auto& c : cases) EXPECT_NE(run(c.first).find(c.second), std::string::npos) << c.first << ": " << run(c.first);
+    for (const auto& c : cases)
+        EXPECT_NE(run(c.first).find(c.second), std::string::npos) << c.first << ": " << run(c.first);
 }
 
 TEST_F(StudioSceneBindingsTest, DestroyedSingletonsEmptyTheirUserdata) {

@@ -307,12 +307,20 @@ local function fuzzFunction(owner, fname, fn, classTable)
         return
     end
     -- No argument at all, then each receiver alone, then each receiver with
-    -- random lists.
+    -- nil for one to four arguments (nil passes null to every object
+    -- parameter, so the engine itself meets null), then random lists.
     call(key .. "()", fn, {}, 0)
     for _, r in ipairs(receivers(owner)) do
         local recv = r[2]
         if r[1] == "class" then recv = classTable end
         call(key .. "(" .. r[1] .. ")", fn, {recv}, 1)
+        if r[1] == "own" or r[1] == "class" then
+            local labels = {r[1]}
+            for n = 1, 4 do
+                labels[n + 1] = "nil"
+                call(key .. "(" .. table.concat(labels, ",") .. ")", fn, {recv}, n + 1)
+            end
+        end
         for _ = 1, CALLS do
             local n = rand(7) - 1
             local args, labels = {recv}, {r[1]}

@@ -215,15 +215,21 @@ local errors = {
     {invalid("Physics3DShape_createCompoundShape"), function() cc.Physics3DShape:createCompoundShape({{groundShape}}) end},
     {invalid("Physics3DShape_createCompoundShape"),
         function() cc.Physics3DShape:createCompoundShape({{cc.Physics3DShape:new(), identity}}) end},
-    -- nil where the engine needs an object.
-    {invalid("Physics3DRigidBody_addConstraint"), function() box:addConstraint(nil) end},
-    {invalid("Physics3DComponent_addToPhysicsWorld"), function() comp:addToPhysicsWorld(nil) end},
-    {invalid("Physics3DWorld_addPhysics3DObject"), function() world:addPhysics3DObject(nil) end},
-    {invalid("Physics3DWorld_addPhysics3DConstraint"), function() world:addPhysics3DConstraint(nil) end},
-    {invalid("Physics3DWorld_debugDraw"), function() world:debugDraw(nil) end},
-    {invalid("Physics3DSliderConstraint_create"),
-        function() cc.Physics3DSliderConstraint:create(box, nil, identity, identity, true) end},
+    -- A null world has no Bullet part either.
+    {"lua_cairn_physics3d_Physics3DComponent_addToPhysicsWorld" .. noBullet, function() comp:addToPhysicsWorld(nil) end},
 }
+-- nil passes null, which the engine answers without a script error.
+local nils = {
+    function() box:addConstraint(nil) end,
+    function() world:addPhysics3DObject(nil) end,
+    function() world:addPhysics3DConstraint(nil) end,
+    function() world:debugDraw(nil) end,
+    function() check(cc.Physics3DSliderConstraint:create(box, nil, identity, identity, true) == nil, "a slider needs its second body") end,
+}
+for i, f in ipairs(nils) do
+    local ok, err = pcall(f)
+    check(ok, ("nil case %d: %s"):format(i, tostring(err)))
+end
 -- The text must end the message exactly (trailing blanks and line ends
 -- included); only the caller's position may come before it.
 for i, case in ipairs(errors) do

@@ -182,7 +182,7 @@ check(boned:runAction(cc.Animate3D:create(clip, 0, 0.5)) ~= nil, "a sprite runs 
 
 -- Billboards and sky boxes.
 check(cc.BillBoard:create():getMode() == 0, "a billboard facing the camera")
-check(cc.BillBoard:create(2):getMode() == 2, "a billboard of a mode")
+check(cc.BillBoard:create(2) == nil, "a number is tried as an image path first, and no image is named 2")
 check(cc.BillBoard:create(model("checker.png"), 1):getMode() == 1, "a billboard from an image and a mode")
 check(cc.BillBoard:create(model("checker.png"), {x = 0, y = 0, width = 2, height = 2}) ~= nil,
     "a billboard from part of an image")

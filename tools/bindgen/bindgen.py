@@ -5,11 +5,12 @@
 
 Reads every *.module and *.tbl file of DIR (format: README.md there) and
 writes one C++ file per bound class plus one opener file per module into
-OUT_DIR. A class whose header is missing under ENGINE_DIR is left out of its
-module's opener. Within a class, each Lua function is compiled against the
-engine declaration it names, and a static assertion per entry makes an entry
-that matches no engine call (a misspelled method, other parameters) a build
-error naming its table file, line and text. Entries knowingly waiting for
+OUT_DIR. A class whose header is missing under ENGINE_DIR is an error naming
+its table line. Within a class, each Lua function is compiled against the
+engine declaration it names, and a static assertion per entry (and per try
+of an overload set) makes an entry that matches no engine call (a misspelled
+method, other parameters) a build error naming its table file, line and
+text. Entries knowingly waiting for
 engine code are listed in DIR/unbound.txt with a reason; they are not
 registered, and one that starts to match an engine call is a build error too,
 so the list shrinks as the engine grows. Files are rewritten only when their
@@ -80,8 +81,10 @@ RESULT_PUSH = {
     "strings": "ccvector_std_string_to_luaval", "floats": "std_vector_float_to_luaval",
     "physicsmaterial": "physics_material_to_luaval", "contactdata": "physics_contactdata_to_luaval",
     "vertexattrib": "mesh_vertex_attrib_to_luaval", "offmeshlink": "offmeshlinkdata_to_luaval",
-    "renderfile": "renderfileinfo_to_luaval",
 }
+# Result kinds without a conversion: the engine call is made, its result is
+# dropped and the receiver is what the script gets back.
+UNCONVERTED_RESULTS = ("none", "renderfile")
 CONVERSION_HEADER = "scripting/lua-bindings/manual/LuaBasicConversions.h"
 # Beside the tables: the entries knowingly waiting for engine code.
 UNBOUND_FILE = "unbound.txt"
@@ -179,6 +182,7 @@ class Try:
         if not m:
             raise TableError(f"{where}: expected [method](params), got {text!r}")
         self.method = m.group(1) or method
+        self.text = " ".join(text.split())
         inner = m.group(2).strip()
         self.params = [Param(p, where) for p in split_top(inner, ",")] if inner else []
         luas = [p for p in self.params if p.lua]
@@ -277,6 +281,7 @@ class Class:
         self.where = where
         self.prefix = module.wrapper_prefix
         self.present = True
+        self.header_where = where
 
 
 class Module:
@@ -372,6 +377,8 @@ def parse(paths):
                     cls.plain = True
                 else:
                     setattr(cls, word, rest)
+                    if word == "header":
+                        cls.header_where = where
             elif word in ("m", "s", "new"):
                 if not cls:
                     raise TableError(f"{where}: function outside a class")
@@ -518,18 +525,23 @@ class Emitter:
                     f"cairn::bindings::toObjectVector(L, {slot}, &{v}, \"{lua}\")", v,
                     f"std::declval<cairn::Vector<{ctype}*>&>()")
         if re.fullmatch(r"[A-Za-z]\w*\.[\w.:]+", k):
-            ctype = self.cpp_type(k)
-            nullable = "true" if p.nullable else "false"
-            return (f"{ctype}* {v} = nullptr;",
-                    f"cairn::bindings::toObject(L, {slot}, {self.slot_ref(fn.cls, k)}, &{v}, {nullable})", v,
-                    f"std::declval<{ctype}*>()")
+            return self.object_param(p, v, slot, fn)
         raise TableError(f"{fn.where}: unknown argument kind {k!r}")
+
+    def object_param(self, p, v, slot, fn):
+        """An object argument. nil, and the userdata of a destroyed object,
+        pass null to every object parameter: the engine side is where null
+        must be safe, so no entry marks it."""
+        ctype = self.cpp_type(p.kind)
+        return (f"{ctype}* {v} = nullptr;",
+                f"cairn::bindings::toObject(L, {slot}, {self.slot_ref(fn.cls, p.kind)}, &{v}, true)", v,
+                f"std::declval<{ctype}*>()")
 
     # -- results ----------------------------------------------------------
     def push(self, fn, expr):
         r = fn.result
-        if r in ("self", "none"):
-            return [f"{expr};", "lua_settop(L, 1);"]
+        if r == "self" or r in UNCONVERTED_RESULTS:
+            return [f"static_cast<void>({expr});" if r != "self" else f"{expr};", "lua_settop(L, 1);"]
         if r == "pushed":
             return [f"{expr};"]
         if r == "number":
@@ -610,6 +622,7 @@ class Emitter:
         cases = []
         conds = []
         traits = []
+        fn.try_conds = [[] for _ in fn.tries]
         for tr, k, tag in self.expand(fn):
             lua_params = [p for p in tr.params if p.lua]
             decls, convs, passes, probes, ranges = [], [], [], [], []
@@ -673,6 +686,7 @@ class Emitter:
                     never, cond, body = True, "false", []
             cases.append((k, decls, convs, cond, ranges + body, never))
             conds.append(cond.replace("<T>", f"<{cls.cpp}>"))
+            fn.try_conds[fn.tries.index(tr)].append(conds[-1])
         for tr_text in traits:
             out.append(tr_text)
         member = fn.kind == "member"
@@ -834,11 +848,28 @@ class Emitter:
             waiting = self.waiting.get(key)
             if waiting is None:
                 out.append(f"static_assert({cond}, {cstring(entry + ' matches no engine call')});")
+                out.extend(self.try_checks(fn, entry))
             elif cond == "true":
                 raise TableError(f"{waiting[0]}: {key} is listed as unbound, but {entry} always binds")
             else:
                 out.append(f"static_assert(!({cond}), {cstring(f'{entry} matches an engine call now: take {key} off unbound.txt ({waiting[0]})')});")
         return out + [""] if out else out
+
+    @staticmethod
+    def try_checks(fn, entry):
+        """An overload set gets one assertion per try on top of the entry's:
+        a try that matches no engine call (a misspelled method) would
+        otherwise drop out of the wrapper unseen while another try binds."""
+        if len(fn.tries) < 2 or "call" in fn.options or "field" in fn.options:
+            return []
+        out = []
+        for i, (tr, conds) in enumerate(zip(fn.tries, fn.try_conds), 1):
+            live = [c for c in conds if c != "unconvertible"]
+            if not live:
+                continue
+            text = f"{entry}: try {i} {tr.text} matches no engine call"
+            out.append(f"static_assert({' && '.join(live)}, {cstring(text)});")
+        return out
 
     def opener_file(self, mod, present):
         out = ["// Generated by tools/bindgen from the binding tables; do not edit.",
@@ -859,6 +890,15 @@ class Emitter:
         out.append("    return 1;")
         out.append("}")
         return "\n".join(out) + "\n"
+
+
+def check_header(em, cls):
+    """A class whose header is not found would vanish from its module with
+    its subclasses while the build goes on: that is the table's error."""
+    if not cls.header:
+        raise TableError(f"{cls.where}: {cls.lua} has no header line")
+    if not em.header_exists(cls.header):
+        raise TableError(f"{cls.header_where}: header {cls.header} of {cls.lua} is not found")
 
 
 def write_if_changed(path, text):
@@ -891,7 +931,7 @@ def main(argv):
                 if lua not in mod.order:
                     raise TableError(f"{mod.classes[lua].where}: {lua} is missing from the order of {mod.name}")
             present = []
-            ordered, skipped = set(), set()
+            ordered = set()
             for lua in mod.order:
                 c = mod.classes.get(lua)
                 if not c:
@@ -899,10 +939,7 @@ def main(argv):
                 if c.base in mod.classes and c.base not in ordered:
                     raise TableError(f"{c.where}: {lua} is ordered before its base {c.base}")
                 ordered.add(lua)
-                # The engine side has not landed yet, or the base is left out.
-                if not em.header_exists(c.header) or c.base in skipped:
-                    skipped.add(lua)
-                    continue
+                check_header(em, c)
                 present.append(c)
             for c in present:
                 written[f"lua_{mod.key}_{c.key}.cpp"] = em.class_file(c)

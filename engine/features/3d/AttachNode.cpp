@@ -31,6 +31,7 @@ Mat4 AttachNode::getWorldToNodeTransform() const {
 }
 
 void AttachNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t) {
+    if (!renderer) return;
     // The bone moves without telling the node: recompute every frame.
     Node::visit(renderer, parentTransform, FLAGS_DIRTY_MASK);
 }

@@ -104,6 +104,7 @@ Mat4 BillBoard::faceCamera(const Mat4& modelView, const Mat4& camera, const Vec2
 }
 
 void BillBoard::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (!_visible) return;
     // A node the camera may not see is still walked for its children.
     if (!isVisitableByVisitingCamera() && _children.empty()) return;
@@ -122,6 +123,7 @@ void BillBoard::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t 
 }
 
 void BillBoard::draw(Renderer* renderer, const Mat4&, uint32_t flags) {
+    if (!renderer) return;
     // The node's own global order is not used: billboards always sort by
     // depth in the transparent 3D queue.
     _trianglesCommand.init(0, _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, _triangles,

@@ -265,6 +265,7 @@ void Mesh::refreshMeshCommand() {
 
 void Mesh::draw(Renderer* renderer, float globalZ, const Mat4& transform, uint32_t flags, unsigned int lightMask,
                 const Vec4& color, bool forceDepthWrite) {
+    if (!renderer) return;
     if (!_visible || !renderer || !_material || !_meshIndexData) return;
     Technique* technique = _material->getTechnique();
     VertexBuffer* vertexBuffer = _meshIndexData->getVertexBuffer();

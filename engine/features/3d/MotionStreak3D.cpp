@@ -254,6 +254,7 @@ void MotionStreak3D::update(float delta) {
 }
 
 void MotionStreak3D::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     if (_pointCount < 2) return;
     _customCommand.init(_globalZOrder, transform, flags);
     _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };

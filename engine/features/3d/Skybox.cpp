@@ -92,6 +92,7 @@ void Skybox::reload() {
 }
 
 void Skybox::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     _customCommand.init(_globalZOrder, transform, flags);
     _customCommand.func = [this, transform, flags] { onDraw(transform, flags); };
     _customCommand.setTransparent(false);

@@ -529,6 +529,7 @@ Rect Sprite3D::getBoundingBox() const {
 }
 
 void Sprite3D::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags) | FLAGS_RENDER_AS_3D;
     _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -543,6 +544,7 @@ void Sprite3D::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
 }
 
 void Sprite3D::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     if (_children.empty()) {
         if (Camera* camera = Camera::getVisitingCamera())
             if (!camera->isVisibleInFrustum(&getAABB())) return;

@@ -346,6 +346,7 @@ void Terrain::onEnter() {
 }
 
 void Terrain::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     _customCommand.init(0.0f, transform, flags);
     _customCommand.set3D(true);
     _customCommand.setTransparent(false);

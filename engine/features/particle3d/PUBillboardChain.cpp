@@ -331,7 +331,7 @@ void PUBillboardChain::render(Renderer* renderer, const Mat4& transform, Particl
     _meshCommand->setTransparent(true);
     _meshCommand->setSkipBatching(true);
     _glProgramState->setUniformVec4("u_color", Vec4(1.0f, 1.0f, 1.0f, 1.0f));
-    renderer->addCommand(_meshCommand.get());
+    if (renderer) renderer->addCommand(_meshCommand.get());
 }
 
 void PUBillboardChain::setDepthTest(bool isDepthTest) {

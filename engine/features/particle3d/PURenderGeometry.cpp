@@ -193,7 +193,7 @@ void PUParticle3DEntityRender::drawGeometry(Renderer* renderer, const Mat4& tran
         b.command->init(0.0f, texName, _programState, _entityStateBlock, b.vertexBuffer->getVBO(),
                         b.indexBuffer->getVBO(), GL_TRIANGLES, GL_UNSIGNED_SHORT,
                         static_cast<ssize_t>(n * indicesPerParticle), transform, kPURenderGeometryDepthFromCamera);
-        renderer->addCommand(b.command.get());
+        if (renderer) renderer->addCommand(b.command.get());
         drawn += n;
         ++_commandsUsed;
     }

@@ -66,6 +66,7 @@ bool ParticleBatchNode::initWithFile(const std::string& imageFile, int capacity)
 }
 
 void ParticleBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (isVisitableByVisitingCamera()) {
@@ -78,6 +79,7 @@ void ParticleBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, u
 }
 
 void ParticleBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     // The batch command draws the atlas's texture: without one, nothing.
     if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0 || !_textureAtlas->getTexture()) return;
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);

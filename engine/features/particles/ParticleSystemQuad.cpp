@@ -342,6 +342,7 @@ void ParticleSystemQuad::updateParticleQuads() {
 }
 
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     _commandsUsed = 0;
     if (_particleCount <= 0 || !_quads) return;
     const int needed = (_particleCount + kQuadsPerCommand - 1) / kQuadsPerCommand;

@@ -88,6 +88,7 @@ void Physics3DDebugDrawer::reportErrorWarning(const char*) {}
 void Physics3DDebugDrawer::draw3dText(const btVector3&, const char*) {}
 
 void Physics3DDebugDrawer::draw(Renderer* renderer) {
+    if (!renderer) return;
     _customCommand.init(0, Mat4::IDENTITY, 0);
     _customCommand.func = [this]() { onDraw(Mat4::IDENTITY, 0); };
     renderer->addCommand(&_customCommand);

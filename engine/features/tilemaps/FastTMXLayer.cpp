@@ -480,6 +480,7 @@ int TMXLayer::getVisibleQuadCount() const {
 }
 
 void TMXLayer::draw(Renderer* renderer, const Mat4& /*transform*/, uint32_t flags) {
+    if (!renderer) return;
     updateTotalQuads();
     Camera* camera = Camera::getVisitingCamera();
     const bool viewChanged = camera && (camera != Camera::getDefaultCamera() || camera->isViewProjectionUpdated());

@@ -330,6 +330,11 @@ void Director::setActionManager(ActionManager* actionManager) {
 
 void Director::setEventDispatcher(EventDispatcher* dispatcher) {
     if (_eventDispatcher == dispatcher) return;
+    // Nodes register their listeners with the Director's dispatcher.
+    if (!dispatcher) {
+        cairn::log("Director: a null event dispatcher is refused");
+        return;
+    }
     CC_SAFE_RETAIN(dispatcher);
     CC_SAFE_RELEASE(_eventDispatcher);
     _eventDispatcher = dispatcher;

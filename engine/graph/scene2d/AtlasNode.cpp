@@ -126,6 +126,7 @@ void AtlasNode::setOpacityModifyRGB(bool value) {
 }
 
 void AtlasNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     if (!_textureAtlas) return;
     _quadCommand.init(_globalZOrder, _textureAtlas->getTexture(), getGLProgramState(), _blendFunc,
                       _textureAtlas->getQuads(), std::min<ssize_t>(_quadsToDraw, _textureAtlas->getCapacity()),

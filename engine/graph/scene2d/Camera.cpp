@@ -301,6 +301,7 @@ void Camera::onExit() {
 }
 
 void Camera::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     _viewProjectionUpdated = _transformUpdated;
     Node::visit(renderer, parentTransform, parentFlags);
 }

@@ -120,6 +120,7 @@ void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren) {
 }
 
 void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (!_visible || !hasContent()) return;
     // Without a stencil there is no shape to clip by: the children draw as
     // they would under a plain node.

@@ -153,6 +153,7 @@ void DrawNode::setupBuffer() {
 }
 
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     if (_bufferCount) {
         _customCommand.init(_globalZOrder, transform, flags);
         _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };

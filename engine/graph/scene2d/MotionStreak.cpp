@@ -285,6 +285,7 @@ void MotionStreak::update(float delta) {
 }
 
 void MotionStreak::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     // Without a texture (a file that would not load) there is nothing to show.
     if (_nuPoints <= 1 || !_texture) return;
     _customCommand.init(_globalZOrder, transform, flags);

@@ -930,6 +930,8 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
 }
 
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    // A script's nil renderer draws nothing (every draw and visit answers so).
+    if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 

@@ -55,6 +55,7 @@ void NodeGrid::onGridEndDraw() {
 }
 
 void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     // Reached again through its own target: that visit is already drawing.
     if (!_visible || _visiting) return;
     _visiting = true;

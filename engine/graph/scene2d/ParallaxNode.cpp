@@ -66,6 +66,7 @@ Vec2 ParallaxNode::absolutePosition() const {
 }
 
 void ParallaxNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     const Vec2 pos = absolutePosition();
     if (std::fabs(pos.x - _lastPosition.x) >= FLT_EPSILON || std::fabs(pos.y - _lastPosition.y) >= FLT_EPSILON) {
         for (PointObject* point : _parallaxArray) {

@@ -284,6 +284,7 @@ void ProgressTimer::updateBar() {
 }
 
 void ProgressTimer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     if (!_vertexData || !_sprite) return;
     _customCommand.init(_globalZOrder, transform, flags);
     _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };

@@ -104,6 +104,7 @@ void ProtectedNode::sortAllProtectedChildren() {
 }
 
 void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 

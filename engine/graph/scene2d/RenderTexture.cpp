@@ -352,6 +352,7 @@ void RenderTexture::onClearDepth() {
 }
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -362,6 +363,7 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     if (!_autoDraw || !beginRendering()) return;
     _clearCommand.init(_globalZOrder);
     _clearCommand.func = [this]() { onClear(); };

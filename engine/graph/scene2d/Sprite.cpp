@@ -703,6 +703,7 @@ void Sprite::updateBlendFunc() {
 // --------------------------------------------------------------- drawing
 
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     if (!_texture) return;
     Camera* camera = Camera::getVisitingCamera();
     if (!camera) {

@@ -146,6 +146,7 @@ void SpriteBatchNode::addChild(Node* child, int zOrder, const std::string& name)
 }
 
 bool SpriteBatchNode::appendChild(Sprite* sprite) {
+    if (!sprite) return false;
     if (!_textureAtlas) {
         log("SpriteBatchNode: sprite not added, the batch has no atlas (it was never initialised)");
         return false;
@@ -187,6 +188,7 @@ void SpriteBatchNode::removeChildAtIndex(ssize_t index, bool doCleanup) {
 }
 
 void SpriteBatchNode::removeSpriteFromAtlas(Sprite* sprite) {
+    if (!sprite) return;
     const ssize_t atlasIndex = sprite->getAtlasIndex();
     if (_textureAtlas && atlasIndex >= 0 && atlasIndex < _textureAtlas->getTotalQuads())
         _textureAtlas->removeQuadAtIndex(atlasIndex);
@@ -223,6 +225,7 @@ void SpriteBatchNode::sortAllChildren() {
 }
 
 void SpriteBatchNode::updateAtlasIndex(Sprite* sprite, ssize_t* curIndex) {
+    if (!sprite || !curIndex) return;
     auto place = [&]() {
         const ssize_t old = sprite->getAtlasIndex();
         sprite->setAtlasIndex(*curIndex);
@@ -263,6 +266,7 @@ void SpriteBatchNode::swap(ssize_t oldIndex, ssize_t newIndex) {
 // --------------------------------------------------------------- queries
 
 ssize_t SpriteBatchNode::rebuildIndexInOrder(Sprite* parent, ssize_t index) {
+    if (!parent) return index;
     const auto& children = parent->getChildren();
     for (Node* child : children)
         if (auto* s = dynamic_cast<Sprite*>(child))
@@ -278,6 +282,8 @@ ssize_t SpriteBatchNode::rebuildIndexInOrder(Sprite* parent, ssize_t index) {
 }
 
 ssize_t SpriteBatchNode::highestAtlasIndexInChild(Sprite* sprite) {
+    // A script's nil has no index of its own.
+    if (!sprite) return 0;
     while (!sprite->getChildren().empty()) {
         auto* last = dynamic_cast<Sprite*>(sprite->getChildren().back());
         if (!last) break;
@@ -287,6 +293,7 @@ ssize_t SpriteBatchNode::highestAtlasIndexInChild(Sprite* sprite) {
 }
 
 ssize_t SpriteBatchNode::lowestAtlasIndexInChild(Sprite* sprite) {
+    if (!sprite) return 0;
     while (!sprite->getChildren().empty()) {
         auto* first = dynamic_cast<Sprite*>(sprite->getChildren().at(0));
         if (!first) break;
@@ -296,6 +303,7 @@ ssize_t SpriteBatchNode::lowestAtlasIndexInChild(Sprite* sprite) {
 }
 
 ssize_t SpriteBatchNode::atlasIndexForChild(Sprite* sprite, int z) {
+    if (!sprite) return 0;
     Node* parent = sprite->getParent();
     if (!parent) return 0;
     const auto& siblings = parent->getChildren();
@@ -347,6 +355,7 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int
 // --------------------------------------------------------------- drawing
 
 void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (!_visible) return;
     sortAllChildren();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
@@ -360,6 +369,7 @@ void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uin
 }
 
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     // A batch made by the scripts' "new" has no atlas until an init runs.
     if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0) return;
     for (Node* child : _children) child->updateTransform();

@@ -69,6 +69,7 @@ void TransitionPageTurn::onEnter() {
 }
 
 void TransitionPageTurn::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     Node::draw(renderer, transform, flags);
     NodeGrid* first = _isInSceneOnTop ? _outSceneProxy : _inSceneProxy;
     NodeGrid* second = _isInSceneOnTop ? _inSceneProxy : _outSceneProxy;

@@ -81,6 +81,7 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
 void TransitionScene::orderScenes() { _isInSceneOnTop = true; }
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     Scene::draw(renderer, transform, flags);
     Scene* first = _isInSceneOnTop ? _outScene : _inScene;
     Scene* second = _isInSceneOnTop ? _inScene : _outScene;

@@ -73,6 +73,7 @@ void TransitionTurnOffTiles::onExit() {
 }
 
 void TransitionTurnOffTiles::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     visitProxyAndInScene(renderer, transform, flags);
 }
 
@@ -107,6 +108,7 @@ void TransitionSplitCols::onExit() {
 }
 
 void TransitionSplitCols::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     Node::draw(renderer, transform, flags);
     if (_outSceneProxy) _outSceneProxy->visit(renderer, transform, flags);
 }
@@ -141,6 +143,7 @@ void TransitionFadeTR::onExit() {
 }
 
 void TransitionFadeTR::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     visitProxyAndInScene(renderer, transform, flags);
 }
 

@@ -312,6 +312,7 @@ void Label::updateLetters() {
 // ----------------------------------------------------------------- drawing
 
 void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (!_visible || (_utf8Text.empty() && _children.empty())) return;
     if (_systemFontDirty || _contentDirty) updateContent();
 
@@ -364,6 +365,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     if (_batchNodes.empty() || _lengthOfString < 1) return;
 
     Camera* camera = Camera::getVisitingCamera();

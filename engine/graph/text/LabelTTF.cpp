@@ -151,6 +151,7 @@ void LabelTTF::refreshContentSize() const {
 }
 
 void LabelTTF::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (_contentDirty) {
         refreshContentSize();
         _contentDirty = false;

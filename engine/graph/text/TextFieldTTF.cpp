@@ -342,6 +342,7 @@ void TextFieldTTF::update(float delta) {
 }
 
 void TextFieldTTF::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (_delegate && _delegate->onVisitRequest(this, renderer, parentTransform, parentFlags)) return;
     Label::visit(renderer, parentTransform, parentFlags);
 }

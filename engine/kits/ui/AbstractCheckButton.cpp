@@ -90,6 +90,7 @@ void AbstractCheckButton::loadTextures(const std::string& backGround, const std:
 }
 
 void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, TextureResType type) {
+    if (!_backGroundBoxRenderer) return;
     _backGroundFileName = backGround;
     _backGroundTexType = type;
     abstractcheckbutton::loadInto(_backGroundBoxRenderer, backGround, type);
@@ -99,6 +100,7 @@ void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, T
 }
 
 void AbstractCheckButton::loadTextureBackGround(SpriteFrame* frame) {
+    if (!_backGroundBoxRenderer) return;
     _backGroundBoxRenderer->setSpriteFrame(frame);
     reapplyColorAndOpacity();
     _backGroundBoxRendererAdaptDirty = true;
@@ -106,6 +108,7 @@ void AbstractCheckButton::loadTextureBackGround(SpriteFrame* frame) {
 }
 
 void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backGroundSelected, TextureResType texType) {
+    if (!_backGroundBoxRenderer) return;
     _backGroundSelectedFileName = backGroundSelected;
     _backGroundSelectedTexType = texType;
     _isBackgroundSelectedTextureLoaded = !backGroundSelected.empty();
@@ -115,6 +118,7 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backG
 }
 
 void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, TextureResType texType) {
+    if (!_backGroundBoxRenderer) return;
     _frontCrossFileName = cross;
     _frontCrossTexType = texType;
     abstractcheckbutton::loadInto(_frontCrossRenderer, cross, texType);
@@ -123,6 +127,7 @@ void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, Textur
 }
 
 void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backGroundDisabled, TextureResType texType) {
+    if (!_backGroundBoxRenderer) return;
     _backGroundDisabledFileName = backGroundDisabled;
     _backGroundDisabledTexType = texType;
     _isBackgroundDisabledTextureLoaded = !backGroundDisabled.empty();
@@ -132,6 +137,7 @@ void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backG
 }
 
 void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& frontCrossDisabled, TextureResType texType) {
+    if (!_backGroundBoxRenderer) return;
     _frontCrossDisabledFileName = frontCrossDisabled;
     _frontCrossDisabledTexType = texType;
     _isFrontCrossDisabledTextureLoaded = !frontCrossDisabled.empty();
@@ -141,6 +147,7 @@ void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& front
 }
 
 void AbstractCheckButton::setSelected(bool selected) {
+    if (!_backGroundBoxRenderer) return;
     if (selected == _isSelected) return;
     _isSelected = selected;
     _frontCrossRenderer->setVisible(selected);
@@ -169,6 +176,7 @@ RenderFileInfo AbstractCheckButton::getCrossDisabledFile() const {
 Node* AbstractCheckButton::getVirtualRenderer() { return _backGroundBoxRenderer; }
 
 Size AbstractCheckButton::getVirtualRendererSize() const {
+    if (!_backGroundBoxRenderer) return {};
     return _backGroundBoxRenderer ? _backGroundBoxRenderer->getContentSize() : Size::ZERO;
 }
 
@@ -205,6 +213,7 @@ void AbstractCheckButton::fitRenderer(Sprite* renderer, bool background) {
 }
 
 void AbstractCheckButton::adaptRenderers() {
+    if (!_backGroundBoxRenderer) return;
     if (_backGroundBoxRendererAdaptDirty) {
         fitRenderer(_backGroundBoxRenderer, true);
         _backGroundBoxRendererAdaptDirty = false;
@@ -213,6 +222,7 @@ void AbstractCheckButton::adaptRenderers() {
 }
 
 void AbstractCheckButton::fitRenderersExceptBackground() {
+    if (!_backGroundBoxRenderer) return;
     if (_backGroundSelectedBoxRendererAdaptDirty) {
         fitRenderer(_backGroundSelectedBoxRenderer, false);
         _backGroundSelectedBoxRendererAdaptDirty = false;
@@ -232,6 +242,7 @@ void AbstractCheckButton::fitRenderersExceptBackground() {
 }
 
 void AbstractCheckButton::onPressStateChangedToNormal() {
+    if (!_backGroundBoxRenderer) return;
     _backGroundBoxRenderer->setVisible(true);
     _backGroundSelectedBoxRenderer->setVisible(false);
     _backGroundBoxDisabledRenderer->setVisible(false);
@@ -247,6 +258,7 @@ void AbstractCheckButton::onPressStateChangedToNormal() {
 }
 
 void AbstractCheckButton::onPressStateChangedToPressed() {
+    if (!_backGroundBoxRenderer) return;
     abstractcheckbutton::setNormalLook(this, _backGroundBoxRenderer);
     abstractcheckbutton::setNormalLook(this, _frontCrossRenderer);
     if (_isBackgroundSelectedTextureLoaded) {
@@ -261,6 +273,7 @@ void AbstractCheckButton::onPressStateChangedToPressed() {
 }
 
 void AbstractCheckButton::onPressStateChangedToDisabled() {
+    if (!_backGroundBoxRenderer) return;
     if (!_isBackgroundDisabledTextureLoaded || !_isFrontCrossDisabledTextureLoaded) {
         GLProgramState* grey = getGrayGLProgramState(_backGroundBoxRenderer->getTexture());
         _backGroundBoxRenderer->setGLProgramState(grey);
@@ -280,8 +293,9 @@ void AbstractCheckButton::onPressStateChangedToDisabled() {
 }
 
 void AbstractCheckButton::copySpecialProperties(Widget* widget) {
+    if (!_backGroundBoxRenderer) return;
     auto* model = dynamic_cast<AbstractCheckButton*>(widget);
-    if (!model) return;
+    if (!model || !model->_backGroundBoxRenderer || !_backGroundBoxRenderer) return;
     loadTextureBackGround(model->_backGroundBoxRenderer->getSpriteFrame());
     _backGroundSelectedBoxRenderer->setSpriteFrame(model->_backGroundSelectedBoxRenderer->getSpriteFrame());
     _frontCrossRenderer->setSpriteFrame(model->_frontCrossRenderer->getSpriteFrame());

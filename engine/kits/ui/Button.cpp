@@ -20,6 +20,8 @@ const int kTitleZ = -1;
 const int kShakeZ = -3;
 
 bool load(Scale9Sprite* renderer, const std::string& file, Widget::TextureResType type) {
+    // A button made by "new" has no renderers until its init.
+    if (!renderer) return false;
     if (type == Widget::TextureResType::LOCAL) return renderer->initWithFile(file);
     if (type == Widget::TextureResType::PLIST) return renderer->initWithSpriteFrameName(file);
     return false;
@@ -100,6 +102,7 @@ void Button::loadTextures(const std::string& normal, const std::string& selected
 }
 
 void Button::loadTextureNormal(const std::string& normal, TextureResType texType) {
+    if (!_buttonNormalRenderer) return;
     _normalFileName = normal;
     _normalTexType = texType;
     if (normal.empty())
@@ -111,6 +114,7 @@ void Button::loadTextureNormal(const std::string& normal, TextureResType texType
 }
 
 void Button::finishNormalLoad(const std::string& file) {
+    if (!_buttonNormalRenderer) return;
     _normalTextureSize = _buttonNormalRenderer->getContentSize();
     reapplyColorAndOpacity();
     if (!_unifySize)
@@ -122,6 +126,7 @@ void Button::finishNormalLoad(const std::string& file) {
 }
 
 void Button::loadTexturePressed(const std::string& selected, TextureResType texType) {
+    if (!_buttonNormalRenderer) return;
     _clickedFileName = selected;
     _pressedTexType = texType;
     if (selected.empty())
@@ -132,6 +137,7 @@ void Button::loadTexturePressed(const std::string& selected, TextureResType texT
 }
 
 void Button::finishPressedLoad(const std::string& file) {
+    if (!_buttonNormalRenderer) return;
     _pressedTextureSize = _buttonClickedRenderer->getContentSize();
     reapplyColorAndOpacity();
     _pressedTextureLoaded = !file.empty();
@@ -139,6 +145,7 @@ void Button::finishPressedLoad(const std::string& file) {
 }
 
 void Button::loadTextureDisabled(const std::string& disabled, TextureResType texType) {
+    if (!_buttonNormalRenderer) return;
     _disabledFileName = disabled;
     _disabledTexType = texType;
     if (disabled.empty())
@@ -149,6 +156,7 @@ void Button::loadTextureDisabled(const std::string& disabled, TextureResType tex
 }
 
 void Button::finishDisabledLoad(const std::string& file) {
+    if (!_buttonNormalRenderer) return;
     _disabledTextureSize = _buttonDisabledRenderer->getContentSize();
     reapplyColorAndOpacity();
     _disabledTextureLoaded = !file.empty();
@@ -156,6 +164,7 @@ void Button::finishDisabledLoad(const std::string& file) {
 }
 
 void Button::resetNormalRender() {
+    if (!_buttonNormalRenderer) return;
     _normalFileName.clear();
     _normalTexType = TextureResType::LOCAL;
     _normalTextureSize = Size::ZERO;
@@ -165,6 +174,7 @@ void Button::resetNormalRender() {
 }
 
 void Button::resetPressedRender() {
+    if (!_buttonNormalRenderer) return;
     _clickedFileName.clear();
     _pressedTexType = TextureResType::LOCAL;
     _pressedTextureSize = Size::ZERO;
@@ -174,6 +184,7 @@ void Button::resetPressedRender() {
 }
 
 void Button::resetDisabledRender() {
+    if (!_buttonNormalRenderer) return;
     _disabledFileName.clear();
     _disabledTexType = TextureResType::LOCAL;
     _disabledTextureSize = Size::ZERO;
@@ -189,6 +200,7 @@ RenderFileInfo Button::getPressedFile() const { return {static_cast<int>(_presse
 RenderFileInfo Button::getDisabledFile() const { return {static_cast<int>(_disabledTexType), _disabledFileName, ""}; }
 
 Size Button::getNormalContentSize() const {
+    if (!_buttonNormalRenderer) return {};
     const Size title = _titleRenderer ? _titleRenderer->getContentSize() : Size::ZERO;
     const Size image = _buttonNormalRenderer->getContentSize();
     return Size(std::max(title.width, image.width), std::max(title.height, image.height));
@@ -197,6 +209,7 @@ Size Button::getNormalContentSize() const {
 // ---- nine-slice ---------------------------------------------------------------
 
 void Button::setScale9Enabled(bool enabled) {
+    if (!_buttonNormalRenderer) return;
     if (enabled == _scale9Enabled) return;
     _scale9Enabled = enabled;
     const auto type = enabled ? Scale9Sprite::RenderingType::SLICE : Scale9Sprite::RenderingType::SIMPLE;
@@ -227,16 +240,19 @@ void Button::setCapInsets(const Rect& capInsets) {
 }
 
 void Button::setCapInsetsNormalRenderer(const Rect& capInsets) {
+    if (!_buttonNormalRenderer) return;
     _capInsetsNormal = Helper::restrictCapInsetRect(capInsets, _normalTextureSize);
     if (_scale9Enabled) _buttonNormalRenderer->setCapInsets(_capInsetsNormal);
 }
 
 void Button::setCapInsetsPressedRenderer(const Rect& capInsets) {
+    if (!_buttonNormalRenderer) return;
     _capInsetsPressed = Helper::restrictCapInsetRect(capInsets, _pressedTextureSize);
     if (_scale9Enabled) _buttonClickedRenderer->setCapInsets(_capInsetsPressed);
 }
 
 void Button::setCapInsetsDisabledRenderer(const Rect& capInsets) {
+    if (!_buttonNormalRenderer) return;
     _capInsetsDisabled = Helper::restrictCapInsetRect(capInsets, _disabledTextureSize);
     if (_scale9Enabled) _buttonDisabledRenderer->setCapInsets(_capInsetsDisabled);
 }
@@ -269,6 +285,7 @@ Size Button::getVirtualRendererSize() const {
 }
 
 Node* Button::getVirtualRenderer() {
+    if (!_buttonNormalRenderer) return nullptr;
     if (!_bright) return _buttonDisabledRenderer;
     switch (_brightStyle) {
         case BrightStyle::NORMAL:
@@ -311,6 +328,7 @@ void Button::adaptRenderers() {
 }
 
 void Button::normalTextureScaleChangedWithSize() {
+    if (!_buttonNormalRenderer) return;
     const bool ignoring = _ignoreSize && !_unifySize;
     Scale9Sprite* r = _buttonNormalRenderer;
     if (ignoring) {
@@ -334,6 +352,7 @@ void Button::normalTextureScaleChangedWithSize() {
 }
 
 void Button::pressedTextureScaleChangedWithSize() {
+    if (!_buttonNormalRenderer) return;
     fitScaledLook(_buttonClickedRenderer, _pressedTextureSize, _pressedTextureScale);
 }
 
@@ -365,6 +384,7 @@ void Button::fitScaledLook(Scale9Sprite* r, const Size& textureSize, Vec2& scale
 }
 
 void Button::disabledTextureScaleChangedWithSize() {
+    if (!_buttonNormalRenderer) return;
     const bool ignoring = _ignoreSize && !_unifySize;
     Scale9Sprite* r = _buttonDisabledRenderer;
     if (ignoring) {
@@ -390,6 +410,7 @@ void Button::onEnter() {
 // ---- press transitions --------------------------------------------------------
 
 void Button::onPressStateChangedToPressed() {
+    if (!_buttonNormalRenderer) return;
     if (!_normalLook) return;
     _normalLook = false;
     pauseShakeAction();
@@ -423,6 +444,7 @@ void Button::onPressStateChangedToPressed() {
 }
 
 void Button::onPressStateChangedToNormal() {
+    if (!_buttonNormalRenderer) return;
     if (_normalLook) return;
     _normalLook = true;
     resumeShakeAction();
@@ -459,6 +481,7 @@ void Button::onPressStateChangedToNormal() {
 }
 
 void Button::onPressStateChangedToDisabled() {
+    if (!_buttonNormalRenderer) return;
     _normalLook = false;
     if (!_disabledTextureLoaded) {
         if (_normalTextureLoaded) _buttonNormalRenderer->setState(Scale9Sprite::State::GRAY);
@@ -534,6 +557,7 @@ bool keepsColour(Node* child) {
 }  // namespace button
 
 void Button::setGrey() {
+    if (!_buttonNormalRenderer) return;
     _buttonNormalRenderer->setGrey();
     _buttonClickedRenderer->setGrey();
     for (Node* child : getChildren())
@@ -541,6 +565,7 @@ void Button::setGrey() {
 }
 
 void Button::restoreGrey() {
+    if (!_buttonNormalRenderer) return;
     _buttonNormalRenderer->restoreGrey();
     _buttonClickedRenderer->restoreGrey();
     for (Node* child : getChildren())
@@ -548,12 +573,14 @@ void Button::restoreGrey() {
 }
 
 void Button::setDark() {
+    if (!_buttonNormalRenderer) return;
     _buttonNormalRenderer->setDark();
     for (Node* child : getChildren()) child->setDark();
     if (_titleRenderer) _titleRenderer->setDark();
 }
 
 void Button::restoreDark() {
+    if (!_buttonNormalRenderer) return;
     _buttonNormalRenderer->restoreDark();
     for (Node* child : getChildren()) child->restoreDark();
     if (_titleRenderer) _titleRenderer->restoreDark();
@@ -661,8 +688,9 @@ void Button::setTitleLabel(Label* label) {
 Widget* Button::createCloneInstance() { return Button::create(); }
 
 void Button::copySpecialProperties(Widget* widget) {
+    if (!_buttonNormalRenderer) return;
     auto* model = dynamic_cast<Button*>(widget);
-    if (!model) return;
+    if (!model || !model->_buttonNormalRenderer || !_buttonNormalRenderer) return;
     _prevIgnoreSize = model->_prevIgnoreSize;
     setScale9Enabled(model->_scale9Enabled);
 

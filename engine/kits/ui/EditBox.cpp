@@ -241,6 +241,7 @@ void EditBox::adaptRenderers() {
 }
 
 void EditBox::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     Widget::draw(renderer, transform, flags);
     if (_editBoxImpl) _editBoxImpl->draw(renderer, transform, flags & FLAGS_TRANSFORM_DIRTY);
 }

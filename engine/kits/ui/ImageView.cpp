@@ -51,6 +51,7 @@ void ImageView::initRenderer() {
 }
 
 void ImageView::loadTexture(const std::string& fileName, TextureResType texType) {
+    if (!_imageRenderer) return;
     if (fileName.empty()) return;
     _textureFile = fileName;
     _imageTexType = texType;
@@ -66,10 +67,12 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
 }
 
 void ImageView::setTextureRect(const Rect& rect) {
+    if (!_imageRenderer) return;
     if (!_scale9Enabled) _imageRenderer->getSprite()->setTextureRect(rect);
 }
 
 void ImageView::setScale9Enabled(bool enabled) {
+    if (!_imageRenderer) return;
     if (enabled == _scale9Enabled) return;
     _scale9Enabled = enabled;
     _imageRenderer->setRenderingType(enabled ? Scale9Sprite::RenderingType::SLICE
@@ -93,20 +96,29 @@ void ImageView::ignoreContentAdaptWithSize(bool ignore) {
 }
 
 void ImageView::setCapInsets(const Rect& capInsets) {
+    if (!_imageRenderer) return;
     _capInsets = Helper::restrictCapInsetRect(capInsets, _imageTextureSize);
     if (_scale9Enabled) _imageRenderer->setCapInsets(_capInsets);
 }
 
-void ImageView::setBlendFunc(const BlendFunc& blendFunc) { _imageRenderer->setBlendFunc(blendFunc); }
+void ImageView::setBlendFunc(const BlendFunc& blendFunc) {
+    if (!_imageRenderer) return;
+    _imageRenderer->setBlendFunc(blendFunc);
+}
 
-const BlendFunc& ImageView::getBlendFunc() const { return _imageRenderer->getBlendFunc(); }
+const BlendFunc& ImageView::getBlendFunc() const {
+    static const BlendFunc none = BlendFunc::ALPHA_PREMULTIPLIED;
+    return _imageRenderer ? _imageRenderer->getBlendFunc() : none;
+}
 
 void ImageView::setGLProgram(GLProgram* glProgram) {
+    if (!_imageRenderer) return;
     Widget::setGLProgram(glProgram);
     _imageRenderer->setGLProgram(glProgram);
 }
 
 void ImageView::setGLProgramState(GLProgramState* glProgramState) {
+    if (!_imageRenderer) return;
     Widget::setGLProgramState(glProgramState);
     _imageRenderer->setGLProgramState(glProgramState);
 }
@@ -119,6 +131,7 @@ void ImageView::onSizeChanged() {
 }
 
 void ImageView::adaptRenderers() {
+    if (!_imageRenderer) return;
     if (!_imageRendererAdaptDirty) return;
     _imageRendererAdaptDirty = false;
     _imageRenderer->setPreferredSize(_contentSize);
@@ -128,8 +141,9 @@ void ImageView::adaptRenderers() {
 Widget* ImageView::createCloneInstance() { return ImageView::create(); }
 
 void ImageView::copySpecialProperties(Widget* widget) {
+    if (!_imageRenderer) return;
     auto* model = dynamic_cast<ImageView*>(widget);
-    if (!model) return;
+    if (!model || !model->_imageRenderer || !_imageRenderer) return;
     _prevIgnoreSize = model->_prevIgnoreSize;
     setScale9Enabled(model->_scale9Enabled);
     loadTexture(model->_textureFile, model->_imageTexType);

@@ -53,9 +53,15 @@ bool Layout::init() {
 
 // ---- children and the layout cycle ---------------------------------------------
 
-void Layout::addChild(Node* child) { addChild(child, child->getLocalZOrder(), child->getTag()); }
+void Layout::addChild(Node* child) {
+    if (!child) return;
+    addChild(child, child->getLocalZOrder(), child->getTag());
+}
 
-void Layout::addChild(Node* child, int localZOrder) { addChild(child, localZOrder, child->getTag()); }
+void Layout::addChild(Node* child, int localZOrder) {
+    if (!child) return;
+    addChild(child, localZOrder, child->getTag());
+}
 
 void Layout::addChild(Node* child, int localZOrder, int tag) {
     if (!child) return;
@@ -139,6 +145,7 @@ void Layout::doLayout() {
 // ---- visiting and clipping -------------------------------------------------------
 
 void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (!_visible) return;
     adaptRenderers();
     doLayout();

@@ -79,6 +79,16 @@ bool ListView::init() {
 
 void ListView::setItemModel(Widget* model) {
     if (!model) return;
+    // The model is retained: a list that is its own model, or the model of
+    // its model, would hold itself and never be freed.
+    for (Widget* m = model; m;) {
+        if (m == this) {
+            log("ListView::setItemModel: the list cannot be its own model");
+            return;
+        }
+        auto* list = dynamic_cast<ListView*>(m);
+        m = list ? list->_model : nullptr;
+    }
     model->retain();
     CC_SAFE_RELEASE(_model);
     _model = model;
@@ -126,6 +136,7 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
 }
 
 void ListView::appendItem(Node* child) {
+    if (!_innerContainer) return;
     auto* widget = dynamic_cast<Widget*>(child);
     // A refused child (null, or already another node's) is no item.
     if (!widget || widget->getParent() != _innerContainer || _items.contains(widget)) return;
@@ -144,11 +155,16 @@ void ListView::addChild(Node* child, int localZOrder) {
 }
 
 void ListView::addChild(Node* child, int localZOrder, int tag) {
+    if (!_innerContainer) return;
+    // Without its container (made by "new") the view holds no items.
+    if (!_innerContainer || !child) return;
     ScrollView::addChild(child, localZOrder, tag);
     appendItem(child);
 }
 
 void ListView::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!_innerContainer) return;
+    if (!_innerContainer || !child) return;
     ScrollView::addChild(child, localZOrder, name);
     appendItem(child);
 }
@@ -272,6 +288,7 @@ void ListView::refreshInnerContainerSize() {
 }
 
 void ListView::doLayout() {
+    if (!_innerContainer) return;
     ScrollView::doLayout();
     if (!_refreshViewDirty) return;
     ssize_t i = 0;
@@ -356,6 +373,7 @@ void ListView::setScrollDuration(float seconds) {
 // ---- selection ----------------------------------------------------------------------
 
 void ListView::interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch) {
+    if (!_innerContainer) return;
     ScrollView::interceptTouchEvent(event, sender, touch);
     if (!_touchEnabled || event == TouchEventType::MOVED || !sender) return;
     for (Widget* w = sender; w;) {
@@ -419,6 +437,7 @@ Widget* ListView::getClosestItemToPosition(const Vec2& target, const Vec2& ancho
 }
 
 Widget* ListView::getClosestItemToPositionInCurrentView(const Vec2& ratio, const Vec2& anchor) {
+    if (!_innerContainer) return nullptr;
     const Vec2 target(ratio.x * _contentSize.width, ratio.y * _contentSize.height);
     return getClosestItemToPosition(target - _innerContainer->getPosition(), anchor);
 }
@@ -452,6 +471,7 @@ Vec2 ListView::itemDestination(const Vec2& ratio, Widget* item, const Vec2& anch
 }
 
 void ListView::jumpToItem(ssize_t index, const Vec2& ratio, const Vec2& anchor) {
+    if (!_innerContainer) return;
     Widget* item = getItem(index);
     if (!item) return;
     doLayout();
@@ -532,6 +552,7 @@ void ListView::jumpToPercentBothDirection(const Vec2& percent) {
 Vec2 ListView::magneticAnchor() const { return listview::anchorOf(_magneticType); }
 
 void ListView::snapToMagneticItem() {
+    if (!_innerContainer) return;
     if (_items.empty() || _magneticType == MagneticType::NONE) return;
     const Vec2 anchor = magneticAnchor();
     const Vec2 target =
@@ -546,6 +567,7 @@ void ListView::endTouchScroll(Touch* touch) {
 }
 
 void ListView::startAttenuatingAutoScroll(const Vec2& deltaMove, const Vec2& initialVelocity) {
+    if (!_innerContainer) return;
     Vec2 delta = deltaMove;
     if (!_items.empty() && _magneticType != MagneticType::NONE) {
         const Vec2 d = flattenByDirection(deltaMove);

@@ -44,6 +44,7 @@ void LoadingBar::initRenderer() {
 Node* LoadingBar::getVirtualRenderer() { return _barRenderer; }
 
 void LoadingBar::setDirection(int direction) {
+    if (!_barRenderer) return;
     if (direction == _direction) return;
     _direction = direction;
     if (direction == 1) {
@@ -57,6 +58,7 @@ void LoadingBar::setDirection(int direction) {
 }
 
 void LoadingBar::loadTexture(const std::string& texture, TextureResType texType) {
+    if (!_barRenderer) return;
     if (texture.empty()) return;
     _textureFile = texture;
     _renderBarTexType = texType;
@@ -75,6 +77,7 @@ void LoadingBar::loadTexture(const std::string& texture, TextureResType texType)
 }
 
 void LoadingBar::applyLoadedTexture() {
+    if (!_barRenderer) return;
     _barRendererTextureSize = _barRenderer->getContentSize();
     _originalRect = _barRenderer->getTextureRect();
     if (_direction == 0)
@@ -99,6 +102,7 @@ void LoadingBar::setPercent(float percent) {
 }
 
 void LoadingBar::cutBarToPercent() {
+    if (!_barRenderer) return;
     if (_scale9Enabled) {
         resizeNineSliceBar();
         return;
@@ -109,10 +113,12 @@ void LoadingBar::cutBarToPercent() {
 }
 
 void LoadingBar::resizeNineSliceBar() {
+    if (!_barRenderer) return;
     _barRenderer->setPreferredSize(Size(_percent / 100.0f * _totalLength, _contentSize.height));
 }
 
 void LoadingBar::fitBarToSize() {
+    if (!_barRenderer) return;
     if (_unifySize) {
         _totalLength = _contentSize.width;
         // Same value: refits nothing, kept for what follows a unified size.
@@ -142,6 +148,7 @@ void LoadingBar::fitBarToSize() {
 }
 
 void LoadingBar::setCapInsets(const Rect& capInsets) {
+    if (!_barRenderer) return;
     _capInsets = Helper::restrictCapInsetRect(capInsets, _barRendererTextureSize);
     if (!_scale9Enabled) return;
     _barRenderer->setTextureRect(_originalRect, _barRenderer->isTextureRectRotated(), _barRendererTextureSize);
@@ -149,6 +156,7 @@ void LoadingBar::setCapInsets(const Rect& capInsets) {
 }
 
 void LoadingBar::setScale9Enabled(bool enabled) {
+    if (!_barRenderer) return;
     if (enabled == _scale9Enabled) return;
     _scale9Enabled = enabled;
     _barRenderer->setScale9Enabled(enabled);
@@ -192,8 +200,9 @@ RenderFileInfo LoadingBar::getRenderFile() const {
 }
 
 void LoadingBar::copySpecialProperties(Widget* widget) {
+    if (!_barRenderer) return;
     auto* model = dynamic_cast<LoadingBar*>(widget);
-    if (!model) return;
+    if (!model || !model->_barRenderer || !_barRenderer) return;
     _prevIgnoreSize = model->_prevIgnoreSize;
     setScale9Enabled(model->_scale9Enabled);
     model->_barRenderer->copyTo(_barRenderer);

@@ -124,6 +124,7 @@ void PageView::beginTouchScroll(Touch* touch) {
 }
 
 void PageView::endTouchScroll(Touch* touch) {
+    if (!_innerContainer) return;
     ScrollView::endTouchScroll(touch);
     if (_items.empty()) return;
     const Vec2 velocity = flattenByDirection(computeTouchMoveVelocity());

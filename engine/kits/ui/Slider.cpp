@@ -95,6 +95,7 @@ void Slider::initRenderer() {
 // ---- loading ----------------------------------------------------------------
 
 void Slider::loadBarTexture(const std::string& fileName, TextureResType resType) {
+    if (!_barRenderer) return;
     _textureFile = fileName;
     _barTexType = resType;
     if (fileName.empty())
@@ -106,6 +107,7 @@ void Slider::loadBarTexture(const std::string& fileName, TextureResType resType)
 }
 
 void Slider::applyBarTexture() {
+    if (!_barRenderer) return;
     reapplyColorAndOpacity();
     _barRendererAdaptDirty = true;
     _progressBarRendererDirty = true;
@@ -115,6 +117,7 @@ void Slider::applyBarTexture() {
 }
 
 void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType resType) {
+    if (!_barRenderer) return;
     _progressBarTextureFile = fileName;
     _progressBarTexType = resType;
     if (fileName.empty())
@@ -125,6 +128,7 @@ void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType 
 }
 
 void Slider::applyProgressBarTexture() {
+    if (!_barRenderer) return;
     reapplyColorAndOpacity();
     _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
     _progressBarTextureSize = _progressBarRenderer->getContentSize();
@@ -140,6 +144,7 @@ void Slider::loadSlidBallTextures(const std::string& normal, const std::string& 
 }
 
 void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType resType) {
+    if (!_barRenderer) return;
     _slidBallNormalTextureFile = normal;
     _ballNTexType = resType;
     if (normal.empty())
@@ -150,6 +155,7 @@ void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType
 }
 
 void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResType resType) {
+    if (!_barRenderer) return;
     _slidBallPressedTextureFile = pressed;
     _isSliderBallPressedTextureLoaded = !pressed.empty();
     _ballPTexType = resType;
@@ -161,6 +167,7 @@ void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResTy
 }
 
 void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureResType resType) {
+    if (!_barRenderer) return;
     _slidBallDisabledTextureFile = disabled;
     _isSliderBallDisabledTexturedLoaded = !disabled.empty();
     _ballDTexType = resType;
@@ -174,6 +181,7 @@ void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureRes
 // ---- value ------------------------------------------------------------------
 
 void Slider::setPercent(int percent) {
+    if (!_barRenderer) return;
     int r = percent > _maxPercent ? _maxPercent : percent;
     if (r < 1) r = 0;
     _percent = r;
@@ -211,6 +219,7 @@ float Slider::percentAtTouch(const Vec2& pt) const {
 // ---- touch ------------------------------------------------------------------
 
 bool Slider::hitTest(const Vec2& pt, const Camera* camera, Vec3*) const {
+    if (!_barRenderer) return false;
     if (slider::screenPointIn(_slidBallNormalRenderer, pt, camera)) return true;
     return slider::screenPointIn(_barRenderer, pt, camera);
 }
@@ -260,6 +269,7 @@ void Slider::notifySliderEvent(EventType type) {
 // ---- looks ------------------------------------------------------------------
 
 void Slider::onPressStateChangedToNormal() {
+    if (!_barRenderer) return;
     _slidBallNormalRenderer->setVisible(true);
     _slidBallPressedRenderer->setVisible(false);
     _slidBallDisabledRenderer->setVisible(false);
@@ -268,6 +278,7 @@ void Slider::onPressStateChangedToNormal() {
 }
 
 void Slider::onPressStateChangedToPressed() {
+    if (!_barRenderer) return;
     _slidBallNormalRenderer->setGLProgramState(getNormalGLProgramState(_slidBallNormalRenderer->getTexture()));
     if (_isSliderBallPressedTextureLoaded) {
         _slidBallNormalRenderer->setVisible(false);
@@ -279,6 +290,7 @@ void Slider::onPressStateChangedToPressed() {
 }
 
 void Slider::onPressStateChangedToDisabled() {
+    if (!_barRenderer) return;
     if (!_isSliderBallDisabledTexturedLoaded) {
         _slidBallNormalRenderer->setGLProgramState(getGrayGLProgramState(_slidBallNormalRenderer->getTexture()));
     } else {
@@ -292,6 +304,7 @@ void Slider::onPressStateChangedToDisabled() {
 // ---- nine-slice and insets --------------------------------------------------
 
 void Slider::setScale9Enabled(bool able) {
+    if (!_barRenderer) return;
     if (able == _scale9Enabled) return;
     _scale9Enabled = able;
     _barRenderer->setScale9Enabled(able);
@@ -322,6 +335,7 @@ void Slider::setCapInsets(const Rect& capInsets) {
 }
 
 void Slider::setCapInsetsBarRenderer(const Rect& capInsets) {
+    if (!_barRenderer) return;
     _capInsetsBarRenderer = Helper::restrictCapInsetRect(capInsets, _barRenderer->getContentSize());
     if (!_scale9Enabled) return;
     _barRenderer->setTextureRect(_originalBarRect, _barRenderer->isTextureRectRotated(), _barTextureSize);
@@ -329,6 +343,7 @@ void Slider::setCapInsetsBarRenderer(const Rect& capInsets) {
 }
 
 void Slider::setCapInsetProgressBarRenderer(const Rect& capInsets) {
+    if (!_barRenderer) return;
     _capInsetsProgressBarRenderer = Helper::restrictCapInsetRect(capInsets, _progressBarRenderer->getContentSize());
     if (!_scale9Enabled) return;
     _progressBarRenderer->setTextureRect(_originalProgressBarRect, _progressBarRenderer->isTextureRectRotated(),
@@ -356,6 +371,7 @@ void Slider::adaptRenderers() {
 }
 
 void Slider::fitBarRenderer() {
+    if (!_barRenderer) return;
     _barLength = _contentSize.width;
     if (_unifySize) {
         _barRenderer->setPreferredSize(_contentSize);
@@ -375,6 +391,7 @@ void Slider::fitBarRenderer() {
 }
 
 void Slider::fitProgressBarRenderer() {
+    if (!_barRenderer) return;
     if (_unifySize) {
         _progressBarRenderer->setPreferredSize(_contentSize);
     } else if (_scale9Enabled && !_ignoreSize) {
@@ -416,8 +433,9 @@ RenderFileInfo Slider::getBallDisabledFile() const {
 }
 
 void Slider::copySpecialProperties(Widget* widget) {
+    if (!_barRenderer) return;
     auto* model = dynamic_cast<Slider*>(widget);
-    if (!model) return;
+    if (!model || !model->_barRenderer || !_barRenderer) return;
     _prevIgnoreSize = model->_prevIgnoreSize;
     setScale9Enabled(model->_scale9Enabled);
     // The model's renderers are stretched and cut to its size and value; the

@@ -94,6 +94,7 @@ void TabHeader::refitDecorations() {
 }
 
 void TabHeader::setTitleText(const std::string& text) {
+    if (!_tabLabelRender) return;
     if (!_tabLabelRender || text == _tabLabelRender->getString()) return;
     _tabLabelRender->setString(text);
     refreshSize();
@@ -102,11 +103,18 @@ void TabHeader::setTitleText(const std::string& text) {
 
 std::string TabHeader::getTitleText() const { return _tabLabelRender ? _tabLabelRender->getString() : ""; }
 
-void TabHeader::setTitleColor(const Color4B& color) { _tabLabelRender->setTextColor(color); }
+void TabHeader::setTitleColor(const Color4B& color) {
+    if (!_tabLabelRender) return;
+    _tabLabelRender->setTextColor(color);
+}
 
-const Color4B& TabHeader::getTitleColor() const { return _tabLabelRender->getTextColor(); }
+const Color4B& TabHeader::getTitleColor() const {
+    static const Color4B none(0, 0, 0, 0);
+    return _tabLabelRender ? _tabLabelRender->getTextColor() : none;
+}
 
 void TabHeader::setTitleFontSize(float size) {
+    if (!_tabLabelRender) return;
     _tabLabelFontSize = size;
     if (_fontType == FontType::TTF) {
         TTFConfig config = _tabLabelRender->getTTFConfig();
@@ -121,6 +129,7 @@ void TabHeader::setTitleFontSize(float size) {
 }
 
 void TabHeader::setTitleFontName(const std::string& fontName) {
+    if (!_tabLabelRender) return;
     if (FileUtils::getInstance()->isFileExist(fontName)) {
         std::string lower = fontName;
         std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -145,6 +154,7 @@ void TabHeader::setTitleFontName(const std::string& fontName) {
 }
 
 std::string TabHeader::getTitleFontName() const {
+    if (!_tabLabelRender) return {};
     if (_fontType == FontType::TTF) return _tabLabelRender->getTTFConfig().fontFilePath;
     if (_fontType == FontType::SYSTEM) return _tabLabelRender->getSystemFontName();
     return _tabLabelRender->getBMFontFilePath();
@@ -153,6 +163,7 @@ std::string TabHeader::getTitleFontName() const {
 int TabHeader::getIndexInTabControl() const { return _tabView ? _tabView->indexOfTabHeader(this) : -1; }
 
 void TabHeader::onSizeChanged() {
+    if (!_tabLabelRender) return;
     AbstractCheckButton::onSizeChanged();
     if (_tabLabelRender) _tabLabelRender->setPosition(_contentSize.width * 0.5f, _contentSize.height * 0.5f);
 }
@@ -184,8 +195,9 @@ void TabHeader::reportSelectionChange(bool selected) {
 }
 
 void TabHeader::copySpecialProperties(Widget* widget) {
+    if (!_tabLabelRender) return;
     auto* model = dynamic_cast<TabHeader*>(widget);
-    if (!model) return;
+    if (!model || !model->_tabLabelRender || !_tabLabelRender) return;
     AbstractCheckButton::copySpecialProperties(model);
     _fontType = model->_fontType;
     _tabLabelFontSize = model->_tabLabelFontSize;

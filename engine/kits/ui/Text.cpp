@@ -59,6 +59,7 @@ void Text::initRenderer() {
 }
 
 void Text::updateContentSizeWithTextureSize() {
+    if (!_labelRenderer) return;
     fitContentSizeToRenderer(_labelRenderer->getContentSize());
     _labelRendererAdaptDirty = true;
 }
@@ -66,16 +67,24 @@ void Text::updateContentSizeWithTextureSize() {
 // ---- text and font --------------------------------------------------------------
 
 void Text::setString(const std::string& text) {
+    if (!_labelRenderer) return;
     if (text == _labelRenderer->getString()) return;
     _labelRenderer->setString(text);
     updateContentSizeWithTextureSize();
 }
 
-const std::string& Text::getString() const { return _labelRenderer->getString(); }
+const std::string& Text::getString() const {
+    static const std::string empty;
+    return _labelRenderer ? _labelRenderer->getString() : empty;
+}
 
-int Text::getStringLength() const { return _labelRenderer->getStringLength(); }
+int Text::getStringLength() const {
+    if (!_labelRenderer) return 0;
+    return _labelRenderer->getStringLength();
+}
 
 void Text::setFontName(const std::string& name) {
+    if (!_labelRenderer) return;
     if (!FileUtils::getInstance()->isFileExist(name)) {
         _labelRenderer->setSystemFontName(name);
         if (_type == Type::TTF) _labelRenderer->requestSystemFontRefresh();
@@ -92,6 +101,7 @@ void Text::setFontName(const std::string& name) {
 }
 
 void Text::setFontSize(float size) {
+    if (!_labelRenderer) return;
     if (_type == Type::SYSTEM) {
         _labelRenderer->setSystemFontSize(size);
     } else {
@@ -104,75 +114,122 @@ void Text::setFontSize(float size) {
 }
 
 void Text::setTextAreaSize(const Size& size) {
+    if (!_labelRenderer) return;
     _labelRenderer->setDimensions(size.width, size.height);
     if (!_ignoreSize) _customSize = size;
     updateContentSizeWithTextureSize();
 }
 
-const Size& Text::getTextAreaSize() const { return _labelRenderer->getDimensions(); }
+const Size& Text::getTextAreaSize() const { return _labelRenderer ? _labelRenderer->getDimensions() : Size::ZERO; }
 
-void Text::setTextHorizontalAlignment(TextHAlignment alignment) { _labelRenderer->setHorizontalAlignment(alignment); }
+void Text::setTextHorizontalAlignment(TextHAlignment alignment) {
+    if (!_labelRenderer) return;
+    _labelRenderer->setHorizontalAlignment(alignment);
+}
 
-TextHAlignment Text::getTextHorizontalAlignment() const { return _labelRenderer->getHorizontalAlignment(); }
+TextHAlignment Text::getTextHorizontalAlignment() const {
+    if (!_labelRenderer) return {};
+    return _labelRenderer->getHorizontalAlignment();
+}
 
-void Text::setTextVerticalAlignment(TextVAlignment alignment) { _labelRenderer->setVerticalAlignment(alignment); }
+void Text::setTextVerticalAlignment(TextVAlignment alignment) {
+    if (!_labelRenderer) return;
+    _labelRenderer->setVerticalAlignment(alignment);
+}
 
-TextVAlignment Text::getTextVerticalAlignment() const { return _labelRenderer->getVerticalAlignment(); }
+TextVAlignment Text::getTextVerticalAlignment() const {
+    if (!_labelRenderer) return {};
+    return _labelRenderer->getVerticalAlignment();
+}
 
-void Text::setTextColor(const Color4B& color) { _labelRenderer->setTextColor(color); }
+void Text::setTextColor(const Color4B& color) {
+    if (!_labelRenderer) return;
+    _labelRenderer->setTextColor(color);
+}
 
-const Color4B& Text::getTextColor() const { return _labelRenderer->getTextColor(); }
+const Color4B& Text::getTextColor() const { return _labelRenderer ? _labelRenderer->getTextColor() : Color4B::WHITE; }
 
 // ---- effects --------------------------------------------------------------------
 
 void Text::enableShadow(const Color4B& shadowColor, const Size& offset, int blurRadius) {
+    if (!_labelRenderer) return;
     _labelRenderer->enableShadow(shadowColor, offset, blurRadius);
 }
 
 void Text::enableOutline(const Color4B& outlineColor, int outlineSize) {
+    if (!_labelRenderer) return;
     _labelRenderer->enableOutline(outlineColor, outlineSize);
     updateContentSizeWithTextureSize();
 }
 
 void Text::enableGlow(const Color4B& glowColor) {
+    if (!_labelRenderer) return;
     if (_type == Type::TTF) _labelRenderer->enableGlow(glowColor);
 }
 
 void Text::disableEffect() {
+    if (!_labelRenderer) return;
     _labelRenderer->disableEffect();
     updateContentSizeWithTextureSize();
 }
 
 void Text::disableEffect(LabelEffect effect) {
+    if (!_labelRenderer) return;
     _labelRenderer->disableEffect(effect);
     if (effect == LabelEffect::OUTLINE) updateContentSizeWithTextureSize();
 }
 
-bool Text::isShadowEnabled() const { return _labelRenderer->isShadowEnabled(); }
+bool Text::isShadowEnabled() const {
+    if (!_labelRenderer) return false;
+    return _labelRenderer->isShadowEnabled();
+}
 
-Size Text::getShadowOffset() const { return _labelRenderer->getShadowOffset(); }
+Size Text::getShadowOffset() const {
+    if (!_labelRenderer) return {};
+    return _labelRenderer->getShadowOffset();
+}
 
-float Text::getShadowBlurRadius() const { return _labelRenderer->getShadowBlurRadius(); }
+float Text::getShadowBlurRadius() const {
+    if (!_labelRenderer) return 0;
+    return _labelRenderer->getShadowBlurRadius();
+}
 
-Color4B Text::getShadowColor() const { return text::toColor4B(_labelRenderer->getShadowColor()); }
+Color4B Text::getShadowColor() const {
+    if (!_labelRenderer) return {};
+    return text::toColor4B(_labelRenderer->getShadowColor());
+}
 
-int Text::getOutlineSize() const { return static_cast<int>(_labelRenderer->getOutlineSize()); }
+int Text::getOutlineSize() const {
+    if (!_labelRenderer) return 0;
+    return static_cast<int>(_labelRenderer->getOutlineSize());
+}
 
-LabelEffect Text::getLabelEffectType() const { return _labelRenderer->getLabelEffectType(); }
+LabelEffect Text::getLabelEffectType() const {
+    if (!_labelRenderer) return {};
+    return _labelRenderer->getLabelEffectType();
+}
 
-Color4B Text::getEffectColor() const { return text::toColor4B(_labelRenderer->getEffectColor()); }
+Color4B Text::getEffectColor() const {
+    if (!_labelRenderer) return {};
+    return text::toColor4B(_labelRenderer->getEffectColor());
+}
 
 void Text::setWidth(int width) {
+    if (!_labelRenderer) return;
     const int oldWidth = static_cast<int>(_labelRenderer->getWidth());
     _labelRenderer->setDimensions(static_cast<float>(width), _labelRenderer->getHeight());
     if (width < oldWidth) _labelRenderer->setCurrNumLines((width != 0 ? oldWidth / width : 0) + 1);
 }
 
-void Text::setVisibleShadow(bool visible) { _labelRenderer->setVisibleShadow(visible); }
+void Text::setVisibleShadow(bool visible) {
+    if (!_labelRenderer) return;
+    _labelRenderer->setVisibleShadow(visible);
+}
 
 // ---- sizes and fitting ----------------------------------------------------------
 
 Size Text::getAutoRenderSize() {
+    if (!_labelRenderer) return {};
     if (_ignoreSize) return _labelRenderer->getContentSize();
     _labelRenderer->setDimensions(0, 0);
     const Size natural = _labelRenderer->getContentSize();
@@ -181,15 +238,27 @@ Size Text::getAutoRenderSize() {
     return natural;
 }
 
-Sprite* Text::getLetter(int index) { return _labelRenderer->getLetter(index); }
+Sprite* Text::getLetter(int index) {
+    if (!_labelRenderer) return nullptr;
+    return _labelRenderer->getLetter(index);
+}
 
-void Text::setBlendFunc(const BlendFunc& blendFunc) { _labelRenderer->setBlendFunc(blendFunc); }
+void Text::setBlendFunc(const BlendFunc& blendFunc) {
+    if (!_labelRenderer) return;
+    _labelRenderer->setBlendFunc(blendFunc);
+}
 
-const BlendFunc& Text::getBlendFunc() const { return _labelRenderer->getBlendFunc(); }
+const BlendFunc& Text::getBlendFunc() const {
+    static const BlendFunc none = BlendFunc::ALPHA_PREMULTIPLIED;
+    return _labelRenderer ? _labelRenderer->getBlendFunc() : none;
+}
 
 Node* Text::getVirtualRenderer() { return _labelRenderer; }
 
-Size Text::getVirtualRendererSize() const { return _labelRenderer->getContentSize(); }
+Size Text::getVirtualRendererSize() const {
+    if (!_labelRenderer) return {};
+    return _labelRenderer->getContentSize();
+}
 
 void Text::onSizeChanged() {
     Widget::onSizeChanged();
@@ -203,6 +272,7 @@ void Text::adaptRenderers() {
 }
 
 void Text::labelScaleChangedWithSize() {
+    if (!_labelRenderer) return;
     if (_ignoreSize) {
         _labelRenderer->setScale(1.0f);
         _normalScaleValueX = _normalScaleValueY = 1.0f;
@@ -222,12 +292,14 @@ void Text::labelScaleChangedWithSize() {
 }
 
 void Text::onPressStateChangedToNormal() {
+    if (!_labelRenderer) return;
     if (!_touchScaleChangeEnabled) return;
     _labelRenderer->setScaleX(_normalScaleValueX);
     _labelRenderer->setScaleY(_normalScaleValueY);
 }
 
 void Text::onPressStateChangedToPressed() {
+    if (!_labelRenderer) return;
     if (!_touchScaleChangeEnabled) return;
     _labelRenderer->setScaleX(_normalScaleValueX + _onSelectedScaleOffset);
     _labelRenderer->setScaleY(_normalScaleValueY + _onSelectedScaleOffset);
@@ -238,8 +310,9 @@ void Text::onPressStateChangedToPressed() {
 Widget* Text::createCloneInstance() { return Text::create(); }
 
 void Text::copySpecialProperties(Widget* widget) {
+    if (!_labelRenderer) return;
     auto* model = dynamic_cast<Text*>(widget);
-    if (!model) return;
+    if (!model || !model->_labelRenderer || !_labelRenderer) return;
     Label* from = model->_labelRenderer;
     setFontName(model->_fontName);
     setFontSize(model->_fontSize);

@@ -66,6 +66,7 @@ void TextAtlas::setProperty(const std::string& stringValue, const std::string& c
 }
 
 void TextAtlas::applyProperty() {
+    if (!_labelAtlasRenderer) return;
     const int start = _startCharMap.empty() ? 0 : static_cast<int>(static_cast<signed char>(_startCharMap[0]));
     _labelAtlasRenderer->setCharMap(_charMapFileName, _itemWidth, _itemHeight, start);
     _labelAtlasRenderer->setString(_stringValue);
@@ -74,6 +75,7 @@ void TextAtlas::applyProperty() {
 }
 
 void TextAtlas::setString(const std::string& value) {
+    if (!_labelAtlasRenderer) return;
     if (value == _labelAtlasRenderer->getString()) return;
     _stringValue = value;
     _labelAtlasRenderer->setString(value);
@@ -81,9 +83,15 @@ void TextAtlas::setString(const std::string& value) {
     _labelAtlasRendererAdaptDirty = true;
 }
 
-const std::string& TextAtlas::getString() const { return _labelAtlasRenderer->getString(); }
+const std::string& TextAtlas::getString() const {
+    static const std::string empty;
+    return _labelAtlasRenderer ? _labelAtlasRenderer->getString() : empty;
+}
 
-int TextAtlas::getStringLength() const { return _labelAtlasRenderer->getStringLength(); }
+int TextAtlas::getStringLength() const {
+    if (!_labelAtlasRenderer) return 0;
+    return _labelAtlasRenderer->getStringLength();
+}
 
 void TextAtlas::onSizeChanged() {
     Widget::onSizeChanged();
@@ -91,6 +99,7 @@ void TextAtlas::onSizeChanged() {
 }
 
 void TextAtlas::adaptRenderers() {
+    if (!_labelAtlasRenderer) return;
     if (!_labelAtlasRendererAdaptDirty) return;
     _labelAtlasRendererAdaptDirty = false;
     textatlas::fitLabel(_labelAtlasRenderer, _ignoreSize, _contentSize);
@@ -98,13 +107,17 @@ void TextAtlas::adaptRenderers() {
 
 Node* TextAtlas::getVirtualRenderer() { return _labelAtlasRenderer; }
 
-Size TextAtlas::getVirtualRendererSize() const { return _labelAtlasRenderer->getContentSize(); }
+Size TextAtlas::getVirtualRendererSize() const {
+    if (!_labelAtlasRenderer) return {};
+    return _labelAtlasRenderer->getContentSize();
+}
 
 Widget* TextAtlas::createCloneInstance() { return TextAtlas::create(); }
 
 void TextAtlas::copySpecialProperties(Widget* widget) {
+    if (!_labelAtlasRenderer) return;
     auto* model = dynamic_cast<TextAtlas*>(widget);
-    if (!model) return;
+    if (!model || !model->_labelAtlasRenderer || !_labelAtlasRenderer) return;
     setProperty(model->_stringValue, model->_charMapFileName, model->_itemWidth, model->_itemHeight,
                 model->_startCharMap);
 }

@@ -39,6 +39,7 @@ void TextBMFont::initRenderer() {
 }
 
 void TextBMFont::setFntFile(const std::string& fileName) {
+    if (!_labelBMFontRenderer) return;
     if (fileName.empty()) return;
     _fntFileName = fileName;
     _labelBMFontRenderer->setBMFontFilePath(fileName, Vec2::ZERO, 0);
@@ -47,6 +48,7 @@ void TextBMFont::setFntFile(const std::string& fileName) {
 }
 
 void TextBMFont::setString(const std::string& value) {
+    if (!_labelBMFontRenderer) return;
     if (value == _labelBMFontRenderer->getString()) return;
     _stringValue = value;
     _labelBMFontRenderer->setString(value);
@@ -54,9 +56,13 @@ void TextBMFont::setString(const std::string& value) {
     _labelBMFontRendererAdaptDirty = true;
 }
 
-int TextBMFont::getStringLength() const { return _labelBMFontRenderer->getStringLength(); }
+int TextBMFont::getStringLength() const {
+    if (!_labelBMFontRenderer) return 0;
+    return _labelBMFontRenderer->getStringLength();
+}
 
 void TextBMFont::resetRender() {
+    if (!_labelBMFontRenderer) return;
     removeProtectedChild(_labelBMFontRenderer, true);
     initRenderer();
 }
@@ -67,6 +73,7 @@ void TextBMFont::onSizeChanged() {
 }
 
 void TextBMFont::adaptRenderers() {
+    if (!_labelBMFontRenderer) return;
     if (!_labelBMFontRendererAdaptDirty) return;
     _labelBMFontRendererAdaptDirty = false;
     textatlas::fitLabel(_labelBMFontRenderer, _ignoreSize, _contentSize);
@@ -74,13 +81,17 @@ void TextBMFont::adaptRenderers() {
 
 Node* TextBMFont::getVirtualRenderer() { return _labelBMFontRenderer; }
 
-Size TextBMFont::getVirtualRendererSize() const { return _labelBMFontRenderer->getContentSize(); }
+Size TextBMFont::getVirtualRendererSize() const {
+    if (!_labelBMFontRenderer) return {};
+    return _labelBMFontRenderer->getContentSize();
+}
 
 Widget* TextBMFont::createCloneInstance() { return TextBMFont::create(); }
 
 void TextBMFont::copySpecialProperties(Widget* widget) {
+    if (!_labelBMFontRenderer) return;
     auto* model = dynamic_cast<TextBMFont*>(widget);
-    if (!model) return;
+    if (!model || !model->_labelBMFontRenderer || !_labelBMFontRenderer) return;
     setFntFile(model->_fntFileName);
     setString(model->_stringValue);
 }

@@ -137,6 +137,7 @@ void TextField::initRenderer() {
 }
 
 void TextField::rendererChanged() {
+    if (!_textFieldRenderer) return;
     _textFieldRendererAdaptDirty = true;
     if (_textFieldRenderer) fitContentSizeToRenderer(_textFieldRenderer->getContentSize());
 }
@@ -169,6 +170,7 @@ const std::string& TextField::getString() const {
 }
 
 int TextField::getStringLength() const {
+    if (!_textFieldRenderer) return 0;
     return _textFieldRenderer ? static_cast<int>(_textFieldRenderer->getCharacterCount()) : 0;
 }
 
@@ -184,10 +186,12 @@ const std::string& TextField::getPlaceHolder() const {
 }
 
 void TextField::setPlaceHolderColor(const Color3B& color) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setPlaceHolderColor(color);
 }
 
 void TextField::setPlaceHolderColor(const Color4B& color) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setPlaceHolderColor(color);
 }
 
@@ -197,6 +201,7 @@ const Color4B& TextField::getPlaceHolderColor() const {
 }
 
 void TextField::setTextColor(const Color4B& textColor) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setTextColor(textColor);
 }
 
@@ -245,6 +250,7 @@ void TextField::setFontSize(int size) {
 // ---- limits and password
 
 void TextField::setMaxLengthEnabled(bool enable) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setMaxLengthEnabled(enable);
 }
 
@@ -259,45 +265,54 @@ void TextField::setMaxLength(int length) {
 int TextField::getMaxLength() const { return _textFieldRenderer ? _textFieldRenderer->getMaxLength() : 0; }
 
 void TextField::setPasswordEnabled(bool enable) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setPasswordEnabled(enable);
 }
 
 bool TextField::isPasswordEnabled() const { return _textFieldRenderer && _textFieldRenderer->isPasswordEnabled(); }
 
 void TextField::setPasswordStyleText(const char* styleText) {
+    if (!_textFieldRenderer) return;
     if (!_textFieldRenderer || !styleText) return;
     _textFieldRenderer->setPasswordStyleText(styleText);
     setString(getString());
 }
 
 const char* TextField::getPasswordStyleText() const {
+    if (!_textFieldRenderer) return nullptr;
     return _textFieldRenderer ? _textFieldRenderer->getPasswordStyleText().c_str() : "";
 }
 
 // ---- the IME
 
 void TextField::attachWithIME() {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->attachWithIME();
 }
 
 void TextField::didNotSelectSelf() {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->detachWithIME();
 }
 
 bool TextField::getAttachWithIME() const { return _textFieldRenderer && _textFieldRenderer->getAttachWithIME(); }
 void TextField::setAttachWithIME(bool v) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setAttachWithIME(v);
 }
 bool TextField::getDetachWithIME() const { return _textFieldRenderer && _textFieldRenderer->getDetachWithIME(); }
 void TextField::setDetachWithIME(bool v) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setDetachWithIME(v);
 }
 bool TextField::getInsertText() const { return _textFieldRenderer && _textFieldRenderer->getInsertText(); }
 void TextField::setInsertText(bool v) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setInsertText(v);
 }
 bool TextField::getDeleteBackward() const { return _textFieldRenderer && _textFieldRenderer->getDeleteBackward(); }
 void TextField::setDeleteBackward(bool v) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setDeleteBackward(v);
 }
 
@@ -310,7 +325,6 @@ void TextField::raise(EventType type) {
 }
 
 void TextField::update(float) {
-    if (!_textFieldRenderer) return;
     if (getDetachWithIME()) {
         setDetachWithIME(false);
         raise(EventType::DETACH_WITH_IME);
@@ -357,6 +371,7 @@ void TextField::onSizeChanged() {
 }
 
 void TextField::adaptRenderers() {
+    if (!_textFieldRenderer) return;
     if (!_textFieldRendererAdaptDirty || !_textFieldRenderer) return;
     if (!_ignoreSize) _textFieldRenderer->setDimensions(_contentSize.width, _contentSize.height);
     _textFieldRenderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
@@ -364,7 +379,7 @@ void TextField::adaptRenderers() {
 }
 
 Size TextField::getAutoRenderSize() {
-    if (!_textFieldRenderer) return Size();
+    if (!_textFieldRenderer) return {};
     Size size = _textFieldRenderer->getContentSize();
     if (!_ignoreSize) {
         _textFieldRenderer->setDimensions(0, 0);
@@ -375,45 +390,55 @@ Size TextField::getAutoRenderSize() {
 }
 
 void TextField::setTextHorizontalAlignment(TextHAlignment alignment) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer && _textFieldRenderer->getHorizontalAlignment() != alignment)
         _textFieldRenderer->setHorizontalAlignment(alignment);
 }
 
 TextHAlignment TextField::getTextHorizontalAlignment() const {
+    if (!_textFieldRenderer) return {};
     return _textFieldRenderer ? _textFieldRenderer->getHorizontalAlignment() : TextHAlignment::LEFT;
 }
 
 void TextField::setTextVerticalAlignment(TextVAlignment alignment) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer && _textFieldRenderer->getVerticalAlignment() != alignment)
         _textFieldRenderer->setVerticalAlignment(alignment);
 }
 
 TextVAlignment TextField::getTextVerticalAlignment() const {
+    if (!_textFieldRenderer) return {};
     return _textFieldRenderer ? _textFieldRenderer->getVerticalAlignment() : TextVAlignment::TOP;
 }
 
 void TextField::setCursorEnabled(bool enabled) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setCursorEnabled(enabled);
 }
 void TextField::setCursorChar(char cursor) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setCursorChar(cursor);
 }
 void TextField::setCursorPosition(size_t cursorPosition) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setCursorPosition(cursorPosition);
 }
 void TextField::setCursorFromPoint(const Vec2& point, const Camera* camera) {
+    if (!_textFieldRenderer) return;
     if (_textFieldRenderer) _textFieldRenderer->setCursorFromPoint(point, camera);
 }
 
 Node* TextField::getVirtualRenderer() { return _textFieldRenderer; }
 
 Size TextField::getVirtualRendererSize() const {
+    if (!_textFieldRenderer) return {};
     return _textFieldRenderer ? _textFieldRenderer->getContentSize() : Size();
 }
 
 Widget* TextField::createCloneInstance() { return TextField::create(); }
 
 void TextField::copySpecialProperties(Widget* widget) {
+    if (!_textFieldRenderer) return;
     auto* model = dynamic_cast<TextField*>(widget);
     if (!model || !_textFieldRenderer || !model->_textFieldRenderer) return;
     setString(model->getString());

@@ -86,43 +86,75 @@ void ScrollView::update(float dt) {
 
 // ---- children ---------------------------------------------------------------------
 
-void ScrollView::addChild(Node* child) { ScrollView::addChild(child, child->getLocalZOrder(), child->getTag()); }
+void ScrollView::addChild(Node* child) {
+    if (!child) return;
+    ScrollView::addChild(child, child->getLocalZOrder(), child->getTag());
+}
 
-void ScrollView::addChild(Node* child, int localZOrder) { ScrollView::addChild(child, localZOrder, child->getTag()); }
+void ScrollView::addChild(Node* child, int localZOrder) {
+    if (!child) return;
+    ScrollView::addChild(child, localZOrder, child->getTag());
+}
 
 void ScrollView::addChild(Node* child, int localZOrder, int tag) {
+    if (!_innerContainer) return;
     if (!child) return;
     child->setGlobalZOrder(_globalZOrder);
     _innerContainer->addChild(child, localZOrder, tag);
 }
 
 void ScrollView::addChild(Node* child, int localZOrder, const std::string& name) {
+    if (!_innerContainer) return;
     if (!child) return;
     child->setGlobalZOrder(_globalZOrder);
     _innerContainer->addChild(child, localZOrder, name);
 }
 
-void ScrollView::removeChild(Node* child, bool cleanup) { _innerContainer->removeChild(child, cleanup); }
+void ScrollView::removeChild(Node* child, bool cleanup) {
+    if (!_innerContainer) return;
+    _innerContainer->removeChild(child, cleanup);
+}
 
 void ScrollView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-void ScrollView::removeAllChildrenWithCleanup(bool cleanup) { _innerContainer->removeAllChildrenWithCleanup(cleanup); }
+void ScrollView::removeAllChildrenWithCleanup(bool cleanup) {
+    if (!_innerContainer) return;
+    _innerContainer->removeAllChildrenWithCleanup(cleanup);
+}
 
-Vector<Node*>& ScrollView::getChildren() { return _innerContainer->getChildren(); }
+Vector<Node*>& ScrollView::getChildren() {
+    return _innerContainer ? _innerContainer->getChildren() : Layout::getChildren();
+}
 
 const Vector<Node*>& ScrollView::getChildren() const {
+    if (!_innerContainer) return Layout::getChildren();
     return static_cast<const Layout*>(_innerContainer)->getChildren();
 }
 
-ssize_t ScrollView::getChildrenCount() const { return _innerContainer->getChildrenCount(); }
+ssize_t ScrollView::getChildrenCount() const {
+    if (!_innerContainer) return 0;
+    return _innerContainer->getChildrenCount();
+}
 
-Node* ScrollView::getChildByTag(int tag) const { return _innerContainer->getChildByTag(tag); }
+Node* ScrollView::getChildByTag(int tag) const {
+    if (!_innerContainer) return nullptr;
+    return _innerContainer->getChildByTag(tag);
+}
 
-Node* ScrollView::getChildByName(const std::string& name) const { return _innerContainer->getChildByName(name); }
+Node* ScrollView::getChildByName(const std::string& name) const {
+    if (!_innerContainer) return nullptr;
+    return _innerContainer->getChildByName(name);
+}
 
-void ScrollView::setLayoutType(Type type) { _innerContainer->setLayoutType(type); }
+void ScrollView::setLayoutType(Type type) {
+    if (!_innerContainer) return;
+    _innerContainer->setLayoutType(type);
+}
 
-Layout::Type ScrollView::getLayoutType() const { return _innerContainer->getLayoutType(); }
+Layout::Type ScrollView::getLayoutType() const {
+    if (!_innerContainer) return {};
+    return _innerContainer->getLayoutType();
+}
 
 void ScrollView::doLayout() {
     if (!_doLayoutDirty) return;
@@ -130,6 +162,7 @@ void ScrollView::doLayout() {
 }
 
 Widget* ScrollView::findNextFocusedWidget(FocusDirection direction, Widget* current) {
+    if (!_innerContainer) return nullptr;
     const Type type = _innerContainer->getLayoutType();
     if (type == Type::VERTICAL || type == Type::HORIZONTAL)
         return _innerContainer->findNextFocusedWidget(direction, current);
@@ -139,6 +172,7 @@ Widget* ScrollView::findNextFocusedWidget(FocusDirection direction, Widget* curr
 // ---- inner container -----------------------------------------------------------------
 
 void ScrollView::onSizeChanged() {
+    if (!_innerContainer) return;
     Layout::onSizeChanged();
     if (!_innerContainer) return;
     _topBoundary = _contentSize.height;
@@ -152,6 +186,7 @@ void ScrollView::onSizeChanged() {
 }
 
 void ScrollView::setInnerContainerSize(const Size& size) {
+    if (!_innerContainer) return;
     const float width = std::max(_contentSize.width, size.width);
     const float height = std::max(_contentSize.height, size.height);
     _innerContainer->setContentSize(Size(width, height));
@@ -164,9 +199,12 @@ void ScrollView::setInnerContainerSize(const Size& size) {
     updateScrollBars(Vec2::ZERO);
 }
 
-const Size& ScrollView::getInnerContainerSize() const { return _innerContainer->getContentSize(); }
+const Size& ScrollView::getInnerContainerSize() const {
+    return _innerContainer ? _innerContainer->getContentSize() : Size::ZERO;
+}
 
 void ScrollView::setInnerContainerPosition(const Vec2& position) {
+    if (!_innerContainer) return;
     if (position.equals(_innerContainer->getPosition())) return;
     _innerContainer->setPosition(position);
     _outOfBoundaryAmountDirty = true;
@@ -177,7 +215,9 @@ void ScrollView::setInnerContainerPosition(const Vec2& position) {
     dispatchScrollEvent(EventType::CONTAINER_MOVED);
 }
 
-const Vec2& ScrollView::getInnerContainerPosition() const { return _innerContainer->getPosition(); }
+const Vec2& ScrollView::getInnerContainerPosition() const {
+    return _innerContainer ? _innerContainer->getPosition() : Vec2::ZERO;
+}
 
 // ---- boundaries --------------------------------------------------------------------
 
@@ -186,6 +226,7 @@ Vec2 ScrollView::getOutOfBoundaryAmount(const Vec2& addition) {
 }
 
 Vec2 ScrollView::outOfBoundaryAgainst(const Vec2& addition, float left, float right, float top, float bottom) {
+    if (!_innerContainer) return {};
     const bool zero = addition.isZero();
     if (zero && !_outOfBoundaryAmountDirty) return _outOfBoundaryAmount;
     Vec2 out;
@@ -232,6 +273,7 @@ Vec2 ScrollView::flattenByDirection(const Vec2& v) const {
 }
 
 void ScrollView::moveInnerContainerBy(const Vec2& delta, bool canStartBounceBack) {
+    if (!_innerContainer) return;
     setInnerContainerPosition(_innerContainer->getPosition() + flattenByDirection(delta));
     updateScrollBars(getOutOfBoundaryAmount(Vec2::ZERO));
     if (_bounceEnabled && canStartBounceBack) startBounceBackIfNeeded();
@@ -252,6 +294,7 @@ void ScrollView::dispatchScrollEvent(EventType type) {
 // ---- dragging ----------------------------------------------------------------------
 
 void ScrollView::scrollChildren(const Vec2& delta) {
+    if (!_innerContainer) return;
     Vec2 realMove = delta;
     if (_bounceEnabled) {
         const Vec2 out = getOutOfBoundaryAmount(Vec2::ZERO);
@@ -428,6 +471,7 @@ float ScrollView::pointsToInches(const Vec2& distance) const {
 // ---- auto-scrolling -----------------------------------------------------------------
 
 void ScrollView::beginAutoScroll(const Vec2& delta, float timeInSec, bool attenuated) {
+    if (!_innerContainer) return;
     _autoScrollTargetDelta = flattenByDirection(delta);
     _autoScrolling = true;
     _autoScrollAttenuate = attenuated;
@@ -445,6 +489,7 @@ void ScrollView::beginAutoScroll(const Vec2& delta, float timeInSec, bool attenu
 }
 
 void ScrollView::beginAutoScrollToDestination(const Vec2& destination, float timeInSec, bool attenuated) {
+    if (!_innerContainer) return;
     beginAutoScroll(destination - _innerContainer->getPosition(), timeInSec, attenuated);
 }
 
@@ -454,6 +499,7 @@ void ScrollView::startAttenuatingAutoScroll(const Vec2& delta, const Vec2& initi
 }
 
 bool ScrollView::checkAutoScrollBraking() {
+    if (!_innerContainer) return false;
     if (_autoScrollBraking) return true;
     if (!uiscrollview::fuzzyNonZero(getOutOfBoundaryAmount(Vec2::ZERO))) {
         _autoScrollCurrentlyOutOfBoundary = false;
@@ -467,6 +513,7 @@ bool ScrollView::checkAutoScrollBraking() {
 }
 
 void ScrollView::processAutoScrolling(float dt) {
+    if (!_innerContainer) return;
     const float factor = checkAutoScrollBraking() ? uiscrollview::kBrakingFactor : 1.0f;
     _autoScrollAccumulatedTime += dt * (1.0f / factor);
     // A zero duration completes at once rather than dividing by zero.
@@ -502,6 +549,7 @@ bool ScrollView::startBounceBackIfNeeded() {
 float ScrollView::getAutoScrollStopEpsilon() const { return FLT_EPSILON; }
 
 void ScrollView::jumpInnerContainerTo(const Vec2& destination) {
+    if (!_innerContainer) return;
     _autoScrolling = false;
     moveInnerContainerBy(destination - _innerContainer->getPosition(), true);
 }
@@ -535,32 +583,38 @@ void ScrollView::stopOverallScroll() {
 // ---- destinations ------------------------------------------------------------------
 
 void ScrollView::scrollToBottom(float time, bool attenuated) {
+    if (!_innerContainer) return;
     beginAutoScrollToDestination(Vec2(_innerContainer->getPosition().x, 0), time, attenuated);
 }
 
 void ScrollView::scrollToTop(float time, bool attenuated) {
+    if (!_innerContainer) return;
     beginAutoScrollToDestination(
         Vec2(_innerContainer->getPosition().x, _contentSize.height - _innerContainer->getContentSize().height), time,
         attenuated);
 }
 
 void ScrollView::scrollToLeft(float time, bool attenuated) {
+    if (!_innerContainer) return;
     beginAutoScrollToDestination(Vec2(0, _innerContainer->getPosition().y), time, attenuated);
 }
 
 void ScrollView::scrollToRight(float time, bool attenuated) {
+    if (!_innerContainer) return;
     beginAutoScrollToDestination(
         Vec2(_contentSize.width - _innerContainer->getContentSize().width, _innerContainer->getPosition().y), time,
         attenuated);
 }
 
 void ScrollView::scrollToTopLeft(float time, bool attenuated) {
+    if (!_innerContainer) return;
     if (_direction != Direction::BOTH) return;
     beginAutoScrollToDestination(Vec2(0, _contentSize.height - _innerContainer->getContentSize().height), time,
                                  attenuated);
 }
 
 void ScrollView::scrollToTopRight(float time, bool attenuated) {
+    if (!_innerContainer) return;
     if (_direction != Direction::BOTH) return;
     const Size inner = _innerContainer->getContentSize();
     beginAutoScrollToDestination(Vec2(_contentSize.width - inner.width, _contentSize.height - inner.height), time,
@@ -573,48 +627,62 @@ void ScrollView::scrollToBottomLeft(float time, bool attenuated) {
 }
 
 void ScrollView::scrollToBottomRight(float time, bool attenuated) {
+    if (!_innerContainer) return;
     if (_direction != Direction::BOTH) return;
     beginAutoScrollToDestination(Vec2(_contentSize.width - _innerContainer->getContentSize().width, 0), time,
                                  attenuated);
 }
 
 void ScrollView::scrollToPercentVertical(float percent, float time, bool attenuated) {
+    if (!_innerContainer) return;
     const float m = _contentSize.height - _innerContainer->getContentSize().height;
     beginAutoScrollToDestination(Vec2(_innerContainer->getPosition().x, m - m * percent / 100.0f), time, attenuated);
 }
 
 void ScrollView::scrollToPercentHorizontal(float percent, float time, bool attenuated) {
+    if (!_innerContainer) return;
     const float w = _innerContainer->getContentSize().width - _contentSize.width;
     beginAutoScrollToDestination(Vec2(-w * percent / 100.0f, _innerContainer->getPosition().y), time, attenuated);
 }
 
 void ScrollView::scrollToPercentBothDirection(const Vec2& percent, float time, bool attenuated) {
+    if (!_innerContainer) return;
     if (_direction != Direction::BOTH) return;
     const float m = _contentSize.height - _innerContainer->getContentSize().height;
     const float w = _innerContainer->getContentSize().width - _contentSize.width;
     beginAutoScrollToDestination(Vec2(-w * percent.x / 100.0f, m - m * percent.y / 100.0f), time, attenuated);
 }
 
-void ScrollView::jumpToBottom() { jumpInnerContainerTo(Vec2(_innerContainer->getPosition().x, 0)); }
+void ScrollView::jumpToBottom() {
+    if (!_innerContainer) return;
+    jumpInnerContainerTo(Vec2(_innerContainer->getPosition().x, 0));
+}
 
 void ScrollView::jumpToTop() {
+    if (!_innerContainer) return;
     jumpInnerContainerTo(
         Vec2(_innerContainer->getPosition().x, _contentSize.height - _innerContainer->getContentSize().height));
 }
 
-void ScrollView::jumpToLeft() { jumpInnerContainerTo(Vec2(0, _innerContainer->getPosition().y)); }
+void ScrollView::jumpToLeft() {
+    if (!_innerContainer) return;
+    jumpInnerContainerTo(Vec2(0, _innerContainer->getPosition().y));
+}
 
 void ScrollView::jumpToRight() {
+    if (!_innerContainer) return;
     jumpInnerContainerTo(
         Vec2(_contentSize.width - _innerContainer->getContentSize().width, _innerContainer->getPosition().y));
 }
 
 void ScrollView::jumpToTopLeft() {
+    if (!_innerContainer) return;
     if (_direction != Direction::BOTH) return;
     jumpInnerContainerTo(Vec2(0, _contentSize.height - _innerContainer->getContentSize().height));
 }
 
 void ScrollView::jumpToTopRight() {
+    if (!_innerContainer) return;
     if (_direction != Direction::BOTH) return;
     const Size inner = _innerContainer->getContentSize();
     jumpInnerContainerTo(Vec2(_contentSize.width - inner.width, _contentSize.height - inner.height));
@@ -626,21 +694,25 @@ void ScrollView::jumpToBottomLeft() {
 }
 
 void ScrollView::jumpToBottomRight() {
+    if (!_innerContainer) return;
     if (_direction != Direction::BOTH) return;
     jumpInnerContainerTo(Vec2(_contentSize.width - _innerContainer->getContentSize().width, 0));
 }
 
 void ScrollView::jumpToPercentVertical(float percent) {
+    if (!_innerContainer) return;
     const float m = _contentSize.height - _innerContainer->getContentSize().height;
     jumpInnerContainerTo(Vec2(_innerContainer->getPosition().x, m - m * percent / 100.0f));
 }
 
 void ScrollView::jumpToPercentHorizontal(float percent) {
+    if (!_innerContainer) return;
     const float w = _innerContainer->getContentSize().width - _contentSize.width;
     jumpInnerContainerTo(Vec2(-w * percent / 100.0f, _innerContainer->getPosition().y));
 }
 
 void ScrollView::jumpToPercentBothDirection(const Vec2& percent) {
+    if (!_innerContainer) return;
     if (_direction != Direction::BOTH) return;
     const float m = _contentSize.height - _innerContainer->getContentSize().height;
     const float w = _innerContainer->getContentSize().width - _contentSize.width;
@@ -648,12 +720,14 @@ void ScrollView::jumpToPercentBothDirection(const Vec2& percent) {
 }
 
 float ScrollView::getScrolledPercentVertical() const {
+    if (!_innerContainer) return 0;
     const float m = _contentSize.height - _innerContainer->getContentSize().height;
     if (m == 0) return 0;
     return (1.0f - _innerContainer->getPosition().y / m) * 100.0f;
 }
 
 float ScrollView::getScrolledPercentHorizontal() const {
+    if (!_innerContainer) return 0;
     const float m = _contentSize.width - _innerContainer->getContentSize().width;
     if (m == 0) return 0;
     return _innerContainer->getPosition().x / m * 100.0f;
@@ -792,8 +866,9 @@ void ScrollView::copyClonedWidgetChildren(Widget* model) {
 }
 
 void ScrollView::copySpecialProperties(Widget* widget) {
+    if (!_innerContainer) return;
     auto* model = dynamic_cast<ScrollView*>(widget);
-    if (!model) return;
+    if (!model || !model->_innerContainer || !_innerContainer) return;
     Layout::copySpecialProperties(widget);
     // The Layout's copy set the container's layout type from the model's
     // own field; the model's children were laid out by its container's.

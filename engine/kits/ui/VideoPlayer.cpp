@@ -180,6 +180,7 @@ void VideoPlayer::onPlayEvent(int event) {
 }
 
 void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     Widget::draw(renderer, transform, flags);
     if (!(flags & FLAGS_TRANSFORM_DIRTY)) return;
     Director* director = Director::getInstance();

@@ -53,6 +53,7 @@ float WebView::getOpacityWebView() const { return _impl->getOpacityWebView(); }
 void WebView::setBackgroundTransparent() { _impl->setBackgroundTransparent(); }
 
 void WebView::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
     Widget::draw(renderer, transform, flags);
     _impl->draw(renderer, transform, flags);
 }

@@ -541,6 +541,7 @@ void Widget::onExit() {
 }
 
 void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
     if (!_visible) return;
     adaptRenderers();
     ProtectedNode::visit(renderer, parentTransform, parentFlags);

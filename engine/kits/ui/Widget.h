@@ -269,6 +269,9 @@ protected:
     std::string _soundFilePath = "other/music/se_ui_btn_click.mp3";
     bool _isSoundOn = true;
     bool _usingLayoutComponent = false;
+    // A widget made by a script's "new" has no renderers (nor inner
+    // containers) until its init; every entry point of a subclass answers
+    // without them: setters do nothing, getters give the empty value.
     bool _renderersMade = false;
     bool _unifySize = false;
     bool _enabled = true;

@@ -191,9 +191,15 @@ GLProgram* GLProgram::createWithFilenames(const std::string& vShaderFilename, co
 
 GLProgram* GLProgram::createWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename,
                                           const std::string& compileTimeDefines) {
+    return createWithFilenames(vShaderFilename, fShaderFilename, STD_STRING_EMPTY, compileTimeDefines);
+}
+
+GLProgram* GLProgram::createWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename,
+                                          const std::string& compileTimeHeaders,
+                                          const std::string& compileTimeDefines) {
     auto* program = new (std::nothrow) GLProgram();
     if (!program) return nullptr;
-    if (!program->initWithFilenames(vShaderFilename, fShaderFilename, STD_STRING_EMPTY, compileTimeDefines) ||
+    if (!program->initWithFilenames(vShaderFilename, fShaderFilename, compileTimeHeaders, compileTimeDefines) ||
         !program->link()) {
         delete program;
         return nullptr;

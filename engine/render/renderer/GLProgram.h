@@ -166,6 +166,9 @@ public:
     static GLProgram* createWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename);
     static GLProgram* createWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename,
                                           const std::string& compileTimeDefines);
+    static GLProgram* createWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename,
+                                          const std::string& compileTimeHeaders,
+                                          const std::string& compileTimeDefines);
 
     GLProgram();
     ~GLProgram() override;

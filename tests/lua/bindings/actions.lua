@@ -136,7 +136,8 @@ case("ProgressToFillsATimer", function()
     expect_eq(m.x .. "," .. m.y, "1,0")
     expect_eq(cc.ProgressTimer:create(nil), nil)
     expect_eq(cc.ProgressTimer:new():getSprite(), nil)
-    expect_error("invalid arguments in function 'lua_cairn_ProgressTimer_setSprite'", function() timer:setSprite(nil) end)
+    -- nil passes null: the timer lets its sprite go.
+    expect_eq(timer:setSprite(nil):getSprite(), nil)
 end)
 
 case("Waves3DDeformsTheNodeGrid", function()
@@ -254,8 +255,7 @@ case("GridsAndProtectedChildren", function()
     expect_eq(tolua.type(cc.TiledGrid3D:create({width = 2, height = 3}, {x = 0, y = 0, width = 8, height = 8})),
               "cc.TiledGrid3D")
     expect_eq(tolua.type(cc.GridBase:create({width = 4, height = 4})), "cc.GridBase")
-    expect_error("cc.Grid3D:create has wrong number of arguments: 3, was expecting 4",
-                 function() cc.Grid3D:create({width = 2, height = 2}, nil, false) end, "a grid needs a texture")
+    expect_eq(tolua.type(cc.Grid3D:create({width = 2, height = 2}, nil, false)), "cc.Grid3D", "a grid without a texture")
     g:setReuseGrid(2.9)
     expect_eq(g:getReuseGrid(), 2)
 
@@ -267,8 +267,7 @@ case("GridsAndProtectedChildren", function()
     expect_eq(parent:getProtectedChildByTag(7), b)
     expect_eq(tolua.type(parent:getProtectedChildByTag(7)), "cc.Sprite")
     expect_eq(b:getLocalZOrder() .. " " .. c:getLocalZOrder(), "5 2")
-    expect_error("cc.ProtectedNode:addProtectedChild has wrong number of arguments: 1, was expecting 3 \n",
-                 function() parent:addProtectedChild(nil) end, "nil is not adopted")
+    expect_eq(parent:addProtectedChild(nil), parent, "nil is not adopted")
     parent:removeProtectedChild(nil)
     parent:removeProtectedChild(a, nil)
     expect_eq(a:getParent(), nil)
@@ -319,15 +318,11 @@ case("UnstartedAndOutOfRangeCalls", function()
     expect_eq(xyz(node:getPosition3D()), "0,0,0", "a spline without points moves nothing")
 
     local move = cc.MoveBy:create(1, {x = 1, y = 0})
-    expect_error("invalid arguments in function 'lua_cairn_TargetedAction_create'",
-                 function() cc.TargetedAction:create(node, nil) end)
-    expect_error("invalid arguments in function 'lua_cairn_Speed_setInnerAction'",
-                 function() cc.Speed:create(move, 2):setInnerAction(nil) end)
+    expect_eq(cc.TargetedAction:create(node, nil), nil, "nothing to run on the target")
+    expect_eq(cc.Speed:create(move, 2):setInnerAction(nil):getInnerAction(), nil)
     expect_eq(cc.Speed:create(nil, 2), nil)
-    expect_error("invalid arguments in function 'lua_cairn_Action_startWithTarget'",
-                 function() move:startWithTarget(nil) end)
-    expect_error("cc.GridBase:initWithSize has wrong number of arguments: 3, was expecting 4 \n",
-                 function() cc.Grid3D:new():initWithSize({width = 2, height = 2}, nil, true) end)
+    expect_eq(move:startWithTarget(nil):getTarget(), nil)
+    expect_true(cc.Grid3D:new():initWithSize({width = 2, height = 2}, nil, true), "a grid without a texture")
     local manager = cc.ActionManager:new()
     expect_eq(manager:addAction(move, nil, false), manager)
     expect_eq(manager:removeAction(nil), manager)

@@ -58,10 +58,11 @@ case("QuadSystemsRefuseWhatTheyCannotDraw", function()
 
     expect_eq(error_of(function() q:setTexture(nil) end),
               "cc.ParticleSystem:setTexture: a quad-drawn system needs a texture, not nil")
-    expect_eq(error_of(function() q:setDisplayFrame(nil) end),
-              "invalid arguments in function 'lua_cairn_ParticleSystemQuad_setDisplayFrame'")
-    expect_eq(error_of(function() q:setTextureWithRect(nil, {x = 0, y = 0, width = 1, height = 1}) end),
-              "invalid arguments in function 'lua_cairn_ParticleSystemQuad_setTextureWithRect'")
+    -- nil passes null, which the system refuses, keeping what it draws with.
+    local kept = q:getTexture()
+    expect_eq(q:setDisplayFrame(nil), q)
+    expect_eq(q:setTextureWithRect(nil, {x = 0, y = 0, width = 1, height = 1}), q)
+    expect_true(q:getTexture() == kept)
     local t = cc.Director:getInstance():getTextureCache():addImage(dir .. "spot.png")
     q:setTexture(t)
     expect_eq(q:getTexture() == t, true)
@@ -140,8 +141,9 @@ case("BatchIndicesAndChildren", function()
               "cc.ParticleSystem:setAtlasIndex: argument #1 is out of range (0 to 490)")
     expect_eq(error_of(function() a:setAtlasIndex(-1) end),
               "cc.ParticleSystem:setAtlasIndex: argument #1 is out of range (0 to 490)")
-    expect_eq(error_of(function() b:insertChild(nil, 0) end),
-              "invalid arguments in function 'lua_cairn_ParticleBatchNode_insertChild'")
+    local count = b:getChildrenCount()
+    expect_eq(b:insertChild(nil, 0), b)
+    expect_eq(b:getChildrenCount(), count, "nil is not adopted")
     expect_eq(error_of(function() b:insertChild(a, 31) end),
               "cc.ParticleBatchNode:insertChild: argument #2 is out of range (0 to 30)")
     expect_eq(error_of(function() b:removeChildAtIndex(2, true) end),

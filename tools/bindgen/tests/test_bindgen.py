@@ -42,6 +42,9 @@ public:
     void setOpacity(uint8_t opacity) { _opacity = opacity; }
     uint8_t getOpacity() const { return _opacity; }
     void setLabel(const std::string& label) { _label = label; }
+    void setLabel(const std::string& label, int repeat) {
+        for (_label.clear(); repeat > 0; --repeat) _label += label;
+    }
 
 private:
     uint8_t _opacity = 255;
@@ -183,10 +186,24 @@ class EmittedChecks(BindgenCase):
                 self.assertEqual(gen.stderr.strip(), f"bindgen: {expected}")
 
 
+    def test_a_misspelled_header_names_its_table_line(self):
+        with open(os.path.join(self.tables, "widget.tbl"), "w") as f:
+            f.write(WIDGET_TBL.format(entries="").replace("widget/Widget.h", "widget/Widgt.h"))
+        p = subprocess.run([sys.executable, BINDGEN, "--tables", self.tables, "--source", self.source, "--out",
+                            self.out], capture_output=True, text=True)
+        self.assertEqual(p.returncode, 1)
+        self.assertEqual(p.stderr.strip(), "bindgen: widget.tbl:5: header widget/Widgt.h of cc.Widget is not found")
+        self.assertFalse(os.path.exists(os.path.join(self.out, "lua_cc_opener.cpp")))
+
     def test_argument_marks(self):
-        gen = self.generate("m setOpacity (ubyte[1..255])\nm adopt (cc.Widget?, int[-2..2]=0)\n")
+        gen = self.generate("m setOpacity (ubyte[1..255])\nm adopt (cc.Widget?, int[-2..2]=0)\n"
+                            "m adoptAll (cc.Widget, cc.Widget)\n")
         self.assertEqual(gen.rc, 0, gen.stderr)
         cpp = gen.text()
+        # nil passes null to every object parameter, marked or not.
+        self.assertIn('cairn::bindings::toObject(L, 2, cc_Widget_slot_cc_Widget, &arg0, true)', cpp)
+        self.assertIn('cairn::bindings::toObject(L, 3, cc_Widget_slot_cc_Widget, &arg1, true)', cpp)
+        self.assertNotRegex(cpp, r"toObject\([^)]*false\)")
         self.assertIn('if (!cairn::bindings::inRange(L, 2, 1, 255)) '
                       'return cairn::bindings::outOfRange(L, "cc.Widget:setOpacity", 1, 1, 255);', cpp)
         self.assertIn('cairn::bindings::toObject(L, 2, cc_Widget_slot_cc_Widget, &arg0, true)', cpp)
@@ -223,6 +240,23 @@ class CompiledChecks(BindgenCase):
         errors = self.compile(gen)
         for i, entry in enumerate(entries):
             self.assertIn(f"widget.tbl:{FIRST_ENTRY_LINE + i}: {entry} matches no engine call", errors)
+
+    def test_a_misspelled_try_of_an_overload_set_fails_the_build_by_name(self):
+        entries = [
+            "m setLabel (string) | setLable(string, int) N=1",
+            "m setOpacity (ubyte) \\",
+            "   | setOpacty(ubyte, bool) N=1",
+        ]
+        gen = self.generate("\n".join(entries))
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        errors = self.compile(gen)
+        line = FIRST_ENTRY_LINE
+        self.assertIn(f"widget.tbl:{line}: m setLabel (string) | setLable(string, int) N=1: "
+                      "try 2 setLable(string, int) matches no engine call", errors)
+        self.assertIn(f"widget.tbl:{line + 1}: m setOpacity (ubyte) | setOpacty(ubyte, bool) N=1: "
+                      "try 2 setOpacty(ubyte, bool) matches no engine call", errors)
+        # The tries that do match are not named.
+        self.assertNotIn("try 1", errors)
 
     def test_waiting_entries_compile_until_the_engine_matches_them(self):
         gen = self.generate("m fade (float)\nm setOpacity (ubyte)\n",

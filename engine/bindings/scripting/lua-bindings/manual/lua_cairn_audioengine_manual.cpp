@@ -160,46 +160,35 @@ int setFinishCallback(lua_State* L) {
 namespace audiomanual = cairn::lua_cairn_audioengine_manual;
 using AudioEngineForLua = cairn::experimental::AudioEngine;
 
-// ccexp.AudioEngine:preload(path [, function]). The function, when given,
-// is called once with the load's result (true or false).
+// ccexp.AudioEngine:preload(path [, anything]). The second argument is
+// counted and never read: a script function passed there is not called.
 int lua_cairn_audioengine_AudioEngine_preload(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1 && argc != 2)
-        return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "ccexp.AudioEngine:preload", argc, 1);
     std::string path;
-    if (!luaval_to_std_string(L, 2, &path, "ccexp.AudioEngine:preload"))
+    if ((argc != 1 && argc != 2) || !luaval_to_std_string(L, 2, &path, "ccexp.AudioEngine:preload"))
         return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "ccexp.AudioEngine:preload", argc, 1);
-    const int handler = argc == 2 ? toluafix_ref_function(L, 3, 0) : 0;
-    if (handler == 0) {
-        AudioEngineForLua::preload(path);
-    } else {
-        auto once = std::make_shared<audiomanual::OneShotHandler>(audiomanual::mainState(L), handler);
-        AudioEngineForLua::preload(path, [once](bool ok) {
-            cairn::LuaStack* stack = once->stack();
-            if (!stack) return;
-            stack->pushBoolean(ok);
-            once->call(1);
-        });
-    }
+    AudioEngineForLua::preload(path);
     lua_settop(L, 1);
     return 1;
 }
 
-// ccexp.AudioEngine:getProfile(audioID or name): a number is an audio id, a
-// string a profile name. Anything else matches neither form.
+// ccexp.AudioEngine:getProfile(name or audio id): the name form is tried
+// first, and the string conversion takes numbers (and nil) too, so 5 is the
+// profile named "5"; only what that conversion refuses and the number
+// conversion takes would reach the id form.
 int lua_cairn_audioengine_AudioEngine_getProfile(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     cairn::experimental::AudioProfile* profile = nullptr;
     bool matched = false;
     if (argc == 1) {
-        if (lua_type(L, 2) == LUA_TNUMBER) {
-            int audioID = 0;
-            matched = luaval_to_int32(L, 2, &audioID, "ccexp.AudioEngine:getProfile");
-            if (matched) profile = AudioEngineForLua::getProfile(audioID);
-        } else if (lua_type(L, 2) == LUA_TSTRING) {
-            std::string name;
-            matched = luaval_to_std_string(L, 2, &name, "ccexp.AudioEngine:getProfile");
-            if (matched) profile = AudioEngineForLua::getProfile(name);
+        std::string name;
+        int audioID = 0;
+        if (luaval_to_std_string(L, 2, &name, "ccexp.AudioEngine:getProfile")) {
+            matched = true;
+            profile = AudioEngineForLua::getProfile(name);
+        } else if (luaval_to_int32(L, 2, &audioID, "ccexp.AudioEngine:getProfile")) {
+            matched = true;
+            profile = AudioEngineForLua::getProfile(audioID);
         }
     }
     if (!matched)

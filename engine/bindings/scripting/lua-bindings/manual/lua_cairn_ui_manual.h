@@ -10,16 +10,13 @@
 template <class W>
 struct lua_cairn_ui_ScriptWidget final : W {};
 
-// A widget for a script's "new": constructed and initialised, so that its
-// renderers exist before any call reaches it (a constructed-only widget has
-// none, and most of its operations would use them). The script's own init
-// afterwards keeps these renderers and loads its images into them.
+// A widget for a script's "new": constructed only. It has no renderers
+// until the script calls its init, so every operation a script can reach
+// before that must stand a widget without them.
 template <class W>
 W* lua_cairn_ui_newWidget() {
     using Made = std::conditional_t<std::is_default_constructible<W>::value, W, lua_cairn_ui_ScriptWidget<W>>;
-    W* widget = new (std::nothrow) Made();
-    if (widget) widget->init();
-    return widget;
+    return new (std::nothrow) Made();
 }
 
 // The rich elements keep their constructors for their own create functions;

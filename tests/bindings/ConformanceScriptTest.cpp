@@ -1,0 +1,57 @@
+// The rules every binding module shares, checked on real objects of each
+// module: nil for an object parameter, the order of an overload set's
+// tries, the expected count of a wrong-number text, results and "new". The
+// scripts are tests/lua/bindings/conformance_<module>.lua.
+#include <string>
+
+#include "LuaScenario.h"
+#include "base/AutoreleasePool.h"
+#include "bindings/BindingsTestSupport.h"
+#include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
+#include "support/TestSupport.h"
+
+namespace cairn {
+namespace bindingstest {
+namespace {
+
+class ConformanceTest : public BindingsTest {
+protected:
+    void SetUp() override {
+        BindingsTest::SetUp();
+        lua_module_register(L);
+        test::Pixels p;
+        p.width = 8;
+        p.height = 8;
+        p.rgba.assign(8 * 8 * 4, 200);
+        ASSERT_TRUE(test::writePng(dir.file("img.png"), p));
+        ASSERT_EQ(run("dir = '" + dir.path() + "'"), "");
+        ASSERT_EQ(run("fixtures = '" + std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/'"), "");
+        // Objects made so far die, as at the end of a frame.
+        test::setLuaFunction(L, "drainPool", [](lua_State*) {
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            return 0;
+        });
+    }
+    test::TempDir dir;
+};
+
+using ConformanceCcTest = ConformanceTest;
+using ConformanceUiTest = ConformanceTest;
+using ConformanceStudioTest = ConformanceTest;
+using Conformance3dTest = ConformanceTest;
+using ConformanceAudioTest = ConformanceTest;
+using ConformanceSpineTest = ConformanceTest;
+using ConformancePhysicsTest = ConformanceTest;
+using ConformanceNavMeshTest = ConformanceTest;
+CAIRN_LUA_SCENARIOS(ConformanceCcTest, "bindings/conformance_cc.lua");
+CAIRN_LUA_SCENARIOS(ConformanceUiTest, "bindings/conformance_ccui.lua");
+CAIRN_LUA_SCENARIOS(ConformanceStudioTest, "bindings/conformance_ccs.lua");
+CAIRN_LUA_SCENARIOS(Conformance3dTest, "bindings/conformance_3d.lua");
+CAIRN_LUA_SCENARIOS(ConformanceAudioTest, "bindings/conformance_audio.lua");
+CAIRN_LUA_SCENARIOS(ConformanceSpineTest, "bindings/conformance_sp.lua");
+CAIRN_LUA_SCENARIOS(ConformancePhysicsTest, "bindings/conformance_physics.lua");
+CAIRN_LUA_SCENARIOS(ConformanceNavMeshTest, "bindings/conformance_navmesh.lua");
+
+}  // namespace
+}  // namespace bindingstest
+}  // namespace cairn

@@ -1,0 +1,25 @@
+-- The family's rules on 3D objects. `dir` holds img.png.
+
+local function static(name, argc, expected)
+    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
+end
+
+case("BillBoardCreateTriesTheImagePathFirst", function()
+    -- A number converts to a path: no image of that name, no billboard.
+    expect_eq(cc.BillBoard:create(1), nil)
+    local board = cc.BillBoard:create(dir .. "img.png")
+    expect_eq(board:getMode(), 0)
+    expect_eq(cc.BillBoard:create(dir .. "img.png", 1):getMode(), 1)
+    expect_eq(cc.BillBoard:create():getMode(), 0)
+    expect_eq(error_of(function() cc.BillBoard:create({}) end), static("cc.BillBoard:create", 1, 2))
+end)
+
+case("Animate3DCountText", function()
+    expect_eq(error_of(function() cc.Animate3D:create(nil, 1) end), static("cc.Animate3D:create", 2, 1))
+end)
+
+case("NilForAnObjectParameterPassesNull", function()
+    expect_eq(cc.Animate3D:create(nil), nil)
+    local sprite = cc.Sprite3D:create()
+    expect_eq(sprite:setMaterial(nil), sprite)
+end)
