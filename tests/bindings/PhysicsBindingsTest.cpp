@@ -176,12 +176,12 @@ TEST_F(PhysicsBindingsTest, ExtremeInputsNeverReachChipmunksAborts) {
         "world:setGravity({x = 0 / 0, y = 0}); world:step(1/60); assert(world:getGravity().x == 0)",
         "world:addJoint(cc.PhysicsJointSpring:construct(a, b, p, p, -1e30, -1e30))",
         "world:addJoint(cc.PhysicsJointPin:construct(a, b, {x = 1e30, y = 1e30}))",
-        "s1 = cc.PhysicsBody:createEdgeBox({width = 5, height = 5}); place(s1, 0, 0)\n"
-        "s2 = cc.PhysicsBody:createEdgeBox({width = 5, height = 5}); place(s2, 20, 0)\n"
-        "world:addJoint(cc.PhysicsJointPin:construct(s1, s2, p)); world:addJoint(cc.PhysicsJointSpring:construct(s1, "
-        "s2, p, p, 1, 1))",
-        "world:addJoint(cc.PhysicsJointGear:construct(a, b, 0, 1)); world:step(1/60); a:setDynamic(false); "
-        "b:setDynamic(false)",
+        ("s1 = cc.PhysicsBody:createEdgeBox({width = 5, height = 5}); place(s1, 0, 0)\n"
+         "s2 = cc.PhysicsBody:createEdgeBox({width = 5, height = 5}); place(s2, 20, 0)\n"
+         "world:addJoint(cc.PhysicsJointPin:construct(s1, s2, p)); world:addJoint(cc.PhysicsJointSpring:construct(s1, "
+         "s2, p, p, 1, 1))"),
+        ("world:addJoint(cc.PhysicsJointGear:construct(a, b, 0, 1)); world:step(1/60); a:setDynamic(false); "
+         "b:setDynamic(false)"),
         "assert(cc.PhysicsJointDistance:construct(a, a, p, {x = 1, y = 0}) == nil)",
         "cc.PhysicsBody:createBox({width = 1e38, height = 1e38}); a:applyImpulse({x = 1e38, y = 1e38})",
         "place(cc.PhysicsBody:create(1 / 0, 1 / 0), 0, 0); a:setMass(1 / 0); a:addMass(1 / 0)",
