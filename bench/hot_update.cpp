@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "base/JsonDocument.h"
 #include "extension/assets-manager/Manifest.h"
 #include "platform/FileUtils.h"
 #include "platform/os/Bundle.h"
@@ -67,7 +68,7 @@ double bareParseNs(Files& f, int rounds) {
     for (int r = 0; r < rounds; ++r) {
         for (const std::string* path : {&f.local, &f.remote}) {
             const std::string text = cairn::FileUtils::getInstance()->getStringFromFile(*path);
-            rapidjson::Document d;
+            cairn::JsonDocument d;
             d.Parse(text.c_str(), text.size());
             benchmark::DoNotOptimize(d.MemberCount());
         }

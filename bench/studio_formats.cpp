@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/JsonDocument.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 
@@ -122,7 +123,7 @@ BENCHMARK(BM_CompactCompressed)->Unit(benchmark::kMicrosecond);
 const char* const kKeys[] = {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"};
 
 struct JsonBench {
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     JsonBench() {
         doc.SetArray();
         for (int i = 0; i < 1000; ++i) {

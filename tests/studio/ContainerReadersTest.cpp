@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
 #include "editor-support/studio/CompactLoader.h"
@@ -54,7 +55,7 @@ bool fromCsd(const std::string& xml, Options* out) {
 
 template <class T>
 T* fromJson(const char* json) {
-    rapidjson::Document options;
+    cairn::JsonDocument options;
     options.Parse(json);
     EXPECT_FALSE(options.HasParseError()) << json;
     T* widget = T::create();
@@ -213,7 +214,7 @@ TEST_F(ContainerReadersTest, PanelJsonDefaultsByClass) {
 
     ui::Layout* layout = ui::Layout::create();
     layout->setLayoutType(ui::Layout::Type::VERTICAL);
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse(R"({"bgColorR": 300, "backGroundScale9Enable": true, "width": 20, "height": 10,
                   "backGroundImageData": {"path": "normal.png"}})");
     panels()->applyJsonProperties(layout, doc);
@@ -297,7 +298,7 @@ TEST_F(ContainerReadersTest, ScrollViewOldForms) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        rapidjson::Document doc;
+        cairn::JsonDocument doc;
         doc.Parse(c.json);
         ui::ScrollView* view = ui::ScrollView::create();
         scrolls->applyJsonProperties(view, doc);
@@ -368,7 +369,7 @@ TEST_F(ContainerReadersTest, ListViewDirectionGravityAndMargin) {
     EXPECT_EQ(bare->getDirection(), D::HORIZONTAL);
     EXPECT_TRUE(bare->getInnerContainerSize().equals(Size(200, 300)));
 
-    rapidjson::Document json;
+    cairn::JsonDocument json;
     json.Parse(R"({"itemMargin": 12.7, "gravity": 4})");
     ui::ListView* old = ui::ListView::create();
     lists->applyJsonProperties(old, json);

@@ -9,6 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
 #include "core/Director.h"
@@ -224,7 +225,7 @@ TEST_F(GUIReaderTest, OldClassTable) {
         {"DragPanel", [](ui::Widget* w) { return typeid(*w) == typeid(ui::ScrollView); }},
     };
     for (const Case& c : cases) {
-        rapidjson::Document tree;
+        cairn::JsonDocument tree;
         tree.Parse(("{\"classname\": \"" + std::string(c.className) + "\", \"options\": {\"name\": \"n\"}}").c_str());
         ui::Widget* w = old.widgetFromJsonTree(tree);
         ASSERT_NE(w, nullptr) << c.className;
@@ -232,7 +233,7 @@ TEST_F(GUIReaderTest, OldClassTable) {
         EXPECT_EQ(w->getName(), "n") << c.className;
     }
     for (const char* json : {R"({"classname": "Widget"})", R"({"options": {}})", "[]", R"({"classname": 3})"}) {
-        rapidjson::Document tree;
+        cairn::JsonDocument tree;
         tree.Parse(json);
         EXPECT_EQ(old.widgetFromJsonTree(tree), nullptr) << json;
     }
@@ -241,7 +242,7 @@ TEST_F(GUIReaderTest, OldClassTable) {
 TEST_F(GUIReaderTest, OldLabelAtlasCellsFollowTheContentScale) {
     Director::getInstance()->setContentScaleFactor(2);
     studio::WidgetPropertiesReader0250 old;
-    rapidjson::Document options;
+    cairn::JsonDocument options;
     options.Parse(R"({"stringValue": "12", "charMapFile": "ui/button.png", "itemWidth": 48, "itemHeight": 33,
                       "startCharMap": "0"})");
     GuiReaderAtlas* atlas = GuiReaderAtlas::create();
@@ -269,7 +270,7 @@ TEST_F(GUIReaderTest, OldScrollViewDirectionIsTruncatedAndDefined) {
         {R"({"direction": 1e300})", ui::ScrollView::Direction::NONE},
     };
     for (const Case& c : cases) {
-        rapidjson::Document options;
+        cairn::JsonDocument options;
         options.Parse(c.json);
         ui::ScrollView* scroll = ui::ScrollView::create();
         old.applyScrollViewProperties(scroll, options);

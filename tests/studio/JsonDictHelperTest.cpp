@@ -2,14 +2,15 @@
 // checked element access.
 #include <gtest/gtest.h>
 
+#include "base/JsonDocument.h"
 #include "editor-support/studio/JsonDictHelper.h"
 
 using studio::JsonDictHelper;
 
 namespace {
 
-rapidjson::Document parse(const char* text) {
-    rapidjson::Document d;
+cairn::JsonDocument parse(const char* text) {
+    cairn::JsonDocument d;
     d.Parse(text);
     EXPECT_FALSE(d.HasParseError());
     return d;
@@ -18,7 +19,7 @@ rapidjson::Document parse(const char* text) {
 }  // namespace
 
 TEST(JsonDictHelper, ScalarGettersAndTheirDefaults) {
-    rapidjson::Document d = parse(
+    cairn::JsonDocument d = parse(
         R"({"one": 1, "t": true, "f": false, "s": "true", "nul": null, "three": 3, "half": 2.5,
             "name": "x", "big": 1e300, "obj": {}, "arr": [1, 2]})");
     const JsonDictHelper* h = JsonDictHelper::getInstance();
@@ -55,7 +56,7 @@ TEST(JsonDictHelper, ScalarGettersAndTheirDefaults) {
 }
 
 TEST(JsonDictHelper, ElementAccessChecksArrayAndBounds) {
-    rapidjson::Document d = parse(R"({"list": ["a", null, 3], "obj": {"k": 1}, "num": 4})");
+    cairn::JsonDocument d = parse(R"({"list": ["a", null, 3], "obj": {"k": 1}, "num": 4})");
     const JsonDictHelper* h = JsonDictHelper::getInstance();
     EXPECT_STREQ(h->getStringValueAt(d, "list", 0, "d"), "a");
     EXPECT_STREQ(h->getStringValueAt(d, "list", 1, "d"), "d");

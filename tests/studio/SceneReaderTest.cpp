@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
 #include "audio/simple/SimpleAudioEngine.h"
@@ -225,7 +226,7 @@ TEST_F(SceneReaderTest, BackgroundMusicStartsWhileReadingAndEffectsArePreloaded)
 // ---- components on hand-made records ---------------------------------------
 
 bool serializeJson(Component* com, const char* text) {
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse<0>(text);
     studio::SerData data;
     data._rData = &doc;

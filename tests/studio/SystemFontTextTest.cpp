@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
 #include "core/Director.h"
@@ -133,7 +134,7 @@ TEST_F(SystemFontTextTest, OldJsonAndCompactFormsUseTheSystemFont) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.json);
-        rapidjson::Document json;
+        cairn::JsonDocument json;
         json.Parse(c.json);
         ui::Text* text = ui::Text::create();
         studio::TextReaderEx::getInstance()->applyJsonProperties(text, json);

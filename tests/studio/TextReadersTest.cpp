@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
 #include "editor-support/studio/CompactLoader.h"
@@ -44,7 +45,7 @@ bool fromCsd(const std::string& xml, Options* out) {
 }
 
 ui::Text* fromJson(const char* json) {
-    rapidjson::Document options;
+    cairn::JsonDocument options;
     options.Parse(json);
     EXPECT_FALSE(options.HasParseError()) << json;
     ui::Text* label = ui::Text::create();
@@ -273,7 +274,7 @@ TEST_F(TextReadersTest, BitmapFontLabels) {
         EXPECT_TRUE(label->isIgnoreContentAdaptWithSize());
     }
 
-    rapidjson::Document json;
+    cairn::JsonDocument json;
     json.Parse(R"({"fileNameData": {"path": "layout_block.fnt", "resourceType": 1}})");
     ui::TextBMFont* old = ui::TextBMFont::create();
     fonts->applyJsonProperties(old, json);

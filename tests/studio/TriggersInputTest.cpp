@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
 #include "audio/simple/SimpleAudioEngine.h"
@@ -101,7 +102,7 @@ protected:
 };
 
 TEST_F(TriggersTest, NativeTriggersAskTheirConditionsAndRunTheirActions) {
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse<0>(R"({"Triggers":[
         {"id":1,"actions":[{"classname":"LogAction","tag":"always"}],"events":[{"id":21},{"id":-1}]},
         {"id":2,"conditions":[{"classname":"YesCondition","tag":"yes"},{"classname":"NoCondition","tag":"later"}],
@@ -130,7 +131,7 @@ TEST_F(TriggersTest, NativeTriggersAskTheirConditionsAndRunTheirActions) {
 }
 
 TEST_F(TriggersTest, UnusableClassesAndRepeatedIdsAreDroppedWithALogLine) {
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse<0>(R"({"Triggers":[
         {"id":4,"conditions":[{"classname":"NoSuchClass"},{"classname":"LogAction"}],
          "actions":[{"classname":"YesCondition"},{"classname":"LogAction","tag":"first"}],"events":[{"id":23}]},

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
 #include "actions/ActionEase.h"
@@ -133,7 +134,7 @@ TEST_F(UIActionsTest, TheLoopFlagOfEachForm) {
 
 TEST_F(UIActionsTest, FilesBefore1600OffsetMovesByTheParentsAnchor) {
     const std::string text = test::readFile(test::fixturePath("studio_scene/ui_actions.json"));
-    rapidjson::Document doc;
+    cairn::JsonDocument doc;
     doc.Parse<0>(text.c_str());
     const Vec2 anchor = root->getAnchorPointInPoints();
     ASSERT_GT(anchor.x, 0);

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
 #include "core/Director.h"
@@ -42,7 +43,7 @@ protected:
     void TearDown() override { studio::GUIReader::getInstance()->setFilePath(""); }
 
     static ui::Widget* fromJson(const char* json, ui::Widget* widget = nullptr) {
-        rapidjson::Document options;
+        cairn::JsonDocument options;
         options.Parse(json);
         EXPECT_FALSE(options.HasParseError()) << json;
         if (!widget) widget = ui::Widget::create();
@@ -125,7 +126,7 @@ TEST_F(WidgetReaderOldFormatTest, JsonLayoutParameters) {
 }
 
 TEST_F(WidgetReaderOldFormatTest, JsonResourcePaths) {
-    rapidjson::Document options;
+    cairn::JsonDocument options;
     options.Parse(R"({"two": "ab", "file": "hero.png", "number": 5})");
     const struct {
         const char* key;

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
 #include "editor-support/studio/CompactLoader.h"
@@ -59,7 +60,7 @@ bool fromCsd(studio::NodeReaderProtocol* reader, const char* xml, Options* out) 
 
 template <class T>
 T* fromJson(studio::WidgetReader* reader, const char* json) {
-    rapidjson::Document options;
+    cairn::JsonDocument options;
     options.Parse(json);
     EXPECT_FALSE(options.HasParseError()) << json;
     T* widget = T::create();
