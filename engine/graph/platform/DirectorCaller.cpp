@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/MathBase.h"
 #include "core/Director.h"
 #include "platform/EAGLView.h"
 #include "platform/GLView.h"
@@ -64,7 +65,7 @@ void DirectorCaller::stopMainLoop() {
 
 void DirectorCaller::setAnimationInterval(double seconds) {
     stopMainLoop();
-    _interval = static_cast<int>(seconds * 60.0);
+    _interval = saturatingInt(seconds * 60.0);
     scheduleLink();
 }
 

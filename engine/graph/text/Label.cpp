@@ -7,6 +7,7 @@
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/StringUtils.h"
 #include "core/Director.h"
 #include "core/EventCustom.h"
@@ -659,7 +660,7 @@ void Label::layoutByRule() {
 FontDefinition Label::makeSystemFontDefinition() const {
     FontDefinition fontDef;
     fontDef._fontName = _systemFont;
-    fontDef._fontSize = static_cast<int>(_systemFontSize);
+    fontDef._fontSize = saturatingInt(_systemFontSize);
     fontDef._alignment = _hAlignment;
     fontDef._vertAlignment = _vAlignment;
     fontDef._dimensions.width = _labelWidth;

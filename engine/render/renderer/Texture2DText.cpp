@@ -1,6 +1,7 @@
 // Textures rendered from text by the platform's system-font renderer.
 #include <cstdlib>
 
+#include "base/MathBase.h"
 #include "platform/Device.h"
 #include "renderer/RenderHost.h"
 #include "renderer/Texture2D.h"
@@ -52,7 +53,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
 
     const float scale = (RenderHost::get() ? RenderHost::get()->getContentScaleFactor() : 1.0f);
     FontDefinition scaled = textDefinition;
-    scaled._fontSize = static_cast<int>(static_cast<float>(scaled._fontSize) * scale);
+    scaled._fontSize = saturatingInt(static_cast<double>(scaled._fontSize) * scale);
     scaled._dimensions.width *= scale;
     scaled._dimensions.height *= scale;
     scaled._stroke._strokeSize *= scale;
