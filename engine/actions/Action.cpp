@@ -22,12 +22,29 @@ std::string Action::description() const {
     return text;
 }
 
-void Action::startWithTarget(Node* target) {
-    _originalTarget = target;
+Action::~Action() {
+    CC_SAFE_RELEASE_NULL(_target);
+    CC_SAFE_RELEASE_NULL(_originalTarget);
+}
+
+void Action::setTarget(Node* target) {
+    CC_SAFE_RETAIN(target);
+    CC_SAFE_RELEASE(_target);
     _target = target;
 }
 
-void Action::stop() { _target = nullptr; }
+void Action::setOriginalTarget(Node* originalTarget) {
+    CC_SAFE_RETAIN(originalTarget);
+    CC_SAFE_RELEASE(_originalTarget);
+    _originalTarget = originalTarget;
+}
+
+void Action::startWithTarget(Node* target) {
+    setOriginalTarget(target);
+    setTarget(target);
+}
+
+void Action::stop() { setTarget(nullptr); }
 
 void Action::step(float) {}
 
@@ -165,9 +182,6 @@ void Follow::step(float) {
 
 bool Follow::isDone() const { return !_followedNode || !_followedNode->isRunning(); }
 
-void Follow::stop() {
-    _target = nullptr;
-    Action::stop();
-}
+void Follow::stop() { Action::stop(); }
 
 }  // namespace cairn

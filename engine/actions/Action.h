@@ -31,17 +31,19 @@ public:
     virtual void step(float dt);
     virtual void update(float time);
 
+    // Both targets are retained: a script may keep an action past its
+    // node, or hand it any node.
     Node* getTarget() const { return _target; }
-    void setTarget(Node* target) { _target = target; }
+    void setTarget(Node* target);
     Node* getOriginalTarget() const { return _originalTarget; }
-    void setOriginalTarget(Node* originalTarget) { _originalTarget = originalTarget; }
+    void setOriginalTarget(Node* originalTarget);
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
     unsigned int getFlags() const { return _flags; }
     void setFlags(unsigned int flags) { _flags = flags; }
 
     Action();
-    ~Action() override = default;
+    ~Action() override;
 
 protected:
     Node* _originalTarget = nullptr;

@@ -53,6 +53,7 @@ public:
     void update(float delta) override;
     void onEnter() override;
     void onExit() override;
+    void setOwner(Node* owner) override;
     void onAdd() override;
     void onRemove() override;
 

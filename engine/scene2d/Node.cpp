@@ -153,7 +153,16 @@ Node::~Node() {
     }
     if (_extras) CC_SAFE_RELEASE_NULL(_extras->rememberedProgram);
     // The children vector releases them last; they must not point back here.
-    for (Node* child : _children) child->_parent = nullptr;
+    for (Node* child : _children)
+        if (child->_parent == this) child->_parent = nullptr;
+    if (_extras) {
+        for (Node* loose : _extras->looseChildren) {
+            loose->_parent = nullptr;
+            loose->_parentIsLoose = false;
+        }
+        _extras->looseChildren.clear();
+    }
+    if (_parentIsLoose && _parent) _parent->forgetLooseChild(this);
     removeAllComponents();
     if (_extras) {
         delete _extras->componentContainer;
@@ -742,8 +751,25 @@ void Node::setParent(Node* parent) {
         log("Node::setParent: the parent is this node or one of its descendants");
         return;
     }
+    if (_parentIsLoose && _parent) _parent->forgetLooseChild(this);
+    _parentIsLoose = false;
     _parent = parent;
+    if (parent && !parent->holdsChild(this)) {
+        parent->extras().looseChildren.push_back(this);
+        _parentIsLoose = true;
+    }
     markTransformDirty();
+}
+
+bool Node::holdsChild(const Node* child) const {
+    // The child just added is the last one.
+    return std::find(_children.rbegin(), _children.rend(), child) != _children.rend();
+}
+
+void Node::forgetLooseChild(Node* child) {
+    if (!_extras) return;
+    auto& loose = _extras->looseChildren;
+    loose.erase(std::remove(loose.begin(), loose.end(), child), loose.end());
 }
 
 Scene* Node::getScene() const {

@@ -1,5 +1,7 @@
 #include "editor-support/studio/armature/Armature.h"
 
+#include <algorithm>
+
 #include <cfloat>
 #include <cmath>
 
@@ -82,6 +84,9 @@ Armature::~Armature() {
     _boneList.clear();
     _boneDic.clear();
     _topBoneList.clear();
+    const std::vector<Bone*> linked = std::move(_linkedBones);
+    _linkedBones.clear();
+    for (Bone* bone : linked) bone->setArmature(nullptr);
     CC_SAFE_RELEASE(_animation);
     CC_SAFE_RELEASE(_armatureData);
 }
@@ -404,6 +409,14 @@ Bone* Armature::getBoneAtPoint(float x, float y) const {
         if (bone && bone->getDisplayManager()->containPoint(x, y)) return bone;
     }
     return nullptr;
+}
+
+void Armature::linkBone(Bone* bone) {
+    if (std::find(_linkedBones.begin(), _linkedBones.end(), bone) == _linkedBones.end()) _linkedBones.push_back(bone);
+}
+
+void Armature::unlinkBone(Bone* bone) {
+    _linkedBones.erase(std::remove(_linkedBones.begin(), _linkedBones.end(), bone), _linkedBones.end());
 }
 
 void Armature::setParentBone(Bone* parentBone) {

@@ -78,6 +78,12 @@ public:
     virtual void setBatchNode(BatchNode* batchNode) { _batchNode = batchNode; }
     virtual BatchNode* getBatchNode() const { return _batchNode; }
 
+    // Every bone whose armature this is, held or not (a script may point a
+    // bone here, and a bone replaced by name leaves the armature's lists):
+    // they forget the armature when it dies.
+    void linkBone(Bone* bone);
+    void unlinkBone(Bone* bone);
+
 protected:
     Bone* createBone(const std::string& boneName);
     void forgetDisplayParents(Bone* bone);
@@ -97,6 +103,7 @@ protected:
     cairn::Vec2 _offsetPoint;
     cairn::Vec2 _realAnchorPointInPoints;
     ArmatureAnimation* _animation = nullptr;
+    std::vector<Bone*> _linkedBones;
 };
 
 // Wraps each run of armature children into one render group.
