@@ -1,0 +1,81 @@
+-- Each case does what a script may do, then runs frames and reads back what
+-- the engine kept: nothing may point at an object that died meanwhile.
+
+local director = cc.Director:getInstance()
+local function frames(n)
+    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
+    collectgarbage()
+end
+
+case("DefaultCameraOutlivesItsRemoval", function()
+    local removals = {
+        function(s) s:getDefaultCamera():removeFromParent() end,
+        function(s) s:removeChild(s:getDefaultCamera(), true) end,
+        function(s) s:removeAllChildrenWithCleanup(true) end,
+    }
+    for i, remove in ipairs(removals) do
+        local s = cc.Scene:create()
+        s:retain()
+        remove(s)
+        frames()
+        director:setProjection(i % 2)
+        expect_true(s:getDefaultCamera() ~= nil, "removal " .. i)
+        s:release()
+    end
+    director:setProjection(1)
+    frames(1)
+end)
+
+case("SceneLeavesTheDispatcherItRegisteredWith", function()
+    local s = cc.Scene:create()
+    s:retain()
+    s:setEventDispatcher(cc.EventDispatcher:new())
+    frames()
+    s:release()
+    frames()
+    -- The projection event reaches every scene's listener: none may be left
+    -- of the scene that died.
+    director:setGLDefaultValues()
+    frames(1)
+end)
+
+case("LooseParentIsForgottenWhenItDies", function()
+    local c = cc.Node:create()
+    c:retain()
+    c:setParent(cc.Node:create())
+    frames()
+    expect_eq(c:getParent(), nil)
+    -- A parent that does hold the child is not loose.
+    local p = cc.Node:create()
+    p:retain()
+    local held = cc.Node:create()
+    p:addChild(held)
+    held:setParent(p)
+    frames()
+    expect_true(held:getParent() == p)
+    c:release()
+    p:release()
+end)
+
+case("BatchSpriteForgetsItsBatch", function()
+    local here = debug.getinfo(1, "S").source:match("^@?(.*/)") or "./"
+    local batch = cc.SpriteBatchNode:create(here .. "../../fixtures/images/grey16.png")
+    expect_true(batch ~= nil, "the fixture image loads")
+    if not batch then return end
+    local s = cc.Sprite:createWithTexture(batch:getTexture())
+    s:retain()
+    batch:addChild(s)
+    frames()
+    expect_eq(s:getBatchNode(), nil)
+    s:release()
+end)
+
+case("MenuCountsAreBounded", function()
+    local m = cc.Menu:create()
+    m:addChild(cc.MenuItemFont:create("a"))
+    m:addChild(cc.MenuItemFont:create("b"))
+    m:alignItemsInColumns(2 ^ 31, 2 ^ 31)
+    m:alignItemsInColumns(-5)
+    m:alignItemsInRows(2 ^ 31)
+    expect_true(m:getChildrenCount() == 2)
+end)

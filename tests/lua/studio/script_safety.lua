@@ -1,0 +1,56 @@
+-- Bones, armatures and timeline nodes relinked by scripts; frames run
+-- between a link and the read that follows it.
+
+local director = cc.Director:getInstance()
+local function frames(n)
+    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
+    collectgarbage()
+end
+
+case("BoneForgetsAnArmatureThatDied", function()
+    local loose = ccs.Bone:create("loose")
+    loose:retain()
+    loose:setArmature(ccs.Armature:create())
+    -- A bone replaced by one of the same name leaves the armature's lists.
+    local arm = ccs.Armature:create()
+    local first = ccs.Bone:create("b")
+    first:retain()
+    arm:addBone(first, "")
+    arm:addBone(ccs.Bone:create("b"), "")
+    frames()
+    expect_eq(loose:getArmature(), nil)
+    expect_eq(first:getArmature(), nil)
+    loose:release()
+    first:release()
+end)
+
+case("BonesCannotBeEachOthersChild", function()
+    local a, b = ccs.Bone:create("a"), ccs.Bone:create("b")
+    a:addChildBone(b)
+    b:addChildBone(a)
+    expect_true(a:getParentBone() == nil and b:getParentBone() == a)
+    -- A parent that does not hold the bone is refused.
+    local c = ccs.Bone:create("c")
+    c:setParentBone(ccs.Bone:create("d"))
+    frames()
+    expect_eq(c:getParentBone(), nil)
+end)
+
+case("TimelineNodeKeepsItsRootAndTimeline", function()
+    local atn = ccs.ActionTimelineNode:create(nil, nil)
+    atn:retain()
+    atn:setRoot(cc.Node:create())
+    atn:setActionTimeline(ccs.ActionTimeline:create())
+    frames()
+    expect_eq(tolua.type(atn:getRoot()) .. " " .. tolua.type(atn:getActionTimeline()), "cc.Node ccs.ActionTimeline")
+    atn:setRoot(atn)
+    expect_eq(tolua.type(atn:getRoot()), "cc.Node")
+    atn:release()
+end)
+
+case("TweenTypeOutsideTheEnumIsRefused", function()
+    local f = ccs.RotationFrame:create()
+    f:setTweenType(ccs.TweenType and ccs.TweenType.QuadEaseIn or 5)
+    for _, bad in ipairs({2 ^ 53, -2 ^ 31, 31, -2}) do f:setTweenType(bad) end
+    expect_eq(f:getTweenType(), 5)
+end)
