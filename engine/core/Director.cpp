@@ -64,6 +64,8 @@ const char* Director::EVENT_BEFORE_UPDATE = "director_before_update";
 const char* Director::EVENT_AFTER_UPDATE = "director_after_update";
 const char* Director::EVENT_RESET = "director_reset";
 
+Director* Director::peekInstance() { return s_SharedDirector.load(std::memory_order_acquire); }
+
 Director* Director::getInstance() {
     if (Director* director = s_SharedDirector.load(std::memory_order_acquire)) return director;
     if (Director* director = s_DirectorInInit.load(std::memory_order_relaxed)) return director;
@@ -444,8 +446,10 @@ void Director::reset() {
 void Director::purgeDirector() {
     reset();
     if (_openGLView) {
-        _openGLView->end();
+        // Let go first: a view refuses to end while it is the running one.
+        GLView* view = _openGLView;
         _openGLView = nullptr;
+        view->end();
     }
     release();
 }

@@ -70,6 +70,8 @@ public:
     };
 
     static Director* getInstance();
+    // The Director if one exists; never makes one.
+    static Director* peekInstance();
 
     Director();
     ~Director() override;

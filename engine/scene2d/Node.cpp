@@ -17,6 +17,7 @@
 #endif
 #include <vector>
 
+#include "actions/Action.h"
 #include "actions/ActionManager.h"
 #include "base/Log.h"
 #include "core/Director.h"
@@ -169,6 +170,7 @@ Node::~Node() {
         _extras->componentContainer = nullptr;
     }
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_aimedByActions) Action::forgetNode(this);
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     CC_SAFE_RELEASE(_actionManager);
     CC_SAFE_RELEASE(_scheduler);

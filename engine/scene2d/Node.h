@@ -492,6 +492,9 @@ protected:
     bool _named = false;
     // _parent does not hold this node: it is in its looseChildren.
     bool _parentIsLoose = false;
+    // Some action has pointed at this node: it clears their pointers when
+    // it dies.
+    bool _aimedByActions = false;
 
     struct NodeCallbacks {
         std::function<void()> onEnter;
@@ -509,6 +512,7 @@ protected:
     static int s_attachedNodeCount;
 
     friend class PhysicsBody;
+    friend class Action;
 
 private:
     Node(const Node&) = delete;

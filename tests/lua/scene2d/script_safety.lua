@@ -79,3 +79,22 @@ case("MenuCountsAreBounded", function()
     m:alignItemsInRows(2 ^ 31)
     expect_true(m:getChildrenCount() == 2)
 end)
+
+case("StencilThatHoldsItsClippingNodeIsWalkedOnce", function()
+    local s = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+    frames(1)
+    -- directly, and through another clipping node's stencil
+    local stencil = cc.Node:create()
+    local clip = cc.ClippingNode:create(stencil)
+    stencil:addChild(clip)
+    local first = cc.ClippingNode:create(cc.Node:create())
+    local second = cc.ClippingNode:create(cc.Node:create())
+    first:getStencil():addChild(second)
+    second:getStencil():addChild(first)
+    for _, root in ipairs({stencil, first}) do s:addChild(root) end
+    frames()
+    expect_true(clip:isRunning() and first:isRunning() and second:isRunning())
+    s:removeAllChildren()
+    frames()
+end)

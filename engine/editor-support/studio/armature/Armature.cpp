@@ -420,8 +420,26 @@ void Armature::unlinkBone(Bone* bone) {
 }
 
 void Armature::setParentBone(Bone* parentBone) {
+    if (parentBone && parentBone->getChildArmature() != this) {
+        bool displayed = false;
+        if (DisplayManager* displays = parentBone->getDisplayManager())
+            for (DecorativeDisplay* deco : displays->getDecorativeDisplayList())
+                if (deco->getDisplay() == this) displayed = true;
+        if (!displayed) {
+            cairn::log("Armature::setParentBone: refused, the bone does not display this armature");
+            return;
+        }
+    }
     _parentBone = parentBone;
     for (Bone* bone : _boneList) bone->setArmature(this);
+}
+
+void Armature::setBatchNode(BatchNode* batchNode) {
+    if (batchNode && getParent() != batchNode) {
+        cairn::log("Armature::setBatchNode: refused, the batch node does not hold this armature");
+        return;
+    }
+    _batchNode = batchNode;
 }
 
 void Armature::drawContour() {
@@ -449,6 +467,9 @@ BatchNode* BatchNode::create() {
 }
 
 BatchNode::~BatchNode() {
+    for (cairn::Node* child : _children)
+        if (auto* armature = dynamic_cast<Armature*>(child))
+            if (armature->getBatchNode() == this) armature->setBatchNode(nullptr);
     for (cairn::GroupCommand* g : _groupCommands) delete g;
 }
 
@@ -480,6 +501,13 @@ void BatchNode::removeChild(cairn::Node* child, bool cleanup) {
     if (auto* armature = dynamic_cast<Armature*>(child))
         if (armature->getBatchNode() == this) armature->setBatchNode(nullptr);
     Node::removeChild(child, cleanup);
+}
+
+void BatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    for (cairn::Node* child : _children)
+        if (auto* armature = dynamic_cast<Armature*>(child))
+            if (armature->getBatchNode() == this) armature->setBatchNode(nullptr);
+    Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 void BatchNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) {
