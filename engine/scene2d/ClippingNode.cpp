@@ -95,6 +95,16 @@ bool ClippingNode::isInverted() const { return _stencilStateManager->isInverted(
 void ClippingNode::setInverted(bool inverted) { _stencilStateManager->setInverted(inverted); }
 
 void ClippingNode::onEnter() {
+    // A stencil that became an ancestor after it was set (a script added
+    // this node below it) would be walked from inside itself, and the two
+    // would hold each other for ever: it is let go.
+    if (_stencil && hasInAncestry(_stencil)) {
+        log("ClippingNode: the stencil now holds this node; it is no longer the stencil");
+        // Let go at the end of the frame: the walk this call is part of
+        // may be inside the stencil.
+        _stencil->autorelease();
+        _stencil = nullptr;
+    }
     Node::onEnter();
     walkStencil([](Node* stencil) { stencil->onEnter(); });
 }

@@ -89,7 +89,8 @@ RESULT_PUSH = {
 # must hold no gap. Every enum a table names must be listed.
 ENUM_RANGES = {
     "cairn::Animate3D::Quality": [("NONE", "HIGH")],
-    "cairn::BillBoard::Mode": [("FACE_CAMERA_POSITION", "FACE_VIEW_PLANE")],
+    # stored as given: a script reads back the mode it set
+    "cairn::BillBoard::Mode": [("-2147483648", "2147483647")],
     "cairn::Director::Projection": [("_2D", "CUSTOM")],
     "cairn::Director::SetIntervalReason": [("BY_GAME", "BY_DIRECTOR_PAUSE")],
     "cairn::Event::Type": [("TOUCH", "CUSTOM")],
@@ -108,8 +109,8 @@ ENUM_RANGES = {
     "cairn::PixelFormat": [("NONE", "ATC_INTERPOLATED_ALPHA")],
     "cairn::ProgressTimer::Type": [("RADIAL", "BAR")],
     "cairn::ResolutionPolicy": [("STRETCH", "UNSET")],
-    # no flag, or the flip flags in the top three bits
-    "cairn::TMXTileFlags": [("0", "0"), ("kTMXTileDiagonalFlag", "kTMXFlipedAll")],
+    # a GID's 32 bits, as a signed or an unsigned number
+    "cairn::TMXTileFlags": [("-2147483648", "4294967295")],
     "cairn::TextHAlignment": [("LEFT", "RIGHT")],
     "cairn::TextVAlignment": [("TOP", "BOTTOM")],
     "cairn::Texture2D::PixelFormat": [("NONE", "ATC_INTERPOLATED_ALPHA")],
@@ -119,7 +120,10 @@ ENUM_RANGES = {
     "cairn::extension::EventAssetsManagerEx::EventCode": [("LOCAL_MANIFEST_MISSING", "UNPACK_FAILED")],
     "cairn::extension::ScrollView::Direction": [("NONE", "BOTH")],
     "cairn::extension::TableView::VerticalFillOrder": [("TOP_DOWN", "BOTTOM_UP")],
-    "cairn::tweenfunc::TweenType": [("CustomEasing", "BounceEaseInOut"), ("TweenEasingMax", "TweenEasingMax")],
+    # every value of the enum's type (it has no fixed one; its enumerators
+    # span -1 to 10000): frames keep a number no enumerator names, as files
+    # have them, and ease it as sine in-out
+    "cairn::tweenfunc::TweenType": [("-16384", "16383")],
     "cairn::ui::EditBox::InputFlag": [("PASSWORD", "LOWERCASE_ALL_CHARACTERS")],
     "cairn::ui::EditBox::InputMode": [("ANY", "SINGLE_LINE")],
     "cairn::ui::EditBox::KeyboardReturnType": [("DEFAULT", "NEXT")],

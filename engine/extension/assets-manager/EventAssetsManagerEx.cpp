@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "base/StringUtils.h"
-#include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"
 
 namespace cairn {
@@ -24,12 +23,9 @@ EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsM
       _percent(percent),
       _percentByFile(percentByFile),
       _totalCount(totalCount),
-      _totalSize(totalSize) {
-    // A script may keep the event, or make one, past its manager's life.
-    CC_SAFE_RETAIN(_manager);
-}
+      _totalSize(totalSize) {}
 
-EventAssetsManagerEx::~EventAssetsManagerEx() { CC_SAFE_RELEASE(_manager); }
+EventAssetsManagerEx::~EventAssetsManagerEx() = default;
 
 int EventAssetsManagerEx::getTotalSize() const {
     if (std::isnan(_totalSize)) return 0;

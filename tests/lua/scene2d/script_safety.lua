@@ -11,7 +11,7 @@ case("DefaultCameraOutlivesItsRemoval", function()
     local removals = {
         function(s) s:getDefaultCamera():removeFromParent() end,
         function(s) s:removeChild(s:getDefaultCamera(), true) end,
-        function(s) s:removeAllChildrenWithCleanup(true) end,
+        function(s) s:removeAllChildren() end,
     }
     for i, remove in ipairs(removals) do
         local s = cc.Scene:create()
@@ -58,8 +58,7 @@ case("LooseParentIsForgottenWhenItDies", function()
 end)
 
 case("BatchSpriteForgetsItsBatch", function()
-    local here = debug.getinfo(1, "S").source:match("^@?(.*/)") or "./"
-    local batch = cc.SpriteBatchNode:create(here .. "../../fixtures/images/grey16.png")
+    local batch = cc.SpriteBatchNode:create(fixtures .. "images/grey16.png")
     expect_true(batch ~= nil, "the fixture image loads")
     if not batch then return end
     local s = cc.Sprite:createWithTexture(batch:getTexture())
@@ -80,21 +79,55 @@ case("MenuCountsAreBounded", function()
     expect_true(m:getChildrenCount() == 2)
 end)
 
-case("StencilThatHoldsItsClippingNodeIsWalkedOnce", function()
+case("StencilThatHoldsItsClippingNodeIsLetGo", function()
     local s = cc.Scene:create()
     if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
     frames(1)
-    -- directly, and through another clipping node's stencil
+    -- The stencil becomes an ancestor after it was set: before the
+    -- clipping node enters, and after it ran elsewhere.
     local stencil = cc.Node:create()
     local clip = cc.ClippingNode:create(stencil)
     stencil:addChild(clip)
+    s:addChild(stencil)
+    local late = cc.Node:create()
+    local other = cc.ClippingNode:create(late)
+    s:addChild(other)
+    frames()
+    other:retain()
+    other:removeFromParent()
+    late:addChild(other)
+    other:release()
+    s:addChild(late)
+    frames()
+    expect_eq(clip:getStencil(), nil)
+    expect_eq(other:getStencil(), nil)
+    expect_true(clip:isRunning() and other:isRunning())
+    s:removeAllChildren()
+    frames()
+end)
+
+case("ClippingNodesInEachOthersStencilsAreWalkedOnce", function()
+    local s = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+    frames(1)
     local first = cc.ClippingNode:create(cc.Node:create())
     local second = cc.ClippingNode:create(cc.Node:create())
     first:getStencil():addChild(second)
-    second:getStencil():addChild(first)
-    for _, root in ipairs({stencil, first}) do s:addChild(root) end
+    second:getStencil():addChild(cc.Node:create())
+    s:addChild(first)
     frames()
-    expect_true(clip:isRunning() and first:isRunning() and second:isRunning())
-    s:removeAllChildren()
+    -- closes the loop, then walks it through a third clipping node
+    local wrapper = cc.Node:create()
+    second:getStencil():addChild(wrapper)
+    first:retain()
+    first:removeFromParent()
+    wrapper:addChild(first)
+    local third = cc.ClippingNode:create(second:getStencil())
+    s:addChild(third)
+    frames()
+    s:removeChild(third)
+    -- the loop holds itself: opened again, or it would never be freed
+    first:setStencil(nil)
+    first:release()
     frames()
 end)

@@ -31,9 +31,11 @@ case("BonesCannotBeEachOthersChild", function()
     expect_true(a:getParentBone() == nil and b:getParentBone() == a)
     -- A parent that does not hold the bone is refused.
     local c = ccs.Bone:create("c")
+    c:retain()
     c:setParentBone(ccs.Bone:create("d"))
     frames()
     expect_eq(c:getParentBone(), nil)
+    c:release()
 end)
 
 case("TimelineNodeKeepsItsRootAndTimeline", function()
@@ -51,12 +53,14 @@ end)
 case("TweenTypeOutsideTheEnumIsRefused", function()
     local f = ccs.RotationFrame:create()
     f:setTweenType(ccs.TweenType and ccs.TweenType.QuadEaseIn or 5)
-    for _, bad in ipairs({2 ^ 53, -2 ^ 31, 31, -2, 0 / 0}) do
-        expect_error("is not a value of cairn::tweenfunc::TweenType", function() f:setTweenType(bad) end)
+    for _, bad in ipairs({2 ^ 53, -2 ^ 31, 16384, 0 / 0}) do
+        local err = error_of(function() f:setTweenType(bad) end)
+        expect_true(err and err:find("ccs.Frame:setTweenType: argument #1 (", 1, true) and
+            err:find(") is not a value of cairn::tweenfunc::TweenType", 1, true), tostring(err))
     end
-    f:setTweenType(10000)
-    f:setTweenType(5)
     expect_eq(f:getTweenType(), 5)
+    f:setTweenType(31)
+    expect_eq(f:getTweenType(), 31)
 end)
 
 case("ArmatureLinksOnlyToWhatHoldsIt", function()

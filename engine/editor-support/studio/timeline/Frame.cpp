@@ -1,9 +1,7 @@
 #include "editor-support/studio/timeline/Frame.h"
 
-#include <cstring>
 #include <new>
 
-#include "base/Log.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/Timeline.h"
 #include "scene2d/Component.h"
@@ -37,19 +35,6 @@ uint8_t channel(int from, int between, float percent) {
 // ---------------------------------------------------------------- Frame
 
 Frame::~Frame() = default;
-
-void Frame::setTweenType(const cairn::tweenfunc::TweenType& tweenType) {
-    // Read as an int: the value may be one no enumerator names.
-    int value = 0;
-    std::memcpy(&value, &tweenType, sizeof value);
-    const bool named = (value >= cairn::tweenfunc::CustomEasing && value <= cairn::tweenfunc::BounceEaseInOut) ||
-                       value == cairn::tweenfunc::TweenEasingMax;
-    if (!named) {
-        cairn::log("Frame::setTweenType: %d is not a tween type", value);
-        return;
-    }
-    _tweenType = tweenType;
-}
 
 void Frame::apply(float percent) {
     if (!_tween) return;

@@ -34,9 +34,7 @@ public:
     virtual cairn::Node* getNode() const { return _node; }
     virtual void setTween(bool tween) { _tween = tween; }
     virtual bool isTween() const { return _tween; }
-    // A value that names no tween type is refused (logged) and the frame
-    // keeps its own.
-    virtual void setTweenType(const cairn::tweenfunc::TweenType& tweenType);
+    virtual void setTweenType(const cairn::tweenfunc::TweenType& tweenType) { _tweenType = tweenType; }
     virtual cairn::tweenfunc::TweenType getTweenType() const { return _tweenType; }
     virtual void setEasingParams(const std::vector<float>& easingParams) { _easingParams = easingParams; }
     virtual const std::vector<float>& getEasingParams() const { return _easingParams; }
