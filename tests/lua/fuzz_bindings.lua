@@ -10,8 +10,15 @@
 -- was called, with which kinds of arguments, and whether it raised. With
 -- CAIRN_FUZZ_TRACE set, the trace goes to that file, so that two runs (the
 -- JIT on, and off with CAIRN_FUZZ_JIT=off) can be compared line by line.
+-- A run with the defaults makes about 2.5 million calls over 478 classes
+-- and 11 tables of functions, in about a minute of CPU time under the
+-- sanitizers (a minute and a half on a loaded machine), the JIT on or off.
 --   CAIRN_FUZZ_CALLS    random calls per function and receiver kind (16)
 --   CAIRN_FUZZ_SECONDS  the run fails past this many seconds (100)
+--   CAIRN_FUZZ_SEED     the seed (fixed by default, so CI runs repeat)
+--   CAIRN_FUZZ_UNTIL    with a number of seconds, the walk stops (passing)
+--                       at that time instead of failing: the long mode of
+--                       scripts/fuzz-bindings
 
 if os.getenv("CAIRN_FUZZ_JIT") == "off" then
     jit.off()
@@ -20,10 +27,17 @@ else
     jit.on()
 end
 
-local SEED = 20261217
+local SEED = tonumber(os.getenv("CAIRN_FUZZ_SEED") or "") or 20261217
+local UNTIL = tonumber(os.getenv("CAIRN_FUZZ_UNTIL") or "")
 local CALLS = tonumber(os.getenv("CAIRN_FUZZ_CALLS") or "") or 16
 local SECONDS = tonumber(os.getenv("CAIRN_FUZZ_SECONDS") or "") or 100
-local MODULES = {"cc", "ccexp", "ccs", "ccui", "sp"}
+-- Tables of the Lua libraries and of the test driver, which the engine does
+-- not register.
+local NOT_ENGINE = {
+    _G = true, string = true, table = true, math = true, io = true, os = true, debug = true,
+    coroutine = true, package = true, jit = true, bit = true, ffi = true, lfs = true, socket = true,
+    mime = true, ltn12 = true, cjson = true, zlib = true, lpack = true, arg = true,
+}
 -- CAIRN_FUZZ_ONLY=cc.Sprite,cc.Node walks only those classes (samples of
 -- every class are still made), to chase one crash.
 local ONLY
@@ -191,42 +205,44 @@ end
 
 local classes = {}
 local namespaces = {}
-for _, m in ipairs(MODULES) do
-    local mod = rawget(_G, m)
-    if type(mod) == "table" then
-        local names = {}
-        for k, v in pairs(mod) do
-            if type(k) == "string" and type(v) == "table" then names[#names + 1] = k end
-        end
-        table.sort(names)
-        for _, k in ipairs(names) do
-            local v = rawget(mod, k)
-            local entry = {name = m .. "." .. k, t = v}
-            if isClass(v) then
-                classes[#classes + 1] = entry
-            else
-                namespaces[#namespaces + 1] = entry
-            end
+-- Every global table the engine registers, and the tables inside each: a
+-- class table is walked as a class, any other as a table of functions.
+local seenTables = {}
+local function sortedTables(t)
+    local names = {}
+    for k, v in pairs(t) do
+        if type(k) == "string" and type(v) == "table" then names[#names + 1] = k end
+    end
+    table.sort(names)
+    return names
+end
+local function addTable(name, t)
+    if seenTables[t] then return end
+    seenTables[t] = true
+    if isClass(t) then
+        classes[#classes + 1] = {name = name, t = t}
+    else
+        namespaces[#namespaces + 1] = {name = name, t = t}
+    end
+end
+for _, g in ipairs(sortedTables(_G)) do
+    local mod = rawget(_G, g)
+    if not NOT_ENGINE[g] and not g:match("^test_") then
+        addTable(g, mod)
+        if not isClass(mod) then
+            for _, k in ipairs(sortedTables(mod)) do addTable(g .. "." .. k, rawget(mod, k)) end
         end
     end
 end
-
--- The old global names live outside the modules: their classes, and the
--- matrix functions and the cast as one table of plain functions.
-for _, name in ipairs({"CCArray", "CCPoint", "CCRect", "CCSize", "CCString"}) do
-    local t = rawget(_G, name)
-    if type(t) == "table" and isClass(t) then classes[#classes + 1] = {name = name, t = t} end
-end
+table.sort(classes, function(a, b) return a.name < b.name end)
+table.sort(namespaces, function(a, b) return a.name < b.name end)
 do
     local old = {}
     for _, name in ipairs({"kmGLLoadMatrix", "kmGLPopMatrix", "kmGLPushMatrix", "kmGLTranslatef"}) do
         old[name] = rawget(_G, name)
     end
-    if type(tolua) == "table" then old["tolua.cast"] = tolua.cast end
     if next(old) then namespaces[#namespaces + 1] = {name = "_G", t = old} end
 end
--- The scripts' OpenGL table lives outside the modules too.
-if type(rawget(_G, "gl")) == "table" then namespaces[#namespaces + 1] = {name = "gl", t = rawget(_G, "gl")} end
 
 local function functionsOf(t)
     local names = {}
@@ -314,13 +330,8 @@ local function fuzzFunction(owner, fname, fn, classTable)
         local recv = r[2]
         if r[1] == "class" then recv = classTable end
         call(key .. "(" .. r[1] .. ")", fn, {recv}, 1)
-        if r[1] == "own" or r[1] == "class" then
-            local labels = {r[1]}
-            for n = 1, 4 do
-                labels[n + 1] = "nil"
-                call(key .. "(" .. table.concat(labels, ",") .. ")", fn, {recv}, n + 1)
-            end
-        end
+        -- nil for every parameter, object parameters included
+        for n = 1, 4 do call(key .. "(" .. r[1] .. string.rep(",nil", n) .. ")", fn, {recv}, n + 1) end
         for _ = 1, CALLS do
             local n = rand(7) - 1
             local args, labels = {recv}, {r[1]}
@@ -334,14 +345,62 @@ local function fuzzFunction(owner, fname, fn, classTable)
     end
 end
 
+-- Objects kept across frames: retained by the walk as a script would, so
+-- that what a call did to them in one frame is read back in the next.
+local kept = {}
+local function keepSome()
+    for _ = 1, 4 do
+        if #live == 0 then break end
+        local o = live[rand(#live)]
+        if pcall(cc.Ref.retain, o[2]) then
+            retained[#retained + 1] = o[2]
+            if #kept < 64 then kept[#kept + 1] = o else kept[rand(#kept)] = o end
+        end
+    end
+end
+
+-- The reads of the next frame: every getter of a kept object's class (and
+-- its bases, through the object), with no arguments.
+local function gettersOf(obj)
+    local names, seen = {}, {}
+    local mt = getmetatable(obj)
+    for _ = 1, 16 do
+        if type(mt) ~= "table" then break end
+        for k, v in pairs(mt) do
+            if type(k) == "string" and type(v) == "function" and not seen[k] and
+                (k:match("^get") or k:match("^is")) and k ~= "getInstance" then
+                seen[k] = true
+                names[#names + 1] = k
+            end
+        end
+        mt = getmetatable(mt)
+    end
+    table.sort(names)
+    return names
+end
+local function readKept()
+    for _, o in ipairs(kept) do
+        local names = gettersOf(o[2])
+        for _, k in ipairs(names) do
+            local key = o[1] .. "." .. k
+            if not SKIP[key] then
+                local ok, f = pcall(function() return o[2][k] end)
+                if ok and type(f) == "function" then call("kept:" .. key .. "(kept)", f, {o[2]}, 1) end
+            end
+        end
+    end
+end
+
 local director = cc.Director:getInstance()
 local function frame()
+    keepSome()
     -- Objects of the last batch die in the frame's pool drain.
     for _, o in ipairs(live) do
         if #dead < 2000 then dead[#dead + 1] = o end
     end
     live = {}
     director:mainLoop(1 / 60)
+    readKept()
 end
 
 -- Keep relative paths the file functions are handed inside the run's own
@@ -353,6 +412,7 @@ if not hasLfs or not lfs.chdir(cc.FileUtils:getInstance():getWritablePath()) the
 end
 
 local function overTime()
+    if UNTIL and os.clock() - started > UNTIL then return true end
     if os.clock() - started > SECONDS then
         test_fail(("the walk took more than %d s"):format(SECONDS))
         return true
@@ -375,9 +435,18 @@ end
 
 local function wanted(entry) return not ONLY or ONLY[entry.name] end
 
+-- Written to the trace before each batch: after a crash, the line above the
+-- crashing call says how to walk that batch alone.
+-- (The JIT's state stays out of it: the two runs' traces must agree.)
+local function reproducer(entry)
+    return ("repro: CAIRN_FUZZ_SEED=%d CAIRN_FUZZ_ONLY=%s cairn-app --test tests/lua/fuzz_bindings.lua"):format(
+        SEED, entry.name)
+end
+
 for _, entry in ipairs(classes) do
     if overTime() then break end
     if not wanted(entry) then goto continue end
+    note(reproducer(entry))
     for _, c in ipairs(classes) do makeSamples(c) end
     for _, fname in ipairs(functionsOf(entry.t)) do
         fuzzFunction(entry.name, fname, rawget(entry.t, fname), entry.t)

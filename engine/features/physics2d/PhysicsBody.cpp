@@ -532,7 +532,19 @@ PhysicsWorld* PhysicsBody::worldOfOwner() const {
     return scene ? scene->getPhysicsWorld() : nullptr;
 }
 
+void PhysicsBody::setOwner(Node* owner) {
+    // A body whose owner changes (or goes) leaves the world it is in: the
+    // world's steps read the owner.
+    if (owner != _owner && _world) _world->removeBody(this);
+    Component::setOwner(owner);
+}
+
 void PhysicsBody::onAdd() {
+    // A script may call the hook on a body that has no owner.
+    if (!_owner) {
+        log("PhysicsBody::onAdd: the body has no owner");
+        return;
+    }
     _owner->extras().physicsBody = this;
     const Size& size = _owner->getContentSize();
     _ownerCenterOffset = Vec3(size.width / 2, size.height / 2, 0);
@@ -541,13 +553,14 @@ void PhysicsBody::onAdd() {
 }
 
 void PhysicsBody::onEnter() {
+    if (!_owner) return;
     if (PhysicsWorld* world = worldOfOwner()) world->attachBody(this);
 }
 
 void PhysicsBody::onExit() { removeFromWorld(); }
 
 void PhysicsBody::removeFromWorld() {
-    if (PhysicsWorld* world = worldOfOwner()) world->removeBody(this);
+    if (PhysicsWorld* world = _world ? _world : worldOfOwner()) world->removeBody(this);
 }
 
 void PhysicsBody::onRemove() {
@@ -564,6 +577,7 @@ void PhysicsBody::forgetJoint(PhysicsJoint* joint) {
 
 void PhysicsBody::syncFromNode(const Mat4& parentToWorld, const Mat4& nodeToWorld, float scaleX, float scaleY,
                                float rotation) {
+    if (!_owner) return;
     if (scaleX != _recordScaleX || scaleY != _recordScaleY) {
         _recordScaleX = scaleX;
         _recordScaleY = scaleY;
@@ -583,6 +597,7 @@ void PhysicsBody::syncFromNode(const Mat4& parentToWorld, const Mat4& nodeToWorl
 }
 
 void PhysicsBody::syncToNode(const Mat4& parentToWorld, float parentRotation) {
+    if (!_owner) return;
     const Vec2 p = getPosition();
     if (p.x != _recordPosX || p.y != _recordPosY) {
         Vec3 local;

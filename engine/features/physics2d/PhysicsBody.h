@@ -55,6 +55,7 @@ public:
     void update(float delta) override;
     void onEnter() override;
     void onExit() override;
+    void setOwner(Node* owner) override;
     void onAdd() override;
     void onRemove() override;
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <unordered_map>
 
 #include "actions/ActionInterval.h"
 #include "base/Log.h"
@@ -22,12 +23,71 @@ std::string Action::description() const {
     return text;
 }
 
-void Action::startWithTarget(Node* target) {
-    _originalTarget = target;
-    _target = target;
+namespace {
+
+// One entry per pointer an action holds to a node (target and original
+// target each), so that the node can clear them when it dies. Retaining
+// the node instead would close cycles: a node that keeps the action it
+// runs. Never destroyed: nodes may die during static destruction.
+std::unordered_multimap<const Node*, Action*>& aimedActions() {
+    static auto* aimed = new std::unordered_multimap<const Node*, Action*>();
+    return *aimed;
 }
 
-void Action::stop() { _target = nullptr; }
+void aim(Node* node, Action* action) {
+    if (node) aimedActions().emplace(node, action);
+}
+
+void unaim(const Node* node, const Action* action) {
+    if (!node) return;
+    auto& aimed = aimedActions();
+    auto range = aimed.equal_range(node);
+    for (auto it = range.first; it != range.second; ++it)
+        if (it->second == action) {
+            aimed.erase(it);
+            return;
+        }
+}
+
+}  // namespace
+
+Action::~Action() {
+    unaim(_target, this);
+    unaim(_originalTarget, this);
+}
+
+void Action::forgetNode(Node* node) {
+    auto& aimed = aimedActions();
+    auto range = aimed.equal_range(node);
+    for (auto it = range.first; it != range.second; ++it) {
+        if (it->second->_target == node) it->second->_target = nullptr;
+        if (it->second->_originalTarget == node) it->second->_originalTarget = nullptr;
+    }
+    aimed.erase(range.first, range.second);
+}
+
+void Action::setTarget(Node* target) {
+    if (target == _target) return;
+    unaim(_target, this);
+    _target = target;
+    aim(target, this);
+    if (target) target->_aimedByActions = true;
+}
+
+void Action::setOriginalTarget(Node* originalTarget) {
+    if (originalTarget == _originalTarget) return;
+    unaim(_originalTarget, this);
+    _originalTarget = originalTarget;
+    aim(originalTarget, this);
+    if (originalTarget) originalTarget->_aimedByActions = true;
+}
+
+void Action::startWithTarget(Node* target) {
+    setOriginalTarget(target);
+    setTarget(target);
+}
+
+void Action::stop() { setTarget(nullptr); }
 
 void Action::step(float) {}
 
@@ -52,6 +112,10 @@ bool Speed::initWithAction(ActionInterval* action, float speed) {
         log("Speed::initWithAction error: action is nullptr!");
         return false;
     }
+    if (action->runsAction(this)) {
+        log("Speed::initWithAction: refused, the action runs this one");
+        return false;
+    }
     setInnerAction(action);
     _speed = speed;
     return true;
@@ -61,9 +125,17 @@ Speed::~Speed() { CC_SAFE_RELEASE(_innerAction); }
 
 void Speed::setInnerAction(ActionInterval* action) {
     if (_innerAction == action) return;
+    if (action && action->runsAction(this)) {
+        log("Speed::setInnerAction: refused, the action runs this one");
+        return;
+    }
     CC_SAFE_RELEASE(_innerAction);
     _innerAction = action;
     CC_SAFE_RETAIN(_innerAction);
+}
+
+bool Speed::runsAction(const Action* action) const {
+    return action == this || (_innerAction && _innerAction->runsAction(action));
 }
 
 Speed* Speed::clone() const { return _innerAction ? Speed::create(_innerAction->clone(), _speed) : nullptr; }
@@ -165,9 +237,6 @@ void Follow::step(float) {
 
 bool Follow::isDone() const { return !_followedNode || !_followedNode->isRunning(); }
 
-void Follow::stop() {
-    _target = nullptr;
-    Action::stop();
-}
+void Follow::stop() { Action::stop(); }
 
 }  // namespace cairn

@@ -25,23 +25,33 @@ public:
     Action* clone() const override { return nullptr; }
     virtual Action* reverse() const { return nullptr; }
     virtual bool isDone() const { return true; }
+    // Whether `action` is this action or one it runs, at any depth. The
+    // actions that run others refuse one that runs them: the engine follows
+    // the links without bound.
+    virtual bool runsAction(const Action* action) const { return action == this; }
     virtual void startWithTarget(Node* target);
     // Clears the target; the original target stays for the remove calls.
     virtual void stop();
     virtual void step(float dt);
     virtual void update(float time);
 
+    // Neither target is owned (the action manager holds a node while its
+    // actions run), but a script may keep an action past its node or hand
+    // it any node: a node clears the actions' pointers to it when it dies.
     Node* getTarget() const { return _target; }
-    void setTarget(Node* target) { _target = target; }
+    void setTarget(Node* target);
     Node* getOriginalTarget() const { return _originalTarget; }
-    void setOriginalTarget(Node* originalTarget) { _originalTarget = originalTarget; }
+    void setOriginalTarget(Node* originalTarget);
     int getTag() const { return _tag; }
     void setTag(int tag) { _tag = tag; }
     unsigned int getFlags() const { return _flags; }
     void setFlags(unsigned int flags) { _flags = flags; }
 
     Action();
-    ~Action() override = default;
+    ~Action() override;
+
+    // Called by a dying node that actions point at.
+    static void forgetNode(Node* node);
 
 protected:
     Node* _originalTarget = nullptr;
@@ -96,6 +106,7 @@ public:
 
     Speed* clone() const override;
     Speed* reverse() const override;
+    bool runsAction(const Action* action) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void step(float dt) override;

@@ -9,9 +9,17 @@ namespace cairn {
 
 bool ActionEase::initWithAction(ActionInterval* action) {
     if (!action) return false;
+    if (action->runsAction(this)) {
+        log("ActionEase::initWithAction: refused, the action runs this one");
+        return false;
+    }
     ActionInterval::initWithDuration(action->getDuration());
     safeAssign(_inner, action);
     return true;
+}
+
+bool ActionEase::runsAction(const Action* action) const {
+    return action == this || (_inner && _inner->runsAction(action));
 }
 
 ActionEase::~ActionEase() { CC_SAFE_RELEASE(_inner); }

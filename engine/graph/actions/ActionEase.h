@@ -19,6 +19,7 @@ public:
 
     ActionEase* clone() const override { return nullptr; }
     ActionEase* reverse() const override { return nullptr; }
+    bool runsAction(const Action* action) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float time) override;

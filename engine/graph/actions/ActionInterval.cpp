@@ -118,10 +118,19 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction*
         log("Sequence::initWithTwoActions error: action is nullptr!!");
         return false;
     }
+    if (actionOne->runsAction(this) || actionTwo->runsAction(this)) {
+        log("Sequence::initWithTwoActions: refused, an action runs this one");
+        return false;
+    }
     initWithDuration(actionOne->getDuration() + actionTwo->getDuration());
     safeAssign(_actions[0], actionOne);
     safeAssign(_actions[1], actionTwo);
     return true;
+}
+
+bool Sequence::runsAction(const Action* action) const {
+    return action == this || (_actions[0] && _actions[0]->runsAction(action)) ||
+           (_actions[1] && _actions[1]->runsAction(action));
 }
 
 Sequence::~Sequence() {
@@ -230,6 +239,10 @@ Spawn* Spawn::create(const Vector<FiniteTimeAction*>& arrayOfActions) {
     return createAction<Spawn>([&](Spawn* s) { return s->init(arrayOfActions); });
 }
 
+bool Spawn::runsAction(const Action* action) const {
+    return action == this || (_one && _one->runsAction(action)) || (_two && _two->runsAction(action));
+}
+
 Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2) {
     return createAction<Spawn>([&](Spawn* s) { return s->initWithTwoActions(action1, action2); });
 }
@@ -246,6 +259,10 @@ bool Spawn::init(const Vector<FiniteTimeAction*>& arrayOfActions) {
 bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2) {
     if (!action1 || !action2) {
         log("Spawn::initWithTwoActions error: action is nullptr!");
+        return false;
+    }
+    if (action1->runsAction(this) || action2->runsAction(this)) {
+        log("Spawn::initWithTwoActions: refused, an action runs this one");
         return false;
     }
     const float d1 = action1->getDuration();
@@ -312,6 +329,10 @@ Repeat* Repeat::create(FiniteTimeAction* action, unsigned int times) {
 
 bool Repeat::initWithAction(FiniteTimeAction* action, unsigned int times) {
     if (!action) return false;
+    if (action->runsAction(this)) {
+        log("Repeat::initWithAction: refused, the action runs this one");
+        return false;
+    }
     initWithDuration(action->getDuration() * static_cast<float>(times));
     _times = times;
     setInnerAction(action);
@@ -324,9 +345,17 @@ Repeat::~Repeat() { CC_SAFE_RELEASE(_innerAction); }
 
 void Repeat::setInnerAction(FiniteTimeAction* action) {
     if (_innerAction == action) return;
+    if (action && action->runsAction(this)) {
+        log("Repeat::setInnerAction: refused, the action runs this one");
+        return;
+    }
     CC_SAFE_RETAIN(action);
     CC_SAFE_RELEASE(_innerAction);
     _innerAction = action;
+}
+
+bool Repeat::runsAction(const Action* action) const {
+    return action == this || (_innerAction && _innerAction->runsAction(action));
 }
 
 Repeat* Repeat::clone() const { return _innerAction ? create(_innerAction->clone(), _times) : nullptr; }
@@ -399,6 +428,10 @@ bool RepeatForever::initWithAction(ActionInterval* action) {
         log("RepeatForever::initWithAction error:action is nullptr!");
         return false;
     }
+    if (action->runsAction(this)) {
+        log("RepeatForever::initWithAction: refused, the action runs this one");
+        return false;
+    }
     setInnerAction(action);
     return true;
 }
@@ -407,9 +440,17 @@ RepeatForever::~RepeatForever() { CC_SAFE_RELEASE(_innerAction); }
 
 void RepeatForever::setInnerAction(ActionInterval* action) {
     if (_innerAction == action) return;
+    if (action && action->runsAction(this)) {
+        log("RepeatForever::setInnerAction: refused, the action runs this one");
+        return;
+    }
     CC_SAFE_RETAIN(action);
     CC_SAFE_RELEASE(_innerAction);
     _innerAction = action;
+}
+
+bool RepeatForever::runsAction(const Action* action) const {
+    return action == this || (_innerAction && _innerAction->runsAction(action));
 }
 
 RepeatForever* RepeatForever::clone() const { return _innerAction ? create(_innerAction->clone()) : nullptr; }
@@ -451,12 +492,20 @@ bool ReverseTime::initWithAction(FiniteTimeAction* action) {
         log("ReverseTime::initWithAction error: action is null or action equal to _other");
         return false;
     }
+    if (action->runsAction(this)) {
+        log("ReverseTime::initWithAction: refused, the action runs this one");
+        return false;
+    }
     initWithDuration(action->getDuration());
     safeAssign(_other, action);
     return true;
 }
 
 ReverseTime::~ReverseTime() { CC_SAFE_RELEASE(_other); }
+
+bool ReverseTime::runsAction(const Action* action) const {
+    return action == this || (_other && _other->runsAction(action));
+}
 
 ReverseTime* ReverseTime::clone() const { return _other ? create(_other->clone()) : nullptr; }
 
@@ -494,10 +543,18 @@ bool TargetedAction::initWithTarget(Node* target, FiniteTimeAction* action) {
         log("TargetedAction::initWithTarget error: action is nullptr!");
         return false;
     }
+    if (action->runsAction(this)) {
+        log("TargetedAction::initWithTarget: refused, the action runs this one");
+        return false;
+    }
     initWithDuration(action->getDuration());
     safeAssign(_forcedTarget, target);
     safeAssign(_action, action);
     return true;
+}
+
+bool TargetedAction::runsAction(const Action* action) const {
+    return action == this || (_action && _action->runsAction(action));
 }
 
 TargetedAction::~TargetedAction() {

@@ -83,6 +83,7 @@ public:
 
     Sequence* clone() const override;
     Sequence* reverse() const override;
+    bool runsAction(const Action* action) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     bool isDone() const override;
@@ -110,6 +111,7 @@ public:
 
     Spawn* clone() const override;
     Spawn* reverse() const override;
+    bool runsAction(const Action* action) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float t) override;
@@ -134,6 +136,7 @@ public:
 
     Repeat* clone() const override;
     Repeat* reverse() const override;
+    bool runsAction(const Action* action) const override;
     void startWithTarget(Node* target) override;
     void stop() override;
     void update(float dt) override;
@@ -162,6 +165,7 @@ public:
 
     RepeatForever* clone() const override;
     RepeatForever* reverse() const override;
+    bool runsAction(const Action* action) const override;
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override { return false; }
@@ -181,6 +185,7 @@ public:
     bool initWithAction(FiniteTimeAction* action);
 
     ReverseTime* clone() const override;
+    bool runsAction(const Action* action) const override;
     // A copy of the forward action.
     ActionInterval* reverse() const override;
     void startWithTarget(Node* target) override;
@@ -207,6 +212,7 @@ public:
 
     TargetedAction* clone() const override;
     TargetedAction* reverse() const override;
+    bool runsAction(const Action* action) const override;
     void startWithTarget(Node* target) override;
     // Stops the action only; the targeted action keeps its own target.
     void stop() override;

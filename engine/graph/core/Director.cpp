@@ -173,6 +173,7 @@ const char* Director::EVENT_RESET = "director_reset";
 void Director::addTeardown(void (*teardown)()) {
     if (teardown) teardowns().push_back(teardown);
 }
+Director* Director::peekInstance() { return s_SharedDirector.load(std::memory_order_acquire); }
 
 Director* Director::getInstance() {
     if (Director* director = s_SharedDirector.load(std::memory_order_acquire)) return director;
@@ -559,8 +560,10 @@ void Director::reset() {
 void Director::purgeDirector() {
     reset();
     if (_openGLView) {
-        _openGLView->end();
+        // Let go first: a view refuses to end while it is the running one.
+        GLView* view = _openGLView;
         _openGLView = nullptr;
+        view->end();
     }
     release();
 }

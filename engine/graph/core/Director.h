@@ -69,6 +69,8 @@ public:
     // here when they start; the Director's destruction ends them, the last
     // joined first. A subsystem made again joins again.
     static void addTeardown(void (*teardown)());
+    // The Director if one exists; never makes one.
+    static Director* peekInstance();
 
     Director();
     ~Director() override;

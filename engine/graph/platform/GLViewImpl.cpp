@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/Log.h"
 #include "core/Director.h"
 #include "platform/DirectorCaller.h"
 #include "platform/EAGLView.h"
@@ -80,6 +81,11 @@ bool GLViewImpl::initWithRect(const std::string&, const Rect& rect, float) {
     CCEAGLView* eaglview =
         CCEAGLView::viewWithFrame(rect, getPixelFormat(), getDepthFormat(), false, nullptr, false, 0);
     if (!eaglview) return false;
+    // Making the surface made its context current; the running view keeps
+    // drawing in its own (a script may make views while one runs).
+    if (Director* director = Director::peekInstance())
+        if (auto* running = dynamic_cast<GLViewImpl*>(director->getOpenGLView()))
+            if (running != this && running->_eaglview) running->_eaglview->makeContextCurrent();
     eaglview->setMultipleTouchEnabled(true);
     eaglview->retain();
     _ownsView = true;
@@ -96,6 +102,14 @@ bool GLViewImpl::initWithFullScreen(const std::string& viewName) {
 bool GLViewImpl::isOpenGLReady() { return _eaglview != nullptr; }
 
 void GLViewImpl::end() {
+    // The running view is ended by the Director (which lets go of it first):
+    // ended from elsewhere, it would be deleted while the Director draws in
+    // it.
+    Director* director = Director::peekInstance();
+    if (director && director->getOpenGLView() == this) {
+        log("GLView::end: refused, the Director runs this view; end the Director instead");
+        return;
+    }
     DirectorCaller::destroy();
     if (_eaglview) _eaglview->removeFromSuperview();
     release();

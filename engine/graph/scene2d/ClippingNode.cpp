@@ -95,33 +95,44 @@ bool ClippingNode::isInverted() const { return _stencilStateManager->isInverted(
 void ClippingNode::setInverted(bool inverted) { _stencilStateManager->setInverted(inverted); }
 
 void ClippingNode::onEnter() {
+    // A stencil that became an ancestor after it was set (a script added
+    // this node below it) would be walked from inside itself, and the two
+    // would hold each other for ever: it is let go.
+    if (_stencil && hasInAncestry(_stencil)) {
+        log("ClippingNode: the stencil now holds this node; it is no longer the stencil");
+        // Let go at the end of the frame: the walk this call is part of
+        // may be inside the stencil.
+        _stencil->autorelease();
+        _stencil = nullptr;
+    }
     Node::onEnter();
-    if (_stencil) _stencil->onEnter();
+    walkStencil([](Node* stencil) { stencil->onEnter(); });
 }
 
 void ClippingNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    if (_stencil) _stencil->onEnterTransitionDidFinish();
+    walkStencil([](Node* stencil) { stencil->onEnterTransitionDidFinish(); });
 }
 
 void ClippingNode::onExitTransitionDidStart() {
-    if (_stencil) _stencil->onExitTransitionDidStart();
+    walkStencil([](Node* stencil) { stencil->onExitTransitionDidStart(); });
     Node::onExitTransitionDidStart();
 }
 
 void ClippingNode::onExit() {
-    if (_stencil) _stencil->onExit();
+    walkStencil([](Node* stencil) { stencil->onExit(); });
     Node::onExit();
 }
 
 void ClippingNode::setCameraMask(unsigned short mask, bool applyChildren) {
     Node::setCameraMask(mask, applyChildren);
-    if (_stencil) _stencil->setCameraMask(mask, applyChildren);
+    walkStencil([&](Node* stencil) { stencil->setCameraMask(mask, applyChildren); });
 }
 
 void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     if (!renderer) return;
-    if (!_visible || !hasContent()) return;
+    // Reached again from inside its own stencil: drawn once, not for ever.
+    if (!_visible || !hasContent() || _walkingStencil) return;
     // Without a stencil there is no shape to clip by: the children draw as
     // they would under a plain node.
     if (!_stencil) {
@@ -152,7 +163,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
             setProgramOnTree(_stencil, program);
         }
     }
-    _stencil->visit(renderer, _modelViewTransform, flags);
+    walkStencil([&](Node* stencil) { stencil->visit(renderer, _modelViewTransform, flags); });
 
     _afterDrawStencilCmd.init(_globalZOrder);
     _afterDrawStencilCmd.func = [manager = _stencilStateManager]() { manager->onAfterDrawStencil(); };

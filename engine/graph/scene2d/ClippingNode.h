@@ -48,6 +48,17 @@ protected:
     bool refusesStencil(const Node* stencil) const;
 
     Node* _stencil = nullptr;
+    // Inside this node's own walk of its stencil: a stencil that holds this
+    // node (directly, or through another clipping node's stencil) reaches
+    // it again, and that walk stops there instead of recursing for ever.
+    bool _walkingStencil = false;
+    template <class Walk>
+    void walkStencil(Walk walk) {
+        if (!_stencil || _walkingStencil) return;
+        _walkingStencil = true;
+        walk(_stencil);
+        _walkingStencil = false;
+    }
     GLProgram* _originStencilProgram = nullptr;
     StencilStateManager* _stencilStateManager = nullptr;
     GroupCommand _groupCommand;

@@ -27,7 +27,13 @@ unsigned int menuTallest(unsigned int current, float candidate) {
 }
 
 // A count as the 32-bit integer the layout works with.
-int menuCountAt(const ValueVector& counts, size_t index) { return counts[index].asInt(); }
+// A count past any menu's size lays the row out as the largest one would;
+// bounded, the sums and the spacing of the layout stay in range.
+constexpr int kMaxMenuCount = 1 << 20;
+
+int menuCountAt(const ValueVector& counts, size_t index) {
+    return std::max(0, std::min(counts[index].asInt(), kMaxMenuCount));
+}
 
 }  // namespace
 

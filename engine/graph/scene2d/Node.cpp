@@ -17,6 +17,7 @@
 #endif
 #include <vector>
 
+#include "actions/Action.h"
 #include "actions/ActionManager.h"
 #include "base/Log.h"
 #include "core/Director.h"
@@ -167,13 +168,23 @@ Node::~Node() {
     }
     if (_extras) CC_SAFE_RELEASE_NULL(_extras->rememberedProgram);
     // The children vector releases them last; they must not point back here.
-    for (Node* child : _children) child->_parent = nullptr;
+    for (Node* child : _children)
+        if (child->_parent == this) child->_parent = nullptr;
+    if (_extras) {
+        for (Node* loose : _extras->looseChildren) {
+            loose->_parent = nullptr;
+            loose->_parentIsLoose = false;
+        }
+        _extras->looseChildren.clear();
+    }
+    if (_parentIsLoose && _parent) _parent->forgetLooseChild(this);
     removeAllComponents();
     if (_extras) {
         delete _extras->componentContainer;
         _extras->componentContainer = nullptr;
     }
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (_aimedByActions) Action::forgetNode(this);
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     CC_SAFE_RELEASE(_actionManager);
     CC_SAFE_RELEASE(_scheduler);
@@ -758,8 +769,25 @@ void Node::setParent(Node* parent) {
         log("Node::setParent: the parent is this node or one of its descendants");
         return;
     }
+    if (_parentIsLoose && _parent) _parent->forgetLooseChild(this);
+    _parentIsLoose = false;
     _parent = parent;
+    if (parent && !parent->holdsChild(this)) {
+        parent->extras().looseChildren.push_back(this);
+        _parentIsLoose = true;
+    }
     markTransformDirty();
+}
+
+bool Node::holdsChild(const Node* child) const {
+    // The child just added is the last one.
+    return std::find(_children.rbegin(), _children.rend(), child) != _children.rend();
+}
+
+void Node::forgetLooseChild(Node* child) {
+    if (!_extras) return;
+    auto& loose = _extras->looseChildren;
+    loose.erase(std::remove(loose.begin(), loose.end(), child), loose.end());
 }
 
 Scene* Node::getScene() const {

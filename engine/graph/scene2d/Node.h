@@ -170,7 +170,11 @@ public:
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return _children.size(); }
+    // A parent that does not hold this node (a script may name any node)
+    // is remembered as such and forgets this node when either dies.
     virtual void setParent(Node* parent);
+    // Whether `child` is one of the nodes this node holds.
+    virtual bool holdsChild(const Node* child) const;
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
     virtual void removeFromParent();
@@ -421,7 +425,10 @@ protected:
         float rotationX = 0.0f;
         float rotationY = 0.0f;
         int updateScriptHandler = 0;
+        // Nodes whose parent this is without being held here.
+        std::vector<Node*> looseChildren;
     };
+    void forgetLooseChild(Node* child);
     NodeExtras& extras() {
         if (!_extras) _extras = new NodeExtras();
         return *_extras;
@@ -486,6 +493,11 @@ protected:
     // Whether setName was called: a node given the empty name is found by
     // it, one never named is not.
     bool _named = false;
+    // _parent does not hold this node: it is in its looseChildren.
+    bool _parentIsLoose = false;
+    // Some action has pointed at this node: it clears their pointers when
+    // it dies.
+    bool _aimedByActions = false;
 
     struct NodeCallbacks {
         std::function<void()> onEnter;
@@ -503,6 +515,7 @@ protected:
     static int s_attachedNodeCount;
 
     friend class PhysicsBody;
+    friend class Action;
 
 private:
     Node(const Node&) = delete;

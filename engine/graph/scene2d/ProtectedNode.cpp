@@ -11,6 +11,11 @@ ProtectedNode::ProtectedNode() {}
 
 ProtectedNode::~ProtectedNode() { ProtectedNode::removeAllProtectedChildrenWithCleanup(true); }
 
+bool ProtectedNode::holdsChild(const Node* child) const {
+    return Node::holdsChild(child) ||
+           std::find(_protectedChildren.rbegin(), _protectedChildren.rend(), child) != _protectedChildren.rend();
+}
+
 ProtectedNode* ProtectedNode::create() {
     auto* node = new (std::nothrow) ProtectedNode();
     if (node && node->init()) {

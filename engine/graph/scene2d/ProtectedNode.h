@@ -31,6 +31,7 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
 
     void cleanup() override;
+    bool holdsChild(const Node* child) const override;
     void onEnter() override;
     void onEnterTransitionDidFinish() override;
     void onExit() override;

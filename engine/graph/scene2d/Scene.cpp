@@ -20,10 +20,15 @@ Scene::Scene() {
     setAnchorPoint(Vec2(0.5f, 0.5f));
     _cameraOrderDirty = true;
     _defaultCamera = Camera::create();
+    CC_SAFE_RETAIN(_defaultCamera);
     addChild(_defaultCamera);
-    _event = _eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
-                                                      [this](EventCustom*) { onProjectionChanged(); });
-    CC_SAFE_RETAIN(_event);
+    if (_eventDispatcher) {
+        _event = _eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
+                                                          [this](EventCustom*) { onProjectionChanged(); });
+        CC_SAFE_RETAIN(_event);
+        _eventListenerDispatcher = _eventDispatcher;
+        _eventListenerDispatcher->retain();
+    }
     Camera::_visitingCamera = nullptr;
 }
 
@@ -39,11 +44,14 @@ Scene::~Scene() {
     if (_physics3dDebugCamera) _physics3dDebugCamera->release();
     _physics3dDebugCamera = nullptr;
     if (_event) {
-        // The dispatcher the listener went to, held by this node: the
-        // Director may already be gone.
-        if (_eventDispatcher) _eventDispatcher->removeEventListener(_event);
+        // The dispatcher the listener went to, held here: the Director may
+        // already be gone, and the node may hold another one by now.
+        if (_eventListenerDispatcher) _eventListenerDispatcher->removeEventListener(_event);
         _event->release();
+        _event = nullptr;
     }
+    CC_SAFE_RELEASE_NULL(_eventListenerDispatcher);
+    CC_SAFE_RELEASE_NULL(_defaultCamera);
     // Its bodies' nodes are still children here: they must find no world
     // when the Node destructor removes them.
     PhysicsWorld* world = _physicsWorld;

@@ -11,6 +11,7 @@ namespace cairn {
 
 class BaseLight;
 class Camera;
+class EventDispatcher;
 class EventListenerCustom;
 class NavMesh;
 class Physics3DWorld;
@@ -69,9 +70,14 @@ protected:
                               unsigned int multiViewCount);
 
     std::vector<Camera*> _cameras;  // not retained; cameras add and remove themselves
+    // Retained: a script may remove it like any child, and projection
+    // changes still reach it afterwards.
     Camera* _defaultCamera = nullptr;
     bool _cameraOrderDirty = true;
     EventListenerCustom* _event = nullptr;
+    // Retained: the dispatcher _event was added to, which need not be the
+    // one the node holds once a script has replaced it.
+    EventDispatcher* _eventListenerDispatcher = nullptr;
     std::vector<BaseLight*> _lights;            // not retained; lights add and remove themselves
     PhysicsWorld* _physicsWorld = nullptr;      // owned
     NavMesh* _navMesh = nullptr;                // retained

@@ -40,7 +40,12 @@ SpriteBatchNode* SpriteBatchNode::create(const std::string& fileImage, ssize_t c
     return nullptr;
 }
 
-SpriteBatchNode::~SpriteBatchNode() { CC_SAFE_RELEASE(_textureAtlas); }
+SpriteBatchNode::~SpriteBatchNode() {
+    // A script may keep a sprite of the batch past the batch.
+    for (Sprite* sprite : _descendants)
+        if (sprite->getBatchNode() == this) sprite->setBatchNode(nullptr);
+    CC_SAFE_RELEASE(_textureAtlas);
+}
 
 bool SpriteBatchNode::initWithTexture(Texture2D* tex, ssize_t capacity) {
     if (!tex) return false;

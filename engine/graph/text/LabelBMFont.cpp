@@ -8,11 +8,14 @@ namespace cairn {
 
 LabelBMFont::LabelBMFont() {
     _label = Label::create();
+    _label->retain();
     _label->setAnchorPoint(Vec2::ZERO);
     addChild(_label);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setCascadeOpacityEnabled(true);
 }
+
+LabelBMFont::~LabelBMFont() { _label->release(); }
 
 LabelBMFont* LabelBMFont::create() {
     auto* label = new (std::nothrow) LabelBMFont();

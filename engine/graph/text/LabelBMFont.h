@@ -45,12 +45,14 @@ public:
     Label* getInnerLabel() const { return _label; }
 
     LabelBMFont();
+    ~LabelBMFont() override;
 
 private:
     void refreshContentSize() const;
 
     std::string _fntFile;
-    Label* _label = nullptr;  // our child
+    // Retained: a child, but removeAllChildren may take it away.
+    Label* _label = nullptr;
 };
 
 }  // namespace cairn

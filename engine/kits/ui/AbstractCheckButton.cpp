@@ -47,7 +47,11 @@ void setNormalLook(const Widget* w, Sprite* renderer) {
 
 AbstractCheckButton::AbstractCheckButton() { setTouchEnabled(true); }
 
-AbstractCheckButton::~AbstractCheckButton() = default;
+AbstractCheckButton::~AbstractCheckButton() {
+    for (Sprite* s : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
+                      _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer})
+        CC_SAFE_RELEASE(s);
+}
 
 bool AbstractCheckButton::init(const std::string& backGround, const std::string& backGroundSelected,
                                const std::string& cross, const std::string& backGroundDisabled,
@@ -69,14 +73,21 @@ bool AbstractCheckButton::init() {
 void AbstractCheckButton::initRenderer() { createRenderers(-1); }
 
 void AbstractCheckButton::createRenderers(int zOrder) {
+    // Retained: protected children, but removeAllProtectedChildren may take
+    // them away, and the button draws through them.
+    for (Sprite* s : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
+                      _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer})
+        CC_SAFE_RELEASE(s);
     _backGroundBoxRenderer = Sprite::create();
     _backGroundSelectedBoxRenderer = Sprite::create();
     _frontCrossRenderer = Sprite::create();
     _backGroundBoxDisabledRenderer = Sprite::create();
     _frontCrossDisabledRenderer = Sprite::create();
     for (Sprite* s : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
-                      _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer})
+                      _backGroundBoxDisabledRenderer, _frontCrossDisabledRenderer}) {
+        CC_SAFE_RETAIN(s);
         addProtectedChild(s, zOrder, -1);
+    }
 }
 
 void AbstractCheckButton::loadTextures(const std::string& backGround, const std::string& backGroundSelected,

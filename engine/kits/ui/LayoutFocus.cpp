@@ -6,6 +6,7 @@
 #include <cmath>
 #include <set>
 
+#include "base/Log.h"
 #include "ui/Layout.h"
 
 namespace cairn {
@@ -14,6 +15,20 @@ namespace ui {
 namespace layoutfocus {
 
 bool isLayout(const Node* node) { return dynamic_cast<const Layout*>(node) != nullptr; }
+
+// A search passes each container on its way a bounded number of times in
+// any tree; containers that hand it back and forth (a scroll view and its
+// inner container, a lone layout that is its own current widget) would
+// pass it for ever. Past this depth the search stops where it is.
+constexpr int kMaxFocusSearchDepth = 512;
+int g_focusSearchDepth = 0;
+
+struct FocusSearchDepth {
+    FocusSearchDepth() { ++g_focusSearchDepth; }
+    ~FocusSearchDepth() { --g_focusSearchDepth; }
+    FocusSearchDepth(const FocusSearchDepth&) = delete;
+    FocusSearchDepth& operator=(const FocusSearchDepth&) = delete;
+};
 
 bool horizontalDirection(Widget::FocusDirection d) {
     return d == Widget::FocusDirection::LEFT || d == Widget::FocusDirection::RIGHT;
@@ -31,6 +46,12 @@ bool validDirection(Widget::FocusDirection d) {
 }  // namespace layoutfocus
 
 Widget* Layout::findNextFocusedWidget(FocusDirection direction, Widget* current) {
+    const layoutfocus::FocusSearchDepth depth;
+    if (layoutfocus::g_focusSearchDepth > layoutfocus::kMaxFocusSearchDepth) {
+        if (layoutfocus::g_focusSearchDepth == layoutfocus::kMaxFocusSearchDepth + 1)
+            log("Layout::findNextFocusedWidget: the containers hand the search back and forth; it stops here");
+        return current;
+    }
     if (_isFocusPassing || isFocused()) {
         auto* parent = dynamic_cast<Layout*>(_parent);
         _isFocusPassing = false;

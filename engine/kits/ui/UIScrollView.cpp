@@ -38,6 +38,7 @@ ScrollView::~ScrollView() {
     _eventCallback = nullptr;
     _touchMoveDisplacements.clear();
     _touchMoveTimeDeltas.clear();
+    CC_SAFE_RELEASE_NULL(_innerContainer);
 }
 
 ScrollView* ScrollView::create() {
@@ -62,7 +63,11 @@ bool ScrollView::init() {
 
 void ScrollView::initRenderer() {
     Layout::initRenderer();
+    // Retained: a protected child, but removeAllProtectedChildren may take
+    // it away, and every child call goes through it.
+    CC_SAFE_RELEASE(_innerContainer);
     _innerContainer = Layout::create();
+    CC_SAFE_RETAIN(_innerContainer);
     _innerContainer->setColor(Color3B::WHITE);
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);

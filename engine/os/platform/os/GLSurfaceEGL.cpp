@@ -39,10 +39,13 @@ bool EGLSurfaceBase::finishInit(EGLConfig config, int width, int height) {
 }
 
 void EGLSurfaceBase::releaseEGL() {
-    // Calls after this point must not reach a context that is gone.
-    gl::install(gl::nullTable());
+    // Calls after this point must not reach a context that is gone; another
+    // surface's context that is current stays so.
+    if (_display == EGL_NO_DISPLAY || isCurrent() || eglGetCurrentContext() == EGL_NO_CONTEXT) {
+        gl::install(gl::nullTable());
+        if (_display != EGL_NO_DISPLAY) eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    }
     if (_display == EGL_NO_DISPLAY) return;
-    eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (_context != EGL_NO_CONTEXT) eglDestroyContext(_display, _context);
     if (_surface != EGL_NO_SURFACE) eglDestroySurface(_display, _surface);
     _context = EGL_NO_CONTEXT;

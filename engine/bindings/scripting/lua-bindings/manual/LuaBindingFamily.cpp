@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
+#include <utility>
 
 namespace cairn {
 namespace bindings {
@@ -187,12 +188,34 @@ void refreshPeerMetatable(lua_State* L, int lo, bool fieldsMayBeGone) {
 namespace bindingfamily {
 
 // tolua.setpeer, then the metatable that matches the object's new fields.
+// The runtime's own setpeer and inherit read their arguments from the top
+// of the stack and hand them to the VM unchecked: a number as the peer, or
+// no table to inherit into, ends the process.
 int setPeer(lua_State* L) {
-    const int n = lua_gettop(L);
+    if (lua_type(L, 1) != LUA_TUSERDATA)
+        return luaL_error(L, "tolua.setpeer: argument #1 must be an object (userdata), got %s", luaL_typename(L, 1));
+    if (!lua_istable(L, 2) && !lua_isnil(L, 2) && !lua_isnone(L, 2))
+        return luaL_error(L, "tolua.setpeer: argument #2 must be a table or nil, got %s", luaL_typename(L, 2));
+    lua_settop(L, 2);
     lua_pushvalue(L, lua_upvalueindex(1));
-    for (int i = 1; i <= n; ++i) lua_pushvalue(L, i);
-    lua_call(L, n, 0);
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 0);
     refreshPeerMetatable(L, 1, true);
+    return 0;
+}
+
+int inherit(lua_State* L) {
+    if (!lua_istable(L, 1))
+        return luaL_error(L, "tolua.inherit: argument #1 must be a table, got %s", luaL_typename(L, 1));
+    if (lua_isnoneornil(L, 2))
+        return luaL_error(L, "tolua.inherit: argument #2 must be the object to inherit from, got %s",
+                          luaL_typename(L, 2));
+    lua_settop(L, 2);
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_pushvalue(L, 1);
+    lua_pushvalue(L, 2);
+    lua_call(L, 2, 0);
     return 0;
 }
 
@@ -510,15 +533,19 @@ void hardenClassMetatables(lua_State* L) {
     lua_pop(L, 1);
     lua_getglobal(L, "tolua");
     if (lua_istable(L, -1)) {
-        lua_pushliteral(L, "setpeer");
-        lua_rawget(L, -2);
-        if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != bindingfamily::setPeer) {
-            lua_pushcclosure(L, bindingfamily::setPeer, 1);
-            lua_pushliteral(L, "setpeer");
-            lua_insert(L, -2);
-            lua_rawset(L, -3);
-        } else {
-            lua_pop(L, 1);
+        const std::pair<const char*, lua_CFunction> checked[] = {{"setpeer", bindingfamily::setPeer},
+                                                                 {"inherit", bindingfamily::inherit}};
+        for (const auto& entry : checked) {
+            lua_pushstring(L, entry.first);
+            lua_rawget(L, -2);
+            if (lua_iscfunction(L, -1) && lua_tocfunction(L, -1) != entry.second) {
+                lua_pushcclosure(L, entry.second, 1);
+                lua_pushstring(L, entry.first);
+                lua_insert(L, -2);
+                lua_rawset(L, -3);
+            } else {
+                lua_pop(L, 1);
+            }
         }
     }
     lua_pop(L, 1);
@@ -611,6 +638,13 @@ bool inRange(lua_State* L, int lo, double low, double high) {
 int outOfRange(lua_State* L, const char* message, int argument, double low, double high) {
     char text[256];
     std::snprintf(text, sizeof text, "%s: argument #%d is out of range (%.17g to %.17g)", message, argument, low, high);
+    return luaL_error(L, "%s", text);
+}
+
+int notAnEnumerator(lua_State* L, const char* message, int argument, const char* enumName) {
+    char text[320];
+    std::snprintf(text, sizeof text, "%s: argument #%d (%.17g) is not a value of %s", message, argument,
+                  lua_tonumber(L, argument + 1), enumName);
     return luaL_error(L, "%s", text);
 }
 

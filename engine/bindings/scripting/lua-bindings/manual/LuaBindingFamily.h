@@ -167,6 +167,8 @@ CAIRN_BINDING_INLINE bool toNumber(lua_State* L, int lo, double* out) {
 bool inRange(lua_State* L, int lo, double low, double high);
 // Raises "<message name>: argument #<n> is out of range (<low> to <high>)".
 int outOfRange(lua_State* L, const char* message, int argument, double low, double high);
+// Raises "<message name>: argument #<n> (<value>) is not a value of <enum>".
+int notAnEnumerator(lua_State* L, const char* message, int argument, const char* enumName);
 
 // Results the wrappers can push: a pointer to a complete Ref class, a vector
 // of those, a pointer to a complete plain class. Used only in unevaluated

@@ -18,6 +18,7 @@ int register_all_cairn_manual(lua_State* L) {
                          {"retain", tolua_cairn_Ref_retain},
                          {"release", tolua_cairn_Ref_release},
                      });
+    installFunctions(L, "cc.GLView", {{"endToLua", lua_cairn_GLView_endToLua}});
     installFunctions(L, "cc.Director", {{"initProjectionMatrixStack", tolua_cairn_Director_initProjectionMatrixStack}});
     installFunctions(L, "cc.TMXLayer",
                      {{"getTileGIDAt", lua_cairn_TMXLayer_getTileGIDAt}, {"setTiles", lua_cairn_TMXLayer_setTiles}});

@@ -63,6 +63,7 @@ int tolua_cairn_CallFunc_create(lua_State* L);
 // counts of the Director.
 int tolua_cairn_Ref_retain(lua_State* L);
 int tolua_cairn_Ref_release(lua_State* L);
+int lua_cairn_GLView_endToLua(lua_State* L);
 int tolua_cairn_Director_initProjectionMatrixStack(lua_State* L);
 
 // lua_cairn_tilemaps_manual.cpp: a classic tile layer's GID with its flags

@@ -5,6 +5,7 @@
 
 #include "base/Ref.h"
 #include "core/Director.h"
+#include "platform/GLView.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/lua_cairn_manual.h"
@@ -92,6 +93,24 @@ int tolua_cairn_Ref_release(lua_State* L) {
     if (--it->second == 0) counts.erase(it);
     // The object may die here; its userdata is emptied on the way.
     object->release();
+    lua_settop(L, 1);
+    return 1;
+}
+
+// `end` gives up one reference to the view: from a script, one the script
+// took (as release does). The running view is the Director's to end.
+int lua_cairn_GLView_endToLua(lua_State* L) {
+    auto* view = cairn::bindings::self<cairn::GLView>(L, "cc.GLView", "lua_cairn_GLView_endToLua");
+    int argc = lua_gettop(L) - 1;
+    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.GLView:end", argc, 0);
+    if (cairn::Director::getInstance()->getOpenGLView() == view)
+        return luaL_error(L, "cc.GLView:end: the Director runs this view; end the Director instead");
+    auto& counts = scriptRetains();
+    auto it = counts.find(view->_ID);
+    if (it == counts.end() || it->second == 0)
+        return luaL_error(L, "cc.GLView:end: the script ends a view it did not retain");
+    if (--it->second == 0) counts.erase(it);
+    view->end();
     lua_settop(L, 1);
     return 1;
 }

@@ -1,5 +1,7 @@
 #include "editor-support/studio/armature/Armature.h"
 
+#include <algorithm>
+
 #include <cfloat>
 #include <cmath>
 
@@ -82,6 +84,9 @@ Armature::~Armature() {
     _boneList.clear();
     _boneDic.clear();
     _topBoneList.clear();
+    const std::vector<Bone*> linked = std::move(_linkedBones);
+    _linkedBones.clear();
+    for (Bone* bone : linked) bone->setArmature(nullptr);
     CC_SAFE_RELEASE(_animation);
     CC_SAFE_RELEASE(_armatureData);
 }
@@ -406,9 +411,35 @@ Bone* Armature::getBoneAtPoint(float x, float y) const {
     return nullptr;
 }
 
+void Armature::linkBone(Bone* bone) {
+    if (std::find(_linkedBones.begin(), _linkedBones.end(), bone) == _linkedBones.end()) _linkedBones.push_back(bone);
+}
+
+void Armature::unlinkBone(Bone* bone) {
+    _linkedBones.erase(std::remove(_linkedBones.begin(), _linkedBones.end(), bone), _linkedBones.end());
+}
+
 void Armature::setParentBone(Bone* parentBone) {
+    if (parentBone && parentBone->getChildArmature() != this) {
+        bool displayed = false;
+        if (DisplayManager* displays = parentBone->getDisplayManager())
+            for (DecorativeDisplay* deco : displays->getDecorativeDisplayList())
+                if (deco->getDisplay() == this) displayed = true;
+        if (!displayed) {
+            cairn::log("Armature::setParentBone: refused, the bone does not display this armature");
+            return;
+        }
+    }
     _parentBone = parentBone;
     for (Bone* bone : _boneList) bone->setArmature(this);
+}
+
+void Armature::setBatchNode(BatchNode* batchNode) {
+    if (batchNode && getParent() != batchNode) {
+        cairn::log("Armature::setBatchNode: refused, the batch node does not hold this armature");
+        return;
+    }
+    _batchNode = batchNode;
 }
 
 void Armature::drawContour() {
@@ -436,6 +467,9 @@ BatchNode* BatchNode::create() {
 }
 
 BatchNode::~BatchNode() {
+    for (cairn::Node* child : _children)
+        if (auto* armature = dynamic_cast<Armature*>(child))
+            if (armature->getBatchNode() == this) armature->setBatchNode(nullptr);
     for (cairn::GroupCommand* g : _groupCommands) delete g;
 }
 
@@ -467,6 +501,13 @@ void BatchNode::removeChild(cairn::Node* child, bool cleanup) {
     if (auto* armature = dynamic_cast<Armature*>(child))
         if (armature->getBatchNode() == this) armature->setBatchNode(nullptr);
     Node::removeChild(child, cleanup);
+}
+
+void BatchNode::removeAllChildrenWithCleanup(bool cleanup) {
+    for (cairn::Node* child : _children)
+        if (auto* armature = dynamic_cast<Armature*>(child))
+            if (armature->getBatchNode() == this) armature->setBatchNode(nullptr);
+    Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 void BatchNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) {

@@ -75,8 +75,17 @@ public:
     virtual Bone* getParentBone() const { return _parentBone; }
     virtual void setVersion(float version) { _version = version; }
     virtual float getVersion() const { return _version; }
-    virtual void setBatchNode(BatchNode* batchNode) { _batchNode = batchNode; }
+    // Neither link is retained: only the batch node that holds this armature
+    // as a child, and only a bone that displays it, are accepted (both
+    // clear the link when they let it go).
+    virtual void setBatchNode(BatchNode* batchNode);
     virtual BatchNode* getBatchNode() const { return _batchNode; }
+
+    // Every bone whose armature this is, held or not (a script may point a
+    // bone here, and a bone replaced by name leaves the armature's lists):
+    // they forget the armature when it dies.
+    void linkBone(Bone* bone);
+    void unlinkBone(Bone* bone);
 
 protected:
     Bone* createBone(const std::string& boneName);
@@ -97,6 +106,7 @@ protected:
     cairn::Vec2 _offsetPoint;
     cairn::Vec2 _realAnchorPointInPoints;
     ArmatureAnimation* _animation = nullptr;
+    std::vector<Bone*> _linkedBones;
 };
 
 // Wraps each run of armature children into one render group.
@@ -111,6 +121,7 @@ public:
     void addChild(cairn::Node* child, int localZOrder, int tag) override;
     void addChild(cairn::Node* child, int localZOrder, const std::string& name) override;
     void removeChild(cairn::Node* child, bool cleanup) override;
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     void visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::visit;
     void draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/AffineTransform.h"
+#include "base/Log.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureTransformHelper.h"
@@ -30,6 +31,7 @@ Bone* Bone::create(const std::string& name) {
 }
 
 Bone::~Bone() {
+    if (_armature) _armature->unlinkBone(this);
     for (Bone* child : _childBones) {
         child->_parentBone = nullptr;
         child->release();
@@ -80,12 +82,15 @@ void Bone::setBoneData(BoneData* boneData) {
 }
 
 void Bone::setArmature(Armature* armature) {
+    if (_armature && _armature != armature) _armature->unlinkBone(this);
     _armature = armature;
     if (_armature) {
+        _armature->linkBone(this);
         if (_tween) _tween->setAnimation(_armature->getAnimation());
         _dataVersion = _armature->getArmatureData() ? _armature->getArmatureData()->dataVersion : 0;
         _armatureParentBone = _armature->getParentBone();
     } else {
+        if (_tween) _tween->setAnimation(nullptr);
         _armatureParentBone = nullptr;
     }
 }
@@ -193,6 +198,11 @@ void Bone::setChildArmature(Armature* armature) {
 
 void Bone::addChildBone(Bone* child) {
     if (!child || child == this) return;
+    for (const Bone* b = _parentBone; b; b = b->_parentBone)
+        if (b == child) {
+            cairn::log("Bone::addChildBone: refused, the child is an ancestor of this bone");
+            return;
+        }
     if (_childBones.empty()) _childBones.reserve(4);
     if (std::find(_childBones.begin(), _childBones.end(), child) != _childBones.end()) return;
     child->retain();
@@ -200,7 +210,15 @@ void Bone::addChildBone(Bone* child) {
     child->setParentBone(this);
 }
 
-void Bone::setParentBone(Bone* parent) { _parentBone = parent; }
+void Bone::setParentBone(Bone* parent) {
+    // The link is not retained: only a bone that holds this one as a child
+    // (which clears the link when it dies) may be its parent.
+    if (parent && std::find(parent->_childBones.begin(), parent->_childBones.end(), this) == parent->_childBones.end()) {
+        cairn::log("Bone::setParentBone: refused, the parent does not hold this bone; use addChildBone");
+        return;
+    }
+    _parentBone = parent;
+}
 
 void Bone::removeChildBone(Bone* bone, bool recursion) {
     auto it = bone ? std::find(_childBones.begin(), _childBones.end(), bone) : _childBones.end();

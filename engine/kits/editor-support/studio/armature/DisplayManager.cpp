@@ -146,12 +146,13 @@ void DisplayManager::addDisplay(cairn::Node* display, int index) {
         auto* armatureData = ArmatureDisplayData::create();
         armatureData->displayName = armature->getName();
         displayData = armatureData;
-        armature->setParentBone(_bone);
     } else {
         displayData = DisplayData::create();
     }
     deco->setDisplay(display);
     deco->setDisplayData(displayData);
+    // Once the bone displays it: a parent bone is one that does.
+    if (auto* armature = dynamic_cast<Armature*>(display)) armature->setParentBone(_bone);
     display->release();
     refreshIfCurrent(index);
 }
@@ -162,6 +163,8 @@ void DisplayManager::removeDisplay(int index) {
         setCurrentDecorativeDisplay(nullptr);
         _displayIndex = -1;
     }
+    if (auto* armature = dynamic_cast<Armature*>(_decoDisplayList.at(index)->getDisplay()))
+        if (armature->getParentBone() == _bone) armature->setParentBone(nullptr);
     _decoDisplayList.erase(index);
 }
 

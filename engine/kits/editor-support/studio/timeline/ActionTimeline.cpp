@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "base/Log.h"
 #include "base/StringUtils.h"
 #include "editor-support/studio/ComExtensionData.h"
 
@@ -254,14 +255,38 @@ ActionTimelineNode* ActionTimelineNode::create(cairn::Node* root, ActionTimeline
     return nullptr;
 }
 
-bool ActionTimelineNode::init(cairn::Node* root, ActionTimeline* action) {
+ActionTimelineNode::~ActionTimelineNode() {
+    CC_SAFE_RELEASE_NULL(_root);
+    CC_SAFE_RELEASE_NULL(_action);
+}
+
+void ActionTimelineNode::setRoot(cairn::Node* root) {
+    if (root == _root) return;
+    if (root && hasInAncestry(root)) {
+        cairn::log("ActionTimelineNode::setRoot: refused, the root is this node or one of its ancestors");
+        return;
+    }
+    CC_SAFE_RETAIN(root);
+    CC_SAFE_RELEASE(_root);
     _root = root;
+}
+
+void ActionTimelineNode::setActionTimeline(ActionTimeline* action) {
+    CC_SAFE_RETAIN(action);
+    CC_SAFE_RELEASE(_action);
     _action = action;
+}
+
+bool ActionTimelineNode::init(cairn::Node* root, ActionTimeline* action) {
+    setActionTimeline(action);
+    if (root && hasInAncestry(root)) {
+        cairn::log("ActionTimelineNode::init: refused, the root is this node or one of its ancestors");
+        return false;
+    }
+    setRoot(root);
     if (_root) {
-        _root->retain();
         _root->removeFromParent();
         addChild(_root);
-        _root->release();
     }
     return true;
 }

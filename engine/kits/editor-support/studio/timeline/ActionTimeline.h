@@ -131,14 +131,16 @@ public:
     static ActionTimelineNode* create(cairn::Node* root, ActionTimeline* action);
 
     ActionTimelineNode() = default;
-    ~ActionTimelineNode() override = default;
+    ~ActionTimelineNode() override;
 
     bool init() override { return Node::init(); }
     virtual bool init(cairn::Node* root, ActionTimeline* action);
 
-    virtual void setRoot(cairn::Node* root) { _root = root; }
+    // Both are retained: a script may set ones that nothing else holds.
+    // A root that is this node or one of its ancestors is refused.
+    virtual void setRoot(cairn::Node* root);
     virtual cairn::Node* getRoot() const { return _root; }
-    virtual void setActionTimeline(ActionTimeline* action) { _action = action; }
+    virtual void setActionTimeline(ActionTimeline* action);
     virtual ActionTimeline* getActionTimeline() const { return _action; }
 
 protected:

@@ -1,0 +1,87 @@
+-- Bones, armatures and timeline nodes relinked by scripts; frames run
+-- between a link and the read that follows it.
+
+local director = cc.Director:getInstance()
+local function frames(n)
+    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
+    collectgarbage()
+end
+
+case("BoneForgetsAnArmatureThatDied", function()
+    local loose = ccs.Bone:create("loose")
+    loose:retain()
+    loose:setArmature(ccs.Armature:create())
+    -- A bone replaced by one of the same name leaves the armature's lists.
+    local arm = ccs.Armature:create()
+    local first = ccs.Bone:create("b")
+    first:retain()
+    arm:addBone(first, "")
+    arm:addBone(ccs.Bone:create("b"), "")
+    frames()
+    expect_eq(loose:getArmature(), nil)
+    expect_eq(first:getArmature(), nil)
+    loose:release()
+    first:release()
+end)
+
+case("BonesCannotBeEachOthersChild", function()
+    local a, b = ccs.Bone:create("a"), ccs.Bone:create("b")
+    a:addChildBone(b)
+    b:addChildBone(a)
+    expect_true(a:getParentBone() == nil and b:getParentBone() == a)
+    -- A parent that does not hold the bone is refused.
+    local c = ccs.Bone:create("c")
+    c:retain()
+    c:setParentBone(ccs.Bone:create("d"))
+    frames()
+    expect_eq(c:getParentBone(), nil)
+    c:release()
+end)
+
+case("TimelineNodeKeepsItsRootAndTimeline", function()
+    local atn = ccs.ActionTimelineNode:create(nil, nil)
+    atn:retain()
+    atn:setRoot(cc.Node:create())
+    atn:setActionTimeline(ccs.ActionTimeline:create())
+    frames()
+    expect_eq(tolua.type(atn:getRoot()) .. " " .. tolua.type(atn:getActionTimeline()), "cc.Node ccs.ActionTimeline")
+    atn:setRoot(atn)
+    expect_eq(tolua.type(atn:getRoot()), "cc.Node")
+    atn:release()
+end)
+
+case("TweenTypeOutsideTheEnumIsRefused", function()
+    local f = ccs.RotationFrame:create()
+    f:setTweenType(ccs.TweenType and ccs.TweenType.QuadEaseIn or 5)
+    for _, bad in ipairs({2 ^ 53, -2 ^ 31, 16384, 0 / 0}) do
+        local err = error_of(function() f:setTweenType(bad) end)
+        expect_true(err and err:find("ccs.Frame:setTweenType: argument #1 (", 1, true) and
+            err:find(") is not a value of cairn::tweenfunc::TweenType", 1, true), tostring(err))
+    end
+    expect_eq(f:getTweenType(), 5)
+    f:setTweenType(31)
+    expect_eq(f:getTweenType(), 31)
+end)
+
+case("ArmatureLinksOnlyToWhatHoldsIt", function()
+    local arm = ccs.Armature:create()
+    arm:retain()
+    arm:setParentBone(ccs.Bone:create("elsewhere"))
+    arm:setBatchNode(ccs.BatchNode:create())
+    frames()
+    expect_eq(arm:getParentBone(), nil)
+    expect_eq(arm:getBatchNode(), nil)
+    -- A batch node that lets its armatures go, however, leaves none pointing at it.
+    local batch = ccs.BatchNode:create()
+    batch:addChild(arm)
+    expect_true(arm:getBatchNode() == batch)
+    batch:removeAllChildren()
+    frames()
+    expect_eq(arm:getBatchNode(), nil)
+    local held = ccs.BatchNode:create()
+    held:addChild(arm)
+    held = nil
+    frames()
+    expect_eq(arm:getBatchNode(), nil)
+    arm:release()
+end)

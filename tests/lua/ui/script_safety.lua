@@ -1,0 +1,44 @@
+-- Widgets whose inner nodes a script takes away, and focus searches that
+-- the containers would hand back and forth.
+
+local director = cc.Director:getInstance()
+local function frames(n)
+    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
+    collectgarbage()
+end
+
+case("ScrollViewKeepsItsInnerContainer", function()
+    local sv = ccui.ScrollView:create()
+    sv:retain()
+    sv:removeAllProtectedChildren()
+    frames()
+    sv:addChild(ccui.Widget:create())
+    expect_eq(sv:getChildrenCount(), 1)
+    expect_true(sv:getInnerContainer() ~= nil)
+    sv:release()
+end)
+
+case("CheckBoxKeepsItsRenderers", function()
+    local box = ccui.CheckBox:create()
+    box:retain()
+    box:removeAllProtectedChildren()
+    frames()
+    box:setSelected(true)
+    box:setBright(false)
+    box:setContentSize({width = 20, height = 20})
+    expect_true(box:getRendererBackground() ~= nil and box:getRendererFrontCross() ~= nil)
+    box:release()
+end)
+
+case("FocusSearchThroughAScrollViewEnds", function()
+    local vertical, horizontal, down = 1, 2, 3
+    for _, kind in ipairs({vertical, horizontal}) do
+        local sv = ccui.ScrollView:create()
+        sv:setLayoutType(kind)
+        sv:findNextFocusedWidget(down, sv)
+        sv:findNextFocusedWidget(down, sv:getInnerContainer())
+        local lone = ccui.Layout:create()
+        lone:setLayoutType(kind)
+        lone:findNextFocusedWidget(down, lone)
+    end
+end)
