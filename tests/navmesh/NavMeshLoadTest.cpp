@@ -201,8 +201,8 @@ std::string navLoadWithLayerEdit(const std::function<bool(int w, int h, unsigned
     return out;
 }
 
-// Connections the tile builder would follow off the grid, or through an edge
-// that is also a portal, make it read outside the layer and triangulate
+// Connections the tile builder would follow off the grid, one way, or through
+// an edge that is also a portal, make it read outside the layer and triangulate
 // garbage (the saved fuzz input crashed it): such a tile is refused.
 TEST_F(NavMeshLoadTest, TilesWithConnectionsDetourCannotFollowAreRefused) {
     struct Case {
@@ -243,6 +243,16 @@ TEST_F(NavMeshLoadTest, TilesWithConnectionsDetourCannotFollowAreRefused) {
              return false;
          },
          false},
+        {"connection the neighbour does not return",
+         [](int w, int h, unsigned char* g) {
+             for (int i = 0; i < w * h; ++i) {
+                 if (g[w * h + i] == 0 || (g[2 * w * h + i] & 4) == 0) continue;
+                 g[2 * w * h + i + 1] &= static_cast<unsigned char>(~1u);  // the x+1 cell's x-1
+                 return true;
+             }
+             return false;
+         },
+         false},
         {"connection off the grid from a cell with no area",
          [](int w, int h, unsigned char* g) {
              for (int x = 0; x < w; ++x) {
@@ -262,7 +272,7 @@ TEST_F(NavMeshLoadTest, TilesWithConnectionsDetourCannotFollowAreRefused) {
         test::LogCapture log;
         NavMesh* mesh = NavMesh::create(dir.file("t.bin"), geomPath());
         EXPECT_EQ(mesh != nullptr, c.loads) << c.what;
-        EXPECT_EQ(log.contains("connected across the grid's edge or through a portal"), !c.loads) << c.what;
+        EXPECT_EQ(log.contains("connected across the grid's edge, one way or through a portal"), !c.loads) << c.what;
     }
 }
 

@@ -108,10 +108,12 @@ bool layerUsable(const unsigned char* data, int32_t size, std::vector<unsigned c
 // of its connection byte) to the neighbour's region without checking that
 // the neighbour lies in the grid, so a connection across the grid's edge
 // reads past the layer. A portal bit (the high four) on an edge that is also
-// connected marks a vertex inside the walkable area as a tile-edge vertex;
-// removing it leaves a hole whose outline does not close, and the polygon
-// builder then triangulates garbage. A layer built from a heightfield has
-// neither. Returns the first offending cell as an index, or -1.
+// connected marks a vertex inside the walkable area as a tile-edge vertex,
+// and a connection the neighbour does not return splits its outline from the
+// neighbour's; either way the polygon builder is left with a hole whose
+// outline does not close and triangulates garbage. A layer built from a
+// heightfield has none of these: its connections join walkable cells of the
+// grid both ways. Returns the first offending cell as an index, or -1.
 int firstUnusableConnection(const unsigned char* layerHeader, const unsigned char* grids) {
     dtTileCacheLayerHeader h;
     std::memcpy(&h, layerHeader, sizeof h);
@@ -126,6 +128,12 @@ int firstUnusableConnection(const unsigned char* layerHeader, const unsigned cha
         const unsigned inside =
             (x > 0 ? 1u : 0u) | (y < h.height - 1 ? 2u : 0u) | (x < w - 1 ? 4u : 0u) | (y > 0 ? 8u : 0u);
         if ((con & ~inside) != 0 || (con & portal) != 0) return i;
+        const int step[4] = {-1, w, 1, -w};
+        for (int d = 0; d < 4; ++d) {
+            if ((con & (1u << d)) == 0) continue;
+            const int j = i + step[d];
+            if (areas[j] == DT_TILECACHE_NULL_AREA || (cons[j] & (1u << ((d + 2) & 3))) == 0) return i;
+        }
     }
     return -1;
 }
@@ -332,8 +340,8 @@ bool NavMesh::readTileCacheFile() {
         }
         const int cell = firstUnusableConnection(layer, scratch.data());
         if (cell >= 0) {
-            log("NavMesh: \"%s\": tile record %d has a cell (%d) connected across the grid's edge or through a "
-                "portal",
+            log("NavMesh: \"%s\": tile record %d has a cell (%d) connected across the grid's edge, one way or "
+                "through a portal",
                 path, i, cell);
             return false;
         }
