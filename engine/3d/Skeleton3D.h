@@ -14,7 +14,7 @@
 
 namespace cairn {
 
-struct NodeData;
+class NodeData;
 
 class Bone3D : public Ref {
 public:
