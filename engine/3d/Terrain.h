@@ -165,14 +165,9 @@ public:
         QuadTree* _children[4] = {nullptr, nullptr, nullptr, nullptr};
         bool _isLeaf = false;
         Chunk* _chunk = nullptr;
-        int _posX = 0;
-        int _posY = 0;
-        int _height = 0;
-        int _width = 0;
         QuadTree* _parentNode = nullptr;
         AABB _localBox;
         AABB _worldBox;
-        Terrain* _terrain = nullptr;
         bool _drawable = true;
     };
 

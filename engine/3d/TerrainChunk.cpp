@@ -297,8 +297,7 @@ void Terrain::Chunk::updateSkirtIndices() {
     _currentIndices = _terrain->insertSkirtIndices(_currentLod, out.data(), static_cast<uint32_t>(out.size()));
 }
 
-Terrain::QuadTree::QuadTree(int x, int y, int width, int height, Terrain* terrain)
-    : _posX(x), _posY(y), _height(height), _width(width), _terrain(terrain) {
+Terrain::QuadTree::QuadTree(int x, int y, int width, int height, Terrain* terrain) {
     const Size& chunk = terrain->_chunkSize;
     if (chunk.width < static_cast<float>(width) && chunk.height < static_cast<float>(height)) {
         _isLeaf = false;
