@@ -324,9 +324,18 @@ tinyxml2::XMLElement* userDefaultLegacyLookup(const char* key, tinyxml2::XMLDocu
     return nullptr;
 }
 
+// Every element of the key's name goes: the first is the one the old
+// builds read, and a later copy left behind would come back over the
+// value that replaced it.
 void userDefaultLegacyRemove(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* element) {
     if (element) {
-        element->Parent()->DeleteChild(element);
+        const std::string name = element->Name();
+        tinyxml2::XMLNode* parent = element->Parent();
+        for (tinyxml2::XMLElement* e = element; e;) {
+            tinyxml2::XMLElement* next = e->NextSiblingElement(name.c_str());
+            parent->DeleteChild(e);
+            e = next;
+        }
         userDefaultSaveLegacy(doc);
     }
     delete doc;

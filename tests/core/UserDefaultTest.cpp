@@ -234,6 +234,22 @@ TEST_F(UserDefaultStore, LegacyKeysMoveIntoTheStoreOneByOne) {
     EXPECT_EQ(u->getStringForKey("name"), "new");
 }
 
+// A damaged legacy file may name a key twice: the first copy is the value,
+// and no later copy comes back over it or over a value set since.
+TEST_F(UserDefaultStore, ALegacyKeyWrittenTwiceMovesOnce) {
+    UserDefault* u = UserDefault::getInstance();
+    writeLegacy("<level>one</level><name>a</name><level>two</level><name>b</name><keep>k</keep>");
+    EXPECT_EQ(u->getStringForKey("level"), "one");
+    u->setStringForKey("name", "mine");
+    const std::string file = userDefaultRead(legacyPath());
+    EXPECT_EQ(file.find("<level>"), std::string::npos) << file;
+    EXPECT_EQ(file.find("<name>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<keep>"), std::string::npos) << file;
+    u = restart();
+    EXPECT_EQ(u->getStringForKey("level"), "one");
+    EXPECT_EQ(u->getStringForKey("name"), "mine");
+}
+
 TEST_F(UserDefaultStore, ALegacyFileWithNoEntriesIsDeleted) {
     UserDefault* u = UserDefault::getInstance();
     writeLegacy("");

@@ -11,7 +11,7 @@ import struct
 import zipfile
 import zlib
 
-from make_seeds import SCRIPT_KEY, SCRIPT_SIGN, png_rgba, seed, tga, xxtea_encrypt
+from make_seeds import SCRIPT_KEY, SCRIPT_SIGN, crash, png_rgba, seed, tga, xxtea_encrypt
 
 
 # ---------------------------------------------------------------- fonts
@@ -131,6 +131,9 @@ def make_user_defaults():
     seed("user_defaults", "store_unknown_tag", user_defaults(plist_store([("a", "<date>x</date>")]), b""))
     seed("user_defaults", "legacy_duplicates",
          user_defaults(b"", b"<r><k>one</k><k>two</k><fuzz><x/></fuzz><a>&amp;&lt;</a></r>"))
+    # A key twice in the legacy file: the later copy came back over the value.
+    crash("user_defaults", "legacy_key_twice",
+          user_defaults(b"", b"<r><k>one</k><k>two</k><fuzz><x/></fuzz><a>&amp;&lt;</a></r>"))
 
 
 # ---------------------------------------------------------------- websocket
@@ -211,7 +214,8 @@ def zipped(entries, method=zipfile.ZIP_DEFLATED):
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", method) as z:
         for name, data in entries:
-            z.writestr(name, data)
+            # A fixed date, so the seeds are the same on every run.
+            z.writestr(zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0)), data, method)
     return out.getvalue()
 
 
@@ -269,7 +273,7 @@ def make_older():
     seed("zip", "stored_and_deflated", zipped([("a.txt", "x" * 100)], zipfile.ZIP_STORED))
     seed("zip", "many_entries", zipped([("d/%d.lua" % i, "return %d" % i) for i in range(12)]))
     seed("zip_unpack", "nested_dirs", zipped([("a/", ""), ("a/b/c.txt", "c"), ("manifest", "{}")]))
-    seed("inflate", "gzip_member", __import__("gzip").compress(b"abc" * 100))
+    seed("inflate", "gzip_member", __import__("gzip").compress(b"abc" * 100, mtime=0))
     seed("inflate", "raw_multi_block", zlib.compress(bytes(range(256)) * 40, 1))
     seed("ccz", "zlib_body", b"CCZ!" + struct.pack(">HHII", 0, 2, 0, 300) + zlib.compress(b"q" * 300))
     seed("ccz", "protected_zlib", b"CCZp" + struct.pack(">HHII", 0, 2, 0, 300) + zlib.compress(b"q" * 300))
