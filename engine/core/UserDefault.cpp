@@ -303,7 +303,13 @@ tinyxml2::XMLElement* userDefaultLegacyLookup(const char* key, tinyxml2::XMLDocu
     if (!key || !UserDefault::isXMLFileExist()) return nullptr;
     *doc = new (std::nothrow) tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!*doc) return nullptr;
-    std::string text = FileUtils::getInstance()->getStringFromFile(UserDefaultLegacy::path());
+    // The file is the engine's own, written in plain text: read as it is,
+    // not through the resource cipher step, which would take settings that
+    // happen to begin with the resource sign for a resource and lose them.
+    std::string text;
+    ResizableBufferAdapter<std::string> buffer(&text);
+    if (FileUtils::getInstance()->getContents(UserDefaultLegacy::path(), &buffer) != FileUtils::Status::OK)
+        text.clear();
     if (text.empty()) {
         cairn::log("can not read xml file");
         return nullptr;

@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "core/UserDefault.h"
+#include "platform/Decrypt.h"
 #include "platform/os/Bundle.h"
 
 using namespace cairn;
@@ -248,6 +249,24 @@ TEST_F(UserDefaultStore, ALegacyKeyWrittenTwiceMovesOnce) {
     u = restart();
     EXPECT_EQ(u->getStringForKey("level"), "one");
     EXPECT_EQ(u->getStringForKey("name"), "mine");
+}
+
+// The legacy file is plain text however it begins: bytes that happen to
+// match the resource sign do not send it through the resource cipher.
+TEST_F(UserDefaultStore, ALegacyFileStartingLikeASignedResourceIsReadAsText) {
+    Decrypt::setResourceKeyAndSign("0123456789ab", "SIGNSIGN");
+    struct ResetSign {
+        ~ResetSign() { Decrypt::resetResourceKeyAndSign(); }
+    } resetSign;
+    {
+        std::ofstream out(legacyPath(), std::ios::binary);
+        out << "SIGNSIGN<userDefaultRoot><name>bob</name><score>4</score></userDefaultRoot>";
+    }
+    UserDefault* u = UserDefault::getInstance();
+    EXPECT_EQ(u->getStringForKey("name", "unset"), "bob");
+    u = restart();
+    EXPECT_EQ(u->getStringForKey("name", "unset"), "bob");
+    EXPECT_EQ(u->getIntegerForKey("score", -1), 4);
 }
 
 TEST_F(UserDefaultStore, ALegacyFileWithNoEntriesIsDeleted) {
