@@ -291,7 +291,12 @@ struct UserDefaultLegacy {
 
 void userDefaultSaveLegacy(tinyxml2::XMLDocument* doc) {
     tinyxml2::XMLPrinter printer(nullptr, false);
-    doc->Print(&printer);
+    if (doc->HasBOM()) printer.PushHeader(true, false);
+    // Text outside the root holds no setting, and the parser that let it
+    // through once refuses it when written back out: the entries still
+    // waiting to move would become unreadable.
+    for (const tinyxml2::XMLNode* node = doc->FirstChild(); node; node = node->NextSibling())
+        if (!node->ToText()) node->Accept(&printer);
     std::string bytes(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
     userDefaultWriteFileAtomically(UserDefaultLegacy::path(), bytes);
 }

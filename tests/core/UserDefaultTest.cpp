@@ -251,6 +251,20 @@ TEST_F(UserDefaultStore, ALegacyKeyWrittenTwiceMovesOnce) {
     EXPECT_EQ(u->getStringForKey("name"), "mine");
 }
 
+// Stray text after the root is dropped when the file is written back, so
+// the entries still in it stay readable.
+TEST_F(UserDefaultStore, ALegacyFileWithTextAfterItsRootStaysReadable) {
+    {
+        std::ofstream out(legacyPath(), std::ios::binary);
+        out << "<userDefaultRoot><k>one</k><a>x &amp; y</a></userDefaultRoot>t;|/a></userDefaultRoot>";
+    }
+    UserDefault* u = UserDefault::getInstance();
+    EXPECT_EQ(u->getStringForKey("k", "unset"), "one");
+    u = restart();
+    EXPECT_EQ(u->getStringForKey("a", "unset"), "x & y");
+    EXPECT_EQ(u->getStringForKey("k", "unset"), "one");
+}
+
 // The legacy file is plain text however it begins: bytes that happen to
 // match the resource sign do not send it through the resource cipher.
 TEST_F(UserDefaultStore, ALegacyFileStartingLikeASignedResourceIsReadAsText) {
