@@ -417,15 +417,24 @@ CAIRN_FUZZ_TARGET(studio_components) {
     const std::string path = fuzz::writeScratchFile("attributes.json", data, size);
     studio::ComAttribute* com = studio::ComAttribute::create();
     if (!com || !com->parse(path)) return;
-    rapidjson::Document doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(reinterpret_cast<const char*>(data), size);
-    if (!doc.IsObject()) {
-        com->getInt("a");
-        return;
+    // The member names, found by their quotes and colon rather than by a
+    // second JSON parse: the harness keeps no JSON reader of its own that
+    // the linker could pick over the component's.
+    std::vector<std::string> keys;
+    const char* text = reinterpret_cast<const char*>(data);
+    for (size_t i = 0; i < size && keys.size() < 32; ++i) {
+        if (text[i] != '"') continue;
+        size_t end = i + 1;
+        while (end < size && text[end] != '"') end += text[end] == '\\' ? 2 : 1;
+        if (end >= size) break;
+        size_t after = end + 1;
+        while (after < size && (text[after] == ' ' || text[after] == '\t' || text[after] == '\n' || text[after] == '\r'))
+            ++after;
+        if (after < size && text[after] == ':') keys.emplace_back(text + i + 1, end - i - 1);
+        i = end;
     }
-    int n = 0;
-    for (auto it = doc.MemberBegin(); it != doc.MemberEnd() && n < 32; ++it, ++n) {
-        const std::string key(it->name.GetString(), it->name.GetStringLength());
+    if (keys.empty()) keys.emplace_back("a");
+    for (const std::string& key : keys) {
         com->getInt(key, 1);
         com->getFloat(key, 1.0f);
         com->getBool(key, true);
