@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "core/UserDefault.h"
+#include "platform/Decrypt.h"
 #include "platform/os/Bundle.h"
 
 using namespace cairn;
@@ -232,6 +233,54 @@ TEST_F(UserDefaultStore, LegacyKeysMoveIntoTheStoreOneByOne) {
     u = restart();
     EXPECT_EQ(u->getIntegerForKey("score"), 12);
     EXPECT_EQ(u->getStringForKey("name"), "new");
+}
+
+// A damaged legacy file may name a key twice: the first copy is the value,
+// and no later copy comes back over it or over a value set since.
+TEST_F(UserDefaultStore, ALegacyKeyWrittenTwiceMovesOnce) {
+    UserDefault* u = UserDefault::getInstance();
+    writeLegacy("<level>one</level><name>a</name><level>two</level><name>b</name><keep>k</keep>");
+    EXPECT_EQ(u->getStringForKey("level"), "one");
+    u->setStringForKey("name", "mine");
+    const std::string file = userDefaultRead(legacyPath());
+    EXPECT_EQ(file.find("<level>"), std::string::npos) << file;
+    EXPECT_EQ(file.find("<name>"), std::string::npos) << file;
+    EXPECT_NE(file.find("<keep>"), std::string::npos) << file;
+    u = restart();
+    EXPECT_EQ(u->getStringForKey("level"), "one");
+    EXPECT_EQ(u->getStringForKey("name"), "mine");
+}
+
+// Stray text after the root is dropped when the file is written back, so
+// the entries still in it stay readable.
+TEST_F(UserDefaultStore, ALegacyFileWithTextAfterItsRootStaysReadable) {
+    {
+        std::ofstream out(legacyPath(), std::ios::binary);
+        out << "<userDefaultRoot><k>one</k><a>x &amp; y</a></userDefaultRoot>t;|/a></userDefaultRoot>";
+    }
+    UserDefault* u = UserDefault::getInstance();
+    EXPECT_EQ(u->getStringForKey("k", "unset"), "one");
+    u = restart();
+    EXPECT_EQ(u->getStringForKey("a", "unset"), "x & y");
+    EXPECT_EQ(u->getStringForKey("k", "unset"), "one");
+}
+
+// The legacy file is plain text however it begins: bytes that happen to
+// match the resource sign do not send it through the resource cipher.
+TEST_F(UserDefaultStore, ALegacyFileStartingLikeASignedResourceIsReadAsText) {
+    Decrypt::setResourceKeyAndSign("0123456789ab", "SIGNSIGN");
+    struct ResetSign {
+        ~ResetSign() { Decrypt::resetResourceKeyAndSign(); }
+    } resetSign;
+    {
+        std::ofstream out(legacyPath(), std::ios::binary);
+        out << "SIGNSIGN<userDefaultRoot><name>bob</name><score>4</score></userDefaultRoot>";
+    }
+    UserDefault* u = UserDefault::getInstance();
+    EXPECT_EQ(u->getStringForKey("name", "unset"), "bob");
+    u = restart();
+    EXPECT_EQ(u->getStringForKey("name", "unset"), "bob");
+    EXPECT_EQ(u->getIntegerForKey("score", -1), 4);
 }
 
 TEST_F(UserDefaultStore, ALegacyFileWithNoEntriesIsDeleted) {

@@ -6,6 +6,7 @@
 
 #include <rapidjson/document.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -304,6 +305,16 @@ TEST_F(SceneReaderTest, AttributesPreferWhatWasSetThenTheFileThenTheDefault) {
     EXPECT_EQ(attr->getString("count"), "many");
     attr->setBool("hp", false);
     EXPECT_EQ(attr->getInt("hp", 7), 0);
+    // Numbers beyond an int are held at its ends.
+    test::TempDir dir;
+    const std::string numbers = dir.path() + "numbers.json";
+    std::ofstream(numbers) << R"({"big":1e300,"low":-1e300,"wide":4294967295,"part":-2.75})";
+    auto* file = studio::ComAttribute::create();
+    ASSERT_TRUE(file->parse(numbers));
+    EXPECT_EQ(file->getInt("big"), 2147483647);
+    EXPECT_EQ(file->getInt("low"), -2147483647 - 1);
+    EXPECT_EQ(file->getInt("wide"), 2147483647);
+    EXPECT_EQ(file->getInt("part"), -2);
     EXPECT_FALSE(serializeJson(studio::ComAttribute::create(),
                                R"({"classname":"CCComAttribute","fileData":{"path":"studio_scene/attributes.json"}})"));
     EXPECT_FALSE(serializeJson(

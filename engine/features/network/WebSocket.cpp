@@ -646,6 +646,12 @@ void WebSocket::onConnectionClosed() {
 }
 
 int WebSocket::onClientReceivedData(void* in, ssize_t len) {
+    const bool ends =
+        _connection && lws_remaining_packet_payload(_connection) == 0 && lws_is_final_fragment(_connection);
+    return receivePiece(in, len, ends, ends && lws_frame_is_binary(_connection) != 0);
+}
+
+int WebSocket::receivePiece(const void* in, ssize_t len, bool messageEnds, bool isBinary) {
     if (in && len > 0) {
         const size_t limit = ws::s_maxMessageSize;
         if (_receiveBuffer.size() + static_cast<size_t>(len) > limit) {
@@ -658,12 +664,11 @@ int WebSocket::onClientReceivedData(void* in, ssize_t len) {
         const char* bytes = static_cast<const char*>(in);
         _receiveBuffer.insert(_receiveBuffer.end(), bytes, bytes + len);
     }
-    if (!_connection || lws_remaining_packet_payload(_connection) != 0 || !lws_is_final_fragment(_connection)) return 0;
+    if (!messageEnds) return 0;
 
     auto message = std::make_shared<std::vector<char>>(std::move(_receiveBuffer));
     _receiveBuffer = std::vector<char>();
     _receiveBuffer.reserve(ws::kReceiveReserve);
-    const bool isBinary = lws_frame_is_binary(_connection) != 0;
     const auto length = static_cast<ssize_t>(message->size());
     // A text is followed by a zero byte; a binary message gets one too, so
     // that even an empty one has a buffer.
@@ -777,6 +782,9 @@ void holdWorker(bool held) {
 uint64_t workersStarted() { return ws::s_workersStarted; }
 bool workerRunning() { return ws::s_workerRunning; }
 uint64_t workerRounds() { return ws::s_rounds; }
+int receiveForTesting(WebSocket& socket, const void* bytes, size_t length, bool messageEnds, bool binary) {
+    return socket.receivePiece(bytes, static_cast<ssize_t>(length), messageEnds, binary);
+}
 
 }  // namespace testing
 

@@ -30,6 +30,11 @@ namespace network {
 
 class WsThreadHelper;
 struct WsProtocolTable;
+class WebSocket;
+
+namespace testing {
+int receiveForTesting(WebSocket& socket, const void* bytes, size_t length, bool messageEnds, bool binary);
+}  // namespace testing
 
 class WebSocket {
 public:
@@ -103,6 +108,7 @@ public:
 
 private:
     friend class WsThreadHelper;
+    friend int testing::receiveForTesting(WebSocket&, const void*, size_t, bool, bool);
 
     void closeAsyncFromWorker();
     bool markClosing();
@@ -117,6 +123,10 @@ private:
     void onConnectionError();
     void onConnectionClosed();
     int onClientReceivedData(void* in, ssize_t len);
+    // Joins one piece of an incoming message to those before it; at the
+    // message's end hands the whole to the main thread. -1 (the connection
+    // closes) past the size cap.
+    int receivePiece(const void* in, ssize_t len, bool messageEnds, bool isBinary);
     int onConnectionWritable(WsThreadHelper& helper);
 
     std::mutex _readyStateMutex;

@@ -5,6 +5,8 @@
 
 namespace cairn {
 namespace network {
+class WebSocket;
+
 namespace testing {
 
 // The largest message the worker assembles (WebSocket::kDefaultMaxMessageSize
@@ -24,6 +26,13 @@ uint64_t workersStarted();
 bool workerRunning();
 // Rounds the workers have run since the process began.
 uint64_t workerRounds();
+
+// Hands `socket` one piece of an incoming message as the worker does with
+// what the library read; `messageEnds` stands for the library's "last byte
+// of the final fragment". Answers what the worker answers the library (-1
+// closes the connection). Worker-side state: only while no worker runs
+// this socket.
+int receiveForTesting(WebSocket& socket, const void* bytes, size_t length, bool messageEnds, bool binary);
 
 }  // namespace testing
 }  // namespace network

@@ -291,7 +291,12 @@ struct UserDefaultLegacy {
 
 void userDefaultSaveLegacy(tinyxml2::XMLDocument* doc) {
     tinyxml2::XMLPrinter printer(nullptr, false);
-    doc->Print(&printer);
+    if (doc->HasBOM()) printer.PushHeader(true, false);
+    // Text outside the root holds no setting, and the parser that let it
+    // through once refuses it when written back out: the entries still
+    // waiting to move would become unreadable.
+    for (const tinyxml2::XMLNode* node = doc->FirstChild(); node; node = node->NextSibling())
+        if (!node->ToText()) node->Accept(&printer);
     std::string bytes(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
     userDefaultWriteFileAtomically(UserDefaultLegacy::path(), bytes);
 }
@@ -303,7 +308,13 @@ tinyxml2::XMLElement* userDefaultLegacyLookup(const char* key, tinyxml2::XMLDocu
     if (!key || !UserDefault::isXMLFileExist()) return nullptr;
     *doc = new (std::nothrow) tinyxml2::XMLDocument(true, tinyxml2::PRESERVE_WHITESPACE);
     if (!*doc) return nullptr;
-    std::string text = FileUtils::getInstance()->getStringFromFile(UserDefaultLegacy::path());
+    // The file is the engine's own, written in plain text: read as it is,
+    // not through the resource cipher step, which would take settings that
+    // happen to begin with the resource sign for a resource and lose them.
+    std::string text;
+    ResizableBufferAdapter<std::string> buffer(&text);
+    if (FileUtils::getInstance()->getContents(UserDefaultLegacy::path(), &buffer) != FileUtils::Status::OK)
+        text.clear();
     if (text.empty()) {
         cairn::log("can not read xml file");
         return nullptr;
@@ -324,9 +335,18 @@ tinyxml2::XMLElement* userDefaultLegacyLookup(const char* key, tinyxml2::XMLDocu
     return nullptr;
 }
 
+// Every element of the key's name goes: the first is the one the old
+// builds read, and a later copy left behind would come back over the
+// value that replaced it.
 void userDefaultLegacyRemove(tinyxml2::XMLDocument* doc, tinyxml2::XMLElement* element) {
     if (element) {
-        element->Parent()->DeleteChild(element);
+        const std::string name = element->Name();
+        tinyxml2::XMLNode* parent = element->Parent();
+        for (tinyxml2::XMLElement* e = element; e;) {
+            tinyxml2::XMLElement* next = e->NextSiblingElement(name.c_str());
+            parent->DeleteChild(e);
+            e = next;
+        }
         userDefaultSaveLegacy(doc);
     }
     delete doc;

@@ -273,6 +273,11 @@ int FontFreeType::getFontAscender() const {
     return _fontRef && libraryAlive() ? static_cast<int>(_fontRef->size->metrics.ascender >> 6) : 0;
 }
 
+namespace {
+// Four atlas pages a side.
+constexpr int kFontFreeTypeMaxGlyphSide = 2048;
+}  // namespace
+
 unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect,
                                             int& xAdvance) {
     auto invalid = [&]() -> unsigned char* {
@@ -284,11 +289,26 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, lo
     outWidth = 0;
     outHeight = 0;
     if (!_fontRef || !libraryAlive()) return invalid();
-    FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_NO_AUTOHINT;
+    FT_Int32 flags = FT_LOAD_NO_AUTOHINT;
     if (_distanceFieldEnabled) flags |= FT_LOAD_NO_HINTING;
     if (FT_Load_Char(_fontRef, static_cast<FT_ULong>(theChar), flags) != 0) return invalid();
 
     FT_GlyphSlot slot = _fontRef->glyph;
+    // A damaged font can give a glyph an outline of any extent, and
+    // rendering fills its whole box: a glyph far beyond any atlas page is
+    // refused before it is rendered.
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const double w = (static_cast<double>(box.xMax) - static_cast<double>(box.xMin)) / 64.0;
+        const double h = (static_cast<double>(box.yMax) - static_cast<double>(box.yMin)) / 64.0;
+        if (w > kFontFreeTypeMaxGlyphSide || h > kFontFreeTypeMaxGlyphSide) {
+            log("FontFreeType: glyph %llu of \"%s\" is %.0f x %.0f pixels, more than %d a side; not drawn",
+                static_cast<unsigned long long>(theChar), _fontName.c_str(), w, h, kFontFreeTypeMaxGlyphSide);
+            return invalid();
+        }
+    }
+    if (slot->format != FT_GLYPH_FORMAT_BITMAP && FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return invalid();
     const FT_Glyph_Metrics& metrics = slot->metrics;
     outRect.origin.x = static_cast<float>(metrics.horiBearingX >> 6);
     outRect.origin.y = static_cast<float>(-(metrics.horiBearingY >> 6));

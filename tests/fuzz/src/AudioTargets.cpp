@@ -12,6 +12,8 @@
 
 using namespace cairn;
 
+// libsndfile is Debian's and not instrumented: the coverage that guides
+// this target is the engine's memory reader, seeks and frame accounting.
 CAIRN_FUZZ_TARGET(audio_decoder) {
     fuzz::setUpEngine();
     os::AudioFileTesting::setOpenHook(

@@ -27,6 +27,8 @@ void limitInflation() {
 
 }  // namespace
 
+// zlib is Debian's and not instrumented: what the coverage shows is the
+// engine's own buffer growth, its output limit and its error paths.
 CAIRN_FUZZ_TARGET(inflate) {
     limitInflation();
     unsigned char* out = nullptr;
@@ -42,6 +44,8 @@ CAIRN_FUZZ_TARGET(inflate) {
     std::free(out);
 }
 
+// The header checks and deciphering are the engine's; the body inflates in
+// Debian's zlib (not instrumented).
 CAIRN_FUZZ_TARGET(ccz) {
     limitInflation();
     // Protected bodies are deciphered in place, so the reader gets a copy.
@@ -56,6 +60,9 @@ CAIRN_FUZZ_TARGET(ccz) {
     std::free(out);
 }
 
+// The archive's records are read by Debian's minizip (not instrumented);
+// the engine's entry index, name walk and reads are what the coverage
+// shows.
 CAIRN_FUZZ_TARGET(zip) {
     limitInflation();
     ZipFile* zip = ZipFile::createWithBuffer(data, size);

@@ -49,6 +49,8 @@ CAIRN_FUZZ_TARGET(version_order) {
     if (!versionGreaterOrEqual(a, b) && !versionGreaterOrEqual(b, a)) std::abort();
 }
 
+// The archive is read by Debian's minizip (not instrumented); the engine's
+// name checks and the writing of entries are what the coverage shows.
 // An update package: whatever it holds, nothing lands outside the unpack
 // folder, no link is made, and a failure leaves the folder empty.
 CAIRN_FUZZ_TARGET(zip_unpack) {

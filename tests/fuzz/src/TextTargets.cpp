@@ -77,6 +77,8 @@ public:
 
 }  // namespace
 
+// tinyxml2 is Debian's and not instrumented; the engine's side is the walk
+// that turns its tree into the delegator's calls.
 CAIRN_FUZZ_TARGET(sax_tinyxml) {
     SAXParser parser;
     CountingDelegator delegator;
@@ -200,7 +202,9 @@ bool isBytecode(const unsigned char* text, size_t size) {
 
 }  // namespace
 
-// The first byte chooses the form: odd, the rest is enciphered here and
+// LuaJIT's lexer and parser are Debian's build and not instrumented; the
+// engine's sign check, deciphering and BOM handling are. The first byte
+// chooses the form: odd, the rest is enciphered here and
 // signed, so the deciphering path sees arbitrary scripts; even, the rest is
 // handed over as it is (seeds hold signed chunks and truncated signs).
 CAIRN_FUZZ_TARGET(lua_loader) {

@@ -45,7 +45,13 @@ int ComAttribute::getInt(const std::string& key, int def) const {
     if (const cairn::Value* v = stored(key)) return v->asInt();
     const rapidjson::Value* m = member(key);
     if (m && m->IsInt()) return m->GetInt();
-    if (m && m->IsNumber()) return static_cast<int>(m->GetDouble());
+    if (m && m->IsNumber()) {
+        // A file may hold any number; one beyond an int is held at its end.
+        const double d = m->GetDouble();
+        if (d >= 2147483647.0) return 2147483647;
+        if (d <= -2147483648.0) return -2147483647 - 1;
+        return static_cast<int>(d);
+    }
     return def;
 }
 

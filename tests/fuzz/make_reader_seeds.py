@@ -1,0 +1,299 @@
+#!/usr/bin/env python3
+"""Seeds of the reader targets (fonts, user defaults, WebSocket messages,
+inline tile maps, the tile-map atlas, height maps, script archives,
+attribute files) and deeper seeds of the byte and text formats, written
+beside those of make_seeds.py. Every file is made here byte by byte.
+
+Run: python3 tests/fuzz/make_reader_seeds.py
+"""
+import io
+import struct
+import zipfile
+import zlib
+
+from make_seeds import SCRIPT_KEY, SCRIPT_SIGN, crash, png_rgba, seed, tga, xxtea_encrypt
+
+
+# ---------------------------------------------------------------- fonts
+
+def sfnt(tables):
+    """An sfnt file from {tag: bytes}, with its directory and checksums."""
+    tags = sorted(tables)
+    n = len(tags)
+    entry = 1
+    while entry * 2 <= n:
+        entry *= 2
+    shift = entry.bit_length() - 1
+    head = struct.pack(">IHHHH", 0x00010000, n, entry * 16, shift, n * 16 - entry * 16)
+    offset = 12 + 16 * n
+    directory = b""
+    body = b""
+    for tag in tags:
+        data = tables[tag]
+        padded = data + b"\x00" * ((4 - len(data) % 4) % 4)
+        checksum = sum(struct.unpack(">%dI" % (len(padded) // 4), padded)) & 0xFFFFFFFF
+        directory += struct.pack(">4sIII", tag.encode(), checksum, offset + len(body), len(data))
+        body += padded
+    return head + directory + body
+
+
+def square_glyph(x0, y0, x1, y1):
+    # One closed contour of four on-curve points.
+    points = [(x0, y0), (x0, y1), (x1, y1), (x1, y0)]
+    out = struct.pack(">hhhhh", 1, x0, y0, x1, y1) + struct.pack(">H", 3) + struct.pack(">H", 0)
+    out += bytes([1, 1, 1, 1])
+    last = 0
+    xs = b""
+    for x, _ in points:
+        xs += struct.pack(">h", x - last)
+        last = x
+    last = 0
+    ys = b""
+    for _, y in points:
+        ys += struct.pack(">h", y - last)
+        last = y
+    return out + xs + ys
+
+
+def truetype(kern=True, cmap_format=4, glyphs=3):
+    outlines = [b""] + [square_glyph(50 + 10 * i, 0, 450 - 10 * i, 700) for i in range(glyphs - 1)]
+    glyf = b""
+    loca = []
+    for g in outlines:
+        loca.append(len(glyf))
+        glyf += g + b"\x00" * (len(g) % 2)
+    loca.append(len(glyf))
+    tables = {
+        "head": struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0, 1000, 0, 0,
+                            0, -200, 500, 800, 0, 8, 2, 0, 0),
+        "hhea": struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, 800, -200, 0, 500, 0, 0, 500, 1, 0, 0,
+                            0, 0, 0, 0, 0, glyphs),
+        "maxp": struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, glyphs, 4, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0),
+        "hmtx": b"".join(struct.pack(">Hh", 500, 50) for _ in range(glyphs)),
+        "loca": b"".join(struct.pack(">H", o // 2) for o in loca),
+        "glyf": glyf,
+        "post": struct.pack(">IIhhIIIII", 0x00030000, 0, -100, 50, 0, 0, 0, 0, 0),
+        "name": struct.pack(">HHH", 0, 1, 18) + struct.pack(">HHHHHH", 3, 1, 0x409, 1, 2, 0) + "F".encode("utf-16-be"),
+    }
+    if cmap_format == 4:
+        # 'A'..'B' to glyphs 1..2 and the closing segment.
+        segs = [(0x41, 0x40 + glyphs - 1, -0x40), (0xFFFF, 0xFFFF, 1)]
+        n = len(segs)
+        sub = struct.pack(">HHHHHHH", 4, 16 + 8 * n, 0, n * 2, 4, 1, 0)
+        sub += b"".join(struct.pack(">H", e) for _, e, _ in segs) + b"\x00\x00"
+        sub += b"".join(struct.pack(">H", s) for s, _, _ in segs)
+        sub += b"".join(struct.pack(">h", d) for _, _, d in segs)
+        sub += b"\x00\x00" * n
+    else:
+        # Format 12 (full Unicode): 'A'.. and one astral code point.
+        groups = [(0x41, 0x40 + glyphs - 1, 1), (0x1F600, 0x1F600, 1)]
+        sub = struct.pack(">HHIII", 12, 0, 16 + 12 * len(groups), 0, len(groups))
+        sub += b"".join(struct.pack(">III", *g) for g in groups)
+    tables["cmap"] = struct.pack(">HHHHI", 0, 1, 3, 1 if cmap_format == 4 else 10, 12) + sub
+    if kern:
+        pairs = [(1, 2, -80), (2, 1, 40)]
+        tables["kern"] = (struct.pack(">HH", 0, 1) + struct.pack(">HHH", 0, 14 + 6 * len(pairs), 1)
+                          + struct.pack(">HHHH", len(pairs), 12, 1, 0)
+                          + b"".join(struct.pack(">HHh", *p) for p in pairs))
+    return sfnt(tables)
+
+
+def make_truetype():
+    font = truetype()
+    seed("truetype", "plain_12", b"\x02" + font)
+    seed("truetype", "outline_dist", b"\x65" + font)
+    seed("truetype", "big_outline", b"\xdf" + font)
+    seed("truetype", "cmap12", b"\x04" + truetype(kern=False, cmap_format=12, glyphs=4))
+    seed("truetype", "truncated", b"\x02" + font[:200])
+
+
+# ---------------------------------------------------------------- user defaults
+
+def plist_store(entries):
+    body = "".join("<key>%s</key>%s" % (k, v) for k, v in entries)
+    return ('<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>%s</dict></plist>' % body).encode()
+
+
+def user_defaults(store, legacy):
+    return struct.pack("<H", len(store)) + store + legacy
+
+
+def make_user_defaults():
+    store = plist_store([("name", "<string>ann</string>"), ("level", "<integer>7</integer>"),
+                         ("volume", "<real>0.5</real>"), ("music", "<true/>"), ("blob", "<data>AAEC/w==</data>")])
+    legacy = (b'<?xml version="1.0" encoding="UTF-8"?><userDefaultRoot><name>bob</name><score>12</score>'
+              b'<flag>true</flag><blob>AAEC</blob><empty></empty><fuzz>3.5</fuzz></userDefaultRoot>')
+    seed("user_defaults", "store_only", user_defaults(store, b""))
+    seed("user_defaults", "legacy_only", user_defaults(b"", legacy))
+    seed("user_defaults", "both", user_defaults(store, legacy))
+    seed("user_defaults", "damaged_store", user_defaults(store[:-20], legacy))
+    seed("user_defaults", "damaged_legacy", user_defaults(store, legacy[:60]))
+    seed("user_defaults", "store_unknown_tag", user_defaults(plist_store([("a", "<date>x</date>")]), b""))
+    seed("user_defaults", "legacy_duplicates",
+         user_defaults(b"", b"<r><k>one</k><k>two</k><fuzz><x/></fuzz><a>&amp;&lt;</a></r>"))
+    # A key twice in the legacy file: the later copy came back over the value.
+    crash("user_defaults", "legacy_key_twice",
+          user_defaults(b"", b"<r><k>one</k><k>two</k><fuzz><x/></fuzz><a>&amp;&lt;</a></r>"))
+
+
+# ---------------------------------------------------------------- websocket
+
+def ws_piece(text, ends=True, binary=False, long=False):
+    flags = (1 if ends else 0) | (2 if binary else 0) | (4 if long else 0)
+    return bytes([flags, len(text)]) + text
+
+
+def make_websocket():
+    seed("websocket_message", "one_text", b"\x06" + ws_piece(b"hello"))
+    seed("websocket_message", "fragments", b"\x08" + ws_piece(b"he", False) + ws_piece(b"ll", False) + ws_piece(b"o"))
+    seed("websocket_message", "binary", b"\x06" + ws_piece(b"\x00\x01\xff", binary=True) + ws_piece(b"", binary=True))
+    seed("websocket_message", "past_cap", b"\x00" + ws_piece(b"x" * 10, False) + ws_piece(b"y" * 10))
+    seed("websocket_message", "long_pieces", b"\x0b" + ws_piece(b"\x08", False, long=True) + ws_piece(b"z" * 3, long=True))
+    seed("websocket_message", "unfinished", b"\x05" + ws_piece(b"abc", False))
+
+
+# ---------------------------------------------------------------- tile maps
+
+def tmx_map(layers, orientation="orthogonal", extra=""):
+    return ('<?xml version="1.0" encoding="UTF-8"?>'
+            '<map version="1.0" orientation="%s" width="4" height="3" tilewidth="8" tileheight="8"%s>'
+            '<tileset firstgid="1" name="t" tilewidth="8" tileheight="8">'
+            '<image source="tiles.png" width="32" height="32"/></tileset>%s'
+            '<objectgroup name="o"><object x="1" y="2" width="3" height="4">'
+            '<polygon points="0,0 1,1 2,0"/></object></objectgroup></map>') % (orientation, extra, layers)
+
+
+def gids(values):
+    return b"".join(struct.pack("<I", v) for v in values)
+
+
+def make_tmx_inline():
+    cells = [1, 2, 3, 0, 5, 0x80000001, 0x40000002, 0x20000003, 16, 1, 1, 1]
+    b64 = __import__("base64").b64encode
+    seed("tmx_inline", "csv", tmx_map('<layer name="l" width="4" height="3"><data encoding="csv">%s</data></layer>'
+                                      % ",".join(str(c) for c in cells)))
+    seed("tmx_inline", "base64", tmx_map('<layer name="l" width="4" height="3"><data encoding="base64">%s</data>'
+                                         '</layer>' % b64(gids(cells)).decode()))
+    seed("tmx_inline", "zlib_iso", tmx_map('<layer name="l" width="4" height="3" opacity="0.5">'
+                                           '<data encoding="base64" compression="zlib">%s</data></layer>'
+                                           % b64(zlib.compress(gids(cells))).decode(), "isometric"))
+    seed("tmx_inline", "xml_hex", tmx_map('<layer name="l" width="4" height="3"><data>%s</data></layer>'
+                                          % "".join('<tile gid="%d"/>' % c for c in cells), "hexagonal",
+                                          ' hexsidelength="4" staggeraxis="x" staggerindex="even"'))
+    seed("tmx_inline", "short_data", tmx_map('<layer name="l" width="400" height="300"><data encoding="base64">'
+                                             'AQAAAA==</data></layer>'))
+
+
+def make_tile_map_atlas():
+    def pixels(w, h, bpp, f):
+        return b"".join(bytes(f(x, y))[:bpp] for y in range(h) for x in range(w))
+    cell = lambda x, y: (((x + y) % 3), x, y, 255)
+    seed("tile_map_atlas", "rgb_4x3", b"\x07" + tga(2, 4, 3, 24, 0, pixels(4, 3, 3, cell)) + b"\x01\x02\x03\x00\xff\x05\x00\x00")
+    seed("tile_map_atlas", "rgba_top", b"\x03" + tga(2, 3, 3, 32, 0x28, pixels(3, 3, 4, cell)))
+    rle = b"\x82\x01\x00\x00" + b"\x01\x00\x01\x00\x02\x00\x00"
+    seed("tile_map_atlas", "rle_3x2", b"\x07" + tga(10, 3, 2, 24, 0, rle + b"\x80\x03\x03\x03"))
+    seed("tile_map_atlas", "grey", b"\x07" + tga(3, 2, 2, 8, 0, b"\x01\x00\x02\x03"))
+    seed("tile_map_atlas", "truncated", b"\x07" + tga(2, 40, 40, 24, 0, b"\x01" * 30))
+
+
+def make_terrain():
+    def raw(form, chunk, w, h, pix):
+        return bytes([form | chunk, 0x23, w - 1, h - 1]) + pix
+    ramp = bytes(range(0, 256, 7))
+    seed("terrain_height_map", "raw_17", raw(1, 0, 17, 17, ramp))
+    seed("terrain_height_map", "raw_16_skirt", raw(0x81, 0x02, 16, 16, ramp))
+    seed("terrain_height_map", "raw_33x17", raw(1, 0x12, 33, 17, bytes([0, 255, 128, 3])))
+    seed("terrain_height_map", "raw_odd", raw(1, 0, 20, 17, ramp))
+    seed("terrain_height_map", "png_17", b"\x00\x23" + png_rgba(17, 17, lambda x, y: ((x * y) % 256, 0, 0, 255)))
+    seed("terrain_height_map", "png_bad", b"\x00\x23" + png_rgba(9, 9, lambda x, y: (x, y, 0, 255))[:50])
+
+
+# ---------------------------------------------------------------- scripts and components
+
+def zipped(entries, method=zipfile.ZIP_DEFLATED):
+    out = io.BytesIO()
+    with zipfile.ZipFile(out, "w", method) as z:
+        for name, data in entries:
+            # A fixed date, so the seeds are the same on every run.
+            z.writestr(zipfile.ZipInfo(name, (2020, 1, 1, 0, 0, 0)), data, method)
+    return out.getvalue()
+
+
+def make_lua_zip():
+    entries = [("main.lua", "return 1"), ("game/level.lua", "local t = {} function t.f() return 2 end return t"),
+               ("bad.lua", "return +"), ("notes.txt", "x = 1"), ("win\\path.lua", "\xef\xbb\xbfreturn 3")]
+    archive = zipped(entries)
+    seed("lua_zip", "modules", archive)
+    seed("lua_zip", "stored", zipped(entries[:2], zipfile.ZIP_STORED))
+    seed("lua_zip", "enciphered", SCRIPT_SIGN + xxtea_encrypt(archive, SCRIPT_KEY))
+    seed("lua_zip", "signed_chunks", zipped([("a.lua", SCRIPT_SIGN + xxtea_encrypt(b"return 5", SCRIPT_KEY)),
+                                             ("b.lua", SCRIPT_SIGN[:4])]))
+    seed("lua_zip", "truncated", archive[: len(archive) // 2])
+
+
+def make_studio_components():
+    seed("studio_components", "kinds", '{"hp": 10, "speed": 2.5, "name": "orc", "alive": true, "none": null, '
+                                       '"list": [1, 2], "big": 1e300, "neg": -5000000000, "u": 18446744073709551615}')
+    seed("studio_components", "nested", '{"a": {"b": {"c": [[[]]]}}, "a": 3}')
+    seed("studio_components", "array_root", "[1, 2, 3]")
+    seed("studio_components", "bad", '{"a": 1,')
+
+
+# ---------------------------------------------------------------- deeper seeds of older targets
+
+def wav_chunks(chunks, kind=b"WAVE"):
+    body = b"".join(name + struct.pack("<I", len(data)) + data + b"\x00" * (len(data) % 2) for name, data in chunks)
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + kind + body
+
+
+def make_older():
+    extensible = struct.pack("<HHIIHHHHIH14s", 0xFFFE, 2, 8000, 32000, 4, 16, 22, 16, 3, 1,
+                             b"\x00\x00\x00\x00\x10\x00\x80\x00\x00\xaa\x00\x38\x9b\x71")
+    pcm = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16)
+    float32 = struct.pack("<HHIIHHH", 3, 1, 8000, 32000, 4, 32, 0)
+    for target in ("wave_pcm", "audio_decoder"):
+        seed(target, "extensible_list", wav_chunks([(b"LIST", b"INFOISFT\x04\x00\x00\x00abc\x00"),
+                                                    (b"fmt ", extensible), (b"data", b"\x01\x02" * 16)]))
+        seed(target, "float_fact", wav_chunks([(b"fmt ", float32), (b"fact", struct.pack("<I", 4)),
+                                               (b"data", struct.pack("<4f", 0.0, 0.5, -1.0, 1.5))]))
+        seed(target, "odd_junk", wav_chunks([(b"JUNK", b"\x00" * 3), (b"fmt ", pcm), (b"data", b"\x10\x00" * 9)]))
+    seed("uri", "ipv6_user", "wss://user:pw@[::1]:9443/a/b?c=d#e")
+    seed("uri", "percent", "ws://h%41st:0/%zz?")
+    seed("uri", "big_port", "ws://example.org:65536/")
+    seed("resume_data", "full", "cairn-resume-data 1\nurl=https://example.org/f\noffset=42\netag=\"x\"\n"
+                                "last-modified=Mon\ntemp=download-1.tmp\n")
+    seed("resume_data", "crlf", "cairn-resume-data 1\r\nurl=https://e/f\r\noffset=-1\r\ntemp=../x\r\n")
+    seed("xhr_response_head", "redirect_then_ok",
+         "HTTP/1.1 301 Moved\r\nLocation: /b\r\n\r\nHTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
+         "X-Multi: a\r\n\tb\r\nBad line\r\n:empty\r\n\r\n")
+    seed("version_order", "long_numbers", "1.99999999999999999999.0\n1.4294967296")
+    seed("version_order", "mixed", "1.0.0-beta..2\n1.0.a")
+    seed("lpack", "all_letters", b"\x14<bBhHiIlLfdnA5z>" + bytes(range(64)))
+    seed("lpack", "prefixed", b"\x04=p>P" + b"\x03abc\x00\x02xy")
+    seed("zip", "stored_and_deflated", zipped([("a.txt", "x" * 100)], zipfile.ZIP_STORED))
+    seed("zip", "many_entries", zipped([("d/%d.lua" % i, "return %d" % i) for i in range(12)]))
+    seed("zip_unpack", "nested_dirs", zipped([("a/", ""), ("a/b/c.txt", "c"), ("manifest", "{}")]))
+    seed("inflate", "gzip_member", __import__("gzip").compress(b"abc" * 100, mtime=0))
+    seed("inflate", "raw_multi_block", zlib.compress(bytes(range(256)) * 40, 1))
+    seed("ccz", "zlib_body", b"CCZ!" + struct.pack(">HHII", 0, 2, 0, 300) + zlib.compress(b"q" * 300))
+    seed("ccz", "protected_zlib", b"CCZp" + struct.pack(">HHII", 0, 2, 0, 300) + zlib.compress(b"q" * 300))
+    seed("navmesh_geometry", "odd_connections",
+         "c 0.5 0 0.5  2 0 2 0.5 1 0 1\r\nc nan 0 0  inf 0 0 -1 255 63 65535\n\t c 1e38 0 0 0 0 0 0.1 0 0 0\n")
+    seed("base64", "crlf_lines", "QUJD\nREVG\r\nR0g=\n==\n")
+    seed("xxtea", "key16", bytes([16]) + SCRIPT_KEY + xxtea_encrypt(b"hello world!", SCRIPT_KEY))
+
+
+def main():
+    make_truetype()
+    make_user_defaults()
+    make_websocket()
+    make_tmx_inline()
+    make_tile_map_atlas()
+    make_terrain()
+    make_lua_zip()
+    make_studio_components()
+    make_older()
+
+
+if __name__ == "__main__":
+    main()
