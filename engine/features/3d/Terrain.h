@@ -29,8 +29,9 @@ class Texture2D;
 class Terrain : public Node {
 public:
     // Crack fixing between chunks of different levels of detail. Any other
-    // value builds no drawable geometry.
-    enum CrackFixMode {
+    // value builds no drawable geometry; the fixed type keeps such a value
+    // well-defined.
+    enum CrackFixMode : int {
         SKIRT = 0,
         STITCH = 1,
     };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/MathBase.h"
 #include "platform/FileUtils.h"
 #include "scene2d/Sprite.h"
 
@@ -13,7 +14,7 @@ namespace text {
 const int kLabelZ = -1;
 
 Color4B toColor4B(const Color4F& c) {
-    auto channel = [](float v) { return static_cast<uint8_t>(static_cast<int>(v * 255)); };
+    auto channel = [](float v) { return static_cast<uint8_t>(saturatingInt(v * 255.0)); };
     return Color4B(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
 }
 
@@ -201,7 +202,7 @@ Color4B Text::getShadowColor() const {
 
 int Text::getOutlineSize() const {
     if (!_labelRenderer) return 0;
-    return static_cast<int>(_labelRenderer->getOutlineSize());
+    return saturatingInt(_labelRenderer->getOutlineSize());
 }
 
 LabelEffect Text::getLabelEffectType() const {
@@ -216,7 +217,7 @@ Color4B Text::getEffectColor() const {
 
 void Text::setWidth(int width) {
     if (!_labelRenderer) return;
-    const int oldWidth = static_cast<int>(_labelRenderer->getWidth());
+    const int oldWidth = saturatingInt(_labelRenderer->getWidth());
     _labelRenderer->setDimensions(static_cast<float>(width), _labelRenderer->getHeight());
     if (width < oldWidth) _labelRenderer->setCurrNumLines((width != 0 ? oldWidth / width : 0) + 1);
 }
@@ -326,14 +327,14 @@ void Text::copySpecialProperties(Widget* widget) {
     const LabelEffect effect = from->getLabelEffectType();
     if (effect == LabelEffect::OUTLINE) {
         _labelRenderer->enableOutline(text::toColor4B(from->getEffectColor()),
-                                      static_cast<int>(from->getOutlineSize()));
+                                      saturatingInt(from->getOutlineSize()));
         updateContentSizeWithTextureSize();
     } else if (effect == LabelEffect::GLOW && _type == Type::TTF) {
         _labelRenderer->enableGlow(text::toColor4B(from->getEffectColor()));
     }
     if (from->isShadowEnabled())
         _labelRenderer->enableShadow(text::toColor4B(from->getShadowColor()), from->getShadowOffset(),
-                                     static_cast<int>(from->getShadowBlurRadius()));
+                                     saturatingInt(from->getShadowBlurRadius()));
 }
 
 }  // namespace ui
