@@ -1,10 +1,12 @@
-// The demo bundle launched in-process: a finger put down and lifted through
-// the GL view, or a window's mouse click, on one of its menu items runs that
+// The demo bundle launched in-process: its launch picture comes down once
+// the first scene is up, and a finger put down and lifted through the GL
+// view, or a window's mouse click, on one of its menu items runs that
 // item's tap handler.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "../../app/SplashView.h"
 #include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "core/Director.h"
@@ -94,6 +96,22 @@ TEST(DemoMenu, ATapThroughTheViewRunsTheItemsHandler) {
     EXPECT_NE(now, first);
     EXPECT_NE(findMenu(now), nullptr) << "the second scene has the menu too";
     first->release();
+}
+
+TEST(DemoMenu, TheSplashComesDownOnceTheFirstSceneIsUp) {
+    test::TempDir data;
+    apptest::LaunchedApp app(std::string(CAIRN_SOURCE_DIR) + "/examples/demo/", data.path(), kWidth, kHeight);
+    ASSERT_TRUE(app.launched());
+    SplashImageView* splash = SplashView::getInstance()->splashImageView();
+    ASSERT_NE(splash, nullptr);
+    EXPECT_NE(splash->image, nullptr) << "the bundle ships its picture";
+    EXPECT_FALSE(splash->hidden);
+
+    os::AppLifecycle::shared().becomeActive();
+    app.turn(3);
+    ASSERT_NE(Director::getInstance()->getRunningScene(), nullptr);
+    EXPECT_EQ(SplashView::getInstance()->splashImageView(), nullptr);
+    EXPECT_TRUE(splash->hidden);
 }
 
 }  // namespace

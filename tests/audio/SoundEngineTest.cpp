@@ -19,6 +19,7 @@
 #include "audio/AudioEngineImpl.h"
 #include "audio/simple/CDAsynchBufferLoader.h"
 #include "audio/simple/CDSoundEngine.h"
+#include "audio/simple/CDSoundEngineTesting.h"
 #include "audio/simple/CDSoundSource.h"
 #include "base/AutoreleasePool.h"
 #include "core/Director.h"
@@ -142,13 +143,13 @@ TEST_F(SoundEngineTest, ABlockedGroupIsStoppedAndMutedUntilUnblocked) {
 }
 
 TEST_F(SoundEngineTest, LoadingPastTheTableGrowsItInStepsOfSixteen) {
-    EXPECT_EQ(_engine->bufferTotal(), 64);
+    EXPECT_EQ(CDSoundEngineTesting::bufferTotal(*_engine), 64);
     const std::vector<int16_t> pcm = sine(441, 44100, 1, 440);
     const auto bytes = static_cast<ALsizei>(pcm.size() * 2);
     EXPECT_TRUE(_engine->loadBufferFromData(64, pcm.data(), AL_FORMAT_MONO16, bytes, 44100));
-    EXPECT_EQ(_engine->bufferTotal(), 80);
+    EXPECT_EQ(CDSoundEngineTesting::bufferTotal(*_engine), 80);
     EXPECT_TRUE(_engine->loadBufferFromData(96, pcm.data(), AL_FORMAT_MONO16, bytes, 44100));
-    EXPECT_EQ(_engine->bufferTotal(), 112);
+    EXPECT_EQ(CDSoundEngineTesting::bufferTotal(*_engine), 112);
     EXPECT_TRUE(_engine->validateBufferId(64));
     EXPECT_TRUE(_engine->validateBufferId(96));
     EXPECT_FALSE(_engine->validateBufferId(95));
@@ -165,7 +166,7 @@ TEST_F(SoundEngineTest, LoadingPastTheTableGrowsItInStepsOfSixteen) {
     // Ids far past the table are refused rather than grown to.
     EXPECT_FALSE(
         _engine->loadBufferFromData(CDSoundEngine::kMaxBufferTotal, pcm.data(), AL_FORMAT_MONO16, bytes, 44100));
-    EXPECT_EQ(_engine->bufferTotal(), 112);
+    EXPECT_EQ(CDSoundEngineTesting::bufferTotal(*_engine), 112);
 }
 
 TEST_F(SoundEngineTest, DurationsFollowTheFormat) {
@@ -401,7 +402,7 @@ TEST_F(SoundEngineTest, AnAsynchronousLoadNotifiesFromTheLoadersThread) {
     EXPECT_EQ(progressAtNotice, 1.0f);
     EXPECT_TRUE(_engine->validateBufferId(0));
     EXPECT_TRUE(_engine->validateBufferId(70));
-    EXPECT_EQ(_engine->bufferTotal(), 80);
+    EXPECT_EQ(CDSoundEngineTesting::bufferTotal(*_engine), 80);
     EXPECT_FALSE(_engine->validateBufferId(2));
     EXPECT_TRUE(isRealId(_engine->playSound(70, 0, 1.0f, 0.0f, 1.0f, false)));
 }

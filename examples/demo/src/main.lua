@@ -290,8 +290,28 @@ end
 -- Storage: src/storage_demo.lua.
 require("storage_demo").run()
 
+-- The shell puts its launch picture (splash.png, made by
+-- res/make_splash.py) over the view once this script has run; like a game,
+-- the demo takes it down when its first scene has been drawn. A scene that
+-- failed leaves the picture up.
+local function removeSplashAfterFirstScene()
+    if not LuaObjcBridge then return end
+    local director = cc.Director:getInstance()
+    local scheduler = director:getScheduler()
+    local entry
+    entry = scheduler:scheduleScriptFunc(function()
+        -- The scheduler runs before the frame's scene switch, so the scene
+        -- seen here has been drawn once already.
+        if not director:getRunningScene() then return end
+        scheduler:unscheduleScriptEntry(entry)
+        LuaObjcBridge.callStaticMethod("SplashView", "removeSplashImageView", {})
+    end, 0, false)
+end
+
 local ok, err = pcall(buildScene)
-if not ok then
+if ok then
+    removeSplashAfterFirstScene()
+else
     release_print("cairn demo: scene failed: " .. tostring(err))
 end
 

@@ -6,6 +6,7 @@
 
 #include "audio/AudioContext.h"
 #include "audio/simple/CDAsynchBufferLoader.h"
+#include "audio/simple/CDSoundEngineTesting.h"
 #include "audio/simple/CDSoundSource.h"
 #include "audio/simple/CDUtilities.h"
 #include "base/Log.h"
@@ -354,9 +355,9 @@ void CDSoundEngine::lockSource(int sourceIndex, bool lock) {
 
 // ---------------------------------------------------------------- buffers
 
-int CDSoundEngine::bufferTotal() {
-    std::lock_guard<std::mutex> lock(_mutexBufferLoad);
-    return static_cast<int>(_buffers.size());
+int CDSoundEngineTesting::bufferTotal(CDSoundEngine& engine) {
+    std::lock_guard<std::mutex> lock(engine._mutexBufferLoad);
+    return static_cast<int>(engine._buffers.size());
 }
 
 bool CDSoundEngine::loadBuffer(int soundId, const std::string& filePath) {

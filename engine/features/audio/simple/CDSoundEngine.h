@@ -156,9 +156,6 @@ public:
     void setAsynchLoadProgress(float progress) { _asynchLoadProgress.store(progress); }  // setAsynchLoadProgress:
     void _dumpSourceGroupsInfo() {}                                                      // _dumpSourceGroupsInfo
 
-    // Entries of the buffer table (tests).
-    int bufferTotal();
-
     // Used by CDSoundSource.
     bool _soundSourceAttachToBuffer(CDSoundSource* soundSource, int soundId);  // _soundSourceAttachToBuffer:soundId:
     void _soundSourcePreRelease(CDSoundSource* soundSource);                   // _soundSourcePreRelease:
@@ -172,6 +169,7 @@ public:
     bool contextIsCurrent() const { return _context && !_contextOff.load(); }
 
 private:
+    friend class CDSoundEngineTesting;
     struct BufferInfo {
         ALuint alBuffer = 0;
         int state = kCDBufferEmpty;
@@ -231,19 +229,6 @@ private:
     bool _getGainWorks = false;
     // Handed-out sources still alive; they forget the engine when it goes.
     std::vector<CDSoundSource*> _liveSources;
-};
-
-// Seams of the OpenAL set-up for tests.
-class CDSoundEngineTesting {
-public:
-    // The context-level procedure lookup, for "alcMacOSXMixerOutputRate"
-    // (which openal-soft lacks); null restores alcGetProcAddress. Setting
-    // it forgets the address found before.
-    static void setProcAddressLookup(std::function<void*(const char* name)> lookup);
-    // Makes context creation fail after the device opened.
-    static void setFailContextCreation(bool fail);
-    // Forgets a rate set with setMixerSampleRate.
-    static void resetMixerSampleRate();
 };
 
 }  // namespace cairn

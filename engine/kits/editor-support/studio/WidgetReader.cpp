@@ -417,6 +417,11 @@ std::string WidgetReader::binaryChildValue(CompactLoader* loader, stExpCompactNo
     return children[index].getValue(loader);
 }
 
+cairn::ui::Widget::TextureResType WidgetReader::textureKindOf(int value, bool* known) {
+    *known = value == 0 || value == 1;
+    return value == 1 ? cairn::ui::Widget::TextureResType::PLIST : cairn::ui::Widget::TextureResType::LOCAL;
+}
+
 flatbuffers::Offset<flatbuffers::Table> WidgetReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                           flatbuffers::FlatBufferBuilder* builder) {
     return flatbuffers::Offset<flatbuffers::Table>(nodeoptions::buildFromCsd(objectData, builder, true).o);

@@ -66,6 +66,9 @@ public:
     static stExpCompactNode* binaryChildren(CompactLoader* loader, stExpCompactNode* node, int* count);
     // The value text of child `index`; empty when the node has fewer.
     static std::string binaryChildValue(CompactLoader* loader, stExpCompactNode* node, int index);
+    // The kind a "resourceType" value names: 0 a file, 1 a frame of a
+    // sheet; `known` is false for any other value.
+    static cairn::ui::Widget::TextureResType textureKindOf(int value, bool* known);
 
 protected:
     WidgetReader();

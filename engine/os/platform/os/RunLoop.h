@@ -43,7 +43,8 @@ public:
     // Safe from signal handlers and other threads.
     void stop() { _stopped = true; }
     bool isStopped() const { return _stopped; }
-    // Forgets every timer and source and clears the stop request (tests).
+    // Forgets every timer and source and clears the stop request: the
+    // shell starts and ends each run with it, tests between cases.
     void reset();
 
 private:

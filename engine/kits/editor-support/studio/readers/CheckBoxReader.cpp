@@ -39,11 +39,6 @@ const Texture kTextures[] = {
 };
 constexpr int kTextureCount = 5;
 
-TexType kindOf(int value, bool* known) {
-    *known = value == 0 || value == 1;
-    return value == 1 ? TexType::PLIST : TexType::LOCAL;
-}
-
 }  // namespace checkboxreader
 
 CheckBoxReader* CheckBoxReader::getInstance() {
@@ -143,7 +138,7 @@ void CheckBoxReader::applyJsonProperties(cairn::ui::Widget* widget, const rapidj
     for (const auto& t : checkboxreader::kTextures) {
         const rapidjson::Value& data = dict->getSubValue(options, t.key);
         bool known = false;
-        const auto kind = checkboxreader::kindOf(dict->getIntValue(data, "resourceType"), &known);
+        const auto kind = textureKindOf(dict->getIntValue(data, "resourceType"), &known);
         (box->*t.load)(known ? resolveJsonResourcePath(data, "path", kind) : std::string(), kind);
     }
     applyJsonColorProperties(widget, options);
@@ -163,7 +158,7 @@ void CheckBoxReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoa
         for (const auto& t : checkboxreader::kTextures) {
             if (key != t.key) continue;
             bool known = false;
-            const auto kind = checkboxreader::kindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
+            const auto kind = textureKindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
             (box->*t.load)(known ? resolveBinaryResourcePath(loader, child, kind) : std::string(), kind);
         }
     }

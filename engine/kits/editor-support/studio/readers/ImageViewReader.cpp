@@ -19,13 +19,6 @@ namespace imageviewreader {
 
 ImageViewReader* s_instance = nullptr;
 
-using TexType = cairn::ui::Widget::TextureResType;
-
-TexType kindOf(int value, bool* known) {
-    *known = value == 0 || value == 1;
-    return value == 1 ? TexType::PLIST : TexType::LOCAL;
-}
-
 }  // namespace imageviewreader
 
 ImageViewReader* ImageViewReader::getInstance() {
@@ -129,7 +122,7 @@ void ImageViewReader::applyJsonProperties(cairn::ui::Widget* widget, const rapid
     JsonDictHelper* dict = JsonDictHelper::getInstance();
     const rapidjson::Value& data = dict->getSubValue(options, "fileNameData");
     bool known = false;
-    const auto kind = imageviewreader::kindOf(dict->getIntValue(data, "resourceType"), &known);
+    const auto kind = textureKindOf(dict->getIntValue(data, "resourceType"), &known);
     const char* path = dict->getStringValue(data, "path");
     if (known && path && *path) image->loadTexture(resolveJsonResourcePath(data, "path", kind), kind);
 
@@ -164,7 +157,7 @@ void ImageViewReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLo
             image->setScale9Enabled(boolFromString(value));
         } else if (key == "fileNameData") {
             bool known = false;
-            const auto kind = imageviewreader::kindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
+            const auto kind = textureKindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
             image->loadTexture(known ? resolveBinaryResourcePath(loader, child, kind) : std::string(), kind);
         } else if (key == "scale9Width") {
             image->setContentSize(cairn::Size(floatFromString(value), image->getContentSize().height));

@@ -88,6 +88,15 @@ bool LayoutReader::PanelCsd::readAttribute(const char* name, const char* value) 
     return true;
 }
 
+flatbuffers::Offset<cairn::CSBResourceData> LayoutReader::PanelCsd::writeImage(
+    flatbuffers::FlatBufferBuilder* builder) const {
+    readerresources::CsdResource image;
+    image.path = path;
+    image.plist = plist;
+    image.type = resourceType;
+    return readerresources::writeResource(builder, image);
+}
+
 bool LayoutReader::PanelCsd::readChild(const tinyxml2::XMLElement* e, flatbuffers::FlatBufferBuilder* builder) {
     const char* name = e->Name();
     if (std::strcmp(name, "Size") == 0) {
@@ -135,24 +144,10 @@ flatbuffers::Offset<flatbuffers::Table> LayoutReader::buildOptionsFromCsd(const 
         panel.readAttribute(a->Name(), a->Value());
     for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement())
         panel.readChild(e, builder);
-    readerresources::CsdResource image;
-    image.path = panel.path;
-    image.plist = panel.plist;
-    image.type = panel.resourceType;
-    auto imageData = readerresources::writeResource(builder, image);
+    auto imageData = panel.writeImage(builder);
     cairn::CSBPanelOptionsTableBuilder table(*builder);
-    table.add_scale9Size(&panel.scale9Size);
-    table.add_capInsets(&panel.insets);
-    table.add_colorVector(&panel.vector);
-    table.add_colorType(panel.colorType);
-    table.add_bgEndColor(&panel.end);
-    table.add_bgStartColor(&panel.start);
-    table.add_bgColor(&panel.solid);
-    table.add_backGroundImageData(imageData);
-    table.add_widgetOptions(flatbuffers::Offset<cairn::CSBNodeOptionsTable>(widgetOptions.o));
-    table.add_backGroundScale9Enabled(panel.scale9);
-    table.add_bgColorOpacity(panel.opacity);
-    table.add_clipEnabled(panel.clip);
+    panel.addFields(table, imageData, widgetOptions);
+    panel.addFlags(table);
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 

@@ -47,6 +47,30 @@ protected:
         // False for an attribute or element that is not the panel's.
         bool readAttribute(const char* name, const char* value);
         bool readChild(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder);
+        // The background image as the tables store it.
+        flatbuffers::Offset<cairn::CSBResourceData> writeImage(flatbuffers::FlatBufferBuilder* builder) const;
+        // The panel's fields go into a table in two runs around the table's
+        // own fields, in the order the converter has always written them:
+        // sizes, colours, image and common options; then the three flags.
+        template <class TableBuilder>
+        void addFields(TableBuilder& table, flatbuffers::Offset<cairn::CSBResourceData> image,
+                       flatbuffers::Offset<flatbuffers::Table> widgetOptions) const {
+            table.add_scale9Size(&scale9Size);
+            table.add_capInsets(&insets);
+            table.add_colorVector(&vector);
+            table.add_colorType(colorType);
+            table.add_bgEndColor(&end);
+            table.add_bgStartColor(&start);
+            table.add_bgColor(&solid);
+            table.add_backGroundImageData(image);
+            table.add_widgetOptions(flatbuffers::Offset<cairn::CSBNodeOptionsTable>(widgetOptions.o));
+        }
+        template <class TableBuilder>
+        void addFlags(TableBuilder& table) const {
+            table.add_backGroundScale9Enabled(scale9);
+            table.add_bgColorOpacity(opacity);
+            table.add_clipEnabled(clip);
+        }
     };
     // The background steps of a table whose fields 0 to 11 are the panel's,
     // then the common options; returns those options (start values for a

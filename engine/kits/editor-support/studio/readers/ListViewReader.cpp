@@ -70,18 +70,8 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::buildOptionsFromCsd(cons
         else if (std::strcmp(name, "ItemMargin") == 0)
             margin = std::atoi(a->Value());
     }
-    for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
-        if (panel.readChild(e, builder)) continue;
-        if (std::strcmp(e->Name(), "InnerNodeSize") == 0) {
-            if (const char* w = e->Attribute("Width")) innerWidth = static_cast<float>(std::atof(w));
-            if (const char* h = e->Attribute("Height")) innerHeight = static_cast<float>(std::atof(h));
-        }
-    }
-    readerresources::CsdResource image;
-    image.path = panel.path;
-    image.plist = panel.plist;
-    image.type = panel.resourceType;
-    auto imageData = readerresources::writeResource(builder, image);
+    readChildren(objectData, builder, panel, innerWidth, innerHeight);
+    auto imageData = panel.writeImage(builder);
     auto directionText = builder->CreateString(direction);
     auto horizontalText = builder->CreateString(horizontal);
     auto verticalText = builder->CreateString(vertical);
@@ -93,19 +83,9 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::buildOptionsFromCsd(cons
     table.add_itemMargin(margin);
     table.add_direction(0);
     table.add_innerSize(&inner);
-    table.add_scale9Size(&panel.scale9Size);
-    table.add_capInsets(&panel.insets);
-    table.add_colorVector(&panel.vector);
-    table.add_colorType(panel.colorType);
-    table.add_bgEndColor(&panel.end);
-    table.add_bgStartColor(&panel.start);
-    table.add_bgColor(&panel.solid);
-    table.add_backGroundImageData(imageData);
-    table.add_widgetOptions(flatbuffers::Offset<cairn::CSBNodeOptionsTable>(widgetOptions.o));
+    panel.addFields(table, imageData, widgetOptions);
     table.add_bounceEnabled(bounce);
-    table.add_backGroundScale9Enabled(panel.scale9);
-    table.add_bgColorOpacity(panel.opacity);
-    table.add_clipEnabled(panel.clip);
+    panel.addFlags(table);
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 

@@ -22,11 +22,6 @@ LoadingBarReader* s_instance = nullptr;
 
 using TexType = cairn::ui::Widget::TextureResType;
 
-TexType kindOf(int value, bool* known) {
-    *known = value == 0 || value == 1;
-    return value == 1 ? TexType::PLIST : TexType::LOCAL;
-}
-
 // Only the two directions exist; any other stored number fills from the
 // right, as every .csd text but "Left_To_Right" does.
 int directionOf(int value) { return value == 0 ? 0 : 1; }
@@ -95,7 +90,7 @@ void LoadingBarReader::applyJsonProperties(cairn::ui::Widget* widget, const rapi
     JsonDictHelper* dict = JsonDictHelper::getInstance();
     const rapidjson::Value& data = dict->getSubValue(options, "textureData");
     bool known = false;
-    const auto kind = loadingbarreader::kindOf(dict->getIntValue(data, "resourceType"), &known);
+    const auto kind = textureKindOf(dict->getIntValue(data, "resourceType"), &known);
     bar->loadTexture(known ? resolveJsonResourcePath(data, "path", kind) : std::string(), kind);
     const bool scale9 = dict->getBoolValue(options, "scale9Enable");
     bar->setScale9Enabled(scale9);
@@ -128,7 +123,7 @@ void LoadingBarReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactL
             bar->setScale9Enabled(boolFromString(value));
         } else if (key == "textureData") {
             bool known = false;
-            const auto kind = loadingbarreader::kindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
+            const auto kind = textureKindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
             bar->loadTexture(known ? resolveBinaryResourcePath(loader, child, kind) : std::string(), kind);
         } else if (key == "capInsetsX") {
             capX = floatFromString(value);

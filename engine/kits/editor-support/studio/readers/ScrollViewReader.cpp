@@ -73,6 +73,23 @@ flatbuffers::Offset<flatbuffers::Table> ScrollViewReader::buildOptionsFromCsd(co
             hideTime = static_cast<float>(std::atof(a->Value()));
         }
     }
+    readChildren(objectData, builder, panel, innerWidth, innerHeight);
+    auto imageData = panel.writeImage(builder);
+    const cairn::CSBSize inner(innerWidth, innerHeight);
+    cairn::CSBScrollViewOptionsTableBuilder table(*builder);
+    table.add_scrollbarAutoHideTime(hideTime);
+    table.add_direction(direction);
+    table.add_innerSize(&inner);
+    panel.addFields(table, imageData, widgetOptions);
+    table.add_scrollbarAutoHide(autoHide);
+    table.add_scrollbarEnabled(barEnabled);
+    table.add_bounceEnabled(bounce);
+    panel.addFlags(table);
+    return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
+}
+
+void ScrollViewReader::readChildren(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
+                                    PanelCsd& panel, float& innerWidth, float& innerHeight) {
     for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (panel.readChild(e, builder)) continue;
         if (std::strcmp(e->Name(), "InnerNodeSize") == 0) {
@@ -80,32 +97,6 @@ flatbuffers::Offset<flatbuffers::Table> ScrollViewReader::buildOptionsFromCsd(co
             if (const char* h = e->Attribute("Height")) innerHeight = static_cast<float>(std::atof(h));
         }
     }
-    readerresources::CsdResource image;
-    image.path = panel.path;
-    image.plist = panel.plist;
-    image.type = panel.resourceType;
-    auto imageData = readerresources::writeResource(builder, image);
-    const cairn::CSBSize inner(innerWidth, innerHeight);
-    cairn::CSBScrollViewOptionsTableBuilder table(*builder);
-    table.add_scrollbarAutoHideTime(hideTime);
-    table.add_direction(direction);
-    table.add_innerSize(&inner);
-    table.add_scale9Size(&panel.scale9Size);
-    table.add_capInsets(&panel.insets);
-    table.add_colorVector(&panel.vector);
-    table.add_colorType(panel.colorType);
-    table.add_bgEndColor(&panel.end);
-    table.add_bgStartColor(&panel.start);
-    table.add_bgColor(&panel.solid);
-    table.add_backGroundImageData(imageData);
-    table.add_widgetOptions(flatbuffers::Offset<cairn::CSBNodeOptionsTable>(widgetOptions.o));
-    table.add_scrollbarAutoHide(autoHide);
-    table.add_scrollbarEnabled(barEnabled);
-    table.add_bounceEnabled(bounce);
-    table.add_backGroundScale9Enabled(panel.scale9);
-    table.add_bgColorOpacity(panel.opacity);
-    table.add_clipEnabled(panel.clip);
-    return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
 bool ScrollViewReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {

@@ -22,6 +22,10 @@ public:
 protected:
     ScrollViewReader() = default;
     ~ScrollViewReader() override = default;
+    // The child elements of a scroll view's .csd element: the panel's and
+    // the inner container's size.
+    static void readChildren(const tinyxml2::XMLElement* objectData, flatbuffers::FlatBufferBuilder* builder,
+                             PanelCsd& panel, float& innerWidth, float& innerHeight);
 };
 
 }  // namespace studio

@@ -37,11 +37,6 @@ const Texture kTextures[] = {
 };
 constexpr int kTextureCount = 5;
 
-TexType kindOf(int value, bool* known) {
-    *known = value == 0 || value == 1;
-    return value == 1 ? TexType::PLIST : TexType::LOCAL;
-}
-
 }  // namespace sliderreader
 
 SliderReader* SliderReader::getInstance() {
@@ -127,7 +122,7 @@ void SliderReader::applyJsonProperties(cairn::ui::Widget* widget, const rapidjso
         const auto& t = sliderreader::kTextures[i];
         const rapidjson::Value& data = dict->getSubValue(options, t.key);
         bool known = false;
-        const auto kind = sliderreader::kindOf(dict->getIntValue(data, "resourceType"), &known);
+        const auto kind = textureKindOf(dict->getIntValue(data, "resourceType"), &known);
         (slider->*t.load)(known ? resolveJsonResourcePath(data, "path", kind) : std::string(), kind);
         // The bar length follows the bar texture, before the ball's.
         if (i == 0 && scale9) slider->setContentSize(cairn::Size(length, slider->getContentSize().height));
@@ -159,7 +154,7 @@ void SliderReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
             for (const auto& t : sliderreader::kTextures) {
                 if (key != t.key) continue;
                 bool known = false;
-                const auto kind = sliderreader::kindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
+                const auto kind = textureKindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
                 (slider->*t.load)(known ? resolveBinaryResourcePath(loader, child, kind) : std::string(), kind);
             }
         }

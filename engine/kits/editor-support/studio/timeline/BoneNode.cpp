@@ -268,15 +268,25 @@ cairn::Vec3 BoneNode::toView(const cairn::Mat4& transform, const cairn::Vec2& v,
 }
 
 void BoneNode::draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) {
+    queueRack(renderer, transform, flags, _squareVertices, _squareViewVertices, 4);
+}
+
+void BoneNode::queueRack(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags,
+                         const cairn::Vec2* corners, cairn::Vec3* viewCorners, int count) {
     _rackTransform = transform;
     _rackFlags = flags;
     _customCommand.init(_globalZOrder, transform, flags);
     if (!_customCommand.func) _customCommand.func = [this]() { drawRack(_rackTransform, _rackFlags); };
     renderer->addCommand(&_customCommand);
-    for (int i = 0; i < 4; ++i) _squareViewVertices[i] = toView(transform, _squareVertices[i], _positionZ);
+    for (int i = 0; i < count; ++i) viewCorners[i] = toView(transform, corners[i], _positionZ);
 }
 
 void BoneNode::drawRack(const cairn::Mat4& transform, uint32_t) {
+    drawRackShapes(transform, _squareViewVertices, _squareColors, GL_TRIANGLE_FAN, 1, 4);
+}
+
+void BoneNode::drawRackShapes(const cairn::Mat4& transform, const cairn::Vec3* viewCorners,
+                              const cairn::Color4F* colors, uint32_t mode, int shapes, int perShape) {
     cairn::GLProgram* program = getGLProgram();
     if (!program) return;
     program->use();
@@ -284,13 +294,13 @@ void BoneNode::drawRack(const cairn::Mat4& transform, uint32_t) {
     cairn::GL::enableVertexAttribs(cairn::GLProgram::VERTEX_ATTRIB_FLAG_POSITION |
                                    cairn::GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(cairn::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _squareViewVertices);
-    glVertexAttribPointer(cairn::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
+    glVertexAttribPointer(cairn::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, viewCorners);
+    glVertexAttribPointer(cairn::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, colors);
     cairn::GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
+    for (int i = 0; i < shapes; ++i) glDrawArrays(mode, i * perShape, perShape);
     if (cairn::Renderer* renderer = cairn::Director::getInstance()->getRenderer()) {
         renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(4);
+        renderer->addDrawnVertices(shapes * perShape);
     }
 }
 
@@ -405,27 +415,29 @@ void BoneNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransfo
     _director->loadMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     const bool drawRackHere = isVisitableByVisitingCamera() && _isRackShow && !_rootSkeleton;
-    if (!_children.empty()) {
-        sortAllChildren();
-        // Inside a skeleton the skeleton visits the skins, in its own order.
-        auto skipped = [this](cairn::Node* child) { return _rootSkeleton && !dynamic_cast<BoneNode*>(child); };
-        ssize_t i = 0;
-        const ssize_t count = _children.size();
-        for (; i < count; ++i) {
-            cairn::Node* child = _children.at(i);
-            if (!child || child->getLocalZOrder() >= 0) break;
-            if (!skipped(child)) child->visit(renderer, _modelViewTransform, flags);
-        }
-        if (drawRackHere) draw(renderer, _modelViewTransform, flags);
-        for (; i < count; ++i) {
-            cairn::Node* child = _children.at(i);
-            if (child && !skipped(child)) child->visit(renderer, _modelViewTransform, flags);
-        }
-    } else if (drawRackHere) {
+    if (!_children.empty())
+        visitChildrenAroundRack(renderer, flags, drawRackHere, _rootSkeleton != nullptr);
+    else if (drawRackHere)
         draw(renderer, _modelViewTransform, flags);
-    }
 
     _director->popMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+void BoneNode::visitChildrenAroundRack(cairn::Renderer* renderer, uint32_t flags, bool drawHere, bool bonesOnly) {
+    sortAllChildren();
+    auto skipped = [bonesOnly](cairn::Node* child) { return bonesOnly && !dynamic_cast<BoneNode*>(child); };
+    ssize_t i = 0;
+    const ssize_t count = _children.size();
+    for (; i < count; ++i) {
+        cairn::Node* child = _children.at(i);
+        if (!child || child->getLocalZOrder() >= 0) break;
+        if (!skipped(child)) child->visit(renderer, _modelViewTransform, flags);
+    }
+    if (drawHere) draw(renderer, _modelViewTransform, flags);
+    for (; i < count; ++i) {
+        cairn::Node* child = _children.at(i);
+        if (child && !skipped(child)) child->visit(renderer, _modelViewTransform, flags);
+    }
 }
 
 void BoneNode::visitBoneSkins(cairn::Renderer* renderer, BoneNode* bone) {

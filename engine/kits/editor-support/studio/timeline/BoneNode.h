@@ -105,6 +105,17 @@ protected:
     // Marks the root skeleton's bone list and order for rebuilding.
     void markSkeletonDirty(bool list) const;
     static cairn::Vec3 toView(const cairn::Mat4& transform, const cairn::Vec2& v, float z);
+    // The sorted children around this node's own place: those below zero,
+    // this node's draw when `drawHere`, then the rest. With `bonesOnly` the
+    // skins are passed over (the root skeleton visits them in its order).
+    void visitChildrenAroundRack(cairn::Renderer* renderer, uint32_t flags, bool drawHere, bool bonesOnly);
+    // Queues this frame's rack command and puts the rack's `count` corners
+    // into view space.
+    void queueRack(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags, const cairn::Vec2* corners,
+                   cairn::Vec3* viewCorners, int count);
+    // Draws the rack as `shapes` runs of `perShape` view-space corners.
+    void drawRackShapes(const cairn::Mat4& transform, const cairn::Vec3* viewCorners, const cairn::Color4F* colors,
+                        uint32_t mode, int shapes, int perShape);
 
     cairn::CustomCommand _customCommand;
     cairn::BlendFunc _blendFunc = cairn::BlendFunc::ALPHA_NON_PREMULTIPLIED;

@@ -141,18 +141,7 @@ void SkeletonNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTra
     _director->pushMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->loadMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-    if (!_children.empty()) {
-        sortAllChildren();
-        ssize_t i = 0;
-        const ssize_t count = _children.size();
-        for (; i < count; ++i) {
-            cairn::Node* child = _children.at(i);
-            if (!child || child->getLocalZOrder() >= 0) break;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-        for (; i < count; ++i)
-            if (cairn::Node* child = _children.at(i)) child->visit(renderer, _modelViewTransform, flags);
-    }
+    if (!_children.empty()) visitChildrenAroundRack(renderer, flags, false, false);
 
     refreshBoneOrder();
     for (BoneNode* bone : _subOrderedAllBones) visitBoneSkins(renderer, bone);
@@ -169,31 +158,11 @@ void SkeletonNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTra
 }
 
 void SkeletonNode::draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) {
-    _rackTransform = transform;
-    _rackFlags = flags;
-    _customCommand.init(_globalZOrder, transform, flags);
-    if (!_customCommand.func) _customCommand.func = [this]() { drawRack(_rackTransform, _rackFlags); };
-    renderer->addCommand(&_customCommand);
-    for (int i = 0; i < 8; ++i) _skeletonViewVertices[i] = toView(transform, _skeletonVertices[i], _positionZ);
+    queueRack(renderer, transform, flags, _skeletonVertices, _skeletonViewVertices, 8);
 }
 
 void SkeletonNode::drawRack(const cairn::Mat4& transform, uint32_t) {
-    cairn::GLProgram* program = getGLProgram();
-    if (!program) return;
-    program->use();
-    program->setUniformsForBuiltins(transform);
-    cairn::GL::enableVertexAttribs(cairn::GLProgram::VERTEX_ATTRIB_FLAG_POSITION |
-                                   cairn::GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glVertexAttribPointer(cairn::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _skeletonViewVertices);
-    glVertexAttribPointer(cairn::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _skeletonColors);
-    cairn::GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glDrawArrays(GL_TRIANGLE_STRIP, 4, 4);
-    if (cairn::Renderer* renderer = cairn::Director::getInstance()->getRenderer()) {
-        renderer->addDrawnBatches(1);
-        renderer->addDrawnVertices(8);
-    }
+    drawRackShapes(transform, _skeletonViewVertices, _skeletonColors, GL_TRIANGLE_STRIP, 2, 4);
 }
 
 void SkeletonNode::drawBatchedRacks(const cairn::Mat4& transform) {
