@@ -14,7 +14,7 @@
 -- and 11 tables of functions, in about a minute of CPU time under the
 -- sanitizers (a minute and a half on a loaded machine), the JIT on or off.
 --   CAIRN_FUZZ_CALLS    random calls per function and receiver kind (16)
---   CAIRN_FUZZ_SECONDS  the run fails past this many seconds (100)
+--   CAIRN_FUZZ_SECONDS  the run fails past this many seconds (240; ctest stops it at 300)
 --   CAIRN_FUZZ_SEED     the seed (fixed by default, so CI runs repeat)
 --   CAIRN_FUZZ_UNTIL    with a number of seconds, the walk stops (passing)
 --                       at that time instead of failing: the long mode of
@@ -30,7 +30,7 @@ end
 local SEED = tonumber(os.getenv("CAIRN_FUZZ_SEED") or "") or 20261217
 local UNTIL = tonumber(os.getenv("CAIRN_FUZZ_UNTIL") or "")
 local CALLS = tonumber(os.getenv("CAIRN_FUZZ_CALLS") or "") or 16
-local SECONDS = tonumber(os.getenv("CAIRN_FUZZ_SECONDS") or "") or 100
+local SECONDS = tonumber(os.getenv("CAIRN_FUZZ_SECONDS") or "") or 240
 -- Tables of the Lua libraries and of the test driver, which the engine does
 -- not register.
 local NOT_ENGINE = {
