@@ -1,20 +1,7 @@
 -- The 3D lights through the bindings: defaults, kinds, float narrowing,
 -- the spot cone's cosines, flags, and the argument errors. Run by
 -- cairn-app --test. A failure names the file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
-
-local function expect_error(fragment, f)
-    local ok, err = pcall(f)
-    local at = debug.getinfo(2, "Sl")
-    if ok or not tostring(err):find(fragment, 1, true) then
-        test_fail(("tests/lua/%s:%d: expected an error with %q, got %s"):format(at.source:match("[^/]*$"),
-            at.currentline, fragment, ok and "none" or tostring(err)))
-    end
-end
+local check, expect_error = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local function f32(x)
     -- The single-precision value of x, through a float field of the engine.

@@ -1,11 +1,7 @@
 -- A scene with a physics world and a node's body as the core bindings
 -- give them. Run by cairn-app --test.
 -- A failure names the file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local plain = cc.Scene:create()
 check(plain:getPhysicsWorld() == nil, "a plain scene has no world")

@@ -3,11 +3,7 @@
 -- Schrage's method, LFSR113 steps, the 31-bit output and the single-
 -- precision mapping onto [a, b].
 -- A failure names the file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local function draws(type, seed, a, b, n)
     gameSeedRandom(type, seed)
