@@ -148,3 +148,23 @@ case("ADeadNodesHandlerIsReleased", function()
     collectgarbage()
     expect_eq(next(watch), nil, "the dead node's handler was released")
 end)
+
+-- A scene with a physics world and a node's body as the core bindings give
+-- them.
+case("APhysicsWorldAndANodesBodyFromTheCoreBindings", function()
+    local plain = cc.Scene:create()
+    expect_eq(plain:getPhysicsWorld(), nil, "a plain scene has no world")
+    expect_eq(plain:initWithPhysics(), true, "a scene takes a world")
+    expect_eq(tolua.type(plain:getPhysicsWorld()), "cc.PhysicsWorld", "the world reaches scripts")
+
+    local scene = cc.Scene:createWithPhysics()
+    expect_true(scene ~= nil, "createWithPhysics makes a scene")
+    scene:stepPhysicsAndNavigation(1 / 60)
+
+    local node = cc.Node:create()
+    scene:addChild(node)
+    expect_eq(node:getPhysicsBody(), nil, "no body yet")
+    node:setPhysicsBody(nil)
+    expect_error(true, function() node:setPhysicsBody("box") end, "a string is no body")
+    expect_error(true, function() node:setPhysicsBody(cc.Node:create()) end, "a node is no body")
+end)
