@@ -1,8 +1,10 @@
 // The wrapper family as scripts see it: counts, conversions, receivers,
-// results and pushes. Expected texts are the engine's documented ones.
+// results and pushes. Expected texts are the engine's documented ones;
+// the checks a script alone can make are in tests/lua/bindings/family.lua.
 #include <string>
 #include <vector>
 
+#include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
 #include "core/Director.h"
 #include "core/Touch.h"
@@ -22,69 +24,16 @@ const char* const kObjects =
     "m16 = {1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1}\n"
     "tex = cc.Texture2D:new()\n";
 
-std::string staticOne(const char* name, int argc, int expected) {
-    return std::string(name) + " has wrong number of arguments: " + std::to_string(argc) + ", was expecting " +
-           std::to_string(expected) + "\n ";
-}
 std::string invalid(const char* wrapper) { return std::string("invalid arguments in function '") + wrapper + "'"; }
 
 using FamilyTest = BindingsTest;
+
+CAIRN_LUA_SCENARIOS(FamilyTest, "bindings/family.lua");
 
 struct ErrorCase {
     const char* code;
     std::string expected;
 };
-
-TEST_F(FamilyTest, WrongCountsAndBadArgumentsPerForm) {
-    const ErrorCase cases[] = {
-        // Form (a): count, then every conversion.
-        {"node:setTag()", member("cc.Node:setTag", 0, 1)},
-        {"node:setTag({})", invalid("lua_cairn_Node_setTag")},
-        {"touch:getId(1)", member("cc.Touch:getID", 1, 0)},
-        {"node:setTouchEnabled(1)", invalid("lua_cairn_Node_setTouchEnabled")},
-        {"node:setOnExitCallback()", member("cc.Node:setOnExitCallback", 0, 1)},
-        {"director:setUseSystemFont(1)", invalid("lua_cairn_Director_setUseSystemFont")},
-        {"director:endToLua(1)", member("cc.Director:end", 1, 0)},
-        {"director:getOpenGLView():endToLua(2)", member("cc.GLView:end", 1, 0)},
-        // Constructors use the member text and their own wrapper names.
-        {"cc.EventKeyboard:new(5)", member("cc.EventKeyboard:EventKeyboard", 1, 2)},
-        {"cc.EventKeyboard:new(5, 1)", invalid("lua_cairn_EventKeyboard_constructor")},
-        {"cc.Event:new({})", invalid("lua_cairn_Event_constructor")},
-        {"cc.Touch:new(1)", member("cc.Touch:Touch", 1, 0)},
-        // Form (b): one try per count, no fall-through, the required count.
-        {"node:removeChild()", member("cc.Node:removeChild", 0, 1)},
-        {"node:removeChild(child, 1)", invalid("lua_cairn_Node_removeChild")},
-        {"node:removeChild(5)", invalid("lua_cairn_Node_removeChild")},
-        {"node:removeChildByTag(1, true, 3)", member("cc.Node:removeChildByTag", 3, 1)},
-        // The converted name is a heap string when the error unwinds past it.
-        {"node:removeChildByName(string.rep('x', 200), 1)", invalid("lua_cairn_Node_removeChildByName")},
-        // Form (c): a wrong kind is reported as a wrong count, with the fixed N.
-        {"node:setPosition(5)", member("cc.Node:setPosition", 1, 1)},
-        {"node:addChild(child, 1, {})", member("cc.Node:addChild", 3, 3)},
-        {"node:addChild()", member("cc.Node:addChild", 0, 3)},
-        {"node:visit(nil)", member("cc.Node:visit", 1, 3)},
-        {"node:removeFromParent(1, 2)", member("cc.Node:removeFromParent", 2, 0)},
-        {"touch:setTouchInfo(1, 10)", member("cc.Touch:setTouchInfo", 2, 3)},
-        {"touch:setTouchInfo(1, 'a', 2)", member("cc.Touch:setTouchInfo", 3, 3)},
-        {"director:mainLoop({})", member("cc.Director:mainLoop", 1, 0)},
-        {"scene:render(nil, m16, {})", member("cc.Scene:render", 3, 2)},
-        {"tex:initWithString({}, 'Arial', 12)", member("cc.Texture2D:initWithString", 3, 3)},
-        {"tex:getBitsPerPixelForFormat({})", member("cc.Texture2D:getBitsPerPixelForFormat", 1, 0)},
-        {"cc.Texture2D:new(1)", member("cc.Texture2D:Texture2D", 1, 0)},
-        {"cc.Component.create()", staticOne("cc.Component:create", -1, 0)},
-        // Statics: the class table is not an argument; a dot call counts -1.
-        {"cc.Node.create()", staticOne("cc.Node:create", -1, 0)},
-        {"cc.Director:getInstance(1)", staticOne("cc.Director:getInstance", 1, 0)},
-        {"cc.Scene:createWithSize()", staticOne("cc.Scene:createWithSize", 0, 1)},
-        {"cc.Scene:createWithSize(5)", invalid("lua_cairn_Scene_createWithSize")},
-        {"cc.GLView:setGLContextAttrs({})", invalid("lua_cairn_GLView_setGLContextAttrs")},
-        {"cc.GLView:setGLContextAttrs()", staticOne("cc.GLView:setGLContextAttrs", 0, 1)},
-    };
-    ASSERT_EQ(run(kObjects), "");
-    for (const auto& c : cases) {
-        EXPECT_EQ(run(c.code), c.expected) << c.code;
-    }
-}
 
 TEST_F(FamilyTest, ReceiversAreCheckedBeforeTheEngineIsReached) {
     ASSERT_EQ(run("dead = cc.Node:create(); dead:retain()"), "");
@@ -127,52 +76,6 @@ TEST_F(FamilyTest, ReceiversAreCheckedBeforeTheEngineIsReached) {
     }
     EXPECT_EQ(eval("", "scene:getChildrenCount() >= 0 and cc.Node.getChildrenCount(scene) >= 0"), "true");
     EXPECT_EQ(eval("", "director.retain"), "nil");
-}
-
-TEST_F(FamilyTest, ResultsSelfAndStatics) {
-    ASSERT_EQ(run(kObjects), "");
-    // A void method returns its object, so calls chain.
-    EXPECT_EQ(eval("", "node:setPosition(1, 2) == node"), "true");
-    EXPECT_EQ(eval("node:setVisible(false):setTag(3)", "tostring(node:isVisible()) .. node:getTag()"), "false3");
-    // A static reached through an object behaves as the class call.
-    EXPECT_EQ(eval("", "tolua.type(node:create())"), "cc.Node");
-    EXPECT_EQ(eval("", "node:create() ~= node"), "true");
-    // A result without a Lua form leaves the class table as the result.
-    EXPECT_EQ(eval("", "cc.GLView:getGLContextAttrs() == cc.GLView"), "true");
-    // The singleton is one userdata, pushed as its class.
-    EXPECT_EQ(eval("", "cc.Director:getInstance() == cc.Director:getInstance()"), "true");
-    EXPECT_EQ(eval("", "tolua.type(director)"), "cc.Director");
-    // Records come back as tables; numeric strings convert to numbers.
-    EXPECT_EQ(eval("node:setTag('5')", "node:getTag()"), "5");
-    EXPECT_EQ(eval("node:setPosition({x = 10, y = 20})", "node:getPosition3D().x + node:getPosition3D().y"), "30");
-    EXPECT_EQ(eval("node:setPosition({x = 7})", "node:getPosition3D().y"), "0");
-    EXPECT_EQ(eval("", "node:getContentSize().width"), "0");
-    EXPECT_EQ(eval("node:setName(nil)", "'[' .. node:getName() .. ']'"), "[]");
-    EXPECT_EQ(eval("node:setTag(12.9)", "node:getTag()"), "12");
-    // Every push of one object yields one userdata.
-    EXPECT_EQ(eval("node:addChild(child, 1, 42)", "node:getChildByTag(42) == child"), "true");
-    EXPECT_EQ(eval("", "node:getChildByTag(43)"), "nil");
-    // A function argument is counted, never converted, and clears the callback.
-    EXPECT_EQ(eval("", "node:setOnExitCallback(5) == node and node:setOnExitCallback(nil) == node"), "true");
-    // The plain node takes no touches, yet answers that it does.
-    EXPECT_EQ(eval("node:setTouchEnabled(false)", "node:isTouchEnabled()"), "true");
-    EXPECT_EQ(eval("node:setOpacity(300)", "node:getOpacity()"), "44");
-    EXPECT_EQ(eval("node:setOpacity(256)", "node:getOpacity()"), "0");
-    // Events and touches.
-    EXPECT_EQ(eval("", "ev:getType() .. tostring(ev:isStopped())"), "6false");
-    EXPECT_EQ(eval("", "ev:stopPropagation() == ev and ev:isStopped()"), "true");
-    EXPECT_EQ(eval("", "cc.EventKeyboard:new(5, true):getType()"), "1");
-    EXPECT_EQ(eval("", "tolua.type(cc.EventTouch:new())"), "cc.EventTouch");
-    EXPECT_EQ(eval("", "ev:getCurrentTarget()"), "nil");
-    EXPECT_EQ(eval("local c = cc.Component:create()", "tolua.type(c) .. tostring(c:getOwner())"), "cc.Componentnil");
-    EXPECT_EQ(eval("local c = cc.Component:create():setName('brain')", "c:getName()"), "brain");
-    EXPECT_EQ(eval("", "tolua.type(tex) .. tex:getPixelsWide()"), "cc.Texture2D0");
-    // A void static returns the class table.
-    EXPECT_EQ(eval("old = cc.Texture2D:getDefaultAlphaPixelFormat()",
-                   "cc.Texture2D:setDefaultAlphaPixelFormat(2) == cc.Texture2D"),
-              "true");
-    EXPECT_EQ(eval("", "cc.Texture2D:getDefaultAlphaPixelFormat()"), "2");
-    ASSERT_EQ(run("cc.Texture2D:setDefaultAlphaPixelFormat(old)"), "");
 }
 
 TEST_F(FamilyTest, DirectorFontSwitches) {

@@ -376,8 +376,13 @@ TEST_F(ScrollViewTest, AViewDestroyedMidAnimationLeavesItsContainerSafe) {
     frames(2);
     view->removeFromParent();
     frames(1);  // the view dies with the frame's pool
+    const Vec2 stopped = container->getPosition();
+    EXPECT_NE(stopped, Vec2(-30, -30));
     scene->addChild(container);
     frames(15);
+    // The tween died with its view: back in a scene, the container stays put.
+    EXPECT_EQ(container->getPosition(), stopped);
+    EXPECT_EQ(container->getNumberOfRunningActions(), 0);
     container->removeFromParent();
     container->release();
 }

@@ -1,10 +1,6 @@
 -- The shell's globals as the scripts see them, run by cairn-app --test.
 -- A failure names the file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 check(type(isSimulator()) == "number" and isSimulator() == 0, "isSimulator is the number 0")
 check(GetSignalLevel() == 3, "signal level 3")

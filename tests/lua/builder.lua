@@ -2,11 +2,7 @@
 -- owner, the lists a script-controlled document leaves in its reader and the
 -- Lua names of loaded nodes. Run by cairn-app --test; a failure names the
 -- file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
 cc.FileUtils:getInstance():addSearchPath(here .. "../fixtures/builder/", true)

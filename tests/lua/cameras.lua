@@ -3,28 +3,7 @@
 -- brush and its removal, the sky-box overloads and their errors, and brushes
 -- that draw nothing. Run by cairn-app --test. A failure names the file and
 -- line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
-
-local function expect_error(fragment, f, exact)
-    local ok, err = pcall(f)
-    local at = debug.getinfo(2, "Sl")
-    -- The text alone, without the chunk and line the error is raised at.
-    local text = tostring(err):gsub("^%[string .-%]:%d+: ", ""):gsub("^[^:]*%.lua:%d+: ", "")
-    local matched
-    if exact then
-        matched = not ok and text == fragment
-    else
-        matched = not ok and text:find(fragment, 1, true) ~= nil
-    end
-    if not matched then
-        test_fail(("tests/lua/%s:%d: expected an error %s %q, got %s"):format(at.source:match("[^/]*$"),
-            at.currentline, exact and "exactly" or "with", fragment, ok and "none" or ("%q"):format(tostring(err))))
-    end
-end
+local check, expect_error = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
 local function face(name) return here .. "../fixtures/3d/sky_" .. name .. ".png" end

@@ -1,11 +1,7 @@
 -- The network module and the analytics stand-ins as the launch leaves them,
 -- and the demo bundle run with every way onto the network trapped: it must
 -- not take one. Run by cairn-app --test.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 -- Everything the network module brings, with no search path to fall back on.
 package.path, package.cpath = "", ""
@@ -63,7 +59,9 @@ for name in pairs(package.preload) do
         package.loaded[name] = nil
     end
 end
-local demo = "../../examples/demo/"
+-- The source tree from this file's own path, which the build gives: the
+-- working directory is wherever the build tree happens to be.
+local demo = debug.getinfo(1, "S").source:match("^@?(.*/)") .. "../../examples/demo/"
 cc.FileUtils:getInstance():addSearchPath(demo)
 cc.FileUtils:getInstance():addSearchPath(demo .. "src/")
 package.path = demo .. "src/?.lua"

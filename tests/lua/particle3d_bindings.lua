@@ -1,20 +1,7 @@
 -- The 3D particle classes through the bindings: a particle script loaded and
 -- run, the state of a plain system, the argument errors and the functions
 -- found through the bases. Run by cairn-app --test.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
-
-local function expect_error(text, f)
-    local ok, err = pcall(f)
-    local at = debug.getinfo(2, "Sl")
-    if ok or not tostring(err):find(text, 1, true) then
-        test_fail(("tests/lua/%s:%d: expected an error with %q, got %s"):format(at.source:match("[^/]*$"),
-            at.currentline, text, ok and "none" or tostring(err)))
-    end
-end
+local check, expect_error = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local here = debug.getinfo(1, "S").source:match("^@?(.*)/lua/[^/]*$")
 local scripts = here .. "/fixtures/particle3d/effects/scripts/"

@@ -2,11 +2,7 @@
 -- scene stepped by hand, a joint, contact and ray-cast handlers, and the
 -- defaults scripts rely on. Run by cairn-app --test.
 -- A failure names the file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local function near(a, b, eps)
     return math.abs(a - b) <= (eps or 1e-4)

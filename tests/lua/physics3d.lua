@@ -2,11 +2,7 @@
 -- from description tables falling and colliding, constraints, ray casts,
 -- shapes from arrays, collision callbacks, and the argument errors. Run by
 -- cairn-app --test. A failure names the file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local function translation(x, y, z)
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}

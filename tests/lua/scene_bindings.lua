@@ -2,14 +2,12 @@
 -- through the bindings inside the shell, read back, and drawn for a few
 -- frames. Run by cairn-app --test.
 -- A failure names the file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
--- The demo's own sheet: four 32 x 32 frames in a row.
-local sheet = "../../examples/demo/res/sheet.plist"
+-- The demo's own sheet: four 32 x 32 frames in a row, found from this
+-- file's path (the build tree may be anywhere).
+local demoRes = debug.getinfo(1, "S").source:match("^@?(.*/)") .. "../../examples/demo/res/"
+local sheet = demoRes .. "sheet.plist"
 local cache = cc.SpriteFrameCache:getInstance()
 cache:addSpriteFrames(sheet)
 check(cache:isSpriteFramesWithFileLoaded(sheet), "the sheet is loaded")
@@ -32,7 +30,7 @@ gradient:setEndOpacity(300)
 check(gradient:getEndOpacity() == 44, "opacities keep their low 8 bits")
 
 -- Sprites share the sheet's texture; a batch holds them as its children.
-local batch = cc.SpriteBatchNode:create("../../examples/demo/res/sheet.png")
+local batch = cc.SpriteBatchNode:create(demoRes .. "sheet.png")
 local names = {"disc.png", "square.png", "triangle.png", "ring.png"}
 for i, name in ipairs(names) do
     local s = cc.Sprite:createWithSpriteFrameName(name)

@@ -2,20 +2,7 @@
 -- meshes and materials, bones and attach nodes, clips and the actions that
 -- play them, billboards and sky boxes, and the argument errors. Run by
 -- cairn-app --test. A failure names the file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
-
-local function expect_error(text, f)
-    local ok, err = pcall(f)
-    local at = debug.getinfo(2, "Sl")
-    if ok or not tostring(err):find(text, 1, true) then
-        test_fail(("tests/lua/%s:%d: expected an error with %q, got %s"):format(at.source:match("[^/]*$"),
-            at.currentline, text, ok and "none" or ("%q"):format(tostring(err))))
-    end
-end
+local check, expect_error = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
 local function model(name) return here .. "../fixtures/3d/" .. name end

@@ -1,11 +1,7 @@
 -- Armatures from a script: asynchronous loads report their progress, a
 -- playing movement reaches its Lua handlers, and a replaced handler is
 -- released. Run by cairn-app --test; a failure names the file and line.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
 local fixtures = here .. "../fixtures/armature/"

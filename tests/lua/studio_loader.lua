@@ -1,11 +1,7 @@
 -- Studio scene files from a script: the loaded tree, the action tags of its
 -- extension components, and the loader's per-node handler. Run by
 -- cairn-app --test; a failure names the file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
 cc.FileUtils:getInstance():addSearchPath(here .. "../fixtures/studio/", true)

@@ -1,11 +1,7 @@
 -- A vertical layout of buttons and a radio group built through the "ccui"
 -- bindings inside the shell, laid out by a real frame and read back. Run by
 -- cairn-app --test; a failure names the file and line of the check.
-local function check(cond, what)
-    if cond then return end
-    local at = debug.getinfo(2, "Sl")
-    test_fail(("tests/lua/%s:%d: %s"):format(at.source:match("[^/]*$"), at.currentline, tostring(what)))
-end
+local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
 
 check(type(ccui) == "table" and type(ccui.Layout) == "table", "the ccui module is open at launch")
 

@@ -13,6 +13,8 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
+#include "scene2d/Sprite.h"
+#include "scene2d/SpriteBatchNode.h"
 
 using namespace cairn;
 using namespace cairn::texturetest;
@@ -114,18 +116,33 @@ TEST_F(TextureAtlasTest, QuadOperationsKeepOrderAndTotals) {
 }
 
 TEST_F(TextureAtlasTest, GrowsLikeABatchNodeFrom29To40To54) {
+    // The batch node decides when and by how much its atlas grows.
+    SpriteBatchNode* batch = SpriteBatchNode::createWithTexture(texture, 29);
+    ASSERT_NE(batch, nullptr);
+    std::vector<int64_t> batchCapacities{batch->getTextureAtlas()->getCapacity()};
+    for (int i = 0; i < 50; ++i) {
+        Sprite* sprite = Sprite::createWithTexture(texture);
+        batch->addChild(sprite);
+        EXPECT_EQ(sprite->getAtlasIndex(), i);
+        const int64_t capacity = batch->getTextureAtlas()->getCapacity();
+        if (capacity != batchCapacities.back()) batchCapacities.push_back(capacity);
+    }
+    EXPECT_EQ(batchCapacities, (std::vector<int64_t>{29, 40, 54}));
+    EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 50);
+
+    // Each of those resizes keeps the quads in their order.
     TextureAtlas* atlas = TextureAtlas::createWithTexture(texture, 29);
     ASSERT_NE(atlas, nullptr);
-    std::vector<int64_t> capacities{atlas->getCapacity()};
+    const int64_t steps[] = {40, 54};
+    const int64_t* next = steps;
     for (int i = 0; i < 50; ++i) {
         if (atlas->getTotalQuads() == atlas->getCapacity()) {
-            ASSERT_TRUE(atlas->resizeCapacity((atlas->getCapacity() + 1) * 4 / 3));
-            capacities.push_back(atlas->getCapacity());
+            ASSERT_TRUE(atlas->resizeCapacity(*next++));
         }
         const V3F_C4B_T2F_Quad q = atlasTestQuad(static_cast<float>(i));
         atlas->insertQuad(&q, i);
     }
-    EXPECT_EQ(capacities, (std::vector<int64_t>{29, 40, 54}));
+    EXPECT_EQ(atlas->getCapacity(), 54);
     std::vector<int> expected;
     for (int i = 0; i < 50; ++i) expected.push_back(i);
     EXPECT_EQ(atlasTestIds(atlas), expected);

@@ -1,11 +1,14 @@
 // The extension library of the scripts: cc.Crypto, cc.Native, cc.Network,
-// cc.HelperFunc and the preloaded modules.
+// cc.HelperFunc and the preloaded modules. What a script alone can check is
+// in tests/lua/scripting/extension_library.lua; the tests here need a hand
+// from C++ (files, dialogs, device and network stand-ins).
 #include <zip.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "LuaScenario.h"
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
 #include "platform/FileUtils.h"
@@ -20,13 +23,6 @@
 namespace cairn {
 namespace luatest {
 namespace {
-
-std::string unhex(const std::string& hex) {
-    std::string out;
-    for (size_t i = 0; i + 1 < hex.size(); i += 2)
-        out.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
-    return out;
-}
 
 class ExtensionLibraryTest : public LuaEngineTest {
 protected:
@@ -76,96 +72,9 @@ protected:
     test::TempDir dir;
 };
 
-TEST_F(ExtensionLibraryTest, AesMatchesTheNistEcbVectorsAndPadsWithPkcs7) {
-    // NIST SP 800-38A, F.1.5 (ECB-AES256), four blocks.
-    const std::string key = unhex("603deb1015ca71be2b73aef0857d77811f352c073b6108d72d9810a30914dff4");
-    const std::string plain = unhex(
-        "6bc1bee22e409f96e93d7e117393172aae2d8a571e03ac9c9eb76fac45af8e51"
-        "30c81c46a35ce411e5fbc1191a0a52eff69f2445df4f9b17ad2b417be66c3710");
-    const std::string cipher = unhex(
-        "f3eed1bdb5d2a03c064b5a7e3db181f8591ccb10d410ed26dc5ba74a31362870"
-        "b6ed21b99ca6f4f9f153e7b1beafed1d23304b7a39f9f3ff067d8d8f9e24ecc7");
-    setBytes("key", key);
-    setBytes("plain", plain);
-    run("enc = cc.Crypto:encryptAES256(plain, #plain, key, #key)");
-    const std::string enc = eval("enc");
-    ASSERT_EQ(enc.size(), 80u);  // a whole block of padding follows
-    EXPECT_EQ(enc.substr(0, 64), cipher);
-    EXPECT_EQ(eval("cc.Crypto:decryptAES256(enc, #enc, key, #key)"), plain);
+CAIRN_LUA_SCENARIOS(ExtensionLibraryTest, "scripting/extension_library.lua");
 
-    EXPECT_EQ(eval("#cc.Crypto:encryptAES256(string.rep('x', 16), 16, 'k', 1)"), "32");
-    EXPECT_EQ(eval("#cc.Crypto:encryptAES256('', 0, 'k', 1)"), "16");
-    // Only a whole number of blocks with good padding decrypts.
-    EXPECT_EQ(eval("cc.Crypto:decryptAES256(string.sub(enc, 1, 15), 15, key, #key)"), "<nil>");
-    EXPECT_EQ(eval("cc.Crypto:decryptAES256(enc, #enc, 'other', 5)"), "<nil>");
-
-    // Keys: only the first 32 bytes count; a short key is zero-padded.
-    run("long = key .. 'tail'; short = 'abc'; padded = 'abc' .. string.rep('\\0', 29)");
-    EXPECT_EQ(eval("cc.Crypto:encryptAES256(plain, #plain, long, #long) == enc"), "true");
-    EXPECT_EQ(eval("cc.Crypto:encryptAES256('data', 4, short, 3) == cc.Crypto:encryptAES256('data', 4, padded, 32)"),
-              "true");
-    EXPECT_EQ(eval("cc.Crypto.getAES256KeyLength()"), "32");
-    EXPECT_EQ(eval("cc.Crypto:getAES256KeyLength()"), "32");
-}
-
-TEST_F(ExtensionLibraryTest, LengthsPastTheirStringsAreCut) {
-    // Under ASan a read past the Lua string would stop the test here.
-    EXPECT_EQ(eval("cc.Crypto:encryptAES256('abc', 100000, 'key', 100000) == cc.Crypto:encryptAES256('abc', 3, "
-                   "'key', 3)"),
-              "true");
-    EXPECT_EQ(eval("cc.Crypto:encodeBase64('abc', 100000)"), "YWJj");
-    EXPECT_EQ(eval("cc.Crypto:encodeBase64('abc', 2)"), "YWI=");
-    EXPECT_EQ(eval("cc.Crypto:encryptXXTEA('abc', 100000, 'k', 100000) == cc.Crypto:encryptXXTEA('abc', 3, 'k', 1)"),
-              "true");
-    EXPECT_EQ(eval("cc.Crypto:encryptAES256('abc', -5, 'k', 0/0) == cc.Crypto:encryptAES256('', 0, '', 0)"), "true");
-}
-
-TEST_F(ExtensionLibraryTest, XxteaRoundTripsAndBadCiphertextGivesNil) {
-    run("e = cc.Crypto:encryptXXTEA('hello world', 11, 'secret', 6)");
-    EXPECT_NE(eval("e"), "hello world");
-    EXPECT_EQ(eval("cc.Crypto:decryptXXTEA(e, #e, 'secret', 6)"), "hello world");
-    EXPECT_EQ(eval("cc.Crypto:decryptXXTEA('short', 5, 'secret', 6)"), "<nil>");
-}
-
-TEST_F(ExtensionLibraryTest, Base64FollowsRfc4648AndStopsAtTheFirstForeignCharacter) {
-    const std::vector<std::pair<std::string, std::string>> vectors = {{"f", "Zg=="},         {"fo", "Zm8="},
-                                                                      {"foo", "Zm9v"},       {"foob", "Zm9vYg=="},
-                                                                      {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"}};
-    for (const auto& v : vectors) {
-        setBytes("plain", v.first);
-        setBytes("text", v.second);
-        EXPECT_EQ(eval("cc.Crypto:encodeBase64(plain, #plain)"), v.second) << v.first;
-        EXPECT_EQ(eval("cc.Crypto:decodeBase64(text)"), v.first) << v.second;
-    }
-    EXPECT_EQ(eval("cc.Crypto:encodeBase64('', 0)"), "<nil>");
-    EXPECT_EQ(eval("cc.Crypto:decodeBase64('')"), "<nil>");
-    EXPECT_EQ(eval("cc.Crypto:decodeBase64('Zm9v\\nYmFy')"), "foo");
-    EXPECT_EQ(eval("cc.Crypto:decodeBase64('Zm9v\\0YmFy')"), "foo");
-    EXPECT_EQ(eval("cc.Crypto:decodeBase64('Z')"), "<nil>");  // one character carries no byte
-    EXPECT_EQ(eval("cc.Crypto:encodeBase64('\\0\\255', 2)"), "AP8=");
-    EXPECT_EQ(eval("cc.Crypto:decodeBase64('AP8=')"), std::string("\0\xff", 2));
-}
-
-TEST_F(ExtensionLibraryTest, Md5OfTextsAndFiles) {
-    // RFC 1321, appendix A.5.
-    const std::vector<std::pair<std::string, std::string>> vectors = {
-        {"", "d41d8cd98f00b204e9800998ecf8427e"},
-        {"a", "0cc175b9c0f1b6a831c399e269772661"},
-        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
-        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
-        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
-        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
-         "57edf4a22be3c955ac49da2e2107b67a"},
-    };
-    for (const auto& v : vectors) {
-        setBytes("text", v.first);
-        EXPECT_EQ(eval("cc.Crypto:MD5(text)"), v.second) << v.first;
-    }
-    // Only the part before a zero byte is digested.
-    EXPECT_EQ(eval("cc.Crypto:MD5('abc\\0def')"), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(eval("cc.Crypto:MD5('abc', true)"), unhex("900150983cd24fb0d6963f7d28e17f72"));
-    EXPECT_EQ(eval("cc.Crypto:MD5(nil)"), "d41d8cd98f00b204e9800998ecf8427e");
-
+TEST_F(ExtensionLibraryTest, Md5OfFiles) {
     // More than one read chunk.
     ASSERT_TRUE(dir.write("big.bin", std::string(3000, 'a')));
     ASSERT_TRUE(dir.write("abc.txt", "abc"));
@@ -309,18 +218,6 @@ TEST_F(ExtensionLibraryTest, HelperFileDataAndScriptPackages) {
     run("results = select('#', cc.HelperFunc:loadScriptZIP(zip))");
     EXPECT_EQ(globalNumber("results"), 0);
     EXPECT_EQ(eval("require 'pkg.mod'"), "from zip");
-}
-
-TEST_F(ExtensionLibraryTest, ModulesArePreloadedNotLoaded) {
-    for (const char* name : {"cjson", "zlib", "pack", "lfs", "lsqlite3"}) {
-        const std::string n = std::string("'") + name + "'";
-        EXPECT_EQ(eval("package.loaded[" + n + "]"), "<nil>") << name;
-        EXPECT_EQ(eval("type(package.preload[" + n + "])"), "function") << name;
-        EXPECT_NE(eval("require(" + n + ")"), "<nil>") << name;
-        EXPECT_NE(eval("package.loaded[" + n + "]"), "<nil>") << name;
-    }
-    EXPECT_EQ(eval("require('cjson').encode({1, 2})"), "[1,2]");
-    EXPECT_EQ(eval("type(string.pack)"), "function");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // analytics no-op classes.
 #include <string>
 
+#include "LuaScenario.h"
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
 #include "platform/Decrypt.h"
@@ -64,6 +65,9 @@ protected:
     test::TempDir bundle;
     test::TempDir data;
 };
+
+// The seeded streams as scripts draw them: tests/lua/scripting/seed_random.lua.
+CAIRN_LUA_SCENARIOS(LuaGlobalsTest, "scripting/seed_random.lua");
 
 TEST_F(LuaGlobalsTest, SeededRandomIsReproduciblePerType) {
     run("gameSeedRandom(1, 1234); a1 = gameRandom(1, 0, 10); a2 = gameRandom(1, 0, 10)"

@@ -98,7 +98,11 @@ TEST_F(SystemFontTextTest, BareBitmapFontTable) {
     EXPECT_EQ(text->getFontName(), "arial");
     // Another node class is left alone.
     ui::TextBMFont* other = ui::TextBMFont::create();
+    other->setString("kept");
+    other->setName("other");
     studio::TextReaderEx::getInstance()->applyOptions(other, table);
+    EXPECT_EQ(other->getString(), "kept");
+    EXPECT_EQ(other->getName(), "other");
 }
 
 TEST_F(SystemFontTextTest, CsdStartSizeDiffersFromTheTextReader) {

@@ -200,14 +200,21 @@ TEST_F(TimelinePlaybackTest, NegativeSpeedPlaysBackwards) {
 
 TEST_F(TimelinePlaybackTest, WildStepsAndSpeedsStayDefined) {
     action->gotoFrameAndPlay(0, 10, false);
+    // The frame never passes the end and the node stays between its key frames.
+    const auto inRange = [this](const std::string& what) {
+        EXPECT_LE(action->getCurrentFrame(), 10) << what;
+        const Vec2 p = a->getPosition();
+        EXPECT_TRUE(p.x >= 0 && p.x <= 100 && p.y >= 0 && p.y <= 50) << what << ": " << p.x << ", " << p.y;
+    };
     for (float dt : {1e30f, -1e30f, std::nanf(""), -kFrame * 3, 1e-30f}) {
         action->resume();
         action->step(dt);
+        inRange("a step of " + std::to_string(dt));
     }
     action->setTimeSpeed(-1e30f);
     action->resume();
     action->step(kFrame);
-    SUCCEED();
+    inRange("a speed of -1e30");
 }
 
 TEST_F(TimelinePlaybackTest, JumpBeforeTheFirstKeyFrameShowsIt) {
@@ -298,17 +305,26 @@ TEST_F(TimelinePlaybackTest, TimelinesAddedOnceAndRemovedCleanly) {
 }
 
 TEST_F(TimelinePlaybackTest, FramesOutOfOrderStillEndBothSearches) {
+    // Each key frame puts the node at x = its index: whatever the search
+    // finds, the node stays between the smallest and the largest.
+    const auto at = [](unsigned int index) {
+        auto* f = keyFrame<PositionFrame>(index);
+        f->setPosition(Vec2(static_cast<float>(index), 0));
+        return f;
+    };
     Timeline* t = Timeline::create();
-    for (unsigned int i : {0u, 10u, 20u}) t->addFrame(keyFrame<PositionFrame>(i));
-    t->insertFrame(keyFrame<PositionFrame>(30), 0);
-    t->insertFrame(keyFrame<PositionFrame>(5), 4);
+    for (unsigned int i : {0u, 10u, 20u}) t->addFrame(at(i));
+    t->insertFrame(at(30), 0);
+    t->insertFrame(at(5), 4);
     t->setNode(a);
     for (unsigned int i : {0u, 3u, 7u, 12u, 25u, 40u, 2u, 100u, 4294967295u}) {
         t->gotoFrame(i);
+        EXPECT_TRUE(a->getPositionX() >= 0 && a->getPositionX() <= 30) << "goto " << i << ": " << a->getPositionX();
         t->stepToFrame(i);
         t->stepToFrame(i + 1);
+        EXPECT_TRUE(a->getPositionX() >= 0 && a->getPositionX() <= 30) << "step " << i << ": " << a->getPositionX();
+        EXPECT_EQ(a->getPositionY(), 0) << i;
     }
-    SUCCEED();
 }
 
 TEST_F(TimelinePlaybackTest, NodesAndTimelinesLeftBehindStaySafe) {

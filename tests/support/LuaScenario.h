@@ -6,7 +6,8 @@
 //     step("BuildTree", function() ... end)                   -- run from C++ only
 //
 // and checks with expect_eq(actual, expected [, note]), expect_true(value
-// [, note]) and expect_error(message, fn [, note]) (message true: any error).
+// [, note]), expect_error(message, fn [, note]) (message true: any error)
+// and expect_error_with(fragment, fn [, note]) (an error holding fragment).
 // error_of(fn, ...) gives the error text of a call, or nil when it succeeded;
 // texts lose the position that luaL_error puts in front when it points into
 // the scenario file itself. logged(fn) runs fn and gives what the engine

@@ -68,6 +68,15 @@ function expect_error(expected, fn, note)
     return false
 end
 
+-- An error whose text holds `fragment`, for texts that carry more than the
+-- part a check is about (a traceback, a position in another file).
+function expect_error_with(fragment, fn, note)
+    local err = error_of(fn)
+    if err ~= nil and err:find(fragment, 1, true) then return true end
+    fail("expected an error with " .. show(fragment) .. ", got " .. (err == nil and "none" or show(err)), note)
+    return false
+end
+
 local cases, steps = {}, {}
 local function declare(kind, list)
     return function(name, fn)

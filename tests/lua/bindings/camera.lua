@@ -1,6 +1,6 @@
 -- Cameras from Lua: how they are made, their narrowed depth and flag, the
 -- default up vector, the viewport functions that take no argument, and the
--- camera a scene brings with it.
+-- camera a scene brings with it; then the 3D lights.
 
 local function member(name, argc, expected)
     return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
@@ -99,4 +99,78 @@ case("AScenesCameraReachesLua", function()
     expect_eq(#scene:getChildren(), scene:getChildrenCount())
     extra:removeFromParent()
     expect_eq(cc.Camera:getDefaultCamera(), cam)
+end)
+
+-- The 3D lights: defaults, kinds, float narrowing, the spot cone's
+-- cosines, flags, and the argument errors.
+
+local function f32(x)
+    -- The single-precision value of x, through a float field of the engine.
+    local light = cc.PointLight:new()
+    light:setRange(x)
+    return light:getRange()
+end
+
+-- Defaults of "new" and the kinds.
+case("LightsOfEachKindStartWithTheirDefaults", function()
+    local kinds = {{cc.DirectionLight, 0}, {cc.PointLight, 1}, {cc.SpotLight, 2}, {cc.AmbientLight, 3}}
+    for _, k in ipairs(kinds) do
+        local light = k[1]:new()
+        expect_true(light:getIntensity() == 1 and light:getLightFlag() == 1 and light:isEnabled() == true, "defaults")
+        expect_true(light:getLightType() == k[2], "light type " .. k[2])
+    end
+    expect_true(tolua.type(cc.SpotLight:new()) == "cc.SpotLight", "pushed under its class")
+end)
+
+-- Numbers are stored as floats.
+case("LightNumbersAreStoredAsFloats", function()
+    local p = cc.PointLight:create({x = 1, y = 2, z = 3}, {r = 10, g = 20, b = 30}, 50)
+    expect_true(p:getRange() == 50 and p:getPosition3D().z == 3 and p:getColor().g == 20, "point light create")
+    expect_true(p:setRange(100.25) == p and p:getRange() == 100.25, "an exact float range")
+    p:setIntensity(0.1)
+    expect_true(p:getIntensity() ~= 0.1 and math.abs(p:getIntensity() - 0.10000000149011612) < 1e-15, "intensity narrowed")
+    expect_true(p:setLightFlag(-1) == p and p:getLightFlag() == -1, "flag -1")
+    expect_true(p:setEnabled(false) == p and p:isEnabled() == false, "disabled")
+end)
+
+-- Spot cones keep their cosines.
+case("SpotConesKeepTheirCosines", function()
+    local s = cc.SpotLight:create({x = 0, y = 0, z = -1}, {x = 0, y = 0, z = 0}, {r = 255, g = 255, b = 255}, 0.5, 1, 20)
+    expect_true(math.abs(s:getCosInnerAngle() - f32(math.cos(0.5))) < 1e-7, "cosine of the inner angle")
+    expect_true(math.abs(s:getCosOuterAngle() - f32(math.cos(1))) < 1e-7, "cosine of the outer angle")
+    expect_true(s:getRange() == 20 and s:getInnerAngle() == 0.5 and s:getOuterAngle() == 1, "spot settings")
+    s:setInnerAngle(0)
+    expect_true(s:getCosInnerAngle() == 1, "inner angle 0")
+    s:setOuterAngle(math.pi / 2)
+    expect_true(math.abs(s:getCosOuterAngle()) < 1e-6, "outer angle pi/2")
+end)
+
+-- Direction as rotation.
+case("ADirectionLightsDirectionIsItsRotation", function()
+    local d = cc.DirectionLight:create({x = 0, y = 2, z = -2}, {r = 1, g = 2, b = 3})
+    local rot = d:getRotation3D()
+    expect_true(math.abs(rot.x - 45) < 1e-4 and math.abs(rot.y) < 1e-4, "direction (0, 2, -2) is a 45 degree turn")
+    local dir = d:getDirection()
+    expect_true(math.abs(dir.y - math.sqrt(0.5)) < 1e-5 and math.abs(dir.z + math.sqrt(0.5)) < 1e-5, "direction back")
+    local w = d:getDirectionInWorld()
+    expect_true(math.abs(w.y - dir.y) < 1e-6, "no parent: world direction is the local one")
+    expect_true(cc.AmbientLight:create({r = 4, g = 5, b = 6}):getColor().b == 6, "ambient colour")
+end)
+
+-- Argument errors.
+case("LightArgumentErrors", function()
+    local p = cc.PointLight:create({x = 1, y = 2, z = 3}, {r = 10, g = 20, b = 30}, 50)
+    local s = cc.SpotLight:create({x = 0, y = 0, z = -1}, {x = 0, y = 0, z = 0}, {r = 255, g = 255, b = 255}, 0.5, 1, 20)
+    expect_error_with("cc.PointLight:create has wrong number of arguments: 2, was expecting 3", function()
+        cc.PointLight:create({x = 0, y = 0, z = 0}, {r = 0, g = 0, b = 0})
+    end)
+    expect_error_with("was expecting 6", function() cc.SpotLight:create() end)
+    expect_error_with("was expecting 1", function() cc.AmbientLight:create() end)
+    expect_error_with("was expecting 0", function() p:getRange(1) end)
+    expect_error_with("was expecting 1", function() p:setIntensity() end)
+    expect_error_with("cc.DirectionLight:DirectionLight", function() cc.DirectionLight:new(1) end)
+    expect_error_with("invalid arguments in function 'lua_cairn_SpotLight_setInnerAngle'", function() s:setInnerAngle("x") end)
+    expect_error_with("invalid arguments in function 'lua_cairn_PointLight_create'", function()
+        cc.PointLight:create(1, 2, 3)
+    end)
 end)

@@ -1,0 +1,42 @@
+-- The game's seeded streams through the Lua globals. Expected values come
+-- from an independent model of the generator: Park-Miller seeding by
+-- Schrage's method, LFSR113 steps, the 31-bit output and the single-
+-- precision mapping onto [a, b].
+
+local function draws(type, seed, a, b, n)
+    gameSeedRandom(type, seed)
+    local out = {}
+    for i = 1, n do out[i] = gameRandom(type, a, b) end
+    return table.concat(out, ",")
+end
+
+case("SeededStreamsDrawTheModelsValues", function()
+    local cases = {
+        -- type, seed, a, b, expected
+        {1, 1, 0, 100, "74,22,89,45,52"},
+        {1, 0, 0, 100, "74,22,89,45,52"},            -- seeds below 2 start from 1
+        {2, -5, 0, 100, "74,22,89,45,52"},
+        {1, 2147483647, 0, 100, "0,0,25,0,19"},       -- first step reaches 0: state 2, 8, 16, 128
+        {2, 12345, 0, 100, "25,11,76,4,69"},
+        {1, 777, -50, 50, "40,30,-43,8,47"},
+        {1, 777, 10, -10, "-9,-7,8,-2,-10"},          -- a > b runs from b up to a
+        {2, 4294967297, 0, 100, "74,22,89,45,52"},    -- wider seeds pass their low 32 bits
+    }
+    for _, c in ipairs(cases) do
+        expect_eq(draws(c[1], c[2], c[3], c[4], 5), c[5], ("type %d seed %d [%d, %d]"):format(c[1], c[2], c[3], c[4]))
+    end
+end)
+
+case("AnEmptyIntervalGivesItsBound", function()
+    gameSeedRandom(1, 99)
+    for _ = 1, 5 do expect_eq(gameRandom(1, 5, 5), 5) end
+end)
+
+-- The streams are independent, and every type but 1 is stream 2.
+case("TheTwoStreamsAdvanceAlone", function()
+    gameSeedRandom(1, 1)
+    gameSeedRandom(2, 1)
+    local a = gameRandom(1, 0, 100)
+    expect_eq(gameRandom(7, 0, 100), a, "type 7 draws from stream 2, untouched by stream 1")
+    expect_true(gameRandom(1, 0, 100) == 22 and gameRandom(2, 0, 100) == 22, "each stream advances alone")
+end)
