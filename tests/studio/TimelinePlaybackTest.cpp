@@ -200,8 +200,9 @@ TEST_F(TimelinePlaybackTest, NegativeSpeedPlaysBackwards) {
 
 TEST_F(TimelinePlaybackTest, WildStepsAndSpeedsStayDefined) {
     action->gotoFrameAndPlay(0, 10, false);
-    // The frame never passes the end and the node stays between its key frames.
+    // The frame stays within the timeline and the node between its key frames.
     const auto inRange = [this](const std::string& what) {
+        EXPECT_GE(action->getCurrentFrame(), 0) << what;
         EXPECT_LE(action->getCurrentFrame(), 10) << what;
         const Vec2 p = a->getPosition();
         EXPECT_TRUE(p.x >= 0 && p.x <= 100 && p.y >= 0 && p.y <= 50) << what << ": " << p.x << ", " << p.y;

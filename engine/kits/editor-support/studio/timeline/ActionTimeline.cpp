@@ -109,10 +109,11 @@ void ActionTimeline::step(float delta) {
         // A time set from a frame (float product) can lie a hair below that
         // frame's exact multiple; whole steps from there must still land on
         // whole frames, not one frame short. A wild delta (or speed) must not
-        // overflow the counter.
+        // overflow the counter, nor (played backwards) take it below the
+        // first frame, which the timelines would read as a huge unsigned one.
         const double frames = _time / static_cast<double>(_frameInternal) + action_timeline::kFrameTolerance;
         const double limit = static_cast<double>(std::numeric_limits<int>::max());
-        _currentFrame = static_cast<int>(std::max(-limit, std::min(limit, frames)));
+        _currentFrame = static_cast<int>(std::max(0.0, std::min(limit, frames)));
         advanceAllTimelines(static_cast<unsigned int>(_currentFrame));
         runFrameEndCallFuncs(_currentFrame);
         if (endOffset >= 0 && _lastFrameListener) _lastFrameListener();
