@@ -13,6 +13,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/ccGLStateCache.h"
+#include "scene2d/MotionStreak.h"
 
 namespace cairn {
 
@@ -170,11 +171,7 @@ Vec3 MotionStreak3D::getPosition3D() const { return Vec3(_streakPosition.x, _str
 void MotionStreak3D::tintWithColor(const Color3B& colors) {
     setColor(colors);
     if (!_vertexColors) return;
-    for (unsigned int i = 0; i < _pointCount * 2; ++i) {
-        _vertexColors[i * 4] = colors.r;
-        _vertexColors[i * 4 + 1] = colors.g;
-        _vertexColors[i * 4 + 2] = colors.b;
-    }
+    motionstreak::tintPoints(_vertexColors, _pointCount, colors);
 }
 
 void MotionStreak3D::setTexture(Texture2D* texture) {
@@ -232,12 +229,7 @@ void MotionStreak3D::update(float delta) {
         const unsigned int n = _pointCount;
         _pointPositions[n] = _streakPosition;
         _pointStates[n] = 1.0f;
-        for (int v = 0; v < 2; ++v) {
-            _vertexColors[n * 8 + v * 4] = _displayedColor.r;
-            _vertexColors[n * 8 + v * 4 + 1] = _displayedColor.g;
-            _vertexColors[n * 8 + v * 4 + 2] = _displayedColor.b;
-            _vertexColors[n * 8 + v * 4 + 3] = 255;
-        }
+        motionstreak::colorNewPoint(_vertexColors, n, _displayedColor);
         const Vec3 half = _sweepAxis * (_stroke * 0.5f);
         _vertices[n * 2] = _streakPosition + half;
         _vertices[n * 2 + 1] = _streakPosition - half;
@@ -245,11 +237,7 @@ void MotionStreak3D::update(float delta) {
     }
 
     if (_pointCount == 0 || _pointCount == _texCoordPointCount) return;
-    const float d = 1.0f / static_cast<float>(_pointCount);
-    for (unsigned int i = 0; i < _pointCount; ++i) {
-        _texCoords[i * 2] = Tex2F(0.0f, d * static_cast<float>(i));
-        _texCoords[i * 2 + 1] = Tex2F(1.0f, d * static_cast<float>(i));
-    }
+    motionstreak::spreadTexCoords(_texCoords, _pointCount);
     _texCoordPointCount = _pointCount;
 }
 

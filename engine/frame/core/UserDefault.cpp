@@ -450,166 +450,178 @@ void UserDefault::deleteValueForKey(const char* key) {
 
 // Getters: a key still in the legacy file moves into the store first.
 
-bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
-    bool value{};
+namespace {
+
+// `adopt` parses the legacy text into the value and may refuse it, leaving the
+// element in the file; `convert` reads a stored entry of any kind. The store's
+// type comes in deduced, since its name is private to UserDefault.
+template <class Value, class StoreT, class Setter, class Adopt, class Convert>
+Value userDefaultGet(UserDefault& self, StoreT* store, Setter setter, const char* key, const Value& defaultValue,
+                     Adopt adopt, Convert convert) {
+    Value value{};
     if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
-            value = text == "true";
-            setBoolForKey(key, value);
-            flush();
+            if (!adopt(text, value)) return false;
+            (self.*setter)(key, value);
+            self.flush();
             return true;
         }))
         return value;
-    Store::Entry e;
-    if (!key || !_store->find(key, &e)) return defaultValue;
-    switch (e.kind) {
-        case Store::Kind::BOOL:
-            return e.b;
-        case Store::Kind::INTEGER:
-            return e.i != 0;
-        case Store::Kind::FLOAT:
-        case Store::Kind::DOUBLE:
-            return e.d != 0.0;
-        case Store::Kind::STRING:
-            return userDefaultTextAsBool(e.s);
-        case Store::Kind::DATA:
+    typename StoreT::Entry e;
+    if (!key || !store->find(key, &e)) return defaultValue;
+    return convert(e);
+}
+
+}  // namespace
+
+bool UserDefault::getBoolForKey(const char* key, bool defaultValue) {
+    return userDefaultGet(
+        *this, _store, &UserDefault::setBoolForKey, key, defaultValue,
+        [](const std::string& text, bool& value) {
+            value = text == "true";
+            return true;
+        },
+        [&](const Store::Entry& e) {
+            switch (e.kind) {
+                case Store::Kind::BOOL:
+                    return e.b;
+                case Store::Kind::INTEGER:
+                    return e.i != 0;
+                case Store::Kind::FLOAT:
+                case Store::Kind::DOUBLE:
+                    return e.d != 0.0;
+                case Store::Kind::STRING:
+                    return userDefaultTextAsBool(e.s);
+                case Store::Kind::DATA:
+                    return defaultValue;
+            }
             return defaultValue;
-    }
-    return defaultValue;
+        });
 }
 
 int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
-    int value{};
-    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+    return userDefaultGet(
+        *this, _store, &UserDefault::setIntegerForKey, key, defaultValue,
+        [](const std::string& text, int& value) {
             value = atoi(text.c_str());
-            setIntegerForKey(key, value);
-            flush();
             return true;
-        }))
-        return value;
-    Store::Entry e;
-    if (!key || !_store->find(key, &e)) return defaultValue;
-    switch (e.kind) {
-        case Store::Kind::BOOL:
-            return e.b ? 1 : 0;
-        case Store::Kind::INTEGER:
-            return static_cast<int>(e.i);
-        case Store::Kind::FLOAT:
-        case Store::Kind::DOUBLE:
-            if (!(e.d == e.d)) return 0;
-            if (e.d >= 2147483647.0) return 2147483647;
-            if (e.d <= -2147483648.0) return -2147483647 - 1;
-            return static_cast<int>(e.d);
-        case Store::Kind::STRING:
-            return atoi(e.s.c_str());
-        case Store::Kind::DATA:
+        },
+        [&](const Store::Entry& e) {
+            switch (e.kind) {
+                case Store::Kind::BOOL:
+                    return e.b ? 1 : 0;
+                case Store::Kind::INTEGER:
+                    return static_cast<int>(e.i);
+                case Store::Kind::FLOAT:
+                case Store::Kind::DOUBLE:
+                    if (!(e.d == e.d)) return 0;
+                    if (e.d >= 2147483647.0) return 2147483647;
+                    if (e.d <= -2147483648.0) return -2147483647 - 1;
+                    return static_cast<int>(e.d);
+                case Store::Kind::STRING:
+                    return atoi(e.s.c_str());
+                case Store::Kind::DATA:
+                    return defaultValue;
+            }
             return defaultValue;
-    }
-    return defaultValue;
+        });
 }
 
 float UserDefault::getFloatForKey(const char* key, float defaultValue) {
-    float value{};
-    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+    return userDefaultGet(
+        *this, _store, &UserDefault::setFloatForKey, key, defaultValue,
+        [](const std::string& text, float& value) {
             value = static_cast<float>(atof(text.c_str()));
-            setFloatForKey(key, value);
-            flush();
             return true;
-        }))
-        return value;
-    Store::Entry e;
-    if (!key || !_store->find(key, &e)) return defaultValue;
-    switch (e.kind) {
-        case Store::Kind::BOOL:
-            return e.b ? 1.0f : 0.0f;
-        case Store::Kind::INTEGER:
-            return static_cast<float>(e.i);
-        case Store::Kind::FLOAT:
-        case Store::Kind::DOUBLE:
-            return static_cast<float>(e.d);
-        case Store::Kind::STRING:
-            return static_cast<float>(atof(e.s.c_str()));
-        case Store::Kind::DATA:
+        },
+        [&](const Store::Entry& e) {
+            switch (e.kind) {
+                case Store::Kind::BOOL:
+                    return e.b ? 1.0f : 0.0f;
+                case Store::Kind::INTEGER:
+                    return static_cast<float>(e.i);
+                case Store::Kind::FLOAT:
+                case Store::Kind::DOUBLE:
+                    return static_cast<float>(e.d);
+                case Store::Kind::STRING:
+                    return static_cast<float>(atof(e.s.c_str()));
+                case Store::Kind::DATA:
+                    return defaultValue;
+            }
             return defaultValue;
-    }
-    return defaultValue;
+        });
 }
 
 double UserDefault::getDoubleForKey(const char* key, double defaultValue) {
-    double value{};
-    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+    return userDefaultGet(
+        *this, _store, &UserDefault::setDoubleForKey, key, defaultValue,
+        [](const std::string& text, double& value) {
             value = atof(text.c_str());
-            setDoubleForKey(key, value);
-            flush();
             return true;
-        }))
-        return value;
-    Store::Entry e;
-    if (!key || !_store->find(key, &e)) return defaultValue;
-    switch (e.kind) {
-        case Store::Kind::BOOL:
-            return e.b ? 1.0 : 0.0;
-        case Store::Kind::INTEGER:
-            return static_cast<double>(e.i);
-        case Store::Kind::FLOAT:
-        case Store::Kind::DOUBLE:
-            return e.d;
-        case Store::Kind::STRING:
-            return atof(e.s.c_str());
-        case Store::Kind::DATA:
+        },
+        [&](const Store::Entry& e) {
+            switch (e.kind) {
+                case Store::Kind::BOOL:
+                    return e.b ? 1.0 : 0.0;
+                case Store::Kind::INTEGER:
+                    return static_cast<double>(e.i);
+                case Store::Kind::FLOAT:
+                case Store::Kind::DOUBLE:
+                    return e.d;
+                case Store::Kind::STRING:
+                    return atof(e.s.c_str());
+                case Store::Kind::DATA:
+                    return defaultValue;
+            }
             return defaultValue;
-    }
-    return defaultValue;
+        });
 }
 
 std::string UserDefault::getStringForKey(const char* key, const std::string& defaultValue) {
-    std::string value;
-    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+    return userDefaultGet(
+        *this, _store, &UserDefault::setStringForKey, key, defaultValue,
+        [](const std::string& text, std::string& value) {
             value = text;
-            setStringForKey(key, value);
-            flush();
             return true;
-        }))
-        return value;
-    Store::Entry e;
-    if (!key || !_store->find(key, &e)) return defaultValue;
-    char number[64];
-    switch (e.kind) {
-        case Store::Kind::BOOL:
-            return e.b ? "1" : "0";
-        case Store::Kind::INTEGER:
-            snprintf(number, sizeof(number), "%lld", e.i);
-            return number;
-        case Store::Kind::FLOAT:
-        case Store::Kind::DOUBLE:
-            snprintf(number, sizeof(number), "%.17g", e.d);
-            return number;
-        case Store::Kind::STRING:
-            return e.s;
-        case Store::Kind::DATA:
+        },
+        [&](const Store::Entry& e) -> std::string {
+            char number[64];
+            switch (e.kind) {
+                case Store::Kind::BOOL:
+                    return e.b ? "1" : "0";
+                case Store::Kind::INTEGER:
+                    snprintf(number, sizeof(number), "%lld", e.i);
+                    return number;
+                case Store::Kind::FLOAT:
+                case Store::Kind::DOUBLE:
+                    snprintf(number, sizeof(number), "%.17g", e.d);
+                    return number;
+                case Store::Kind::STRING:
+                    return e.s;
+                case Store::Kind::DATA:
+                    return defaultValue;
+            }
             return defaultValue;
-    }
-    return defaultValue;
+        });
 }
 
 Data UserDefault::getDataForKey(const char* key, const Data& defaultValue) {
-    Data value;
-    if (userDefaultMigrateLegacy(key, [&](const std::string& text) {
+    return userDefaultGet(
+        *this, _store, &UserDefault::setDataForKey, key, defaultValue,
+        [](const std::string& text, Data& value) {
             unsigned char* decoded = nullptr;
             int n = base64Decode(reinterpret_cast<const unsigned char*>(text.data()),
                                  static_cast<unsigned>(text.size()), &decoded);
             // Undecodable: the element stays in the file.
             if (!decoded) return false;
             value.fastSet(decoded, n);
-            setDataForKey(key, value);
-            flush();
             return true;
-        }))
-        return value;
-    Store::Entry e;
-    if (!key || !_store->find(key, &e) || e.kind != Store::Kind::DATA) return defaultValue;
-    Data out;
-    out.copy(reinterpret_cast<const unsigned char*>(e.s.data()), static_cast<int64_t>(e.s.size()));
-    return out;
+        },
+        [&](const Store::Entry& e) {
+            if (e.kind != Store::Kind::DATA) return defaultValue;
+            Data out;
+            out.copy(reinterpret_cast<const unsigned char*>(e.s.data()), static_cast<int64_t>(e.s.size()));
+            return out;
+        });
 }
 
 // Setters: drop the key from the legacy file first, so an old value can

@@ -16,8 +16,41 @@ inline void passUpdate(int passerScriptType, FiniteTimeAction* child, float t) {
     if (!actionUpdateTakenByScript(passerScriptType, child, &t)) child->update(t);
 }
 
+// Sequence and Spawn hold two actions each; a longer list becomes a left-leaning
+// chain of pairs, and a lone action is paired with a no-op so it still runs.
+template <class Pair>
+Pair* pairVariableList(FiniteTimeAction* action1, va_list args) {
+    if (!action1) return nullptr;
+    FiniteTimeAction* prev = action1;
+    bool oneAction = true;
+    for (;;) {
+        FiniteTimeAction* now = va_arg(args, FiniteTimeAction*);
+        if (!now) {
+            if (oneAction) prev = Pair::createWithTwoActions(prev, ExtraAction::create());
+            break;
+        }
+        prev = Pair::createWithTwoActions(prev, now);
+        oneAction = false;
+        if (!prev) break;
+    }
+    return static_cast<Pair*>(prev);
+}
+
+// The outermost pair is `self`, so the last action is its second half.
+template <class Pair>
+bool initPairFromList(Pair* self, const Vector<FiniteTimeAction*>& arrayOfActions) {
+    const ssize_t count = arrayOfActions.size();
+    if (count == 0) return false;
+    if (count == 1) return self->initWithTwoActions(arrayOfActions.at(0), ExtraAction::create());
+    FiniteTimeAction* prev = arrayOfActions.at(0);
+    for (ssize_t i = 1; i < count - 1 && prev; ++i) prev = Pair::createWithTwoActions(prev, arrayOfActions.at(i));
+    return self->initWithTwoActions(prev, arrayOfActions.at(count - 1));
+}
+
 }  // namespace actioninterval
 
+using actioninterval::initPairFromList;
+using actioninterval::pairVariableList;
 using actioninterval::passUpdate;
 
 // ------------------------------------------------------------ ActionInterval
@@ -80,20 +113,7 @@ Sequence* Sequence::create(FiniteTimeAction* action1, ...) {
 }
 
 Sequence* Sequence::createWithVariableList(FiniteTimeAction* action1, va_list args) {
-    if (!action1) return nullptr;
-    FiniteTimeAction* prev = action1;
-    bool oneAction = true;
-    for (;;) {
-        FiniteTimeAction* now = va_arg(args, FiniteTimeAction*);
-        if (!now) {
-            if (oneAction) prev = createWithTwoActions(prev, ExtraAction::create());
-            break;
-        }
-        prev = createWithTwoActions(prev, now);
-        oneAction = false;
-        if (!prev) break;
-    }
-    return static_cast<Sequence*>(prev);
+    return pairVariableList<Sequence>(action1, args);
 }
 
 Sequence* Sequence::create(const Vector<FiniteTimeAction*>& arrayOfActions) {
@@ -105,12 +125,7 @@ Sequence* Sequence::createWithTwoActions(FiniteTimeAction* actionOne, FiniteTime
 }
 
 bool Sequence::init(const Vector<FiniteTimeAction*>& arrayOfActions) {
-    const ssize_t count = arrayOfActions.size();
-    if (count == 0) return false;
-    if (count == 1) return initWithTwoActions(arrayOfActions.at(0), ExtraAction::create());
-    FiniteTimeAction* prev = arrayOfActions.at(0);
-    for (ssize_t i = 1; i < count - 1 && prev; ++i) prev = createWithTwoActions(prev, arrayOfActions.at(i));
-    return initWithTwoActions(prev, arrayOfActions.at(count - 1));
+    return initPairFromList(this, arrayOfActions);
 }
 
 bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction* actionTwo) {
@@ -219,20 +234,7 @@ Spawn* Spawn::create(FiniteTimeAction* action1, ...) {
 }
 
 Spawn* Spawn::createWithVariableList(FiniteTimeAction* action1, va_list args) {
-    if (!action1) return nullptr;
-    FiniteTimeAction* prev = action1;
-    bool oneAction = true;
-    for (;;) {
-        FiniteTimeAction* now = va_arg(args, FiniteTimeAction*);
-        if (!now) {
-            if (oneAction) prev = createWithTwoActions(prev, ExtraAction::create());
-            break;
-        }
-        prev = createWithTwoActions(prev, now);
-        oneAction = false;
-        if (!prev) break;
-    }
-    return static_cast<Spawn*>(prev);
+    return pairVariableList<Spawn>(action1, args);
 }
 
 Spawn* Spawn::create(const Vector<FiniteTimeAction*>& arrayOfActions) {
@@ -248,12 +250,7 @@ Spawn* Spawn::createWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* 
 }
 
 bool Spawn::init(const Vector<FiniteTimeAction*>& arrayOfActions) {
-    const ssize_t count = arrayOfActions.size();
-    if (count == 0) return false;
-    if (count == 1) return initWithTwoActions(arrayOfActions.at(0), ExtraAction::create());
-    FiniteTimeAction* prev = arrayOfActions.at(0);
-    for (ssize_t i = 1; i < count - 1 && prev; ++i) prev = createWithTwoActions(prev, arrayOfActions.at(i));
-    return initWithTwoActions(prev, arrayOfActions.at(count - 1));
+    return initPairFromList(this, arrayOfActions);
 }
 
 bool Spawn::initWithTwoActions(FiniteTimeAction* action1, FiniteTimeAction* action2) {

@@ -21,6 +21,32 @@ Vec2 unit(const Vec2& v) {
     const float len = v.getLength();
     return len == 0.0f ? Vec2::ZERO : v / len;
 }
+
+void tintPoints(GLubyte* colors, unsigned int points, const Color3B& color) {
+    for (unsigned int i = 0; i < points * 2; i++) {
+        colors[i * 4] = color.r;
+        colors[i * 4 + 1] = color.g;
+        colors[i * 4 + 2] = color.b;
+    }
+}
+
+void colorNewPoint(GLubyte* colors, unsigned int index, const Color3B& color) {
+    const unsigned int offset = index * 8;
+    for (int v = 0; v < 2; ++v) {
+        colors[offset + v * 4] = color.r;
+        colors[offset + v * 4 + 1] = color.g;
+        colors[offset + v * 4 + 2] = color.b;
+        colors[offset + v * 4 + 3] = 255;
+    }
+}
+
+void spreadTexCoords(Tex2F* texCoords, unsigned int points) {
+    const float d = 1.0f / static_cast<float>(points);
+    for (unsigned int i = 0; i < points; ++i) {
+        texCoords[i * 2] = Tex2F(0.0f, d * static_cast<float>(i));
+        texCoords[i * 2 + 1] = Tex2F(1.0f, d * static_cast<float>(i));
+    }
+}
 }  // namespace motionstreak
 
 bool ccVertexLineIntersect(float Ax, float Ay, float Bx, float By, float Cx, float Cy, float Dx, float Dy, float* T) {
@@ -192,11 +218,7 @@ void MotionStreak::setPositionY(float y) {
 
 void MotionStreak::tintWithColor(const Color3B& colors) {
     setColor(colors);
-    for (unsigned int i = 0; i < _nuPoints * 2; i++) {
-        _colorPointer[i * 4] = colors.r;
-        _colorPointer[i * 4 + 1] = colors.g;
-        _colorPointer[i * 4 + 2] = colors.b;
-    }
+    motionstreak::tintPoints(_colorPointer, _nuPoints, colors);
 }
 
 void MotionStreak::setTexture(Texture2D* texture) {
@@ -256,13 +278,7 @@ void MotionStreak::update(float delta) {
     if (appendNewPoint) {
         _pointVertexes[_nuPoints] = _positionR;
         _pointState[_nuPoints] = 1.0f;
-        const unsigned int offset = _nuPoints * 8;
-        for (int v = 0; v < 2; ++v) {
-            _colorPointer[offset + v * 4] = _displayedColor.r;
-            _colorPointer[offset + v * 4 + 1] = _displayedColor.g;
-            _colorPointer[offset + v * 4 + 2] = _displayedColor.b;
-            _colorPointer[offset + v * 4 + 3] = 255;
-        }
+        motionstreak::colorNewPoint(_colorPointer, _nuPoints, _displayedColor);
         if (_nuPoints > 0 && _fastMode) {
             if (_nuPoints > 1)
                 ccVertexLineToPolygon(_pointVertexes, _stroke, _vertices, _nuPoints, 1);
@@ -275,11 +291,7 @@ void MotionStreak::update(float delta) {
     if (!_fastMode) ccVertexLineToPolygon(_pointVertexes, _stroke, _vertices, 0, _nuPoints);
 
     if (_nuPoints && _previousNuPoints != _nuPoints) {
-        const float texDelta = 1.0f / _nuPoints;
-        for (i = 0; i < _nuPoints; i++) {
-            _texCoords[i * 2] = Tex2F(0, texDelta * i);
-            _texCoords[i * 2 + 1] = Tex2F(1, texDelta * i);
-        }
+        motionstreak::spreadTexCoords(_texCoords, _nuPoints);
         _previousNuPoints = _nuPoints;
     }
 }

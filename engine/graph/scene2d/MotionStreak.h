@@ -21,6 +21,16 @@ void ccVertexLineToPolygon(Vec2* points, float stroke, Vec2* vertices, unsigned 
 // parallel or either is a single point.
 bool ccVertexLineIntersect(float Ax, float Ay, float Bx, float By, float Cx, float Cy, float Dx, float Dy, float* T);
 
+// Shared by the flat and the 3D streak: both keep RGBA bytes for two strip
+// vertices per point and lay the texture along the strip the same way.
+namespace motionstreak {
+// Recolours the first `points` points, keeping the alpha they have faded to.
+void tintPoints(GLubyte* colors, unsigned int points, const Color3B& color);
+// A point just added is fully opaque.
+void colorNewPoint(GLubyte* colors, unsigned int index, const Color3B& color);
+void spreadTexCoords(Tex2F* texCoords, unsigned int points);
+}  // namespace motionstreak
+
 class MotionStreak : public Node, public TextureProtocol {
 public:
     static MotionStreak* create(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path);
