@@ -14,8 +14,9 @@ case("BillBoardCreateTriesTheImagePathFirst", function()
     expect_eq(error_of(function() cc.BillBoard:create({}) end), static("cc.BillBoard:create", 1, 2))
 end)
 
-case("Animate3DCountText", function()
+case("SeveralFormCountTexts", function()
     expect_eq(error_of(function() cc.Animate3D:create(nil, 1) end), static("cc.Animate3D:create", 2, 1))
+    expect_eq(error_of(function() cc.Skybox:create("a") end), static("cc.Skybox:create", 1, 0))
 end)
 
 case("NilForAnObjectParameterPassesNull", function()
