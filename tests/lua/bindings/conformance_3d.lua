@@ -24,3 +24,17 @@ case("NilForAnObjectParameterPassesNull", function()
     local sprite = cc.Sprite3D:create()
     expect_eq(sprite:setMaterial(nil), sprite)
 end)
+
+case("NewMakesTheEmptyObjectOfItsClass", function()
+    expect_eq(cc.Skeleton3D:new():getBoneCount(), 0)
+    expect_eq(cc.Animation3D:new():getDuration(), 0)
+    expect_eq(cc.AttachNode:new():getChildrenCount(), 0)
+    expect_eq(tolua.type(cc.Animate3D:new()), "cc.Animate3D")
+    local terrain = cc.Terrain:new()
+    expect_eq(terrain:reload(), terrain)
+    -- Scripts make skeletons with "new" only.
+    expect_eq(cc.Skeleton3D.create, nil)
+    -- The animation-data record has no Lua form.
+    expect_eq(error_of(function() cc.Animation3D:new():init({}) end),
+        "invalid arguments in function 'lua_cairn_3d_Animation3D_init'")
+end)
