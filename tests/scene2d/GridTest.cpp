@@ -3,6 +3,8 @@
 // the scene it grabbed.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "LayerTestSupport.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/GridBase.h"
@@ -67,6 +69,20 @@ TEST_F(GridTest, SharedVertexMeshLayout) {
     grid->reuse();
     EXPECT_EQ(grid->getReuseGrid(), 1);
     EXPECT_EQ(grid->getOriginalVertex(Vec2(2, 3)), Vec3(1, 2, 3));
+}
+
+// A scale factor of any size is a script's to set: the window it makes is
+// beyond every texture, and no grid is made for it.
+TEST_F(GridTest, NoGridForAWindowBeyondEveryTexture) {
+    Director* director = Director::getInstance();
+    const float scale = director->getContentScaleFactor();
+    for (float huge : {1e18f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        director->setContentScaleFactor(huge);
+        EXPECT_EQ(Grid3D::create(Size(4, 3)), nullptr) << huge;
+        EXPECT_EQ(TiledGrid3D::create(Size(4, 3)), nullptr) << huge;
+    }
+    director->setContentScaleFactor(scale);
+    EXPECT_NE(Grid3D::create(Size(4, 3)), nullptr);
 }
 
 TEST_F(GridTest, TiledMeshLayout) {

@@ -36,8 +36,10 @@ public:
     BoneCurves* findBoneCurves(const std::string& name) const;
     const std::unordered_map<std::string, BoneCurves*>& getBoneCurveMap() const { return _boneCurves; }
 
-protected:
+    // Public for the scripts' "new": an empty clip of no duration.
     Animation3D() = default;
+
+protected:
     ~Animation3D() override;
     BoneCurves* curvesOf(const std::string& name);
 

@@ -20,8 +20,10 @@ public:
     using Node::getNodeToParentTransform;
     using Node::visit;
 
-protected:
+    // Public for the scripts' "new": a node without a bone.
     AttachNode() = default;
+
+protected:
     ~AttachNode() override;
     Mat4 boneWorldMat() const;
 

@@ -90,8 +90,10 @@ public:
     void addBone(Bone3D* bone);
     void removeAllBones();
 
-protected:
+    // Public for the scripts' "new": a skeleton without bones.
     Skeleton3D() = default;
+
+protected:
     ~Skeleton3D() override;
     Bone3D* createBoneFromNode(NodeData* node);
 

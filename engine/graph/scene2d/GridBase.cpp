@@ -72,6 +72,14 @@ bool GridBase::initWithSize(const Size& gridSize) { return initWithSize(gridSize
 
 bool GridBase::initWithSize(const Size& gridSize, const Rect& rect) {
     const Size s = Director::getInstance()->getWinSizeInPixels();
+    // Scripts can set any window size; one beyond every texture's reach has
+    // no capture texture, and its pixel counts would not fit the arithmetic.
+    constexpr float kLargestCapture = 16384.0f;
+    if (!(s.width >= 0.0f && s.width <= kLargestCapture && s.height >= 0.0f && s.height <= kLargestCapture)) {
+        cairn::log("Grid: no capture texture for a window of %g x %g pixels", static_cast<double>(s.width),
+                   static_cast<double>(s.height));
+        return false;
+    }
     const int w = ccNextPOT(static_cast<int>(static_cast<unsigned>(s.width)));
     const int h = ccNextPOT(static_cast<int>(static_cast<unsigned>(s.height)));
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
