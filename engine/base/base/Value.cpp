@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/ccUtils.h"
 
 namespace cairn {
@@ -20,12 +21,7 @@ namespace value_detail {
 
 // Saturating float-to-integer conversions: out-of-range values clamp, NaN
 // gives 0 (a plain cast would be undefined behaviour).
-int toInt(double v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return std::numeric_limits<int>::max();
-    if (v <= -2147483648.0) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
-}
+int toInt(double v) { return saturatingInt(v); }
 
 unsigned int toUnsigned(double v) {
     if (std::isnan(v) || v <= 0.0) return 0;
