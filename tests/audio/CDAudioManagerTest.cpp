@@ -14,6 +14,7 @@
 #include "audio/simple/CDPropertyModifier.h"
 #include "audio/simple/CDSoundSource.h"
 #include "platform/os/AppLifecycle.h"
+#include "platform/os/AudioPlayer.h"
 #include "platform/os/RunLoop.h"
 
 using namespace cairn;
@@ -291,6 +292,23 @@ TEST_F(CDAudioManagerTest, ARefusedActivationIsRetriedWithoutBlockingTheCaller) 
     m->waitForActivationRetries();
     EXPECT_EQ(session.setActiveCallsForTesting() - again, 1 + CDAudioManager::kActivationRetries);
     EXPECT_FALSE(m->audioSessionActive());
+}
+
+// Players a game never destroys still stream when the process exits; their
+// threads must be ended before the audio library tears itself down, even a
+// thread that has not started yet.
+TEST_F(CDAudioManagerTest, PlayersLeftAliveDoNotOutliveTheAudioLibraryAtExit) {
+    const std::string path = _music;
+    EXPECT_EXIT(
+        {
+            for (int i = 0; i < 8; ++i) {
+                auto* player = os::AudioPlayer::createWithContentsOfFile(path, nullptr).release();
+                if (!player) std::_Exit(3);
+                if (i % 2 == 0) player->play();
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(CDAudioManagerTest, TheAsynchronousStartBuildsTheManagerOnAWorker) {

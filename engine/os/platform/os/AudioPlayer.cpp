@@ -6,12 +6,15 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -36,6 +39,11 @@ struct Output {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
     int users = 0;
+    // Set once the process exits: the output is gone for good.
+    bool closed = false;
+    bool exitStepRegistered = false;
+    // What ends each live player's streaming thread, by player.
+    std::unordered_map<const void*, std::function<void()>> enders;
 };
 
 Output& output() {
@@ -43,9 +51,36 @@ Output& output() {
     return *o;
 }
 
-ALCcontext* acquireOutput() {
+// A player the game never destroys keeps its thread streaming into the
+// process's exit, past the point where the audio library tears itself down
+// (a thread that first runs then dies inside the library). The first player
+// registers this step, which runs before that teardown: every stream ends
+// and the output closes while the library is still there.
+void closeAtExit() {
+    Output& o = output();
+    std::unordered_map<const void*, std::function<void()>> enders;
+    {
+        std::lock_guard<std::mutex> lock(o.mutex);
+        o.closed = true;
+        enders.swap(o.enders);
+    }
+    for (auto& e : enders) e.second();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    if (o.context) alcDestroyContext(o.context);
+    if (o.device) alcCloseDevice(o.device);
+    o.context = nullptr;
+    o.device = nullptr;
+    o.users = 0;
+}
+
+ALCcontext* acquireOutput(const void* player, std::function<void()> ender) {
     Output& o = output();
     std::lock_guard<std::mutex> lock(o.mutex);
+    if (o.closed) return nullptr;
+    if (!o.exitStepRegistered) {
+        o.exitStepRegistered = true;
+        std::atexit(closeAtExit);
+    }
     if (o.users == 0) {
         o.device = alcOpenDevice(nullptr);
         if (!o.device) return nullptr;
@@ -57,13 +92,24 @@ ALCcontext* acquireOutput() {
         }
     }
     ++o.users;
+    o.enders[player] = std::move(ender);
     return o.context;
+}
+
+// Takes the player off the exit step's list; false once that step has run
+// (or is running), when the thread is ended and the output closed there.
+bool forgetPlayer(const void* player) {
+    Output& o = output();
+    std::lock_guard<std::mutex> lock(o.mutex);
+    if (o.closed) return false;
+    o.enders.erase(player);
+    return true;
 }
 
 void releaseOutput() {
     Output& o = output();
     std::lock_guard<std::mutex> lock(o.mutex);
-    if (o.users == 0 || --o.users > 0) return;
+    if (o.closed || o.users == 0 || --o.users > 0) return;
     alcDestroyContext(o.context);
     alcCloseDevice(o.device);
     o.context = nullptr;
@@ -99,6 +145,15 @@ struct AudioPlayer::Stream {
     std::thread thread;
 
     void run();
+    // Asks the thread to stop and waits for it.
+    void end() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        wake.notify_all();
+        if (thread.joinable()) thread.join();
+    }
 };
 
 void AudioPlayer::Stream::run() {
@@ -252,13 +307,16 @@ std::unique_ptr<AudioPlayer> AudioPlayer::createWithContentsOfFile(const std::st
     if (!probe) return fail("cannot open the file (" + std::to_string(status) + ")");
     if (probe->channels() < 1 || probe->channels() > 2) return fail("only mono and stereo files play");
     if (probe->lengthFrames() <= 0 || !(probe->sampleRate() > 0.0)) return fail("the file holds no sound");
-    ALCcontext* context = audioplayer_cpp::acquireOutput();
+    std::unique_ptr<AudioPlayer> player(new AudioPlayer);
+    auto stream = std::make_shared<Stream>();
+    std::weak_ptr<Stream> weakStream = stream;
+    ALCcontext* context = audioplayer_cpp::acquireOutput(player.get(), [weakStream] {
+        if (auto s = weakStream.lock()) s->end();
+    });
     if (!context) return fail("no audio output device");
 
-    std::unique_ptr<AudioPlayer> player(new AudioPlayer);
     player->_path = path;
     player->_alive = std::make_shared<bool>(true);
-    auto stream = std::make_shared<Stream>();
     stream->path = path;
     stream->context = context;
     stream->rate = probe->sampleRate();
@@ -290,12 +348,8 @@ AudioPlayer::~AudioPlayer() {
     AudioSession::shared().removeObserver(this);
     if (_alive) *_alive = false;
     if (_stream) {
-        {
-            std::lock_guard<std::mutex> lock(_stream->mutex);
-            _stream->quit = true;
-        }
-        _stream->wake.notify_all();
-        if (_stream->thread.joinable()) _stream->thread.join();
+        audioplayer_cpp::forgetPlayer(this);
+        _stream->end();
         _stream->onFinish = nullptr;
         audioplayer_cpp::releaseOutput();
     }
