@@ -206,6 +206,10 @@ AudioCache* AudioEngineImpl::preload(const std::string& filePath, std::function<
                 if (!ran) flags->readTaskSkipped.store(true);
             }
         };
+        // Queued before the decode starts: a decode that ends at once on a
+        // worker must still answer on the next update, not here.
+        if (callback) cache->_loadCallbacks.push_back(std::move(callback));
+        callback = nullptr;
         auto ticket = std::make_shared<Ticket>();
         ticket->flags = cache->taskFlags();
         AudioEngine::addTask([cache, cacheId, ticket] {
