@@ -217,6 +217,24 @@ TEST_F(AudioEngineTest, EndMidStreamJoinsTheStreamAndStartsIdsAgain) {
     EXPECT_EQ(AudioEngine::play2d(shortSound()), 0);
 }
 
+// A game that quits (os.exit) while music streams never ends the engine:
+// the streaming threads must stop before the audio library tears itself
+// down at exit.
+TEST_F(AudioEngineTest, StreamsLeftPlayingDoNotOutliveTheAudioLibraryAtExit) {
+    const std::string path = _temp.file("stream.wav");
+    ASSERT_TRUE(writeWav(path, 44100, 2, sine(300000, 44100, 2, 440)));
+    EXPECT_EXIT(
+        {
+            int playing = 0;
+            for (int i = 0; i < 4; ++i) {
+                const int id = AudioEngine::play2d(path, true);
+                if (waitPlaying(id)) ++playing;
+            }
+            std::exit(playing == 4 ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST_F(AudioEngineTest, SetCurrentTimeOfAStaticSound) {
     const int id = AudioEngine::play2d(shortSound(), true);
     ASSERT_TRUE(waitPlaying(id));

@@ -1,6 +1,7 @@
 #include "audio/AudioEngine.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -78,6 +79,15 @@ void AudioEngineThreadPool::threadFunc() {
 }
 
 bool AudioEngine::lazyInit() {
+    // A game that quits without ending the engine (os.exit, a plain return
+    // from main) leaves streams playing; their threads must stop before the
+    // audio library tears itself down at exit, which runs after this step.
+    static const bool exitStep = std::atexit([] {
+        if (_audioEngineImpl) _audioEngineImpl->stopStreamsForExit();
+        delete s_threadPool;
+        s_threadPool = nullptr;
+    }) == 0;
+    (void)exitStep;
     if (!_audioEngineImpl) {
         _audioEngineImpl = new (std::nothrow) AudioEngineImpl();
         if (!_audioEngineImpl) return false;

@@ -117,6 +117,11 @@ private:
 
 AudioEngineImpl::AudioEngineImpl() = default;
 
+void AudioEngineImpl::stopStreamsForExit() {
+    std::lock_guard<std::mutex> lock(_threadMutex);
+    for (auto& entry : _audioPlayers) entry.second->destroy();
+}
+
 AudioEngineImpl::~AudioEngineImpl() {
     if (_scheduler) _scheduler->unschedule(CC_SCHEDULE_SELECTOR(AudioEngineImpl::update), this);
     audiocontext::bindThreadForTeardown();

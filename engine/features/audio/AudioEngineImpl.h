@@ -52,6 +52,9 @@ public:
     void setFinishCallback(int audioID, const std::function<void(int, const std::string&)>& callback);
     void uncache(const std::string& filePath);
     void uncacheAll();
+    // Ends every player's streaming thread and leaves the rest as it is:
+    // the process is exiting and nothing runs an update again.
+    void stopStreamsForExit();
     void update(float dt);
 
     // The process-wide device and context of the live engine; both null
