@@ -35,6 +35,10 @@ EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite) {
     return nullptr;
 }
 
+EditBox* EditBox::create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite*, Scale9Sprite*) {
+    return create(size, normalSprite);
+}
+
 EditBox::~EditBox() {
     // The editor goes first; notices it causes on the way out find none.
     EditBoxImpl* impl = _editBoxImpl;

@@ -102,6 +102,11 @@ public:
     static EditBox* create(const Size& size, const std::string& normalImage,
                            TextureResType texType = TextureResType::LOCAL);
     static EditBox* create(const Size& size, Scale9Sprite* normalSprite);
+    // A box has one background whatever its state, so the pressed and
+    // disabled sprites a caller hands over are not kept: the box is the one
+    // the normal sprite makes.
+    static EditBox* create(const Size& size, Scale9Sprite* normalSprite, Scale9Sprite* pressedSprite,
+                           Scale9Sprite* disabledSprite = nullptr);
 
     bool initWithSizeAndBackgroundSprite(const Size& size, const std::string& normalImage,
                                          TextureResType texType = TextureResType::LOCAL);

@@ -16,3 +16,16 @@ case("NilForAnObjectParameterPassesNull", function()
     expect_eq(action:play(nil), action)
     expect_eq(ccs.ActionFrame:new():getAction(1, nil) ~= false, true)
 end)
+
+case("TheFirstOfTwoMatchingTriesWins", function()
+    -- nil converts both as a skin name and as a skin node; the name comes
+    -- first, so the skins named "" show and the others hide.
+    local bone = ccs.BoneNode:create()
+    local plain, named = cc.Node:create(), cc.Node:create()
+    named:setName("b")
+    bone:addSkin(plain, false)
+    bone:addSkin(named, true)
+    expect_eq(bone:displaySkin(nil, true), bone)
+    expect_eq(plain:isVisible(), true)
+    expect_eq(named:isVisible(), false)
+end)

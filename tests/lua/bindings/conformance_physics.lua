@@ -24,12 +24,25 @@ case("NilForAnObjectParameterPassesNull", function()
     scene:release()
 end)
 
-case("ANumberTakesTheFirstTry", function()
+case("ANumericStringTakesTheTagTry", function()
+    -- No value converts both as a tag and as a body; "3" reads as tag 3.
     local w, scene = world()
-    -- "3" converts to a tag, not to a body: the tag form answers, where a
-    -- table (neither form) is refused.
+    w:setAutoStep(false)
+    local kept
+    for _, tag in ipairs({3, 4}) do
+        local node, body = cc.Node:create(), cc.PhysicsBody:createBox({width = 4, height = 4})
+        body:setTag(tag)
+        scene:addChild(node)
+        node:setPhysicsBody(body)
+        if tag == 4 then kept = body end
+    end
+    w:step(1 / 60)
+    expect_eq(#w:getAllBodies(), 2)
     expect_eq(w:removeBody("3"), w)
-    expect_eq(w:removeBody(3), w)
+    w:step(1 / 60)
+    local left = w:getAllBodies()
+    expect_eq(#left, 1)
+    expect_true(left[1] == kept, "the body tagged 4 stays")
     scene:release()
 end)
 

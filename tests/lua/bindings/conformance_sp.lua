@@ -12,10 +12,13 @@ local function hero()
 end
 
 case("SetSkinTakesTheFirstTryThatConverts", function()
-    -- Both tries take a string; the first one answers.
+    -- Both tries take every string. The first looks an empty name up as a
+    -- skin, where the second would clear the skin and answer true.
     local s = hero()
     expect_eq(s:setSkin("no such skin"), false)
     expect_eq(s:setSkin("default"), true)
+    expect_eq(s:setSkin(""), false)
+    expect_eq(s:setSkin(nil), false)
 end)
 
 case("CountTextsAreTheTables", function()
