@@ -35,6 +35,7 @@ protected:
 
 using VolumeScriptTest = ModelScriptTest;
 CAIRN_LUA_SCENARIOS(VolumeScriptTest, "3d/volumes.lua");
+CAIRN_LUA_SCENARIOS(ModelScriptTest, "3d/model_objects.lua");
 
 }  // namespace
 }  // namespace cairn
