@@ -833,7 +833,7 @@ class Emitter:
         results = 1 if fn.kind == "constructor" else self.result_count(fn)
         invalid = f"return cairn::bindings::invalidArguments(L, \"{name}\");"
         # What a failed conversion answers: the family's error, or no results.
-        failed = "return 0;" if fn.fail else invalid
+        failed = f"return cairn::bindings::notConverted(\"{fn.message}\");" if fn.fail else invalid
         w = []
         w.append(f"// {fn.message}")
         w.append("template <class T>")

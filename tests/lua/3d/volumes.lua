@@ -42,6 +42,8 @@ case("AxisAlignedBoxes", function()
         "transform with no matrix changes nothing")
     expect_true(box:reset() == box and box:isEmpty(), "reset returns the receiver")
     expect_eq(select("#", box:containPoint(7)), 0, "containPoint without a point returns nothing")
+    expect_true(logged(function() box:set({}, 7) end):find("cc.AABB:set: an argument does not convert", 1, true),
+        "the call not made is logged")
 end)
 
 case("OrientedBoxes", function()

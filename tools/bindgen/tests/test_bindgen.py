@@ -336,7 +336,7 @@ class ValueClasses(BindgenCase):
                 body = cpp[cpp.index(start):cpp.index(end)]
                 if name == "set":
                     # No results on a failed conversion, and none on success.
-                    self.assertIn("if (!ok) return 0;", body)
+                    self.assertIn('if (!ok) return cairn::bindings::notConverted("cc.Box:set");', body)
                     self.assertIn("cobj->set(arg0, arg1);\n            return 0;", body)
                     self.assertNotIn("invalidArguments", body)
                 elif name == "overlaps":
@@ -350,7 +350,7 @@ class ValueClasses(BindgenCase):
                     self.assertIn('if (lua_isnil(L, 2)) return cairn::bindings::invalidArguments(L, '
                                   '"lua_cairn_Box_grow");', body)
                     self.assertNotIn("cobj->grow", body)
-                    self.assertIn("return 0;", body)
+                    self.assertIn('return cairn::bindings::notConverted("cc.Box:grow");', body)
                 else:
                     # In an overload set nil is refused only once no try took the call.
                     self.assertLess(body.index("nilRefused = true;"), body.index("if (nilRefused) return "
