@@ -933,6 +933,9 @@ class Emitter:
             raise TableError(f"{where}: {kind} has no conversion both ways")
         base = f"{cls.prefix}{cls.key}"
         get, put = f"{base}_get{field}", f"{base}_set{field}"
+        for fn in cls.functions:
+            if fn.wrapper in (get, put):
+                raise TableError(f"{where}: the accessors of {field} would have the name of {fn.where}'s wrapper")
         slot = self.slot_ref(cls, cls.lua)
         out.append(f"// {cls.lua}.{field}\n"
                    f"int {get}(lua_State* L) {{\n"
