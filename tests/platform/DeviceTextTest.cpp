@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "TestSupport.h"
@@ -145,12 +146,15 @@ TEST(DeviceText, ShrinkOfTextThatNeverMeasuresIsEmpty) {
 }
 
 TEST(DeviceText, FailuresGiveEmptyDataAndLeaveOutputsAlone) {
+    const float inf = std::numeric_limits<float>::infinity();
     struct Case {
         const char* text;
         int size;
-    } cases[] = {{nullptr, 12}, {"", 12}, {"bad \xC3\x28 utf8", 12}, {"ok", 0}};
+        float w, h;
+    } cases[] = {{nullptr, 12, 0, 0}, {"", 12, 0, 0},      {"bad \xC3\x28 utf8", 12, 0, 0}, {"ok", 0, 0, 0},
+                 {"ok", 12, inf, 0},  {"ok", 12, 20, inf}, {"ok", 12, 1e30f, 1e30f},        {"ok", 12, 10001, 10}};
     for (const Case& c : cases) {
-        Rendered r = render(c.text, definition("DejaVu Sans", c.size));
+        Rendered r = render(c.text, definition("DejaVu Sans", c.size, c.w, c.h));
         EXPECT_TRUE(r.data.isNull()) << (c.text ? c.text : "(null)");
         EXPECT_EQ(r.width, -1);
         EXPECT_EQ(r.height, -1);

@@ -186,7 +186,7 @@ def split_top(text, sep):
     return [p.strip() for p in parts]
 
 
-OPTION_NAMES = ("N", "msg", "wrapper", "cobj", "body", "call", "field")
+OPTION_NAMES = ("N", "msg", "wrapper", "cobj", "body", "call", "field", "fail")
 
 
 def split_options(line):
@@ -285,7 +285,7 @@ class Function:
                 raise TableError(f"{where}: option without '=': {tok!r}")
             k, v = tok.split("=", 1)
             self.options[k] = v
-        known = {"N", "msg", "wrapper", "cobj", "body", "call", "field"}
+        known = set(OPTION_NAMES)
         for k in self.options:
             if k not in known:
                 raise TableError(f"{where}: unknown option {k!r}")
@@ -324,6 +324,13 @@ class Function:
             raise TableError(f"{where}: only members test their receiver")
         if "call" in self.options and "field" in self.options:
             raise TableError(f"{where}: call= and field= exclude each other")
+        # fail=nothing: a failed conversion gives no results instead of the
+        # invalid-arguments error (the value classes answer so).
+        self.fail = self.options.get("fail")
+        if self.fail not in (None, "nothing"):
+            raise TableError(f"{where}: fail= is nothing")
+        if self.fail and (self.overloaded or self.kind == "constructor" or self.body):
+            raise TableError(f"{where}: fail= needs a member or static of one try")
         p = cls.prefix
         if self.kind == "constructor":
             self.wrapper = self.options.get("wrapper", f"{p}{cls.key}_constructor")
@@ -346,6 +353,7 @@ class Class:
         self.typeid = None
         self.plain = False
         self.functions = []
+        self.variables = []  # (name, record kind, where)
         self.where = where
         self.prefix = module.wrapper_prefix
         self.present = True
@@ -451,6 +459,15 @@ def parse(paths):
                 if not cls:
                     raise TableError(f"{where}: function outside a class")
                 cls.functions.append(Function(cls, line, where))
+            elif word == "var":
+                if not cls:
+                    raise TableError(f"{where}: var outside a class")
+                parts = rest.split()
+                if len(parts) != 2 or not re.fullmatch(r"[A-Za-z_]\w*", parts[0]):
+                    raise TableError(f"{where}: var <field> <record kind>")
+                if parts[1] not in RECORDS or parts[1] not in RESULT_PUSH:
+                    raise TableError(f"{where}: a var is a record that converts both ways, not {parts[1]!r}")
+                cls.variables.append((parts[0], parts[1], where))
             else:
                 raise TableError(f"{where}: unknown directive {word!r}")
     for mod in t.modules.values():
@@ -576,8 +593,17 @@ class Emitter:
             return (f"{ctype} {v};", f"{name}(L, {slot}, &{v}, \"{fn.message}\")", v, f"std::declval<{ctype}&>()")
         if k == "func":
             return (None, None, "nullptr", "nullptr")
-        if k == "none":
+        if k in ("none", "storage"):
             return (None, "never", None, None)
+        m = re.fullmatch(r"ref:(\S+)", k)
+        if m:
+            # Taken by reference: there is no null to pass, so nil is refused
+            # before the conversions (refuses_nil).
+            lua = m.group(1)
+            ctype = self.cpp_type(lua)
+            return (f"{ctype}* {v} = nullptr;",
+                    f"cairn::bindings::toObject(L, {slot}, {self.slot_ref(fn.cls, lua)}, &{v}, false)", f"*{v}",
+                    f"std::declval<const {ctype}&>()")
         m = re.fullmatch(r"ptr:(\S+)", k)
         if m:
             lua = m.group(1)
@@ -595,6 +621,12 @@ class Emitter:
         if re.fullmatch(r"[A-Za-z]\w*\.[\w.:]+", k):
             return self.object_param(p, v, slot, fn)
         raise TableError(f"{fn.where}: unknown argument kind {k!r}")
+
+    @staticmethod
+    def refuses_nil(p):
+        """An argument the engine reads or writes through: nil raises the
+        invalid-arguments error even where other failures give no results."""
+        return p.lua and (p.kind == "storage" or p.kind.startswith("ref:"))
 
     def object_param(self, p, v, slot, fn):
         """An object argument. nil, and the userdata of a destroyed object,
@@ -626,12 +658,21 @@ class Emitter:
                 f"\"{enum}\");")
 
     # -- results ----------------------------------------------------------
+    @staticmethod
+    def result_count(fn):
+        """How many values the wrapper returns when the call is made."""
+        r = fn.result
+        if r == "nothing":
+            return 0
+        m = re.fullmatch(r"pushed:(\d+)", r)
+        return int(m.group(1)) if m else 1
+
     def push(self, fn, expr):
         r = fn.result
+        if r == "nothing" or re.fullmatch(r"pushed(:\d+)?", r):
+            return [f"{expr};"]
         if r == "self" or r in UNCONVERTED_RESULTS:
             return [f"static_cast<void>({expr});" if r != "self" else f"{expr};", "lua_settop(L, 1);"]
-        if r == "pushed":
-            return [f"{expr};"]
         if r == "number":
             return [f"cairn::bindings::pushNumber(L, {expr});"]
         if r == "bool":
@@ -713,7 +754,7 @@ class Emitter:
         fn.try_conds = [[] for _ in fn.tries]
         for tr, k, tag in self.expand(fn):
             lua_params = [p for p in tr.params if p.lua]
-            decls, convs, passes, probes, ranges = [], [], [], [], []
+            decls, convs, passes, probes, ranges, nils = [], [], [], [], [], []
             never = False
             unconvertible = False
             slot = 2
@@ -738,6 +779,8 @@ class Emitter:
                 if pas is not None:
                     passes.append(pas)
                     probes.append(probe)
+                if self.refuses_nil(p):
+                    nils.append(slot)
                 enum_check = self.enum_check(p, slot, fn) if p.lua else None
                 if enum_check:
                     ranges.append(enum_check)
@@ -775,7 +818,7 @@ class Emitter:
                 body = self.push(fn, self.call_expr(fn, tr, passes))
                 if body is None:
                     never, cond, body = True, "false", []
-            cases.append((k, decls, convs, cond, ranges + body, never))
+            cases.append((k, decls, convs, cond, ranges + body, never, nils))
             conds.append(cond.replace("<T>", f"<{cls.cpp}>"))
             fn.try_conds[fn.tries.index(tr)].append(conds[-1])
         for tr_text in traits:
@@ -787,6 +830,10 @@ class Emitter:
             fmt = "kWrongCountMember"
         kwo = "true" if fn.cobj else "false"
         wrong = (f"return luaL_error(L, cairn::bindings::{fmt}, \"{fn.message}\", argc, {fn.expected});")
+        results = 1 if fn.kind == "constructor" else self.result_count(fn)
+        invalid = f"return cairn::bindings::invalidArguments(L, \"{name}\");"
+        # What a failed conversion answers: the family's error, or no results.
+        failed = f"return cairn::bindings::notConverted(\"{fn.message}\");" if fn.fail else invalid
         w = []
         w.append(f"// {fn.message}")
         w.append("template <class T>")
@@ -799,32 +846,48 @@ class Emitter:
             w.append("    (void)cobj;")
         w.append("    int argc = lua_gettop(L) - 1;")
         if fn.overloaded:
-            for k, decls, convs, cond, body, never in cases:
+            # nil where the engine needs an object is the invalid-arguments
+            # error once no try has taken the call.
+            if any(c[6] for c in cases):
+                w.append("    bool nilRefused = false;")
+            for k, decls, convs, cond, body, never, nils in cases:
                 w.append(f"    if (argc == {k}) {{")
-                for d in decls:
+                applies = not (never or cond == "unconvertible")
+                for d in decls if applies else []:
                     w.append(f"        {d}")
-                if never or cond == "unconvertible":
+                if not applies:
                     w.append("        // This form has an argument without a conversion: it never applies.")
+                    for n in nils:
+                        w.append(f"        if (lua_isnil(L, {n})) nilRefused = true;")
                 else:
                     w.append("        do {")
+                    for n in nils:
+                        w.append(f"            if (lua_isnil(L, {n})) {{")
+                        w.append("                nilRefused = true;")
+                        w.append("                break;")
+                        w.append("            }")
                     for c in convs:
                         w.append(f"            if (!{c}) break;")
                     w.append(f"            if constexpr ({cond}) {{")
                     for b in body:
                         w.append(f"                {b}")
-                    w.append("                return 1;")
+                    w.append(f"                return {results};")
                     w.append("            }")
                     w.append("        } while (false);")
                 w.append("    }")
+            if any(c[6] for c in cases):
+                w.append(f"    if (nilRefused) {invalid}")
             w.append(f"    {wrong}")
         else:
-            for k, decls, convs, cond, body, never in cases:
+            for k, decls, convs, cond, body, never, nils in cases:
                 w.append(f"    if (argc == {k}) {{")
                 # "converted": the receiver is checked once the arguments
                 # have converted, so a bad argument reports itself first.
                 if after and not (converted and convs):
                     w.append("    " + self_line)
                     w.append("        (void)cobj;")
+                for n in nils:
+                    w.append(f"        if (lua_isnil(L, {n})) {invalid}")
                 for d in decls:
                     w.append(f"        {d}")
                 if never or cond == "unconvertible":
@@ -832,20 +895,20 @@ class Emitter:
                     w.append("        // The others are still converted, as every conversion runs.")
                     for c in convs:
                         w.append(f"        (void){c};")
-                    w.append(f"        return cairn::bindings::invalidArguments(L, \"{name}\");")
+                    w.append(f"        {failed}")
                 else:
                     if convs:
                         w.append("        bool ok = true;")
                         for c in convs:
                             w.append(f"        ok &= {c};")
-                        w.append(f"        if (!ok) return cairn::bindings::invalidArguments(L, \"{name}\");")
+                        w.append(f"        if (!ok) {failed}")
                         if converted:
                             w.append("    " + self_line)
                             w.append("        (void)cobj;")
                     w.append(f"        if constexpr ({cond}) {{")
                     for b in body:
                         w.append(f"            {b}")
-                    w.append("            return 1;")
+                    w.append(f"            return {results};")
                     w.append("        } else {")
                     w.append("            return 0;")
                     w.append("        }")
@@ -861,13 +924,41 @@ class Emitter:
         live = [c for c in conds if c != "false"]
         return " || ".join(live) if live else "false"
 
+    def variable(self, cls, var, out):
+        """A public field as a Lua variable: read as a new value (a copy),
+        written only from a value that converts; anything else leaves it."""
+        field, kind, where = var
+        ctype, conv = RECORDS[kind]
+        if f"luaval_to_{conv}" not in self.known or RESULT_PUSH[kind] not in self.known:
+            raise TableError(f"{where}: {kind} has no conversion both ways")
+        base = f"{cls.prefix}{cls.key}"
+        get, put = f"{base}_get{field}", f"{base}_set{field}"
+        for fn in cls.functions:
+            if fn.wrapper in (get, put):
+                raise TableError(f"{where}: the accessors of {field} would have the name of {fn.where}'s wrapper")
+        slot = self.slot_ref(cls, cls.lua)
+        out.append(f"// {cls.lua}.{field}\n"
+                   f"int {get}(lua_State* L) {{\n"
+                   f"    auto* cobj = cairn::bindings::self<{cls.cpp}>(L, {slot}, \"{get}\");\n"
+                   f"    {RESULT_PUSH[kind]}(L, cobj->{field});\n"
+                   f"    return 1;\n"
+                   f"}}\n"
+                   f"int {put}(lua_State* L) {{\n"
+                   f"    auto* cobj = cairn::bindings::self<{cls.cpp}>(L, {slot}, \"{put}\");\n"
+                   f"    {ctype} value;\n"
+                   f"    if (lua_gettop(L) == 2 && luaval_to_{conv}(L, 2, &value, \"{cls.lua}.{field}\")) "
+                   f"cobj->{field} = value;\n"
+                   f"    return 0;\n"
+                   f"}}\n")
+        return field, get, put
+
     # -- files --------------------------------------------------------------
     def referenced(self, cls):
         names = set()
         for fn in cls.functions:
             kinds = [fn.result] + [p.kind for tr in fn.tries for p in tr.params]
             for k in kinds:
-                k = re.sub(r"^(ptr|vector|plain):", "", k)
+                k = re.sub(r"^(ptr|vector|plain|ref):", "", k)
                 if re.fullmatch(r"[A-Za-z]\w*\.[\w.:]+", k):
                     names.add(k)
         return sorted(names)
@@ -907,6 +998,7 @@ class Emitter:
         for fn in cls.functions:
             cond = self.wrapper(cls, fn, out)
             regs.append((fn, cond))
+        accessors = [self.variable(cls, var, out) for var in cls.variables]
         out.extend(self.checks(cls, regs))
         reg = cls.module.register_prefix + cls.key
         gc = "nullptr"
@@ -919,6 +1011,8 @@ class Emitter:
         out.append(f"    tolua_usertype(L, \"{cls.lua}\");")
         out.append(f"    tolua_cclass(L, \"{cls.key}\", \"{cls.lua}\", \"{cls.base}\", {gc});")
         out.append(f"    tolua_beginmodule(L, \"{cls.key}\");")
+        for field, get, put in accessors:
+            out.append(f"    tolua_variable(L, \"{field}\", {get}, {put});")
         for fn, cond in regs:
             if f"{cls.lua}:{fn.lua_name}" not in self.waiting:
                 out.append(f"    tolua_function(L, \"{fn.lua_name}\", {fn.wrapper});")

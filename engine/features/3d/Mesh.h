@@ -34,6 +34,9 @@ public:
     using TextureUsage = MaterialTextureData::Usage;
 
     static Mesh* create(const std::string& name, MeshIndexData* indexData, MeshSkin* skin = nullptr);
+    // A mesh with nothing to draw yet (scripts make them): every operation
+    // on it is safe and does nothing until index data and a material come.
+    Mesh();
 
     // Loads through the texture cache; a missing file leaves the 1x1
     // placeholder texture in its place.
@@ -90,7 +93,6 @@ public:
     static const char* const kDummyTextureKey;
 
 protected:
-    Mesh();
     ~Mesh() override;
     void refreshMeshCommand();
     void clearLightUniformValues();

@@ -39,13 +39,14 @@ public:
     void removeSprite3DData(const std::string& key);
     void removeAllSprite3DData();
 
+    // A cache of its own beside the shared one; sprites fill and read only
+    // the shared one.
+    Sprite3DCache();
+    ~Sprite3DCache();
     Sprite3DCache(const Sprite3DCache&) = delete;
     Sprite3DCache& operator=(const Sprite3DCache&) = delete;
 
 protected:
-    Sprite3DCache();
-    ~Sprite3DCache();
-
     std::unordered_map<std::string, Sprite3DData*> _spriteDatas;
 };
 

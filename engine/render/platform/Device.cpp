@@ -122,6 +122,15 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
     run.align =
         hAlign == 2 ? os::TextRun::Align::Right : (hAlign == 3 ? os::TextRun::Align::Center : os::TextRun::Align::Left);
 
+    // Measuring stops at 10000 points a side, but a single glyph or a long
+    // unbroken line can measure past it; no bitmap is made beyond it. A box
+    // past it (an infinite one too) is refused before it becomes pixels.
+    constexpr float kMaxSide = 10000.0f;
+    if (def._dimensions.width > kMaxSide || def._dimensions.height > kMaxSide) {
+        log("Device: a text box of %g x %g is beyond the %.0f pixel limit; not drawn", def._dimensions.width,
+            def._dimensions.height, kMaxSide);
+        return ret;
+    }
     const unsigned W = def._dimensions.width > 0 ? static_cast<unsigned>(def._dimensions.width) : 0;
     const unsigned H = def._dimensions.height > 0 ? static_cast<unsigned>(def._dimensions.height) : 0;
 
@@ -142,10 +151,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
     }
     if (!(textSize.width > 0) || !(textSize.height > 0)) return ret;
 
-    // Measuring stops at 10000 points a side, but a single glyph or a long
-    // unbroken line can measure past it; no bitmap is made beyond it.
-    constexpr float kMaxSide = 10000.0f;
-    if (textSize.width > kMaxSide || textSize.height > kMaxSide || W > kMaxSide || H > kMaxSide) {
+    if (textSize.width > kMaxSide || textSize.height > kMaxSide) {
         log("Device: text of %.0f x %.0f in a %u x %u box is beyond the %.0f pixel limit; not drawn", textSize.width,
             textSize.height, W, H, kMaxSide);
         return ret;

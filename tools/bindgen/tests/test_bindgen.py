@@ -115,7 +115,7 @@ class BindgenCase(unittest.TestCase):
                             self.out], capture_output=True, text=True)
         return Generated(p.returncode, p.stderr, self.out)
 
-    def compile(self, gen):
+    def compile(self, gen, name="lua_cc_Widget.cpp"):
         """Compiler diagnostics of the class file, or "" when it compiles."""
         cmd = [CXX, "-std=c++17", "-fsyntax-only", "-Wall", "-Wextra", "-Werror", "-DGL_GLES_PROTOTYPES=0",
                "-I", self.source]
@@ -123,7 +123,7 @@ class BindgenCase(unittest.TestCase):
             cmd += ["-I", os.path.join(ROOT, "engine", tier)]
         for inc in INCLUDES:
             cmd += ["-isystem", inc]
-        p = subprocess.run(cmd + [os.path.join(gen.out, "lua_cc_Widget.cpp")], capture_output=True, text=True)
+        p = subprocess.run(cmd + [os.path.join(gen.out, name)], capture_output=True, text=True)
         return "" if p.returncode == 0 else (p.stderr or "failed without a message")
 
 
@@ -265,6 +265,125 @@ class CompiledChecks(BindgenCase):
         self.assertIn(f"widget.tbl:{FIRST_ENTRY_LINE + 1}: m setOpacity (ubyte) matches an engine call now: "
                       "take cc.Widget:setOpacity off unbound.txt (unbound.txt:2)", errors)
         self.assertNotIn("fade", errors)
+
+BOX_H = """\
+#pragma once
+#include "base/Vec3.h"
+
+namespace cairn {
+class Box {
+public:
+    Box() = default;
+    Box(const Vec3& min, const Vec3& max) : _min(min), _max(max) {}
+    void set(const Vec3& min, const Vec3& max) {
+        _min = min;
+        _max = max;
+    }
+    bool overlaps(const Box& other) const { return other._min.x <= _max.x && _min.x <= other._max.x; }
+    void grow(const Vec3* points, int count);
+    Vec3 _min;
+    Vec3 _max;
+};
+}  // namespace cairn
+"""
+
+BOX_TBL = """\
+module cc boxes
+
+class cc.Box
+  cpp cairn::Box
+  header widget/Box.h
+  plain
+  var _min vec3
+{entries}
+"""
+BOX_ENTRIES = """\
+new () | (vec3, vec3) | (ref:cc.Box, storage) N=0
+m set (vec3, vec3) -> nothing fail=nothing
+m overlaps (ref:cc.Box) -> bool fail=nothing
+m grow (storage, int) -> nothing fail=nothing
+m hit (ref:cc.Box) -> pushed:2 call="[&] { tolua_pushboolean(L, $0->overlaps($1)); lua_pushnumber(L, 1); }()"
+"""
+
+
+class ValueClasses(BindgenCase):
+    """Plain value classes: fields as variables, methods that answer a bad
+    argument with no results, and arguments the engine reads through."""
+
+    def generate_box(self, entries):
+        with open(os.path.join(self.source, "widget", "Box.h"), "w") as f:
+            f.write(BOX_H)
+        with open(os.path.join(self.tables, "boxes.module"), "w") as f:
+            f.write("module cc boxes\nopener luaopen_box_test\norder cc.Box\n")
+        with open(os.path.join(self.tables, "box.tbl"), "w") as f:
+            f.write(BOX_TBL.format(entries=textwrap.dedent(entries).strip("\n")))
+        return self.generate("")
+
+    def test_emitted_wrappers(self):
+        gen = self.generate_box(BOX_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        cpp = gen.text("lua_cc_boxes_Box.cpp")
+        # The field registers before the functions; a write converts first.
+        self.assertLess(cpp.index('tolua_variable(L, "_min", lua_cairn_Box_get_min, lua_cairn_Box_set_min);'),
+                        cpp.index('tolua_function(L, "new", lua_cairn_Box_constructor);'))
+        self.assertIn('if (lua_gettop(L) == 2 && luaval_to_vec3(L, 2, &value, "cc.Box._min")) cobj->_min = value;',
+                      cpp)
+        for name, start, end in (("set", "lua_cairn_Box_set_impl", "int lua_cairn_Box_set("),
+                                 ("overlaps", "lua_cairn_Box_overlaps_impl", "int lua_cairn_Box_overlaps("),
+                                 ("grow", "lua_cairn_Box_grow_impl", "int lua_cairn_Box_grow("),
+                                 ("new", "lua_cairn_Box_constructor_impl", "int lua_cairn_Box_constructor(")):
+            with self.subTest(name=name):
+                body = cpp[cpp.index(start):cpp.index(end)]
+                if name == "set":
+                    # No results on a failed conversion, and none on success.
+                    self.assertIn('if (!ok) return cairn::bindings::notConverted("cc.Box:set");', body)
+                    self.assertIn("cobj->set(arg0, arg1);\n            return 0;", body)
+                    self.assertNotIn("invalidArguments", body)
+                elif name == "overlaps":
+                    # nil is refused before the conversion; the object goes by reference.
+                    nil = body.index('if (lua_isnil(L, 2)) return cairn::bindings::invalidArguments(L, '
+                                     '"lua_cairn_Box_overlaps");')
+                    self.assertLess(nil, body.index("toObject(L, 2, cc_boxes_Box_slot_cc_Box, &arg0, false)"))
+                    self.assertIn("cobj->overlaps(*arg0)", body)
+                elif name == "grow":
+                    # Storage never reaches the engine: nil is the error, the rest nothing.
+                    self.assertIn('if (lua_isnil(L, 2)) return cairn::bindings::invalidArguments(L, '
+                                  '"lua_cairn_Box_grow");', body)
+                    self.assertNotIn("cobj->grow", body)
+                    self.assertIn('return cairn::bindings::notConverted("cc.Box:grow");', body)
+                else:
+                    # In an overload set nil is refused only once no try took the call.
+                    self.assertLess(body.index("nilRefused = true;"), body.index("if (nilRefused) return "
+                                    'cairn::bindings::invalidArguments(L, "lua_cairn_Box_constructor");'))
+                    self.assertIn("kWrongCountMember, \"cc.Box:Box\", argc, 0);", body)
+        self.assertIn("lua_pushnumber(L, 1); }();\n            return 2;", cpp)
+
+    def test_errors(self):
+        where = "box.tbl:8"
+        cases = [
+            ("m set (vec3, vec3) fail=maybe", f"{where}: fail= is nothing"),
+            ("m set (vec3, vec3) | (vec3) N=2 fail=nothing", f"{where}: fail= needs a member or static of one try"),
+            ("new (vec3, vec3) fail=nothing", f"{where}: fail= needs a member or static of one try"),
+        ]
+        for entry, expected in cases:
+            with self.subTest(entry=entry):
+                gen = self.generate_box(entry + "\n")
+                self.assertEqual(gen.rc, 1)
+                self.assertEqual(gen.stderr.strip(), f"bindgen: {expected}")
+        with open(os.path.join(self.tables, "box.tbl"), "w") as f:
+            f.write(BOX_TBL.format(entries="").replace("var _min vec3", "var _min int"))
+        p = subprocess.run([sys.executable, BINDGEN, "--tables", self.tables, "--source", self.source, "--out",
+                            self.out], capture_output=True, text=True)
+        self.assertEqual(p.returncode, 1)
+        self.assertEqual(p.stderr.strip(),
+                         "bindgen: box.tbl:7: a var is a record that converts both ways, not 'int'")
+
+    @unittest.skipUnless(CXX, "CAIRN_BINDGEN_CXX names no compiler")
+    def test_the_wrappers_compile_without_warnings(self):
+        gen = self.generate_box(BOX_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        self.assertEqual(self.compile(gen, "lua_cc_boxes_Box.cpp"), "")
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -7,11 +7,18 @@
 #include <unordered_map>
 #include <utility>
 
+#include "base/Log.h"
+
 namespace cairn {
 namespace bindings {
 
 int invalidArguments(lua_State* L, const char* wrapper) {
     return luaL_error(L, "invalid arguments in function '%s'", wrapper);
+}
+
+int notConverted(const char* message) {
+    cairn::log("%s: an argument does not convert; nothing done", message);
+    return 0;
 }
 
 bool isUserdataOf(lua_State* L, int lo, const char* luaType) { return isOfClass(L, lo, classSlot(luaType)); }

@@ -32,6 +32,10 @@ constexpr const char* kWrongCountStaticOverload = "%s has wrong number of argume
 // Raises "invalid arguments in function '<wrapper>'".
 int invalidArguments(lua_State* L, const char* wrapper);
 
+// Where a bad argument gives no results instead of an error: logs that the
+// call named `message` was not made, and returns 0 (no results).
+int notConverted(const char* message);
+
 // One bound Lua class as the wrappers test it: its metatable, cached by the
 // class's registration, and its base's slot. Type tests compare metatable
 // pointers and walk these base links instead of looking names up; a
