@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/JsonDocument.h"
 #include "base/Log.h"
@@ -424,6 +425,7 @@ struct JsonRecord {
         return text != nullptr;
     }
     List list(const char* key) const { return {v, key}; }
+    List numbers(const char* key) const { return list(key); }
 
     // Below 1.1 the colour is element 0 of the node's own value when that is
     // an array, which a node object never is.
@@ -472,12 +474,26 @@ struct CsbRecord {
     const CsbView& t;
     stExpCompactNode* obj;
 
+    // The elements of every member under one key, in file order: a record
+    // that holds a list key twice keeps the elements of both.
     struct List {
         const CsbView& t;
-        stExpCompactNode* node;
-        int size() const { return t.elements(node); }
-        CsbRecord record(int i) const { return {t, t.child(node, i)}; }
-        float number(int i) const { return t.toFloat(t.child(node, i)); }
+        std::vector<stExpCompactNode*> copies;
+        int size() const {
+            int n = 0;
+            for (stExpCompactNode* c : copies) n += t.elements(c);
+            return n;
+        }
+        stExpCompactNode* at(int i) const {
+            for (stExpCompactNode* c : copies) {
+                const int n = t.elements(c);
+                if (i < n) return t.child(c, i);
+                i -= n;
+            }
+            return nullptr;
+        }
+        CsbRecord record(int i) const { return {t, at(i)}; }
+        float number(int i) const { return t.toFloat(at(i)); }
     };
 
     stExpCompactNode* find(const char* key) const {
@@ -508,7 +524,23 @@ struct CsbRecord {
         if (m) *out = t.value(m);
         return m != nullptr;
     }
-    List list(const char* key) const { return {t, find(key)}; }
+    List list(const char* key) const {
+        List l{t, {}};
+        for (int i = 0; i < t.members(obj); ++i) {
+            stExpCompactNode* m = t.member(obj, i);
+            if (!std::strcmp(t.name(m), key)) l.copies.push_back(m);
+        }
+        return l;
+    }
+    // A number list is replaced by each later copy that holds any.
+    List numbers(const char* key) const {
+        List l{t, {}};
+        for (int i = 0; i < t.members(obj); ++i) {
+            stExpCompactNode* m = t.member(obj, i);
+            if (!std::strcmp(t.name(m), key) && t.elements(m) > 0) l.copies.assign(1, m);
+        }
+        return l;
+    }
 
     // From 1.1 on the "color" member; before, member 0 when it has members.
     void readColour(BaseData* node, bool newColour) const {
@@ -647,7 +679,7 @@ FrameData* readFrame(const R& r, DataReadContext* ctx) {
         r.read("dr", &frame->duration, 1);
     else
         r.read("fi", &frame->frameIndex, 0);
-    const auto params = r.list("twEP");
+    const auto params = r.numbers("twEP");
     const int count = params.size();
     if (count > 0) {
         delete[] frame->easingParams;
