@@ -41,18 +41,13 @@ ParticleBatchNode::~ParticleBatchNode() {
     // a pointer to it: it gets its own quads back.
     for (Node* child : _children)
         if (child->getReferenceCount() > 1) static_cast<ParticleSystem*>(child)->setBatchNode(nullptr);
-    CC_SAFE_RELEASE(_textureAtlas);
 }
 
 bool ParticleBatchNode::initWithTexture(Texture2D* texture, int capacity) {
-    auto* atlas = new TextureAtlas();
-    if (!atlas->initWithTexture(texture, capacity)) {
-        atlas->release();
+    if (!initAtlas(texture, capacity)) {
         log("ParticleBatchNode: no atlas for %d quads", capacity);
         return false;
     }
-    CC_SAFE_RELEASE(_textureAtlas);
-    _textureAtlas = atlas;
     _children.reserve(static_cast<ssize_t>(std::min(capacity, 64)));
     _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
     setGLProgramState(
@@ -65,25 +60,11 @@ bool ParticleBatchNode::initWithFile(const std::string& imageFile, int capacity)
     return initWithTexture(texture, capacity);
 }
 
-void ParticleBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!renderer) return;
-    if (!_visible) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (isVisitableByVisitingCamera()) {
-        Director* director = Director::getInstance();
-        director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-        director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-        draw(renderer, _modelViewTransform, flags);
-        director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    }
-}
-
 void ParticleBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     // The batch command draws the atlas's texture: without one, nothing.
     if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0 || !_textureAtlas->getTexture()) return;
-    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
-    renderer->addCommand(&_batchCommand);
+    queueBatchCommand(renderer, transform, flags);
 }
 
 bool ParticleBatchNode::reserveQuads(int64_t extra) {
@@ -279,8 +260,6 @@ void ParticleBatchNode::disableParticle(int particleIndex) {
     quad->bl.vertices.x = quad->bl.vertices.y = 0.0f;
 }
 
-Texture2D* ParticleBatchNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }
-
 void ParticleBatchNode::setTexture(Texture2D* texture) {
     if (!_textureAtlas) {
         log("ParticleBatchNode::setTexture: no atlas (the batch was never initialised)");
@@ -289,13 +268,6 @@ void ParticleBatchNode::setTexture(Texture2D* texture) {
     _textureAtlas->setTexture(texture);
     if (texture && !texture->hasPremultipliedAlpha() && _blendFunc == BlendFunc::ALPHA_PREMULTIPLIED)
         _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;
-}
-
-void ParticleBatchNode::setTextureAtlas(TextureAtlas* atlas) {
-    if (atlas == _textureAtlas) return;
-    CC_SAFE_RETAIN(atlas);
-    CC_SAFE_RELEASE(_textureAtlas);
-    _textureAtlas = atlas;
 }
 
 }  // namespace cairn

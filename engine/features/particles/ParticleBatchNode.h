@@ -7,9 +7,7 @@
 #include <string>
 
 #include "base/Types.h"
-#include "core/Protocols.h"
-#include "renderer/BatchCommand.h"
-#include "scene2d/Node.h"
+#include "scene2d/AtlasBatchNode.h"
 
 namespace cairn {
 
@@ -17,7 +15,7 @@ class ParticleSystem;
 class Texture2D;
 class TextureAtlas;
 
-class ParticleBatchNode : public Node, public TextureProtocol {
+class ParticleBatchNode : public AtlasBatchNode {
 public:
     static constexpr int kDefaultCapacity = 500;
     // The most quads the atlas grows to: all children together hold no
@@ -51,16 +49,8 @@ public:
     // Collapses the quad at that atlas index; outside the atlas nothing.
     void disableParticle(int particleIndex);
 
-    Texture2D* getTexture() const override;
     void setTexture(Texture2D* texture) override;
-    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
-    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
-
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
-    void setTextureAtlas(TextureAtlas* atlas);
 
 private:
     void addChildByTagOrName(ParticleSystem* child, int z, int tag, const std::string& name, bool setTag);
@@ -69,10 +59,6 @@ private:
     // Room in the atlas for `extra` more quads; false (logged) when the
     // atlas cannot grow.
     bool reserveQuads(int64_t extra);
-
-    TextureAtlas* _textureAtlas = nullptr;
-    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    BatchCommand _batchCommand;
 };
 
 }  // namespace cairn

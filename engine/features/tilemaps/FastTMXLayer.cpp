@@ -29,11 +29,6 @@ namespace experimental {
 
 namespace fast_tmx_layer {
 
-int truncToInt(float v) {
-    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
-    return static_cast<int>(v);
-}
-
 int64_t groupKey(int vertexZ, int chunk) { return static_cast<int64_t>(vertexZ) * 1024 + chunk; }
 int chunkOfKey(int64_t key) {
     const int64_t r = key % 1024;
@@ -88,9 +83,7 @@ TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo,
 }
 
 TMXLayer::~TMXLayer() {
-    CC_SAFE_RELEASE(_tileSet);
     CC_SAFE_RELEASE(_texture);
-    std::free(_tiles);
     for (Chunk& chunk : _chunks) {
         CC_SAFE_RELEASE(chunk.data);
         CC_SAFE_RELEASE(chunk.buffer);
@@ -100,33 +93,22 @@ TMXLayer::~TMXLayer() {
 }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    if (!tilesetInfo || !layerInfo || !mapInfo) {
-        if (tilesetInfo) log("FastTMXLayer: a layer needs its layer and map info");
-        return false;
-    }
+    if (!hasInfos(tilesetInfo, layerInfo, mapInfo)) return false;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
     if (!texture) return false;
     texture->retain();
     CC_SAFE_RELEASE(_texture);
     _texture = texture;
 
-    _layerName = layerInfo->_name;
-    _layerSize = layerInfo->_layerSize;
-    // The layer frees its cells: two layers made from one info (scripts can
-    // do that) must not share an array.
-    std::free(_tiles);
-    _tiles = layerInfo->takeTiles(&_tileCount);
+    takeInfos(tilesetInfo, layerInfo, mapInfo);
     _quadsDirty = true;
     setOpacity(layerInfo->_opacity);
-    setProperties(layerInfo->getProperties());
-    tilesetInfo->retain();
-    CC_SAFE_RELEASE(_tileSet);
-    _tileSet = tilesetInfo;
-    _mapTileSize = mapInfo->getTileSize();
-    _layerOrientation = mapInfo->getOrientation();
 
     const float scale = fast_tmx_layer::contentScale();
-    const Vec2 offset = calculateLayerOffset(layerInfo->_offset);
+    // Hexagonal and staggered fast layers are placed at their map origin.
+    const bool offsetByOrientation =
+        _layerOrientation == TMXOrientationOrtho || _layerOrientation == TMXOrientationIso;
+    const Vec2 offset = offsetByOrientation ? layerOffset(layerInfo->_offset) : Vec2::ZERO;
     setPosition(offset.x / scale, offset.y / scale);
     setContentSize(
         Size(_layerSize.width * _mapTileSize.width / scale, _layerSize.height * _mapTileSize.height / scale));
@@ -151,101 +133,44 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     }
     if (GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR))
         setGLProgram(program);
-    _vertexZvalue = 0;
-    _useAutomaticVertexZ = false;
     return true;
-}
-
-Vec2 TMXLayer::calculateLayerOffset(const Vec2& pos) {
-    const float w = _mapTileSize.width, h = _mapTileSize.height;
-    switch (_layerOrientation) {
-        case TMXOrientationOrtho:
-            return Vec2(pos.x * w, -pos.y * h);
-        case TMXOrientationIso:
-            return Vec2(w / 2 * (pos.x - pos.y), h / 2 * (-pos.x - pos.y));
-        default:
-            return Vec2::ZERO;
-    }
-}
-
-void TMXLayer::setTileSet(TMXTilesetInfo* info) {
-    CC_SAFE_RETAIN(info);
-    CC_SAFE_RELEASE(_tileSet);
-    _tileSet = info;
 }
 
 std::string TMXLayer::getDescription() const {
     char buffer[96];
     std::snprintf(buffer, sizeof(buffer), "<FastTMXLayer | tag = %d, size = %d,%d>", _tag,
-                  fast_tmx_layer::truncToInt(_mapTileSize.width), fast_tmx_layer::truncToInt(_mapTileSize.height));
+                  tmxTruncToInt(_mapTileSize.width), tmxTruncToInt(_mapTileSize.height));
     return buffer;
 }
 
-Value TMXLayer::getProperty(const std::string& propertyName) const {
-    auto it = _properties.find(propertyName);
-    return it != _properties.end() ? it->second : Value();
-}
-
 int TMXLayer::cellSlots() const {
-    const int width = fast_tmx_layer::truncToInt(_layerSize.width);
-    const int height = fast_tmx_layer::truncToInt(_layerSize.height);
+    const int width = tmxTruncToInt(_layerSize.width);
+    const int height = tmxTruncToInt(_layerSize.height);
     if (width <= 0 || height <= 0 || !_tiles) return 0;
     const int64_t cells = static_cast<int64_t>(width) * height;
     return static_cast<int>(std::min<int64_t>(cells, _tileCount));
 }
 
-int64_t TMXLayer::cellIndex(const Vec2& pos, const char* what) const {
-    const int width = fast_tmx_layer::truncToInt(_layerSize.width);
-    const int height = fast_tmx_layer::truncToInt(_layerSize.height);
-    if (_tiles && pos.x >= 0 && pos.y >= 0 && pos.x < static_cast<float>(width) && pos.y < static_cast<float>(height)) {
-        const int64_t index =
-            static_cast<int64_t>(static_cast<int>(pos.x)) + static_cast<int64_t>(static_cast<int>(pos.y)) * width;
-        if (index < static_cast<int64_t>(_tileCount)) return index;
-    }
-    log("FastTMXLayer: %s (%g, %g) is outside the cells of layer '%s'", what, static_cast<double>(pos.x),
-        static_cast<double>(pos.y), _layerName.c_str());
-    return -1;
-}
-
 void TMXLayer::setupTiles() {
-    if (!_texture || !_tileSet) return;
-    _tileSet->_imageSize = _texture->getContentSizeInPixels();
-    _tileSet->clearCellsPastTheImage(_tiles, _tileCount);
-    _texture->setAliasTexParameters();
-    parseInternalProperties();
+    if (prepareTileset(_texture)) parseInternalProperties();
 }
 
 void TMXLayer::parseInternalProperties() {
-    const Value vertexz = getProperty("cc_vertexz");
-    if (vertexz.isNull()) return;
-    const std::string text = vertexz.asString();
-    if (text == "automatic") {
-        _useAutomaticVertexZ = true;
-        const float alpha = getProperty("cc_alpha_func").asFloat();
-        GLProgram* program =
-            GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
-        if (program) {
-            setGLProgram(program);
-            if (GLProgramState* state = getGLProgramState())
-                state->setUniformFloat(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE, alpha);
-        }
-    } else {
-        _vertexZvalue = vertexz.asInt();
+    float alpha = 0;
+    if (!readVertexZProperty(&alpha)) return;
+    GLProgram* program = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
+    if (program) {
+        setGLProgram(program);
+        if (GLProgramState* state = getGLProgramState())
+            state->setUniformFloat(GLProgram::UNIFORM_NAME_ALPHA_TEST_VALUE, alpha);
     }
 }
 
 int TMXLayer::getVertexZForPos(const Vec2& pos) {
     if (!_useAutomaticVertexZ) return _vertexZvalue;
-    switch (_layerOrientation) {
-        case TMXOrientationIso: {
-            const auto maxVal = static_cast<float>(fast_tmx_layer::truncToInt(_layerSize.width + _layerSize.height));
-            return fast_tmx_layer::truncToInt(-(maxVal - (pos.x + pos.y)));
-        }
-        case TMXOrientationOrtho:
-            return fast_tmx_layer::truncToInt(-(_layerSize.height - pos.y));
-        default:
-            return 0;
-    }
+    // The fast layer draws only orthogonal and isometric cells in depth.
+    if (_layerOrientation != TMXOrientationOrtho && _layerOrientation != TMXOrientationIso) return 0;
+    return automaticVertexZ(pos);
 }
 
 Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
@@ -262,7 +187,7 @@ void TMXLayer::updateTotalQuads() {
         _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
     const Size texSize = _tileSet ? _tileSet->_imageSize : Size();
     const int slots = cellSlots();
-    const int width = fast_tmx_layer::truncToInt(_layerSize.width);
+    const int width = tmxTruncToInt(_layerSize.width);
 
     _totalQuads.assign(static_cast<size_t>(slots), V3F_C4B_T2F_Quad{});
     _indices.assign(static_cast<size_t>(slots) * 6, 0);
@@ -378,23 +303,23 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
     const float tileSizeMax = std::max(tileSize.width, tileSize.height);
     if (_layerOrientation == TMXOrientationOrtho) {
         if (mapTileSize.width > 0)
-            tilesOverX = std::max(0, fast_tmx_layer::truncToInt(std::ceil(tileSizeMax / mapTileSize.width) - 1));
+            tilesOverX = std::max(0, tmxTruncToInt(std::ceil(tileSizeMax / mapTileSize.width) - 1));
         if (mapTileSize.height > 0)
-            tilesOverY = std::max(0, fast_tmx_layer::truncToInt(std::ceil(tileSizeMax / mapTileSize.height) - 1));
+            tilesOverY = std::max(0, tmxTruncToInt(std::ceil(tileSizeMax / mapTileSize.height) - 1));
     } else if (_layerOrientation == TMXOrientationIso) {
         Rect over(0, 0, std::max(0.0f, tileSizeMax - mapTileSize.width),
                   std::max(0.0f, tileSizeMax - mapTileSize.height));
         over = RectApplyTransform(over, nodeToTile);
-        tilesOverX = fast_tmx_layer::truncToInt(std::ceil(over.origin.x + over.size.width) - std::floor(over.origin.x));
+        tilesOverX = tmxTruncToInt(std::ceil(over.origin.x + over.size.width) - std::floor(over.origin.x));
         tilesOverY =
-            fast_tmx_layer::truncToInt(std::ceil(over.origin.y + over.size.height) - std::floor(over.origin.y));
+            tmxTruncToInt(std::ceil(over.origin.y + over.size.height) - std::floor(over.origin.y));
     }
     tilesOverX = std::min(tilesOverX, 1 << 20);
     tilesOverY = std::min(tilesOverY, 1 << 20);
 
     _indicesVertexZNumber = _indicesVertexZOffsets;
-    const int width = fast_tmx_layer::truncToInt(_layerSize.width);
-    const int height = fast_tmx_layer::truncToInt(_layerSize.height);
+    const int width = tmxTruncToInt(_layerSize.width);
+    const int height = tmxTruncToInt(_layerSize.height);
     const int slots = static_cast<int>(_tileToQuadIndex.size());
     auto clampRange = [](float v, int lo, int hi) {
         if (!(v > static_cast<float>(lo))) return lo;
@@ -517,13 +442,13 @@ uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, TMXTileFlags* flags) {
     uint32_t value = 0;
     if (index >= 0) {
         value = _tiles[index];
+        // A cell handed out as a sprite keeps its value beside the sprite.
         if (value == 0) {
             auto it = _spriteContainer.find(static_cast<int>(index));
             if (it != _spriteContainer.end()) value = it->second.second;
         }
     }
-    if (flags) *flags = static_cast<TMXTileFlags>(value & kTMXFlipedAll);
-    return value & kTMXFlippedMask;
+    return gidOfValue(value, flags);
 }
 
 void TMXLayer::setFlaggedTile(int index, uint32_t value) {
@@ -540,9 +465,7 @@ Sprite* TMXLayer::getTileAt(const Vec2& pos) {
     const int index = static_cast<int>(cellIndex(pos, "reading the tile at"));
     auto it = _spriteContainer.find(index);
     if (it != _spriteContainer.end()) return it->second.first;
-    const float scale = fast_tmx_layer::contentScale();
-    Rect rect = _tileSet->getRectForGID(gid);
-    rect = Rect(rect.origin.x / scale, rect.origin.y / scale, rect.size.width / scale, rect.size.height / scale);
+    const Rect rect = tileRectForGID(gid, fast_tmx_layer::contentScale());
     Sprite* tile = Sprite::createWithTexture(_texture, rect);
     if (!tile) return nullptr;
     tile->setAnchorPoint(Vec2::ZERO);
@@ -589,9 +512,7 @@ void TMXLayer::setTileGID(int gid, const Vec2& pos, TMXTileFlags flags) {
     auto it = _spriteContainer.find(index);
     if (currentGID != 0 && it != _spriteContainer.end()) {
         Sprite* sprite = it->second.first;
-        const float scale = fast_tmx_layer::contentScale();
-        Rect rect = _tileSet->getRectForGID(ugid);
-        rect = Rect(rect.origin.x / scale, rect.origin.y / scale, rect.size.width / scale, rect.size.height / scale);
+        const Rect rect = tileRectForGID(ugid, fast_tmx_layer::contentScale());
         sprite->setTextureRect(rect, false, rect.size);
         reorderChild(sprite, index);
         if (flags) setupTileSprite(sprite, pos, value);

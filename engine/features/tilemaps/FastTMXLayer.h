@@ -20,6 +20,7 @@
 #include "base/Value.h"
 #include "renderer/PrimitiveCommand.h"
 #include "scene2d/Node.h"
+#include "tilemaps/TMXLayerCells.h"
 #include "tilemaps/TMXMapInfo.h"
 
 namespace cairn {
@@ -33,12 +34,12 @@ class VertexData;
 
 namespace experimental {
 
-class TMXLayer : public Node {
+class TMXLayer : public Node, public TMXLayerCells {
 public:
     static constexpr int kQuadsPerChunk = 16384;
 
     static TMXLayer* create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
-    TMXLayer() = default;
+    TMXLayer() : TMXLayerCells("FastTMXLayer") {}
 
     bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
     void setupTiles();
@@ -50,20 +51,6 @@ public:
     void setTileGID(int gid, const Vec2& tileCoordinate, TMXTileFlags flags);
     void removeTileAt(const Vec2& tileCoordinate);
     void setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid);
-
-    Value getProperty(const std::string& propertyName) const;
-    const std::string& getLayerName() const { return _layerName; }
-    void setLayerName(const std::string& layerName) { _layerName = layerName; }
-    const Size& getLayerSize() const { return _layerSize; }
-    void setLayerSize(const Size& size) { _layerSize = size; }
-    const Size& getMapTileSize() const { return _mapTileSize; }
-    void setMapTileSize(const Size& size) { _mapTileSize = size; }
-    TMXTilesetInfo* getTileSet() const { return _tileSet; }
-    void setTileSet(TMXTilesetInfo* info);
-    int getLayerOrientation() const { return _layerOrientation; }
-    void setLayerOrientation(int orientation) { _layerOrientation = orientation; }
-    ValueMap& getProperties() { return _properties; }
-    void setProperties(const ValueMap& properties) { _properties = properties; }
 
     // What the last cull indexed, for tests and tools: the quads per
     // (vertex z, chunk) group, and how often all quads were rebuilt.
@@ -84,7 +71,6 @@ protected:
         VertexData* data = nullptr;
     };
 
-    int64_t cellIndex(const Vec2& pos, const char* what) const;
     int cellSlots() const;
     int getVertexZForPos(const Vec2& pos);
     void parseInternalProperties();
@@ -94,20 +80,9 @@ protected:
     void updatePrimitives();
     void updateTiles(const Rect& culledRect);
     void setFlaggedTile(int index, uint32_t value);
-    Vec2 calculateLayerOffset(const Vec2& offset);
 
-    std::string _layerName;
-    Size _layerSize;
-    Size _mapTileSize;
-    uint32_t* _tiles = nullptr;
-    uint32_t _tileCount = 0;
-    TMXTilesetInfo* _tileSet = nullptr;
-    int _layerOrientation = TMXOrientationOrtho;
-    ValueMap _properties;
     Texture2D* _texture = nullptr;
     std::map<int, std::pair<Sprite*, uint32_t>> _spriteContainer;
-    int _vertexZvalue = 0;
-    bool _useAutomaticVertexZ = false;
     Mat4 _tileToNodeTransform;
     bool _quadsDirty = true;
     std::vector<int> _tileToQuadIndex;

@@ -20,13 +20,7 @@ namespace cairn {
 
 namespace tmx_layer {
 
-int truncToInt(float v) {
-    if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
-    return static_cast<int>(v);
-}
-
-// Installs the alpha-test program with the layer's threshold; shared by
-// both layer kinds.
+// Installs the alpha-test program with the layer's threshold.
 GLProgram* alphaTestProgram(float alpha) {
     GLProgram* program =
         GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST);
@@ -49,43 +43,21 @@ TMXLayer* TMXLayer::create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo,
     return nullptr;
 }
 
-TMXLayer::~TMXLayer() {
-    CC_SAFE_RELEASE(_tileSet);
-    CC_SAFE_RELEASE(_reusedTile);
-    std::free(_tiles);
-}
+TMXLayer::~TMXLayer() { CC_SAFE_RELEASE(_reusedTile); }
 
 bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
-    if (!tilesetInfo || !layerInfo || !mapInfo) {
-        if (tilesetInfo) log("TMXLayer: a layer needs its layer and map info");
-        return false;
-    }
+    if (!hasInfos(tilesetInfo, layerInfo, mapInfo)) return false;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
     if (!texture) return false;
     const auto capacity = static_cast<ssize_t>(static_cast<double>(layerInfo->_tileCount) * 0.35 + 1);
     if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
 
-    _layerName = layerInfo->_name;
-    _layerSize = layerInfo->_layerSize;
-    // The layer frees its cells: two layers made from one info (scripts can
-    // do that) must not share an array.
-    std::free(_tiles);
-    _tiles = layerInfo->takeTiles(&_tileCount);
+    takeInfos(tilesetInfo, layerInfo, mapInfo);
     _opacity = layerInfo->_opacity;
-    setProperties(layerInfo->getProperties());
     _contentScaleFactor = Director::getInstance()->getContentScaleFactor();
     if (!(_contentScaleFactor > 0)) _contentScaleFactor = 1;
-    tilesetInfo->retain();
-    CC_SAFE_RELEASE(_tileSet);
-    _tileSet = tilesetInfo;
 
-    _mapTileSize = mapInfo->getTileSize();
-    _layerOrientation = mapInfo->getOrientation();
-    _staggerAxis = mapInfo->getStaggerAxis();
-    _staggerIndex = mapInfo->getStaggerIndex();
-    _hexSideLength = mapInfo->getHexSideLength();
-
-    const Vec2 offset = calculateLayerOffset(layerInfo->_offset);
+    const Vec2 offset = layerOffset(layerInfo->_offset);
     setPosition(offset.x / _contentScaleFactor, offset.y / _contentScaleFactor);
     _atlasIndexArray.clear();
     _atlasIndexArray.reserve(_tileCount);
@@ -94,27 +66,19 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     const float lw = _layerSize.width, lh = _layerSize.height;
     Size size(lw * tw, lh * th);
     if (_layerOrientation == TMXOrientationHex) {
-        const int halfH = tmx_layer::truncToInt(lh * 0.5f), halfW = tmx_layer::truncToInt(lw * 0.5f);
+        const int halfH = tmxTruncToInt(lh * 0.5f), halfW = tmxTruncToInt(lw * 0.5f);
         if (_staggerAxis == TMXStaggerAxis_Y) {
             size.width = static_cast<float>((static_cast<double>(lw) + 0.5) * tw);
             size.height = (th + static_cast<float>(_hexSideLength)) * static_cast<float>(halfH) +
-                          th * static_cast<float>(tmx_layer::truncToInt(lh) % 2);
+                          th * static_cast<float>(tmxTruncToInt(lh) % 2);
         } else {
             size.height = static_cast<float>((static_cast<double>(lh) + 0.5) * th);
             size.width = (tw + static_cast<float>(_hexSideLength)) * static_cast<float>(halfW) +
-                         tw * static_cast<float>(tmx_layer::truncToInt(lw) % 2);
+                         tw * static_cast<float>(tmxTruncToInt(lw) % 2);
         }
     }
     setContentSize(Size(size.width / _contentScaleFactor, size.height / _contentScaleFactor));
-    _useAutomaticVertexZ = false;
-    _vertexZvalue = 0;
     return true;
-}
-
-void TMXLayer::setTileSet(TMXTilesetInfo* info) {
-    CC_SAFE_RETAIN(info);
-    CC_SAFE_RELEASE(_tileSet);
-    _tileSet = info;
 }
 
 void TMXLayer::setTiles(uint32_t* tiles, uint32_t count) {
@@ -134,38 +98,15 @@ void TMXLayer::releaseMap() {
 std::string TMXLayer::getDescription() const {
     char buffer[96];
     std::snprintf(buffer, sizeof(buffer), "<TMXLayer | tag = %d, size = %d,%d>", _tag,
-                  tmx_layer::truncToInt(_mapTileSize.width), tmx_layer::truncToInt(_mapTileSize.height));
+                  tmxTruncToInt(_mapTileSize.width), tmxTruncToInt(_mapTileSize.height));
     return buffer;
 }
 
-Value TMXLayer::getProperty(const std::string& propertyName) const {
-    auto it = _properties.find(propertyName);
-    return it != _properties.end() ? it->second : Value();
-}
-
-int64_t TMXLayer::cellIndex(const Vec2& pos, const char* what) const {
-    const int width = tmx_layer::truncToInt(_layerSize.width);
-    const int height = tmx_layer::truncToInt(_layerSize.height);
-    const float x = pos.x, y = pos.y;
-    if (_tiles && x >= 0 && y >= 0 && x < static_cast<float>(width) && y < static_cast<float>(height)) {
-        const int64_t index =
-            static_cast<int64_t>(static_cast<int>(x)) + static_cast<int64_t>(static_cast<int>(y)) * width;
-        if (index < static_cast<int64_t>(_tileCount)) return index;
-    }
-    log("TMXLayer: %s (%g, %g) is outside the cells of layer '%s'", what, static_cast<double>(x),
-        static_cast<double>(y), _layerName.c_str());
-    return -1;
-}
-
 void TMXLayer::setupTiles() {
-    Texture2D* texture = _textureAtlas ? _textureAtlas->getTexture() : nullptr;
-    if (!texture || !_tileSet) return;
-    _tileSet->_imageSize = texture->getContentSizeInPixels();
-    _tileSet->clearCellsPastTheImage(_tiles, _tileCount);
-    texture->setAliasTexParameters();
+    if (!prepareTileset(_textureAtlas ? _textureAtlas->getTexture() : nullptr)) return;
     parseInternalProperties();
 
-    const int width = tmx_layer::truncToInt(_layerSize.width);
+    const int width = tmxTruncToInt(_layerSize.width);
     const bool hexX = _layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X;
     for (int y = 0; static_cast<float>(y) < _layerSize.height; ++y) {
         for (int x = 0; static_cast<float>(x) < _layerSize.width; ++x) {
@@ -175,7 +116,7 @@ void TMXLayer::setupTiles() {
                     newX =
                         static_cast<float>(x) < _layerSize.width / 2
                             ? x * 2
-                            : tmx_layer::truncToInt((static_cast<float>(x) - std::ceil(_layerSize.width / 2)) * 2 + 1);
+                            : tmxTruncToInt((static_cast<float>(x) - std::ceil(_layerSize.width / 2)) * 2 + 1);
                 } else {
                     newX = x < width / 2 ? x * 2 + 1 : (x - width / 2) * 2;
                 }
@@ -189,17 +130,10 @@ void TMXLayer::setupTiles() {
 }
 
 void TMXLayer::parseInternalProperties() {
-    const Value vertexz = getProperty("cc_vertexz");
-    if (vertexz.isNull()) return;
-    const std::string text = vertexz.asString();
-    if (text == "automatic") {
-        _useAutomaticVertexZ = true;
-        const float alpha = getProperty("cc_alpha_func").asFloat();
-        if (GLProgram* program = tmx_layer::alphaTestProgram(alpha))
-            setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program));
-    } else {
-        _vertexZvalue = vertexz.asInt();
-    }
+    float alpha = 0;
+    if (!readVertexZProperty(&alpha)) return;
+    if (GLProgram* program = tmx_layer::alphaTestProgram(alpha))
+        setGLProgramState(GLProgramState::getOrCreateWithGLProgram(program));
 }
 
 Sprite* TMXLayer::reusedTileWithRect(const Rect& rect) {
@@ -254,9 +188,7 @@ void TMXLayer::setupTileSprite(Sprite* sprite, const Vec2& pos, uint32_t gid) {
 
 Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {
     if (gid == 0 || static_cast<int>(gid & kTMXFlippedMask) < _tileSet->_firstGid) return nullptr;
-    Rect rect = _tileSet->getRectForGID(gid);
-    rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
-                rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
+    const Rect rect = tileRectForGID(gid, _contentScaleFactor);
     const intptr_t order = atlasOrderForPos(pos);
     Sprite* tile = reusedTileWithRect(rect);
     if (!tile) return nullptr;
@@ -271,9 +203,7 @@ Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
     if (gid == 0 || static_cast<int>(gid & kTMXFlippedMask) < _tileSet->_firstGid) return nullptr;
     const int64_t z = cellIndex(pos, "inserting a tile at");
     if (z < 0) return nullptr;
-    Rect rect = _tileSet->getRectForGID(gid);
-    rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
-                rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
+    const Rect rect = tileRectForGID(gid, _contentScaleFactor);
     Sprite* tile = reusedTileWithRect(rect);
     if (!tile) return nullptr;
     setupTileSprite(tile, pos, gid);
@@ -282,10 +212,7 @@ Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
     if (!insertQuadFromSprite(tile, indexForZ)) return nullptr;
     _atlasIndexArray.insert(_atlasIndexArray.begin() + indexForZ, order);
     // Children at and after the new quad moved up by one.
-    for (Node* child : _children) {
-        auto* sprite = dynamic_cast<Sprite*>(child);
-        if (sprite && sprite->getAtlasIndex() >= indexForZ) sprite->setAtlasIndex(sprite->getAtlasIndex() + 1);
-    }
+    shiftChildAtlasIndices(indexForZ, 1);
     _tiles[z] = gid;
     return tile;
 }
@@ -300,9 +227,7 @@ void TMXLayer::updateTileForGID(uint32_t gid, const Vec2& pos) {
         insertTileForGID(gid, pos);
         return;
     }
-    Rect rect = _tileSet->getRectForGID(gid);
-    rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
-                rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
+    const Rect rect = tileRectForGID(gid, _contentScaleFactor);
     Sprite* tile = reusedTileWithRect(rect);
     if (!tile) return;
     setupTileSprite(tile, pos, gid);
@@ -314,16 +239,16 @@ void TMXLayer::updateTileForGID(uint32_t gid, const Vec2& pos) {
 
 intptr_t TMXLayer::atlasOrderForPos(const Vec2& pos) const {
     const float width = _layerSize.width;
-    const int x = tmx_layer::truncToInt(pos.x);
+    const int x = tmxTruncToInt(pos.x);
     if (_layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X) {
         float order;
         if (_staggerIndex == TMXStaggerIndex_Odd)
             order = x % 2 == 0 ? pos.x / 2 + pos.y * width : pos.x / 2 + std::ceil(width / 2) + pos.y * width;
         else
             order = x % 2 == 1 ? pos.x / 2 + pos.y * width : pos.x / 2 + std::floor(width / 2) + pos.y * width;
-        return tmx_layer::truncToInt(order);
+        return tmxTruncToInt(order);
     }
-    return tmx_layer::truncToInt(pos.x + pos.y * width);
+    return tmxTruncToInt(pos.x + pos.y * width);
 }
 
 ssize_t TMXLayer::atlasIndexForExistantZ(intptr_t order) const {
@@ -340,10 +265,7 @@ ssize_t TMXLayer::atlasIndexForNewZ(intptr_t order) const {
 }
 
 uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, TMXTileFlags* flags) {
-    const int64_t index = cellIndex(pos, "reading the tile at");
-    const uint32_t value = index < 0 ? 0 : _tiles[index];
-    if (flags) *flags = static_cast<TMXTileFlags>(value & kTMXFlipedAll);
-    return value & kTMXFlippedMask;
+    return gidOfValue(cellValue(pos, "reading the tile at"), flags);
 }
 
 Sprite* TMXLayer::getTileAt(const Vec2& pos) {
@@ -357,9 +279,7 @@ Sprite* TMXLayer::getTileAt(const Vec2& pos) {
             static_cast<double>(pos.y), _layerName.c_str());
         return nullptr;
     }
-    Rect rect = _tileSet->getRectForGID(gid);
-    rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
-                rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
+    const Rect rect = tileRectForGID(gid, _contentScaleFactor);
     Sprite* tile = Sprite::createWithTexture(getTexture(), rect);
     if (!tile) return nullptr;
     tile->setBatchNode(this);
@@ -385,9 +305,7 @@ void TMXLayer::setTileGID(uint32_t gid, const Vec2& pos, TMXTileFlags flags) {
     } else if (currentGID == 0) {
         insertTileForGID(value, pos);
     } else if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(static_cast<int>(z)))) {
-        Rect rect = _tileSet->getRectForGID(gid);
-        rect = Rect(rect.origin.x / _contentScaleFactor, rect.origin.y / _contentScaleFactor,
-                    rect.size.width / _contentScaleFactor, rect.size.height / _contentScaleFactor);
+        const Rect rect = tileRectForGID(gid, _contentScaleFactor);
         sprite->setTextureRect(rect, false, rect.size);
         if (flags) setupTileSprite(sprite, pos, value);
         _tiles[z] = value;
@@ -437,34 +355,6 @@ void TMXLayer::removeChild(Node* node, bool cleanup) {
     SpriteBatchNode::removeChild(sprite, cleanup);
 }
 
-Vec2 TMXLayer::calculateLayerOffset(const Vec2& pos) {
-    const float w = _mapTileSize.width, h = _mapTileSize.height;
-    switch (_layerOrientation) {
-        case TMXOrientationOrtho:
-            return Vec2(pos.x * w, -pos.y * h);
-        case TMXOrientationIso:
-            return Vec2(w / 2 * (pos.x - pos.y), h / 2 * (-pos.x - pos.y));
-        case TMXOrientationHex:
-            if (_staggerAxis == TMXStaggerAxis_Y) {
-                const float diffX =
-                    _staggerIndex == TMXStaggerIndex_Even ? static_cast<float>(tmx_layer::truncToInt(w / 2)) : 0;
-                return Vec2(pos.x * w + diffX, -pos.y * (h - (w - static_cast<float>(_hexSideLength)) / 2));
-            }
-            if (_staggerAxis == TMXStaggerAxis_X) {
-                const float diffY =
-                    _staggerIndex == TMXStaggerIndex_Odd ? static_cast<float>(tmx_layer::truncToInt(h / 2)) : 0;
-                return Vec2(pos.x * (w - (w - static_cast<float>(_hexSideLength)) / 2), -pos.y * h + diffY);
-            }
-            return Vec2::ZERO;
-        case TMXOrientationStaggered: {
-            const float diffX = tmx_layer::truncToInt(std::fabs(pos.y)) % 2 == 1 ? w / 2 : 0;
-            return Vec2(pos.x * w + diffX, -pos.y * h / 2);
-        }
-        default:
-            return Vec2::ZERO;
-    }
-}
-
 Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
     Vec2 ret;
     switch (_layerOrientation) {
@@ -500,36 +390,24 @@ Vec2 TMXLayer::getPositionForHexAt(const Vec2& pos) {
     const Vec2 offset = _tileSet ? _tileSet->_tileOffset : Vec2::ZERO;
     if (_staggerAxis == TMXStaggerAxis_Y) {
         float diffX = 0;
-        if (tmx_layer::truncToInt(pos.y) % 2 == 1) diffX = _staggerIndex == TMXStaggerIndex_Odd ? w / 2 : -w / 2;
+        if (tmxTruncToInt(pos.y) % 2 == 1) diffX = _staggerIndex == TMXStaggerIndex_Odd ? w / 2 : -w / 2;
         return Vec2(pos.x * w + diffX + offset.x, (_layerSize.height - pos.y - 1) * (h - (h - s) / 2) - offset.y);
     }
     if (_staggerAxis == TMXStaggerAxis_X) {
         float diffY = 0;
-        if (tmx_layer::truncToInt(pos.x) % 2 == 1) diffY = _staggerIndex == TMXStaggerIndex_Odd ? -h / 2 : h / 2;
+        if (tmxTruncToInt(pos.x) % 2 == 1) diffY = _staggerIndex == TMXStaggerIndex_Odd ? -h / 2 : h / 2;
         return Vec2(pos.x * (w - (w - s) / 2) + offset.x, (_layerSize.height - pos.y - 1) * h + diffY - offset.y);
     }
     return Vec2::ZERO;
 }
 
 Vec2 TMXLayer::getPositionForStaggeredAt(const Vec2& pos) {
-    const float diffX = tmx_layer::truncToInt(pos.y) % 2 == 1 ? _mapTileSize.width / 2 : 0;
+    const float diffX = tmxTruncToInt(pos.y) % 2 == 1 ? _mapTileSize.width / 2 : 0;
     return Vec2(pos.x * _mapTileSize.width + diffX, (_layerSize.height - pos.y - 1) * _mapTileSize.height / 2);
 }
 
 int TMXLayer::getVertexZForPos(const Vec2& pos) {
-    if (!_useAutomaticVertexZ) return _vertexZvalue;
-    switch (_layerOrientation) {
-        case TMXOrientationIso: {
-            const auto maxVal = static_cast<float>(tmx_layer::truncToInt(_layerSize.width + _layerSize.height));
-            return tmx_layer::truncToInt(-(maxVal - (pos.x + pos.y)));
-        }
-        case TMXOrientationOrtho:
-        case TMXOrientationHex:
-        case TMXOrientationStaggered:
-            return tmx_layer::truncToInt(-(_layerSize.height - pos.y));
-        default:
-            return 0;
-    }
+    return _useAutomaticVertexZ ? automaticVertexZ(pos) : _vertexZvalue;
 }
 
 }  // namespace cairn

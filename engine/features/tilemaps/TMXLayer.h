@@ -18,6 +18,7 @@
 
 #include "base/Value.h"
 #include "scene2d/SpriteBatchNode.h"
+#include "tilemaps/TMXLayerCells.h"
 #include "tilemaps/TMXMapInfo.h"
 
 namespace cairn {
@@ -28,10 +29,10 @@ class Sprite;
 // layer kinds use it.
 void tmxOrientTileSprite(Sprite* sprite, const Vec2& position, float positionZ, uint8_t opacity, uint32_t gid);
 
-class TMXLayer : public SpriteBatchNode {
+class TMXLayer : public SpriteBatchNode, public TMXLayerCells {
 public:
     static TMXLayer* create(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
-    TMXLayer() = default;
+    TMXLayer() : TMXLayerCells("TMXLayer") {}
 
     bool initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
     // Fills the atlas from the cells; run once after creation.
@@ -53,19 +54,6 @@ public:
     uint32_t* getTiles() const { return _tiles; }
     uint32_t getTileCount() const { return _tileCount; }
 
-    Value getProperty(const std::string& propertyName) const;
-    const std::string& getLayerName() const { return _layerName; }
-    void setLayerName(const std::string& layerName) { _layerName = layerName; }
-    const Size& getLayerSize() const { return _layerSize; }
-    void setLayerSize(const Size& size) { _layerSize = size; }
-    const Size& getMapTileSize() const { return _mapTileSize; }
-    void setMapTileSize(const Size& size) { _mapTileSize = size; }
-    TMXTilesetInfo* getTileSet() const { return _tileSet; }
-    void setTileSet(TMXTilesetInfo* info);
-    int getLayerOrientation() const { return _layerOrientation; }
-    void setLayerOrientation(int orientation) { _layerOrientation = orientation; }
-    ValueMap& getProperties() { return _properties; }
-    void setProperties(const ValueMap& properties) { _properties = properties; }
     const std::vector<intptr_t>& getAtlasOrder() const { return _atlasIndexArray; }
 
     std::string getDescription() const override;
@@ -77,9 +65,6 @@ public:
 protected:
     ~TMXLayer() override;
 
-    // The cell index of a coordinate, or -1 (logged with `what`).
-    int64_t cellIndex(const Vec2& pos, const char* what) const;
-    Vec2 calculateLayerOffset(const Vec2& offset);
     Vec2 getPositionForIsoAt(const Vec2& pos);
     Vec2 getPositionForOrthoAt(const Vec2& pos);
     Vec2 getPositionForHexAt(const Vec2& pos);
@@ -96,23 +81,10 @@ protected:
     ssize_t atlasIndexForNewZ(intptr_t order) const;
     void shiftChildAtlasIndices(ssize_t from, int by);
 
-    std::string _layerName;
     unsigned char _opacity = 0;
-    int _vertexZvalue = 0;
-    bool _useAutomaticVertexZ = false;
     Sprite* _reusedTile = nullptr;
     std::vector<intptr_t> _atlasIndexArray;
     float _contentScaleFactor = 1.0f;
-    Size _layerSize;
-    Size _mapTileSize;
-    uint32_t* _tiles = nullptr;
-    uint32_t _tileCount = 0;
-    TMXTilesetInfo* _tileSet = nullptr;
-    int _layerOrientation = TMXOrientationOrtho;
-    int _staggerAxis = TMXStaggerAxis_Y;
-    int _staggerIndex = TMXStaggerIndex_Even;
-    int _hexSideLength = 0;
-    ValueMap _properties;
 };
 
 }  // namespace cairn

@@ -66,6 +66,13 @@ protected:
         return layer;
     }
 
+    // False when the parser refused the document (a null info).
+    bool initWithMapInfo(TMXMapInfo* mapInfo) {
+        if (!mapInfo) return false;
+        _layerCount = buildWithMapInfo(mapInfo);
+        return true;
+    }
+
     // Answers how many visible layers the map has; the content size covers
     // every layer child.
     int buildWithMapInfo(TMXMapInfo* mapInfo) {
@@ -98,6 +105,7 @@ protected:
     Vector<TMXObjectGroup*> _objectGroups;
     ValueMap _properties;
     ValueMapIntKey _tileProperties;
+    int _layerCount = 0;
 };
 
 }  // namespace cairn

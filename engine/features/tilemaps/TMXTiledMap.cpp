@@ -43,19 +43,13 @@ TMXTiledMap* TMXTiledMap::createWithXML(const std::string& tmxString, const std:
 bool TMXTiledMap::initWithTMXFile(const std::string& tmxFile) {
     _tmxFile = tmxFile;
     setContentSize(Size::ZERO);
-    TMXMapInfo* mapInfo = TMXMapInfo::create(tmxFile);
-    if (!mapInfo) return false;
-    _layerCount = buildWithMapInfo(mapInfo);
-    return true;
+    return initWithMapInfo(TMXMapInfo::create(tmxFile));
 }
 
 bool TMXTiledMap::initWithXML(const std::string& tmxString, const std::string& resourcePath) {
     _tmxFile = tmxString;
     setContentSize(Size::ZERO);
-    TMXMapInfo* mapInfo = TMXMapInfo::createWithXML(tmxString, resourcePath);
-    if (!mapInfo) return false;
-    _layerCount = buildWithMapInfo(mapInfo);
-    return true;
+    return initWithMapInfo(TMXMapInfo::createWithXML(tmxString, resourcePath));
 }
 
 std::string TMXTiledMap::getDescription() const {

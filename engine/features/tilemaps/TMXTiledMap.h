@@ -27,7 +27,6 @@ protected:
     ~TMXTiledMap() override = default;
 
     std::string _tmxFile;
-    int _layerCount = 0;
 };
 
 }  // namespace cairn

@@ -44,21 +44,16 @@ SpriteBatchNode::~SpriteBatchNode() {
     // A script may keep a sprite of the batch past the batch.
     for (Sprite* sprite : _descendants)
         if (sprite->getBatchNode() == this) sprite->setBatchNode(nullptr);
-    CC_SAFE_RELEASE(_textureAtlas);
 }
 
 bool SpriteBatchNode::initWithTexture(Texture2D* tex, ssize_t capacity) {
     if (!tex) return false;
     _blendFunc = tex->hasPremultipliedAlpha() ? BlendFunc::ALPHA_PREMULTIPLIED : BlendFunc::ALPHA_NON_PREMULTIPLIED;
     if (capacity < 1) capacity = DEFAULT_CAPACITY;
-    auto* atlas = new (std::nothrow) TextureAtlas();
-    if (!atlas || !atlas->initWithTexture(tex, capacity)) {
-        delete atlas;
+    if (!initAtlas(tex, capacity)) {
         log("SpriteBatchNode: no atlas of %zd quads", capacity);
         return false;
     }
-    CC_SAFE_RELEASE(_textureAtlas);
-    _textureAtlas = atlas;
     updateBlendFunc();
     _children.reserve(capacity);
     _descendants.reserve(static_cast<size_t>(capacity));
@@ -76,15 +71,6 @@ bool SpriteBatchNode::init() {
     texture->autorelease();
     return initWithTexture(texture, 0);
 }
-
-void SpriteBatchNode::setTextureAtlas(TextureAtlas* textureAtlas) {
-    if (textureAtlas == _textureAtlas) return;
-    CC_SAFE_RETAIN(textureAtlas);
-    CC_SAFE_RELEASE(_textureAtlas);
-    _textureAtlas = textureAtlas;
-}
-
-Texture2D* SpriteBatchNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }
 
 void SpriteBatchNode::setTexture(Texture2D* texture) {
     // A batch made without init has no atlas to hold a texture.
@@ -359,27 +345,12 @@ SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int
 
 // --------------------------------------------------------------- drawing
 
-void SpriteBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    if (!renderer) return;
-    if (!_visible) return;
-    sortAllChildren();
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    if (isVisitableByVisitingCamera()) {
-        Director* director = Director::getInstance();
-        director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-        director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
-        draw(renderer, _modelViewTransform, flags);
-        director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    }
-}
-
 void SpriteBatchNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     // A batch made by the scripts' "new" has no atlas until an init runs.
     if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0) return;
     for (Node* child : _children) child->updateTransform();
-    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
-    renderer->addCommand(&_batchCommand);
+    queueBatchCommand(renderer, transform, flags);
 }
 
 }  // namespace cairn

@@ -6,9 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/Protocols.h"
-#include "renderer/BatchCommand.h"
-#include "scene2d/Node.h"
+#include "scene2d/AtlasBatchNode.h"
 
 namespace cairn {
 
@@ -16,7 +14,7 @@ class Sprite;
 class Texture2D;
 class TextureAtlas;
 
-class SpriteBatchNode : public Node, public TextureProtocol {
+class SpriteBatchNode : public AtlasBatchNode {
 public:
     SpriteBatchNode() = default;
     static constexpr int DEFAULT_CAPACITY = 29;
@@ -28,8 +26,6 @@ public:
     bool initWithFile(const std::string& fileImage, ssize_t capacity = DEFAULT_CAPACITY);
     bool init() override;
 
-    TextureAtlas* getTextureAtlas() { return _textureAtlas; }
-    void setTextureAtlas(TextureAtlas* textureAtlas);
     const std::vector<Sprite*>& getDescendants() const { return _descendants; }
 
     // Grows the atlas to (capacity + 1) * 4 / 3 quads. False when the atlas
@@ -49,12 +45,8 @@ public:
     ssize_t atlasIndexForChild(Sprite* sprite, int z);
     void reorderBatch(bool reorder) { _reorderChildDirty = reorder; }
 
-    Texture2D* getTexture() const override;
     void setTexture(Texture2D* texture) override;
-    void setBlendFunc(const BlendFunc& blendFunc) override { _blendFunc = blendFunc; }
-    const BlendFunc& getBlendFunc() const override { return _blendFunc; }
 
-    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Node::addChild;
     void addChild(Node* child, int zOrder, int tag) override;
     void addChild(Node* child, int zOrder, const std::string& name) override;
@@ -78,10 +70,9 @@ protected:
     void updateAtlasIndex(Sprite* sprite, ssize_t* curIndex);
     void swap(ssize_t oldIndex, ssize_t newIndex);
     void updateBlendFunc();
+    // Sprites keep their quads in drawing order: sorting comes first.
+    void prepareVisit() override { sortAllChildren(); }
 
-    TextureAtlas* _textureAtlas = nullptr;
-    BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    BatchCommand _batchCommand;
     std::vector<Sprite*> _descendants;
 };
 

@@ -194,6 +194,20 @@ void WidgetReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
     commitBasicProperties(widget);
 }
 
+void WidgetReader::forEachBinaryKey(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node,
+                                    bool widgetKeys, const BinaryKeyHandler& apply) {
+    int count = 0;
+    stExpCompactNode* children = binaryChildren(loader, node, &count);
+    for (int i = 0; i < count; ++i) {
+        stExpCompactNode* child = &children[i];
+        const std::string key = child->getName(loader);
+        if (widgetKeys && applyBinaryCommonKey(widget, loader, key, child)) continue;
+        const std::string value = child->getValue(loader);
+        if (widgetKeys && applyBinaryColorKey(widget, key, value)) continue;
+        apply(key, value, child);
+    }
+}
+
 bool WidgetReader::applyBinaryCommonKey(cairn::ui::Widget* widget, CompactLoader* loader, const std::string& key,
                                         stExpCompactNode* child) {
     const std::string value = child->getValue(loader);

@@ -81,6 +81,13 @@ protected:
     // The colour, opacity, anchor, flip and "adaptScreen" keys, kept in the
     // scratch until commitBasicProperties; false for any other key.
     bool applyBinaryColorKey(cairn::ui::Widget* widget, const std::string& key, const std::string& value);
+    // One pass over the children of a compact-tree options node. With
+    // `widgetKeys`, the common and the colour keys are applied first and do
+    // not reach `apply`; every other key does, with its value text.
+    using BinaryKeyHandler =
+        std::function<void(const std::string& key, const std::string& value, stExpCompactNode* child)>;
+    void forEachBinaryKey(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node, bool widgetKeys,
+                          const BinaryKeyHandler& apply);
 
     // Text converters of the compact binary tree's values.
     std::function<int(const std::string&)> intFromString;

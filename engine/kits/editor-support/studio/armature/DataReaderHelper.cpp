@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "base/JsonDocument.h"
 #include "base/Log.h"
@@ -339,214 +340,6 @@ void xmlReadTextures(const tinyxml2::XMLElement* root, DataReaderHelper::DataRea
     }
 }
 
-// ---- JSON ---------------------------------------------------------------
-
-void jsonReadNodeTransform(const rapidjson::Value& v, BaseData* node, DataReaderHelper::DataReadContext* ctx) {
-    const JsonDictHelper* j = JsonDictHelper::getInstance();
-    node->x = j->getFloatValue(v, "x") * ctx->contentScale;
-    node->y = j->getFloatValue(v, "y") * ctx->contentScale;
-    node->zOrder = j->getIntValue(v, "z");
-    node->skewX = j->getFloatValue(v, "kX");
-    node->skewY = j->getFloatValue(v, "kY");
-    node->scaleX = j->getFloatValue(v, "cX", 1.0f);
-    node->scaleY = j->getFloatValue(v, "cY", 1.0f);
-    const rapidjson::Value* colour = nullptr;
-    if (ctx->currentDataVersion >= kDataReaderVersion11) {
-        if (j->hasMember(v, "color")) colour = &j->getSubValue(v, "color");
-    } else if (v.IsArray() && !v.Empty()) {
-        colour = &v[0];
-    }
-    if (colour) {
-        node->a = j->getIntValue(*colour, "a", 255);
-        node->r = j->getIntValue(*colour, "r", 255);
-        node->g = j->getIntValue(*colour, "g", 255);
-        node->b = j->getIntValue(*colour, "b", 255);
-        node->useColor = true;
-    }
-}
-
-DisplayData* jsonReadDisplay(const rapidjson::Value& v, DataReaderHelper::DataReadContext* ctx) {
-    const JsonDictHelper* j = JsonDictHelper::getInstance();
-    const int type = j->getIntValue(v, "displayType", DISPLAY_SPRITE);
-    DisplayData* display;
-    switch (type) {
-        case DISPLAY_SPRITE: {
-            auto* sprite = new SpriteDisplayData();
-            if (const char* name = j->getStringValue(v, "name")) sprite->displayName = name;
-            if (j->hasMember(v, "skin_data")) {
-                const rapidjson::Value& skin = j->getArrayElement(v, "skin_data", 0);
-                if (!skin.IsNull()) {
-                    BaseData& s = sprite->skinData;
-                    s.x = j->getFloatValue(skin, "x") * ctx->contentScale;
-                    s.y = j->getFloatValue(skin, "y") * ctx->contentScale;
-                    s.scaleX = j->getFloatValue(skin, "cX", 1.0f);
-                    s.scaleY = j->getFloatValue(skin, "cY", 1.0f);
-                    s.skewX = j->getFloatValue(skin, "kX", 1.0f);
-                    s.skewY = j->getFloatValue(skin, "kY", 1.0f);
-                }
-            }
-            display = sprite;
-            break;
-        }
-        case DISPLAY_ARMATURE:
-            display = new ArmatureDisplayData();
-            if (const char* name = j->getStringValue(v, "name")) display->displayName = name;
-            break;
-        case DISPLAY_PARTICLE:
-            display = new ParticleDisplayData();
-            if (const char* plist = j->getStringValue(v, "plist")) display->displayName = ctx->baseFilePath + plist;
-            break;
-        default:
-            display = new SpriteDisplayData();
-            break;
-    }
-    display->displayType = type;
-    return display;
-}
-
-FrameData* jsonReadFrame(const rapidjson::Value& v, DataReaderHelper::DataReadContext* ctx) {
-    const JsonDictHelper* j = JsonDictHelper::getInstance();
-    auto* frame = new FrameData();
-    jsonReadNodeTransform(v, frame, ctx);
-    frame->tweenEasing = j->getIntValue(v, "twE");
-    frame->displayIndex = j->getIntValue(v, "dI");
-    frame->blendFunc.src = unsigned(j->getIntValue(v, "bd_src", 1));
-    frame->blendFunc.dst = unsigned(j->getIntValue(v, "bd_dst", 771));
-    frame->tweenFrame = j->getBoolValue(v, "tweenFrame", true);
-    if (const char* evt = j->getStringValue(v, "evt")) frame->eventName = evt;
-    if (ctx->currentDataVersion < kDataReaderVersion03)
-        frame->duration = j->getIntValue(v, "dr", 1);
-    else
-        frame->frameIndex = j->getIntValue(v, "fi");
-    const int count = j->getArrayCount(v, "twEP");
-    if (count > 0) {
-        frame->easingParamCount = count;
-        frame->easingParams = new float[size_t(count)];
-        for (int i = 0; i < count; ++i) frame->easingParams[i] = j->getFloatValueAt(v, "twEP", i);
-    }
-    return frame;
-}
-
-MovementBoneData* jsonReadMovementBone(const rapidjson::Value& v, DataReaderHelper::DataReadContext* ctx) {
-    const JsonDictHelper* j = JsonDictHelper::getInstance();
-    auto* track = new MovementBoneData();
-    track->init();
-    track->delay = j->getFloatValue(v, "dl");
-    if (const char* name = j->getStringValue(v, "name")) track->name = name;
-    const bool old = ctx->currentDataVersion < kDataReaderVersion03;
-    const int count = j->getArrayCount(v, "frame_data");
-    for (int i = 0; i < count; ++i) {
-        FrameData* frame = jsonReadFrame(j->getSubValueAt(v, "frame_data", i), ctx);
-        if (old) {
-            frame->frameIndex = dataReaderTruncate(track->duration);
-            track->duration += float(frame->duration);
-        }
-        track->addFrameData(frame);
-        frame->release();
-    }
-    if (ctx->currentDataVersion < kDataReaderVersion10) dataReaderUnwrap(track->frameList);
-    if (old && track->frameList.size() > 0) dataReaderCloseTrack(track, ctx->filename);
-    return track;
-}
-
-MovementData* jsonReadMovement(const rapidjson::Value& v, DataReaderHelper::DataReadContext* ctx) {
-    const JsonDictHelper* j = JsonDictHelper::getInstance();
-    auto* mov = new MovementData();
-    mov->loop = j->getBoolValue(v, "lp", true);
-    mov->durationTween = j->getIntValue(v, "drTW");
-    mov->durationTo = j->getIntValue(v, "to");
-    mov->duration = j->getIntValue(v, "dr");
-    mov->scale = j->hasMember(v, "dr") ? j->getFloatValue(v, "sc", 1.0f) : 1.0f;
-    mov->tweenEasing = j->getIntValue(v, "twE");
-    if (const char* name = j->getStringValue(v, "name")) mov->name = name;
-    const int count = j->getArrayCount(v, "mov_bone_data");
-    for (int i = 0; i < count; ++i) {
-        MovementBoneData* track = jsonReadMovementBone(j->getSubValueAt(v, "mov_bone_data", i), ctx);
-        mov->addMovementBoneData(track);
-        track->release();
-    }
-    return mov;
-}
-
-void jsonReadDocument(const rapidjson::Value& root, DataReaderHelper::DataReadContext* ctx) {
-    const JsonDictHelper* j = JsonDictHelper::getInstance();
-    ctx->contentScale = j->getFloatValue(root, "content_scale", 1.0f);
-
-    const int armatureCount = j->getArrayCount(root, "armature_data");
-    for (int i = 0; i < armatureCount; ++i) {
-        const rapidjson::Value& av = j->getSubValueAt(root, "armature_data", i);
-        auto* armature = new ArmatureData();
-        armature->init();
-        if (const char* name = j->getStringValue(av, "name")) armature->name = name;
-        armature->dataVersion = j->getFloatValue(av, "version", 0.1f);
-        ctx->currentDataVersion = armature->dataVersion;
-        const int boneCount = j->getArrayCount(av, "bone_data");
-        for (int b = 0; b < boneCount; ++b) {
-            const rapidjson::Value& bv = j->getSubValueAt(av, "bone_data", b);
-            auto* bone = new BoneData();
-            bone->init();
-            jsonReadNodeTransform(bv, bone, ctx);
-            if (const char* name = j->getStringValue(bv, "name")) bone->name = name;
-            if (const char* parent = j->getStringValue(bv, "parent")) bone->parentName = parent;
-            const int displayCount = j->getArrayCount(bv, "display_data");
-            for (int d = 0; d < displayCount; ++d) {
-                DisplayData* display = jsonReadDisplay(j->getSubValueAt(bv, "display_data", d), ctx);
-                bone->addDisplayData(display);
-                display->release();
-            }
-            armature->addBoneData(bone);
-            bone->release();
-        }
-        ctx->armatures.push_back(armature);
-    }
-
-    const int animationCount = j->getArrayCount(root, "animation_data");
-    for (int i = 0; i < animationCount; ++i) {
-        const rapidjson::Value& nv = j->getSubValueAt(root, "animation_data", i);
-        auto* anim = new AnimationData();
-        if (const char* name = j->getStringValue(nv, "name")) anim->name = name;
-        const int movCount = j->getArrayCount(nv, "mov_data");
-        for (int m = 0; m < movCount; ++m) {
-            MovementData* mov = jsonReadMovement(j->getSubValueAt(nv, "mov_data", m), ctx);
-            anim->addMovement(mov);
-            mov->release();
-        }
-        ctx->animations.push_back(anim);
-    }
-
-    const int textureCount = j->getArrayCount(root, "texture_data");
-    for (int i = 0; i < textureCount; ++i) {
-        const rapidjson::Value& tv = j->getSubValueAt(root, "texture_data", i);
-        auto* tex = new TextureData();
-        tex->init();
-        if (const char* name = j->getStringValue(tv, "name")) tex->name = name;
-        tex->width = j->getFloatValue(tv, "width");
-        tex->height = j->getFloatValue(tv, "height");
-        tex->pivotX = j->getFloatValue(tv, "pX");
-        tex->pivotY = j->getFloatValue(tv, "pY");
-        const int contourCount = j->getArrayCount(tv, "contour_data");
-        for (int c = 0; c < contourCount; ++c) {
-            const rapidjson::Value& cv = j->getSubValueAt(tv, "contour_data", c);
-            auto* contour = new ContourData();
-            contour->init();
-            for (int k = j->getArrayCount(cv, "vertex") - 1; k >= 0; --k) {
-                const rapidjson::Value& pv = j->getSubValueAt(cv, "vertex", k);
-                contour->addVertex(cairn::Vec2(j->getFloatValue(pv, "x"), j->getFloatValue(pv, "y")));
-            }
-            tex->addContourData(contour);
-            contour->release();
-        }
-        ctx->textures.push_back(tex);
-    }
-
-    const int sheetCount = j->getArrayCount(root, "config_file_path");
-    for (int i = 0; i < sheetCount; ++i) {
-        const char* path = j->getStringValueAt(root, "config_file_path", i);
-        if (!path) break;
-        ctx->pendingAtlasPaths.push_back(DisplayData::changeDisplayToTexture(path));
-    }
-}
-
 // ---- compact binary tree ------------------------------------------------
 
 // A view of the loader's tree that never walks past a node's members:
@@ -587,90 +380,265 @@ struct CsbView {
     bool toBool(stExpCompactNode* n) const { return std::strcmp(value(n), "1") == 0; }
 };
 
-void csbReadColour(const CsbView& t, stExpCompactNode* member, BaseData* node) {
-    node->useColor = true;
-    if (t.members(member) != 4) return;
-    node->a = t.toInt(t.member(member, 0));
-    node->r = t.toInt(t.member(member, 1));
-    node->g = t.toInt(t.member(member, 2));
-    node->b = t.toInt(t.member(member, 3));
+// ---- keyed records: JSON and the compact binary tree --------------------
+//
+// The two forms carry the same records under the same keys, so one decoding
+// below serves both; a form only says how it gives a value. `read` answers
+// whether it wrote the field: JSON always does, writing the default when
+// the key is absent or of another type; the binary tree writes only keys it
+// holds (a key given twice counts once, the last) and keeps the records'
+// own start values otherwise.
+
+namespace datareaderhelper {
+
+using DataReadContext = DataReaderHelper::DataReadContext;
+
+struct JsonRecord {
+    using SkinHandle = const rapidjson::Value*;
+    const rapidjson::Value& v;
+
+    // An array-valued member.
+    struct List {
+        const rapidjson::Value& root;
+        const char* key;
+        int size() const { return j()->getArrayCount(root, key); }
+        JsonRecord record(int i) const { return {j()->getSubValueAt(root, key, i)}; }
+        float number(int i) const { return j()->getFloatValueAt(root, key, i); }
+    };
+
+    static const JsonDictHelper* j() { return JsonDictHelper::getInstance(); }
+    bool read(const char* key, float* out, float def) const {
+        *out = j()->getFloatValue(v, key, def);
+        return true;
+    }
+    bool read(const char* key, int* out, int def) const {
+        *out = j()->getIntValue(v, key, def);
+        return true;
+    }
+    bool read(const char* key, bool* out, bool def) const {
+        *out = j()->getBoolValue(v, key, def);
+        return true;
+    }
+    bool read(const char* key, std::string* out) const {
+        const char* text = j()->getStringValue(v, key);
+        if (text) *out = text;
+        return text != nullptr;
+    }
+    List list(const char* key) const { return {v, key}; }
+    List numbers(const char* key) const { return list(key); }
+
+    // Below 1.1 the colour is element 0 of the node's own value when that is
+    // an array, which a node object never is.
+    void readColour(BaseData* node, bool newColour) const {
+        const rapidjson::Value* colour = nullptr;
+        if (newColour) {
+            if (j()->hasMember(v, "color")) colour = &j()->getSubValue(v, "color");
+        } else if (v.IsArray() && !v.Empty()) {
+            colour = &v[0];
+        }
+        if (!colour) return;
+        node->a = j()->getIntValue(*colour, "a", 255);
+        node->r = j()->getIntValue(*colour, "r", 255);
+        node->g = j()->getIntValue(*colour, "g", 255);
+        node->b = j()->getIntValue(*colour, "b", 255);
+        node->useColor = true;
+    }
+    bool readDisplayType(int* type, DataReadContext*) const {
+        *type = j()->getIntValue(v, "displayType", DISPLAY_SPRITE);
+        return true;
+    }
+    void readDisplayName(std::string* name) const { read("name", name); }
+    // Element 0 of "skin_data" when the key and the element are not null.
+    bool skin(const rapidjson::Value** out) const {
+        if (!j()->hasMember(v, "skin_data")) return false;
+        const rapidjson::Value& skin = j()->getArrayElement(v, "skin_data", 0);
+        *out = &skin;
+        return !skin.IsNull();
+    }
+    JsonRecord skinRecord(const rapidjson::Value* value) const { return {*value}; }
+    // A movement without "dr" keeps scale 1, whatever its "sc".
+    void readMovementScale(float* scale) const {
+        *scale = j()->hasMember(v, "dr") ? j()->getFloatValue(v, "sc", 1.0f) : 1.0f;
+    }
+    // The contour's "vertex" points, last first.
+    void readContour(ContourData* contour, DataReadContext*) const {
+        for (int k = j()->getArrayCount(v, "vertex") - 1; k >= 0; --k) {
+            const rapidjson::Value& pv = j()->getSubValueAt(v, "vertex", k);
+            contour->addVertex(cairn::Vec2(j()->getFloatValue(pv, "x"), j()->getFloatValue(pv, "y")));
+        }
+    }
+};
+
+struct CsbRecord {
+    using SkinHandle = stExpCompactNode*;
+    const CsbView& t;
+    stExpCompactNode* obj;
+
+    // The elements of every member under one key, in file order: a record
+    // that holds a list key twice keeps the elements of both.
+    struct List {
+        const CsbView& t;
+        std::vector<stExpCompactNode*> copies;
+        int size() const {
+            int n = 0;
+            for (stExpCompactNode* c : copies) n += t.elements(c);
+            return n;
+        }
+        stExpCompactNode* at(int i) const {
+            for (stExpCompactNode* c : copies) {
+                const int n = t.elements(c);
+                if (i < n) return t.child(c, i);
+                i -= n;
+            }
+            return nullptr;
+        }
+        CsbRecord record(int i) const { return {t, at(i)}; }
+        float number(int i) const { return t.toFloat(at(i)); }
+    };
+
+    stExpCompactNode* find(const char* key) const {
+        stExpCompactNode* found = nullptr;
+        for (int i = 0; i < t.members(obj); ++i) {
+            stExpCompactNode* m = t.member(obj, i);
+            if (!std::strcmp(t.name(m), key)) found = m;
+        }
+        return found;
+    }
+    bool read(const char* key, float* out, float) const {
+        stExpCompactNode* m = find(key);
+        if (m) *out = t.toFloat(m);
+        return m != nullptr;
+    }
+    bool read(const char* key, int* out, int) const {
+        stExpCompactNode* m = find(key);
+        if (m) *out = t.toInt(m);
+        return m != nullptr;
+    }
+    bool read(const char* key, bool* out, bool) const {
+        stExpCompactNode* m = find(key);
+        if (m) *out = t.toBool(m);
+        return m != nullptr;
+    }
+    bool read(const char* key, std::string* out) const {
+        stExpCompactNode* m = find(key);
+        if (m) *out = t.value(m);
+        return m != nullptr;
+    }
+    List list(const char* key) const {
+        List l{t, {}};
+        for (int i = 0; i < t.members(obj); ++i) {
+            stExpCompactNode* m = t.member(obj, i);
+            if (!std::strcmp(t.name(m), key)) l.copies.push_back(m);
+        }
+        return l;
+    }
+    // A number list is replaced by each later copy that holds any.
+    List numbers(const char* key) const {
+        List l{t, {}};
+        for (int i = 0; i < t.members(obj); ++i) {
+            stExpCompactNode* m = t.member(obj, i);
+            if (!std::strcmp(t.name(m), key) && t.elements(m) > 0) l.copies.assign(1, m);
+        }
+        return l;
+    }
+
+    // From 1.1 on the "color" member; before, member 0 when it has members.
+    void readColour(BaseData* node, bool newColour) const {
+        stExpCompactNode* colour = newColour ? find("color") : t.member(obj, 0);
+        if (!colour || (!newColour && t.count(colour) == 0)) return;
+        node->useColor = true;
+        if (t.members(colour) != 4) return;
+        node->a = t.toInt(t.member(colour, 0));
+        node->r = t.toInt(t.member(colour, 1));
+        node->g = t.toInt(t.member(colour, 2));
+        node->b = t.toInt(t.member(colour, 3));
+    }
+    // Displays are read by position: member 0 the name, 1 the type, 2 the
+    // skin array.
+    bool readDisplayType(int* type, DataReadContext* ctx) const {
+        stExpCompactNode* typeMember = t.member(obj, 1);
+        if (!typeMember || std::strcmp(t.name(typeMember), "displayType") != 0) {
+            cairn::log("Armature data %s: display without a displayType member dropped", ctx->filename.c_str());
+            return false;
+        }
+        *type = t.toInt(typeMember);
+        return true;
+    }
+    void readDisplayName(std::string* name) const {
+        if (stExpCompactNode* first = t.member(obj, 0)) *name = t.value(first);
+    }
+    bool skin(stExpCompactNode** out) const {
+        stExpCompactNode* skin = t.member(obj, 2);
+        *out = t.elements(skin) > 0 ? t.child(skin, 0) : nullptr;
+        return true;
+    }
+    CsbRecord skinRecord(stExpCompactNode* node) const { return {t, node}; }
+    void readMovementScale(float* scale) const { read("sc", scale, 1.0f); }
+    // The first "vertex" member's points, last first; each point is a pair
+    // of values by position.
+    void readContour(ContourData* contour, DataReadContext* ctx) const {
+        for (int k = 0; k < t.members(obj); ++k) {
+            stExpCompactNode* vertices = t.member(obj, k);
+            if (std::strcmp(t.name(vertices), "vertex") != 0) continue;
+            for (int p = t.elements(vertices) - 1; p >= 0; --p) {
+                stExpCompactNode* pv = t.child(vertices, p);
+                if (t.members(pv) < 2) {
+                    cairn::log("Armature data %s: contour point without two values skipped", ctx->filename.c_str());
+                    continue;
+                }
+                contour->addVertex(cairn::Vec2(t.toFloat(t.member(pv, 0)), t.toFloat(t.member(pv, 1))));
+            }
+            break;
+        }
+    }
+};
+
+template <class R>
+void readNodeTransform(const R& r, BaseData* node, DataReadContext* ctx) {
+    if (r.read("x", &node->x, 0.0f)) node->x *= ctx->contentScale;
+    if (r.read("y", &node->y, 0.0f)) node->y *= ctx->contentScale;
+    r.read("z", &node->zOrder, 0);
+    r.read("kX", &node->skewX, 0.0f);
+    r.read("kY", &node->skewY, 0.0f);
+    r.read("cX", &node->scaleX, 1.0f);
+    r.read("cY", &node->scaleY, 1.0f);
+    r.readColour(node, ctx->currentDataVersion >= kDataReaderVersion11);
 }
 
-// Fills the transform from the members it knows; returns nothing else.
-void csbReadNodeTransform(const CsbView& t, stExpCompactNode* obj, BaseData* node,
-                          DataReaderHelper::DataReadContext* ctx) {
-    const bool newColour = ctx->currentDataVersion >= kDataReaderVersion11;
-    for (int i = 0; i < t.members(obj); ++i) {
-        stExpCompactNode* m = t.member(obj, i);
-        const char* key = t.name(m);
-        if (!std::strcmp(key, "x"))
-            node->x = t.toFloat(m) * ctx->contentScale;
-        else if (!std::strcmp(key, "y"))
-            node->y = t.toFloat(m) * ctx->contentScale;
-        else if (!std::strcmp(key, "z"))
-            node->zOrder = t.toInt(m);
-        else if (!std::strcmp(key, "kX"))
-            node->skewX = t.toFloat(m);
-        else if (!std::strcmp(key, "kY"))
-            node->skewY = t.toFloat(m);
-        else if (!std::strcmp(key, "cX"))
-            node->scaleX = t.toFloat(m);
-        else if (!std::strcmp(key, "cY"))
-            node->scaleY = t.toFloat(m);
-        else if (newColour && !std::strcmp(key, "color"))
-            csbReadColour(t, m, node);
-    }
-    if (!newColour) {
-        stExpCompactNode* first = t.member(obj, 0);
-        if (first && t.count(first) > 0) csbReadColour(t, first, node);
-    }
-}
-
-DisplayData* csbReadDisplay(const CsbView& t, stExpCompactNode* obj, DataReaderHelper::DataReadContext* ctx) {
-    stExpCompactNode* typeMember = t.member(obj, 1);
-    if (!typeMember || std::strcmp(t.name(typeMember), "displayType") != 0) {
-        cairn::log("Armature data %s: display without a displayType member dropped", ctx->filename.c_str());
-        return nullptr;
-    }
-    const int type = t.toInt(typeMember);
+template <class R>
+DisplayData* readDisplay(const R& r, DataReadContext* ctx) {
+    int type = DISPLAY_SPRITE;
+    if (!r.readDisplayType(&type, ctx)) return nullptr;
     DisplayData* display;
-    stExpCompactNode* first = t.member(obj, 0);
     switch (type) {
         case DISPLAY_SPRITE: {
             auto* sprite = new SpriteDisplayData();
-            if (first) sprite->displayName = t.value(first);
-            stExpCompactNode* skin = t.member(obj, 2);
-            stExpCompactNode* s0 = t.elements(skin) > 0 ? t.child(skin, 0) : nullptr;
-            for (int i = 0; i < t.members(s0); ++i) {
-                stExpCompactNode* m = t.member(s0, i);
-                const char* key = t.name(m);
+            r.readDisplayName(&sprite->displayName);
+            typename R::SkinHandle skinValue = nullptr;
+            if (r.skin(&skinValue)) {
+                const R skin = r.skinRecord(skinValue);
                 BaseData& d = sprite->skinData;
-                if (!std::strcmp(key, "x"))
-                    d.x = t.toFloat(m) * ctx->contentScale;
-                else if (!std::strcmp(key, "y"))
-                    d.y = t.toFloat(m) * ctx->contentScale;
-                else if (!std::strcmp(key, "cX"))
-                    d.scaleX = t.toFloat(m);
-                else if (!std::strcmp(key, "cY"))
-                    d.scaleY = t.toFloat(m);
-                else if (!std::strcmp(key, "kX"))
-                    d.skewX = t.toFloat(m);
-                else if (!std::strcmp(key, "kY"))
-                    d.skewY = t.toFloat(m);
+                if (skin.read("x", &d.x, 0.0f)) d.x *= ctx->contentScale;
+                if (skin.read("y", &d.y, 0.0f)) d.y *= ctx->contentScale;
+                skin.read("cX", &d.scaleX, 1.0f);
+                skin.read("cY", &d.scaleY, 1.0f);
+                // The JSON form's skew defaults to 1, not 0.
+                skin.read("kX", &d.skewX, 1.0f);
+                skin.read("kY", &d.skewY, 1.0f);
             }
             display = sprite;
             break;
         }
         case DISPLAY_ARMATURE:
             display = new ArmatureDisplayData();
-            if (first) display->displayName = t.value(first);
+            r.readDisplayName(&display->displayName);
             break;
-        case DISPLAY_PARTICLE:
+        case DISPLAY_PARTICLE: {
             display = new ParticleDisplayData();
-            for (int i = 0; i < t.members(obj); ++i)
-                if (!std::strcmp(t.name(t.member(obj, i)), "plist"))
-                    display->displayName = ctx->baseFilePath + t.value(t.member(obj, i));
+            std::string plist;
+            if (r.read("plist", &plist)) display->displayName = ctx->baseFilePath + plist;
             break;
+        }
         default:
             display = new SpriteDisplayData();
             break;
@@ -679,122 +647,166 @@ DisplayData* csbReadDisplay(const CsbView& t, stExpCompactNode* obj, DataReaderH
     return display;
 }
 
-BoneData* csbReadBone(const CsbView& t, stExpCompactNode* obj, DataReaderHelper::DataReadContext* ctx) {
+template <class R>
+BoneData* readBone(const R& r, DataReadContext* ctx) {
     auto* bone = new BoneData();
     bone->init();
-    csbReadNodeTransform(t, obj, bone, ctx);
-    for (int i = 0; i < t.members(obj); ++i) {
-        stExpCompactNode* m = t.member(obj, i);
-        const char* key = t.name(m);
-        if (!std::strcmp(key, "name")) {
-            bone->name = t.value(m);
-        } else if (!std::strcmp(key, "parent")) {
-            bone->parentName = t.value(m);
-        } else if (!std::strcmp(key, "display_data")) {
-            for (int d = 0; d < t.elements(m); ++d) {
-                DisplayData* display = csbReadDisplay(t, t.child(m, d), ctx);
-                if (!display) continue;
-                bone->addDisplayData(display);
-                display->release();
-            }
-        }
+    readNodeTransform(r, bone, ctx);
+    r.read("name", &bone->name);
+    r.read("parent", &bone->parentName);
+    const auto displays = r.list("display_data");
+    for (int d = 0; d < displays.size(); ++d) {
+        DisplayData* display = readDisplay(displays.record(d), ctx);
+        if (!display) continue;
+        bone->addDisplayData(display);
+        display->release();
     }
     return bone;
 }
 
-FrameData* csbReadFrame(const CsbView& t, stExpCompactNode* obj, DataReaderHelper::DataReadContext* ctx) {
+template <class R>
+FrameData* readFrame(const R& r, DataReadContext* ctx) {
     auto* frame = new FrameData();
-    csbReadNodeTransform(t, obj, frame, ctx);
-    const bool old = ctx->currentDataVersion < kDataReaderVersion03;
-    for (int i = 0; i < t.members(obj); ++i) {
-        stExpCompactNode* m = t.member(obj, i);
-        const char* key = t.name(m);
-        if (!std::strcmp(key, "twE")) {
-            frame->tweenEasing = t.toInt(m);
-        } else if (!std::strcmp(key, "dI")) {
-            frame->displayIndex = t.toInt(m);
-        } else if (!std::strcmp(key, "bd_src")) {
-            frame->blendFunc.src = unsigned(t.toInt(m));
-        } else if (!std::strcmp(key, "bd_dst")) {
-            frame->blendFunc.dst = unsigned(t.toInt(m));
-        } else if (!std::strcmp(key, "tweenFrame")) {
-            frame->tweenFrame = t.toBool(m);
-        } else if (!std::strcmp(key, "evt")) {
-            frame->eventName = t.value(m);
-        } else if (!std::strcmp(key, "dr")) {
-            if (old) frame->duration = t.toInt(m);
-        } else if (!std::strcmp(key, "fi")) {
-            if (!old) frame->frameIndex = t.toInt(m);
-        } else if (!std::strcmp(key, "twEP")) {
-            const int count = t.elements(m);
-            if (count > 0) {
-                delete[] frame->easingParams;
-                frame->easingParams = new float[size_t(count)];
-                frame->easingParamCount = count;
-                for (int k = 0; k < count; ++k) frame->easingParams[k] = t.toFloat(t.child(m, k));
-            }
-        }
+    readNodeTransform(r, frame, ctx);
+    r.read("twE", &frame->tweenEasing, 0);
+    r.read("dI", &frame->displayIndex, 0);
+    int src = int(frame->blendFunc.src), dst = int(frame->blendFunc.dst);
+    if (r.read("bd_src", &src, 1)) frame->blendFunc.src = unsigned(src);
+    if (r.read("bd_dst", &dst, 771)) frame->blendFunc.dst = unsigned(dst);
+    r.read("tweenFrame", &frame->tweenFrame, true);
+    r.read("evt", &frame->eventName);
+    if (ctx->currentDataVersion < kDataReaderVersion03)
+        r.read("dr", &frame->duration, 1);
+    else
+        r.read("fi", &frame->frameIndex, 0);
+    const auto params = r.numbers("twEP");
+    const int count = params.size();
+    if (count > 0) {
+        delete[] frame->easingParams;
+        frame->easingParams = new float[size_t(count)];
+        frame->easingParamCount = count;
+        for (int k = 0; k < count; ++k) frame->easingParams[k] = params.number(k);
     }
     return frame;
 }
 
-MovementBoneData* csbReadMovementBone(const CsbView& t, stExpCompactNode* obj, DataReaderHelper::DataReadContext* ctx) {
+template <class R>
+MovementBoneData* readMovementBone(const R& r, DataReadContext* ctx) {
     auto* track = new MovementBoneData();
     track->init();
+    r.read("dl", &track->delay, 0.0f);
+    r.read("name", &track->name);
     const bool old = ctx->currentDataVersion < kDataReaderVersion03;
-    for (int i = 0; i < t.members(obj); ++i) {
-        stExpCompactNode* m = t.member(obj, i);
-        const char* key = t.name(m);
-        if (!std::strcmp(key, "name")) {
-            track->name = t.value(m);
-        } else if (!std::strcmp(key, "dl")) {
-            track->delay = t.toFloat(m);
-        } else if (!std::strcmp(key, "frame_data")) {
-            for (int f = 0; f < t.elements(m); ++f) {
-                FrameData* frame = csbReadFrame(t, t.child(m, f), ctx);
-                if (old) {
-                    frame->frameIndex = dataReaderTruncate(track->duration);
-                    track->duration += float(frame->duration);
-                }
-                track->addFrameData(frame);
-                frame->release();
-            }
+    const auto frames = r.list("frame_data");
+    for (int f = 0; f < frames.size(); ++f) {
+        FrameData* frame = readFrame(frames.record(f), ctx);
+        if (old) {
+            frame->frameIndex = dataReaderTruncate(track->duration);
+            track->duration += float(frame->duration);
         }
+        track->addFrameData(frame);
+        frame->release();
     }
     if (ctx->currentDataVersion < kDataReaderVersion10) dataReaderUnwrap(track->frameList);
     if (old && track->frameList.size() > 0) dataReaderCloseTrack(track, ctx->filename);
     return track;
 }
 
-MovementData* csbReadMovement(const CsbView& t, stExpCompactNode* obj, DataReaderHelper::DataReadContext* ctx) {
+template <class R>
+MovementData* readMovement(const R& r, DataReadContext* ctx) {
     auto* mov = new MovementData();
-    for (int i = 0; i < t.members(obj); ++i) {
-        stExpCompactNode* m = t.member(obj, i);
-        const char* key = t.name(m);
-        if (!std::strcmp(key, "name")) {
-            mov->name = t.value(m);
-        } else if (!std::strcmp(key, "lp")) {
-            mov->loop = t.toBool(m);
-        } else if (!std::strcmp(key, "drTW")) {
-            mov->durationTween = t.toInt(m);
-        } else if (!std::strcmp(key, "to")) {
-            mov->durationTo = t.toInt(m);
-        } else if (!std::strcmp(key, "dr")) {
-            mov->duration = t.toInt(m);
-        } else if (!std::strcmp(key, "sc")) {
-            mov->scale = t.toFloat(m);
-        } else if (!std::strcmp(key, "twE")) {
-            mov->tweenEasing = t.toInt(m);
-        } else if (!std::strcmp(key, "mov_bone_data")) {
-            for (int b = 0; b < t.elements(m); ++b) {
-                MovementBoneData* track = csbReadMovementBone(t, t.child(m, b), ctx);
-                mov->addMovementBoneData(track);
-                track->release();
-            }
-        }
+    r.read("lp", &mov->loop, true);
+    r.read("drTW", &mov->durationTween, 0);
+    r.read("to", &mov->durationTo, 0);
+    r.read("dr", &mov->duration, 0);
+    r.readMovementScale(&mov->scale);
+    r.read("twE", &mov->tweenEasing, 0);
+    r.read("name", &mov->name);
+    const auto tracks = r.list("mov_bone_data");
+    for (int b = 0; b < tracks.size(); ++b) {
+        MovementBoneData* track = readMovementBone(tracks.record(b), ctx);
+        mov->addMovementBoneData(track);
+        track->release();
     }
     return mov;
 }
+
+template <class R>
+AnimationData* readAnimation(const R& r, DataReadContext* ctx) {
+    auto* anim = new AnimationData();
+    r.read("name", &anim->name);
+    const auto movements = r.list("mov_data");
+    for (int m = 0; m < movements.size(); ++m) {
+        MovementData* mov = readMovement(movements.record(m), ctx);
+        anim->addMovement(mov);
+        mov->release();
+    }
+    return anim;
+}
+
+template <class R>
+TextureData* readTexture(const R& r, DataReadContext* ctx) {
+    auto* tex = new TextureData();
+    tex->init();
+    r.read("name", &tex->name);
+    r.read("width", &tex->width, 0.0f);
+    r.read("height", &tex->height, 0.0f);
+    r.read("pX", &tex->pivotX, 0.0f);
+    r.read("pY", &tex->pivotY, 0.0f);
+    const auto contours = r.list("contour_data");
+    for (int c = 0; c < contours.size(); ++c) {
+        auto* contour = new ContourData();
+        contour->init();
+        contours.record(c).readContour(contour, ctx);
+        tex->addContourData(contour);
+        contour->release();
+    }
+    return tex;
+}
+
+}  // namespace datareaderhelper
+
+// ---- JSON ---------------------------------------------------------------
+
+void jsonReadDocument(const rapidjson::Value& root, DataReaderHelper::DataReadContext* ctx) {
+    using datareaderhelper::JsonRecord;
+    const JsonDictHelper* j = JsonDictHelper::getInstance();
+    ctx->contentScale = j->getFloatValue(root, "content_scale", 1.0f);
+
+    const int armatureCount = j->getArrayCount(root, "armature_data");
+    for (int i = 0; i < armatureCount; ++i) {
+        const rapidjson::Value& av = j->getSubValueAt(root, "armature_data", i);
+        auto* armature = new ArmatureData();
+        armature->init();
+        if (const char* name = j->getStringValue(av, "name")) armature->name = name;
+        armature->dataVersion = j->getFloatValue(av, "version", 0.1f);
+        ctx->currentDataVersion = armature->dataVersion;
+        const int boneCount = j->getArrayCount(av, "bone_data");
+        for (int b = 0; b < boneCount; ++b) {
+            BoneData* bone = datareaderhelper::readBone(JsonRecord{j->getSubValueAt(av, "bone_data", b)}, ctx);
+            armature->addBoneData(bone);
+            bone->release();
+        }
+        ctx->armatures.push_back(armature);
+    }
+    const int animationCount = j->getArrayCount(root, "animation_data");
+    for (int i = 0; i < animationCount; ++i)
+        ctx->animations.push_back(
+            datareaderhelper::readAnimation(JsonRecord{j->getSubValueAt(root, "animation_data", i)}, ctx));
+    const int textureCount = j->getArrayCount(root, "texture_data");
+    for (int i = 0; i < textureCount; ++i)
+        ctx->textures.push_back(
+            datareaderhelper::readTexture(JsonRecord{j->getSubValueAt(root, "texture_data", i)}, ctx));
+
+    const int sheetCount = j->getArrayCount(root, "config_file_path");
+    for (int i = 0; i < sheetCount; ++i) {
+        const char* path = j->getStringValueAt(root, "config_file_path", i);
+        if (!path) break;
+        ctx->pendingAtlasPaths.push_back(DisplayData::changeDisplayToTexture(path));
+    }
+}
+
+// ---- compact binary tree ------------------------------------------------
 
 ArmatureData* csbReadArmature(const CsbView& t, stExpCompactNode* obj, DataReaderHelper::DataReadContext* ctx) {
     if (t.members(obj) < 4) {
@@ -810,72 +822,11 @@ ArmatureData* csbReadArmature(const CsbView& t, stExpCompactNode* obj, DataReade
     for (int b = 0; b < t.elements(bones); ++b) {
         stExpCompactNode* bv = t.child(bones, b);
         if (!t.object(bv)) continue;
-        BoneData* bone = csbReadBone(t, bv, ctx);
+        BoneData* bone = datareaderhelper::readBone(datareaderhelper::CsbRecord{t, bv}, ctx);
         armature->addBoneData(bone);
         bone->release();
     }
     return armature;
-}
-
-AnimationData* csbReadAnimation(const CsbView& t, stExpCompactNode* obj, DataReaderHelper::DataReadContext* ctx) {
-    auto* anim = new AnimationData();
-    for (int i = 0; i < t.members(obj); ++i) {
-        stExpCompactNode* m = t.member(obj, i);
-        const char* key = t.name(m);
-        if (!std::strcmp(key, "name")) {
-            anim->name = t.value(m);
-        } else if (!std::strcmp(key, "mov_data")) {
-            for (int k = 0; k < t.elements(m); ++k) {
-                MovementData* mov = csbReadMovement(t, t.child(m, k), ctx);
-                anim->addMovement(mov);
-                mov->release();
-            }
-        }
-    }
-    return anim;
-}
-
-TextureData* csbReadTexture(const CsbView& t, stExpCompactNode* obj, DataReaderHelper::DataReadContext* ctx) {
-    auto* tex = new TextureData();
-    tex->init();
-    for (int i = 0; i < t.members(obj); ++i) {
-        stExpCompactNode* m = t.member(obj, i);
-        const char* key = t.name(m);
-        if (!std::strcmp(key, "name")) {
-            tex->name = t.value(m);
-        } else if (!std::strcmp(key, "width")) {
-            tex->width = t.toFloat(m);
-        } else if (!std::strcmp(key, "height")) {
-            tex->height = t.toFloat(m);
-        } else if (!std::strcmp(key, "pX")) {
-            tex->pivotX = t.toFloat(m);
-        } else if (!std::strcmp(key, "pY")) {
-            tex->pivotY = t.toFloat(m);
-        } else if (!std::strcmp(key, "contour_data")) {
-            for (int c = 0; c < t.elements(m); ++c) {
-                stExpCompactNode* cv = t.child(m, c);
-                auto* contour = new ContourData();
-                contour->init();
-                for (int k = 0; k < t.members(cv); ++k) {
-                    stExpCompactNode* vertices = t.member(cv, k);
-                    if (std::strcmp(t.name(vertices), "vertex") != 0) continue;
-                    for (int p = t.elements(vertices) - 1; p >= 0; --p) {
-                        stExpCompactNode* pv = t.child(vertices, p);
-                        if (t.members(pv) < 2) {
-                            cairn::log("Armature data %s: contour point without two values skipped",
-                                       ctx->filename.c_str());
-                            continue;
-                        }
-                        contour->addVertex(cairn::Vec2(t.toFloat(t.member(pv, 0)), t.toFloat(t.member(pv, 1))));
-                    }
-                    break;
-                }
-                tex->addContourData(contour);
-                contour->release();
-            }
-        }
-    }
-    return tex;
 }
 
 }  // namespace
@@ -959,9 +910,13 @@ void DataReaderHelper::readBinaryData(const std::string& content, DataReadContex
             for (int k = 0; k < t.elements(m); ++k)
                 if (ArmatureData* a = csbReadArmature(t, t.child(m, k), ctx)) ctx->armatures.push_back(a);
         } else if (!std::strcmp(key, "animation_data")) {
-            for (int k = 0; k < t.elements(m); ++k) ctx->animations.push_back(csbReadAnimation(t, t.child(m, k), ctx));
+            for (int k = 0; k < t.elements(m); ++k)
+                ctx->animations.push_back(
+                    datareaderhelper::readAnimation(datareaderhelper::CsbRecord{t, t.child(m, k)}, ctx));
         } else if (!std::strcmp(key, "texture_data")) {
-            for (int k = 0; k < t.elements(m); ++k) ctx->textures.push_back(csbReadTexture(t, t.child(m, k), ctx));
+            for (int k = 0; k < t.elements(m); ++k)
+                ctx->textures.push_back(
+                    datareaderhelper::readTexture(datareaderhelper::CsbRecord{t, t.child(m, k)}, ctx));
         } else if (!std::strcmp(key, "config_file_path")) {
             sheets = m;
         }

@@ -22,17 +22,6 @@ namespace buttonreader {
 
 ButtonReader* s_instance = nullptr;
 
-using TexType = cairn::ui::Widget::TextureResType;
-
-// The compact tree and old JSON name a texture kind by number; only the two
-// kinds exist.
-TexType kindOf(int value, bool* known) {
-    *known = value == 0 || value == 1;
-    return value == 1 ? TexType::PLIST : TexType::LOCAL;
-}
-
-uint8_t byteOf(const char* value) { return static_cast<uint8_t>(std::atoi(value) & 0xff); }
-
 }  // namespace buttonreader
 
 ButtonReader* ButtonReader::getInstance() {
@@ -44,7 +33,6 @@ cairn::Ref* ButtonReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                           flatbuffers::FlatBufferBuilder* builder) {
-    using buttonreader::byteOf;
     using readerresources::isTrue;
     if (!objectData || !builder) return {};
     WidgetReader* base = WidgetReader::getInstance();
@@ -97,21 +85,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsFromCsd(const 
         }
     }
 
-    auto readColor = [](const tinyxml2::XMLElement* e, cairn::CSBColor* color, bool withAlpha) {
-        uint8_t a = color->a(), r = color->r(), g = color->g(), b = color->b();
-        for (const tinyxml2::XMLAttribute* at = e->FirstAttribute(); at; at = at->Next()) {
-            if (withAlpha && std::strcmp(at->Name(), "A") == 0)
-                a = byteOf(at->Value());
-            else if (std::strcmp(at->Name(), "R") == 0)
-                r = byteOf(at->Value());
-            else if (std::strcmp(at->Name(), "G") == 0)
-                g = byteOf(at->Value());
-            else if (std::strcmp(at->Name(), "B") == 0)
-                b = byteOf(at->Value());
-        }
-        *color = cairn::CSBColor(a, r, g, b);
-    };
-
+    using readerresources::readCsdColor;
     for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const char* name = e->Name();
         if (std::strcmp(name, "Size") == 0) {
@@ -123,7 +97,7 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsFromCsd(const 
                     scale9Height = static_cast<float>(std::atof(a->Value()));
             }
         } else if (std::strcmp(name, "TextColor") == 0) {
-            readColor(e, &textColor, false);
+            readCsdColor(e, &textColor, false);
         } else if (std::strcmp(name, "NormalFileData") == 0) {
             normal = readerresources::readCsdResource(e, builder, true);
         } else if (std::strcmp(name, "PressedFileData") == 0) {
@@ -133,9 +107,9 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsFromCsd(const 
         } else if (std::strcmp(name, "FontResource") == 0) {
             font = readerresources::readCsdResource(e, builder, false);
         } else if (std::strcmp(name, "OutlineColor") == 0) {
-            readColor(e, &outlineColor, true);
+            readCsdColor(e, &outlineColor, true);
         } else if (std::strcmp(name, "ShadowColor") == 0) {
-            readColor(e, &shadowColor, true);
+            readCsdColor(e, &shadowColor, true);
         }
     }
 
@@ -189,22 +163,16 @@ void ButtonReader::applyOptions(cairn::Node* node, const flatbuffers::Table* tab
     button->setTitleColor(cairn::Color3B(textColor.r(), textColor.g(), textColor.b()));
     button->setTitleFontSize(static_cast<float>(readerresources::fontSize(options->fontSize())));
     button->setTitleFontName(readerresources::text(options->fontName()));
-    if (options->fontResource()) {
-        const std::string fontPath = readerresources::text(options->fontResource()->path());
-        if (!fontPath.empty() && cairn::FileUtils::getInstance()->isFileExist(fontPath))
-            button->setTitleFontName(fontPath);
-    }
+    const std::string fontFile = readerresources::existingFontFile(options->fontResource());
+    if (!fontFile.empty()) button->setTitleFontName(fontFile);
     button->setBright(displayState);
     button->setEnabled(displayState);
 
     cairn::Label* title_label = button->getTitleRenderer();
-    if (title_label && options->outlineEnabled() && options->outlineColor()) {
-        const cairn::CSBColor& c = *options->outlineColor();
-        title_label->enableOutline(cairn::Color4B(c.r(), c.g(), c.b(), c.a()), options->outlineSize());
-    }
+    if (title_label && options->outlineEnabled() && options->outlineColor())
+        title_label->enableOutline(readerresources::color4Of(options->outlineColor()), options->outlineSize());
     if (title_label && options->shadowEnabled() && options->shadowColor()) {
-        const cairn::CSBColor& c = *options->shadowColor();
-        title_label->enableShadow(cairn::Color4B(c.r(), c.g(), c.b(), c.a()),
+        title_label->enableShadow(readerresources::color4Of(options->shadowColor()),
                                   cairn::Size(options->shadowOffsetX(), options->shadowOffsetY()),
                                   options->shadowBlurRadius());
     }
@@ -251,7 +219,7 @@ void ButtonReader::applyJsonProperties(cairn::ui::Widget* widget, const rapidjso
     for (const auto& t : textures) {
         const rapidjson::Value& data = dict->getSubValue(options, t.key);
         bool known = false;
-        const auto kind = buttonreader::kindOf(dict->getIntValue(data, "resourceType"), &known);
+        const auto kind = textureKindOf(dict->getIntValue(data, "resourceType"), &known);
         const std::string name = known ? resolveJsonResourcePath(data, "path", kind) : std::string();
         (button->*t.load)(name, kind);
     }
@@ -283,19 +251,12 @@ void ButtonReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
     float capX = 0, capY = 0, capWidth = 0, capHeight = 0, scale9Width = 0, scale9Height = 0;
     int red = 255, green = 255, blue = 255;
     prepareBasicProperties(widget);
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
-        const std::string value = child->getValue(loader);
-        if (applyBinaryColorKey(widget, key, value)) continue;
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* child) {
         if (key == "scale9Enable") {
             button->setScale9Enabled(boolFromString(value));
         } else if (key == "normalData" || key == "pressedData" || key == "disabledData") {
             bool known = false;
-            const auto kind = buttonreader::kindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
+            const auto kind = textureKindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
             const std::string name = known ? resolveBinaryResourcePath(loader, child, kind) : std::string();
             if (key == "normalData")
                 button->loadTextureNormal(name, kind);
@@ -328,7 +289,8 @@ void ButtonReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
         } else if (key == "textColorB") {
             blue = intFromString(value);
         }
-    }
+    };
+    forEachBinaryKey(widget, loader, node, true, apply);
     commitBasicProperties(widget);
     if (button->isScale9Enabled()) {
         button->setCapInsets(cairn::Rect(capX, capY, capWidth, capHeight));

@@ -148,20 +148,15 @@ void CheckBoxReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoa
     auto* box = dynamic_cast<cairn::ui::CheckBox*>(widget);
     if (!box || !loader) return;
     prepareBasicProperties(widget);
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
-        if (applyBinaryColorKey(widget, key, child->getValue(loader))) continue;
+    auto apply = [&](const std::string& key, const std::string& /*value*/, stExpCompactNode* child) {
         for (const auto& t : checkboxreader::kTextures) {
             if (key != t.key) continue;
             bool known = false;
             const auto kind = textureKindOf(intFromString(binaryChildValue(loader, child, 2)), &known);
             (box->*t.load)(known ? resolveBinaryResourcePath(loader, child, kind) : std::string(), kind);
         }
-    }
+    };
+    forEachBinaryKey(widget, loader, node, true, apply);
     commitBasicProperties(widget);
 }
 

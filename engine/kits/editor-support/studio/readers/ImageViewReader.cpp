@@ -145,14 +145,7 @@ void ImageViewReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLo
 
     float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
     prepareBasicProperties(widget);
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
-        const std::string value = child->getValue(loader);
-        if (applyBinaryColorKey(widget, key, value)) continue;
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* child) {
         if (key == "scale9Enable") {
             image->setScale9Enabled(boolFromString(value));
         } else if (key == "fileNameData") {
@@ -172,7 +165,8 @@ void ImageViewReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLo
         } else if (key == "capInsetsHeight") {
             capHeight = floatFromString(value);
         }
-    }
+    };
+    forEachBinaryKey(widget, loader, node, true, apply);
     if (image->isScale9Enabled()) image->setCapInsets(cairn::Rect(capX, capY, capWidth, capHeight));
     commitBasicProperties(widget);
 }

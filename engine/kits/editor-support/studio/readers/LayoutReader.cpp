@@ -272,14 +272,7 @@ void LayoutReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
     int solidR = 0, solidG = 0, solidB = 0, startR = 0, startG = 0, startB = 0, endR = 0, endG = 0, endB = 0;
     float vectorX = 0, vectorY = 0, capX = 0, capY = 0, capWidth = 0, capHeight = 0;
     int layoutType = 0;
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
-        const std::string value = child->getValue(loader);
-        if (applyBinaryColorKey(widget, key, value)) continue;
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* child) {
         if (key == "clipAble") {
             layout->setClippingEnabled(boolFromString(value));
         } else if (key == "backGroundScale9Enable") {
@@ -315,9 +308,9 @@ void LayoutReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
             // three (path, plist, type) sets no image.
             int members = 0;
             binaryChildren(loader, child, &members);
-            if (members < 3) continue;
+            if (members < 3) return;
             const int type = intFromString(binaryChildValue(loader, child, 2));
-            if (type != 0 && type != 1) continue;
+            if (type != 0 && type != 1) return;
             const auto kind = static_cast<layoutreader::TexType>(type);
             layout->setBackGroundImage(resolveBinaryResourcePath(loader, child, kind), kind);
         } else if (key == "capInsetsX") {
@@ -331,7 +324,8 @@ void LayoutReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
         } else if (key == "layoutType") {
             layoutType = intFromString(value);
         }
-    }
+    };
+    forEachBinaryKey(widget, loader, node, true, apply);
     layout->setBackGroundColor(cairn::Color3B(lowByte(startR), lowByte(startG), lowByte(startB)),
                                cairn::Color3B(lowByte(endR), lowByte(endG), lowByte(endB)));
     layout->setBackGroundColor(cairn::Color3B(lowByte(solidR), lowByte(solidG), lowByte(solidB)));

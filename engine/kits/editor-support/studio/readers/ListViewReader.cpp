@@ -154,19 +154,15 @@ void ListViewReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoa
     auto* list = dynamic_cast<cairn::ui::ListView*>(widget);
     if (!list || !loader) return;
     ScrollViewReader::applyBinaryProperties(widget, loader, node);
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        const std::string value = child->getValue(loader);
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* /*child*/) {
         if (key == "direction")
             listviewreader::setDirection(list, intFromString(value));
         else if (key == "gravity")
             listviewreader::setGravity(list, intFromString(value));
         else if (key == "itemMargin")
             list->setItemsMargin(floatFromString(value));
-    }
+    };
+    forEachBinaryKey(widget, loader, node, false, apply);
 }
 
 CAIRN_REGISTER_STUDIO_TYPE(ListViewReader, "ListViewReader");

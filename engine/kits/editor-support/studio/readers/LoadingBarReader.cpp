@@ -111,14 +111,7 @@ void LoadingBarReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactL
     prepareBasicProperties(widget);
     int percent = static_cast<int>(std::trunc(bar->getPercent()));
     float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
-        const std::string value = child->getValue(loader);
-        if (applyBinaryColorKey(widget, key, value)) continue;
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* child) {
         if (key == "scale9Enable") {
             bar->setScale9Enabled(boolFromString(value));
         } else if (key == "textureData") {
@@ -138,7 +131,8 @@ void LoadingBarReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactL
         } else if (key == "percent") {
             percent = intFromString(value);
         }
-    }
+    };
+    forEachBinaryKey(widget, loader, node, true, apply);
     if (bar->isScale9Enabled()) bar->setCapInsets(cairn::Rect(capX, capY, capWidth, capHeight));
     bar->setPercent(static_cast<float>(percent));
     commitBasicProperties(widget);

@@ -5,14 +5,53 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editor-support/studio/CsdToBinaryConverter.h"
-#include "editor-support/studio/NodeReader.h"
 #include "base/Log.h"
+#include "editor-support/studio/CsdToBinaryConverter.h"
+#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/NodeReader.h"
 #include "platform/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
 
 namespace studio {
 namespace readerresources {
+
+void readCsdColor(const tinyxml2::XMLElement* element, cairn::CSBColor* color, bool withAlpha) {
+    int a = color->a(), r = color->r(), g = color->g(), b = color->b();
+    for (const tinyxml2::XMLAttribute* at = element->FirstAttribute(); at; at = at->Next()) {
+        const int v = std::atoi(at->Value()) & 0xff;
+        if (withAlpha && std::strcmp(at->Name(), "A") == 0)
+            a = v;
+        else if (std::strcmp(at->Name(), "R") == 0)
+            r = v;
+        else if (std::strcmp(at->Name(), "G") == 0)
+            g = v;
+        else if (std::strcmp(at->Name(), "B") == 0)
+            b = v;
+    }
+    *color = cairn::CSBColor(static_cast<uint8_t>(a), static_cast<uint8_t>(r), static_cast<uint8_t>(g),
+                             static_cast<uint8_t>(b));
+}
+
+void readCsdFileNames(const tinyxml2::XMLElement* element, CsdResource* resource) {
+    if (const char* path = element->Attribute("Path")) resource->path = path;
+    if (const char* plist = element->Attribute("Plist")) resource->plist = plist;
+}
+
+std::string existingFontFile(const cairn::CSBResourceData* resource) {
+    const std::string path = resource ? text(resource->path()) : std::string();
+    return !path.empty() && cairn::FileUtils::getInstance()->isFileExist(path) ? path : std::string();
+}
+
+std::string uiFontPath(const std::string& name) {
+    GUIReader* gui = GUIReader::getInstance();
+    const std::string path = (gui ? gui->getFilePath() : std::string()) + name;
+    return !name.empty() && cairn::FileUtils::getInstance()->isFileExist(path) ? path : name;
+}
+
+cairn::Color4B color4Of(const cairn::CSBColor* color) {
+    if (!color) return cairn::Color4B(0, 0, 0, 255);
+    return cairn::Color4B(color->r(), color->g(), color->b(), color->a());
+}
 
 int fontSize(int stored) {
     if (stored <= kMaxFontSize) return stored;

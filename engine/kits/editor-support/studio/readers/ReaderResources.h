@@ -35,6 +35,13 @@ CsdResource readCsdResource(const tinyxml2::XMLElement* element, flatbuffers::Fl
 flatbuffers::Offset<cairn::CSBResourceData> writeResource(flatbuffers::FlatBufferBuilder* builder,
                                                           const CsdResource& resource);
 
+// A colour element's "R", "G", "B" and, with `withAlpha`, "A" attributes,
+// each taken modulo 256; a missing one keeps the colour's value.
+void readCsdColor(const tinyxml2::XMLElement* element, cairn::CSBColor* color, bool withAlpha);
+// The "Path" and "Plist" of a resource element that is always a file of its
+// own (its "Type" is not read); a missing attribute keeps what was there.
+void readCsdFileNames(const tinyxml2::XMLElement* element, CsdResource* resource);
+
 // The "FileData" and "BlendFunc" children of a sprite or particle object.
 // With `spriteTypes`, "Type" is read and each sheet frame adds its plist to
 // the converter's list; otherwise the resource is always a file (type 0).
@@ -50,6 +57,16 @@ CsdFileAndBlend readFileAndBlend(const tinyxml2::XMLElement* objectData, flatbuf
 const cairn::CSBNodeOptionsTable* defaultWidgetOptions();
 
 inline std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
+
+// The path of a font resource when it names a file that exists; empty
+// otherwise, and the caller keeps the font name the options give.
+std::string existingFontFile(const cairn::CSBResourceData* resource);
+// A font name of the old UI files: the file beside the UI file when it
+// exists, else the name as it stands (a system font).
+std::string uiFontPath(const std::string& name);
+// A colour of the binary form; one a damaged table left out reads as the
+// converter's opaque black.
+cairn::Color4B color4Of(const cairn::CSBColor* color);
 
 // A font size as stored, bounded: text is drawn into one bitmap, and a
 // size from a damaged file would ask for gigabytes of it.

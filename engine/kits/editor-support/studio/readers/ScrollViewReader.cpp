@@ -150,12 +150,7 @@ void ScrollViewReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactL
     if (!view || !loader) return;
     LayoutReader::applyBinaryProperties(widget, loader, node);
     float innerWidth = 0, innerHeight = 0;
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        const std::string value = child->getValue(loader);
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* /*child*/) {
         if (key == "innerWidth")
             innerWidth = floatFromString(value);
         else if (key == "innerHeight")
@@ -164,7 +159,8 @@ void ScrollViewReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactL
             view->setDirection(scrollviewreader::directionOf(intFromString(value)));
         else if (key == "bounceEnable")
             view->setBounceEnabled(boolFromString(value));
-    }
+    };
+    forEachBinaryKey(widget, loader, node, false, apply);
     view->setInnerContainerSize(cairn::Size(innerWidth, innerHeight));
 }
 

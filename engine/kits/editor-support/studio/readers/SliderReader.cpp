@@ -136,14 +136,7 @@ void SliderReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
     prepareBasicProperties(widget);
     int percent = slider->getPercent();
     float length = 0;
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
-        const std::string value = child->getValue(loader);
-        if (applyBinaryColorKey(widget, key, value)) continue;
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* child) {
         if (key == "scale9Enable") {
             slider->setScale9Enabled(boolFromString(value));
         } else if (key == "percent") {
@@ -158,7 +151,8 @@ void SliderReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
                 (slider->*t.load)(known ? resolveBinaryResourcePath(loader, child, kind) : std::string(), kind);
             }
         }
-    }
+    };
+    forEachBinaryKey(widget, loader, node, true, apply);
     if (slider->isScale9Enabled()) slider->setContentSize(cairn::Size(length, slider->getContentSize().height));
     slider->setPercent(percent);
     commitBasicProperties(widget);

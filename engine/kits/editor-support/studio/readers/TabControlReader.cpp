@@ -66,7 +66,8 @@ flatbuffers::Offset<flatbuffers::Table> TabHeaderReader::buildOptionsFromCsd(con
         else if (std::strcmp(a->Name(), "TitleText") == 0)
             title = a->Value();
     }
-    int r = 255, g = 255, b = 255;
+    // The title is always opaque, whatever alpha the document holds.
+    CSBColor color(255, 255, 255, 255);
     CsdResource font, normal, pressed, disabled, cross, crossDisabled;
     const struct {
         const char* element;
@@ -79,15 +80,7 @@ flatbuffers::Offset<flatbuffers::Table> TabHeaderReader::buildOptionsFromCsd(con
     for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const char* name = e->Name();
         if (std::strcmp(name, "TextColor") == 0) {
-            for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
-                const int v = std::atoi(a->Value()) & 0xff;
-                if (std::strcmp(a->Name(), "R") == 0)
-                    r = v;
-                else if (std::strcmp(a->Name(), "G") == 0)
-                    g = v;
-                else if (std::strcmp(a->Name(), "B") == 0)
-                    b = v;
-            }
+            studio::readerresources::readCsdColor(e, &color, false);
         } else if (std::strcmp(name, "FontResource") == 0) {
             font = readCsdResource(e, builder, false);
         } else {
@@ -95,8 +88,6 @@ flatbuffers::Offset<flatbuffers::Table> TabHeaderReader::buildOptionsFromCsd(con
                 if (std::strcmp(name, image.element) == 0) *image.resource = readCsdResource(e, builder, true);
         }
     }
-    // The title is always opaque, whatever alpha the document holds.
-    const CSBColor color(255, static_cast<uint8_t>(r), static_cast<uint8_t>(g), static_cast<uint8_t>(b));
     auto fontData = writeResource(builder, font);
     auto titleText = builder->CreateString(title);
     auto normalData = writeResource(builder, normal);
@@ -125,8 +116,8 @@ void TabHeaderReader::applyOptions(Node* node, const flatbuffers::Table* table) 
     const CSBColor white(255, 255, 255, 255);
     const CSBColor* color = options->textColor() ? options->textColor() : &white;
     header->setTitleColor(Color4B(color->r(), color->g(), color->b(), color->a()));
-    const std::string fontPath = options->fontRes() ? studio::readerresources::text(options->fontRes()->path()) : "";
-    if (!fontPath.empty() && FileUtils::getInstance()->isFileExist(fontPath)) header->setTitleFontName(fontPath);
+    const std::string fontFile = studio::readerresources::existingFontFile(options->fontRes());
+    if (!fontFile.empty()) header->setTitleFontName(fontFile);
     loadHeaderImage(header, options->normalBackFile(), &ui::AbstractCheckButton::loadTextureBackGround);
     loadHeaderImage(header, options->pressBackFile(), &ui::AbstractCheckButton::loadTextureBackGroundSelected);
     loadHeaderImage(header, options->crossNormalFile(), &ui::AbstractCheckButton::loadTextureFrontCross);

@@ -124,14 +124,7 @@ void TextAtlasReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLo
     std::string text, path, startChar;
     int type = 0;
     float width = 0, height = 0;
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
-        const std::string value = child->getValue(loader);
-        if (applyBinaryColorKey(widget, key, value)) continue;
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* child) {
         if (key == "stringValue") {
             text = value;
         } else if (key == "charMapFileData") {
@@ -145,7 +138,8 @@ void TextAtlasReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLo
         } else if (key == "startCharMap") {
             startChar = value;
         }
-    }
+    };
+    forEachBinaryKey(widget, loader, node, true, apply);
     if (type == 0)
         atlas->setProperty(text, path, textatlasreader::cellOf(width), textatlasreader::cellOf(height), startChar);
     commitBasicProperties(widget);

@@ -46,9 +46,7 @@ flatbuffers::Offset<flatbuffers::Table> TextBMFontReader::buildOptionsFromCsd(co
     readerresources::CsdResource font;
     for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (std::strcmp(e->Name(), "LabelBMFontFile_CNB") != 0) continue;
-        // The font is always a file of its own; its type is not read.
-        if (const char* path = e->Attribute("Path")) font.path = path;
-        if (const char* plist = e->Attribute("Plist")) font.plist = plist;
+        readerresources::readCsdFileNames(e, &font);
     }
     auto fontData = readerresources::writeResource(builder, font);
     auto options = cairn::CreateCSBTextBMFontOptionsTableDirect(
@@ -110,21 +108,15 @@ void TextBMFontReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactL
     auto* label = dynamic_cast<cairn::ui::TextBMFont*>(widget);
     if (!label || !loader) return;
     prepareBasicProperties(widget);
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
-        const std::string value = child->getValue(loader);
-        if (applyBinaryColorKey(widget, key, value)) continue;
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* child) {
         if (key == "fileNameData") {
             if (intFromString(binaryChildValue(loader, child, 2)) == 0)
                 label->setFntFile(resolveBinaryResourcePath(loader, child, cairn::ui::Widget::TextureResType::LOCAL));
         } else if (key == "text") {
             label->setString(value);
         }
-    }
+    };
+    forEachBinaryKey(widget, loader, node, true, apply);
     commitBasicProperties(widget);
 }
 

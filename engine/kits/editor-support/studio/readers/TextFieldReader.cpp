@@ -67,9 +67,7 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::buildOptionsFromCsd(con
     readerresources::CsdResource font;
     for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (std::strcmp(e->Name(), "FontResource") != 0) continue;
-        // The font is always a file of its own; its type is not read.
-        if (const char* path = e->Attribute("Path")) font.path = path;
-        if (const char* plist = e->Attribute("Plist")) font.plist = plist;
+        readerresources::readCsdFileNames(e, &font);
     }
     auto fontData = readerresources::writeResource(builder, font);
     auto options = cairn::CreateCSBTextFieldOptionsTableDirect(
@@ -104,10 +102,8 @@ void TextFieldReader::applyOptions(cairn::Node* node, const flatbuffers::Table* 
     field->setPasswordEnabled(options->passwordEnabled());
     if (options->passwordEnabled())
         field->setPasswordStyleText(options->passwordStyleText() ? options->passwordStyleText()->c_str() : "*");
-    if (options->fontResource()) {
-        const std::string fontPath = text(options->fontResource()->path());
-        if (!fontPath.empty() && cairn::FileUtils::getInstance()->isFileExist(fontPath)) field->setFontName(fontPath);
-    }
+    const std::string fontFile = readerresources::existingFontFile(options->fontResource());
+    if (!fontFile.empty()) field->setFontName(fontFile);
     const cairn::CSBNodeOptionsTable* widgetOptions =
         options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
     if (WidgetReader* base = WidgetReader::getInstance())
@@ -136,10 +132,7 @@ void TextFieldReader::applyJsonProperties(cairn::ui::Widget* widget, const rapid
     field->setString(dict->getStringValue(options, "text", "Text Tield"));
     field->setFontSize(dict->getIntValue(options, "fontSize", 20));
     const std::string fontName = dict->getStringValue(options, "fontName", "");
-    GUIReader* gui = GUIReader::getInstance();
-    const std::string fontPath = (gui ? gui->getFilePath() : std::string()) + fontName;
-    field->setFontName(!fontName.empty() && cairn::FileUtils::getInstance()->isFileExist(fontPath) ? fontPath
-                                                                                                   : fontName);
+    field->setFontName(readerresources::uiFontPath(fontName));
     if (dict->hasMember(options, "touchSizeWidth") && dict->hasMember(options, "touchSizeHeight"))
         field->setTouchSize(cairn::Size(dict->getFloatValue(options, "touchSizeWidth"),
                                         dict->getFloatValue(options, "touchSizeHeight")));
@@ -156,14 +149,7 @@ void TextFieldReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLo
     auto* field = dynamic_cast<cairn::ui::TextField*>(widget);
     if (!field || !loader) return;
     prepareBasicProperties(widget);
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
-        const std::string value = child->getValue(loader);
-        if (applyBinaryColorKey(widget, key, value)) continue;
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* /*child*/) {
         if (key == "placeHolder")
             field->setPlaceHolder(value);
         else if (key == "text")
@@ -184,7 +170,8 @@ void TextFieldReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLo
             field->setPasswordEnabled(boolFromString(value));
         else if (key == "passwordStyleText")
             field->setPasswordStyleText(value.c_str());
-    }
+    };
+    forEachBinaryKey(widget, loader, node, true, apply);
     commitBasicProperties(widget);
 }
 

@@ -32,34 +32,7 @@ cairn::TextVAlignment vAlignmentOf(int value) {
     return value >= 0 && value <= 2 ? static_cast<cairn::TextVAlignment>(value) : cairn::TextVAlignment::TOP;
 }
 
-void readColor(const tinyxml2::XMLElement* element, cairn::CSBColor* color) {
-    int a = color->a(), r = color->r(), g = color->g(), b = color->b();
-    for (const tinyxml2::XMLAttribute* at = element->FirstAttribute(); at; at = at->Next()) {
-        const int v = std::atoi(at->Value()) & 0xff;
-        if (std::strcmp(at->Name(), "A") == 0)
-            a = v;
-        else if (std::strcmp(at->Name(), "R") == 0)
-            r = v;
-        else if (std::strcmp(at->Name(), "G") == 0)
-            g = v;
-        else if (std::strcmp(at->Name(), "B") == 0)
-            b = v;
-    }
-    *color = cairn::CSBColor(static_cast<uint8_t>(a), static_cast<uint8_t>(r), static_cast<uint8_t>(g),
-                             static_cast<uint8_t>(b));
-}
-
-cairn::Color4B color4Of(const cairn::CSBColor* color) {
-    // A colour a damaged table left out reads as the converter's opaque black.
-    if (!color) return cairn::Color4B(0, 0, 0, 255);
-    return cairn::Color4B(color->r(), color->g(), color->b(), color->a());
-}
-
-void setFont(cairn::ui::Text* label, const std::string& name) {
-    GUIReader* gui = GUIReader::getInstance();
-    const std::string path = (gui ? gui->getFilePath() : std::string()) + name;
-    label->setFontName(!name.empty() && cairn::FileUtils::getInstance()->isFileExist(path) ? path : name);
-}
+void setFont(cairn::ui::Text* label, const std::string& name) { label->setFontName(readerresources::uiFontPath(name)); }
 
 }  // namespace textreader
 
@@ -133,12 +106,11 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsFromCsd(const ti
     cairn::CSBColor outlineColor(255, 0, 0, 0), shadowColor(255, 0, 0, 0);
     for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {
         if (std::strcmp(e->Name(), "FontResource") == 0) {
-            if (const char* path = e->Attribute("Path")) font.path = path;
-            if (const char* plist = e->Attribute("Plist")) font.plist = plist;
+            readerresources::readCsdFileNames(e, &font);
         } else if (std::strcmp(e->Name(), "OutlineColor") == 0) {
-            textreader::readColor(e, &outlineColor);
+            readerresources::readCsdColor(e, &outlineColor, true);
         } else if (std::strcmp(e->Name(), "ShadowColor") == 0) {
-            textreader::readColor(e, &shadowColor);
+            readerresources::readCsdColor(e, &shadowColor, true);
         }
     }
     auto fontData = readerresources::writeResource(builder, font);
@@ -162,17 +134,14 @@ void TextReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table
     label->setFontSize(static_cast<float>(readerresources::fontSize(options->fontSize())));
     const cairn::Size area(static_cast<float>(options->areaWidth()), static_cast<float>(options->areaHeight()));
     if (!area.equals(cairn::Size::ZERO)) label->setTextAreaSize(area);
-    const std::string fontPath = options->fontResource() ? text(options->fontResource()->path()) : std::string();
-    if (!fontPath.empty() && cairn::FileUtils::getInstance()->isFileExist(fontPath))
-        label->setFontName(fontPath);
-    else
-        label->setFontName(text(options->fontName()));
+    const std::string fontFile = readerresources::existingFontFile(options->fontResource());
+    label->setFontName(!fontFile.empty() ? fontFile : text(options->fontName()));
     label->setTextHorizontalAlignment(textreader::hAlignmentOf(options->hAlignment()));
     label->setTextVerticalAlignment(textreader::vAlignmentOf(options->vAlignment()));
     if (options->outlineEnabled())
-        label->enableOutline(textreader::color4Of(options->outlineColor()), options->outlineSize());
+        label->enableOutline(readerresources::color4Of(options->outlineColor()), options->outlineSize());
     if (options->shadowEnabled())
-        label->enableShadow(textreader::color4Of(options->shadowColor()),
+        label->enableShadow(readerresources::color4Of(options->shadowColor()),
                             cairn::Size(options->shadowOffsetX(), options->shadowOffsetY()),
                             options->shadowBlurRadius());
     // A missing text reads as the .csd start value.
@@ -229,14 +198,7 @@ void TextReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader*
     auto* label = dynamic_cast<cairn::ui::Text*>(widget);
     if (!label || !loader) return;
     prepareBasicProperties(widget);
-    int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
-    for (int i = 0; i < count; ++i) {
-        stExpCompactNode* child = &children[i];
-        const std::string key = child->getName(loader);
-        if (applyBinaryCommonKey(widget, loader, key, child)) continue;
-        const std::string value = child->getValue(loader);
-        if (applyBinaryColorKey(widget, key, value)) continue;
+    auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* /*child*/) {
         if (key == "touchScaleEnable")
             label->setTouchScaleChangeEnabled(boolFromString(value));
         else if (key == "text")
@@ -254,7 +216,8 @@ void TextReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader*
             label->setTextHorizontalAlignment(textreader::hAlignmentOf(intFromString(value)));
         else if (key == "vAlignment")
             label->setTextVerticalAlignment(textreader::vAlignmentOf(intFromString(value)));
-    }
+    };
+    forEachBinaryKey(widget, loader, node, true, apply);
     commitBasicProperties(widget);
 }
 

@@ -1,0 +1,53 @@
+#include "scene2d/AtlasBatchNode.h"
+
+#include <new>
+
+#include "core/Director.h"
+#include "renderer/Renderer.h"
+#include "renderer/TextureAtlas.h"
+
+namespace cairn {
+
+AtlasBatchNode::~AtlasBatchNode() { CC_SAFE_RELEASE(_textureAtlas); }
+
+bool AtlasBatchNode::initAtlas(Texture2D* texture, ssize_t capacity) {
+    auto* atlas = new (std::nothrow) TextureAtlas();
+    if (!atlas) return false;
+    if (!atlas->initWithTexture(texture, capacity)) {
+        atlas->release();
+        return false;
+    }
+    CC_SAFE_RELEASE(_textureAtlas);
+    _textureAtlas = atlas;
+    return true;
+}
+
+void AtlasBatchNode::setTextureAtlas(TextureAtlas* atlas) {
+    if (atlas == _textureAtlas) return;
+    CC_SAFE_RETAIN(atlas);
+    CC_SAFE_RELEASE(_textureAtlas);
+    _textureAtlas = atlas;
+}
+
+Texture2D* AtlasBatchNode::getTexture() const { return _textureAtlas ? _textureAtlas->getTexture() : nullptr; }
+
+void AtlasBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    if (!renderer) return;
+    if (!_visible) return;
+    prepareVisit();
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    if (isVisitableByVisitingCamera()) {
+        Director* director = Director::getInstance();
+        director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+        draw(renderer, _modelViewTransform, flags);
+        director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    }
+}
+
+void AtlasBatchNode::queueBatchCommand(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
+    renderer->addCommand(&_batchCommand);
+}
+
+}  // namespace cairn
