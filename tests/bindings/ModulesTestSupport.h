@@ -20,6 +20,7 @@ protected:
         Base::SetUp();
         if (::testing::Test::HasFatalFailure()) return;
         lua_module_register(this->L);
+        register_extra_lua_extensions(this->L);
         const std::string source = CAIRN_SOURCE_DIR;
         lua_pushstring(this->L, (source + "/tests/fixtures/").c_str());
         lua_setglobal(this->L, "fixtures");
