@@ -112,6 +112,8 @@ end)
 
 -- Loads in the background: a model already read calls back within the call.
 case("BackgroundLoads", function()
+    -- Read once, so the model is in the cache the loads below find it in.
+    expect_true(texturedCube() ~= nil, "the model read before the loads")
     local got = {}
     expect_true(cc.Sprite3D:createAsync(model("cube.c3b"), function(s) got[#got + 1] = s end) == cc.Sprite3D,
         "createAsync returns the class")
