@@ -1,9 +1,10 @@
-// Builder documents from Lua: the reader and animation-manager classes, the
-// proxy, reader:load and the manager's Lua callback setter; what scripts may
-// pass wrongly (other classes, nil, no document) answers instead of
-// reaching the reader.
+// Builder documents from Lua: what the proxy leaves in its readers, the
+// manager's Lua callback setter and sequences played through frames. What
+// the classes answer and their misuse texts are in
+// tests/lua/bindings/builder.lua.
 #include <vector>
 
+#include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
 #include "editor-support/scenebuilder/CCBReader.h"
 #include "extension/controls/Control.h"
@@ -17,10 +18,6 @@
 namespace cairn {
 namespace bindingstest {
 namespace {
-
-std::string builderInvalid(const char* wrapper) {
-    return std::string("invalid arguments in function '") + wrapper + "'";
-}
 
 class BuilderBindingsTest : public BindingsTest {
 protected:
@@ -55,90 +52,7 @@ protected:
     std::vector<std::string> savedSearchPaths;
 };
 
-struct BuilderCase {
-    const char* what;
-    const char* setup;
-    const char* expr;
-    std::string expected;
-};
-
-TEST_F(BuilderBindingsTest, CallsAnswerAsScriptsExpect) {
-    const std::vector<BuilderCase> cases = {
-        {"a new manager has no sequences", "", "#m:getSequences()", "0"},
-        {"unknown sequence id", "", "m:getSequenceId('none')", "-1"},
-        {"unknown sequence duration", "", "m:getSequenceDuration('none')", "0"},
-        {"nothing runs yet", "", "m:getRunningSequenceName()", "nil"},
-        {"a reader has its manager", "", "tolua.type(r:getActionManager())", "cc.CCBAnimationManager"},
-        {"nil clears the manager", "r:setActionManager(nil)", "r:getActionManager()", "nil"},
-        {"a manager set is the one read", "r:setActionManager(m)", "r:getActionManager() == m", "true"},
-        {"an empty sequence list", "m:setSequences({})", "#m:getSequences()", "0"},
-        {"document control events in order",
-         "m:addDocumentCallbackControlEvents(4) m:addDocumentCallbackControlEvents(1)",
-         "table.concat(m:getDocumentCallbackControlEvents(), ' ')", "4 1"},
-        {"document callback names in order", "m:addDocumentCallbackName('b') m:addDocumentCallbackName('a')",
-         "table.concat(m:getDocumentCallbackNames(), ' ')", "b a"},
-        {"owner outlet names in order", "r:addOwnerOutletName('x') r:addOwnerOutletName('y')",
-         "table.concat(r:getOwnerOutletNames(), ' ')", "x y"},
-        {"debug returns self", "", "m:debug() == m", "true"},
-        {"the root container size", "m:setRootContainerSize({width = 3, height = 4})",
-         "m:getRootContainerSize().width + m:getRootContainerSize().height", "7"},
-        {"the controller name", "m:setDocumentControllerName('Ctl')", "m:getDocumentControllerName()", "Ctl"},
-        {"the proxy is its own type", "", "tolua.type(p)", "cc.CCBProxy"},
-        {"a proxy reader", "", "tolua.type(p:createCCBReader())", "cc.CCBReader"},
-        {"an empty file name", "", "p:readCCBFromFile('', p:createCCBReader())", "nil"},
-        {"a failed read", "", "p:readCCBFromFile('missing', p:createCCBReader())", "nil"},
-        {"a non-size parent size returns nothing", "", "select('#', lr:load('keyframes', nil, 5))", "0"},
-        {"a non-string name returns nothing", "", "select('#', lr:load({}))", "0"},
-        {"load with a parent size", "", "tolua.type(lr:load('keyframes', p, {width = 10, height = 10}))", "cc.Sprite"},
-        {"a gradient layer", "", "p:getNodeTypeName(cc.LayerGradient:create())", "cc.LayerGradient"},
-        {"an atlas font item", "", "p:getNodeTypeName(cc.MenuItemAtlasFont:new())", "cc.MenuItemAtlasFont"},
-        {"an unlisted node", "", "p:getNodeTypeName(cc.Node:create())", "No Support"},
-        {"no node", "", "p:getNodeTypeName(nil)", "nil"},
-        // Objects of another class count as nil.
-        {"a manager passed as the reader", "", "p:readCCBFromFile('keyframes', m)", "nil"},
-        {"a reader passed as the node", "", "p:getNodeTypeName(r)", "nil"},
-        // Reads with no document behind them, and the nil-only arguments.
-        {"readUTF8 without a document", "", "r:readUTF8()", ""},
-        {"readUTF8 after a whole document", "lr:load('keyframes')", "lr:readUTF8()", ""},
-        {"sound keyframes without a sequence", "", "r:readSoundKeyframesForSeq(nil)", "false"},
-        {"callback keyframes without a sequence", "", "r:readCallbackKeyframesForSeq(nil)", "false"},
-        {"a sound channel of nil", "", "m:actionForSoundChannel(nil)", "nil"},
-        {"a callback channel of nil", "", "m:actionForCallbackChannel(nil)", "nil"},
-        {"a nil parent reader", "", "tolua.type(cc.CCBReader:new(nil))", "cc.CCBReader"},
-        {"a reader stays usable after the reads", "lr:readUTF8() lr:readCallbackKeyframesForSeq(nil)",
-         "tolua.type(lr:load('keyframes'))", "cc.Sprite"},
-    };
-    for (const BuilderCase& c : cases) EXPECT_EQ(eval(c.setup, c.expr), c.expected) << c.what;
-}
-
-TEST_F(BuilderBindingsTest, MisuseRaisesTheFamilyTexts) {
-    const std::vector<std::pair<const char*, std::string>> cases = {
-        {"r:setActionManager(1)", builderInvalid("lua_cairn_scenebuilder_CCBReader_setAnimationManager")},
-        {"r:getActionManager(1)", member("cc.CCBReader:getAnimationManager", 1, 0)},
-        {"m:setSequences('x')", builderInvalid("lua_cairn_scenebuilder_CCBAnimationManager_setSequences")},
-        // Sequences have no Lua class, so no object passes as one.
-        {"m:setSequences({cc.Node:create()})",
-         builderInvalid("lua_cairn_scenebuilder_CCBAnimationManager_setSequences")},
-        {"cc.CCBReader:new(1, 2, 3, 4, 5)", member("cc.CCBReader:CCBReader", 5, 0)},
-        {"cc.CCBReader:new(1)", member("cc.CCBReader:CCBReader", 1, 0)},
-        {"cc.CCBAnimationManager:new(1)", member("cc.CCBAnimationManager:CCBAnimationManager", 1, 0)},
-        {"m:getSequenceId()", member("cc.CCBAnimationManager:getSequenceId", 0, 1)},
-        {"cc.CCBReader:setResolutionScale()",
-         "cc.CCBReader:setResolutionScale has wrong number of arguments: 0, was expecting 1\n "},
-        {"cc.CCBProxy:create(1)",
-         "cc.CCBProxy:create function of CCBProxy has wrong number of arguments: 1, was expecting 0\n"},
-        {"p:createCCBReader(1)",
-         "cc.CCBProxy:createCCBReader function of CCBProxy  has wrong number of arguments: 1, was expecting 0\n"},
-        {"p:readCCBFromFile('x')",
-         "cc.CCBReader:readCCBFromFile function of CCBProxy  has wrong number of arguments: 1, was expecting 2\n"},
-        {"p:getNodeTypeName()", " cc.CCBProxy:getNodeTypeName has wrong number of arguments: 0, was expecting 1\n"},
-        {"p:setCallback(nil)", " cc.CCBProxy:setCallback has wrong number of arguments: 1, was expecting 2\n"},
-        {"r:load()", "cc.CCBReader:load has wrong number of arguments: 0, was expecting 1\n"},
-        {"m:setCallFuncForLuaCallbackNamed(nil)",
-         "cc.CCBAnimationManager:setCallFuncForLuaCallbackNamed has wrong number of arguments: 1, was expecting 2\n"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(run(c.first), c.second) << c.first;
-}
+CAIRN_LUA_SCENARIOS(BuilderBindingsTest, "bindings/builder.lua");
 
 TEST_F(BuilderBindingsTest, ProxyOwnsTheDocumentUnlessTold) {
     // The owner's outlets reach the reader only when there is an owner.

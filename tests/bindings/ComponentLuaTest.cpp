@@ -3,6 +3,7 @@
 // its own functions, and scripts that fail.
 #include <string>
 
+#include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
@@ -43,6 +44,8 @@ protected:
     }
     test::TempDir dir;
 };
+
+CAIRN_LUA_SCENARIOS(ComponentLuaTest, "bindings/component_lua.lua");
 
 TEST_F(ComponentLuaTest, EachComponentRunsItsOwnScript) {
     ASSERT_EQ(run("a = cc.ComponentLua:create(dir .. 'a.lua')\n"
@@ -101,12 +104,6 @@ TEST_F(ComponentLuaTest, ScriptsThatFailLeaveNothingBehind) {
     numeric->update(1);
     EXPECT_EQ(lua_gettop(L), top);
     EXPECT_EQ(eval("c = cc.ComponentLua:create(dir .. 'number.lua')", "c:getScriptObject()"), "nil");
-}
-
-TEST_F(ComponentLuaTest, LuaConstructorStoresItsTableToo) {
-    ASSERT_EQ(run("c = cc.ComponentLua:new(dir .. 'a.lua')"), "");
-    EXPECT_EQ(eval("", "type(c:getScriptObject()) == 'table' and c:getScriptObject().hello ~= nil"), "true");
-    EXPECT_EQ(eval("", "c:hello()"), "a");
 }
 
 }  // namespace

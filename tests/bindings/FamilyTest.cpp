@@ -93,25 +93,6 @@ TEST_F(FamilyTest, DirectorFontSwitches) {
     director->setUseSystemFont(false);
 }
 
-TEST_F(FamilyTest, TouchInfoKeepsTheStartPoint) {
-    ASSERT_EQ(run(kObjects + std::string("touch:setTouchInfo(1, 10, 20)")), "");
-    auto point = [&](const char* getter) {
-        std::string p = std::string("touch:") + getter + "()";
-        return eval("", "string.format('%.3g,%.3g', " + p + ".x, " + p + ".y)");
-    };
-    EXPECT_EQ(point("getStartLocationInView"), "10,20");
-    EXPECT_EQ(point("getPreviousLocationInView"), "10,20");
-    EXPECT_EQ(point("getLocationInView"), "10,20");
-    ASSERT_EQ(run("touch:setTouchInfo(1, 15, 25, 0.5, 1)"), "");
-    EXPECT_EQ(point("getPreviousLocationInView"), "10,20");
-    EXPECT_EQ(point("getLocationInView"), "15,25");
-    EXPECT_EQ(point("getStartLocationInView"), "10,20");
-    EXPECT_EQ(eval("", "touch:getId() .. ',' .. touch:getCurrentForce() .. ',' .. touch:getMaxForce()"), "1,0.5,1");
-    // GL coordinates: the origin moves to the bottom of the 320-point view.
-    EXPECT_EQ(point("getLocation"), "15,295");
-    EXPECT_EQ(point("getDelta"), "5,-5");
-}
-
 // Every node class whose scripts may construct it with "new".
 TEST_F(FamilyTest, NodeConstructorsRunNoInitAndOwnLikeCreate) {
     const char* const classes[] = {

@@ -1,8 +1,9 @@
-// Materials, techniques, passes and their render state from Lua: built from
-// the fixture file and from a program state, their lookups out of range, the
-// objects they need, and the parent link a script sets.
+// Materials, techniques, passes and their render state from Lua: texture
+// counts and the parent link a script sets, across a drain of the pool; the
+// other checks are in tests/lua/bindings/materials.lua.
 #include <string>
 
+#include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
 #include "platform/FileUtils.h"
 #include "renderer/Material.h"
@@ -43,48 +44,7 @@ protected:
     std::vector<std::string> savedSearchPaths;
 };
 
-TEST_F(MaterialBindingsTest, MaterialsFromAFileAndFromAProgramState) {
-    const std::string file = "m = cc.Material:createWithFilename('two_techniques.material')";
-    EXPECT_EQ(eval(file, "m:getTechniqueCount()"), "2");
-    EXPECT_EQ(eval(file, "m:getName() .. ' ' .. m:getTechnique():getName()"), "quad lit");
-    EXPECT_EQ(eval(file + " m:setTechnique('unlit') m:setTechnique('nowhere')", "m:getTechnique():getName()"), "unlit");
-    EXPECT_EQ(eval(file, "m:getTechniqueByName('nowhere')"), "nil");
-    EXPECT_EQ(eval(file, "#m:getTechniques() .. ' ' .. tolua.type(m:getTechniques()[2])"), "2 cc.Technique");
-    EXPECT_EQ(eval("", "cc.Material:createWithFilename('missing.material')"), "nil");
-
-    const std::string made = "g = cc.Material:createWithGLStateProgram(state)";
-    EXPECT_EQ(eval(made, "g:getTechniqueCount() .. ' ' .. g:getTechnique():getPassCount()"), "1 1");
-    EXPECT_EQ(eval(made, "tolua.type(g:getTechnique():getPassByIndex(0))"), "cc.Pass");
-    EXPECT_EQ(eval(made, "tolua.type(g:clone())"), "cc.Material");
-    EXPECT_EQ(eval(made + " p = g:getTechnique():getPassByIndex(0)", "p:getHash() == p:getHash()"), "true");
-    EXPECT_EQ(eval(made, "tolua.type(g:getTechnique():getPassByIndex(0):getGLProgramState())"), "cc.GLProgramState");
-}
-
-TEST_F(MaterialBindingsTest, OutOfRangeIndicesAndMissingObjects) {
-    const std::string made = "g = cc.Material:createWithGLStateProgram(state) t = g:getTechnique()";
-    struct Case {
-        const char* expression;
-        const char* expected;
-    };
-    const Case lookups[] = {
-        {"t:getPassByIndex(99)", "nil"},     {"t:getPassByIndex(-1)", "nil"},         {"t:getPassByIndex(1)", "nil"},
-        {"g:getTechniqueByIndex(1)", "nil"}, {"g:getTechniqueByIndex(-2^40)", "nil"}, {"t:getPasses()[2]", "nil"},
-    };
-    for (const Case& c : lookups) EXPECT_EQ(eval(made, c.expression), c.expected) << c.expression;
-
-    const Case refused[] = {
-        {"g:addTechnique(t:getPassByIndex(0))", "invalid arguments in function 'lua_cairn_Material_addTechnique'"},
-        {"t:getPassByIndex(0):bind({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0})",
-         "cc.Pass:bind has wrong number of arguments: 1, was expecting 1 \n"},
-    };
-    for (const Case& c : refused)
-        EXPECT_EQ(startOf(run(made + "\n" + c.expression), c.expected), c.expected) << c.expression;
-    // nil passes null, which adds nothing: the next pass is the second.
-    for (const char* code :
-         {"t:addPass(nil)", "g:addTechnique(nil)", "assert(cc.Material:createWithProperties(nil) == nil)"})
-        EXPECT_EQ(run(made + "\n" + code), "") << code;
-    EXPECT_EQ(eval(made + " t:addPass(cc.Pass:createWithGLProgramState(t, state))", "t:getPassCount()"), "2");
-}
+CAIRN_LUA_SCENARIOS(MaterialBindingsTest, "bindings/materials.lua");
 
 TEST_F(MaterialBindingsTest, TexturesAreCountedAndParentsAreForgottenWhenTheyDie) {
     ASSERT_EQ(run(R"(

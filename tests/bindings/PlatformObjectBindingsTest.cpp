@@ -1,8 +1,9 @@
-// The platform objects from Lua: the packed store on the fixture store made
-// by tools/pack_resources.py, the application and device objects and the
-// platform GL view.
+// The platform objects from Lua on the fixture store made by
+// tools/pack_resources.py: the sound files it writes out; the other checks
+// are in tests/lua/bindings/platform_objects.lua.
 #include <string>
 
+#include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
 #include "platform/Decrypt.h"
 #include "platform/FileUtils.h"
@@ -30,25 +31,7 @@ private:
     std::vector<std::string> _paths;
 };
 
-TEST_F(PlatformObjectBindingsTest, PackedStoreFromScripts) {
-    ASSERT_EQ(run("store = cc.Decrypt:getInstance()"), "");
-    EXPECT_EQ(eval("", "tolua.type(store)"), "cc.Decrypt");
-    EXPECT_EQ(eval("", "cc.Decrypt:getInstance() == store"), "true");
-    EXPECT_EQ(eval("", "store:getFileFullPath('plain.txt')"), "kwoDecrypt-plain.txt");
-    EXPECT_EQ(eval("", "store:getFileFullPath('kwoDecrypt-plain.txt')"), "kwoDecrypt-plain.txt");
-    EXPECT_EQ(eval("", "store:getFileFullPath('not/packed.txt')"), "");
-    EXPECT_EQ(eval("", "cc.FileUtils:getInstance():fullPathForFilename('plain.txt')"), "kwoDecrypt-plain.txt");
-    EXPECT_EQ(eval("", "store:isFileExist('ui/menu.plist')"), "true");
-    EXPECT_EQ(eval("", "store:isFileExist('kwoDecrypt-ui/menu.plist')"), "true");
-    // Sounds live only in their own index.
-    EXPECT_EQ(eval("", "store:isFileExist('click.mp3')"), "false");
-    EXPECT_EQ(eval("", "store:isFileExist('nothing')"), "false");
-
-    // A destroyed store's userdata is refused; the next one is a new object.
-    ASSERT_EQ(run("cc.Decrypt:destroyInstance()"), "");
-    EXPECT_NE(run("store:isFileExist('plain.txt')"), "");
-    EXPECT_EQ(eval("", "cc.Decrypt:getInstance():isFileExist('plain.txt')"), "true");
-}
+CAIRN_LUA_SCENARIOS(PlatformObjectBindingsTest, "bindings/platform_objects.lua");
 
 TEST_F(PlatformObjectBindingsTest, OutMp3FileWritesBelowTheWritableFolder) {
     test::TempDir writable;
@@ -57,23 +40,6 @@ TEST_F(PlatformObjectBindingsTest, OutMp3FileWritesBelowTheWritableFolder) {
     EXPECT_EQ(eval("", "cc.Decrypt:getInstance():outMp3File() == cc.Decrypt:getInstance()"), "true");
     EXPECT_EQ(FileUtils::getInstance()->getStringFromFile(writable.path() + "sfx/click.mp3"), "ID3 not really audio");
     FileUtils::getInstance()->setWritablePath(old);
-}
-
-TEST_F(PlatformObjectBindingsTest, ApplicationDeviceAndView) {
-    // No application object runs in this test program.
-    EXPECT_EQ(eval("", "cc.Application:getInstance()"), "nil");
-    EXPECT_EQ(eval("", "cc.Device:getDPI() == cc.Device:getDPI() and cc.Device:getDPI() > 0"), "true");
-    EXPECT_EQ(eval("", "cc.Device:vibrate(0.5) == cc.Device"), "true");
-    EXPECT_EQ(eval("", "cc.Device:setKeepScreenOn(true) == cc.Device"), "true");
-    EXPECT_EQ(eval("", "rawget(cc.Device, 'new')"), "nil");
-
-    ASSERT_EQ(run("v = cc.GLViewImpl:createWithRect('v', {x = 0, y = 0, width = 32, height = 16})"), "");
-    EXPECT_EQ(eval("", "tolua.type(v)"), "cc.GLViewImpl");
-    EXPECT_EQ(eval("", "v:getFrameZoomFactor()"), "1");
-    EXPECT_EQ(eval("", "v:getFrameSize().width > 0"), "true");
-    EXPECT_EQ(run("cc.GLViewImpl:createWithRect('v', 5)"),
-              "invalid arguments in function 'lua_cairn_GLViewImpl_createWithRect'");
-    EXPECT_NE(run("cc.GLViewImpl:createWithRect('v')").find("was expecting 2"), std::string::npos);
 }
 
 }  // namespace

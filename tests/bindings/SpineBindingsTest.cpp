@@ -1,9 +1,11 @@
 // The skeleton nodes from Lua over the fixture skeleton: the generated
 // classes, the hand-written functions of sp.SkeletonAnimation, the events
-// handed to Lua handlers and the shared skeleton-data cache.
+// handed to Lua handlers and the shared skeleton-data cache. What calls
+// answer and the texts of refused ones are in tests/lua/bindings/spine.lua.
 #include <cstdio>
 #include <vector>
 
+#include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
 #include "platform/FileUtils.h"
 #include "renderer/TextureCache.h"
@@ -50,84 +52,7 @@ protected:
     std::vector<std::string> savedSearchPaths;
 };
 
-struct SpineCase {
-    const char* what;
-    const char* setup;
-    const char* expr;
-    std::string expected;
-};
-
-TEST_F(SpineBindingsTest, CallsAnswerAsScriptsExpect) {
-    const std::string load = "a = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas')\n";
-    const std::vector<SpineCase> cases = {
-        {"the factory's class", "", "tolua.type(a)", "sp.SkeletonAnimation"},
-        {"scale 1 by default", "", "a:findBone('b2').x", "20"},
-        {"a given scale", "s = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas', 2)",
-         "s:findBone('b2').x", "40"},
-        {"the binary file", "s = sp.SkeletonAnimation:createWithBinaryFile('hero.skel', 'hero.atlas')",
-         "s:findBone('b1').rotation", "30"},
-        {"a bone's values", "", "a:findBone('b2').scaleX .. ' ' .. a:findBone('b2').rotation", "2 45"},
-        {"no such bone", "", "next(a:findBone('none'))", "nil"},
-        {"a renderer's findBone gives the name back",
-         "r = sp.SkeletonRenderer:createWithFile('hero.json', 'hero.atlas')", "r:findBone('b2')", "b2"},
-        {"getSkeleton gives self", "", "a:getSkeleton() == a", "true"},
-        {"play gives its last argument", "", "a:play('walk', true)", "true"},
-        {"add gives its last argument", "", "a:add('jump', false, 0.5)", "0.5"},
-        {"findAnimation gives the name", "", "a:findAnimation('walk')", "walk"},
-        {"findAnimationEx of a known name", "", "a:findAnimationEx('walk')", "0"},
-        {"findAnimationEx of a missing name", "", "a:findAnimationEx('run')", "-1"},
-        {"getAniDuration", "", "a:getAniDuration('jump')", "0.5"},
-        {"getAniDuration of a missing name", "", "a:getAniDuration('run')", "0"},
-        {"setAnimation gives the receiver", "", "a:setAnimation(0, 'walk', true) == a", "true"},
-        {"addAnimation gives the receiver", "", "a:addAnimation(1, 'jump', false, 0.25) == a", "true"},
-        {"setSkin", "", "tostring(a:setSkin('alt')) .. tostring(a:setSkin('none'))", "truefalse"},
-        {"blend table", "a:setBlendFunc({src = 1, dst = 771})", "a:getBlendFunc().dst", "771"},
-        {"blend numbers", "a:setBlendFunc(770, 1)", "a:getBlendFunc().src .. ' ' .. a:getBlendFunc().dst", "770 1"},
-        {"bounding box", "", "a:getBoundingBox().width > 0", "true"},
-        {"loadSkeletonData gives the atlas path", "", "a:loadSkeletonData('hero.skel', 'hero.atlas')", "hero.atlas"},
-        {"new loads nothing", "n = sp.SkeletonRenderer:new()", "n:getSkeleton() == n and n:isTwoColorTint()", "false"},
-        {"new with files", "n = sp.SkeletonRenderer:new('hero.json', 'hero.atlas')", "n:findBone('b1')", "b1"},
-        {"initialize on a node without skeleton", "n = sp.SkeletonRenderer:new() n:initialize()", "tolua.type(n)",
-         "sp.SkeletonRenderer"},
-        {"time scale", "a:setTimeScale(0.5)", "a:getTimeScale()", "0.5"},
-    };
-    for (const SpineCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        EXPECT_EQ(eval(load + c.setup, c.expr), c.expected);
-    }
-}
-
-TEST_F(SpineBindingsTest, TextsOfRefusedCalls) {
-    const std::string load = "a = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas')\n";
-    const std::vector<SpineCase> cases = {
-        {"clearTrack with a table", "a:clearTrack({})", "",
-         "invalid arguments in function 'lua_cairn_spine_SkeletonAnimation_clearTrack'"},
-        {"initWithData never converts", "a:initWithData(1)", "",
-         "invalid arguments in function 'lua_cairn_spine_SkeletonRenderer_initWithData'"},
-        {"track listeners never convert", "a:setTrackStartListener(1, function() end)", "",
-         "invalid arguments in function 'lua_cairn_spine_SkeletonAnimation_setTrackStartListener'"},
-        {"static with one file", "sp.SkeletonAnimation:createWithJsonFile('hero.json')", "",
-         "sp.SkeletonAnimation:createWithJsonFile has wrong number of arguments: 1, was expecting 2"},
-        {"create with one file", "sp.SkeletonAnimation:create('hero.json')", "",
-         "'createWithFile' function of SkeletonAnimation has wrong number of arguments: 1, was expecting 2\n"},
-        {"createWithData with one file", "sp.SkeletonAnimation:createWithData('hero.skel')", "",
-         "'createWithData' function of SkeletonAnimation has wrong number of arguments: 1, was expecting 2\n"},
-        {"new names 2", "sp.SkeletonRenderer:new('hero.json')", "",
-         member("sp.SkeletonRenderer:SkeletonRenderer", 1, 2)},
-        {"setAnimation count", "a:setAnimation(0, 'walk')", "", member("setAnimation", 2, 3)},
-        {"findBone count", "a:findBone()", "", member("findBone", 0, 1)},
-        {"findBone of a table", "a:findBone({})", "", "sp.SkeletonAnimation:findBone arg 1 must string"},
-        {"register without a function", "a:registerStart(1)", "", "error in function 'registerStart'."},
-        {"unregister with an extra", "a:unregisterEvent(1)", "", "error in function 'unregisterEvent'."},
-        {"unregister by type without a number", "a:unregisterSpineEventHandler('x')", "",
-         "error in function 'unregisterScriptHandler'."},
-    };
-    for (const SpineCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        std::string err = run(load + c.setup);
-        EXPECT_EQ(startOf(err, c.expected), c.expected) << err;
-    }
-}
+CAIRN_LUA_SCENARIOS(SpineBindingsTest, "bindings/spine.lua");
 
 TEST_F(SpineBindingsTest, HandWrittenFunctionsCheckTheirReceiver) {
     ASSERT_EQ(run("dead = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas')\n"

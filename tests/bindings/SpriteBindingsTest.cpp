@@ -1,6 +1,6 @@
 // Sprites, frames, sheets, animations, batches and polygon outlines built
 // from Lua and read back: rectangles, flips, textures, batch children, and
-// the documented texts of the wrong forms. Most of the scripts are in
+// the documented texts of the wrong forms. The scripts are in
 // tests/lua/bindings/sprites.lua.
 #include <string>
 #include <utility>
@@ -9,7 +9,6 @@
 #include "bindings/BindingsTestSupport.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrameCache.h"
-#include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "support/TestSupport.h"
 
 namespace cairn {
@@ -61,34 +60,6 @@ protected:
 };
 
 CAIRN_LUA_SCENARIOS(SpriteBindingsTest, "bindings/sprites.lua");
-
-TEST_F(SpriteBindingsTest, PolygonOutlinesBelongToLua) {
-    ASSERT_EQ(run("info = cc.AutoPolygon:generatePolygon(dir .. 'disc.png')"), "");
-    EXPECT_EQ(eval("", "tolua.type(info) .. ' ' .. tostring(info:getTrianglesCount() > 2)"), "cc.PolygonInfo true");
-    EXPECT_EQ(eval("", "info.rect.width .. ' ' .. info:getRect().height"), "32 32");
-    ASSERT_EQ(run("p = cc.Sprite:create(info)"), "");
-    EXPECT_EQ(eval("", "tolua.type(p)"), "cc.Sprite");
-    EXPECT_EQ(eval("", "p:initWithPolygon(info)"), "true");
-
-    // Fields: a table for the rectangle, a string or a number for the name.
-    ASSERT_EQ(run("info.rect = {x = 1, y = 2, width = 3, height = 4} info.filename = 5"), "");
-    EXPECT_EQ(eval("", "info:getRect().x .. info:getRect().height .. info:getFilename()"), "145");
-    ASSERT_EQ(run("info.filename = {} info.rect = 7"), "");
-    EXPECT_EQ(eval("", "info.filename .. '|' .. info.rect.width"), "|0");
-
-    EXPECT_EQ(run("info:setQuad({})"), "invalid arguments in function 'lua_cairn_PolygonInfo_setQuad'");
-    EXPECT_EQ(run("info:setQuad()"), member("cc.PolygonInfo:setQuad", 0, 1));
-    EXPECT_EQ(run("cc.PolygonInfo:new(1)"), member("cc.PolygonInfo:PolygonInfo", 1, 0));
-    EXPECT_EQ(run("cc.AutoPolygon:new({})"), "invalid arguments in function 'lua_cairn_AutoPolygon_constructor'");
-    EXPECT_EQ(run("cc.AutoPolygon:generatePolygon()"),
-              "cc.AutoPolygon:generatePolygon has wrong number of arguments: 0, was expecting 1\n ");
-    EXPECT_EQ(run("cc.AutoPolygon:generatePolygon(dir, {})"), "");
-    EXPECT_EQ(run("cc.AutoPolygon:generatePolygon(dir, 5)"),
-              "invalid arguments in function 'lua_cairn_AutoPolygon_generatePolygon'");
-    // Collected with their userdata (the sanitizer build sees a leak or a
-    // double free here).
-    ASSERT_EQ(run("info = nil p = nil local q = cc.PolygonInfo:new() q = nil collectgarbage()"), "");
-}
 
 }  // namespace
 }  // namespace bindingstest

@@ -9,9 +9,9 @@
 #include <typeinfo>
 #include <vector>
 
-#include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
+#include "base/JsonDocument.h"
 #include "core/Director.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/WidgetPropertiesReader.h"
@@ -201,6 +201,16 @@ TEST_F(GUIReaderTest, OldFileClassesAndKeys) {
     EXPECT_EQ(childNamed(root, "lost"), nullptr);
     EXPECT_EQ(root->getChildrenCount(), 9u);
     EXPECT_EQ(reader->getFileDesignSizes().at("ui/v0249.jsonwidth").asFloat(), 480);
+}
+
+// The Director's end empties the factory; the reader a script keeps using
+// must still build the classes of its files afterwards.
+TEST_F(GUIReaderTest, ReaderMadeBeforeTheFactoryEmptiedStillLoads) {
+    ObjectFactory::destroyInstance();
+    auto* root = dynamic_cast<ui::Layout*>(reader->widgetFromJsonFile("ui/v0250.json"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(dynamic_cast<ui::PageView*>(childNamed(root, "pages")), nullptr);
+    EXPECT_NE(dynamic_cast<ui::ListView*>(childNamed(root, "list")), nullptr);
 }
 
 TEST_F(GUIReaderTest, OldClassTable) {

@@ -102,6 +102,22 @@ TEST_F(SceneLoaderTest, BuildsTheFixtureTreeAndSkipsUnknownClasses) {
     EXPECT_EQ(again->getChildrenCount(), 3u);
 }
 
+// The Director's end empties the factory; a loader made before it, the
+// singleton a script keeps using, must still find its readers afterwards.
+TEST_F(SceneLoaderTest, LoaderMadeBeforeTheFactoryEmptiedStillLoads) {
+    CSLoader* loader = CSLoader::getInstance();
+    ObjectFactory::destroyInstance();
+    Node* root = CSLoader::createNode(fixture("scene_tree.csb"));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getChildrenCount(), 3u);
+
+    ObjectFactory::destroyInstance();
+    Node* button = loader->loadNodeWithContent(
+        R"({"nodeTree": {"classname": "Button", "options": {"classname": "Button", "name": "b"}}})");
+    ASSERT_NE(dynamic_cast<ui::Button*>(button), nullptr);
+    EXPECT_EQ(button->getName(), "b");
+}
+
 TEST_F(SceneLoaderTest, RegistersTheFileSpriteSheetsBeforeTheTree) {
     SpriteFrameCache* frames = SpriteFrameCache::getInstance();
     frames->removeSpriteFrames();

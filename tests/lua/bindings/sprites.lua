@@ -154,3 +154,38 @@ case("BatchNodesHoldTheirSprites", function()
     expect_eq(batch:getTextureAtlas(), nil)
     cc.Director:getInstance():mainLoop(1 / 60)
 end)
+
+case("PolygonOutlinesBelongToLua", function()
+    local info = cc.AutoPolygon:generatePolygon(dir .. "disc.png")
+    expect_eq(tolua.type(info) .. " " .. tostring(info:getTrianglesCount() > 2), "cc.PolygonInfo true")
+    expect_eq(info.rect.width .. " " .. info:getRect().height, "32 32")
+    local p = cc.Sprite:create(info)
+    expect_eq(tolua.type(p), "cc.Sprite")
+    expect_eq(p:initWithPolygon(info), true)
+
+    -- Fields: a table for the rectangle, a string or a number for the name.
+    info.rect = {x = 1, y = 2, width = 3, height = 4}
+    info.filename = 5
+    expect_eq(info:getRect().x .. info:getRect().height .. info:getFilename(), "145")
+    info.filename = {}
+    info.rect = 7
+    expect_eq(info.filename .. "|" .. info.rect.width, "|0")
+
+    expect_error("invalid arguments in function 'lua_cairn_PolygonInfo_setQuad'", function() info:setQuad({}) end)
+    expect_error("cc.PolygonInfo:setQuad has wrong number of arguments: 0, was expecting 1 \n",
+                 function() info:setQuad() end)
+    expect_error("cc.PolygonInfo:PolygonInfo has wrong number of arguments: 1, was expecting 0 \n",
+                 function() cc.PolygonInfo:new(1) end)
+    expect_error("invalid arguments in function 'lua_cairn_AutoPolygon_constructor'", function() cc.AutoPolygon:new({}) end)
+    expect_error("cc.AutoPolygon:generatePolygon has wrong number of arguments: 0, was expecting 1\n ",
+                 function() cc.AutoPolygon:generatePolygon() end)
+    expect_eq(error_of(function() cc.AutoPolygon:generatePolygon(dir, {}) end), nil)
+    expect_error("invalid arguments in function 'lua_cairn_AutoPolygon_generatePolygon'",
+                 function() cc.AutoPolygon:generatePolygon(dir, 5) end)
+    -- Collected with their userdata (the sanitizer build sees a leak or a
+    -- double free here).
+    info, p = nil, nil
+    local q = cc.PolygonInfo:new()
+    q = nil
+    collectgarbage()
+end)

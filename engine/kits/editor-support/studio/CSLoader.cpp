@@ -71,11 +71,11 @@ constexpr unsigned kVerifierTables = 1000000;
 
 }  // namespace csloader
 
-CSLoader::CSLoader() {
-    // The registry may have been emptied since the static registrations ran
-    // (the Director's end does so), and a reader's static registration is
-    // lost when nothing else links its object file in; an existing
-    // registration is kept.
+// The Director's end empties the factory, and a reader's static
+// registration is lost when nothing else links its object file in. Each
+// load registers the built-in readers again, so a loader made before the
+// Director ended still finds them; an existing registration is kept.
+void CSLoader::registerBuiltInReaders() {
     ObjectFactory::TypeEntry("NodeReader", &studio::NodeReader::createInstance);
     ObjectFactory::TypeEntry("SingleNodeReader", &studio::SingleNodeReader::createInstance);
     ObjectFactory::TypeEntry("WidgetReader", &studio::WidgetReader::createInstance);
@@ -108,6 +108,10 @@ CSLoader::CSLoader() {
     ObjectFactory::TypeEntry("ArmatureNodeReader", &ArmatureNodeReader::createInstance);
     ObjectFactory::TypeEntry("BoneNodeReader", &BoneNodeReader::createInstance);
     ObjectFactory::TypeEntry("SkeletonNodeReader", &SkeletonNodeReader::createInstance);
+}
+
+CSLoader::CSLoader() {
+    registerBuiltInReaders();
     init();
 }
 
@@ -218,7 +222,7 @@ Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, size_t size, const st
                                const ccNodeLoadCallback& callback, bool simulator) {
     // Readers are cached through this load's verification and build only,
     // so a reader registered between loads is seen by the next one.
-    ++_loadsRunning;
+    if (_loadsRunning++ == 0) registerBuiltInReaders();
     Node* node = nullptr;
     flatbuffers::Verifier verifier(bytes, size, csloader::kVerifierDepth, csloader::kVerifierTables);
     std::string why;
@@ -334,6 +338,8 @@ Node* CSLoader::nodeWithFlatBuffersForSimulator(const CSBNodeTreeTable* nodeTree
 Node* CSLoader::createNodeWithFlatBuffersForSimulator(const std::string& filename) {
     studio::CsdToBinaryConverter* converter = studio::CsdToBinaryConverter::getInstance();
     if (!converter) return nullptr;
+    // The conversion asks the readers too, before the load below does.
+    registerBuiltInReaders();
     converter->enterSimulatorMode();
     FileUtils* files = FileUtils::getInstance();
     const std::string path = files->fullPathForFilename(filename);

@@ -139,6 +139,7 @@ public:
     bool verifyNodeTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* nodeTree) const;
 
 private:
+    static void registerBuiltInReaders();
     Node* nodeFromBuffer(const unsigned char* bytes, size_t size, const std::string& source,
                          const ccNodeLoadCallback& callback, bool simulator);
     // Every entry's options checked by its reader; `why` says what failed.

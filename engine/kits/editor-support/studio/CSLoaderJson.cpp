@@ -87,6 +87,7 @@ Node* CSLoader::loadNodeWithFile(const std::string& filename) {
 }
 
 Node* CSLoader::loadNodeWithContent(const std::string& content) {
+    registerBuiltInReaders();
     cairn::JsonDocument doc;
     // Iterative: a deeply nested text cannot exhaust the stack.
     doc.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());

@@ -63,11 +63,12 @@ std::string directoryOf(const std::string& fileName) {
 
 }  // namespace guireader
 
-GUIReader::GUIReader() {
+// The registry may have been emptied since the static registrations ran
+// (the Director's end does so), so every load registers the built-in
+// readers and widgets again; an existing registration is kept. Each widget
+// reader adds its name here as it arrives.
+void GUIReader::registerBuiltInReaders() {
     using cairn::ObjectFactory;
-    // The registry may have been emptied since the static registrations ran
-    // (the Director's end does so); an existing registration is kept. Each
-    // widget reader adds its name here as it arrives.
     ObjectFactory::TypeEntry("WidgetReader", &WidgetReader::createInstance);
     ObjectFactory::TypeEntry("ButtonReader", &ButtonReader::createInstance);
     ObjectFactory::TypeEntry("ImageViewReader", &ImageViewReader::createInstance);
@@ -93,6 +94,8 @@ GUIReader::GUIReader() {
     };
     for (const auto& w : widgets) ObjectFactory::TypeEntry(w.first, w.second);
 }
+
+GUIReader::GUIReader() { registerBuiltInReaders(); }
 
 GUIReader::~GUIReader() {
     for (auto& entry : _customParseObjects)
@@ -165,6 +168,7 @@ bool GUIReader::callCustomParser(const std::string& className, cairn::ui::Widget
 
 cairn::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
     if (!fileName) return nullptr;
+    registerBuiltInReaders();
     const std::string name(fileName);
     _filePath = guireader::directoryOf(name);
     const std::string text = cairn::FileUtils::getInstance()->getStringFromFile(name);
@@ -190,6 +194,7 @@ cairn::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
 
 cairn::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
     if (!fileName) return nullptr;
+    registerBuiltInReaders();
     const std::string name(fileName);
     _filePath = guireader::directoryOf(name);
     cairn::FileUtils* files = cairn::FileUtils::getInstance();

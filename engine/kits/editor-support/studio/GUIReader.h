@@ -52,6 +52,7 @@ public:
 private:
     GUIReader();
     ~GUIReader() override;
+    static void registerBuiltInReaders();
 
     std::string _filePath;
     std::unordered_map<std::string, cairn::Value> _fileDesignSizes;

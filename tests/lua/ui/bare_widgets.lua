@@ -45,37 +45,39 @@ for k, v in pairs(ccui) do
 end
 table.sort(classNames)
 
-local trace = os.getenv("CAIRN_BARE_TRACE")
-local traceFile = trace and trace ~= "" and assert(io.open(trace, "w")) or nil
-if traceFile then traceFile:setvbuf("no") end
+case("EveryFunctionOnABareWidgetThenDrawn", function()
+    local trace = os.getenv("CAIRN_BARE_TRACE")
+    local traceFile = trace and trace ~= "" and assert(io.open(trace, "w")) or nil
+    if traceFile then traceFile:setvbuf("no") end
 
-local director = cc.Director:getInstance()
-local scene = cc.Scene:create()
-director:runWithScene(scene)
-local calls = 0
-for _, name in ipairs(classNames) do
-    local cls = ccui[name]
-    for _, fname in ipairs(functionsOf(cls)) do
-        if not SKIP[fname] and not fname:find("^create") then
-            for i, args in ipairs(ARGS) do
-                local ok, bare = pcall(cls.new, cls)
-                if not ok or type(bare) ~= "userdata" then
-                    test_fail("ccui." .. name .. ":new gave no object")
-                    break
+    local director = cc.Director:getInstance()
+    local scene = cc.Scene:create()
+    director:runWithScene(scene)
+    local calls = 0
+    for _, name in ipairs(classNames) do
+        local cls = ccui[name]
+        for _, fname in ipairs(functionsOf(cls)) do
+            if not SKIP[fname] and not fname:find("^create") then
+                for i, args in ipairs(ARGS) do
+                    local ok, bare = pcall(cls.new, cls)
+                    if not ok or type(bare) ~= "userdata" then
+                        expect_true(false, "ccui." .. name .. ":new gave no object")
+                        break
+                    end
+                    if traceFile then traceFile:write("ccui.", name, ":", fname, " #", i, "\n") end
+                    pcall(bare[fname], bare, unpack(args, 1, table.maxn(args)))
+                    calls = calls + 1
                 end
-                if traceFile then traceFile:write("ccui.", name, ":", fname, " #", i, "\n") end
-                pcall(bare[fname], bare, unpack(args, 1, table.maxn(args)))
-                calls = calls + 1
             end
         end
+        -- Bare widgets in a scene go through the layout, the draw and the exit.
+        local bare = cls:new()
+        if traceFile then traceFile:write("ccui.", name, " drawn\n") end
+        pcall(scene.addChild, scene, bare)
+        director:mainLoop(1 / 60)
+        pcall(bare.removeFromParent, bare)
+        director:mainLoop(1 / 60)
     end
-    -- Bare widgets in a scene go through the layout, the draw and the exit.
-    local bare = cls:new()
-    if traceFile then traceFile:write("ccui.", name, " drawn\n") end
-    pcall(scene.addChild, scene, bare)
-    director:mainLoop(1 / 60)
-    pcall(bare.removeFromParent, bare)
-    director:mainLoop(1 / 60)
-end
-release_print(("widgets_before_init: %d classes, %d calls"):format(#classNames, calls))
-if traceFile then traceFile:close() end
+    release_print(("widgets_before_init: %d classes, %d calls"):format(#classNames, calls))
+    if traceFile then traceFile:close() end
+end)

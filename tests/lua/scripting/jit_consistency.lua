@@ -42,22 +42,24 @@ local function pass(classes)
     return entries, found, table.concat(built, " ")
 end
 
-local classes = classTables()
-local director = cc.Director:getInstance()
+case("ClassWalksMeanTheSameWithTheCompilerOn", function()
+    local classes = classTables()
+    local director = cc.Director:getInstance()
 
-jit.off(pass, true)
-local entries, found, built = pass(classes)
-director:mainLoop(1 / 60)
-jit.on(pass, true)
+    jit.off(pass, true)
+    local entries, found, built = pass(classes)
+    director:mainLoop(1 / 60)
+    jit.on(pass, true)
 
-local bad = 0
-for round = 1, ROUNDS do
-    local e, f, b = pass(classes)
-    if e ~= entries or f ~= found or b ~= built then
-        bad = bad + 1
-        test_fail(("round %d with the JIT on: %d entries, %d functions, constructors [%s]; the interpreter saw %d, %d, [%s]")
-                  :format(round, e, f, b, entries, found, built))
+    local bad = 0
+    for round = 1, ROUNDS do
+        local e, f, b = pass(classes)
+        if e ~= entries or f ~= found or b ~= built then
+            bad = bad + 1
+            expect_true(false, ("round %d with the JIT on: %d entries, %d functions, constructors [%s]; the interpreter saw %d, %d, [%s]")
+                        :format(round, e, f, b, entries, found, built))
+        end
+        if round % 10 == 0 then director:mainLoop(1 / 60) end
     end
-    if round % 10 == 0 then director:mainLoop(1 / 60) end
-end
-release_print(("jit_consistency: %d classes, %d entries, %d rounds, %d differed"):format(#classes, entries, ROUNDS, bad))
+    release_print(("jit_consistency: %d classes, %d entries, %d rounds, %d differed"):format(#classes, entries, ROUNDS, bad))
+end)

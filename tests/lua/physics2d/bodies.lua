@@ -1,8 +1,6 @@
 -- 2D physics as scripts drive it: bodies from every creator in a physics
 -- scene stepped by hand, a joint, contact and ray-cast handlers, and the
--- defaults scripts rely on. Run by cairn-app --test.
--- A failure names the file and line of the check.
-local check = dofile(debug.getinfo(1, "S").source:match("^@?(.*/)") .. "support/checks.lua")
+-- defaults scripts rely on.
 
 local function near(a, b, eps)
     return math.abs(a - b) <= (eps or 1e-4)
@@ -29,11 +27,11 @@ local function steps(world, n)
 end
 
 -- Every creator gives a body; the dynamic ones fall, the edges stay.
-do
+case("EveryCreatorMakesABodyAndTheWorldStepsThem", function()
     local scene, world = physicsScene()
-    check(world == scene:getPhysicsWorld(), "one userdata per world")
-    check(world:getScene() == scene, "the world knows its scene")
-    check(not world:isAutoStep(), "auto step off")
+    expect_true(world == scene:getPhysicsWorld(), "one userdata per world")
+    expect_true(world:getScene() == scene, "the world knows its scene")
+    expect_true(not world:isAutoStep(), "auto step off")
     local square = {{x = -5, y = -5}, {x = 5, y = -5}, {x = 5, y = 5}, {x = -5, y = 5}}
     local dynamic = {
         cc.PhysicsBody:create(),
@@ -51,59 +49,59 @@ do
     }
     local nodes = {}
     for i, body in ipairs(dynamic) do
-        check(tolua.type(body) == "cc.PhysicsBody", "creator " .. i .. " makes a body")
+        expect_true(tolua.type(body) == "cc.PhysicsBody", "creator " .. i .. " makes a body")
         nodes[i] = place(scene, body, i * 40, 300)
     end
     for i, body in ipairs(edges) do
-        check(tolua.type(body) == "cc.PhysicsBody", "edge creator " .. i .. " makes a body")
-        check(not body:isDynamic(), "edge body " .. i .. " is static")
+        expect_true(tolua.type(body) == "cc.PhysicsBody", "edge creator " .. i .. " makes a body")
+        expect_true(not body:isDynamic(), "edge body " .. i .. " is static")
         place(scene, body, i * 40, 100)
     end
-    check(#world:getAllBodies() == 0 or #world:getAllBodies() == #dynamic + #edges, "bodies join the world")
+    expect_true(#world:getAllBodies() == 0 or #world:getAllBodies() == #dynamic + #edges, "bodies join the world")
 
     local a, b = dynamic[4], dynamic[5]
     local pin = cc.PhysicsJointPin:construct(a, b, {x = 0, y = 0})
-    check(tolua.type(pin) == "cc.PhysicsJointPin", "a pin joint")
-    check(pin:getWorld() == nil, "not in a world before addJoint")
-    check(world:addJoint(pin) == world, "addJoint returns the world")
+    expect_true(tolua.type(pin) == "cc.PhysicsJointPin", "a pin joint")
+    expect_true(pin:getWorld() == nil, "not in a world before addJoint")
+    expect_true(world:addJoint(pin) == world, "addJoint returns the world")
 
     steps(world, 30)
-    check(#world:getAllBodies() == #dynamic + #edges, "every body is in the world")
-    check(pin:getWorld() == world, "the joint is in the world")
-    check(pin:getBodyA() == a and pin:getBodyB() == b, "the joint's bodies")
+    expect_true(#world:getAllBodies() == #dynamic + #edges, "every body is in the world")
+    expect_true(pin:getWorld() == world, "the joint is in the world")
+    expect_true(pin:getBodyA() == a and pin:getBodyB() == b, "the joint's bodies")
     for i, body in ipairs(dynamic) do
         local p = body:getPosition()
-        check(p.y < 300, "body " .. i .. " fell: " .. p.y)
-        check(near(nodes[i]:getPositionY(), p.y, 0.01), "node " .. i .. " follows its body")
+        expect_true(p.y < 300, "body " .. i .. " fell: " .. p.y)
+        expect_true(near(nodes[i]:getPositionY(), p.y, 0.01), "node " .. i .. " follows its body")
     end
     for i, body in ipairs(edges) do
-        check(near(body:getPosition().y, 100, 0.01), "edge body " .. i .. " stays")
+        expect_true(near(body:getPosition().y, 100, 0.01), "edge body " .. i .. " stays")
     end
 
     -- Joint lists are dense arrays.
     local gear = cc.PhysicsJointGear:construct(a, dynamic[6], 0, 2)
     world:addJoint(gear)
     steps(world, 1)
-    check(gear:getRatio() == 2, "gear ratio once built")
+    expect_true(gear:getRatio() == 2, "gear ratio once built")
     local joints = a:getJoints()
-    check(#joints == 2 and joints[1] ~= nil and joints[2] ~= nil, "two joints, keys 1 and 2")
-    check(#dynamic[1]:getJoints() == 0 and next(dynamic[1]:getJoints()) == nil, "no joints: empty table")
+    expect_true(#joints == 2 and joints[1] ~= nil and joints[2] ~= nil, "two joints, keys 1 and 2")
+    expect_true(#dynamic[1]:getJoints() == 0 and next(dynamic[1]:getJoints()) == nil, "no joints: empty table")
 
     -- Shape lists too.
     local body = cc.PhysicsBody:create()
     for i = 1, 3 do
         local shape = body:addShape(cc.PhysicsShapeCircle:create(2, {}, {x = i * 5, y = 0}))
-        check(tolua.type(shape) == "cc.PhysicsShapeCircle", "addShape gives the shape")
+        expect_true(tolua.type(shape) == "cc.PhysicsShapeCircle", "addShape gives the shape")
     end
     local shapes = body:getShapes()
-    check(#shapes == 3, "three shapes")
-    for i = 1, 3 do check(tolua.type(shapes[i]) == "cc.PhysicsShapeCircle", "shape " .. i) end
-    check(next(cc.PhysicsBody:create():getShapes()) == nil, "no shapes: empty table")
-end
+    expect_true(#shapes == 3, "three shapes")
+    for i = 1, 3 do expect_true(tolua.type(shapes[i]) == "cc.PhysicsShapeCircle", "shape " .. i) end
+    expect_true(next(cc.PhysicsBody:create():getShapes()) == nil, "no shapes: empty table")
+end)
 
 -- A begin handler that answers nothing rejects the contact: that box falls
 -- through the floor; the box that reports no contacts rests on it.
-do
+case("BeginHandlerThatAnswersNothingRejectsTheContact", function()
     local scene, world = physicsScene()
     local floor = cc.PhysicsBody:createEdgeSegment({x = -1000, y = 0}, {x = 1000, y = 0})
     -- A pair reports contacts only when each side tests for the other.
@@ -119,24 +117,24 @@ do
     local listener = cc.EventListenerPhysicsContact:create()
     listener:registerScriptHandler(function(contact)
         begins = begins + 1
-        check(tolua.type(contact) == "cc.PhysicsContact", "the handler gets the contact")
-        check(contact:getEventCode() == 1, "begin code")
+        expect_true(tolua.type(contact) == "cc.PhysicsContact", "the handler gets the contact")
+        expect_true(contact:getEventCode() == 1, "begin code")
         local data = contact:getContactData()
-        check(data == nil or data.POINT_MAX == 4, "contact data keeps POINT_MAX")
+        expect_true(data == nil or data.POINT_MAX == 4, "contact data keeps POINT_MAX")
     end, 53)
-    check(listener:registerScriptHandler(function() end, 57) == nil, "kind 57 returns nothing")
+    expect_true(listener:registerScriptHandler(function() end, 57) == nil, "kind 57 returns nothing")
     cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)
 
     steps(world, 90)
-    check(begins > 0, "the begin handler ran")
-    check(throughNode:getPositionY() < -20, "rejected contact: fell through, y = " .. throughNode:getPositionY())
-    check(restsNode:getPositionY() > 0, "kept contact: rests, y = " .. restsNode:getPositionY())
+    expect_true(begins > 0, "the begin handler ran")
+    expect_true(throughNode:getPositionY() < -20, "rejected contact: fell through, y = " .. throughNode:getPositionY())
+    expect_true(restsNode:getPositionY() > 0, "kept contact: rests, y = " .. restsNode:getPositionY())
     cc.Director:getInstance():getEventDispatcher():removeEventListener(listener)
-end
+end)
 
 -- A ray-cast handler sees one hit when it answers nothing and every hit
 -- when it answers true.
-do
+case("RayCastHandlerAnswers", function()
     local scene, world = physicsScene()
     world:setGravity({x = 0, y = 0})
     for i = 1, 2 do
@@ -149,40 +147,40 @@ do
         local hits = 0
         local r = world:rayCast(function(w, info)
             hits = hits + 1
-            check(w == world, "the handler gets the world")
-            check(tolua.type(info.shape) == "cc.PhysicsShapeBox", "the hit's shape")
-            check(info.fraction >= 0 and info.fraction <= 1, "fraction in range")
-            check(info.start.x == 0 and info.ended.x == 200, "the ray's ends")
+            expect_true(w == world, "the handler gets the world")
+            expect_true(tolua.type(info.shape) == "cc.PhysicsShapeBox", "the hit's shape")
+            expect_true(info.fraction >= 0 and info.fraction <= 1, "fraction in range")
+            expect_true(info.start.x == 0 and info.ended.x == 200, "the ray's ends")
             return answer
         end, {x = 0, y = 0}, {x = 200, y = 0})
-        check(r == world, "rayCast returns the world")
+        expect_true(r == world, "rayCast returns the world")
         return hits
     end
-    check(cast(nil) == 1, "nothing answered: one hit")
-    check(cast(true) == 2, "true answered: every hit")
+    expect_true(cast(nil) == 1, "nothing answered: one hit")
+    expect_true(cast(true) == 2, "true answered: every hit")
 
     local found = 0
     world:queryRect(function(_, shape)
         found = found + 1
         return true
     end, {x = 0, y = -20, width = 200, height = 40})
-    check(found == 2, "queryRect finds both boxes")
-    check(next(world:getShapes({x = 500, y = 500})) == nil, "no shapes at an empty point")
-    check(world:getShape({x = 500, y = 500}) == nil, "no shape at an empty point")
-    check(#world:getShapes({x = 50, y = 0}) == 1, "one shape under a box")
-end
+    expect_true(found == 2, "queryRect finds both boxes")
+    expect_true(next(world:getShapes({x = 500, y = 500})) == nil, "no shapes at an empty point")
+    expect_true(world:getShape({x = 500, y = 500}) == nil, "no shape at an empty point")
+    expect_true(#world:getShapes({x = 50, y = 0}) == 1, "one shape under a box")
+end)
 
 -- Defaults: shape creates use the all-zero material, body creates their
 -- own; the shape's edge box has no border, the body's a border of 1.
-do
+case("ShapeAndBodyDefaults", function()
     local m = cc.PhysicsShapeBox:create({width = 10, height = 10}):getMaterial()
-    check(m.density == 0 and m.restitution == 0 and m.friction == 0, "shape material is zero")
+    expect_true(m.density == 0 and m.restitution == 0 and m.friction == 0, "shape material is zero")
     m = cc.PhysicsBody:createBox({width = 10, height = 10}):getFirstShape():getMaterial()
-    check(near(m.density, 0.1) and near(m.restitution, 0.5) and near(m.friction, 0.5), "body material")
+    expect_true(near(m.density, 0.1) and near(m.restitution, 0.5) and near(m.friction, 0.5), "body material")
     m = cc.PhysicsShapePolygon:create({{x = 0, y = 0}, {x = 10, y = 0}, {x = 0, y = 10}}):getMaterial()
-    check(m.density == 0 and m.friction == 0, "polygon shape material is zero")
+    expect_true(m.density == 0 and m.friction == 0, "polygon shape material is zero")
     m = cc.PhysicsBody:createPolygon({{x = 0, y = 0}, {x = 10, y = 0}, {x = 0, y = 10}}):getFirstShape():getMaterial()
-    check(near(m.density, 0.1), "polygon body material")
+    expect_true(near(m.density, 0.1), "polygon body material")
 
     -- A point half a unit outside the box's edge lies inside a border of 1
     -- and outside a border of 0.
@@ -195,16 +193,16 @@ do
     local bodied = cc.PhysicsBody:createEdgeBox(size)
     place(scene, bodied, 500, 0)
     steps(world, 1)
-    check(world:getShape({x = 50.5, y = 0}) == nil, "shape edge box: border 0")
-    check(world:getShape({x = 550.5, y = 0}) ~= nil, "body edge box: border 1")
+    expect_true(world:getShape({x = 50.5, y = 0}) == nil, "shape edge box: border 0")
+    expect_true(world:getShape({x = 550.5, y = 0}) ~= nil, "body edge box: border 1")
 
-    check(#cc.PhysicsShapeBox:create({width = 4, height = 2}):getPoints() == 4, "a box has four points")
+    expect_true(#cc.PhysicsShapeBox:create({width = 4, height = 2}):getPoints() == 4, "a box has four points")
     local pts = {{x = 0, y = 0}, {x = 4, y = 0}, {x = 4, y = 4}, {x = 0, y = 4}}
     local c1, c2 = cc.PhysicsShape:getPolygonCenter(pts), cc.PhysicsShape:getPolyonCenter(pts)
-    check(c1.x == 2 and c1.y == 2 and c2.x == c1.x and c2.y == c1.y, "both centre names agree")
+    expect_true(c1.x == 2 and c1.y == 2 and c2.x == c1.x and c2.y == c1.y, "both centre names agree")
     local moved = cc.PhysicsShape:recenterPoints(pts)
-    check(moved[1].x == -2 and moved[3].y == 2, "points recentred around the origin")
-    check(cc.PhysicsShapePolygon:calculateArea(pts) == 16, "polygon area")
-    check(PHYSICS_INFINITY > 3e38, "PHYSICS_INFINITY")
-    check(cc.PhysicsWorld.DEBUGDRAW_ALL == 7 and cc.PhysicsWorld.DEBUGDRAW_CONTACT == 4, "debug-draw masks")
-end
+    expect_true(moved[1].x == -2 and moved[3].y == 2, "points recentred around the origin")
+    expect_true(cc.PhysicsShapePolygon:calculateArea(pts) == 16, "polygon area")
+    expect_true(PHYSICS_INFINITY > 3e38, "PHYSICS_INFINITY")
+    expect_true(cc.PhysicsWorld.DEBUGDRAW_ALL == 7 and cc.PhysicsWorld.DEBUGDRAW_CONTACT == 4, "debug-draw masks")
+end)
