@@ -3,7 +3,6 @@
 // failures, and the companion and nine-patch data.
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -338,99 +337,4 @@ TEST_F(TextureTest, UploadsInstallThePositionTextureProgramWhichDrawsThem) {
     EXPECT_EQ(p.hex(48, 16), "255,0,0,255");
     EXPECT_EQ(p.hex(16, 48), "0,0,255,255");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
-namespace {
-
-// One level of a texture, read back as RGBA rows; empty when the level
-// cannot be a colour attachment.
-std::vector<unsigned char> readTextureLevel(GLuint name, int level, int width, int height) {
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, level);
-    std::vector<unsigned char> pixels;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        pixels.resize(static_cast<size_t>(width) * height * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &fbo);
-    return pixels;
-}
-
-}  // namespace
-
-// generateMipmap's chain has GL's bytes at every level, whichever side
-// builds it, and leaves the bindings and pixel-store state it found.
-TEST_F(TextureTest, GeneratedMipmapsMatchGLsChainAndLeaveStateAlone) {
-    const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
-    if (!extensions || !std::strstr(extensions, "GL_OES_fbo_render_mipmap"))
-        GTEST_SKIP() << "mipmap levels cannot be read back here";
-    struct Case {
-        PF format;
-        int width, height;
-    };
-    const Case cases[] = {
-        {PF::RGB888, 16, 16}, {PF::RGBA8888, 64, 32}, {PF::RGBA8888, 32, 4},
-        {PF::RGB888, 1, 8},   {PF::RGBA8888, 6, 3},  // not a power of two
-        {PF::RGBA4444, 8, 8},                        // not 8 bits a channel
-    };
-    std::srand(7);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " format " +
-                     std::to_string(static_cast<int>(c.format)));
-        const bool rgb = c.format == PF::RGB888;
-        const bool packed = c.format == PF::RGBA4444;
-        const int bpp = packed ? 2 : (rgb ? 3 : 4);
-        std::vector<unsigned char> bytes(static_cast<size_t>(c.width) * c.height * bpp);
-        for (unsigned char& b : bytes) b = static_cast<unsigned char>(std::rand() & 255);
-
-        GLuint outer = 0;
-        glGenFramebuffers(1, &outer);
-        glBindFramebuffer(GL_FRAMEBUFFER, outer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 8);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-
-        Texture2D texture;
-        ASSERT_TRUE(texture.initWithData(bytes.data(), static_cast<ssize_t>(bytes.size()), c.format, c.width, c.height,
-                                         Size(static_cast<float>(c.width), static_cast<float>(c.height))));
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-        texture.generateMipmap();
-        EXPECT_TRUE(texture.hasMipmaps());
-        GLint fbo = 0, pack = 0, unpack = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
-        glGetIntegerv(GL_PACK_ALIGNMENT, &pack);
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpack);
-        EXPECT_EQ(fbo, static_cast<GLint>(outer));
-        EXPECT_EQ(pack, 8);
-        EXPECT_EQ(unpack, 2);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &outer);
-
-        const GLenum format = packed || !rgb ? GL_RGBA : GL_RGB;
-        GLuint reference = 0;
-        glGenTextures(1, &reference);
-        glBindTexture(GL_TEXTURE_2D, reference);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), c.width, c.height, 0, format,
-                     packed ? GL_UNSIGNED_SHORT_4_4_4_4 : GL_UNSIGNED_BYTE, bytes.data());
-        glGenerateMipmap(GL_TEXTURE_2D);
-        GL::invalidateStateCache();
-
-        int w = c.width, h = c.height;
-        for (int level = 1; w > 1 || h > 1; ++level) {
-            w = std::max(1, w / 2);
-            h = std::max(1, h / 2);
-            SCOPED_TRACE("level " + std::to_string(level));
-            const std::vector<unsigned char> ours = readTextureLevel(texture.getName(), level, w, h);
-            const std::vector<unsigned char> gls = readTextureLevel(reference, level, w, h);
-            if (packed && gls.empty()) break;  // 4-bit levels need not be attachable
-            ASSERT_FALSE(ours.empty());
-            EXPECT_EQ(ours, gls);
-        }
-        glDeleteTextures(1, &reference);
-        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-    }
 }

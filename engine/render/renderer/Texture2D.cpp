@@ -1,11 +1,7 @@
 #include "renderer/Texture2D.h"
 
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <new>
-#include <utility>
 
 #include "base/Log.h"
 #include "core/Configuration.h"
@@ -48,94 +44,6 @@ const char* const kFormatNames[] = {
     "ATC_EXPLICIT_ALPHA",
     "ATC_INTERPOLATED_ALPHA",
 };
-
-bool isPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
-// Level 0 read back through a framebuffer, tightly packed RGBA rows; null
-// when this texture cannot be a colour attachment.
-std::unique_ptr<unsigned char[]> readLevelZero(GLuint name, int width, int height) {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint fbo = 0;
-    glGenFramebuffers(1, &fbo);
-    if (!fbo) return nullptr;
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name, 0);
-    std::unique_ptr<unsigned char[]> pixels;
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
-        pixels.reset(new (std::nothrow) unsigned char[static_cast<size_t>(width) * height * 4]);
-        if (pixels) {
-            GLint packAlignment = 4;
-            glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.get());
-            glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
-        }
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glDeleteFramebuffers(1, &fbo);
-    return pixels;
-}
-
-// Builds the chain of an 8-bit power-of-two texture here instead of in GL.
-// Mesa's software rasterizer compiles a blit pipeline for the first chain
-// of each format in a process, which costs several frames at start-up; the
-// 2x2 mean, rounded across each row pair and then down the column, gives
-// the same bytes as its chain. Other textures return false and GL builds
-// their chain.
-bool buildMipmapChain(GLuint name, PixelFormat format, int width, int height) {
-    // A chain of at most 64 MB of read-back pixels.
-    constexpr int64_t kMaxPixels = int64_t(1) << 24;
-    if (format != PixelFormat::RGBA8888 && format != PixelFormat::RGB888) return false;
-    if (!isPowerOfTwo(width) || !isPowerOfTwo(height) || (width == 1 && height == 1)) return false;
-    if (static_cast<int64_t>(width) * height > kMaxPixels) return false;
-    std::unique_ptr<unsigned char[]> level = readLevelZero(name, width, height);
-    if (!level) return false;
-
-    const bool rgb = format == PixelFormat::RGB888;
-    const GLenum glFormat = rgb ? GL_RGB : GL_RGBA;
-    const size_t level1 = static_cast<size_t>(width > 1 ? width / 2 : 1) * (height > 1 ? height / 2 : 1);
-    std::unique_ptr<unsigned char[]> next(new (std::nothrow) unsigned char[level1 * 4]);
-    std::unique_ptr<unsigned char[]> upload(rgb ? new (std::nothrow) unsigned char[level1 * 3] : nullptr);
-    if (!next || (rgb && !upload)) return false;
-
-    GLint unpackAlignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    int w = width, h = height;
-    for (int mip = 1; w > 1 || h > 1; ++mip) {
-        const int nw = w > 1 ? w / 2 : 1, nh = h > 1 ? h / 2 : 1;
-        // A side already 1 texel long repeats its texel.
-        const int dx = w > 1 ? 1 : 0, dy = h > 1 ? 1 : 0;
-        for (int y = 0; y < nh; ++y) {
-            const unsigned char* row0 = level.get() + static_cast<size_t>(y * (dy + 1)) * w * 4;
-            const unsigned char* row1 = row0 + static_cast<size_t>(dy) * w * 4;
-            unsigned char* out = next.get() + static_cast<size_t>(y) * nw * 4;
-            for (int x = 0; x < nw; ++x) {
-                const int a = x * (dx + 1) * 4, b = a + dx * 4;
-                for (int c = 0; c < 4; ++c) {
-                    const int top = (row0[a + c] + row0[b + c] + 1) >> 1;
-                    const int bottom = (row1[a + c] + row1[b + c] + 1) >> 1;
-                    out[x * 4 + c] = static_cast<unsigned char>((top + bottom + 1) >> 1);
-                }
-            }
-        }
-        const unsigned char* data = next.get();
-        if (rgb) {
-            for (size_t i = 0, n = static_cast<size_t>(nw) * nh; i < n; ++i)
-                for (int c = 0; c < 3; ++c) upload[i * 3 + c] = next[i * 4 + c];
-            data = upload.get();
-        }
-        glTexImage2D(GL_TEXTURE_2D, mip, static_cast<GLint>(glFormat), nw, nh, 0, glFormat, GL_UNSIGNED_BYTE, data);
-        // The level just made is the source of the next; the buffers only
-        // shrink from here.
-        std::swap(level, next);
-        w = nw;
-        h = nh;
-    }
-    glPixelStorei(GL_UNPACK_ALIGNMENT, unpackAlignment);
-    return true;
-}
 
 bool platformSupportsCompressed() {
     Configuration* conf = Configuration::getInstance();
@@ -348,7 +256,7 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
 void Texture2D::generateMipmap() {
     if (!_name) return;
     GL::bindTexture2D(_name);
-    if (!texture2d::buildMipmapChain(_name, _pixelFormat, _pixelsWide, _pixelsHigh)) glGenerateMipmap(GL_TEXTURE_2D);
+    glGenerateMipmap(GL_TEXTURE_2D);
     _hasMipmaps = true;
 }
 
