@@ -42,6 +42,7 @@ std::atomic<int> g_signalBackground{0};
 std::atomic<int> g_signalForeground{0};
 std::atomic<int> g_signalTerminate{0};
 bool g_testFailed = false;
+bool g_firstFrameDrawn = false;
 
 void onSignal(int sig) {
     if (sig == SIGUSR1) g_signalBackground = 1;
@@ -84,6 +85,15 @@ void letSoundsFinish(double limitSeconds) {
         scheduler->update(0.01f);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+}
+
+// Ends the start-up trace once the first frame has been swapped.
+void finishStartupTrace() {
+    if (!startup_trace::enabled() || !g_firstFrameDrawn) return;
+    glFinish();
+    startup_trace::mark("first frame finished");
+    startup_trace::print();
+    startup_trace::enable(false);
 }
 
 }  // namespace appcontrollermain_cpp
@@ -180,6 +190,7 @@ void appTerminate() {
 int appMain(const AppRunOptions& options) {
     using namespace appcontrollermain_cpp;
     g_testFailed = false;
+    g_firstFrameDrawn = false;
     g_signalBackground = g_signalForeground = g_signalTerminate = 0;
     startup_trace::enable(options.traceStartup);
 
@@ -270,15 +281,18 @@ int appMain(const AppRunOptions& options) {
             Director* director = Director::getInstance();
             if (startup_trace::enabled()) {
                 // The first frame counts once the GL has finished it, not
-                // when its commands were queued.
+                // when its commands were queued, and once it is swapped with
+                // the overlays the window puts over it: the trace ends where
+                // the next frame begins, or where the run ends.
                 director->getEventDispatcher()->addCustomEventListener(Director::EVENT_AFTER_DRAW, [](EventCustom*) {
-                    if (!startup_trace::enabled()) return;
+                    if (!startup_trace::enabled() || g_firstFrameDrawn) return;
+                    g_firstFrameDrawn = true;
                     startup_trace::mark("first frame drawn");
                     glFinish();
-                    startup_trace::mark("first frame finished");
-                    startup_trace::print();
-                    startup_trace::enable(false);
+                    startup_trace::mark("first frame's scene finished");
                 });
+                director->getEventDispatcher()->addCustomEventListener(Director::EVENT_BEFORE_UPDATE,
+                                                                       [](EventCustom*) { finishStartupTrace(); });
             }
             if (frames > 0) {
                 director->getEventDispatcher()->addCustomEventListener(
@@ -298,6 +312,7 @@ int appMain(const AppRunOptions& options) {
             lifecycle.becomeActive();
             startup_trace::mark("became active");
             loop.run();
+            finishStartupTrace();
             if (!options.window) letSoundsFinish(3.0);
             if (testMode && g_testFailed) status = 1;
         }

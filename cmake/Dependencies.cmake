@@ -6,8 +6,11 @@ find_package(Threads REQUIRED)
 
 pkg_check_modules(DEP REQUIRED IMPORTED_TARGET
   luajit zlib minizip libpng libjpeg libtiff-4 libwebp libwebpdemux freetype2 fontconfig
-  libcurl libwebsockets openssl tinyxml2 libxxhash polyclipping sqlite3
+  tinyxml2 libxxhash polyclipping sqlite3
   egl glesv2 x11 openal sndfile bullet)
+# Opened on the first call into them (platform/os/OnDemandLibraries.h): only
+# their headers are used at build time.
+pkg_check_modules(ON_DEMAND REQUIRED libcurl libwebsockets openssl)
 
 find_library(TOLUA_LIB NAMES libtolua++5.1.a tolua++5.1 PATHS /usr/lib REQUIRED)
 find_library(CHIPMUNK_LIB NAMES chipmunk REQUIRED)
@@ -38,6 +41,7 @@ if(FLATBUFFERS_LIB)
   target_link_libraries(cairn_deps INTERFACE ${FLATBUFFERS_LIB})
 endif()
 target_include_directories(cairn_deps SYSTEM INTERFACE
-  /usr/include/recastnavigation /usr/include/polyclipping /usr/include/chipmunk)
+  /usr/include/recastnavigation /usr/include/polyclipping /usr/include/chipmunk ${ON_DEMAND_INCLUDE_DIRS})
+target_compile_options(cairn_deps INTERFACE ${ON_DEMAND_CFLAGS_OTHER})
 # gl* names in engine code are our own forwarders to the dispatch table.
 target_compile_definitions(cairn_deps INTERFACE GL_GLES_PROTOTYPES=0)
