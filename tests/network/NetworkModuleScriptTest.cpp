@@ -1,12 +1,13 @@
-// The network module as the launch opens it: LuaSocket loaded from what is
-// built in (no search path at all), a LuaSocket client on a loopback echo
-// server, and the order of the optional modules.
+// The network module as the launch opens it: a LuaSocket client on a
+// loopback echo server and the order of the optional modules. LuaSocket
+// loaded from what is built in: tests/lua/network/network_module.lua.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "LoopbackHttpServer.h"
+#include "LuaScenario.h"
 #include "LuaNetworkTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
@@ -20,23 +21,14 @@ protected:
         LuaNetworkTest::SetUp();
         // Nothing may come from the file system.
         ASSERT_EQ(run("package.path = '' package.cpath = ''"), "");
+        test::setLuaFunction(L, "open_modules", [](lua_State* state) {
+            lua_module_register(state);
+            return 0;
+        });
     }
 };
 
-TEST_F(NetworkModuleScriptTest, LuaSocketModulesAreBuiltIn) {
-    EXPECT_EQ(eval("", "package.preload['socket']"), "nil");
-    lua_module_register(L);
-    for (const char* name : {"socket.core", "mime.core", "ltn12", "mime", "socket.ftp", "socket.headers", "socket.http",
-                             "socket.mbox", "socket.smtp", "socket.tp", "socket.url", "socket"})
-        EXPECT_EQ(eval("", std::string("type(package.preload['") + name + "'])"), "function") << name;
-    EXPECT_EQ(eval("", "package.loaded['socket']"), "nil") << "run on first require only";
-    EXPECT_EQ(eval("local socket = require 'socket'", "type(socket.tcp) .. '|' .. type(socket.gettime())"),
-              "function|number");
-    EXPECT_EQ(eval("local url = require 'socket.url'", "url.escape('a b&c')"), "a%20b%26c");
-    EXPECT_EQ(eval("local url = require 'socket.url'", "url.parse('http://h:81/p?q').port"), "81");
-    EXPECT_EQ(eval("local mime = require 'mime'", "(mime.b64('cairn'))"), "Y2Fpcm4=");
-    EXPECT_EQ(eval("", "type(cc.XMLHttpRequest) .. '|' .. type(cc.WebSocket)"), "table|table");
-}
+CAIRN_LUA_SCENARIOS(NetworkModuleScriptTest, "network/network_module.lua");
 
 TEST_F(NetworkModuleScriptTest, ALuaSocketClientTalksToALoopbackServer) {
     test::LoopbackEchoServer echo;

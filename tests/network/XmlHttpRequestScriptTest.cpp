@@ -1,12 +1,14 @@
 // "cc.XMLHttpRequest" against a loopback server of the test's own: the
 // properties after each answer, what reaches the server, the handler, abort,
-// requests dropped by the script while in flight, and argument errors.
+// requests dropped by the script while in flight. The argument errors are
+// in tests/lua/network/xml_http_request.lua.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <string>
 
 #include "LoopbackHttpServer.h"
+#include "LuaScenario.h"
 #include "LuaNetworkTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
@@ -165,29 +167,7 @@ TEST_F(XmlHttpRequestScriptTest, ARequestDroppedInFlightLivesUntilAnswered) {
     ASSERT_TRUE(answered());
 }
 
-TEST_F(XmlHttpRequestScriptTest, ArgumentCounts) {
-    ASSERT_EQ(run("xhr = cc.XMLHttpRequest:new()"), "");
-    const std::pair<const char*, const char*> cases[] = {
-        {"cc.XMLHttpRequest:new(1)", "XMLHttpRequest has wrong number of arguments: 1, was expecting 0 \n"},
-        {"xhr:open('GET')", "'open' function of XMLHttpRequest wrong number of arguments: 1, was expecting 2\n"},
-        {"xhr:setRequestHeader('a')",
-         "'setRequestHeader' function of XMLHttpRequest wrong number of arguments: 1, was expecting 2\n"},
-        {"xhr:getAllResponseHeaders(1)",
-         "'getAllResponseHeaders' function of XMLHttpRequest wrong number of arguments: 1, was expecting 0\n"},
-        {"xhr:getResponseHeader()",
-         "'getResponseHeader' function of XMLHttpRequest wrong number of arguments: 0, was expecting 1\n"},
-        {"xhr:registerScriptHandler()",
-         "'registerScriptHandler' function of XMLHttpRequest wrong number of arguments: 0, was expecting 1\n"},
-        {"xhr:unregisterScriptHandler(1)",
-         "'unregisterScriptHandler' function of XMLHttpRequest wrong number of arguments: 1, was expecting 0\n"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(run(c.first), c.second) << c.first;
-    EXPECT_EQ(
-        eval("xhr.timeout = 5 xhr.withCredentials = false", "xhr.timeout .. '|' .. tostring(xhr.withCredentials)"),
-        "5|false");
-    EXPECT_EQ(eval("xhr.timeout = 0/0 xhr.responseType = 1e300", "xhr.timeout .. '|' .. xhr.responseType"),
-              "0|2147483647");
-}
+CAIRN_LUA_SCENARIOS(XmlHttpRequestScriptTest, "network/xml_http_request.lua");
 
 }  // namespace
 }  // namespace nettest

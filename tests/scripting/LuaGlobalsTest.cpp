@@ -69,20 +69,6 @@ protected:
 // The seeded streams as scripts draw them: tests/lua/scripting/seed_random.lua.
 CAIRN_LUA_SCENARIOS(LuaGlobalsTest, "scripting/seed_random.lua");
 
-TEST_F(LuaGlobalsTest, SeededRandomIsReproduciblePerType) {
-    run("gameSeedRandom(1, 1234); a1 = gameRandom(1, 0, 10); a2 = gameRandom(1, 0, 10)"
-        "; gameSeedRandom(2, 99); b = gameRandom(7, 0, 1000)"
-        "; gameSeedRandom(1, 1234); c1 = gameRandom(1, 0, 10); c2 = gameRandom(1, 0, 10)"
-        "; gameSeedRandom(2, 99); d = gameRandom(2, 0, 1000)"
-        "; n = select('#', gameSeedRandom(1, 1))");
-    EXPECT_EQ(globalNumber("a1"), globalNumber("c1"));
-    EXPECT_EQ(globalNumber("a2"), globalNumber("c2"));
-    EXPECT_EQ(globalNumber("b"), globalNumber("d")) << "type 7 uses generator 2, untouched by generator 1";
-    EXPECT_EQ(globalNumber("n"), 0);
-    run("ok, err = pcall(gameRandom, 1, 'x')");
-    EXPECT_NE(globalString("err").find("bad argument"), std::string::npos);
-}
-
 TEST_F(LuaGlobalsTest, ReadFileTakesTheLastArgumentAndKeepsZeroBytes) {
     ASSERT_TRUE(bundle.write("blob.bin", std::string("a\0b\0", 4)));
     run("s = bsReadFile('ignored', 'blob.bin'); n = #s; missing = bsReadFile('nope.bin')");

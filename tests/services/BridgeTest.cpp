@@ -1,8 +1,11 @@
 // The Lua-to-native bridge: error codes, argument and result conversions,
-// function ids and calls of script globals.
+// function ids and calls of script globals. What a script alone can check
+// is in tests/lua/services/bridge.lua; the tests here read what reached the
+// native side.
 #include <stdexcept>
 
 #include "Ext.h"
+#include "LuaScenario.h"
 #include "ServicesTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
@@ -38,39 +41,10 @@ protected:
         NativeClassRegistry::getInstance().unregisterClass("Probe");
         ServicesTest::TearDown();
     }
-    std::string callResult(const std::string& args) {
-        return eval("(function() local ok, r = LuaObjcBridge.callStaticMethod(" + args +
-                    ") return tostring(ok) .. ' ' .. tostring(r) end)()");
-    }
     ValueMap last;
 };
 
-TEST_F(BridgeTest, FailuresGiveFalseAndTheirCode) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"'Probe', 'noArgs'", "false -1"},          // two arguments
-        {"'Probe', 'noArgs', nil, 1", "false -1"},  // four
-        {"{}, 'noArgs', nil", "false -1"},          // class name not text
-        {"'Probe', true, nil", "false -1"},         // method name not text
-        {"'Nobody', 'noArgs', nil", "false -2"},    // no such class
-        {"'Probe', '', nil", "false -3"},           // no selector
-        {"'Probe', 'missing', nil", "false -5"},    // class does not answer
-        {"'Probe', 'noArgs', {}", "false -5"},      // "noArgs:" does not exist
-        {"'Probe', 'echo', nil", "false -5"},       // "echo" without ":" neither
-        {"'Probe', 'noArgs', nil", "true plain"},  {"'Probe', 'nothing', nil", "true nil"},  // void
-        {"'Probe', 'flag', nil", "true true"},     {"'Probe', 'count', nil", "true 42"},
-        {"'Probe', 'ratio', nil", "true 0.25"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(callResult(c.first), c.second) << c.first;
-    EXPECT_EQ(lua_gettop(L), 0);
-}
-
-TEST_F(BridgeTest, UnsupportedReturnsAndExceptionsAreReported) {
-    test::LogCapture logs;
-    EXPECT_EQ(callResult("'Probe', 'wide', nil"), "true nil");
-    EXPECT_TRUE(logs.contains("not support return type = d"));
-    EXPECT_EQ(callResult("'Probe', 'boom', nil"), "false -4");
-    EXPECT_TRUE(logs.contains("EXCEPTION THROW: platform refused"));
-}
+CAIRN_LUA_SCENARIOS(BridgeTest, "services/bridge.lua");
 
 TEST_F(BridgeTest, TableBecomesDictionaryAndNumbersKeepTheirValue) {
     run("f = function() end\n"
@@ -132,12 +106,6 @@ TEST_F(BridgeTest, FunctionIdsAreRetainedPerPassingAndReleasedToTheLast) {
     // Passed again later, the function gets a fresh id: ids are never reused.
     run("r3 = call('Probe', 'echo', {a = g})");
     EXPECT_GT(std::stoi(eval("r3.a")), idA);
-}
-
-TEST_F(BridgeTest, AnswerDuringTheCallReachesTheScript) {
-    run("call('Probe', 'answerNow', {cb = cb('inline')})");
-    EXPECT_EQ(takeAnswers(), "inline=now");
-    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST_F(BridgeTest, CallsOfScriptGlobals) {

@@ -39,7 +39,6 @@ namespace node_cpp {
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
 
-bool sortLess(const Node* a, const Node* b) { return a->getLocalZOrderAndArrival() < b->getLocalZOrderAndArrival(); }
 
 using Path = std::vector<std::regex>;
 
@@ -660,6 +659,10 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
         child->setTag(tag);
     else
         child->setName(name);
+    adoptChild(child);
+}
+
+void Node::adoptChild(Node* child) {
     child->setParent(this);
     child->updateOrderOfArrival();
     if (_running) {
@@ -817,13 +820,23 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
     if (Node* child = getChildByName(name)) removeChild(child, cleanup);
 }
 
-void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
+void Node::releaseChild(Node* child, bool cleanup) {
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    if (doCleanup) child->cleanup();
+    if (cleanup) child->cleanup();
     child->setParent(nullptr);
+}
+
+void Node::releaseAllChildren(Vector<Node*>& list, bool cleanup) {
+    Vector<Node*> children;
+    children.swap(list);
+    for (Node* child : children) releaseChild(child, cleanup);
+}
+
+void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
+    releaseChild(child, doCleanup);
     // The exit hooks may have changed the vector; find the child again.
     if (index >= _children.size() || _children.at(index) != child) index = _children.getIndex(child);
     if (index != -1) _children.erase(index);
@@ -831,20 +844,7 @@ void Node::detachChild(Node* child, ssize_t index, bool doCleanup) {
 
 void Node::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 
-void Node::removeAllChildrenWithCleanup(bool cleanup) {
-    // Taken out first: an exit hook that touches the children then sees an
-    // empty list rather than one being released under it.
-    Vector<Node*> children;
-    children.swap(_children);
-    for (Node* child : children) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
-}
+void Node::removeAllChildrenWithCleanup(bool cleanup) { releaseAllChildren(_children, cleanup); }
 
 void Node::reorderChild(Node* child, int localZOrder) {
     if (!child) return;
@@ -855,7 +855,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
 
 void Node::sortAllChildren() {
     if (!_reorderChildDirty) return;
-    std::sort(_children.begin(), _children.end(), node_cpp::sortLess);
+    std::sort(_children.begin(), _children.end(), Node::drawsBefore);
     _reorderChildDirty = false;
     if (_eventDispatcher) _eventDispatcher->markNodeDirty(this);
 }

@@ -76,6 +76,10 @@ public:
     void updateOrderOfArrival();
     // High 32 bits the local z-order, low 32 bits the order of arrival.
     std::int64_t getLocalZOrderAndArrival() const { return _localZOrderAndArrival; }
+    // The order siblings draw in: local z order, then order of arrival.
+    static bool drawsBefore(const Node* a, const Node* b) {
+        return a->_localZOrderAndArrival < b->_localZOrderAndArrival;
+    }
 
     // ---- scale
     virtual void setScaleX(float scaleX);
@@ -396,6 +400,15 @@ protected:
     // its children below zero after the first list's, its others before.
     void visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner = nullptr);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
+    // What every child list does once `child` is in it: the parent link,
+    // the order of arrival, the running tree's enter calls and the cascades.
+    void adoptChild(Node* child);
+    // What every child list does before `child` leaves it: the running
+    // tree's exit calls, the cleanup when asked, no parent.
+    void releaseChild(Node* child, bool cleanup);
+    // Empties `list`, releasing each child. The list is emptied first, so an
+    // exit hook that looks at it sees no child being released under it.
+    void releaseAllChildren(Vector<Node*>& list, bool cleanup);
     void updateRotationQuat();
     void markTransformDirty() {
         _transformUpdated = true;

@@ -44,14 +44,7 @@ void ProtectedNode::addProtectedChild(Node* child, int localZOrder, int tag) {
     child->setLocalZOrder(localZOrder);
     child->setTag(tag);
     child->setGlobalZOrder(_globalZOrder);
-    child->setParent(this);
-    child->updateOrderOfArrival();
-    if (_running) {
-        child->onEnter();
-        if (_isTransitionFinished) child->onEnterTransitionDidFinish();
-    }
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    adoptChild(child);
 }
 
 Node* ProtectedNode::getProtectedChildByTag(int tag) {
@@ -63,12 +56,7 @@ Node* ProtectedNode::getProtectedChildByTag(int tag) {
 void ProtectedNode::removeProtectedChild(Node* child, bool cleanup) {
     if (_protectedChildren.empty()) return;
     if (_protectedChildren.getIndex(child) == -1) return;
-    if (_running) {
-        child->onExitTransitionDidStart();
-        child->onExit();
-    }
-    if (cleanup) child->cleanup();
-    child->setParent(nullptr);
+    releaseChild(child, cleanup);
     // The exit hooks may have changed the list; look the child up again.
     const ssize_t index = _protectedChildren.getIndex(child);
     if (index != -1) _protectedChildren.erase(index);
@@ -81,16 +69,7 @@ void ProtectedNode::removeProtectedChildByTag(int tag, bool cleanup) {
 void ProtectedNode::removeAllProtectedChildren() { removeAllProtectedChildrenWithCleanup(true); }
 
 void ProtectedNode::removeAllProtectedChildrenWithCleanup(bool cleanup) {
-    Vector<Node*> children;
-    children.swap(_protectedChildren);
-    for (Node* child : children) {
-        if (_running) {
-            child->onExitTransitionDidStart();
-            child->onExit();
-        }
-        if (cleanup) child->cleanup();
-        child->setParent(nullptr);
-    }
+    releaseAllChildren(_protectedChildren, cleanup);
 }
 
 void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
@@ -102,9 +81,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
 
 void ProtectedNode::sortAllProtectedChildren() {
     if (!_reorderProtectedChildDirty) return;
-    std::sort(_protectedChildren.begin(), _protectedChildren.end(), [](const Node* a, const Node* b) {
-        return a->getLocalZOrderAndArrival() < b->getLocalZOrderAndArrival();
-    });
+    std::sort(_protectedChildren.begin(), _protectedChildren.end(), Node::drawsBefore);
     _reorderProtectedChildDirty = false;
 }
 

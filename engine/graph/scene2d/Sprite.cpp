@@ -877,13 +877,9 @@ void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
     Node::removeAllChildrenWithCleanup(cleanup);
 }
 
-namespace sprite_cpp {
-bool sortKeyLess(const Node* a, const Node* b) { return a->getLocalZOrderAndArrival() < b->getLocalZOrderAndArrival(); }
-}  // namespace sprite_cpp
-
 void Sprite::sortAllChildren() {
     if (!_reorderChildDirty) return;
-    std::sort(_children.begin(), _children.end(), sprite_cpp::sortKeyLess);
+    std::sort(_children.begin(), _children.end(), Node::drawsBefore);
     if (_renderMode == RenderMode::QUAD_BATCHNODE)
         for (Node* child : _children) child->sortAllChildren();
     _reorderChildDirty = false;

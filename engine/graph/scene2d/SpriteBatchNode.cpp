@@ -16,10 +16,6 @@
 
 namespace cairn {
 
-namespace sprite_batch_node_cpp {
-bool sortKeyLess(const Node* a, const Node* b) { return a->getLocalZOrderAndArrival() < b->getLocalZOrderAndArrival(); }
-}  // namespace sprite_batch_node_cpp
-
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* tex, ssize_t capacity) {
     auto* node = new (std::nothrow) SpriteBatchNode();
     if (node && node->initWithTexture(tex, capacity)) {
@@ -205,7 +201,7 @@ void SpriteBatchNode::removeAllChildrenWithCleanup(bool cleanup) {
 
 void SpriteBatchNode::sortAllChildren() {
     if (!_reorderChildDirty) return;
-    std::sort(_children.begin(), _children.end(), sprite_batch_node_cpp::sortKeyLess);
+    std::sort(_children.begin(), _children.end(), Node::drawsBefore);
     if (!_children.empty()) {
         for (Node* child : _children) child->sortAllChildren();
         ssize_t index = 0;

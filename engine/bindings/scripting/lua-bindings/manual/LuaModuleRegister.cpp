@@ -1,8 +1,7 @@
 // The optional binding modules, opened once at launch in a fixed order: a
 // later module may replace functions that an earlier one registered. The
 // audio engine's module opens after the 3D module's and before 3D
-// physics'. Modules whose layers have not landed open through the empty
-// openers of LuaModuleOpenersPending.cpp.
+// physics'.
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "tolua++.h"
 

@@ -16,21 +16,8 @@ namespace timeline {
 
 namespace bone_node {
 
-// The union of two rectangles.
-cairn::Rect unite(const cairn::Rect& a, const cairn::Rect& b) {
-    const float minX = std::min(a.getMinX(), b.getMinX());
-    const float minY = std::min(a.getMinY(), b.getMinY());
-    const float maxX = std::max(a.getMaxX(), b.getMaxX());
-    const float maxY = std::max(a.getMaxY(), b.getMaxY());
-    return cairn::Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
 // Truncation to an integer; NaN and values outside the int range give 0.
 int truncated(float value) { return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int>(value) : 0; }
-
-bool sortLess(const cairn::Node* a, const cairn::Node* b) {
-    return a->getLocalZOrderAndArrival() < b->getLocalZOrderAndArrival();
-}
 
 }  // namespace bone_node
 
@@ -361,8 +348,8 @@ void BoneNode::setContentSize(const cairn::Size& contentSize) {
 
 void BoneNode::sortAllChildren() {
     if (_reorderChildDirty) {
-        std::stable_sort(_childBones.begin(), _childBones.end(), bone_node::sortLess);
-        std::stable_sort(_boneSkins.begin(), _boneSkins.end(), bone_node::sortLess);
+        std::stable_sort(_childBones.begin(), _childBones.end(), cairn::Node::drawsBefore);
+        std::stable_sort(_boneSkins.begin(), _boneSkins.end(), cairn::Node::drawsBefore);
     }
     Node::sortAllChildren();
 }
@@ -398,10 +385,18 @@ cairn::Rect BoneNode::getVisibleSkinsRect() const {
         const cairn::Rect box = skin->getBoundingBox();
         if (box.equals(cairn::Rect::ZERO)) continue;
         any = true;
-        rect = first ? box : bone_node::unite(rect, box);
+        rect = first ? box : unite(rect, box);
         first = false;
     }
     return any ? rect : cairn::Rect::ZERO;
+}
+
+cairn::Rect BoneNode::unite(const cairn::Rect& a, const cairn::Rect& b) {
+    const float minX = std::min(a.getMinX(), b.getMinX());
+    const float minY = std::min(a.getMinY(), b.getMinY());
+    const float maxX = std::max(a.getMaxX(), b.getMaxX());
+    const float maxY = std::max(a.getMaxY(), b.getMaxY());
+    return cairn::Rect(minX, minY, maxX - minX, maxY - minY);
 }
 
 cairn::Rect BoneNode::getBoundingBox() const {

@@ -88,6 +88,8 @@ public:
     const cairn::Vec3* getRackViewVertices() const { return _squareViewVertices; }
 
 protected:
+    // The smallest rectangle holding both.
+    static cairn::Rect unite(const cairn::Rect& a, const cairn::Rect& b);
     friend class SkeletonNode;
 
     virtual void addToChildLists(cairn::Node* child);

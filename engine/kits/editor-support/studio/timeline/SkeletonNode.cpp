@@ -13,18 +13,6 @@
 namespace studio {
 namespace timeline {
 
-namespace skeleton_node {
-
-cairn::Rect unite(const cairn::Rect& a, const cairn::Rect& b) {
-    const float minX = std::min(a.getMinX(), b.getMinX());
-    const float minY = std::min(a.getMinY(), b.getMinY());
-    const float maxX = std::max(a.getMaxX(), b.getMaxX());
-    const float maxY = std::max(a.getMaxY(), b.getMaxY());
-    return cairn::Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
-}  // namespace skeleton_node
-
 SkeletonNode* SkeletonNode::create() {
     auto* skeleton = new (std::nothrow) SkeletonNode();
     if (skeleton && skeleton->init()) {
@@ -81,7 +69,7 @@ cairn::Rect SkeletonNode::getBoundingBox() const {
         const cairn::Node* ancestor = bone->_rootSkeleton ? bone->_rootSkeleton : this;
         const cairn::Rect box = cairn::RectApplyAffineTransform(
             local, bone->getNodeToParentAffineTransform(const_cast<cairn::Node*>(ancestor)));
-        rect = any ? skeleton_node::unite(rect, box) : box;
+        rect = any ? unite(rect, box) : box;
         any = true;
     }
     return cairn::RectApplyAffineTransform(rect, getNodeToParentAffineTransform());
@@ -113,10 +101,7 @@ void SkeletonNode::refreshBoneOrder() {
         _sortedAllBonesDirty = false;
     }
     if (_subBonesOrderDirty) {
-        std::stable_sort(_subOrderedAllBones.begin(), _subOrderedAllBones.end(),
-                         [](const BoneNode* a, const BoneNode* b) {
-                             return a->getLocalZOrderAndArrival() < b->getLocalZOrderAndArrival();
-                         });
+        std::stable_sort(_subOrderedAllBones.begin(), _subOrderedAllBones.end(), cairn::Node::drawsBefore);
         _subBonesOrderDirty = false;
     }
 }
