@@ -260,6 +260,26 @@ TEST_F(TerrainTest, HeightQueriesMatchTheGridTheyDescribe) {
     EXPECT_NEAR(t->getNormal(-1, 10).length(), 1.0f, 1e-5f);
 }
 
+// A figure from the pixels alone: on a 17-pixel map at scale 1 the query
+// puts world x = 0 at column 8.5, so (1, 3.75) reads column 9.5, row 12.25.
+// The grey ramp 8 x column + row interpolates to 88.25 there (the integer
+// centre, column 9 and row 11.75, would give 83.75).
+TEST_F(TerrainTest, AnOddMapIsQueriedAboutItsFloatCentre) {
+    std::vector<unsigned char> bytes(17 * 17);
+    for (int row = 0; row < 17; ++row)
+        for (int col = 0; col < 17; ++col)
+            bytes[static_cast<size_t>(row * 17 + col)] = static_cast<unsigned char>(8 * col + row);
+    Terrain::TerrainData d;
+    d._chunkSize = Size(16, 16);
+    d._mapScale = 1;
+    bool accepted = false;
+    OpenTerrain* t =
+        OpenTerrain::fromImage(new RawImage(17, 17, PixelFormat::I8, bytes), d, Terrain::STITCH, &accepted);
+    ASSERT_TRUE(accepted);
+    EXPECT_NEAR(t->getHeight(1, 3.75f), 88.25 / 255 * 2 - 1, 1e-5);
+    EXPECT_NEAR(t->getHeight(-8.5f, -8.5f), -1.0f, 1e-5) << "the map's corner is pixel (0, 0)";
+}
+
 TEST_F(TerrainTest, DetailMapAmountsStayWithinTheSlots) {
     struct Case {
         int amount;

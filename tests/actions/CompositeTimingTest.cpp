@@ -93,6 +93,17 @@ TEST_F(CompositeTimingTest, ChildrenReceiveExactlyTheseStartsUpdatesAndStops) {
          // repetition's start (2.5 / 3 - 2 / 3), not that progress rescaled.
          {"A start", "A 0", "A 1; A stop; A start; A 1; A stop; A start; A 0.1667",
           "A 1; A stop; A start; A stop; done"}},
+        {"repeat whose last boundary rounds past 1 still completes at t = 1",
+         // 0.9 s x 9: share x 9 is 1.00000012 in floats, so the loop stops
+         // after eight repetitions and the end completes the ninth.
+         [](Trace* t) { return Repeat::create(TraceInterval::create("A", 0.9f, t), 9); },
+         {0, 9},
+         {"A start", "A 0",
+          [] {
+              std::string s;
+              for (int i = 0; i < 8; ++i) s += "A 1; A stop; A start; ";
+              return s + "A 1; A stop; done";
+          }()}},
         {"repeat of an instant runs every repetition in one step",
          [](Trace* t) { return Repeat::create(TraceInstant::create("I", t), 3); },
          {0.1f},
