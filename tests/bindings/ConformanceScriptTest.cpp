@@ -43,6 +43,7 @@ using ConformanceAudioTest = ConformanceTest;
 using ConformanceSpineTest = ConformanceTest;
 using ConformancePhysicsTest = ConformanceTest;
 using ConformanceNavMeshTest = ConformanceTest;
+using ConformanceExperimentalTest = ConformanceTest;
 CAIRN_LUA_SCENARIOS(ConformanceCcTest, "bindings/conformance_cc.lua");
 CAIRN_LUA_SCENARIOS(ConformanceUiTest, "bindings/conformance_ccui.lua");
 CAIRN_LUA_SCENARIOS(ConformanceStudioTest, "bindings/conformance_ccs.lua");
@@ -51,6 +52,7 @@ CAIRN_LUA_SCENARIOS(ConformanceAudioTest, "bindings/conformance_audio.lua");
 CAIRN_LUA_SCENARIOS(ConformanceSpineTest, "bindings/conformance_sp.lua");
 CAIRN_LUA_SCENARIOS(ConformancePhysicsTest, "bindings/conformance_physics.lua");
 CAIRN_LUA_SCENARIOS(ConformanceNavMeshTest, "bindings/conformance_navmesh.lua");
+CAIRN_LUA_SCENARIOS(ConformanceExperimentalTest, "bindings/conformance_ccexp.lua");
 
 }  // namespace
 }  // namespace bindingstest

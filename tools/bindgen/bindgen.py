@@ -684,6 +684,9 @@ class Emitter:
         if r in RESULT_PUSH:
             if RESULT_PUSH[r] not in self.known:
                 return None
+            if r == "value":
+                # A value with no Lua form is nil, not the last argument.
+                return [f"cairn::bindings::pushValue(L, {expr});"]
             return [f"{RESULT_PUSH[r]}(L, {expr});"]
         m = re.fullmatch(r"plain:(\S+)", r)
         if m:

@@ -212,6 +212,14 @@ inline void pushCString(lua_State* L, const char* value) {
 }
 inline void pushString(lua_State* L, const char* value) { pushCString(L, value); }
 
+// A value as ccvalue_to_luaval converts it, or nil for the kinds that have
+// no Lua form (none, byte, unsigned): one result either way.
+inline void pushValue(lua_State* L, const Value& value) {
+    const int top = lua_gettop(L);
+    ccvalue_to_luaval(L, value);
+    if (lua_gettop(L) == top) lua_pushnil(L);
+}
+
 // A reference-counted object through the identity mapping: its one userdata,
 // typed by its exact class when that is registered, else by `luaType`.
 template <class T>

@@ -523,13 +523,9 @@ int lua_cairn_TMXTiledMap_getPropertiesForGID(lua_State* L) {
         return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.TMXTiledMap:getPropertiesForGID", argc, 1);
     int gid = 0;
     if (!luaval_to_int32(L, 2, &gid)) return 0;
-    const cairn::Value properties = cobj->getPropertiesForGID(gid);
     // A tile listed without properties has an empty map, which is a table
     // like any other map; only a GID the map does not list gives nil.
-    if (properties.isNull())
-        lua_pushnil(L);
-    else
-        ccvalue_to_luaval(L, properties);
+    cairn::bindings::pushValue(L, cobj->getPropertiesForGID(gid));
     return 1;
 }
 
