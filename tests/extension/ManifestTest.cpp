@@ -115,7 +115,7 @@ TEST_F(ManifestTest, ReadsKeysAndAssetsWithTheirDefaults) {
             "notObject": 42,
             "plain": {"md5": "second"}
         },
-        "searchPaths": ["res", 5, "src/", null]
+        "searchPaths": ["res", 5, "src/", null, ""]
     })");
     ASSERT_TRUE(m->isLoaded());
     EXPECT_TRUE(m->isVersionLoaded());
@@ -159,8 +159,9 @@ TEST_F(ManifestTest, ReadsKeysAndAssetsWithTheirDefaults) {
         EXPECT_EQ(it->second.size, c.size);
         EXPECT_EQ(it->second.downloadState, c.state);
     }
-    // Manifest's own paths last to first below the root, after the root.
-    EXPECT_EQ(m->getSearchPaths(), (std::vector<std::string>{"pkg/", "pkg/src/", "pkg/res/"}));
+    // Manifest's own paths last to first below the root, after the root;
+    // an empty one is the root again.
+    EXPECT_EQ(m->getSearchPaths(), (std::vector<std::string>{"pkg/", "pkg/", "pkg/src/", "pkg/res/"}));
 }
 
 TEST_F(ManifestTest, RootPathFollowsTheLastSeparatorOfEitherKind) {

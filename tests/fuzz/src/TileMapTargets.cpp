@@ -1,17 +1,32 @@
 // Tile maps: the TMX parser (with external tilesets beside the map, so a
 // map may name itself), reading every cell each layer claims to hold, then
 // the map node built from the file and from the same text given inline, as
-// a game gets either, with a look at each layer's corner cells.
+// a game gets either, with a look at each layer's corner cells. The
+// tileset image the seeds name is in the scratch folder: without it no
+// layer is built, and the map stops at its first tileset.
 #include <string>
+#include <vector>
 
 #include "FuzzTarget.h"
 #include "base/AutoreleasePool.h"
+#include "platform/Image.h"
 #include "tilemaps/TMXMapInfo.h"
 #include "tilemaps/TMXTiledMap.h"
 
 using namespace cairn;
 
 namespace {
+
+void tmxWriteTilesetImage() {
+    static bool written = false;
+    if (written) return;
+    written = true;
+    std::vector<unsigned char> pixels(32 * 32 * 4, 200);
+    Image* image = new Image();
+    if (image->initWithRawData(pixels.data(), static_cast<int64_t>(pixels.size()), 32, 32, 8))
+        image->saveToFile(fuzz::scratchDir() + "tiles.png", false);
+    image->release();
+}
 
 void tmxTouchMap(TMXTiledMap* map) {
     if (!map) return;
@@ -34,6 +49,7 @@ void tmxTouchMap(TMXTiledMap* map) {
 
 CAIRN_FUZZ_TARGET(tmx) {
     fuzz::setUpEngine();
+    tmxWriteTilesetImage();
     const std::string path = fuzz::writeScratchFile("fuzz.tmx", data, size);
     TMXMapInfo* info = TMXMapInfo::create(path);
     if (!info) return;

@@ -137,14 +137,17 @@ Manifest::Manifest(const std::string& path) : _fileUtils(FileUtils::getInstance(
 
 Manifest::~Manifest() = default;
 
+// An empty search path is the root itself, not a folder named "" below it
+// (which read as the root followed by a bare separator).
+std::string Manifest::searchPathUnderRoot(const std::string& path) const {
+    if (path.empty()) return _rootPath;
+    return path.back() == '/' ? _rootPath + path : _rootPath + path + '/';
+}
+
 std::vector<std::string> Manifest::getSearchPaths() const {
     std::vector<std::string> out;
     out.push_back(_rootPath);
-    for (auto it = _searchPaths.rbegin(); it != _searchPaths.rend(); ++it) {
-        std::string p = *it;
-        if (p.empty() || p.back() != '/') p += '/';
-        out.push_back(_rootPath + p);
-    }
+    for (auto it = _searchPaths.rbegin(); it != _searchPaths.rend(); ++it) out.push_back(searchPathUnderRoot(*it));
     return out;
 }
 
@@ -333,9 +336,7 @@ void Manifest::applySearchPaths() const {
         changed = true;
     }
     for (auto it = _searchPaths.rbegin(); it != _searchPaths.rend(); ++it) {
-        std::string p = *it;
-        if (p.empty() || p.back() != '/') p += '/';
-        paths.insert(paths.begin(), _rootPath + p);
+        paths.insert(paths.begin(), searchPathUnderRoot(*it));
         changed = true;
     }
     if (changed) _fileUtils->setSearchPaths(paths);

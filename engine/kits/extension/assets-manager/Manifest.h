@@ -132,6 +132,8 @@ private:
     void readManifestKeys();
     // Logs and returns false when an asset or search path is unsafe.
     bool pathsAreSafe(const rapidjson::Value& root, const std::string& file) const;
+    // A search path of the file as a folder of the root, ending with '/'.
+    std::string searchPathUnderRoot(const std::string& path) const;
 
     bool _versionLoaded = false;
     bool _loaded = false;
