@@ -1,0 +1,27 @@
+-- Assets-manager events that scripts make, or keep, past their managers.
+
+local director = cc.Director:getInstance()
+local function frames(n)
+    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
+    collectgarbage()
+end
+
+case("EventKeepsItsManager", function()
+    local m = cc.AssetsManagerEx:create("", cc.FileUtils:getInstance():getWritablePath())
+    expect_true(m ~= nil, "a manager without a manifest is still made")
+    if not m then return end
+    local e = cc.EventAssetsManagerEx:new("x", m, 0)
+    e:retain()
+    m = nil
+    frames()
+    local kept = e:getAssetsManagerEx()
+    expect_eq(tolua.type(kept), "cc.AssetsManagerEx")
+    expect_true(kept:getLocalManifest() ~= nil, "the manager answers")
+    -- The manager goes with the last event that holds it.
+    e:release()
+    frames()
+    expect_error(true, function() kept:getLocalManifest() end, "the manager is freed")
+    -- An event without a manager stays valid.
+    local bare = cc.EventAssetsManagerEx:new("y", nil, 5)
+    expect_eq(bare:getAssetsManagerEx(), nil)
+end)
