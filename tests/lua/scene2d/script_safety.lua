@@ -131,3 +131,17 @@ case("ClippingNodesInEachOthersStencilsAreWalkedOnce", function()
     first:release()
     frames()
 end)
+
+case("GridDrawsUnderAnyContentScaleFactor", function()
+    local grid = cc.TiledGrid3D:create({width = 2, height = 2})
+    expect_true(grid ~= nil, "a grid for the window")
+    if not grid then return end
+    local scale = director:getContentScaleFactor()
+    for _, factor in ipairs({0 / 0, math.huge, 2 ^ 53, -3}) do
+        director:setContentScaleFactor(factor)
+        grid:beforeDraw()
+        director:setContentScaleFactor(scale)
+        grid:afterDraw(nil)
+    end
+    frames(1)
+end)
