@@ -436,11 +436,15 @@ end
 local function wanted(entry) return not ONLY or ONLY[entry.name] end
 
 -- Written to the trace before each batch: after a crash, the line above the
--- crashing call says how to walk that batch alone.
+-- crashing call says how to walk to that call again. The walk is fixed by
+-- its settings, so the full command meets the same call in the same state;
+-- the batch alone is quicker, but without what earlier batches left in the
+-- engine (a Director setting, a cache), so it may pass.
 -- (The JIT's state stays out of it: the two runs' traces must agree.)
 local function reproducer(entry)
-    return ("repro: CAIRN_FUZZ_SEED=%d CAIRN_FUZZ_ONLY=%s cairn-app --test tests/lua/fuzz_bindings.lua"):format(
-        SEED, entry.name)
+    return ("repro: CAIRN_FUZZ_SEED=%d CAIRN_FUZZ_CALLS=%d CAIRN_FUZZ_SECONDS=%d cairn-app --test " ..
+        "tests/lua/fuzz_bindings.lua (the batch alone: CAIRN_FUZZ_ONLY=%s)"):format(
+        SEED, CALLS, math.ceil(UNTIL and UNTIL + 60 or SECONDS), entry.name)
 end
 
 for _, entry in ipairs(classes) do
@@ -457,6 +461,7 @@ end
 for _, entry in ipairs(namespaces) do
     if overTime() then break end
     if not wanted(entry) then goto continue end
+    note(reproducer(entry))
     for _, c in ipairs(classes) do makeSamples(c) end
     for _, fname in ipairs(functionsOf(entry.t)) do
         fuzzFunction(entry.name, fname, rawget(entry.t, fname), entry.t)

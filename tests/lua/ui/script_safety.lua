@@ -31,7 +31,14 @@ case("CheckBoxKeepsItsRenderers", function()
 end)
 
 case("FocusSearchThroughAScrollViewEnds", function()
-    local vertical, horizontal, down = 1, 2, 3
+    local absolute, vertical, horizontal, down = 0, 1, 2, 3
+    -- An absolute scroll view asked from itself answers itself.
+    for direction = 0, 3 do
+        local sv = ccui.ScrollView:create()
+        sv:setLayoutType(absolute)
+        expect_true(sv:findNextFocusedWidget(direction, sv) == sv, "direction " .. direction)
+        expect_true(sv:findNextFocusedWidget(direction, sv:getInnerContainer()) == sv:getInnerContainer())
+    end
     for _, kind in ipairs({vertical, horizontal}) do
         local sv = ccui.ScrollView:create()
         sv:setLayoutType(kind)
