@@ -85,3 +85,21 @@ case("ArmatureLinksOnlyToWhatHoldsIt", function()
     expect_eq(arm:getBatchNode(), nil)
     arm:release()
 end)
+
+-- Readers made by scripts live as long as the GUI reader and the object
+-- factory hold them, and no longer: the leak checker at exit sees any that
+-- stays behind.
+case("ScriptReadersAreFreedWithTheirHolders", function()
+    local function widget() return ccui.Widget:create() end
+    local made = {
+        ccs.CustomGUIReader:create("Probe", widget, function() end),
+        -- the same class name again: the first stays in the factory
+        ccs.CustomGUIReader:create("Probe", widget, function() end),
+        ccs.CustomGUIReader:create("NoHandlers", 1, "x"),
+        ccs.CustomGUIReader:create(7, nil, nil),
+    }
+    for _, r in ipairs(made) do expect_eq(tolua.type(r), "ccs.CustomGUIReader") end
+    ccs.GUIReader:destroyInstance()
+    ccs.CustomGUIReader:create("AfterReset", widget, nil)
+    frames()
+end)
