@@ -49,3 +49,14 @@ case("FocusSearchThroughAScrollViewEnds", function()
         lone:findNextFocusedWidget(down, lone)
     end
 end)
+
+case("ButtonFontSizeBeyondAnIntIsHeldInRange", function()
+    for _, kind in ipairs({"system", "ttf"}) do
+        local b = ccui.Button:create()
+        if kind == "ttf" then b:setTitleFontName("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") end
+        b:setTitleText("go")
+        for _, size in ipairs({2 ^ 31, 2 ^ 53, -2 ^ 32, math.huge, -math.huge, 0 / 0}) do b:setTitleFontSize(size) end
+        b:setTitleFontSize(12)
+        expect_eq(b:getTitleFontSize(), 12, kind)
+    end
+end)
