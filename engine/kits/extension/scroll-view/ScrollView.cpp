@@ -70,6 +70,10 @@ ScrollView* ScrollView::create() {
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
 
 bool ScrollView::initWithViewSize(const Size& size, Node* container) {
+    if (container && hasInAncestry(container)) {
+        log("ScrollView::initWithViewSize: refused, the container is this view or one of its ancestors");
+        return false;
+    }
     if (!Layer::init()) return false;
     Node* taken = container;
     if (!taken) {
