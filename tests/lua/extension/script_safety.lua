@@ -44,3 +44,23 @@ case("ScrollViewRefusesAContainerThatHoldsIt", function()
     sv:setContainer(other)
     expect_true(sv:getContainer() == other and other:getParent() == sv)
 end)
+
+case("ControlButtonRefusesItselfAsItsParts", function()
+    local parent = cc.Node:create()
+    local b = cc.ControlButton:create()
+    parent:addChild(b)
+    local label = b:getTitleLabel()
+    for _, part in ipairs({b, parent}) do
+        b:setTitleLabel(part)
+        b:setTitleLabelForState(part, 1)
+    end
+    expect_true(b:getTitleLabel() == label, "the label it had")
+    expect_true(b:getTitleLabelForState(1) ~= b and b:getTitleLabelForState(1) ~= parent)
+    -- The button is freed with its parent: it holds nothing that holds it.
+    b:retain()
+    parent = nil
+    collectgarbage()
+    director:mainLoop(1 / 60)
+    expect_eq(b:getReferenceCount(), 1)
+    b:release()
+end)
