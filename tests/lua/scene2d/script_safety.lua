@@ -145,3 +145,21 @@ case("GridDrawsUnderAnyContentScaleFactor", function()
     end
     frames(1)
 end)
+
+case("MenuToggleRefusesItselfAsASubItem", function()
+    local menu = cc.Menu:create()
+    local t = cc.MenuItemToggle:create(cc.MenuItemFont:create("a"))
+    menu:addChild(t)
+    t:addSubItem(t)
+    t:initWithItem(t)
+    t:setSubItems({t, cc.MenuItemFont:create("b")})
+    t:setSelectedIndex(1)
+    expect_eq(tolua.type(t:getSelectedItem()), "cc.MenuItemFont", "the one sub-item taken")
+    t:setSelectedIndex(0)
+    -- The toggle is freed with its menu: it holds nothing that holds it.
+    t:retain()
+    menu = nil
+    frames()
+    expect_eq(t:getReferenceCount(), 1)
+    t:release()
+end)
