@@ -1,5 +1,6 @@
 #include "editor-support/studio/armature/DisplayManager.h"
 
+#include "base/Log.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureTransformHelper.h"
 #include "editor-support/studio/armature/Bone.h"
