@@ -90,6 +90,9 @@ bool AppController::didFinishLaunching() {
 
     app->run();
     noteLaunchStep("run");
+    // The entry script may have ended the Director, and the view with it.
+    eaglView = _viewController->view();
+    if (!eaglView) return true;
 
     SplashView::initSplashView();
     SplashView::addSplashImageView(_window.get());

@@ -302,11 +302,12 @@ int appMain(const AppRunOptions& options) {
                         loop.stop();
                     });
                 // A script that restarts or ends the Director drops that
-                // listener; the frame count still ends the run.
+                // listener; the frame count still ends the run, and a
+                // Director that ended (none draws after it) ends it at once.
                 const unsigned startFrames = director->getTotalFrames();
                 loop.addSource([frames, startFrames, &loop]() {
-                    if (Director::getInstance()->getTotalFrames() > startFrames + static_cast<unsigned>(frames))
-                        loop.stop();
+                    Director* now = Director::peekInstance();
+                    if (!now || now->getTotalFrames() > startFrames + static_cast<unsigned>(frames)) loop.stop();
                 });
             }
             lifecycle.becomeActive();

@@ -7,8 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "../platform/FileUtilsTestFixture.h"
 #include "base/AutoreleasePool.h"
 #include "core/EventDispatcher.h"
+#include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventAssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"
 
@@ -16,29 +18,39 @@ namespace cairn {
 namespace extension {
 namespace {
 
-// Listeners only compare and print manager addresses, so two distinct
-// objects stand in for two managers.
-struct FakeManagers {
-    int a = 0;
-    int b = 0;
-    AssetsManagerEx* first() { return reinterpret_cast<AssetsManagerEx*>(&a); }
-    AssetsManagerEx* second() { return reinterpret_cast<AssetsManagerEx*>(&b); }
+// Two managers without a manifest: events hold the manager they name, so
+// they must be real ones.
+struct Managers {
+    AssetsManagerEx* a = nullptr;
+    AssetsManagerEx* b = nullptr;
+    AssetsManagerEx* first() { return a; }
+    AssetsManagerEx* second() { return b; }
 };
 
-class AssetsManagerEventTest : public ::testing::Test {
+class AssetsManagerEventTest : public test::FileUtilsFixture {
 protected:
-    void SetUp() override { dispatcher->setEnabled(true); }
+    void SetUp() override {
+        test::FileUtilsFixture::SetUp();
+        dispatcher->setEnabled(true);
+        managers.a = new AssetsManagerEx("", data.path() + "a/");
+        managers.b = new AssetsManagerEx("", data.path() + "b/");
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
     void TearDown() override {
         dispatcher->removeAllEventListeners();
         dispatcher->release();
         PoolManager::getInstance()->getCurrentPool()->clear();
+        EXPECT_EQ(managers.a->getReferenceCount(), 1u) << "no event keeps the manager";
+        managers.a->release();
+        managers.b->release();
+        test::FileUtilsFixture::TearDown();
     }
     void send(AssetsManagerEx* m, EventAssetsManagerEx::EventCode code, const std::string& assetId = "") {
         EventAssetsManagerEx e(assetsManagerEventName(m), m, code, 0, 0, 0, 0, assetId);
         dispatcher->dispatchEvent(&e);
     }
     EventDispatcher* dispatcher = new EventDispatcher();
-    FakeManagers managers;
+    Managers managers;
 };
 
 TEST_F(AssetsManagerEventTest, EventCarriesItsFieldsAndDefaults) {
@@ -47,6 +59,7 @@ TEST_F(AssetsManagerEventTest, EventCarriesItsFieldsAndDefaults) {
     EXPECT_EQ(full.getEventName(), "n");
     EXPECT_EQ(full.getEventCode(), 7);
     EXPECT_EQ(full.getAssetsManagerEx(), managers.first());
+    EXPECT_EQ(managers.first()->getReferenceCount(), 2u) << "the event holds its manager";
     EXPECT_EQ(full.getPercent(), 42.5f);
     EXPECT_EQ(full.getPercentByFile(), 50.0f);
     EXPECT_EQ(full.getTotalCount(), 3);

@@ -1,18 +1,18 @@
 -- Calls every function of every class of every bound module with hostile
 -- argument lists: nil, wrong types, NaN, infinities, huge numbers, huge and
--- NUL-holding strings, cyclic tables, destroyed objects and objects of other
--- classes, each function as a method and as a static. Classes are found by
--- walking the modules, so a class bound later is covered without a change
--- here. The process must come through without a crash; a Lua error is the
--- expected answer to most of these calls.
+-- NUL-holding strings, cyclic tables, destroyed objects, objects of other
+-- classes and the receiver itself, each function as a method and as a
+-- static. Classes are found by walking the modules, so a class bound later
+-- is covered without a change here. The process must come through without
+-- a crash; a Lua error is the expected answer to most of these calls.
 --
 -- The run is fixed by its seed. Each call leaves one line in the trace: what
 -- was called, with which kinds of arguments, and whether it raised. With
 -- CAIRN_FUZZ_TRACE set, the trace goes to that file, so that two runs (the
 -- JIT on, and off with CAIRN_FUZZ_JIT=off) can be compared line by line.
--- A run with the defaults makes about 2.5 million calls over 478 classes
--- and 11 tables of functions, in about a minute of CPU time under the
--- sanitizers (a minute and a half on a loaded machine), the JIT on or off.
+-- A run with the defaults makes about 2.6 million calls over 479 classes
+-- and 11 tables of functions, in about 75 s of CPU time under the
+-- sanitizers (80 to 90 s on a loaded machine), the JIT on or off.
 --   CAIRN_FUZZ_CALLS    random calls per function and receiver kind (16)
 --   CAIRN_FUZZ_SECONDS  the run fails past this many seconds (240; ctest stops it at 300)
 --   CAIRN_FUZZ_SEED     the seed (fixed by default, so CI runs repeat)
@@ -336,7 +336,14 @@ local function fuzzFunction(owner, fname, fn, classTable)
             local n = rand(7) - 1
             local args, labels = {recv}, {r[1]}
             for i = 1, n do
-                local l, v = pickValue()
+                local l, v
+                -- the receiver handed to itself: the links that close a
+                -- cycle (a node its own parent, an action its own inner one)
+                if recv ~= nil and rand(8) == 1 then
+                    l, v = "self", recv
+                else
+                    l, v = pickValue()
+                end
                 args[i + 1] = v
                 labels[i + 1] = l
             end
@@ -436,11 +443,15 @@ end
 local function wanted(entry) return not ONLY or ONLY[entry.name] end
 
 -- Written to the trace before each batch: after a crash, the line above the
--- crashing call says how to walk that batch alone.
+-- crashing call says how to walk to that call again. The walk is fixed by
+-- its settings, so the full command meets the same call in the same state;
+-- the batch alone is quicker, but without what earlier batches left in the
+-- engine (a Director setting, a cache), so it may pass.
 -- (The JIT's state stays out of it: the two runs' traces must agree.)
 local function reproducer(entry)
-    return ("repro: CAIRN_FUZZ_SEED=%d CAIRN_FUZZ_ONLY=%s cairn-app --test tests/lua/fuzz_bindings.lua"):format(
-        SEED, entry.name)
+    return ("repro: CAIRN_FUZZ_SEED=%d CAIRN_FUZZ_CALLS=%d CAIRN_FUZZ_SECONDS=%d cairn-app --test " ..
+        "tests/lua/fuzz_bindings.lua (the batch alone: CAIRN_FUZZ_ONLY=%s)"):format(
+        SEED, CALLS, math.ceil(UNTIL and UNTIL + 60 or SECONDS), entry.name)
 end
 
 for _, entry in ipairs(classes) do
@@ -457,6 +468,7 @@ end
 for _, entry in ipairs(namespaces) do
     if overTime() then break end
     if not wanted(entry) then goto continue end
+    note(reproducer(entry))
     for _, c in ipairs(classes) do makeSamples(c) end
     for _, fname in ipairs(functionsOf(entry.t)) do
         fuzzFunction(entry.name, fname, rawget(entry.t, fname), entry.t)

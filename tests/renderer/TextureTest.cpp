@@ -3,6 +3,7 @@
 // failures, and the companion and nine-patch data.
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -309,6 +310,16 @@ TEST_F(TextureTest, TextRendersIntoTheDefaultFormat) {
     Texture2D::setDefaultAlphaPixelFormat(PF::RGBA4444);
     ASSERT_TRUE(texture.initWithString("cairn", "Arial", 20));
     EXPECT_EQ(texture.getPixelFormat(), PF::RGBA4444);
+}
+
+// A script hands the font size as any number: beyond an int it is held at
+// the int range (no out-of-range conversion), and NaN is no size at all.
+TEST_F(TextureTest, FontSizesBeyondAnIntAreHeldInRange) {
+    for (float size : {3e9f, -3e9f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        Texture2D texture;
+        const bool made = texture.initWithString("cairn", "Arial", size);
+        EXPECT_TRUE(!made || (texture.getPixelsWide() > 0 && texture.getPixelsHigh() > 0)) << size;
+    }
 }
 
 TEST_F(TextureTest, UploadsInstallThePositionTextureProgramWhichDrawsThem) {

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/ccUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -169,8 +170,9 @@ void GridBase::beforeDraw() {
     Director* director = Director::getInstance();
     _directorProjection = director->getProjection();
     set2DProjection();
+    // A script may have set any content scale factor since the grid was made.
     const Size size = director->getWinSizeInPixels();
-    glViewport(0, 0, static_cast<GLsizei>(size.width), static_cast<GLsizei>(size.height));
+    glViewport(0, 0, saturatingInt(size.width), saturatingInt(size.height));
     if (_grabber) _grabber->beginCapture(_texture);
 }
 

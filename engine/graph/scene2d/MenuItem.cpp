@@ -381,7 +381,7 @@ MenuItemToggle* MenuItemToggle::createWithCallback(const ccMenuCallback& callbac
     MenuItemToggle* toggle = create(nullptr);
     if (!toggle) return nullptr;
     toggle->_callback = callback;
-    toggle->_subItems = items;
+    toggle->setSubItems(items);
     toggle->_selectedIndex = 0xffffffffu;
     toggle->setSelectedIndex(0);
     return toggle;
@@ -392,7 +392,7 @@ bool MenuItemToggle::initWithItem(MenuItem* item) {
     _callback = ccMenuCallback();
     _enabled = true;
     _selected = false;
-    if (item) _subItems.pushBack(item);
+    if (takesSubItem(item)) _subItems.pushBack(item);
     _selectedIndex = 0xffffffffu;
     setSelectedIndex(0);
     setCascadeColorEnabled(true);
@@ -401,7 +401,23 @@ bool MenuItemToggle::initWithItem(MenuItem* item) {
 }
 
 void MenuItemToggle::addSubItem(MenuItem* item) {
-    if (item) _subItems.pushBack(item);
+    if (takesSubItem(item)) _subItems.pushBack(item);
+}
+
+void MenuItemToggle::setSubItems(const Vector<MenuItem*>& items) {
+    Vector<MenuItem*> taken;
+    for (MenuItem* item : items)
+        if (takesSubItem(item)) taken.pushBack(item);
+    _subItems = taken;
+}
+
+// The toggle holds its sub-items: itself or an ancestor would hold the
+// toggle in turn, and neither would ever be freed.
+bool MenuItemToggle::takesSubItem(const MenuItem* item) const {
+    if (!item) return false;
+    if (!hasInAncestry(item)) return true;
+    log("MenuItemToggle: refused a sub-item that is this toggle or one of its ancestors");
+    return false;
 }
 
 void MenuItemToggle::setSelectedIndex(unsigned int index) {

@@ -192,7 +192,7 @@ public:
     bool initWithItem(MenuItem* item);
 
     void addSubItem(MenuItem* item);
-    void setSubItems(const Vector<MenuItem*>& items) { _subItems = items; }
+    void setSubItems(const Vector<MenuItem*>& items);
     const Vector<MenuItem*>& getSubItems() const { return _subItems; }
     Vector<MenuItem*>& getSubItems() { return _subItems; }
 
@@ -216,6 +216,9 @@ public:
     ~MenuItemToggle() override;
 
 protected:
+    // Logs and answers false for null, this toggle or an ancestor.
+    bool takesSubItem(const MenuItem* item) const;
+
     unsigned int _selectedIndex = 0;
     MenuItem* _selectedItem = nullptr;
     Vector<MenuItem*> _subItems;

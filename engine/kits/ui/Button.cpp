@@ -5,6 +5,7 @@
 #include <new>
 
 #include "actions/ActionInterval.h"
+#include "base/MathBase.h"
 #include "platform/FileUtils.h"
 #include "text/Label.h"
 #include "ui/Helper.h"
@@ -622,7 +623,7 @@ Color3B Button::getTitleColor() const {
 
 void Button::setTitleFontSize(float size) {
     createTitleRendererIfNeeded();
-    _fontSize = static_cast<int>(size);
+    _fontSize = saturatingInt(size);
     if (!_titleRenderer) return;
     if (_type == 1) {
         TTFConfig config = _titleRenderer->getTTFConfig();

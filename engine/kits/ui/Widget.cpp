@@ -710,7 +710,9 @@ Widget* Widget::findNextFocusedWidget(FocusDirection direction, Widget* current)
     auto* currentLayout = dynamic_cast<Layout*>(current);
     if (_focused || currentLayout) {
         if (auto* parent = dynamic_cast<Layout*>(_parent)) return parent->findNextFocusedWidget(direction, current);
-        if (currentLayout) return currentLayout->findNextFocusedWidget(direction, current);
+        // A container that is its own current widget (a scroll view whose
+        // search ends here) would hand the search back to itself for ever.
+        if (currentLayout && currentLayout != this) return currentLayout->findNextFocusedWidget(direction, current);
         return current;
     }
     return current;

@@ -15,7 +15,7 @@ bool Texture2D::initWithString(const char* text, const std::string& fontName, fl
     definition._shadow._shadowEnabled = false;
     definition._stroke._strokeEnabled = false;
     definition._fontName = fontName;
-    definition._fontSize = static_cast<int>(fontSize);
+    definition._fontSize = saturatingInt(fontSize);
     definition._dimensions = dimensions;
     definition._alignment = hAlignment;
     definition._vertAlignment = vAlignment;

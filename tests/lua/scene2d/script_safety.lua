@@ -131,3 +131,35 @@ case("ClippingNodesInEachOthersStencilsAreWalkedOnce", function()
     first:release()
     frames()
 end)
+
+case("GridDrawsUnderAnyContentScaleFactor", function()
+    local grid = cc.TiledGrid3D:create({width = 2, height = 2})
+    expect_true(grid ~= nil, "a grid for the window")
+    if not grid then return end
+    local scale = director:getContentScaleFactor()
+    for _, factor in ipairs({0 / 0, math.huge, 2 ^ 53, -3}) do
+        director:setContentScaleFactor(factor)
+        grid:beforeDraw()
+        director:setContentScaleFactor(scale)
+        grid:afterDraw(nil)
+    end
+    frames(1)
+end)
+
+case("MenuToggleRefusesItselfAsASubItem", function()
+    local menu = cc.Menu:create()
+    local t = cc.MenuItemToggle:create(cc.MenuItemFont:create("a"))
+    menu:addChild(t)
+    t:addSubItem(t)
+    t:initWithItem(t)
+    t:setSubItems({t, cc.MenuItemFont:create("b")})
+    t:setSelectedIndex(1)
+    expect_eq(tolua.type(t:getSelectedItem()), "cc.MenuItemFont", "the one sub-item taken")
+    t:setSelectedIndex(0)
+    -- The toggle is freed with its menu: it holds nothing that holds it.
+    t:retain()
+    menu = nil
+    frames()
+    expect_eq(t:getReferenceCount(), 1)
+    t:release()
+end)

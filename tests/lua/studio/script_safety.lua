@@ -85,3 +85,37 @@ case("ArmatureLinksOnlyToWhatHoldsIt", function()
     expect_eq(arm:getBatchNode(), nil)
     arm:release()
 end)
+
+-- Readers made by scripts live as long as the GUI reader and the object
+-- factory hold them, and no longer: the leak checker at exit sees any that
+-- stays behind.
+case("ScriptReadersAreFreedWithTheirHolders", function()
+    local function widget() return ccui.Widget:create() end
+    local made = {
+        ccs.CustomGUIReader:create("Probe", widget, function() end),
+        -- the same class name again: the first stays in the factory
+        ccs.CustomGUIReader:create("Probe", widget, function() end),
+        ccs.CustomGUIReader:create("NoHandlers", 1, "x"),
+        ccs.CustomGUIReader:create(7, nil, nil),
+    }
+    for _, r in ipairs(made) do expect_eq(tolua.type(r), "ccs.CustomGUIReader") end
+    ccs.GUIReader:destroyInstance()
+    ccs.CustomGUIReader:create("AfterReset", widget, nil)
+    frames()
+end)
+
+case("BoneRefusesItselfAsItsDisplay", function()
+    local arm = ccs.Armature:create()
+    local bone = ccs.Bone:create("b")
+    arm:addBone(bone, "")
+    bone:addDisplay(bone, 0)
+    bone:addDisplay(arm, 1)
+    bone:changeDisplayWithIndex(0, true)
+    bone:setColor({r = 10, g = 20, b = 30})
+    expect_true(bone:getDisplayRenderNode() ~= bone)
+    -- A display of its own is taken.
+    bone:addDisplay(cc.Sprite:create(), 0)
+    bone:changeDisplayWithIndex(0, true)
+    expect_eq(tolua.type(bone:getDisplayRenderNode()), "cc.Sprite")
+    frames()
+end)

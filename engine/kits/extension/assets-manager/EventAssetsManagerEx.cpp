@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/StringUtils.h"
+#include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"
 
 namespace cairn {
@@ -23,9 +24,12 @@ EventAssetsManagerEx::EventAssetsManagerEx(const std::string& eventName, AssetsM
       _percent(percent),
       _percentByFile(percentByFile),
       _totalCount(totalCount),
-      _totalSize(totalSize) {}
+      _totalSize(totalSize) {
+    // A script may make an event of its own, or keep one, past its manager.
+    CC_SAFE_RETAIN(_manager);
+}
 
-EventAssetsManagerEx::~EventAssetsManagerEx() = default;
+EventAssetsManagerEx::~EventAssetsManagerEx() { CC_SAFE_RELEASE(_manager); }
 
 int EventAssetsManagerEx::getTotalSize() const {
     if (std::isnan(_totalSize)) return 0;

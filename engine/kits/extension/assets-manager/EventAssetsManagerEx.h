@@ -48,7 +48,7 @@ public:
 
 private:
     EventCode _code;
-    AssetsManagerEx* _manager;
+    AssetsManagerEx* _manager;  // retained
     std::string _message;
     std::string _assetId;
     int _curleCode;

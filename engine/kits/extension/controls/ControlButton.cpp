@@ -162,15 +162,23 @@ void ControlButton::setLabelAnchorPoint(const Vec2& point) {
     if (_titleLabel) _titleLabel->setAnchorPoint(point);
 }
 
+// The button holds its labels and sprites: itself or an ancestor would
+// hold the button in turn, and neither would ever be freed.
+bool ControlButton::refusesPart(const Node* part, const char* caller) const {
+    if (!part || !hasInAncestry(part)) return false;
+    log("ControlButton::%s: refused, the node is this button or one of its ancestors", caller);
+    return true;
+}
+
 void ControlButton::setTitleLabel(Node* label) {
-    if (label == _titleLabel) return;
+    if (label == _titleLabel || refusesPart(label, "setTitleLabel")) return;
     CC_SAFE_RETAIN(label);
     CC_SAFE_RELEASE(_titleLabel);
     _titleLabel = label;
 }
 
 void ControlButton::setBackgroundSprite(ui::Scale9Sprite* sprite) {
-    if (sprite == _backgroundSprite) return;
+    if (sprite == _backgroundSprite || refusesPart(sprite, "setBackgroundSprite")) return;
     CC_SAFE_RETAIN(sprite);
     CC_SAFE_RELEASE(_backgroundSprite);
     _backgroundSprite = sprite;
@@ -209,6 +217,7 @@ Node* ControlButton::getTitleLabelForState(State state) {
 }
 
 void ControlButton::setTitleLabelForState(Node* titleLabel, State state) {
+    if (refusesPart(titleLabel, "setTitleLabelForState")) return;
     const int key = static_cast<int>(state);
     // Setting the stored label again must not free it on the way.
     RefPtrGuardControlButton keep(titleLabel);
@@ -262,6 +271,7 @@ ui::Scale9Sprite* ControlButton::getBackgroundSpriteForState(State state) {
 }
 
 void ControlButton::setBackgroundSpriteForState(ui::Scale9Sprite* sprite, State state) {
+    if (refusesPart(sprite, "setBackgroundSpriteForState")) return;
     const int key = static_cast<int>(state);
     RefPtrGuardControlButton keep(sprite);
     if (auto* previous = _backgroundSpriteDispatchTable.at(key)) {

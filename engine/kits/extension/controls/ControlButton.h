@@ -93,6 +93,8 @@ public:
     void needsLayout() override;
 
 protected:
+    // Logs and answers true for a part that is this button or an ancestor.
+    bool refusesPart(const Node* part, const char* caller) const;
     bool _isPushed = false;
     bool _parentInited = false;
     bool _doesAdjustBackgroundImage = false;

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "actions/ActionInstant.h"
+#include "base/Log.h"
 #include "actions/ActionInterval.h"
 #include "core/Director.h"
 #include "core/EventDispatcher.h"
@@ -69,6 +70,10 @@ ScrollView* ScrollView::create() {
 bool ScrollView::init() { return initWithViewSize(Size(200, 200), nullptr); }
 
 bool ScrollView::initWithViewSize(const Size& size, Node* container) {
+    if (container && hasInAncestry(container)) {
+        log("ScrollView::initWithViewSize: refused, the container is this view or one of its ancestors");
+        return false;
+    }
     if (!Layer::init()) return false;
     Node* taken = container;
     if (!taken) {
@@ -114,6 +119,12 @@ const Size& ScrollView::getContentSize() const {
 
 void ScrollView::setContainer(Node* container) {
     if (!container) return;
+    // The container becomes a child: the view itself or one of its
+    // ancestors would make a loop that every size query follows.
+    if (hasInAncestry(container)) {
+        log("ScrollView::setContainer: refused, the container is this view or one of its ancestors");
+        return;
+    }
     container->retain();
     removeAllChildrenWithCleanup(true);
     CC_SAFE_RELEASE(_container);

@@ -1,5 +1,6 @@
 #include "editor-support/studio/armature/DisplayManager.h"
 
+#include "base/Log.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureTransformHelper.h"
 #include "editor-support/studio/armature/Bone.h"
@@ -114,6 +115,18 @@ void DisplayManager::addDisplay(DisplayData* displayData, int index) {
 
 void DisplayManager::addDisplay(cairn::Node* display, int index) {
     if (!display) return;
+    // The bone holds and colours its display: the bone itself, or a node
+    // that holds the bone, would be held and coloured by itself.
+    for (const cairn::Node* n = _bone; n; n = n->getParent()) {
+        if (n == display) {
+            cairn::log("Bone::addDisplay: refused, the display is the bone or one of its ancestors");
+            return;
+        }
+    }
+    if (_bone && display == _bone->getArmature()) {
+        cairn::log("Bone::addDisplay: refused, the display is the bone's armature");
+        return;
+    }
     // Held through the moves below: a particle system may be in a scene
     // that holds its only reference.
     display->retain();
