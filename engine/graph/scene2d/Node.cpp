@@ -305,9 +305,9 @@ void Node::setPositionNormalized(const Vec2& position) {
 }
 
 void Node::setPositionZ(float positionZ) {
-    if (_positionZ == positionZ) return;
+    if (this->positionZ() == positionZ) return;
     markTransformDirty();
-    _positionZ = positionZ;
+    extras().positionZ = positionZ;
 }
 
 void Node::setPosition3D(const Vec3& position) {
@@ -316,14 +316,14 @@ void Node::setPosition3D(const Vec3& position) {
 }
 
 void Node::setSkewX(float skewX) {
-    if (_skewX == skewX) return;
-    _skewX = skewX;
+    if (this->skewX() == skewX) return;
+    extras().skewX = skewX;
     markTransformDirty();
 }
 
 void Node::setSkewY(float skewY) {
-    if (_skewY == skewY) return;
-    _skewY = skewY;
+    if (this->skewY() == skewY) return;
+    extras().skewY = skewY;
     markTransformDirty();
 }
 
@@ -428,7 +428,7 @@ Rect Node::getBoundingBox() const {
 const Mat4& Node::getNodeToParentTransform() const {
     const bool wasDirty = _transformDirty;
     if (_transformDirty) {
-        float x = _position.x, y = _position.y, z = _positionZ;
+        float x = _position.x, y = _position.y, z = positionZ();
         if (_ignoreAnchorPointForPosition) {
             x += _anchorPointInPoints.x;
             y += _anchorPointInPoints.y;
@@ -471,9 +471,9 @@ const Mat4& Node::getNodeToParentTransform() const {
             _transform.m[9] *= _scaleZ;
             _transform.m[10] *= _scaleZ;
         }
-        if (_skewX != 0.0f || _skewY != 0.0f) {
-            const Mat4 skew(1, std::tan(_skewX * node_cpp::kDegToRad), 0, 0, std::tan(_skewY * node_cpp::kDegToRad), 1,
-                            0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+        if (_extras && (_extras->skewX != 0.0f || _extras->skewY != 0.0f)) {
+            const Mat4 skew(1, std::tan(_extras->skewX * node_cpp::kDegToRad), 0, 0,
+                            std::tan(_extras->skewY * node_cpp::kDegToRad), 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
             _transform = _transform * skew;
         }
         if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
