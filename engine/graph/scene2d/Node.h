@@ -440,6 +440,10 @@ protected:
         float positionZ = 0.0f;
         float skewX = 0.0f;
         float skewY = 0.0f;
+        // Made on the first request: most nodes never convert a point.
+        Mat4* inverse = nullptr;
+        // [0] the additional matrix, [1] the transform without it.
+        Mat4* additionalTransform = nullptr;
         int updateScriptHandler = 0;
         // Nodes whose parent this is without being held here.
         std::vector<Node*> looseChildren;
@@ -454,6 +458,7 @@ protected:
     float positionZ() const { return _extras ? _extras->positionZ : 0.0f; }
     float skewX() const { return _extras ? _extras->skewX : 0.0f; }
     float skewY() const { return _extras ? _extras->skewY : 0.0f; }
+    Mat4* additionalTransform() const { return _extras ? _extras->additionalTransform : nullptr; }
 
     // The hot part first: what the visit and the transform read.
     mutable Mat4 _transform;
@@ -476,10 +481,6 @@ protected:
     bool _usingNormalizedPosition = false;
     bool _normalizedPositionDirty = false;
     bool _ignoreAnchorPointForPosition = false;
-    // Made on the first request: most nodes never convert a point.
-    mutable Mat4* _inverse = nullptr;
-    // [0] the additional matrix, [1] the transform without it.
-    mutable Mat4* _additionalTransform = nullptr;
 
     std::int64_t _localZOrderAndArrival = 0;
     Vector<Node*> _children;
