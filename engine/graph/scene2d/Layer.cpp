@@ -257,7 +257,7 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
     renderer->addCommand(&_customCommand);
     for (int i = 0; i < 4; ++i) {
-        Vec4 pos(_squareVertices[i].x, _squareVertices[i].y, _positionZ, 1.0f);
+        Vec4 pos(_squareVertices[i].x, _squareVertices[i].y, positionZ(), 1.0f);
         Vec4 out;
         transform.transformVector(pos, &out);
         _noMVPVertices[i] = Vec3(out.x / out.w, out.y / out.w, out.z / out.w);

@@ -57,7 +57,7 @@ public:
     void setPositionY(float y) override;
     float getPositionX() const override { return _positionR.x; }
     float getPositionY() const override { return _positionR.y; }
-    Vec3 getPosition3D() const override { return Vec3(_positionR.x, _positionR.y, _positionZ); }
+    Vec3 getPosition3D() const override { return Vec3(_positionR.x, _positionR.y, positionZ()); }
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void update(float delta) override;

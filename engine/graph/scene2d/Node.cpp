@@ -191,8 +191,10 @@ Node::~Node() {
         _eventDispatcher->removeEventListenersForTarget(this, false);
         _eventDispatcher->release();
     }
-    delete[] _additionalTransform;
-    delete _inverse;
+    if (_extras) {
+        delete[] _extras->additionalTransform;
+        delete _extras->inverse;
+    }
     delete _callbacks;
     delete _extras;
 }
@@ -305,9 +307,9 @@ void Node::setPositionNormalized(const Vec2& position) {
 }
 
 void Node::setPositionZ(float positionZ) {
-    if (_positionZ == positionZ) return;
+    if (this->positionZ() == positionZ) return;
     markTransformDirty();
-    _positionZ = positionZ;
+    extras().positionZ = positionZ;
 }
 
 void Node::setPosition3D(const Vec3& position) {
@@ -316,14 +318,14 @@ void Node::setPosition3D(const Vec3& position) {
 }
 
 void Node::setSkewX(float skewX) {
-    if (_skewX == skewX) return;
-    _skewX = skewX;
+    if (this->skewX() == skewX) return;
+    extras().skewX = skewX;
     markTransformDirty();
 }
 
 void Node::setSkewY(float skewY) {
-    if (_skewY == skewY) return;
-    _skewY = skewY;
+    if (this->skewY() == skewY) return;
+    extras().skewY = skewY;
     markTransformDirty();
 }
 
@@ -428,7 +430,7 @@ Rect Node::getBoundingBox() const {
 const Mat4& Node::getNodeToParentTransform() const {
     const bool wasDirty = _transformDirty;
     if (_transformDirty) {
-        float x = _position.x, y = _position.y, z = _positionZ;
+        float x = _position.x, y = _position.y, z = positionZ();
         if (_ignoreAnchorPointForPosition) {
             x += _anchorPointInPoints.x;
             y += _anchorPointInPoints.y;
@@ -471,9 +473,9 @@ const Mat4& Node::getNodeToParentTransform() const {
             _transform.m[9] *= _scaleZ;
             _transform.m[10] *= _scaleZ;
         }
-        if (_skewX != 0.0f || _skewY != 0.0f) {
-            const Mat4 skew(1, std::tan(_skewX * node_cpp::kDegToRad), 0, 0, std::tan(_skewY * node_cpp::kDegToRad), 1,
-                            0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+        if (_extras && (_extras->skewX != 0.0f || _extras->skewY != 0.0f)) {
+            const Mat4 skew(1, std::tan(_extras->skewX * node_cpp::kDegToRad), 0, 0,
+                            std::tan(_extras->skewY * node_cpp::kDegToRad), 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
             _transform = _transform * skew;
         }
         if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
@@ -483,9 +485,9 @@ const Mat4& Node::getNodeToParentTransform() const {
             _transform.m[14] += _transform.m[2] * px + _transform.m[6] * py;
         }
     }
-    if (_additionalTransform) {
-        if (wasDirty) _additionalTransform[1] = _transform;
-        if (_transformUpdated) _transform = _additionalTransform[1] * _additionalTransform[0];
+    if (Mat4* additional = additionalTransform()) {
+        if (wasDirty) additional[1] = _transform;
+        if (_transformUpdated) _transform = additional[1] * additional[0];
     }
     _transformDirty = false;
     _additionalTransformDirty = false;
@@ -515,19 +517,20 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
-    if (_additionalTransform) _additionalTransform[1] = transform;
+    if (Mat4* additional = additionalTransform()) additional[1] = transform;
 }
 
 const Mat4& Node::getParentToNodeTransform() const {
-    if (_inverseDirty || !_inverse) {
+    Mat4*& stored = const_cast<Node*>(this)->extras().inverse;
+    if (_inverseDirty || !stored) {
         const Mat4 inverse = getNodeToParentTransform().getInversed();
-        if (!_inverse)
-            _inverse = new Mat4(inverse);
+        if (!stored)
+            stored = new Mat4(inverse);
         else
-            *_inverse = inverse;
+            *stored = inverse;
         _inverseDirty = false;
     }
-    return *_inverse;
+    return *stored;
 }
 
 AffineTransform Node::getParentToNodeAffineTransform() const {
@@ -548,17 +551,18 @@ AffineTransform Node::getWorldToNodeAffineTransform() const {
 
 void Node::setAdditionalTransform(const Mat4* additionalTransform) {
     if (additionalTransform == nullptr) {
-        if (_additionalTransform) {
-            _transform = _additionalTransform[1];
-            delete[] _additionalTransform;
-            _additionalTransform = nullptr;
+        if (Mat4* additional = this->additionalTransform()) {
+            _transform = additional[1];
+            delete[] additional;
+            _extras->additionalTransform = nullptr;
         }
     } else {
-        if (!_additionalTransform) {
-            _additionalTransform = new Mat4[2];
-            _additionalTransform[1] = _transform;
+        Mat4*& additional = extras().additionalTransform;
+        if (!additional) {
+            additional = new Mat4[2];
+            additional[1] = _transform;
         }
-        _additionalTransform[0] = *additionalTransform;
+        additional[0] = *additionalTransform;
     }
     _transformUpdated = _additionalTransformDirty = _inverseDirty = true;
 }

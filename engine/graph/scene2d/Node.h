@@ -116,15 +116,15 @@ public:
     virtual void setPositionY(float y);
     virtual float getPositionY() const { return _position.y; }
     virtual void setPosition3D(const Vec3& position);
-    virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, _positionZ); }
+    virtual Vec3 getPosition3D() const { return Vec3(_position.x, _position.y, positionZ()); }
     virtual void setPositionZ(float positionZ);
-    virtual float getPositionZ() const { return _positionZ; }
+    virtual float getPositionZ() const { return positionZ(); }
 
     // ---- skew, anchor, size, visibility (degrees)
     virtual void setSkewX(float skewX);
-    virtual float getSkewX() const { return _skewX; }
+    virtual float getSkewX() const { return skewX(); }
     virtual void setSkewY(float skewY);
-    virtual float getSkewY() const { return _skewY; }
+    virtual float getSkewY() const { return skewY(); }
     virtual void setAnchorPoint(const Vec2& anchorPoint);
     virtual const Vec2& getAnchorPoint() const { return _anchorPoint; }
     virtual const Vec2& getAnchorPointInPoints() const { return _anchorPointInPoints; }
@@ -437,6 +437,13 @@ protected:
         Vec2 normalizedPosition;
         float rotationX = 0.0f;
         float rotationY = 0.0f;
+        float positionZ = 0.0f;
+        float skewX = 0.0f;
+        float skewY = 0.0f;
+        // Made on the first request: most nodes never convert a point.
+        Mat4* inverse = nullptr;
+        // [0] the additional matrix, [1] the transform without it.
+        Mat4* additionalTransform = nullptr;
         int updateScriptHandler = 0;
         // Nodes whose parent this is without being held here.
         std::vector<Node*> looseChildren;
@@ -446,6 +453,12 @@ protected:
         if (!_extras) _extras = new NodeExtras();
         return *_extras;
     }
+    // Z position and skew are read where the transform is rebuilt, and are
+    // zero for nearly every node.
+    float positionZ() const { return _extras ? _extras->positionZ : 0.0f; }
+    float skewX() const { return _extras ? _extras->skewX : 0.0f; }
+    float skewY() const { return _extras ? _extras->skewY : 0.0f; }
+    Mat4* additionalTransform() const { return _extras ? _extras->additionalTransform : nullptr; }
 
     // The hot part first: what the visit and the transform read.
     mutable Mat4 _transform;
@@ -456,10 +469,7 @@ protected:
     float _scaleX = 1.0f;
     float _scaleY = 1.0f;
     float _scaleZ = 1.0f;
-    float _positionZ = 0.0f;
     Vec2 _position;
-    float _skewX = 0.0f;
-    float _skewY = 0.0f;
     Vec2 _anchorPointInPoints;
     Vec2 _anchorPoint;
     Size _contentSize;
@@ -471,10 +481,6 @@ protected:
     bool _usingNormalizedPosition = false;
     bool _normalizedPositionDirty = false;
     bool _ignoreAnchorPointForPosition = false;
-    // Made on the first request: most nodes never convert a point.
-    mutable Mat4* _inverse = nullptr;
-    // [0] the additional matrix, [1] the transform without it.
-    mutable Mat4* _additionalTransform = nullptr;
 
     std::int64_t _localZOrderAndArrival = 0;
     Vector<Node*> _children;

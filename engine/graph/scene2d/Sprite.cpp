@@ -97,8 +97,11 @@ Sprite::~Sprite() {
     freeSlice9Mesh();
     CC_SAFE_RELEASE(_spriteFrame);
     CC_SAFE_RELEASE(_texture);
-    CC_SAFE_RELEASE(_textureAtlas);
-    delete _transformToBatch;
+    if (_batch) {
+        CC_SAFE_RELEASE(_batch->textureAtlas);
+        delete _batch->transformToBatch;
+        delete _batch;
+    }
     delete _extras;
 }
 
@@ -112,7 +115,7 @@ const PolygonInfo& Sprite::getPolygonInfo() const {
     if (!more.polygon) {
         more.polygon.reset(new PolygonInfo());
         // A sprite that never drew anything keeps the empty mesh of its own.
-        if (_triangles.verts || _triangles.indices) more.polygon->setTriangles(_triangles);
+        if (triangles().verts || triangles().indices) more.polygon->setTriangles(triangles());
     }
     return *more.polygon;
 }
@@ -120,25 +123,27 @@ const PolygonInfo& Sprite::getPolygonInfo() const {
 void Sprite::showQuad() {
     if (_extras && _extras->polygon) {
         _extras->polygon->setQuad(&_quad);
-        _triangles = _extras->polygon->triangles;
+        setTriangles(_extras->polygon->triangles);
         return;
     }
-    _triangles.verts = reinterpret_cast<V3F_C4B_T2F*>(&_quad);
-    _triangles.indices = sprite_cpp::quadIndices;
-    _triangles.vertCount = 4;
-    _triangles.indexCount = 6;
+    TrianglesCommand::Triangles quad;
+    quad.verts = reinterpret_cast<V3F_C4B_T2F*>(&_quad);
+    quad.indices = sprite_cpp::quadIndices;
+    quad.vertCount = 4;
+    quad.indexCount = 6;
+    setTriangles(quad);
 }
 
 void Sprite::showTriangles(const TrianglesCommand::Triangles& triangles) {
     if (_extras && _extras->polygon) _extras->polygon->setTriangles(triangles);
-    _triangles = triangles;
+    setTriangles(triangles);
 }
 
 void Sprite::takePolygon(const PolygonInfo& info) {
     SpriteExtras& more = extras();
     if (!more.polygon) more.polygon.reset(new PolygonInfo());
     *more.polygon = info;
-    _triangles = more.polygon->triangles;
+    setTriangles(more.polygon->triangles);
 }
 
 const Rect& Sprite::centerRectNormalized() const {
@@ -149,10 +154,11 @@ const Rect& Sprite::centerRectNormalized() const {
 // The atlas is kept alive while the sprite names it: a batch node can drop
 // or replace its atlas (or die) while the sprite still writes its quad.
 void Sprite::setTextureAtlas(TextureAtlas* textureAtlas) {
-    if (textureAtlas == _textureAtlas) return;
+    if (textureAtlas == this->textureAtlas()) return;
+    SpriteBatchState& batch = batchState();
     CC_SAFE_RETAIN(textureAtlas);
-    CC_SAFE_RELEASE(_textureAtlas);
-    _textureAtlas = textureAtlas;
+    CC_SAFE_RELEASE(batch.textureAtlas);
+    batch.textureAtlas = textureAtlas;
 }
 
 // ----------------------------------------------------------- init forms
@@ -173,7 +179,7 @@ bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect) { return init
 bool Sprite::initWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {
     bool result = false;
     if (Node::init()) {
-        _batchNode = nullptr;
+        if (_batch) _batch->batchNode = nullptr;
         _recursiveDirty = false;
         setDirty(false);
         _opacityModifyRGB = true;
@@ -239,8 +245,8 @@ bool Sprite::initWithPolygon(const PolygonInfo& info) {
 }
 
 std::string Sprite::getDescription() const {
-    const Texture2D* texture = _renderMode == RenderMode::QUAD_BATCHNODE && _batchNode
-                                   ? _batchNode->getTextureAtlas()->getTexture()
+    const Texture2D* texture = _renderMode == RenderMode::QUAD_BATCHNODE && batchNode()
+                                   ? batchNode()->getTextureAtlas()->getTexture()
                                    : _texture;
     return StringUtils::format("<Sprite | Tag = %d, TextureID = %d>", _tag,
                                texture ? static_cast<int>(texture->getName()) : 0);
@@ -338,8 +344,9 @@ void Sprite::rebuildGeometry() {
 void Sprite::setTextureCoords(const Rect& rect) { setTextureCoords(rect, &_quad); }
 
 void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* outQuad) {
-    Texture2D* tex =
-        _renderMode == RenderMode::QUAD_BATCHNODE ? (_textureAtlas ? _textureAtlas->getTexture() : nullptr) : _texture;
+    Texture2D* tex = _renderMode == RenderMode::QUAD_BATCHNODE
+                         ? (textureAtlas() ? textureAtlas()->getTexture() : nullptr)
+                         : _texture;
     if (!tex) return;
     const float f = sprite_cpp::scale();
     const Rect r(rectInPoints.origin.x * f, rectInPoints.origin.y * f, rectInPoints.size.width * f,
@@ -641,8 +648,9 @@ void Sprite::flipX() {
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
-        for (int i = 0; i < _triangles.vertCount; ++i)
-            _triangles.verts[i].vertices.x = _contentSize.width - _triangles.verts[i].vertices.x;
+        const TrianglesCommand::Triangles& drawn = triangles();
+        for (int i = 0; i < drawn.vertCount; ++i)
+            drawn.verts[i].vertices.x = _contentSize.width - drawn.verts[i].vertices.x;
     } else {
         rebuildGeometry();
     }
@@ -652,8 +660,9 @@ void Sprite::flipY() {
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
         setDirty(true);
     } else if (_renderMode == RenderMode::POLYGON) {
-        for (int i = 0; i < _triangles.vertCount; ++i)
-            _triangles.verts[i].vertices.y = _contentSize.height - _triangles.verts[i].vertices.y;
+        const TrianglesCommand::Triangles& drawn = triangles();
+        for (int i = 0; i < drawn.vertCount; ++i)
+            drawn.verts[i].vertices.y = _contentSize.height - drawn.verts[i].vertices.y;
     } else {
         rebuildGeometry();
     }
@@ -680,11 +689,12 @@ void Sprite::updateColor() {
         c.g = static_cast<uint8_t>(c.g * k);
         c.b = static_cast<uint8_t>(c.b * k);
     }
-    for (int i = 0; i < _triangles.vertCount; ++i) _triangles.verts[i].colors = c;
+    const TrianglesCommand::Triangles& drawn = triangles();
+    for (int i = 0; i < drawn.vertCount; ++i) drawn.verts[i].colors = c;
     _quad.bl.colors = _quad.br.colors = _quad.tl.colors = _quad.tr.colors = c;
     if (_renderMode == RenderMode::QUAD_BATCHNODE) {
-        if (_atlasIndex != INDEX_NOT_INITIALIZED && _textureAtlas)
-            _textureAtlas->updateQuad(&_quad, _atlasIndex);
+        if (atlasIndex() != INDEX_NOT_INITIALIZED && textureAtlas())
+            textureAtlas()->updateQuad(&_quad, atlasIndex());
         else
             setDirty(true);
     }
@@ -715,17 +725,17 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _triangles, transform, flags);
+    _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, triangles(), transform, flags);
     renderer->addCommand(&_trianglesCommand);
 }
 
 // ------------------------------------------------------ batch-node mode
 
 void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {
-    _batchNode = spriteBatchNode;
-    if (!_batchNode) {
+    if (_batch || spriteBatchNode) batchState().batchNode = spriteBatchNode;
+    if (!spriteBatchNode) {
         if (_renderMode != RenderMode::SLICE9) _renderMode = RenderMode::QUAD;
-        _atlasIndex = INDEX_NOT_INITIALIZED;
+        if (_batch) _batch->atlasIndex = INDEX_NOT_INITIALIZED;
         setTextureAtlas(nullptr);
         _recursiveDirty = false;
         setDirty(false);
@@ -738,8 +748,8 @@ void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {
         if (_renderMode == RenderMode::QUAD) showQuad();
     } else {
         _renderMode = RenderMode::QUAD_BATCHNODE;
-        if (_transformToBatch) *_transformToBatch = Mat4::IDENTITY;
-        setTextureAtlas(_batchNode->getTextureAtlas());
+        if (_batch->transformToBatch) *_batch->transformToBatch = Mat4::IDENTITY;
+        setTextureAtlas(spriteBatchNode->getTextureAtlas());
         showQuad();
     }
 }
@@ -762,7 +772,7 @@ void Sprite::setReorderChildDirtyRecursively() {
     if (_reorderChildDirty) return;
     _reorderChildDirty = true;
     Node* node = _parent;
-    while (node && node != _batchNode) {
+    while (node && node != batchNode()) {
         auto* sprite = dynamic_cast<Sprite*>(node);
         if (!sprite) break;
         sprite->setReorderChildDirtyRecursively();
@@ -830,13 +840,13 @@ void Sprite::setIgnoreAnchorPointForPosition(bool value) { Node::setIgnoreAnchor
 
 void Sprite::addChild(Node* child, int zOrder, int tag) {
     if (!child) return;
-    if (_renderMode == RenderMode::QUAD_BATCHNODE && _batchNode) {
+    if (_renderMode == RenderMode::QUAD_BATCHNODE && batchNode()) {
         auto* sprite = dynamic_cast<Sprite*>(child);
         if (!sprite) {
             log("Sprite: only sprites can be added to a sprite in a batch node");
             return;
         }
-        if (!_batchNode->appendChild(sprite)) return;
+        if (!batchNode()->appendChild(sprite)) return;
         if (!_reorderChildDirty) setReorderChildDirtyRecursively();
     }
     Node::addChild(child, zOrder, tag);
@@ -844,36 +854,36 @@ void Sprite::addChild(Node* child, int zOrder, int tag) {
 
 void Sprite::addChild(Node* child, int zOrder, const std::string& name) {
     if (!child) return;
-    if (_renderMode == RenderMode::QUAD_BATCHNODE && _batchNode) {
+    if (_renderMode == RenderMode::QUAD_BATCHNODE && batchNode()) {
         auto* sprite = dynamic_cast<Sprite*>(child);
         if (!sprite) {
             log("Sprite: only sprites can be added to a sprite in a batch node");
             return;
         }
-        if (!_batchNode->appendChild(sprite)) return;
+        if (!batchNode()->appendChild(sprite)) return;
         if (!_reorderChildDirty) setReorderChildDirtyRecursively();
     }
     Node::addChild(child, zOrder, name);
 }
 
 void Sprite::reorderChild(Node* child, int zOrder) {
-    if (_renderMode == RenderMode::QUAD_BATCHNODE && _batchNode && !_reorderChildDirty) {
+    if (_renderMode == RenderMode::QUAD_BATCHNODE && batchNode() && !_reorderChildDirty) {
         setReorderChildDirtyRecursively();
-        _batchNode->reorderBatch(true);
+        batchNode()->reorderBatch(true);
     }
     Node::reorderChild(child, zOrder);
 }
 
 void Sprite::removeChild(Node* child, bool cleanup) {
-    if (_renderMode == RenderMode::QUAD_BATCHNODE && _batchNode)
-        if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
+    if (_renderMode == RenderMode::QUAD_BATCHNODE && batchNode())
+        if (auto* sprite = dynamic_cast<Sprite*>(child)) batchNode()->removeSpriteFromAtlas(sprite);
     Node::removeChild(child, cleanup);
 }
 
 void Sprite::removeAllChildrenWithCleanup(bool cleanup) {
-    if (_renderMode == RenderMode::QUAD_BATCHNODE && _batchNode)
+    if (_renderMode == RenderMode::QUAD_BATCHNODE && batchNode())
         for (Node* child : _children)
-            if (auto* sprite = dynamic_cast<Sprite*>(child)) _batchNode->removeSpriteFromAtlas(sprite);
+            if (auto* sprite = dynamic_cast<Sprite*>(child)) batchNode()->removeSpriteFromAtlas(sprite);
     Node::removeAllChildrenWithCleanup(cleanup);
 }
 
@@ -888,24 +898,27 @@ void Sprite::sortAllChildren() {
 void Sprite::updateTransform() {
     if (isDirty()) {
         auto* parentSprite = dynamic_cast<Sprite*>(_parent);
-        const bool parentIsBatch = !_parent || _parent == static_cast<Node*>(_batchNode);
+        const bool parentIsBatch = !_parent || _parent == static_cast<Node*>(batchNode());
         if (!_visible || (!parentIsBatch && parentSprite && parentSprite->_shouldBeHidden)) {
             _quad.br.vertices = _quad.tl.vertices = _quad.tr.vertices = _quad.bl.vertices = Vec3(0, 0, 0);
             _shouldBeHidden = true;
         } else {
             _shouldBeHidden = false;
-            const Mat4 toBatch = (parentIsBatch || !parentSprite || !parentSprite->_transformToBatch)
+            const Mat4* parentToBatch =
+                parentSprite && parentSprite->_batch ? parentSprite->_batch->transformToBatch : nullptr;
+            const Mat4 toBatch = (parentIsBatch || !parentSprite || !parentToBatch)
                                      ? getNodeToParentTransform()
-                                     : *parentSprite->_transformToBatch * getNodeToParentTransform();
-            if (_transformToBatch)
-                *_transformToBatch = toBatch;
+                                     : *parentToBatch * getNodeToParentTransform();
+            SpriteBatchState& batch = batchState();
+            if (batch.transformToBatch)
+                *batch.transformToBatch = toBatch;
             else
-                _transformToBatch = new Mat4(toBatch);
-            const float* m = _transformToBatch->m;
+                batch.transformToBatch = new Mat4(toBatch);
+            const float* m = batch.transformToBatch->m;
             const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
             const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
             auto corner = [&](float x, float y) {
-                return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], _positionZ);
+                return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], positionZ());
             };
             _quad.bl.vertices = corner(x1, y1);
             _quad.br.vertices = corner(x2, y1);
@@ -913,7 +926,7 @@ void Sprite::updateTransform() {
             _quad.tl.vertices = corner(x1, y2);
             setTextureCoords(_rect);
         }
-        if (_textureAtlas) _textureAtlas->updateQuad(&_quad, _atlasIndex);
+        if (textureAtlas()) textureAtlas()->updateQuad(&_quad, atlasIndex());
         _recursiveDirty = false;
         setDirty(false);
     }

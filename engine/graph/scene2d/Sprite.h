@@ -41,7 +41,7 @@ public:
     std::string getDescription() const override;
 
     // ---- batch-node mode
-    virtual SpriteBatchNode* getBatchNode() const { return _batchNode; }
+    virtual SpriteBatchNode* getBatchNode() const { return batchNode(); }
     virtual void setBatchNode(SpriteBatchNode* spriteBatchNode);
 
     // ---- texture
@@ -79,9 +79,11 @@ public:
 
     // ---- the quad in its batch node's atlas
     V3F_C4B_T2F_Quad getQuad() const { return _quad; }
-    ssize_t getAtlasIndex() const { return _atlasIndex; }
-    void setAtlasIndex(ssize_t atlasIndex) { _atlasIndex = atlasIndex; }
-    TextureAtlas* getTextureAtlas() const { return _textureAtlas; }
+    ssize_t getAtlasIndex() const { return atlasIndex(); }
+    void setAtlasIndex(ssize_t atlasIndex) {
+        if (_batch || atlasIndex != INDEX_NOT_INITIALIZED) batchState().atlasIndex = atlasIndex;
+    }
+    TextureAtlas* getTextureAtlas() const { return textureAtlas(); }
     void setTextureAtlas(TextureAtlas* textureAtlas);
 
     bool isTextureRectRotated() const { return _rectRotated; }
@@ -196,16 +198,34 @@ protected:
     void showTriangles(const TrianglesCommand::Triangles& triangles);
     void takePolygon(const PolygonInfo& info);
 
+    // What a sprite under a batch node (or one handed an atlas) keeps, made
+    // on the first write: most sprites draw themselves.
+    struct SpriteBatchState {
+        // Retained.
+        TextureAtlas* textureAtlas = nullptr;
+        ssize_t atlasIndex = INDEX_NOT_INITIALIZED;
+        SpriteBatchNode* batchNode = nullptr;
+        // Null stands for the identity.
+        Mat4* transformToBatch = nullptr;
+    };
+    SpriteBatchState& batchState() {
+        if (!_batch) _batch = new SpriteBatchState();
+        return *_batch;
+    }
+    TextureAtlas* textureAtlas() const { return _batch ? _batch->textureAtlas : nullptr; }
+    ssize_t atlasIndex() const { return _batch ? _batch->atlasIndex : INDEX_NOT_INITIALIZED; }
+    SpriteBatchNode* batchNode() const { return _batch ? _batch->batchNode : nullptr; }
+    // The drawn triangles: a view of the quad, of the nine-slice mesh or of
+    // the mesh record's arrays. The command holds the one copy: it drops a
+    // partial triangle when drawn, and the sprite reads back the vertices,
+    // and the index count only of its quad or nine-slice mesh.
+    const TrianglesCommand::Triangles& triangles() const { return _trianglesCommand.getTriangles(); }
+    void setTriangles(const TrianglesCommand::Triangles& triangles) { _trianglesCommand.setTriangles(triangles); }
+
     TrianglesCommand _trianglesCommand;
     V3F_C4B_T2F_Quad _quad{};
-    // The drawn triangles: a view of the quad, of the nine-slice mesh or of
-    // the mesh record's arrays.
-    TrianglesCommand::Triangles _triangles;
-    TextureAtlas* _textureAtlas = nullptr;
-    ssize_t _atlasIndex = INDEX_NOT_INITIALIZED;
-    SpriteBatchNode* _batchNode = nullptr;
-    // Batch-node mode only; null stands for the identity.
-    Mat4* _transformToBatch = nullptr;
+    // Null until the sprite joins a batch node or is given an atlas.
+    SpriteBatchState* _batch = nullptr;
     Texture2D* _texture = nullptr;
     SpriteFrame* _spriteFrame = nullptr;
     // Null until a rarely used field is written.

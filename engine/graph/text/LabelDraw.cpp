@@ -53,14 +53,14 @@ void LabelLetter::updateTransform() {
         const float x1 = _offsetPosition.x, y1 = _offsetPosition.y;
         const float x2 = x1 + _rect.size.width, y2 = y1 + _rect.size.height;
         auto corner = [&](float x, float y) {
-            return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], _positionZ);
+            return Vec3(x * m[0] + y * m[4] + m[12], x * m[1] + y * m[5] + m[13], positionZ());
         };
         _quad.bl.vertices = corner(x1, y1);
         _quad.br.vertices = corner(x2, y1);
         _quad.tr.vertices = corner(x2, y2);
         _quad.tl.vertices = corner(x1, y2);
-        if (_textureAtlas && _atlasIndex >= 0 && _atlasIndex < _textureAtlas->getTotalQuads())
-            _textureAtlas->updateQuad(&_quad, _atlasIndex);
+        if (textureAtlas() && atlasIndex() >= 0 && atlasIndex() < textureAtlas()->getTotalQuads())
+            textureAtlas()->updateQuad(&_quad, atlasIndex());
         _recursiveDirty = false;
         setDirty(false);
     }
@@ -68,7 +68,7 @@ void LabelLetter::updateTransform() {
 }
 
 void LabelLetter::updateColor() {
-    if (!_textureAtlas) return;
+    if (!textureAtlas()) return;
     Color4B color4(_displayedColor.r, _displayedColor.g, _displayedColor.b,
                    _letterVisible ? _displayedOpacity : static_cast<uint8_t>(0));
     // Premultiplied by the alpha the quad gets: a hidden letter on a
@@ -82,8 +82,8 @@ void LabelLetter::updateColor() {
     _quad.br.colors = color4;
     _quad.tl.colors = color4;
     _quad.tr.colors = color4;
-    if (_atlasIndex >= 0 && _atlasIndex < _textureAtlas->getTotalQuads())
-        _textureAtlas->updateQuad(&_quad, _atlasIndex);
+    if (atlasIndex() >= 0 && atlasIndex() < textureAtlas()->getTotalQuads())
+        textureAtlas()->updateQuad(&_quad, atlasIndex());
 }
 
 void LabelLetter::setVisible(bool visible) {

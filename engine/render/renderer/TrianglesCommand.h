@@ -46,6 +46,9 @@ public:
     GLuint getTextureID() const { return _textureID; }
     GLuint getAlphaTextureID() const { return _alphaTextureID; }
     const Triangles& getTriangles() const { return _triangles; }
+    // For an owner that keeps its geometry here between draws; init keeps
+    // whole triangles of what is set.
+    void setTriangles(const Triangles& triangles) { _triangles = triangles; }
     int getVertexCount() const { return _triangles.vertCount; }
     int getIndexCount() const { return _triangles.indexCount; }
     const V3F_C4B_T2F* getVertices() const { return _triangles.verts; }

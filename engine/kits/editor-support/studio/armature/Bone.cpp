@@ -113,8 +113,8 @@ void Bone::update(float delta) {
         _worldInfo->scaleX *= getScaleX();
         _worldInfo->scaleY *= getScaleY();
         // The node skews go in as they stand; only the rotations become radians.
-        _worldInfo->skewX += _skewX + _rotationZ_X * bone_cpp::kDegToRad;
-        _worldInfo->skewY += _skewY - _rotationZ_Y * bone_cpp::kDegToRad;
+        _worldInfo->skewX += skewX() + _rotationZ_X * bone_cpp::kDegToRad;
+        _worldInfo->skewY += skewY() - _rotationZ_Y * bone_cpp::kDegToRad;
 
         if (_parentBone)
             applyParentTransform(_parentBone);

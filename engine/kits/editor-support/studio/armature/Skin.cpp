@@ -80,14 +80,14 @@ void Skin::updateTransform() {
         if (_flippedX) std::swap(x1, x2);
         if (_flippedY) std::swap(y1, y2);
         auto corner = [&](float x, float y) {
-            return cairn::Vec3(m[12] + x * m[0] + y * m[4], m[13] + x * m[1] + y * m[5], _positionZ);
+            return cairn::Vec3(m[12] + x * m[0] + y * m[4], m[13] + x * m[1] + y * m[5], positionZ());
         };
         _quad.bl.vertices = corner(x1, y1);
         _quad.br.vertices = corner(x2, y1);
         _quad.tl.vertices = corner(x1, y2);
         _quad.tr.vertices = corner(x2, y2);
     }
-    if (_textureAtlas) _textureAtlas->updateQuad(&_quad, _textureAtlas->getTotalQuads());
+    if (textureAtlas()) textureAtlas()->updateQuad(&_quad, textureAtlas()->getTotalQuads());
 }
 
 cairn::Mat4 Skin::getNodeToWorldTransform() const {

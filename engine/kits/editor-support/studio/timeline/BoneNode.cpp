@@ -265,7 +265,7 @@ void BoneNode::queueRack(cairn::Renderer* renderer, const cairn::Mat4& transform
     _customCommand.init(_globalZOrder, transform, flags);
     if (!_customCommand.func) _customCommand.func = [this]() { drawRack(_rackTransform, _rackFlags); };
     renderer->addCommand(&_customCommand);
-    for (int i = 0; i < count; ++i) viewCorners[i] = toView(transform, corners[i], _positionZ);
+    for (int i = 0; i < count; ++i) viewCorners[i] = toView(transform, corners[i], positionZ());
 }
 
 void BoneNode::drawRack(const cairn::Mat4& transform, uint32_t) {
@@ -300,7 +300,7 @@ void BoneNode::appendRackToBatch(BoneNode* bone) {
         skeleton->_batchedBoneColors.resize(n + 100);
     }
     for (size_t i = 0; i < 4; ++i) {
-        bone->_squareViewVertices[i] = toView(bone->_modelViewTransform, bone->_squareVertices[i], bone->_positionZ);
+        bone->_squareViewVertices[i] = toView(bone->_modelViewTransform, bone->_squareVertices[i], bone->positionZ());
         skeleton->_batchedBoneVetices[n + i] = bone->_squareViewVertices[i];
         skeleton->_batchedBoneColors[n + i] = bone->_squareColors[i];
     }
