@@ -160,13 +160,25 @@ bool CallFunc::initWithFunction(const std::function<void()>& func) {
 }
 
 bool CallFunc::initWithTarget(Ref* target) {
+    if (!takesTarget(target, "initWithTarget")) return false;
     safeAssign(_selectorTarget, target);
     return true;
 }
 
 CallFunc::~CallFunc() { CC_SAFE_RELEASE(_selectorTarget); }
 
-void CallFunc::setTargetCallback(Ref* sel) { safeAssign(_selectorTarget, sel); }
+void CallFunc::setTargetCallback(Ref* sel) {
+    if (takesTarget(sel, "setTargetCallback")) safeAssign(_selectorTarget, sel);
+}
+
+// The call holds its target: this call, or an action that runs it, would
+// hold it in turn, and neither would ever be freed.
+bool CallFunc::takesTarget(const Ref* target, const char* operation) const {
+    const auto* action = dynamic_cast<const Action*>(target);
+    if (!action || !action->runsAction(this)) return true;
+    log("CallFunc::%s: refused, the target is this call or an action that runs it", operation);
+    return false;
+}
 
 void CallFunc::execute() {
     if (_callFunc && _selectorTarget)

@@ -119,6 +119,9 @@ public:
     ~CallFunc() override;
 
 protected:
+    // Logs and answers false for this call or an action that runs it.
+    bool takesTarget(const Ref* target, const char* operation) const;
+
     // Subclasses that call a member function of the selector target set a
     // selector; the plain create never does.
     Ref* _selectorTarget = nullptr;

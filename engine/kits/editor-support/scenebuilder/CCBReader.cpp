@@ -332,6 +332,21 @@ void CCBReader::attach(std::shared_ptr<cairn::Data> data, cairn::Ref* owner) {
     _owner = owner;
 }
 
+// The reader holds its owner until it loads again or goes. This reader, or
+// a reader whose chain of owners leads back to this one, would then hold it
+// in turn, and none of them would ever be freed.
+bool CCBReader::takesOwner(const cairn::Ref* owner) const {
+    for (const cairn::Ref* held = owner; held;) {
+        if (held == this) {
+            cairn::log("CCBReader: refused an owner that is this reader or a reader it owns; loading without one");
+            return false;
+        }
+        const auto* reader = dynamic_cast<const CCBReader*>(held);
+        held = reader ? reader->_owner : nullptr;
+    }
+    return true;
+}
+
 cairn::Node* CCBReader::loadFromData(std::shared_ptr<cairn::Data> data, cairn::Ref* owner,
                                      const cairn::Size& parentSize) {
     // A manager serves one document: a reader used again starts a new one
@@ -345,6 +360,7 @@ cairn::Node* CCBReader::loadFromData(std::shared_ptr<cairn::Data> data, cairn::R
         fresh->release();
     }
     if (!_animationManager) return nullptr;
+    if (!takesOwner(owner)) owner = nullptr;
     attach(std::move(data), owner);
     _animationManager->setRootContainerSize(parentSize);
     _animationManager->setOwner(owner);

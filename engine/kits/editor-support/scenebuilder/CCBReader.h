@@ -197,6 +197,8 @@ protected:
 
 private:
     void construct();
+    // Logs and answers false for this reader or a reader that it owns.
+    bool takesOwner(const cairn::Ref* owner) const;
     // Unhooks the managers whose roots no longer hold them (before they go).
     void settleManagers();
     bool takeBits(int count, uint64_t* out);
