@@ -7,9 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "3d/Bundle3DData.h"
 #include "base/Log.h"
-#include "navmesh/NavMeshAgent.h"
 #include "renderer/GLProgram.h"
 
 using cairn::AffineTransform;
@@ -1018,58 +1016,4 @@ void ccvaluevector_to_luaval(lua_State* L, const ValueVector& inValue) {
     for (const Value& v : inValue) {
         if (convPushValue(L, v)) lua_rawseti(L, -2, index++);
     }
-}
-
-void mesh_vertex_attrib_to_luaval(lua_State* L, const cairn::MeshVertexAttrib& inValue) {
-    if (!L) return;
-    lua_createtable(L, 0, 4);
-    convSetNumber(L, "size", inValue.size);
-    convSetNumber(L, "type", inValue.type);
-    convSetNumber(L, "vertexAttrib", inValue.vertexAttrib);
-    convSetNumber(L, "attribSizeBytes", inValue.attribSizeBytes);
-}
-
-namespace {
-
-// t[key] when it holds a number, else `def`.
-double convNumberFieldOr(lua_State* L, int t, const char* key, double def) {
-    lua_pushstring(L, key);
-    lua_gettable(L, t);
-    const double v = lua_type(L, -1) == LUA_TNUMBER ? lua_tonumber(L, -1) : def;
-    lua_pop(L, 1);
-    return v;
-}
-
-void convSetVec3(lua_State* L, const char* key, const Vec3& v) {
-    lua_pushstring(L, key);
-    vec3_to_luaval(L, v);
-    lua_rawset(L, -3);
-}
-
-}  // namespace
-
-bool luaval_to_navmeshagentparam(lua_State* L, int lo, cairn::NavMeshAgentParam* outValue, const char*) {
-    if (!convPrecheck(L, lo, outValue)) return false;
-    const int t = convAbsIndex(L, lo);
-    auto floatField = [&](const char* key, double def) {
-        return static_cast<float>(convNumberFieldOr(L, t, key, def));
-    };
-    outValue->radius = floatField("radius", 0.6);
-    outValue->height = floatField("height", 2.0);
-    outValue->maxAcceleration = floatField("maxAcceleration", 8.0);
-    outValue->maxSpeed = floatField("maxSpeed", 3.5);
-    outValue->collisionQueryRange = floatField("collisionQueryRange", outValue->radius * 12.0);
-    outValue->pathOptimizationRange = floatField("pathOptimizationRange", outValue->radius * 30.0);
-    outValue->separationWeight = floatField("separationWeight", 2.0);
-    outValue->updateFlags = convByte(convNumberFieldOr(L, t, "updateFlags", 27));
-    outValue->obstacleAvoidanceType = convByte(convNumberFieldOr(L, t, "obstacleAvoidanceType", 3));
-    outValue->queryFilterType = convByte(convNumberFieldOr(L, t, "queryFilterType", 0));
-    return true;
-}
-
-void offmeshlinkdata_to_luaval(lua_State* L, const cairn::OffMeshLinkData& inValue) {
-    if (!L) return;
-    lua_createtable(L, 0, 2);
-    convSetVec3(L, "startPosition", inValue.startPosition);
-    convSetVec3(L, "endPosition", inValue.endPosition);
 }

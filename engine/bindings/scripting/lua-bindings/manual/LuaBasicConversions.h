@@ -146,13 +146,16 @@ void ccvaluemap_to_luaval(lua_State* L, const cairn::ValueMap& inValue);
 void ccvaluemapintkey_to_luaval(lua_State* L, const cairn::ValueMapIntKey& inValue);
 void ccvaluevector_to_luaval(lua_State* L, const cairn::ValueVector& inValue);
 
-// The widgets' texture record: {type = kind, file = name, plist = name}.
+// The widgets' texture record (lua_cairn_ui_manual.cpp): {type = kind,
+// file = name, plist = name}.
 void renderfileinfo_to_luaval(lua_State* L, const cairn::ui::RenderFileInfo& info);
 
-// One vertex attribute of a 3D mesh: {size, type, vertexAttrib, attribSizeBytes}.
+// One vertex attribute of a 3D mesh (Lua3DConversions.cpp): {size, type,
+// vertexAttrib, attribSizeBytes}.
 void mesh_vertex_attrib_to_luaval(lua_State* L, const cairn::MeshVertexAttrib& inValue);
-// Navigation records. A key that does not hold a number keeps the agent
-// default; the two ranges follow the radius just read.
+// Navigation records (LuaNavMeshConversions.cpp). A key that does not hold
+// a number keeps the agent default; the two ranges follow the radius just
+// read.
 bool luaval_to_navmeshagentparam(lua_State* L, int lo, cairn::NavMeshAgentParam* outValue, const char* funcName = "");
 // {startPosition = {x, y, z}, endPosition = {x, y, z}}.
 void offmeshlinkdata_to_luaval(lua_State* L, const cairn::OffMeshLinkData& inValue);
