@@ -1,7 +1,8 @@
 // Scripts playing sounds through module "ccexp", heard through openal-soft's
 // wave backend (chosen before the process's first OpenAL call; CTest runs
 // every case in a process of its own). A script gets a step() function that
-// the test calls once per pumped frame.
+// the test calls once per pumped frame. What needs no pumping is in
+// tests/lua/bindings/audio_engine.lua.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "AudioTestSupport.h"
 #include "BindingsTestSupport.h"
+#include "LuaScenario.h"
 #include "audio/AudioEngine.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -68,6 +70,8 @@ protected:
     std::string _tone;
 };
 
+CAIRN_LUA_SCENARIOS(AudioEngineScriptTest, "bindings/audio_engine.lua");
+
 TEST_F(AudioEngineScriptTest, APlayedToneReportsItsStatesFinishesOnceAndIsHeard) {
     const int handlersBefore = functionHandlers();
     ASSERT_EQ(run(R"(
@@ -123,55 +127,6 @@ TEST_F(AudioEngineScriptTest, AFinishCallbackMayEndTheEngineOrPlayAgain) {
     EXPECT_EQ(eval("", "again >= 0 and again2 >= 0"), "true");
 }
 
-TEST_F(AudioEngineScriptTest, ProfilesFromLuaReadBackAndLimitPlays) {
-    ASSERT_EQ(run(R"(
-        local E = ccexp.AudioEngine
-        p = ccexp.AudioProfile:new()
-        fresh = string.format("%q %d %g", p.name, p.maxInstances, p.minDelay)
-        p.name = "fx"
-        p.maxInstances = 1.9
-        p.minDelay = 0.25
-        p.name = {}
-        -- A write with other than one value is ignored.
-        local set = getmetatable(p)[".set"]
-        set.name(p, "two", "values")
-        set.maxInstances(p)
-        first = E:play2d(FIXTURE, false, 0.5, p)
-        second = E:play2d(FIXTURE, false, 0.5, p)
-        p = nil
-        collectgarbage()
-    )"),
-              "");
-    EXPECT_EQ(eval("", "fresh"), "\"\" 0 0");
-    EXPECT_EQ(eval("", "first"), "0");
-    EXPECT_EQ(eval("", "second"), "-1");
-    // The name form comes first and takes numbers too: the id of a playing
-    // instance is read as the name "0", which no profile has.
-    EXPECT_EQ(eval("", "ccexp.AudioEngine:getProfile(first)"), "nil");
-    EXPECT_EQ(eval("local q = ccexp.AudioEngine:getProfile('fx')", "q.name .. q.maxInstances .. q.minDelay"),
-              "fx10.25");
-    EXPECT_EQ(eval("", "ccexp.AudioEngine:getProfile(3)"), "nil");
-    EXPECT_EQ(eval("", "ccexp.AudioEngine:getProfile('0')"), "nil");
-    EXPECT_EQ(eval("", "ccexp.AudioEngine:getState(999)"), "-1");
-    EXPECT_EQ(eval("", "ccexp.AudioEngine:getState(-5)"), "-1");
-}
-
-TEST_F(AudioEngineScriptTest, TheDefaultProfileStaysUsableAcrossEnd) {
-    ASSERT_EQ(run(R"(
-        local E = ccexp.AudioEngine
-        d = E:getDefaultProfile()
-        d.name = "all"
-        d.maxInstances = 5
-        d.minDelay = 1
-        E:play2d(FIXTURE)
-        assert(E:endToLua() == E)
-    )"),
-              "");
-    EXPECT_EQ(eval("", "string.format('%q %d %g', d.name, d.maxInstances, d.minDelay)"), "\"\" 0 0");
-    EXPECT_EQ(eval("d.maxInstances = 2", "d.maxInstances"), "2");
-    EXPECT_EQ(eval("", "ccexp.AudioEngine:getDefaultProfile().maxInstances"), "2");
-}
-
 TEST_F(AudioEngineScriptTest, PreloadNeverReadsItsSecondArgument) {
     ASSERT_EQ(run(R"(
         local E = ccexp.AudioEngine
@@ -185,50 +140,6 @@ TEST_F(AudioEngineScriptTest, PreloadNeverReadsItsSecondArgument) {
     EXPECT_EQ(eval("", "#got"), "0");
     // The preload itself ran: the file plays from the cache.
     EXPECT_EQ(eval("", "ccexp.AudioEngine:play2d(FIXTURE) >= 0"), "true");
-}
-
-TEST_F(AudioEngineScriptTest, MisuseRaisesTheBindingErrors) {
-    const struct {
-        const char* code;
-        const char* error;
-    } cases[] = {
-        {"E:play2d()", "ccexp.AudioEngine:play2d has wrong number of arguments: 0, was expecting 1\n "},
-        {"E:play2d('a', false, 1, nil, 5)",
-         "ccexp.AudioEngine:play2d has wrong number of arguments: 5, was expecting 1\n "},
-        {"E:setVolume(0, {})", "invalid arguments in function 'lua_cairn_audioengine_AudioEngine_setVolume'"},
-        {"E:getProfile({})", "ccexp.AudioEngine:getProfile has wrong number of arguments: 1, was expecting 1"},
-        {"E:getProfile()", "ccexp.AudioEngine:getProfile has wrong number of arguments: 0, was expecting 1"},
-        {"E:preload()", "ccexp.AudioEngine:preload has wrong number of arguments: 0, was expecting 1"},
-        {"E:setFinishCallback(0)",
-         "ccexp.AudioEngine:setFinishCallback has wrong number of arguments: 1, was expecting 2\n "},
-        {"E:setFinishCallback({}, print)",
-         "invalid arguments in function 'lua_cairn_audioengine_AudioEngine_setFinishCallback'"},
-        {"E['end']()", "attempt to call field 'end' (a nil value)"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.code);
-        EXPECT_EQ(run(std::string("local E = ccexp.AudioEngine\n") + c.code), c.error);
-    }
-}
-
-TEST_F(AudioEngineScriptTest, HostileArgumentsGiveEngineValues) {
-    ASSERT_EQ(run(R"(
-        local E = ccexp.AudioEngine
-        local p = ccexp.AudioProfile:new()
-        p.maxInstances = 0 / 0
-        p.maxInstances = -1e300
-        p.minDelay = 0 / 0
-        assert(E:play2d(nil) == -1)
-        local id = E:play2d(FIXTURE, true, 0 / 0, nil)
-        assert(id == 0, 'play2d gave ' .. tostring(id))
-        assert(E:setMaxAudioInstance(1e300) == false)
-        assert(E:setCurrentTime(0 / 0, 0 / 0) == false)
-        E:setFinishCallback(12345, function() error("never") end)
-        E:setFinishCallback(0, "not a function")
-        E:setVolume(0, 1e300)
-        E:stopAll()
-    )"),
-              "");
 }
 
 }  // namespace

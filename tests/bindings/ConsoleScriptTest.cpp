@@ -1,10 +1,12 @@
 // Debug-console commands written in Lua, driven by a loopback client: the
 // function runs on the engine thread with the client's descriptor and the
-// argument text, and answers through cc.Console:send.
+// argument text, and answers through cc.Console:send. The checks that need
+// no client are in tests/lua/bindings/console.lua.
 #include <chrono>
 #include <string>
 #include <thread>
 
+#include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
 #include "core/Console.h"
 #include "core/ConsoleClient.h"
@@ -46,6 +48,8 @@ protected:
     test::ConsoleClient client;
 };
 
+CAIRN_LUA_SCENARIOS(ConsoleScriptTest, "bindings/console.lua");
+
 TEST_F(ConsoleScriptTest, CommandFromLuaRunsOnTheEngineThreadAndAnswers) {
     ASSERT_EQ(run("console = cc.Director:getInstance():getConsole()\n"
                   "calls = {}\n"
@@ -68,17 +72,8 @@ TEST_F(ConsoleScriptTest, CommandFromLuaRunsOnTheEngineThreadAndAnswers) {
     EXPECT_EQ(eval("", "#calls"), "1");
 }
 
-TEST_F(ConsoleScriptTest, WaitSendAndBadCommandTables) {
-    EXPECT_EQ(run("cc.Console:wait(0) cc.Console:wait(-5) cc.Console:wait(0.5)"), "");
-    EXPECT_EQ(run("cc.Console:wait()"), "cc.Console:wait has wrong number of arguments: 0, was expecting 1");
-    EXPECT_NE(run("cc.Console:wait(1e9)"), "");
-    EXPECT_EQ(run("cc.Console:send(1)"), "cc.Console:send has wrong number of arguments: 1, was expecting 2");
-    // A closed descriptor and one that is no socket: no signal, no error.
-    EXPECT_EQ(run("cc.Console:send(-1, 'x') cc.Console:send(99999, 'x')"), "");
-    EXPECT_EQ(eval("c = cc.Director:getInstance():getConsole()", "c:addCommand(5, print) == c"), "true");
-    EXPECT_EQ(run("cc.Director:getInstance():getConsole():addCommand({})"),
-              "cc.Console:addCommand has wrong number of arguments: 1, was expecting 2");
-    // A command without a function answers nothing and breaks nothing.
+// A command without a function answers nothing and breaks nothing.
+TEST_F(ConsoleScriptTest, ACommandWithoutAFunctionAnswersNothing) {
     EXPECT_EQ(run("cc.Director:getInstance():getConsole():addCommand({name = 'nofn'}, 7)"), "");
     client.send("nofn x\n");
     client.readPrompts(1, 500);

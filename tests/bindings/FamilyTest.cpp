@@ -135,36 +135,9 @@ TEST_F(FamilyTest, NodeConstructorsRunNoInitAndOwnLikeCreate) {
     EXPECT_EQ(parent->getChildrenCount(), static_cast<ssize_t>(tag));
 }
 
-// What the binding walk found: calls a script can make that reached engine
-// state an object made by "new" never got (a batch without atlas, a render
-// texture without texture), a size no texture could hold, a Director without
-// a view, and a second Director init.
-TEST_F(FamilyTest, ObjectsWithoutTheirInitRefuseWhatNeedsIt) {
-    ASSERT_EQ(run(kObjects), "");
-    const struct {
-        const char* code;
-        const char* expected;
-    } cases[] = {
-        {"local b = cc.SpriteBatchNode:new(); b:increaseAtlasCapacity(); b:reserveCapacity(8); "
-         "b:setTexture(tex); b:addChild(cc.Sprite:create()); b:removeAllChildren(); "
-         "__result = b:getChildrenCount() .. ' ' .. tostring(b:getTexture())",
-         "0 nil"},
-        {"local r = cc.RenderTexture:new(); r:begin(); r:endToLua(); r:beginWithClear(1, 0, 0, 1); r:endToLua(); "
-         "r:clear(1, 0, 0, 1); r:clearDepth(1); __result = 'drawn nothing'",
-         "drawn nothing"},
-        // Sides past the limit never reach the engine: the range check refuses them.
-        {"local ok1 = pcall(cc.RenderTexture.create, cc.RenderTexture, 1, 1e308); "
-         "local ok2 = pcall(cc.RenderTexture.create, cc.RenderTexture, 2^31, 2); "
-         "__result = tostring(ok1) .. ' ' .. tostring(ok2)",
-         "false false"},
-        {"__result = tostring(director:init())", "false"},
-    };
-    for (const auto& c : cases) {
-        ASSERT_EQ(run(c.code), "") << c.code;
-        lua_getglobal(L, "__result");
-        EXPECT_EQ(std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : "(none)"), c.expected) << c.code;
-        lua_settop(L, 0);
-    }
+// The objects made by "new" that refuse what needs their init are checked
+// in family.lua; a Director whose view a script took away is checked here.
+TEST_F(FamilyTest, ADirectorWithoutItsViewConvertsByTheWindowSize) {
     // Taken away by a script, the view leaves the window size for the
     // conversions between UI and GL points.
     const Size win = director->getWinSize();

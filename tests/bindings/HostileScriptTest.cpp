@@ -4,6 +4,7 @@
 #include <string>
 
 #include "BindingsTestSupport.h"
+#include "LuaScenario.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "core/AsyncTaskPool.h"
@@ -18,18 +19,17 @@ namespace {
 
 class HostileScriptTest : public BindingsTest {
 protected:
-    void frame() { director->mainLoop(1.0f / 60); }
-    // The global `png`: a small image file.
-    void usePng() {
+    void SetUp() override {
+        BindingsTest::SetUp();
+        // The global `png`: a small image file.
         lua_pushstring(L, test::fixturePath("textures/rgb.png").c_str());
         lua_setglobal(L, "png");
     }
+    void frame() { director->mainLoop(1.0f / 60); }
 };
 
-struct Case {
-    const char* code;
-    const char* expected;  // an error text, or "" for success
-};
+// Misuse that needs no hand from native code.
+CAIRN_LUA_SCENARIOS(HostileScriptTest, "bindings/hostile.lua");
 
 TEST_F(HostileScriptTest, BindingsThatRunHandlersKeepTheirOwnStack) {
     ASSERT_EQ(run(R"(
@@ -162,46 +162,6 @@ TEST_F(HostileScriptTest, RenderTexturesOutliveTheirQueuedCommands) {
     frame();
 }
 
-TEST_F(HostileScriptTest, TablesThatHoldThemselvesFailTheirConversion) {
-    ASSERT_EQ(run("loop = {} loop.again = loop loop[1] = loop"), "");
-    const char* const calls[] = {
-        "cc.AnimationCache:getInstance():addAnimationsWithDictionary(loop, 'x.plist')",
-        "cc.AnimationFrame:create(cc.SpriteFrame:create('none.png', {x = 0, y = 0, width = 1, height = 1}), 1, loop)",
-        "cc.FileUtils:getInstance():setFilenameLookupDictionary(loop)",
-    };
-    for (const char* code : calls) {
-        test::LogCapture logs;
-        std::string err = run(code);
-        EXPECT_TRUE(err.find("invalid arguments") != std::string::npos || logs.contains("contains itself"))
-            << code << ": " << err;
-    }
-    EXPECT_EQ(run("cc.FileUtils:getInstance():setFilenameLookupDictionary({a = 'b'})"), "");
-}
-
-TEST_F(HostileScriptTest, LayerMultiplexRefusesToHoldItself) {
-    test::LogCapture logs;
-    ASSERT_EQ(run("outer = cc.Layer:create() inner = cc.Layer:create()\n"
-                  "m = cc.LayerMultiplex:create(inner) outer:addChild(m)"),
-              "");
-    EXPECT_EQ(eval("", "m:initWithArray({m}) or m:initWithArray({inner, outer})"), "false");
-    EXPECT_EQ(
-        eval("m:addLayer(outer) m:addLayer(m) m:switchTo(1)", "#m:getChildren() == 1 and m:getChildren()[1] == inner"),
-        "true");
-    EXPECT_TRUE(logs.contains("LayerMultiplex: refused"));
-    ASSERT_EQ(run("outer:removeChild(m)"), "");
-}
-
-TEST_F(HostileScriptTest, FindChildrenTakesOnlyNodes) {
-    ASSERT_EQ(run("root = cc.Node:create() c = cc.Node:create() c:setName('c') root:addChild(c)"), "");
-    EXPECT_EQ(eval("", "#cc.utils:findChildren(root, 'c') .. tostring(cc.utils.findChild(root, 'c') == c)"), "1true");
-    EXPECT_EQ(eval("", "#cc.utils:findChildren(nil, 'c')"), "0");
-    EXPECT_EQ(run("cc.utils:findChildren(cc.Director:getInstance(), 'c')"),
-              "cc.utils:findChildren: argument #2 is not a cc.Node");
-    EXPECT_EQ(run("cc.utils.findChild(cc.FileUtils:getInstance(), 'c')"),
-              "cc.utils.findChild: argument #1 is not a cc.Node");
-    EXPECT_EQ(run("cc.utils.findChild({}, 'c')"), "cc.utils.findChild: argument #1 is not a cc.Node");
-}
-
 TEST_F(HostileScriptTest, DestroyedFileUtilsIsUnreachableAndQueuedWorkEnds) {
     test::TempDir dir;
     const std::string path = dir.file("f.txt");
@@ -229,7 +189,6 @@ TEST_F(HostileScriptTest, DestroyedFileUtilsIsUnreachableAndQueuedWorkEnds) {
 // destroyed objects are refused before the engine is reached, unless the
 // engine takes null there.
 TEST_F(HostileScriptTest, DestroyedObjectsAreRefusedAndNilPassesNull) {
-    usePng();
     ASSERT_EQ(run(R"(
         node = cc.Node:create()
         batch = cc.SpriteBatchNode:create(png)
@@ -274,45 +233,6 @@ TEST_F(HostileScriptTest, DestroyedObjectsAreRefusedAndNilPassesNull) {
     };
     for (const Refused& c : cases) EXPECT_EQ(run(c.code), c.expected) << c.code;
     ASSERT_EQ(run("for _, o in ipairs({node, batch, sprite, scene, layer, radial, atlas}) do o:release() end"), "");
-}
-
-// Counts, sizes and indexes are bounded before anything is allocated.
-TEST_F(HostileScriptTest, CountsAndIndexesFromScriptsAreBounded) {
-    usePng();
-    ASSERT_EQ(run(R"(
-        batch = cc.SpriteBatchNode:create(png)
-        sprite = cc.Sprite:create()
-        draw = cc.DrawNode:create()
-        tex = cc.Director:getInstance():getTextureCache():addImage(png)
-        atlas = cc.AtlasNode:new()
-        p = {x = 0, y = 0}
-        c = {r = 1, g = 1, b = 1, a = 1}
-    )"),
-              "");
-    const Case cases[] = {
-        {"cc.RenderTexture:create(2^53, 64)", "cc.RenderTexture:create: argument #1 is out of range (1 to 8192)"},
-        {"cc.RenderTexture:create(64, -1)", "cc.RenderTexture:create: argument #2 is out of range (1 to 8192)"},
-        {"batch:reserveCapacity(2^53)", "cc.SpriteBatchNode:reserveCapacity: argument #1 is out of range (0 to 65536)"},
-        {"batch:insertQuadFromSprite(sprite, 2^53)",
-         "cc.SpriteBatchNode:insertQuadFromSprite: argument #2 is out of range (0 to 65535)"},
-        {"cc.SpriteBatchNode:create(png, 0/0)", "cc.SpriteBatchNode:create: argument #2 is out of range (0 to 65536)"},
-        {"draw:drawSolidCircle(p, 1, 0, 2^53, c)",
-         "cc.DrawNode:drawSolidCircle: argument #4 is out of range (0 to 65536)"},
-        {"draw:drawSolidCircle(p, 1, 0, -1, 1, 1, c)",
-         "cc.DrawNode:drawSolidCircle: argument #4 is out of range (0 to 65536)"},
-        {"draw:drawCubicBezier(p, p, p, p, -5, c)",
-         "cc.DrawNode:drawCubicBezier: argument #5 is out of range (0 to 65536)"},
-        {"draw:drawCubicBezier(p, p, p, p, 1e12, c)",
-         "cc.DrawNode:drawCubicBezier: argument #5 is out of range (0 to 65536)"},
-        {"atlas:initWithTexture(tex, 0, 16, 4)",
-         "cc.AtlasNode:initWithTexture: argument #2 is out of range (1 to 4096)"},
-        {"atlas:initWithTexture(tex, 16, 16, 2^31)",
-         "cc.AtlasNode:initWithTexture: argument #4 is out of range (0 to 65536)"},
-        // Within the bounds the calls go through.
-        {"batch:reserveCapacity(64) draw:drawSolidCircle(p, 1, 0, 16, c) draw:drawCubicBezier(p, p, p, p, 8, c)", ""},
-        {"assert(cc.RenderTexture:create(8, 8) ~= nil)", ""},
-    };
-    for (const Case& c : cases) EXPECT_EQ(run(c.code), c.expected) << c.code;
 }
 
 // Every constructor and create of every class under hostile arguments,

@@ -1,7 +1,7 @@
 // 2D physics through the bindings: joints and worlds used after the engine
-// deleted them, solve views kept past their handler, and point lists that
-// give the engine nothing to build. Refused calls, accepted forms and
-// extreme inputs are in tests/lua/bindings/physics.lua.
+// deleted them, once the pool let them go. Refused calls, accepted forms,
+// extreme inputs, solve views kept past their handler and point lists that
+// give the engine nothing to build are in tests/lua/bindings/physics.lua.
 #include <string>
 
 #include "BindingsTestSupport.h"
@@ -36,23 +36,6 @@ protected:
 
 CAIRN_LUA_SCENARIOS(PhysicsBindingsTest, "bindings/physics.lua");
 
-TEST_F(PhysicsBindingsTest, EmptyPointListsBuildNothing) {
-    const char* calls[] = {
-        "cc.PhysicsBody:createPolygon({})",     "cc.PhysicsBody:createEdgeChain({})",
-        "cc.PhysicsBody:createEdgePolygon({})", "cc.PhysicsShapePolygon:create({})",
-        "cc.PhysicsShapeEdgeChain:create({})",  "cc.PhysicsShapeEdgePolygon:create({})",
-    };
-    for (const char* call : calls) {
-        test::LogCapture log;
-        EXPECT_EQ(eval("", std::string("select('#', ") + call + ") .. tostring(" + call + ")"), "1nil") << call;
-        EXPECT_TRUE(log.contains("Invalid Native Object")) << call;
-    }
-    // Not a table: logged, and no result at all.
-    test::LogCapture log;
-    EXPECT_EQ(eval("", "select('#', cc.PhysicsBody:createPolygon(5))"), "0");
-    EXPECT_TRUE(log.contains("Invalid Native Object"));
-}
-
 TEST_F(PhysicsBindingsTest, JointsAndWorldsUsedAfterDeletionRaiseTheReceiverError) {
     ASSERT_EQ(run("joint = cc.PhysicsJointPin:construct(a, b, p)\n"
                   "world:addJoint(joint); world:step(1/60)\n"
@@ -78,29 +61,6 @@ TEST_F(PhysicsBindingsTest, JointsAndWorldsUsedAfterDeletionRaiseTheReceiverErro
     EXPECT_EQ(run("world:getGravity()"), "invalid 'cobj' in function 'lua_cairn_physics_PhysicsWorld_getGravity'");
     EXPECT_EQ(run("world:rayCast(function() end, p, p)"),
               "invalid 'cobj' in function 'lua_cairn_physics_PhysicsWorld_rayCast'");
-}
-
-TEST_F(PhysicsBindingsTest, SolveViewsDieWithTheirHandlerCall) {
-    ASSERT_EQ(run("floor = cc.PhysicsBody:createEdgeSegment({x = -100, y = 0}, {x = 100, y = 0})\n"
-                  "floor:setContactTestBitmask(-1); place(floor, 0, 0)\n"
-                  "box = cc.PhysicsBody:createBox({width = 10, height = 10}); box:setContactTestBitmask(-1)\n"
-                  "place(box, 0, 10)\n"
-                  "listener = cc.EventListenerPhysicsContact:create()\n"
-                  "listener:registerScriptHandler(function() return true end, 53)\n"
-                  "listener:registerScriptHandler(function(c, s)\n"
-                  "  kept = s; friction = s:getFriction(); chained = s:setFriction(0.2) == s\n"
-                  "  return true end, 54)\n"
-                  "listener:registerScriptHandler(function(c, s) post = s end, 55)\n"
-                  "cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)\n"
-                  "stepped = world:step(1/60)\n"
-                  "for i = 1, 30 do world:step(1/60) end"),
-              "");
-    EXPECT_EQ(eval("", "tostring(chained) .. tostring(stepped == world)"), "truetrue");
-    EXPECT_EQ(run("kept:getFriction()"),
-              "invalid 'cobj' in function 'lua_cairn_physics_PhysicsContactPreSolve_getFriction'");
-    EXPECT_EQ(run("post:getRestitution()"),
-              "invalid 'cobj' in function 'lua_cairn_physics_PhysicsContactPostSolve_getRestitution'");
-    run("cc.Director:getInstance():getEventDispatcher():removeEventListener(listener)");
 }
 
 }  // namespace

@@ -1,12 +1,14 @@
 // Scripts reaching the simple audio engine as "cc.SimpleAudioEngine" on the
-// null backend: ids and sentinels, music state, the binding family's errors
-// with the methods' names, and a stale instance after destroyInstance.
+// null backend: music state over pumped time and a stale instance after
+// destroyInstance. Ids, sentinels and the errors with the methods' names are
+// in tests/lua/bindings/simple_audio.lua.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "AudioTestSupport.h"
 #include "BindingsTestSupport.h"
+#include "LuaScenario.h"
 #include "audio/simple/CDAudioManager.h"
 #include "audio/simple/SimpleAudioEngine.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
@@ -33,16 +35,9 @@ protected:
     std::string _tone;
 };
 
-}  // namespace
+CAIRN_LUA_SCENARIOS(SimpleAudioScriptTest, "bindings/simple_audio.lua");
 
-TEST_F(SimpleAudioScriptTest, EffectsAnswerSourceIdsOrTheSentinel) {
-    EXPECT_EQ(eval("id = E:playEffect(FIXTURE)", "id ~= 267312043 and id ~= 267313068 and id > 0"), "true");
-    EXPECT_EQ(eval("", "E:playEffect(FIXTURE, true, 1.5, -0.5, 0.5) ~= 267313068"), "true");
-    EXPECT_EQ(eval("", "E:playEffect('no-such-effect.wav')"), "267312043");
-    EXPECT_EQ(eval("E:setEffectsVolume(2)", "E:getEffectsVolume()"), "1");
-    EXPECT_EQ(eval("", "E:stopEffect(id) == E and E:stopAllEffects() == E"), "true");
-    EXPECT_EQ(eval("", "E:pauseEffect(id) == E and E:resumeEffect(id) == E and E:unloadEffect(FIXTURE) == E"), "true");
-}
+}  // namespace
 
 TEST_F(SimpleAudioScriptTest, MusicLoopsWhenAskedAndReportsItsState) {
     EXPECT_EQ(eval("", "E:isMusicPlaying()"), "false");
@@ -57,30 +52,6 @@ TEST_F(SimpleAudioScriptTest, MusicLoopsWhenAskedAndReportsItsState) {
     EXPECT_EQ(eval("E:stopMusic(nil)", "E:isMusicPlaying()"), "false");
     EXPECT_EQ(eval("E:rewindMusic()", "E:isMusicPlaying()"), "true");
     EXPECT_EQ(eval("E:stopMusic(true)", "E:isMusicPlaying()"), "false");
-}
-
-TEST_F(SimpleAudioScriptTest, ErrorsNameTheMethods) {
-    struct Case {
-        const char* code;
-        const char* error;
-    } cases[] = {
-        {"E:playMusic('x', {})",
-         "invalid arguments in function 'lua_cairn_simpleaudio_SimpleAudioEngine_playBackgroundMusic'"},
-        {"E:playEffect(FIXTURE, false, 1, 0, 1, 9)",
-         "cc.SimpleAudioEngine:playEffect has wrong number of arguments: 6, was expecting 1 \n"},
-        {"E:playMusic()",
-         "cc.SimpleAudioEngine:playBackgroundMusic has wrong number of arguments: 0, was expecting 1 \n"},
-        {"E:stopMusic(false, 1)",
-         "cc.SimpleAudioEngine:stopBackgroundMusic has wrong number of arguments: 2, was expecting 0 \n"},
-        {"E:pauseEffect({})", "invalid arguments in function 'lua_cairn_simpleaudio_SimpleAudioEngine_pauseEffect'"},
-        {"cc.SimpleAudioEngine:destroyInstance(1)",
-         "cc.SimpleAudioEngine:end has wrong number of arguments: 1, was expecting 0\n "},
-        {"cc.SimpleAudioEngine:getInstance(1)",
-         "cc.SimpleAudioEngine:getInstance has wrong number of arguments: 1, was expecting 0\n "},
-    };
-    for (const Case& c : cases) EXPECT_EQ(run(c.code), c.error) << c.code;
-    EXPECT_EQ(eval("", "rawget(cc.SimpleAudioEngine, 'end')"), "nil");
-    EXPECT_EQ(eval("", "type(cc.SimpleAudioEngine.destroyInstance)"), "function");
 }
 
 TEST_F(SimpleAudioScriptTest, AnInstanceKeptAcrossDestroyInstanceIsRefused) {

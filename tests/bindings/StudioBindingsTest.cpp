@@ -1,7 +1,7 @@
-// The studio module from Lua: destroyed singletons and the hand-written
-// handlers (the timeline's frame events, the script-defined widget
-// readers). What the classes answer, their misuse texts, class chains and
-// foreign receivers are in tests/lua/bindings/studio.lua.
+// The studio module from Lua: the hand-written handlers (the timeline's
+// frame events, the script-defined widget readers). What the classes
+// answer, their misuse texts, class chains, foreign receivers and destroyed
+// singletons are in tests/lua/bindings/studio.lua.
 #include <string>
 #include <vector>
 
@@ -30,22 +30,6 @@ protected:
 };
 
 CAIRN_LUA_SCENARIOS(StudioBindingsTest, "bindings/studio.lua");
-
-TEST_F(StudioBindingsTest, DestroyedSingletonsEmptyTheirUserdata) {
-    ASSERT_EQ(run("c = ccs.ActionTimelineCache:getInstance()\n"
-                  "ccs.ActionTimelineCache:destroyInstance()\n"
-                  "l = cc.CSLoader:getInstance()\n"
-                  "c2 = ccs.ActionTimelineCache:getInstance()\n"
-                  "cc.CSLoader:destroyInstance()\n"
-                  "m = ccs.ArmatureDataManager:getInstance()\n"
-                  "ccs.ArmatureDataManager:destroyInstance()\n"),
-              "");
-    EXPECT_NE(run("m:isAutoLoadSpriteFile()"), "");
-    EXPECT_NE(run("c:purge()"), "");
-    EXPECT_NE(run("c2:purge()"), "") << "the loader takes the cache along";
-    EXPECT_NE(run("l:createNodeWithFlatBuffersFile('x')"), "");
-    EXPECT_EQ(eval("", "ccs.ActionTimelineCache:getInstance() ~= nil"), "true");
-}
 
 // The frame-event handler is filed under its action: the next call releases
 // the old one, and the action's death its last.

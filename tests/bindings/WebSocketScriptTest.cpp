@@ -157,36 +157,6 @@ TEST_F(WebSocketScriptTest, ProtocolAndReplacedHandlers) {
     EXPECT_EQ(server->log("handshake")[1], "handshake /echo protocols=p1,p2");
 }
 
-TEST_F(WebSocketScriptTest, ArgumentErrors) {
-    struct Case {
-        const char* code;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"cc.WebSocket.create(nil, URL)", "error in function 'create'."},
-        {"cc.WebSocket:create(URL, {}, 5, 6)", ""},
-        {"cc.WebSocket:create(URL, {}, true)", "error in function 'create'."},
-        {"cc.WebSocket:create(URL, true)",
-         "The second parameter should be a table contains protocols of string type or a string indicates ca "
-         "certificate path!"},
-        {"cc.WebSocket:createByAProtocol(URL)", "error in function 'createByAProtocol'."},
-        {"cc.WebSocket:createByProtocolArray(URL, {})", "error in function 'createByProtocolArray'."},
-        {"cc.WebSocket.getReadyState(cc.WebSocket)", "error in function 'getReadyState'."},
-        {"cc.WebSocket.sendString(cc.WebSocket:create(''), 5, 6)", "error in function 'sendString'."},
-        {"cc.WebSocket:create(''):registerScriptHandler('f', 1)", "error in function 'registerScriptHandler'."},
-        {"cc.WebSocket:create(''):registerScriptHandler(print, 0/0)", "out of range"},
-        {"cc.WebSocket:create(''):unregisterScriptHandler()", "error in function 'unregisterScriptHandler'."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
-        const std::string err = run(c.code);
-        if (*c.error == '\0')
-            EXPECT_EQ(err, "");
-        else
-            EXPECT_NE(err.find(c.error), std::string::npos) << err;
-    }
-}
-
 TEST_F(WebSocketScriptTest, EmptyUrlReportsErrorThenClose) {
     test::LogCapture logs;
     ASSERT_EQ(run("ws = watch(cc.WebSocket:create(''))"), "");

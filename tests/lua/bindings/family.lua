@@ -149,3 +149,31 @@ case("TouchInfoKeepsTheStartPoint", function()
     expect_eq(point("getLocation"), "15,295")
     expect_eq(point("getDelta"), "5,-5")
 end)
+
+-- What the binding walk found: calls a script can make that reached engine
+-- state an object made by "new" never got (a batch without atlas, a render
+-- texture without texture), a size no texture could hold, and a second
+-- Director init. Each call runs without an error.
+case("ObjectsWithoutTheirInitRefuseWhatNeedsIt", function()
+    objects()
+    local b = cc.SpriteBatchNode:new()
+    b:increaseAtlasCapacity()
+    b:reserveCapacity(8)
+    b:setTexture(tex)
+    b:addChild(cc.Sprite:create())
+    b:removeAllChildren()
+    expect_eq(b:getChildrenCount() .. ' ' .. tostring(b:getTexture()), "0 nil")
+    -- Drawn nothing, and nothing broke.
+    local r = cc.RenderTexture:new()
+    r:begin()
+    r:endToLua()
+    r:beginWithClear(1, 0, 0, 1)
+    r:endToLua()
+    r:clear(1, 0, 0, 1)
+    r:clearDepth(1)
+    -- Sides past the limit never reach the engine: the range check refuses them.
+    local ok1 = pcall(cc.RenderTexture.create, cc.RenderTexture, 1, 1e308)
+    local ok2 = pcall(cc.RenderTexture.create, cc.RenderTexture, 2^31, 2)
+    expect_eq(tostring(ok1) .. ' ' .. tostring(ok2), "false false")
+    expect_eq(tostring(director:init()), "false")
+end)

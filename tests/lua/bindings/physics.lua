@@ -107,3 +107,53 @@ case("ExtremeInputsNeverReachChipmunksAborts", function()
     expect_error("cc.PhysicsJointRatchet:construct: argument #3 is out of range (-3.4028234663852886e+38 to "
                  .. "3.4028234663852886e+38)", function() cc.PhysicsJointRatchet:construct(a, b, 0 / 0, 1) end)
 end)
+
+-- A point list that gives the engine nothing to build is logged and gives
+-- one nil; an argument that is no table gives no result at all.
+case("EmptyPointListsBuildNothing", function()
+    for i, call in ipairs({
+        function() return cc.PhysicsBody:createPolygon({}) end,
+        function() return cc.PhysicsBody:createEdgeChain({}) end,
+        function() return cc.PhysicsBody:createEdgePolygon({}) end,
+        function() return cc.PhysicsShapePolygon:create({}) end,
+        function() return cc.PhysicsShapeEdgeChain:create({}) end,
+        function() return cc.PhysicsShapeEdgePolygon:create({}) end,
+    }) do
+        local got
+        local lines = logged(function() got = select('#', call()) .. tostring(call()) end)
+        expect_eq(got, "1nil", "call " .. i)
+        expect_true(lines:find("Invalid Native Object", 1, true), "call " .. i .. ": " .. lines)
+    end
+    local count
+    local lines = logged(function() count = select('#', cc.PhysicsBody:createPolygon(5)) end)
+    expect_eq(count, 0)
+    expect_true(lines:find("Invalid Native Object", 1, true), lines)
+end)
+
+-- The pre- and post-solve views a handler gets are dead once it returned.
+case("SolveViewsDieWithTheirHandlerCall", function()
+    floor = cc.PhysicsBody:createEdgeSegment({x = -100, y = 0}, {x = 100, y = 0})
+    floor:setContactTestBitmask(-1)
+    place(floor, 0, 0)
+    box = cc.PhysicsBody:createBox({width = 10, height = 10})
+    box:setContactTestBitmask(-1)
+    place(box, 0, 10)
+    listener = cc.EventListenerPhysicsContact:create()
+    listener:registerScriptHandler(function() return true end, 53)
+    listener:registerScriptHandler(function(c, s)
+        kept = s
+        friction = s:getFriction()
+        chained = s:setFriction(0.2) == s
+        return true
+    end, 54)
+    listener:registerScriptHandler(function(c, s) post = s end, 55)
+    cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)
+    stepped = world:step(1/60)
+    for i = 1, 30 do world:step(1/60) end
+    expect_eq(tostring(chained) .. tostring(stepped == world), "truetrue")
+    expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsContactPreSolve_getFriction'",
+                 function() kept:getFriction() end)
+    expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsContactPostSolve_getRestitution'",
+                 function() post:getRestitution() end)
+    cc.Director:getInstance():getEventDispatcher():removeEventListener(listener)
+end)

@@ -146,3 +146,20 @@ case("ForeignReceiversRaiseInsteadOfCrashing", function()
         expect_error(true, call, "call " .. i)
     end
 end)
+
+-- A destroyed singleton's userdata is emptied: calls through it raise, and
+-- getInstance makes a new one.
+case("DestroyedSingletonsEmptyTheirUserdata", function()
+    local c = ccs.ActionTimelineCache:getInstance()
+    ccs.ActionTimelineCache:destroyInstance()
+    local l = cc.CSLoader:getInstance()
+    local c2 = ccs.ActionTimelineCache:getInstance()
+    cc.CSLoader:destroyInstance()
+    local m = ccs.ArmatureDataManager:getInstance()
+    ccs.ArmatureDataManager:destroyInstance()
+    expect_error(true, function() m:isAutoLoadSpriteFile() end)
+    expect_error(true, function() c:purge() end)
+    expect_error(true, function() c2:purge() end, "the loader takes the cache along")
+    expect_error(true, function() l:createNodeWithFlatBuffersFile('x') end)
+    expect_true(ccs.ActionTimelineCache:getInstance() ~= nil)
+end)

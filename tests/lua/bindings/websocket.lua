@@ -34,3 +34,31 @@ case("AServerCloseReachesTheScriptOnceThroughAReset", function()
     pumpFor(0.1)
     expect_eq(count("close:"), 1, seenText())
 end)
+
+-- Each wrong form raises a text holding its fragment; "" marks a form that
+-- is taken.
+case("ArgumentErrors", function()
+    for _, c in ipairs({
+        {function() cc.WebSocket.create(nil, URL) end, "error in function 'create'."},
+        {function() cc.WebSocket:create(URL, {}, 5, 6) end, ""},
+        {function() cc.WebSocket:create(URL, {}, true) end, "error in function 'create'."},
+        {function() cc.WebSocket:create(URL, true) end,
+         "The second parameter should be a table contains protocols of string type or a string indicates ca " ..
+         "certificate path!"},
+        {function() cc.WebSocket:createByAProtocol(URL) end, "error in function 'createByAProtocol'."},
+        {function() cc.WebSocket:createByProtocolArray(URL, {}) end, "error in function 'createByProtocolArray'."},
+        {function() cc.WebSocket.getReadyState(cc.WebSocket) end, "error in function 'getReadyState'."},
+        {function() cc.WebSocket.sendString(cc.WebSocket:create(''), 5, 6) end, "error in function 'sendString'."},
+        {function() cc.WebSocket:create(''):registerScriptHandler('f', 1) end,
+         "error in function 'registerScriptHandler'."},
+        {function() cc.WebSocket:create(''):registerScriptHandler(print, 0/0) end, "out of range"},
+        {function() cc.WebSocket:create(''):unregisterScriptHandler() end,
+         "error in function 'unregisterScriptHandler'."},
+    }) do
+        if c[2] == "" then
+            expect_eq(error_of(c[1]), nil)
+        else
+            expect_error_with(c[2], c[1])
+        end
+    end
+end)
