@@ -45,6 +45,14 @@ function expect_true(value, note)
     return false
 end
 
+-- Runs n frames (2 by default) at 60 per second, then collects, so what a
+-- script dropped is gone before the case reads back what the engine kept.
+function frames(n)
+    local director = cc.Director:getInstance()
+    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
+    collectgarbage()
+end
+
 -- The error text of a call; a position in the scenario file in front of it
 -- (what luaL_error adds when a binding raises) is dropped.
 function error_of(fn, ...)

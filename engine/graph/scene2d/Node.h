@@ -181,6 +181,8 @@ public:
     virtual bool holdsChild(const Node* child) const;
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
+    // Whether `node` is this node or one of its ancestors.
+    bool hasInAncestry(const Node* node) const;
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);
@@ -389,8 +391,6 @@ protected:
 
     void childrenAlloc() { _children.reserve(4); }
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
-    // Whether `node` is this node or one of its ancestors.
-    bool hasInAncestry(const Node* node) const;
     // Whether `child` may be added under this node: not null, without a
     // parent, and not this node or an ancestor. Logs why not, as `caller`.
     bool canAdopt(const Node* child, const char* caller) const;

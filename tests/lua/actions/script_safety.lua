@@ -1,12 +1,6 @@
 -- Actions kept by scripts past the nodes they ran on, and actions handed
 -- themselves to run.
 
-local director = cc.Director:getInstance()
-local function frames(n)
-    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
-    collectgarbage()
-end
-
 case("ActionForgetsTargetsThatDie", function()
     local a = cc.MoveBy:create(0.01, {x = 1, y = 1})
     a:retain()

@@ -1,10 +1,6 @@
 -- Assets-manager events that scripts make, or keep, past their managers.
 
 local director = cc.Director:getInstance()
-local function frames(n)
-    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
-    collectgarbage()
-end
 
 case("EventKeepsItsManager", function()
     local m = cc.AssetsManagerEx:create("", cc.FileUtils:getInstance():getWritablePath())

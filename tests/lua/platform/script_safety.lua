@@ -1,10 +1,6 @@
 -- GL views from scripts while the Director draws in its own.
 
 local director = cc.Director:getInstance()
-local function frames(n)
-    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
-    collectgarbage()
-end
 
 case("ViewMadeByAScriptLeavesTheRunningContextCurrent", function()
     cc.GLViewImpl:create("x")

@@ -2,10 +2,6 @@
 -- the engine kept: nothing may point at an object that died meanwhile.
 
 local director = cc.Director:getInstance()
-local function frames(n)
-    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
-    collectgarbage()
-end
 
 case("DefaultCameraOutlivesItsRemoval", function()
     local removals = {

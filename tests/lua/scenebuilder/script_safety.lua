@@ -1,12 +1,6 @@
 -- Readers that a script hands to themselves, or to each other, as the owner
 -- of a load: a reader holds its owner, so either would hold itself for ever.
 
-local director = cc.Director:getInstance()
-local function frames(n)
-    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
-    collectgarbage()
-end
-
 case("ReaderRefusesToOwnItself", function()
     local proxy = cc.CCBProxy:create()
     local a, b = proxy:createCCBReader(), proxy:createCCBReader()

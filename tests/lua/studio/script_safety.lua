@@ -1,12 +1,6 @@
 -- Bones, armatures and timeline nodes relinked by scripts; frames run
 -- between a link and the read that follows it.
 
-local director = cc.Director:getInstance()
-local function frames(n)
-    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
-    collectgarbage()
-end
-
 case("BoneForgetsAnArmatureThatDied", function()
     local loose = ccs.Bone:create("loose")
     loose:retain()

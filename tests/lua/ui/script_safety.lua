@@ -1,12 +1,6 @@
 -- Widgets whose inner nodes a script takes away, and focus searches that
 -- the containers would hand back and forth.
 
-local director = cc.Director:getInstance()
-local function frames(n)
-    for _ = 1, n or 2 do director:mainLoop(1 / 60) end
-    collectgarbage()
-end
-
 case("ScrollViewKeepsItsInnerContainer", function()
     local sv = ccui.ScrollView:create()
     sv:retain()

@@ -117,11 +117,9 @@ void DisplayManager::addDisplay(cairn::Node* display, int index) {
     if (!display) return;
     // The bone holds and colours its display: the bone itself, or a node
     // that holds the bone, would be held and coloured by itself.
-    for (const cairn::Node* n = _bone; n; n = n->getParent()) {
-        if (n == display) {
-            cairn::log("Bone::addDisplay: refused, the display is the bone or one of its ancestors");
-            return;
-        }
+    if (_bone && _bone->hasInAncestry(display)) {
+        cairn::log("Bone::addDisplay: refused, the display is the bone or one of its ancestors");
+        return;
     }
     if (_bone && display == _bone->getArmature()) {
         cairn::log("Bone::addDisplay: refused, the display is the bone's armature");
