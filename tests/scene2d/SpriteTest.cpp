@@ -3,7 +3,10 @@
 #include <functional>
 
 #include "SpriteTestSupport.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/TextureCache.h"
+#include "renderer/ccShaders.h"
 #include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrame.h"
@@ -283,6 +286,94 @@ TEST_F(SpriteTest, PolygonFramesDrawTheirMesh) {
     // The triangle (0,64)-(64,64)-(64,0) in window space: its upper-right half.
     EXPECT_TRUE(pixelIs(p, 56, 8, Color4B(0, 255, 0, 255)));
     EXPECT_TRUE(pixelIs(p, 8, 56, Color4B(0, 0, 0, 255)));
+}
+
+// White sprites draw through a twin of the sprite program that leaves the
+// colour out. It must give the very same bytes as the sprite program, and
+// never stand in for a tinted vertex or for a program given other sources.
+TEST_F(SpriteTest, WhiteSpritesDrawTheBytesOfTheSpriteProgram) {
+    // Premultiplied texels of many colours and alphas, so that filtering
+    // and blending see every kind of value.
+    const int size = 16;
+    std::vector<unsigned char> bytes(static_cast<size_t>(size) * size * 4);
+    for (int i = 0; i < size * size; ++i) {
+        const int a = (i * 37) % 256;
+        bytes[i * 4 + 0] = static_cast<unsigned char>(a * ((i * 13) % 256) / 255);
+        bytes[i * 4 + 1] = static_cast<unsigned char>(a * ((i * 71) % 256) / 255);
+        bytes[i * 4 + 2] = static_cast<unsigned char>(a * ((i * 5) % 256) / 255);
+        bytes[i * 4 + 3] = static_cast<unsigned char>(a);
+    }
+    auto* texture = new Texture2D();
+    texture->initWithData(bytes.data(), static_cast<ssize_t>(bytes.size()), Texture2D::PixelFormat::RGBA8888, size,
+                          size, Size(size, size));
+    texture->autorelease();
+
+    Node* root = Node::create();
+    std::vector<Sprite*> sprites;
+    const struct {
+        float x, y, scale, rotation;
+    } kPlaces[] = {{20.3f, 21.7f, 2.7f, 33.0f}, {44.5f, 40.25f, 1.6f, -71.0f}, {30.0f, 48.0f, 0.6f, 0.0f}};
+    for (const auto& place : kPlaces) {
+        Sprite* s = Sprite::createWithTexture(texture);
+        s->setPosition(place.x, place.y);
+        s->setScale(place.scale);
+        s->setRotation(place.rotation);
+        root->addChild(s);
+        sprites.push_back(s);
+    }
+    sprites[1]->setFlippedX(true);
+
+    const test::Pixels untinted = render(root);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u);
+
+    // The same sources in a program of the test's own, which the renderer
+    // does not know as the sprite program: drawn with its colour.
+    auto* own = new GLProgram();
+    ASSERT_TRUE(own->initWithByteArrays(shaders::positionTextureColorNoMVPVert, shaders::textureColorFrag));
+    ASSERT_TRUE(own->link());
+    own->updateUniforms();
+    own->autorelease();
+    for (Sprite* s : sprites) s->setGLProgramState(GLProgramState::create(own));
+    const test::Pixels tinted = render(root);
+    EXPECT_TRUE(untinted.rgba == tinted.rgba);
+
+    // One tinted vertex in the batch: the whole batch keeps its colour.
+    for (Sprite* s : sprites)
+        s->setGLProgramState(
+            GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP));
+    Sprite* red = Sprite::createWithTexture(plainTexture(8, 8));
+    red->setPosition(4, 60);  // the top-left 8 x 8 pixels, clear of the others
+    red->setColor(Color3B(255, 0, 0));
+    root->addChild(red);
+    test::Pixels p = render(root);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 2u);  // two textures
+    EXPECT_TRUE(pixelIs(p, 4, 4, Color4B(255, 0, 0, 255)));
+    // Sharing the white sprites' texture, it joins their batch.
+    red->setTexture(texture);
+    red->setTextureRect(Rect(0, 0, 8, 8));
+    p = render(root);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u);
+    int lit = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+            EXPECT_EQ(p.at(x, y)[1], 0) << x << ", " << y;
+            EXPECT_EQ(p.at(x, y)[2], 0) << x << ", " << y;
+            lit += p.at(x, y)[0] > 0;
+        }
+    EXPECT_GT(lit, 0);
+    root->removeChild(red);
+    EXPECT_TRUE(render(root).rgba == untinted.rgba);
+
+    // The sprite program compiled again from other sources draws those.
+    GLProgram* shared = GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    ASSERT_NE(shared, nullptr);
+    shared->reset();
+    ASSERT_TRUE(shared->initWithByteArrays(shaders::positionTextureColorNoMVPVert,
+                                           "void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }"));
+    ASSERT_TRUE(shared->link());
+    shared->updateUniforms();
+    p = render(root);
+    EXPECT_TRUE(pixelIs(p, 20, 42, Color4B(0, 255, 0, 255)));
 }
 
 TEST_F(SpriteTest, OffScreenSpritesAreNotQueuedUnderTheDefaultCamera) {

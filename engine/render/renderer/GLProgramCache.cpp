@@ -191,6 +191,7 @@ bool GLProgramCache::loadBuiltInProgram(GLProgram* program, int type, const std:
     if (ok) ok = program->link();
     if (ok) program->updateUniforms();
     if (!ok) log("GLProgramCache: built-in program \"%s\" does not build", builtIn.key);
+    _builtIns[type] = ok ? BuiltInRecord{program, program->getProgram()} : BuiltInRecord{};
     return ok;
 }
 
@@ -238,6 +239,10 @@ void GLProgramCache::addGLProgram(GLProgram* program, const std::string& key) {
     auto it = _programs.find(key);
     if (it != _programs.end()) {
         if (it->second == program) return;
+        // The program leaving may be freed, and its address and GL name
+        // reused by one that holds other sources.
+        for (BuiltInRecord& record : _builtIns)
+            if (record.program == it->second) record = BuiltInRecord{};
         // Retain first: the old and new program may share a last owner.
         CC_SAFE_RETAIN(program);
         CC_SAFE_RELEASE(it->second);
@@ -262,6 +267,13 @@ void GLProgramCache::reloadTypes(int firstType, int lastType) {
         program->reset();
         loadBuiltInProgram(program, type, lightDefines);
     }
+}
+
+bool GLProgramCache::isSharedBuiltIn(const GLProgram* program, BuiltInType type) {
+    const GLProgramCache* cache = glprogramcache_detail::s_sharedGLProgramCache;
+    if (!cache || !program || type < 0 || type >= kShaderType_MAX) return false;
+    const BuiltInRecord& record = cache->_builtIns[type];
+    return record.program == program && record.name != 0 && record.name == program->getProgram();
 }
 
 void GLProgramCache::reloadDefaultGLPrograms() { reloadTypes(0, kShaderType_MAX - 1); }

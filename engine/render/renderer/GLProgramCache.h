@@ -84,6 +84,10 @@ public:
 
     // The built-in type's key, or null outside the table.
     static const char* getBuiltInKey(int type);
+    // True while `program` holds the sources the shared cache built into it
+    // for `type`: a program compiled again from other sources, or taken out
+    // of the cache, no longer does. Never makes the shared cache.
+    static bool isSharedBuiltIn(const GLProgram* program, BuiltInType type);
 
 private:
     bool init();
@@ -104,6 +108,13 @@ private:
     // What a deferred lit program is built with: the light counts of the
     // start or of the last rebuild of the lit programs, as if built then.
     std::string _deferredLightDefines;
+    // Which program object last took each built-in's sources, and its GL
+    // name then: compiling other sources into it makes a new name.
+    struct BuiltInRecord {
+        const GLProgram* program = nullptr;
+        unsigned int name = 0;
+    };
+    mutable BuiltInRecord _builtIns[kShaderType_MAX];
     EventListenerCustom* _configListener = nullptr;
     // Set to null when the cache goes, so a listener that outlives it (the
     // scripts can destroy the cache at any time) no longer reaches it.

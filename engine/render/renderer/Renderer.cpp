@@ -9,6 +9,9 @@
 #include "core/Configuration.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
+#include "renderer/GLProgramState.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
@@ -105,6 +108,11 @@ Renderer::~Renderer() {
     CC_SAFE_RELEASE_NULL(_groupCommandManager);
     std::free(_triBatchesToDraw);
     _triBatchesToDraw = nullptr;
+    if (_untintedProgram) {
+        if (!_glViewAssigned) _untintedProgram->reset();
+        _untintedProgram->release();
+        _untintedProgram = nullptr;
+    }
     // Without a GL view no GL object was made, and a context may not exist.
     if (_glViewAssigned) {
         glDeleteBuffers(2, _buffersVBO);
@@ -381,18 +389,19 @@ void Renderer::queueTrianglesCommand(TrianglesCommand* cmd) {
     const bool firstCommand = _queuedTriangleCommands.empty();
     const uint32_t materialID = cmd->getMaterialID();
     const bool batchable = !cmd->isSkipBatching();
-    fillVerticesAndIndices(cmd);
+    const bool untinted = fillVerticesAndIndices(cmd);
     if (firstCommand) {
-        _triBatchesToDraw[0] = {cmd, indexCount, 0};
+        _triBatchesToDraw[0] = {cmd, indexCount, 0, untinted};
         _batchesTotal = 0;
     } else if (batchable && _previousBatchable && _previousMaterialID == materialID) {
         _triBatchesToDraw[_batchesTotal].indicesToDraw += indexCount;
         _triBatchesToDraw[_batchesTotal].cmd = cmd;
+        _triBatchesToDraw[_batchesTotal].untinted &= untinted;
     } else {
         const TriBatchToDraw& last = _triBatchesToDraw[_batchesTotal];
         const GLsizei offset = last.offset + last.indicesToDraw;
         ++_batchesTotal;
-        _triBatchesToDraw[_batchesTotal] = {cmd, indexCount, offset};
+        _triBatchesToDraw[_batchesTotal] = {cmd, indexCount, offset, untinted};
     }
     _previousBatchable = batchable;
     _previousMaterialID = materialID;
@@ -427,13 +436,14 @@ void Renderer::flush3D() {
     }
 }
 
-void Renderer::fillVertices(const TrianglesCommand* cmd, int count) {
+bool Renderer::fillVertices(const TrianglesCommand* cmd, int count) {
     // The point (x, y, z, 1) through the model-view, without the division
     // by w; colours and texture coordinates unchanged. One pass, so the
     // caller's vertices are read once and never written.
     const V3F_C4B_T2F* in = cmd->getVertices();
     V3F_C4B_T2F* out = _verts + _filledVertex;
     const float* m = cmd->getModelView().m;
+    uint32_t colors = 0xFFFFFFFFu;
     for (int i = 0; i < count; ++i) {
         const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
         out[i].vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
@@ -441,13 +451,17 @@ void Renderer::fillVertices(const TrianglesCommand* cmd, int count) {
         out[i].vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
         out[i].colors = in[i].colors;
         out[i].texCoords = in[i].texCoords;
+        uint32_t color;
+        std::memcpy(&color, &in[i].colors, sizeof(color));
+        colors &= color;
     }
+    return colors == 0xFFFFFFFFu;
 }
 
-void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
+bool Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
     const int vertexCount = cmd->getVertexCount();
     const int indexCount = cmd->getIndexCount();
-    fillVertices(cmd, vertexCount);
+    const bool untinted = fillVertices(cmd, vertexCount);
 
     const GLushort* in = cmd->getIndices();
     GLushort* out = _indices + _filledIndex;
@@ -456,6 +470,80 @@ void Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
 
     _filledVertex += vertexCount;
     _filledIndex += indexCount;
+    return untinted;
+}
+
+namespace {
+
+// The sprite program without its colour: the same position, and the texel
+// alone, which is what the colour 1.0 times the texel gives, exactly. It
+// saves the colour's fetch, its interpolation and the multiply, which on a
+// software rasterizer are a good part of the cost of a sprite's pixels.
+const char* const kUntintedSpriteVert = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+#ifdef GL_ES
+varying mediump vec2 v_texCoord;
+#else
+varying vec2 v_texCoord;
+#endif
+
+void main()
+{
+    gl_Position = CC_PMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kUntintedSpriteFrag = R"(
+#ifdef GL_ES
+precision lowp float;
+#endif
+varying vec2 v_texCoord;
+
+void main()
+{
+    gl_FragColor = texture2D(CC_Texture0, v_texCoord);
+}
+)";
+
+}  // namespace
+
+GLProgram* Renderer::untintedProgram(const GLProgram* tinted) {
+    const GLuint tintedName = tinted->getProgram();
+    if (_untintedBeside == tintedName) return _untintedProgram;
+    if (_untintedProgram) {
+        // Built in a context that is gone: its name is not ours to delete.
+        _untintedProgram->reset();
+        _untintedProgram->release();
+        _untintedProgram = nullptr;
+    }
+    // Tried once per sprite program: a twin that does not build leaves the
+    // batches to the sprite program itself.
+    _untintedBeside = tintedName;
+    auto* program = new (std::nothrow) GLProgram();
+    if (!program) return nullptr;
+    if (!program->initWithByteArrays(kUntintedSpriteVert, kUntintedSpriteFrag) || !program->link()) {
+        log("Renderer: the untinted sprite program does not build; white sprites draw with the sprite program");
+        program->release();
+        return nullptr;
+    }
+    program->updateUniforms();
+    _untintedProgram = program;
+    return program;
+}
+
+void Renderer::useBatchMaterial(const TriBatchToDraw& batch) {
+    const TrianglesCommand* cmd = batch.cmd;
+    cmd->useMaterial();
+    if (!batch.untinted || cmd->getAlphaTextureID() > 0) return;
+    const GLProgramState* state = cmd->getGLProgramState();
+    const GLProgram* tinted = state ? state->getGLProgram() : nullptr;
+    if (!GLProgramCache::isSharedBuiltIn(tinted, GLProgramCache::kShaderType_PositionTextureColor_noMVP)) return;
+    if (GLProgram* untinted = untintedProgram(tinted)) {
+        untinted->use();
+        untinted->setUniformsForBuiltins(cmd->getModelView());
+    }
 }
 
 void Renderer::uploadVertices(int count) {
@@ -508,7 +596,7 @@ void Renderer::drawBatchedTriangles() {
 
     for (int i = 0; i <= _batchesTotal; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
-        batch.cmd->useMaterial();
+        useBatchMaterial(batch);
         glDrawElements(GL_TRIANGLES, batch.indicesToDraw, GL_UNSIGNED_SHORT,
                        reinterpret_cast<GLvoid*>(static_cast<uintptr_t>(batch.offset) * sizeof(_indices[0])));
         _drawnBatches++;

@@ -22,6 +22,7 @@
 
 namespace cairn {
 
+class GLProgram;
 class GroupCommandManager;
 class MeshCommand;
 class RenderCommand;
@@ -123,6 +124,8 @@ protected:
         TrianglesCommand* cmd;
         GLsizei indicesToDraw;
         GLsizei offset;
+        // Every vertex of the batch is opaque white.
+        bool untinted;
     };
 
     void setupBuffer();
@@ -134,8 +137,14 @@ protected:
     // first VBO_SIZE vertices are uploaded, as 16-bit indices reach no
     // further.
     void drawOversizedTriangles(TrianglesCommand* cmd);
-    void fillVertices(const TrianglesCommand* cmd, int count);
-    void fillVerticesAndIndices(const TrianglesCommand* cmd);
+    // Both answer whether every vertex copied is opaque white.
+    bool fillVertices(const TrianglesCommand* cmd, int count);
+    bool fillVerticesAndIndices(const TrianglesCommand* cmd);
+    // Binds the batch's material and program; a batch of the sprite program
+    // whose vertices are all opaque white draws with that program's
+    // untinted twin, which gives the same pixels for less work a pixel.
+    void useBatchMaterial(const TriBatchToDraw& batch);
+    GLProgram* untintedProgram(const GLProgram* tinted);
     void uploadVertices(int count);
     void unbindBatchBuffers();
     void flush();
@@ -168,6 +177,12 @@ protected:
 
     int _filledVertex = 0;
     int _filledIndex = 0;
+
+    // The sprite program's untinted twin, and the GL name of the sprite
+    // program it was built beside: a rebuilt sprite program (a new context)
+    // has it built again.
+    GLProgram* _untintedProgram = nullptr;
+    GLuint _untintedBeside = 0;
 
     bool _glViewAssigned = false;
     size_t _drawnBatches = 0;
