@@ -295,23 +295,23 @@ local function buildScene()
     director:runWithScene(makeDemoScene())
 end
 
--- Runs `fn` once the first frame has been drawn: what the first frame does
--- not show waits for it, so it goes out sooner. The scheduler ticks before
--- each frame's drawing, so the tick that sees one frame counted is the one
--- of the second frame.
-local function afterFirstFrame(fn)
+-- Runs `fn` once `frames` frames have been drawn: what no frame shows waits
+-- until the whole scene is up (its 3D corner comes with the second frame),
+-- so the scene goes out sooner. The scheduler ticks before each frame's
+-- drawing, so the tick that sees two frames counted is the third frame's.
+local function afterFrames(frames, fn)
     local director = cc.Director:getInstance()
     local scheduler = director:getScheduler()
     local entry
     entry = scheduler:scheduleScriptFunc(function()
-        if director:getTotalFrames() < 1 then return end
+        if director:getTotalFrames() < frames then return end
         scheduler:unscheduleScriptEntry(entry)
         fn()
     end, 0, false)
 end
 
 -- Storage: src/storage_demo.lua; it only writes to the log.
-afterFirstFrame(function() require("storage_demo").run() end)
+afterFrames(2, function() require("storage_demo").run() end)
 
 -- The shell puts its launch picture (splash.png, made by
 -- res/make_splash.py) over the view once this script has run; like a game,
@@ -351,8 +351,8 @@ local function chimeFailed(err)
     release_print("cairn demo: chime failed: " .. tostring(err))
 end
 
--- Opening the audio device waits for the first frame.
-afterFirstFrame(function()
+-- Opening the audio device waits for the whole scene.
+afterFrames(2, function()
     local ok, err = pcall(playChime)
     if not ok then chimeFailed(err) end
 end)
