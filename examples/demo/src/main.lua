@@ -278,7 +278,8 @@ local function makeDemoScene()
     scene:addChild(later)
     later:scheduleUpdateWithPriorityLua(function()
         later:unscheduleUpdate()
-        require("corner3d").create(scene, 272, 282, 90)
+        local ok, err = pcall(function() require("corner3d").create(scene, 272, 282, 90) end)
+        if not ok then release_print("cairn demo: scene failed: " .. tostring(err)) end
     end, 0)
     return scene
 end
