@@ -270,8 +270,17 @@ local function makeDemoScene()
     -- Builder, editor-scene and old UI files: src/studio_extras.lua.
     require("studio_extras").add(scene, {banner = {226, 118}, scene = {172, 456}, panel = {176, 112}})
     require("studio_armature").add(scene, 299, 114)
-    -- A 3D corner of its own camera: src/corner3d.lua.
-    require("corner3d").create(scene, 272, 282, 90)
+    -- A 3D corner of its own camera: src/corner3d.lua, built once the scene
+    -- has been drawn. Its terrain's mip chain and its 3D shaders cost more
+    -- than the rest of the scene together, so the first frame goes out
+    -- without them and the corner shows from the second.
+    local later = cc.Node:create()
+    scene:addChild(later)
+    later:scheduleUpdateWithPriorityLua(function()
+        later:unscheduleUpdate()
+        local ok, err = pcall(function() require("corner3d").create(scene, 272, 282, 90) end)
+        if not ok then release_print("cairn demo: scene failed: " .. tostring(err)) end
+    end, 0)
     return scene
 end
 
@@ -287,8 +296,23 @@ local function buildScene()
     director:runWithScene(makeDemoScene())
 end
 
--- Storage: src/storage_demo.lua.
-require("storage_demo").run()
+-- Runs `fn` once `frames` frames have been drawn: what no frame shows waits
+-- until the whole scene is up (its 3D corner comes with the second frame),
+-- so the scene goes out sooner. The scheduler ticks before each frame's
+-- drawing, so the tick that sees two frames counted is the third frame's.
+local function afterFrames(frames, fn)
+    local director = cc.Director:getInstance()
+    local scheduler = director:getScheduler()
+    local entry
+    entry = scheduler:scheduleScriptFunc(function()
+        if director:getTotalFrames() < frames then return end
+        scheduler:unscheduleScriptEntry(entry)
+        fn()
+    end, 0, false)
+end
+
+-- Storage: src/storage_demo.lua; it only writes to the log.
+afterFrames(2, function() require("storage_demo").run() end)
 
 -- The shell puts its launch picture (splash.png, made by
 -- res/make_splash.py) over the view once this script has run; like a game,
@@ -324,8 +348,17 @@ local function playChime()
     end
 end
 
+local function chimeFailed(err)
+    release_print("cairn demo: chime failed: " .. tostring(err))
+end
+
+-- Opening the audio device waits for the whole scene.
+afterFrames(2, function()
+    local ok, err = pcall(playChime)
+    if not ok then chimeFailed(err) end
+end)
+
 local chimeOk, chimeErr = pcall(function()
-    playChime()
     local listener = cc.EventListenerTouchOneByOne:create()
     listener:registerScriptHandler(function()
         playChime()
@@ -333,6 +366,4 @@ local chimeOk, chimeErr = pcall(function()
     end, 40)
     cc.Director:getInstance():getEventDispatcher():addEventListenerWithFixedPriority(listener, 1)
 end)
-if not chimeOk then
-    release_print("cairn demo: chime failed: " .. tostring(chimeErr))
-end
+if not chimeOk then chimeFailed(chimeErr) end
