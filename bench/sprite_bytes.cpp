@@ -1,10 +1,10 @@
 // Memory held per sprite, counted rather than timed: every operator new of
 // the process goes through a counting allocator (heap chunks as glibc holds
 // them, its chunk header included), and the Lua heap is read from the
-// collector. Three ways to make 10,000 sprites of one texture under a
-// scene: from C++ (the engine's own cost), from Lua as the bunnymark does
-// (C++ heap plus Lua heap, the script's own tables included), and the same
-// after a rendered frame, which must add nothing per sprite. Counters are
+// collector. Two ways to make 10,000 sprites of one texture under a scene:
+// from C++ (the engine's own cost), and from Lua as the bunnymark does (C++
+// heap plus Lua heap, split into the binding's part and the script's own
+// tables), then a rendered frame, which must add nothing per sprite. Counters are
 // bytes per sprite; "vs_object" is the total over sizeof(Sprite), the floor
 // that no bookkeeping can go below. The engine form also splits the object:
 // the node part, and of the sprite's own part its command, its quad and the
@@ -144,25 +144,35 @@ void BM_SpriteBytesEngine(benchmark::State& state) {
 }
 BENCHMARK(BM_SpriteBytesEngine)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// What the bunnymark keeps: the sprite in a Lua array plus four numbers.
+// What the bunnymark keeps, in two steps over the same sprites: made from
+// Lua and held only by the scene (the binding's own part: the userdata and
+// its entries in the identity maps), then the script's arrays, the sprite
+// plus four numbers each. The identity maps never shrink, so only the first
+// Lua scene of the process pays their growth: every Lua figure comes from
+// this one pass, and a frame is drawn over the same sprites.
 const char* const kSpriteBytesLuaMake = R"(
     scene = cc.Scene:create()
-    sprites, xs, ys, vxs, vys = {}, {}, {}, {}, {}
     for i = 1, 10000 do
         local s = cc.Sprite:createWithTexture(texture)
-        xs[i], ys[i], vxs[i], vys[i] = i % 960, i % 640, 1, 1
-        s:setPosition(xs[i], ys[i])
+        s:setPosition(i % 960, i % 640)
         scene:addChild(s)
-        sprites[i] = s
     end
     scene:retain()
+)";
+const char* const kSpriteBytesLuaKeep = R"(
+    sprites, xs, ys, vxs, vys = {}, {}, {}, {}, {}
+    local children = scene:getChildren()
+    for i = 1, 10000 do
+        xs[i], ys[i], vxs[i], vys[i] = i % 960, i % 640, 1, 1
+        sprites[i] = children[i]
+    end
 )";
 const char* const kSpriteBytesLuaDrop = R"(
     scene:release()
     scene, sprites, xs, ys, vxs, vys = nil, nil, nil, nil, nil, nil
 )";
 
-void runLuaSprites(benchmark::State& state, bool withFrame) {
+void BM_SpriteBytesFromLua(benchmark::State& state) {
     SpriteBytesWorld& world = spriteBytesWorld();
     for (auto _ : state) {
         world.drain();
@@ -173,33 +183,37 @@ void runLuaSprites(benchmark::State& state, bool withFrame) {
             return;
         }
         world.drain();
-        if (withFrame) {
-            lua_getglobal(world.L, "scene");
-            auto* scene = static_cast<Scene*>(tolua_tousertype(world.L, -1, nullptr));
-            lua_pop(world.L, 1);
-            Renderer* renderer = Director::getInstance()->getRenderer();
-            long long allocations = 0;
-            for (int f = 0; f < 3; ++f) {
-                // The last frame is a steady one: every buffer has grown.
-                const long long before = s_spriteBytesAllocations;
-                scene->visit(renderer, Mat4::IDENTITY, 0);
-                renderer->render();
-                allocations = s_spriteBytesAllocations - before;
-            }
-            state.counters["allocations_per_frame"] = static_cast<double>(allocations);
-            world.drain();
+        const long long luaBinding = world.luaBytes() - luaBefore;
+        if (!world.run(kSpriteBytesLuaKeep)) {
+            state.SkipWithError("the Lua arrays were not made");
+            return;
         }
-        reportBytes(state, s_spriteBytesLive - cxxBefore, world.luaBytes() - luaBefore);
+        const long long luaScript = world.luaBytes() - luaBefore - luaBinding;
+        reportBytes(state, s_spriteBytesLive - cxxBefore, luaBinding + luaScript);
+        state.counters["of_lua_binding"] = static_cast<double>(luaBinding) / kSprites;
+        state.counters["of_lua_script"] = static_cast<double>(luaScript) / kSprites;
+
+        lua_getglobal(world.L, "scene");
+        auto* scene = static_cast<Scene*>(tolua_tousertype(world.L, -1, nullptr));
+        lua_pop(world.L, 1);
+        Renderer* renderer = Director::getInstance()->getRenderer();
+        long long allocations = 0;
+        for (int f = 0; f < 3; ++f) {
+            // The last frame is a steady one: every buffer has grown.
+            const long long before = s_spriteBytesAllocations;
+            scene->visit(renderer, Mat4::IDENTITY, 0);
+            renderer->render();
+            allocations = s_spriteBytesAllocations - before;
+        }
+        world.drain();
+        state.counters["allocations_per_frame"] = static_cast<double>(allocations);
+        state.counters["after_frames_cxx_bytes"] = static_cast<double>(s_spriteBytesLive - cxxBefore) / kSprites;
+        state.counters["after_frames_lua_bytes"] = static_cast<double>(world.luaBytes() - luaBefore) / kSprites;
         world.run(kSpriteBytesLuaDrop);
         world.drain();
         world.luaBytes();
     }
 }
-
-void BM_SpriteBytesFromLua(benchmark::State& state) { runLuaSprites(state, false); }
 BENCHMARK(BM_SpriteBytesFromLua)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-void BM_SpriteBytesFromLuaAfterFrames(benchmark::State& state) { runLuaSprites(state, true); }
-BENCHMARK(BM_SpriteBytesFromLuaAfterFrames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
