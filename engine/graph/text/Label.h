@@ -277,6 +277,9 @@ protected:
     void restoreFontSize();
     void rescaleWithBaseFontSize();
     void updateLetterSpriteScale(Sprite* sprite);
+    float letterSpriteScale() const;
+    int appendLetterQuad(SpriteBatchNode* batchNode, const Rect& rect, float x, float y,
+                         const V3F_C4B_T2F_Quad& templateQuad);
     void recordLetterInfo(const Vec2& point, char32_t utf32Char, int letterIndex, int lineIndex);
     void recordPlaceholderInfo(int letterIndex, char32_t utf32Char);
     void updateLetters();
