@@ -263,7 +263,8 @@ protected:
     // Layout.
     int firstCharLength(const std::u32string& text, int startIndex, int textLen) const;
     int firstWordLength(const std::u32string& text, int startIndex, int textLen) const;
-    bool lookupLetter(char32_t c, FontLetterDefinition& def) const;
+    // The valid definition the layout uses for `c`, or null.
+    const FontLetterDefinition* lookupLetter(char32_t c) const;
     bool layoutLines(TokenLength tokenLength);
     void layoutByRule();
     void computeAlignmentOffset();

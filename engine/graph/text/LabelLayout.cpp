@@ -21,10 +21,10 @@ inline float contentScale() { return Director::getInstance()->getContentScaleFac
 
 }  // namespace label_layout
 
-bool Label::lookupLetter(char32_t c, FontLetterDefinition& def) const {
+const FontLetterDefinition* Label::lookupLetter(char32_t c) const {
     // A no-break space takes the space's glyph and advance.
     const char32_t key = c == 0x00A0 ? U' ' : c;
-    return _fontAtlas && _fontAtlas->getLetterDefinitionForChar(key, def);
+    return _fontAtlas ? _fontAtlas->findLetterDefinition(key) : nullptr;
 }
 
 int Label::firstCharLength(const std::u32string& /*text*/, int /*startIndex*/, int /*textLen*/) const { return 1; }
@@ -33,20 +33,20 @@ int Label::firstWordLength(const std::u32string& text, int startIndex, int textL
     const float csf = label_layout::contentScale();
     int len = 0;
     int nextLetterX = 0;
-    FontLetterDefinition letterDef;
+    const FontLetterDefinition* letterDef = nullptr;
     for (int index = startIndex; index < textLen; ++index) {
         const char32_t character = text[static_cast<size_t>(index)];
         if (character == U'\n') break;
         if (!StringUtils::isUnicodeNonBreaking(character) &&
             (StringUtils::isUnicodeSpace(character) || StringUtils::isCJKUnicode(character)))
             break;
-        if (!lookupLetter(character, letterDef)) break;
+        if (!(letterDef = lookupLetter(character))) break;
         if (_maxLineWidth > 0.f) {
-            const float letterX = (static_cast<float>(nextLetterX) + letterDef.offsetX * _bmfontScale) / csf;
-            if (letterX + letterDef.width * _bmfontScale > _maxLineWidth) break;
+            const float letterX = (static_cast<float>(nextLetterX) + letterDef->offsetX * _bmfontScale) / csf;
+            if (letterX + letterDef->width * _bmfontScale > _maxLineWidth) break;
         }
         nextLetterX = static_cast<int>(static_cast<float>(nextLetterX) +
-                                       static_cast<float>(letterDef.xAdvance) * _bmfontScale + _additionalKerning);
+                                       static_cast<float>(letterDef->xAdvance) * _bmfontScale + _additionalKerning);
         ++len;
     }
     if (len == 0 && textLen) len = 1;
@@ -108,7 +108,7 @@ bool Label::layoutLines(TokenLength tokenLength) {
     float highestY = 0.f;
     float lowestY = 0.f;
     bool nextChangeSize = true;
-    FontLetterDefinition letterDef;
+    const FontLetterDefinition* letterDef = nullptr;
     Vec2 letterPosition;
 
     // Every layout starts its lines afresh, also the ones of the shrink
@@ -150,14 +150,14 @@ bool Label::layoutLines(TokenLength tokenLength) {
                 recordPlaceholderInfo(letterIndex, character);
                 continue;
             }
-            if (!lookupLetter(character, letterDef)) {
+            if (!(letterDef = lookupLetter(character))) {
                 recordPlaceholderInfo(letterIndex, character);
                 continue;
             }
 
-            const float letterX = (nextLetterX + letterDef.offsetX * _bmfontScale) / csf;
+            const float letterX = (nextLetterX + letterDef->offsetX * _bmfontScale) / csf;
             if (_enableWrap && _maxLineWidth > 0.f && nextTokenX > 0.f &&
-                letterX + letterDef.width * _bmfontScale > _maxLineWidth && !StringUtils::isUnicodeSpace(character) &&
+                letterX + letterDef->width * _bmfontScale > _maxLineWidth && !StringUtils::isUnicodeSpace(character) &&
                 nextChangeSize) {
                 _linesWidth.push_back(letterRight);
                 letterRight = 0.f;
@@ -168,18 +168,18 @@ bool Label::layoutLines(TokenLength tokenLength) {
                 break;
             }
             letterPosition.x = letterX;
-            letterPosition.y = (nextTokenY - letterDef.offsetY * _bmfontScale) / csf;
+            letterPosition.y = (nextTokenY - letterDef->offsetY * _bmfontScale) / csf;
             recordLetterInfo(letterPosition, character, letterIndex, lineIndex);
 
             if (nextChangeSize) {
                 if (_horizontalKernings && letterIndex < textLen - 1 && letterIndex + 1 < _horizontalKerningsCount)
                     nextLetterX += static_cast<float>(_horizontalKernings[letterIndex + 1]);
-                nextLetterX += static_cast<float>(letterDef.xAdvance) * _bmfontScale + _additionalKerning;
+                nextLetterX += static_cast<float>(letterDef->xAdvance) * _bmfontScale + _additionalKerning;
                 if (!(tokenLen == 1 && StringUtils::isUnicodeSpace(character))) tokenRight = nextLetterX / csf;
             }
             nextChangeSize = true;
             tokenHighestY = std::max(tokenHighestY, letterPosition.y);
-            tokenLowestY = std::min(tokenLowestY, letterPosition.y - letterDef.height * _bmfontScale);
+            tokenLowestY = std::min(tokenLowestY, letterPosition.y - letterDef->height * _bmfontScale);
         }
         if (newLine) continue;
 
