@@ -185,3 +185,75 @@ TEST_F(LabelLayoutTest, FailedFontsResetTheLabelAndCreatorsFail) {
 
 }  // namespace
 }  // namespace cairn
+
+namespace cairn {
+namespace {
+
+TEST_F(LabelLayoutTest, PageQuadsAreThoseTheLetterSpriteStamps) {
+    // A re-layout writes the page quads itself; each must be, bit for bit,
+    // the quad a top-left-anchored sprite of the letter's rect, placed and
+    // scaled as the letter, stamps into a batch of the same page.
+    struct Case {
+        const char* name;
+        bool trueType;
+        float contentScale;
+        float bmFontSize;  // bitmap font only
+        const char* text;
+    };
+    const Case cases[] = {
+        {"TrueType", true, 1.0f, 0, "000031 017 the quick brown fox jumps ov"},
+        {"TrueType at content scale 2", true, 2.0f, 0, "Quick, zephyr: 0123456789"},
+        {"bitmap font scaled up", false, 1.0f, 27, "abc de\nfgh"},
+        {"bitmap font scaled down at content scale 2", false, 2.0f, 13, "ab cd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        director->setContentScaleFactor(c.contentScale);
+        Label* label = c.trueType ? Label::createWithTTF(c.text, texttest::dejaVuSans(), 12)
+                                  : Label::createWithBMFont(kBlockFont, c.text);
+        ASSERT_NE(label, nullptr);
+        if (!c.trueType) label->setBMFontSize(c.bmFontSize);
+        const float top = label->getContentSize().height;
+        ASSERT_FALSE(label->getBatchNodes().empty());
+        TextureAtlas* page = label->getBatchNodes().at(0)->getTextureAtlas();
+        const float scale = c.trueType ? 1.0f : c.bmFontSize * c.contentScale / 20.0f;
+
+        SpriteBatchNode* stamps = SpriteBatchNode::createWithTexture(page->getTexture(), 29);
+        Sprite* stamp = Sprite::create();
+        ASSERT_TRUE(stamps && stamp);
+        stamp->setAnchorPoint(Vec2(0.0f, 1.0f));
+        stamp->setBatchNode(stamps);
+        int compared = 0;
+        for (const Label::LetterInfo& info : label->getLettersInfo()) {
+            if (info.atlasIndex < 0) continue;
+            FontLetterDefinition def;
+            ASSERT_TRUE(label->getFontAtlas()->getLetterDefinitionForChar(info.utf32Char, def));
+            const Rect rect(def.U, def.V, def.width, def.height);
+            stamp->setTextureRect(rect, false, rect.size);
+            stamp->setPosition(info.positionX, info.positionY + top);
+            stamp->setScale(scale);
+            const auto index = static_cast<ssize_t>(stamps->getTextureAtlas()->getTotalQuads());
+            ASSERT_TRUE(stamps->insertQuadFromSprite(stamp, index));
+            const V3F_C4B_T2F_Quad& want = stamps->getTextureAtlas()->getQuads()[index];
+            const V3F_C4B_T2F_Quad& got = page->getQuads()[info.atlasIndex];
+            const V3F_C4B_T2F* w[] = {&want.tl, &want.bl, &want.tr, &want.br};
+            const V3F_C4B_T2F* g[] = {&got.tl, &got.bl, &got.tr, &got.br};
+            for (int v = 0; v < 4; ++v) {
+                SCOPED_TRACE(testing::Message() << "letter U+" << std::hex << static_cast<unsigned>(info.utf32Char)
+                                                << " corner " << v);
+                EXPECT_EQ(g[v]->vertices.x, w[v]->vertices.x);
+                EXPECT_EQ(g[v]->vertices.y, w[v]->vertices.y);
+                EXPECT_EQ(g[v]->vertices.z, w[v]->vertices.z);
+                EXPECT_EQ(g[v]->texCoords.u, w[v]->texCoords.u);
+                EXPECT_EQ(g[v]->texCoords.v, w[v]->texCoords.v);
+            }
+            ++compared;
+        }
+        EXPECT_GT(compared, 3);
+        EXPECT_EQ(compared, page->getTotalQuads());
+    }
+    director->setContentScaleFactor(1.0f);
+}
+
+}  // namespace
+}  // namespace cairn

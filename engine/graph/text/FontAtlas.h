@@ -49,6 +49,12 @@ public:
     void addLetterDefinition(char32_t utf32Char, const FontLetterDefinition& letterDefinition);
     // False when the character has no entry; otherwise its valid flag.
     bool getLetterDefinitionForChar(char32_t utf32Char, FontLetterDefinition& letterDefinition) const;
+    // The definition itself when it is valid, else null; good until the
+    // atlas adds, scales or drops definitions.
+    const FontLetterDefinition* findLetterDefinition(char32_t utf32Char) const {
+        auto it = _letterDefinitions.find(utf32Char);
+        return it != _letterDefinitions.end() && it->second.validDefinition ? &it->second : nullptr;
+    }
 
     // Renders the characters of `utf32Text` that have no definition yet.
     // False for fonts that are not TrueType, and when nothing was new.

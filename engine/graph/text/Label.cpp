@@ -558,7 +558,8 @@ void Label::updateContent() {
 
     bool updateFinished = true;
     if (_fontAtlas) {
-        StringUtils::UTF8ToUTF32(_utf8Text, _utf32Text);
+        // setString keeps _utf32Text decoded from _utf8Text (a text that
+        // does not decode leaves the last one, as decoding it again would).
         computeHorizontalKernings(_utf32Text);
         updateFinished = alignText();
     } else {

@@ -263,7 +263,8 @@ protected:
     // Layout.
     int firstCharLength(const std::u32string& text, int startIndex, int textLen) const;
     int firstWordLength(const std::u32string& text, int startIndex, int textLen) const;
-    bool lookupLetter(char32_t c, FontLetterDefinition& def) const;
+    // The valid definition the layout uses for `c`, or null.
+    const FontLetterDefinition* lookupLetter(char32_t c) const;
     bool layoutLines(TokenLength tokenLength);
     void layoutByRule();
     void computeAlignmentOffset();
@@ -277,6 +278,9 @@ protected:
     void restoreFontSize();
     void rescaleWithBaseFontSize();
     void updateLetterSpriteScale(Sprite* sprite);
+    float letterSpriteScale() const;
+    int appendLetterQuad(SpriteBatchNode* batchNode, const Rect& rect, float x, float y,
+                         const V3F_C4B_T2F_Quad& templateQuad);
     void recordLetterInfo(const Vec2& point, char32_t utf32Char, int letterIndex, int lineIndex);
     void recordPlaceholderInfo(int letterIndex, char32_t utf32Char);
     void updateLetters();

@@ -208,15 +208,7 @@ void Label::removeAllChildrenWithCleanup(bool cleanup) {
 
 // ----------------------------------------------------------------- letters
 
-void Label::updateLetterSpriteScale(Sprite* sprite) {
-    if (_currentLabelType == LabelType::BMFONT && _bmFontSize > 0) {
-        sprite->setScale(_bmfontScale);
-    } else if (std::fabs(_bmFontSize) < FLT_EPSILON) {
-        sprite->setScale(0);
-    } else {
-        sprite->setScale(1.0f);
-    }
-}
+void Label::updateLetterSpriteScale(Sprite* sprite) { sprite->setScale(letterSpriteScale()); }
 
 Sprite* Label::getLetter(int letterIndex) {
     if (_systemFontDirty || _currentLabelType == LabelType::SYSTEM_FONT) return nullptr;

@@ -4,8 +4,10 @@
 #include <cfloat>
 #include <cmath>
 
+#include "base/Log.h"
 #include "base/StringUtils.h"
 #include "core/Director.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "text/FontFNT.h"
@@ -19,10 +21,10 @@ inline float contentScale() { return Director::getInstance()->getContentScaleFac
 
 }  // namespace label_layout
 
-bool Label::lookupLetter(char32_t c, FontLetterDefinition& def) const {
+const FontLetterDefinition* Label::lookupLetter(char32_t c) const {
     // A no-break space takes the space's glyph and advance.
     const char32_t key = c == 0x00A0 ? U' ' : c;
-    return _fontAtlas && _fontAtlas->getLetterDefinitionForChar(key, def);
+    return _fontAtlas ? _fontAtlas->findLetterDefinition(key) : nullptr;
 }
 
 int Label::firstCharLength(const std::u32string& /*text*/, int /*startIndex*/, int /*textLen*/) const { return 1; }
@@ -31,20 +33,20 @@ int Label::firstWordLength(const std::u32string& text, int startIndex, int textL
     const float csf = label_layout::contentScale();
     int len = 0;
     int nextLetterX = 0;
-    FontLetterDefinition letterDef;
+    const FontLetterDefinition* letterDef = nullptr;
     for (int index = startIndex; index < textLen; ++index) {
         const char32_t character = text[static_cast<size_t>(index)];
         if (character == U'\n') break;
         if (!StringUtils::isUnicodeNonBreaking(character) &&
             (StringUtils::isUnicodeSpace(character) || StringUtils::isCJKUnicode(character)))
             break;
-        if (!lookupLetter(character, letterDef)) break;
+        if (!(letterDef = lookupLetter(character))) break;
         if (_maxLineWidth > 0.f) {
-            const float letterX = (static_cast<float>(nextLetterX) + letterDef.offsetX * _bmfontScale) / csf;
-            if (letterX + letterDef.width * _bmfontScale > _maxLineWidth) break;
+            const float letterX = (static_cast<float>(nextLetterX) + letterDef->offsetX * _bmfontScale) / csf;
+            if (letterX + letterDef->width * _bmfontScale > _maxLineWidth) break;
         }
         nextLetterX = static_cast<int>(static_cast<float>(nextLetterX) +
-                                       static_cast<float>(letterDef.xAdvance) * _bmfontScale + _additionalKerning);
+                                       static_cast<float>(letterDef->xAdvance) * _bmfontScale + _additionalKerning);
         ++len;
     }
     if (len == 0 && textLen) len = 1;
@@ -57,8 +59,15 @@ void Label::recordLetterInfo(const Vec2& point, char32_t utf32Char, int letterIn
     LetterInfo& info = _lettersInfo[static_cast<size_t>(letterIndex)];
     info.lineIndex = lineIndex;
     info.utf32Char = utf32Char;
-    auto it = _fontAtlas->_letterDefinitions.find(utf32Char);
-    info.valid = it != _fontAtlas->_letterDefinitions.end() && it->second.validDefinition;
+    // The layout records a letter only once lookupLetter found a valid
+    // definition under the character itself; a no-break space was looked
+    // up as a space, so its own entry decides.
+    if (utf32Char != 0x00A0) {
+        info.valid = true;
+    } else {
+        auto it = _fontAtlas->_letterDefinitions.find(utf32Char);
+        info.valid = it != _fontAtlas->_letterDefinitions.end() && it->second.validDefinition;
+    }
     info.positionX = point.x;
     info.positionY = point.y;
     info.atlasIndex = -1;
@@ -99,7 +108,7 @@ bool Label::layoutLines(TokenLength tokenLength) {
     float highestY = 0.f;
     float lowestY = 0.f;
     bool nextChangeSize = true;
-    FontLetterDefinition letterDef;
+    const FontLetterDefinition* letterDef = nullptr;
     Vec2 letterPosition;
 
     // Every layout starts its lines afresh, also the ones of the shrink
@@ -141,14 +150,14 @@ bool Label::layoutLines(TokenLength tokenLength) {
                 recordPlaceholderInfo(letterIndex, character);
                 continue;
             }
-            if (!lookupLetter(character, letterDef)) {
+            if (!(letterDef = lookupLetter(character))) {
                 recordPlaceholderInfo(letterIndex, character);
                 continue;
             }
 
-            const float letterX = (nextLetterX + letterDef.offsetX * _bmfontScale) / csf;
+            const float letterX = (nextLetterX + letterDef->offsetX * _bmfontScale) / csf;
             if (_enableWrap && _maxLineWidth > 0.f && nextTokenX > 0.f &&
-                letterX + letterDef.width * _bmfontScale > _maxLineWidth && !StringUtils::isUnicodeSpace(character) &&
+                letterX + letterDef->width * _bmfontScale > _maxLineWidth && !StringUtils::isUnicodeSpace(character) &&
                 nextChangeSize) {
                 _linesWidth.push_back(letterRight);
                 letterRight = 0.f;
@@ -159,18 +168,18 @@ bool Label::layoutLines(TokenLength tokenLength) {
                 break;
             }
             letterPosition.x = letterX;
-            letterPosition.y = (nextTokenY - letterDef.offsetY * _bmfontScale) / csf;
+            letterPosition.y = (nextTokenY - letterDef->offsetY * _bmfontScale) / csf;
             recordLetterInfo(letterPosition, character, letterIndex, lineIndex);
 
             if (nextChangeSize) {
                 if (_horizontalKernings && letterIndex < textLen - 1 && letterIndex + 1 < _horizontalKerningsCount)
                     nextLetterX += static_cast<float>(_horizontalKernings[letterIndex + 1]);
-                nextLetterX += static_cast<float>(letterDef.xAdvance) * _bmfontScale + _additionalKerning;
+                nextLetterX += static_cast<float>(letterDef->xAdvance) * _bmfontScale + _additionalKerning;
                 if (!(tokenLen == 1 && StringUtils::isUnicodeSpace(character))) tokenRight = nextLetterX / csf;
             }
             nextChangeSize = true;
             tokenHighestY = std::max(tokenHighestY, letterPosition.y);
-            tokenLowestY = std::min(tokenLowestY, letterPosition.y - letterDef.height * _bmfontScale);
+            tokenLowestY = std::min(tokenLowestY, letterPosition.y - letterDef->height * _bmfontScale);
         }
         if (newLine) continue;
 
@@ -238,6 +247,9 @@ bool Label::updateQuads() {
     for (SpriteBatchNode* batchNode : _batchNodes)
         if (batchNode->getTextureAtlas()) batchNode->getTextureAtlas()->removeAllQuads();
     if (!_reusedLetter) return true;
+    // The colours the reused letter's quads carry; the label's colour goes
+    // over them once the layout is done.
+    const V3F_C4B_T2F_Quad template_ = _reusedLetter->getQuad();
 
     for (int ctr = 0; ctr < _lengthOfString && static_cast<size_t>(ctr) < _lettersInfo.size(); ++ctr) {
         LetterInfo& info = _lettersInfo[static_cast<size_t>(ctr)];
@@ -278,15 +290,88 @@ bool Label::updateQuads() {
         }
 
         if (_reusedRect.size.height > 0.f && _reusedRect.size.width > 0.f) {
-            _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
-            _reusedLetter->setPosition(info.positionX + offsetX, py);
             SpriteBatchNode* batchNode = _batchNodes.at(static_cast<ssize_t>(letterDef.textureID));
             const auto index = static_cast<int>(batchNode->getTextureAtlas()->getTotalQuads());
-            updateLetterSpriteScale(_reusedLetter);
-            if (batchNode->insertQuadFromSprite(_reusedLetter, index)) info.atlasIndex = index;
+            const int appended = appendLetterQuad(batchNode, _reusedRect, info.positionX + offsetX, py, template_);
+            if (appended > 0) {
+                info.atlasIndex = index;
+            } else if (appended < 0) {
+                _reusedLetter->setTextureRect(_reusedRect, false, _reusedRect.size);
+                _reusedLetter->setPosition(info.positionX + offsetX, py);
+                updateLetterSpriteScale(_reusedLetter);
+                if (batchNode->insertQuadFromSprite(_reusedLetter, index)) info.atlasIndex = index;
+            }
         }
     }
     return true;
+}
+
+float Label::letterSpriteScale() const {
+    if (_currentLabelType == LabelType::BMFONT && _bmFontSize > 0) return _bmfontScale;
+    if (std::fabs(_bmFontSize) < FLT_EPSILON) return 0.f;
+    return 1.0f;
+}
+
+// The quad the reused letter sprite would stamp for `rect` at (x, y): a
+// sprite anchored at its top-left corner, scaled, neither rotated, skewed
+// nor flipped, in a batch of the page. Written here straight into the page
+// with the sprite's own arithmetic, step for step, so that the vertices and
+// texture coordinates come out bit for bit the same without the sprite's
+// matrix, dirty flags and two passes over the texture coordinates a letter.
+// 1: appended; 0: the page is full (nothing added); -1: no page texture, the
+// sprite must stamp it.
+int Label::appendLetterQuad(SpriteBatchNode* batchNode, const Rect& rect, float x, float y,
+                            const V3F_C4B_T2F_Quad& templateQuad) {
+    TextureAtlas* atlas = batchNode->getTextureAtlas();
+    Texture2D* texture = atlas ? atlas->getTexture() : nullptr;
+    if (!texture) return -1;
+    // Grown as the batch node grows for a sprite's quad, and given up the
+    // same way.
+    while (atlas->getTotalQuads() >= atlas->getCapacity()) {
+        if (!batchNode->increaseAtlasCapacity()) {
+            log("SpriteBatchNode: quad %zd not inserted, the atlas is full",
+                static_cast<ssize_t>(atlas->getTotalQuads()));
+            return 0;
+        }
+    }
+
+    // The node-to-parent transform: scale, then the anchor (0, 1) of a
+    // content size of the rect's size moved to the position.
+    const float scale = letterSpriteScale();
+    float m0 = 1.0f, m1 = 0.0f, m4 = 0.0f, m5 = 1.0f;
+    if (scale != 1.0f) {
+        m0 *= scale;
+        m1 *= scale;
+        m4 *= scale;
+        m5 *= scale;
+    }
+    const float anchorX = -(rect.size.width * 0.0f), anchorY = -(rect.size.height * 1.0f);
+    const float m12 = x + (m0 * anchorX + m4 * anchorY);
+    const float m13 = y + (m1 * anchorX + m5 * anchorY);
+
+    V3F_C4B_T2F_Quad quad = templateQuad;
+    const float x1 = 0.0f, y1 = 0.0f;
+    const float x2 = x1 + rect.size.width, y2 = y1 + rect.size.height;
+    auto corner = [&](float cx, float cy) { return Vec3(cx * m0 + cy * m4 + m12, cx * m1 + cy * m5 + m13, 0.0f); };
+    quad.bl.vertices = corner(x1, y1);
+    quad.br.vertices = corner(x2, y1);
+    quad.tr.vertices = corner(x2, y2);
+    quad.tl.vertices = corner(x1, y2);
+
+    const float f = label_layout::contentScale();
+    const Rect r(rect.origin.x * f, rect.origin.y * f, rect.size.width * f, rect.size.height * f);
+    const float atlasWidth = static_cast<float>(texture->getPixelsWide());
+    const float atlasHeight = static_cast<float>(texture->getPixelsHigh());
+    const float left = r.origin.x / atlasWidth, top = r.origin.y / atlasHeight;
+    const float right = (r.origin.x + r.size.width) / atlasWidth;
+    const float bottom = (r.origin.y + r.size.height) / atlasHeight;
+    quad.bl.texCoords = Tex2F(left, bottom);
+    quad.br.texCoords = Tex2F(right, bottom);
+    quad.tl.texCoords = Tex2F(left, top);
+    quad.tr.texCoords = Tex2F(right, top);
+
+    atlas->insertQuad(&quad, atlas->getTotalQuads());
+    return 1;
 }
 
 bool Label::isVerticalClamp() const { return _textDesiredHeight > _contentSize.height; }
