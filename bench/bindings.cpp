@@ -17,6 +17,7 @@
 // an armature's blend-function setter taking a table, a bone lookup by name
 // and the name map of an armature of 1,000 bones.
 // And a 3D sprite's mesh count and a terrain's height at a point.
+// And the position getter filling a table passed to it.
 // And a navigation agent's velocity getter, which builds a {x, y, z} table
 // each call, against the bare C function given the agent. And the position
 // getter of a {x, y, z} table against a bare C function making one.
@@ -269,6 +270,18 @@ void BM_NodeGetPosition3DAgainstBareTable(benchmark::State& state) {
     state.counters["table_x_bare"] = state.counters["bare_ns_per_call"] / bench().bareNs();
 }
 BENCHMARK(BM_NodeGetPosition3DAgainstBareTable)->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The same getter filling a table the loop passes: no table is made, so
+// the collector has nothing to do. "x_bare" against the bare call, and
+// "ratio" against the bare function given the node and the table, in
+// alternating passes.
+void BM_NodeGetPosition3DFill(benchmark::State& state) {
+    static int ref = bench().loopWith("local node = node local t = {}", "node:getPosition3D(t)");
+    static int bareRef = bench().loopWith("local node, bare = node, bare local t = {}", "bare(node, t)");
+    benchAgainstBare(state, ref, bareRef);
+    state.counters["x_bare"] = state.counters["ns_per_call"] / bench().bareNs();
+}
+BENCHMARK(BM_NodeGetPosition3DFill)->Unit(benchmark::kMillisecond);
 
 void BM_NodeGetChildByTag(benchmark::State& state) {
     static int ref = bench().loop("local c = node:getChildByTag(7)");

@@ -1,7 +1,8 @@
 // The rules every binding module shares, checked on real objects of each
 // module: nil for an object parameter, the order of an overload set's
 // tries, the expected count of a wrong-number text, results and "new". The
-// scripts are tests/lua/bindings/conformance_<module>.lua.
+// scripts are tests/lua/bindings/conformance_<module>.lua, and
+// record_getters.lua for the getters that fill a table they are given.
 #include <string>
 
 #include "LuaScenario.h"
@@ -44,6 +45,7 @@ using ConformanceSpineTest = ConformanceTest;
 using ConformancePhysicsTest = ConformanceTest;
 using ConformanceNavMeshTest = ConformanceTest;
 using ConformanceExperimentalTest = ConformanceTest;
+using RecordGettersTest = ConformanceTest;
 CAIRN_LUA_SCENARIOS(ConformanceCcTest, "bindings/conformance_cc.lua");
 CAIRN_LUA_SCENARIOS(ConformanceUiTest, "bindings/conformance_ccui.lua");
 CAIRN_LUA_SCENARIOS(ConformanceStudioTest, "bindings/conformance_ccs.lua");
@@ -53,6 +55,7 @@ CAIRN_LUA_SCENARIOS(ConformanceSpineTest, "bindings/conformance_sp.lua");
 CAIRN_LUA_SCENARIOS(ConformancePhysicsTest, "bindings/conformance_physics.lua");
 CAIRN_LUA_SCENARIOS(ConformanceNavMeshTest, "bindings/conformance_navmesh.lua");
 CAIRN_LUA_SCENARIOS(ConformanceExperimentalTest, "bindings/conformance_ccexp.lua");
+CAIRN_LUA_SCENARIOS(RecordGettersTest, "bindings/record_getters.lua");
 
 }  // namespace
 }  // namespace bindingstest

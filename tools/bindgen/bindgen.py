@@ -82,6 +82,17 @@ RESULT_PUSH = {
     "physicsmaterial": "physics_material_to_luaval", "contactdata": "physics_contactdata_to_luaval",
     "vertexattrib": "mesh_vertex_attrib_to_luaval", "offmeshlink": "offmeshlinkdata_to_luaval",
 }
+# Record results whose conversion can fill a table it is given, with the
+# conversion's record kind. A member without parameters that answers one of
+# these takes a table as an optional argument: the record is written into it
+# and it is the result, so a script that reads a record every frame makes no
+# garbage. Such getters are registered as closures holding the record's key
+# strings, which the conversion reads instead of hashing them each call.
+FILL_RESULTS = {
+    "vec2": "Vec2", "vec3": "Vec3", "vec4": "Vec4", "quaternion": "Quaternion", "size": "Size", "rect": "Rect",
+    "color3b": "Color3B", "color4b": "Color4B", "color4f": "Color4F", "blendfunc": "BlendFunc",
+    "affine": "AffineTransform",
+}
 # Result kinds without a conversion: the engine call is made, its result is
 # dropped and the receiver is what the script gets back.
 UNCONVERTED_RESULTS = ("none", "renderfile")
@@ -667,8 +678,12 @@ class Emitter:
         m = re.fullmatch(r"pushed:(\d+)", r)
         return int(m.group(1)) if m else 1
 
-    def push(self, fn, expr):
+    def push(self, fn, expr, into=None):
         r = fn.result
+        if self.fills(fn):
+            # The keys are the closure's upvalues (registerRecordGetter). A
+            # table filled is not pushed again: it is on top, the result.
+            return [f"{RESULT_PUSH[r]}(L, {expr}, {into or 0}, true);"]
         if r == "nothing" or re.fullmatch(r"pushed(:\d+)?", r):
             return [f"{expr};"]
         if r == "self" or r in UNCONVERTED_RESULTS:
@@ -697,6 +712,13 @@ class Emitter:
         if re.fullmatch(r"[A-Za-z]\w*\.[\w.:]+", r):
             return [f"cairn::bindings::pushObject(L, \"{r}\", {expr});"]
         raise TableError(f"{fn.where}: unknown result kind {r!r}")
+
+    def fills(self, fn):
+        """Whether `fn` takes a table to fill as its one optional argument: a
+        member of one form without Lua parameters answering a record that
+        converts into a given table."""
+        return (fn.kind == "member" and not fn.body and len(fn.tries) == 1 and fn.tries[0].total == 0
+                and fn.result in FILL_RESULTS and RESULT_PUSH[fn.result] in self.known)
 
     # -- one wrapper ------------------------------------------------------
     def call_expr(self, fn, tr, passes):
@@ -821,6 +843,7 @@ class Emitter:
                 body = self.push(fn, self.call_expr(fn, tr, passes))
                 if body is None:
                     never, cond, body = True, "false", []
+            fill_passes = passes
             cases.append((k, decls, convs, cond, ranges + body, never, nils))
             conds.append(cond.replace("<T>", f"<{cls.cpp}>"))
             fn.try_conds[fn.tries.index(tr)].append(conds[-1])
@@ -915,6 +938,21 @@ class Emitter:
                     w.append("        } else {")
                     w.append("            return 0;")
                     w.append("        }")
+                w.append("    }")
+            if self.fills(fn) and not (never or cond == "unconvertible"):
+                # One table after the receiver: filled and answered. Any
+                # other single argument keeps the wrong-number error.
+                w.append("    if (argc == 1 && lua_type(L, 2) == LUA_TTABLE) {")
+                if after:
+                    w.append("    " + self_line)
+                    w.append("        (void)cobj;")
+                w.append(f"        if constexpr ({cond}) {{")
+                for b in self.push(fn, self.call_expr(fn, fn.tries[0], fill_passes), into=2):
+                    w.append(f"            {b}")
+                w.append(f"            return {results};")
+                w.append("        } else {")
+                w.append("            return 0;")
+                w.append("        }")
                 w.append("    }")
             w.append(f"    {wrong}")
         w.append("}")
@@ -1017,7 +1055,12 @@ class Emitter:
         for field, get, put in accessors:
             out.append(f"    tolua_variable(L, \"{field}\", {get}, {put});")
         for fn, cond in regs:
-            if f"{cls.lua}:{fn.lua_name}" not in self.waiting:
+            if f"{cls.lua}:{fn.lua_name}" in self.waiting:
+                continue
+            if self.fills(fn):
+                out.append(f"    registerRecordGetter(L, \"{fn.lua_name}\", {fn.wrapper}, "
+                           f"cairn::RecordKind::{FILL_RESULTS[fn.result]});")
+            else:
                 out.append(f"    tolua_function(L, \"{fn.lua_name}\", {fn.wrapper});")
         out.append("    tolua_endmodule(L);")
         out.append(f"    cairn::bindings::recordClassSlot(L, \"{cls.lua}\", \"{cls.base}\");")

@@ -32,13 +32,22 @@ WIDGET_H = """\
 #include <cstdint>
 #include <string>
 
+#include "base/Geometry.h"
+#include "base/Mat4.h"
 #include "base/Ref.h"
+#include "base/Vec2.h"
 
 namespace cairn {
 class Widget : public Ref {
 public:
     Widget() = default;
     static Widget* create();
+    Size getSize() const { return Size(4, 2); }
+    Size getSize(int scale) const { return Size(4.0f * static_cast<float>(scale), 2); }
+    Vec2 getOrigin() const { return Vec2(1, 1); }
+    Vec2 offsetOf(int i) const { return Vec2(static_cast<float>(i), 0); }
+    Mat4 getTransform() const { return Mat4(); }
+    static Size getLargest() { return Size(9, 9); }
     void setOpacity(uint8_t opacity) { _opacity = opacity; }
     uint8_t getOpacity() const { return _opacity; }
     void setLabel(const std::string& label) { _label = label; }
@@ -265,6 +274,62 @@ class CompiledChecks(BindgenCase):
         self.assertIn(f"widget.tbl:{FIRST_ENTRY_LINE + 1}: m setOpacity (ubyte) matches an engine call now: "
                       "take cc.Widget:setOpacity off unbound.txt (unbound.txt:2)", errors)
         self.assertNotIn("fade", errors)
+
+RECORD_ENTRIES = """\
+m getSize () -> size
+m getOrigin () -> vec2 cobj=after
+m offsetOf (int) -> vec2
+m getTransform () -> mat4
+m spanOf=getSize () | (int) -> size N=0 wrapper=lua_cairn_Widget_spanOf
+s getLargest () -> size
+"""
+
+
+class RecordGetters(BindgenCase):
+    maxDiff = None
+    """A member without parameters answering a record also fills a table
+    it is given; every other entry keeps its one form."""
+
+    def wrapper(self, cpp, name):
+        return cpp[cpp.index(f"int lua_cairn_Widget_{name}_impl"):cpp.index(f"int lua_cairn_Widget_{name}(")]
+
+    def test_emitted_wrappers(self):
+        gen = self.generate(RECORD_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        cpp = gen.text()
+        body = self.wrapper(cpp, "getSize")
+        # The new table comes first, then the table given; the count error
+        # stays for anything else.
+        new = body.index("if (argc == 0) {")
+        fill = body.index("if (argc == 1 && lua_type(L, 2) == LUA_TTABLE) {")
+        wrong = body.index('kWrongCountMember, "cc.Widget:getSize", argc, 0);')
+        self.assertLess(new, fill)
+        self.assertLess(fill, wrong)
+        self.assertIn("size_to_luaval(L, cobj->getSize(), 0, true);\n            return 1;", body)
+        self.assertIn("size_to_luaval(L, cobj->getSize(), 2, true);\n            return 1;", body)
+        self.assertIn('registerRecordGetter(L, "getSize", lua_cairn_Widget_getSize, cairn::RecordKind::Size);', cpp)
+        self.assertIn('registerRecordGetter(L, "getOrigin", lua_cairn_Widget_getOrigin, cairn::RecordKind::Vec2);',
+                      cpp)
+        # A receiver tested after the count is tested in the fill form too.
+        body = self.wrapper(cpp, "getOrigin")
+        self.assertEqual(body.count("cairn::bindings::self<T>("), 2)
+        self.assertLess(body.index("LUA_TTABLE"), body.rindex("cairn::bindings::self<T>("))
+        for name, push in (("offsetOf", "vec2_to_luaval(L, cobj->offsetOf(arg0));"),
+                           ("getTransform", "mat4_to_luaval(L, cobj->getTransform());"),
+                           ("spanOf", "size_to_luaval(L, cobj->getSize());"),
+                           ("getLargest", "size_to_luaval(L, T::getLargest());")):
+            with self.subTest(name=name):
+                body = self.wrapper(cpp, name)
+                self.assertIn(push, body)
+                self.assertNotIn("LUA_TTABLE", body)
+                self.assertIn(f'tolua_function(L, "{name}", lua_cairn_Widget_{name});', cpp)
+
+    @unittest.skipUnless(CXX, "CAIRN_BINDGEN_CXX names no compiler")
+    def test_the_wrappers_compile_without_warnings(self):
+        gen = self.generate(RECORD_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        self.assertEqual(self.compile(gen), "")
+
 
 BOX_H = """\
 #pragma once

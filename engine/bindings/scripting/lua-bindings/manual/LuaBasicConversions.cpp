@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <new>
 #include <sstream>
 #include <vector>
@@ -18,6 +19,7 @@ using cairn::Color4F;
 using cairn::Mat4;
 using cairn::Quaternion;
 using cairn::Rect;
+using cairn::RecordKind;
 using cairn::Size;
 using cairn::Value;
 using cairn::ValueMap;
@@ -97,6 +99,61 @@ void convSetNumber(lua_State* L, const char* key, double v) {
 }
 
 bool convPrecheck(lua_State* L, int lo, const void* out) { return L && out && convIsTable(L, lo); }
+
+// The keys of each record table, in the order its conversion sets them
+// (RecordKind's order).
+struct RecordKeys {
+    int count;
+    const char* names[6];
+};
+constexpr RecordKeys kRecordKeys[] = {
+    {2, {"x", "y"}},
+    {3, {"x", "y", "z"}},
+    {4, {"x", "y", "z", "w"}},
+    {4, {"x", "y", "z", "w"}},
+    {2, {"width", "height"}},
+    {4, {"x", "y", "width", "height"}},
+    {3, {"r", "g", "b"}},
+    {4, {"r", "g", "b", "a"}},
+    {4, {"r", "g", "b", "a"}},
+    {2, {"src", "dst"}},
+    {6, {"a", "b", "c", "d", "tx", "ty"}},
+};
+static_assert(std::size(kRecordKeys) == static_cast<std::size_t>(RecordKind::AffineTransform) + 1,
+              "one key list per record kind");
+
+// Writes one record's numbers, key by key, with raw sets: into the table
+// at `into`, or into a new table it leaves on top.
+class RecordOut {
+public:
+    RecordOut(lua_State* L, RecordKind kind, int into, bool keysAsUpvalues)
+        : L_(L), keys_(kRecordKeys[static_cast<int>(kind)]), upvalues_(keysAsUpvalues) {
+        if (into != 0) {
+            table_ = convAbsIndex(L, into);
+        } else {
+            lua_createtable(L, 0, keys_.count);
+            table_ = lua_gettop(L);
+        }
+    }
+    void add(double v) {
+        // An upvalue is a slot read; a key pushed by name is hashed and
+        // looked up in the string table first.
+        if (upvalues_)
+            lua_pushvalue(L_, lua_upvalueindex(next_ + 1));
+        else
+            lua_pushstring(L_, keys_.names[next_]);
+        ++next_;
+        lua_pushnumber(L_, v);
+        lua_rawset(L_, table_);
+    }
+
+private:
+    lua_State* L_;
+    const RecordKeys& keys_;
+    bool upvalues_;
+    int table_ = 0;
+    int next_ = 0;
+};
 
 }  // namespace
 
@@ -561,86 +618,98 @@ bool luaval_to_std_map_string_string(lua_State* L, int lo, std::map<std::string,
     return true;
 }
 
-void vec2_to_luaval(lua_State* L, const Vec2& vec2) {
+void vec2_to_luaval(lua_State* L, const Vec2& vec2, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 2);
-    convSetNumber(L, "x", vec2.x);
-    convSetNumber(L, "y", vec2.y);
+    RecordOut out(L, RecordKind::Vec2, into, keysAsUpvalues);
+    out.add(vec2.x);
+    out.add(vec2.y);
 }
 
-void vec3_to_luaval(lua_State* L, const Vec3& vec3) {
+void vec3_to_luaval(lua_State* L, const Vec3& vec3, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 3);
-    convSetNumber(L, "x", vec3.x);
-    convSetNumber(L, "y", vec3.y);
-    convSetNumber(L, "z", vec3.z);
+    RecordOut out(L, RecordKind::Vec3, into, keysAsUpvalues);
+    out.add(vec3.x);
+    out.add(vec3.y);
+    out.add(vec3.z);
 }
 
-void vec4_to_luaval(lua_State* L, const Vec4& vec4) {
+void vec4_to_luaval(lua_State* L, const Vec4& vec4, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 4);
-    convSetNumber(L, "x", vec4.x);
-    convSetNumber(L, "y", vec4.y);
-    convSetNumber(L, "z", vec4.z);
-    convSetNumber(L, "w", vec4.w);
+    RecordOut out(L, RecordKind::Vec4, into, keysAsUpvalues);
+    out.add(vec4.x);
+    out.add(vec4.y);
+    out.add(vec4.z);
+    out.add(vec4.w);
 }
 
-void quaternion_to_luaval(lua_State* L, const Quaternion& q) {
+void quaternion_to_luaval(lua_State* L, const Quaternion& q, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 4);
-    convSetNumber(L, "x", q.x);
-    convSetNumber(L, "y", q.y);
-    convSetNumber(L, "z", q.z);
-    convSetNumber(L, "w", q.w);
+    RecordOut out(L, RecordKind::Quaternion, into, keysAsUpvalues);
+    out.add(q.x);
+    out.add(q.y);
+    out.add(q.z);
+    out.add(q.w);
 }
 
-void size_to_luaval(lua_State* L, const Size& sz) {
+void size_to_luaval(lua_State* L, const Size& sz, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 2);
-    convSetNumber(L, "width", sz.width);
-    convSetNumber(L, "height", sz.height);
+    RecordOut out(L, RecordKind::Size, into, keysAsUpvalues);
+    out.add(sz.width);
+    out.add(sz.height);
 }
 
-void rect_to_luaval(lua_State* L, const Rect& rt) {
+void rect_to_luaval(lua_State* L, const Rect& rt, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 4);
-    convSetNumber(L, "x", rt.origin.x);
-    convSetNumber(L, "y", rt.origin.y);
-    convSetNumber(L, "width", rt.size.width);
-    convSetNumber(L, "height", rt.size.height);
+    RecordOut out(L, RecordKind::Rect, into, keysAsUpvalues);
+    out.add(rt.origin.x);
+    out.add(rt.origin.y);
+    out.add(rt.size.width);
+    out.add(rt.size.height);
 }
 
-void color3b_to_luaval(lua_State* L, const Color3B& cc) {
+void color3b_to_luaval(lua_State* L, const Color3B& cc, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 3);
-    convSetNumber(L, "r", cc.r);
-    convSetNumber(L, "g", cc.g);
-    convSetNumber(L, "b", cc.b);
+    RecordOut out(L, RecordKind::Color3B, into, keysAsUpvalues);
+    out.add(cc.r);
+    out.add(cc.g);
+    out.add(cc.b);
 }
 
-void color4b_to_luaval(lua_State* L, const Color4B& cc) {
+void color4b_to_luaval(lua_State* L, const Color4B& cc, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 4);
-    convSetNumber(L, "r", cc.r);
-    convSetNumber(L, "g", cc.g);
-    convSetNumber(L, "b", cc.b);
-    convSetNumber(L, "a", cc.a);
+    RecordOut out(L, RecordKind::Color4B, into, keysAsUpvalues);
+    out.add(cc.r);
+    out.add(cc.g);
+    out.add(cc.b);
+    out.add(cc.a);
 }
 
-void color4f_to_luaval(lua_State* L, const Color4F& cc) {
+void color4f_to_luaval(lua_State* L, const Color4F& cc, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 4);
-    convSetNumber(L, "r", cc.r);
-    convSetNumber(L, "g", cc.g);
-    convSetNumber(L, "b", cc.b);
-    convSetNumber(L, "a", cc.a);
+    RecordOut out(L, RecordKind::Color4F, into, keysAsUpvalues);
+    out.add(cc.r);
+    out.add(cc.g);
+    out.add(cc.b);
+    out.add(cc.a);
 }
 
-void blendfunc_to_luaval(lua_State* L, const BlendFunc& func) {
+void blendfunc_to_luaval(lua_State* L, const BlendFunc& func, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 2);
-    convSetNumber(L, "src", func.src);
-    convSetNumber(L, "dst", func.dst);
+    RecordOut out(L, RecordKind::BlendFunc, into, keysAsUpvalues);
+    out.add(func.src);
+    out.add(func.dst);
+}
+
+int pushRecordKeys(lua_State* L, RecordKind kind) {
+    const RecordKeys& keys = kRecordKeys[static_cast<int>(kind)];
+    for (int i = 0; i < keys.count; ++i) lua_pushstring(L, keys.names[i]);
+    return keys.count;
+}
+
+void registerRecordGetter(lua_State* L, const char* name, lua_CFunction getter, RecordKind kind) {
+    lua_pushstring(L, name);
+    lua_pushcclosure(L, getter, pushRecordKeys(L, kind));
+    lua_rawset(L, -3);
 }
 
 void uniform_to_luaval(lua_State* L, const cairn::Uniform& uniform) {
@@ -665,15 +734,15 @@ void vertexattrib_to_luaval(lua_State* L, const cairn::VertexAttrib& verAttrib) 
     lua_rawset(L, -3);
 }
 
-void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue) {
+void affinetransform_to_luaval(lua_State* L, const AffineTransform& inValue, int into, bool keysAsUpvalues) {
     if (!L) return;
-    lua_createtable(L, 0, 6);
-    convSetNumber(L, "a", inValue.a);
-    convSetNumber(L, "b", inValue.b);
-    convSetNumber(L, "c", inValue.c);
-    convSetNumber(L, "d", inValue.d);
-    convSetNumber(L, "tx", inValue.tx);
-    convSetNumber(L, "ty", inValue.ty);
+    RecordOut out(L, RecordKind::AffineTransform, into, keysAsUpvalues);
+    out.add(inValue.a);
+    out.add(inValue.b);
+    out.add(inValue.c);
+    out.add(inValue.d);
+    out.add(inValue.tx);
+    out.add(inValue.ty);
 }
 
 void vec2_array_to_luaval(lua_State* L, const Vec2* points, int count) {

@@ -1,7 +1,8 @@
 #pragma once
 // Conversions between Lua values and engine values. luaval_to_* read the
 // value at a stack index and report failure only through their result;
-// *_to_luaval push exactly one Lua value. Nothing here logs or raises.
+// *_to_luaval push exactly one Lua value (a record filling a table it is
+// given pushes none, see below). Nothing here logs or raises.
 #include <sys/types.h>
 
 #include <cstdint>
@@ -109,17 +110,43 @@ bool luaval_to_std_map_string_string(lua_State* L, int lo, std::map<std::string,
                                      const char* funcName = "");
 
 // Native to Lua.
-void vec2_to_luaval(lua_State* L, const cairn::Vec2& vec2);
-void vec3_to_luaval(lua_State* L, const cairn::Vec3& vec3);
-void vec4_to_luaval(lua_State* L, const cairn::Vec4& vec4);
-void quaternion_to_luaval(lua_State* L, const cairn::Quaternion& inValue);
-void size_to_luaval(lua_State* L, const cairn::Size& sz);
-void rect_to_luaval(lua_State* L, const cairn::Rect& rt);
-void color3b_to_luaval(lua_State* L, const cairn::Color3B& cc);
-void color4b_to_luaval(lua_State* L, const cairn::Color4B& cc);
-void color4f_to_luaval(lua_State* L, const cairn::Color4F& cc);
-void blendfunc_to_luaval(lua_State* L, const cairn::BlendFunc& func);
-void affinetransform_to_luaval(lua_State* L, const cairn::AffineTransform& inValue);
+//
+// Record tables: vectors, sizes, rects, colours, blend functions and affine
+// transforms, each a table of numbers under fixed string keys.
+//
+// By default the conversion pushes a new table. Given `into`, the stack
+// index of a table (the caller has checked it is one), it fills that table
+// instead and pushes nothing: the same keys and values a new table would
+// get, set raw, and the table's other keys kept. The generated getters
+// without parameters do so with a table a script passes them:
+// `node:getPosition3D(t)` fills `t` and answers it, so a script that reads
+// a record every frame makes no garbage for the collector.
+//
+// `keysAsUpvalues`: the running C function holds the record's key strings
+// as its upvalues, in the order pushRecordKeys pushes them (a getter
+// registered by registerRecordGetter does), so no key string is hashed per
+// call. Otherwise the keys are pushed by name.
+namespace cairn {
+enum class RecordKind { Vec2, Vec3, Vec4, Quaternion, Size, Rect, Color3B, Color4B, Color4F, BlendFunc, AffineTransform };
+}  // namespace cairn
+void vec2_to_luaval(lua_State* L, const cairn::Vec2& vec2, int into = 0, bool keysAsUpvalues = false);
+void vec3_to_luaval(lua_State* L, const cairn::Vec3& vec3, int into = 0, bool keysAsUpvalues = false);
+void vec4_to_luaval(lua_State* L, const cairn::Vec4& vec4, int into = 0, bool keysAsUpvalues = false);
+void quaternion_to_luaval(lua_State* L, const cairn::Quaternion& inValue, int into = 0, bool keysAsUpvalues = false);
+void size_to_luaval(lua_State* L, const cairn::Size& sz, int into = 0, bool keysAsUpvalues = false);
+void rect_to_luaval(lua_State* L, const cairn::Rect& rt, int into = 0, bool keysAsUpvalues = false);
+void color3b_to_luaval(lua_State* L, const cairn::Color3B& cc, int into = 0, bool keysAsUpvalues = false);
+void color4b_to_luaval(lua_State* L, const cairn::Color4B& cc, int into = 0, bool keysAsUpvalues = false);
+void color4f_to_luaval(lua_State* L, const cairn::Color4F& cc, int into = 0, bool keysAsUpvalues = false);
+void blendfunc_to_luaval(lua_State* L, const cairn::BlendFunc& func, int into = 0, bool keysAsUpvalues = false);
+void affinetransform_to_luaval(lua_State* L, const cairn::AffineTransform& inValue, int into = 0, bool keysAsUpvalues = false);
+// Pushes the key strings of `kind`, in the order its conversion sets them;
+// answers how many.
+int pushRecordKeys(lua_State* L, cairn::RecordKind kind);
+// Puts `getter` into the table on top under `name`, as tolua_function
+// does, as a closure holding the key strings of `kind` as its upvalues.
+void registerRecordGetter(lua_State* L, const char* name, lua_CFunction getter, cairn::RecordKind kind);
+
 void vec2_array_to_luaval(lua_State* L, const cairn::Vec2* points, int count);
 void mat4_to_luaval(lua_State* L, const cairn::Mat4& mat);
 void ttfconfig_to_luaval(lua_State* L, const cairn::TTFConfig& config);
