@@ -5,13 +5,18 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 pkg_check_modules(DEP REQUIRED IMPORTED_TARGET
-  luajit zlib minizip libpng libjpeg libtiff-4 libwebp libwebpdemux freetype2 fontconfig
+  zlib minizip libpng libjpeg libtiff-4 libwebp libwebpdemux freetype2 fontconfig
   tinyxml2 libxxhash polyclipping sqlite3
   egl glesv2 x11 openal sndfile bullet)
 # Opened on the first call into them (platform/os/OnDemandLibraries.h): only
 # their headers are used at build time.
 pkg_check_modules(ON_DEMAND REQUIRED libcurl libwebsockets openssl)
 
+# LuaJIT is linked in: every binding call makes a dozen calls into its C
+# API, and through the shared library's PLT each costs a few nanoseconds,
+# a good part of a setter's or getter's time.
+pkg_check_modules(LUAJIT REQUIRED luajit)
+find_library(LUAJIT_LIB NAMES libluajit-5.1.a PATHS ${LUAJIT_LIBRARY_DIRS} REQUIRED)
 find_library(TOLUA_LIB NAMES libtolua++5.1.a tolua++5.1 PATHS /usr/lib REQUIRED)
 find_library(CHIPMUNK_LIB NAMES chipmunk REQUIRED)
 find_library(MD_LIB NAMES md REQUIRED)
@@ -33,6 +38,7 @@ target_link_libraries(cairn_deps INTERFACE
   # against LuaJIT only.
   ${TOLUA_LIB}
   ${LUA51_socket_LIB} ${LUA51_cjson_LIB} ${LUA51_filesystem_LIB} ${LUA51_zlib_LIB}
+  ${LUAJIT_LIB}
   PkgConfig::DEP
   ${CHIPMUNK_LIB} ${MD_LIB} ${TINYOBJ_LIB}
   ${RECAST_DEBUGUTILS_LIB} ${DETOUR_TILECACHE_LIB} ${DETOUR_CROWD_LIB} ${DETOUR_LIB} ${RECAST_LIB}
@@ -41,7 +47,7 @@ if(FLATBUFFERS_LIB)
   target_link_libraries(cairn_deps INTERFACE ${FLATBUFFERS_LIB})
 endif()
 target_include_directories(cairn_deps SYSTEM INTERFACE
-  /usr/include/recastnavigation /usr/include/polyclipping /usr/include/chipmunk ${ON_DEMAND_INCLUDE_DIRS})
+  ${LUAJIT_INCLUDE_DIRS} /usr/include/recastnavigation /usr/include/polyclipping /usr/include/chipmunk ${ON_DEMAND_INCLUDE_DIRS})
 target_compile_options(cairn_deps INTERFACE ${ON_DEMAND_CFLAGS_OTHER})
 # gl* names in engine code are our own forwarders to the dispatch table.
 target_compile_definitions(cairn_deps INTERFACE GL_GLES_PROTOTYPES=0)
