@@ -81,6 +81,19 @@ TEST_F(LabelBatchTest, LabelsOfOneMaterialDrawInOneCallWithTheSamePixels) {
     size_t lit = 0;
     for (size_t i = 0; i < batched.rgba.size(); i += 4) lit += batched.rgba[i] > 0;
     EXPECT_GT(lit, 100u) << "the labels drew nothing";
+
+    // A text colour of their own, and then a node colour that tints the
+    // quads: the same bytes again, through whichever program draws them.
+    for (Node* child : root->getChildren())
+        static_cast<Label*>(child)->setTextColor(Color4B(200, 120, 40, 230));
+    for (int tinted = 0; tinted < 2; ++tinted) {
+        if (tinted) root->getChildren().at(1)->setColor(Color3B(90, 255, 160));
+        director->drawScene();  // a new frame: the batched draw again
+        EXPECT_EQ(draw(root, &batched), 1u);
+        EXPECT_EQ(draw(root, &own), 3u);
+        EXPECT_TRUE(batched.rgba == own.rgba) << "the coloured batched labels differ from their own draw, tinted "
+                                              << tinted;
+    }
 }
 
 struct SecondLabelCase {

@@ -462,6 +462,14 @@ void GLProgram::clearHashUniforms() {
     _hashForUniforms.clear();
 }
 
+bool GLProgram::getSentUniform(GLint location, void* out, size_t bytes) const {
+    if (location < 0 || !out) return false;
+    auto it = _hashForUniforms.find(location);
+    if (it == _hashForUniforms.end() || it->second.count != bytes) return false;
+    std::memcpy(out, it->second.bytes, bytes);
+    return true;
+}
+
 bool GLProgram::updateUniformLocation(GLint location, const GLvoid* data, size_t bytes) {
     if (location < 0) return false;
     auto it = _hashForUniforms.find(location);

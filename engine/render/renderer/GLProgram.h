@@ -230,6 +230,10 @@ public:
     void setUniformLocationWithMatrix3fv(GLint location, const GLfloat* matrixArray, GLsizei numberOfMatrices);
     void setUniformLocationWithMatrix4fv(GLint location, const GLfloat* matrixArray, GLsizei numberOfMatrices);
 
+    // Copies the `bytes` last sent to `location` through the setters above;
+    // false when nothing of that size was sent there.
+    bool getSentUniform(GLint location, void* out, size_t bytes) const;
+
     // Fills the built-in uniforms the shaders use from the Director's
     // projection stacks, the given model-view matrix and the frame clock.
     void setUniformsForBuiltins();

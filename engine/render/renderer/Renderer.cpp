@@ -108,10 +108,11 @@ Renderer::~Renderer() {
     CC_SAFE_RELEASE_NULL(_groupCommandManager);
     std::free(_triBatchesToDraw);
     _triBatchesToDraw = nullptr;
-    if (_untintedProgram) {
-        if (!_glViewAssigned) _untintedProgram->reset();
-        _untintedProgram->release();
-        _untintedProgram = nullptr;
+    for (Untinted& twin : _untinted) {
+        if (!twin.program) continue;
+        if (!_glViewAssigned) twin.program->reset();
+        twin.program->release();
+        twin.program = nullptr;
     }
     // Without a GL view no GL object was made, and a context may not exist.
     if (_glViewAssigned) {
@@ -475,10 +476,11 @@ bool Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
 
 namespace {
 
-// The sprite program without its colour: the same position, and the texel
-// alone, which is what the colour 1.0 times the texel gives, exactly. It
-// saves the colour's fetch, its interpolation and the multiply, which on a
-// software rasterizer are a good part of the cost of a sprite's pixels.
+// Twins of the sprite program and of the plain text program without their
+// vertex colour: the same position, and what the colour 1.0 times the rest
+// gives, exactly. They save the colour's fetch, its interpolation and the
+// multiply, which on a software rasterizer are a good part of the cost of a
+// triangle's setup and of its pixels.
 const char* const kUntintedSpriteVert = R"(
 attribute vec4 a_position;
 attribute vec2 a_texCoord;
@@ -507,29 +509,76 @@ void main()
 }
 )";
 
+const char* const kUntintedTextVert = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+#ifdef GL_ES
+varying mediump vec2 v_texCoord;
+#else
+varying vec2 v_texCoord;
+#endif
+
+void main()
+{
+    gl_Position = CC_MVPMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
+const char* const kUntintedTextFrag = R"(
+#ifdef GL_ES
+precision lowp float;
+#endif
+varying vec2 v_texCoord;
+uniform vec4 u_textColor;
+
+void main()
+{
+    gl_FragColor = vec4(u_textColor.rgb, u_textColor.a * texture2D(CC_Texture0, v_texCoord).a);
+}
+)";
+
+struct TwinSource {
+    GLProgramCache::BuiltInType tinted;
+    const char* vertex;
+    const char* fragment;
+    // A vec4 uniform the twin takes over from the tinted program, or null.
+    const char* uniform;
+};
+
+const TwinSource kTwins[] = {
+    {GLProgramCache::kShaderType_PositionTextureColor_noMVP, kUntintedSpriteVert, kUntintedSpriteFrag, nullptr},
+    {GLProgramCache::kShaderType_LabelNormal, kUntintedTextVert, kUntintedTextFrag, "u_textColor"},
+};
+
 }  // namespace
 
-GLProgram* Renderer::untintedProgram(const GLProgram* tinted) {
+GLProgram* Renderer::untintedProgram(int index, const GLProgram* tinted) {
+    Untinted& twin = _untinted[index];
     const GLuint tintedName = tinted->getProgram();
-    if (_untintedBeside == tintedName) return _untintedProgram;
-    if (_untintedProgram) {
+    if (twin.beside == tintedName) return twin.program;
+    if (twin.program) {
         // Built in a context that is gone: its name is not ours to delete.
-        _untintedProgram->reset();
-        _untintedProgram->release();
-        _untintedProgram = nullptr;
+        twin.program->reset();
+        twin.program->release();
+        twin.program = nullptr;
     }
-    // Tried once per sprite program: a twin that does not build leaves the
-    // batches to the sprite program itself.
-    _untintedBeside = tintedName;
+    // Tried once per program: a twin that does not build leaves the batches
+    // to the program itself.
+    twin.beside = tintedName;
+    const TwinSource& source = kTwins[index];
     auto* program = new (std::nothrow) GLProgram();
     if (!program) return nullptr;
-    if (!program->initWithByteArrays(kUntintedSpriteVert, kUntintedSpriteFrag) || !program->link()) {
-        log("Renderer: the untinted sprite program does not build; white sprites draw with the sprite program");
+    if (!program->initWithByteArrays(source.vertex, source.fragment) || !program->link()) {
+        log("Renderer: the untinted twin of \"%s\" does not build; its white batches draw with it",
+            GLProgramCache::getBuiltInKey(source.tinted));
         program->release();
         return nullptr;
     }
     program->updateUniforms();
-    _untintedProgram = program;
+    twin.from = source.uniform ? tinted->getUniformLocation(source.uniform) : -1;
+    twin.to = source.uniform ? program->getUniformLocation(source.uniform) : -1;
+    twin.program = program;
     return program;
 }
 
@@ -539,10 +588,19 @@ void Renderer::useBatchMaterial(const TriBatchToDraw& batch) {
     if (!batch.untinted || cmd->getAlphaTextureID() > 0) return;
     const GLProgramState* state = cmd->getGLProgramState();
     const GLProgram* tinted = state ? state->getGLProgram() : nullptr;
-    if (!GLProgramCache::isSharedBuiltIn(tinted, GLProgramCache::kShaderType_PositionTextureColor_noMVP)) return;
-    if (GLProgram* untinted = untintedProgram(tinted)) {
+    for (int i = 0; i < static_cast<int>(sizeof(kTwins) / sizeof(kTwins[0])); ++i) {
+        if (!GLProgramCache::isSharedBuiltIn(tinted, kTwins[i].tinted)) continue;
+        GLProgram* untinted = untintedProgram(i, tinted);
+        if (!untinted) return;
+        const Untinted& twin = _untinted[i];
+        float value[4];
+        // The value the material has just given the tinted program; one it
+        // never sent there is not known, and the tinted program draws.
+        if (kTwins[i].uniform && !tinted->getSentUniform(twin.from, value, sizeof(value))) return;
         untinted->use();
         untinted->setUniformsForBuiltins(cmd->getModelView());
+        if (kTwins[i].uniform) untinted->setUniformLocationWith4fv(twin.to, value, 1);
+        return;
     }
 }
 

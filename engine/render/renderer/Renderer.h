@@ -140,11 +140,12 @@ protected:
     // Both answer whether every vertex copied is opaque white.
     bool fillVertices(const TrianglesCommand* cmd, int count);
     bool fillVerticesAndIndices(const TrianglesCommand* cmd);
-    // Binds the batch's material and program; a batch of the sprite program
-    // whose vertices are all opaque white draws with that program's
-    // untinted twin, which gives the same pixels for less work a pixel.
+    // Binds the batch's material and program; a batch of the sprite or the
+    // plain text program whose vertices are all opaque white draws with
+    // that program's untinted twin, which gives the same pixels for less
+    // work a pixel.
     void useBatchMaterial(const TriBatchToDraw& batch);
-    GLProgram* untintedProgram(const GLProgram* tinted);
+    GLProgram* untintedProgram(int twin, const GLProgram* tinted);
     void uploadVertices(int count);
     void unbindBatchBuffers();
     void flush();
@@ -178,11 +179,16 @@ protected:
     int _filledVertex = 0;
     int _filledIndex = 0;
 
-    // The sprite program's untinted twin, and the GL name of the sprite
-    // program it was built beside: a rebuilt sprite program (a new context)
-    // has it built again.
-    GLProgram* _untintedProgram = nullptr;
-    GLuint _untintedBeside = 0;
+    // Each untinted twin, the GL name of the program it was built beside (a
+    // rebuilt program, in a new context, has it built again) and the
+    // locations of the uniform it takes over from that program, if any.
+    struct Untinted {
+        GLProgram* program = nullptr;
+        GLuint beside = 0;
+        GLint from = -1;
+        GLint to = -1;
+    };
+    Untinted _untinted[2];
 
     bool _glViewAssigned = false;
     size_t _drawnBatches = 0;
