@@ -1,7 +1,7 @@
 # The binding generator's own tests: small tables in, C++ or errors out. The
 # emitted wrappers are compiled against a tiny class with this build's
 # compiler and the Lua headers the engine uses.
-string(JOIN ":" cairn_bindgen_test_includes ${DEP_INCLUDE_DIRS})
+string(JOIN ":" cairn_bindgen_test_includes ${LUAJIT_INCLUDE_DIRS} ${DEP_INCLUDE_DIRS})
 add_test(NAME bindgen.generator
          COMMAND ${CMAKE_COMMAND} -E env PYTHONDONTWRITEBYTECODE=1 CAIRN_BINDGEN_CXX=${CMAKE_CXX_COMPILER}
                  CAIRN_BINDGEN_INCLUDES=${cairn_bindgen_test_includes}
