@@ -861,6 +861,18 @@ class Emitter:
         # What a failed conversion answers: the family's error, or no results.
         failed = f"return cairn::bindings::notConverted(\"{fn.message}\");" if fn.fail else invalid
         w = []
+
+        def guarded(cond, body):
+            # The call of a form, compiled only where the receiver's class
+            # has it; elsewhere the form answers nothing.
+            w.append(f"        if constexpr ({cond}) {{")
+            for b in body:
+                w.append(f"            {b}")
+            w.append(f"            return {results};")
+            w.append("        } else {")
+            w.append("            return 0;")
+            w.append("        }")
+
         w.append(f"// {fn.message}")
         w.append("template <class T>")
         w.append(f"int {name}_impl(lua_State* L) {{")
@@ -931,13 +943,7 @@ class Emitter:
                         if converted:
                             w.append("    " + self_line)
                             w.append("        (void)cobj;")
-                    w.append(f"        if constexpr ({cond}) {{")
-                    for b in body:
-                        w.append(f"            {b}")
-                    w.append(f"            return {results};")
-                    w.append("        } else {")
-                    w.append("            return 0;")
-                    w.append("        }")
+                    guarded(cond, body)
                 w.append("    }")
             if self.fills(fn) and not (never or cond == "unconvertible"):
                 # One table after the receiver: filled and answered. Any
@@ -946,13 +952,7 @@ class Emitter:
                 if after:
                     w.append("    " + self_line)
                     w.append("        (void)cobj;")
-                w.append(f"        if constexpr ({cond}) {{")
-                for b in self.push(fn, self.call_expr(fn, fn.tries[0], fill_passes), into=2):
-                    w.append(f"            {b}")
-                w.append(f"            return {results};")
-                w.append("        } else {")
-                w.append("            return 0;")
-                w.append("        }")
+                guarded(cond, self.push(fn, self.call_expr(fn, fn.tries[0], fill_passes), into=2))
                 w.append("    }")
             w.append(f"    {wrong}")
         w.append("}")

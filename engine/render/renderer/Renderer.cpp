@@ -18,6 +18,7 @@
 #include "renderer/RenderState.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/ccGLStateCache.h"
+#include "renderer/ccShaders.h"
 
 namespace cairn {
 
@@ -481,74 +482,21 @@ namespace {
 // gives, exactly. They save the colour's fetch, its interpolation and the
 // multiply, which on a software rasterizer are a good part of the cost of a
 // triangle's setup and of its pixels.
-const char* const kUntintedSpriteVert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-#ifdef GL_ES
-varying mediump vec2 v_texCoord;
-#else
-varying vec2 v_texCoord;
-#endif
-
-void main()
-{
-    gl_Position = CC_PMatrix * a_position;
-    v_texCoord = a_texCoord;
-}
-)";
-
-const char* const kUntintedSpriteFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-varying vec2 v_texCoord;
-
-void main()
-{
-    gl_FragColor = texture2D(CC_Texture0, v_texCoord);
-}
-)";
-
-const char* const kUntintedTextVert = R"(
-attribute vec4 a_position;
-attribute vec2 a_texCoord;
-#ifdef GL_ES
-varying mediump vec2 v_texCoord;
-#else
-varying vec2 v_texCoord;
-#endif
-
-void main()
-{
-    gl_Position = CC_MVPMatrix * a_position;
-    v_texCoord = a_texCoord;
-}
-)";
-
-const char* const kUntintedTextFrag = R"(
-#ifdef GL_ES
-precision lowp float;
-#endif
-varying vec2 v_texCoord;
-uniform vec4 u_textColor;
-
-void main()
-{
-    gl_FragColor = vec4(u_textColor.rgb, u_textColor.a * texture2D(CC_Texture0, v_texCoord).a);
-}
-)";
-
+// The sources are reached through pointers because they are defined in
+// another file.
 struct TwinSource {
     GLProgramCache::BuiltInType tinted;
-    const char* vertex;
-    const char* fragment;
+    const char* const* vertex;
+    const char* const* fragment;
     // A vec4 uniform the twin takes over from the tinted program, or null.
     const char* uniform;
 };
 
 const TwinSource kTwins[] = {
-    {GLProgramCache::kShaderType_PositionTextureColor_noMVP, kUntintedSpriteVert, kUntintedSpriteFrag, nullptr},
-    {GLProgramCache::kShaderType_LabelNormal, kUntintedTextVert, kUntintedTextFrag, "u_textColor"},
+    {GLProgramCache::kShaderType_PositionTextureColor_noMVP, &shaders::positionTextureNoMVPVert, &shaders::textureFrag,
+     nullptr},
+    {GLProgramCache::kShaderType_LabelNormal, &shaders::positionTextureVert, &shaders::labelNormalNoColorFrag,
+     "u_textColor"},
 };
 
 }  // namespace
@@ -569,7 +517,7 @@ GLProgram* Renderer::untintedProgram(int index, const GLProgram* tinted) {
     const TwinSource& source = kTwins[index];
     auto* program = new (std::nothrow) GLProgram();
     if (!program) return nullptr;
-    if (!program->initWithByteArrays(source.vertex, source.fragment) || !program->link()) {
+    if (!program->initWithByteArrays(*source.vertex, *source.fragment) || !program->link()) {
         log("Renderer: the untinted twin of \"%s\" does not build; its white batches draw with it",
             GLProgramCache::getBuiltInKey(source.tinted));
         program->release();

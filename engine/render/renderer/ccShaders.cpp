@@ -129,6 +129,22 @@ void main()
 }
 )";
 
+const char* const positionTextureNoMVPVert = R"(
+attribute vec4 a_position;
+attribute vec2 a_texCoord;
+#ifdef GL_ES
+varying mediump vec2 v_texCoord;
+#else
+varying vec2 v_texCoord;
+#endif
+
+void main()
+{
+    gl_Position = CC_PMatrix * a_position;
+    v_texCoord = a_texCoord;
+}
+)";
+
 const char* const positionUColorVert = R"(
 attribute vec4 a_position;
 uniform vec4 u_color;
@@ -608,6 +624,19 @@ uniform vec4 u_textColor;
 void main()
 {
     gl_FragColor = v_fragmentColor * vec4(u_textColor.rgb, u_textColor.a * texture2D(CC_Texture0, v_texCoord).a);
+}
+)";
+
+const char* const labelNormalNoColorFrag = R"(
+#ifdef GL_ES
+precision lowp float;
+#endif
+varying vec2 v_texCoord;
+uniform vec4 u_textColor;
+
+void main()
+{
+    gl_FragColor = vec4(u_textColor.rgb, u_textColor.a * texture2D(CC_Texture0, v_texCoord).a);
 }
 )";
 

@@ -14,6 +14,7 @@ extern const char* const positionTextureColorNoMVPVert;  // CC_PMatrix only: ver
 extern const char* const positionColorVert;
 extern const char* const positionColorPointSizeVert;  // point size from a_texCoord.x, u_alpha
 extern const char* const positionTextureVert;
+extern const char* const positionTextureNoMVPVert;  // CC_PMatrix only, no colour: white sprites' twin
 extern const char* const positionUColorVert;              // u_color, u_pointSize
 extern const char* const positionColorLengthTextureVert;  // anti-aliased lines and dots
 extern const char* const positionTexture3DVert;
@@ -38,6 +39,7 @@ extern const char* const uiGrayScaleFrag;
 extern const char* const labelDistanceFieldNormalFrag;
 extern const char* const labelDistanceFieldGlowFrag;
 extern const char* const labelNormalFrag;
+extern const char* const labelNormalNoColorFrag;  // labelNormalFrag for a vertex colour of 1.0
 extern const char* const labelOutlineFrag;
 extern const char* const greyFrag;
 extern const char* const darkFrag;
