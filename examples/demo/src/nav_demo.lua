@@ -56,8 +56,11 @@ function M.add(corner)
     disc:setScale(0.045)
     disc:setColor({r = 255, g = 140, b = 40})
     local goal = 2
+    -- Read every frame into one table: a record getter fills a table it is
+    -- given, so following the walker makes no garbage.
+    local p = {}
     local function follow()
-        local p = walker:getPosition3D()
+        walker:getPosition3D(p)
         local x, z = toCorner(p.x), toCorner(p.z)
         local ground = corner.ground and corner.ground(x, z) or 0
         disc:setPosition3D({x = x, y = ground + LIFT, z = z})
