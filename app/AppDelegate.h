@@ -3,7 +3,7 @@
 // script. Exactly one exists, made by the shell before main() runs.
 #include <string>
 
-#include "platform/Application.h"
+#include "view/Application.h"
 
 class AppDelegate : private cairn::Application {
 public:

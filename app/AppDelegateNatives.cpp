@@ -13,7 +13,7 @@
 #include "Reachability.h"
 #include "base/PropertyList.h"
 #include "base/Value.h"
-#include "platform/Application.h"
+#include "view/Application.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/Bundle.h"
 #include "platform/os/DeviceServices.h"

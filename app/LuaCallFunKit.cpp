@@ -21,7 +21,7 @@
 #include "ShellServices.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/NetworkInfo.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"

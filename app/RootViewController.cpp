@@ -1,10 +1,10 @@
 #include "RootViewController.h"
 
-#include "core/Director.h"
-#include "platform/Application.h"
-#include "platform/EAGLView.h"
-#include "platform/GLView.h"
-#include "platform/GLViewImpl.h"
+#include "director/Director.h"
+#include "view/Application.h"
+#include "view/EAGLView.h"
+#include "view/GLView.h"
+#include "view/GLViewImpl.h"
 #include "platform/os/AppLifecycle.h"
 
 using namespace cairn;

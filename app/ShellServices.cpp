@@ -14,7 +14,7 @@
 #include "TopOnManager.h"
 #include "base/Log.h"
 #include "base/PropertyList.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <new>
 
-#include "platform/Image.h"
-#include "platform/NativeViewPainter.h"
+#include "image/Image.h"
+#include "image/NativeViewPainter.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"

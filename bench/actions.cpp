@@ -16,7 +16,7 @@
 #include "actions/ActionInterval.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
 

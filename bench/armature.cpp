@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
 #include "platform/os/GL.h"
@@ -130,7 +130,7 @@ BENCHMARK(BM_ArmatureAsyncMainThread)->Unit(benchmark::kMillisecond);
 #include "core/Configuration.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Sprite.h"

@@ -12,11 +12,11 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ArmatureNodeReader.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "platform/os/GL.h"
 
 namespace {

@@ -18,7 +18,7 @@
 #include "audio/AudioDecoder.h"
 #include "audio/AudioEngine.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/GL.h"
 

@@ -31,7 +31,7 @@
 
 #include "actions/ActionInterval.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/ScriptSupport.h"
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
@@ -526,7 +526,7 @@ BENCHMARK(BM_WidgetGetVirtualRenderer)->Unit(benchmark::kMillisecond);
 // and 60 drag moves over the list (touches through a view, a frame after
 // each move) with a Lua scroll listener against the same drag with none,
 // per drag. Each reports "ratio", the first time over the second.
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "scene2d/Scene.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"

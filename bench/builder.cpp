@@ -12,7 +12,7 @@
 #include "actions/ActionInterval.h"
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/scenebuilder/CCBAnimationManager.h"
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
@@ -206,7 +206,7 @@ BENCHMARK(BM_BuilderFrame)->Unit(benchmark::kMicrosecond);
 #include "base/Data.h"
 #include "editor-support/scenebuilder/CCBReader.h"
 #include "editor-support/scenebuilder/NodeLoader.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <chrono>
 #include <vector>
 
-#include "3d/AABB.h"
+#include "geometry/AABB.h"
 #include "3d/MotionStreak3D.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Camera.h"

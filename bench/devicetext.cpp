@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/Device.h"
+#include "image/Device.h"
 
 using namespace cairn;
 

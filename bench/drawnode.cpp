@@ -7,7 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 

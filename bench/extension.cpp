@@ -10,9 +10,9 @@
 
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "extension/scroll-view/TableView.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

@@ -1,7 +1,7 @@
 // fullPathForFilename with 10 search paths × 3 resolution directories: a
 // cached hit, a hit on the last combination after a purge, and a miss
 // (every combination tried, then the packed store).
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Decrypt.h"
+#include "files/Decrypt.h"
 #include "platform/os/Bundle.h"
 
 namespace {

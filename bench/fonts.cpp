@@ -11,7 +11,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "text/FontAtlas.h"
 #include "text/FontFreeType.h"

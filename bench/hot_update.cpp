@@ -14,7 +14,7 @@
 
 #include "base/JsonDocument.h"
 #include "extension/assets-manager/Manifest.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/Image.h"
-#include "platform/ImageATITC.h"
-#include "platform/ImageETC.h"
-#include "platform/ImagePVRTC.h"
-#include "platform/ImageS3TC.h"
+#include "image/Image.h"
+#include "image/ImageATITC.h"
+#include "image/ImageETC.h"
+#include "image/ImagePVRTC.h"
+#include "image/ImageS3TC.h"
 
 namespace {
 

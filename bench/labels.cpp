@@ -14,7 +14,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/StringUtils.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"

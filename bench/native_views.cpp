@@ -7,11 +7,11 @@
 
 #include <string>
 
-#include "platform/Device.h"
-#include "platform/NativeViewPainter.h"
+#include "image/Device.h"
+#include "image/NativeViewPainter.h"
 #include "platform/os/GL.h"
 #include "platform/os/NativeTextInput.h"
-#include "text/FontDefinition.h"
+#include "renderer/FontDefinition.h"
 
 using namespace cairn;
 

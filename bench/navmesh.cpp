@@ -19,7 +19,7 @@
 
 #include "../tools/navmesh_fixture/NavMeshFixture.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "navmesh/NavMeshAgent.h"
 #include "navmesh/NavMeshObstacle.h"
 #include "platform/os/GL.h"

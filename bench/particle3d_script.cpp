@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 #include "particle3d/PUScriptCompiler.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 using namespace cairn;
 

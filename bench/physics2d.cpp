@@ -13,8 +13,8 @@ extern "C" {
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "physics2d/PhysicsWorld.h"
 #include "platform/os/GL.h"
 #include "scene2d/Scene.h"

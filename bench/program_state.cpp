@@ -9,7 +9,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "platform/os/GLSurface.h"
 #include "renderer/GLProgram.h"

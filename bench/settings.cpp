@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/Properties.h"
-#include "platform/SAXParser.h"
+#include "files/SAXParser.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/ScriptSupport.h"
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"

@@ -14,8 +14,8 @@
 
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
-#include "platform/GLView.h"
+#include "director/Director.h"
+#include "view/GLView.h"
 #include "platform/os/GL.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"

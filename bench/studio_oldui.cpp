@@ -11,12 +11,12 @@
 #include <string>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/WidgetReader.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
+#include "files/FileUtils.h"
+#include "view/GLView.h"
 #include "platform/os/GL.h"
 #include "ui/Layout.h"
 #include "ui/Widget.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
-#include "platform/GLView.h"
+#include "director/Director.h"
+#include "view/GLView.h"
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"

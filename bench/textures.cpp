@@ -10,7 +10,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"

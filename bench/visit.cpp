@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Node.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "../tests/network/WsTestServer.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "network/WebSocketTesting.h"

@@ -3,7 +3,7 @@
 // changed.
 #include <gtest/gtest.h>
 
-#include "3d/Frustum.h"
+#include "geometry/Frustum.h"
 #include "scene2d/Camera.h"
 #include "scene2d/SceneGraphTestSupport.h"
 

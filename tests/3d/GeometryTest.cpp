@@ -5,10 +5,10 @@
 #include <cmath>
 #include <limits>
 
-#include "3d/AABB.h"
-#include "3d/OBB.h"
-#include "3d/Plane.h"
-#include "3d/Ray.h"
+#include "geometry/AABB.h"
+#include "geometry/OBB.h"
+#include "geometry/Plane.h"
+#include "geometry/Ray.h"
 #include "base/Quaternion.h"
 
 using namespace cairn;

@@ -9,7 +9,7 @@
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3DMaterial.h"
 #include "MeshTestSupport.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "renderer/Material.h"
 #include "renderer/Pass.h"
 #include "renderer/Renderer.h"

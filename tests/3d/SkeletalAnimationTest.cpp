@@ -14,9 +14,9 @@
 #include "MeshTestSupport.h"
 #include "actions/ActionManager.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Scene.h"
 
 using namespace cairn;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "3d/CameraBackgroundBrush.h"
+#include "geometry/CameraBackgroundBrush.h"
 #include "3d/Skybox.h"
 #include "CameraPassTestSupport.h"
 #include "renderer/RenderState.h"

@@ -6,7 +6,7 @@
 
 #include "3d/Sprite3DMaterial.h"
 #include "MeshTestSupport.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Pass.h"
 #include "renderer/Technique.h"
 

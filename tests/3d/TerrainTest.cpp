@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-#include "3d/CameraBackgroundBrush.h"
+#include "geometry/CameraBackgroundBrush.h"
 #include "3d/TerrainTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"

@@ -12,7 +12,7 @@
 
 #include "3d/Terrain.h"
 #include "TestSupport.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "platform/os/GL.h"
 
 namespace cairn {

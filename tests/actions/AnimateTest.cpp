@@ -3,7 +3,7 @@
 #include "../scene2d/SpriteTestSupport.h"
 #include "actions/ActionInterval.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "scene2d/Animation.h"
 #include "scene2d/Sprite.h"

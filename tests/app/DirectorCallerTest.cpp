@@ -2,8 +2,8 @@
 // that start with the interval, and ticks skipped while inactive.
 #include <gtest/gtest.h>
 
-#include "core/Director.h"
-#include "platform/DirectorCaller.h"
+#include "director/Director.h"
+#include "view/DirectorCaller.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/RunLoop.h"
 

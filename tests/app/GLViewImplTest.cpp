@@ -6,13 +6,13 @@
 #include <cmath>
 
 #include "TestSupport.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/IMEDelegate.h"
 #include "core/Touch.h"
-#include "platform/EAGLView.h"
-#include "platform/GLViewImpl.h"
+#include "view/EAGLView.h"
+#include "view/GLViewImpl.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/DeviceServices.h"
 #include "platform/os/RunLoop.h"

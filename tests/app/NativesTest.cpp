@@ -10,7 +10,7 @@
 #include "../../app/KeychainItemWrapper.h"
 #include "AppTestSupport.h"
 #include "TestSupport.h"
-#include "platform/Application.h"
+#include "view/Application.h"
 #include "platform/os/AppLifecycleTesting.h"
 #include "platform/os/Bundle.h"
 #include "platform/os/DeviceServicesTesting.h"

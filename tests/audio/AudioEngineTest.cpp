@@ -9,7 +9,7 @@
 #include "AudioTestSupport.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineImpl.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/AudioSession.h"
 #include "platform/os/RunLoop.h"

@@ -22,7 +22,7 @@
 #include "audio/simple/CDSoundEngineTesting.h"
 #include "audio/simple/CDSoundSource.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/RunLoop.h"
 

@@ -8,7 +8,7 @@
 #include "bindings/BindingsTestSupport.h"
 #include "editor-support/scenebuilder/CCBReader.h"
 #include "extension/controls/Control.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/CCBProxy.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"

@@ -6,7 +6,7 @@
 
 #include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "support/TestSupport.h"
 

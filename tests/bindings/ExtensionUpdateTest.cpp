@@ -10,7 +10,7 @@
 #include "core/Scheduler.h"
 #include "core/UserDefault.h"
 #include "extension/UpdateTestSupport.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "support/LuaScenario.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "bindings/BindingsTestSupport.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "support/LuaScenario.h"
 #include "support/TestSupport.h"

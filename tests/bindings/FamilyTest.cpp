@@ -6,9 +6,9 @@
 
 #include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Touch.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"

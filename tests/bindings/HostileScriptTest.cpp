@@ -8,7 +8,7 @@
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "core/AsyncTaskPool.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"

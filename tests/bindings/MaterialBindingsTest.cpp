@@ -5,7 +5,7 @@
 
 #include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Material.h"
 #include "renderer/RenderState.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 // tests/lua/bindings/menus.lua.
 #include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/MenuItem.h"
 #include "support/TestSupport.h"

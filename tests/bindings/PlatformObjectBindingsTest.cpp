@@ -5,8 +5,8 @@
 
 #include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
-#include "platform/Decrypt.h"
-#include "platform/FileUtils.h"
+#include "files/Decrypt.h"
+#include "files/FileUtils.h"
 #include "support/TestSupport.h"
 
 namespace cairn {

@@ -7,7 +7,7 @@
 
 #include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"

@@ -9,7 +9,7 @@
 #include "bindings/BindingsTestSupport.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/ObjectFactory.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"

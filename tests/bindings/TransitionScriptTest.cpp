@@ -5,7 +5,7 @@
 
 #include "LuaScenario.h"
 #include "bindings/BindingsTestSupport.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 
 namespace cairn {
 namespace bindingstest {

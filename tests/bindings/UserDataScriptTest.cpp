@@ -7,7 +7,7 @@
 #include "TestSupport.h"
 #include "bindings/BindingsTestSupport.h"
 #include "core/UserDefault.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
 
 namespace cairn {

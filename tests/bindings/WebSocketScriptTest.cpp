@@ -10,7 +10,7 @@
 #include "BindingsTestSupport.h"
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "network/WebSocketTesting.h"
 #include "network/WsTestServer.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"

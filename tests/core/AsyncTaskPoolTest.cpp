@@ -10,7 +10,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "core/AsyncTaskPool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/GL.h"
 

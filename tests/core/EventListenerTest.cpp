@@ -8,11 +8,11 @@
 
 #include "NullGLView.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/EventAcceleration.h"
 #include "core/EventController.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/EventFocus.h"
 #include "core/EventKeyboard.h"
 #include "core/EventListenerAcceleration.h"

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"

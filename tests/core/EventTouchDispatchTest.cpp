@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "EventTestScene.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/EventListenerTouch.h"
 #include "core/EventTouch.h"

@@ -8,10 +8,10 @@
 #include "core/CCArray.h"
 #include "core/CCDictionary.h"
 #include "core/CCString.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/NotificationCenter.h"
-#include "core/ccDeprecated.h"
-#include "platform/FileUtils.h"
+#include "director/ccDeprecated.h"
+#include "files/FileUtils.h"
 #include "support/TestSupport.h"
 
 using cairn::__Array;

@@ -11,7 +11,7 @@
 
 #include "TestSupport.h"
 #include "core/UserDefault.h"
-#include "platform/Decrypt.h"
+#include "files/Decrypt.h"
 #include "platform/os/Bundle.h"
 
 using namespace cairn;

@@ -9,7 +9,7 @@
 
 #include "../platform/FileUtilsTestFixture.h"
 #include "base/AutoreleasePool.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventAssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"

@@ -14,7 +14,7 @@
 #include "../platform/FileUtilsTestFixture.h"
 #include "UpdateTestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/UserDefault.h"
 #include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"

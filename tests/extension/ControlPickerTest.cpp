@@ -9,7 +9,7 @@
 #include "extension/controls/ControlSlider.h"
 #include "extension/controls/ControlStepper.h"
 #include "extension/controls/ControlSwitch.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/SpriteFrame.h"
 
 namespace cairn {

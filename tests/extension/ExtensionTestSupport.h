@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "extension/scroll-view/ScrollView.h"
-#include "platform/Device.h"
-#include "platform/GLView.h"
+#include "image/Device.h"
+#include "view/GLView.h"
 #include "platform/os/DeviceServices.h"
 #include "scene2d/LayerTestSupport.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 
 namespace cairn {

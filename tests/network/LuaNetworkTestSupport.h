@@ -11,7 +11,7 @@
 
 #include "NetworkTestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/GL.h"
 

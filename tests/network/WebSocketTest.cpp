@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "network/WebSocket.h"
 #include "network/WebSocketTesting.h"
 #include "network/WsTestServer.h"

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 
 extern char** environ;

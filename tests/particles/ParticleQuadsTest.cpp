@@ -12,7 +12,7 @@
 #include "particles/ParticleBatchNode.h"
 #include "particles/ParticleExamples.h"
 #include "particles/ParticleSystemQuad.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "physics2d/PhysicsWorld.h"
 #include "scene2d/Scene.h"
 #include "scene2d/SceneGraphTestSupport.h"

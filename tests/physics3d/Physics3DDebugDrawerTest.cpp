@@ -5,7 +5,7 @@
 
 #include "Physics3DTestSupport.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "physics3d/Physics3DDebugDrawer.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/RenderState.h"

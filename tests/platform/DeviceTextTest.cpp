@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/Device.h"
+#include "image/Device.h"
 #include "platform/os/DeviceServicesTesting.h"
 #include "platform/os/SystemFonts.h"
 
@@ -271,8 +271,8 @@ TEST(GameControllers, ConnectionNoticesReachTheCallbacks) {
 
 }  // namespace
 
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerAcceleration.h"
 
 namespace {

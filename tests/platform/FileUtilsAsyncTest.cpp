@@ -8,7 +8,7 @@
 
 #include "FileUtilsTestFixture.h"
 #include "core/AsyncTaskPool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 
 namespace cairn {

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "platform/Decrypt.h"
-#include "platform/FileUtils.h"
+#include "files/Decrypt.h"
+#include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
 
 namespace cairn {

@@ -7,11 +7,11 @@
 
 #include "NullGLView.h"
 #include "TestSupport.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 
 using namespace cairn;
 

@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "ImageTestSupport.h"
-#include "platform/ImageATITC.h"
-#include "platform/ImageETC.h"
-#include "platform/ImagePVRTC.h"
-#include "platform/ImageS3TC.h"
-#include "platform/ImageTGA.h"
+#include "image/ImageATITC.h"
+#include "image/ImageETC.h"
+#include "image/ImagePVRTC.h"
+#include "image/ImageS3TC.h"
+#include "image/ImageTGA.h"
 
 using namespace cairn;
 using namespace cairn::imagetest;

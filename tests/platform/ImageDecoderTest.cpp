@@ -8,7 +8,7 @@
 #include <webp/encode.h>
 
 #include "ImageTestSupport.h"
-#include "platform/ImageTGA.h"
+#include "image/ImageTGA.h"
 
 using namespace cairn;
 using namespace cairn::imagetest;

@@ -5,9 +5,9 @@
 #include "ImageTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "base/cairnVersion.h"
-#include "core/Director.h"
-#include "core/ccFPSImages.h"
-#include "platform/NinePatchImageParser.h"
+#include "director/Director.h"
+#include "director/ccFPSImages.h"
+#include "image/NinePatchImageParser.h"
 
 using namespace cairn;
 using namespace cairn::imagetest;

@@ -6,7 +6,7 @@
 
 #include "TestSupport.h"
 #include "core/Configuration.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "platform/os/GL.h"
 
 namespace cairn {

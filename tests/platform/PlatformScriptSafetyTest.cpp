@@ -4,10 +4,10 @@
 
 #include "LuaScenario.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/ScriptSupport.h"
-#include "platform/EAGLView.h"
-#include "platform/GLViewImpl.h"
+#include "view/EAGLView.h"
+#include "view/GLViewImpl.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/RenderState.h"

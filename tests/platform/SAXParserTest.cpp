@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "platform/SAXParser.h"
+#include "files/SAXParser.h"
 
 using namespace cairn;
 

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/IMEDelegate.h"
 #include "core/IMEDispatcher.h"
 #include "core/ScriptSupport.h"
-#include "platform/EAGLView.h"
-#include "platform/GLViewImpl.h"
+#include "view/EAGLView.h"
+#include "view/GLViewImpl.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/DeviceServices.h"
 #include "platform/os/GLSurface.h"

@@ -9,9 +9,9 @@
 
 #include "ShaderTestSupport.h"
 #include "TextureTestSupport.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Properties.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Material.h"

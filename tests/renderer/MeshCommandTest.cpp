@@ -9,7 +9,7 @@
 
 #include "RendererTestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/Material.h"
 #include "renderer/MeshCommand.h"

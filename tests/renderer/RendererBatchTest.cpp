@@ -9,7 +9,7 @@
 #include "../support/TestSupport.h"
 #include "RendererTestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/CustomCommand.h"

@@ -12,7 +12,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Types.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

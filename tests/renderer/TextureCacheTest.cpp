@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "TextureTestSupport.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/TextureCache.h"
 
 using namespace cairn;

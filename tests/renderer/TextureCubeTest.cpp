@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "TextureTestSupport.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/TextureCube.h"
 

@@ -9,11 +9,11 @@
 
 #include "TextureTestSupport.h"
 #include "base/Log.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
-#include "text/FontDefinition.h"
+#include "renderer/FontDefinition.h"
 
 using namespace cairn;
 using namespace cairn::texturetest;

@@ -9,7 +9,7 @@
 #include "../support/TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"

@@ -8,7 +8,7 @@
 
 #include "RendererTestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/Primitive.h"

@@ -1,6 +1,6 @@
 // Atlas nodes: item counts, premultiplied colour, blending and drawing.
 #include "SpriteTestSupport.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/AtlasNode.h"
 

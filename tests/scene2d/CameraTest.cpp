@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SceneGraphTestSupport.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"

@@ -11,7 +11,7 @@
 #include "../support/TestSupport.h"
 #include "SceneGraphTestSupport.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/RenderState.h"

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "LayerTestSupport.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/ScriptSupport.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "scene2d/Menu.h"
 #include "scene2d/MenuItem.h"
 #include "scene2d/Sprite.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "SceneGraphTestSupport.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "SceneGraphTestSupport.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "scene2d/ProtectedNode.h"
 #include "support/TestSupport.h"

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "LayerTestSupport.h"
-#include "platform/FileUtils.h"
-#include "platform/Image.h"
+#include "files/FileUtils.h"
+#include "image/Image.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Layer.h"
 #include "scene2d/ProgressTimer.h"

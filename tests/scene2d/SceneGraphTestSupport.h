@@ -12,9 +12,9 @@
 
 #include "NullGLView.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/ScriptSupport.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "SceneGraphTestSupport.h"
-#include "core/Director.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"

@@ -17,7 +17,7 @@
 #include "editor-support/scenebuilder/NodeLoader.h"
 #include "editor-support/scenebuilder/NodeLoaderListener.h"
 #include "editor-support/scenebuilder/NodeLoaders.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 namespace buildertest {

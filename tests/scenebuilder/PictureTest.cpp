@@ -5,7 +5,7 @@
 #include "../support/TestSupport.h"
 #include "editor-support/scenebuilder/CCBReader.h"
 #include "editor-support/scenebuilder/NodeLoader.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 namespace picturetest_cpp {

@@ -11,7 +11,7 @@
 #include "LuaScenario.h"
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "platform/os/AppLifecycleTesting.h"
 #include "platform/os/DeviceServicesTesting.h"
 #include "platform/os/NativeDialogsTesting.h"

@@ -2,10 +2,10 @@
 // Lua in GL coordinates.
 #include "LuaTestSupport.h"
 #include "NullGLView.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/EventCustom.h"
 #include "core/Touch.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
 

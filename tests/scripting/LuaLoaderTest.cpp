@@ -8,8 +8,8 @@
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
 #include "base/xxtea.h"
-#include "platform/Decrypt.h"
-#include "platform/FileUtils.h"
+#include "files/Decrypt.h"
+#include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
 
 namespace cairn {

@@ -18,7 +18,7 @@
 #include "TestSupport.h"
 #include "TopOnManager.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "core/UserDefault.h"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "3d/CameraBackgroundBrush.h"
+#include "geometry/CameraBackgroundBrush.h"
 #include "../scene2d/LayerTestSupport.h"
 #include "../support/TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "scene2d/Camera.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "editor-support/spine/SkeletonBatch.h"
 #include "editor-support/spine/SkeletonTwoColorBatch.h"

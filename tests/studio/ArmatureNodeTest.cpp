@@ -5,7 +5,7 @@
 
 #include "ArmatureNodeSupport.h"
 #include "base/AffineTransform.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "editor-support/studio/armature/Tween.h"
 #include "particles/ParticleSystemQuad.h"

@@ -17,7 +17,7 @@
 #include "editor-support/studio/readers/ArmatureNodeReader.h"
 #include "editor-support/studio/readers/Particle3DReader.h"
 #include "particle3d/PUParticleSystem3D.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/TextureTestSupport.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "StudioTestSupport.h"

@@ -8,7 +8,7 @@
 #include "../scene2d/SceneGraphTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/Renderer.h"

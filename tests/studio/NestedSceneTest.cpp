@@ -9,7 +9,7 @@
 #include "StudioTestSupport.h"
 #include "actions/Action.h"
 #include "actions/ActionManager.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"

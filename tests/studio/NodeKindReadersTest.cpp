@@ -8,10 +8,10 @@
 
 #include "SceneFixtureSupport.h"
 #include "StudioTestSupport.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/readers/GameMapReader.h"
 #include "particles/ParticleSystemQuad.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrameCache.h"

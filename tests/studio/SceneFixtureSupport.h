@@ -11,7 +11,7 @@
 #include "../support/TestSupport.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/csb_generated.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 namespace studiotest {

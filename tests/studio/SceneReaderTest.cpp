@@ -15,7 +15,7 @@
 #include "StudioTestSupport.h"
 #include "audio/simple/SimpleAudioEngine.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/ComAttribute.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/ComController.h"
@@ -25,7 +25,7 @@
 #include "editor-support/studio/TriggerMng.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Sprite.h"
 
 using namespace cairn;

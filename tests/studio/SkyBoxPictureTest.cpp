@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../scene2d/LayerTestSupport.h"
-#include "3d/CameraBackgroundBrush.h"
+#include "geometry/CameraBackgroundBrush.h"
 #include "StudioTestSupport.h"
 #include "editor-support/studio/CSLoader.h"
 #include "scene2d/Camera.h"

@@ -11,7 +11,7 @@
 #include "base/AutoreleasePool.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 namespace {

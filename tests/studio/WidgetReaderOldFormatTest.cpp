@@ -8,7 +8,7 @@
 #include "base/JsonDocument.h"
 #include "../support/TestSupport.h"
 #include "StudioTestSupport.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/WidgetReader.h"

@@ -11,7 +11,7 @@
 
 #include "audio/AudioEngine.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/AudioSession.h"

@@ -4,7 +4,7 @@
 // routing, sizes and policies are the base class's.
 #include <functional>
 
-#include "platform/GLView.h"
+#include "view/GLView.h"
 
 namespace cairn {
 namespace test {

@@ -8,7 +8,7 @@
 
 #include "../scene2d/SpriteTestSupport.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "text/FontAtlas.h"
 #include "text/FontAtlasCache.h"

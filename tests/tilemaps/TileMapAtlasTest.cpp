@@ -1,7 +1,7 @@
 // The TGA tile-map atlas: quads and texture columns of the cells, raw and
 // run-length maps, cell changes, and the maps it refuses.
 #include "TileMapTestSupport.h"
-#include "platform/ImageTGA.h"
+#include "image/ImageTGA.h"
 #include "renderer/TextureAtlas.h"
 #include "tilemaps/TileMapAtlas.h"
 

@@ -10,7 +10,7 @@
 #include "../scene2d/LayerTestSupport.h"
 #include "../support/TestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "tilemaps/TMXMapInfo.h"
 

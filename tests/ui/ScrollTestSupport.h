@@ -8,7 +8,7 @@
 
 #include "UITestSupport.h"
 #include "base/ccUtils.h"
-#include "platform/Device.h"
+#include "image/Device.h"
 #include "platform/os/DeviceServices.h"
 #include "ui/UIScrollView.h"
 

@@ -11,7 +11,7 @@
 #include "base/Data.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/csb_generated.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "ui/Button.h"
 #include "ui/Helper.h"
 

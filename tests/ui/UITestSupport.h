@@ -6,7 +6,7 @@
 #include <string>
 
 #include "../scene2d/LayerTestSupport.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/SpriteFrameCache.h"
 

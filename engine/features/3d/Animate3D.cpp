@@ -8,9 +8,9 @@
 #include "3d/Sprite3D.h"
 #include "base/Log.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 
 namespace cairn {
 

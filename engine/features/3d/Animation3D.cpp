@@ -4,7 +4,7 @@
 
 #include "3d/Bundle3D.h"
 #include "3d/Bundle3DData.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Camera.h"

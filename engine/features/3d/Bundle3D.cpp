@@ -5,7 +5,7 @@
 #include <new>
 
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

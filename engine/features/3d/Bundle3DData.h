@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "3d/AABB.h"
+#include "geometry/AABB.h"
 #include "base/Mat4.h"
 #include "base/Quaternion.h"
 #include "base/Vec3.h"

@@ -9,7 +9,7 @@
 
 #include "3d/Bundle3D.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

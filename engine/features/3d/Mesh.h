@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "3d/AABB.h"
+#include "geometry/AABB.h"
 #include "3d/Bundle3DData.h"
 #include "base/Mat4.h"
 #include "base/Ref.h"

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-#include "3d/SkyGL.h"
+#include "geometry/SkyGL.h"
 #include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "scene2d/Node.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "3d/AABB.h"
+#include "geometry/AABB.h"
 #include "3d/Mesh.h"
 #include "3d/MeshVertexData.h"
 #include "base/Types.h"

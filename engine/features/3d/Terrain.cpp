@@ -6,8 +6,8 @@
 
 #include "base/Log.h"
 #include "base/Vec4.h"
-#include "core/Director.h"
-#include "platform/Image.h"
+#include "director/Director.h"
+#include "image/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "3d/AABB.h"
+#include "geometry/AABB.h"
 #include "base/Geometry.h"
 #include "base/Mat4.h"
 #include "base/Vec2.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "3d/Terrain.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"

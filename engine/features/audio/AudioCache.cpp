@@ -8,7 +8,7 @@
 
 #include "audio/AudioDecoder.h"
 #include "audio/AudioLog.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/RunLoop.h"
 

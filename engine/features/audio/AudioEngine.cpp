@@ -11,7 +11,7 @@
 #include "audio/AudioEngineImpl.h"
 #include "base/Log.h"
 #include "base/ccUtils.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 namespace experimental {

@@ -19,7 +19,7 @@
 #include "fastlz/FastLZ.h"
 #include "navmesh/NavMeshAgent.h"
 #include "navmesh/NavMeshObstacle.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/SceneWorlds.h"
 
 namespace cairn {

@@ -12,7 +12,7 @@
 #include "base/AtomicFile.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/Bundle.h"
 

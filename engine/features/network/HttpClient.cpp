@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "network/HttpAsynConnection.h"
 

@@ -21,13 +21,13 @@
 #include <thread>
 
 #include "base/Log.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Scheduler.h"
 #include "network/Uri.h"
 #include "network/WebSocketTesting.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 namespace network {

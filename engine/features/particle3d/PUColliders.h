@@ -3,8 +3,8 @@
 // plane or a sphere, bouncing or sliding them and marking each hit in the
 // particle's event flags; the inter-particle collider only holds settings.
 // With the translators of their script properties.
-#include "3d/AABB.h"
-#include "3d/Plane.h"
+#include "geometry/AABB.h"
+#include "geometry/Plane.h"
 #include "base/Vec3.h"
 #include "particle3d/PUAffector.h"
 #include "particle3d/PUScriptTranslator.h"

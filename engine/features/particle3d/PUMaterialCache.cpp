@@ -6,7 +6,7 @@
 #include <new>
 
 #include "particle3d/PUTranslateManager.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

@@ -13,7 +13,7 @@
 #include "particle3d/PURender.h"
 #include "particle3d/PUScriptCompiler.h"
 #include "particle3d/PUTranslateManager.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

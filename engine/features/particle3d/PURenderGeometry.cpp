@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "3d/AABB.h"
+#include "geometry/AABB.h"
 #include "3d/Sprite3D.h"
 #include "base/Log.h"
 #include "base/Mat4.h"

@@ -1,6 +1,6 @@
 #include "particle3d/PUScriptCompiler.h"
 
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "particles/ParticleSystem.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"

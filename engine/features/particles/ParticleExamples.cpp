@@ -5,9 +5,9 @@
 
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "particles/ccFirePngData.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "renderer/TextureCache.h"
 
 namespace cairn {

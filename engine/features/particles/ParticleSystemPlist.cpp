@@ -7,10 +7,10 @@
 #include "base/Log.h"
 #include "base/ZipUtils.h"
 #include "base/base64.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "particles/ParticleSystem.h"
-#include "platform/FileUtils.h"
-#include "platform/Image.h"
+#include "files/FileUtils.h"
+#include "image/Image.h"
 #include "renderer/TextureCache.h"
 
 namespace cairn {

@@ -7,7 +7,7 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "particles/ParticleBatchNode.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"

@@ -19,7 +19,7 @@ extern "C" {
 
 #include "base/Log.h"
 #include "base/Mat4.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/ScriptSupport.h"
 #include "physics2d/PhysicsHelper.h"
 #include "scene2d/DrawNode.h"

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "physics2d/PhysicsHelper.h"
 #include "physics2d/PhysicsWorld.h"
 #include "scene2d/DrawNode.h"

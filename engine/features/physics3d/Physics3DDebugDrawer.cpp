@@ -5,7 +5,7 @@
 
 #include "base/Log.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "physics3d/Physics3DShape.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

@@ -8,7 +8,7 @@
 
 #include "base/AffineTransform.h"
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

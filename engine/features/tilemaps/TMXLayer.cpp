@@ -7,7 +7,7 @@
 #include <new>
 
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

@@ -9,8 +9,8 @@
 
 #include "base/Log.h"
 #include "base/base64.h"
-#include "core/Director.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

@@ -15,7 +15,7 @@
 #include "base/Ref.h"
 #include "base/Value.h"
 #include "base/Vector.h"
-#include "platform/SAXParser.h"
+#include "files/SAXParser.h"
 #include "tilemaps/TMXObjectGroup.h"
 
 namespace cairn {

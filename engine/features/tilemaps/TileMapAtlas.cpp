@@ -5,9 +5,9 @@
 #include <sstream>
 
 #include "base/Log.h"
-#include "core/Director.h"
-#include "platform/FileUtils.h"
-#include "platform/ImageTGA.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
+#include "image/ImageTGA.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 

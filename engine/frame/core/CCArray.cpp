@@ -5,7 +5,7 @@
 #include "base/Value.h"
 #include "core/CCString.h"
 #include "core/DataVisitor.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

@@ -7,7 +7,7 @@
 
 #include "base/ccUtils.h"
 #include "core/DataVisitor.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

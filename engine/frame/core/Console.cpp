@@ -21,7 +21,7 @@
 #include "base/cairnVersion.h"
 #include "core/FrameHost.h"
 #include "core/Scheduler.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

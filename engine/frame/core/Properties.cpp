@@ -12,7 +12,7 @@
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

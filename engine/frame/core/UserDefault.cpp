@@ -16,7 +16,7 @@
 
 #include "base/Log.h"
 #include "base/base64.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
 
 namespace cairn {

@@ -6,7 +6,7 @@
 
 #include "actions/ActionInterval.h"
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/ScriptSupport.h"
 #include "scene2d/Node.h"
 

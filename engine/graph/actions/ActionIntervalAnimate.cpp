@@ -4,9 +4,9 @@
 
 #include "actions/ActionInterval.h"
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "scene2d/Animation.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrame.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "actions/ActionGrid3D.h"
-#include "core/Director.h"
+#include "director/Director.h"
 
 namespace cairn {
 

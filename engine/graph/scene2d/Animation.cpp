@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/SpriteFrame.h"

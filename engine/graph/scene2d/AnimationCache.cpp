@@ -1,7 +1,7 @@
 #include "scene2d/AnimationCache.h"
 
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/SpriteFrame.h"
 #include "scene2d/SpriteFrameCache.h"
 

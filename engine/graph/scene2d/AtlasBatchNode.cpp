@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 

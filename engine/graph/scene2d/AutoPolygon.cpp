@@ -7,8 +7,8 @@
 #include <unordered_set>
 
 #include "base/Log.h"
-#include "core/Director.h"
-#include "platform/Image.h"
+#include "director/Director.h"
+#include "image/Image.h"
 #include "triangulate/Triangulate.h"
 
 namespace cairn {

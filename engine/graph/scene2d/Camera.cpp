@@ -5,11 +5,11 @@
 #include <cstring>
 #include <new>
 
-#include "3d/CameraBackgroundBrush.h"
+#include "geometry/CameraBackgroundBrush.h"
 #include "base/Quaternion.h"
 #include "base/Vec4.h"
-#include "core/Director.h"
-#include "platform/GLView.h"
+#include "director/Director.h"
+#include "view/GLView.h"
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Scene.h"

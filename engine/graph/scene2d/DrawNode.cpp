@@ -9,7 +9,7 @@
 #include "actions/ActionCatmullRom.h"
 #include "base/Log.h"
 #include "core/Configuration.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "actions/ActionCatmullRom.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"

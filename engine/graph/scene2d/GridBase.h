@@ -7,7 +7,7 @@
 #include "base/Geometry.h"
 #include "base/Ref.h"
 #include "base/Vec3.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "platform/os/GL.h"
 
 namespace cairn {

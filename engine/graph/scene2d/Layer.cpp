@@ -5,14 +5,14 @@
 #include <new>
 
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/EventAcceleration.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"
 #include "core/ScriptSupport.h"
-#include "platform/Device.h"
+#include "image/Device.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "scene2d/Camera.h"

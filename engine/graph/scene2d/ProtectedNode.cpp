@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 
 namespace cairn {
 

@@ -10,7 +10,7 @@
 
 #include "base/Geometry.h"
 #include "base/Mat4.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"

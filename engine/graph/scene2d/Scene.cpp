@@ -5,9 +5,9 @@
 #include <new>
 
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/EventCustom.h"
-#include "core/EventDispatcher.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"

@@ -8,8 +8,8 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "core/Director.h"
-#include "platform/Image.h"
+#include "director/Director.h"
+#include "image/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"

@@ -4,8 +4,8 @@
 #include <limits>
 #include <new>
 
-#include "core/Director.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 

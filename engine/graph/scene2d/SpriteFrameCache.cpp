@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "core/Director.h"
-#include "platform/Decrypt.h"
-#include "platform/FileUtils.h"
-#include "platform/Image.h"
-#include "platform/NinePatchImageParser.h"
+#include "director/Director.h"
+#include "files/Decrypt.h"
+#include "files/FileUtils.h"
+#include "image/Image.h"
+#include "image/NinePatchImageParser.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/PolygonInfo.h"

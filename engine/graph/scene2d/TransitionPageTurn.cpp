@@ -6,7 +6,7 @@
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "actions/ActionPageTurn3D.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "scene2d/GridBase.h"
 #include "scene2d/NodeGrid.h"
 

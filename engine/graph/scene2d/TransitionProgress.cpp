@@ -6,7 +6,7 @@
 #include "actions/ActionInterval.h"
 #include "actions/ActionProgressTimer.h"
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "scene2d/ProgressTimer.h"
 #include "scene2d/RenderTexture.h"
 #include "scene2d/Sprite.h"

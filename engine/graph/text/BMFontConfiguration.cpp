@@ -9,7 +9,7 @@
 #include "base/Log.h"
 #include "base/Map.h"
 #include "base/StringUtils.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 

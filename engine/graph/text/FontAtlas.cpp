@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "renderer/Texture2D.h"
 #include "text/FontFreeType.h"
 

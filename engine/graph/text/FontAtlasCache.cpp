@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "base/StringUtils.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "text/FontAtlas.h"
 #include "text/FontCharMap.h"

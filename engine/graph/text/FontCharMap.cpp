@@ -4,8 +4,8 @@
 
 #include "base/Log.h"
 #include "base/Value.h"
-#include "core/Director.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "text/FontAtlas.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/TextureCache.h"
 #include "text/BMFontConfiguration.h"
 #include "text/FontAtlas.h"

@@ -14,8 +14,8 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "core/Director.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "text/DistanceTransform.h"
 #include "text/FontAtlas.h"
 

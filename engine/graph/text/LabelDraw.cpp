@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

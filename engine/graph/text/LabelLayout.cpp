@@ -6,7 +6,7 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/SpriteBatchNode.h"

@@ -2,9 +2,9 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/EventKeyboard.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "scene2d/Camera.h"
 
 namespace cairn {

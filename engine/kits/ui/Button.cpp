@@ -6,7 +6,7 @@
 
 #include "actions/ActionInterval.h"
 #include "base/MathBase.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "text/Label.h"
 #include "ui/Helper.h"
 #include "ui/Scale9Sprite.h"

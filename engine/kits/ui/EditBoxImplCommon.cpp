@@ -1,8 +1,8 @@
 #include "ui/EditBoxImplCommon.h"
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/ScriptSupport.h"
-#include "platform/GLView.h"
+#include "view/GLView.h"
 #include "text/Label.h"
 #include "ui/Helper.h"
 

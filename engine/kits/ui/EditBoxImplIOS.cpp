@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
-#include "platform/EAGLView.h"
-#include "platform/GLView.h"
+#include "view/EAGLView.h"
+#include "view/GLView.h"
 
 namespace cairn {
 namespace ui {

@@ -1,8 +1,8 @@
 #include "ui/Helper.h"
 
 #include "base/StringUtils.h"
-#include "core/Director.h"
-#include "platform/GLView.h"
+#include "director/Director.h"
+#include "view/GLView.h"
 #include "scene2d/Node.h"
 #include "ui/LayoutComponent.h"
 #include "ui/Widget.h"

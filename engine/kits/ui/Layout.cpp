@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "core/Director.h"
-#include "platform/GLView.h"
+#include "director/Director.h"
+#include "view/GLView.h"
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilStateManager.h"

@@ -5,11 +5,11 @@
 #include <new>
 
 #include "base/Log.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
-#include "platform/Application.h"
+#include "view/Application.h"
 #include "platform/os/AppLifecycle.h"
 
 namespace cairn {

@@ -8,7 +8,7 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Sprite.h"
 #include "text/Label.h"
 #include "ui/RichText.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SAXParser.h"
+#include "files/SAXParser.h"
 #include "ui/RichText.h"
 
 namespace cairn {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <new>
 
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Sprite.h"
 #include "text/Label.h"
 #include "ui/Layout.h"

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/MathBase.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Sprite.h"
 
 namespace cairn {

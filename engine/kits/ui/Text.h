@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Protocols.h"
-#include "text/FontDefinition.h"
+#include "renderer/FontDefinition.h"
 #include "text/Label.h"
 #include "ui/Widget.h"
 

@@ -4,7 +4,7 @@
 
 #include "base/StringUtils.h"
 #include "core/Touch.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Camera.h"
 
 namespace cairn {

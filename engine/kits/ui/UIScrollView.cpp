@@ -6,10 +6,10 @@
 
 #include "actions/TweenFunction.h"
 #include "base/ccUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Touch.h"
-#include "platform/Device.h"
-#include "platform/GLView.h"
+#include "image/Device.h"
+#include "view/GLView.h"
 #include "ui/ScrollViewBar.h"
 
 namespace cairn {

@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "core/Director.h"
-#include "platform/EAGLView.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
+#include "director/Director.h"
+#include "view/EAGLView.h"
+#include "files/FileUtils.h"
+#include "view/GLView.h"
 
 namespace cairn {
 namespace experimental {

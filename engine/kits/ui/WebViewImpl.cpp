@@ -2,10 +2,10 @@
 
 #include <new>
 
-#include "core/Director.h"
-#include "platform/EAGLView.h"
-#include "platform/FileUtils.h"
-#include "platform/GLView.h"
+#include "director/Director.h"
+#include "view/EAGLView.h"
+#include "files/FileUtils.h"
+#include "view/GLView.h"
 #include "platform/os/Bundle.h"
 #include "ui/WebView.h"
 

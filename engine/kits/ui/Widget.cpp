@@ -4,8 +4,8 @@
 #include <new>
 
 #include "audio/AudioEngine.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/EventFocus.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"

@@ -11,7 +11,7 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "base/Types.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/RenderHost.h"
 #include "renderer/ccGLStateCache.h"
 

@@ -8,7 +8,7 @@
 
 #include "base/Log.h"
 #include "core/Properties.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Pass.h"
 #include "renderer/RenderHost.h"

@@ -5,7 +5,7 @@
 
 #include "base/Log.h"
 #include "core/Configuration.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "renderer/RenderHost.h"
 #include "renderer/ccGLStateCache.h"
 

@@ -2,10 +2,10 @@
 #include <cstdlib>
 
 #include "base/MathBase.h"
-#include "platform/Device.h"
+#include "image/Device.h"
 #include "renderer/RenderHost.h"
 #include "renderer/Texture2D.h"
-#include "text/FontDefinition.h"
+#include "renderer/FontDefinition.h"
 
 namespace cairn {
 

@@ -5,8 +5,8 @@
 
 #include "base/Log.h"
 #include "core/Scheduler.h"
-#include "platform/FileUtils.h"
-#include "platform/NinePatchImageParser.h"
+#include "files/FileUtils.h"
+#include "image/NinePatchImageParser.h"
 #include "renderer/RenderHost.h"
 
 namespace cairn {

@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 #include "base/Ref.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "renderer/Texture2D.h"
 
 namespace cairn {

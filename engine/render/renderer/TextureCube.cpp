@@ -4,8 +4,8 @@
 #include <new>
 
 #include "base/Log.h"
-#include "platform/FileUtils.h"
-#include "platform/Image.h"
+#include "files/FileUtils.h"
+#include "image/Image.h"
 #include "renderer/ccGLStateCache.h"
 
 namespace cairn {

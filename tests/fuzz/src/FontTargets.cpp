@@ -6,7 +6,7 @@
 
 #include "FuzzTarget.h"
 #include "base/AutoreleasePool.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "text/BMFontConfiguration.h"
 #include "text/FontAtlas.h"
 #include "text/FontCharMap.h"

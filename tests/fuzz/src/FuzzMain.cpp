@@ -9,8 +9,8 @@
 
 #include "FuzzTarget.h"
 #include "base/AutoreleasePool.h"
-#include "core/Director.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
 #include "platform/os/GL.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "FuzzTarget.h"
-#include "platform/Image.h"
-#include "platform/ImageTGA.h"
-#include "platform/NinePatchImageParser.h"
+#include "image/Image.h"
+#include "image/ImageTGA.h"
+#include "image/NinePatchImageParser.h"
 #include "renderer/Texture2D.h"
 
 using namespace cairn;

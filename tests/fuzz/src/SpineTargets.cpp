@@ -8,7 +8,7 @@
 
 #include "FuzzTarget.h"
 #include "editor-support/spine/AttachmentVertices.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "spine-runtime/Spine.h"
 
 namespace spine_targets {

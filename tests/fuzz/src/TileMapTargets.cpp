@@ -9,7 +9,7 @@
 
 #include "FuzzTarget.h"
 #include "base/AutoreleasePool.h"
-#include "platform/Image.h"
+#include "image/Image.h"
 #include "tilemaps/TMXMapInfo.h"
 #include "tilemaps/TMXTiledMap.h"
 

@@ -8,7 +8,7 @@
 #include <new>
 
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"

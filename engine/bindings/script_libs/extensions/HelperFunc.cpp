@@ -1,7 +1,7 @@
 #include "script_libs/extensions/HelperFunc.h"
 
 #include "base/Data.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 

@@ -6,7 +6,7 @@
 
 #include "audio/AudioContext.h"
 #include "audio/simple/CDSoundEngine.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/OperationQueue.h"
 #include "platform/os/RunLoop.h"

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "audio/simple/SimpleAudioEngineNative.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 namespace SimpleAudio {

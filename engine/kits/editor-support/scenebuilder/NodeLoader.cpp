@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "core/CCArray.h"
 #include "core/CCString.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/scenebuilder/CCBAnimationManager.h"
 #include "editor-support/scenebuilder/CCBFile.h"
 #include "renderer/Texture2D.h"

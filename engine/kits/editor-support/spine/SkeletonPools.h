@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "spine-runtime/Spine.h"
 
 namespace spine {

@@ -4,11 +4,11 @@
 #include <cfloat>
 
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/ScriptSupport.h"
 #include "editor-support/spine/SkeletonBatch.h"
 #include "editor-support/spine/SkeletonTwoColorBatch.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

@@ -2,8 +2,8 @@
 // cache, files through the file utilities.
 #include <cstdlib>
 
-#include "core/Director.h"
-#include "platform/FileUtils.h"
+#include "director/Director.h"
+#include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "spine-runtime/Spine.h"

@@ -6,7 +6,7 @@
 
 #include "actions/ActionInstant.h"
 #include "base/ccUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/NodeReader.h"
@@ -44,7 +44,7 @@
 #include "editor-support/studio/readers/TextReaderEx.h"
 #include "editor-support/studio/readers/UserCameraReader.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Helper.h"
 #include "ui/ListView.h"

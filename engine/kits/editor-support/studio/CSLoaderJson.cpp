@@ -17,7 +17,7 @@
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
 #include "particles/ParticleSystemQuad.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "tilemaps/TMXTiledMap.h"

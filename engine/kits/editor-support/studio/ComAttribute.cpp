@@ -4,7 +4,7 @@
 
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/SerData.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace studio {
 

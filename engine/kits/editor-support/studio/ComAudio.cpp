@@ -5,7 +5,7 @@
 #include "audio/simple/SimpleAudioEngine.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/SerData.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace studio {
 

@@ -16,7 +16,7 @@
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "particles/ParticleSystemQuad.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Node.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrameCache.h"

@@ -33,7 +33,7 @@
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "editor-support/studio/readers/TextReaderEx.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace studio {
 

@@ -26,7 +26,7 @@
 #include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/readers/TextReader.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"

@@ -1,11 +1,11 @@
 #include "editor-support/studio/InputDelegate.h"
 
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"
-#include "platform/Device.h"
+#include "image/Device.h"
 
 namespace studio {
 

@@ -7,7 +7,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "editor-support/studio/csb_generated.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace studio {
 

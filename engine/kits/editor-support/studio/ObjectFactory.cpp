@@ -3,7 +3,7 @@
 #include <new>
 #include <utility>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"

@@ -17,7 +17,7 @@
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/SerData.h"
 #include "editor-support/studio/TriggerMng.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Node.h"
 
 namespace studio {

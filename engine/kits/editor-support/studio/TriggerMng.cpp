@@ -12,8 +12,8 @@
 
 #include "base/JsonDocument.h"
 #include "base/Log.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/ScriptSupport.h"
 #include "editor-support/studio/CompactLoader.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"

@@ -3,7 +3,7 @@
 #include "base/Log.h"
 #include "base/JsonDocument.h"
 #include "base/ccUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"

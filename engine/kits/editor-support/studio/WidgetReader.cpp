@@ -5,7 +5,7 @@
 #include <unordered_map>
 
 #include "base/ccUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"

@@ -5,12 +5,12 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "core/UserDefault.h"
 #include "extension/assets-manager/ZipUnpacker.h"
 #include "network/Downloader.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 namespace extension {

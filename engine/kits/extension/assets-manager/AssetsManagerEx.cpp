@@ -8,12 +8,12 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "core/AsyncTaskPool.h"
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "extension/assets-manager/ZipUnpacker.h"
 #include "network/Downloader.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/SceneUtils.h"
 
 namespace cairn {

@@ -10,7 +10,7 @@
 #include "base/AtomicFile.h"
 #include "base/JsonDocument.h"
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace cairn {
 namespace extension {

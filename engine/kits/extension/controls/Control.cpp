@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/Director.h"
-#include "core/EventDispatcher.h"
+#include "director/Director.h"
+#include "director/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/ScriptSupport.h"
 #include "core/Touch.h"

@@ -1,7 +1,7 @@
 #include "extension/controls/ControlColourPicker.h"
 
 #include "base/Log.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "scene2d/SpriteFrameCache.h"

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "core/EventAcceleration.h"
 #include "core/EventCustom.h"
 #include "core/NotificationCenter.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <new>
 
-#include "3d/OBB.h"
+#include "geometry/OBB.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 

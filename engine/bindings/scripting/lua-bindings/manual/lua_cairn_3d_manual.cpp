@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "3d/AABB.h"
+#include "geometry/AABB.h"
 #include "3d/Bundle3D.h"
 #include "3d/Sprite3D.h"
 #include "3d/Sprite3DCache.h"

@@ -14,7 +14,7 @@
 #include "base/Mat4.h"
 #include "core/CCArray.h"
 #include "core/CCString.h"
-#include "core/ccDeprecated.h"
+#include "director/ccDeprecated.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/Touch.h"
-#include "platform/Application.h"
-#include "platform/Decrypt.h"
-#include "platform/GLView.h"
+#include "view/Application.h"
+#include "files/Decrypt.h"
+#include "view/GLView.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 

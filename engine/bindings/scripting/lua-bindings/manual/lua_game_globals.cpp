@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "base/Data.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/GameGlobalsNatives.h"
 #include "scripting/lua-bindings/manual/SeedRandom.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"

@@ -7,7 +7,7 @@
 
 #include "base/AffineTransform.h"
 #include "base/Log.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/Bone.h"

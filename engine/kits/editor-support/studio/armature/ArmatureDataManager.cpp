@@ -2,7 +2,7 @@
 
 #include "base/Value.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
 
 namespace studio {

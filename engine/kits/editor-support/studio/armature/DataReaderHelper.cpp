@@ -14,12 +14,12 @@
 #include "base/Log.h"
 #include "base/Value.h"
 #include "base/ccUtils.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/ArmatureTransformHelper.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace studio {
 

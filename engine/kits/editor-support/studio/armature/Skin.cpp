@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "base/AffineTransform.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/Bone.h"
 #include "renderer/Renderer.h"

@@ -12,7 +12,7 @@
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace armaturenodereader {
 

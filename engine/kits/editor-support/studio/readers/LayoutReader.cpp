@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/JsonDictHelper.h"

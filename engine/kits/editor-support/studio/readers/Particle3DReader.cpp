@@ -10,7 +10,7 @@
 #include "editor-support/studio/readers/Node3DReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "particle3d/PUParticleSystem3D.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace studio {
 

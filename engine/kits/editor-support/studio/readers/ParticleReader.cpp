@@ -7,7 +7,7 @@
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "particles/ParticleSystemQuad.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace studio {
 

@@ -9,7 +9,7 @@
 #include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/NodeReader.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
 
 namespace studio {

@@ -13,7 +13,7 @@
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/Node3DReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace studio {
 

@@ -13,7 +13,7 @@
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "ui/Layout.h"
 #include "ui/TabControl.h"
 

@@ -12,7 +12,7 @@
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "text/FontAtlasCache.h"
 #include "ui/TextBMFont.h"
 

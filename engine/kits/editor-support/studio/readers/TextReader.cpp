@@ -6,7 +6,7 @@
 #include <cstring>
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
@@ -14,7 +14,7 @@
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "ui/Text.h"
 
 namespace studio {

@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "core/Director.h"
+#include "director/Director.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"

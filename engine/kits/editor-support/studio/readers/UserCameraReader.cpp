@@ -6,13 +6,13 @@
 #include <new>
 #include <string>
 
-#include "3d/CameraBackgroundBrush.h"
-#include "core/Director.h"
+#include "geometry/CameraBackgroundBrush.h"
+#include "director/Director.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/readers/GameNode3DReader.h"
 #include "editor-support/studio/readers/Node3DReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 #include "scene2d/Camera.h"
 
 namespace studio {

@@ -14,7 +14,7 @@
 #include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/csb_generated.h"
-#include "platform/FileUtils.h"
+#include "files/FileUtils.h"
 
 namespace studio {
 namespace timeline {

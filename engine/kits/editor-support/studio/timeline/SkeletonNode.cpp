@@ -4,7 +4,7 @@
 #include <new>
 
 #include "base/AffineTransform.h"
-#include "core/Director.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"

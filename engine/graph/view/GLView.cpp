@@ -1,0 +1,145 @@
+#include "view/GLView.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/Mat4.h"
+#include "director/Director.h"
+#include "platform/os/GL.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Scene.h"
+
+namespace cairn {
+
+namespace {
+GLContextAttrs g_glContextAttrs = {8, 8, 8, 8, 24, 8, 0};
+}
+
+GLView::GLView() {}
+
+GLView::~GLView() {
+    if (_vrImpl) {
+        _vrImpl->cleanup();
+        delete _vrImpl;
+        _vrImpl = nullptr;
+    }
+}
+
+void GLView::setGLContextAttrs(GLContextAttrs& attrs) { g_glContextAttrs = attrs; }
+
+GLContextAttrs GLView::getGLContextAttrs() { return g_glContextAttrs; }
+
+void GLView::setFrameSize(float width, float height) {
+    _screenSize = Size(width, height);
+    if (_designResolutionSize.equals(Size::ZERO)) _designResolutionSize = _screenSize;
+}
+
+void GLView::updateDesignResolutionSize() {
+    if (_screenSize.width <= 0 || _screenSize.height <= 0 || _designResolutionSize.width <= 0 ||
+        _designResolutionSize.height <= 0)
+        return;
+    _scaleX = _screenSize.width / _designResolutionSize.width;
+    _scaleY = _screenSize.height / _designResolutionSize.height;
+    switch (_resolutionPolicy) {
+        case ResolutionPolicy::COVER:
+            _scaleX = _scaleY = std::max(_scaleX, _scaleY);
+            break;
+        case ResolutionPolicy::CONTAIN:
+            _scaleX = _scaleY = std::min(_scaleX, _scaleY);
+            break;
+        case ResolutionPolicy::MATCH_HEIGHT:
+            _scaleX = _scaleY;
+            _designResolutionSize.width = std::ceil(_screenSize.width / _scaleX);
+            break;
+        case ResolutionPolicy::MATCH_WIDTH:
+            _scaleY = _scaleX;
+            _designResolutionSize.height = std::ceil(_screenSize.height / _scaleY);
+            break;
+        default:
+            break;
+    }
+    const float viewPortW = _designResolutionSize.width * _scaleX;
+    const float viewPortH = _designResolutionSize.height * _scaleY;
+    _viewPortRect.setRect((_screenSize.width - viewPortW) / 2, (_screenSize.height - viewPortH) / 2, viewPortW,
+                          viewPortH);
+
+    Director* director = Director::getInstance();
+    director->_winSizeInPoints = getDesignResolutionSize();
+    director->_isStatusLabelUpdated = true;
+    director->setProjection(director->getProjection());
+
+    glViewport(0, 0, static_cast<GLsizei>(_screenSize.width), static_cast<GLsizei>(_screenSize.height));
+}
+
+void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy) {
+    if (width == 0.0f || height == 0.0f) return;
+    _designResolutionSize.setSize(width, height);
+    _resolutionPolicy = resolutionPolicy;
+    updateDesignResolutionSize();
+}
+
+Size GLView::getVisibleSize() const {
+    if (_resolutionPolicy == ResolutionPolicy::COVER)
+        return Size(_screenSize.width / _scaleX, _screenSize.height / _scaleY);
+    return _designResolutionSize;
+}
+
+Vec2 GLView::getVisibleOrigin() const {
+    if (_resolutionPolicy == ResolutionPolicy::COVER)
+        return Vec2((_designResolutionSize.width - _screenSize.width / _scaleX) / 2,
+                    (_designResolutionSize.height - _screenSize.height / _scaleY) / 2);
+    return Vec2();
+}
+
+Rect GLView::getVisibleRect() const {
+    Rect r;
+    r.origin = getVisibleOrigin();
+    r.size = getVisibleSize();
+    return r;
+}
+
+Rect GLView::getSafeAreaRect() const { return getVisibleRect(); }
+
+void GLView::setViewPortInPoints(float x, float y, float w, float h) {
+    experimental::Viewport vp(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y, w * _scaleX,
+                              h * _scaleY);
+    Camera::setDefaultViewport(vp);
+}
+
+void GLView::setScissorInPoints(float x, float y, float w, float h) {
+    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
+              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
+              static_cast<GLsizei>(h * _scaleY));
+}
+
+bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE; }
+
+Rect GLView::getScissorRect() const {
+    GLfloat params[4] = {0, 0, 0, 0};
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    for (int i = 0; i < 4; ++i) params[i] = static_cast<GLfloat>(box[i]);
+    const float x = (params[0] - _viewPortRect.origin.x) / _scaleX;
+    const float y = (params[1] - _viewPortRect.origin.y) / _scaleY;
+    return Rect(x, y, params[2] / _scaleX, params[3] / _scaleY);
+}
+
+void GLView::renderScene(Scene* scene, Renderer* renderer) {
+    if (_vrImpl) {
+        _vrImpl->render(scene, renderer);
+        return;
+    }
+    if (scene) scene->render(renderer, Mat4::IDENTITY, nullptr);
+}
+
+void GLView::setVR(VRIRenderer* impl) {
+    if (_vrImpl == impl) return;
+    if (_vrImpl) {
+        _vrImpl->cleanup();
+        delete _vrImpl;
+    }
+    if (impl) impl->setup(this);
+    _vrImpl = impl;
+}
+
+}  // namespace cairn
