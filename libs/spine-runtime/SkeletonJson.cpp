@@ -773,7 +773,11 @@ struct Reader {
                     for (auto& att : slotMap.value.GetObject()) {
                         if (!att.value.IsObject()) return fail("bad attachment");
                         spAttachment* a = attachment(att.value, skin->name, slot->index, att.name.GetString());
-                        if (!a) return false;
+                        if (!a) {
+                            *error = "skins: " + skin->name + ": " + slot->name + ": " + att.name.GetString() + ": " +
+                                     *error;
+                            return false;
+                        }
                         skin->entries.push_back({slot->index, att.name.GetString(), a});
                     }
                 }
