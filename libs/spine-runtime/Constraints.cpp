@@ -482,7 +482,7 @@ void computePositions(spPathConstraint* self, spPathAttachment* path, int spaces
     if (percentPosition)
         position *= pathLength;
     else {
-        const float setupTotal = path->lengths[static_cast<size_t>(curveCount - 1 < static_cast<int>(path->lengths.size()) ? curveCount - 1 : static_cast<int>(path->lengths.size()) - 1)];
+        const float setupTotal = path->lengths.back();
         if (setupTotal != 0) position *= pathLength / setupTotal;
     }
     if (percentSpacing)

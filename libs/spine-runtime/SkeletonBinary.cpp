@@ -583,6 +583,8 @@ struct Decoder {
             for (size_t t = 0; t < timelines; ++t) {
                 uint8_t kind = 0;
                 if (!byte(kind) || !count(frames, 4)) return false;
+                // Checked before the frames: a timeline may have none.
+                if (kind > 2) return fail("unknown slot timeline type " + std::to_string(kind));
                 Value list(rapidjson::kArrayType);
                 for (size_t f = 0; f < frames; ++f) {
                     Value frame(rapidjson::kObjectType);
@@ -595,12 +597,10 @@ struct Decoder {
                     } else if (kind == 1) {
                         if (!rgba(c) || !curve(frame, f + 1 == frames)) return false;
                         addStr(frame, "color", c);
-                    } else if (kind == 2) {
+                    } else {
                         if (!rgba(c) || !dark(d, isNull) || !curve(frame, f + 1 == frames)) return false;
                         addStr(frame, "light", c);
                         addStr(frame, "dark", d);
-                    } else {
-                        return fail("unknown slot timeline type " + std::to_string(kind));
                     }
                     list.PushBack(frame, alloc);
                 }

@@ -1,6 +1,7 @@
 // The JSON skeleton reader, the attachment loaders and the data lookups.
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -232,7 +233,7 @@ struct Reader {
                     break;
                 }
                 ok = vertices(o, m, static_cast<int>(m->regionUVs.size()));
-                m->hullLength = integer(o, "hull", 0) * 2;
+                m->hullLength = std::clamp(integer(o, "hull", 0), 0, 65536) * 2;
                 if (ok) spMeshAttachment_updateUVs(m);
                 break;
             }

@@ -271,6 +271,34 @@ TEST_F(SpineUnitTest, TurnedRegionMeshAndOwnSlotClipPicture) {
     }
 }
 
+// The editor's atlas text as it writes it (a blank first line, CRLF line
+// ends, nine-patch lines, frame indices); a turned region's page rectangle
+// is its upright size swapped.
+TEST_F(SpineUnitTest, AtlasTextAsTheEditorWritesIt) {
+    const std::string text =
+        "\r\nhero.png\r\nsize: 64,64\r\nformat: RGBA8888\r\nfilter: Linear,Linear\r\nrepeat: none\r\n"
+        "door\r\n  rotate: true\r\n  xy: 2, 4\r\n  size: 20, 10\r\n  split: 1, 2, 3, 4\r\n  pad: 0, 0, 1, 1\r\n"
+        "  orig: 24, 12\r\n  offset: 1, 2\r\n  index: 3\r\n\r\n";
+    spAtlas* a = spAtlas_create(text.data(), static_cast<int>(text.size()),
+                                test::fixturePath("spine").c_str(), nullptr);
+    ASSERT_NE(a, nullptr);
+    spAtlasRegion* door = spAtlas_findRegion(a, "door");
+    ASSERT_NE(door, nullptr);
+    EXPECT_TRUE(door->rotate);
+    EXPECT_EQ(door->index, 3);
+    EXPECT_EQ(std::vector<int>({door->width, door->height, door->originalWidth, door->originalHeight,
+                                door->offsetX, door->offsetY}),
+              std::vector<int>({20, 10, 24, 12, 1, 2}));
+    EXPECT_EQ(std::vector<float>({door->u, door->v, door->u2, door->v2}),
+              std::vector<float>({2 / 64.0f, 4 / 64.0f, 12 / 64.0f, 24 / 64.0f}));
+    spAtlas_dispose(a);
+    test::LogCapture log;
+    const std::string bad = "hero.png\nsize: 64,64\nr\n  split: 1, 2\n";
+    EXPECT_EQ(spAtlas_create(bad.data(), static_cast<int>(bad.size()), test::fixturePath("spine").c_str(), nullptr),
+              nullptr);
+    EXPECT_TRUE(log.contains("Spine: bad atlas line 4: split"));
+}
+
 TEST_F(SpineUnitTest, BadSkeletonFilesFailWholeWithALogLine) {
     spSkeletonJson* json = spSkeletonJson_create(loader);
     // A unit file with one piece of text replaced.

@@ -11,6 +11,7 @@
 #include "editor-support/spine/AttachmentVertices.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "platform/os/GLRecorder.h"
+#include "renderer/Renderer.h"
 #include "image/Image.h"
 #include "spine-runtime/Spine.h"
 
