@@ -1090,11 +1090,11 @@ spTrackEntry* set(spAnimationState* self, int trackIndex, spAnimation* animation
             // mixes from what it was mixing from.
             slot = current->mixingFrom;
             queueEvent(self, SP_ANIMATION_INTERRUPT, current);
+            endEntry(self, current);
             disposeNext(self, current);
             spTrackEntry* from = current->mixingFrom;
             if (from) from->mixingTo = nullptr;
             current->mixingFrom = nullptr;
-            endEntry(self, current);
             current = from;
             interrupt = false;
         } else {

@@ -440,6 +440,14 @@ struct Reader {
         data->animations.push_back(anim);
         const std::string where = "animations: " + name;
         if (!o.IsObject()) return fail(where + ": not an object");
+        // Keys of a later format would be lost without a word: refuse them.
+        static const char* const sections[] = {"slots",  "bones",     "ik",        "transform", "paths",
+                                               "deform", "drawOrder", "draworder", "events"};
+        for (auto& m : o.GetObject()) {
+            bool known = false;
+            for (const char* k : sections) known = known || std::strcmp(m.name.GetString(), k) == 0;
+            if (!known) return fail(where + ": unknown timelines", m.name.GetString());
+        }
         auto add = [&](spTimeline* t) {
             if (!t) return false;
             anim->timelines.push_back(t);

@@ -245,6 +245,46 @@ TEST_F(SpineUnitTest, EachTimelineKindKeysItsProperty) {
     }
 }
 
+// Without a mix the old entry is applied once more at full mix: what only
+// it keyed goes back to the setup pose instead of keeping its last value.
+// An entry replaced before it was ever applied goes without a mix.
+TEST_F(SpineUnitTest, AnimationStateSwitchesWithoutAMix) {
+    spSkeleton* s = load("timelines").front();
+    spBone* b = spSkeleton_findBone(s, "b");
+    spAnimationStateData* data = spAnimationStateData_create(s->data);
+    spAnimationState* state = spAnimationState_create(data);
+    std::vector<std::string> seen;
+    state->rendererObject = &seen;
+    state->listener = [](spAnimationState* st, spEventType type, spTrackEntry* e, spEvent*) {
+        static const char* const names[] = {"start", "interrupt", "end", "complete", "dispose", "event"};
+        static_cast<std::vector<std::string>*>(st->rendererObject)
+            ->push_back(std::string(names[type]) + " " + e->animation->name);
+    };
+    auto step = [&](float dt) {
+        spAnimationState_update(state, dt);
+        spAnimationState_apply(state, s);
+    };
+    spAnimationState_setAnimationByName(state, 0, "translate", false);
+    step(1);
+    EXPECT_NEAR(b->x, 30, 1e-4);
+    spAnimationState_setAnimationByName(state, 0, "rotate", false);
+    step(0.5f);
+    EXPECT_NEAR(b->x, 10, 1e-4);
+    EXPECT_NEAR(b->rotation, 55, 1e-4);
+    step(0.1f);
+    EXPECT_EQ(spAnimationState_getCurrent(state, 0)->mixingFrom, nullptr);
+
+    seen.clear();
+    spAnimationState_setAnimationByName(state, 0, "shear", false);
+    spTrackEntry* scale = spAnimationState_setAnimationByName(state, 0, "scale", false);
+    EXPECT_EQ(seen, (std::vector<std::string>{"interrupt rotate", "start shear", "interrupt shear", "end shear",
+                                              "dispose shear", "start scale"}));
+    ASSERT_NE(scale->mixingFrom, nullptr);
+    EXPECT_EQ(scale->mixingFrom->animation->name, "rotate");
+    spAnimationState_dispose(state);
+    spAnimationStateData_dispose(data);
+}
+
 // A turned region and a mesh over the same turned region show the page's
 // upright image (blue top left, red top right, white bottom left, green
 // bottom right); the clip that ends at its own slot cuts the region drawn
@@ -324,6 +364,8 @@ TEST_F(SpineUnitTest, BadSkeletonFilesFailWholeWithALogLine) {
          "ik: reach: target bone not found: nobody"},
         {"unknown keyed constraint", edited("constraints", "\"reach\": [", "\"grab\": ["),
          "animations: keys: ik constraint not found: grab"},
+        {"unknown timeline section", edited("constraints", "\"paths\": {", "\"physics\": {"),
+         "animations: keys: unknown timelines: physics"},
         {"deform past the vertices", edited("timelines", "\"offset\": 2", "\"offset\": 7"),
          "animations: deform: deform vertices past the attachment's: mesh"},
         // brackets nested past any stack: refused, not overflowed
