@@ -105,24 +105,11 @@ struct World {
     }
 };
 
-double secondsPerFrame(World& world, int frames) {
-    world.frame();
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) world.frame();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
-}
-
-double unconstrainedSeconds() {
-    static double seconds = 0;
-    if (seconds == 0) {
-        World world(false);
-        if (world.skeleton) seconds = secondsPerFrame(world, 2000);
-    }
-    return seconds;
-}
+// The unconstrained skeleton's time per frame, measured by its benchmark,
+// which runs first.
+double g_unconstrainedSeconds = 0;
 
 void run(benchmark::State& state, bool constraints) {
-    const double base = unconstrainedSeconds();
     World world(constraints);
     if (!world.skeleton) {
         state.SkipWithError("the skeleton did not load");
@@ -133,7 +120,8 @@ void run(benchmark::State& state, bool constraints) {
     for (auto _ : state) world.frame();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
                            static_cast<double>(state.iterations());
-    state.counters["vs_no_constraints"] = base > 0 ? seconds / base : 0;
+    if (!constraints) g_unconstrainedSeconds = seconds;
+    state.counters["vs_no_constraints"] = g_unconstrainedSeconds > 0 ? seconds / g_unconstrainedSeconds : 0;
     state.counters["bones"] = static_cast<double>(world.skeleton->getSkeleton()->bones.size());
     state.counters["slots"] = static_cast<double>(world.skeleton->getSkeleton()->slots.size());
     state.counters["ik"] = static_cast<double>(world.skeleton->getSkeleton()->ikConstraints.size());
