@@ -53,8 +53,7 @@ std::string skeletonJson(bool constraints) {
     const char* const holders[] = {"u", "l"};
     for (int i = 0; i < 52; ++i) {
         const std::string n = "slot" + std::to_string(i);
-        const std::string bone =
-            i < 30 ? holders[i % 2] + std::to_string(i / 2) : "s" + std::to_string((i - 30) % 18);
+        const std::string bone = i < 30 ? holders[i % 2] + std::to_string(i / 2) : "s" + std::to_string((i - 30) % 18);
         slots += std::string(i ? "," : "") + R"({"name":")" + n + R"(","bone":")" + bone + R"(","attachment":"body"})";
         skin += std::string(i ? "," : "") + R"(")" + n + R"(":{"body":{"width":16,"height":16}})";
     }

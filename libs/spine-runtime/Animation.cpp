@@ -71,9 +71,8 @@ float sgn(float v) { return v > 0 ? 1.0f : v < 0 ? -1.0f : 0.0f; }
 bool validIndex(int i, size_t n) { return i >= 0 && static_cast<size_t>(i) < n; }
 
 void setAttachmentByName(spSkeleton* sk, spSlot* slot, const std::string& name) {
-    spSlot_setAttachment(slot,
-                         name.empty() ? nullptr
-                                      : spSkeleton_getAttachmentForSlotIndex(sk, slot->data->index, name.c_str()));
+    spSlot_setAttachment(
+        slot, name.empty() ? nullptr : spSkeleton_getAttachmentForSlotIndex(sk, slot->data->index, name.c_str()));
 }
 
 void mixColor(spColor& c, const spColor& to, float alpha) {
@@ -436,8 +435,8 @@ void fireEvents(const spTimeline* t, float lastTime, float time, std::vector<spE
         if (e->time > lastTime && e->time <= time) events->push_back(e);
 }
 
-void apply(const spTimeline* t, spSkeleton* sk, float lastTime, float time, std::vector<spEvent*>* events,
-           float alpha, int blend, int direction) {
+void apply(const spTimeline* t, spSkeleton* sk, float lastTime, float time, std::vector<spEvent*>* events, float alpha,
+           int blend, int direction) {
     if (t->frameCount() == 0) return;
     switch (t->type) {
         case SP_TIMELINE_ROTATE:
@@ -814,8 +813,7 @@ float applyMixingFrom(spAnimationState* s, spTrackEntry* to, spSkeleton* sk, int
     const std::vector<spTimeline*>& timelines = from->animation->timelines;
     const float alphaHold = from->alpha * to->interruptAlpha, alphaMix = alphaHold * (1 - mix);
     if (blend == SP_MIX_BLEND_ADD) {
-        for (const spTimeline* t : timelines)
-            apply(t, sk, last, time, events, alphaMix, blend, SP_MIX_DIRECTION_OUT);
+        for (const spTimeline* t : timelines) apply(t, sk, last, time, events, alphaMix, blend, SP_MIX_DIRECTION_OUT);
     } else {
         const bool firstFrame = from->timelinesRotation.empty();
         if (firstFrame) from->timelinesRotation.assign(timelines.size() * 2, 0);
@@ -1039,8 +1037,7 @@ void spAnimationState_apply(spAnimationState* self, spSkeleton* skeleton) {
                 const int mode = k < cur->timelineMode.size() ? cur->timelineMode[k] : MODE_FIRST;
                 const int timelineBlend = mode == MODE_SUBSEQUENT ? blend : SP_MIX_BLEND_SETUP;
                 if (t->type == SP_TIMELINE_ROTATE)
-                    applyRotateMixed(t, skeleton, time, mix, timelineBlend, &cur->timelinesRotation[k * 2],
-                                     firstFrame);
+                    applyRotateMixed(t, skeleton, time, mix, timelineBlend, &cur->timelinesRotation[k * 2], firstFrame);
                 else
                     apply(t, skeleton, last, time, &self->firedEvents, mix, timelineBlend, SP_MIX_DIRECTION_IN);
             }

@@ -1,9 +1,9 @@
 // IK, transform and path constraints. Each edits world transforms that the
 // bones' own pass already computed (or computes them itself from applied
 // values), then marks what it moved so later constraints re-derive it.
-#include <cmath>
-
 #include "Constraints.h"
+
+#include <cmath>
 
 namespace spine_constraints {
 
@@ -619,8 +619,7 @@ void spPathConstraint_apply(spPathConstraint* self) {
     } else {
         for (int i = 1; i < spacesCount; ++i) self->spaces[static_cast<size_t>(i)] = spacing;
     }
-    computePositions(self, path, spacesCount, tangents, data->positionMode == SP_POSITION_MODE_PERCENT,
-                     percentSpacing);
+    computePositions(self, path, spacesCount, tangents, data->positionMode == SP_POSITION_MODE_PERCENT, percentSpacing);
     const std::vector<float>& positions = self->positions;
     float boneX = positions[0], boneY = positions[1], offsetRotation = data->offsetRotation;
     bool tip;

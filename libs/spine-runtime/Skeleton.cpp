@@ -1,9 +1,8 @@
 // Skeleton instances: poses, world transforms, skins, world vertices and
 // clipping.
+#include <algorithm>
 #include <clipper.hpp>
 #include <cmath>
-
-#include <algorithm>
 
 #include "Constraints.h"
 #include "Spine.h"
@@ -204,8 +203,7 @@ void spBone_updateWorldTransformWith(spBone* self, float x, float y, float rotat
     switch (self->data->transformMode) {
         case SP_TRANSFORMMODE_NORMAL: {
             const float rx = rotation + shearX, ry = rotation + 90 + shearY;
-            const float la = cosd(rx) * scaleX, lb = cosd(ry) * scaleY, lc = sind(rx) * scaleX,
-                        ld = sind(ry) * scaleY;
+            const float la = cosd(rx) * scaleX, lb = cosd(ry) * scaleY, lc = sind(rx) * scaleX, ld = sind(ry) * scaleY;
             self->a = pa * la + pb * lc;
             self->b = pa * lb + pb * ld;
             self->c = pc * la + pd * lc;
@@ -233,8 +231,7 @@ void spBone_updateWorldTransformWith(spBone* self, float x, float y, float rotat
                 base = 90 - atan2d(pd, pb);
             }
             const float rx = rotation + shearX - base, ry = rotation + shearY - base + 90;
-            const float la = cosd(rx) * scaleX, lb = cosd(ry) * scaleY, lc = sind(rx) * scaleX,
-                        ld = sind(ry) * scaleY;
+            const float la = cosd(rx) * scaleX, lb = cosd(ry) * scaleY, lc = sind(rx) * scaleX, ld = sind(ry) * scaleY;
             self->a = pa * la - pb * lc;
             self->b = pa * lb - pb * ld;
             self->c = pc * la + pd * lc;
@@ -247,12 +244,15 @@ void spBone_updateWorldTransformWith(spBone* self, float x, float y, float rotat
             float za = (pa * cs + pb * sn) / (sx != 0 ? sx : 1);
             float zc = (pc * cs + pd * sn) / (sy != 0 ? sy : 1);
             float s = std::sqrt(za * za + zc * zc);
-            if (s > 0.00001f) s = 1 / s;
-            else s = 1;
+            if (s > 0.00001f)
+                s = 1 / s;
+            else
+                s = 1;
             za *= s;
             zc *= s;
             s = std::sqrt(za * za + zc * zc);
-            if (self->data->transformMode == SP_TRANSFORMMODE_NOSCALE && (pa * pd - pb * pc < 0) != ((sx < 0) != (sy < 0)))
+            if (self->data->transformMode == SP_TRANSFORMMODE_NOSCALE &&
+                (pa * pd - pb * pc < 0) != ((sx < 0) != (sy < 0)))
                 s = -s;
             const float r = 3.14159265358979323846f / 2 + std::atan2(zc, za);
             const float zb = std::cos(r) * s, zd = std::sin(r) * s;
@@ -458,8 +458,7 @@ void spSkeleton_updateCache(spSkeleton* self) {
     for (auto* c : self->ikConstraints) order.push_back({c->data->order, flat++});
     for (auto* c : self->transformConstraints) order.push_back({c->data->order, flat++});
     for (auto* c : self->pathConstraints) order.push_back({c->data->order, flat++});
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
+    std::stable_sort(order.begin(), order.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
     const size_t nik = self->ikConstraints.size(), ntc = self->transformConstraints.size();
     for (const auto& [ord, index] : order) {
         (void)ord;

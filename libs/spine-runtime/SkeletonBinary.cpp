@@ -59,8 +59,8 @@ struct Decoder {
     bool i32(uint32_t& out) {
         out = 0;
         if (left() < 4) return fail("truncated");
-        out = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-              static_cast<uint32_t>(p[2]) << 8 | p[3];
+        out = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 |
+              p[3];
         p += 4;
         return true;
     }
@@ -257,8 +257,7 @@ struct Decoder {
                 if (!f32(f)) return false;
                 addNum(b, k, f);
             }
-            if (!enumeration(b, "transform", transformModes, 5, "transform mode") || !skipNonessential(4))
-                return false;
+            if (!enumeration(b, "transform", transformModes, 5, "transform mode") || !skipNonessential(4)) return false;
             bones.push_back(name);
             list.PushBack(b, alloc);
         }

@@ -489,7 +489,8 @@ struct Reader {
                         if (!add(
                                 frames(tl.value, SP_TIMELINE_COLOR, slot->index, 4, [&](const Value& f, spTimeline& t) {
                                     spColor c;
-                                    if (!color(str(f, "color", "ffffffff"), c, true)) return fail(where + ": bad color");
+                                    if (!color(str(f, "color", "ffffffff"), c, true))
+                                        return fail(where + ": bad color");
                                     t.frames.insert(t.frames.end(), {num(f, "time", 0), c.r, c.g, c.b, c.a});
                                     return true;
                                 })))
@@ -538,14 +539,14 @@ struct Reader {
         if (const Value* ik = member(o, "ik")) {
             if (!ik->IsObject()) return fail(where + ": bad ik");
             for (auto& c : ik->GetObject()) {
-                const int index = indexOf(data->ikConstraints,
-                                          spSkeletonData_findIkConstraint(data, c.name.GetString()));
+                const int index =
+                    indexOf(data->ikConstraints, spSkeletonData_findIkConstraint(data, c.name.GetString()));
                 if (index < 0) return fail(where + ": ik constraint not found", c.name.GetString());
                 if (!add(frames(c.value, SP_TIMELINE_IK, index, 4, [&](const Value& f, spTimeline& t) {
-                        t.frames.insert(t.frames.end(),
-                                        {num(f, "time", 0), num(f, "mix", 1), boolean(f, "bendPositive", true) ? 1.0f : -1.0f,
-                                         boolean(f, "compress", false) ? 1.0f : 0.0f,
-                                         boolean(f, "stretch", false) ? 1.0f : 0.0f});
+                        t.frames.insert(
+                            t.frames.end(),
+                            {num(f, "time", 0), num(f, "mix", 1), boolean(f, "bendPositive", true) ? 1.0f : -1.0f,
+                             boolean(f, "compress", false) ? 1.0f : 0.0f, boolean(f, "stretch", false) ? 1.0f : 0.0f});
                         return true;
                     })))
                     return false;
@@ -557,8 +558,9 @@ struct Reader {
                 const int index = indexOf(data->transformConstraints,
                                           spSkeletonData_findTransformConstraint(data, c.name.GetString()));
                 if (index < 0) return fail(where + ": transform constraint not found", c.name.GetString());
-                if (!add(numbers(c.value, SP_TIMELINE_TRANSFORM, index,
-                                 {{"rotateMix", 1, 1}, {"translateMix", 1, 1}, {"scaleMix", 1, 1}, {"shearMix", 1, 1}})))
+                if (!add(
+                        numbers(c.value, SP_TIMELINE_TRANSFORM, index,
+                                {{"rotateMix", 1, 1}, {"translateMix", 1, 1}, {"scaleMix", 1, 1}, {"shearMix", 1, 1}})))
                     return false;
             }
         }
@@ -579,7 +581,8 @@ struct Reader {
                         t = numbers(tl.value, SP_TIMELINE_PATH_SPACING, index,
                                     {{"spacing", 0, pc->spacingMode != SP_SPACING_MODE_PERCENT ? scale : 1}});
                     else if (kind == "mix")
-                        t = numbers(tl.value, SP_TIMELINE_PATH_MIX, index, {{"rotateMix", 1, 1}, {"translateMix", 1, 1}});
+                        t = numbers(tl.value, SP_TIMELINE_PATH_MIX, index,
+                                    {{"rotateMix", 1, 1}, {"translateMix", 1, 1}});
                     else
                         return fail(where + ": path " + pc->name + ": unknown timeline", kind);
                     if (!add(t)) return false;
@@ -680,7 +683,8 @@ struct Reader {
                 std::vector<float> keyed;
                 if (!floats(vertices, keyed, scale)) return fail(where + ": bad deform vertices", a->name);
                 const int offset = integer(f, "offset", 0);
-                if (offset < 0 || static_cast<size_t>(offset) > length || keyed.size() > length - static_cast<size_t>(offset))
+                if (offset < 0 || static_cast<size_t>(offset) > length ||
+                    keyed.size() > length - static_cast<size_t>(offset))
                     return fail(where + ": deform vertices past the attachment's", a->name);
                 std::copy(keyed.begin(), keyed.end(), v.begin() + offset);
             }

@@ -151,7 +151,8 @@ protected:
             const std::string c = head + "case " + label + " ";
             for (const std::string& b : sk.bones) {
                 spBone* bone = n->findBone(b);
-                out.push_back(c + "bone " + b + " " + (bone ? fixed(bone->worldX) + " " + fixed(bone->worldY) : "none"));
+                out.push_back(c + "bone " + b + " " +
+                              (bone ? fixed(bone->worldX) + " " + fixed(bone->worldY) : "none"));
             }
             const Rect box = n->getBoundingBox();
             out.push_back(c + "bounds " + fixed(box.origin.x) + " " + fixed(box.origin.y) + " " +
@@ -215,7 +216,7 @@ TEST_F(EditorExportTest, BothFormsOfBothSkeletonsPoseAsTheEditorShowsThem) {
         for (const std::string& a : actual) {
             const std::vector<std::string> aw = words(a);
             size_t keyWords = ew.size() >= 4 && ew[2] == "case" ? std::min<size_t>(ew.size(), ew[4] == "bone" ? 6 : 5)
-                                                                 : std::min<size_t>(ew.size(), ew[2] == "anim" ? 4 : 3);
+                                                                : std::min<size_t>(ew.size(), ew[2] == "anim" ? 4 : 3);
             if (aw.size() >= keyWords && std::equal(ew.begin(), ew.begin() + static_cast<long>(keyWords), aw.begin())) {
                 match = &a;
                 break;

@@ -129,8 +129,8 @@ TEST_F(SpineRuntimeTest, SkeletonDataParsesToExactValues) {
     EXPECT_EQ(mesh->hullLength, 8);
     // The uvs span the original 40x36 image, of which the page holds the
     // 32x32 stripped part 2 px from the left and 3 px from the bottom.
-    const std::vector<float> armUVs{0.46875f, 0.546875f, 0.46875f, -0.015625f, 1.09375f, -0.015625f, 1.09375f,
-                                    0.546875f};
+    const std::vector<float> armUVs{0.46875f, 0.546875f,  0.46875f, -0.015625f,
+                                    1.09375f, -0.015625f, 1.09375f, 0.546875f};
     ASSERT_EQ(mesh->uvs.size(), armUVs.size());
     for (size_t i = 0; i < armUVs.size(); ++i) EXPECT_NEAR(mesh->uvs[i], armUVs[i], 1e-6) << i;
 
@@ -589,8 +589,10 @@ TEST_F(SpineRuntimeTest, BadSkeletonsFailWithALogLine) {
         {"huge weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[3e10,0,0,0,1]}}}}})"},
         {"negative weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[-3e10,0,0,0,1]}}}}})"},
         {"fractional weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1.5,0,0,0,1]}}}}})"},
-        {"huge weighted bone", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,3e10,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
-        {"negative weighted bone", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,-0.5e10,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
+        {"huge weighted bone",
+         "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,3e10,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
+        {"negative weighted bone",
+         "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,-0.5e10,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
         {"animation bone", "{" + bones + R"(,"animations":{"a":{"bones":{"x":{"rotate":[]}}}}})"},
         {"frame order", "{" + bones + R"(,"animations":{"a":{"bones":{"root":{"rotate":[{"time":1},{"time":0}]}}}}})"},
         {"bad curve", "{" + bones + R"(,"animations":{"a":{"bones":{"root":{"rotate":[{"curve":[2,0,0,1]}]}}}}})"},

@@ -170,29 +170,43 @@ TEST_F(SpineUnitTest, EachTimelineKindKeysItsProperty) {
             std::vector<float> expected;
             std::vector<float> (*actual)(const spBone*, const spSlot*, const spSlot*);
         } cases[] = {
-            {"rotate", 0.5f, {55}, [](const spBone* b, const spSlot*, const spSlot*) {
-                 return std::vector<float>{b->rotation};
-             }},
-            {"translate", 0.5f, {20, -5}, [](const spBone* b, const spSlot*, const spSlot*) {
+            {"rotate",
+             0.5f,
+             {55},
+             [](const spBone* b, const spSlot*, const spSlot*) { return std::vector<float>{b->rotation}; }},
+            {"translate",
+             0.5f,
+             {20, -5},
+             [](const spBone* b, const spSlot*, const spSlot*) {
                  return std::vector<float>{b->x, b->y};
              }},
             // keyed scales multiply the setup scale
-            {"scale", 0.5f, {4, 0.5f}, [](const spBone* b, const spSlot*, const spSlot*) {
+            {"scale",
+             0.5f,
+             {4, 0.5f},
+             [](const spBone* b, const spSlot*, const spSlot*) {
                  return std::vector<float>{b->scaleX, b->scaleY};
              }},
-            {"shear", 0.5f, {15, 5}, [](const spBone* b, const spSlot*, const spSlot*) {
+            {"shear",
+             0.5f,
+             {15, 5},
+             [](const spBone* b, const spSlot*, const spSlot*) {
                  return std::vector<float>{b->shearX, b->shearY};
              }},
-            {"curve", 0.99f, {10}, [](const spBone* b, const spSlot*, const spSlot*) {
-                 return std::vector<float>{b->x};
-             }},
-            {"curve", 1, {30}, [](const spBone* b, const spSlot*, const spSlot*) {
-                 return std::vector<float>{b->x};
-             }},
-            {"color", 0.5f, {0.5f, 0, 0.5f, 0.5f}, [](const spBone*, const spSlot* t, const spSlot*) {
+            {"curve",
+             0.99f,
+             {10},
+             [](const spBone* b, const spSlot*, const spSlot*) { return std::vector<float>{b->x}; }},
+            {"curve", 1, {30}, [](const spBone* b, const spSlot*, const spSlot*) { return std::vector<float>{b->x}; }},
+            {"color",
+             0.5f,
+             {0.5f, 0, 0.5f, 0.5f},
+             [](const spBone*, const spSlot* t, const spSlot*) {
                  return std::vector<float>{t->color.r, t->color.g, t->color.b, t->color.a};
              }},
-            {"twoColor", 0.5f, {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 64 / 255.0f, 0},
+            {"twoColor",
+             0.5f,
+             {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 64 / 255.0f, 0},
              [](const spBone*, const spSlot*, const spSlot* d) {
                  return std::vector<float>{d->color.r,      d->color.g,      d->color.b,     d->color.a,
                                            d->darkColor->r, d->darkColor->g, d->darkColor->b};
@@ -223,8 +237,8 @@ TEST_F(SpineUnitTest, EachTimelineKindKeysItsProperty) {
         at("deform", 0.5f);
         EXPECT_EQ(mesh->attachmentVertices, (std::vector<float>{0, 0, 2, 14, 10, 10, 10, 0}));
         float world[8];
-        spVertexAttachment_computeWorldVertices(static_cast<spVertexAttachment*>(mesh->attachment), mesh, 0, 8,
-                                                world, 0, 2);
+        spVertexAttachment_computeWorldVertices(static_cast<spVertexAttachment*>(mesh->attachment), mesh, 0, 8, world,
+                                                0, 2);
         EXPECT_NEAR(world[2], b->a * 2 + b->b * 14 + b->worldX, 1e-4);
 
         // draw order: mesh moves two places up, then back to setup
@@ -293,11 +307,10 @@ TEST_F(SpineUnitTest, TurnedRegionMeshAndOwnSlotClipPicture) {
     for (bool binary : {false, true}) {
         SCOPED_TRACE(binary ? "binary" : "json");
         const std::string atlasPath = test::fixturePath("spine/unit.atlas");
-        auto* node = binary
-                         ? spine::SkeletonAnimation::createWithBinaryFile(test::fixturePath("spine/unit_picture.skel"),
-                                                                          atlasPath)
-                         : spine::SkeletonAnimation::createWithJsonFile(test::fixturePath("spine/unit_picture.json"),
-                                                                        atlasPath);
+        auto* node = binary ? spine::SkeletonAnimation::createWithBinaryFile(
+                                  test::fixturePath("spine/unit_picture.skel"), atlasPath)
+                            : spine::SkeletonAnimation::createWithJsonFile(test::fixturePath("spine/unit_picture.json"),
+                                                                           atlasPath);
         ASSERT_NE(node, nullptr);
         node->setPosition(48, 48);
         node->update(0);
@@ -319,15 +332,15 @@ TEST_F(SpineUnitTest, AtlasTextAsTheEditorWritesIt) {
         "\r\nhero.png\r\nsize: 64,64\r\nformat: RGBA8888\r\nfilter: Linear,Linear\r\nrepeat: none\r\n"
         "door\r\n  rotate: true\r\n  xy: 2, 4\r\n  size: 20, 10\r\n  split: 1, 2, 3, 4\r\n  pad: 0, 0, 1, 1\r\n"
         "  orig: 24, 12\r\n  offset: 1, 2\r\n  index: 3\r\n\r\n";
-    spAtlas* a = spAtlas_create(text.data(), static_cast<int>(text.size()),
-                                test::fixturePath("spine").c_str(), nullptr);
+    spAtlas* a =
+        spAtlas_create(text.data(), static_cast<int>(text.size()), test::fixturePath("spine").c_str(), nullptr);
     ASSERT_NE(a, nullptr);
     spAtlasRegion* door = spAtlas_findRegion(a, "door");
     ASSERT_NE(door, nullptr);
     EXPECT_TRUE(door->rotate);
     EXPECT_EQ(door->index, 3);
-    EXPECT_EQ(std::vector<int>({door->width, door->height, door->originalWidth, door->originalHeight,
-                                door->offsetX, door->offsetY}),
+    EXPECT_EQ(std::vector<int>(
+                  {door->width, door->height, door->originalWidth, door->originalHeight, door->offsetX, door->offsetY}),
               std::vector<int>({20, 10, 24, 12, 1, 2}));
     EXPECT_EQ(std::vector<float>({door->u, door->v, door->u2, door->v2}),
               std::vector<float>({2 / 64.0f, 4 / 64.0f, 12 / 64.0f, 24 / 64.0f}));

@@ -10,9 +10,9 @@
 #include "director/Director.h"
 #include "editor-support/spine/AttachmentVertices.h"
 #include "editor-support/spine/SkeletonAnimation.h"
+#include "image/Image.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/Renderer.h"
-#include "image/Image.h"
 #include "spine-runtime/Spine.h"
 
 namespace spine_targets {
