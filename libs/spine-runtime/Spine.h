@@ -356,14 +356,18 @@ struct spSkeletonJson {
 };
 spSkeletonJson* spSkeletonJson_create(spAttachmentLoader* loader);
 void spSkeletonJson_dispose(spSkeletonJson* self);
-// Null on failure with `error` set and a log line.
+// The editor's 3.7 JSON export. Null on failure with `error` set ("section:
+// name: what") and a log line; a feature the reader does not know (an
+// unknown mode, kind, timeline or name) fails the whole read. Brackets may
+// nest as deep as memory allows: the parser keeps its state on the heap.
 spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char* json, int length);
 spSkeletonData* spSkeletonJson_readSkeletonDataFile(spSkeletonJson* self, const char* path);
 
 // The editor's binary export (`.skel`, format 3.7): read strictly in order,
-// with no magic number. A file that ends early, holds a count or an index
-// past what it declares, or an enumeration value the format lacks fails the
-// whole read.
+// with no magic number, into the same model as its JSON. A file that ends
+// early or has bytes after its last animation, a count larger than the
+// bytes left could hold, an index past what it declares, a number that is
+// not finite, or an enumeration value the format lacks fails the whole read.
 struct spSkeletonBinary {
     float scale = 1;
     spAttachmentLoader* attachmentLoader = nullptr;
