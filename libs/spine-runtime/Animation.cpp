@@ -630,10 +630,11 @@ void drain(spAnimationState* s) {
     for (spTrackEntry* e : dead) delete e;
 }
 
-// "end" is always followed by "dispose".
+// "end" is always followed by "dispose"; what the others hold or mix changes.
 void endEntry(spAnimationState* s, spTrackEntry* e) {
     queueEvent(s, SP_ANIMATION_END, e);
     queueEvent(s, SP_ANIMATION_DISPOSE, e);
+    s->animationsChanged = true;
 }
 
 // Drops the queue after entry.
