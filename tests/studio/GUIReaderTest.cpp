@@ -366,7 +366,7 @@ TEST_F(GUIReaderTest, FilesThatGiveNoWidget) {
         bool binary;
         const char* logged;
     } cases[] = {
-        {"ui/broken.json", false, "is not a JSON document"},  {"ui/missing.json", false, "is not a JSON document"},
+        {"ui/broken.json", false, "ui/broken.json: not valid JSON"},  {"ui/missing.json", false, "ui/missing.json: not valid JSON"},
         {"ui/noversion.compact", true, "older than 0.2.5.0"}, {"ui/damaged.compact", true, "CompactLoader"},
         {"ui/missing.compact", true, "cannot read"},          {"ui/v0249.json", true, "CompactLoader"},
     };
