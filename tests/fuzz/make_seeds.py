@@ -871,6 +871,38 @@ def make_parser_faults():
     crash("properties", "inheritance_tripling", text)
 
 
+# ------------------------------------------------- records handed onward
+
+def make_handed_on():
+    """Inputs that readers hand to what builds on them: armatures from
+    their records, models built into a sprite, the shell's JSON answers and
+    the properties of a custom widget class."""
+    for name in ("hero.xml", "hero_v2.xml", "hero.ExportJson", "hero.csb", "short.csb"):
+        seed("armature_records", name, fixture("armature", name))
+    for name, data in fixtures_in("3d", (".obj",)):
+        seed("model_obj", name, data)
+    for name, data in fixtures_in("3d", (".c3t",)):
+        seed("model_c3t", name, data)
+    answers = {
+        "object": '{"code": 0, "msg": "ok", "list": [1, 2.5, "x", true, null, {"a": {}}]}',
+        "order": '{"orderId":"1","price":"0.99","currency":"USD"}',
+        "plain": "not json",
+        "array": "[1, 2]",
+        "escapes": '{"s": "a\\"b\\\\c\\n\\u0001\\ud83d\\ude00"}',
+        "numbers": '{"big": 12345678901234567890, "neg": -1e308, "small": 5e-324}',
+    }
+    for name, text in answers.items():
+        seed("shell_json_answer", name, text)
+    props = {
+        "object": '{"speed": 7, "tint": [255, 0, 0], "label": "go"}',
+        "nested": '{"a": [{"b": [{"c": 1}]}]}',
+        "broken": '{"speed": ',
+        "text": '"just text"',
+    }
+    for name, text in props.items():
+        seed("custom_widget_json", name, text)
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -895,6 +927,7 @@ def main():
     make_model3d()
     make_navigation()
     make_parser_faults()
+    make_handed_on()
 
 
 if __name__ == "__main__":

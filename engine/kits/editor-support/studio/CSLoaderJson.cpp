@@ -89,7 +89,7 @@ Node* CSLoader::loadNodeWithFile(const std::string& filename) {
 Node* CSLoader::loadNodeWithContent(const std::string& content) {
     registerBuiltInReaders();
     cairn::JsonDocument doc;
-    if (!cairn::parseJson(doc, content, "CSLoader: a JSON scene")) return nullptr;
+    if (!cairn::parseJson(doc, content, "CSLoader: a JSON scene cannot be loaded")) return nullptr;
     if (!doc.IsObject()) {
         log("CSLoader: a JSON scene cannot be loaded: not an object");
         return nullptr;

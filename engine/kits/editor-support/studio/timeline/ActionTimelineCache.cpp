@@ -358,7 +358,7 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
                                                                     const std::string& content) {
     if (ActionTimeline* cached = _animationActions.at(fileName)) return cached;
     cairn::JsonDocument doc;
-    const std::string what = "ActionTimelineCache: " + fileName;
+    const std::string what = "ActionTimelineCache: " + fileName + " cannot be loaded";
     // Not cached: a corrected file loads on the next request.
     if (!cairn::parseJson(doc, content, what.c_str())) return nullptr;
     JsonDictHelper* json = JsonDictHelper::getInstance();
