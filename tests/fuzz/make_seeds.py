@@ -901,6 +901,39 @@ def make_handed_on():
     }
     for name, text in props.items():
         seed("custom_widget_json", name, text)
+    # Whole answers of an HTTP server, and the header lines and frames of a
+    # WebSocket server after its upgrade answer.
+    http = {
+        "length": "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Type: text/plain\r\n\r\nhello",
+        "chunked": "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+        "close": "HTTP/1.0 404 Not Found\r\nX-A: 1\r\nX-A: 2\r\n\r\nmissing",
+        "continue": "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial Content\r\n"
+                    "Content-Range: bytes 0-1/10\r\nContent-Length: 2\r\n\r\nab",
+        "cut": "HTTP/1.1 200 OK\r\nContent-Len",
+        "redirect": "HTTP/1.1 302 Found\r\nLocation: /fuzz\r\nContent-Length: 0\r\n\r\n",
+    }
+    for name, text in http.items():
+        seed("http_response_peer", name, text)
+
+    def frame(opcode, payload, fin=True):
+        head = bytes([(0x80 if fin else 0) | opcode])
+        n = len(payload)
+        if n < 126:
+            head += bytes([n])
+        elif n < 65536:
+            head += bytes([126]) + struct.pack(">H", n)
+        else:
+            head += bytes([127]) + struct.pack(">Q", n)
+        return head + payload
+
+    def ws(lines, frames):
+        return bytes([len(lines)]) + lines + frames
+
+    seed("websocket_peer", "text", ws(b"", frame(1, b"hello")))
+    seed("websocket_peer", "binary_fragments", ws(b"", frame(2, b"ab", fin=False) + frame(0, b"cd")))
+    seed("websocket_peer", "ping_close", ws(b"", frame(9, b"p") + frame(8, b"\x03\xe8bye")))
+    seed("websocket_peer", "protocol", ws(b"Sec-WebSocket-Protocol: chat\r\n", frame(1, b"x" * 300)))
+    seed("websocket_peer", "long", ws(b"", frame(2, bytes(70000))))
 
 
 def main():
