@@ -96,8 +96,12 @@ private:
             sent += static_cast<size_t>(n);
         }
         shutdown(fd, SHUT_WR);
-        while (!_stop && ready(fd, POLLIN, 200) && read(fd, chunk, sizeof(chunk)) > 0) {
+        while (!_stop && ready(fd, POLLIN, 50) && read(fd, chunk, sizeof(chunk)) > 0) {
         }
+        // A client still waiting for bytes announced but never sent learns
+        // at once that none will come.
+        const linger reset{1, 0};
+        setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof(reset));
         close(fd);
     }
 
@@ -204,6 +208,11 @@ CAIRN_FUZZ_TARGET(websocket_peer) {
                "Sec-WebSocket-Accept: " +
                acceptFor(request) + "\r\n" + lines + "\r\n" + after;
     });
+    // A socket that never connects keeps the worker, and its library
+    // context, from one input to the next: starting them is most of the
+    // time an input takes otherwise.
+    static network::WebSocket* keepsTheWorker = new network::WebSocket();
+    (void)keepsTheWorker;
     CountingDelegate delegate;
     {
         network::WebSocket socket;
