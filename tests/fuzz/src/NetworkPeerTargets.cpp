@@ -1,6 +1,6 @@
 // The HTTP and WebSocket clients fed by a peer on 127.0.0.1 that answers
 // with the fuzzed bytes: the response head reaches the HTTP client through
-// libcurl and the head parser, and the WebSocket client reads its upgrade
+// libcurl and the head parser, then the reader of cc.XMLHttpRequest, and the WebSocket client reads its upgrade
 // answer and the frames after it through libwebsockets and its worker, as
 // from any server.
 #include <arpa/inet.h>
@@ -19,12 +19,17 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <unordered_map>
+#include <vector>
 
 #include "FuzzTarget.h"
 #include "core/Scheduler.h"
 #include "director/Director.h"
-#include "network/HttpAsynConnection.h"
+#include "network/HttpClient.h"
+#include "network/HttpRequest.h"
+#include "network/HttpResponse.h"
 #include "network/WebSocket.h"
+#include "scripting/lua-bindings/manual/XmlHttpResponseHead.h"
 
 using namespace cairn;
 
@@ -176,20 +181,47 @@ public:
 }  // namespace networkpeertargets
 
 // The whole answer of an HTTP server, head and body, as the bytes of the
-// input.
+// input: through the HTTP client's request thread and its delivery on the
+// engine thread, then the head text read as cc.XMLHttpRequest reads it.
 CAIRN_FUZZ_TARGET(http_response_peer) {
     fuzz::setUpEngine();
     using namespace networkpeertargets;
+    static const bool once = [] {
+        network::HttpClient::getInstance()->setTimeoutForConnect(3);
+        return true;
+    }();
+    (void)once;
     const std::string answer(reinterpret_cast<const char*>(data), size);
     peer().serve([&answer](const std::string&) { return answer; });
-    network::HttpAsynConnection connection;
-    network::HttpAsynConnection::Request request;
-    request.url = "http://127.0.0.1:" + std::to_string(peer().port()) + "/fuzz";
-    request.timeoutSeconds = 3;
-    connection.startRequest(request);
+    int deliveries = 0;
+    auto* request = new network::HttpRequest();
+    request->setUrl("http://127.0.0.1:" + std::to_string(peer().port()) + "/fuzz");
+    request->setRequestType(network::HttpRequest::Type::GET);
+    request->setResponseCallback([&deliveries](network::HttpClient*, network::HttpResponse* response) {
+        ++deliveries;
+        if (!response->isSucceed()) {
+            if (response->getResponseCode() != -1) __builtin_trap();
+            return;
+        }
+        const std::vector<char>& head = *response->getResponseHeader();
+        std::unordered_map<std::string, std::string> fields;
+        std::string statusText;
+        xhr::parseResponseHead(std::string(head.begin(), head.end()), &fields, &statusText);
+        for (const auto& field : fields)
+            if (field.first.find_first_of(":\n") != std::string::npos || field.second.find('\n') != std::string::npos)
+                __builtin_trap();
+    });
+    network::HttpClient::getInstance()->sendImmediate(request);
+    request->release();
+    // The client's idle limit ends every transfer well inside this.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (deliveries == 0 && std::chrono::steady_clock::now() < end) {
+        Director::getInstance()->getScheduler()->update(1.0f / 60);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
     peer().join();
-    // Every transfer ends, one way or the other.
-    if (!connection.finish()) __builtin_trap();
+    // Exactly one delivery per request.
+    if (deliveries != 1) __builtin_trap();
 }
 
 // A WebSocket server's upgrade answer and what follows it. The first byte
