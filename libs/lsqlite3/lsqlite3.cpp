@@ -277,9 +277,13 @@ int closeDb(Db* d, lua_State* L) {
     while (d->statements) finalizeStmt(d->statements, L);
     int rc = SQLITE_OK;
     if (first && c->handle) {
-        if (c->depth > 0)
+        if (c->depth > 0) {
+            // Closed from inside a callback: SQLite lets go once it returns,
+            // and the work under way stops at its next chance instead of
+            // running on, unwatched, on a database the script has closed.
             c->closePending = true;
-        else
+            sqlite3_interrupt(c->handle);
+        } else
             rc = reallyClose(c);
     }
     if (!c->handle) releaseFuncs(d, L);

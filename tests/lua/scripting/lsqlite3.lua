@@ -863,8 +863,8 @@ case("CallbacksAreReleasedWithTheirDatabase", function()
     expect_eq(next(weak), nil)
 end)
 
--- A database closed from inside any of its own callbacks: the call under
--- way finishes, nothing crashes, and what was done is kept.
+-- A database closed from inside any of its own callbacks: the statement
+-- under way stops, nothing crashes, and the file is left intact.
 case("ClosedInsideItsOwnCallback", function()
     local kinds = {
         update = function(db, close) db:update_hook(close) return db:exec("INSERT INTO t VALUES (2)") end,
@@ -875,6 +875,13 @@ case("ClosedInsideItsOwnCallback", function()
         end,
         trace = function(db, close) db:trace(close) return db:exec("INSERT INTO t VALUES (2)") end,
         progress = function(db, close) db:progress_handler(1, close) return db:exec("INSERT INTO t VALUES (2)") end,
+        -- The work under way stops instead of running on unwatched.
+        unbounded = function(db, close)
+            db:progress_handler(1, close)
+            expect_eq(db:exec("WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) " ..
+                              "SELECT count(*) FROM n"), sqlite3.INTERRUPT)
+            db:exec("INSERT INTO t VALUES (2)")
+        end,
         exec = function(db, close) return db:exec("SELECT v FROM t; INSERT INTO t VALUES (2)", close) end,
         functionStep = function(db, close)
             db:create_function("f", 0, close)
