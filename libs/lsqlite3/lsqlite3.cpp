@@ -101,6 +101,7 @@ struct Ctx {
     Func* f;
     int count;  // step calls of this group
     bool aggregate;
+    bool stepping;  // inside an aggregate's step, where a result means nothing
 };
 
 // SQLite's per-group memory of an aggregate: the group's ctx object.
@@ -554,7 +555,7 @@ int execCallback(void* p, int ncols, char** values, char** names) {
 
 void newCtx(lua_State* L, Func* f, bool aggregate) {
     auto* x = static_cast<Ctx*>(lua_newuserdata(L, sizeof(Ctx)));
-    *x = Ctx{nullptr, f, 0, aggregate};
+    *x = Ctx{nullptr, f, 0, aggregate, false};
     luaL_getmetatable(L, kCtxType);
     lua_setmetatable(L, -2);
     // The environment holds the aggregate data, at [1].
@@ -594,6 +595,7 @@ int funcBody(lua_State* L) {
     const int ctxIndex = lua_gettop(L);
     fc->ctx = static_cast<Ctx*>(lua_touserdata(L, ctxIndex));
     fc->ctx->c = fc->c;
+    fc->ctx->stepping = fc->phase == kStep;
     if (fc->phase == kStep) ++fc->ctx->count;
     pushRef(L, fc->phase == kFinal ? f->finalRef : f->fnRef);
     lua_pushvalue(L, ctxIndex);
@@ -1488,20 +1490,25 @@ Ctx* checkAggregate(lua_State* L) {
     return x;
 }
 
+// SQLite keeps a value set inside an aggregate's step and never frees it,
+// so the result methods only check their arguments there; result_error
+// still fails the statement.
+sqlite3_context* resultTarget(Ctx* x) { return x->stepping ? nullptr : x->c; }
+
 int ctxResult(lua_State* L) {
-    Ctx* x = checkCtx(L);
+    sqlite3_context* c = resultTarget(checkCtx(L));
     switch (lua_type(L, 2)) {
         case LUA_TNONE:
         case LUA_TNIL:
-            sqlite3_result_null(x->c);
+            if (c) sqlite3_result_null(c);
             break;
         case LUA_TNUMBER:
-            sqlite3_result_double(x->c, lua_tonumber(L, 2));
+            if (c) sqlite3_result_double(c, lua_tonumber(L, 2));
             break;
         case LUA_TSTRING: {
             size_t len = 0;
             const char* s = lua_tolstring(L, 2, &len);
-            sqlite3_result_text64(x->c, s, len, SQLITE_TRANSIENT, SQLITE_UTF8);
+            if (c) sqlite3_result_text64(c, s, len, SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         default:
@@ -1510,31 +1517,34 @@ int ctxResult(lua_State* L) {
     return 0;
 }
 int ctxResultNull(lua_State* L) {
-    sqlite3_result_null(checkCtx(L)->c);
+    sqlite3_context* c = resultTarget(checkCtx(L));
+    if (c) sqlite3_result_null(c);
     return 0;
 }
 int ctxResultNumber(lua_State* L) {
-    Ctx* x = checkCtx(L);
-    sqlite3_result_double(x->c, luaL_checknumber(L, 2));
+    sqlite3_context* c = resultTarget(checkCtx(L));
+    const double v = luaL_checknumber(L, 2);
+    if (c) sqlite3_result_double(c, v);
     return 0;
 }
 int ctxResultInt(lua_State* L) {
-    Ctx* x = checkCtx(L);
-    sqlite3_result_int(x->c, wrapInt32(luaL_checknumber(L, 2)));
+    sqlite3_context* c = resultTarget(checkCtx(L));
+    const int v = wrapInt32(luaL_checknumber(L, 2));
+    if (c) sqlite3_result_int(c, v);
     return 0;
 }
 int ctxResultText(lua_State* L) {
-    Ctx* x = checkCtx(L);
+    sqlite3_context* c = resultTarget(checkCtx(L));
     size_t len = 0;
     const char* s = luaL_checklstring(L, 2, &len);
-    sqlite3_result_text64(x->c, s, len, SQLITE_TRANSIENT, SQLITE_UTF8);
+    if (c) sqlite3_result_text64(c, s, len, SQLITE_TRANSIENT, SQLITE_UTF8);
     return 0;
 }
 int ctxResultBlob(lua_State* L) {
-    Ctx* x = checkCtx(L);
+    sqlite3_context* c = resultTarget(checkCtx(L));
     size_t len = 0;
     const char* s = luaL_checklstring(L, 2, &len);
-    sqlite3_result_blob64(x->c, s, len, SQLITE_TRANSIENT);
+    if (c) sqlite3_result_blob64(c, s, len, SQLITE_TRANSIENT);
     return 0;
 }
 int ctxResultError(lua_State* L) {
