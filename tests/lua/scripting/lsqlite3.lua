@@ -1027,6 +1027,8 @@ case("HostileArgumentsNeverCrash", function()
     local hostile = {{}, {nil}, {0 / 0}, {1e300}, {-1e300}, {math.huge}, {-1}, {0}, {"x"}, {{}}, {noop}, {true},
                      {1, 0 / 0}, {1, {}}, {1, "\0"}, {"SELECT 1", 1}, {"SELECT 1", noop, {}}, {"SELECT ?", {}},
                      {"main", -1}, {"f", -1, noop}, {1, noop, 2}, {"SELECT ?", 1, 2, 3}, {"f", -1, noop, noop}}
+    -- The method's own name is also tried as its first argument: a file
+    -- name for sqlite3.open, so it is made inside `dir`.
     local function sweep(methods, make)
         for name, method in pairs(methods) do
             if type(method) == "function" then
@@ -1036,7 +1038,7 @@ case("HostileArgumentsNeverCrash", function()
                     for _, r in ipairs(results) do
                         if type(r) == "function" then for _ = 1, 3 do pcall(r, results[3]) end end
                     end
-                    pcall(method, name, unpack(args, 1, 4))
+                    pcall(method, dir .. name, unpack(args, 1, 4))
                     pcall(db.exec, db, "SELECT f(1), a(2) FROM t ORDER BY a COLLATE f; INSERT INTO t VALUES (3)")
                     db:close()
                 end
