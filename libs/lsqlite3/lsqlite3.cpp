@@ -972,6 +972,8 @@ int stepStmt(lua_State* L, Stmt* s) {
     Db* d = s->owner;
     Conn* c = d->conn;
     sqlite3_stmt* h = s->stmt;
+    // No row while it runs: its own functions read nothing stale.
+    s->hasRow = false;
     ++s->running;
     const Guard g = enter(c, L);
     const int rc = sqlite3_step(h);
