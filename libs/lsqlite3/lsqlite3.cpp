@@ -46,6 +46,10 @@ struct Conn {
     int wrappers = 0;
     lua_State* L = nullptr;  // the thread whose call into SQLite runs now
     std::vector<sqlite3_stmt*> pending;
+    // Functions and collations of an object collected while SQLite still
+    // runs on the connection; SQLite holds them until the close.
+    std::vector<Func*> orphanFuncs;
+    std::vector<Coll*> orphanColls;
 };
 
 // Connections open in this process, so that open_ptr never hands SQLite a
@@ -183,6 +187,10 @@ int reallyClose(Conn* c) {
     const int rc = sqlite3_close_v2(c->handle);
     forgetLive(c->handle);
     c->handle = nullptr;
+    for (Func* f : c->orphanFuncs) delete f;
+    for (Coll* k : c->orphanColls) delete k;
+    c->orphanFuncs.clear();
+    c->orphanColls.clear();
     return rc;
 }
 
@@ -608,6 +616,10 @@ int funcBody(lua_State* L) {
 void runFunc(sqlite3_context* c, int argc, sqlite3_value** argv, FuncPhase phase) {
     auto* f = static_cast<Func*>(sqlite3_user_data(c));
     Db* d = f->d;
+    if (!d) {
+        if (phase != kStep) sqlite3_result_error(c, "the Lua function cannot run here", -1);
+        return;
+    }
     Conn* conn = d->conn;
     lua_State* L = callbackState(d);
     if (!L) {
@@ -671,7 +683,7 @@ int collBody(lua_State* L) {
 int collCallback(void* p, int la, const void* a, int lb, const void* b) {
     auto* coll = static_cast<Coll*>(p);
     Db* d = coll->d;
-    lua_State* L = callbackState(d);
+    lua_State* L = d ? callbackState(d) : nullptr;
     if (!L) return 0;
     CollCall cc{coll, la, a, lb, b, 0};
     const Guard g = enter(d->conn, L);
@@ -979,6 +991,9 @@ int stepStmt(lua_State* L, Stmt* s) {
     const int rc = sqlite3_step(h);
     leave(d, g);
     --s->running;
+    // Closed during the step (through another object of the connection):
+    // closed here too, which lets SQLite free the connection.
+    if (s->stmt && !isOpen(d)) finalizeStmt(s, L);
     s->hasRow = rc == SQLITE_ROW && s->stmt != nullptr;
     return rc;
 }
@@ -1080,7 +1095,26 @@ int dbGc(lua_State* L) {
     if (!c) return 0;
     closeDb(d, L);
     clearHooks(d, L);
-    if (!c->handle) releaseFuncs(d, L);
+    if (!c->handle) {
+        releaseFuncs(d, L);
+    } else {
+        // SQLite is running on the connection for another object of it and
+        // may still call these: they outlive this object, knowing no Lua.
+        for (Func* f = d->funcs; f; f = f->next) {
+            f->d = nullptr;
+            unref(L, f->fnRef);
+            unref(L, f->finalRef);
+            unref(L, f->udRef);
+            c->orphanFuncs.push_back(f);
+        }
+        for (Coll* k = d->colls; k; k = k->next) {
+            k->d = nullptr;
+            unref(L, k->fnRef);
+            c->orphanColls.push_back(k);
+        }
+        d->funcs = nullptr;
+        d->colls = nullptr;
+    }
     // A call into SQLite always holds an object of its connection, so the
     // last one goes only when none runs.
     d->conn = nullptr;

@@ -1000,6 +1000,21 @@ case("OpenPtrSharesTheConnection", function()
     collectgarbage()
     collectgarbage()
     expect_eq(first:isopen(), false)
+    -- One collected while SQLite runs its function for the other: the
+    -- statement stops, and the function is never called without its owner.
+    local host = sample()
+    local guest = sqlite3.open_ptr(host:get_ptr())
+    local calls = 0
+    guest:create_function("collect", 0, function(c)
+        calls = calls + 1
+        collectgarbage()
+        collectgarbage()
+        c:result(1)
+    end)
+    guest = nil
+    expect_eq(pcall(column, host, "SELECT collect() FROM t"), true)
+    expect_eq(calls, 1)
+    expect_eq(host:isopen(), false)
 end)
 
 case("TempDirectoryAndExtensions", function()
