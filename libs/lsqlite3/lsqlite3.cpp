@@ -266,6 +266,8 @@ void clearHooks(Db* d, lua_State* L) {
     }
 }
 
+int interruptAlways(void*) { return 1; }
+
 // Closes the connection for every object of it; this object's statements
 // are finalized and its callbacks released.
 int closeDb(Db* d, lua_State* L) {
@@ -292,6 +294,9 @@ int closeDb(Db* d, lua_State* L) {
             // running on, unwatched, on a database the script has closed.
             c->closePending = true;
             sqlite3_interrupt(c->handle);
+            // exec goes on to its next statement once one stops; that one
+            // stops at its first step.
+            sqlite3_progress_handler(c->handle, 1, interruptAlways, nullptr);
         } else
             rc = reallyClose(c);
     }
@@ -566,9 +571,11 @@ void newCtx(lua_State* L, Func* f, bool aggregate) {
     *x = Ctx{nullptr, f, 0, aggregate, false};
     luaL_getmetatable(L, kCtxType);
     lua_setmetatable(L, -2);
-    // The environment holds the aggregate data, at [1].
-    lua_createtable(L, 1, 0);
-    lua_setfenv(L, -2);
+    // An aggregate's environment holds its data, at [1].
+    if (aggregate) {
+        lua_createtable(L, 1, 0);
+        lua_setfenv(L, -2);
+    }
 }
 
 enum FuncPhase { kScalar, kStep, kFinal };
@@ -1623,12 +1630,20 @@ int ctxToString(lua_State* L) {
 
 // ------------------------------------------------------------------ backup
 
+// A finished backup lets go of its databases.
+void endBackup(lua_State* L, Backup* b) {
+    b->bk = nullptr;
+    b->target = b->source = nullptr;
+    lua_newtable(L);
+    lua_setfenv(L, 1);
+}
+
 // A backup whose database was closed is finished on its next use.
 Backup* checkBackup(lua_State* L) {
     auto* b = static_cast<Backup*>(luaL_checkudata(L, 1, kBackupType));
     if (b->bk && (!isOpen(b->target) || !isOpen(b->source))) {
         sqlite3_backup_finish(b->bk);
-        b->bk = nullptr;
+        endBackup(L, b);
     }
     if (!b->bk) luaL_argerror(L, 1, kClosedBackup);
     return b;
@@ -1664,7 +1679,7 @@ int backupFinish(lua_State* L) {
     const int rc = sqlite3_backup_finish(b->bk);
     leave(b->source, gs);
     leave(b->target, gt);
-    b->bk = nullptr;
+    endBackup(L, b);
     lua_pushinteger(L, rc);
     return 1;
 }

@@ -26,9 +26,9 @@
 // reset, finalize, backup_init, create_function and its kin) raise instead.
 // close is allowed anywhere: from inside any callback of its own database it
 // marks the database and its statements closed at once, interrupts the
-// statement under way (which then fails with INTERRUPT, an INSERT, UPDATE
-// or DELETE rolled back as SQLite does) and releases the connection when
-// SQLite has returned.
+// statement under way and any exec would run after it (they fail with
+// INTERRUPT, an INSERT, UPDATE or DELETE rolled back as SQLite does) and
+// releases the connection when SQLite has returned.
 //
 // open_ptr takes only the pointer of a connection this module holds open;
 // anything else raises. Its object shares that connection: closing or

@@ -38,6 +38,18 @@ case("LoadingSetsTheGlobalAndAReadonlyTable", function()
                        OPEN_SHAREDCACHE = 131072, OPEN_PRIVATECACHE = 262144}
     for name, value in pairs(constants) do expect_eq(sqlite3[name], value, name) end
     expect_eq(sqlite3.AUTH, nil)
+    -- A global table of that name, when there is one, receives the module.
+    local loaded = package.loaded.sqlite3
+    package.loaded.sqlite3 = nil
+    sqlite3 = {mine = 1}
+    local again = package.preload.lsqlite3()
+    expect_eq(again, sqlite3)
+    expect_eq(again.mine, 1)
+    expect_eq(type(again.open), "function")
+    expect_eq(again.OK, 0)
+    expect_eq(package.loaded.sqlite3, again)
+    sqlite3 = loaded
+    package.loaded.sqlite3 = loaded
 
     local db = sample()
     local s = db:prepare("SELECT 1")
@@ -794,6 +806,14 @@ case("BackupCopiesADatabase", function()
     expect_eq(b:remaining(), 0)
     expect_eq(b:pagecount(), 2)
     expect_eq(b:finish(), sqlite3.OK)
+    -- Finished, it no longer keeps its databases.
+    local weak = setmetatable({sqlite3.open_memory(), sqlite3.open_memory()}, {__mode = "v"})
+    local held = sqlite3.backup_init(weak[1], "main", weak[2], "main")
+    held:step(-1)
+    held:finish()
+    collectgarbage()
+    collectgarbage()
+    expect_eq(next(weak), nil)
     expect_error("bad argument #1 to 'step' (attempt to use closed sqlite database backup)",
                  function() local step = b.step step(b, 1) end)
     expect_error("calling 'remaining' on bad self (attempt to use closed sqlite database backup)",
@@ -893,6 +913,12 @@ case("ClosedInsideItsOwnCallback", function()
             db:exec("INSERT INTO t VALUES (2)")
         end,
         exec = function(db, close) return db:exec("SELECT v FROM t; INSERT INTO t VALUES (2)", close) end,
+        -- exec's later statements do not run on the closed database.
+        execRest = function(db, close)
+            db:update_hook(close)
+            expect_eq(db:exec("INSERT INTO t VALUES (2); INSERT INTO t VALUES (3); INSERT INTO t VALUES (4)"),
+                      sqlite3.INTERRUPT)
+        end,
         functionStep = function(db, close)
             db:create_function("f", 0, close)
             local s = db:prepare("INSERT INTO t VALUES (f())")
@@ -941,7 +967,9 @@ case("ClosedInsideItsOwnCallback", function()
         -- The file is released and intact.
         local again = assert(sqlite3.open(path))
         expect_eq(again:exec("INSERT INTO t VALUES (9)"), sqlite3.OK, name)
-        expect_true(column(again, "SELECT count(*) FROM t") + 0 >= 2, name)
+        local rows = column(again, "SELECT count(*) FROM t") + 0
+        expect_true(rows >= 2, name)
+        if name == "execRest" then expect_true(rows <= 3, rows) end
         again:close()
     end
 end)
