@@ -606,8 +606,9 @@ def make_script_libs():
     unpack_seed("before_start", b">hI", b"\xfe\x00\x01\x02\x03")
     unpack_seed("prefix_short", b"<pPa", b"\x05ab")
 
-    # lsqlite3: a mode byte (which callback closes the database; 128 and up:
-    # the commit hook refuses), then SQL.
+    # lsqlite3: a mode byte (bits 0-3: which callback closes the database;
+    # bit 4: a second object of the connection; bit 7: the commit hook
+    # refuses), then SQL.
     statements = [
         (0, "SELECT ?/2, typeof(?), :a, $b, @c, ?5"),
         (1, "INSERT INTO t VALUES (f(1), i(2.7), 'x'); UPDATE t SET a = 3; DELETE FROM t WHERE b > 2"),
@@ -623,6 +624,7 @@ def make_script_libs():
         (130, "CREATE TABLE u (id INTEGER PRIMARY KEY, v BLOB); INSERT INTO u (v) VALUES (x'00'), (zeroblob(9))"),
         (11, "SELECT abs(-9223372036854775808)"),
         (12, ""),
+        (16, "SELECT h(a), h(b, c) FROM t; SELECT :a, $b, ?1, ?3"),
     ]
     for mode, sql in statements:
         seed("lsqlite3", "mode%d" % mode, bytes([mode]) + sql.encode())

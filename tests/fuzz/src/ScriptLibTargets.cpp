@@ -159,6 +159,14 @@ db:create_collation("c", function(a, b)
     maybe(8)
     return #a - #b
 end)
+-- A second object of the connection whose function collects it.
+if mode % 32 >= 16 then
+    local twin = sqlite3.open_ptr(db:get_ptr())
+    twin:create_function("h", -1, function(c, ...)
+        collectgarbage()
+        c:result((...))
+    end)
+end
 db:exec("CREATE TABLE t (a, b INTEGER, c TEXT); INSERT INTO t VALUES (1, 2, 'x'), (NULL, 3.5, x'00ff')")
 if db:isopen() then db:exec(sql, function(_, n, values, names) maybe(9) return 0 end) end
 local rest = sql
@@ -189,6 +197,12 @@ if db:isopen() then
     end
 end
 if db:isopen() then
+    pcall(function()
+        for row in db:rows(sql, {a = "x", b = 2, [1] = 1.5, [3] = true}) do end
+    end)
+    db:close_vm(true)
+end
+if db:isopen() then
     local copy = sqlite3.open_memory()
     local b = sqlite3.backup_init(copy, "main", db, "main")
     if b then
@@ -212,8 +226,9 @@ int limitConnection(lua_State* L) {
 
 }  // namespace
 
-// Input: a mode byte (which callback closes the database; whether the
-// commit hook refuses), then SQL text.
+// Input: a mode byte (bits 0-3: which callback closes the database; bit 4:
+// a second object of the connection; bit 7: the commit hook refuses), then
+// SQL text.
 CAIRN_FUZZ_TARGET(lsqlite3) {
     if (size < 1) return;
     std::string sql(reinterpret_cast<const char*>(data + 1), size - 1);
