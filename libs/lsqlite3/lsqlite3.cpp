@@ -53,11 +53,15 @@ struct Conn {
 };
 
 // Connections open in this process, so that open_ptr never hands SQLite a
-// pointer it did not make.
-std::mutex liveMutex;
+// pointer it did not make. Never destroyed: a Lua state may close after
+// static destructors ran.
+std::mutex& liveMutex() {
+    static auto* mutex = new std::mutex();
+    return *mutex;
+}
 std::map<sqlite3*, Conn*>& live() {
-    static std::map<sqlite3*, Conn*> connections;
-    return connections;
+    static auto* connections = new std::map<sqlite3*, Conn*>();
+    return *connections;
 }
 
 enum Hook { kBusy, kProgress, kTrace, kUpdate, kCommit, kRollback, kHookCount };
@@ -179,7 +183,7 @@ void releaseFuncs(Db* d, lua_State* L) {
 }
 
 void forgetLive(sqlite3* handle) {
-    std::lock_guard<std::mutex> lock(liveMutex);
+    std::lock_guard<std::mutex> lock(liveMutex());
     live().erase(handle);
 }
 
@@ -735,7 +739,7 @@ int openWith(lua_State* L, const char* path, int flags) {
     const int rc = sqlite3_open_v2(path, &db, flags, nullptr);
     if (rc == SQLITE_OK) {
         {
-            std::lock_guard<std::mutex> lock(liveMutex);
+            std::lock_guard<std::mutex> lock(liveMutex());
             live()[db] = c;
         }
         c->handle = db;
@@ -767,7 +771,7 @@ int mOpenPtr(lua_State* L) {
     auto* handle = static_cast<sqlite3*>(lua_touserdata(L, 1));
     Conn* c = nullptr;
     {
-        std::lock_guard<std::mutex> lock(liveMutex);
+        std::lock_guard<std::mutex> lock(liveMutex());
         auto it = live().find(handle);
         if (it != live().end()) c = it->second;
     }
