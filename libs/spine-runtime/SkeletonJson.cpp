@@ -10,6 +10,7 @@
 #include "Spine.h"
 #include "Timelines.h"
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "base/Log.h"
 
 namespace spine_json {
@@ -869,10 +870,10 @@ spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char
     if (!self || !json || length < 0 || !self->attachmentLoader) return nullptr;
     self->error.clear();
     cairn::JsonDocument doc;
-    // The iterative parser keeps its state on the heap: a file of deeply
-    // nested brackets cannot exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(json, static_cast<size_t>(length));
-    if (doc.HasParseError()) {
+    // The engine's one parse of outside JSON: on the heap, and refused (with
+    // its own line) past its nesting limit, so no file takes the stack.
+    if (!cairn::parseJson(doc, json, static_cast<size_t>(length), "Spine: skeleton JSON",
+                          cairn::JsonSyntaxErrors::quiet)) {
         self->error = "invalid JSON";
         cairn::log("Spine: cannot read skeleton: %s", self->error.c_str());
         return nullptr;

@@ -358,8 +358,9 @@ spSkeletonJson* spSkeletonJson_create(spAttachmentLoader* loader);
 void spSkeletonJson_dispose(spSkeletonJson* self);
 // The editor's 3.7 JSON export. Null on failure with `error` set ("section:
 // name: what") and a log line; a feature the reader does not know (an
-// unknown mode, kind, timeline or name) fails the whole read. Brackets may
-// nest as deep as memory allows: the parser keeps its state on the heap.
+// unknown mode, kind, timeline or name) fails the whole read. Arrays and
+// objects nested past the engine's JSON limit (base/JsonParse.h) are
+// refused with their own log line.
 spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char* json, int length);
 spSkeletonData* spSkeletonJson_readSkeletonDataFile(spSkeletonJson* self, const char* path);
 

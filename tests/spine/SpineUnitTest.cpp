@@ -390,6 +390,9 @@ TEST_F(SpineUnitTest, BadSkeletonFilesFailWholeWithALogLine) {
         EXPECT_EQ(spSkeletonJson_readSkeletonData(json, c.text.data(), static_cast<int>(c.text.size())), nullptr);
         EXPECT_EQ(json->error, c.error);
         EXPECT_TRUE(log.contains("Spine: cannot read skeleton: " + c.error));
+        if (std::string(c.what) == "deep nesting") {
+            EXPECT_TRUE(log.contains("Spine: skeleton JSON: arrays and objects nested too deeply"));
+        }
     }
     spSkeletonJson_dispose(json);
 }
