@@ -30,6 +30,23 @@ protected:
 
 class PbcFunctionsTest : public PbcScriptTest {};
 
+// Opening the module where a script left a global `protobuf` that is no
+// table fails as Lua 5.1's dotted modules do, without touching that global.
+TEST_F(PbcScriptTest, AGlobalProtobufThatIsNoTableIsANameConflict) {
+    run("protobuf = 5");
+    lua_pushcfunction(L, luaopen_protobuf_c);
+    ASSERT_NE(lua_pcall(L, 0, 1, 0), 0);
+    EXPECT_STREQ(lua_tostring(L, -1), "name conflict for module 'protobuf.c'");
+    lua_settop(L, 0);
+    lua_getglobal(L, "protobuf");
+    EXPECT_EQ(lua_tonumber(L, -1), 5);
+    lua_settop(L, 0);
+    run("protobuf = {x = 1}");
+    luaopen_protobuf_c(L);
+    lua_settop(L, 0);
+    run("assert(protobuf.x == 1 and protobuf.c == package.loaded['protobuf.c'] and protobuf.c._env_new)");
+}
+
 }  // namespace
 
 CAIRN_LUA_SCENARIOS(PbcScriptTest, "scripting/pbc_layer.lua");
