@@ -2030,7 +2030,9 @@ struct GcObject {
 
 GcObject* gcObjectAt(lua_State* L, int idx) {
     auto* g = static_cast<GcObject*>(lua_touserdata(L, idx));
-    if (!g || lua_type(L, idx) != LUA_TUSERDATA || !lua_getmetatable(L, idx)) return nullptr;
+    if (!g || lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(GcObject) ||
+        !lua_getmetatable(L, idx))
+        return nullptr;
     const bool ours = lua_rawequal(L, -1, lua_upvalueindex(kGcMtUpvalue)) != 0;
     lua_pop(L, 1);
     return ours ? g : nullptr;
@@ -2066,7 +2068,8 @@ int addRmessage(lua_State* L) { return addToGc(L, Kind::Reader); }
 int gcCollect(lua_State* L) {
     auto* box = static_cast<ModuleBox*>(lua_touserdata(L, lua_upvalueindex(1)));
     auto* g = static_cast<GcObject*>(lua_touserdata(L, 1));
-    if (!g || lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return 0;
+    if (!g || lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) != sizeof(GcObject) || !lua_getmetatable(L, 1))
+        return 0;
     const bool ours = lua_rawequal(L, -1, lua_upvalueindex(2)) != 0;
     lua_pop(L, 1);
     if (!ours || g->done) return 0;
@@ -2088,18 +2091,24 @@ int gcCollect(lua_State* L) {
 int keeperCollect(lua_State* L) {
     auto* box = static_cast<ModuleBox*>(lua_touserdata(L, lua_upvalueindex(1)));
     auto* k = static_cast<Keeper*>(lua_touserdata(L, 1));
-    if (!k || lua_type(L, 1) != LUA_TUSERDATA || !lua_getmetatable(L, 1)) return 0;
+    if (!k || lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(Keeper) || !lua_getmetatable(L, 1))
+        return 0;
     const bool ours = lua_rawequal(L, -1, lua_upvalueindex(2)) != 0;
     lua_pop(L, 1);
-    if (!ours || !k->box) return 0;
+    if (!ours || !k->box || lua_objlen(L, 1) != sizeof(Keeper) + k->size) return 0;
     if (!box->closed) box->module->removeRegion(k + 1);
     k->box = nullptr;
     return 0;
 }
 
+// __gc of the module box; upvalue: its metatable.
 int moduleCollect(lua_State* L) {
     auto* box = static_cast<ModuleBox*>(lua_touserdata(L, 1));
-    if (!box || box->closed || lua_objlen(L, 1) != sizeof(ModuleBox)) return 0;
+    if (!box || lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) != sizeof(ModuleBox) || !lua_getmetatable(L, 1))
+        return 0;
+    const bool ours = lua_rawequal(L, -1, lua_upvalueindex(1)) != 0;
+    lua_pop(L, 1);
+    if (!ours || box->closed) return 0;
     box->module->closeAll();
     delete box->module;
     box->module = nullptr;
@@ -2128,7 +2137,8 @@ void addFunctions(lua_State* L, int table) {
     box->closed = false;
     const int boxIndex = lua_gettop(L);
     lua_newtable(L);
-    lua_pushcfunction(L, moduleCollect);
+    lua_pushvalue(L, -1);
+    lua_pushcclosure(L, moduleCollect, 1);
     lua_setfield(L, -2, "__gc");
     lua_pushboolean(L, 0);
     lua_setfield(L, -2, "__metatable");

@@ -6,9 +6,11 @@
 // Lua layer runs unchanged. Where pbc trusts its caller, this module checks:
 //
 // - Handles (environments, readers, writers, patterns) are light userdata
-//   that the module looks up before use; a freed, foreign or wrong kind of
-//   handle raises "userdata N is not a live <kind>" instead of reaching
-//   freed memory. Freeing an environment frees everything made from it.
+//   that the module looks up before use: one that is no live object of the
+//   wanted kind (never made, freed, another kind) raises "userdata N is not
+//   a live <kind>"; it never reaches freed memory (a freed handle whose
+//   address a new object of its kind took reaches that object). Freeing an
+//   environment frees everything made from it.
 //   Objects a finalizer frees while one of these functions runs (a cleanup
 //   object collected mid-call) are freed when the outermost call returns.
 // - A pointer handed in as data (`_decode`, `_rmessage_new`,
