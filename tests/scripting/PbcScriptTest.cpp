@@ -23,8 +23,8 @@ protected:
         run("package.loaded['protobuf'] = nil; package.loaded['protobuf.c'] = nil; protobuf = nil");
         luaopen_protobuf_c(L);
         lua_settop(L, 0);
-        run("FIXTURES = '" + root + "/tests/fixtures/pbc/'; package.path = '" + root +
-            "/tests/lua/scripting/pbc/?.lua;' .. package.path");
+        run("FIXTURES = '" + root + "/tests/fixtures/pbc/'; package.path = '" +
+            test::luaScenarioPath("scripting/pbc/?.lua") + ";' .. package.path");
     }
 };
 
