@@ -35,9 +35,7 @@ enum Label { kOptional = 1, kRequired = 2, kRepeated = 3 };
 bool isLengthType(int t) { return t == pb::kString || t == pb::kBytes || t == pb::kMessage; }
 bool isRealType(int t) { return t == pb::kDouble || t == pb::kFloat; }
 bool isIntegerType(int t) { return t >= 1 && t <= 18 && t != pb::kGroup && !isLengthType(t) && !isRealType(t); }
-bool isUnsignedType(int t) {
-    return t == pb::kUInt32 || t == pb::kUInt64 || t == pb::kFixed32 || t == pb::kFixed64;
-}
+bool isUnsignedType(int t) { return t == pb::kUInt32 || t == pb::kUInt64 || t == pb::kFixed32 || t == pb::kFixed64; }
 
 uint32_t naturalWire(int t) {
     switch (t) {
@@ -1203,8 +1201,8 @@ int rmessageString(lua_State* L) {
         lua_pushlstring(L, s.data(), s.size());
     } else if (r.f && r.f->type == pb::kEnum) {
         const EnumT* e = r.env->enumOf(*r.f);
-        const std::string* name =
-            r.v && e ? e->nameOf(static_cast<int32_t>(static_cast<uint32_t>(r.v->bits))) : defaultEnumName(*r.env, *r.f);
+        const std::string* name = r.v && e ? e->nameOf(static_cast<int32_t>(static_cast<uint32_t>(r.v->bits)))
+                                           : defaultEnumName(*r.env, *r.f);
         if (name)
             lua_pushlstring(L, name->data(), name->size());
         else
@@ -1513,8 +1511,8 @@ bool pushDecodedNumber(lua_State* L, const Env& env, const FieldT& f, uint64_t r
 }
 
 // Heap-free, since the callback may raise through it.
-bool decodeInto(lua_State* L, const Env& env, const MsgT& t, const uint8_t* data, size_t size, int callback,
-                int target, int arrays) {
+bool decodeInto(lua_State* L, const Env& env, const MsgT& t, const uint8_t* data, size_t size, int callback, int target,
+                int arrays) {
     WireReader r(data, size);
     while (!r.atEnd()) {
         uint32_t number = 0, wire = 0;
@@ -1618,8 +1616,7 @@ const char* parsePattern(Env& env, const char* name, const std::string& spec, Pa
     };
     std::string fieldName, ctype;
     while (token(fieldName)) {
-        if (!token(ctype) || ctype.size() != 2 || ctype[0] != '%' || !ctype[1] ||
-            !std::strchr("dDFfsabhc", ctype[1]))
+        if (!token(ctype) || ctype.size() != 2 || ctype[0] != '%' || !ctype[1] || !std::strchr("dDFfsabhc", ctype[1]))
             return "Pattern @new use an invalid ctype";
         const FieldT* f = out.type->field(fieldName.data(), fieldName.size());
         if (!f) return "Pattern @new query none exist field";
@@ -1824,8 +1821,8 @@ int patternPack(lua_State* L) {
     size_t count = 0;
     const char* letters = luaL_checklstring(L, 2, &count);
     if (count > p->fields.size())
-        return luaL_error(L, "%d formats for a pattern of %d fields", static_cast<int>(std::min<size_t>(count, 1 << 30)),
-                          static_cast<int>(p->fields.size()));
+        return luaL_error(L, "%d formats for a pattern of %d fields",
+                          static_cast<int>(std::min<size_t>(count, 1 << 30)), static_cast<int>(p->fields.size()));
     if (!lua_checkstack(L, 8)) return luaL_error(L, "too many values to pack");
     // Every argument is checked before anything is built, so that an error
     // leaves nothing half made.
@@ -1933,7 +1930,8 @@ void pushUnpacked(lua_State* L, const Env& env, const FieldT& f, char letter, co
             lua_pushnumber(L, asDouble(f, bits));
             return;
         case 'd':
-            lua_pushnumber(L, isRealType(f.type) ? bitsToDouble(bits) : static_cast<double>(static_cast<int64_t>(bits)));
+            lua_pushnumber(L,
+                           isRealType(f.type) ? bitsToDouble(bits) : static_cast<double>(static_cast<int64_t>(bits)));
             return;
         case 'u':
             lua_pushnumber(L, isRealType(f.type) ? bitsToDouble(bits) : static_cast<double>(bits));
@@ -2030,8 +2028,7 @@ struct GcObject {
 
 GcObject* gcObjectAt(lua_State* L, int idx) {
     auto* g = static_cast<GcObject*>(lua_touserdata(L, idx));
-    if (!g || lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(GcObject) ||
-        !lua_getmetatable(L, idx))
+    if (!g || lua_type(L, idx) != LUA_TUSERDATA || lua_objlen(L, idx) != sizeof(GcObject) || !lua_getmetatable(L, idx))
         return nullptr;
     const bool ours = lua_rawequal(L, -1, lua_upvalueindex(kGcMtUpvalue)) != 0;
     lua_pop(L, 1);
@@ -2091,8 +2088,7 @@ int gcCollect(lua_State* L) {
 int keeperCollect(lua_State* L) {
     auto* box = static_cast<ModuleBox*>(lua_touserdata(L, lua_upvalueindex(1)));
     auto* k = static_cast<Keeper*>(lua_touserdata(L, 1));
-    if (!k || lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(Keeper) || !lua_getmetatable(L, 1))
-        return 0;
+    if (!k || lua_type(L, 1) != LUA_TUSERDATA || lua_objlen(L, 1) < sizeof(Keeper) || !lua_getmetatable(L, 1)) return 0;
     const bool ours = lua_rawequal(L, -1, lua_upvalueindex(2)) != 0;
     lua_pop(L, 1);
     if (!ours || !k->box || lua_objlen(L, 1) != sizeof(Keeper) + k->size) return 0;
