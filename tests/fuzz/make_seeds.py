@@ -611,6 +611,35 @@ def make_script_libs():
     unpack_seed("strings", b"zpPaA3", b"ab\x00\x02cd\x00\x01e" + b"\x01" + b"\x00" * 7 + b"fghi")
     unpack_seed("floats", b"=f d n2", bytes(range(1, 33)))
     unpack_seed("counts", b"b99999999999 A7", b"\x01\x02")
+    # The first data byte is also the start of a second read (signed).
+    unpack_seed("separators", b"b,b b", b"\x01\x02\x03")
+    unpack_seed("unterminated", b"z2b", b"\x02abc")
+    unpack_seed("past_end", b"bA0", b"\x7f\x01")
+    unpack_seed("before_start", b">hI", b"\xfe\x00\x01\x02\x03")
+    unpack_seed("prefix_short", b"<pPa", b"\x05ab")
+
+    # lsqlite3: a mode byte (bits 0-3: which callback closes the database;
+    # bit 4: a second object of the connection; bit 7: the commit hook
+    # refuses), then SQL.
+    statements = [
+        (0, "SELECT ?/2, typeof(?), :a, $b, @c, ?5"),
+        (1, "INSERT INTO t VALUES (f(1), i(2.7), 'x'); UPDATE t SET a = 3; DELETE FROM t WHERE b > 2"),
+        (2, "BEGIN; INSERT INTO t VALUES (1, 2, 3); COMMIT"),
+        (3, "BEGIN; INSERT INTO t VALUES (1, 2, 3); ROLLBACK"),
+        (4, "SELECT a, b FROM t ORDER BY c COLLATE c"),
+        (5, "SELECT f(a, b, c), e('boom') FROM t"),
+        (6, "SELECT g(a), g(b) FROM t GROUP BY c"),
+        (7, "SELECT g() FROM t WHERE 0"),
+        (8, "SELECT c FROM t ORDER BY c COLLATE c DESC"),
+        (9, "SELECT * FROM t; SELECT 42 AS z; SELEC nonsense"),
+        (10, "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n"),
+        (130, "CREATE TABLE u (id INTEGER PRIMARY KEY, v BLOB); INSERT INTO u (v) VALUES (x'00'), (zeroblob(9))"),
+        (11, "SELECT abs(-9223372036854775808)"),
+        (12, ""),
+        (16, "SELECT h(a), h(b, c) FROM t; SELECT :a, $b, ?1, ?3"),
+    ]
+    for mode, sql in statements:
+        seed("lsqlite3", "mode%d" % mode, bytes([mode]) + sql.encode())
 
 
 def make_extension():
