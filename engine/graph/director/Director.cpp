@@ -1,10 +1,12 @@
 #include "director/Director.h"
 
 #include <atomic>
+#include <cmath>
 #include <new>
 
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
+#include "base/Finite.h"
 #include "base/Log.h"
 #include "base/Vec4.h"
 #include "core/AsyncTaskPool.h"
@@ -381,6 +383,16 @@ void Director::mainLoop() {
 }
 
 void Director::mainLoop(float dt) {
+    if (!(std::isfinite(dt) && dt > 0)) {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            cairn::log("Director::mainLoop: refused a frame time that is not finite and positive (%f); the clock's is used",
+                       dt);
+        }
+        mainLoop();
+        return;
+    }
     _deltaTime = dt;
     _deltaTimePassedByCaller = true;
     mainLoop();
@@ -458,7 +470,16 @@ void Director::startAnimation(SetIntervalReason reason) {
 
 void Director::stopAnimation() { _invalid = true; }
 
+bool Director::isValidAnimationInterval(float interval) {
+    // A non-finite or huge interval would stop the frames for good.
+    if (std::isfinite(interval) && interval > 0 && interval <= kMaxAnimationInterval) return true;
+    cairn::log("animation interval: refused %f s (it must be above 0 and at most %g s)", interval,
+               static_cast<double>(kMaxAnimationInterval));
+    return false;
+}
+
 void Director::setAnimationInterval(float interval, SetIntervalReason reason) {
+    if (!isValidAnimationInterval(interval)) return;
     _animationInterval = interval;
     if (!_invalid) {
         stopAnimation();
@@ -919,6 +940,8 @@ Vec2 Director::convertToUI(const Vec2& glPoint) {
 }
 
 void Director::setContentScaleFactor(float scaleFactor) {
+    static bool logged = false;
+    if (!acceptFinite(logged, "Director::setContentScaleFactor", {scaleFactor})) return;
     if (scaleFactor == _contentScaleFactor) return;
     _contentScaleFactor = scaleFactor;
     _isStatusLabelUpdated = true;

@@ -182,8 +182,8 @@ void GridBase::afterDraw(Node*) {
     director->setProjection(_directorProjection);
     director->setViewport();
     const auto& vp = Camera::getDefaultViewport();
-    glViewport(static_cast<GLint>(vp._left), static_cast<GLint>(vp._bottom), static_cast<GLsizei>(vp._width),
-               static_cast<GLsizei>(vp._height));
+    glViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom), saturatingCast<GLsizei>(vp._width),
+               saturatingCast<GLsizei>(vp._height));
     if (_texture) GL::bindTexture2D(_texture->getName());
     beforeBlit();
     blit();

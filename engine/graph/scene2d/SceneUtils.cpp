@@ -22,6 +22,7 @@
 #include "renderer/TextureCache.h"
 #include "scene2d/Node.h"
 #include "scene2d/Sprite.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace utils {
@@ -69,8 +70,8 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
 
     GLView* view = Director::getInstance()->getOpenGLView();
     const Size frame = view ? view->getFrameSize() : Size::ZERO;
-    const int width = static_cast<int>(frame.width);
-    const int height = static_cast<int>(frame.height);
+    const int width = saturatingInt(frame.width);
+    const int height = saturatingInt(frame.height);
     Image* image = nullptr;
     if (width > 0 && height > 0) {
         const size_t rowBytes = static_cast<size_t>(width) * 4;

@@ -13,6 +13,7 @@
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -157,7 +158,7 @@ protected:
     bool checkFocusEnabledChild() const;
 
     bool _backGroundScale9Enabled = false;
-    Scale9Sprite* _backGroundImage = nullptr;
+    RefPtr<Scale9Sprite> _backGroundImage;
     std::string _backGroundImageFileName;
     Rect _backGroundImageCapInsets;
     BackGroundColorType _colorType = BackGroundColorType::NONE;
@@ -165,8 +166,8 @@ protected:
     Size _backGroundImageTextureSize;
     Color3B _backGroundImageColor = Color3B::WHITE;
     uint8_t _backGroundImageOpacity = 255;
-    LayerColor* _colorRender = nullptr;
-    LayerGradient* _gradientRender = nullptr;
+    RefPtr<LayerColor> _colorRender;
+    RefPtr<LayerGradient> _gradientRender;
     Color3B _cColor = Color3B::WHITE;
     Color3B _gStartColor = Color3B::WHITE;
     Color3B _gEndColor = Color3B::WHITE;

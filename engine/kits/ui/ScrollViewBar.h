@@ -6,6 +6,7 @@
 // stops. Two half-disc caps and a stretched body, from images embedded in
 // the program and cached in the texture cache.
 #include "scene2d/ProtectedNode.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -55,9 +56,9 @@ protected:
 
     ScrollView* _scrollView;
     int _direction;
-    Sprite* _upperHalfCircle = nullptr;
-    Sprite* _lowerHalfCircle = nullptr;
-    Sprite* _body = nullptr;
+    RefPtr<Sprite> _upperHalfCircle;
+    RefPtr<Sprite> _lowerHalfCircle;
+    RefPtr<Sprite> _body;
     uint8_t _opacity = 102;
     float _marginFromBoundary = 20;
     float _marginForLength = 20;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/AbstractCheckButton.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -66,7 +67,7 @@ protected:
 
     enum class FontType { SYSTEM = 0, TTF = 1, BMFONT = 2 };
 
-    Label* _tabLabelRender = nullptr;
+    RefPtr<Label> _tabLabelRender;
     float _tabLabelFontSize = 12;
     TabControl* _tabView = nullptr;
     std::function<void(int tabIndex, EventType)> _tabSelectedEvent;

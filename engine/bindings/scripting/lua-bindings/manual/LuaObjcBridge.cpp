@@ -10,6 +10,7 @@
 extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
+#include "base/MathBase.h"
 }
 
 namespace cairn {
@@ -172,7 +173,7 @@ int LuaObjcBridge::callLuaGlobalFunctionWithString(const char* functionName, con
             lua_pushnil(L);
         int error = lua_pcall(L, 1, 1, 0);
         if (error == 0)
-            result = static_cast<int>(lua_tonumber(L, -1));
+            result = saturatingInt(lua_tonumber(L, -1));
         else
             result = -error;
     }
