@@ -645,8 +645,8 @@ bool Node::canAdopt(const Node* child, const char* caller) const {
         log("%s: the child already has a parent", caller);
         return false;
     }
-    if (hasInAncestry(child)) {
-        log("%s: the child is this node or one of its ancestors", caller);
+    if (hasInAncestry(child) || child->drawsFromAncestryOf(this)) {
+        log("%s: the child is this node or one of its ancestors, or draws one", caller);
         return false;
     }
     return true;

@@ -66,6 +66,10 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
         log("TransitionScene: the scene to show is already on stage");
         return false;
     }
+    if (hasInAncestry(scene) || (out && hasInAncestry(out))) {
+        log("TransitionScene: the transition sits under the scene it would draw");
+        return false;
+    }
     _duration = t;
     safeAssign(_inScene, scene);
     if (!out) {
@@ -79,6 +83,11 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
 }
 
 void TransitionScene::orderScenes() { _isInSceneOnTop = true; }
+
+bool TransitionScene::drawsFromAncestryOf(const Node* node) const {
+    if (!node) return false;
+    return (_inScene && node->hasInAncestry(_inScene)) || (_outScene && node->hasInAncestry(_outScene));
+}
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;

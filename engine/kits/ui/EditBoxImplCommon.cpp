@@ -5,6 +5,7 @@
 #include "view/GLView.h"
 #include "text/Label.h"
 #include "ui/Helper.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace ui {
@@ -45,7 +46,7 @@ void EditBoxImplCommon::createIdleLabels(const Size& size) {
     _labelPlaceHolder->enableWrap(false);
     _editBox->addChild(_labelPlaceHolder, kLabelZOrder);
 
-    const int fontSize = static_cast<int>(size.height * 2 / 3);
+    const int fontSize = saturatingInt(size.height * 2 / 3);
     setFont(font.c_str(), fontSize);
     setPlaceholderFont(font.c_str(), fontSize);
 }
