@@ -43,6 +43,7 @@
 #include "text/FontFNT.h"
 #include "text/FontFreeType.h"
 #include "text/LabelAtlas.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -1002,7 +1003,7 @@ void Director::createStatsLabel() {
     _drawnVerticesLabel = make(verticesString);
     Texture2D::setDefaultAlphaPixelFormat(currentFormat);
 
-    const int spacing = static_cast<int>(22.0f / scale);
+    const int spacing = saturatingCast<int>(22.0f / scale);
     const Vec2 origin = _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
     if (_drawnVerticesLabel) _drawnVerticesLabel->setPosition(origin + Vec2(0, static_cast<float>(2 * spacing)));
     if (_drawnBatchesLabel) _drawnBatchesLabel->setPosition(origin + Vec2(0, static_cast<float>(spacing)));

@@ -22,6 +22,7 @@
 #include "scene2d/SpriteBatchNode.h"
 #include "scene2d/SpriteFrame.h"
 #include "scene2d/SpriteFrameCache.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -685,9 +686,9 @@ void Sprite::updateColor() {
     Color4B c(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     if (_opacityModifyRGB) {
         const float k = _displayedOpacity / 255.0f;
-        c.r = static_cast<uint8_t>(c.r * k);
-        c.g = static_cast<uint8_t>(c.g * k);
-        c.b = static_cast<uint8_t>(c.b * k);
+        c.r = saturatingCast<uint8_t>(c.r * k);
+        c.g = saturatingCast<uint8_t>(c.g * k);
+        c.b = saturatingCast<uint8_t>(c.b * k);
     }
     const TrianglesCommand::Triangles& drawn = triangles();
     for (int i = 0; i < drawn.vertCount; ++i) drawn.verts[i].colors = c;

@@ -14,6 +14,7 @@
 #include "scene2d/Layer.h"
 #include "scene2d/RenderTexture.h"
 #include "scene2d/Sprite.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -471,7 +472,7 @@ void TransitionCrossFade::onEnter() {
     LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
     auto snapshot = [&](Scene* scene) -> RenderTexture* {
         RenderTexture* texture =
-            RenderTexture::create(static_cast<int>(s.width), static_cast<int>(s.height),
+            RenderTexture::create(saturatingCast<int>(s.width), saturatingCast<int>(s.height),
                                   Texture2D::PixelFormat::RGBA8888, transitionscene::kSnapshotDepthStencil);
         if (!texture) return nullptr;
         texture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));

@@ -82,7 +82,7 @@ void EditBoxImplCommon::setFont(const char* name, int size) {
     _fontSize = size;
     // The native font follows the box's scale on screen.
     const float scale = _label ? _label->getNodeToWorldTransform().m[0] : 1.0f;
-    nativeSetFont(name, static_cast<int>(size * scale));
+    nativeSetFont(name, cairn::saturatingCast<int>(size * scale));
     if (!_label) return;
     if (!_fontName.empty()) _label->setSystemFontName(_fontName);
     if (size > 0) _label->setSystemFontSize(static_cast<float>(size));
@@ -93,7 +93,7 @@ void EditBoxImplCommon::setPlaceholderFont(const char* name, int size) {
     _placeholderFontName = name;
     _placeholderFontSize = size;
     const float scale = _labelPlaceHolder ? _labelPlaceHolder->getNodeToWorldTransform().m[0] : 1.0f;
-    nativeSetPlaceholderFont(name, static_cast<int>(size * scale));
+    nativeSetPlaceholderFont(name, cairn::saturatingCast<int>(size * scale));
     if (!_labelPlaceHolder) return;
     if (!_placeholderFontName.empty()) _labelPlaceHolder->setSystemFontName(_placeholderFontName);
     if (size > 0) _labelPlaceHolder->setSystemFontSize(static_cast<float>(size));

@@ -113,7 +113,7 @@ os::TextControlFont EditBoxImplIOS::resolveFont(const char* nameIn, int size) co
     CCEAGLView* view = eaglView();
     const float k = view ? view->contentScaleFactor() : 1.0f;
     const int points =
-        size == -1 ? static_cast<int>(_frameRect.size.height * 2 / 3) : static_cast<int>(size * glScaleX() / k);
+        size == -1 ? cairn::saturatingCast<int>(_frameRect.size.height * 2 / 3) : cairn::saturatingCast<int>(size * glScaleX() / k);
     // A name the system lacks draws in the system font (the text renderer
     // falls back by itself).
     return os::TextControlFont{name, points};

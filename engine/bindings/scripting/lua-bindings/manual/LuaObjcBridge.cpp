@@ -32,7 +32,7 @@ bool bridgeKeyText(lua_State* L, int keyIndex, std::string& out) {
 // Numbers keep their value: whole numbers that fit become 32-bit integers
 // (function ids, amounts in units), anything else a double.
 Value bridgeNumberValue(lua_Number n) {
-    if (std::floor(n) == n && n >= -2147483648.0 && n <= 2147483647.0) return Value(static_cast<int>(n));
+    if (std::floor(n) == n && n >= -2147483648.0 && n <= 2147483647.0) return Value(cairn::saturatingCast<int>(n));
     return Value(static_cast<double>(n));
 }
 

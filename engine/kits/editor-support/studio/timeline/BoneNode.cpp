@@ -10,6 +10,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
+#include "base/MathBase.h"
 
 namespace studio {
 namespace timeline {
@@ -17,7 +18,7 @@ namespace timeline {
 namespace bone_node {
 
 // Truncation to an integer; NaN and values outside the int range give 0.
-int truncated(float value) { return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int>(value) : 0; }
+int truncated(float value) { return value > -2147483648.0f && value < 2147483648.0f ? cairn::saturatingCast<int>(value) : 0; }
 
 }  // namespace bone_node
 
