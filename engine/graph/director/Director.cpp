@@ -384,11 +384,12 @@ void Director::mainLoop() {
 }
 
 void Director::mainLoop(float dt) {
-    if (!(std::isfinite(dt) && dt > 0)) {
+    // 0 is a frame in which no time passes (tests and pauses use it).
+    if (!(std::isfinite(dt) && dt >= 0)) {
         static bool logged = false;
         if (!logged) {
             logged = true;
-            cairn::log("Director::mainLoop: refused a frame time that is not finite and positive (%f); the clock's is used",
+            cairn::log("Director::mainLoop: refused a frame time that is negative or not finite (%f); the clock's is used",
                        dt);
         }
         mainLoop();

@@ -104,7 +104,7 @@ public:
     // and last the current autorelease pool drained.
     void mainLoop();
     // The display link's form: `dt` is this frame's time, the clock is not
-    // read. A `dt` that is not finite and positive is refused (logged once)
+    // read. A `dt` that is negative or not finite is refused (logged once)
     // and the clock's time is used.
     void mainLoop(float dt);
     void drawScene();

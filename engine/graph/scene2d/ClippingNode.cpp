@@ -57,10 +57,6 @@ bool ClippingNode::refusesStencil(const Node* stencil) const {
     return true;
 }
 
-bool ClippingNode::drawsFromAncestryOf(const Node* node) const {
-    return node && _stencil && node->hasInAncestry(_stencil);
-}
-
 void ClippingNode::setStencil(Node* stencil) {
     if (_stencil == stencil || refusesStencil(stencil)) return;
     if (_stencil) {

@@ -47,12 +47,6 @@ protected:
     static void setProgramOnTree(Node* node, GLProgram* program);
     bool refusesStencil(const Node* stencil) const;
 
-public:
-    // The stencil is drawn from inside this node: it goes under no stencil.
-    bool drawsFromAncestryOf(const Node* node) const override;
-
-protected:
-
     Node* _stencil = nullptr;
     // Inside this node's own walk of its stencil: a stencil that holds this
     // node (directly, or through another clipping node's stencil) reaches

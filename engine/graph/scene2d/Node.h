@@ -184,7 +184,7 @@ public:
     // Whether `node` is this node or one of its ancestors.
     bool hasInAncestry(const Node* node) const;
     // Whether this node draws, besides its children, `node` or one of its
-    // ancestors (a transition its scenes, a clipping node its stencil):
+    // ancestors (a transition its scenes):
     // such a node under `node` would make every walk of the tree recurse.
     virtual bool drawsFromAncestryOf(const Node* /*node*/) const { return false; }
     // Whether `child` may be added under this node: not null, without a

@@ -73,7 +73,14 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
     const int width = saturatingInt(frame.width);
     const int height = saturatingInt(frame.height);
     Image* image = nullptr;
-    if (width > 0 && height > 0) {
+    // A script may have set any frame size: no frame buffer is larger than
+    // the GL's biggest viewport, so neither is what can be read back.
+    GLint maxDims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxDims);
+    if (width > maxDims[0] || height > maxDims[1]) {
+        log("captureScreen: the frame (%d x %d) is larger than any frame buffer (%d x %d)", width, height, maxDims[0],
+            maxDims[1]);
+    } else if (width > 0 && height > 0) {
         const size_t rowBytes = static_cast<size_t>(width) * 4;
         std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(height));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -95,6 +95,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 Sprite::Sprite() = default;
 
 Sprite::~Sprite() {
+    // A batch lists the sprites it draws without owning them all (a script
+    // can append a sprite that is not its child): it must not keep this one.
+    if (SpriteBatchNode* batch = batchNode()) batch->removeSpriteFromAtlas(this);
     freeSlice9Mesh();
     CC_SAFE_RELEASE(_spriteFrame);
     CC_SAFE_RELEASE(_texture);
