@@ -14,6 +14,7 @@
 #include "renderer/GroupCommand.h"
 #include "ui/Widget.h"
 #include "base/RefPtr.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -180,7 +181,8 @@ protected:
     bool _scissorOldState = false;
     Rect _clippingOldRect;
     Rect _clippingRect;
-    Layout* _clippingParent = nullptr;
+    // Not retained; reads null once it is gone.
+    WeakPtr<Layout> _clippingParent;
     bool _clippingRectDirty = true;
     StencilStateManager* _stencilStateManager = nullptr;
     GroupCommand _groupCommand;

@@ -7,6 +7,7 @@
 // the program and cached in the texture cache.
 #include "scene2d/ProtectedNode.h"
 #include "base/RefPtr.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -54,7 +55,8 @@ public:
 protected:
     ~ScrollViewBar() override = default;
 
-    ScrollView* _scrollView;
+    // The bar's scroll view: not retained, null once it is gone.
+    WeakPtr<ScrollView> _scrollView;
     int _direction;
     RefPtr<Sprite> _upperHalfCircle;
     RefPtr<Sprite> _lowerHalfCircle;

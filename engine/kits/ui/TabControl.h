@@ -14,6 +14,7 @@
 
 #include "ui/AbstractCheckButton.h"
 #include "base/RefPtr.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -69,7 +70,8 @@ protected:
 
     RefPtr<Label> _tabLabelRender;
     float _tabLabelFontSize = 12;
-    TabControl* _tabView = nullptr;
+    // Not retained; reads null once it is gone.
+    WeakPtr<TabControl> _tabView;
     std::function<void(int tabIndex, EventType)> _tabSelectedEvent;
     FontType _fontType = FontType::SYSTEM;
 

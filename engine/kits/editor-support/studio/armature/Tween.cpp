@@ -22,6 +22,8 @@ Tween* Tween::create(Bone* bone) {
     return nullptr;
 }
 
+void Tween::setAnimation(ArmatureAnimation* animation) { _animation = animation; }
+
 Tween::~Tween() {
     delete _from;
     delete _between;

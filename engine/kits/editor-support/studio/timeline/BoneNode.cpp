@@ -261,6 +261,8 @@ void BoneNode::draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uin
 
 void BoneNode::queueRack(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags,
                          const cairn::Vec2* corners, cairn::Vec3* viewCorners, int count) {
+    // Scripts can call draw with no renderer.
+    if (!renderer) return;
     _rackTransform = transform;
     _rackFlags = flags;
     _customCommand.init(_globalZOrder, transform, flags);
