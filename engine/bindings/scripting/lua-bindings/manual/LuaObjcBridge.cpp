@@ -4,13 +4,13 @@
 #include <exception>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
 extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
-#include "base/MathBase.h"
 }
 
 namespace cairn {
