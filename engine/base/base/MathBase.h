@@ -1,6 +1,7 @@
 #pragma once
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 namespace cairn {
 
@@ -14,14 +15,24 @@ constexpr float MATH_FLOAT_EQUAL_EPSILON = FLT_EPSILON;
 
 constexpr float MATH_PI = 3.14159265358979323846f;
 
-// Float-to-int conversion that clamps out-of-range values and maps NaN to 0;
-// a plain cast of such values is undefined behaviour.
-inline int saturatingInt(double v) {
+// Float-to-integer conversion that clamps out-of-range values to the
+// type's limits and maps NaN to 0; a plain cast of such values is undefined
+// behaviour. Every conversion of a number that can come from a script (or
+// was computed from one) goes through this.
+template <typename T>
+inline T saturatingCast(double v) {
+    static_assert(std::numeric_limits<T>::is_integer, "saturatingCast converts to integer types");
     if (std::isnan(v)) return 0;
-    if (v >= 2147483647.0) return 2147483647;
-    if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
+    // The limits as doubles: the upper one rounds up to a power of two for
+    // 64-bit types, so the comparison is >=.
+    constexpr double lo = static_cast<double>(std::numeric_limits<T>::lowest());
+    constexpr double hi = static_cast<double>(std::numeric_limits<T>::max());
+    if (v >= hi) return std::numeric_limits<T>::max();
+    if (v <= lo) return std::numeric_limits<T>::lowest();
+    return static_cast<T>(v);
 }
+
+inline int saturatingInt(double v) { return saturatingCast<int>(v); }
 
 constexpr float MATH_DEG_TO_RAD(float x) { return x * 0.0174532925f; }
 constexpr float MATH_RAD_TO_DEG(float x) { return x * 57.29577951f; }

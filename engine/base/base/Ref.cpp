@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "base/AutoreleasePool.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -18,6 +19,7 @@ void setRefScriptHooks(const RefScriptHooks& hooks) { g_scriptHooks = hooks; }
 Ref::Ref() : _ID(++g_lastObjectId), _luaID(0), _scriptObject(nullptr), _rooted(false), _referenceCount(1) {}
 
 Ref::~Ref() {
+    if (_watched) WeakPtrBase::objectDestroyed(this);
     if (g_scriptHooks.objectDestroyed) g_scriptHooks.objectDestroyed(this);
 }
 

@@ -40,6 +40,11 @@ public:
 
 protected:
     unsigned int _referenceCount;
+
+private:
+    friend class WeakPtrBase;
+    // Some WeakPtr points here: the destructor clears it.
+    bool _watched = false;
 };
 
 // The script layer sits above this one; it installs these when a script

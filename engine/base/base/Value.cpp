@@ -26,7 +26,7 @@ int toInt(double v) { return saturatingInt(v); }
 unsigned int toUnsigned(double v) {
     if (std::isnan(v) || v <= 0.0) return 0;
     if (v >= 4294967295.0) return std::numeric_limits<unsigned int>::max();
-    return static_cast<unsigned int>(v);
+    return saturatingCast<unsigned int>(v);
 }
 
 std::string fixed(double v, int digits) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "3d/Skeleton3D.h"
@@ -88,7 +89,7 @@ bool Animate3D::initWithFrames(Animation3D* animation, int startFrame, int endFr
     _frameRate = frameRate;
     const float perFrame = 1.0f / frameRate;
     return init(animation, static_cast<float>(startFrame) * perFrame,
-                static_cast<float>(endFrame - startFrame) * perFrame);
+                static_cast<float>(static_cast<int64_t>(endFrame) - startFrame) * perFrame);
 }
 
 Animate3D::~Animate3D() {

@@ -14,6 +14,7 @@
 #include "renderer/TextureCache.h"
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/MotionStreak.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -97,7 +98,7 @@ bool MotionStreak3D::initWithFade(float fade, float minSeg, float stroke, const 
 
     // A second init replaces the storage of the first.
     freeArrays();
-    const unsigned int maxPoints = static_cast<unsigned int>(static_cast<int>(points)) + 2;
+    const unsigned int maxPoints = static_cast<unsigned int>(saturatingCast<int>(points)) + 2;
     _pointStates = static_cast<float*>(std::malloc(sizeof(float) * maxPoints));
     _pointPositions = static_cast<Vec3*>(std::malloc(sizeof(Vec3) * maxPoints));
     _vertices = static_cast<Vec3*>(std::malloc(sizeof(Vec3) * maxPoints * 2));
@@ -207,7 +208,7 @@ void MotionStreak3D::update(float delta) {
                 _vertexColors[j * 8 + 4 + c] = _vertexColors[i * 8 + 4 + c];
             }
         }
-        const GLubyte alpha = static_cast<GLubyte>(static_cast<int>(_pointStates[j] * 255.0f));
+        const GLubyte alpha = static_cast<GLubyte>(saturatingCast<int>(_pointStates[j] * 255.0f));
         _vertexColors[j * 8 + 3] = alpha;
         _vertexColors[j * 8 + 7] = alpha;
     }

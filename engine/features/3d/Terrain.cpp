@@ -15,6 +15,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -33,7 +34,7 @@ int terrainPixelStride(const Image* image) {
 // whole multiple of 8 that divides the grid's span.
 bool terrainChunkSideFits(float side, int span, int* count) {
     if (!std::isfinite(side) || side < 8.0f || side > 65536.0f || side != std::floor(side)) return false;
-    const int n = static_cast<int>(side);
+    const int n = saturatingCast<int>(side);
     if (n % 8 != 0 || span % n != 0) return false;
     *count = span / n;
     return true;
@@ -150,8 +151,8 @@ bool Terrain::initHeightMapImage(Image* image) {
         log("Terrain: %d x %d chunks; the chunk rows and columns must be equal and at most 256", columns, rows);
         return false;
     }
-    const int64_t gx = static_cast<int64_t>(_chunkSize.width) + 1;
-    const int64_t gy = static_cast<int64_t>(_chunkSize.height) + 1;
+    const int64_t gx = saturatingCast<int64_t>(_chunkSize.width) + 1;
+    const int64_t gy = saturatingCast<int64_t>(_chunkSize.height) + 1;
     const int64_t chunkVertices = gx * gy + (_crackFixMode == SKIRT ? 2 * (gx + gy) : 0);
     if (chunkVertices > 65536) {
         log("Terrain: chunks of %lld vertices exceed 16-bit indices", static_cast<long long>(chunkVertices));
@@ -463,8 +464,8 @@ float Terrain::getHeight(float x, float z, Vec3* normal) const {
         if (normal) *normal = Vec3(0.0f, 0.0f, 0.0f);
         return 0.0f;
     }
-    const int i = static_cast<int>(u);
-    const int j = static_cast<int>(v);
+    const int i = saturatingCast<int>(u);
+    const int j = saturatingCast<int>(v);
     const float scaleY = getScaleY();
     // The grid holds the image's heights as they are: no pixel decoding per
     // query. Inside the range above all four are grid vertices.

@@ -9,6 +9,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -19,14 +20,14 @@ Terrain::Chunk::~Chunk() {
 }
 
 uint16_t Terrain::Chunk::vertexAt(int row, int column) const {
-    return static_cast<uint16_t>(row * (static_cast<int>(_size.width) + 1) + column);
+    return static_cast<uint16_t>(row * (saturatingCast<int>(_size.width) + 1) + column);
 }
 
 void Terrain::Chunk::generate(int imageWidth, int imageHeight, int row, int column) {
     _column = column;
     _row = row;
-    const int gridX = static_cast<int>(_size.width);
-    const int gridY = static_cast<int>(_size.height);
+    const int gridX = saturatingCast<int>(_size.width);
+    const int gridY = saturatingCast<int>(_size.height);
     const int firstRow = gridY * row;
     const int firstColumn = gridX * column;
     // The last chunks of a 2^n map have no closing row or column of their
@@ -135,8 +136,8 @@ void Terrain::Chunk::bindAndDraw() {
 void Terrain::Chunk::updateVertices() {
     if (_currentLod == _recordedLod) return;
     _drawVertices = _gridVertices;
-    const int gridX = static_cast<int>(_size.width);
-    const int gridY = static_cast<int>(_size.height);
+    const int gridX = saturatingCast<int>(_size.width);
+    const int gridY = saturatingCast<int>(_size.height);
     const int s = 1 << _currentLod;
     const int half = s / 2;
     // Coarse steep chunks would show spikes where a skipped vertex stood:
@@ -162,8 +163,8 @@ void Terrain::Chunk::updateVertices() {
 }
 
 void Terrain::Chunk::addPlainGrid(std::vector<uint16_t>& out, int s) const {
-    const int gridX = static_cast<int>(_size.width);
-    const int gridY = static_cast<int>(_size.height);
+    const int gridX = saturatingCast<int>(_size.width);
+    const int gridY = saturatingCast<int>(_size.height);
     for (int r = 0; r < gridY; r += s) {
         for (int c = 0; c < gridX; c += s) {
             out.insert(out.end(), {vertexAt(r, c), vertexAt(r + s, c), vertexAt(r, c + s), vertexAt(r, c + s),
@@ -187,8 +188,8 @@ void Terrain::Chunk::updateStitchedIndices() {
     std::vector<uint16_t>& out = _lodIndices[_currentLod];
     out.clear();
     const int s = 1 << _currentLod;
-    const int X = static_cast<int>(_size.width);
-    const int Y = static_cast<int>(_size.height);
+    const int X = saturatingCast<int>(_size.width);
+    const int Y = saturatingCast<int>(_size.height);
     const bool coarserMinusX = n[0] > _currentLod;
     const bool coarserPlusX = n[1] > _currentLod;
     const bool coarserMinusZ = n[2] > _currentLod;
@@ -273,8 +274,8 @@ void Terrain::Chunk::updateSkirtIndices() {
     std::vector<uint16_t>& out = _lodIndices[_currentLod];
     out.clear();
     const int s = 1 << _currentLod;
-    const int X = static_cast<int>(_size.width);
-    const int Y = static_cast<int>(_size.height);
+    const int X = saturatingCast<int>(_size.width);
+    const int Y = saturatingCast<int>(_size.height);
     const int* offsets = _terrain->_skirtVerticesOffset;
     const auto skirt = [&](int edge, int k) { return static_cast<uint16_t>(offsets[edge] + k); };
     addPlainGrid(out, s);
@@ -314,8 +315,8 @@ Terrain::QuadTree::QuadTree(int x, int y, int width, int height, Terrain* terrai
         }
     } else {
         _isLeaf = true;
-        _chunk = terrain->getChunk(static_cast<int>(std::floor(static_cast<float>(y) / chunk.height)),
-                                   static_cast<int>(std::floor(static_cast<float>(x) / chunk.width)));
+        _chunk = terrain->getChunk(saturatingCast<int>(std::floor(static_cast<float>(y) / chunk.height)),
+                                   saturatingCast<int>(std::floor(static_cast<float>(x) / chunk.width)));
         if (_chunk) {
             _localBox = _chunk->_box;
             _chunk->_parent = this;

@@ -11,6 +11,7 @@
 #include "director/Director.h"
 #include "core/Scheduler.h"
 #include "platform/os/RunLoop.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace experimental {
@@ -94,7 +95,7 @@ void AudioCache::readDataTask(unsigned int) {
         const float stepFrames = static_cast<float>(sampleRate) * audiocache::kQueueStep;
 
         if (dataSize > kStaticLimitBytes) {
-            _queBufferFrames = static_cast<uint32_t>(stepFrames);
+            _queBufferFrames = saturatingCast<uint32_t>(stepFrames);
             if (_queBufferFrames == 0) {
                 audioLog('E', kTag, 319, "(_queBufferFrames == 0) failed, message: _queBufferFrames == 0");
                 break;
@@ -118,7 +119,7 @@ void AudioCache::readDataTask(unsigned int) {
         // Static: the whole file goes into one buffer before anyone plays it.
         // OpenAL here copies buffer data, so frames decoded after the
         // attach would never be heard.
-        const uint32_t chunkFrames = std::min(totalFrames, static_cast<uint32_t>(stepFrames * 3.0f));
+        const uint32_t chunkFrames = std::min(totalFrames, saturatingCast<uint32_t>(stepFrames * 3.0f));
 
         if (!decoder.seek(totalFrames)) {
             audioLog('E', kTag, 228, "(!decoder.seek(totalFrames)) failed, message: AudioDecoder::seek(%u) error",

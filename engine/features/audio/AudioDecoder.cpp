@@ -4,6 +4,7 @@
 
 #include "audio/AudioLog.h"
 #include "platform/os/AudioFile.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace experimental {
@@ -53,7 +54,7 @@ bool AudioDecoder::open(const char* path) {
         return false;
     }
     _channelCount = file->channels();
-    _sampleRate = static_cast<uint32_t>(rate);
+    _sampleRate = saturatingCast<uint32_t>(rate);
     _bytesPerFrame = 2 * _channelCount;
     _totalFrames = static_cast<uint32_t>(length);
     _file = std::move(file);

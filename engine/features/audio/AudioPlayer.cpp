@@ -8,6 +8,7 @@
 #include "audio/AudioContext.h"
 #include "audio/AudioDecoder.h"
 #include "audio/AudioLog.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace experimental {
@@ -140,7 +141,7 @@ void AudioPlayer::rotateBufferThread(int offsetFrame) {
                     --processed;
                     if (_timeDirty.exchange(false)) {
                         const float frame = _currTime.load() * sampleRate;
-                        decoder.seek(static_cast<uint32_t>(static_cast<int>(frame)));
+                        decoder.seek(static_cast<uint32_t>(saturatingCast<int>(frame)));
                     } else {
                         float t = _currTime.load() + audioplayer::kRefillStep;
                         if (t > duration) t = _loop.load() ? 0.0f : duration;

@@ -8,6 +8,7 @@
 
 #include "base/Log.h"
 #include "fastlz/FastLZ.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -39,7 +40,7 @@ void* LinearAllocator::alloc(size_t size) {
 void LinearAllocator::free(void*) {}
 
 int FastLZCompressor::maxCompressedSize(int bufferSize) {
-    return static_cast<int>(static_cast<float>(bufferSize) * 1.05f);
+    return saturatingCast<int>(static_cast<float>(bufferSize) * 1.05f);
 }
 
 dtStatus FastLZCompressor::compress(const unsigned char* buffer, int bufferSize, unsigned char* compressed,

@@ -7,6 +7,7 @@
 #include "particle3d/PUAffectorTranslator.h"
 #include "particle3d/PUDynamicAttribute.h"
 #include "particle3d/PUParticleSystem3D.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -146,7 +147,7 @@ unsigned short PUTextureAnimator::randomCell() const {
     const float range = static_cast<float>(_textureCoordsEnd) + 0.999f - static_cast<float>(_textureCoordsStart);
     const float cell = static_cast<float>(_textureCoordsStart) + puEngineRandom() * range;
     // Rounding can carry the last cell of a range ending at 65535 past it.
-    return static_cast<unsigned short>(std::min(cell, 65535.0f));
+    return saturatingCast<unsigned short>(std::min(cell, 65535.0f));
 }
 
 void PUTextureAnimator::initParticleForEmission(PUParticle3D* particle) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/ccRandom.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -75,7 +76,7 @@ Vec3 PUSimpleSpline::interpolate(float t) const {
     if (_points.empty()) return Vec3::ZERO;
     t = puSplineClampUnit(t);
     const float fSeg = t * static_cast<float>(_points.size() - 1);
-    const unsigned int seg = static_cast<unsigned int>(fSeg);
+    const unsigned int seg = saturatingCast<unsigned int>(fSeg);
     return interpolate(seg, fSeg - static_cast<float>(seg));
 }
 

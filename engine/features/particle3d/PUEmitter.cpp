@@ -6,6 +6,7 @@
 #include "base/Mat4.h"
 #include "particle3d/PUDynamicAttribute.h"
 #include "particle3d/PUParticleSystem3D.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -28,8 +29,8 @@ PUDynamicAttribute* puEmitterFixed(float value) {
 unsigned int puEmitterCount(float value) {
     constexpr float kPUEmitterMaxCount = 1.0e9f;
     if (!std::isfinite(value) || value <= 0.0f) return 0;
-    if (value >= kPUEmitterMaxCount) return static_cast<unsigned int>(kPUEmitterMaxCount);
-    return static_cast<unsigned int>(value);
+    if (value >= kPUEmitterMaxCount) return saturatingCast<unsigned int>(kPUEmitterMaxCount);
+    return saturatingCast<unsigned int>(value);
 }
 
 }  // namespace
@@ -370,7 +371,7 @@ void PUEmitter::initParticleTextureCoords(PUParticle3D* particle) {
         const float start = _particleTextureCoordsRangeStart;
         const float end = _particleTextureCoordsRangeEnd;
         const float index = start + (end + 0.999f - start) * puEngineRandom();
-        particle->currentTextureCell = index > 0.0f ? static_cast<unsigned short>(index) : 0;
+        particle->currentTextureCell = index > 0.0f ? saturatingCast<unsigned short>(index) : 0;
     } else {
         particle->currentTextureCell = _particleTextureCoords;
     }

@@ -5,6 +5,7 @@
 
 #include "particle3d/PUAffectorTranslator.h"
 #include "particle3d/PUParticleSystem3D.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -41,8 +42,8 @@ double puForceFieldGrad(int hash, double x, double y, double z) {
 // The lattice cell of a finite coordinate, 0 to 255. The floor is reduced
 // while still a double: converting a huge floor to int first is undefined.
 int puForceFieldCell(double floored) {
-    if (std::fabs(floored) < 2147483648.0) return static_cast<int>(floored) & 255;
-    return static_cast<int>(floored - 256.0 * std::floor(floored / 256.0)) & 255;
+    if (std::fabs(floored) < 2147483648.0) return saturatingCast<int>(floored) & 255;
+    return saturatingCast<int>(floored - 256.0 * std::floor(floored / 256.0)) & 255;
 }
 
 bool puForceFieldFinite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }

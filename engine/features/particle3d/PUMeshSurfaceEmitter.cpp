@@ -10,6 +10,7 @@
 #include "particle3d/PUDynamicAttribute.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PUShapeEmitters.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -88,7 +89,7 @@ size_t MeshInfo::getRandomTriangleIndex() const {
     } else {
         index = static_cast<double>(n) * puUnitRandom();
     }
-    const size_t i = static_cast<size_t>(index);
+    const size_t i = saturatingCast<size_t>(index);
     return i < n ? i : n - 1;
 }
 

@@ -20,6 +20,7 @@
 #include "renderer/TextureCache.h"
 #include "renderer/VertexIndexBuffer.h"
 #include "scene2d/Camera.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -498,7 +499,7 @@ namespace {
 uint8_t puRenderGeometryChannel(float c) {
     if (!(c > 0.0f)) return 0;
     if (c >= 1.0f) return 255;
-    return static_cast<uint8_t>(c * 255.0f);
+    return saturatingCast<uint8_t>(c * 255.0f);
 }
 
 // A flat model (no extent along an axis) takes the particle's size on that

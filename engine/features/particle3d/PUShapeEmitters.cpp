@@ -7,6 +7,7 @@
 #include "base/ccRandom.h"
 #include "particle3d/PUDynamicAttribute.h"
 #include "particle3d/PUParticleSystem3D.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -351,7 +352,7 @@ void PUPositionEmitter::initParticlePosition(PUParticle3D* particle) {
     const Vec3 d = getDerivedPosition();
     if (_randomized) {
         // Scaled by the size, so the last entry is drawn as often as any.
-        size_t i = static_cast<size_t>(puUnitRandom() * static_cast<float>(_positionList.size()));
+        size_t i = saturatingCast<size_t>(puUnitRandom() * static_cast<float>(_positionList.size()));
         if (i >= _positionList.size()) i = _positionList.size() - 1;
         particle->position = d + puShapeProduct(_positionList[i], _emitterScale);
     } else if (_positionIndex < _positionList.size()) {

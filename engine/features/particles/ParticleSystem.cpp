@@ -11,6 +11,7 @@
 #include "core/Scheduler.h"
 #include "particles/ParticleBatchNode.h"
 #include "renderer/Texture2D.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -365,7 +366,7 @@ void ParticleSystem::update(float dt) {
         const float byCounter = _emitCounter / rate;
         float wanted = byCounter < room ? byCounter : room;
         if (std::isnan(byCounter) || !(wanted > 0.0f)) wanted = 0.0f;
-        const int emitCount = static_cast<int>(wanted);
+        const int emitCount = saturatingCast<int>(wanted);
         addParticles(emitCount);
         _emitCounter -= rate * static_cast<float>(emitCount);
         if (!std::isfinite(_emitCounter)) _emitCounter = 0.0f;

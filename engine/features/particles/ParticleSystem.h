@@ -15,6 +15,7 @@
 #include "base/Vector.h"
 #include "core/Protocols.h"
 #include "scene2d/Node.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -276,7 +277,8 @@ protected:
     ParticleData _particleData;
     std::string _configName;
     float _emitCounter = 0.0f;
-    ParticleBatchNode* _batchNode = nullptr;
+    // Not retained; reads null once it is gone.
+    WeakPtr<ParticleBatchNode> _batchNode;
     int _atlasIndex = 0;
     int _allocatedParticles = 0;
     bool _isActive = true;

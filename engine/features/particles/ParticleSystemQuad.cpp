@@ -15,6 +15,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/SpriteFrame.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -25,7 +26,7 @@ namespace particle_quad {
 inline GLubyte toByte(float v) {
     if (!(v > 0.0f)) return 0;
     if (v >= 255.0f) return 255;
-    return static_cast<GLubyte>(static_cast<int>(v));
+    return static_cast<GLubyte>(saturatingCast<int>(v));
 }
 
 // The quads a system may write in a batch atlas from its atlas index: none

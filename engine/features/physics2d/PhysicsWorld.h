@@ -16,6 +16,7 @@
 #include "physics2d/PhysicsContact.h"
 #include "physics2d/PhysicsJoint.h"
 #include "physics2d/PhysicsShape.h"
+#include "base/WeakPtr.h"
 
 struct cpSpace;
 
@@ -144,7 +145,8 @@ protected:
     cpSpace* _cpSpace = nullptr;
     Vector<PhysicsBody*> _bodies;
     std::vector<PhysicsJoint*> _joints;
-    Scene* _scene = nullptr;
+    // Not retained; reads null once it is gone.
+    WeakPtr<Scene> _scene;
     bool _autoStep = true;
     DrawNode* _debugDraw = nullptr;
     int _debugDrawMask = DEBUGDRAW_NONE;

@@ -23,6 +23,7 @@
 #include "scene2d/Camera.h"
 #include "scene2d/Sprite.h"
 #include "tilemaps/TMXLayer.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace experimental {
@@ -324,7 +325,7 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
     auto clampRange = [](float v, int lo, int hi) {
         if (!(v > static_cast<float>(lo))) return lo;
         if (!(v < static_cast<float>(hi))) return hi;
-        return static_cast<int>(v);
+        return saturatingCast<int>(v);
     };
     const int yBegin = clampRange(visibleTiles.origin.y - static_cast<float>(tilesOverY), 0, height);
     const int yEnd =

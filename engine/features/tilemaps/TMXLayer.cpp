@@ -15,6 +15,7 @@
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/Sprite.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -49,7 +50,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (!hasInfos(tilesetInfo, layerInfo, mapInfo)) return false;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
     if (!texture) return false;
-    const auto capacity = static_cast<ssize_t>(static_cast<double>(layerInfo->_tileCount) * 0.35 + 1);
+    const auto capacity = saturatingCast<ssize_t>(static_cast<double>(layerInfo->_tileCount) * 0.35 + 1);
     if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
 
     takeInfos(tilesetInfo, layerInfo, mapInfo);

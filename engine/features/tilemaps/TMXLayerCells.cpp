@@ -5,12 +5,13 @@
 
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
 int tmxTruncToInt(float v) {
     if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
-    return static_cast<int>(v);
+    return saturatingCast<int>(v);
 }
 
 TMXLayerCells::~TMXLayerCells() {
@@ -76,7 +77,7 @@ int64_t TMXLayerCells::cellIndex(const Vec2& pos, const char* what) const {
     const int height = tmxTruncToInt(_layerSize.height);
     if (_tiles && pos.x >= 0 && pos.y >= 0 && pos.x < static_cast<float>(width) && pos.y < static_cast<float>(height)) {
         const int64_t index =
-            static_cast<int64_t>(static_cast<int>(pos.x)) + static_cast<int64_t>(static_cast<int>(pos.y)) * width;
+            static_cast<int64_t>(saturatingCast<int>(pos.x)) + static_cast<int64_t>(saturatingCast<int>(pos.y)) * width;
         if (index < static_cast<int64_t>(_tileCount)) return index;
     }
     log("%s: %s (%g, %g) is outside the cells of layer '%s'", _kind, what, static_cast<double>(pos.x),

@@ -11,6 +11,7 @@
 #include "base/base64.h"
 #include "director/Director.h"
 #include "files/FileUtils.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -20,7 +21,7 @@ namespace tmx_map_info {
 // the int range (and NaN) give 0.
 int truncToInt(double v) {
     if (!(v > -2147483648.0 && v < 2147483648.0)) return 0;
-    return static_cast<int>(v);
+    return saturatingCast<int>(v);
 }
 
 const Value& attribute(const ValueMap& attributes, const char* name) {
@@ -92,7 +93,7 @@ uint32_t TMXLayerInfo::expectedCells() const {
     if (!(w >= 0 && h >= 0 && w <= kMaxLayerCells && h <= kMaxLayerCells)) return 0;
     const double cells = std::floor(w * h);
     if (cells > kMaxLayerCells) return 0;
-    return static_cast<uint32_t>(cells);
+    return saturatingCast<uint32_t>(cells);
 }
 
 void TMXLayerInfo::adoptTiles(uint32_t* tiles, uint32_t count) {

@@ -10,6 +10,7 @@
 #include "image/ImageTGA.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -59,7 +60,7 @@ unsigned char* TileMapAtlas::cellAt(const Vec2& pos, const char* what) const {
     if (_TGAInfo && pos.x >= 0 && pos.y >= 0 && pos.x < static_cast<float>(_TGAInfo->width) &&
         pos.y < static_cast<float>(_TGAInfo->height)) {
         const size_t index =
-            static_cast<size_t>(pos.x) + static_cast<size_t>(pos.y) * static_cast<size_t>(_TGAInfo->width);
+            saturatingCast<size_t>(pos.x) + saturatingCast<size_t>(pos.y) * static_cast<size_t>(_TGAInfo->width);
         return _TGAInfo->imageData + index * (_TGAInfo->pixelDepth / 8u);
     }
     log("TileMapAtlas: %s (%g, %g) is outside the map", what, static_cast<double>(pos.x), static_cast<double>(pos.y));
@@ -86,7 +87,7 @@ void TileMapAtlas::setTile(const Color3B& tile, const Vec2& position) {
     cell[1] = tile.g;
     cell[2] = tile.b;
     std::ostringstream key;
-    key << static_cast<int>(position.x) << "," << static_cast<int>(position.y);
+    key << saturatingCast<int>(position.x) << "," << saturatingCast<int>(position.y);
     auto it = _posToAtlasIndex.find(key.str());
     if (it == _posToAtlasIndex.end()) return;
     updateAtlasValueAt(position, tile, it->second.asInt());
@@ -95,7 +96,7 @@ void TileMapAtlas::setTile(const Color3B& tile, const Vec2& position) {
 void TileMapAtlas::updateAtlasValueAt(const Vec2& pos, const Color3B& value, int index) {
     if (!_textureAtlas || index < 0 || index >= _textureAtlas->getCapacity()) return;
     V3F_C4B_T2F_Quad* quad = &_textureAtlas->getQuads()[index];
-    const int x = static_cast<int>(pos.x), y = static_cast<int>(pos.y);
+    const int x = saturatingCast<int>(pos.x), y = saturatingCast<int>(pos.y);
     int row = 0, col = value.r;
     if (_itemsPerRow > 0) {
         row = value.r / _itemsPerRow;

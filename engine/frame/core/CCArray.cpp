@@ -6,6 +6,7 @@
 #include "core/CCString.h"
 #include "core/DataVisitor.h"
 #include "files/FileUtils.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -100,7 +101,7 @@ Ref* __Array::randomObject() const {
     if (data->num == 0) return nullptr;
     float r = static_cast<float>(rand()) * (1.0f / 2147483648.0f);
     if (r == 1.0f) r = 0.0f;
-    ssize_t index = static_cast<ssize_t>(static_cast<float>(data->num) * r);
+    ssize_t index = saturatingCast<ssize_t>(static_cast<float>(data->num) * r);
     if (index >= data->num) index = data->num - 1;
     return data->arr[index];
 }
@@ -163,7 +164,7 @@ void __Array::replaceObjectAtIndex(ssize_t index, Ref* object, bool releaseObjec
 
 void __Array::reverseObjects() {
     if (data->num < 2) return;
-    ssize_t count = static_cast<ssize_t>(static_cast<float>(data->num) * 0.5f);
+    ssize_t count = saturatingCast<ssize_t>(static_cast<float>(data->num) * 0.5f);
     ssize_t maxIndex = data->num - 1;
     for (ssize_t i = 0; i < count; ++i) ccArraySwapObjectsAtIndexes(data, i, maxIndex - i);
 }

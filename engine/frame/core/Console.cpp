@@ -397,7 +397,9 @@ bool Console::listenOnFileDescriptor(int fd) {
         cairn::log("Console already started. 'stop' it before calling 'listen' again");
         return false;
     }
-    if (fd < 0 || fd >= FD_SETSIZE) {
+    // The console closes its descriptor when it stops: the standard streams
+    // are never its to close.
+    if (fd <= STDERR_FILENO || fd >= FD_SETSIZE) {
         cairn::log("Console: descriptor %d cannot be watched", fd);
         return false;
     }

@@ -93,6 +93,8 @@ public:
     virtual void setCommandSeparator(char separator) { _commandSeparator.store(separator); }
 
     bool listenOnTCP(int port);
+    // The console owns the descriptor and closes it on stop; 0-2 (the
+    // standard streams) and descriptors select cannot watch are refused.
     bool listenOnFileDescriptor(int fd);
     void stop();
     bool isRunning() const { return _running.load(); }

@@ -1,8 +1,11 @@
 #include "core/Scheduler.h"
 
+#include <algorithm>
+#include <cmath>
 #include <new>
 #include <utility>
 
+#include "base/Finite.h"
 #include "core/ScriptSupport.h"
 
 namespace cairn {
@@ -21,14 +24,26 @@ void Timer::setupTimerWithInterval(float seconds, unsigned int repeat, float del
 
 bool Timer::isExhausted() const { return !_runForever && _timesExecuted > _repeat; }
 
+namespace {
+// A frame that comes after a long stall fires a lagging timer at most this
+// many times; the rest of the backlog is dropped (a huge delta would
+// otherwise keep the frame in the loop for good).
+constexpr int kMaxCatchUpTriggers = 1000;
+// The most elapsed time a timer keeps, so that no sum of deltas leaves the
+// finite range.
+constexpr float kMaxElapsed = 1e30f;
+}  // namespace
+
 void Timer::update(float dt) {
+    // A delta that is not finite is no time at all to a timer.
+    if (!std::isfinite(dt)) dt = 0.0f;
     if (_elapsed == -1.0f) {
         // The frame in which the timer was set up does not count.
         _elapsed = 0.0f;
         _timesExecuted = 0;
         return;
     }
-    _elapsed += dt;
+    _elapsed = std::min(std::max(_elapsed + dt, -kMaxElapsed), kMaxElapsed);
 
     if (_useDelay) {
         if (_elapsed < _delay) return;
@@ -45,7 +60,12 @@ void Timer::update(float dt) {
     // Interval 0 fires once per frame with whatever has accumulated; a
     // timer behind schedule catches up one whole interval at a time.
     const float step = _interval > 0.0f ? _interval : _elapsed;
+    int triggers = 0;
     while (_elapsed >= step && !_aborted) {
+        if (++triggers > kMaxCatchUpTriggers) {
+            _elapsed = std::fmod(_elapsed, step);
+            break;
+        }
         _timesExecuted += 1;
         trigger(step);
         _elapsed -= step;
@@ -416,9 +436,23 @@ void Scheduler::runTimers(HashTimerEntry* element, float dt) {
     }
 }
 
+void Scheduler::setTimeScale(float timeScale) {
+    static bool logged = false;
+    if (!acceptFinite(logged, "Scheduler::setTimeScale", {timeScale})) return;
+    _timeScale = timeScale;
+}
+
 void Scheduler::update(float dt) {
     _updateHashLocked = true;
     if (_timeScale != 1.0f) dt *= _timeScale;
+    if (!std::isfinite(dt)) {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            log("Scheduler::update: a frame time that is not finite (%f) counts as 0", dt);
+        }
+        dt = 0.0f;
+    }
 
     for (List* list : {&_updatesNegList, &_updates0List, &_updatesPosList}) {
         for (ListEntry* entry = list->head; entry;) {

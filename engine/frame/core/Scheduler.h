@@ -40,6 +40,9 @@ public:
     virtual void trigger(float dt) = 0;
     virtual void cancel() = 0;
 
+    // A delta that is not finite counts as 0, the elapsed time stays finite,
+    // and a lagging timer catches up at most 1000 intervals in one update
+    // (the rest of the backlog is dropped).
     void update(float dt);
 
     float getInterval() const { return _interval; }
@@ -114,7 +117,9 @@ public:
     ~Scheduler() override;
 
     float getTimeScale() const { return _timeScale; }
-    void setTimeScale(float timeScale) { _timeScale = timeScale; }
+    // The scale must be finite: another is refused (logged once) and the old
+    // scale stays.
+    void setTimeScale(float timeScale);
 
     // Called by the Director once per unpaused frame. Runs the per-frame
     // updates (negative, zero, then positive priorities), the member-function

@@ -18,6 +18,7 @@
 #include "base/base64.h"
 #include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -537,7 +538,7 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
                     if (!(e.d == e.d)) return 0;
                     if (e.d >= 2147483647.0) return 2147483647;
                     if (e.d <= -2147483648.0) return -2147483647 - 1;
-                    return static_cast<int>(e.d);
+                    return saturatingCast<int>(e.d);
                 case Store::Kind::STRING:
                     return atoi(e.s.c_str());
                 case Store::Kind::DATA:

@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "scene2d/Node.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -98,7 +99,7 @@ std::vector<Vec2> cardinalSplineCurve(const PointArray* config, float tension, u
             p = config->count() - 1;
             lt = 1;
         } else {
-            p = static_cast<ssize_t>(dt / deltaT);
+            p = saturatingCast<ssize_t>(dt / deltaT);
             lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
         }
         curve[i] = actioncatmullrom::segmentPoint(*config, p, tension, lt);
@@ -156,7 +157,7 @@ void CardinalSplineTo::update(float time) {
         float segments = time / _deltaT;
         if (!(segments > 0)) segments = 0;
         segments = std::min(segments, static_cast<float>(_points->count()));
-        p = static_cast<ssize_t>(segments);
+        p = saturatingCast<ssize_t>(segments);
         lt = (time - _deltaT * static_cast<float>(p)) / _deltaT;
     }
     Vec2 newPos = actioncatmullrom::segmentPoint(*_points, p, _tension, lt);

@@ -1,4 +1,5 @@
 #include "actions/ActionGrid3D.h"
+#include "base/MathBase.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -10,8 +11,8 @@ constexpr float kPi = 3.1415927f;
 
 template <typename F>
 void forEachVertex(Grid3D* grid, const Size& size, F&& f) {
-    const int w = static_cast<int>(size.width);
-    const int h = static_cast<int>(size.height);
+    const int w = saturatingCast<int>(size.width);
+    const int h = saturatingCast<int>(size.height);
     for (int i = 0; i <= w; ++i) {
         for (int j = 0; j <= h; ++j) {
             const Vec2 pos(static_cast<float>(i), static_cast<float>(j));
@@ -267,8 +268,8 @@ void Liquid::update(float time) {
     if (!grid) return;
     const float phase = time * actiongrid3d::kPi * static_cast<float>(_waves) * 2;
     const float amp = _amplitude * _amplitudeRate;
-    const int w = static_cast<int>(_gridSize.width);
-    const int h = static_cast<int>(_gridSize.height);
+    const int w = saturatingCast<int>(_gridSize.width);
+    const int h = saturatingCast<int>(_gridSize.height);
     for (int i = 1; i < w; ++i) {
         for (int j = 1; j < h; ++j) {
             const Vec2 pos(static_cast<float>(i), static_cast<float>(j));

@@ -10,6 +10,7 @@
 #include "scene2d/Animation.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrame.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace actionanimate {
@@ -105,7 +106,7 @@ void Animate::update(float t) {
     if (t < 1.0f) {
         t *= static_cast<float>(_animation->getLoops());
         // An overshooting ease may hand in t < 0: that is still loop 0.
-        const int loopNumber = t > 0 ? static_cast<int>(std::min(static_cast<double>(t), 2147483647.0)) : 0;
+        const int loopNumber = t > 0 ? saturatingCast<int>(std::min(static_cast<double>(t), 2147483647.0)) : 0;
         if (loopNumber > _executedLoops) {
             _nextFrame = 0;
             _executedLoops++;

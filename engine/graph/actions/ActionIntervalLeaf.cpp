@@ -6,6 +6,7 @@
 #include "actions/ActionInterval.h"
 #include "base/Log.h"
 #include "scene2d/Node.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace actionleaf {
@@ -15,7 +16,7 @@ namespace actionleaf {
 // an overshooting ease can hand in) gives 0 instead of an undefined cast.
 inline uint8_t lowByte(float value) {
     if (!(std::fabs(value) < 2147483648.0f)) return 0;
-    return static_cast<uint8_t>(static_cast<int>(value));
+    return static_cast<uint8_t>(saturatingCast<int>(value));
 }
 
 inline void wrapHalfTurn(float& delta) {

@@ -1,4 +1,5 @@
 #include "actions/ActionPageTurn3D.h"
+#include "base/MathBase.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,8 +37,8 @@ void PageTurn3D::update(float time) {
     const float cosRot = std::cos(rot);
     const float ox = grid->getGridRect().origin.x;
 
-    const int w = static_cast<int>(_gridSize.width);
-    const int h = static_cast<int>(_gridSize.height);
+    const int w = saturatingCast<int>(_gridSize.width);
+    const int h = saturatingCast<int>(_gridSize.height);
     for (int i = 0; i <= w; ++i) {
         for (int j = 0; j <= h; ++j) {
             const Vec2 pos(static_cast<float>(i), static_cast<float>(j));

@@ -6,6 +6,7 @@
 
 #include "actions/ActionGrid3D.h"
 #include "director/Director.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -50,8 +51,8 @@ void shakeTile(Quad3& q, int range, bool z) {
 
 template <typename F>
 void forEachTile(TiledGrid3D* grid, const Size& size, F&& f) {
-    const int w = static_cast<int>(size.width);
-    const int h = static_cast<int>(size.height);
+    const int w = saturatingCast<int>(size.width);
+    const int h = saturatingCast<int>(size.height);
     for (int i = 0; i < w; ++i) {
         for (int j = 0; j < h; ++j) {
             const Vec2 pos = cell(i, j);
@@ -131,10 +132,10 @@ void ShuffleTiles::shuffle(unsigned int* array, unsigned int len) {
 }
 
 Size ShuffleTiles::getDelta(const Size& pos) const {
-    const auto h = static_cast<unsigned int>(_gridSize.height);
+    const auto h = saturatingCast<unsigned int>(_gridSize.height);
     const float index = pos.width * _gridSize.height + pos.height;
     if (h == 0 || !(index >= 0) || index >= static_cast<float>(_tilesOrder.size())) return Size::ZERO;
-    const unsigned int o = _tilesOrder[static_cast<size_t>(index)];
+    const unsigned int o = _tilesOrder[saturatingCast<size_t>(index)];
     const float x = static_cast<float>(o / h);
     const float y = static_cast<float>(o % h);
     return Size(std::trunc(x - pos.width), std::trunc(y - pos.height));
@@ -162,11 +163,11 @@ void ShuffleTiles::startWithTarget(Node* target) {
     // The order is only made for a grid it can be shown on; the grid bounds
     // the count.
     if (!writableGrid()) return;
-    _tilesCount = static_cast<unsigned int>(_gridSize.width * _gridSize.height);
+    _tilesCount = saturatingCast<unsigned int>(_gridSize.width * _gridSize.height);
     _tilesOrder = actiontiledgrid::startOrder(_seed, _tilesCount);
     _tiles.reserve(_tilesCount);
-    const int w = static_cast<int>(_gridSize.width);
-    const int h = static_cast<int>(_gridSize.height);
+    const int w = saturatingCast<int>(_gridSize.width);
+    const int h = saturatingCast<int>(_gridSize.height);
     for (int i = 0; i < w; ++i) {
         for (int j = 0; j < h; ++j) {
             Tile tile;
@@ -179,8 +180,8 @@ void ShuffleTiles::startWithTarget(Node* target) {
 
 void ShuffleTiles::update(float time) {
     if (!writableGrid()) return;
-    const int w = static_cast<int>(_gridSize.width);
-    const int h = static_cast<int>(_gridSize.height);
+    const int w = saturatingCast<int>(_gridSize.width);
+    const int h = saturatingCast<int>(_gridSize.height);
     size_t k = 0;
     for (int i = 0; i < w; ++i) {
         for (int j = 0; j < h && k < _tiles.size(); ++j, ++k) {
@@ -228,8 +229,8 @@ void FadeOutTRTiles::transformTile(const Vec2& pos, float distance) {
 
 void FadeOutTRTiles::update(float time) {
     if (!writableGrid()) return;
-    const int w = static_cast<int>(_gridSize.width);
-    const int h = static_cast<int>(_gridSize.height);
+    const int w = saturatingCast<int>(_gridSize.width);
+    const int h = saturatingCast<int>(_gridSize.height);
     for (int i = 0; i < w; ++i) {
         for (int j = 0; j < h; ++j) {
             const Vec2 pos = actiontiledgrid::cell(i, j);
@@ -320,7 +321,7 @@ void TurnOffTiles::startWithTarget(Node* target) {
     _tilesOrder.clear();
     _tilesCount = 0;
     if (!writableGrid()) return;
-    _tilesCount = static_cast<unsigned int>(_gridSize.width * _gridSize.height);
+    _tilesCount = saturatingCast<unsigned int>(_gridSize.width * _gridSize.height);
     _tilesOrder = actiontiledgrid::startOrder(_seed, _tilesCount);
 }
 
@@ -330,11 +331,11 @@ void TurnOffTiles::update(float time) {
     if (!grid || _tilesOrder.empty()) return;
     const float hidden = time * static_cast<float>(_tilesCount);
     const unsigned int l =
-        hidden > 0 ? static_cast<unsigned int>(std::fmin(hidden, static_cast<float>(_tilesCount))) : 0;
-    const auto h = static_cast<unsigned int>(_gridSize.height);
+        hidden > 0 ? saturatingCast<unsigned int>(std::fmin(hidden, static_cast<float>(_tilesCount))) : 0;
+    const auto h = saturatingCast<unsigned int>(_gridSize.height);
     for (unsigned int n = 0; n < _tilesCount; ++n) {
         const unsigned int o = _tilesOrder[n];
-        const Vec2 pos(static_cast<float>(static_cast<unsigned int>(static_cast<float>(o) / _gridSize.height)),
+        const Vec2 pos(static_cast<float>(saturatingCast<unsigned int>(static_cast<float>(o) / _gridSize.height)),
                        static_cast<float>(o % h));
         grid->setTile(pos, n < l ? Quad3{} : grid->getOriginalTile(pos));
     }
@@ -419,7 +420,7 @@ void SplitRows::startWithTarget(Node* target) {
 void SplitRows::update(float time) {
     TiledGrid3D* grid = writableGrid();
     if (!grid) return;
-    const int h = static_cast<int>(_gridSize.height);
+    const int h = saturatingCast<int>(_gridSize.height);
     for (int j = 0; j < h; ++j) {
         const Vec2 pos = actiontiledgrid::cell(0, j);
         Quad3 q = grid->getOriginalTile(pos);
@@ -452,7 +453,7 @@ void SplitCols::startWithTarget(Node* target) {
 void SplitCols::update(float time) {
     TiledGrid3D* grid = writableGrid();
     if (!grid) return;
-    const int w = static_cast<int>(_gridSize.width);
+    const int w = saturatingCast<int>(_gridSize.width);
     for (int i = 0; i < w; ++i) {
         const Vec2 pos = actiontiledgrid::cell(i, 0);
         Quad3 q = grid->getOriginalTile(pos);

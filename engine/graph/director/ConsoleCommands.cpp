@@ -23,6 +23,7 @@
 #include "renderer/TextureCache.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -170,11 +171,11 @@ void addEngineConsoleCommands(Console& console) {
             U::sendFormatted(fd,
                              "Window Size:\n\t%d x %d (points)\n\t%d x %d (pixels)\n\t%d x %d (design "
                              "resolution)\nResolution Policy: %d\nVisible Rect:\n\torigin: %d x %d\n\tsize: %d x %d\n",
-                             static_cast<int>(points.width), static_cast<int>(points.height),
-                             static_cast<int>(pixels.width), static_cast<int>(pixels.height),
-                             static_cast<int>(design.width), static_cast<int>(design.height), policy,
-                             static_cast<int>(visible.origin.x), static_cast<int>(visible.origin.y),
-                             static_cast<int>(visible.size.width), static_cast<int>(visible.size.height));
+                             saturatingCast<int>(points.width), saturatingCast<int>(points.height),
+                             saturatingCast<int>(pixels.width), saturatingCast<int>(pixels.height),
+                             saturatingCast<int>(design.width), saturatingCast<int>(design.height), policy,
+                             saturatingCast<int>(visible.origin.x), saturatingCast<int>(visible.origin.y),
+                             saturatingCast<int>(visible.size.width), saturatingCast<int>(visible.size.height));
             U::sendPrompt(fd);
         });
     }));

@@ -1,10 +1,12 @@
 #include "director/Director.h"
 
 #include <atomic>
+#include <cmath>
 #include <new>
 
 #include "actions/ActionManager.h"
 #include "base/AutoreleasePool.h"
+#include "base/Finite.h"
 #include "base/Log.h"
 #include "base/Vec4.h"
 #include "core/AsyncTaskPool.h"
@@ -41,6 +43,7 @@
 #include "text/FontFNT.h"
 #include "text/FontFreeType.h"
 #include "text/LabelAtlas.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -381,6 +384,17 @@ void Director::mainLoop() {
 }
 
 void Director::mainLoop(float dt) {
+    // 0 is a frame in which no time passes (tests and pauses use it).
+    if (!(std::isfinite(dt) && dt >= 0)) {
+        static bool logged = false;
+        if (!logged) {
+            logged = true;
+            cairn::log("Director::mainLoop: refused a frame time that is negative or not finite (%f); the clock's is used",
+                       dt);
+        }
+        mainLoop();
+        return;
+    }
     _deltaTime = dt;
     _deltaTimePassedByCaller = true;
     mainLoop();
@@ -458,7 +472,16 @@ void Director::startAnimation(SetIntervalReason reason) {
 
 void Director::stopAnimation() { _invalid = true; }
 
+bool Director::isValidAnimationInterval(float interval) {
+    // A non-finite or huge interval would stop the frames for good.
+    if (std::isfinite(interval) && interval > 0 && interval <= kMaxAnimationInterval) return true;
+    cairn::log("animation interval: refused %f s (it must be above 0 and at most %g s)", interval,
+               static_cast<double>(kMaxAnimationInterval));
+    return false;
+}
+
 void Director::setAnimationInterval(float interval, SetIntervalReason reason) {
+    if (!isValidAnimationInterval(interval)) return;
     _animationInterval = interval;
     if (!_invalid) {
         stopAnimation();
@@ -919,6 +942,8 @@ Vec2 Director::convertToUI(const Vec2& glPoint) {
 }
 
 void Director::setContentScaleFactor(float scaleFactor) {
+    static bool logged = false;
+    if (!acceptFinite(logged, "Director::setContentScaleFactor", {scaleFactor})) return;
     if (scaleFactor == _contentScaleFactor) return;
     _contentScaleFactor = scaleFactor;
     _isStatusLabelUpdated = true;
@@ -979,7 +1004,7 @@ void Director::createStatsLabel() {
     _drawnVerticesLabel = make(verticesString);
     Texture2D::setDefaultAlphaPixelFormat(currentFormat);
 
-    const int spacing = static_cast<int>(22.0f / scale);
+    const int spacing = saturatingCast<int>(22.0f / scale);
     const Vec2 origin = _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
     if (_drawnVerticesLabel) _drawnVerticesLabel->setPosition(origin + Vec2(0, static_cast<float>(2 * spacing)));
     if (_drawnBatchesLabel) _drawnBatchesLabel->setPosition(origin + Vec2(0, static_cast<float>(spacing)));

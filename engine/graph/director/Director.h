@@ -103,13 +103,19 @@ public:
     // notification node, renderer flush, "director_after_draw", buffer swap,
     // and last the current autorelease pool drained.
     void mainLoop();
-    // The display link's form: `dt` is this frame's time, the clock is not read.
+    // The display link's form: `dt` is this frame's time, the clock is not
+    // read. A `dt` that is negative or not finite is refused (logged once)
+    // and the clock's time is used.
     void mainLoop(float dt);
     void drawScene();
 
     virtual void startAnimation() { startAnimation(SetIntervalReason::BY_ENGINE); }
     virtual void startAnimation(SetIntervalReason reason);
     void stopAnimation();
+    // The interval is in seconds, above 0 and at most kMaxAnimationInterval;
+    // another is refused (logged) and the old interval stays.
+    static constexpr float kMaxAnimationInterval = 60.0f;
+    static bool isValidAnimationInterval(float interval);
     virtual void setAnimationInterval(float interval) { setAnimationInterval(interval, SetIntervalReason::BY_GAME); }
     virtual void setAnimationInterval(float interval, SetIntervalReason reason);
     float getAnimationInterval() const { return _animationInterval; }

@@ -11,6 +11,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -66,8 +67,8 @@ void AtlasNode::calculateMaxItems() {
     Texture2D* texture = _textureAtlas ? _textureAtlas->getTexture() : nullptr;
     if (!texture) return;
     const Size s = _ignoreContentScaleFactor ? texture->getContentSizeInPixels() : texture->getContentSize();
-    _itemsPerRow = static_cast<int>(s.width / static_cast<float>(_itemWidth));
-    _itemsPerColumn = static_cast<int>(s.height / static_cast<float>(_itemHeight));
+    _itemsPerRow = saturatingCast<int>(s.width / static_cast<float>(_itemWidth));
+    _itemsPerColumn = saturatingCast<int>(s.height / static_cast<float>(_itemHeight));
 }
 
 void AtlasNode::updateBlendFunc() {

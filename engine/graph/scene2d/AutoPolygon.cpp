@@ -10,6 +10,7 @@
 #include "director/Director.h"
 #include "image/Image.h"
 #include "triangulate/Triangulate.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -64,8 +65,8 @@ bool AutoPolygon::isSolid(int x, int y, float threshold) const {
 
 Vec2 AutoPolygon::findFirstNoneTransparentPixel(const Rect& rect, float threshold, bool* found) {
     *found = false;
-    for (int y = static_cast<int>(rect.origin.y); y < static_cast<int>(rect.origin.y + rect.size.height); ++y)
-        for (int x = static_cast<int>(rect.origin.x); x < static_cast<int>(rect.origin.x + rect.size.width); ++x)
+    for (int y = saturatingCast<int>(rect.origin.y); y < saturatingCast<int>(rect.origin.y + rect.size.height); ++y)
+        for (int x = saturatingCast<int>(rect.origin.x); x < saturatingCast<int>(rect.origin.x + rect.size.width); ++x)
             if (isSolid(x, y, threshold)) {
                 *found = true;
                 return Vec2(static_cast<float>(x), static_cast<float>(y + 1));
@@ -89,7 +90,7 @@ unsigned int AutoPolygon::getSquareValue(int x, int y, const Rect& rect, float t
 }
 
 std::vector<Vec2> AutoPolygon::marchSquare(const Rect& rect, const Vec2& start, float threshold) {
-    const int startX = static_cast<int>(start.x), startY = static_cast<int>(start.y);
+    const int startX = saturatingCast<int>(start.x), startY = saturatingCast<int>(start.y);
     int curx = startX, cury = startY;
     int stepx = 0, stepy = 0, prevx = 0, prevy = 0;
     std::unordered_set<long long> case6, case9;
@@ -102,7 +103,7 @@ std::vector<Vec2> AutoPolygon::marchSquare(const Rect& rect, const Vec2& start, 
     // A closed outline visits each grid corner at most twice (the
     // ambiguous squares); more steps than that means the trace is lost.
     const long long maxSteps =
-        2LL * (static_cast<long long>(rect.size.width) + 2) * (static_cast<long long>(rect.size.height) + 2) + 8;
+        2LL * (saturatingCast<long long>(rect.size.width) + 2) * (saturatingCast<long long>(rect.size.height) + 2) + 8;
     long long steps = 0;
     do {
         if (++steps > maxSteps) {
@@ -244,7 +245,7 @@ std::vector<Vec2> AutoPolygon::expand(const std::vector<Vec2>& points, const Rec
     ClipperLib::Path subj;
     for (const Vec2& p : points)
         subj.push_back(
-            ClipperLib::IntPoint(static_cast<ClipperLib::cInt>(p.x * 10), static_cast<ClipperLib::cInt>(p.y * 10)));
+            ClipperLib::IntPoint(saturatingCast<ClipperLib::cInt>(p.x * 10), saturatingCast<ClipperLib::cInt>(p.y * 10)));
     ClipperLib::PolyTree solution;
     ClipperLib::ClipperOffset co(2.0, 0.25);
     co.AddPath(subj, ClipperLib::jtMiter, ClipperLib::etClosedPolygon);
@@ -261,8 +262,8 @@ std::vector<Vec2> AutoPolygon::expand(const std::vector<Vec2>& points, const Rec
     ClipperLib::Clipper cl;
     cl.StrictlySimple(true);
     cl.AddPath(p2->Contour, ClipperLib::ptSubject, true);
-    const auto w = static_cast<ClipperLib::cInt>(rect.size.width / _scaleFactor * 10);
-    const auto h = static_cast<ClipperLib::cInt>(rect.size.height / _scaleFactor * 10);
+    const auto w = saturatingCast<ClipperLib::cInt>(rect.size.width / _scaleFactor * 10);
+    const auto h = saturatingCast<ClipperLib::cInt>(rect.size.height / _scaleFactor * 10);
     ClipperLib::Path clamp{ClipperLib::IntPoint(0, 0), ClipperLib::IntPoint(w, 0), ClipperLib::IntPoint(w, h),
                            ClipperLib::IntPoint(0, h)};
     cl.AddPath(clamp, ClipperLib::ptClip, true);

@@ -13,6 +13,7 @@
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Scene.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -332,12 +333,13 @@ void Camera::applyViewport() {
         // is the view's frame size in pixels.
         Size size;
         if (GLView* view = Director::getInstance()->getOpenGLView()) size = view->getFrameSize();
-        glViewport(
-            static_cast<GLint>(_viewport._left * size.width), static_cast<GLint>(_viewport._bottom * size.height),
-            static_cast<GLsizei>(_viewport._width * size.width), static_cast<GLsizei>(_viewport._height * size.height));
+        glViewport(saturatingCast<GLint>(double(_viewport._left) * size.width),
+                   saturatingCast<GLint>(double(_viewport._bottom) * size.height),
+                   saturatingCast<GLsizei>(double(_viewport._width) * size.width),
+                   saturatingCast<GLsizei>(double(_viewport._height) * size.height));
     } else {
-        glViewport(static_cast<GLint>(_defaultViewport._left), static_cast<GLint>(_defaultViewport._bottom),
-                   static_cast<GLsizei>(_defaultViewport._width), static_cast<GLsizei>(_defaultViewport._height));
+        glViewport(saturatingCast<GLint>(_defaultViewport._left), saturatingCast<GLint>(_defaultViewport._bottom),
+                   saturatingCast<GLsizei>(_defaultViewport._width), saturatingCast<GLsizei>(_defaultViewport._height));
     }
 }
 

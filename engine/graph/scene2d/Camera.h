@@ -11,6 +11,7 @@
 #include "base/Vec3.h"
 #include "renderer/FrameBuffer.h"
 #include "scene2d/Node.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -113,7 +114,9 @@ public:
 protected:
     ~Camera() override;
 
-    Scene* _scene = nullptr;
+    // Not retained; reads null once it is gone.
+
+    WeakPtr<Scene> _scene;
     Mat4 _projection;
     mutable Mat4 _view;
     mutable Mat4 _viewInv;

@@ -15,13 +15,14 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
 namespace drawnode {
 
 Color4B toBytes(const Color4F& c) {
-    auto byte = [](float v) { return static_cast<GLubyte>(std::min(255.0f, std::max(0.0f, v * 255.0f))); };
+    auto byte = [](float v) { return saturatingCast<GLubyte>(std::min(255.0f, std::max(0.0f, v * 255.0f))); };
     return Color4B(byte(c.r), byte(c.g), byte(c.b), byte(c.a));
 }
 

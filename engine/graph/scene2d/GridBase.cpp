@@ -81,8 +81,8 @@ bool GridBase::initWithSize(const Size& gridSize, const Rect& rect) {
                    static_cast<double>(s.height));
         return false;
     }
-    const int w = ccNextPOT(static_cast<int>(static_cast<unsigned>(s.width)));
-    const int h = ccNextPOT(static_cast<int>(static_cast<unsigned>(s.height)));
+    const int w = ccNextPOT(static_cast<int>(saturatingCast<unsigned>(s.width)));
+    const int h = ccNextPOT(static_cast<int>(saturatingCast<unsigned>(s.height)));
     const size_t bytes = static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
     void* data = std::calloc(bytes, 1);
     if (!data) {
@@ -182,8 +182,8 @@ void GridBase::afterDraw(Node*) {
     director->setProjection(_directorProjection);
     director->setViewport();
     const auto& vp = Camera::getDefaultViewport();
-    glViewport(static_cast<GLint>(vp._left), static_cast<GLint>(vp._bottom), static_cast<GLsizei>(vp._width),
-               static_cast<GLsizei>(vp._height));
+    glViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom), saturatingCast<GLsizei>(vp._width),
+               saturatingCast<GLsizei>(vp._height));
     if (_texture) GL::bindTexture2D(_texture->getName());
     beforeBlit();
     blit();
@@ -235,7 +235,7 @@ void Grid3D::afterBlit() {
 
 void Grid3D::blit() {
     if (!_vertices || !_shaderProgram) return;
-    const int n = static_cast<int>(_gridSize.width * _gridSize.height);
+    const int n = saturatingCast<int>(_gridSize.width * _gridSize.height);
     GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_TEX_COORD);
     _shaderProgram->use();
     _shaderProgram->setUniformsForBuiltins();
@@ -265,8 +265,8 @@ void Grid3D::calculateVertexPoints() {
                    static_cast<double>(rows));
         return;
     }
-    const unsigned numOfPoints = static_cast<unsigned>(pointsF);
-    const size_t cells = static_cast<size_t>(columns * rows);
+    const unsigned numOfPoints = saturatingCast<unsigned>(pointsF);
+    const size_t cells = saturatingCast<size_t>(columns * rows);
     _vertices = static_cast<GLfloat*>(std::malloc(numOfPoints * sizeof(Vec3)));
     _originalVertices = static_cast<GLfloat*>(std::malloc(numOfPoints * sizeof(Vec3)));
     _texCoordinates = static_cast<GLfloat*>(std::malloc(numOfPoints * sizeof(Vec2)));
@@ -281,7 +281,7 @@ void Grid3D::calculateVertexPoints() {
         _indices = nullptr;
         return;
     }
-    const int R = static_cast<int>(rows), C = static_cast<int>(columns);
+    const int R = saturatingCast<int>(rows), C = saturatingCast<int>(columns);
     for (int x = 0; x < C; ++x) {
         for (int y = 0; y < R; ++y) {
             const int idx = y * C + x;
@@ -313,17 +313,17 @@ void Grid3D::calculateVertexPoints() {
 }
 
 Vec3 Grid3D::getVertex(const Vec2& pos) const {
-    const int index = static_cast<int>((pos.x * (_gridSize.height + 1) + pos.y) * 3);
+    const int index = saturatingCast<int>((pos.x * (_gridSize.height + 1) + pos.y) * 3);
     return Vec3(_vertices[index], _vertices[index + 1], _vertices[index + 2]);
 }
 
 Vec3 Grid3D::getOriginalVertex(const Vec2& pos) const {
-    const int index = static_cast<int>((pos.x * (_gridSize.height + 1) + pos.y) * 3);
+    const int index = saturatingCast<int>((pos.x * (_gridSize.height + 1) + pos.y) * 3);
     return Vec3(_originalVertices[index], _originalVertices[index + 1], _originalVertices[index + 2]);
 }
 
 void Grid3D::setVertex(const Vec2& pos, const Vec3& vertex) {
-    const int index = static_cast<int>((pos.x * (_gridSize.height + 1) + pos.y) * 3);
+    const int index = saturatingCast<int>((pos.x * (_gridSize.height + 1) + pos.y) * 3);
     _vertices[index] = vertex.x;
     _vertices[index + 1] = vertex.y;
     _vertices[index + 2] = vertex.z;
@@ -333,7 +333,7 @@ void Grid3D::reuse() {
     if (_reuseGrid > 0) {
         if (_vertices)
             std::memcpy(_originalVertices, _vertices,
-                        static_cast<size_t>((_gridSize.width + 1) * (_gridSize.height + 1)) * sizeof(Vec3));
+                        saturatingCast<size_t>((_gridSize.width + 1) * (_gridSize.height + 1)) * sizeof(Vec3));
         --_reuseGrid;
     }
 }
@@ -362,7 +362,7 @@ TiledGrid3D::~TiledGrid3D() {
 
 void TiledGrid3D::blit() {
     if (!_vertices || !_shaderProgram) return;
-    const int n = static_cast<int>(_gridSize.width * _gridSize.height);
+    const int n = saturatingCast<int>(_gridSize.width * _gridSize.height);
     _shaderProgram->use();
     _shaderProgram->setUniformsForBuiltins();
     GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_TEX_COORD);
@@ -393,7 +393,7 @@ void TiledGrid3D::calculateVertexPoints() {
                    static_cast<double>(_gridSize.height));
         return;
     }
-    const int numQuads = static_cast<int>(tilesF);
+    const int numQuads = saturatingCast<int>(tilesF);
     _vertices = static_cast<GLfloat*>(std::malloc(static_cast<size_t>(numQuads) * 4 * sizeof(Vec3)));
     _originalVertices = static_cast<GLfloat*>(std::malloc(static_cast<size_t>(numQuads) * 4 * sizeof(Vec3)));
     _texCoordinates = static_cast<GLfloat*>(std::malloc(static_cast<size_t>(numQuads) * 4 * sizeof(Vec2)));
@@ -410,7 +410,7 @@ void TiledGrid3D::calculateVertexPoints() {
     }
     GLfloat* vertArray = _vertices;
     GLfloat* texArray = _texCoordinates;
-    const int C = static_cast<int>(_gridSize.width), R = static_cast<int>(_gridSize.height);
+    const int C = saturatingCast<int>(_gridSize.width), R = saturatingCast<int>(_gridSize.height);
     for (int x = 0; x < C; ++x) {
         for (int y = 0; y < R; ++y) {
             const float x1 = x * _step.x + _gridRect.origin.x;
@@ -453,17 +453,17 @@ Quad3 readTile(const GLfloat* array, int idx) {
 }  // namespace gridbase
 
 Quad3 TiledGrid3D::getTile(const Vec2& pos) const {
-    const int idx = static_cast<int>((_gridSize.height * pos.x + pos.y) * 4 * 3);
+    const int idx = saturatingCast<int>((_gridSize.height * pos.x + pos.y) * 4 * 3);
     return gridbase::readTile(_vertices, idx);
 }
 
 Quad3 TiledGrid3D::getOriginalTile(const Vec2& pos) const {
-    const int idx = static_cast<int>((_gridSize.height * pos.x + pos.y) * 4 * 3);
+    const int idx = saturatingCast<int>((_gridSize.height * pos.x + pos.y) * 4 * 3);
     return gridbase::readTile(_originalVertices, idx);
 }
 
 void TiledGrid3D::setTile(const Vec2& pos, const Quad3& coords) {
-    const int idx = static_cast<int>((_gridSize.height * pos.x + pos.y) * 4 * 3);
+    const int idx = saturatingCast<int>((_gridSize.height * pos.x + pos.y) * 4 * 3);
     const GLfloat f[12] = {coords.bl.x, coords.bl.y, coords.bl.z, coords.br.x, coords.br.y, coords.br.z,
                            coords.tl.x, coords.tl.y, coords.tl.z, coords.tr.x, coords.tr.y, coords.tr.z};
     std::memcpy(_vertices + idx, f, sizeof(f));
@@ -472,7 +472,7 @@ void TiledGrid3D::setTile(const Vec2& pos, const Quad3& coords) {
 void TiledGrid3D::reuse() {
     if (_reuseGrid > 0) {
         if (_vertices)
-            std::memcpy(_originalVertices, _vertices, static_cast<size_t>(_gridSize.width * _gridSize.height) * 48);
+            std::memcpy(_originalVertices, _vertices, saturatingCast<size_t>(_gridSize.width * _gridSize.height) * 48);
         --_reuseGrid;
     }
 }

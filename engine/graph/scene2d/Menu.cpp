@@ -13,6 +13,7 @@
 #include "core/Touch.h"
 #include "scene2d/Camera.h"
 #include "scene2d/MenuItem.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -23,7 +24,7 @@ unsigned int menuTallest(unsigned int current, float candidate) {
     float m = std::max(static_cast<float>(current), candidate);
     if (std::isnan(m) || m < 0) return current;
     if (m >= 4294967295.0f) return 0xffffffffu;
-    return static_cast<unsigned int>(m);
+    return saturatingCast<unsigned int>(m);
 }
 
 // A count as the 32-bit integer the layout works with.
@@ -284,7 +285,7 @@ void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
         Node* child = _children.at(static_cast<ssize_t>(i));
         const int columnRows = menuCountAt(columns, column);
         columnWidth = menuTallest(columnWidth, child->getContentSize().width);
-        columnHeight += static_cast<int>(child->getContentSize().height + 5);
+        columnHeight += saturatingCast<int>(child->getContentSize().height + 5);
         ++rowsOccupied;
         if (rowsOccupied >= columnRows) {
             columnWidths.push_back(static_cast<int>(columnWidth));

@@ -116,14 +116,14 @@ void MenuItemLabel::setLabel(Node* label) {
 }
 
 void MenuItemLabel::setString(const std::string& text) {
-    auto* protocol = dynamic_cast<LabelProtocol*>(_label);
+    auto* protocol = dynamic_cast<LabelProtocol*>(_label.get());
     if (!protocol) return;
     protocol->setString(text);
     setContentSize(_label->getContentSize());
 }
 
 std::string MenuItemLabel::getString() const {
-    auto* protocol = dynamic_cast<LabelProtocol*>(_label);
+    auto* protocol = dynamic_cast<LabelProtocol*>(_label.get());
     return protocol ? protocol->getString() : std::string();
 }
 
@@ -217,7 +217,7 @@ bool MenuItemFont::initWithString(const std::string& value, const ccMenuCallback
 
 void MenuItemFont::setFontSizeObj(int size) {
     _fontSize = size;
-    if (auto* label = dynamic_cast<Label*>(_label)) {
+    if (auto* label = dynamic_cast<Label*>(_label.get())) {
         label->setSystemFontSize(static_cast<float>(size));
         setContentSize(label->getContentSize());
     }
@@ -225,7 +225,7 @@ void MenuItemFont::setFontSizeObj(int size) {
 
 void MenuItemFont::setFontNameObj(const std::string& name) {
     _fontName = name;
-    if (auto* label = dynamic_cast<Label*>(_label)) {
+    if (auto* label = dynamic_cast<Label*>(_label.get())) {
         label->setSystemFontName(name);
         setContentSize(label->getContentSize());
     }
@@ -273,7 +273,7 @@ void MenuItemSprite::setNormalImage(Node* image) {
     updateImagesVisibility();
 }
 
-void MenuItemSprite::replaceImage(Node*& field, Node* image) {
+void MenuItemSprite::replaceImage(RefPtr<Node>& field, Node* image) {
     // Giving a slot the node it already holds (or the normal image) keeps
     // things as they are rather than adding the same child twice.
     if (image == _normalImage || image == field) return;

@@ -8,6 +8,7 @@
 #include "base/Types.h"
 #include "base/Vector.h"
 #include "scene2d/Node.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -81,7 +82,7 @@ protected:
     Color3B _colorBackup = Color3B::WHITE;
     float _originalScale = 1.0f;
     Color3B _disabledColor = Color3B(126, 126, 126);
-    Node* _label = nullptr;
+    RefPtr<Node> _label;
 };
 
 class MenuItemAtlasFont : public MenuItemLabel {
@@ -152,11 +153,11 @@ public:
 protected:
     virtual void updateImagesVisibility();
     // The shared steps of the selected and disabled image setters.
-    void replaceImage(Node*& field, Node* image);
+    void replaceImage(RefPtr<Node>& field, Node* image);
 
-    Node* _normalImage = nullptr;
-    Node* _selectedImage = nullptr;
-    Node* _disabledImage = nullptr;
+    RefPtr<Node> _normalImage;
+    RefPtr<Node> _selectedImage;
+    RefPtr<Node> _disabledImage;
 };
 
 class MenuItemImage : public MenuItemSprite {

@@ -12,6 +12,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/ccGLStateCache.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -171,7 +172,7 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Co
         cairn::log("MotionStreak: fade time %f gives no usable point count", static_cast<double>(fade));
         return false;
     }
-    _maxPoints = static_cast<unsigned int>(static_cast<int>(points)) + 2;
+    _maxPoints = static_cast<unsigned int>(saturatingCast<int>(points)) + 2;
     _nuPoints = 0;
     _pointState = static_cast<float*>(std::malloc(sizeof(float) * _maxPoints));
     _pointVertexes = static_cast<Vec2*>(std::malloc(sizeof(Vec2) * _maxPoints));
@@ -258,7 +259,7 @@ void MotionStreak::update(float delta) {
             } else {
                 newIdx2 = newIdx * 8;
             }
-            const GLubyte op = static_cast<GLubyte>(_pointState[newIdx] * 255.0f);
+            const GLubyte op = saturatingCast<GLubyte>(_pointState[newIdx] * 255.0f);
             _colorPointer[newIdx2 + 3] = op;
             _colorPointer[newIdx2 + 7] = op;
         }

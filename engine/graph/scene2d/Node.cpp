@@ -32,6 +32,7 @@
 #include "scene2d/Component.h"
 #include "scene2d/ComponentContainer.h"
 #include "scene2d/Scene.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -645,8 +646,8 @@ bool Node::canAdopt(const Node* child, const char* caller) const {
         log("%s: the child already has a parent", caller);
         return false;
     }
-    if (hasInAncestry(child)) {
-        log("%s: the child is this node or one of its ancestors", caller);
+    if (hasInAncestry(child) || child->drawsFromAncestryOf(this)) {
+        log("%s: the child is this node or one of its ancestors, or draws one", caller);
         return false;
     }
     return true;
@@ -994,7 +995,7 @@ void Node::setOpacity(uint8_t opacity) {
 }
 
 void Node::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    _displayedOpacity = saturatingCast<uint8_t>(_realOpacity * parentOpacity / 255.0);
     updateColor();
     if (_cascadeOpacityEnabled)
         for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
@@ -1026,9 +1027,9 @@ void Node::setColor(const Color3B& color) {
 }
 
 void Node::updateDisplayedColor(const Color3B& parentColor) {
-    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
-    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
-    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    _displayedColor.r = saturatingCast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = saturatingCast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = saturatingCast<uint8_t>(_realColor.b * parentColor.b / 255.0);
     updateColor();
     if (_cascadeColorEnabled)
         for (Node* child : _children) child->updateDisplayedColor(_displayedColor);

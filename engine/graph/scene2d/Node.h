@@ -183,6 +183,14 @@ public:
     virtual const Node* getParent() const { return _parent; }
     // Whether `node` is this node or one of its ancestors.
     bool hasInAncestry(const Node* node) const;
+    // Whether this node draws, besides its children, `node` or one of its
+    // ancestors (a transition its scenes):
+    // such a node under `node` would make every walk of the tree recurse.
+    virtual bool drawsFromAncestryOf(const Node* /*node*/) const { return false; }
+    // Whether `child` may be added under this node: not null, without a
+    // parent, not this node or an ancestor, and drawing none of them. Logs
+    // why not, as `caller`.
+    bool canAdopt(const Node* child, const char* caller) const;
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);
@@ -391,9 +399,6 @@ protected:
 
     void childrenAlloc() { _children.reserve(4); }
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
-    // Whether `child` may be added under this node: not null, without a
-    // parent, and not this node or an ancestor. Logs why not, as `caller`.
-    bool canAdopt(const Node* child, const char* caller) const;
     // The order every kind of node draws its sorted children in: those
     // below zero, the node itself, then the rest. A second list (the
     // protected children) splits the same way inside the first one's split:

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "director/Director.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -127,7 +128,7 @@ void ProtectedNode::cleanup() {
 }
 
 void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
-    _displayedOpacity = static_cast<uint8_t>(_realOpacity * parentOpacity / 255.0);
+    _displayedOpacity = saturatingCast<uint8_t>(_realOpacity * parentOpacity / 255.0);
     updateColor();
     if (_cascadeOpacityEnabled)
         for (Node* child : _children) child->updateDisplayedOpacity(_displayedOpacity);
@@ -135,9 +136,9 @@ void ProtectedNode::updateDisplayedOpacity(uint8_t parentOpacity) {
 }
 
 void ProtectedNode::updateDisplayedColor(const Color3B& parentColor) {
-    _displayedColor.r = static_cast<uint8_t>(_realColor.r * parentColor.r / 255.0);
-    _displayedColor.g = static_cast<uint8_t>(_realColor.g * parentColor.g / 255.0);
-    _displayedColor.b = static_cast<uint8_t>(_realColor.b * parentColor.b / 255.0);
+    _displayedColor.r = saturatingCast<uint8_t>(_realColor.r * parentColor.r / 255.0);
+    _displayedColor.g = saturatingCast<uint8_t>(_realColor.g * parentColor.g / 255.0);
+    _displayedColor.b = saturatingCast<uint8_t>(_realColor.b * parentColor.b / 255.0);
     updateColor();
     if (_cascadeColorEnabled)
         for (Node* child : _children) child->updateDisplayedColor(_displayedColor);

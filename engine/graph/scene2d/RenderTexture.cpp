@@ -14,6 +14,7 @@
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Sprite.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -69,8 +70,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     }
     if (!Node::init()) return false;
     _rtTextureRect = _fullRect = Rect(0, 0, static_cast<float>(w), static_cast<float>(h));
-    const int pw = static_cast<int>(pixelsW);
-    const int ph = static_cast<int>(pixelsH);
+    const int pw = saturatingCast<int>(pixelsW);
+    const int ph = saturatingCast<int>(pixelsH);
     _fullviewPort = Rect(0, 0, static_cast<float>(pw), static_cast<float>(ph));
 
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
@@ -290,8 +291,8 @@ void RenderTexture::onBegin() {
     const Vec2 ratio(viewport.width / _fullRect.size.width, viewport.height / _fullRect.size.height);
     const Vec2 origin((_fullRect.origin.x - _rtTextureRect.origin.x) * ratio.x,
                       (_fullRect.origin.y - _rtTextureRect.origin.y) * ratio.y);
-    glViewport(static_cast<GLint>(origin.x), static_cast<GLint>(origin.y), static_cast<GLsizei>(viewport.width),
-               static_cast<GLsizei>(viewport.height));
+    glViewport(saturatingCast<GLint>(origin.x), saturatingCast<GLint>(origin.y), saturatingCast<GLsizei>(viewport.width),
+               saturatingCast<GLsizei>(viewport.height));
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
     if (_textureCopy) {
@@ -308,8 +309,8 @@ void RenderTexture::onEnd() {
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     director->setViewport();
     const auto& vp = Camera::getDefaultViewport();
-    glViewport(static_cast<GLint>(vp._left), static_cast<GLint>(vp._bottom), static_cast<GLsizei>(vp._width),
-               static_cast<GLsizei>(vp._height));
+    glViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom), saturatingCast<GLsizei>(vp._width),
+               saturatingCast<GLsizei>(vp._height));
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
     director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
 }
@@ -444,8 +445,8 @@ void RenderTexture::onSaveToFile(const std::string& path, bool isRGBA, const Sav
 Image* RenderTexture::newImage(bool flipImage) {
     if (!_texture) return nullptr;
     const Size s = _texture->getContentSizeInPixels();
-    const int savedBufferWidth = static_cast<int>(s.width);
-    const int savedBufferHeight = static_cast<int>(s.height);
+    const int savedBufferWidth = saturatingCast<int>(s.width);
+    const int savedBufferHeight = saturatingCast<int>(s.height);
     auto* image = new (std::nothrow) Image();
     if (!image) return nullptr;
     const size_t bytes = static_cast<size_t>(savedBufferWidth) * static_cast<size_t>(savedBufferHeight) * 4;

@@ -22,6 +22,7 @@
 #include "renderer/TextureCache.h"
 #include "scene2d/Node.h"
 #include "scene2d/Sprite.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace utils {
@@ -69,10 +70,17 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
 
     GLView* view = Director::getInstance()->getOpenGLView();
     const Size frame = view ? view->getFrameSize() : Size::ZERO;
-    const int width = static_cast<int>(frame.width);
-    const int height = static_cast<int>(frame.height);
+    const int width = saturatingInt(frame.width);
+    const int height = saturatingInt(frame.height);
     Image* image = nullptr;
-    if (width > 0 && height > 0) {
+    // A script may have set any frame size: no frame buffer is larger than
+    // the GL's biggest viewport, so neither is what can be read back.
+    GLint maxDims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxDims);
+    if (width > maxDims[0] || height > maxDims[1]) {
+        log("captureScreen: the frame (%d x %d) is larger than any frame buffer (%d x %d)", width, height, maxDims[0],
+            maxDims[1]);
+    } else if (width > 0 && height > 0) {
         const size_t rowBytes = static_cast<size_t>(width) * 4;
         std::vector<unsigned char> pixels(rowBytes * static_cast<size_t>(height));
         glPixelStorei(GL_PACK_ALIGNMENT, 1);

@@ -22,6 +22,7 @@
 #include "scene2d/SpriteBatchNode.h"
 #include "scene2d/SpriteFrame.h"
 #include "scene2d/SpriteFrameCache.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -94,6 +95,9 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
 Sprite::Sprite() = default;
 
 Sprite::~Sprite() {
+    // A batch lists the sprites it draws without owning them all (a script
+    // can append a sprite that is not its child): it must not keep this one.
+    if (SpriteBatchNode* batch = batchNode()) batch->removeSpriteFromAtlas(this);
     freeSlice9Mesh();
     CC_SAFE_RELEASE(_spriteFrame);
     CC_SAFE_RELEASE(_texture);
@@ -685,9 +689,9 @@ void Sprite::updateColor() {
     Color4B c(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     if (_opacityModifyRGB) {
         const float k = _displayedOpacity / 255.0f;
-        c.r = static_cast<uint8_t>(c.r * k);
-        c.g = static_cast<uint8_t>(c.g * k);
-        c.b = static_cast<uint8_t>(c.b * k);
+        c.r = saturatingCast<uint8_t>(c.r * k);
+        c.g = saturatingCast<uint8_t>(c.g * k);
+        c.b = saturatingCast<uint8_t>(c.b * k);
     }
     const TrianglesCommand::Triangles& drawn = triangles();
     for (int i = 0; i < drawn.vertCount; ++i) drawn.verts[i].colors = c;

@@ -10,6 +10,7 @@
 
 #include "base/Geometry.h"
 #include "base/Types.h"
+#include "base/WeakPtr.h"
 #include "core/Protocols.h"
 #include "renderer/TrianglesCommand.h"
 #include "scene2d/Node.h"
@@ -204,7 +205,8 @@ protected:
         // Retained.
         TextureAtlas* textureAtlas = nullptr;
         ssize_t atlasIndex = INDEX_NOT_INITIALIZED;
-        SpriteBatchNode* batchNode = nullptr;
+        // Not retained (the batch holds the sprite), null once the batch is gone.
+        WeakPtr<SpriteBatchNode> batchNode;
         // Null stands for the identity.
         Mat4* transformToBatch = nullptr;
     };
@@ -214,7 +216,7 @@ protected:
     }
     TextureAtlas* textureAtlas() const { return _batch ? _batch->textureAtlas : nullptr; }
     ssize_t atlasIndex() const { return _batch ? _batch->atlasIndex : INDEX_NOT_INITIALIZED; }
-    SpriteBatchNode* batchNode() const { return _batch ? _batch->batchNode : nullptr; }
+    SpriteBatchNode* batchNode() const { return _batch ? _batch->batchNode.get() : nullptr; }
     // The drawn triangles: a view of the quad, of the nine-slice mesh or of
     // the mesh record's arrays. The command holds the one copy: it drops a
     // partial triangle when drawn, and the sprite reads back the vertices,

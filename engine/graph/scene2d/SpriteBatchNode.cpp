@@ -147,7 +147,9 @@ bool SpriteBatchNode::appendChild(Sprite* sprite) {
     sprite->setBatchNode(this);
     sprite->setDirty(true);
     _descendants.push_back(sprite);
-    const ssize_t index = static_cast<ssize_t>(_descendants.size()) - 1;
+    // Sprites added without a quad are listed but have none: the new quad
+    // goes at the atlas's end, never past it.
+    const ssize_t index = std::min<ssize_t>(static_cast<ssize_t>(_descendants.size()) - 1, _textureAtlas->getTotalQuads());
     sprite->setAtlasIndex(index);
     const V3F_C4B_T2F_Quad quad = sprite->getQuad();
     _textureAtlas->insertQuad(&quad, index);
@@ -329,7 +331,8 @@ bool SpriteBatchNode::insertQuadFromSprite(Sprite* sprite, ssize_t index) {
 }
 
 SpriteBatchNode* SpriteBatchNode::addSpriteWithoutQuad(Sprite* child, int z, int aTag) {
-    if (!child) return this;
+    // Checked first: a sprite the node refuses must not be listed.
+    if (!canAdopt(child, "SpriteBatchNode::addSpriteWithoutQuad")) return this;
     child->setAtlasIndex(z);
     auto it =
         std::find_if(_descendants.begin(), _descendants.end(), [z](Sprite* s) { return s->getAtlasIndex() >= z; });

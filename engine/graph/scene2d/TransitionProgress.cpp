@@ -10,6 +10,7 @@
 #include "scene2d/ProgressTimer.h"
 #include "scene2d/RenderTexture.h"
 #include "scene2d/Sprite.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -40,7 +41,7 @@ void TransitionProgress::onEnter() {
     if (!_sceneToBeModified) return finish();
 
     const Size s = _director->getWinSize();
-    RenderTexture* texture = RenderTexture::create(static_cast<int>(s.width), static_cast<int>(s.height),
+    RenderTexture* texture = RenderTexture::create(saturatingCast<int>(s.width), saturatingCast<int>(s.height),
                                                    Texture2D::PixelFormat::RGBA8888, transitionprogress::kDepthStencil);
     if (!texture) {
         log("TransitionProgress: no snapshot of the scene; switching at once");

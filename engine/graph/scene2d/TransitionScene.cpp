@@ -14,6 +14,7 @@
 #include "scene2d/Layer.h"
 #include "scene2d/RenderTexture.h"
 #include "scene2d/Sprite.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -66,6 +67,10 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
         log("TransitionScene: the scene to show is already on stage");
         return false;
     }
+    if (hasInAncestry(scene) || (out && hasInAncestry(out))) {
+        log("TransitionScene: the transition sits under the scene it would draw");
+        return false;
+    }
     _duration = t;
     safeAssign(_inScene, scene);
     if (!out) {
@@ -79,6 +84,11 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
 }
 
 void TransitionScene::orderScenes() { _isInSceneOnTop = true; }
+
+bool TransitionScene::drawsFromAncestryOf(const Node* node) const {
+    if (!node) return false;
+    return (_inScene && node->hasInAncestry(_inScene)) || (_outScene && node->hasInAncestry(_outScene));
+}
 
 void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
@@ -462,7 +472,7 @@ void TransitionCrossFade::onEnter() {
     LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
     auto snapshot = [&](Scene* scene) -> RenderTexture* {
         RenderTexture* texture =
-            RenderTexture::create(static_cast<int>(s.width), static_cast<int>(s.height),
+            RenderTexture::create(saturatingCast<int>(s.width), saturatingCast<int>(s.height),
                                   Texture2D::PixelFormat::RGBA8888, transitionscene::kSnapshotDepthStencil);
         if (!texture) return nullptr;
         texture->getSprite()->setAnchorPoint(Vec2(0.5f, 0.5f));

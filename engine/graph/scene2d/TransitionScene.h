@@ -70,7 +70,8 @@ public:
     // Takes the running scene as the out-scene (a new empty one, entered at
     // once, when nothing runs; the in-scene of a running transition, which is
     // what that one leaves on stage). Fails, logged, for a null in-scene and
-    // for one that is the out-scene, and while on stage.
+    // for one that is the out-scene, for scenes it sits under, and while on
+    // stage.
     bool initWithDuration(float t, Scene* scene);
 
     // Ends the animation: both scenes back to their rest transform, the
@@ -81,6 +82,8 @@ public:
 
     Scene* getInScene() const { return _inScene; }
     float getDuration() const { return _duration; }
+    // A transition draws both its scenes: it goes under neither of them.
+    bool drawsFromAncestryOf(const Node* node) const override;
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     void onEnter() override;

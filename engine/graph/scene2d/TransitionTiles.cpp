@@ -10,12 +10,13 @@
 #include "director/Director.h"
 #include "scene2d/GridBase.h"
 #include "scene2d/NodeGrid.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
 Size tileTransitionGridSize(const Size& winSize) {
     const float aspect = winSize.width / winSize.height;
-    return Size(static_cast<float>(static_cast<int>(12 * aspect)), 12);
+    return Size(static_cast<float>(saturatingCast<int>(12 * aspect)), 12);
 }
 
 // ------------------------------------------------------------ the proxy

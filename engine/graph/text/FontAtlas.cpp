@@ -10,6 +10,7 @@
 #include "director/EventDispatcher.h"
 #include "renderer/Texture2D.h"
 #include "text/FontFreeType.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -115,7 +116,7 @@ void FontAtlas::scaleFontLetterDefinition(float scaleFactor) {
         d.height *= scaleFactor;
         d.offsetX *= scaleFactor;
         d.offsetY *= scaleFactor;
-        d.xAdvance = static_cast<int>(static_cast<float>(d.xAdvance) * scaleFactor);
+        d.xAdvance = saturatingCast<int>(static_cast<float>(d.xAdvance) * scaleFactor);
     }
 }
 
@@ -224,7 +225,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
     const int padding = _letterPadding;
     const int edge = _letterEdgeExtend;
     const float scaleFactor = Director::getInstance()->getContentScaleFactor();
-    int startY = static_cast<int>(_currentPageOrigY);
+    int startY = saturatingCast<int>(_currentPageOrigY);
     const int pageBytes = _currentPageDataSize;
 
     Rect tempRect;
@@ -241,8 +242,8 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
         if (bitmap && bitmapWidth > 0 && bitmapHeight > 0) {
             // What renderCharAt writes: the bitmap, grown by the distance
             // map's spread on both sides, then the edge around it.
-            const long spanWidth = std::max(static_cast<long>(tempRect.size.width), bitmapWidth) + padding + edge;
-            const long spanHeight = std::max(static_cast<long>(tempRect.size.height), bitmapHeight) + padding + edge;
+            const long spanWidth = std::max(saturatingCast<long>(tempRect.size.width), bitmapWidth) + padding + edge;
+            const long spanHeight = std::max(saturatingCast<long>(tempRect.size.height), bitmapHeight) + padding + edge;
             if (spanWidth > CacheTextureWidth || spanHeight > CacheTextureHeight) {
                 log("FontAtlas: glyph U+%04X of %ld x %ld pixels does not fit a %d x %d page",
                     static_cast<unsigned int>(item.first), bitmapWidth, bitmapHeight, CacheTextureWidth,
@@ -287,8 +288,8 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
                 }
             }
             _currLineHeight = std::max(_currLineHeight, static_cast<int>(bitmapHeight) + padding + edge);
-            _fontFreeType->renderCharAt(_currentPageData, static_cast<int>(_currentPageOrigX) + edge / 2,
-                                        static_cast<int>(_currentPageOrigY) + edge / 2, bitmap, bitmapWidth,
+            _fontFreeType->renderCharAt(_currentPageData, saturatingCast<int>(_currentPageOrigX) + edge / 2,
+                                        saturatingCast<int>(_currentPageOrigY) + edge / 2, bitmap, bitmapWidth,
                                         bitmapHeight);
 
             tempDef.U = _currentPageOrigX;
@@ -315,7 +316,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
         _letterDefinitions[item.first] = tempDef;
     }
 
-    uploadRows(startY, static_cast<int>(_currentPageOrigY) + _currLineHeight);
+    uploadRows(startY, saturatingCast<int>(_currentPageOrigY) + _currLineHeight);
     return true;
 }
 

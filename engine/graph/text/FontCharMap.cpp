@@ -9,6 +9,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "text/FontAtlas.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -70,8 +71,8 @@ FontAtlas* FontCharMap::createFontAtlas() {
     if (!atlas) return nullptr;
 
     const Size s = _texture->getContentSizeInPixels();
-    const int itemsPerColumn = static_cast<int>(s.height / static_cast<float>(_itemHeight));
-    const int itemsPerRow = static_cast<int>(s.width / static_cast<float>(_itemWidth));
+    const int itemsPerColumn = saturatingCast<int>(s.height / static_cast<float>(_itemHeight));
+    const int itemsPerRow = saturatingCast<int>(s.width / static_cast<float>(_itemWidth));
     atlas->setLineHeight(static_cast<float>(_itemHeight));
 
     const float scale = Director::getInstance()->getContentScaleFactor();

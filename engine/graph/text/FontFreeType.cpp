@@ -18,6 +18,7 @@
 #include "files/FileUtils.h"
 #include "text/DistanceTransform.h"
 #include "text/FontAtlas.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -130,7 +131,7 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline) : _distance
             // Outlines wider than a glyph page are of no use; the limit keeps
             // the 16.16 radius representable.
             const float radius = std::min(_outlineSize, 1024.0f) * 64.0f;
-            FT_Stroker_Set(_stroker, static_cast<FT_Fixed>(radius), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
+            FT_Stroker_Set(_stroker, saturatingCast<FT_Fixed>(radius), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
                            0);
             fontfreetype::fontsWithStrokers().insert(this);
         } else {
@@ -215,7 +216,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
         log("FontFreeType: size %g of \"%s\" refused", static_cast<double>(fontSize), fontName.c_str());
         return false;
     }
-    const auto s = static_cast<FT_F26Dot6>(scaled);
+    const auto s = saturatingCast<FT_F26Dot6>(scaled);
     if (FT_Set_Char_Size(face, s, s, 72, 72) != 0) {
         log("FontFreeType: size %g of \"%s\" refused", static_cast<double>(fontSize), fontName.c_str());
         return false;
@@ -350,10 +351,10 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, lo
     unsigned char* outlineBitmap = getGlyphBitmapWithOutline(theChar, bbox);
     if (!outlineBitmap) return invalid();
 
-    const long glyphMinX = static_cast<long>(outRect.origin.x);
+    const long glyphMinX = saturatingCast<long>(outRect.origin.x);
     const long glyphMaxX = glyphMinX + glyphWidth;
-    const long glyphMinY = -glyphHeight - static_cast<long>(outRect.origin.y);
-    const long glyphMaxY = -static_cast<long>(outRect.origin.y);
+    const long glyphMinY = -glyphHeight - saturatingCast<long>(outRect.origin.y);
+    const long glyphMaxY = -saturatingCast<long>(outRect.origin.y);
 
     const long outlineMinX = static_cast<long>(bbox.xMin >> 6);
     const long outlineMaxX = static_cast<long>(bbox.xMax >> 6);
@@ -473,7 +474,7 @@ unsigned char* FontFreeType::makeDistanceMap(const unsigned char* img, long widt
         double v = 128.0 - (outside[i] - inside[i]) * 16.0;
         if (v < 0.0) v = 0.0;
         if (v > 255.0) v = 255.0;
-        out[i] = static_cast<unsigned char>(v);
+        out[i] = saturatingCast<unsigned char>(v);
     }
     return out;
 }

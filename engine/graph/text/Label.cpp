@@ -676,10 +676,10 @@ FontDefinition Label::makeSystemFontDefinition() const {
     if (_currLabelEffect == LabelEffect::OUTLINE && _outlineSize > 0) {
         fontDef._stroke._strokeEnabled = true;
         fontDef._stroke._strokeSize = _outlineSize;
-        fontDef._stroke._strokeColor.r = static_cast<uint8_t>(_effectColorF.r * 255);
-        fontDef._stroke._strokeColor.g = static_cast<uint8_t>(_effectColorF.g * 255);
-        fontDef._stroke._strokeColor.b = static_cast<uint8_t>(_effectColorF.b * 255);
-        fontDef._stroke._strokeAlpha = static_cast<uint8_t>(_effectColorF.a * 255);
+        fontDef._stroke._strokeColor.r = saturatingCast<uint8_t>(_effectColorF.r * 255);
+        fontDef._stroke._strokeColor.g = saturatingCast<uint8_t>(_effectColorF.g * 255);
+        fontDef._stroke._strokeColor.b = saturatingCast<uint8_t>(_effectColorF.b * 255);
+        fontDef._stroke._strokeAlpha = saturatingCast<uint8_t>(_effectColorF.a * 255);
     } else {
         fontDef._stroke._strokeEnabled = false;
     }

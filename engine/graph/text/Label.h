@@ -26,6 +26,7 @@
 #include "text/FontAtlas.h"
 #include "renderer/FontDefinition.h"
 #include "text/TTFConfig.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -383,7 +384,7 @@ protected:
     float _originalFontSize = 0;
 
     bool _boldEnabled = false;
-    DrawNode* _underlineNode = nullptr;
+    RefPtr<DrawNode> _underlineNode;
     bool _strikethroughEnabled = false;
     bool _systemFontShadowSuppressed = false;
 };

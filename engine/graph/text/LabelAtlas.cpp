@@ -11,6 +11,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -71,7 +72,7 @@ bool LabelAtlas::initWithString(const std::string& theString, const std::string&
     // points is refused by the atlas node.
     auto points = [scale](int pixels) {
         const float p = static_cast<float>(pixels) / scale;
-        return p >= 1.0f && p < 2147483648.0f ? static_cast<int>(static_cast<unsigned int>(p)) : 0;
+        return p >= 1.0f && p < 2147483648.0f ? static_cast<int>(saturatingCast<unsigned int>(p)) : 0;
     };
     const int width = points(valueOf("itemWidth").asInt());
     const int height = points(valueOf("itemHeight").asInt());
@@ -150,9 +151,9 @@ void LabelAtlas::updateColor() {
     if (!_textureAtlas) return;
     Color4B color4(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     if (_isOpacityModifyRGB) {
-        color4.r = static_cast<uint8_t>(color4.r * _displayedOpacity / 255.0f);
-        color4.g = static_cast<uint8_t>(color4.g * _displayedOpacity / 255.0f);
-        color4.b = static_cast<uint8_t>(color4.b * _displayedOpacity / 255.0f);
+        color4.r = saturatingCast<uint8_t>(color4.r * _displayedOpacity / 255.0f);
+        color4.g = saturatingCast<uint8_t>(color4.g * _displayedOpacity / 255.0f);
+        color4.b = saturatingCast<uint8_t>(color4.b * _displayedOpacity / 255.0f);
     }
     const auto n = std::min<int64_t>(static_cast<int64_t>(_string.size()), _textureAtlas->getTotalQuads());
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();

@@ -16,6 +16,7 @@
 #include "scene2d/DrawNode.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "text/Label.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -74,9 +75,9 @@ void LabelLetter::updateColor() {
     // Premultiplied by the alpha the quad gets: a hidden letter on a
     // premultiplied page must add nothing.
     if (_opacityModifyRGB) {
-        color4.r = static_cast<uint8_t>(color4.r * color4.a / 255.0f);
-        color4.g = static_cast<uint8_t>(color4.g * color4.a / 255.0f);
-        color4.b = static_cast<uint8_t>(color4.b * color4.a / 255.0f);
+        color4.r = saturatingCast<uint8_t>(color4.r * color4.a / 255.0f);
+        color4.g = saturatingCast<uint8_t>(color4.g * color4.a / 255.0f);
+        color4.b = saturatingCast<uint8_t>(color4.b * color4.a / 255.0f);
     }
     _quad.bl.colors = color4;
     _quad.br.colors = color4;
@@ -99,9 +100,9 @@ void Label::updateColor() {
     if (_batchNodes.empty()) return;
     Color4B color4(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     if (_isOpacityModifyRGB) {
-        color4.r = static_cast<uint8_t>(color4.r * _displayedOpacity / 255.0f);
-        color4.g = static_cast<uint8_t>(color4.g * _displayedOpacity / 255.0f);
-        color4.b = static_cast<uint8_t>(color4.b * _displayedOpacity / 255.0f);
+        color4.r = saturatingCast<uint8_t>(color4.r * _displayedOpacity / 255.0f);
+        color4.g = saturatingCast<uint8_t>(color4.g * _displayedOpacity / 255.0f);
+        color4.b = saturatingCast<uint8_t>(color4.b * _displayedOpacity / 255.0f);
     }
     for (SpriteBatchNode* batchNode : _batchNodes) {
         TextureAtlas* textureAtlas = batchNode->getTextureAtlas();
@@ -512,7 +513,7 @@ void Label::onDrawShadow(GLProgram* glProgram, const Color4F& shadowColor) {
     } else {
         const Color3B oldColor = _realColor;
         const uint8_t oldOpacity = _displayedOpacity;
-        _displayedOpacity = static_cast<uint8_t>(shadowColor.a * (oldOpacity / 255.0f) * 255);
+        _displayedOpacity = saturatingCast<uint8_t>(shadowColor.a * (oldOpacity / 255.0f) * 255);
         setColor(Color3B(shadowColor));
         glProgram->setUniformsForBuiltins(_shadowTransform);
         for (auto& item : _letters) item.second->updateTransform();

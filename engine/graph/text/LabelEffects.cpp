@@ -6,6 +6,7 @@
 #include "scene2d/DrawNode.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "text/Label.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -19,7 +20,7 @@ constexpr int kUnderlineZOrder = 100000;
 int truncated(float value, int low, int high) {
     if (!(value > static_cast<float>(low))) return low;
     if (value >= static_cast<float>(high)) return high;
-    return static_cast<int>(value);
+    return saturatingCast<int>(value);
 }
 
 Texture2D* firstPageTexture(const Vector<SpriteBatchNode*>& batchNodes) {

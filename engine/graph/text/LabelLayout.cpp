@@ -12,6 +12,7 @@
 #include "scene2d/SpriteBatchNode.h"
 #include "text/FontFNT.h"
 #include "text/Label.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -45,7 +46,7 @@ int Label::firstWordLength(const std::u32string& text, int startIndex, int textL
             const float letterX = (static_cast<float>(nextLetterX) + letterDef->offsetX * _bmfontScale) / csf;
             if (letterX + letterDef->width * _bmfontScale > _maxLineWidth) break;
         }
-        nextLetterX = static_cast<int>(static_cast<float>(nextLetterX) +
+        nextLetterX = saturatingCast<int>(static_cast<float>(nextLetterX) +
                                        static_cast<float>(letterDef->xAdvance) * _bmfontScale + _additionalKerning);
         ++len;
     }

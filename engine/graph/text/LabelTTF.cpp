@@ -3,6 +3,7 @@
 #include <new>
 
 #include "base/StringUtils.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -72,7 +73,7 @@ void LabelTTF::enableShadow(const Size& shadowOffset, float shadowOpacity, float
     if (!(alpha > 0)) alpha = 0;
     if (alpha > 255) alpha = 255;
     float blur = shadowBlur > 0 ? (shadowBlur < 1e6f ? shadowBlur : 1e6f) : 0;
-    _renderLabel->enableShadow(Color4B(0, 0, 0, static_cast<uint8_t>(alpha)), shadowOffset, static_cast<int>(blur));
+    _renderLabel->enableShadow(Color4B(0, 0, 0, saturatingCast<uint8_t>(alpha)), shadowOffset, saturatingCast<int>(blur));
     _contentDirty = true;
 }
 
@@ -83,7 +84,7 @@ void LabelTTF::disableShadow(bool) {
 
 void LabelTTF::enableStroke(const Color3B& strokeColor, float strokeSize, bool) {
     float size = strokeSize > -1e6f ? (strokeSize < 1e6f ? strokeSize : 1e6f) : -1e6f;
-    _renderLabel->enableOutline(Color4B(strokeColor.r, strokeColor.g, strokeColor.b, 255), static_cast<int>(size));
+    _renderLabel->enableOutline(Color4B(strokeColor.r, strokeColor.g, strokeColor.b, 255), saturatingCast<int>(size));
     _contentDirty = true;
 }
 

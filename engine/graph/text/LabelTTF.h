@@ -6,6 +6,7 @@
 #include "core/Protocols.h"
 #include "scene2d/Node.h"
 #include "text/Label.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -64,7 +65,7 @@ public:
 private:
     void refreshContentSize() const;
 
-    Label* _renderLabel = nullptr;  // our child
+    RefPtr<Label> _renderLabel;
     bool _contentDirty = false;
     FontDefinition _fontDef;
 };

@@ -32,6 +32,7 @@ int Application::run() {
 }
 
 void Application::setAnimationInterval(float interval) {
+    if (!Director::isValidAnimationInterval(interval)) return;
     DirectorCaller::sharedDirectorCaller()->setAnimationInterval(static_cast<double>(interval));
 }
 

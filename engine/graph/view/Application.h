@@ -46,6 +46,8 @@ public:
     // 0 either way.
     int run();
 
+    // An interval Director::isValidAnimationInterval refuses is logged and
+    // changes nothing.
     void setAnimationInterval(float interval) override;
     void setAnimationInterval(float interval, Director::SetIntervalReason reason) override;
     LanguageType getCurrentLanguage() override;

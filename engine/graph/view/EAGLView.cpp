@@ -11,6 +11,7 @@
 #include "platform/os/AppLifecycle.h"
 #include "platform/os/GL.h"
 #include "platform/os/RunLoop.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -113,10 +114,10 @@ bool CCEAGLView::setupSurface() {
     return true;
 }
 
-int CCEAGLView::getWidth() const { return static_cast<int>(static_cast<int>(_frame.size.width) * _contentScaleFactor); }
+int CCEAGLView::getWidth() const { return saturatingCast<int>(saturatingCast<int>(_frame.size.width) * _contentScaleFactor); }
 
 int CCEAGLView::getHeight() const {
-    return static_cast<int>(static_cast<int>(_frame.size.height) * _contentScaleFactor);
+    return saturatingCast<int>(saturatingCast<int>(_frame.size.height) * _contentScaleFactor);
 }
 
 unsigned CCEAGLView::convertPixelFormat(const std::string& pixelFormat) {
@@ -424,7 +425,7 @@ void CCEAGLView::onUIKeyboardNotification(const os::Notice& notice) {
         dispatcher->dispatchKeyboardDidShow(info);
         _caretRect = end;
         _caretRect.origin.y =
-            viewHeight - (end.origin.y + end.size.height + static_cast<int>(eaglview_cpp::kSmallSystemFontSize));
+            viewHeight - (end.origin.y + end.size.height + saturatingCast<int>(eaglview_cpp::kSmallSystemFontSize));
         _caretRect.size.height = 0;
         _isKeyboardShown = true;
     } else if (notice.name == os::kKeyboardWillHideNotice) {

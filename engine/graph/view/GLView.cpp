@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Finite.h"
 #include "base/Mat4.h"
+#include "base/MathBase.h"
 #include "director/Director.h"
 #include "platform/os/GL.h"
 #include "scene2d/Camera.h"
@@ -30,6 +32,8 @@ void GLView::setGLContextAttrs(GLContextAttrs& attrs) { g_glContextAttrs = attrs
 GLContextAttrs GLView::getGLContextAttrs() { return g_glContextAttrs; }
 
 void GLView::setFrameSize(float width, float height) {
+    static bool logged = false;
+    if (!acceptFinite(logged, "GLView::setFrameSize", {width, height})) return;
     _screenSize = Size(width, height);
     if (_designResolutionSize.equals(Size::ZERO)) _designResolutionSize = _screenSize;
 }
@@ -68,10 +72,12 @@ void GLView::updateDesignResolutionSize() {
     director->_isStatusLabelUpdated = true;
     director->setProjection(director->getProjection());
 
-    glViewport(0, 0, static_cast<GLsizei>(_screenSize.width), static_cast<GLsizei>(_screenSize.height));
+    glViewport(0, 0, saturatingCast<GLsizei>(_screenSize.width), saturatingCast<GLsizei>(_screenSize.height));
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy) {
+    static bool logged = false;
+    if (!acceptFinite(logged, "GLView::setDesignResolutionSize", {width, height})) return;
     if (width == 0.0f || height == 0.0f) return;
     _designResolutionSize.setSize(width, height);
     _resolutionPolicy = resolutionPolicy;
@@ -101,15 +107,17 @@ Rect GLView::getVisibleRect() const {
 Rect GLView::getSafeAreaRect() const { return getVisibleRect(); }
 
 void GLView::setViewPortInPoints(float x, float y, float w, float h) {
+    static bool logged = false;
+    if (!acceptFinite(logged, "GLView::setViewPortInPoints", {x, y, w, h})) return;
     experimental::Viewport vp(x * _scaleX + _viewPortRect.origin.x, y * _scaleY + _viewPortRect.origin.y, w * _scaleX,
                               h * _scaleY);
     Camera::setDefaultViewport(vp);
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
-    glScissor(static_cast<GLint>(x * _scaleX + _viewPortRect.origin.x),
-              static_cast<GLint>(y * _scaleY + _viewPortRect.origin.y), static_cast<GLsizei>(w * _scaleX),
-              static_cast<GLsizei>(h * _scaleY));
+    glScissor(saturatingCast<GLint>(double(x) * _scaleX + _viewPortRect.origin.x),
+              saturatingCast<GLint>(double(y) * _scaleY + _viewPortRect.origin.y),
+              saturatingCast<GLsizei>(double(w) * _scaleX), saturatingCast<GLsizei>(double(h) * _scaleY));
 }
 
 bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE; }

@@ -68,11 +68,14 @@ public:
     virtual void pollEvents() {}
 
     virtual const Size& getFrameSize() const { return _screenSize; }
+    // Sizes, scales and view rectangles must be finite: a setter given a
+    // value that is not keeps the old one (the first refusal is logged).
     virtual void setFrameSize(float width, float height);
     virtual void setFrameZoomFactor(float /*zoomFactor*/) {}
     virtual float getFrameZoomFactor() const { return 1.0f; }
     virtual void setCursorVisible(bool /*isVisible*/) {}
     virtual int getRetinaFactor() const { return 1; }
+    // False, the old factor kept, for a factor that is not finite and positive.
     virtual bool setContentScaleFactor(float /*scaleFactor*/) { return false; }
     virtual float getContentScaleFactor() const { return 1.0f; }
     virtual bool isRetinaDisplay() const { return false; }
@@ -87,6 +90,7 @@ public:
     virtual void setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy);
     virtual const Size& getDesignResolutionSize() const { return _designResolutionSize; }
     virtual void setViewPortInPoints(float x, float y, float w, float h);
+    // The scissor box in pixels saturates at the limits of GL's integers.
     virtual void setScissorInPoints(float x, float y, float w, float h);
     virtual bool isScissorEnabled();
     virtual Rect getScissorRect() const;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <new>
 
+#include "base/Finite.h"
 #include "base/Log.h"
 #include "director/Director.h"
 #include "view/DirectorCaller.h"
@@ -128,6 +129,12 @@ void GLViewImpl::setIMEKeyboardState(bool open) {
 }
 
 bool GLViewImpl::setContentScaleFactor(float contentScaleFactor) {
+    static bool logged = false;
+    if (!acceptFinite(logged, "GLView::setContentScaleFactor", {contentScaleFactor})) return false;
+    if (contentScaleFactor <= 0) {
+        log("GLView::setContentScaleFactor: the factor must be positive (%f)", contentScaleFactor);
+        return false;
+    }
     _scaleX = _scaleY = contentScaleFactor;
     if (_eaglview) _eaglview->setNeedsLayout();
     return true;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -77,11 +78,11 @@ protected:
     void fitRenderersExceptBackground();
     void loadTextureBackGround(SpriteFrame* frame);
 
-    Sprite* _backGroundBoxRenderer = nullptr;
-    Sprite* _backGroundSelectedBoxRenderer = nullptr;
-    Sprite* _frontCrossRenderer = nullptr;
-    Sprite* _backGroundBoxDisabledRenderer = nullptr;
-    Sprite* _frontCrossDisabledRenderer = nullptr;
+    RefPtr<Sprite> _backGroundBoxRenderer;
+    RefPtr<Sprite> _backGroundSelectedBoxRenderer;
+    RefPtr<Sprite> _frontCrossRenderer;
+    RefPtr<Sprite> _backGroundBoxDisabledRenderer;
+    RefPtr<Sprite> _frontCrossDisabledRenderer;
     bool _isSelected = true;
     bool _isBackgroundSelectedTextureLoaded = false;
     bool _isBackgroundDisabledTextureLoaded = false;

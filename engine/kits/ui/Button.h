@@ -13,6 +13,7 @@
 
 #include "renderer/FontDefinition.h"
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -144,10 +145,10 @@ protected:
     void finishPressedLoad(const std::string& file);
     void finishDisabledLoad(const std::string& file);
 
-    Scale9Sprite* _buttonShakeRenderer = nullptr;
-    Scale9Sprite* _buttonNormalRenderer = nullptr;
-    Scale9Sprite* _buttonClickedRenderer = nullptr;
-    Scale9Sprite* _buttonDisabledRenderer = nullptr;
+    RefPtr<Scale9Sprite> _buttonShakeRenderer;
+    RefPtr<Scale9Sprite> _buttonNormalRenderer;
+    RefPtr<Scale9Sprite> _buttonClickedRenderer;
+    RefPtr<Scale9Sprite> _buttonDisabledRenderer;
     Label* _titleRenderer = nullptr;  // retained
     float _zoomScale = 0.1f;
     bool _prevIgnoreSize = true;

@@ -12,6 +12,7 @@
 #include "core/IMEDelegate.h"
 #include "renderer/FontDefinition.h"
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -178,7 +179,7 @@ protected:
     bool initWithSize(const Size& size, Scale9Sprite* background);
 
     EditBoxImpl* _editBoxImpl = nullptr;
-    Scale9Sprite* _backgroundSprite = nullptr;
+    RefPtr<Scale9Sprite> _backgroundSprite;
     float _adjustHeight = 0.0f;
     int _scriptEditBoxHandler = 0;
 };

@@ -5,6 +5,7 @@
 #include "view/GLView.h"
 #include "text/Label.h"
 #include "ui/Helper.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace ui {
@@ -45,7 +46,7 @@ void EditBoxImplCommon::createIdleLabels(const Size& size) {
     _labelPlaceHolder->enableWrap(false);
     _editBox->addChild(_labelPlaceHolder, kLabelZOrder);
 
-    const int fontSize = static_cast<int>(size.height * 2 / 3);
+    const int fontSize = saturatingInt(size.height * 2 / 3);
     setFont(font.c_str(), fontSize);
     setPlaceholderFont(font.c_str(), fontSize);
 }
@@ -81,7 +82,7 @@ void EditBoxImplCommon::setFont(const char* name, int size) {
     _fontSize = size;
     // The native font follows the box's scale on screen.
     const float scale = _label ? _label->getNodeToWorldTransform().m[0] : 1.0f;
-    nativeSetFont(name, static_cast<int>(size * scale));
+    nativeSetFont(name, cairn::saturatingCast<int>(size * scale));
     if (!_label) return;
     if (!_fontName.empty()) _label->setSystemFontName(_fontName);
     if (size > 0) _label->setSystemFontSize(static_cast<float>(size));
@@ -92,7 +93,7 @@ void EditBoxImplCommon::setPlaceholderFont(const char* name, int size) {
     _placeholderFontName = name;
     _placeholderFontSize = size;
     const float scale = _labelPlaceHolder ? _labelPlaceHolder->getNodeToWorldTransform().m[0] : 1.0f;
-    nativeSetPlaceholderFont(name, static_cast<int>(size * scale));
+    nativeSetPlaceholderFont(name, cairn::saturatingCast<int>(size * scale));
     if (!_labelPlaceHolder) return;
     if (!_placeholderFontName.empty()) _labelPlaceHolder->setSystemFontName(_placeholderFontName);
     if (size > 0) _labelPlaceHolder->setSystemFontSize(static_cast<float>(size));

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ui/EditBox.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -89,8 +90,8 @@ protected:
     void showIdleText(const std::string& text);
     void sendScriptEvent(const char* name);
 
-    Label* _label = nullptr;
-    Label* _labelPlaceHolder = nullptr;
+    RefPtr<Label> _label;
+    RefPtr<Label> _labelPlaceHolder;
     int _editBoxInputMode = 6;
     int _editBoxInputFlag = 4;
     int _keyboardReturnType = 0;

@@ -6,6 +6,7 @@
 #include "core/Scheduler.h"
 #include "view/EAGLView.h"
 #include "view/GLView.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace ui {
@@ -83,7 +84,7 @@ void EditBoxImplIOS::setTextInput(std::unique_ptr<os::TextControl> input) {
     input->setDelegate(this);
     input->setTextInset(5 * glScaleX() / glContentScale());
     os::TextControl* old = _textInput.get();
-    const os::TextControlFont systemFont{"", static_cast<int>(_frameRect.size.height * 2 / 3)};
+    const os::TextControlFont systemFont{"", saturatingInt(_frameRect.size.height * 2 / 3)};
     input->setTextColor(old ? old->textColor() : Color4B::WHITE);
     input->setText(old ? old->text() : std::string());
     input->setPlaceholder(old ? old->placeholder() : std::string());
@@ -112,7 +113,7 @@ os::TextControlFont EditBoxImplIOS::resolveFont(const char* nameIn, int size) co
     CCEAGLView* view = eaglView();
     const float k = view ? view->contentScaleFactor() : 1.0f;
     const int points =
-        size == -1 ? static_cast<int>(_frameRect.size.height * 2 / 3) : static_cast<int>(size * glScaleX() / k);
+        size == -1 ? cairn::saturatingCast<int>(_frameRect.size.height * 2 / 3) : cairn::saturatingCast<int>(size * glScaleX() / k);
     // A name the system lacks draws in the system font (the text renderer
     // falls back by itself).
     return os::TextControlFont{name, points};

@@ -5,6 +5,7 @@
 
 #include "core/Protocols.h"
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 namespace ui {
@@ -55,7 +56,7 @@ protected:
     bool _scale9Enabled = false;
     bool _prevIgnoreSize = true;
     Rect _capInsets;
-    Scale9Sprite* _imageRenderer = nullptr;
+    RefPtr<Scale9Sprite> _imageRenderer;
     TextureResType _imageTexType = TextureResType::LOCAL;
     Size _imageTextureSize;
     bool _imageRendererAdaptDirty = true;

@@ -13,6 +13,8 @@
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -157,7 +159,7 @@ protected:
     bool checkFocusEnabledChild() const;
 
     bool _backGroundScale9Enabled = false;
-    Scale9Sprite* _backGroundImage = nullptr;
+    RefPtr<Scale9Sprite> _backGroundImage;
     std::string _backGroundImageFileName;
     Rect _backGroundImageCapInsets;
     BackGroundColorType _colorType = BackGroundColorType::NONE;
@@ -165,8 +167,8 @@ protected:
     Size _backGroundImageTextureSize;
     Color3B _backGroundImageColor = Color3B::WHITE;
     uint8_t _backGroundImageOpacity = 255;
-    LayerColor* _colorRender = nullptr;
-    LayerGradient* _gradientRender = nullptr;
+    RefPtr<LayerColor> _colorRender;
+    RefPtr<LayerGradient> _gradientRender;
     Color3B _cColor = Color3B::WHITE;
     Color3B _gStartColor = Color3B::WHITE;
     Color3B _gEndColor = Color3B::WHITE;
@@ -179,7 +181,8 @@ protected:
     bool _scissorOldState = false;
     Rect _clippingOldRect;
     Rect _clippingRect;
-    Layout* _clippingParent = nullptr;
+    // Not retained; reads null once it is gone.
+    WeakPtr<Layout> _clippingParent;
     bool _clippingRectDirty = true;
     StencilStateManager* _stencilStateManager = nullptr;
     GroupCommand _groupCommand;

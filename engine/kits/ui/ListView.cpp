@@ -109,10 +109,9 @@ void ListView::insertDefaultItem(ssize_t index) {
 }
 
 void ListView::pushBackCustomItem(Widget* item) {
-    if (!item || item->getParent()) {
-        log("ListView::pushBackCustomItem: %s, nothing added", item ? "the item already has a parent" : "no item");
-        return;
-    }
+    // Checked before anything changes: an item the inner container refuses
+    // must not be listed or laid out.
+    if (!_innerContainer || !_innerContainer->canAdopt(item, "ListView::pushBackCustomItem")) return;
     fitItemParameter(item);
     addChild(item);
     requestDoLayout();
@@ -123,10 +122,7 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
         log("ListView::insertCustomItem: index %zd outside 0..%zd, nothing inserted", index, _items.size());
         return;
     }
-    if (!item || item->getParent()) {
-        log("ListView::insertCustomItem: %s, nothing inserted", item ? "the item already has a parent" : "no item");
-        return;
-    }
+    if (!_innerContainer || !_innerContainer->canAdopt(item, "ListView::insertCustomItem")) return;
     if (_curSelectedIndex != -1 && index <= _curSelectedIndex) ++_curSelectedIndex;
     _items.insert(index, item);
     onItemsChanged();

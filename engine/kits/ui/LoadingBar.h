@@ -7,6 +7,7 @@
 #include <string>
 
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 namespace ui {
@@ -65,7 +66,7 @@ protected:
     int _direction = 0;
     float _percent = 100;
     float _totalLength = 0;
-    Scale9Sprite* _barRenderer = nullptr;
+    RefPtr<Scale9Sprite> _barRenderer;
     TextureResType _renderBarTexType = TextureResType::LOCAL;
     Size _barRendererTextureSize;
     Rect _originalRect;

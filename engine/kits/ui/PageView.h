@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "ui/ListView.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 namespace ui {
@@ -95,7 +96,7 @@ protected:
     void pageTurningEvent();
     ssize_t centerPageIndex();
 
-    PageViewIndicator* _indicator = nullptr;
+    RefPtr<PageViewIndicator> _indicator;
     Vec2 _indicatorPositionAsAnchorPoint{0.5f, 0.1f};
     ssize_t _currentPageIndex = -1;
     ccPageViewCallback _pageViewEventListener;

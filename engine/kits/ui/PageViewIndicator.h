@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scene2d/ProtectedNode.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -55,8 +56,8 @@ protected:
 
     int _direction = 2;
     std::vector<Sprite*> _indexNodes;
-    Sprite* _currentOverlappingIndexNode = nullptr;
-    Sprite* _currentIndexNode = nullptr;
+    RefPtr<Sprite> _currentOverlappingIndexNode;
+    RefPtr<Sprite> _currentIndexNode;
     float _spaceBetweenIndexNodes = kDefaultSpace;
     float _indexNodesScale = 1.0f;
     Color3B _indexNodesColor = Color3B::WHITE;

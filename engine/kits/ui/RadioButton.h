@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ui/AbstractCheckButton.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 namespace ui {
@@ -47,7 +48,8 @@ protected:
     void copySpecialProperties(Widget* model) override;
 
     ccRadioButtonCallback _radioButtonEventCallback;
-    RadioButtonGroup* _group = nullptr;
+    // Not retained; reads null once it is gone.
+    WeakPtr<RadioButtonGroup> _group;
 
     friend class RadioButtonGroup;
 };

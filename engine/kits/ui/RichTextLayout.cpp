@@ -12,6 +12,7 @@
 #include "scene2d/Sprite.h"
 #include "text/Label.h"
 #include "ui/RichText.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace ui {
@@ -334,7 +335,7 @@ int RichText::findCharBreak(Label* label, const std::u32string& text, float avai
     // the measured sample; the steps below correct it either way.
     const float estimate = available / sampleWidth * static_cast<float>(sampleChars);
     int n =
-        std::isfinite(estimate) ? static_cast<int>(std::max(0.0f, std::min(estimate, static_cast<float>(count)))) : 0;
+        std::isfinite(estimate) ? cairn::saturatingCast<int>(std::max(0.0f, std::min(estimate, static_cast<float>(count)))) : 0;
     float width = richtext_layout::widthOfPrefix(label, text, n);
     if (width > available) {
         while (width > available && n >= 1) width = richtext_layout::widthOfPrefix(label, text, --n);

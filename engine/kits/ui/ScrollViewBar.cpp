@@ -8,6 +8,7 @@
 #include "scene2d/Sprite.h"
 #include "ui/UIEmbeddedImages.h"
 #include "ui/UIScrollView.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace ui {
@@ -150,7 +151,7 @@ void ScrollViewBar::update(float dt) {
     if (_autoHideRemainingTime <= _autoHideTime) {
         _autoHideRemainingTime = std::max(_autoHideRemainingTime, 0.0f);
         const float shown = _autoHideTime > 0 ? _autoHideRemainingTime / _autoHideTime : 0.0f;
-        ProtectedNode::setOpacity(static_cast<uint8_t>(shown * _opacity));
+        ProtectedNode::setOpacity(cairn::saturatingCast<uint8_t>(shown * _opacity));
     }
 }
 

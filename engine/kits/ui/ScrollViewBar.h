@@ -6,6 +6,8 @@
 // stops. Two half-disc caps and a stretched body, from images embedded in
 // the program and cached in the texture cache.
 #include "scene2d/ProtectedNode.h"
+#include "base/RefPtr.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -53,11 +55,12 @@ public:
 protected:
     ~ScrollViewBar() override = default;
 
-    ScrollView* _scrollView;
+    // The bar's scroll view: not retained, null once it is gone.
+    WeakPtr<ScrollView> _scrollView;
     int _direction;
-    Sprite* _upperHalfCircle = nullptr;
-    Sprite* _lowerHalfCircle = nullptr;
-    Sprite* _body = nullptr;
+    RefPtr<Sprite> _upperHalfCircle;
+    RefPtr<Sprite> _lowerHalfCircle;
+    RefPtr<Sprite> _body;
     uint8_t _opacity = 102;
     float _marginFromBoundary = 20;
     float _marginForLength = 20;

@@ -11,6 +11,7 @@
 #include "scene2d/Sprite.h"
 #include "ui/Helper.h"
 #include "ui/Scale9Sprite.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace ui {
@@ -229,7 +230,7 @@ bool Slider::onTouchBegan(Touch* touch, Event* event) {
     retain();
     const bool pass = Widget::onTouchBegan(touch, event);
     if (_hitted) {
-        setPercent(static_cast<int>(percentAtTouch(_touchBeganPosition)));
+        setPercent(cairn::saturatingCast<int>(percentAtTouch(_touchBeganPosition)));
         notifySliderEvent(EventType::ON_SLIDEBALL_DOWN);
     }
     release();
@@ -239,7 +240,7 @@ bool Slider::onTouchBegan(Touch* touch, Event* event) {
 void Slider::onTouchMoved(Touch* touch, Event*) {
     retain();
     _touchMovePosition = touch->getLocation();
-    setPercent(static_cast<int>(percentAtTouch(_touchMovePosition)));
+    setPercent(cairn::saturatingCast<int>(percentAtTouch(_touchMovePosition)));
     notifySliderEvent(EventType::ON_PERCENTAGE_CHANGED);
     release();
 }

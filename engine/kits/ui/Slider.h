@@ -10,6 +10,7 @@
 #include <string>
 
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -106,16 +107,16 @@ protected:
     void fitBarRenderer();
     void fitProgressBarRenderer();
 
-    Scale9Sprite* _barRenderer = nullptr;
-    Scale9Sprite* _progressBarRenderer = nullptr;
+    RefPtr<Scale9Sprite> _barRenderer;
+    RefPtr<Scale9Sprite> _progressBarRenderer;
     Size _barTextureSize;
     Rect _originalBarRect;
     Size _progressBarTextureSize;
     Rect _originalProgressBarRect;
-    Sprite* _slidBallNormalRenderer = nullptr;
-    Sprite* _slidBallPressedRenderer = nullptr;
-    Sprite* _slidBallDisabledRenderer = nullptr;
-    Node* _slidBallRenderer = nullptr;
+    RefPtr<Sprite> _slidBallNormalRenderer;
+    RefPtr<Sprite> _slidBallPressedRenderer;
+    RefPtr<Sprite> _slidBallDisabledRenderer;
+    RefPtr<Node> _slidBallRenderer;
     float _barLength = 0;
     int _percent = 0;
     int _maxPercent = 100;

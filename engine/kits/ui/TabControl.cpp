@@ -10,6 +10,7 @@
 #include "scene2d/Sprite.h"
 #include "text/Label.h"
 #include "ui/Layout.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace ui {
@@ -22,7 +23,7 @@ int truncToInt(float v) {
     if (std::isnan(v)) return 0;
     if (v >= static_cast<float>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
     if (v <= static_cast<float>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
-    return static_cast<int>(v);
+    return cairn::saturatingCast<int>(v);
 }
 
 template <typename Init>

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "ui/AbstractCheckButton.h"
+#include "base/RefPtr.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -66,9 +68,10 @@ protected:
 
     enum class FontType { SYSTEM = 0, TTF = 1, BMFONT = 2 };
 
-    Label* _tabLabelRender = nullptr;
+    RefPtr<Label> _tabLabelRender;
     float _tabLabelFontSize = 12;
-    TabControl* _tabView = nullptr;
+    // Not retained; reads null once it is gone.
+    WeakPtr<TabControl> _tabView;
     std::function<void(int tabIndex, EventType)> _tabSelectedEvent;
     FontType _fontType = FontType::SYSTEM;
 

@@ -10,6 +10,7 @@
 #include "renderer/FontDefinition.h"
 #include "text/Label.h"
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -106,7 +107,7 @@ protected:
     std::string _fontName = "Thonburi";
     float _fontSize = 10.0f;
     float _onSelectedScaleOffset = 0.5f;
-    Label* _labelRenderer = nullptr;
+    RefPtr<Label> _labelRenderer;
     bool _labelRendererAdaptDirty = true;
     Type _type = Type::SYSTEM;
 };

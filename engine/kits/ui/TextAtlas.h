@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -44,7 +45,7 @@ protected:
     void copySpecialProperties(Widget* model) override;
     void applyProperty();
 
-    Label* _labelAtlasRenderer = nullptr;
+    RefPtr<Label> _labelAtlasRenderer;
     std::string _stringValue;
     std::string _charMapFileName;
     int _itemWidth = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ui/Widget.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -42,7 +43,7 @@ protected:
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
 
-    Label* _labelBMFontRenderer = nullptr;
+    RefPtr<Label> _labelBMFontRenderer;
     std::string _fntFileName;
     std::string _stringValue;
     bool _labelBMFontRendererAdaptDirty = true;

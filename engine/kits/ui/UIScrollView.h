@@ -14,6 +14,7 @@
 #include <list>
 
 #include "ui/Layout.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 namespace ui {
@@ -219,8 +220,8 @@ protected:
     Vec2 _outOfBoundaryAmount;
     bool _outOfBoundaryAmountDirty = true;
     bool _scrollBarEnabled = false;
-    ScrollViewBar* _verticalScrollBar = nullptr;
-    ScrollViewBar* _horizontalScrollBar = nullptr;
+    RefPtr<ScrollViewBar> _verticalScrollBar;
+    RefPtr<ScrollViewBar> _horizontalScrollBar;
     ccScrollViewCallback _eventCallback;
 };
 

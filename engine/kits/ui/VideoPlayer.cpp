@@ -6,6 +6,7 @@
 #include "view/EAGLView.h"
 #include "files/FileUtils.h"
 #include "view/GLView.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace experimental {
@@ -193,9 +194,9 @@ void VideoPlayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags
     const float c = eagl ? eagl->contentScaleFactor() : glview->getContentScaleFactor();
     const Vec2 lb = convertToWorldSpace(Vec2::ZERO);
     const Vec2 rt = convertToWorldSpace(Vec2(_contentSize.width, _contentSize.height));
-    _videoView->setFrame(static_cast<int>((frame.width / 2 + sx * (lb.x - win.width / 2)) / c),
-                         static_cast<int>((frame.height / 2 - sy * (rt.y - win.height / 2)) / c),
-                         static_cast<int>((rt.x - lb.x) * sx / c), static_cast<int>((rt.y - lb.y) * sy / c));
+    _videoView->setFrame(saturatingInt((frame.width / 2 + sx * (lb.x - win.width / 2)) / c),
+                         saturatingInt((frame.height / 2 - sy * (rt.y - win.height / 2)) / c),
+                         saturatingInt((rt.x - lb.x) * sx / c), saturatingInt((rt.y - lb.y) * sy / c));
 }
 
 void VideoPlayer::setVisible(bool visible) {

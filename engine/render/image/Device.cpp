@@ -9,6 +9,7 @@
 #include "files/FileUtils.h"
 #include "platform/os/DeviceServices.h"
 #include "platform/os/SystemFonts.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -87,7 +88,7 @@ int Device::getDPI() {
         float dpi = 160;
         if (s.idiom == os::DeviceIdiom::Tablet) dpi = 132;
         if (s.idiom == os::DeviceIdiom::Phone) dpi = 163;
-        g_deviceDPI = static_cast<int>(s.screenScale * dpi);
+        g_deviceDPI = saturatingCast<int>(s.screenScale * dpi);
     }
     return g_deviceDPI;
 }
@@ -131,8 +132,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
             def._dimensions.height, kMaxSide);
         return ret;
     }
-    const unsigned W = def._dimensions.width > 0 ? static_cast<unsigned>(def._dimensions.width) : 0;
-    const unsigned H = def._dimensions.height > 0 ? static_cast<unsigned>(def._dimensions.height) : 0;
+    const unsigned W = def._dimensions.width > 0 ? saturatingCast<unsigned>(def._dimensions.width) : 0;
+    const unsigned H = def._dimensions.height > 0 ? saturatingCast<unsigned>(def._dimensions.height) : 0;
 
     const std::string& fontName = def._fontName;
     os::TextExtent textSize;
@@ -156,8 +157,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
             textSize.height, W, H, kMaxSide);
         return ret;
     }
-    const int bw = W ? static_cast<int>(W) : static_cast<int>(textSize.width);
-    const int bh = H ? static_cast<int>(H) : static_cast<int>(textSize.height);
+    const int bw = W ? static_cast<int>(W) : saturatingCast<int>(textSize.width);
+    const int bh = H ? static_cast<int>(H) : saturatingCast<int>(textSize.height);
     if (bw <= 0 || bh <= 0) return ret;
 
     float x = 0, y = 0;

@@ -9,6 +9,7 @@
 #include "platform/os/GL.h"
 #include "platform/os/NativeTextInput.h"
 #include "renderer/FontDefinition.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -184,10 +185,10 @@ void NativeViewPainter::setClip(const Rect& clip) {
     }
     glEnable(GL_SCISSOR_TEST);
     // GL counts rows from the bottom.
-    const int x = static_cast<int>(std::floor(clip.origin.x));
-    const int top = static_cast<int>(std::floor(clip.origin.y));
-    const int w = static_cast<int>(std::ceil(clip.origin.x + clip.size.width)) - x;
-    const int h = static_cast<int>(std::ceil(clip.origin.y + clip.size.height)) - top;
+    const int x = saturatingCast<int>(std::floor(clip.origin.x));
+    const int top = saturatingCast<int>(std::floor(clip.origin.y));
+    const int w = saturatingCast<int>(std::ceil(clip.origin.x + clip.size.width)) - x;
+    const int h = saturatingCast<int>(std::ceil(clip.origin.y + clip.size.height)) - top;
     glScissor(x, _h - top - h, w, h);
 }
 

@@ -5,6 +5,7 @@
 #include "base/Log.h"
 #include "image/Image.h"
 #include "renderer/RenderHost.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -62,10 +63,10 @@ Rect NinePatchImageParser::parseCapInset() const {
             return Rect::ZERO;
         }
     }
-    const int x = static_cast<int>(values[0]);
-    const int y = static_cast<int>(values[1]);
-    const int frameWidth = static_cast<int>(values[2]);
-    const int frameHeight = static_cast<int>(values[3]);
+    const int x = saturatingCast<int>(values[0]);
+    const int y = saturatingCast<int>(values[1]);
+    const int frameWidth = saturatingCast<int>(values[2]);
+    const int frameHeight = saturatingCast<int>(values[3]);
     // The area the scans cover: a rotated frame lies turned by 90 degrees.
     const int coveredWidth = _isRotated ? frameHeight : frameWidth;
     const int coveredHeight = _isRotated ? frameWidth : frameHeight;

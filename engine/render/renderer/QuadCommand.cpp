@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "renderer/Texture2D.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -54,7 +55,7 @@ void QuadCommand::reIndex(int indices) {
     if (s_sharedIndicesCapacity == -1) indices = std::max(indices, 2048);
 
     if (indices > s_sharedIndicesCapacity) {
-        indices = std::min(static_cast<int>(indices * 1.25), 65536);
+        indices = std::min(saturatingCast<int>(indices * 1.25), 65536);
         auto* grown = new (std::nothrow) unsigned short[indices];
         if (!grown) {
             log("QuadCommand: out of memory for %d shared indices", indices);

@@ -19,6 +19,7 @@
 #include "renderer/TrianglesCommand.h"
 #include "renderer/ccGLStateCache.h"
 #include "renderer/ccShaders.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -410,7 +411,7 @@ void Renderer::queueTrianglesCommand(TrianglesCommand* cmd) {
     _queuedTriangleCommands.push_back(cmd);
 
     if (_batchesTotal + 1 >= _triBatchesToDrawCapacity) {
-        const int capacity = static_cast<int>(_triBatchesToDrawCapacity * 1.4);
+        const int capacity = saturatingCast<int>(_triBatchesToDrawCapacity * 1.4);
         auto* grown = static_cast<TriBatchToDraw*>(
             std::realloc(_triBatchesToDraw, sizeof(TriBatchToDraw) * static_cast<size_t>(capacity)));
         if (!grown) {

@@ -312,3 +312,11 @@ case("TerrainsFromATable", function()
     expect_error_with("cc.Terrain:setDetailMap has wrong number of arguments: 1, was expecting 2 \n",
         function() flat:setDetailMap(0) end)
 end)
+
+-- Frame numbers whose difference no int holds, and frame rates that are no
+-- number, make no action and no overflow.
+case("Animate3DFramesBeyondAnInt", function()
+    for _, f in ipairs({{-2 ^ 31, 1, 30}, {0, 2 ^ 31 - 1, 30}, {-2 ^ 31, 2 ^ 31 - 1, 0 / 0}}) do
+        cc.Animate3D:createWithFrames(nil, f[1], f[2], f[3])
+    end
+end)

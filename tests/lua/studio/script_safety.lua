@@ -114,6 +114,18 @@ case("BoneRefusesItselfAsItsDisplay", function()
     frames()
 end)
 
+case("DisplayManagerForgetsABoneThatDied", function()
+    local dm = ccs.DisplayManager:new()
+    dm:retain()
+    dm:init(ccs.Bone:create("b"))
+    frames()
+    dm:addDisplay(ccs.ParticleDisplayData:create(), 0)
+    dm:addDisplay(ccs.SpriteDisplayData:create(), 1)
+    dm:changeDisplayWithIndex(1, true)
+    frames()
+    dm:release()
+end)
+
 -- Files nested far past anything an editor writes (made here: 90,000 open
 -- brackets): each reader logs why and gives nothing, and the stack holds.
 case("DeeplyNestedJsonFilesGiveNothing", function()

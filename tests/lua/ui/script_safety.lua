@@ -54,3 +54,78 @@ case("ButtonFontSizeBeyondAnIntIsHeldInRange", function()
         expect_eq(b:getTitleFontSize(), 12, kind)
     end
 end)
+
+-- Each widget keeps the renderers it made, whatever a script takes away:
+-- removal, then setters, a frame and a clone.
+case("WidgetsKeepTheirRenderersPastRemoval", function()
+    local widgets = {
+        {"Button", function() return ccui.Button:create() end, function(w)
+            w:resetDisabledRender()
+            w:setTitleText("go")
+            w:setScale9Enabled(true)
+        end},
+        {"ImageView", function() return ccui.ImageView:create() end, function(w) w:setScale9Enabled(true) end},
+        {"LoadingBar", function() return ccui.LoadingBar:create() end, function(w) w:setPercent(50) end},
+        {"Slider", function() return ccui.Slider:create() end, function(w) w:setPercent(30) end},
+        {"Text", function() return ccui.Text:create("abc", "", 12) end, function(w) w:setString("de") end},
+        {"TextBMFont", function() return ccui.TextBMFont:create() end, function(w) w:setString("de") end},
+        {"TextAtlas", function() return ccui.TextAtlas:create() end, function(w) w:setString("12") end},
+        -- siblings no crash report named
+        {"Layout", function()
+            local l = ccui.Layout:create()
+            l:setBackGroundColorType(2)
+            l:setBackGroundImageScale9Enabled(true)
+            return l
+        end, function(w) w:setBackGroundColorType(1) end},
+        {"ScrollView", function() return ccui.ScrollView:create() end, function(w) w:setScrollBarEnabled(true) end},
+        {"PageView", function() return ccui.PageView:create() end, function(w) w:setIndicatorEnabled(true) end},
+    }
+    for _, removal in ipairs({"removeAllProtectedChildren", "removeAllChildren"}) do
+        for _, entry in ipairs(widgets) do
+            local w = entry[2]()
+            w:retain()
+            w[removal](w)
+            frames(1)
+            entry[3](w)
+            w:setContentSize({width = 10, height = 10})
+            w:setBright(false)
+            w:clone()
+            frames(1)
+            expect_true(w:getVirtualRenderer() ~= nil, entry[1] .. " after " .. removal)
+            w:release()
+        end
+    end
+end)
+
+case("ListViewRefusesItselfAndItsAncestors", function()
+    local lv = ccui.ListView:create()
+    lv:insertCustomItem(lv, 0)
+    lv:pushBackCustomItem(lv)
+    local holder = ccui.Layout:create()
+    holder:addChild(lv)
+    lv:insertCustomItem(holder, 0)
+    expect_eq(#lv:getItems(), 0)
+    lv:pushBackCustomItem(ccui.Widget:create())
+    expect_eq(#lv:getItems(), 1)
+    lv:removeAllChildren()
+    frames(1)
+end)
+
+case("EditBoxAndVideoSizesThatAreNoNumber", function()
+    ccui.EditBox:create({width = 10, height = 0 / 0}, ccui.Scale9Sprite:create())
+    ccui.EditBox:create({width = 10, height = 2 ^ 40}, ccui.Scale9Sprite:create())
+    local director = cc.Director:getInstance()
+    local scene = director:getRunningScene()
+    if not scene then
+        scene = cc.Scene:create()
+        director:runWithScene(scene)
+    end
+    if ccexp and ccexp.VideoPlayer then
+        local v = ccexp.VideoPlayer:create()
+        scene:addChild(v)
+        v:setContentSize({width = 0 / 0, height = math.huge})
+        frames(1)
+        v:removeFromParent()
+    end
+    frames(1)
+end)

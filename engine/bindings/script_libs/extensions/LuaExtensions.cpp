@@ -14,6 +14,7 @@
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "base/MathBase.h"
 
 extern "C" {
 int luaopen_cjson(lua_State* L);
@@ -49,7 +50,7 @@ int integer(lua_State* L, int index) {
     if (std::isnan(v)) return 0;
     if (v >= 2147483647.0) return 2147483647;
     if (v <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(v);
+    return cairn::saturatingCast<int>(v);
 }
 
 // A length given beside a string never reaches past that string.

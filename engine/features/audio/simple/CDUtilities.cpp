@@ -8,6 +8,7 @@
 
 #include "platform/os/AudioFile.h"
 #include "platform/os/Bundle.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -69,7 +70,7 @@ void* CDReadWavePcm(const std::string& path, ALsizei* outDataSize, ALenum* outDa
     const uint32_t read = file->readBytes(0, size, data);
     if (outDataSize) *outDataSize = static_cast<ALsizei>(read);
     if (outDataFormat) *outDataFormat = cdutilities::formatFor(d.channelsPerFrame, d.bitsPerChannel);
-    if (outSampleRate) *outSampleRate = static_cast<ALsizei>(d.sampleRate);
+    if (outSampleRate) *outSampleRate = saturatingCast<ALsizei>(d.sampleRate);
     return data;
 }
 
@@ -105,7 +106,7 @@ void* CDReadConvertedPcm(const std::string& path, ALsizei* outDataSize, ALenum* 
     }
     if (outDataSize) *outDataSize = static_cast<ALsizei>(size);
     if (outDataFormat) *outDataFormat = channels > 1 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
-    if (outSampleRate) *outSampleRate = static_cast<ALsizei>(rate);
+    if (outSampleRate) *outSampleRate = saturatingCast<ALsizei>(rate);
     return data;
 }
 

@@ -14,6 +14,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/DrawNode.h"
+#include "base/MathBase.h"
 
 namespace spine {
 
@@ -32,7 +33,7 @@ cairn::BlendFunc slotBlend(spBlendMode mode, bool premultiplied) {
     }
 }
 
-uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(static_cast<int>(v), 0, 255)); }
+uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(cairn::saturatingCast<int>(v), 0, 255)); }
 
 }  // namespace skeleton_renderer
 

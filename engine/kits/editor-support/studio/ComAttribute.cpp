@@ -6,6 +6,7 @@
 #include "base/JsonParse.h"
 #include "editor-support/studio/SerData.h"
 #include "files/FileUtils.h"
+#include "base/MathBase.h"
 
 namespace studio {
 
@@ -51,7 +52,7 @@ int ComAttribute::getInt(const std::string& key, int def) const {
         const double d = m->GetDouble();
         if (d >= 2147483647.0) return 2147483647;
         if (d <= -2147483648.0) return -2147483647 - 1;
-        return static_cast<int>(d);
+        return cairn::saturatingCast<int>(d);
     }
     return def;
 }

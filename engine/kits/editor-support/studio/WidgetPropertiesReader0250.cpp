@@ -20,6 +20,7 @@
 #include "ui/TextBMFont.h"
 #include "ui/TextField.h"
 #include "ui/UIScrollView.h"
+#include "base/MathBase.h"
 
 namespace studio {
 
@@ -56,7 +57,7 @@ int truncated(float v) {
     if (!std::isfinite(v)) return 0;
     if (v >= static_cast<float>(INT_MAX)) return INT_MAX;
     if (v <= static_cast<float>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(v);
+    return cairn::saturatingCast<int>(v);
 }
 
 struct ClassEntry {

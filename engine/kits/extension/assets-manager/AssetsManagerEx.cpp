@@ -15,6 +15,7 @@
 #include "network/Downloader.h"
 #include "files/FileUtils.h"
 #include "scene2d/SceneUtils.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace extension {
@@ -350,7 +351,7 @@ void AssetsManagerEx::onDownloadProgress(double total, double downloaded, const 
     }
     if (_totalSizeKnown && _state == State::DOWNLOADING_FILES && _totalSize > 0) {
         const float p = static_cast<float>(100 * sum / _totalSize);
-        if (static_cast<int>(p) != static_cast<int>(_percent)) {
+        if (saturatingCast<int>(p) != saturatingCast<int>(_percent)) {
             _percent = p;
             sendEvent(Code::PROGRESS, assetId);
         }

@@ -6,6 +6,7 @@
 #include "base/StringUtils.h"
 #include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace extension {
@@ -35,7 +36,7 @@ int EventAssetsManagerEx::getTotalSize() const {
     if (std::isnan(_totalSize)) return 0;
     if (_totalSize >= 2147483647.0f) return INT_MAX;
     if (_totalSize <= -2147483648.0f) return INT_MIN;
-    return static_cast<int>(_totalSize);
+    return saturatingCast<int>(_totalSize);
 }
 
 std::string assetsManagerEventName(const AssetsManagerEx* manager) {

@@ -10,6 +10,7 @@
 #include "core/Touch.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrameCache.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace extension {
@@ -77,7 +78,7 @@ RGBA ControlUtils::rgbFromHsv(HSV in) {
     // A NaN or out-of-range hue would make the sector cast undefined.
     if (!std::isfinite(hh) || hh >= 360.0 || hh < 0.0) hh = 0.0;
     hh /= 60.0;
-    long i = static_cast<long>(hh);
+    long i = saturatingCast<long>(hh);
     double ff = hh - static_cast<double>(i);
     double p = in.v * (1.0 - in.s);
     double q = in.v * (1.0 - (in.s * ff));

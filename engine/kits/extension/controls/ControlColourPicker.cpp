@@ -5,6 +5,7 @@
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "scene2d/SpriteFrameCache.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace extension {
@@ -126,8 +127,8 @@ void ControlColourPicker::updateHueAndControlPicker() {
 namespace {
 Color3B controlColourPickerBytes(const HSV& hsv) {
     RGBA rgb = ControlUtils::rgbFromHsv(hsv);
-    return Color3B(static_cast<uint8_t>(rgb.r * 255), static_cast<uint8_t>(rgb.g * 255),
-                   static_cast<uint8_t>(rgb.b * 255));
+    return Color3B(saturatingCast<uint8_t>(rgb.r * 255), saturatingCast<uint8_t>(rgb.g * 255),
+                   saturatingCast<uint8_t>(rgb.b * 255));
 }
 }  // namespace
 

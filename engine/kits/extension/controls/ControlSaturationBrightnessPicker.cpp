@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "scene2d/Sprite.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace extension {
@@ -48,7 +49,7 @@ bool ControlSaturationBrightnessPicker::initWithTargetAndPos(Node* target, Vec2 
     _slider = sprites[3];
     _startPos = pos;
     _boxPos = 35;
-    _boxSize = static_cast<int>(_background->getContentSize().width / 2);
+    _boxSize = saturatingCast<int>(_background->getContentSize().width / 2);
     return true;
 }
 
@@ -63,8 +64,8 @@ void ControlSaturationBrightnessPicker::updateWithHSV(HSV hsv) {
     pure.s = 1;
     pure.v = 1;
     RGBA rgb = ControlUtils::rgbFromHsv(pure);
-    _background->setColor(Color3B(static_cast<uint8_t>(rgb.r * 255), static_cast<uint8_t>(rgb.g * 255),
-                                  static_cast<uint8_t>(rgb.b * 255)));
+    _background->setColor(Color3B(saturatingCast<uint8_t>(rgb.r * 255), saturatingCast<uint8_t>(rgb.g * 255),
+                                  saturatingCast<uint8_t>(rgb.b * 255)));
 }
 
 void ControlSaturationBrightnessPicker::updateDraggerWithHSV(HSV hsv) {

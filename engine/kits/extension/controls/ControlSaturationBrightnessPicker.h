@@ -8,6 +8,7 @@
 // - The slider stays within the circle; the values come from the box of
 //   half the panel's width, 35 points in from the start position.
 #include "extension/controls/Control.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -44,10 +45,10 @@ protected:
 
     float _saturation = 0;
     float _brightness = 0;
-    Sprite* _background = nullptr;
-    Sprite* _overlay = nullptr;
-    Sprite* _shadow = nullptr;
-    Sprite* _slider = nullptr;
+    RefPtr<Sprite> _background;
+    RefPtr<Sprite> _overlay;
+    RefPtr<Sprite> _shadow;
+    RefPtr<Sprite> _slider;
     Vec2 _startPos;
     int _boxPos = 35;
     int _boxSize = 0;

@@ -138,7 +138,8 @@ void ControlStepper::startAutorepeat() {
 void ControlStepper::stopAutorepeat() { unschedule(CC_SCHEDULE_SELECTOR(ControlStepper::update)); }
 
 void ControlStepper::update(float) {
-    _autorepeatCount++;
+    // The count only tells the first repeats from the later ones.
+    if (_autorepeatCount < kAutorepeatIncreaseTimeIncrement) _autorepeatCount++;
     if (_autorepeatCount < kAutorepeatIncreaseTimeIncrement && _autorepeatCount % 3 != 0) return;
     if (_touchedPart == Part::MINUS)
         setValueWithSendingEvent(_value - _stepValue, _continuous);

@@ -12,6 +12,7 @@
 #include "actions/ActionTween.h"
 #include "extension/controls/Control.h"
 #include "scene2d/Sprite.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -74,7 +75,7 @@ private:
     Label* _onLabel = nullptr;
     Label* _offLabel = nullptr;
     Sprite* _clipperStencil = nullptr;
-    ClippingNode* _clipper = nullptr;
+    RefPtr<ClippingNode> _clipper;
 };
 
 class ControlSwitch : public Control {

@@ -21,6 +21,7 @@
 #include "platform/os/AudioFile.h"
 #include "platform/os/AudioSession.h"
 #include "platform/os/ServiceNotices.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace os {
@@ -173,7 +174,7 @@ void AudioPlayer::Stream::run() {
     }
 
     const ALenum format = channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
-    const int64_t chunkFrames = std::max<int64_t>(1, static_cast<int64_t>(rate * audioplayer_cpp::kChunkSeconds));
+    const int64_t chunkFrames = std::max<int64_t>(1, saturatingCast<int64_t>(rate * audioplayer_cpp::kChunkSeconds));
     std::vector<int16_t> pcm(static_cast<size_t>(chunkFrames) * channels);
     std::vector<ALuint> freeBuffers(buffers, buffers + audioplayer_cpp::kBufferCount);
     std::deque<std::pair<ALuint, int64_t>> queued;  // buffer, first frame it holds
@@ -243,7 +244,7 @@ void AudioPlayer::Stream::run() {
             const ALuint b = freeBuffers.back();
             freeBuffers.pop_back();
             alBufferData(b, format, pcm.data(), static_cast<ALsizei>(n * channels * sizeof(int16_t)),
-                         static_cast<ALsizei>(rate));
+                         saturatingCast<ALsizei>(rate));
             alSourceQueueBuffers(source, 1, &b);
             queued.emplace_back(b, readFrame);
             readFrame += n;
@@ -411,7 +412,7 @@ void AudioPlayer::setCurrentTime(double seconds) {
         std::lock_guard<std::mutex> lock(_stream->mutex);
         double frames = std::isnan(seconds) ? 0.0 : seconds * _stream->rate;
         frames = std::fmax(0.0, std::fmin(frames, static_cast<double>(_stream->totalFrames)));
-        _stream->seekFrame = static_cast<int64_t>(frames);
+        _stream->seekFrame = saturatingCast<int64_t>(frames);
         _stream->seekPending = true;
     }
     _stream->wake.notify_all();

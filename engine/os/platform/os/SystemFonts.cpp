@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace os {
@@ -206,7 +207,7 @@ bool FontFace::render(char32_t c, float strokeRadius, Bitmap& out) const {
         FT_Stroker stroker = nullptr;
         std::lock_guard<std::mutex> lock(systemFontsLibrary().mutex);
         if (FT_Stroker_New(systemFontsLibrary().ft, &stroker) == 0) {
-            FT_Stroker_Set(stroker, static_cast<FT_Fixed>(strokeRadius * 64.0f), FT_STROKER_LINECAP_ROUND,
+            FT_Stroker_Set(stroker, saturatingCast<FT_Fixed>(strokeRadius * 64.0f), FT_STROKER_LINECAP_ROUND,
                            FT_STROKER_LINEJOIN_ROUND, 0);
             FT_Glyph_Stroke(&glyph, stroker, 1);
             FT_Stroker_Done(stroker);
@@ -336,10 +337,10 @@ void drawText(const TextRun& run, float x, float y, float width, float height, c
     const FontFace& f = *run.font;
     const auto lines = systemFontsLayout(run, width);
     const float lh = f.lineHeight();
-    const int clipX0 = std::max(0, static_cast<int>(std::floor(x)));
-    const int clipY0 = std::max(0, static_cast<int>(std::floor(y)));
-    const int clipX1 = std::min(canvas.width, static_cast<int>(std::ceil(x + width)));
-    const int clipY1 = std::min(canvas.height, static_cast<int>(std::ceil(y + height)));
+    const int clipX0 = std::max(0, saturatingCast<int>(std::floor(x)));
+    const int clipY0 = std::max(0, saturatingCast<int>(std::floor(y)));
+    const int clipX1 = std::min(canvas.width, saturatingCast<int>(std::ceil(x + width)));
+    const int clipY1 = std::min(canvas.height, saturatingCast<int>(std::ceil(y + height)));
     const float pr = colour.r * colour.a, pg = colour.g * colour.a, pb = colour.b * colour.a;
     FontFace::Bitmap glyph;
     for (size_t n = 0; n < lines.size(); ++n) {

@@ -10,6 +10,7 @@
 
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
+#include "base/MathBase.h"
 
 using cairn::AffineTransform;
 using cairn::BlendFunc;
@@ -59,7 +60,7 @@ int64_t convTrunc64(double d) {
     double t = std::trunc(d);
     if (t >= 9223372036854775807.0) return INT64_MAX;
     if (t <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(t);
+    return cairn::saturatingCast<int64_t>(t);
 }
 
 uint8_t convByte(double d) { return static_cast<uint8_t>(static_cast<uint64_t>(convTrunc64(d)) & 0xFF); }

@@ -5,6 +5,7 @@
 
 #include "core/ScriptSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace manual {
@@ -33,13 +34,13 @@ int toInt(lua_Number value) {
     if (std::isnan(value)) return 0;
     if (value >= static_cast<lua_Number>(INT_MAX)) return INT_MAX;
     if (value <= static_cast<lua_Number>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(value);
+    return cairn::saturatingCast<int>(value);
 }
 
 unsigned int toUnsigned(lua_Number value) {
     if (std::isnan(value) || value <= 0) return 0;
     if (value >= static_cast<lua_Number>(UINT_MAX)) return UINT_MAX;
-    return static_cast<unsigned int>(value);
+    return cairn::saturatingCast<unsigned int>(value);
 }
 
 LuaEngine* currentLuaEngine() {

@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
@@ -31,7 +32,7 @@ bool bridgeKeyText(lua_State* L, int keyIndex, std::string& out) {
 // Numbers keep their value: whole numbers that fit become 32-bit integers
 // (function ids, amounts in units), anything else a double.
 Value bridgeNumberValue(lua_Number n) {
-    if (std::floor(n) == n && n >= -2147483648.0 && n <= 2147483647.0) return Value(static_cast<int>(n));
+    if (std::floor(n) == n && n >= -2147483648.0 && n <= 2147483647.0) return Value(cairn::saturatingCast<int>(n));
     return Value(static_cast<double>(n));
 }
 
@@ -172,7 +173,7 @@ int LuaObjcBridge::callLuaGlobalFunctionWithString(const char* functionName, con
             lua_pushnil(L);
         int error = lua_pcall(L, 1, 1, 0);
         if (error == 0)
-            result = static_cast<int>(lua_tonumber(L, -1));
+            result = saturatingInt(lua_tonumber(L, -1));
         else
             result = -error;
     }

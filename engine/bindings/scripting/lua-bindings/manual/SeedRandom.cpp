@@ -1,4 +1,5 @@
 #include "scripting/lua-bindings/manual/SeedRandom.h"
+#include "base/MathBase.h"
 
 #include <cmath>
 #include <new>
@@ -28,7 +29,7 @@ void SeedRandom::seed(int s) {
         double k = std::floor(x / q);
         x = std::floor(a * (x - k * q) - k * r);
         if (x < 0) x += m;
-        o = static_cast<uint32_t>(x);
+        o = cairn::saturatingCast<uint32_t>(x);
     }
     _z1 = out[0] < 2 ? out[0] + 2 : out[0];
     _z2 = out[1] < 8 ? out[1] + 8 : out[1];
@@ -56,5 +57,5 @@ int SeedRandom::random(int a, int b) {
     double r = std::floor(static_cast<double>(span) * static_cast<double>(f) + static_cast<double>(a));
     if (r >= 2147483647.0) return 2147483647;
     if (r <= -2147483648.0) return -2147483647 - 1;
-    return static_cast<int>(r);
+    return cairn::saturatingCast<int>(r);
 }

@@ -22,6 +22,7 @@
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "base/MathBase.h"
 
 int register_all_cairn_3d(lua_State* L);
 int register_cairn3d_volumes(lua_State* L);
@@ -47,8 +48,8 @@ int manual3dSprite3DSetBlendFunc(lua_State* L) {
             const lua_Number dst = lua_tonumber(L, 3);
             // GL blend factors are small enumerations; anything else is no factor.
             ok = src >= 0 && src <= 0xFFFFFFFFu && dst >= 0 && dst <= 0xFFFFFFFFu;
-            blend.src = ok ? static_cast<GLenum>(src) : 0;
-            blend.dst = ok ? static_cast<GLenum>(dst) : 0;
+            blend.src = ok ? cairn::saturatingCast<GLenum>(src) : 0;
+            blend.dst = ok ? cairn::saturatingCast<GLenum>(dst) : 0;
         }
         if (!ok) return luaL_error(L, "invalid arguments in function '%s'", wrapper);
     } else if (argc == 1) {
@@ -229,7 +230,7 @@ bool luaval_to_terraindata(lua_State* L, int lo, cairn::Terrain::TerrainData* ou
     lua_Number amount = 0;
     if (manual3dNumberField(L, "_detailMapAmount", &amount) && amount == amount) {
         // Truncated; beyond int, a count the terrain refuses (no undefined cast).
-        outValue->_detailMapAmount = amount > -1e9 && amount < 1e9 ? static_cast<int>(amount) : -1;
+        outValue->_detailMapAmount = amount > -1e9 && amount < 1e9 ? cairn::saturatingCast<int>(amount) : -1;
     }
     manual3dFloatField(L, "_skirtHeightRatio", &outValue->_skirtHeightRatio);
     lua_pop(L, 1);

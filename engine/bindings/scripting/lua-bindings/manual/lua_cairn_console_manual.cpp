@@ -16,6 +16,7 @@
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/lua_cairn_manual.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace console_manual {
@@ -56,7 +57,7 @@ int lua_cairn_Console_wait(lua_State* L) {
     if (!luaval_to_number(L, 2, &seconds)) return 0;
     if (seconds > cairn::console_manual::kMaxWaitSeconds)
         return cairn::bindings::outOfRange(L, "cc.Console:wait", 1, -HUGE_VAL, cairn::console_manual::kMaxWaitSeconds);
-    if (seconds >= 1) std::this_thread::sleep_for(std::chrono::seconds(static_cast<long>(seconds)));
+    if (seconds >= 1) std::this_thread::sleep_for(std::chrono::seconds(cairn::saturatingCast<long>(seconds)));
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace deprecated_manual {
@@ -404,7 +405,7 @@ int stringCreateWithData(lua_State* L) {
     const double wanted = lua_tonumber(L, 3);
     if (!(wanted >= 0) || wanted > static_cast<double>(available))
         return argumentError(L, "createWithData", 3, "length within the string");
-    pushString(L, __String::createWithData(reinterpret_cast<const unsigned char*>(bytes), static_cast<size_t>(wanted)));
+    pushString(L, __String::createWithData(reinterpret_cast<const unsigned char*>(bytes), cairn::saturatingCast<size_t>(wanted)));
     return 1;
 }
 int stringCreateWithContentsOfFile(lua_State* L) {

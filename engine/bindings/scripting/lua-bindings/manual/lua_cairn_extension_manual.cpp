@@ -27,6 +27,7 @@
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "base/MathBase.h"
 
 int register_all_cairn_extension(lua_State* L);
 int register_all_cairn_extension_manual(lua_State* L);
@@ -189,7 +190,7 @@ public:
             const double n = tolua_tonumber(L, -1, 0);
             // NaN and negative counts are no cells; the view sizes its
             // container by the count, so it stays within what a size holds.
-            count = n >= 1 && n < 2147483647.0 ? static_cast<ssize_t>(n) : 0;
+            count = n >= 1 && n < 2147483647.0 ? cairn::saturatingCast<ssize_t>(n) : 0;
             lua_pop(L, 1);
         });
         return count;

@@ -23,6 +23,7 @@
 #include "scripting/lua-bindings/manual/GLLuaFunctions.inc"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
+#include "base/MathBase.h"
 
 void glLuaRegisterFunctions(lua_State* L);
 
@@ -63,13 +64,13 @@ GLfloat floatArg(lua_State* L, int lo) { return static_cast<GLfloat>(number(L, l
 bool signedCount(lua_State* L, int lo, size_t* out) {
     const lua_Number v = number(L, lo);
     if (!(v >= 0) || v >= kMaxElements) return false;
-    *out = static_cast<size_t>(v);
+    *out = cairn::saturatingCast<size_t>(v);
     return true;
 }
 bool unsignedCount(lua_State* L, int lo, size_t* out) {
     const lua_Number v = number(L, lo);
     if (!(v >= kMaxElements)) {
-        *out = v > 0 ? static_cast<size_t>(v) : 0;
+        *out = v > 0 ? cairn::saturatingCast<size_t>(v) : 0;
         return true;
     }
     return false;

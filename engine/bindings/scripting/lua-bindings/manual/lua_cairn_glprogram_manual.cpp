@@ -12,6 +12,7 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
+#include "base/MathBase.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ GLint glprogramManualTruncInt(double v) {
     if (!(v == v)) return 0;
     if (v >= static_cast<double>(std::numeric_limits<GLint>::max())) return std::numeric_limits<GLint>::max();
     if (v <= static_cast<double>(std::numeric_limits<GLint>::min())) return std::numeric_limits<GLint>::min();
-    return static_cast<GLint>(std::trunc(v));
+    return cairn::saturatingCast<GLint>(std::trunc(v));
 }
 
 // The uniform-array setters of GLProgram that take a pointer and a count.

@@ -23,6 +23,7 @@
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "base/MathBase.h"
 
 int register_all_cairn_physics3d(lua_State* L);
 
@@ -279,7 +280,7 @@ int lua_cairn_physics3d_Physics3DShape_createHeightfield(lua_State* L) {
     if (!floatData) {
         bytes.reserve(heights.size());
         for (float h : heights)
-            bytes.push_back(static_cast<unsigned char>(h >= 0 && h <= 255 ? h : (h > 255 ? 255 : 0)));
+            bytes.push_back(cairn::saturatingCast<unsigned char>(h >= 0 && h <= 255 ? h : (h > 255 ? 255 : 0)));
     }
     const void* data = floatData ? static_cast<const void*>(heights.data()) : static_cast<const void*>(bytes.data());
     object_to_luaval<cairn::Physics3DShape>(

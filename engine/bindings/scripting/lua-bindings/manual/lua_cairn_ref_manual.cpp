@@ -9,6 +9,7 @@
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/lua_cairn_manual.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace lua_cairn_ref_manual {
@@ -130,7 +131,7 @@ int tolua_cairn_Director_initProjectionMatrixStack(lua_State* L) {
     if (!(count >= 1 && count <= limit) || std::trunc(count) != count)
         return luaL_error(L, "cc.Director:initProjectionMatrixStack: %f stacks asked for; 1 to %d allowed", count,
                           static_cast<int>(cairn::Director::kMaxProjectionMatrixStacks));
-    director->initProjectionMatrixStack(static_cast<size_t>(count));
+    director->initProjectionMatrixStack(cairn::saturatingCast<size_t>(count));
     lua_settop(L, 1);
     return 1;
 }

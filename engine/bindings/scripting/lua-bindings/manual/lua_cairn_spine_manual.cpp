@@ -20,6 +20,7 @@
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "base/MathBase.h"
 
 int register_all_cairn_spine(lua_State* L);
 // Generated; the two-number blend hands every other call to it.
@@ -134,7 +135,7 @@ int loopCount(const spTrackEntry* entry) {
     if (!std::isfinite(loops)) return 0;
     if (loops >= static_cast<double>(INT_MAX)) return INT_MAX;
     if (loops <= static_cast<double>(INT_MIN)) return INT_MIN;
-    return static_cast<int>(loops);
+    return cairn::saturatingCast<int>(loops);
 }
 
 }  // namespace lua_cairn_spine_manual

@@ -11,6 +11,7 @@
 #include "scripting/lua-bindings/manual/lua_cairn_manual.h"
 #include "tilemaps/FastTMXLayer.h"
 #include "tilemaps/TMXLayer.h"
+#include "base/MathBase.h"
 
 namespace tilemaps_manual {
 
@@ -64,7 +65,7 @@ int lua_cairn_TMXLayer_setTiles(lua_State* L) {
     if (length == 0) return luaL_error(L, "Table's len equal 0");
     const cairn::Size size = cobj->getLayerSize();
     const double cells = size.width > 0 && size.height > 0
-                             ? static_cast<double>(static_cast<int64_t>(size.width)) * static_cast<int64_t>(size.height)
+                             ? static_cast<double>(cairn::saturatingCast<int64_t>(size.width)) * cairn::saturatingCast<int64_t>(size.height)
                              : 0.0;
     if (static_cast<double>(length) < cells)
         return luaL_error(L, "cc.TMXLayer:setTiles: the table holds %d GIDs, the layer has %.0f cells",

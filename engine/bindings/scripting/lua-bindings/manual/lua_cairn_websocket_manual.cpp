@@ -20,6 +20,7 @@
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 namespace lua_cairn_websocket_manual {
@@ -226,7 +227,7 @@ int getProtocol(lua_State* L) {
 bool handlerKind(lua_State* L, int lo, ScriptHandlerMgr::HandlerType* kind) {
     const int base = static_cast<int>(ScriptHandlerMgr::HandlerType::WEBSOCKET_OPEN);
     if (!bindings::inRange(L, lo, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX - base))) return false;
-    *kind = static_cast<ScriptHandlerMgr::HandlerType>(static_cast<int>(lua_tonumber(L, lo)) + base);
+    *kind = static_cast<ScriptHandlerMgr::HandlerType>(cairn::saturatingCast<int>(lua_tonumber(L, lo)) + base);
     return true;
 }
 

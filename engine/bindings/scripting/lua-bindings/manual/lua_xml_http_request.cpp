@@ -36,6 +36,7 @@
 #include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/XmlHttpResponseHead.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -284,7 +285,7 @@ int getResponseType(lua_State* L) {
 int setResponseType(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "setResponseType");
     if (argc(L) != 1) return luaL_error(L, kWrongCount, "setResponseType", argc(L), 1);
-    xhr->_responseType = static_cast<int>(clamped(L, 2, INT_MIN, INT_MAX));
+    xhr->_responseType = cairn::saturatingCast<int>(clamped(L, 2, INT_MIN, INT_MAX));
     return 0;
 }
 int getWithCredentials(lua_State* L) {
@@ -304,7 +305,7 @@ int getTimeout(lua_State* L) {
 int setTimeout(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "setTimeout");
     if (argc(L) != 1) return luaL_error(L, kWrongCount, "setTimeout", argc(L), 1);
-    xhr->_timeout = static_cast<unsigned int>(clamped(L, 2, 0, UINT_MAX));
+    xhr->_timeout = cairn::saturatingCast<unsigned int>(clamped(L, 2, 0, UINT_MAX));
     return 0;
 }
 int getReadyState(lua_State* L) {

@@ -529,6 +529,8 @@ void BatchNode::openGroup(cairn::Renderer* renderer, size_t run) {
 }
 
 void BatchNode::draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) {
+    // Scripts can call draw with no renderer.
+    if (!renderer) return;
     bool groupOpen = false;
     size_t runs = 0;
     for (ssize_t i = 0; i < _children.size(); ++i) {

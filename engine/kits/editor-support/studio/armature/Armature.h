@@ -12,6 +12,7 @@
 #include "editor-support/studio/armature/Bone.h"
 #include "renderer/GroupCommand.h"
 #include "scene2d/Node.h"
+#include "base/WeakPtr.h"
 
 namespace studio {
 
@@ -96,7 +97,8 @@ protected:
 
     ArmatureData* _armatureData = nullptr;
     BatchNode* _batchNode = nullptr;
-    Bone* _parentBone = nullptr;
+    // Not retained; reads null once it is gone.
+    cairn::WeakPtr<Bone> _parentBone;
     float _version = 0;
     mutable bool _armatureTransformDirty = true;
     cairn::Map<std::string, Bone*> _boneDic;

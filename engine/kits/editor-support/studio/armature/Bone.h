@@ -10,6 +10,7 @@
 #include "editor-support/studio/armature/ArmatureDatas.h"
 #include "editor-support/studio/armature/DisplayManager.h"
 #include "scene2d/Node.h"
+#include "base/WeakPtr.h"
 
 namespace studio {
 
@@ -86,7 +87,8 @@ protected:
     void applyParentTransform(Bone* parent);
 
     BoneData* _boneData = nullptr;
-    Armature* _armature = nullptr;
+    // Not retained; reads null once it is gone.
+    cairn::WeakPtr<Armature> _armature;
     Armature* _childArmature = nullptr;
     DisplayManager* _displayManager = nullptr;
     bool _ignoreMovementBoneData = false;
@@ -94,7 +96,8 @@ protected:
     bool _blendDirty = false;
     Tween* _tween = nullptr;
     FrameData* _tweenData = nullptr;
-    Bone* _parentBone = nullptr;
+    // Not retained; reads null once it is gone.
+    cairn::WeakPtr<Bone> _parentBone;
     std::vector<Bone*> _childBones;  // retained
     bool _boneTransformDirty = true;
     cairn::Mat4 _worldTransform;

@@ -2,6 +2,7 @@
 // A bone's list of displays and the one it shows now.
 #include "base/Geometry.h"
 #include "base/Vector.h"
+#include "base/WeakPtr.h"
 #include "editor-support/studio/armature/ArmatureDatas.h"
 #include "scene2d/Node.h"
 
@@ -78,7 +79,9 @@ protected:
     int _displayIndex = -1;
     bool _forceChangeDisplay = false;
     bool _visible = true;
-    Bone* _bone = nullptr;
+    // The bone owns this manager: it is not retained, and reads null once
+    // the bone is gone (a script may keep the manager longer).
+    cairn::WeakPtr<Bone> _bone;
 };
 
 }  // namespace studio

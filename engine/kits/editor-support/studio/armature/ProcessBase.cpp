@@ -1,4 +1,5 @@
 #include "editor-support/studio/armature/ProcessBase.h"
+#include "base/MathBase.h"
 
 #include <cmath>
 
@@ -54,7 +55,7 @@ void ProcessBase::gotoFrame(int frameIndex) {
 }
 
 int ProcessBase::getCurrentFrameIndex() {
-    _curFrameIndex = static_cast<int>((_rawDuration - 1) * _currentPercent);
+    _curFrameIndex = cairn::saturatingCast<int>((_rawDuration - 1) * _currentPercent);
     return _curFrameIndex;
 }
 

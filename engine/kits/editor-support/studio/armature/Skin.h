@@ -5,6 +5,7 @@
 #include "editor-support/studio/armature/ArmatureDatas.h"
 #include "renderer/QuadCommand.h"
 #include "scene2d/Sprite.h"
+#include "base/WeakPtr.h"
 
 namespace studio {
 
@@ -36,8 +37,10 @@ public:
 
 protected:
     BaseData _skinData;
-    Bone* _bone = nullptr;
-    Armature* _armature = nullptr;
+    // Not retained; reads null once it is gone.
+    cairn::WeakPtr<Bone> _bone;
+    // Not retained; reads null once it is gone.
+    cairn::WeakPtr<Armature> _armature;
     cairn::Mat4 _skinTransform;
     std::string _displayName;
     cairn::QuadCommand _quadCommand;

@@ -8,6 +8,7 @@
 #include "editor-support/studio/armature/ArmatureTransformHelper.h"
 #include "editor-support/studio/armature/Bone.h"
 #include "editor-support/studio/armature/DisplayManager.h"
+#include "base/MathBase.h"
 
 namespace studio {
 
@@ -20,6 +21,8 @@ Tween* Tween::create(Bone* bone) {
     delete t;
     return nullptr;
 }
+
+void Tween::setAnimation(ArmatureAnimation* animation) { _animation = animation; }
 
 Tween::~Tween() {
     delete _from;
@@ -46,7 +49,7 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
 
     const bool difMovement = movementBoneData != _movementBoneData;
     _movementBoneData = movementBoneData;
-    _rawDuration = static_cast<int>(_movementBoneData->duration);
+    _rawDuration = cairn::saturatingCast<int>(_movementBoneData->duration);
 
     FrameData* nextKeyFrame = _movementBoneData->getFrameData(0);
     _tweenData->displayIndex = nextKeyFrame->displayIndex;
@@ -65,7 +68,7 @@ void Tween::play(MovementBoneData* movementBoneData, int durationTo, int duratio
             setBetween(_tweenData, nextKeyFrame);
         _frameTweenEasing = 0;
     } else if (_movementBoneData->frameList.size() > 1) {
-        _durationTween = static_cast<int>(durationTween * _movementBoneData->scale);
+        _durationTween = cairn::saturatingCast<int>(durationTween * _movementBoneData->scale);
         if (loop && _movementBoneData->delay != 0) {
             setBetween(_tweenData, tweenNodeTo(updateFrameData(1 - _movementBoneData->delay), _between));
         } else if (!difMovement || durationTo == 0) {
@@ -202,10 +205,10 @@ FrameData* Tween::tweenNodeTo(float percent, FrameData* node) {
 }
 
 void Tween::tweenColorTo(float percent, FrameData* node) {
-    node->a = static_cast<int>(_from->a + percent * _between->a);
-    node->r = static_cast<int>(_from->r + percent * _between->r);
-    node->g = static_cast<int>(_from->g + percent * _between->g);
-    node->b = static_cast<int>(_from->b + percent * _between->b);
+    node->a = cairn::saturatingCast<int>(_from->a + percent * _between->a);
+    node->r = cairn::saturatingCast<int>(_from->r + percent * _between->r);
+    node->g = cairn::saturatingCast<int>(_from->g + percent * _between->g);
+    node->b = cairn::saturatingCast<int>(_from->b + percent * _between->b);
     _bone->updateColor();
 }
 
@@ -246,7 +249,7 @@ float Tween::updateFrameData(float currentPercent) {
             to = frames.at(_toIndex);
 
             if (!from->eventName.empty() && _animation && !_animation->isIgnoreFrameEvent())
-                _animation->frameEvent(_bone, from->eventName, from->frameIndex, static_cast<int>(playedTime));
+                _animation->frameEvent(_bone, from->eventName, from->frameIndex, cairn::saturatingCast<int>(playedTime));
 
             if (playedTime == from->frameIndex || (_passLastFrame && _fromIndex == length - 1)) break;
             if (!(playedTime < from->frameIndex || playedTime >= to->frameIndex)) break;

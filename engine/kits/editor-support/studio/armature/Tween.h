@@ -5,6 +5,7 @@
 // frame event).
 #include "editor-support/studio/armature/ArmatureDatas.h"
 #include "editor-support/studio/armature/ProcessBase.h"
+#include "base/WeakPtr.h"
 
 namespace studio {
 
@@ -28,7 +29,7 @@ public:
     virtual void setMovementBoneData(MovementBoneData* data) { _movementBoneData = data; }
     virtual MovementBoneData* getMovementBoneData() const { return _movementBoneData; }
 
-    void setAnimation(ArmatureAnimation* animation) { _animation = animation; }
+    void setAnimation(ArmatureAnimation* animation);
     ArmatureAnimation* getAnimation() const { return _animation; }
 
 protected:
@@ -43,13 +44,15 @@ protected:
     FrameData* _tweenData = nullptr;
     FrameData* _from = nullptr;
     FrameData* _between = nullptr;
-    Bone* _bone = nullptr;
+    // Not retained; reads null once it is gone.
+    cairn::WeakPtr<Bone> _bone;
     int _frameTweenEasing = 0;
     int _betweenDuration = 0;
     int _totalDuration = 0;
     int _fromIndex = 0;
     int _toIndex = 0;
-    ArmatureAnimation* _animation = nullptr;
+    // Not retained; reads null once it is gone.
+    cairn::WeakPtr<ArmatureAnimation> _animation;
     bool _passLastFrame = false;
 };
 

@@ -10,6 +10,7 @@
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
+#include "base/MathBase.h"
 
 namespace studio {
 
@@ -45,7 +46,7 @@ flatbuffers::Offset<flatbuffers::Table> ComAudioReader::buildOptionsFromCsd(cons
     }
     auto file = readerresources::writeResource(builder, sound);
     // A volume outside int's range would be undefined to convert.
-    const int storedVolume = volume >= -2147483648.0f && volume < 2147483648.0f ? static_cast<int>(volume) : 0;
+    const int storedVolume = volume >= -2147483648.0f && volume < 2147483648.0f ? cairn::saturatingCast<int>(volume) : 0;
     auto options = cairn::CreateCSBComAudioOptionsTableDirect(*builder, nodeOptions, name.c_str(), false, loop,
                                                               storedVolume, file);
     return flatbuffers::Offset<flatbuffers::Table>(options.o);

@@ -13,6 +13,7 @@
 #include "text/Label.h"
 #include "tilemaps/TMXMapInfo.h"
 #include "tilemaps/TMXTiledMap.h"
+#include "base/MathBase.h"
 
 namespace studio {
 
@@ -25,7 +26,7 @@ constexpr uint32_t kGidMask = 0x1FFFFFFFu;  // the flip flags are the top three 
 // Tiles per row or column of a layer size; a damaged size counts as none.
 uint32_t cellsOf(float extent) {
     if (!std::isfinite(extent) || extent <= 0) return 0;
-    return extent >= 4294967295.0f ? UINT32_MAX : static_cast<uint32_t>(extent);
+    return extent >= 4294967295.0f ? UINT32_MAX : cairn::saturatingCast<uint32_t>(extent);
 }
 
 // A layer shows a tile of some tileset when one of its GIDs reaches the

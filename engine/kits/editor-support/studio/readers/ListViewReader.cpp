@@ -13,6 +13,7 @@
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/ListView.h"
+#include "base/MathBase.h"
 
 namespace studio {
 
@@ -33,7 +34,7 @@ void setGravity(cairn::ui::ListView* list, int value) {
 
 int truncated(float value) {
     if (!(std::fabs(value) < 1e9f)) return -1;
-    return static_cast<int>(value);
+    return cairn::saturatingCast<int>(value);
 }
 
 }  // namespace listviewreader

@@ -13,6 +13,7 @@
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/LoadingBar.h"
+#include "base/MathBase.h"
 
 namespace studio {
 
@@ -109,7 +110,7 @@ void LoadingBarReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactL
     if (!bar || !loader) return;
     WidgetReader::applyBinaryProperties(widget, loader, node);
     prepareBasicProperties(widget);
-    int percent = static_cast<int>(std::trunc(bar->getPercent()));
+    int percent = cairn::saturatingCast<int>(std::trunc(bar->getPercent()));
     float capX = 0, capY = 0, capWidth = 0, capHeight = 0;
     auto apply = [&](const std::string& key, const std::string& value, stExpCompactNode* child) {
         if (key == "scale9Enable") {

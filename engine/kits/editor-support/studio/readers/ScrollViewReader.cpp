@@ -13,6 +13,7 @@
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/UIScrollView.h"
+#include "base/MathBase.h"
 
 namespace studio {
 
@@ -29,7 +30,7 @@ cairn::ui::ScrollView::Direction directionOf(int value) {
 // read as none rather than overflow the conversion.
 int truncated(float value) {
     if (!(std::fabs(value) < 1e9f)) return 0;
-    return static_cast<int>(value);
+    return cairn::saturatingCast<int>(value);
 }
 
 }  // namespace scrollviewreader

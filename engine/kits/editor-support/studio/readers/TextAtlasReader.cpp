@@ -15,6 +15,7 @@
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "ui/TextAtlas.h"
+#include "base/MathBase.h"
 
 namespace studio {
 
@@ -26,7 +27,7 @@ TextAtlasReader* s_instance = nullptr;
 // past any texture read as 0 rather than overflow the conversion.
 int cellOf(float value) {
     if (!(value >= 0.0f) || value > 65536.0f) return 0;
-    return static_cast<int>(std::trunc(value));
+    return cairn::saturatingCast<int>(std::trunc(value));
 }
 
 }  // namespace textatlasreader

@@ -9,6 +9,7 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "editor-support/studio/ComExtensionData.h"
+#include "base/MathBase.h"
 
 namespace studio {
 namespace timeline {
@@ -113,7 +114,7 @@ void ActionTimeline::step(float delta) {
         // first frame, which the timelines would read as a huge unsigned one.
         const double frames = _time / static_cast<double>(_frameInternal) + action_timeline::kFrameTolerance;
         const double limit = static_cast<double>(std::numeric_limits<int>::max());
-        _currentFrame = static_cast<int>(std::max(0.0, std::min(limit, frames)));
+        _currentFrame = cairn::saturatingCast<int>(std::max(0.0, std::min(limit, frames)));
         advanceAllTimelines(static_cast<unsigned int>(_currentFrame));
         runFrameEndCallFuncs(_currentFrame);
         if (endOffset >= 0 && _lastFrameListener) _lastFrameListener();

@@ -10,6 +10,7 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
+#include "base/MathBase.h"
 
 namespace studio {
 namespace timeline {
@@ -17,7 +18,7 @@ namespace timeline {
 namespace bone_node {
 
 // Truncation to an integer; NaN and values outside the int range give 0.
-int truncated(float value) { return value > -2147483648.0f && value < 2147483648.0f ? static_cast<int>(value) : 0; }
+int truncated(float value) { return value > -2147483648.0f && value < 2147483648.0f ? cairn::saturatingCast<int>(value) : 0; }
 
 }  // namespace bone_node
 
@@ -260,6 +261,8 @@ void BoneNode::draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uin
 
 void BoneNode::queueRack(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags,
                          const cairn::Vec2* corners, cairn::Vec3* viewCorners, int count) {
+    // Scripts can call draw with no renderer.
+    if (!renderer) return;
     _rackTransform = transform;
     _rackFlags = flags;
     _customCommand.init(_globalZOrder, transform, flags);

@@ -8,6 +8,7 @@
 #include "scene2d/Node.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrameCache.h"
+#include "base/MathBase.h"
 
 namespace studio {
 namespace timeline {
@@ -27,7 +28,7 @@ uint8_t channel(int from, int between, float percent) {
     float value = static_cast<float>(from) + static_cast<float>(between) * percent;
     // A percent from outside (NaN, huge) must not make the conversion undefined.
     if (!(value > -2147483648.0f && value < 2147483648.0f)) value = static_cast<float>(from);
-    return static_cast<uint8_t>(static_cast<int>(value));
+    return static_cast<uint8_t>(cairn::saturatingCast<int>(value));
 }
 
 }  // namespace frame_cpp

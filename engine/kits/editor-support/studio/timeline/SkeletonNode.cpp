@@ -121,7 +121,7 @@ void SkeletonNode::collectVisibleBones() {
 }
 
 void SkeletonNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) {
-    if (!_visible) return;
+    if (!_visible || !renderer) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     _director->pushMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _director->loadMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
