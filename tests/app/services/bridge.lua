@@ -1,7 +1,7 @@
 -- The Lua-to-native bridge as a script sees it: failure codes, the result
 -- of each return kind, what is logged, and an answer given during the call.
 -- The class "Probe" and the helpers cb/call/answers come from the fixture
--- (tests/services/BridgeTest.cpp, ServicesTestSupport.h).
+-- (BridgeTest.cpp, ServicesTestSupport.h).
 
 -- "ok result" of one call, with exactly the arguments given (nil counts).
 local function callResult(args)

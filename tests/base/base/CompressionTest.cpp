@@ -18,7 +18,7 @@
 #include "base/base64.h"
 #include "base/ccRandom.h"
 #include "base/xxtea.h"
-#include "support/BaseSupport.h"
+#include "BaseSupport.h"
 
 using cairn::ZipFile;
 using cairn::ZipUtils;

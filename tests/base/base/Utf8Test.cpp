@@ -3,7 +3,7 @@
 #include <string>
 
 #include "base/StringUtils.h"
-#include "support/BaseSupport.h"
+#include "BaseSupport.h"
 
 namespace su = cairn::StringUtils;
 

@@ -1,13 +1,13 @@
 // What scripts make of the 3D value and model classes: boxes and rays, bare
 // meshes and model caches beside the shared one. The scripts are
-// tests/lua/3d/volumes.lua and tests/lua/3d/model_objects.lua.
+// tests/bindings/3d/volumes.lua and tests/bindings/3d/model_objects.lua.
 #include <string>
 
 #include "LuaScenario.h"
 #include "base/AutoreleasePool.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace {

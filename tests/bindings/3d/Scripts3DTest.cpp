@@ -1,8 +1,8 @@
 // 3D classes from scripts on a real context: camera background brushes,
 // models, their meshes, bones, clips and terrains. The scripts are in
-// tests/lua/3d/.
+// tests/bindings/3d/.
 #include "LuaScenario.h"
-#include "bindings/ModulesTestSupport.h"
+#include "ModulesTestSupport.h"
 
 namespace cairn {
 namespace {

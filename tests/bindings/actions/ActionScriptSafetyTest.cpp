@@ -1,7 +1,7 @@
 // Scripts that keep actions past their targets, or make actions that contain themselves.
-// The scripts are in tests/lua/actions/script_safety.lua.
+// The scripts are in tests/bindings/actions/script_safety.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 
 namespace cairn {
 namespace {

@@ -1,7 +1,7 @@
 // Scripts that keep assets-manager events past their managers.
-// The scripts are in tests/lua/extension/script_safety.lua.
+// The scripts are in tests/bindings/extension/script_safety.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {

@@ -1,5 +1,5 @@
 // Scripts that make GL views of their own, or end views, while the Director
-// draws in a real one. The scripts are in tests/lua/platform/script_safety.lua.
+// draws in a real one. The scripts are in tests/bindings/files/script_safety.lua.
 #include <gtest/gtest.h>
 
 #include "LuaScenario.h"
@@ -57,7 +57,7 @@ protected:
     lua_State* L = nullptr;
 };
 
-CAIRN_LUA_SCENARIOS(PlatformScriptSafetyTest, "platform/script_safety.lua");
+CAIRN_LUA_SCENARIOS(PlatformScriptSafetyTest, "files/script_safety.lua");
 
 }  // namespace
 }  // namespace cairn

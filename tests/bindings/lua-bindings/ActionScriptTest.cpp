@@ -1,11 +1,11 @@
 // Actions, grids and progress timers from Lua; the scripts are in
-// tests/lua/bindings/actions.lua.
+// tests/bindings/lua-bindings/actions.lua.
 #include <fstream>
 #include <string>
 
 #include "LuaScenario.h"
 #include "actions/ActionInterval.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scene2d/GridBase.h"
 #include "scene2d/NodeGrid.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
@@ -54,7 +54,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(ActionScriptTest, "bindings/actions.lua");
+CAIRN_LUA_SCENARIOS(ActionScriptTest, "lua-bindings/actions.lua");
 
 // The copy of a Lua call-function action gets a handler of its own for the
 // same function; an action without one is not copied.

@@ -2,7 +2,7 @@
 // wave backend (chosen before the process's first OpenAL call; CTest runs
 // every case in a process of its own). A script gets a step() function that
 // the test calls once per pumped frame. What needs no pumping is in
-// tests/lua/bindings/audio_engine.lua.
+// tests/bindings/lua-bindings/audio_engine.lua.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -70,7 +70,7 @@ protected:
     std::string _tone;
 };
 
-CAIRN_LUA_SCENARIOS(AudioEngineScriptTest, "bindings/audio_engine.lua");
+CAIRN_LUA_SCENARIOS(AudioEngineScriptTest, "lua-bindings/audio_engine.lua");
 
 TEST_F(AudioEngineScriptTest, APlayedToneReportsItsStatesFinishesOnceAndIsHeard) {
     const int handlersBefore = functionHandlers();

@@ -1,11 +1,11 @@
 // Builder documents from Lua: what the proxy leaves in its readers, the
 // manager's Lua callback setter and sequences played through frames. What
 // the classes answer and their misuse texts are in
-// tests/lua/bindings/builder.lua.
+// tests/bindings/lua-bindings/builder.lua.
 #include <vector>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "editor-support/scenebuilder/CCBReader.h"
 #include "extension/controls/Control.h"
 #include "files/FileUtils.h"
@@ -13,7 +13,7 @@
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -52,7 +52,7 @@ protected:
     std::vector<std::string> savedSearchPaths;
 };
 
-CAIRN_LUA_SCENARIOS(BuilderBindingsTest, "bindings/builder.lua");
+CAIRN_LUA_SCENARIOS(BuilderBindingsTest, "lua-bindings/builder.lua");
 
 TEST_F(BuilderBindingsTest, ProxyOwnsTheDocumentUnlessTold) {
     // The owner's outlets reach the reader only when there is an owner.

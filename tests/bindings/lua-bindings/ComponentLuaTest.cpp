@@ -4,11 +4,11 @@
 #include <string>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/ComponentLua.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -45,7 +45,7 @@ protected:
     test::TempDir dir;
 };
 
-CAIRN_LUA_SCENARIOS(ComponentLuaTest, "bindings/component_lua.lua");
+CAIRN_LUA_SCENARIOS(ComponentLuaTest, "lua-bindings/component_lua.lua");
 
 TEST_F(ComponentLuaTest, EachComponentRunsItsOwnScript) {
     ASSERT_EQ(run("a = cc.ComponentLua:create(dir .. 'a.lua')\n"

@@ -1,17 +1,17 @@
 // Debug-console commands written in Lua, driven by a loopback client: the
 // function runs on the engine thread with the client's descriptor and the
 // argument text, and answers through cc.Console:send. The checks that need
-// no client are in tests/lua/bindings/console.lua.
+// no client are in tests/bindings/lua-bindings/console.lua.
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "core/Console.h"
-#include "core/ConsoleClient.h"
+#include "ConsoleClient.h"
 #include "scene2d/Scene.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -48,7 +48,7 @@ protected:
     test::ConsoleClient client;
 };
 
-CAIRN_LUA_SCENARIOS(ConsoleScriptTest, "bindings/console.lua");
+CAIRN_LUA_SCENARIOS(ConsoleScriptTest, "lua-bindings/console.lua");
 
 TEST_F(ConsoleScriptTest, CommandFromLuaRunsOnTheEngineThreadAndAnswers) {
     ASSERT_EQ(run("console = cc.Director:getInstance():getConsole()\n"

@@ -1,9 +1,9 @@
 // Node positions and child enumeration, events built by scripts, the
 // dispatcher, the task pool, property files, cc.utils and the math helpers;
-// the scripts are in tests/lua/bindings/core.lua.
+// the scripts are in tests/bindings/lua-bindings/core.lua.
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "core/Properties.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 using CoreScriptTest = BindingsTest;
 
-CAIRN_LUA_SCENARIOS(CoreScriptTest, "bindings/core.lua");
+CAIRN_LUA_SCENARIOS(CoreScriptTest, "lua-bindings/core.lua");
 
 TEST_F(CoreScriptTest, PropertiesFromLua) {
     Properties* p = Properties::createNonRefCounted("");
@@ -24,7 +24,7 @@ TEST_F(CoreScriptTest, PropertiesFromLua) {
     ASSERT_NE(p, nullptr);
     tolua_pushusertype(L, p, "cc.Properties");
     lua_setglobal(L, "props");
-    test::runLuaScenario(L, "bindings/core.lua", "PropertiesFromLua");
+    test::runLuaScenario(L, "lua-bindings/core.lua", "PropertiesFromLua");
     // The userdata must not outlive the properties it points at.
     lua_pushnil(L);
     lua_setglobal(L, "props");

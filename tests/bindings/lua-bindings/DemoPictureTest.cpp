@@ -9,7 +9,7 @@
 #include <climits>
 #include <string>
 
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 

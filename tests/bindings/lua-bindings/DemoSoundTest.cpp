@@ -11,7 +11,7 @@
 #include <string>
 
 #include "AudioTestSupport.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace {
 

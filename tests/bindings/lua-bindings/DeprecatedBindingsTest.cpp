@@ -1,8 +1,8 @@
 // The old global names from Lua; the scripts are in
-// tests/lua/bindings/deprecated.lua.
+// tests/bindings/lua-bindings/deprecated.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
-#include "support/TestSupport.h"
+#include "BindingsTestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -25,7 +25,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(DeprecatedBindingsTest, "bindings/deprecated.lua");
+CAIRN_LUA_SCENARIOS(DeprecatedBindingsTest, "lua-bindings/deprecated.lua");
 
 }  // namespace
 }  // namespace bindingstest

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 
 namespace cairn {
 namespace bindingstest {

@@ -1,14 +1,14 @@
 // The extension classes from Lua across a drain of the pool: destroyed
 // receivers, replaced user objects and a listener's handler. The other
 // checks of controls, scroll and table views and the hot-update managers are
-// in tests/lua/bindings/extension_controls.lua.
+// in tests/bindings/lua-bindings/extension_controls.lua.
 #include <vector>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -46,7 +46,7 @@ protected:
     std::vector<std::string> savedSearchPaths;
 };
 
-CAIRN_LUA_SCENARIOS(ExtensionBindingsTest, "bindings/extension_controls.lua");
+CAIRN_LUA_SCENARIOS(ExtensionBindingsTest, "lua-bindings/extension_controls.lua");
 
 TEST_F(ExtensionBindingsTest, DestroyedObjectsAreRefusedAsReceivers) {
     ASSERT_EQ(run("c = cc.Control:create() t = cc.TableView:create(size)"), "");

@@ -1,19 +1,19 @@
 // Hot updates run from Lua against the loopback update server, over a
 // temporary bundle (the fixtures' version 1.0.0) and data folder. The
-// scripts are in tests/lua/bindings/hot_update.lua.
+// scripts are in tests/bindings/lua-bindings/hot_update.lua.
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
 
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "core/Scheduler.h"
 #include "core/UserDefault.h"
-#include "extension/UpdateTestSupport.h"
+#include "UpdateTestSupport.h"
 #include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
-#include "support/LuaScenario.h"
+#include "LuaScenario.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -94,7 +94,7 @@ private:
 
 }  // namespace
 
-CAIRN_LUA_SCENARIOS(ExtensionUpdateTest, "bindings/hot_update.lua");
+CAIRN_LUA_SCENARIOS(ExtensionUpdateTest, "lua-bindings/hot_update.lua");
 
 }  // namespace bindingstest
 }  // namespace cairn

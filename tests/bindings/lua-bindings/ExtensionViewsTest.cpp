@@ -1,13 +1,13 @@
 // Table views, scroll views and controls driven from Lua by touches through
 // the GL view and stepped frames. The scripts are in
-// tests/lua/bindings/extension_views.lua.
+// tests/bindings/lua-bindings/extension_views.lua.
 #include <vector>
 
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
-#include "support/LuaScenario.h"
-#include "support/TestSupport.h"
+#include "LuaScenario.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -56,7 +56,7 @@ private:
 
 }  // namespace
 
-CAIRN_LUA_SCENARIOS(ExtensionViewsTest, "bindings/extension_views.lua");
+CAIRN_LUA_SCENARIOS(ExtensionViewsTest, "lua-bindings/extension_views.lua");
 
 }  // namespace bindingstest
 }  // namespace cairn

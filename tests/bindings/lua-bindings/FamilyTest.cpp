@@ -1,11 +1,11 @@
 // The wrapper family as scripts see it: counts, conversions, receivers,
 // results and pushes. Expected texts are the engine's documented ones;
-// the checks a script alone can make are in tests/lua/bindings/family.lua.
+// the checks a script alone can make are in tests/bindings/lua-bindings/family.lua.
 #include <string>
 #include <vector>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "director/Director.h"
 #include "core/Touch.h"
 #include "view/GLView.h"
@@ -28,7 +28,7 @@ std::string invalid(const char* wrapper) { return std::string("invalid arguments
 
 using FamilyTest = BindingsTest;
 
-CAIRN_LUA_SCENARIOS(FamilyTest, "bindings/family.lua");
+CAIRN_LUA_SCENARIOS(FamilyTest, "lua-bindings/family.lua");
 
 struct ErrorCase {
     const char* code;

@@ -3,7 +3,7 @@
 // whose results only GL can show: compiled shaders, uniform values, pixels.
 #include <memory>
 
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "platform/os/GLSurface.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"

@@ -1,11 +1,11 @@
 // The handler registry: one handler per (object, kind), custom kinds, what
 // each way out releases, objects that die without reaching Lua, and the Lua
-// class "ScriptHandlerMgr" (its scripts in tests/lua/bindings/handlers.lua).
+// class "ScriptHandlerMgr" (its scripts in tests/bindings/lua-bindings/handlers.lua).
 #include <string>
 #include <vector>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scene2d/Node.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
@@ -99,7 +99,7 @@ TEST_F(HandlerRegistryTest, HandlersOfAnObjectNeverPushedDieWithIt) {
 }
 
 TEST_F(HandlerRegistryTest, LuaClassRegistersByKind) {
-    test::runLuaScenario(L, "bindings/handlers.lua", "RegisterThroughTheLuaClass");
+    test::runLuaScenario(L, "lua-bindings/handlers.lua", "RegisterThroughTheLuaClass");
     EXPECT_EQ(eval("", "tolua.type(mgr) .. ' ' .. r .. ' ' .. tostring(ScriptHandlerMgr:getInstance() == mgr)"),
               "ScriptHandlerMgr 4.9 true");
     lua_getglobal(L, "node");
@@ -117,7 +117,7 @@ TEST_F(HandlerRegistryTest, LuaClassRegistersByKind) {
     EXPECT_EQ(eval("", "back == node"), "true");
 }
 
-CAIRN_LUA_SCENARIOS(HandlerRegistryTest, "bindings/handlers.lua");
+CAIRN_LUA_SCENARIOS(HandlerRegistryTest, "lua-bindings/handlers.lua");
 
 }  // namespace
 }  // namespace bindingstest

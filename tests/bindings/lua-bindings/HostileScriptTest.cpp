@@ -29,7 +29,7 @@ protected:
 };
 
 // Misuse that needs no hand from native code.
-CAIRN_LUA_SCENARIOS(HostileScriptTest, "bindings/hostile.lua");
+CAIRN_LUA_SCENARIOS(HostileScriptTest, "lua-bindings/hostile.lua");
 
 TEST_F(HostileScriptTest, BindingsThatRunHandlersKeepTheirOwnStack) {
     ASSERT_EQ(run(R"(

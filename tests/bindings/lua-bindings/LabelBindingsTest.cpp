@@ -1,11 +1,11 @@
 // cc.Label from Lua: the form of setCharMap a wrapper reaches, and custom
 // glyphs that outlive their Lua string; the other checks are in
-// tests/lua/bindings/labels.lua.
+// tests/bindings/lua-bindings/labels.lua.
 #include <string>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
-#include "support/TestSupport.h"
+#include "BindingsTestSupport.h"
+#include "TestSupport.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "text/FontAtlasCache.h"
 #include "text/Label.h"
@@ -44,7 +44,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(LabelBindingsTest, "bindings/labels.lua");
+CAIRN_LUA_SCENARIOS(LabelBindingsTest, "lua-bindings/labels.lua");
 
 // nil is also a valid empty string, so only the order of the forms sends it
 // to the texture.

@@ -1,7 +1,7 @@
 // Layers, multiplexers, clipping nodes, draw nodes, render textures and
-// parallax nodes from Lua; the scripts are in tests/lua/bindings/layers.lua.
+// parallax nodes from Lua; the scripts are in tests/bindings/lua-bindings/layers.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scene2d/DrawNode.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -26,7 +26,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(LayerBindingsTest, "bindings/layers.lua");
+CAIRN_LUA_SCENARIOS(LayerBindingsTest, "lua-bindings/layers.lua");
 
 }  // namespace
 }  // namespace bindingstest

@@ -1,12 +1,12 @@
 // The older layer style of input from Lua: touch, keypad and accelerometer
 // switches with one handler each. The scripts of the cases that need no
-// more of C++ than a touch or a key are in tests/lua/bindings/layer_input.lua.
+// more of C++ than a touch or a key are in tests/bindings/lua-bindings/layer_input.lua.
 #include <string>
 #include <typeinfo>
 
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "core/CCDictionary.h"
 #include "core/EventAcceleration.h"
 #include "director/EventDispatcher.h"
@@ -37,7 +37,7 @@ protected:
         bool bound = lua_istable(L, -1);
         lua_settop(L, 0);
         if (!bound) registerBareLayerClass();
-        test::runLuaScenario(L, "bindings/layer_input.lua", "Stage");
+        test::runLuaScenario(L, "lua-bindings/layer_input.lua", "Stage");
         director->mainLoop(1.0f / 60);
         lua_getglobal(L, "layer");
         layer = static_cast<Layer*>(tolua_tousertype(L, -1, nullptr));
@@ -134,7 +134,7 @@ protected:
     Layer* layer = nullptr;
 };
 
-CAIRN_LUA_SCENARIOS(LayerScriptTest, "bindings/layer_input.lua");
+CAIRN_LUA_SCENARIOS(LayerScriptTest, "lua-bindings/layer_input.lua");
 
 TEST_F(LayerScriptTest, PriorityDecidesWhoSeesTheTouchFirst) {
     std::string order;

@@ -1,12 +1,12 @@
 // Listeners made and fed from Lua: touches injected through the GL view,
 // keys, custom events, copies of listeners with their handlers, and a
-// handler that fails. The scripts are in tests/lua/bindings/listeners.lua.
+// handler that fails. The scripts are in tests/bindings/lua-bindings/listeners.lua.
 #include <cstdint>
 #include <string>
 
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "core/EventAcceleration.h"
 #include "core/EventCustom.h"
 #include "director/EventDispatcher.h"
@@ -18,7 +18,7 @@ namespace cairn {
 namespace bindingstest {
 namespace {
 
-const char* const kListenerScenarios = "bindings/listeners.lua";
+const char* const kListenerScenarios = "lua-bindings/listeners.lua";
 
 class ListenerScriptTest : public BindingsTest {
 protected:

@@ -1,14 +1,14 @@
 // Materials, techniques, passes and their render state from Lua: texture
 // counts and the parent link a script sets, across a drain of the pool; the
-// other checks are in tests/lua/bindings/materials.lua.
+// other checks are in tests/bindings/lua-bindings/materials.lua.
 #include <string>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "files/FileUtils.h"
 #include "renderer/Material.h"
 #include "renderer/RenderState.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -44,7 +44,7 @@ protected:
     std::vector<std::string> savedSearchPaths;
 };
 
-CAIRN_LUA_SCENARIOS(MaterialBindingsTest, "bindings/materials.lua");
+CAIRN_LUA_SCENARIOS(MaterialBindingsTest, "lua-bindings/materials.lua");
 
 TEST_F(MaterialBindingsTest, TexturesAreCountedAndParentsAreForgottenWhenTheyDie) {
     ASSERT_EQ(run(R"(

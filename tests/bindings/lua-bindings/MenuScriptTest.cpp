@@ -1,12 +1,12 @@
 // Menus from Lua: the variadic creators, tap handlers on an injected touch,
 // the count layouts and the item functions; the scripts are in
-// tests/lua/bindings/menus.lua.
+// tests/bindings/lua-bindings/menus.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "view/GLView.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/MenuItem.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 #include "text/LabelAtlas.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -38,7 +38,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(MenuScriptTest, "bindings/menus.lua");
+CAIRN_LUA_SCENARIOS(MenuScriptTest, "lua-bindings/menus.lua");
 
 TEST_F(MenuScriptTest, AtlasFontFirstCharacterIsNarrowedToEightBits) {
     // The fixture strip holds four cells in one row; ",-./" are 44 to 47, so

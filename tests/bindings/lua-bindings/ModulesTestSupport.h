@@ -6,8 +6,8 @@
 // its own chunk name or the working directory.
 #include <string>
 
-#include "bindings/BindingsTestSupport.h"
-#include "bindings/GLBindingsTestSupport.h"
+#include "BindingsTestSupport.h"
+#include "GLBindingsTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {

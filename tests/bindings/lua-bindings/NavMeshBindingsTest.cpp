@@ -2,7 +2,7 @@
 // that has a handler, none for a move without one or a failed call, and all
 // released when the agent goes.
 #include "base/AutoreleasePool.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "navmesh/NavMeshAgent.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"

@@ -1,7 +1,7 @@
 // The node's action calls from Lua, on actions made natively: scripts count
 // and stop actions by tag and flags, and receive them as their own classes.
 #include "actions/ActionInterval.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scene2d/Node.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 

@@ -1,13 +1,13 @@
 // The "gl" table, GL nodes and cc.DrawPrimitives from Lua. The GL calls a
 // script makes are checked on the recording table (over the null table, or
 // over Mesa where GL must hold real objects); pictures are in
-// tests/lua/bindings/opengl.lua.
+// tests/bindings/lua-bindings/opengl.lua.
 #include <string>
 #include <vector>
 
 #include "LuaScenario.h"
 #include "NullGLView.h"
-#include "bindings/GLBindingsTestSupport.h"
+#include "GLBindingsTestSupport.h"
 #include "core/Configuration.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/RenderState.h"
@@ -19,7 +19,7 @@ namespace cairn {
 namespace bindingstest {
 namespace {
 
-const char* const kOpenGLScenarios = "bindings/opengl.lua";
+const char* const kOpenGLScenarios = "lua-bindings/opengl.lua";
 
 
 // A 64x64 point view on a 64x64 pixel surface with the 2D projection, so

@@ -1,10 +1,10 @@
 // Hand-written methods of the core classes from Lua; the scripts are in
-// tests/lua/bindings/overrides.lua.
+// tests/bindings/lua-bindings/overrides.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scene2d/DrawNode.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -28,7 +28,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(OverrideBindingsTest, "bindings/overrides.lua");
+CAIRN_LUA_SCENARIOS(OverrideBindingsTest, "lua-bindings/overrides.lua");
 
 }  // namespace
 }  // namespace bindingstest

@@ -1,10 +1,10 @@
 // Particle systems, batches, per-particle arrays, presets and motion
-// streaks from Lua; the scripts are tests/lua/bindings/particles.lua.
+// streaks from Lua; the scripts are tests/bindings/lua-bindings/particles.lua.
 #include <string>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
-#include "support/TestSupport.h"
+#include "BindingsTestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -18,7 +18,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(ParticleBindingsTest, "bindings/particles.lua");
+CAIRN_LUA_SCENARIOS(ParticleBindingsTest, "lua-bindings/particles.lua");
 
 }  // namespace
 }  // namespace bindingstest

@@ -1,7 +1,7 @@
 // 2D physics through the bindings: joints and worlds used after the engine
 // deleted them, once the pool let them go. Refused calls, accepted forms,
 // extreme inputs, solve views kept past their handler and point lists that
-// give the engine nothing to build are in tests/lua/bindings/physics.lua.
+// give the engine nothing to build are in tests/bindings/lua-bindings/physics.lua.
 #include <string>
 
 #include "BindingsTestSupport.h"
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(PhysicsBindingsTest, "bindings/physics.lua");
+CAIRN_LUA_SCENARIOS(PhysicsBindingsTest, "lua-bindings/physics.lua");
 
 TEST_F(PhysicsBindingsTest, JointsAndWorldsUsedAfterDeletionRaiseTheReceiverError) {
     ASSERT_EQ(run("joint = cc.PhysicsJointPin:construct(a, b, p)\n"

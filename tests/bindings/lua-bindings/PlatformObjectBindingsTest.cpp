@@ -1,13 +1,13 @@
 // The platform objects from Lua on the fixture store made by
 // tools/pack_resources.py: the sound files it writes out; the other checks
-// are in tests/lua/bindings/platform_objects.lua.
+// are in tests/bindings/lua-bindings/platform_objects.lua.
 #include <string>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "files/Decrypt.h"
 #include "files/FileUtils.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -31,7 +31,7 @@ private:
     std::vector<std::string> _paths;
 };
 
-CAIRN_LUA_SCENARIOS(PlatformObjectBindingsTest, "bindings/platform_objects.lua");
+CAIRN_LUA_SCENARIOS(PlatformObjectBindingsTest, "lua-bindings/platform_objects.lua");
 
 TEST_F(PlatformObjectBindingsTest, OutMp3FileWritesBelowTheWritableFolder) {
     test::TempDir writable;

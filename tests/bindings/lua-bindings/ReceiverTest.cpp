@@ -1,6 +1,6 @@
 // How wrappers test their receiver and object arguments whether they read
 // the userdata's header or go through the API; the other receiver checks
-// are in tests/lua/bindings/receivers.lua.
+// are in tests/bindings/lua-bindings/receivers.lua.
 #include <string>
 
 #include "BindingsTestSupport.h"
@@ -27,7 +27,7 @@ struct Case {
     const char* expected;  // an error text, or "" for success
 };
 
-CAIRN_LUA_SCENARIOS(ReceiverTest, "bindings/receivers.lua");
+CAIRN_LUA_SCENARIOS(ReceiverTest, "lua-bindings/receivers.lua");
 
 // Receivers and object arguments are tested by reading the metatable from
 // the userdata's header where the runtime's layout was confirmed, and

@@ -1,8 +1,8 @@
 // A script builds a scene tree, the Director runs it, and the script reads
 // the tree back through the bindings; the scripts are in
-// tests/lua/bindings/scene.lua.
+// tests/bindings/lua-bindings/scene.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 
@@ -12,14 +12,14 @@ namespace {
 
 using SceneScriptTest = BindingsTest;
 
-CAIRN_LUA_SCENARIOS(SceneScriptTest, "bindings/scene.lua");
+CAIRN_LUA_SCENARIOS(SceneScriptTest, "lua-bindings/scene.lua");
 
-// Cameras from Lua; the scripts are in tests/lua/bindings/camera.lua.
+// Cameras from Lua; the scripts are in tests/bindings/lua-bindings/camera.lua.
 using CameraScriptTest = BindingsTest;
-CAIRN_LUA_SCENARIOS(CameraScriptTest, "bindings/camera.lua");
+CAIRN_LUA_SCENARIOS(CameraScriptTest, "lua-bindings/camera.lua");
 
 TEST_F(SceneScriptTest, ScriptBuiltTreeRunsThroughTheDirector) {
-    test::runLuaScenario(L, "bindings/scene.lua", "BuildTree");
+    test::runLuaScenario(L, "lua-bindings/scene.lua", "BuildTree");
     director->mainLoop(1.0f / 60);
     director->mainLoop(1.0f / 60);
 
@@ -36,7 +36,7 @@ TEST_F(SceneScriptTest, ScriptBuiltTreeRunsThroughTheDirector) {
         lua_pushinteger(S, static_cast<lua_Integer>(root->getChildrenCount()));
         return 1;
     });
-    test::runLuaScenario(L, "bindings/scene.lua", "ReadTreeBack");
+    test::runLuaScenario(L, "lua-bindings/scene.lua", "ReadTreeBack");
 }
 
 }  // namespace

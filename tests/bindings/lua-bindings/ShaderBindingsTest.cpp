@@ -1,11 +1,11 @@
 // Shader programs, program states and the program cache from Lua, on Mesa:
 // uniform arrays from flat tables reach GL with the values the script gave,
 // the descriptions and counts read back, and the wrong forms report their
-// documented texts. Most of the scripts are in tests/lua/bindings/shaders.lua.
+// documented texts. Most of the scripts are in tests/bindings/lua-bindings/shaders.lua.
 #include <string>
 
 #include "LuaScenario.h"
-#include "bindings/GLBindingsTestSupport.h"
+#include "GLBindingsTestSupport.h"
 #include "platform/os/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -16,7 +16,7 @@ namespace cairn {
 namespace bindingstest {
 namespace {
 
-const char* const kShaderScenarios = "bindings/shaders.lua";
+const char* const kShaderScenarios = "lua-bindings/shaders.lua";
 
 
 class ShaderBindingsTest : public GLBindingsTest {

@@ -1,7 +1,7 @@
 // Scripts reaching the simple audio engine as "cc.SimpleAudioEngine" on the
 // null backend: music state over pumped time and a stale instance after
 // destroyInstance. Ids, sentinels and the errors with the methods' names are
-// in tests/lua/bindings/simple_audio.lua.
+// in tests/bindings/lua-bindings/simple_audio.lua.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,7 +35,7 @@ protected:
     std::string _tone;
 };
 
-CAIRN_LUA_SCENARIOS(SimpleAudioScriptTest, "bindings/simple_audio.lua");
+CAIRN_LUA_SCENARIOS(SimpleAudioScriptTest, "lua-bindings/simple_audio.lua");
 
 }  // namespace
 

@@ -1,19 +1,19 @@
 // The skeleton nodes from Lua over the fixture skeleton: the generated
 // classes, the hand-written functions of sp.SkeletonAnimation, the events
 // handed to Lua handlers and the shared skeleton-data cache. What calls
-// answer and the texts of refused ones are in tests/lua/bindings/spine.lua.
+// answer and the texts of refused ones are in tests/bindings/lua-bindings/spine.lua.
 #include <cstdio>
 #include <vector>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "files/FileUtils.h"
 #include "renderer/TextureCache.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/lua_cairn_spine_manual.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -52,7 +52,7 @@ protected:
     std::vector<std::string> savedSearchPaths;
 };
 
-CAIRN_LUA_SCENARIOS(SpineBindingsTest, "bindings/spine.lua");
+CAIRN_LUA_SCENARIOS(SpineBindingsTest, "lua-bindings/spine.lua");
 
 TEST_F(SpineBindingsTest, HandWrittenFunctionsCheckTheirReceiver) {
     ASSERT_EQ(run("dead = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas')\n"

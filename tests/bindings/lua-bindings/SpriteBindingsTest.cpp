@@ -1,15 +1,15 @@
 // Sprites, frames, sheets, animations, batches and polygon outlines built
 // from Lua and read back: rectangles, flips, textures, batch children, and
 // the documented texts of the wrong forms. The scripts are in
-// tests/lua/bindings/sprites.lua.
+// tests/bindings/lua-bindings/sprites.lua.
 #include <string>
 #include <utility>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrameCache.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -59,7 +59,7 @@ protected:
     test::TempDir dir;
 };
 
-CAIRN_LUA_SCENARIOS(SpriteBindingsTest, "bindings/sprites.lua");
+CAIRN_LUA_SCENARIOS(SpriteBindingsTest, "lua-bindings/sprites.lua");
 
 }  // namespace
 }  // namespace bindingstest

@@ -1,19 +1,19 @@
 // The studio module from Lua: the hand-written handlers (the timeline's
 // frame events, the script-defined widget readers). What the classes
 // answer, their misuse texts, class chains, foreign receivers and destroyed
-// singletons are in tests/lua/bindings/studio.lua.
+// singletons are in tests/bindings/lua-bindings/studio.lua.
 #include <string>
 #include <vector>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 #include "ui/Widget.h"
 
 namespace cairn {
@@ -29,7 +29,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(StudioBindingsTest, "bindings/studio.lua");
+CAIRN_LUA_SCENARIOS(StudioBindingsTest, "lua-bindings/studio.lua");
 
 // The frame-event handler is filed under its action: the next call releases
 // the old one, and the action's death its last.

@@ -1,15 +1,15 @@
 // Images and the texture cache from Lua: decoding and saving images, loading
 // textures by path and from images, keys, and loading on the cache's
 // loader thread with a Lua function called back on the main thread. The
-// scripts are in tests/lua/bindings/textures.lua.
+// scripts are in tests/bindings/lua-bindings/textures.lua.
 #include <chrono>
 #include <string>
 #include <thread>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "renderer/TextureCache.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -55,7 +55,7 @@ protected:
     test::TempDir dir;
 };
 
-CAIRN_LUA_SCENARIOS(TextureBindingsTest, "bindings/textures.lua");
+CAIRN_LUA_SCENARIOS(TextureBindingsTest, "lua-bindings/textures.lua");
 
 }  // namespace
 }  // namespace bindingstest

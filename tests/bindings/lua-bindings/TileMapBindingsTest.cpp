@@ -1,11 +1,11 @@
 // Tile maps from Lua: the parsed records of "cc", the classic layer and
 // map with the hand-written GID functions, the atlas, and "ccexp"'s fast
-// map and layer; the scripts are in tests/lua/bindings/tilemaps.lua.
+// map and layer; the scripts are in tests/bindings/lua-bindings/tilemaps.lua.
 #include <string>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
-#include "support/TestSupport.h"
+#include "BindingsTestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -19,7 +19,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(TileMapBindingsTest, "bindings/tilemaps.lua");
+CAIRN_LUA_SCENARIOS(TileMapBindingsTest, "lua-bindings/tilemaps.lua");
 
 }  // namespace
 }  // namespace bindingstest

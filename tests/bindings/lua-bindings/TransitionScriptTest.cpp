@@ -1,10 +1,10 @@
 // Scene transitions from Lua; the scripts are in
-// tests/lua/bindings/transitions.lua.
+// tests/bindings/lua-bindings/transitions.lua.
 #include <cstdint>
 #include <string>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "view/GLView.h"
 
 namespace cairn {
@@ -33,7 +33,7 @@ protected:
     }
 };
 
-CAIRN_LUA_SCENARIOS(TransitionScriptTest, "bindings/transitions.lua");
+CAIRN_LUA_SCENARIOS(TransitionScriptTest, "lua-bindings/transitions.lua");
 
 }  // namespace
 }  // namespace bindingstest

@@ -1,11 +1,11 @@
 // User defaults and the file utilities from Lua, each test in a data
-// directory of its own; the scripts are in tests/lua/bindings/user_data.lua.
+// directory of its own; the scripts are in tests/bindings/lua-bindings/user_data.lua.
 #include <string>
 #include <vector>
 
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "core/UserDefault.h"
 #include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
@@ -34,7 +34,7 @@ private:
     std::vector<std::string> _searchPaths;
 };
 
-CAIRN_LUA_SCENARIOS(UserDataScriptTest, "bindings/user_data.lua");
+CAIRN_LUA_SCENARIOS(UserDataScriptTest, "lua-bindings/user_data.lua");
 
 }  // namespace
 }  // namespace bindingstest

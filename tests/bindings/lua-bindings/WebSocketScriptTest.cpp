@@ -12,7 +12,7 @@
 #include "TestSupport.h"
 #include "director/EventDispatcher.h"
 #include "network/WebSocketTesting.h"
-#include "network/WsTestServer.h"
+#include "WsTestServer.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -181,4 +181,4 @@ TEST_F(WebSocketScriptTest, DroppedSocketIsCollectedWithItsHandlers) {
 
 }  // namespace
 
-CAIRN_LUA_SCENARIOS(WebSocketScriptTest, "bindings/websocket.lua");
+CAIRN_LUA_SCENARIOS(WebSocketScriptTest, "lua-bindings/websocket.lua");

@@ -1,13 +1,13 @@
 // The widget classes of "ccui" from Lua, opened the way the shell opens
-// them at launch; the scripts are in tests/lua/bindings/widgets.lua.
+// them at launch; the scripts are in tests/bindings/lua-bindings/widgets.lua.
 #include <cstdint>
 #include <string>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 #include "text/TextFieldTTF.h"
 #include "ui/TextField.h"
 #include "ui/Widget.h"
@@ -90,7 +90,7 @@ private:
     ui::ClickSoundPlayer _oldPlayer;
 };
 
-CAIRN_LUA_SCENARIOS(WidgetBindingsTest, "bindings/widgets.lua");
+CAIRN_LUA_SCENARIOS(WidgetBindingsTest, "lua-bindings/widgets.lua");
 
 }  // namespace
 }  // namespace bindingstest

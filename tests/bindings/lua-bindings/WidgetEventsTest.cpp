@@ -1,18 +1,18 @@
 // Widget events reaching Lua handlers through injected touches and stepped
 // frames, and the calling forms of the scroll, list, page, rich text,
 // nine-slice, edit box, tab and experimental classes, and the demo's widget
-// panel. The scripts are in tests/lua/bindings/ui_events.lua,
+// panel. The scripts are in tests/bindings/lua-bindings/ui_events.lua,
 // widget_forms.lua and demo_panel.lua; this fixture lends them what only
 // native code does.
 #include <cstdio>
 #include <string>
 
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "core/IMEDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 #include "ui/EditBox.h"
 #include "ui/EditBoxImplIOS.h"
 #include "ui/RichText.h"
@@ -159,11 +159,11 @@ private:
     ui::ClickSoundPlayer _oldPlayer;
 };
 
-CAIRN_LUA_SCENARIOS(WidgetEventsTest, "bindings/ui_events.lua");
+CAIRN_LUA_SCENARIOS(WidgetEventsTest, "lua-bindings/ui_events.lua");
 
 // The calling forms need the same hands.
 class WidgetFormsTest : public WidgetEventsTest {};
-CAIRN_LUA_SCENARIOS(WidgetFormsTest, "bindings/widget_forms.lua");
+CAIRN_LUA_SCENARIOS(WidgetFormsTest, "lua-bindings/widget_forms.lua");
 
 // The demo's widget panel, driven like a player would.
 class DemoPanelTest : public WidgetEventsTest {
@@ -171,10 +171,10 @@ protected:
     void SetUp() override {
         WidgetEventsTest::SetUp();
         ASSERT_EQ(run(std::string("demo = '") + CAIRN_SOURCE_DIR + "/examples/demo'"), "");
-        test::runLuaScenario(L, "bindings/demo_panel.lua", "Stage");
+        test::runLuaScenario(L, "lua-bindings/demo_panel.lua", "Stage");
     }
 };
-CAIRN_LUA_SCENARIOS(DemoPanelTest, "bindings/demo_panel.lua");
+CAIRN_LUA_SCENARIOS(DemoPanelTest, "lua-bindings/demo_panel.lua");
 
 }  // namespace
 }  // namespace bindingstest

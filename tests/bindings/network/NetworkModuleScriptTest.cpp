@@ -1,6 +1,6 @@
 // The network module as the launch opens it: a LuaSocket client on a
 // loopback echo server and the order of the optional modules. LuaSocket
-// loaded from what is built in: tests/lua/network/network_module.lua.
+// loaded from what is built in: tests/bindings/network/network_module.lua.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -1,7 +1,7 @@
 // "cc.XMLHttpRequest" against a loopback server of the test's own: the
 // properties after each answer, what reaches the server, the handler, abort,
 // requests dropped by the script while in flight. The argument errors are
-// in tests/lua/network/xml_http_request.lua.
+// in tests/bindings/network/xml_http_request.lua.
 #include <gtest/gtest.h>
 
 #include <chrono>

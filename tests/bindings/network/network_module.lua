@@ -1,6 +1,6 @@
 -- The network module's Lua side as the launch opens it: LuaSocket comes
 -- from what is built in, run on the first require. The fixture
--- (tests/network/NetworkModuleScriptTest.cpp) empties package.path and
+-- (NetworkModuleScriptTest.cpp) empties package.path and
 -- package.cpath, so nothing may come from the file system, and gives
 -- open_modules(), the launch's opening of the optional modules.
 

@@ -1,6 +1,6 @@
 -- cc.XMLHttpRequest as a script sees it without a request in flight: the
 -- argument counts each function takes, and the numeric properties clamped.
--- The fixture (tests/network/XmlHttpRequestScriptTest.cpp) opens the class.
+-- The fixture (XmlHttpRequestScriptTest.cpp) opens the class.
 
 case("ArgumentCounts", function()
     local xhr = cc.XMLHttpRequest:new()

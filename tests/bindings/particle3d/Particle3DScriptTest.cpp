@@ -1,7 +1,7 @@
 // Scripts that drive the classes of this folder through the bindings; the
-// scripts are in tests/lua/particle3d/bindings.lua.
+// scripts are in tests/bindings/particle3d/bindings.lua.
 #include "LuaScenario.h"
-#include "bindings/ModulesTestSupport.h"
+#include "ModulesTestSupport.h"
 
 namespace cairn {
 namespace {

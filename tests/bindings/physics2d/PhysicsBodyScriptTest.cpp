@@ -1,7 +1,7 @@
 // 2D physics as scripts drive it; the scripts are in
-// tests/lua/physics2d/bodies.lua.
+// tests/bindings/physics2d/bodies.lua.
 #include "LuaScenario.h"
-#include "bindings/ModulesTestSupport.h"
+#include "ModulesTestSupport.h"
 
 namespace cairn {
 namespace {

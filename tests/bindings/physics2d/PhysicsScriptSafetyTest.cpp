@@ -1,7 +1,7 @@
 // Scripts that call a body's component hooks themselves.
-// The scripts are in tests/lua/physics2d/script_safety.lua.
+// The scripts are in tests/bindings/physics2d/script_safety.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 
 namespace cairn {
 namespace {

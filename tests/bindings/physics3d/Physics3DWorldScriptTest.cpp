@@ -1,7 +1,7 @@
 // Scripts that drive the classes of this folder through the bindings; the
-// scripts are in tests/lua/physics3d/world.lua.
+// scripts are in tests/bindings/physics3d/world.lua.
 #include "LuaScenario.h"
-#include "bindings/ModulesTestSupport.h"
+#include "ModulesTestSupport.h"
 
 namespace cairn {
 namespace {

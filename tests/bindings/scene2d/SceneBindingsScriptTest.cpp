@@ -1,8 +1,8 @@
 // Layers, sheet sprites, batches, clipping and render textures from
 // scripts, drawn on a real context; the scripts are in
-// tests/lua/scene2d/scene_bindings.lua.
+// tests/bindings/scene2d/scene_bindings.lua.
 #include "LuaScenario.h"
-#include "bindings/ModulesTestSupport.h"
+#include "ModulesTestSupport.h"
 
 namespace cairn {
 namespace {

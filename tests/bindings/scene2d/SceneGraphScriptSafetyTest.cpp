@@ -1,8 +1,8 @@
 // Scripts that detach, relink or mis-count parts of a scene tree; the engine must come through each frame.
-// The scripts are in tests/lua/scene2d/script_safety.lua.
+// The scripts are in tests/bindings/scene2d/script_safety.lua.
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 
 namespace cairn {
 namespace {

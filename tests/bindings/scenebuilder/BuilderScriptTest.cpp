@@ -1,8 +1,8 @@
 // Builder documents read from scripts through the proxy, and readers a script
 // tries to make hold themselves; the scripts are in
-// tests/lua/scenebuilder/proxy.lua and script_safety.lua.
+// tests/bindings/scenebuilder/proxy.lua and script_safety.lua.
 #include "LuaScenario.h"
-#include "bindings/ModulesTestSupport.h"
+#include "ModulesTestSupport.h"
 
 namespace cairn {
 namespace {

@@ -1,4 +1,4 @@
-// cc.Crypto as scripts see it, in scenario files (tests/lua/scripting/).
+// cc.Crypto as scripts see it, in scenario files (tests/bindings/scripting/).
 #include "LuaScenario.h"
 #include "LuaTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"

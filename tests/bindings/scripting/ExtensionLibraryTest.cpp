@@ -1,6 +1,6 @@
 // The extension library of the scripts: cc.Crypto, cc.Native, cc.Network,
 // cc.HelperFunc and the preloaded modules. What a script alone can check is
-// in tests/lua/scripting/extension_library.lua; the tests here need a hand
+// in tests/bindings/scripting/extension_library.lua; the tests here need a hand
 // from C++ (files, dialogs, device and network stand-ins).
 #include <zip.h>
 

@@ -1,7 +1,7 @@
 // Walks over every bound class that must mean the same with LuaJIT's
-// compiler on and off; the script is tests/lua/scripting/jit_consistency.lua.
+// compiler on and off; the script is tests/bindings/scripting/jit_consistency.lua.
 #include "LuaScenario.h"
-#include "bindings/ModulesTestSupport.h"
+#include "ModulesTestSupport.h"
 
 namespace cairn {
 namespace {

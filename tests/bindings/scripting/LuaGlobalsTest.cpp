@@ -66,7 +66,7 @@ protected:
     test::TempDir data;
 };
 
-// The seeded streams as scripts draw them: tests/lua/scripting/seed_random.lua.
+// The seeded streams as scripts draw them: tests/bindings/scripting/seed_random.lua.
 CAIRN_LUA_SCENARIOS(LuaGlobalsTest, "scripting/seed_random.lua");
 
 TEST_F(LuaGlobalsTest, ReadFileTakesTheLastArgumentAndKeepsZeroBytes) {

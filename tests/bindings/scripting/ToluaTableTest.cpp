@@ -1,6 +1,6 @@
-// The tolua table from scripts; the scripts are in tests/lua/scripting/tolua.lua.
+// The tolua table from scripts; the scripts are in tests/bindings/scripting/tolua.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 
 namespace cairn {
 namespace {

@@ -1,7 +1,7 @@
 // Skeleton nodes from scripts, played through frames drawn on a real
-// context; the scripts are in tests/lua/spine/skeletons.lua.
+// context; the scripts are in tests/bindings/spine/skeletons.lua.
 #include "LuaScenario.h"
-#include "bindings/ModulesTestSupport.h"
+#include "ModulesTestSupport.h"
 
 namespace cairn {
 namespace {

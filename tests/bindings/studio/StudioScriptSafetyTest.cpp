@@ -1,7 +1,7 @@
 // Scripts that relink bones, armatures and timeline nodes behind the loaders' backs.
-// The scripts are in tests/lua/studio/script_safety.lua.
+// The scripts are in tests/bindings/studio/script_safety.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {

@@ -1,8 +1,8 @@
 // Studio files from scripts: scene files and their loader, old UI files and
 // their animations, armatures and their handlers. The scripts are in
-// tests/lua/studio/.
+// tests/bindings/studio/.
 #include "LuaScenario.h"
-#include "bindings/ModulesTestSupport.h"
+#include "ModulesTestSupport.h"
 
 namespace cairn {
 namespace {

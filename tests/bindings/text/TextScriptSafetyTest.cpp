@@ -1,7 +1,7 @@
 // Scripts that take away the inner nodes of text nodes.
-// The scripts are in tests/lua/text/script_safety.lua.
+// The scripts are in tests/bindings/text/script_safety.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 
 namespace cairn {
 namespace {

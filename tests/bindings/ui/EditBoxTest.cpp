@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 #include "UITestSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"

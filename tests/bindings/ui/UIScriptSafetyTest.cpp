@@ -1,7 +1,7 @@
 // Scripts that take away the inner nodes of widgets, and focus searches through scroll views.
-// The scripts are in tests/lua/ui/script_safety.lua.
+// The scripts are in tests/bindings/ui/script_safety.lua.
 #include "LuaScenario.h"
-#include "bindings/BindingsTestSupport.h"
+#include "BindingsTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {

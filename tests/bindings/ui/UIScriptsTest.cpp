@@ -1,8 +1,8 @@
 // Widgets from scripts: a laid-out column and radio group, and every
 // function of bare widgets drawn on a real context. The scripts are in
-// tests/lua/ui/layout.lua and tests/lua/ui/bare_widgets.lua.
+// tests/bindings/ui/layout.lua and tests/bindings/ui/bare_widgets.lua.
 #include "LuaScenario.h"
-#include "bindings/ModulesTestSupport.h"
+#include "ModulesTestSupport.h"
 
 namespace cairn {
 namespace {

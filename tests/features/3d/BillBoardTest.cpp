@@ -10,7 +10,7 @@
 #include "CameraPassTestSupport.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"
-#include "scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 
 using namespace cairn;
 using namespace cairn::camerapass;

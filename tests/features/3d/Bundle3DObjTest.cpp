@@ -5,7 +5,7 @@
 
 #include "3d/Bundle3D.h"
 #include "TestSupport.h"
-#include "platform/FileUtilsTestFixture.h"
+#include "FileUtilsTestFixture.h"
 
 using namespace cairn;
 

@@ -6,7 +6,7 @@
 
 #include "3d/Light.h"
 #include "scene2d/Scene.h"
-#include "scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 
 using namespace cairn;
 

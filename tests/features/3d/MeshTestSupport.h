@@ -16,7 +16,7 @@
 #include "platform/os/GLRecorder.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 
 namespace cairn {
 namespace meshtest {

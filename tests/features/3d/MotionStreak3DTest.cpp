@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "../scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 #include "3d/MotionStreak3D.h"
 #include "TestSupport.h"
 #include "platform/os/GLRecorder.h"
@@ -16,7 +16,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/ccGLStateCache.h"
-#include "scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 
 using namespace cairn;
 

@@ -9,13 +9,13 @@
 #include <set>
 
 #include "geometry/CameraBackgroundBrush.h"
-#include "3d/TerrainTestSupport.h"
+#include "TerrainTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"
-#include "scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 
 using namespace cairn;
 using terraintest::BufferCapture;

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "../../tools/navmesh_fixture/NavMeshFixture.h"
-#include "../scene2d/SceneGraphTestSupport.h"
+#include "NavMeshFixture.h"
+#include "SceneGraphTestSupport.h"
 #include "TestSupport.h"
 #include "navmesh/NavMesh.h"
 #include "scene2d/Scene.h"

@@ -16,7 +16,7 @@
 #include "director/EventDispatcher.h"
 #include "network/WebSocket.h"
 #include "network/WebSocketTesting.h"
-#include "network/WsTestServer.h"
+#include "WsTestServer.h"
 
 using namespace cairn;
 using cairn::network::WebSocket;

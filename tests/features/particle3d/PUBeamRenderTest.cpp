@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "../renderer/RendererTestSupport.h"
+#include "RendererTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "particle3d/PUBeamRender.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../renderer/RendererTestSupport.h"
+#include "RendererTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "base/Mat4.h"

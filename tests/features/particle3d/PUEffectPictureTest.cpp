@@ -11,7 +11,7 @@
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PURibbonTrail.h"
 #include "renderer/TextureCache.h"
-#include "scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 
 namespace cairn {
 namespace pueffectpicturetest {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../renderer/RendererTestSupport.h"
+#include "RendererTestSupport.h"
 #include "3d/Sprite3D.h"
 #include "3d/Sprite3DCache.h"
 #include "3d/Sprite3DMaterial.h"

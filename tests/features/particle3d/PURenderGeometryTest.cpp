@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../renderer/RendererTestSupport.h"
+#include "RendererTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PURenderGeometry.h"

@@ -3,7 +3,7 @@
 
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PURenderGeometry.h"
-#include "scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 
 namespace cairn {
 namespace purenderpicturetest {

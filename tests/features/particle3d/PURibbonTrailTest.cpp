@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../renderer/RendererTestSupport.h"
+#include "RendererTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "particle3d/PURibbonTrail.h"
 #include "platform/os/GLRecorder.h"

@@ -16,7 +16,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
-#include "scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 #include "scene2d/SpriteFrame.h"
 
 using namespace cairn;

@@ -13,7 +13,7 @@
 #include "particles/ParticleSystemQuad.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/Scene.h"
-#include "scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 
 using namespace cairn;
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "PhysicsTestSupport.h"
 
 using namespace cairn;

@@ -2,7 +2,7 @@
 // reviewed golden: a static edge box, a box, a sensor circle (white) and a
 // pin joint between them.
 #include "physics2d/PhysicsWorld.h"
-#include "scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 
 using namespace cairn;
 

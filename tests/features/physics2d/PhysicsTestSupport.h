@@ -9,7 +9,7 @@
 #include "director/EventDispatcher.h"
 #include "physics2d/PhysicsWorld.h"
 #include "scene2d/Scene.h"
-#include "scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 
 namespace cairn {
 namespace physicstest {

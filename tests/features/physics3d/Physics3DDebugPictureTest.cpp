@@ -7,7 +7,7 @@
 #include "physics3d/Physics3DShape.h"
 #include "physics3d/Physics3DWorld.h"
 #include "renderer/Renderer.h"
-#include "scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 
 using namespace cairn;
 

@@ -11,7 +11,7 @@
 #include "physics3d/Physics3DObject.h"
 #include "physics3d/Physics3DShape.h"
 #include "physics3d/Physics3DWorld.h"
-#include "scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 
 namespace cairn {
 namespace physics3dtest {

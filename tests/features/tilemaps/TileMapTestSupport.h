@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "../scene2d/LayerTestSupport.h"
-#include "../support/TestSupport.h"
+#include "LayerTestSupport.h"
+#include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "files/FileUtils.h"
 #include "renderer/TextureCache.h"

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "TestSupport.h"
+#include <memory>
+
 #include "core/Configuration.h"
 #include "platform/os/GL.h"
+#include "platform/os/GLSurface.h"
 
 using namespace cairn;
 
@@ -31,12 +33,20 @@ private:
     gl::Table _previous;
 };
 
-class ConfigurationGL : public test::GLTest {
+// A real context of its own: the frame's tests do without the renderer's
+// harness.
+class ConfigurationGL : public ::testing::Test {
 protected:
+    void SetUp() override {
+        _surface = os::GLSurface::createHeadless(64, 64);
+        ASSERT_TRUE(_surface) << "headless GL surface could not be created";
+    }
     void TearDown() override {
         Configuration::destroyInstance();
-        test::GLTest::TearDown();
+        _surface.reset();
     }
+
+    std::unique_ptr<os::GLSurface> _surface;
 };
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "TestSupport.h"
+#include "BaseSupport.h"
 #include "base/Log.h"
 #include "core/Console.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ConsoleClient.h"
-#include "TestSupport.h"
+#include "BaseSupport.h"
 #include "base/Log.h"
 #include "core/Console.h"
 

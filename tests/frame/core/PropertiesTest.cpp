@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "TestSupport.h"
+#include "BaseSupport.h"
 #include "base/Mat4.h"
 #include "base/Quaternion.h"
 #include "base/Vec2.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "TestSupport.h"
+#include "BaseSupport.h"
 #include "core/UserDefault.h"
 #include "files/Decrypt.h"
 #include "platform/os/Bundle.h"

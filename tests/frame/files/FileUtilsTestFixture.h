@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "TestSupport.h"
+#include "BaseSupport.h"
 #include "files/Decrypt.h"
 #include "files/FileUtils.h"
 #include "platform/os/Bundle.h"

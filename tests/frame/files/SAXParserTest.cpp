@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
+#include "BaseSupport.h"
 #include "files/SAXParser.h"
 
 using namespace cairn;

@@ -2,8 +2,8 @@
 // on a 64 x 64 surface. Pixels are checked against where the geometry puts
 // them; the Waves3D frame, whose perspective is not worked out by hand, is
 // compared with a reviewed golden.
-#include "../scene2d/LayerTestSupport.h"
-#include "../support/TestSupport.h"
+#include "LayerTestSupport.h"
+#include "TestSupport.h"
 #include "actions/ActionCamera.h"
 #include "actions/ActionGrid3D.h"
 #include "actions/ActionTiledGrid.h"

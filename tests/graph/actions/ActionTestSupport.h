@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
 #include "actions/ActionManager.h"

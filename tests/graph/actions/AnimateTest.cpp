@@ -1,6 +1,6 @@
 // Animate on frames of the sprite-sheet fixture: which frames show at which
 // progress, the frame-displayed notifications, loops and the original frame.
-#include "../scene2d/SpriteTestSupport.h"
+#include "SpriteTestSupport.h"
 #include "actions/ActionInterval.h"
 #include "core/EventCustom.h"
 #include "director/EventDispatcher.h"

@@ -3,7 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "ActionTestSupport.h"
 #include "actions/ActionCamera.h"
 #include "actions/ActionProgressTimer.h"

@@ -2,7 +2,7 @@
 // receives per step.
 #include <cmath>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "ActionTestSupport.h"
 #include "base/Log.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "ActionTestSupport.h"
 #include "actions/ActionGrid3D.h"
 #include "actions/ActionPageTurn3D.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "ActionTestSupport.h"
 #include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"

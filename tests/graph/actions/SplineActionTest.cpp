@@ -3,7 +3,7 @@
 // 3f^2 - 2f^3, which keeps the arithmetic checkable.
 #include <cmath>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "ActionTestSupport.h"
 #include "actions/ActionCatmullRom.h"
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "ActionTestSupport.h"
 #include "actions/ActionEase.h"
 #include "actions/TweenFunction.h"

@@ -15,7 +15,7 @@
 #include "core/EventListenerKeyboard.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 using namespace cairn;
 using cairn::test::EventTestScene;

@@ -12,7 +12,7 @@
 #include "core/NotificationCenter.h"
 #include "director/ccDeprecated.h"
 #include "files/FileUtils.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 using cairn::__Array;
 using cairn::__Dictionary;

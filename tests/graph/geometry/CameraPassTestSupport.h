@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "../scene2d/LayerTestSupport.h"
-#include "../support/TestSupport.h"
+#include "LayerTestSupport.h"
+#include "TestSupport.h"
 #include "core/Configuration.h"
 #include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"

@@ -5,7 +5,7 @@
 
 #include "geometry/Frustum.h"
 #include "scene2d/Camera.h"
-#include "scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 
 using namespace cairn;
 

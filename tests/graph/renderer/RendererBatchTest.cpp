@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "RendererTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "base/Types.h"
 #include "core/Configuration.h"

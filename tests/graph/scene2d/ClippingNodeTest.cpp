@@ -13,7 +13,7 @@
 #include "scene2d/ClippingRectangleNode.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/Layer.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 using namespace cairn;
 using namespace cairn::layertest;

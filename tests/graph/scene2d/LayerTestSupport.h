@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "SceneGraphTestSupport.h"
 #include "core/Configuration.h"
 #include "director/Director.h"

@@ -16,7 +16,7 @@
 #include "scene2d/Component.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 using namespace cairn;
 using namespace cairn::sgtest;

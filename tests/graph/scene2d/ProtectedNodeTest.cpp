@@ -7,7 +7,7 @@
 #include "director/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "scene2d/ProtectedNode.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 using namespace cairn;
 using namespace cairn::sgtest;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "SceneGraphTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"

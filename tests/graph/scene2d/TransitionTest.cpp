@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "SceneGraphTestSupport.h"
 #include "actions/ActionManager.h"
 #include "director/Director.h"

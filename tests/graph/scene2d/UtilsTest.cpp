@@ -17,7 +17,7 @@
 #include "scene2d/Scene.h"
 #include "scene2d/SceneUtils.h"
 #include "scene2d/Sprite.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 
 using namespace cairn;
 using namespace cairn::sgtest;

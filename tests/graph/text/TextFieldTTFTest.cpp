@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/NullGLView.h"
+#include "NullGLView.h"
 #include "TextTestSupport.h"
 #include "core/EventKeyboard.h"
 #include "core/IMEDispatcher.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../scene2d/SpriteTestSupport.h"
+#include "SpriteTestSupport.h"
 #include "core/EventCustom.h"
 #include "director/EventDispatcher.h"
 #include "core/EventListenerCustom.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/FileUtilsTestFixture.h"
+#include "FileUtilsTestFixture.h"
 #include "base/AutoreleasePool.h"
 #include "director/EventDispatcher.h"
 #include "extension/assets-manager/AssetsManagerEx.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/FileUtilsTestFixture.h"
+#include "FileUtilsTestFixture.h"
 #include "UpdateTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "director/EventDispatcher.h"

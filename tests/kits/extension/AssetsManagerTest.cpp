@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/FileUtilsTestFixture.h"
+#include "FileUtilsTestFixture.h"
 #include "UpdateTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "core/UserDefault.h"

@@ -14,7 +14,7 @@
 #include "image/Device.h"
 #include "view/GLView.h"
 #include "platform/os/DeviceServices.h"
-#include "scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 
 namespace cairn {
 namespace exttest {

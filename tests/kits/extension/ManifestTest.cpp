@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../platform/FileUtilsTestFixture.h"
+#include "FileUtilsTestFixture.h"
 #include "TestSupport.h"
 #include "extension/assets-manager/Manifest.h"
 

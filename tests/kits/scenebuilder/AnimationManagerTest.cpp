@@ -3,7 +3,7 @@
 // values are read frame by frame.
 #include <cmath>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "BuilderTestSupport.h"
 #include "editor-support/scenebuilder/CCBSelectorResolver.h"
 #include "scene2d/Sprite.h"

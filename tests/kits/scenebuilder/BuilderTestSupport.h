@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../actions/ActionTestSupport.h"
+#include "ActionTestSupport.h"
 #include "audio/simple/SimpleAudioEngine.h"
 #include "base/Value.h"
 #include "editor-support/scenebuilder/CCBAnimationManager.h"

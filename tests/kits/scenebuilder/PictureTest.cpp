@@ -1,8 +1,8 @@
 // A document drawn on a real 64 x 64 surface: a colour layer, a sprite, a
 // bitmap label and a button, checked where their placement puts them and
 // against a reviewed golden.
-#include "../scene2d/LayerTestSupport.h"
-#include "../support/TestSupport.h"
+#include "LayerTestSupport.h"
+#include "TestSupport.h"
 #include "editor-support/scenebuilder/CCBReader.h"
 #include "editor-support/scenebuilder/NodeLoader.h"
 #include "files/FileUtils.h"

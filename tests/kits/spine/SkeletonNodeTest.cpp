@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "geometry/CameraBackgroundBrush.h"
-#include "../scene2d/LayerTestSupport.h"
-#include "../support/TestSupport.h"
+#include "LayerTestSupport.h"
+#include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "scene2d/Camera.h"
 #include "director/EventDispatcher.h"

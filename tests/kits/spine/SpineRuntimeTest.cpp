@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "../scene2d/LayerTestSupport.h"
-#include "../support/TestSupport.h"
+#include "LayerTestSupport.h"
+#include "TestSupport.h"
 #include "renderer/Texture2D.h"
 #include "spine-runtime/Spine.h"
 #include "spine-runtime/Timelines.h"

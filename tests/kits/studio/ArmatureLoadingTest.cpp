@@ -8,7 +8,7 @@
 
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
-#include "renderer/TextureTestSupport.h"
+#include "TextureTestSupport.h"
 #include "scene2d/SpriteFrameCache.h"
 
 using namespace studio;

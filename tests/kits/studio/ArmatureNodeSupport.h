@@ -18,7 +18,7 @@
 #include "editor-support/studio/armature/Skin.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
-#include "scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 #include "scene2d/SpriteFrame.h"
 #include "scene2d/SpriteFrameCache.h"
 

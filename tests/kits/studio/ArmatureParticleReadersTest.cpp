@@ -18,7 +18,7 @@
 #include "editor-support/studio/readers/Particle3DReader.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "files/FileUtils.h"
-#include "renderer/TextureTestSupport.h"
+#include "TextureTestSupport.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "StudioTestSupport.h"
 

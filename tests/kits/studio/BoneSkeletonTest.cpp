@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "../scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"

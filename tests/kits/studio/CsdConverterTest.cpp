@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "SceneFixtureSupport.h"
 #include "StudioTestSupport.h"
 #include "editor-support/studio/CsdToBinaryConverter.h"

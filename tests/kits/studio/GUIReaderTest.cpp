@@ -9,7 +9,7 @@
 #include <typeinfo>
 #include <vector>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "StudioTestSupport.h"
 #include "base/JsonDocument.h"
 #include "director/Director.h"

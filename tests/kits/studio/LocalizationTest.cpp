@@ -2,7 +2,7 @@
 // starts from an empty table, and a missing or damaged file fails.
 #include <gtest/gtest.h>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "editor-support/studio/LocalizationManager.h"
 
 using namespace cairn;

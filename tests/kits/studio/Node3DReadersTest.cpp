@@ -27,8 +27,8 @@
 #include "editor-support/studio/readers/Sprite3DReader.h"
 #include "files/FileUtils.h"
 #include "renderer/Material.h"
-#include "renderer/TextureTestSupport.h"
-#include "support/NullGLView.h"
+#include "TextureTestSupport.h"
+#include "NullGLView.h"
 #include "StudioTestSupport.h"
 
 using namespace cairn;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "files/FileUtils.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "StudioTestSupport.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "scene2d/SpriteFrameCache.h"

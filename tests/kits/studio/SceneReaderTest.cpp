@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/JsonDocument.h"
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "StudioTestSupport.h"
 #include "audio/simple/SimpleAudioEngine.h"
 #include "base/AutoreleasePool.h"

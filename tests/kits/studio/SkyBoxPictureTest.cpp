@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 #include "geometry/CameraBackgroundBrush.h"
 #include "StudioTestSupport.h"
 #include "editor-support/studio/CSLoader.h"

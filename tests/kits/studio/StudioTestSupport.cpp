@@ -1,6 +1,6 @@
 #include "StudioTestSupport.h"
 
-#include "../scene2d/SceneGraphTestSupport.h"
+#include "SceneGraphTestSupport.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/SingleNodeReader.h"
 #include "platform/os/GL.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "base/JsonDocument.h"
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "StudioTestSupport.h"
 #include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "StudioTestSupport.h"
 #include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/readers/TabControlReader.h"

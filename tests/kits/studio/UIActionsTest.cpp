@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/JsonDocument.h"
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "StudioTestSupport.h"
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"

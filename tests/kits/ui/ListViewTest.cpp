@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "ScrollTestSupport.h"
-#include "support/TestSupport.h"
+#include "TestSupport.h"
 #include "ui/ListView.h"
 
 using namespace cairn;

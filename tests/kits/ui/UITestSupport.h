@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 #include "view/GLView.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/SpriteFrameCache.h"

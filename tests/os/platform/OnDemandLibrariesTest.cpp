@@ -4,7 +4,7 @@
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
-#include "../support/BaseSupport.h"
+#include "BaseSupport.h"
 #include "platform/os/OnDemandLibraries.h"
 
 using namespace cairn;

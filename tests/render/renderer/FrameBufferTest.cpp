@@ -2,7 +2,7 @@
 // disturbing the caller's binding, and made again after it is destroyed.
 #include <gtest/gtest.h>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/FrameBuffer.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../support/TestSupport.h"
+#include "TestSupport.h"
 #include "RendererTestSupport.h"
 #include "platform/os/GLRecorder.h"
 #include "renderer/CustomCommand.h"

@@ -1,5 +1,7 @@
 #include "LuaScenario.h"
 
+#include <unistd.h>
+
 #include <new>
 #include <regex>
 #include <sstream>
@@ -56,7 +58,14 @@ int collectFunction(lua_State* L) {
 
 }  // namespace luascenario_cpp
 
-std::string luaScenarioPath(const std::string& file) { return std::string(CAIRN_SOURCE_DIR) + "/tests/lua/" + file; }
+// Scenario files sit beside their programs: those of the bindings tier, or
+// of the app's folders (what only the shell holds).
+std::string luaScenarioPath(const std::string& file) {
+    const std::string bindings = std::string(CAIRN_SOURCE_DIR) + "/tests/bindings/" + file;
+    if (access(bindings.c_str(), R_OK) == 0) return bindings;
+    const std::string app = std::string(CAIRN_SOURCE_DIR) + "/tests/app/" + file;
+    return access(app.c_str(), R_OK) == 0 ? app : bindings;
+}
 
 std::vector<LuaScenarioCase> luaScenarioCases(const std::string& file) {
     std::vector<LuaScenarioCase> cases;
@@ -77,7 +86,7 @@ void runLuaScenario(lua_State* L, const std::string& file, const std::string& na
     const std::string path = luaScenarioPath(file);
     const std::string text = readFile(path);
     ASSERT_FALSE(text.empty()) << "cannot read the scenario file " << path;
-    const std::string runnerPath = std::string(CAIRN_SOURCE_DIR) + "/tests/support/scenario.lua";
+    const std::string runnerPath = std::string(CAIRN_SOURCE_DIR) + "/tests/support/bindings/scenario.lua";
     const std::string runner = readFile(runnerPath);
     ASSERT_FALSE(runner.empty()) << "cannot read " << runnerPath;
 
@@ -85,8 +94,8 @@ void runLuaScenario(lua_State* L, const std::string& file, const std::string& na
     lua_register(L, "logged", luascenario_cpp::logged);
     // The chunk names are paths from the source root: short enough that Lua
     // never cuts them, and what its messages and tracebacks show.
-    const std::string chunk = "@tests/lua/" + file;
-    if (luaL_loadbuffer(L, runner.data(), runner.size(), "@tests/support/scenario.lua") != 0) {
+    const std::string chunk = "@" + path.substr(std::string(CAIRN_SOURCE_DIR).size() + 1);
+    if (luaL_loadbuffer(L, runner.data(), runner.size(), "@tests/support/bindings/scenario.lua") != 0) {
         ADD_FAILURE() << lua_tostring(L, -1);
         lua_settop(L, top);
         return;

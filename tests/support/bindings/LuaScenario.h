@@ -1,5 +1,5 @@
 #pragma once
-// Lua scenario files: tests written in Lua under tests/lua/<area>/, run in
+// Lua scenario files: tests written in Lua beside their C++ fixtures in tests/bindings/<area>/, run in
 // the Lua state of a C++ fixture. A file declares its tests and pieces:
 //
 //     case("ChildrenFollowTheirParent", function() ... end)  -- a test of its own
@@ -35,7 +35,7 @@ struct LuaScenarioCase {
     int line = 0;
 };
 
-// Path under the source tree of a scenario file named relative to tests/lua.
+// Path under the source tree of a scenario file named relative to tests/bindings.
 std::string luaScenarioPath(const std::string& file);
 
 // The cases a scenario file declares, in order, read from its text: a line
