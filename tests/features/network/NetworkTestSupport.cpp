@@ -67,7 +67,7 @@ const TestServer& server(bool withTls) {
     // The system's interpreter when there is one: wrappers around another
     // (version managers) cost seconds a start.
     const char* python = ::access("/usr/bin/python3", X_OK) == 0 ? "/usr/bin/python3" : "python3";
-    std::string command = std::string("exec ") + python + " " + CAIRN_SOURCE_DIR + "/tests/network/http_server.py";
+    std::string command = std::string("exec ") + python + " " + CAIRN_SOURCE_DIR + "/tests/features/network/http_server.py";
     if (withTls) {
         r->certs = std::make_unique<test::TempDir>();
         if (!makeCertificates(*r->certs)) {

@@ -1,5 +1,5 @@
 #pragma once
-// The WebSocket tests' own server (tests/network/ws_server.py) in a child
+// The WebSocket tests' own server (ws_server.py beside it) in a child
 // process on 127.0.0.1, with its log of what it received, and a pump that
 // runs the main thread's queued functions the way a frame would.
 #include <fcntl.h>
@@ -39,7 +39,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, out[1], 1);
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
-        const std::string script = std::string(CAIRN_SOURCE_DIR) + "/tests/network/ws_server.py";
+        const std::string script = std::string(CAIRN_SOURCE_DIR) + "/tests/features/network/ws_server.py";
         std::vector<std::string> args{"python3", script, _logPath};
         if (!cert.empty()) args.insert(args.end(), {"--tls", cert, key});
         std::vector<char*> argv;

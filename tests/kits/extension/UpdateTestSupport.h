@@ -79,7 +79,7 @@ inline const Server& server() {
     if (s) return *s;
     s = std::make_unique<Server>();
     const std::string command = std::string("exec ") + python() + " " + CAIRN_SOURCE_DIR +
-                                "/tests/extension/update_server.py --root " + fixtures();
+                                "/tests/kits/extension/update_server.py --root " + fixtures();
     s->pipe = popen(command.c_str(), "r");
     char line[256] = {0};
     if (!s->pipe || !std::fgets(line, sizeof line, s->pipe) ||
