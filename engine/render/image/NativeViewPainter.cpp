@@ -8,7 +8,7 @@
 #include "image/Device.h"
 #include "platform/os/GL.h"
 #include "platform/os/NativeTextInput.h"
-#include "renderer/FontDefinition.h"
+#include "image/FontDefinition.h"
 
 namespace cairn {
 

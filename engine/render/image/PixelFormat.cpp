@@ -1,4 +1,4 @@
-#include "renderer/PixelFormat.h"
+#include "image/PixelFormat.h"
 
 namespace cairn {
 

@@ -1,4 +1,4 @@
-#include "image/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 
 #include <cmath>
 

@@ -7,7 +7,7 @@
 #include "base/cairnVersion.h"
 #include "director/Director.h"
 #include "director/ccFPSImages.h"
-#include "image/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 
 using namespace cairn;
 using namespace cairn::imagetest;

@@ -13,7 +13,7 @@
 #include "platform/os/GLRecorder.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
-#include "renderer/FontDefinition.h"
+#include "image/FontDefinition.h"
 
 using namespace cairn;
 using namespace cairn::texturetest;
