@@ -408,6 +408,8 @@ TEST_F(RendererTest, TheLastVertexSlotsOfAFlushDrawOnRealGL) {
 namespace {
 
 TEST_F(RendererTest, TheBatchIsDrawnWithItsProgramState) {
+    // The program takes its projection from the host.
+    const IdentityRenderHost host;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     GL::useProgram(0);

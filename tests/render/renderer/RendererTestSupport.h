@@ -6,6 +6,7 @@
 
 #include "base/Types.h"
 #include "core/Configuration.h"
+#include "renderer/RenderHost.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/TrianglesCommand.h"
@@ -62,6 +63,42 @@ struct Mesh {
 // The shared start of every renderer test: fresh default state block and
 // state cache, capabilities of the current table, a renderer with its GL
 // objects.
+// The host the programs' built-in uniforms come from, for tests without a
+// Director: every matrix is the identity (the projection of a "noMVP"
+// program included, which draws nothing without one). Installed while it
+// lives; the host before it comes back afterwards.
+class IdentityRenderHost final : public RenderHost {
+public:
+    IdentityRenderHost() : _previous(RenderHost::get()) { RenderHost::install(this); }
+    ~IdentityRenderHost() override { RenderHost::install(_previous); }
+    IdentityRenderHost(const IdentityRenderHost&) = delete;
+    IdentityRenderHost& operator=(const IdentityRenderHost&) = delete;
+
+    Scheduler* getScheduler() override { return nullptr; }
+    void dispatchEvent(Event*) override {}
+    void addEventListenerWithFixedPriority(EventListener*, int) override {}
+    void removeEventListener(EventListener*) override {}
+    Vec2 convertToGL(const Vec2& point) override { return point; }
+    Renderer* getRenderer() override { return nullptr; }
+    TextureCache* getTextureCache() override { return nullptr; }
+    float getContentScaleFactor() override { return 1.0f; }
+    unsigned int getTotalFrames() override { return 0; }
+    float getAnimationInterval() override { return 1.0f / 60; }
+    void pushMatrix(MATRIX_STACK_TYPE) override {}
+    void popMatrix(MATRIX_STACK_TYPE) override {}
+    void loadIdentityMatrix(MATRIX_STACK_TYPE) override {}
+    const Mat4& getMatrix(MATRIX_STACK_TYPE) override { return _identity; }
+    const Mat4& getProjectionMatrix(size_t) override { return _identity; }
+    size_t getProjectionMatrixStackSize() override { return 1; }
+    void resetMatrixStack() override {}
+    bool getVisitingCameraView(Mat4*) override { return false; }
+    GLProgramState* getNodeProgramState(Node*) override { return nullptr; }
+
+private:
+    RenderHost* _previous;
+    Mat4 _identity;
+};
+
 inline std::unique_ptr<Renderer> makeRenderer(bool withGLView = true) {
     Configuration::getInstance()->gatherGPUInfo();
     RenderState::finalize();
