@@ -3,11 +3,6 @@
 -- fixtures on the search path and lends a manager `m`, a reader `r`, a
 -- proxy `p` and a reader of the proxy `lr`. Cases run in order on them.
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-local function invalid(wrapper) return "invalid arguments in function '" .. wrapper .. "'" end
-
 case("CallsAnswerAsScriptsExpect", function()
     for _, c in ipairs({
         {"a new manager has no sequences", function() return #m:getSequences() end, "0"},

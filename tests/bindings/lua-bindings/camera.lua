@@ -2,10 +2,6 @@
 -- default up vector, the viewport functions that take no argument, and the
 -- camera a scene brings with it; then the 3D lights.
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-
 local function sameMatrix(a, b)
     if #a ~= 16 or #b ~= 16 then return false end
     for i = 1, 16 do

@@ -1,8 +1,6 @@
 -- The family's rules on 3D objects. `dir` holds img.png.
 
-local function static(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
-end
+local static = wrong_count
 
 case("BillBoardCreateTriesTheImagePathFirst", function()
     -- A number converts to a path: no image of that name, no billboard.

@@ -1,8 +1,6 @@
 -- The family's rules on the audio engine's hand-written functions.
 
-local function static(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
-end
+local static = wrong_count
 
 case("GetProfileTriesTheNameFirst", function()
     local E = ccexp.AudioEngine

@@ -1,9 +1,5 @@
 -- The family's rules on core ("cc") objects. `dir` holds img.png (8 x 8).
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-
 case("NilForAnObjectParameterPassesNull", function()
     local node = cc.Node:create()
     expect_eq(node:runAction(nil), nil, "no action runs, none comes back")

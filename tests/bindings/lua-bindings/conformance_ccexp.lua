@@ -1,10 +1,6 @@
 -- The family's rules on "ccexp" objects: the fast tile map and its layer.
 -- `fixtures` is tests/fixtures/.
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-
 local function map()
     local m = ccexp.TMXTiledMap:create(fixtures .. "tilemaps/objects.tmx")
     expect_eq(tolua.type(m), "ccexp.TMXTiledMap")

@@ -1,12 +1,5 @@
 -- The family's rules on the navigation mesh classes.
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-local function static(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. "\n "
-end
-
 case("NilForAnObjectParameterPassesNull", function()
     -- A mesh made by new has no data; null agents and obstacles change nothing.
     local mesh = cc.NavMesh:new()

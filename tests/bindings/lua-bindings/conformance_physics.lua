@@ -1,9 +1,5 @@
 -- The family's rules on the physics classes.
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-
 local function world()
     local scene = cc.Scene:createWithPhysics()
     scene:retain()

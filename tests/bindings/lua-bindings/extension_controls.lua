@@ -9,7 +9,6 @@ local member, single = " \n", "\n "
 local function count(name, argc, expected, tail)
     return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. tail
 end
-local function invalid(wrapper) return "invalid arguments in function '" .. wrapper .. "'" end
 
 -- The error text of each call ("" when it succeeds).
 case("MisuseAnswersWithTheFamilyTexts", function()

@@ -1,13 +1,7 @@
 -- The wrapper family as scripts see it: counts, conversions, results and
 -- pushes. Expected texts are the engine's documented ones.
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-local function staticOne(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. "\n "
-end
-local function invalid(wrapper) return "invalid arguments in function '" .. wrapper .. "'" end
+local staticOne = static
 
 local function objects()
     node, child, touch, ev = cc.Node:create(), cc.Node:create(), cc.Touch:new(), cc.Event:new(6)

@@ -2,9 +2,6 @@
 -- parallax nodes from Lua: the forms each function takes, what they leave in
 -- the engine, and the documented texts of the wrong ones.
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
 local function overload(name, argc, expected)
     return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
 end

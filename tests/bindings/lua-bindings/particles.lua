@@ -3,9 +3,6 @@
 -- the indices and nils the engine must not see. `dir` is the folder of the
 -- particle fixtures (tests/fixtures/particles/, ending with "/").
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
 local function overloaded(name, argc, expected)
     return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
 end

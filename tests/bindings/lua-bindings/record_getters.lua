@@ -1,10 +1,6 @@
 -- Getters without parameters that answer a record table take one optional
 -- table to fill instead. `dir` holds img.png (8 x 8).
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-
 -- One getter of each record kind, from several modules: the object, the
 -- method name and its message name. Each object is set so that its record
 -- holds numbers other than the defaults.

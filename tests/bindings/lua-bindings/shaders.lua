@@ -3,9 +3,6 @@
 -- report their documented texts. The test reads uniforms back from GL with
 -- uniformInts(name, n) and uniformFloats(name, n), each a table of n values.
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
 local function ints(name, n) return table.concat(uniformInts(name, n), ",") end
 local function floats(name, n) return table.concat(uniformFloats(name, n), ",") end
 

@@ -5,9 +5,6 @@
 local function load()
     a = sp.SkeletonAnimation:createWithJsonFile("hero.json", "hero.atlas")
 end
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
 
 case("CallsAnswerAsScriptsExpect", function()
     for _, c in ipairs({

@@ -4,10 +4,6 @@
 -- disc), sheet.png and sheet.plist (frames a.png 16 x 16 and b.png, rotated)
 -- into the folder `dir`; `cache` is the sprite frame cache.
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-
 case("SpritesFromFilesTexturesAndRects", function()
     local s = cc.Sprite:create(dir .. "disc.png")
     local r = s:getTextureRect()

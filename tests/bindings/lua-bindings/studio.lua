@@ -2,13 +2,8 @@
 -- answer, the texts of their misuse, the class chains, and foreign
 -- receivers refused.
 
-local function count(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
-end
-local function member(name, argc, expected) return count(name, argc, expected) .. " \n" end
-local function single(name, argc, expected) return count(name, argc, expected) .. "\n " end
-local overload = count
-local function invalid(wrapper) return "invalid arguments in function '" .. wrapper .. "'" end
+local single = static
+local overload = wrong_count
 
 case("CallsAnswerAsScriptsExpect", function()
     for _, c in ipairs({

@@ -5,16 +5,9 @@
 -- fixture is the one of ui_events.lua (also textElement(element), the text
 -- element's fields as one string, and askToLoad(web, url)).
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-local function static(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. "\n "
-end
 local function overload(name, argc, expected)
     return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
 end
-local function invalid(wrapper) return "invalid arguments in function '" .. wrapper .. "'" end
 
 local function file(name) return dir .. "/" .. name end
 

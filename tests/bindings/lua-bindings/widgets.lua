@@ -3,16 +3,9 @@
 -- file getters answer with. The fixture writes bg.png (32 x 16), cross.png
 -- and bar.png (100 x 10) into the folder `dir`.
 
-local function member(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-local function static(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. "\n "
-end
 local function overload(name, argc, expected)
     return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
 end
-local function invalid(wrapper) return "invalid arguments in function '" .. wrapper .. "'" end
 
 local function file(name) return dir .. "/" .. name end
 

@@ -1,6 +1,7 @@
 #pragma once
-// Lua scenario files: tests written in Lua beside their C++ fixtures in tests/bindings/<area>/, run in
-// the Lua state of a C++ fixture. A file declares its tests and pieces:
+// Lua scenario files: tests written in Lua beside their C++ fixtures in
+// tests/bindings/<area>/, run in the Lua state of a C++ fixture. A file
+// declares its tests and pieces:
 //
 //     case("ChildrenFollowTheirParent", function() ... end)  -- a test of its own
 //     step("BuildTree", function() ... end)                   -- run from C++ only
@@ -11,9 +12,12 @@
 // error_of(fn, ...) gives the error text of a call, or nil when it succeeded;
 // texts lose the position that luaL_error puts in front when it points into
 // the scenario file itself. logged(fn) runs fn and gives what the engine
-// logged meanwhile, one line per line. A failed check is reported at the
-// file and line it was written on and the case goes on; an error ends the
-// case and is reported where it was raised.
+// logged meanwhile, one line per line. member(name, argc, expected),
+// static(...) and wrong_count(...) give the wrong-count texts of a bound
+// member function, of a static one and the sentence both start with;
+// invalid(wrapper) the text of arguments of no form. A failed check is
+// reported at the file and line it was written on and the case goes on; an
+// error ends the case and is reported where it was raised.
 //
 // CAIRN_LUA_SCENARIOS(Fixture, "area/name.lua") registers every case of the
 // file as the test Fixture.<case>, run in a fresh Fixture: the fixture's

@@ -45,6 +45,16 @@ function expect_true(value, note)
     return false
 end
 
+-- The texts a bound function raises on a wrong call: the sentence of a
+-- wrong argument count, as a member function ends it (" \n") and as a
+-- static one does ("\n "), and the text of arguments of no form.
+function wrong_count(name, argc, expected)
+    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
+end
+function member(name, argc, expected) return wrong_count(name, argc, expected) .. " \n" end
+function static(name, argc, expected) return wrong_count(name, argc, expected) .. "\n " end
+function invalid(wrapper) return "invalid arguments in function '" .. wrapper .. "'" end
+
 -- Runs n frames (2 by default) at 60 per second, then collects, so what a
 -- script dropped is gone before the case reads back what the engine kept.
 function frames(n)
