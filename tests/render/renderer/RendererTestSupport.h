@@ -82,6 +82,8 @@ public:
     Renderer* getRenderer() override { return nullptr; }
     TextureCache* getTextureCache() override { return nullptr; }
     float getContentScaleFactor() override { return 1.0f; }
+    Size getWinSize() override { return Size::ZERO; }
+    Size getWinSizeInPixels() override { return Size::ZERO; }
     unsigned int getTotalFrames() override { return 0; }
     float getAnimationInterval() override { return 1.0f / 60; }
     void pushMatrix(MATRIX_STACK_TYPE) override {}
