@@ -1,6 +1,6 @@
 // pbc's C functions of "protobuf.c" as its Lua layer reaches them: the
-// scenarios in tests/lua/scripting/pbc_layer.lua go through a layer of our
-// own (tests/lua/scripting/pbc/protobuf.lua), those in pbc_functions.lua
+// scenarios in tests/bindings/scripting/pbc_layer.lua go through a layer of our
+// own (tests/bindings/scripting/pbc/protobuf.lua), those in pbc_functions.lua
 // call the functions directly. The descriptor sets come from
 // tests/fixtures/pbc/make_fixtures.py.
 #include <string>

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "support/BaseSupport.h"
+#include "BaseSupport.h"
 #include "base/JsonParse.h"
 
 using namespace cairn;
