@@ -14,7 +14,7 @@
 
 #include "TestSupport.h"
 #include "editor-support/spine/SkeletonAnimation.h"
-#include "scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 
 namespace cairn {
 namespace editorexporttest {

@@ -11,7 +11,7 @@
 #include "TestSupport.h"
 #include "director/EventDispatcher.h"
 #include "editor-support/spine/SkeletonAnimation.h"
-#include "scene2d/LayerTestSupport.h"
+#include "LayerTestSupport.h"
 #include "spine-runtime/Spine.h"
 
 namespace cairn {
