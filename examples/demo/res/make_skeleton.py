@@ -1,17 +1,20 @@
 #!/usr/bin/env python3
 """Writes the demo's skeleton: swing.png (a 32 x 16 page of two flat
 squares, orange and pale yellow), swing.atlas (its two regions) and
-swing.skel, in the skeleton runtime's binary form (libs/spine-runtime/
-Spine.h): a post with an arm that swings back and forth once a second, a
+swing.skel, in the skeleton editor's 3.7 binary form (written by the
+test fixtures' encoder, tests/fixtures/spine/skel37.py): a post with an arm that swings back and forth once a second, a
 disc at the arm's end.
 
     python3 make_skeleton.py        # writes the three files here
 """
 import os
 import struct
+import sys
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "..", "tests", "fixtures", "spine"))
+import skel37  # noqa: E402
 COLOURS = [(250, 150, 40, 255), (255, 240, 180, 255)]
 
 
@@ -46,7 +49,7 @@ disc
 """
 
 SKELETON = {
-    "skeleton": {"hash": "demo", "spine": "ours-1", "width": 60, "height": 60},
+    "skeleton": {"hash": "demo", "spine": "3.7.94", "width": 60, "height": 60},
     "bones": [
         {"name": "root"},
         {"name": "arm", "parent": "root", "y": 6, "rotation": 90, "length": 36},
@@ -76,42 +79,13 @@ SKELETON = {
 }
 
 
-def varint(n):
-    out = b""
-    while True:
-        byte = n & 0x7F
-        n >>= 7
-        if not n:
-            return out + bytes([byte])
-        out += bytes([byte | 0x80])
-
-
-def value(v):
-    if v is None:
-        return b"\x00"
-    if isinstance(v, bool):
-        return b"\x02" if v else b"\x01"
-    if isinstance(v, int):
-        return b"\x03" + varint(v << 1 if v >= 0 else (v << 1) ^ -1)
-    if isinstance(v, float):
-        return b"\x04" + struct.pack("<f", v)
-    if isinstance(v, str):
-        return b"\x05" + varint(len(v.encode())) + v.encode()
-    if isinstance(v, list):
-        return b"\x06" + varint(len(v)) + b"".join(value(e) for e in v)
-    out = b"\x07" + varint(len(v))
-    for key, e in v.items():
-        out += varint(len(key.encode())) + key.encode() + value(e)
-    return out
-
-
 def main():
     with open(os.path.join(HERE, "swing.png"), "wb") as f:
         f.write(png(32, 16, lambda x, y: COLOURS[x // 16]))
     with open(os.path.join(HERE, "swing.atlas"), "w") as f:
         f.write(ATLAS)
     with open(os.path.join(HERE, "swing.skel"), "wb") as f:
-        f.write(b"CSKB\x01" + value(SKELETON))
+        f.write(skel37.encode(SKELETON))
 
 
 if __name__ == "__main__":
