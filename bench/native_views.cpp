@@ -11,7 +11,7 @@
 #include "image/NativeViewPainter.h"
 #include "platform/os/GL.h"
 #include "platform/os/NativeTextInput.h"
-#include "renderer/FontDefinition.h"
+#include "image/FontDefinition.h"
 
 using namespace cairn;
 

@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
-#include "../../app/AppController.h"
-#include "../../app/AppControllerMain.h"
-#include "../../app/AppDelegate.h"
+#include "AppController.h"
+#include "AppControllerMain.h"
+#include "AppDelegate.h"
 #include "view/EAGLView.h"
 #include "files/FileUtils.h"
 #include "platform/os/AppLifecycle.h"

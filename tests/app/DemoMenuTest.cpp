@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "../../app/SplashView.h"
+#include "SplashView.h"
 #include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "director/Director.h"

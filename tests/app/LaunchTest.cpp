@@ -13,10 +13,10 @@
 #include <sstream>
 #include <thread>
 
-#include "../../app/AppController.h"
-#include "../../app/AppControllerMain.h"
-#include "../../app/AppDelegate.h"
-#include "../../app/SplashView.h"
+#include "AppController.h"
+#include "AppControllerMain.h"
+#include "AppDelegate.h"
+#include "SplashView.h"
 #include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "base/xxtea.h"

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "../../app/AppDelegateNatives.h"
-#include "../../app/KeychainItemWrapper.h"
+#include "AppDelegateNatives.h"
+#include "KeychainItemWrapper.h"
 #include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "view/Application.h"

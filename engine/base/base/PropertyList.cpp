@@ -400,27 +400,6 @@ bool validText(const std::string& s) {
     return true;
 }
 
-void escape(const std::string& s, std::string& out) {
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '\r':
-                out += "&#13;";
-                break;
-            default:
-                out += c;
-        }
-    }
-}
-
 // The shortest decimal form that reads back as the same number.
 template <typename T>
 std::string realText(T v, int minDigits, int maxDigits) {
@@ -459,7 +438,7 @@ bool toXmlAt(const Value& v, int depth, std::string& out) {
             const std::string& s = v.asString();
             if (!validText(s)) return false;
             out += "<string>";
-            escape(s, out);
+            StringUtils::appendXmlEscaped(out, s, StringUtils::XmlEscape::Text);
             out += "</string>\n";
             return true;
         }
@@ -492,7 +471,7 @@ bool toXmlAt(const Value& v, int depth, std::string& out) {
             for (const auto* entry : entries) {
                 if (!validText(entry->first)) return false;
                 out += indent + "\t<key>";
-                escape(entry->first, out);
+                StringUtils::appendXmlEscaped(out, entry->first, StringUtils::XmlEscape::Text);
                 out += "</key>\n";
                 if (!toXmlAt(entry->second, depth + 1, out)) return false;
             }

@@ -384,5 +384,42 @@ bool StringUTF8::insert(std::size_t pos, const std::string& insertStr) {
     return true;
 }
 
+void appendXmlEscaped(std::string& out, const std::string& text, XmlEscape form) {
+    const bool attribute = form == XmlEscape::Attribute;
+    for (char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '\r':
+                if (attribute)
+                    out += c;
+                else
+                    out += "&#13;";
+                break;
+            case '"':
+                if (attribute)
+                    out += "&quot;";
+                else
+                    out += c;
+                break;
+            case '\'':
+                if (attribute)
+                    out += "&apos;";
+                else
+                    out += c;
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
 }  // namespace StringUtils
 }  // namespace cairn

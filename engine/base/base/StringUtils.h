@@ -51,6 +51,13 @@ void appendUTF8(std::string& out, char32_t cp);
 
 long getCharacterCountInUTF8String(const std::string& utf8);
 
+// The two escaped forms of XML. Text content escapes & < > and CR (as
+// &#13;: a reader's line-end handling would turn a bare CR into LF); an
+// attribute value in either quotes escapes & < > " '. Other bytes, UTF-8
+// included, are copied as they are.
+enum class XmlEscape { Text, Attribute };
+void appendXmlEscaped(std::string& out, const std::string& text, XmlEscape form);
+
 bool isUnicodeSpace(char32_t ch);
 bool isCJKUnicode(char32_t ch);
 bool isUnicodeNonBreaking(char32_t ch);

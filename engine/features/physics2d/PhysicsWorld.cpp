@@ -2,7 +2,6 @@
 
 #include <chipmunk.h>
 
-#include "physics3d/Physics3DWorld.h"
 #include "scene2d/SceneWorlds.h"
 // Constraint anchors, read to keep unsolvable constraints out of a step.
 #include <chipmunk_structs.h>
@@ -61,25 +60,14 @@ struct PhysicsWorldCallback {
     }
 };
 
-// What a scene does with its physics worlds (scene2d/SceneWorlds.h).
+// What a scene does with its 2D physics world (scene2d/SceneWorlds.h).
 class PhysicsWorldsOfScenes final : public ScenePhysicsWorlds {
 public:
-
     PhysicsWorld* make(Scene* scene) override { return PhysicsWorld::construct(scene); }
-    Physics3DWorld* make3D() override {
-        Physics3DWorldDes des;
-        Physics3DWorld* world = Physics3DWorld::create(&des);
-        if (world) world->retain();
-        return world;
-    }
-    void release3D(Physics3DWorld* world3D) override { world3D->release(); }
     void release(PhysicsWorld* world) override { delete world; }
-    void step(PhysicsWorld* world, Physics3DWorld* world3D, float deltaTime) override {
-        if (world && world->isAutoStep()) world->update(deltaTime, false);
-        if (world3D) world3D->stepSimulate(deltaTime);
+    void step(PhysicsWorld* world, float deltaTime) override {
+        if (world->isAutoStep()) world->update(deltaTime, false);
     }
-    bool isDebugDrawEnabled(Physics3DWorld* world3D) override { return world3D->isDebugDrawEnabled(); }
-    void debugDraw(Physics3DWorld* world3D, Renderer* renderer) override { world3D->debugDraw(renderer); }
 };
 
 void joinScenePhysicsWorlds() {
@@ -88,8 +76,6 @@ void joinScenePhysicsWorlds() {
 }
 
 namespace {
-// Either world's sources join: a program that makes scenes with physics
-// uses one of them.
 struct PhysicsWorldJoins {
     PhysicsWorldJoins() { joinScenePhysicsWorlds(); }
 } s_physicsWorldJoins;

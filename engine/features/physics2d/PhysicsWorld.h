@@ -167,9 +167,9 @@ protected:
     friend struct PhysicsWorldCallback;
 };
 
-// Makes scenes' physics worlds available to the scene graph
-// (scene2d/SceneWorlds.h); the 2D and the 3D world's sources run it when the
-// program starts.
+// Makes scenes' 2D physics worlds available to the scene graph
+// (scene2d/SceneWorlds.h); this world's sources run it when the program
+// starts, and the features tier's link options keep them in every program.
 void joinScenePhysicsWorlds();
 
 }  // namespace cairn

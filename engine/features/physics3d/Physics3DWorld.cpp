@@ -1,5 +1,4 @@
 #include "physics3d/Physics3DWorld.h"
-#include "physics2d/PhysicsWorld.h"
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <btBulletDynamicsCommon.h>
@@ -12,6 +11,7 @@
 #include "physics3d/Physics3DDebugDrawer.h"
 #include "physics3d/Physics3DObject.h"
 #include "physics3d/Physics3DShape.h"
+#include "scene2d/SceneWorlds.h"
 
 namespace cairn {
 
@@ -22,9 +22,29 @@ btRigidBody* physics3dWorldBodyOf(Physics3DObject* obj) {
 }
 }  // namespace
 
+// What a scene does with its 3D physics world (scene2d/SceneWorlds.h).
+class Physics3DWorldsOfScenes final : public ScenePhysics3DWorlds {
+public:
+    Physics3DWorld* make() override {
+        Physics3DWorldDes des;
+        Physics3DWorld* world = Physics3DWorld::create(&des);
+        if (world) world->retain();
+        return world;
+    }
+    void release(Physics3DWorld* world) override { world->release(); }
+    void step(Physics3DWorld* world, float deltaTime) override { world->stepSimulate(deltaTime); }
+    bool isDebugDrawEnabled(Physics3DWorld* world) override { return world->isDebugDrawEnabled(); }
+    void debugDraw(Physics3DWorld* world, Renderer* renderer) override { world->debugDraw(renderer); }
+};
+
+void joinScenePhysics3DWorlds() {
+    static Physics3DWorldsOfScenes kind;
+    ScenePhysics3DWorlds::install(&kind);
+}
+
 namespace {
 struct Physics3DWorldJoins {
-    Physics3DWorldJoins() { joinScenePhysicsWorlds(); }
+    Physics3DWorldJoins() { joinScenePhysics3DWorlds(); }
 } s_physics3DWorldJoins;
 }  // namespace
 

@@ -117,4 +117,9 @@ private:
     bool _inCollisionChecking = false;
 };
 
+// Makes scenes' 3D physics worlds available to the scene graph
+// (scene2d/SceneWorlds.h); this world's sources run it when the program
+// starts, and the features tier's link options keep them in every program.
+void joinScenePhysics3DWorlds();
+
 }  // namespace cairn

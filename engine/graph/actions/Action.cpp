@@ -6,8 +6,8 @@
 
 #include "actions/ActionInterval.h"
 #include "base/Log.h"
-#include "director/Director.h"
 #include "core/ScriptSupport.h"
+#include "renderer/RenderHost.h"
 #include "scene2d/Node.h"
 
 namespace cairn {
@@ -194,7 +194,8 @@ bool Follow::initWithTargetAndOffset(Node* followedNode, float xOffset, float yO
     _boundaryFullyCovered = false;
     _boundarySet = !rect.equals(Rect::ZERO);
 
-    const Size win = Director::getInstance()->getWinSize();
+    RenderHost* host = RenderHost::get();
+    const Size win = host ? host->getWinSize() : Size::ZERO;
     _fullScreenSize = Vec2(win.width, win.height);
     _halfScreenSize = Vec2(_fullScreenSize.x * 0.5f + xOffset, _fullScreenSize.y * 0.5f + yOffset);
 

@@ -4,9 +4,8 @@
 
 #include "actions/ActionInterval.h"
 #include "base/Log.h"
-#include "director/Director.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "core/FrameHost.h"
 #include "scene2d/Animation.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrame.h"
@@ -140,7 +139,7 @@ void Animate::update(float t) {
                 _frameDisplayedEventInfo.target = _target;
                 _frameDisplayedEventInfo.userInfo = &userInfo;
                 _frameDisplayedEvent->setUserData(&_frameDisplayedEventInfo);
-                Director::getInstance()->getEventDispatcher()->dispatchEvent(_frameDisplayedEvent);
+                if (FrameHost* host = FrameHost::get()) host->dispatchEvent(_frameDisplayedEvent);
             }
         }
         frame->release();

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "actions/ActionGrid3D.h"
-#include "director/Director.h"
 #include "base/MathBase.h"
+#include "renderer/RenderHost.h"
 
 namespace cairn {
 
@@ -414,7 +414,8 @@ SplitRows* SplitRows::clone() const { return create(_duration, _rows); }
 
 void SplitRows::startWithTarget(Node* target) {
     TiledGrid3DAction::startWithTarget(target);
-    _winSize = Director::getInstance()->getWinSizeInPixels();
+    RenderHost* host = RenderHost::get();
+    _winSize = host ? host->getWinSizeInPixels() : Size::ZERO;
 }
 
 void SplitRows::update(float time) {
@@ -447,7 +448,8 @@ SplitCols* SplitCols::clone() const { return create(_duration, _cols); }
 
 void SplitCols::startWithTarget(Node* target) {
     TiledGrid3DAction::startWithTarget(target);
-    _winSize = Director::getInstance()->getWinSizeInPixels();
+    RenderHost* host = RenderHost::get();
+    _winSize = host ? host->getWinSizeInPixels() : Size::ZERO;
 }
 
 void SplitCols::update(float time) {

@@ -93,6 +93,14 @@ public:
         Director* director = Director::getInstance();
         return director ? director->getContentScaleFactor() : 1.0f;
     }
+    Size getWinSize() override {
+        Director* director = Director::getInstance();
+        return director ? director->getWinSize() : Size::ZERO;
+    }
+    Size getWinSizeInPixels() override {
+        Director* director = Director::getInstance();
+        return director ? director->getWinSizeInPixels() : Size::ZERO;
+    }
     unsigned int getTotalFrames() override {
         Director* director = Director::getInstance();
         return director ? director->getTotalFrames() : 0;

@@ -33,13 +33,14 @@ Scene::Scene() {
 }
 
 ScenePhysicsWorlds* ScenePhysicsWorlds::s_installed = nullptr;
+ScenePhysics3DWorlds* ScenePhysics3DWorlds::s_installed = nullptr;
 SceneNavigation* SceneNavigation::s_installed = nullptr;
 
 Scene::~Scene() {
     if (_navMesh) SceneNavigation::get()->release(_navMesh);
     _navMesh = nullptr;
     CC_SAFE_RELEASE_NULL(_navMeshDebugCamera);
-    if (_physics3DWorld) ScenePhysicsWorlds::get()->release3D(_physics3DWorld);
+    if (_physics3DWorld) ScenePhysics3DWorlds::get()->release(_physics3DWorld);
     _physics3DWorld = nullptr;
     if (_physics3dDebugCamera) _physics3dDebugCamera->release();
     _physics3dDebugCamera = nullptr;
@@ -102,14 +103,15 @@ Scene* Scene::createWithPhysics() {
 bool Scene::initWithPhysics() {
     if (!_director) return false;
     ScenePhysicsWorlds* physics = ScenePhysicsWorlds::get();
-    if (!physics) {
+    ScenePhysics3DWorlds* physics3D = ScenePhysics3DWorlds::get();
+    if (!physics || !physics3D) {
         log("Scene: this program has no physics worlds");
         return false;
     }
     if (!_physicsWorld) _physicsWorld = physics->make(this);
     if (!_physicsWorld) return false;
     setContentSize(_director->getWinSize());
-    if (!_physics3DWorld) _physics3DWorld = physics->make3D();
+    if (!_physics3DWorld) _physics3DWorld = physics3D->make();
     return _physics3DWorld != nullptr;
 }
 
@@ -178,7 +180,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         camera->restore();
         for (unsigned int i = 0; i < multiViewCount; ++i) _director->popProjectionMatrix(i);
     }
-    if (_physics3DWorld && ScenePhysicsWorlds::get()->isDebugDrawEnabled(_physics3DWorld)) {
+    if (_physics3DWorld && ScenePhysics3DWorlds::get()->isDebugDrawEnabled(_physics3DWorld)) {
         Camera* camera = _physics3dDebugCamera ? _physics3dDebugCamera : defaultFlagCamera;
         // Without a camera there is no projection to draw the lines with.
         if (camera) renderPhysics3DDebug(renderer, camera, eyeTransforms, eyeProjections, multiViewCount);
@@ -212,14 +214,15 @@ void Scene::renderPhysics3DDebug(Renderer* renderer, Camera* camera, const Mat4*
     }
     camera->apply();
     camera->clearBackground();
-    ScenePhysicsWorlds::get()->debugDraw(_physics3DWorld, renderer);
+    ScenePhysics3DWorlds::get()->debugDraw(_physics3DWorld, renderer);
     renderer->render();
     camera->restore();
     for (unsigned int i = 0; i < multiViewCount; ++i) _director->popProjectionMatrix(i);
 }
 
 void Scene::stepPhysicsAndNavigation(float deltaTime) {
-    if (_physicsWorld || _physics3DWorld) ScenePhysicsWorlds::get()->step(_physicsWorld, _physics3DWorld, deltaTime);
+    if (_physicsWorld) ScenePhysicsWorlds::get()->step(_physicsWorld, deltaTime);
+    if (_physics3DWorld) ScenePhysics3DWorlds::get()->step(_physics3DWorld, deltaTime);
     if (_navMesh) SceneNavigation::get()->step(_navMesh, deltaTime);
 }
 

@@ -10,7 +10,7 @@
 #include "files/Decrypt.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
-#include "image/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/PolygonInfo.h"

@@ -24,7 +24,7 @@
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "text/FontAtlas.h"
-#include "renderer/FontDefinition.h"
+#include "image/FontDefinition.h"
 #include "text/TTFConfig.h"
 #include "base/RefPtr.h"
 

@@ -11,7 +11,7 @@
 // the normal look does not restart the bounce or the pulse.
 #include <string>
 
-#include "renderer/FontDefinition.h"
+#include "image/FontDefinition.h"
 #include "ui/Widget.h"
 #include "base/RefPtr.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/IMEDelegate.h"
-#include "renderer/FontDefinition.h"
+#include "image/FontDefinition.h"
 #include "ui/Widget.h"
 #include "base/RefPtr.h"
 

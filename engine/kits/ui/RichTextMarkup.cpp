@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/StringUtils.h"
 #include "files/SAXParser.h"
 #include "ui/RichText.h"
 
@@ -63,27 +64,7 @@ bool has(const ValueMap& map, const std::string& key) { return map.find(key) != 
 std::string escapeAttribute(const std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            case '\'':
-                out += "&apos;";
-                break;
-            default:
-                out += c;
-        }
-    }
+    StringUtils::appendXmlEscaped(out, text, StringUtils::XmlEscape::Attribute);
     return out;
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/Protocols.h"
-#include "renderer/FontDefinition.h"
+#include "image/FontDefinition.h"
 #include "text/Label.h"
 #include "ui/Widget.h"
 #include "base/RefPtr.h"

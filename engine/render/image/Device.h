@@ -5,7 +5,7 @@
 
 #include "base/Data.h"
 #include "core/EventAcceleration.h"
-#include "renderer/FontDefinition.h"
+#include "image/FontDefinition.h"
 
 namespace cairn {
 

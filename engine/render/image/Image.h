@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/Ref.h"
-#include "renderer/PixelFormat.h"
+#include "image/PixelFormat.h"
 
 namespace cairn {
 

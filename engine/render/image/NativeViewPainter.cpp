@@ -8,8 +8,8 @@
 #include "image/Device.h"
 #include "platform/os/GL.h"
 #include "platform/os/NativeTextInput.h"
-#include "renderer/FontDefinition.h"
 #include "base/MathBase.h"
+#include "image/FontDefinition.h"
 
 namespace cairn {
 

@@ -6,6 +6,7 @@
 // without a host, callers do without (a lower tier's own tests).
 #include <cstddef>
 
+#include "base/Geometry.h"
 #include "base/Mat4.h"
 #include "core/FrameHost.h"
 
@@ -34,6 +35,9 @@ public:
     virtual Renderer* getRenderer() = 0;
     virtual TextureCache* getTextureCache() = 0;
     virtual float getContentScaleFactor() = 0;
+    // The window's size in points and in pixels; zero before there is one.
+    virtual Size getWinSize() = 0;
+    virtual Size getWinSizeInPixels() = 0;
     // The frame count and the nominal frame interval (the shaders' clock).
     virtual unsigned int getTotalFrames() = 0;
     virtual float getAnimationInterval() = 0;

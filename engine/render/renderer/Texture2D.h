@@ -12,7 +12,7 @@
 #include "base/Geometry.h"
 #include "base/Ref.h"
 #include "platform/os/GL.h"
-#include "renderer/PixelFormat.h"
+#include "image/PixelFormat.h"
 
 namespace cairn {
 

@@ -5,7 +5,7 @@
 #include "image/Device.h"
 #include "renderer/RenderHost.h"
 #include "renderer/Texture2D.h"
-#include "renderer/FontDefinition.h"
+#include "image/FontDefinition.h"
 
 namespace cairn {
 

@@ -6,7 +6,7 @@
 #include "base/Log.h"
 #include "core/Scheduler.h"
 #include "files/FileUtils.h"
-#include "image/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 #include "renderer/RenderHost.h"
 
 namespace cairn {

@@ -7,7 +7,7 @@
 #include "FuzzTarget.h"
 #include "image/Image.h"
 #include "image/ImageTGA.h"
-#include "image/NinePatchImageParser.h"
+#include "renderer/NinePatchImageParser.h"
 #include "renderer/Texture2D.h"
 
 using namespace cairn;

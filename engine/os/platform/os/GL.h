@@ -14,7 +14,6 @@
 #include <GLES2/gl2ext.h>
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 

@@ -23,7 +23,7 @@
 #include "base/Vec4.h"
 #include "renderer/Texture2D.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "renderer/FontDefinition.h"
+#include "image/FontDefinition.h"
 #include "text/TTFConfig.h"
 
 namespace cairn {

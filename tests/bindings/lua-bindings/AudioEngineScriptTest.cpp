@@ -1,0 +1,145 @@
+// Scripts playing sounds through module "ccexp", heard through openal-soft's
+// wave backend (chosen before the process's first OpenAL call; CTest runs
+// every case in a process of its own). A script gets a step() function that
+// the test calls once per pumped frame. What needs no pumping is in
+// tests/bindings/lua-bindings/audio_engine.lua.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "AudioTestSupport.h"
+#include "BindingsTestSupport.h"
+#include "LuaScenario.h"
+#include "audio/AudioEngine.h"
+#include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+using namespace cairn;
+using cairn::experimental::AudioEngine;
+namespace audiotest = cairn::test::audio;
+
+namespace {
+
+class AudioEngineScriptTest : public bindingstest::BindingsTest {
+protected:
+    void SetUp() override {
+        _output = _temp.file("out.wav");
+        audiotest::useWaveBackend(_temp.path(), _output);
+        BindingsTest::SetUp();
+        register_audioengine_module(L);
+        _tone = test::fixturePath("audio/tone1k_300ms.wav");
+        ASSERT_EQ(run("FIXTURE = '" + _tone + "'"), "");
+    }
+    void TearDown() override {
+        AudioEngine::end();
+        AudioEngine::setEnabled(true);
+        AudioEngine::setMaxAudioInstance(24);
+        BindingsTest::TearDown();
+    }
+    // Calls the script's step() every frame until it answers true.
+    bool pumpScript(double timeout = 10.0) {
+        return audiotest::pumpUntil([this] { return eval("", "step()") == "true"; }, timeout);
+    }
+    int functionHandlers() {
+        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
+        lua_rawget(L, LUA_REGISTRYINDEX);
+        int n = 0;
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            ++n;
+            lua_pop(L, 1);
+        }
+        lua_pop(L, 1);
+        return n;
+    }
+    audiotest::PcmFile closeAndRead() {
+        AudioEngine::end();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        const std::string kept = test::outputDir() + "audio-script-" + info->name() + ".wav";
+        std::error_code error;
+        std::filesystem::copy_file(_output, kept, std::filesystem::copy_options::overwrite_existing, error);
+        EXPECT_FALSE(error) << error.message();
+        audiotest::PcmFile pcm;
+        EXPECT_TRUE(audiotest::readPcm(kept, pcm));
+        return pcm;
+    }
+
+    test::TempDir _temp;
+    std::string _output;
+    std::string _tone;
+};
+
+CAIRN_LUA_SCENARIOS(AudioEngineScriptTest, "lua-bindings/audio_engine.lua");
+
+TEST_F(AudioEngineScriptTest, APlayedToneReportsItsStatesFinishesOnceAndIsHeard) {
+    const int handlersBefore = functionHandlers();
+    ASSERT_EQ(run(R"(
+        local E = ccexp.AudioEngine
+        id = E:play2d(FIXTURE)
+        states = {E:getState(id)}
+        calls = {}
+        E:setFinishCallback(id, function(i, p) calls[#calls + 1] = {"first", i, p} end)
+        E:setFinishCallback(id, function(i, p) calls[#calls + 1] = {"second", i, p} end)
+        function step()
+            local s = E:getState(id)
+            if s ~= states[#states] then states[#states + 1] = s end
+            return #calls > 0
+        end
+    )"),
+              "");
+    EXPECT_EQ(eval("", "id"), "0");
+    ASSERT_TRUE(pumpScript());
+    audiotest::pumpFor(0.2);
+    EXPECT_EQ(eval("", "states[1] .. ',' .. states[2] .. ',' .. states[#states]"), "0,1,-1");
+    EXPECT_EQ(eval("", "#calls"), "1");
+    EXPECT_EQ(eval("", "table.concat(calls[1], '|')"), "second|0|" + _tone);
+    // The replaced handler and the one that ran are both released.
+    EXPECT_EQ(functionHandlers(), handlersBefore);
+
+    const audiotest::PcmFile pcm = closeAndRead();
+    const size_t start = audiotest::firstLoudFrame(pcm, 2000);
+    ASSERT_LT(start + 8000, pcm.frames());
+    EXPECT_GT(audiotest::tonePower(pcm, start + 1000, start + 9000, 1000.0), 0.1);
+    EXPECT_LT(audiotest::tonePower(pcm, start + 1000, start + 9000, 1500.0), 0.01);
+}
+
+// Callbacks run from inside the engine's own update: ending the engine or
+// playing again from there must not pull the engine out from under it.
+TEST_F(AudioEngineScriptTest, AFinishCallbackMayEndTheEngineOrPlayAgain) {
+    ASSERT_EQ(run(R"(
+        local E = ccexp.AudioEngine
+        calls = 0
+        local a = E:play2d(FIXTURE)
+        E:setFinishCallback(a, function(i)
+            calls = calls + 1
+            E:endToLua()
+            again = E:play2d(FIXTURE)
+            E:uncacheAll()
+            again2 = E:play2d(FIXTURE)
+        end)
+        function step() return again ~= nil end
+    )"),
+              "");
+    ASSERT_TRUE(pumpScript());
+    audiotest::pumpFor(0.2);
+    EXPECT_EQ(eval("", "calls"), "1");
+    EXPECT_EQ(eval("", "again >= 0 and again2 >= 0"), "true");
+}
+
+TEST_F(AudioEngineScriptTest, PreloadNeverReadsItsSecondArgument) {
+    ASSERT_EQ(run(R"(
+        local E = ccexp.AudioEngine
+        got = {}
+        assert(E:preload(FIXTURE, function(ok) got[#got + 1] = "found " .. tostring(ok) end) == E)
+        assert(E:preload("no/such/file.wav", function(ok) got[#got + 1] = "missing " .. tostring(ok) end) == E)
+        assert(E:preload(FIXTURE, 42) == E)
+    )"),
+              "");
+    audiotest::pumpFor(0.3);
+    EXPECT_EQ(eval("", "#got"), "0");
+    // The preload itself ran: the file plays from the cache.
+    EXPECT_EQ(eval("", "ccexp.AudioEngine:play2d(FIXTURE) >= 0"), "true");
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The studio module from Lua: the hand-written handlers (the timeline's
+// frame events, the script-defined widget readers). What the classes
+// answer, their misuse texts, class chains, foreign receivers and destroyed
+// singletons are in tests/bindings/lua-bindings/studio.lua.
+#include <string>
+#include <vector>
+
+#include "LuaScenario.h"
+#include "BindingsTestSupport.h"
+#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/ObjectFactory.h"
+#include "files/FileUtils.h"
+#include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
+#include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+#include "TestSupport.h"
+#include "ui/Widget.h"
+
+namespace cairn {
+namespace bindingstest {
+namespace {
+
+class StudioBindingsTest : public BindingsTest {
+protected:
+    void SetUp() override {
+        BindingsTest::SetUp();
+        register_studio_module(L);
+        register_ui_module(L);
+    }
+};
+
+CAIRN_LUA_SCENARIOS(StudioBindingsTest, "lua-bindings/studio.lua");
+
+// The frame-event handler is filed under its action: the next call releases
+// the old one, and the action's death its last.
+TEST_F(StudioBindingsTest, TimelineFrameHandlerLivesWithItsAction) {
+    ASSERT_EQ(run("a = ccs.ActionTimeline:create() a:retain()\n"
+                  "weak = setmetatable({}, {__mode = 'k'})\n"
+                  "local f = function() end\n"
+                  "weak[f] = true\n"
+                  "a:setFrameEventCallFunc(f)\n"
+                  "f = nil\n"
+                  "events = {}\n"
+                  "a:setFrameEventCallFunc(function(frame) events[#events + 1] = tolua.type(frame) end)\n"
+                  "collectgarbage() collectgarbage()"),
+              "");
+    EXPECT_EQ(eval("", "next(weak)"), "nil") << "the replaced handler is released";
+
+    // An event frame at 1 reaches the handler as itself.
+    ASSERT_EQ(run("t = ccs.Timeline:create() e = ccs.EventFrame:create() e:setFrameIndex(1) e:setEvent('hit')\n"
+                  "t:addFrame(e) a:addTimeline(t) a:setDuration(4)\n"
+                  "n = cc.Node:create() n:retain() n:runAction(a) a:gotoFrameAndPlay(0, false)\n"
+                  "for i = 1, 6 do a:step(1 / 60) end"),
+              "");
+    EXPECT_EQ(eval("", "events[1]"), "ccs.EventFrame");
+
+    auto* action = [&] {
+        lua_getglobal(L, "a");
+        auto* object = static_cast<Ref*>(tolua_tousertype(L, -1, nullptr));
+        lua_settop(L, 0);
+        return object;
+    }();
+    ASSERT_NE(ScriptHandlerMgr::getInstance()->getObjectHandler(action, ScriptHandlerMgr::HandlerType::ARMATURE_EVENT),
+              0);
+    ASSERT_EQ(run("weak2 = setmetatable({}, {__mode = 'k'})\n"
+                  "local g = function() end weak2[g] = true a:setFrameEventCallFunc(g) g = nil\n"
+                  "n:stopAllActions() n:release() a:release() a = nil n = nil t = nil e = nil"),
+              "");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_EQ(run("collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(eval("", "next(weak2)"), "nil") << "the handler goes with its action";
+}
+
+// A script-defined widget class: the create function makes the widget, the
+// properties function gets the class, the widget and compact JSON; a create
+// function that returns something else gives no widget.
+TEST_F(StudioBindingsTest, ScriptDefinedWidgetReaders) {
+    test::TempDir dir;
+    const std::string path = dir.file("custom_reader.json");
+    ASSERT_TRUE(dir.write("custom_reader.json", R"({"version": "0.2.5.0", "designWidth": 100, "designHeight": 100,
+            "widgetTree": {"classname": "Panel", "options": {"name": "root"}, "children": [
+              {"classname": "LuaProbe", "options": {"name": "p",
+                "customProperty": "{\"a\": 1, \"b\": [true, null], \"c\": \"x\"}"}},
+              {"classname": "LuaBad", "options": {"name": "q"}}]}})"));
+    ASSERT_EQ(run("calls = {}\n"
+                  "ccs.CustomGUIReader:create('LuaProbe', function()\n"
+                  "    calls[#calls + 1] = 'f'\n"
+                  "    made = ccui.Widget:create()\n"
+                  "    return made\n"
+                  "end, function(name, widget, json)\n"
+                  "    calls[#calls + 1] = name .. ' ' .. tostring(widget == made) .. ' ' .. json\n"
+                  "end)\n"
+                  "ccs.CustomGUIReader:create('LuaBad', function() return cc.CSLoader:new() end, false)"),
+              "");
+    ui::Widget* root = studio::GUIReader::getInstance()->widgetFromJsonFile(path.c_str());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->getChildrenCount(), 1) << "a loader is no widget";
+    EXPECT_EQ(eval("", "table.concat(calls, '|')"), "f|LuaProbe true {\"a\":1,\"b\":[true,null],\"c\":\"x\"}");
+
+    // A second reader of the name: the factory keeps making widgets through
+    // the first, the properties go to the second.
+    ASSERT_EQ(run("calls = {}\n"
+                  "ccs.CustomGUIReader:create('LuaProbe', function() calls[#calls + 1] = 'f2' end,\n"
+                  "    function(name) calls[#calls + 1] = 'g2 ' .. name end)\n"
+                  "collectgarbage()"),
+              "");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_NE(studio::GUIReader::getInstance()->widgetFromJsonFile(path.c_str()), nullptr);
+    EXPECT_EQ(eval("", "table.concat(calls, '|')"), "f|g2 LuaProbe");
+}
+
+}  // namespace
+}  // namespace bindingstest
+}  // namespace cairn

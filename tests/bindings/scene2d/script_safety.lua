@@ -1,0 +1,327 @@
+-- Each case does what a script may do, then runs frames and reads back what
+-- the engine kept: nothing may point at an object that died meanwhile.
+
+local director = cc.Director:getInstance()
+
+case("DefaultCameraOutlivesItsRemoval", function()
+    local removals = {
+        function(s) s:getDefaultCamera():removeFromParent() end,
+        function(s) s:removeChild(s:getDefaultCamera(), true) end,
+        function(s) s:removeAllChildren() end,
+    }
+    for i, remove in ipairs(removals) do
+        local s = cc.Scene:create()
+        s:retain()
+        remove(s)
+        frames()
+        director:setProjection(i % 2)
+        expect_true(s:getDefaultCamera() ~= nil, "removal " .. i)
+        s:release()
+    end
+    director:setProjection(1)
+    frames(1)
+end)
+
+case("SceneLeavesTheDispatcherItRegisteredWith", function()
+    local s = cc.Scene:create()
+    s:retain()
+    s:setEventDispatcher(cc.EventDispatcher:new())
+    frames()
+    s:release()
+    frames()
+    -- The projection event reaches every scene's listener: none may be left
+    -- of the scene that died.
+    local said = logged(function()
+        director:setGLDefaultValues()
+        frames(1)
+    end)
+    expect_eq(said, "", "what the projection event after the scene's death logged")
+end)
+
+case("LooseParentIsForgottenWhenItDies", function()
+    local c = cc.Node:create()
+    c:retain()
+    c:setParent(cc.Node:create())
+    frames()
+    expect_eq(c:getParent(), nil)
+    -- A parent that does hold the child is not loose.
+    local p = cc.Node:create()
+    p:retain()
+    local held = cc.Node:create()
+    p:addChild(held)
+    held:setParent(p)
+    frames()
+    expect_true(held:getParent() == p)
+    c:release()
+    p:release()
+end)
+
+case("BatchSpriteForgetsItsBatch", function()
+    local batch = cc.SpriteBatchNode:create(fixtures .. "images/grey16.png")
+    expect_true(batch ~= nil, "the fixture image loads")
+    if not batch then return end
+    local s = cc.Sprite:createWithTexture(batch:getTexture())
+    s:retain()
+    batch:addChild(s)
+    frames()
+    expect_eq(s:getBatchNode(), nil)
+    s:release()
+end)
+
+case("MenuCountsAreBounded", function()
+    local m = cc.Menu:create()
+    m:addChild(cc.MenuItemFont:create("a"))
+    m:addChild(cc.MenuItemFont:create("b"))
+    m:alignItemsInColumns(2 ^ 31, 2 ^ 31)
+    m:alignItemsInColumns(-5)
+    m:alignItemsInRows(2 ^ 31)
+    expect_true(m:getChildrenCount() == 2)
+end)
+
+case("StencilThatHoldsItsClippingNodeIsLetGo", function()
+    local s = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+    frames(1)
+    -- The stencil becomes an ancestor after it was set: before the
+    -- clipping node enters, and after it ran elsewhere.
+    local stencil = cc.Node:create()
+    local clip = cc.ClippingNode:create(stencil)
+    stencil:addChild(clip)
+    s:addChild(stencil)
+    local late = cc.Node:create()
+    local other = cc.ClippingNode:create(late)
+    s:addChild(other)
+    frames()
+    other:retain()
+    other:removeFromParent()
+    late:addChild(other)
+    other:release()
+    s:addChild(late)
+    frames()
+    expect_eq(clip:getStencil(), nil)
+    expect_eq(other:getStencil(), nil)
+    expect_true(clip:isRunning() and other:isRunning())
+    s:removeAllChildren()
+    frames()
+end)
+
+case("ClippingNodesInEachOthersStencilsAreWalkedOnce", function()
+    local s = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+    frames(1)
+    local first = cc.ClippingNode:create(cc.Node:create())
+    local second = cc.ClippingNode:create(cc.Node:create())
+    first:getStencil():addChild(second)
+    second:getStencil():addChild(cc.Node:create())
+    s:addChild(first)
+    frames()
+    -- closes the loop, then walks it through a third clipping node
+    local wrapper = cc.Node:create()
+    second:getStencil():addChild(wrapper)
+    first:retain()
+    first:removeFromParent()
+    wrapper:addChild(first)
+    local third = cc.ClippingNode:create(second:getStencil())
+    s:addChild(third)
+    frames()
+    expect_eq(third:getParent(), s, "the walk of the loop left the scene as it was")
+    expect_eq(third:getStencil(), second:getStencil())
+    s:removeChild(third)
+    -- the loop holds itself: opened again, or it would never be freed
+    first:setStencil(nil)
+    expect_eq(first:getStencil(), nil)
+    expect_eq(first:getParent(), nil, "the opened loop was freed, and the stencil that held the node with it")
+    first:release()
+    local said = logged(function() frames() end)
+    expect_eq(said, "", "what the frames after the loop was opened logged")
+end)
+
+case("GridDrawsUnderAnyContentScaleFactor", function()
+    local grid = cc.TiledGrid3D:create({width = 2, height = 2})
+    expect_true(grid ~= nil, "a grid for the window")
+    if not grid then return end
+    local scale = director:getContentScaleFactor()
+    for _, factor in ipairs({0 / 0, math.huge, 2 ^ 53, -3}) do
+        director:setContentScaleFactor(factor)
+        grid:beforeDraw()
+        director:setContentScaleFactor(scale)
+        grid:afterDraw(nil)
+    end
+    frames(1)
+end)
+
+case("MenuToggleRefusesItselfAsASubItem", function()
+    local menu = cc.Menu:create()
+    local t = cc.MenuItemToggle:create(cc.MenuItemFont:create("a"))
+    menu:addChild(t)
+    t:addSubItem(t)
+    t:initWithItem(t)
+    t:setSubItems({t, cc.MenuItemFont:create("b")})
+    t:setSelectedIndex(1)
+    expect_eq(tolua.type(t:getSelectedItem()), "cc.MenuItemFont", "the one sub-item taken")
+    t:setSelectedIndex(0)
+    -- The toggle is freed with its menu: it holds nothing that holds it.
+    t:retain()
+    menu = nil
+    frames()
+    expect_eq(t:getReferenceCount(), 1)
+    t:release()
+end)
+
+-- Numbers no GL integer holds reach the GL calls saturated, and the view's
+-- sizes refuse what is not finite.
+case("ViewNumbersBeyondAnIntAreHeldInRange", function()
+    local view = director:getOpenGLView()
+    local frame = view:getFrameSize()
+    local design = view:getDesignResolutionSize()
+    local calls = {
+        {"scissor", function() view:setScissorInPoints(0, 0, 2 ^ 53, 1) end},
+        {"scissor nan", function() view:setScissorInPoints(0 / 0, 0, 1, -2 ^ 40) end},
+        {"viewport", function() view:setViewPortInPoints(0, 0, 1e308, 1) end},
+        {"viewport huge", function() view:setViewPortInPoints(-2 ^ 60, 0, 2 ^ 60, 1) end},
+        {"capture", function()
+            view:setFrameSize(-1e308, 1)
+            cc.utils:captureScreen(function() end, "shot.png")
+        end},
+        {"grid", function()
+            local g = cc.Grid3D:create({width = 2, height = 2})
+            view:setDesignResolutionSize(1, 1e-9, 1)
+            g:afterDraw(nil)
+        end},
+    }
+    for _, c in ipairs(calls) do
+        c[2]()
+        frames(1)
+        view:setDesignResolutionSize(design.width, design.height, 0)
+        view:setViewPortInPoints(0, 0, design.width, design.height)
+    end
+    expect_eq(view:getFrameSize().width, frame.width, "a -inf frame width is refused")
+end)
+
+case("NonFiniteSizesAndScalesKeepTheOldValue", function()
+    local view = director:getOpenGLView()
+    local frame = view:getFrameSize()
+    local text = logged(function()
+        view:setFrameSize(0 / 0, 10)
+        view:setFrameSize(math.huge, 10)
+    end)
+    expect_eq(view:getFrameSize().width, frame.width)
+    local _, count = text:gsub("setFrameSize: refused", "")
+    expect_eq(count, 1, "the first refusal is logged, not every one")
+    local design = view:getDesignResolutionSize()
+    view:setDesignResolutionSize(0 / 0, 1, 0)
+    expect_eq(view:getDesignResolutionSize().width, design.width)
+    expect_eq(view:setContentScaleFactor(0 / 0), false)
+    local factor = director:getContentScaleFactor()
+    director:setContentScaleFactor(-math.huge)
+    expect_eq(director:getContentScaleFactor(), factor)
+    local scheduler = director:getScheduler()
+    scheduler:setTimeScale(1e308)
+    expect_eq(scheduler:getTimeScale(), 1)
+end)
+
+-- Whatever time a frame or a scale brings, the timers go on firing and a
+-- frame ends.
+case("TimersSurviveNonFiniteTime", function()
+    local scheduler = director:getScheduler()
+    local fired = 0
+    local id = scheduler:scheduleScriptFunc(function() fired = fired + 1 end, 0, false)
+    local lagging = 0
+    local lag = scheduler:scheduleScriptFunc(function() lagging = lagging + 1 end, 0.001, false)
+    frames(1)
+    for _, dt in ipairs({1e308, -1e308, 0 / 0, 1e30}) do director:mainLoop(dt) end
+    -- A scale the scheduler takes (finite) that overflows the frame time.
+    scheduler:setTimeScale(3e38)
+    frames(2)
+    scheduler:setTimeScale(1)
+    local before = fired
+    frames(3)
+    expect_true(fired > before, "the timer fires after the huge times")
+    expect_true(lagging > 0)
+    scheduler:unscheduleScriptEntry(id)
+    scheduler:unscheduleScriptEntry(lag)
+    -- A bare timer given a delta that is not finite keeps counting.
+end)
+
+case("AnimationIntervalIsFiniteAndPositive", function()
+    local interval = director:getAnimationInterval()
+    for _, bad in ipairs({1e308, 0 / 0, 0, -1, 2 ^ 31}) do
+        director:setAnimationInterval(bad)
+        expect_eq(director:getAnimationInterval(), interval, tostring(bad))
+        local app = cc.Application:getInstance()
+        if app then app:setAnimationInterval(bad) end
+    end
+    frames(1)
+end)
+
+case("BatchNodeKeepsItsQuadsInsideItsAtlas", function()
+    local b = cc.SpriteBatchNode:create(fixtures .. "images/grey16.png", 2)
+    local tex = b:getTexture()
+    b:addSpriteWithoutQuad(cc.Sprite:createWithTexture(tex), 0, 0)
+    b:addSpriteWithoutQuad(cc.Sprite:createWithTexture(tex), 0, 0)
+    b:appendChild(cc.Sprite:createWithTexture(tex))
+    -- (the sanitizer build catches a quad written past the atlas)
+    expect_eq(#b:getDescendants(), 3)
+    -- Checked before it is listed: the batch itself and a sprite that has
+    -- a parent are refused.
+    local count = #b:getDescendants()
+    local holder = cc.Sprite:createWithTexture(tex)
+    holder:addChild(cc.Sprite:createWithTexture(tex))
+    b:addSpriteWithoutQuad(holder:getChildren()[1], 0, 0)
+    b:addSpriteWithoutQuad(b:getChildren()[1], 0, 0)
+    expect_eq(#b:getDescendants(), count)
+    local scene = cc.Scene:create()
+    director:runWithScene(scene)
+    scene:addChild(b)
+    frames()
+    b:removeFromParent()
+end)
+
+-- A sprite that points at a batch which does not list it forgets the batch
+-- when the batch goes.
+case("SpriteForgetsABatchThatDied", function()
+    local links = {
+        function(s, b) s:setBatchNode(b) end,
+        function(s, b) b:insertQuadFromSprite(s, 0) end,
+        function(s, b) b:insertQuadFromSprite(s, 65535) end,
+    }
+    for i, link in ipairs(links) do
+        local s = cc.Sprite:create(fixtures .. "images/grey16.png")
+        s:retain()
+        link(s, cc.SpriteBatchNode:create(fixtures .. "images/grey16.png"))
+        frames()
+        expect_eq(s:getBatchNode(), nil, "link " .. i)
+        s:setPosition(1, 2)
+        s:release()
+    end
+end)
+
+-- A transition draws its scenes: it goes under neither of them.
+case("NodesRefuseToGoUnderWhatTheyDraw", function()
+    local scene = director:getRunningScene()
+    if not scene then
+        scene = cc.Scene:create()
+        director:runWithScene(scene)
+        frames(1)
+    end
+    local t = cc.TransitionFadeTR:create(1, cc.Scene:create())
+    scene:addChild(t)
+    expect_eq(t:getParent(), nil, "a transition under its out-scene")
+    frames(1)
+    local inner = cc.Scene:create()
+    local holder = cc.Node:create()
+    inner:addChild(holder)
+    local t2 = cc.TransitionCrossFade:create(1, inner)
+    holder:addChild(t2)
+    expect_eq(t2:getParent(), nil, "a transition under its in-scene")
+    frames(1)
+end)
+
+case("ConsoleLeavesTheStandardStreams", function()
+    local console = director:getConsole()
+    for _, fd in ipairs({0, 1, 2, -1}) do
+        expect_eq(console:listenOnFileDescriptor(fd), false, "descriptor " .. fd)
+    end
+    console:stop()
+    expect_true(io.stderr:write(""), "stderr is still open")
+end)

@@ -1,0 +1,286 @@
+// The list view: items laid out with paddings and margins behind the
+// refresh flag, the selection through inserts, removals and touches,
+// moving an item last, the closest-item search and magnetic snapping.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ScrollTestSupport.h"
+#include "TestSupport.h"
+#include "ui/ListView.h"
+
+using namespace cairn;
+using namespace cairn::ui;
+
+namespace {
+
+class ListViewTest : public uitest::ScrollTest {
+protected:
+    static Widget* item(float width, float height) {
+        Widget* w = Widget::create();
+        w->ignoreContentAdaptWithSize(false);
+        w->setContentSize(Size(width, height));
+        return w;
+    }
+    static ListView* list(const Size& size) {
+        ListView* lv = ListView::create();
+        lv->setContentSize(size);
+        lv->setPosition(Vec2(14, 14));
+        return lv;
+    }
+    static ListView* filled(int count, float height) {
+        ListView* lv = list(Size(100, 100));
+        for (int i = 0; i < count; ++i) lv->pushBackCustomItem(item(100, height));
+        lv->forceDoLayout();
+        return lv;
+    }
+    static Margin marginOf(Widget* w) { return w->getLayoutParameter()->getMargin(); }
+};
+
+TEST_F(ListViewTest, PaddingsAndItemsMarginShapeTheContainer) {
+    ListView* lv = list(Size(100, 100));
+    for (float h : {50.0f, 60.0f, 70.0f}) lv->pushBackCustomItem(item(80, h));
+    lv->setItemsMargin(10);
+    lv->setPadding(5, 8, 5, 12);
+    EXPECT_TRUE(lv->isRefreshPending());
+    lv->doLayout();
+    EXPECT_FALSE(lv->isRefreshPending());
+    EXPECT_FLOAT_EQ(lv->getInnerContainerSize().height, 220);
+    const Margin want[] = {Margin(5, 8, 5, 0), Margin(5, 10, 5, 0), Margin(5, 10, 5, 12)};
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(marginOf(lv->getItem(i)).equals(want[i])) << "item " << i;
+    // The linear layout puts them top down from the top padding.
+    EXPECT_FLOAT_EQ(lv->getItem(0)->getTopBoundary(), 212);
+    EXPECT_FLOAT_EQ(lv->getItem(1)->getTopBoundary(), 212 - 50 - 10);
+    EXPECT_FLOAT_EQ(lv->getItem(2)->getBottomBoundary(), 12);
+    // A horizontal list's last item keeps the right padding.
+    lv->setDirection(ScrollView::Direction::HORIZONTAL);
+    lv->doLayout();
+    EXPECT_TRUE(marginOf(lv->getItem(2)).equals(Margin(10, 8, 5, 12)));
+    EXPECT_FLOAT_EQ(lv->getInnerContainerSize().width, 5 + 5 + 20 + 240);
+}
+
+TEST_F(ListViewTest, DirectionAndGravity) {
+    ListView* lv = filled(2, 40);
+    lv->setGravity(ListView::Gravity::CENTER_HORIZONTAL);
+    lv->getItem(0)->setContentSize(Size(50, 40));
+    lv->doLayout();
+    auto* p = dynamic_cast<LinearLayoutParameter*>(lv->getItem(0)->getLayoutParameter());
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getGravity(), LinearLayoutParameter::LinearGravity::CENTER_HORIZONTAL);
+    EXPECT_FLOAT_EQ(lv->getItem(0)->getLeftBoundary(), 25);
+    // A gravity of the other axis leaves the items' own.
+    lv->setGravity(ListView::Gravity::BOTTOM);
+    lv->doLayout();
+    EXPECT_EQ(p->getGravity(), LinearLayoutParameter::LinearGravity::CENTER_HORIZONTAL);
+    lv->setDirection(static_cast<ScrollView::Direction>(7));
+    EXPECT_EQ(lv->getDirection(), ScrollView::Direction::VERTICAL);
+    lv->setDirection(ScrollView::Direction::BOTH);
+    EXPECT_EQ(lv->getDirection(), ScrollView::Direction::BOTH);
+    EXPECT_EQ(lv->getLayoutType(), Layout::Type::VERTICAL);
+    EXPECT_EQ(lv->getLeftmostItemInCurrentView(), nullptr);
+    lv->setScrollDuration(-1);
+    EXPECT_FLOAT_EQ(lv->getScrollDuration(), 1.0f);
+}
+
+TEST_F(ListViewTest, SelectionFollowsInsertsAndRemovals) {
+    ListView* lv = filled(5, 40);
+    std::vector<int> ends;
+    lv->addEventListener([&ends](Ref*, ListView::EventType e) { ends.push_back(static_cast<int>(e)); });
+    lv->setCurSelectedIndex(3);
+    EXPECT_EQ(lv->getCurSelectedIndex(), 3);
+    EXPECT_EQ(ends, std::vector<int>{1});
+    lv->setCurSelectedIndex(9);
+    EXPECT_EQ(lv->getCurSelectedIndex(), 3);
+    lv->insertCustomItem(item(100, 40), 1);
+    EXPECT_EQ(lv->getCurSelectedIndex(), 4);
+    lv->removeItem(0);
+    EXPECT_EQ(lv->getCurSelectedIndex(), 3);
+    lv->removeItem(3);
+    EXPECT_EQ(lv->getCurSelectedIndex(), -1);
+    EXPECT_EQ(lv->getItems().size(), 4);
+    EXPECT_EQ(lv->getChildrenCount(), 4);
+    lv->removeAllItems();
+    EXPECT_EQ(lv->getItems().size(), 0);
+    EXPECT_EQ(lv->getChildrenCount(), 0);
+}
+
+// An index outside 0..count is refused: list, children and selection stay.
+TEST_F(ListViewTest, InsertOutsideTheListIsRefused) {
+    ListView* lv = filled(3, 40);
+    lv->setItemModel(item(100, 40));
+    lv->setCurSelectedIndex(1);
+    for (ssize_t index : {ssize_t(-1), ssize_t(4), ssize_t(1000)}) {
+        test::LogCapture logs;
+        lv->insertCustomItem(item(100, 40), index);
+        lv->insertDefaultItem(index);
+        EXPECT_TRUE(logs.contains("outside 0..3")) << index;
+        EXPECT_EQ(lv->getItems().size(), 3) << index;
+        EXPECT_EQ(lv->getChildrenCount(), 3) << index;
+        EXPECT_EQ(lv->getCurSelectedIndex(), 1) << index;
+    }
+    // The end itself is a valid place.
+    lv->insertDefaultItem(3);
+    EXPECT_EQ(lv->getItems().size(), 4);
+    lv->pushBackCustomItem(nullptr);
+    EXPECT_EQ(lv->getItems().size(), 4);
+}
+
+TEST_F(ListViewTest, ChangeItemLastReordersAtTheNextRefresh) {
+    ListView* lv = filled(3, 40);
+    Widget* first = lv->getItem(0);
+    lv->setCurSelectedIndex(1);
+    const Vec2 scrolled = lv->getInnerContainerPosition();
+    lv->changeItemLast(0);
+    EXPECT_EQ(lv->getIndex(first), 2);
+    EXPECT_EQ(lv->getCurSelectedIndex(), 1);
+    lv->doLayout();
+    EXPECT_FLOAT_EQ(first->getBottomBoundary(), 0);
+    EXPECT_EQ(first->getLocalZOrder(), 2);
+    EXPECT_EQ(lv->getInnerContainerPosition(), scrolled);
+    lv->changeItemLast(7);
+    EXPECT_EQ(lv->getIndex(first), 2);
+}
+
+TEST_F(ListViewTest, ClosestItemSearch) {
+    ListView* lv = filled(10, 40);
+    // Item i's centre lies at 400 - 20 - 40 i in the container.
+    struct Case {
+        Vec2 target;
+        int index;
+    } cases[] = {{Vec2(50, 1000), 0}, {Vec2(50, 381), 0}, {Vec2(50, 345), 1}, {Vec2(50, 141), 6}, {Vec2(50, -50), 9}};
+    for (const Case& c : cases)
+        EXPECT_EQ(lv->getIndex(lv->getClosestItemToPosition(c.target, Vec2(0.5f, 0.5f))), c.index) << c.target.y;
+    // At the top, the view's centre (50, 350) is nearest item 1.
+    EXPECT_EQ(lv->getIndex(lv->getCenterItemInCurrentView()), 1);
+    EXPECT_EQ(lv->getIndex(lv->getTopmostItemInCurrentView()), 0);
+    EXPECT_EQ(lv->getIndex(lv->getBottommostItemInCurrentView()), 2);
+    EXPECT_EQ(ListView::create()->getClosestItemToPosition(Vec2::ZERO, Vec2::ZERO), nullptr);
+}
+
+TEST_F(ListViewTest, JumpAndScrollToAnItem) {
+    ListView* lv = filled(10, 40);
+    lv->jumpToItem(5, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+    // Item 5's centre (180) at the view's centre (50).
+    EXPECT_FLOAT_EQ(lv->getInnerContainerPosition().y, -130);
+    // Beyond the end the jump is held at the boundary without bounce.
+    lv->jumpToItem(9, Vec2(0.5f, 1.0f), Vec2(0.5f, 0.5f));
+    EXPECT_FLOAT_EQ(lv->getInnerContainerPosition().y, 0);
+    lv->scrollToItem(0, Vec2(0.5f, 1.0f), Vec2(0.5f, 1.0f), 0.5f);
+    lv->update(0.5f);
+    EXPECT_FLOAT_EQ(lv->getInnerContainerPosition().y, -300);
+    lv->jumpToItem(10, Vec2::ZERO, Vec2::ZERO);
+    EXPECT_FLOAT_EQ(lv->getInnerContainerPosition().y, -300);
+}
+
+TEST_F(ListViewTest, MagneticCentreSnapsOverTheScrollDuration) {
+    ListView* lv = filled(10, 40);
+    lv->setMagneticType(ListView::MagneticType::CENTER);
+    ASSERT_TRUE(lv->isAutoScrolling());
+    lv->update(0.5f);
+    EXPECT_TRUE(lv->isAutoScrolling());
+    lv->update(0.5f);
+    EXPECT_FALSE(lv->isAutoScrolling());
+    // Item 1's centre, 340, now sits at the view's centre.
+    EXPECT_FLOAT_EQ(lv->getInnerContainerPosition().y, 50 - 340);
+    // The widened boundaries let the first item reach the centre.
+    lv->jumpToItem(0, Vec2(0.5f, 0.5f), Vec2(0.5f, 0.5f));
+    EXPECT_FLOAT_EQ(lv->getInnerContainerPosition().y, 50 - 380);
+    // A slow drag released between items snaps the nearest one.
+    lv->beginTouchScroll(nullptr);
+    lv->scrollChildren(Vec2(0, 18));
+    lv->endTouchScroll(nullptr);
+    ASSERT_TRUE(lv->isAutoScrolling());
+    lv->update(1.0f);
+    EXPECT_FLOAT_EQ(lv->getInnerContainerPosition().y, 50 - 380);
+    lv->beginTouchScroll(nullptr);
+    lv->scrollChildren(Vec2(0, 22));
+    lv->endTouchScroll(nullptr);
+    lv->update(1.0f);
+    EXPECT_FLOAT_EQ(lv->getInnerContainerPosition().y, 50 - 340);
+}
+
+// A fast flick that would end inside the content ends with an item centred.
+TEST_F(ListViewTest, MagneticInertiaLandsOnAnItem) {
+    ListView* lv = filled(20, 40);
+    lv->setMagneticType(ListView::MagneticType::CENTER);
+    lv->update(1.0f);
+    const float start = lv->getInnerContainerPosition().y;
+    lv->startAttenuatingAutoScroll(Vec2(0, 213), Vec2(0, 1000));
+    while (lv->isAutoScrolling()) lv->update(0.25f);
+    const float moved = lv->getInnerContainerPosition().y - start;
+    EXPECT_NEAR(moved, 200, 0.01f) << "the item nearest the flick's natural end, 5 items on";
+}
+
+class ListTouchTest : public ListViewTest {
+protected:
+    void SetUp() override {
+        ListViewTest::SetUp();
+        lv = list(Size(100, 100));
+        for (int i = 0; i < 10; ++i) {
+            Widget* w = item(100, 40);
+            w->setTouchEnabled(true);
+            lv->pushBackCustomItem(w);
+        }
+        lv->addEventListener([this](Ref*, ListView::EventType e) { events.push_back(static_cast<int>(e)); });
+        render(lv);
+        events.clear();
+    }
+    ListView* lv = nullptr;
+};
+
+TEST_F(ListTouchTest, TapSelectsDragDoesNot) {
+    // Item 1 spans 14 + 20 .. 14 + 60 on the surface.
+    touch(0, 64, 50);
+    touch(2, 64, 50);
+    EXPECT_EQ(events, (std::vector<int>{0, 1}));
+    EXPECT_EQ(lv->getCurSelectedIndex(), 1);
+    events.clear();
+    touch(0, 64, 90);
+    touch(1, 64, 100);
+    touch(1, 64, 110);
+    touch(2, 64, 110);
+    EXPECT_EQ(events, std::vector<int>{0});
+    EXPECT_EQ(lv->getCurSelectedIndex(), 0);
+    EXPECT_FLOAT_EQ(lv->getInnerContainerPosition().y, -300 + 20);
+}
+
+TEST_F(ListViewTest, CloneCopiesItemsAndSettings) {
+    ListView* lv = filled(3, 40);
+    lv->setItemsMargin(4);
+    lv->setGravity(ListView::Gravity::RIGHT);
+    auto* copy = dynamic_cast<ListView*>(lv->clone());
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->getItems().size(), 3);
+    EXPECT_EQ(copy->getChildrenCount(), 3);
+    EXPECT_FLOAT_EQ(copy->getItemsMargin(), 4);
+    EXPECT_EQ(copy->getGravity(), ListView::Gravity::RIGHT);
+}
+
+}  // namespace
+
+namespace {
+
+Layout* swatch(const Size& size, const Color3B& colour) {
+    Layout* l = Layout::create();
+    l->setContentSize(size);
+    l->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+    l->setBackGroundColor(colour);
+    return l;
+}
+
+// Reviewed by eye: ten alternating bands, clipped to the view, with the
+// dark bar a third of the way down the right edge.
+TEST_F(ListViewTest, GoldenListWithItsBar) {
+    ListView* lv = list(Size(100, 100));
+    lv->setItemsMargin(4);
+    for (int i = 0; i < 10; ++i)
+        lv->pushBackCustomItem(swatch(Size(100, 30), i % 2 ? Color3B(120, 200, 230) : Color3B(230, 200, 120)));
+    lv->setScrollBarEnabled(true);
+    lv->setScrollBarAutoHideEnabled(false);
+    lv->jumpToPercentVertical(30);
+    const test::Pixels p = render(lv);
+    EXPECT_TRUE(near(p, 5, 60, Color4B(0, 0, 0, 255))) << "nothing outside the view";
+    EXPECT_TRUE(test::matchesGolden("ui_listview_bar", p));
+}
+
+}  // namespace
