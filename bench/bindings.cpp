@@ -17,7 +17,8 @@
 // an armature's blend-function setter taking a table, a bone lookup by name
 // and the name map of an armature of 1,000 bones.
 // And a 3D sprite's mesh count and a terrain's height at a point.
-// And the position getter filling a table passed to it.
+// And the position getter filling a table passed to it. And the hot members
+// called directly against their wrapper and the bare function.
 // And a navigation agent's velocity getter, which builds a {x, y, z} table
 // each call, against the bare C function given the agent. And the position
 // getter of a {x, y, z} table against a bare C function making one.
@@ -187,6 +188,55 @@ void BM_NodeSetPosition(benchmark::State& state) {
     benchAgainstBare(state, ref, bareRef);
 }
 BENCHMARK(BM_NodeSetPosition)->Unit(benchmark::kMillisecond);
+
+// The hot members on a sprite: called directly (the JIT compiles the call
+// through the FFI), through their generated wrapper (what every call took
+// before, and what the direct call hands the forms it does not take), and
+// the bare C function given the same arguments, in alternating passes.
+// "ratio" is the direct call's best time over the bare function's,
+// "wrapper_ratio" the wrapper's, "direct_over_wrapper" the gain.
+void benchDirect(benchmark::State& state, const char* name, const char* args, bool getter) {
+    lua_State* L = bench().L;
+    static const bool helper = luaL_dostring(L,
+                                             "function bench_wrapper_of(f) for i = 1, 64 do "
+                                             "local n, v = debug.getupvalue(f, i) if not n then break end "
+                                             "if n == 'slow' then return v end end return nil end") == 0;
+    (void)helper;
+    const std::string result = getter ? "local v = " : "";
+    const std::string sep = *args ? ", " : "";
+    const std::string locals = std::string("local sprite, bare = sprite, bare local w = bench_wrapper_of(cc.Node.") +
+                               name + ") or error('no direct call')";
+    const int direct = bench().loopWith(locals, result + "sprite:" + name + "(" + args + ")");
+    const int wrapper = bench().loopWith(locals, result + "w(sprite" + sep + args + ")");
+    const int bare = bench().loopWith(locals, result + "bare(sprite" + sep + args + ")");
+    double best[3] = {1e9, 1e9, 1e9};
+    for (auto _ : state) {
+        const int refs[3] = {direct, wrapper, bare};
+        for (int i = 0; i < 3; ++i) {
+            const double seconds = bench().pass(refs[i]);
+            if (seconds < 0) {
+                state.SkipWithError(lua_tostring(L, -1));
+                lua_pop(L, 1);
+                return;
+            }
+            best[i] = std::min(best[i], seconds);
+        }
+    }
+    state.counters["ns_per_call"] = best[0] * 1e9 / kCalls;
+    state.counters["wrapper_ns_per_call"] = best[1] * 1e9 / kCalls;
+    state.counters["ratio"] = best[0] / best[2];
+    state.counters["wrapper_ratio"] = best[1] / best[2];
+    state.counters["direct_over_wrapper"] = best[0] / best[1];
+}
+BENCHMARK_CAPTURE(benchDirect, setPosition, "setPosition", "i, i", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, setRotation, "setRotation", "i", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, setScale, "setScale", "i", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, setOpacity, "setOpacity", "i", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, setVisible, "setVisible", "true", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, getRotation, "getRotation", "", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, getPosition, "getPosition", "", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, getPositionX, "getPositionX", "", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, isVisible, "isVisible", "", true)->Unit(benchmark::kMillisecond);
 
 // The two halves of a method call: finding the method, and the wrapper.
 void BM_NodeMethodLookup(benchmark::State& state) {
