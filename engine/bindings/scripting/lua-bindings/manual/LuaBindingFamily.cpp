@@ -679,8 +679,25 @@ void recordFastPaths(const FastPath* paths, int count) {
     all.emplace_back(paths, count);
 }
 
+namespace bindingfamily {
+// Whether the state compiles Lua now. The interpreter makes an FFI call
+// several times dearer than a call through the C API, so a state without
+// the JIT (as on devices that forbid it) keeps the wrappers alone.
+bool jitIsOn(lua_State* L) {
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "jit");
+    bool on = false;
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "status");
+        on = lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_toboolean(L, -1);
+    }
+    lua_settop(L, top);
+    return on;
+}
+}  // namespace bindingfamily
+
 void installFastPaths(lua_State* L) {
-    if (!probeUserdataLayout(L)) return;
+    if (!probeUserdataLayout(L) || !bindingfamily::jitIsOn(L)) return;
     for (const auto& entry : bindingfamily::fastPaths())
         for (int i = 0; i < entry.second; ++i) bindingfamily::installFastPath(L, entry.first[i]);
 }

@@ -38,7 +38,9 @@ void recordFastPaths(const FastPath* paths, int count);
 
 // Puts each recorded entry's Lua function in place of its wrapper, where
 // the class table still holds that wrapper; nothing when the userdata
-// layout is unknown (the C side could not test a receiver). Run after
+// layout is unknown (the C side could not test a receiver) or the JIT is
+// off (interpreted, an FFI call costs more than the wrapper; a script that
+// turns the JIT off later keeps the direct calls, at that cost). Run after
 // hardenClassMetatables.
 void installFastPaths(lua_State* L);
 
