@@ -1,5 +1,4 @@
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
-#include "scripting/lua-bindings/manual/LuaDirectCalls.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "scripting/lua-bindings/manual/LuaDirectCalls.h"
 
 namespace cairn {
 namespace bindings {
@@ -628,8 +628,7 @@ void installFastPath(lua_State* L, const FastPath& path) {
     lua_getglobal(L, "require");
     lua_pushliteral(L, "ffi");
     if (lua_pcall(L, 1, 1, 0) != 0) {
-        cairn::log("bindings: no FFI, so %s.%s keeps its wrapper: %s", path.luaClass, path.name,
-                   lua_tostring(L, -1));
+        cairn::log("bindings: no FFI, so %s.%s keeps its wrapper: %s", path.luaClass, path.name, lua_tostring(L, -1));
         lua_settop(L, top);
         return;
     }

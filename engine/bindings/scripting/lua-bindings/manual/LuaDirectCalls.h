@@ -25,11 +25,11 @@ namespace bindings {
 // texts are the contract. The engine methods reached this way never call
 // back into Lua: the FFI does not allow it.
 struct FastPath {
-    const char* luaClass;    // the class table holding the entry
-    const char* name;        // the Lua name of the entry
-    lua_CFunction wrapper;   // the generated wrapper: every other call
-    const char* receivers;   // the exact Lua classes served, comma-separated
-    const char* source;      // the Lua chunk making the function (bindgen)
+    const char* luaClass;   // the class table holding the entry
+    const char* name;       // the Lua name of the entry
+    lua_CFunction wrapper;  // the generated wrapper: every other call
+    const char* receivers;  // the exact Lua classes served, comma-separated
+    const char* source;     // the Lua chunk making the function (bindgen)
     const void* functions[4];
 };
 

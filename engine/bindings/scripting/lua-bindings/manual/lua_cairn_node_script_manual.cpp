@@ -85,7 +85,10 @@ int nodeScriptGetPositionDirect(const void* block, double* out) {
 }
 
 const cairn::bindings::FastPath kNodeScriptDirect[] = {
-    {"cc.Node", "getPosition", lua_cairn_Node_getPosition, "cc.Node,cc.Sprite",
+    {"cc.Node",
+     "getPosition",
+     lua_cairn_Node_getPosition,
+     "cc.Node,cc.Sprite",
      "local ffi, slow, receivers, light, files, p1 = ...\n"
      "local type, select, getmetatable, rawget = type, select, getmetatable, rawget\n"
      "local f1 = ffi.cast(\"int (*)(void*, double*)\", p1)\n"
