@@ -32,15 +32,17 @@ end
 local function state(o)
     local ok, text = pcall(function()
         local x, y = wrapperOf(cc.Node.getPosition)(o)
-        return ("%s %s %s %s %s %s %s"):format(x, y, wrapperOf(cc.Node.getScale)(o),
+        return ("%s %s %s %s %s %s %s %s %s"):format(x, y, wrapperOf(cc.Node.getScale)(o),
             wrapperOf(cc.Node.getRotation)(o), wrapperOf(cc.Node.getOpacity)(o),
-            tostring(wrapperOf(cc.Node.isVisible)(o)), o:getScaleY())
+            tostring(wrapperOf(cc.Node.isVisible)(o)), wrapperOf(cc.Node.getScaleX)(o),
+            wrapperOf(cc.Node.getScaleY)(o), wrapperOf(cc.Node.getTag)(o))
     end)
     return ok and text or "unreadable"
 end
 
 local entries = {"setPosition", "setScale", "setRotation", "setOpacity", "setVisible", "getRotation", "getScale",
-                 "getOpacity", "isVisible", "getPositionX", "getPositionY", "getPosition"}
+                 "getOpacity", "isVisible", "getPositionX", "getPositionY", "getPosition", "setPositionX",
+                 "setPositionY", "setScaleX", "setScaleY", "getScaleX", "getScaleY", "setTag", "getTag"}
 
 -- Receivers, made twice over so that each path gets its own: those served
 -- (cc.Node, cc.Sprite, one with fields of its own), a subclass that is not
@@ -65,7 +67,7 @@ end
 local nan, inf = 0 / 0, math.huge
 local argLists = {
     {}, {1}, {1, 2}, {1, 2, 3}, {nil}, {1, nil}, {1, 2, nil}, {nan}, {nan, nan}, {inf, -inf}, {-0.0},
-    {1e300, -1e300}, {2 ^ 31}, {-1}, {256.7}, {65791}, {"3"}, {"3", "4"}, {"x", 1}, {true}, {false}, {false, 1},
+    {1e300, -1e300}, {2 ^ 31}, {-2 ^ 31 - 1}, {2 ^ 63}, {-1}, {256.7}, {65791}, {"3"}, {"3", "4"}, {"x", 1}, {true}, {false}, {false, 1},
     {{x = 1, y = 2}}, {{}}, {1, {}}, {2.5, true},
 }
 
