@@ -17,7 +17,9 @@
 // an armature's blend-function setter taking a table, a bone lookup by name
 // and the name map of an armature of 1,000 bones.
 // And a 3D sprite's mesh count and a terrain's height at a point.
-// And the position getter filling a table passed to it.
+// And the position getter filling a table passed to it. And the hot members
+// called directly against their wrapper and the bare function, and the
+// bunnymark's Lua step against the same step calling the bare function.
 // And a navigation agent's velocity getter, which builds a {x, y, z} table
 // each call, against the bare C function given the agent. And the position
 // getter of a {x, y, z} table against a bare C function making one.
@@ -187,6 +189,123 @@ void BM_NodeSetPosition(benchmark::State& state) {
     benchAgainstBare(state, ref, bareRef);
 }
 BENCHMARK(BM_NodeSetPosition)->Unit(benchmark::kMillisecond);
+
+// The hot members on a sprite: called directly (the JIT compiles the call
+// through the FFI), through their generated wrapper (what every call took
+// before, and what the direct call hands the forms it does not take), and
+// the bare C function given the same arguments, in alternating passes.
+// "ratio" is the direct call's best time over the bare function's,
+// "wrapper_ratio" the wrapper's, "direct_over_wrapper" the gain.
+void benchDirect(benchmark::State& state, const char* name, const char* args, bool getter) {
+    lua_State* L = bench().L;
+    static const bool helper = luaL_dostring(L,
+                                             "function bench_wrapper_of(f) for i = 1, 64 do "
+                                             "local n, v = debug.getupvalue(f, i) if not n then break end "
+                                             "if n == 'slow' then return v end end return nil end") == 0;
+    (void)helper;
+    const std::string result = getter ? "local v = " : "";
+    const std::string sep = *args ? ", " : "";
+    const std::string locals = std::string("local sprite, bare = sprite, bare local w = bench_wrapper_of(cc.Node.") +
+                               name + ") or error('no direct call')";
+    const int direct = bench().loopWith(locals, result + "sprite:" + name + "(" + args + ")");
+    const int wrapper = bench().loopWith(locals, result + "w(sprite" + sep + args + ")");
+    const int bare = bench().loopWith(locals, result + "bare(sprite" + sep + args + ")");
+    double best[3] = {1e9, 1e9, 1e9};
+    for (auto _ : state) {
+        const int refs[3] = {direct, wrapper, bare};
+        for (int i = 0; i < 3; ++i) {
+            const double seconds = bench().pass(refs[i]);
+            if (seconds < 0) {
+                state.SkipWithError(lua_tostring(L, -1));
+                lua_pop(L, 1);
+                return;
+            }
+            best[i] = std::min(best[i], seconds);
+        }
+    }
+    state.counters["ns_per_call"] = best[0] * 1e9 / kCalls;
+    state.counters["wrapper_ns_per_call"] = best[1] * 1e9 / kCalls;
+    state.counters["ratio"] = best[0] / best[2];
+    state.counters["wrapper_ratio"] = best[1] / best[2];
+    state.counters["direct_over_wrapper"] = best[0] / best[1];
+}
+BENCHMARK_CAPTURE(benchDirect, setPosition, "setPosition", "i, i", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, setRotation, "setRotation", "i", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, setScale, "setScale", "i", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, setOpacity, "setOpacity", "i", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, setVisible, "setVisible", "true", false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, getRotation, "getRotation", "", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, getPosition, "getPosition", "", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, getPositionX, "getPositionX", "", true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(benchDirect, isVisible, "isVisible", "", true)->Unit(benchmark::kMillisecond);
+
+// The bunnymark's Lua step alone (no frame drawn) on 30,000 sprites, one
+// setPosition a bunny, against the same step calling the bare C function
+// instead and calling the generated wrapper (every call before the direct
+// ones), in alternating passes: "ns_per_bunny", "ratio" over the bare
+// step, "wrapper_ratio" the wrapper's.
+void BM_BunnyStep(benchmark::State& state) {
+    lua_State* L = bench().L;
+    static const bool made = luaL_dostring(L, R"(
+        local W, H, G, B, N = 960, 640, 0.75, 0.85, 30000
+        local sprites, xs, ys, vxs, vys = {}, {}, {}, {}, {}
+        bench_bunny_scene = cc.Scene:create()
+        bench_bunny_scene:retain()
+        math.randomseed(1)
+        for i = 1, N do
+            local s = cc.Sprite:create()
+            xs[i], ys[i] = math.random() * W, math.random() * H
+            vxs[i], vys[i] = math.random() * 10 - 5, math.random() * 10 - 5
+            bench_bunny_scene:addChild(s)
+            sprites[i] = s
+        end
+        local function make(move)
+            return function()
+                for _ = 1, 10 do
+                    for i = 1, N do
+                        local x, y = xs[i] + vxs[i], ys[i] + vys[i]
+                        local vy = vys[i] + G
+                        if x > W then vxs[i] = -vxs[i] x = W elseif x < 0 then vxs[i] = -vxs[i] x = 0 end
+                        if y > H then vy = -vy * B y = H elseif y < 0 then vy = 0 y = 0 end
+                        xs[i], ys[i], vys[i] = x, y, vy
+                        move(sprites[i], x, H - y)
+                    end
+                end
+            end
+        end
+        bench_bunny_step = make(function(s, x, y) s:setPosition(x, y) end)
+        bench_bunny_bare = make(bare)
+        local wrapper
+        for i = 1, 64 do
+            local n, v = debug.getupvalue(cc.Node.setPosition, i)
+            if n == "slow" then wrapper = v end
+        end
+        bench_bunny_wrapper = make(wrapper or error("no direct call"))
+    )") == 0;
+    if (!made) {
+        state.SkipWithError("the bunnies were not made");
+        return;
+    }
+    auto pass = [L](const char* name) {
+        const double start = BindingsBench::threadSeconds();
+        lua_getglobal(L, name);
+        const bool ok = lua_pcall(L, 0, 0, 0) == 0;
+        if (!ok) lua_pop(L, 1);
+        return ok ? BindingsBench::threadSeconds() - start : 1e9;
+    };
+    double step = 1e9, bareStep = 1e9, wrapperStep = 1e9;
+    for (auto _ : state) {
+        step = std::min(step, pass("bench_bunny_step"));
+        bareStep = std::min(bareStep, pass("bench_bunny_bare"));
+        wrapperStep = std::min(wrapperStep, pass("bench_bunny_wrapper"));
+    }
+    state.counters["ns_per_bunny"] = step * 1e9 / (10 * 30000);
+    state.counters["wrapper_ns_per_bunny"] = wrapperStep * 1e9 / (10 * 30000);
+    state.counters["wrapper_ratio"] = wrapperStep / bareStep;
+    state.counters["bare_ns_per_bunny"] = bareStep * 1e9 / (10 * 30000);
+    state.counters["ratio"] = step / bareStep;
+}
+BENCHMARK(BM_BunnyStep)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // The two halves of a method call: finding the method, and the wrapper.
 void BM_NodeMethodLookup(benchmark::State& state) {

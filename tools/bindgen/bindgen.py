@@ -197,7 +197,7 @@ def split_top(text, sep):
     return [p.strip() for p in parts]
 
 
-OPTION_NAMES = ("N", "msg", "wrapper", "cobj", "body", "call", "field", "fail")
+OPTION_NAMES = ("N", "msg", "wrapper", "cobj", "body", "call", "field", "fail", "fast")
 
 
 def split_options(line):
@@ -993,6 +993,126 @@ class Emitter:
                    f"}}\n")
         return field, get, put
 
+    # -- direct calls (fast=) -------------------------------------------------
+    # An entry marked fast=<exact Lua classes> also gets a Lua function that
+    # the JIT compiles, calling one C function per form through the FFI
+    # (LuaBindingFamily.h, FastPath). Only forms the Lua side can decide
+    # from the values' types take it: every Lua argument a number or a
+    # boolean, no bound to check; the first form of a count decides, as in
+    # the wrapper. The C function answers 0 for a receiver it refuses; the
+    # Lua side then calls the wrapper, as for every other call.
+    FAST_ARGS = {
+        "float": ("double", "static_cast<float>({v})", "number"),
+        "double": ("double", "{v}", "number"),
+        "int": ("double", "luanumber_to_int32({v})", "number"),
+        "ubyte": ("double", "static_cast<uint8_t>(luanumber_to_uint16({v}))", "number"),
+        "bool": ("bool", "{v}", "boolean"),
+    }
+    FAST_RESULTS = ("self", "none", "nothing", "number", "bool")
+
+    def fast_forms(self, fn):
+        """(try, count, tag) per count the direct call takes, or raises."""
+        if fn.kind != "member" or fn.body or fn.result not in self.FAST_RESULTS:
+            raise TableError(f"{fn.where}: fast= needs a member of a table form answering "
+                             f"{', '.join(self.FAST_RESULTS)}")
+        forms, seen = [], set()
+        for tr, k, tag in self.expand(fn):
+            if k in seen:
+                continue
+            seen.add(k)
+            luas = [p for p in tr.params if p.lua][:k]
+            if all(p.kind in self.FAST_ARGS and not p.range for p in luas):
+                forms.append((tr, k, tag))
+        if not forms:
+            raise TableError(f"{fn.where}: fast= but no form takes only numbers and booleans")
+        return forms
+
+    def fast_path(self, cls, fn, out):
+        """Writes the C functions of `fn`'s direct call; returns its FastPath
+        initializer."""
+        receivers = fn.options["fast"].split(",")
+        slot = self.slot_ref(cls, cls.lua)
+        number = fn.result == "number"
+        funcs, casts, branches = [], [], []
+        for n, (tr, k, tag) in enumerate(self.fast_forms(fn), 1):
+            cname = f"{fn.wrapper}_direct{k}"
+            params, ctypes, passes, checks = ["[[maybe_unused]] const void* block"], ["void*"], [], []
+            li = 0
+            for i, p in enumerate(tr.params):
+                if not p.lua:
+                    passes.append(p.fixed)
+                    continue
+                if li >= k:
+                    if p.default:
+                        passes.append(p.default)
+                    li += 1
+                    continue
+                ctype, conv, luatype = self.FAST_ARGS[p.kind]
+                params.append(f"[[maybe_unused]] {ctype} a{li}")
+                ctypes.append(ctype)
+                passes.append(conv.format(v=f"a{li}"))
+                checks.append(f'type(a{li}) == "{luatype}"')
+                li += 1
+            if number:
+                params.append("[[maybe_unused]] double* out")
+                ctypes.append("double*")
+            if "call" in fn.options or "field" in fn.options:
+                cond = "true"
+            else:
+                cond = f"{fn.wrapper}_can{tag}<{cls.cpp}>::value"
+            call = self.call_expr(fn, tr, passes)
+            if number:
+                done = [f"*out = cairn::bindings::fastNumber({call});", "return 1;"]
+            elif fn.result == "bool":
+                done = [f"return static_cast<bool>({call}) ? 2 : 1;"]
+            else:
+                done = [f"static_cast<void>({call});", "return 1;"]
+            w = [f"// {fn.message}, {k} argument(s), called through the FFI",
+                 f"static int {cname}({', '.join(params)}) {{",
+                 f"    if constexpr ({cond}) {{",
+                 f"        auto* cobj = static_cast<{cls.cpp}*>(cairn::bindings::fastSelf(block, {slot}));",
+                 "        if (!cobj) return 0;"]
+            w += [f"        {d}" for d in done]
+            w += ["    } else {", "        return 0;", "    }", "}"]
+            out.append("\n".join(w) + "\n")
+            funcs.append(cname)
+            casts.append(f'local f{n} = ffi.cast("int (*)({", ".join(ctypes)})", p{n})')
+            args = ", ".join(["self"] + [f"a{j}" for j in range(k)] + (["out"] if number else []))
+            if number:
+                ok = f"if f{n}({args}) ~= 0 then return out[0] end"
+            elif fn.result == "bool":
+                ok = f"local r = f{n}({args}) if r ~= 0 then return r == 2 end"
+            elif fn.result == "nothing":
+                ok = f"if f{n}({args}) ~= 0 then return end"
+            else:
+                ok = f"if f{n}({args}) ~= 0 then return self end"
+            test = " and ".join([f"n == {k + 1}"] + checks)
+            branches.append(f"    if {test} and receiver(self) then {ok} end")
+        if len(funcs) > 4:
+            raise TableError(f"{fn.where}: fast= takes at most four forms")
+        most = max(k for _, k, _ in self.fast_forms(fn))
+        lua = ["local ffi, slow, receivers, light, files, " + ", ".join(f"p{n}" for n in range(1, len(funcs) + 1)) + " = ...",
+               "local type, select, getmetatable, rawget = type, select, getmetatable, rawget"]
+        lua += casts
+        if number:
+            lua.append('local out = ffi.new("double[1]")')
+        lua += ["local function receiver(self)",
+                "    if type(self) ~= \"userdata\" then return false end",
+                "    local mt = getmetatable(self)",
+                "    return receivers[mt] == true and mt ~= getmetatable(light) and rawget(files, \"__metatable\") == nil",
+                "end",
+                "return function(...)",
+                "    local n = select(\"#\", ...)",
+                "    local " + ", ".join(["self"] + [f"a{j}" for j in range(most)]) + " = ...",
+                *branches,
+                "    return slow(...)",
+                "end"]
+        source = "\n".join(lua) + "\n"
+        fptrs = ", ".join(f"reinterpret_cast<const void*>(&{f})" for f in funcs)
+        text = cstring(source).replace("\n", "\\n")
+        return (f'    {{"{cls.lua}", "{fn.lua_name}", {fn.wrapper}, {cstring(",".join(receivers))}, '
+                f'{text}, {{{fptrs}}}}},')
+
     # -- files --------------------------------------------------------------
     def referenced(self, cls):
         names = set()
@@ -1006,6 +1126,8 @@ class Emitter:
 
     def class_file(self, cls):
         includes = ["scripting/lua-bindings/manual/LuaBindingFamily.h", cls.header]
+        if any("fast" in fn.options for fn in cls.functions):
+            includes.insert(1, "scripting/lua-bindings/manual/LuaDirectCalls.h")
         forwards = []
         for lua in self.referenced(cls):
             cpp, header = self.t.types.get(lua, (self.cpp_type(lua), None))
@@ -1041,6 +1163,13 @@ class Emitter:
             regs.append((fn, cond))
         accessors = [self.variable(cls, var, out) for var in cls.variables]
         out.extend(self.checks(cls, regs))
+        directs = [self.fast_path(cls, fn, out) for fn, _ in regs
+                   if "fast" in fn.options and f"{cls.lua}:{fn.lua_name}" not in self.waiting]
+        if directs:
+            out.append(f"static const cairn::bindings::FastPath {cls.module.register_prefix}{cls.key}_direct[] = {{")
+            out.extend(directs)
+            out.append("};")
+            out.append("")
         reg = cls.module.register_prefix + cls.key
         gc = "nullptr"
         if cls.plain and any(f.kind == "constructor" for f in cls.functions):
@@ -1064,6 +1193,8 @@ class Emitter:
                 out.append(f"    tolua_function(L, \"{fn.lua_name}\", {fn.wrapper});")
         out.append("    tolua_endmodule(L);")
         out.append(f"    cairn::bindings::recordClassSlot(L, \"{cls.lua}\", \"{cls.base}\");")
+        if directs:
+            out.append(f"    cairn::bindings::recordFastPaths({reg}_direct, {len(directs)});")
         out.append(f"    cairn::bindings::recordClass(typeid({cls.cpp}).name(), \"{cls.key}\", \"{cls.lua}\");")
         out.append("    return 1;")
         out.append("}")

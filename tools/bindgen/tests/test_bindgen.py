@@ -450,5 +450,51 @@ class ValueClasses(BindgenCase):
         self.assertEqual(self.compile(gen, "lua_cc_boxes_Box.cpp"), "")
 
 
+DIRECT_ENTRIES = r"""
+m setOpacity (ubyte) fast=cc.Widget
+m offsetOf (int) -> vec2
+m setLabel (string) | (string, int) N=1
+m opacity=getOpacity () -> number wrapper=lua_cairn_Widget_opacity fast=cc.Widget
+"""
+
+
+class DirectCalls(BindgenCase):
+    """fast=: one C function per form the Lua side can decide, and the Lua
+    chunk that calls it and hands everything else to the wrapper."""
+
+    def test_emitted_paths(self):
+        gen = self.generate(DIRECT_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        cpp = gen.text()
+        self.assertIn("static int lua_cairn_Widget_setOpacity_direct1([[maybe_unused]] const void* block, "
+                      "[[maybe_unused]] double a0) {", cpp)
+        self.assertIn("static_cast<void>(cobj->setOpacity(static_cast<uint8_t>(luanumber_to_uint16(a0))));", cpp)
+        self.assertIn("*out = cairn::bindings::fastNumber(cobj->getOpacity());", cpp)
+        self.assertIn('{"cc.Widget", "setOpacity", lua_cairn_Widget_setOpacity, "cc.Widget", ', cpp)
+        self.assertIn('if n == 2 and type(a0) == \\"number\\" and receiver(self) then '
+                      'if f1(self, a0) ~= 0 then return self end end', cpp)
+        self.assertIn("return slow(...)", cpp)
+        self.assertIn("cairn::bindings::recordFastPaths(lua_register_cairn_Widget_direct, 2);", cpp)
+        self.assertNotIn("offsetOf_direct", cpp)
+
+    def test_errors(self):
+        for entry, message in (
+                ("m offsetOf (int) -> vec2 fast=cc.Widget", "fast= needs a member of a table form answering"),
+                ("m setLabel (string) | (string, int) N=1 fast=cc.Widget",
+                 "fast= but no form takes only numbers and booleans"),
+                ("s getLargest () -> size fast=cc.Widget", "fast= needs a member"),
+                ("m setOpacity (ubyte[0..255]) fast=cc.Widget", "fast= but no form takes only numbers")):
+            with self.subTest(entry=entry):
+                gen = self.generate(entry)
+                self.assertEqual(gen.rc, 1)
+                self.assertIn(message, gen.stderr)
+
+    @unittest.skipUnless(CXX, "CAIRN_BINDGEN_CXX names no compiler")
+    def test_the_direct_calls_compile_without_warnings(self):
+        gen = self.generate(DIRECT_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        self.assertEqual(self.compile(gen), "")
+
+
 if __name__ == "__main__":
     unittest.main()

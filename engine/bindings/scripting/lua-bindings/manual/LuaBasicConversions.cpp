@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "renderer/GLProgram.h"
 #include "base/MathBase.h"
+#include "scripting/lua-bindings/manual/LuaDirectCalls.h"
 
 using cairn::AffineTransform;
 using cairn::BlendFunc;
@@ -178,18 +179,18 @@ bool luaval_to_number(lua_State* L, int lo, double* outValue, const char*) {
     return L && outValue && convNumber(L, lo, outValue);
 }
 
+int luanumber_to_int32(double number) {
+    int64_t t = convTrunc64(number);
+    if (t == 2147483648LL) return INT_MIN;
+    if (t > INT_MAX) return INT_MAX;
+    if (t < INT_MIN) return INT_MIN;
+    return static_cast<int>(t);
+}
+
 bool luaval_to_int32(lua_State* L, int lo, int* outValue, const char*) {
     double number = 0;
     if (!L || !outValue || !convNumber(L, lo, &number)) return false;
-    int64_t t = convTrunc64(number);
-    if (t == 2147483648LL)
-        *outValue = INT_MIN;
-    else if (t > INT_MAX)
-        *outValue = INT_MAX;
-    else if (t < INT_MIN)
-        *outValue = INT_MIN;
-    else
-        *outValue = static_cast<int>(t);
+    *outValue = luanumber_to_int32(number);
     return true;
 }
 
@@ -207,10 +208,14 @@ bool luaval_to_ushort(lua_State* L, int lo, unsigned short* outValue, const char
     return true;
 }
 
+uint16_t luanumber_to_uint16(double number) {
+    return static_cast<uint16_t>(static_cast<uint64_t>(convTrunc64(number)) & 0xFFFF);
+}
+
 bool luaval_to_uint16(lua_State* L, int lo, uint16_t* outValue, const char*) {
     double number = 0;
     if (!L || !outValue || !convNumber(L, lo, &number)) return false;
-    *outValue = static_cast<uint16_t>(static_cast<uint64_t>(convTrunc64(number)) & 0xFFFF);
+    *outValue = luanumber_to_uint16(number);
     return true;
 }
 

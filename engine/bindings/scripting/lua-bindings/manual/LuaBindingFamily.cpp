@@ -6,8 +6,10 @@
 #include <cstring>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "base/Log.h"
+#include "scripting/lua-bindings/manual/LuaDirectCalls.h"
 
 namespace cairn {
 namespace bindings {
@@ -558,6 +560,147 @@ void hardenClassMetatables(lua_State* L) {
     lua_pop(L, 1);
 }
 
+namespace bindingfamily {
+std::vector<std::pair<const FastPath*, int>>& fastPaths() {
+    static std::vector<std::pair<const FastPath*, int>> all;
+    return all;
+}
+
+// A light userdata's address: its metatable is that of every light
+// userdata, which the Lua side compares with the receiver's.
+char kLightProbe;
+
+// Pushes the set of metatables the entry serves: each listed class's own
+// and its twin.
+void pushReceiverSet(lua_State* L, const char* receivers) {
+    lua_newtable(L);
+    const int set = lua_gettop(L);
+    std::string list = receivers;
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(',', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string name = list.substr(start, end - start);
+        start = end + 1;
+        if (name.empty()) continue;
+        luaL_getmetatable(L, name.c_str());
+        if (!lua_istable(L, -1) || !byMetatable().count(lua_topointer(L, -1))) {
+            lua_pop(L, 1);
+            continue;
+        }
+        const int mt = lua_gettop(L);
+        lua_pushvalue(L, mt);
+        lua_pushboolean(L, 1);
+        lua_rawset(L, set);
+        if (pushTwin(L, mt)) {
+            lua_pushboolean(L, 1);
+            lua_rawset(L, set);
+        }
+        lua_settop(L, set);
+    }
+}
+
+// Puts one entry's Lua function in place, or leaves the wrapper.
+void installFastPath(lua_State* L, const FastPath& path) {
+    const int top = lua_gettop(L);
+    luaL_getmetatable(L, path.luaClass);
+    if (!lua_istable(L, -1)) {
+        lua_settop(L, top);
+        return;
+    }
+    const int cls = lua_gettop(L);
+    lua_pushstring(L, path.name);
+    lua_rawget(L, cls);
+    const bool ours = lua_tocfunction(L, -1) == path.wrapper;
+    lua_settop(L, cls);
+    if (!ours) {
+        lua_settop(L, top);
+        return;
+    }
+    if (luaL_loadbuffer(L, path.source, std::strlen(path.source), path.name) != 0) {
+        cairn::log("bindings: the direct call of %s.%s does not compile: %s", path.luaClass, path.name,
+                   lua_tostring(L, -1));
+        lua_settop(L, top);
+        return;
+    }
+    // ffi, the wrapper, the receivers, a light userdata, the files' metatable
+    // and the C functions.
+    lua_getglobal(L, "require");
+    lua_pushliteral(L, "ffi");
+    if (lua_pcall(L, 1, 1, 0) != 0) {
+        cairn::log("bindings: no FFI, so %s.%s keeps its wrapper: %s", path.luaClass, path.name, lua_tostring(L, -1));
+        lua_settop(L, top);
+        return;
+    }
+    lua_pushcfunction(L, path.wrapper);
+    pushReceiverSet(L, path.receivers);
+    lua_pushlightuserdata(L, &kLightProbe);
+    // Files convert to the FFI as their FILE pointer, not their block, so
+    // none may pass for a served class: their metatable (one for all files)
+    // must hold no __metatable that getmetatable would answer instead.
+    const int files = lua_gettop(L) + 1;
+    lua_getglobal(L, "io");
+    bool found = false;
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "stdout");
+        found = lua_type(L, -1) == LUA_TUSERDATA && lua_getmetatable(L, -1);
+    }
+    if (found) {
+        lua_replace(L, files);
+    } else {
+        lua_settop(L, files - 1);
+        lua_newtable(L);
+    }
+    lua_settop(L, files);
+    int args = 5;
+    for (const void* function : path.functions) {
+        if (!function) break;
+        lua_pushlightuserdata(L, const_cast<void*>(function));
+        ++args;
+    }
+    if (lua_pcall(L, args, 1, 0) != 0 || !lua_isfunction(L, -1)) {
+        cairn::log("bindings: the direct call of %s.%s does not start: %s", path.luaClass, path.name,
+                   lua_isstring(L, -1) ? lua_tostring(L, -1) : "no function");
+        lua_settop(L, top);
+        return;
+    }
+    lua_pushstring(L, path.name);
+    lua_insert(L, -2);
+    lua_rawset(L, cls);
+    lua_settop(L, top);
+}
+}  // namespace bindingfamily
+
+void recordFastPaths(const FastPath* paths, int count) {
+    auto& all = bindingfamily::fastPaths();
+    for (const auto& entry : all)
+        if (entry.first == paths) return;
+    all.emplace_back(paths, count);
+}
+
+namespace bindingfamily {
+// Whether the state compiles Lua now. The interpreter makes an FFI call
+// several times dearer than a call through the C API, so a state without
+// the JIT (as on devices that forbid it) keeps the wrappers alone.
+bool jitIsOn(lua_State* L) {
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "jit");
+    bool on = false;
+    if (lua_istable(L, -1)) {
+        lua_getfield(L, -1, "status");
+        on = lua_isfunction(L, -1) && lua_pcall(L, 0, 1, 0) == 0 && lua_toboolean(L, -1);
+    }
+    lua_settop(L, top);
+    return on;
+}
+}  // namespace bindingfamily
+
+void installFastPaths(lua_State* L) {
+    if (!probeUserdataLayout(L) || !bindingfamily::jitIsOn(L)) return;
+    for (const auto& entry : bindingfamily::fastPaths())
+        for (int i = 0; i < entry.second; ++i) bindingfamily::installFastPath(L, entry.first[i]);
+}
+
 void forgetClassMetatables() {
     for (auto& entry : bindingfamily::slots()) {
         entry.second.metatable = nullptr;
@@ -566,23 +709,27 @@ void forgetClassMetatables() {
     bindingfamily::byMetatable().clear();
 }
 
+bool isDerivedMetatable(const void* mt, const ClassSlot& slot) {
+    auto& known = bindingfamily::byMetatable();
+    auto it = known.find(mt);
+    if (it == known.end()) return false;
+    int depth = 0;
+    for (const ClassSlot* s = it->second; s && depth < bindingfamily::kMaxClassDepth; s = s->base, ++depth) {
+        if (s == &slot) {
+            slot.lastDerived = mt;
+            return true;
+        }
+    }
+    return false;
+}
+
 bool isOfClass(lua_State* L, int lo, const ClassSlot& slot) {
     if (lua_type(L, lo) != LUA_TUSERDATA) return false;
     const void* mt = userdataMetatable(L, lo, lua_touserdata(L, lo));
     if (!mt) return false;
     if (mt == slot.metatable || (mt == slot.lastDerived && mt)) return true;
     auto& known = bindingfamily::byMetatable();
-    auto it = known.find(mt);
-    if (it != known.end()) {
-        int depth = 0;
-        for (const ClassSlot* s = it->second; s && depth < bindingfamily::kMaxClassDepth; s = s->base, ++depth) {
-            if (s == &slot) {
-                slot.lastDerived = mt;
-                return true;
-            }
-        }
-        return false;
-    }
+    if (known.count(mt)) return isDerivedMetatable(mt, slot);
     tolua_Error err;
     return tolua_isusertype(L, bindingfamily::absIndex(L, lo), slot.luaType.c_str(), 0, &err) != 0;
 }

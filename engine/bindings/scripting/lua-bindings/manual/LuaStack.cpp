@@ -15,6 +15,7 @@
 #include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaBoxedValues.h"
+#include "scripting/lua-bindings/manual/LuaDirectCalls.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
@@ -166,6 +167,7 @@ bool LuaStack::init() {
     register_tdga_item_stub(_state);
     // Classes registered by hand get the checked metamethods too.
     cairn::bindings::hardenClassMetatables(_state);
+    cairn::bindings::installFastPaths(_state);
     lua_settop(_state, 0);
 
     addLuaLoader(cairn_lua_loader);

@@ -33,6 +33,7 @@ int register_all_cairn_manual(lua_State* L) {
                          {"getPosition", lua_cairn_Node_getPosition},
                          {"enumerateChildren", lua_cairn_Node_enumerateChildren},
                      });
+    recordNodeScriptDirectCalls();
     installFunctions(L, "cc.Layer",
                      {
                          {"registerScriptTouchHandler", lua_cairn_Layer_registerScriptTouchHandler},

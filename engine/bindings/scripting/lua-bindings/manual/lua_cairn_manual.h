@@ -10,6 +10,8 @@ int lua_cairn_Node_unregisterScriptHandler(lua_State* L);
 int lua_cairn_Node_scheduleUpdateWithPriorityLua(lua_State* L);
 int lua_cairn_Node_unscheduleUpdate(lua_State* L);
 int lua_cairn_Node_getPosition(lua_State* L);
+// The direct call of getPosition (LuaBindingFamily.h, FastPath).
+void recordNodeScriptDirectCalls();
 int lua_cairn_Node_enumerateChildren(lua_State* L);
 int lua_cairn_Scheduler_scheduleScriptFunc(lua_State* L);
 int lua_cairn_Scheduler_unscheduleScriptEntry(lua_State* L);

@@ -3,6 +3,7 @@
 #include "core/Scheduler.h"
 #include "scene2d/Node.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
+#include "scripting/lua-bindings/manual/LuaDirectCalls.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
@@ -68,6 +69,45 @@ int lua_cairn_Node_getPosition(lua_State* L) {
     lua_pushnumber(L, y);
     return 2;
 }
+
+namespace {
+// getPosition() on a node or a sprite, called through the FFI (FastPath in
+// LuaBindingFamily.h): both numbers into `out`.
+int nodeScriptGetPositionDirect(const void* block, double* out) {
+    static const cairn::bindings::ClassSlot& slot = cairn::bindings::classSlot("cc.Node");
+    auto* node = static_cast<Node*>(cairn::bindings::fastSelf(block, slot));
+    if (!node) return 0;
+    float x = 0.0f, y = 0.0f;
+    node->getPosition(&x, &y);
+    out[0] = x;
+    out[1] = y;
+    return 1;
+}
+
+const cairn::bindings::FastPath kNodeScriptDirect[] = {
+    {"cc.Node",
+     "getPosition",
+     lua_cairn_Node_getPosition,
+     "cc.Node,cc.Sprite",
+     "local ffi, slow, receivers, light, files, p1 = ...\n"
+     "local type, select, getmetatable, rawget = type, select, getmetatable, rawget\n"
+     "local f1 = ffi.cast(\"int (*)(void*, double*)\", p1)\n"
+     "local out = ffi.new(\"double[2]\")\n"
+     "local function receiver(self)\n"
+     "    if type(self) ~= \"userdata\" then return false end\n"
+     "    local mt = getmetatable(self)\n"
+     "    return receivers[mt] == true and mt ~= getmetatable(light) and rawget(files, \"__metatable\") == nil\n"
+     "end\n"
+     "return function(...)\n"
+     "    local self = ...\n"
+     "    if select(\"#\", ...) == 1 and receiver(self) and f1(self, out) ~= 0 then return out[0], out[1] end\n"
+     "    return slow(...)\n"
+     "end\n",
+     {reinterpret_cast<const void*>(&nodeScriptGetPositionDirect)}},
+};
+}  // namespace
+
+void recordNodeScriptDirectCalls() { cairn::bindings::recordFastPaths(kNodeScriptDirect, 1); }
 
 // The handler lives for this call only.
 int lua_cairn_Node_enumerateChildren(lua_State* L) {

@@ -1,0 +1,148 @@
+-- The members a frame calls most go straight to the engine from compiled
+-- Lua; every call they do not take goes to the generated wrapper. Whatever
+-- the arguments and the receiver, a call must answer exactly as the wrapper
+-- alone answers: the same results or the same error text, and the same
+-- state left in the object. Each case runs twice, the JIT on and off.
+
+local director = cc.Director:getInstance()
+
+-- The generated wrapper behind a direct call: the function it hands the
+-- calls it does not take to.
+local function wrapperOf(f)
+    for i = 1, 64 do
+        local name, value = debug.getupvalue(f, i)
+        if not name then break end
+        if name == "slow" then return value end
+    end
+end
+
+-- Everything a call answers, as one line: raised or not, the error text or
+-- each result's type and value.
+local function outcome(f, args, n)
+    local r = {pcall(f, unpack(args, 1, n))}
+    local parts = {tostring(r[1])}
+    for i = 2, table.maxn(r) do
+        local v = r[i]
+        parts[#parts + 1] = type(v) == "userdata" and "userdata" or (type(v) .. ":" .. tostring(v))
+    end
+    return table.concat(parts, " ")
+end
+
+-- What the entries change, read back through the wrappers.
+local function state(o)
+    local ok, text = pcall(function()
+        local x, y = wrapperOf(cc.Node.getPosition)(o)
+        return ("%s %s %s %s %s %s %s %s %s"):format(x, y, wrapperOf(cc.Node.getScale)(o),
+            wrapperOf(cc.Node.getRotation)(o), wrapperOf(cc.Node.getOpacity)(o),
+            tostring(wrapperOf(cc.Node.isVisible)(o)), wrapperOf(cc.Node.getScaleX)(o),
+            wrapperOf(cc.Node.getScaleY)(o), wrapperOf(cc.Node.getTag)(o))
+    end)
+    return ok and text or "unreadable"
+end
+
+local entries = {"setPosition", "setScale", "setRotation", "setOpacity", "setVisible", "getRotation", "getScale",
+                 "getOpacity", "isVisible", "getPositionX", "getPositionY", "getPosition", "setPositionX",
+                 "setPositionY", "setScaleX", "setScaleY", "getScaleX", "getScaleY", "setTag", "getTag"}
+
+-- Receivers, made twice over so that each path gets its own: those served
+-- (cc.Node, cc.Sprite, one with fields of its own), a subclass that is not
+-- (cc.Layer), a destroyed object, other userdata and other values.
+local function receivers()
+    local dead = cc.Node:create()
+    local peer = cc.Sprite:create()
+    peer.speed = 3
+    local list = {
+        {"node", cc.Node:create()}, {"sprite", cc.Sprite:create()}, {"peer", peer}, {"layer", cc.Layer:create()},
+        {"image", cc.Image:new()}, {"file", io.stdout}, {"dead", dead}, {"nil", nil}, {"number", 5},
+        {"string", "x"}, {"table", {}}, {"class", cc.Node},
+    }
+    for _, r in ipairs(list) do
+        if type(r[2]) == "userdata" and r[1] ~= "file" and r[1] ~= "dead" then r[2]:retain() end
+    end
+    return list
+end
+
+-- Argument lists after the receiver: every kind the entries take, at the
+-- edges of their conversions, too few, too many and nil past the end.
+local nan, inf = 0 / 0, math.huge
+local argLists = {
+    {}, {1}, {1, 2}, {1, 2, 3}, {nil}, {1, nil}, {1, 2, nil}, {nan}, {nan, nan}, {inf, -inf}, {-0.0},
+    {1e300, -1e300}, {2 ^ 31}, {-2 ^ 31 - 1}, {2 ^ 63}, {-1}, {256.7}, {65791}, {"3"}, {"3", "4"}, {"x", 1}, {true}, {false}, {false, 1},
+    {{x = 1, y = 2}}, {{}}, {1, {}}, {2.5, true},
+}
+
+local function compare()
+    -- The pool drains in the frame: `dead` (held by nothing) goes with it.
+    local fast, slow = receivers(), receivers()
+    director:mainLoop(1 / 60)
+    expect_true(select(2, pcall(cc.Node.getTag, fast[7][2])):find("invalid 'cobj'", 1, true), "the destroyed node")
+    for _, name in ipairs(entries) do
+        local direct = cc.Node[name]
+        local wrapper = wrapperOf(direct)
+        expect_true(type(direct) == "function" and type(wrapper) == "function", name .. " has a direct call")
+        if wrapper then
+            expect_true(debug.getinfo(wrapper, "S").what == "C", name .. ": the wrapper is the generated one")
+            for ri = 1, #fast do
+                for ai, a in ipairs(argLists) do
+                    local n = table.maxn(a)
+                    local fa, sa = {fast[ri][2]}, {slow[ri][2]}
+                    for i = 1, n do
+                        fa[i + 1], sa[i + 1] = a[i], a[i]
+                    end
+                    local got = outcome(direct, fa, n + 1)
+                    local want = outcome(wrapper, sa, n + 1)
+                    expect_eq(got, want, ("%s(%s, args %d)"):format(name, fast[ri][1], ai))
+                    expect_eq(state(fast[ri][2]), state(slow[ri][2]), ("%s(%s, args %d): state"):format(name,
+                        fast[ri][1], ai))
+                end
+            end
+        end
+    end
+    for _, list in ipairs({fast, slow}) do
+        for _, r in ipairs(list) do
+            if type(r[2]) == "userdata" and r[1] ~= "file" and r[1] ~= "dead" then r[2]:release() end
+        end
+    end
+end
+
+case("DirectCallsAnswerAsTheWrapperDoes", function()
+    jit.on()
+    compare()
+    jit.off()
+    compare()
+    jit.on()
+end)
+
+-- A loop the JIT compiles through the direct calls reaches the engine each
+-- time, and a call it does not take (here a record, then a destroyed
+-- receiver) still raises or converts in the middle of it.
+case("CompiledLoopsReachTheEngine", function()
+    local s = cc.Sprite:create()
+    s:retain()
+    local sum = 0
+    for i = 1, 500 do
+        s:setPosition(i, i * 2)
+        s:setScale(i / 100)
+        s:setOpacity(i)
+        s:setVisible(i % 2 == 0)
+        sum = sum + s:getPositionX() + s:getPositionY()
+        if i == 300 then s:setPosition({x = -1, y = -2}) end
+    end
+    expect_eq(sum, 3 * 500 * 501 / 2, "every position read back")
+    local x, y = s:getPosition()
+    expect_eq(("%g %g %g %d %s"):format(x, y, s:getScale(), s:getOpacity(), tostring(s:isVisible())),
+        "500 1000 5 244 true")
+    local dead = cc.Sprite:create()
+    director:mainLoop(1 / 60)
+    local targets, raisedAt = {}, {}
+    for i = 1, 200 do targets[i] = i == 150 and dead or s end
+    for i = 1, 200 do
+        local ok, err = pcall(targets[i].setPosition, targets[i], i, 1)
+        if not ok and err:find("invalid 'cobj' in function 'lua_cairn_Node_setPosition'", 1, true) then
+            raisedAt[#raisedAt + 1] = i
+        end
+    end
+    s:release()
+    expect_eq(table.concat(raisedAt, ","), "150", "a destroyed receiver raises the wrapper's error")
+    expect_eq(x, 500)
+end)
