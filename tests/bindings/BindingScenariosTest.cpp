@@ -10,6 +10,8 @@ namespace {
 
 using LabelAtlasScriptTest = ModulesTest;
 CAIRN_LUA_SCENARIOS(LabelAtlasScriptTest, "bindings/label_atlas.lua");
+using RegisteredClassesScriptTest = ModulesTest;
+CAIRN_LUA_SCENARIOS(RegisteredClassesScriptTest, "bindings/registered_classes.lua");
 
 }  // namespace
 }  // namespace bindingstest

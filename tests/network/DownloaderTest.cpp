@@ -138,6 +138,24 @@ TEST_F(DownloaderTest, DataTasksDeliverTheBodyWithEqualProgressCounts) {
     }
 }
 
+// A data task holds its body in memory: one without end fails past the
+// bound, with a logged line, and the next task is served.
+TEST_F(DownloaderTest, EndlessDataTaskFailsPastTheBound) {
+    const TestServer& s = server();
+    Downloader d;
+    Record r;
+    attach(d, r);
+    test::LogCapture log;
+    ASSERT_TRUE(d.createDownloadDataTask(s.url("/endless"), "endless"));
+    ASSERT_TRUE(pumpUntil([&] { return r.finals() == 1; }));
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].text, "Downloader: the answer is larger than 64 MiB");
+    EXPECT_TRUE(log.contains("Downloader: the answer of a data task is larger than 67108864 bytes"));
+    ASSERT_TRUE(d.createDownloadDataTask(s.url("/ok"), "ok"));
+    ASSERT_TRUE(pumpUntil([&] { return r.finals() == 2; }));
+    EXPECT_EQ(r.data["ok"], "hello");
+}
+
 TEST_F(DownloaderTest, ErrorStatusesFailDataAndFileTasksAlike) {
     const TestServer& s = server();
     Downloader d;

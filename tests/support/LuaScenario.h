@@ -11,7 +11,10 @@
 // error_of(fn, ...) gives the error text of a call, or nil when it succeeded;
 // texts lose the position that luaL_error puts in front when it points into
 // the scenario file itself. logged(fn) runs fn and gives what the engine
-// logged meanwhile, one line per line. A failed check is reported at the
+// logged meanwhile, one line per line. wait_until(done, step [, seconds])
+// calls step until done() is true or the wall-clock bound (10 s) passed,
+// and answers whether it is done: what waits on a thread waits so, never
+// for a count of frames. A failed check is reported at the
 // file and line it was written on and the case goes on; an error ends the
 // case and is reported where it was raised.
 //

@@ -1,5 +1,7 @@
 #include "network/DownloaderApple.h"
 
+#include "network/HttpAsynConnection.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +16,7 @@
 #include "base/StringUtils.h"
 #include "director/Director.h"
 #include "core/Scheduler.h"
+#include "network/HttpAsynConnection.h"
 #include "platform/os/Bundle.h"
 
 namespace cairn {
@@ -279,6 +282,15 @@ void DownloaderAppleImpl::didReceiveData(os::URLSessionTask& task, const std::ve
     auto it = _taskDict.find(&task);
     if (it == _taskDict.end()) return;
     DownloadTaskWrapper& w = *it->second;
+    if (w.tooLarge) return;
+    // Data tasks hold their body in memory: bounded as the HTTP client's.
+    if (static_cast<uint64_t>(w.totalBytesReceived()) + chunk.size() > HttpAsynConnection::kMaxResponseBodyBytes) {
+        log("Downloader: the answer of a data task is larger than %zu bytes; the task fails",
+            HttpAsynConnection::kMaxResponseBodyBytes);
+        w.tooLarge = true;
+        task.cancel();
+        return;
+    }
     w.addData(chunk);
     if (_outer->onTaskProgress)
         _outer->onTaskProgress(*w.get(), w.bytesReceived(), w.totalBytesReceived(),
@@ -325,7 +337,10 @@ void DownloaderAppleImpl::didComplete(os::URLSessionTask& task, const os::URLErr
         DownloadTaskWrapper& w = *it->second;
         const std::shared_ptr<const DownloadTask> t = w.get();
         std::vector<unsigned char> data;
-        if (error) {
+        if (w.tooLarge) {
+            reportFinish(*t, DownloadTask::ERROR_IMPL_INTERNAL, 0, "Downloader: the answer is larger than 64 MiB",
+                         data);
+        } else if (error) {
             reportFinish(*t, DownloadTask::ERROR_IMPL_INTERNAL, error->code, error->description, data);
         } else if (task.statusCode() >= 400) {
             // Data tasks too: an error page is no download.

@@ -2,7 +2,8 @@
 -- of its own flag, drawn over the 2D scene after it (its depth brush clears
 -- only depth). Its ground is a terrain from res/hills.png, with a skinned
 -- totem (res/totem.c3t) swaying through its clip, a billboard star that
--- always faces the camera, and a light above. The assets come from
+-- always faces the camera, a comet trailing a 3D streak round the corner,
+-- and a light above. The assets come from
 -- res/make_model.py.
 --
 -- World units: the ground is about ten units across, centred on the
@@ -96,6 +97,25 @@ function M.create(scene, cx, cy, size)
         star:setScale(0.16)
         root:addChild(star)
         M.star = star
+    end
+
+    -- A comet: a 3D streak whose head circles the corner above the ground,
+    -- its ribbon upright along the sweep axis. The head is moved by a
+    -- helper node, so the streak's own update (which records the points)
+    -- stays as it is, and the motion ends with the corner.
+    local comet = cc.MotionStreak3D:create(0.6, 0.05, 0.4, {r = 255, g = 200, b = 110}, "res/star.png")
+    if comet then
+        comet:setSweepAxis({x = 0, y = 1, z = 0})
+        root:addChild(comet)
+        local driver = cc.Node:create()
+        root:addChild(driver)
+        local angle = 0
+        driver:scheduleUpdateWithPriorityLua(function(dt)
+            angle = angle + dt * 1.5
+            local x, z = 0.5 + 2.6 * math.cos(angle), 0.3 + 2.6 * math.sin(angle)
+            comet:setPosition3D({x = x, y = ground(x, z) + 1.4, z = z})
+        end, 0)
+        M.comet = comet
     end
 
     apply_mask(root)
