@@ -99,21 +99,23 @@ function M.create(scene, cx, cy, size)
         M.star = star
     end
 
-    -- A comet: a 3D streak whose head circles the corner above the ground,
-    -- its ribbon upright along the sweep axis. The head is moved by a
-    -- helper node, so the streak's own update (which records the points)
-    -- stays as it is, and the motion ends with the corner.
-    local comet = cc.MotionStreak3D:create(0.6, 0.05, 0.4, {r = 255, g = 200, b = 110}, "res/star.png")
+    -- A comet: a 3D streak whose head circles high over the corner (above
+    -- the hills, which would hide a lower ribbon), the ribbon (res/comet.png)
+    -- upright along the sweep axis. The head is moved by a helper node, so
+    -- the streak's own update (which records the points) stays as it is,
+    -- and the motion ends with the corner.
+    local comet = cc.MotionStreak3D:create(0.8, 0.05, 1.2, {r = 255, g = 240, b = 170}, "res/comet.png")
     if comet then
         comet:setSweepAxis({x = 0, y = 1, z = 0})
+        -- Added light: it glows over whatever is behind it.
+        comet:setBlendFunc({src = 0x302, dst = 1})
         root:addChild(comet)
         local driver = cc.Node:create()
         root:addChild(driver)
         local angle = 0
         driver:scheduleUpdateWithPriorityLua(function(dt)
-            angle = angle + dt * 1.5
-            local x, z = 0.5 + 2.6 * math.cos(angle), 0.3 + 2.6 * math.sin(angle)
-            comet:setPosition3D({x = x, y = ground(x, z) + 1.4, z = z})
+            angle = angle + dt * 2
+            comet:setPosition3D({x = 0.3 + 2.8 * math.cos(angle), y = 5, z = 0.2 + 2.8 * math.sin(angle)})
         end, 0)
         M.comet = comet
     end
