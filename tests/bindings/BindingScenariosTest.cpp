@@ -10,6 +10,8 @@ namespace {
 
 using LabelAtlasScriptTest = ModulesTest;
 CAIRN_LUA_SCENARIOS(LabelAtlasScriptTest, "bindings/label_atlas.lua");
+using EnumArgumentsScriptTest = ModulesTest;
+CAIRN_LUA_SCENARIOS(EnumArgumentsScriptTest, "bindings/enum_arguments.lua");
 using RegisteredClassesScriptTest = ModulesTest;
 CAIRN_LUA_SCENARIOS(RegisteredClassesScriptTest, "bindings/registered_classes.lua");
 
