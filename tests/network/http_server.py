@@ -118,6 +118,11 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(0.05)
             self.wfile.write(b"0\r\n\r\n")
             self.close_connection = True
+        elif path == "/cut":
+            # A head cut short: the connection closes after 24 bytes.
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"[:24])
+            self.wfile.flush()
+            self.close_connection = True
         elif path == "/endless":
             # Chunks until the client hangs up.
             self.send_response_only(200)
