@@ -21,10 +21,10 @@
 #include "ShellServices.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
+#include "core/Scheduler.h"
 #include "director/Director.h"
 #include "network/HttpAsynConnection.h"
 #include "platform/os/HttpHeadParser.h"
-#include "core/Scheduler.h"
 #include "platform/os/NetworkInfo.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 

@@ -431,19 +431,21 @@ class WebSocketTlsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = new test::TempDir();
-        // A CA, and a certificate for "localhost" that it signs.
-        // A second CA with a certificate of its own ("other"), for pinning.
+        // A CA and a certificate for "localhost" that it signs, and a second
+        // pair ("other_"), for pinning.
         const std::string d = dir->path();
-        std::string script = "cd '" + d + "' && printf 'subjectAltName=DNS:localhost\\nbasicConstraints=CA:FALSE\\n' > ext.cnf";
+        std::string script =
+            "cd '" + d + "' && printf 'subjectAltName=DNS:localhost\\nbasicConstraints=CA:FALSE\\n' > ext.cnf";
         for (const std::string p : {"", "other_"}) {
-            script += " && openssl req -x509 -newkey rsa:2048 -nodes -keyout " + p + "ca.key -out " + p +
-                      "ca.pem -days 2 -subj '/CN=cairn test " + p +
-                      "CA' -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign "
-                      ">/dev/null 2>&1"
-                      " && openssl req -newkey rsa:2048 -nodes -keyout " + p + "server.key -out " + p +
-                      "server.csr -subj '/CN=localhost' >/dev/null 2>&1"
-                      " && openssl x509 -req -in " + p + "server.csr -CA " + p + "ca.pem -CAkey " + p +
-                      "ca.key -CAcreateserial -out " + p + "server.pem -days 2 -extfile ext.cnf >/dev/null 2>&1";
+            const std::string ca = p + "ca", leaf = p + "server";
+            script += " && openssl req -x509 -newkey rsa:2048 -nodes -keyout " + ca + ".key -out " + ca +
+                      ".pem -days 2 -subj '/CN=cairn test " + ca +
+                      "' -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign "
+                      ">/dev/null 2>&1";
+            script += " && openssl req -newkey rsa:2048 -nodes -keyout " + leaf + ".key -out " + leaf +
+                      ".csr -subj '/CN=localhost' >/dev/null 2>&1";
+            script += " && openssl x509 -req -in " + leaf + ".csr -CA " + ca + ".pem -CAkey " + ca +
+                      ".key -CAcreateserial -out " + leaf + ".pem -days 2 -extfile ext.cnf >/dev/null 2>&1";
         }
         made = std::system(script.c_str()) == 0;
     }
@@ -462,8 +464,7 @@ protected:
         pumpEventsFor(0.01);
     }
     // The callbacks of one secure connection up to its first echo or close.
-    std::vector<std::string> connect(const std::string& host, const std::string& caFile,
-                                     WsTestServer* peer = nullptr) {
+    std::vector<std::string> connect(const std::string& host, const std::string& caFile, WsTestServer* peer = nullptr) {
         Recorder r;
         WebSocket ws;
         EXPECT_TRUE(ws.init(r, (peer ? peer : server.get())->url("/echo", host, true), nullptr, caFile));

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "LoopbackHttpServer.h"
-#include "TestSupport.h"
-#include "LuaScenario.h"
 #include "LuaNetworkTestSupport.h"
+#include "LuaScenario.h"
+#include "TestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {
@@ -136,7 +136,7 @@ TEST_F(XmlHttpRequestScriptTest, CutHeadsAndEndlessBodiesAreNetworkErrors) {
         EXPECT_EQ(eval("", "xhr.readyState .. '|' .. xhr.status .. '|' .. xhr.statusText .. '|' .. #xhr.responseText"),
                   "1|0||0");
         EXPECT_TRUE(log.contains(std::string(path) == "/cut" ? "closed inside the response head"
-                                                            : "the response body is larger than 67108864 bytes"));
+                                                             : "the response body is larger than 67108864 bytes"));
     }
     // The connection is fine for the next request.
     ASSERT_EQ(run("xhr:open('GET', URL .. '/get') xhr:send()"), "");

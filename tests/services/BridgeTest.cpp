@@ -120,9 +120,15 @@ TEST_F(BridgeTest, CallsOfScriptGlobals) {
     const struct {
         const char* name;
         int expected;
-    } cases[] = {{"G_Seven", 7}, {"G_Boom", -2}, {"G_Missing", -1}, {"G_NotAFunction", -1}, {"G_Echo", 5},
+    } cases[] = {{"G_Seven", 7},
+                 {"G_Boom", -2},
+                 {"G_Missing", -1},
+                 {"G_NotAFunction", -1},
+                 {"G_Echo", 5},
                  // Answers no int holds are clamped, not cast.
-                 {"G_Huge", 2147483647}, {"G_NaN", 0}, {"G_Table", 0}};
+                 {"G_Huge", 2147483647},
+                 {"G_NaN", 0},
+                 {"G_Table", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(LuaObjcBridge::callLuaGlobalFunctionWithString(c.name, "hello"), c.expected) << c.name;
         EXPECT_EQ(lua_gettop(L), 1) << c.name;

@@ -11,9 +11,9 @@
 
 #include "Ext.h"
 #include "LoopbackHttpServer.h"
-#include "TestSupport.h"
 #include "LuaCallFunKit.h"
 #include "ServicesTestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace servicetest {

@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <new>
-#include <thread>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "TestSupport.h"

@@ -1,7 +1,5 @@
 #include "network/DownloaderApple.h"
 
-#include "network/HttpAsynConnection.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,8 +12,8 @@
 #include "base/AtomicFile.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
 #include "core/Scheduler.h"
+#include "director/Director.h"
 #include "network/HttpAsynConnection.h"
 #include "platform/os/Bundle.h"
 

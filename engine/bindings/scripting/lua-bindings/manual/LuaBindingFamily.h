@@ -2,9 +2,9 @@
 // Helpers shared by the generated class bindings and the hand-written
 // bodies their tables name. Everything here runs on the main thread, inside
 // calls from Lua.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <type_traits>
