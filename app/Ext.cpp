@@ -12,6 +12,7 @@
 #include <cstdlib>
 
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "base/Log.h"
 
 namespace cairn {
@@ -140,8 +141,7 @@ std::optional<std::string> toJsonValueString(const Value& value) {
 
 std::optional<ValueMap> toDict(const std::string& text) {
     cairn::JsonDocument doc;
-    doc.Parse(text.data(), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) return std::nullopt;
+    if (!cairn::parseJson(doc, text, "ext::toDict", cairn::JsonSyntaxErrors::quiet) || !doc.IsObject()) return std::nullopt;
     Value v = fromJson(doc);
     return std::move(v.asValueMap());
 }

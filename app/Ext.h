@@ -21,7 +21,9 @@ std::optional<std::string> toJsonString(const ValueMap& dict);
 // Compact JSON of any value.
 std::optional<std::string> toJsonValueString(const Value& value);
 // A JSON object text parsed into a dictionary; nothing when the text is not
-// JSON or holds no object.
+// JSON or holds no object, and nothing with a log line when it nests deeper
+// than kJsonMaxDepth (base/JsonParse.h). Text that is not JSON is no fault:
+// it is not logged.
 std::optional<ValueMap> toDict(const std::string& text);
 
 // A compact JSON object of text values in the given key order, as the

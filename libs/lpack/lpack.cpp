@@ -63,33 +63,39 @@ size_t integerSize(char c) {
 
 bool isSigned(char c) { return c == 'c' || c == 'h' || c == 'i' || c == 'l'; }
 
-// The bytes of an integer of `size` bytes in machine order. Raises for a
-// value that is not a whole number within the letter's range.
-void integerBytes(lua_State* L, int arg, char letter, size_t size, unsigned char* out) {
-    const double v = luaL_checknumber(L, arg);
-    const double bits = static_cast<double>(size * 8);
-    const double lo = isSigned(letter) ? -std::ldexp(1.0, static_cast<int>(bits) - 1) : 0.0;
-    const double hi =
-        isSigned(letter) ? std::ldexp(1.0, static_cast<int>(bits) - 1) : std::ldexp(1.0, static_cast<int>(bits));
-    if (!(v >= lo && v < hi) || std::floor(v) != v)
-        luaL_error(L, "bad argument #%d to 'pack' (number does not fit '%c')", arg, letter);
-    uint64_t u;
-    if (v < 0)
-        u = static_cast<uint64_t>(static_cast<int64_t>(v));
-    else
-        u = static_cast<uint64_t>(v);
-    for (size_t i = 0; i < size; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(u >> (8 * i));
-        out[nativeLittle() ? i : size - 1 - i] = byte;
-    }
+// The low 64 bits, two's complement, of a number truncated toward zero:
+// what a plain C conversion gives for values in range, and a defined answer
+// for the rest (NaN and infinities give 0). No conversion here is outside
+// the range of its target type.
+uint64_t lowBits(double v) {
+    if (!std::isfinite(v)) return 0;
+    const double two63 = 9223372036854775808.0;
+    const double two64 = 18446744073709551616.0;
+    const double m = std::fmod(std::trunc(v), two64);  // exact, |m| < 2^64
+    if (m >= two63) return static_cast<uint64_t>(m - two63) + (uint64_t(1) << 63);
+    if (m < -two63) return static_cast<uint64_t>(m + two64);
+    return static_cast<uint64_t>(static_cast<int64_t>(m));
 }
 
-double integerValue(const unsigned char* machine, char letter, size_t size) {
+// Writes the low `size` bytes of `u` in the requested order.
+void addInteger(luaL_Buffer* b, uint64_t u, size_t size, Order order) {
+    unsigned char machine[8];
+    for (size_t i = 0; i < size; ++i) machine[nativeLittle() ? i : size - 1 - i] = static_cast<unsigned char>(u >> (8 * i));
+    unsigned char out[8];
+    orderedCopy(out, machine, size, order);
+    luaL_addlstring(b, reinterpret_cast<const char*>(out), size);
+}
+
+// Reads `size` bytes in the requested order as an unsigned number.
+uint64_t readInteger(const unsigned char* p, size_t size, Order order) {
+    unsigned char machine[8];
+    orderedCopy(machine, p, size, order);
     uint64_t u = 0;
-    for (size_t i = 0; i < size; ++i) {
-        const unsigned char byte = machine[nativeLittle() ? i : size - 1 - i];
-        u |= static_cast<uint64_t>(byte) << (8 * i);
-    }
+    for (size_t i = 0; i < size; ++i) u |= static_cast<uint64_t>(machine[nativeLittle() ? i : size - 1 - i]) << (8 * i);
+    return u;
+}
+
+double integerValue(uint64_t u, char letter, size_t size) {
     if (isSigned(letter) && size < 8 && (u >> (size * 8 - 1)) & 1) u |= ~uint64_t(0) << (size * 8);
     if (isSigned(letter)) return static_cast<double>(static_cast<int64_t>(u));
     return static_cast<double>(u);
@@ -103,13 +109,28 @@ float toFloat(double v) {
     return static_cast<float>(v);
 }
 
+bool isLetter(char c) { return c != '\0' && std::strchr("zpPaAfdncbhHiIlL", c) != nullptr; }
+
+size_t prefixWidth(char c) { return c == 'p' ? 1 : c == 'P' ? 2 : sizeof(size_t); }
+
+int badCode(lua_State* L, char c) {
+    // The format is named argument 1 even in unpack, as the library does.
+    return luaL_argerror(L, 1, lua_pushfstring(L, "bad code `%c'", c));
+}
+
+// Skips the separators; false at the end of the format.
+bool nextLetter(const char*& f) {
+    while (*f == ' ' || *f == ',') ++f;
+    return *f != '\0';
+}
+
 int pack(lua_State* L) {
     const char* f = luaL_checkstring(L, 1);
     int arg = 2;
     Order order = kNative;
     luaL_Buffer b;
     luaL_buffinit(L, &b);
-    while (*f) {
+    while (nextLetter(f)) {
         const char c = *f++;
         bool given = false;
         size_t n = readCount(f, given);
@@ -124,13 +145,11 @@ int pack(lua_State* L) {
             case '=':
                 order = kNative;
                 continue;
-            case ' ':
-                continue;
             default:
+                if (!isLetter(c)) return badCode(L, c);
                 break;
         }
         for (size_t k = 0; k < n; ++k) {
-            unsigned char tmp[8];
             switch (c) {
                 case 'z':
                 case 'p':
@@ -139,16 +158,9 @@ int pack(lua_State* L) {
                 case 'A': {
                     size_t len = 0;
                     const char* s = luaL_checklstring(L, arg++, &len);
-                    if (c == 'p' || c == 'P' || c == 'a') {
-                        const size_t width = c == 'p' ? 1 : c == 'P' ? 2 : sizeof(size_t);
-                        if (width < 8 && len >= (size_t(1) << (8 * width)))
-                            return luaL_error(L, "bad argument #%d to 'pack' (string too long for '%c')", arg - 1, c);
-                        unsigned char machine[sizeof(size_t)];
-                        for (size_t i = 0; i < width; ++i)
-                            machine[nativeLittle() ? i : width - 1 - i] = static_cast<unsigned char>(len >> (8 * i));
-                        orderedCopy(tmp, machine, width, order);
-                        luaL_addlstring(&b, reinterpret_cast<const char*>(tmp), width);
-                    }
+                    // The length is cut to the prefix's width, unchecked,
+                    // as the library writes it.
+                    if (c == 'p' || c == 'P' || c == 'a') addInteger(&b, len, prefixWidth(c), order);
                     luaL_addlstring(&b, s, len);
                     if (c == 'z') luaL_addchar(&b, '\0');
                     break;
@@ -156,37 +168,25 @@ int pack(lua_State* L) {
                 case 'f': {
                     const float v = toFloat(luaL_checknumber(L, arg++));
                     unsigned char machine[sizeof v];
+                    unsigned char out[sizeof v];
                     std::memcpy(machine, &v, sizeof v);
-                    orderedCopy(tmp, machine, sizeof v, order);
-                    luaL_addlstring(&b, reinterpret_cast<const char*>(tmp), sizeof v);
+                    orderedCopy(out, machine, sizeof v, order);
+                    luaL_addlstring(&b, reinterpret_cast<const char*>(out), sizeof v);
                     break;
                 }
                 case 'd':
                 case 'n': {
                     const double v = luaL_checknumber(L, arg++);
                     unsigned char machine[sizeof v];
+                    unsigned char out[sizeof v];
                     std::memcpy(machine, &v, sizeof v);
-                    orderedCopy(tmp, machine, sizeof v, order);
-                    luaL_addlstring(&b, reinterpret_cast<const char*>(tmp), sizeof v);
-                    break;
-                }
-                case 'c':
-                case 'b':
-                case 'h':
-                case 'H':
-                case 'i':
-                case 'I':
-                case 'l':
-                case 'L': {
-                    const size_t size = integerSize(c);
-                    unsigned char machine[8];
-                    integerBytes(L, arg++, c, size, machine);
-                    orderedCopy(tmp, machine, size, order);
-                    luaL_addlstring(&b, reinterpret_cast<const char*>(tmp), size);
+                    orderedCopy(out, machine, sizeof v, order);
+                    luaL_addlstring(&b, reinterpret_cast<const char*>(out), sizeof v);
                     break;
                 }
                 default:
-                    return luaL_error(L, "bad format letter '%c' in 'pack'", c);
+                    addInteger(&b, lowBits(luaL_checknumber(L, arg++)), integerSize(c), order);
+                    break;
             }
         }
     }
@@ -194,20 +194,28 @@ int pack(lua_State* L) {
     return 1;
 }
 
+// True when `n` bytes can be read at offset `i` (which may lie past the end).
+bool fits(size_t i, size_t n, size_t len) { return i <= len && n <= len - i; }
+
 int unpack(lua_State* L) {
     size_t len = 0;
     const char* s = luaL_checklstring(L, 1, &len);
     const char* f = luaL_checkstring(L, 2);
-    const double init = luaL_optnumber(L, 3, 1);
-    size_t i = 0;
-    if (init > 1) i = init >= static_cast<double>(len) + 1 ? len : static_cast<size_t>(init) - 1;
+    const double init = std::trunc(luaL_optnumber(L, 3, 1));
+    // Nothing fits before the start or past the end: the answer is the
+    // position itself (NaN counts as 0).
+    if (!(init >= 1 && init <= static_cast<double>(len) + 1)) {
+        lua_pushnumber(L, init == init ? init : 0);
+        return 1;
+    }
+    size_t i = static_cast<size_t>(init) - 1;
     const unsigned char* data = reinterpret_cast<const unsigned char*>(s);
     Order order = kNative;
     int pushed = 0;
     bool done = false;
     // The position goes first: its slot is kept and filled at the end.
     lua_pushnil(L);
-    while (*f && !done) {
+    while (!done && nextLetter(f)) {
         const char c = *f++;
         bool given = false;
         size_t n = readCount(f, given);
@@ -221,15 +229,14 @@ int unpack(lua_State* L) {
             case '=':
                 order = kNative;
                 continue;
-            case ' ':
-                continue;
             default:
+                if (!isLetter(c)) return badCode(L, c);
                 break;
         }
         if (c == 'A') {
             // One string of `n` bytes.
             if (!given) n = 1;
-            if (n > len - i) break;
+            if (!fits(i, n, len)) break;
             luaL_checkstack(L, 2, "too many results to unpack");
             lua_pushlstring(L, s + i, n);
             i += n;
@@ -239,15 +246,16 @@ int unpack(lua_State* L) {
         if (!given) n = 1;
         for (size_t k = 0; k < n && !done; ++k) {
             luaL_checkstack(L, 2, "too many results to unpack");
-            unsigned char machine[8];
             switch (c) {
                 case 'z': {
-                    const void* end = std::memchr(s + i, '\0', len - i);
-                    if (!end) {
+                    if (i >= len) {
                         done = true;
                         break;
                     }
-                    const size_t l = static_cast<size_t>(static_cast<const char*>(end) - (s + i));
+                    const void* end = std::memchr(s + i, '\0', len - i);
+                    // Without a terminator: the rest, and the position one
+                    // past a terminator that would follow it.
+                    const size_t l = end ? static_cast<size_t>(static_cast<const char*>(end) - (s + i)) : len - i;
                     lua_pushlstring(L, s + i, l);
                     i += l + 1;
                     ++pushed;
@@ -256,27 +264,25 @@ int unpack(lua_State* L) {
                 case 'p':
                 case 'P':
                 case 'a': {
-                    const size_t width = c == 'p' ? 1 : c == 'P' ? 2 : sizeof(size_t);
-                    if (width > len - i) {
+                    const size_t width = prefixWidth(c);
+                    if (!fits(i, width, len)) {
                         done = true;
                         break;
                     }
-                    orderedCopy(machine, data + i, width, order);
-                    size_t l = 0;
-                    for (size_t w = 0; w < width; ++w)
-                        l |= static_cast<size_t>(machine[nativeLittle() ? w : width - 1 - w]) << (8 * w);
+                    const uint64_t l = readInteger(data + i, width, order);
                     if (l > len - i - width) {
                         done = true;
                         break;
                     }
-                    lua_pushlstring(L, s + i + width, l);
-                    i += width + l;
+                    lua_pushlstring(L, s + i + width, static_cast<size_t>(l));
+                    i += width + static_cast<size_t>(l);
                     ++pushed;
                     break;
                 }
                 case 'f': {
                     float v;
-                    if (sizeof v > len - i) {
+                    unsigned char machine[sizeof v];
+                    if (!fits(i, sizeof v, len)) {
                         done = true;
                         break;
                     }
@@ -290,7 +296,8 @@ int unpack(lua_State* L) {
                 case 'd':
                 case 'n': {
                     double v;
-                    if (sizeof v > len - i) {
+                    unsigned char machine[sizeof v];
+                    if (!fits(i, sizeof v, len)) {
                         done = true;
                         break;
                     }
@@ -310,18 +317,17 @@ int unpack(lua_State* L) {
                 case 'l':
                 case 'L': {
                     const size_t size = integerSize(c);
-                    if (size > len - i) {
+                    if (!fits(i, size, len)) {
                         done = true;
                         break;
                     }
-                    orderedCopy(machine, data + i, size, order);
-                    lua_pushnumber(L, integerValue(machine, c, size));
+                    lua_pushnumber(L, integerValue(readInteger(data + i, size, order), c, size));
                     i += size;
                     ++pushed;
                     break;
                 }
                 default:
-                    return luaL_error(L, "bad format letter '%c' in 'unpack'", c);
+                    return badCode(L, c);
             }
         }
     }

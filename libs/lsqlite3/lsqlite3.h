@@ -1,61 +1,42 @@
 #pragma once
-// SQLite 3 for Lua 5.1 (module "lsqlite3").
+// SQLite 3 for Lua 5.1: module "lsqlite3", which also sets the global
+// `sqlite3` and package.loaded.sqlite3. The interface is the script library
+// of that name (0.9.x line, with parametrized row iterators); what follows
+// are the contracts this build adds or chooses where that interface leaves
+// room.
 //
-// Module
-//   lsqlite3.open(path)          -> db, or nil, code, message
-//   lsqlite3.open_memory()       -> db, or nil, code, message
-//   lsqlite3.version()           -> the SQLite library's version text
-//   lsqlite3.<CODE>              the result codes: OK, ERROR, BUSY, ... ROW, DONE
-//   lsqlite3.<TYPE>              the value types: INTEGER, FLOAT, TEXT, BLOB, NULL
+// Values: every Lua number binds as a double (Lua 5.1 has no integer
+// subtype), booleans as 1/0, strings as text, nil as NULL; only bind_blob
+// makes a blob. Columns come back as numbers (integers past 2^53 rounded),
+// strings or nil.
 //
-// Database
-//   db:exec(sql[, fn[, udata]])  -> code; fn(udata, ncols, values, names) per
-//                                   row (values as texts, NULL as a hole), a
-//                                   non-zero number result stops the query with
-//                                   ABORT; an error in fn is raised again once
-//                                   SQLite has returned
-//   db:prepare(sql)              -> statement, or nil, code, message
-//   db:nrows(sql)  db:rows(sql)  db:urows(sql)
-//                                iterators over rows as tables by column name,
-//                                as arrays, and as separate values; bad SQL
-//                                and failed steps raise
-//   db:errcode()  db:errmsg()  db:last_insert_rowid()  db:changes()
-//   db:total_changes()  db:isopen()  db:close() -> code
+// Callbacks (exec's row function, the busy, progress, trace, update, commit
+// and rollback handlers, SQL functions, aggregates and collations) run
+// protected: a Lua error never unwinds through SQLite. What an error means
+// is the library's rule per callback (exec aborts with ABORT, a function
+// fails its statement with the Lua message, a collation compares equal,
+// a commit hook lets the commit go ahead, the others are ignored).
+// Callbacks run in the Lua thread whose call into the module triggered
+// them. Registry references of every callback are released when the
+// database closes (or is collected).
 //
-// Statement (parameters count from 1, result columns from 0)
-//   stmt:bind(n[, value])  stmt:bind_blob(n, bytes)      -> code
-//   stmt:bind_values(...)        -> code; one value per parameter
-//   stmt:bind_names(table)       -> code; ":name", "@name", "$name" from
-//                                   table.name, "?" and "?N" from table[N]
-//   stmt:bind_parameter_count()  stmt:bind_parameter_name(n) -> name or nil
-//   stmt:step() -> code   stmt:reset() -> code   stmt:finalize() -> code
-//   stmt:columns()  stmt:isopen()
-//   stmt:get_value(n)  stmt:get_values()  stmt:get_named_values()
-//   stmt:get_name(n)   stmt:get_names()   stmt:get_type(n)  stmt:get_types()
-//   stmt:get_uvalues()  stmt:get_unames()  stmt:get_utypes()
-//   stmt:nrows()  stmt:rows()  stmt:urows()
-//                                iterators over the statement's rows; at the
-//                                end the statement is reset, bindings kept
+// SQLite forbids touching a connection from inside its busy, progress,
+// update, commit and rollback handlers: while one runs, the methods that
+// would run SQL on that connection (exec, prepare, the row iterators, step,
+// reset, finalize, backup_init, create_function and its kin) raise instead.
+// close is allowed anywhere: from inside any callback of its own database it
+// marks the database and its statements closed at once, interrupts the
+// statement under way and any exec would run after it (they fail with
+// INTERRUPT, an INSERT, UPDATE or DELETE rolled back as SQLite does) and
+// releases the connection when SQLite has returned.
 //
-// Values bind as: nil as NULL, booleans as 1 and 0, whole numbers up to 2^53
-// as integers and other numbers as floats, strings as text (bind_blob: as a
-// blob). Tables, functions and other types are an argument error. Columns
-// come back as numbers (integers past 2^53 as the nearest double), strings
-// (text and blobs, zero bytes kept) or nil. Types are the declared types of
-// the columns, nil for expressions. Values reach SQL only as bound
-// parameters, never spliced into the text.
+// open_ptr takes only the pointer of a connection this module holds open;
+// anything else raises. Its object shares that connection: closing or
+// collecting either object closes it for both, and the other then reports
+// a closed database. Both objects must be used from one OS thread.
 //
-// A value read with no current row is nil (get_values: an empty table). An
-// index out of range is RANGE from bind, nil from bind_parameter_name and an
-// argument error from get_value, get_name and get_type. Using a closed
-// database or a finalized statement raises; close and finalize may be called
-// again and give OK.
-//
-// Lifetime: a statement keeps its database object alive, so the collector
-// never closes a database under a statement the script still holds. Closing
-// the database finalizes all its statements (those of unfinished iterators
-// too), so the file is released at once; they then fail as finalized. A
-// close from inside an exec callback takes effect when exec returns.
+// load_extension never loads native code from a script: with a file it
+// returns false and a message; without one it returns true.
 struct lua_State;
 
 extern "C" int luaopen_lsqlite3(lua_State* L);

@@ -116,6 +116,28 @@ TEST_F(UserDefaultStore, EveryKindSurvivesARestart) {
     EXPECT_EQ(u->getIntegerForKey("i"), -42);
 }
 
+// An XML reader turns raw CRs into line feeds; the store's own texts and
+// keys keep theirs, and a file written before they were escaped reads as
+// it always did.
+TEST_F(UserDefaultStore, CarriageReturnsSurviveARestart) {
+    UserDefault* u = UserDefault::getInstance();
+    u->setStringForKey("text", "line1\r\nline2\rline3");
+    u->setStringForKey("key\r", "cr");
+    ASSERT_TRUE(u->flush());
+    EXPECT_EQ(userDefaultRead(UserDefault::getStoreFilePath()).find('\r'), std::string::npos);
+    u = restart();
+    EXPECT_EQ(u->getStringForKey("text"), "line1\r\nline2\rline3");
+    EXPECT_EQ(u->getStringForKey("key\r", "unset"), "cr");
+
+    UserDefault::destroyInstance();
+    {
+        std::ofstream out(UserDefault::getStoreFilePath(), std::ios::binary);
+        out << "<plist version=\"1.0\"><dict><key>old</key><string>a\r\nb\rc</string></dict></plist>";
+    }
+    u = UserDefault::getInstance();
+    EXPECT_EQ(u->getStringForKey("old"), "a\nb\nc");
+}
+
 TEST_F(UserDefaultStore, ChangesAreWrittenOutWhenTheInstanceGoes) {
     UserDefault::getInstance()->setIntegerForKey("unflushed", 5);
     EXPECT_EQ(restart()->getIntegerForKey("unflushed"), 5);
@@ -233,6 +255,18 @@ TEST_F(UserDefaultStore, LegacyKeysMoveIntoTheStoreOneByOne) {
     u = restart();
     EXPECT_EQ(u->getIntegerForKey("score"), 12);
     EXPECT_EQ(u->getStringForKey("name"), "new");
+}
+
+// A text that reads as empty is still a value once another key's move has
+// written the file back; an element with no text at all stays unset.
+TEST_F(UserDefaultStore, ALegacyTextThatReadsEmptyKeepsItsKeyAfterAnotherMoves) {
+    UserDefault* u = UserDefault::getInstance();
+    writeLegacy("<e/><k>&#0;</k><n>&#0;rest</n>");
+    EXPECT_EQ(u->getStringForKey("e", "unset"), "unset");
+    EXPECT_EQ(u->getStringForKey("k", "unset"), "");
+    u = restart();
+    EXPECT_EQ(u->getStringForKey("k", "unset"), "");
+    EXPECT_EQ(u->getStringForKey("n", "unset"), "");
 }
 
 // A damaged legacy file may name a key twice: the first copy is the value,

@@ -599,6 +599,35 @@ def make_script_libs():
     unpack_seed("strings", b"zpPaA3", b"ab\x00\x02cd\x00\x01e" + b"\x01" + b"\x00" * 7 + b"fghi")
     unpack_seed("floats", b"=f d n2", bytes(range(1, 33)))
     unpack_seed("counts", b"b99999999999 A7", b"\x01\x02")
+    # The first data byte is also the start of a second read (signed).
+    unpack_seed("separators", b"b,b b", b"\x01\x02\x03")
+    unpack_seed("unterminated", b"z2b", b"\x02abc")
+    unpack_seed("past_end", b"bA0", b"\x7f\x01")
+    unpack_seed("before_start", b">hI", b"\xfe\x00\x01\x02\x03")
+    unpack_seed("prefix_short", b"<pPa", b"\x05ab")
+
+    # lsqlite3: a mode byte (bits 0-3: which callback closes the database;
+    # bit 4: a second object of the connection; bit 7: the commit hook
+    # refuses), then SQL.
+    statements = [
+        (0, "SELECT ?/2, typeof(?), :a, $b, @c, ?5"),
+        (1, "INSERT INTO t VALUES (f(1), i(2.7), 'x'); UPDATE t SET a = 3; DELETE FROM t WHERE b > 2"),
+        (2, "BEGIN; INSERT INTO t VALUES (1, 2, 3); COMMIT"),
+        (3, "BEGIN; INSERT INTO t VALUES (1, 2, 3); ROLLBACK"),
+        (4, "SELECT a, b FROM t ORDER BY c COLLATE c"),
+        (5, "SELECT f(a, b, c), e('boom') FROM t"),
+        (6, "SELECT g(a), g(b) FROM t GROUP BY c"),
+        (7, "SELECT g() FROM t WHERE 0"),
+        (8, "SELECT c FROM t ORDER BY c COLLATE c DESC"),
+        (9, "SELECT * FROM t; SELECT 42 AS z; SELEC nonsense"),
+        (10, "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT count(*) FROM n"),
+        (130, "CREATE TABLE u (id INTEGER PRIMARY KEY, v BLOB); INSERT INTO u (v) VALUES (x'00'), (zeroblob(9))"),
+        (11, "SELECT abs(-9223372036854775808)"),
+        (12, ""),
+        (16, "SELECT h(a), h(b, c) FROM t; SELECT :a, $b, ?1, ?3"),
+    ]
+    for mode, sql in statements:
+        seed("lsqlite3", "mode%d" % mode, bytes([mode]) + sql.encode())
 
 
 def make_extension():
@@ -871,6 +900,71 @@ def make_parser_faults():
     crash("properties", "inheritance_tripling", text)
 
 
+# ------------------------------------------------- records handed onward
+
+def make_handed_on():
+    """Inputs that readers hand to what builds on them: armatures from
+    their records, models built into a sprite, the shell's JSON answers and
+    the properties of a custom widget class."""
+    for name in ("hero.xml", "hero_v2.xml", "hero.ExportJson", "hero.csb", "short.csb"):
+        seed("armature_records", name, fixture("armature", name))
+    for name, data in fixtures_in("3d", (".obj",)):
+        seed("model_obj", name, data)
+    for name, data in fixtures_in("3d", (".c3t",)):
+        seed("model_c3t", name, data)
+    answers = {
+        "object": '{"code": 0, "msg": "ok", "list": [1, 2.5, "x", true, null, {"a": {}}]}',
+        "order": '{"orderId":"1","price":"0.99","currency":"USD"}',
+        "plain": "not json",
+        "array": "[1, 2]",
+        "escapes": '{"s": "a\\"b\\\\c\\n\\u0001\\ud83d\\ude00"}',
+        "numbers": '{"big": 12345678901234567890, "neg": -1e308, "small": 5e-324}',
+    }
+    for name, text in answers.items():
+        seed("shell_json_answer", name, text)
+    props = {
+        "object": '{"speed": 7, "tint": [255, 0, 0], "label": "go"}',
+        "nested": '{"a": [{"b": [{"c": 1}]}]}',
+        "broken": '{"speed": ',
+        "text": '"just text"',
+    }
+    for name, text in props.items():
+        seed("custom_widget_json", name, text)
+    # Whole answers of an HTTP server, and the header lines and frames of a
+    # WebSocket server after its upgrade answer.
+    http = {
+        "length": "HTTP/1.1 200 OK\r\nContent-Length: 5\r\nContent-Type: text/plain\r\n\r\nhello",
+        "chunked": "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\n0\r\n\r\n",
+        "close": "HTTP/1.0 404 Not Found\r\nX-A: 1\r\nX-A: 2\r\n\r\nmissing",
+        "continue": "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 206 Partial Content\r\n"
+                    "Content-Range: bytes 0-1/10\r\nContent-Length: 2\r\n\r\nab",
+        "cut": "HTTP/1.1 200 OK\r\nContent-Len",
+        "redirect": "HTTP/1.1 302 Found\r\nLocation: /fuzz\r\nContent-Length: 0\r\n\r\n",
+    }
+    for name, text in http.items():
+        seed("http_response_peer", name, text)
+
+    def frame(opcode, payload, fin=True):
+        head = bytes([(0x80 if fin else 0) | opcode])
+        n = len(payload)
+        if n < 126:
+            head += bytes([n])
+        elif n < 65536:
+            head += bytes([126]) + struct.pack(">H", n)
+        else:
+            head += bytes([127]) + struct.pack(">Q", n)
+        return head + payload
+
+    def ws(lines, frames):
+        return bytes([len(lines)]) + lines + frames
+
+    seed("websocket_peer", "text", ws(b"", frame(1, b"hello")))
+    seed("websocket_peer", "binary_fragments", ws(b"", frame(2, b"ab", fin=False) + frame(0, b"cd")))
+    seed("websocket_peer", "ping_close", ws(b"", frame(9, b"p") + frame(8, b"\x03\xe8bye")))
+    seed("websocket_peer", "protocol", ws(b"Sec-WebSocket-Protocol: chat\r\n", frame(1, b"x" * 300)))
+    seed("websocket_peer", "long", ws(b"", frame(2, bytes(70000))))
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -895,6 +989,7 @@ def main():
     make_model3d()
     make_navigation()
     make_parser_faults()
+    make_handed_on()
 
 
 if __name__ == "__main__":

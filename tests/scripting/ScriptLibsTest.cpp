@@ -48,57 +48,8 @@ protected:
     test::TempDir dir;
 };
 
-TEST_F(ScriptLibsTest, PackLettersAndByteOrders) {
-    run("require 'pack'");
-    const std::vector<std::pair<std::string, std::string>> bytes = {
-        {"string.pack('>I', 1)", std::string("\0\0\0\1", 4)},
-        {"string.pack('<I', 1)", std::string("\1\0\0\0", 4)},
-        {"string.pack('>h', -2)", "\xff\xfe"},
-        {"string.pack('<H', 0xabcd)", "\xcd\xab"},
-        {"string.pack('>L', 1)", std::string("\0\0\0\0\0\0\0\1", 8)},
-        {"string.pack('b c', 255, -1)", "\xff\xff"},
-        {"string.pack('z', 'ab')", std::string("ab\0", 3)},
-        {"string.pack('p', 'ab')",
-         "\x02"
-         "ab"},
-        {"string.pack('>P', 'ab')", std::string("\0\x02"
-                                                "ab",
-                                                4)},
-        {"string.pack('<a', 'ab')", std::string("\x02\0\0\0\0\0\0\0ab", 10)},
-        {"string.pack('A2', 'ab', 'cd')", "abcd"},
-        {"string.pack('>f', 1.5)", std::string("\x3f\xc0\0\0", 4)},
-        {"string.pack('>d', -2)", std::string("\xc0\0\0\0\0\0\0\0", 8)},
-    };
-    for (const auto& b : bytes) EXPECT_EQ(results("return " + b.first), b.second) << b.first;
-
-    // Round trips of every letter in each order; unpack gives the next
-    // position first.
-    const std::vector<std::pair<std::string, std::string>> values = {
-        {"c", "-128"},    {"b", "200"},        {"h", "-300"},        {"H", "60000"},
-        {"i", "-70000"},  {"I", "4000000000"}, {"l", "-5000000000"}, {"L", "9007199254740992"},
-        {"f", "0.25"},    {"d", "-1e+300"},    {"n", "3.5"},         {"z", "'zero'"},
-        {"p", "'short'"}, {"P", "'medium'"},   {"a", "'sized'"}};
-    for (const char* order : {"<", ">", "="}) {
-        for (const auto& v : values) {
-            const std::string fmt = std::string("'") + order + v.first + "'";
-            const std::string rt = "local s = string.pack(" + fmt + ", " + v.second +
-                                   ") local p, x = string.unpack(s, " + fmt + ") return p == #s + 1, x == " + v.second;
-            EXPECT_EQ(results(rt), "true|true") << order << v.first;
-        }
-    }
-    // Repeat counts, a start position, and data that runs out.
-    EXPECT_EQ(results("return string.unpack(string.pack('>i3', 1, -2, 3), '>i3')"), "13|1|-2|3");
-    EXPECT_EQ(results("return string.unpack('xxab', 'A2', 3)"), "5|ab");
-    EXPECT_EQ(results("return string.unpack('\\1\\2', '>b H')"), "2|1");
-    EXPECT_EQ(results("return string.unpack('\\5ab', 'p')"), "1");
-    EXPECT_EQ(results("return string.unpack('ab', 'z')"), "1");
-    EXPECT_EQ(results("return string.unpack('ab', 'b', 100)"), "3");
-
-    for (const char* bad : {"string.pack('b', 256)", "string.pack('b', 1.5)", "string.pack('I', 0/0)",
-                            "string.pack('c', -129)", "string.pack('q', 1)", "string.pack('i', 'x')",
-                            "string.unpack('ab', 'y')", "string.pack('p', string.rep('x', 256))"})
-        EXPECT_EQ(results(std::string("return pcall(function() return ") + bad + " end)").substr(0, 5), "false") << bad;
-}
+// The lpack scenarios (scripting/lpack.lua).
+CAIRN_LUA_SCENARIOS(ScriptLibsTest, "scripting/lpack.lua");
 
 // The lsqlite3 scenarios (scripting/lsqlite3.lua): the global `dir` names a
 // fresh temporary directory, ending with "/", for their database files.

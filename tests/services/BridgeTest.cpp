@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "Ext.h"
+#include "base/JsonParse.h"
 #include "LuaScenario.h"
 #include "ServicesTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
@@ -181,6 +182,23 @@ TEST(ExtHelpersTest, JsonTexts) {
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ((*d)["big"].asDouble(), 12345678901.0);
     EXPECT_EQ((*d)["a"].asValueMap().at("b").asValueVector().at(1).asDouble(), 2.5);
+
+    // An answer nested past the JSON limit is refused with a line that says
+    // so (90,000 brackets overflowed the stack once); the limit itself reads.
+    auto nested = [](unsigned levels) {
+        return "{\"a\": " + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+    };
+    EXPECT_TRUE(ext::toDict(nested(kJsonMaxDepth)).has_value());
+    for (unsigned levels : {kJsonMaxDepth + 1, 90000u}) {
+        test::LogCapture log;
+        EXPECT_FALSE(ext::toDict(nested(levels)).has_value()) << levels;
+        EXPECT_TRUE(log.contains("ext::toDict: arrays and objects nested too deeply")) << levels;
+    }
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(ext::toDict("plain text").has_value());
+        EXPECT_TRUE(log.lines().empty()) << "a body that is not JSON is no fault";
+    }
 
     // Values that would break a hand-made text are escaped.
     std::string text = ext::jsonObject({{"orderId", "a\"b\\c\n\x01"}, {"price", "1"}});

@@ -13,6 +13,7 @@
 #include "StudioTestSupport.h"
 #include "base/JsonDocument.h"
 #include "director/Director.h"
+#include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/WidgetPropertiesReader.h"
 #include "files/FileUtils.h"
@@ -342,6 +343,24 @@ TEST_P(GUIReaderNewFileTest, AttachRuleAndCustomParsers) {
     EXPECT_EQ(parser->speeds, (std::vector<int>{7, -1, -1, -1, -1, -1}));
 }
 
+// A custom widget of a JSON scene whose properties are nested far past the
+// JSON limit (made here: 90,000 open brackets) is built without them, and
+// the log says why; shallow properties reach the class's parser.
+TEST_F(GUIReaderTest, CustomWidgetPropertiesNestedTooDeepAreLeftOut) {
+    auto scene = [](const std::string& name, const std::string& custom) {
+        return R"({"nodeTree": {"classname": "Widget", "options": {"classname": "Probe", "name": ")" + name +
+               R"(", "customProperty": ")" + custom + R"("}}})";
+    };
+    test::LogCapture log;
+    Node* deep = CSLoader::getInstance()->loadNodeWithContent(
+        scene("deep", std::string(90000, '[') + std::string(90000, ']')));
+    EXPECT_NE(dynamic_cast<ui::Widget*>(deep), nullptr);
+    EXPECT_TRUE(parser->calls.empty());
+    EXPECT_TRUE(log.contains("custom widget properties: arrays and objects nested too deeply"));
+    EXPECT_NE(CSLoader::getInstance()->loadNodeWithContent(scene("shallow", "[[1]]")), nullptr);
+    EXPECT_EQ(parser->calls, std::vector<std::string>{"Probe:shallow"});
+}
+
 TEST_P(GUIReaderNewFileTest, SpriteSheetsAndDesignSize) {
     SpriteFrameCache::getInstance()->removeSpriteFramesFromFile("ui/sheet.plist");
     ASSERT_NE(load(), nullptr);
@@ -366,7 +385,7 @@ TEST_F(GUIReaderTest, FilesThatGiveNoWidget) {
         bool binary;
         const char* logged;
     } cases[] = {
-        {"ui/broken.json", false, "is not a JSON document"},  {"ui/missing.json", false, "is not a JSON document"},
+        {"ui/broken.json", false, "ui/broken.json: not valid JSON"},  {"ui/missing.json", false, "ui/missing.json: not valid JSON"},
         {"ui/noversion.compact", true, "older than 0.2.5.0"}, {"ui/damaged.compact", true, "CompactLoader"},
         {"ui/missing.compact", true, "cannot read"},          {"ui/v0249.json", true, "CompactLoader"},
     };

@@ -129,9 +129,9 @@ TEST_F(JsonSceneTest, TextThatIsNoSceneGivesNull) {
 
 TEST_F(JsonSceneTest, EntriesBeyondTheDepthLimitAreLeftOut) {
     std::string text = "{\"nodeTree\": ";
-    for (int i = 0; i < 5000; ++i) text += "{\"classname\": \"Node\", \"children\": [";
+    for (int i = 0; i < CSLoader::kMaxTreeDepth + 20; ++i) text += "{\"classname\": \"Node\", \"children\": [";
     text += "{}";
-    for (int i = 0; i < 5000; ++i) text += "]}";
+    for (int i = 0; i < CSLoader::kMaxTreeDepth + 20; ++i) text += "]}";
     text += "}";
     test::LogCapture logs;
     Node* node = CSLoader::getInstance()->loadNodeWithContent(text);

@@ -234,7 +234,19 @@ struct UserDefault::Store {
         }
         tinyxml2::XMLPrinter printer;
         doc.Print(&printer);
-        return std::string(printer.CStr(), static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0));
+        // A reader of XML turns every raw carriage return into a line feed,
+        // so a text keeps its CRs only as character references. The printer
+        // writes none of its own: every CR here is one of a key or a text.
+        std::string out;
+        const size_t length = static_cast<size_t>(printer.CStrSize() > 0 ? printer.CStrSize() - 1 : 0);
+        out.reserve(length);
+        for (const char* c = printer.CStr(); c != printer.CStr() + length; ++c) {
+            if (*c == '\r')
+                out += "&#13;";
+            else
+                out += *c;
+        }
+        return out;
     }
 
     bool write() {
@@ -290,6 +302,15 @@ struct UserDefaultLegacy {
 };
 
 void userDefaultSaveLegacy(tinyxml2::XMLDocument* doc) {
+    // A text that reads as empty (a character reference to NUL, say) would
+    // be written as no text at all, and an element without text reads as
+    // unset: an empty CDATA section keeps it a text that reads as empty.
+    if (tinyxml2::XMLElement* root = doc->RootElement()) {
+        for (tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+            tinyxml2::XMLText* text = e->FirstChild() ? e->FirstChild()->ToText() : nullptr;
+            if (text && (!text->Value() || !*text->Value())) text->SetCData(true);
+        }
+    }
     tinyxml2::XMLPrinter printer(nullptr, false);
     if (doc->HasBOM()) printer.PushHeader(true, false);
     // Text outside the root holds no setting, and the parser that let it

@@ -51,7 +51,9 @@ CAIRN_FUZZ_TARGET(model_c3b) {
 
 CAIRN_FUZZ_TARGET(model_c3t) {
     fuzz::setUpEngine();
-    model3dtargets::readEverySection(fuzz::writeScratchFile("fuzz_model.c3t", data, size));
+    const std::string path = fuzz::writeScratchFile("fuzz_model.c3t", data, size);
+    model3dtargets::readEverySection(path);
+    model3dtargets::buildSprite(path);
 }
 
 CAIRN_FUZZ_TARGET(model_obj) {
@@ -62,4 +64,5 @@ CAIRN_FUZZ_TARGET(model_obj) {
     NodeDatas nodes;
     Bundle3D::loadObj(meshes, materials, nodes, path);
     Bundle3D::getTrianglesList(path);
+    model3dtargets::buildSprite(path);
 }

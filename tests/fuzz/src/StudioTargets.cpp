@@ -17,6 +17,10 @@
 #include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/TriggerMng.h"
 #include "editor-support/studio/CsdToBinaryConverter.h"
+#include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/armature/Armature.h"
+#include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "editor-support/studio/readers/ButtonReader.h"
@@ -98,6 +102,28 @@ CAIRN_FUZZ_TARGET(armature_json) {
 CAIRN_FUZZ_TARGET(armature_binary) {
     studio::DataReaderHelper::DataReadContext ctx;
     studio::DataReaderHelper::readBinaryData(std::string(reinterpret_cast<const char*>(data), size), &ctx);
+}
+
+// Armatures built from what a document hands over to the manager: the
+// form is told by its first byte, as an editor's file name would tell it.
+CAIRN_FUZZ_TARGET(armature_records) {
+    cairn::fuzz::setUpEngine();
+    const char* name = size && data[0] == '<' ? "records.xml" : size && data[0] == '{' ? "records.ExportJson" : "records.csb";
+    const std::string path = cairn::fuzz::writeScratchFile(name, data, size);
+    auto* manager = studio::ArmatureDataManager::getInstance();
+    manager->addArmatureFileInfo(path);
+    std::vector<std::string> names;
+    for (const auto& entry : manager->getArmatureDatas()) names.push_back(entry.first);
+    for (const std::string& armatureName : names) {
+        if (studio::Armature* armature = studio::Armature::create(armatureName)) {
+            armature->getAnimation()->playWithIndex(0);
+            armature->update(0.1f);
+            volatile size_t sink = armature->getBoneDic().size();
+            (void)sink;
+        }
+    }
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+    manager->removeArmatureFileInfo(path);
 }
 
 // Old UI files, JSON and compact tree, read through the file utilities as
@@ -213,6 +239,74 @@ CAIRN_FUZZ_TARGET(json_scene) {
     cairn::CSLoader* loader = cairn::CSLoader::getInstance();
     loader->setJsonPath("");
     cairn::Node* node = loader->loadNodeWithContent(std::string(reinterpret_cast<const char*>(data), size));
+    volatile size_t sink = node ? node->getChildrenCount() : 0;
+    (void)sink;
+    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+// A custom widget class of a JSON scene, with its properties parser: the
+// fuzzed text is the "customProperty" of a widget of that class, and the
+// parser walks what it is given as a script's would.
+namespace {
+
+class FuzzCustomWidget : public cairn::ui::Widget {
+public:
+    static cairn::Ref* createInstance() {
+        auto* w = new FuzzCustomWidget();
+        w->init();
+        w->autorelease();
+        return w;
+    }
+};
+
+class FuzzCustomParser : public cairn::Ref {
+public:
+    void parse(const std::string&, cairn::Ref*, const rapidjson::Value& custom) { sink += walk(custom); }
+    static size_t walk(const rapidjson::Value& v) {
+        size_t n = 1;
+        if (v.IsArray())
+            for (const auto& e : v.GetArray()) n += walk(e);
+        else if (v.IsObject())
+            for (const auto& m : v.GetObject()) n += m.name.GetStringLength() + walk(m.value);
+        return n;
+    }
+    size_t sink = 0;
+};
+
+}  // namespace
+
+CAIRN_FUZZ_TARGET(custom_widget_json) {
+    cairn::fuzz::setUpEngine();
+    static FuzzCustomParser* parser = [] {
+        cairn::ObjectFactory::getInstance()->registerType(
+            cairn::ObjectFactory::TypeEntry("FuzzCustomWidget", &FuzzCustomWidget::createInstance));
+        auto* p = new FuzzCustomParser();
+        studio::GUIReader::getInstance()->registerCustomParser(
+            "FuzzCustomWidget", p, static_cast<studio::GUIReader::ParseCallback>(&FuzzCustomParser::parse));
+        return p;
+    }();
+    (void)parser;
+    // The property text is a JSON string inside the scene: quotes and
+    // backslashes of the input are escaped, so it arrives as it was.
+    std::string custom;
+    for (size_t i = 0; i < size; ++i) {
+        const char c = static_cast<char>(data[i]);
+        if (c == '"' || c == '\\') custom += '\\';
+        if (static_cast<unsigned char>(c) < 0x20) {
+            static const char hex[] = "0123456789abcdef";
+            custom += "\\u00";
+            custom += hex[(c >> 4) & 15];
+            custom += hex[c & 15];
+            continue;
+        }
+        custom += c;
+    }
+    const std::string scene = R"({"nodeTree": {"classname": "Widget", "options": {"classname": )"
+                              R"("FuzzCustomWidget", "name": "w", "customProperty": ")" +
+                              custom + R"("}, "children": [{"classname": "Widget", "options": )"
+                                       R"({"classname": "FuzzCustomWidget", "customProperty": ")" +
+                              custom + R"("}}]}})";
+    cairn::Node* node = cairn::CSLoader::getInstance()->loadNodeWithContent(scene);
     volatile size_t sink = node ? node->getChildrenCount() : 0;
     (void)sink;
     cairn::PoolManager::getInstance()->getCurrentPool()->clear();

@@ -24,3 +24,31 @@ case("ReaderRefusesToOwnItself", function()
     expect_eq(outlet:getReferenceCount(), 1, "the outlet went with its reader")
     outlet:release()
 end)
+
+-- A script-controlled document whose root is one of its own outlets: the
+-- root holds its animation manager, so the manager must not hold the root,
+-- or the document would never be freed.
+case("DocumentThatIsItsOwnOutletGoesWithTheScene", function()
+    cc.FileUtils:getInstance():addSearchPath(fixtures .. "builder/", true)
+    local proxy = cc.CCBProxy:create()
+    local scene = cc.Scene:create()
+    scene:retain()
+    local doc = proxy:readCCBFromFile("self_outlet", proxy:createCCBReader())
+    if not expect_true(doc ~= nil, "the document") then
+        scene:release()
+        return
+    end
+    local manager = doc:getUserObject()
+    local outlets = manager:getDocumentOutletNodes()
+    expect_true(#outlets == 2 and outlets[1] == doc and outlets[2]:getParent() == doc, "the root is an outlet")
+    expect_eq(table.concat(manager:getDocumentOutletNames(), " "), "root child", "the outlet names")
+    scene:addChild(doc)
+    frames()
+    expect_true(pcall(doc.getChildrenCount, doc), "alive while in the scene")
+    scene:removeAllChildren()
+    scene:release()
+    frames()
+    -- The script's reference does not own the node: once the engine frees
+    -- it, the reference leads nowhere.
+    expect_true(not pcall(doc.getChildrenCount, doc), "freed once the scene let it go")
+end)

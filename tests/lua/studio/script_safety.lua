@@ -115,3 +115,26 @@ case("BoneRefusesItselfAsItsDisplay", function()
     expect_eq(tolua.type(bone:getDisplayRenderNode()), "cc.Sprite")
     frames()
 end)
+
+-- Files nested far past anything an editor writes (made here: 90,000 open
+-- brackets): each reader logs why and gives nothing, and the stack holds.
+case("DeeplyNestedJsonFilesGiveNothing", function()
+    local deep = string.rep("[", 90000) .. string.rep("]", 90000)
+    local dir = cc.FileUtils:getInstance():getWritablePath()
+    local function write(name, text)
+        local f = assert(io.open(dir .. name, "wb"))
+        f:write(text)
+        f:close()
+        return dir .. name
+    end
+    local armature = write("deep_armature.ExportJson", '{"armature_data": [{"name": "deep", "bone_data": ' .. deep .. '}]}')
+    local log = logged(function() ccs.ArmatureDataManager:getInstance():addArmatureFileInfo(armature) end)
+    expect_true(log:find("deep_armature.ExportJson: arrays and objects nested too deeply", 1, true) ~= nil, log)
+    expect_eq(ccs.ArmatureDataManager:getInstance():getArmatureData("deep"), nil, "no armature data")
+
+    local timeline = write("deep_timeline.json", '{"action": {"duration": 10, "timelines": ' .. deep .. '}}')
+    local action
+    log = logged(function() action = ccs.ActionTimelineCache:createAction(timeline) end)
+    expect_eq(action, nil, "no timeline")
+    expect_true(log:find("deep_timeline.json cannot be loaded: arrays and objects nested too deeply", 1, true) ~= nil, log)
+end)

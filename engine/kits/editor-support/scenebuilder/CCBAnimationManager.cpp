@@ -86,6 +86,27 @@ CCBAnimationManager::~CCBAnimationManager() {
         for (auto& entry : node.second) CC_SAFE_RELEASE(entry.second);
     _objects.clear();
     CC_SAFE_RELEASE_NULL(_runningSequence);
+    for (auto* list : {&_documentOutletNodes, &_documentCallbackNodes})
+        for (cairn::Node* node : *list) CC_SAFE_RELEASE(node);
+}
+
+void CCBAnimationManager::addDocumentNode(std::vector<cairn::Node*>& list, cairn::Node* node) {
+    if (!node) return;
+    if (node == _rootNode) {
+        list.push_back(nullptr);
+        return;
+    }
+    node->retain();
+    list.push_back(node);
+}
+
+cairn::Vector<cairn::Node*> CCBAnimationManager::documentNodes(const std::vector<cairn::Node*>& list) const {
+    cairn::Vector<cairn::Node*> nodes;
+    for (cairn::Node* node : list) {
+        cairn::Node* entry = node ? node : _rootNode;
+        if (entry) nodes.pushBack(entry);
+    }
+    return nodes;
 }
 
 const cairn::Size& CCBAnimationManager::getContainerSize(cairn::Node* node) const {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "actions/ActionInstant.h"
 #include "base/Geometry.h"
@@ -48,18 +49,22 @@ public:
 
     void setDocumentControllerName(const std::string& name) { _documentControllerName = name; }
     const std::string& getDocumentControllerName() const { return _documentControllerName; }
-    void addDocumentCallbackNode(cairn::Node* node) { _documentCallbackNodes.pushBack(node); }
+    // The document's root may be one of its own callback or outlet nodes.
+    // It owns this manager (as its user object), so the lists hold it by
+    // its place alone: owning it back would keep the whole document alive.
+    // Once the manager has lost its root, the lists leave it out.
+    void addDocumentCallbackNode(cairn::Node* node) { addDocumentNode(_documentCallbackNodes, node); }
     void addDocumentCallbackName(const std::string& name) { _documentCallbackNames.push_back(cairn::Value(name)); }
     void addDocumentCallbackControlEvents(int events) {
         _documentCallbackControlEvents.push_back(cairn::Value(events));
     }
     cairn::ValueVector& getDocumentCallbackNames() { return _documentCallbackNames; }
-    cairn::Vector<cairn::Node*>& getDocumentCallbackNodes() { return _documentCallbackNodes; }
+    cairn::Vector<cairn::Node*> getDocumentCallbackNodes() const { return documentNodes(_documentCallbackNodes); }
     cairn::ValueVector& getDocumentCallbackControlEvents() { return _documentCallbackControlEvents; }
-    void addDocumentOutletNode(cairn::Node* node) { _documentOutletNodes.pushBack(node); }
+    void addDocumentOutletNode(cairn::Node* node) { addDocumentNode(_documentOutletNodes, node); }
     void addDocumentOutletName(const std::string& name) { _documentOutletNames.push_back(cairn::Value(name)); }
     cairn::ValueVector& getDocumentOutletNames() { return _documentOutletNames; }
-    cairn::Vector<cairn::Node*>& getDocumentOutletNodes() { return _documentOutletNodes; }
+    cairn::Vector<cairn::Node*> getDocumentOutletNodes() const { return documentNodes(_documentOutletNodes); }
     cairn::ValueVector& getKeyframeCallbacks() { return _keyframeCallbacks; }
 
     const cairn::Size& getRootContainerSize() const { return _rootContainerSize; }
@@ -117,6 +122,9 @@ private:
 
     bool _jsControlled = false;
     cairn::Ref* _owner = nullptr;
+    void addDocumentNode(std::vector<cairn::Node*>& list, cairn::Node* node);
+    cairn::Vector<cairn::Node*> documentNodes(const std::vector<cairn::Node*>& list) const;
+
     cairn::Vector<CCBSequence*> _sequences;
     std::unordered_map<cairn::Node*, SequenceMap> _nodeSequences;
     std::unordered_map<cairn::Node*, std::unordered_map<std::string, cairn::Value>> _baseValues;
@@ -126,9 +134,10 @@ private:
     cairn::Size _rootContainerSize;
     CCBSequence* _runningSequence = nullptr;
     cairn::ValueVector _documentOutletNames;
-    cairn::Vector<cairn::Node*> _documentOutletNodes;
+    // Null stands for the root; every other node is retained.
+    std::vector<cairn::Node*> _documentOutletNodes;
     cairn::ValueVector _documentCallbackNames;
-    cairn::Vector<cairn::Node*> _documentCallbackNodes;
+    std::vector<cairn::Node*> _documentCallbackNodes;
     cairn::ValueVector _documentCallbackControlEvents;
     cairn::ValueVector _keyframeCallbacks;
     cairn::Map<std::string, cairn::CallFunc*> _keyframeCallFuncs;

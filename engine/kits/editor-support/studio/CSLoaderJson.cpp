@@ -1,12 +1,12 @@
 // The JSON scene form of the studio loader: a texture list and a node tree
 // whose entries name a node class, its options, components and children.
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 
 #include <new>
 
 #include "base/Log.h"
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/GUIReader.h"
@@ -89,11 +89,9 @@ Node* CSLoader::loadNodeWithFile(const std::string& filename) {
 Node* CSLoader::loadNodeWithContent(const std::string& content) {
     registerBuiltInReaders();
     cairn::JsonDocument doc;
-    // Iterative: a deeply nested text cannot exhaust the stack.
-    doc.Parse<rapidjson::kParseIterativeFlag>(content.c_str(), content.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        log("CSLoader: a JSON scene cannot be loaded: %s",
-            doc.HasParseError() ? rapidjson::GetParseError_En(doc.GetParseError()) : "not an object");
+    if (!cairn::parseJson(doc, content, "CSLoader: a JSON scene cannot be loaded")) return nullptr;
+    if (!doc.IsObject()) {
+        log("CSLoader: a JSON scene cannot be loaded: not an object");
         return nullptr;
     }
     _cairnVersion = stringOf(doc, "cairnVersion");
@@ -309,9 +307,10 @@ Node* CSLoader::loadWidgetNode(const rapidjson::Value& options) {
         if (widget && reader) {
             properties->applyAllJsonProperties(reader, widget, options);
             const std::string custom = stringOf(options, "customProperty");
+            // A widget without custom properties has none to apply.
             cairn::JsonDocument customDoc;
-            customDoc.Parse<0>(custom.c_str(), custom.size());
-            if (!customDoc.HasParseError()) properties->applyCustomJsonProperties(className, widget, customDoc);
+            if (!custom.empty() && cairn::parseJson(customDoc, custom, "CSLoader: custom widget properties"))
+                properties->applyCustomJsonProperties(className, widget, customDoc);
         }
     }
     properties->release();

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "editor-support/studio/ObjectFactory.h"
+#include "base/JsonParse.h"
 #include "editor-support/studio/SerData.h"
 #include "files/FileUtils.h"
 
@@ -78,8 +79,8 @@ std::string ComAttribute::getString(const std::string& key, const std::string& d
 
 bool ComAttribute::parse(const std::string& jsonFile) {
     std::string text = cairn::FileUtils::getInstance()->getStringFromFile(jsonFile);
-    _doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    return !_doc.HasParseError();
+    const std::string what = "ComAttribute: " + jsonFile;
+    return cairn::parseJson(_doc, text, what.c_str());
 }
 
 bool ComAttribute::serialize(void* r) {

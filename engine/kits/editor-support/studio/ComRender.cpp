@@ -6,6 +6,7 @@
 
 #include "base/Data.h"
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "base/Log.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"
@@ -85,8 +86,7 @@ bool contains(const std::string& s, const char* part) { return s.find(part) != s
 Armature* armatureFromJson(const std::string& filePath) {
     std::string text = FileUtils::getInstance()->getStringFromFile(filePath);
     cairn::JsonDocument doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (text.empty() || doc.HasParseError()) {
+    if (text.empty() || !cairn::parseJson(doc, text, filePath.c_str())) {
         cairn::log("read json file[%s] error!\n", filePath.c_str());
         return nullptr;
     }

@@ -7,6 +7,7 @@
 
 #include "base/Data.h"
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "base/Log.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
@@ -173,12 +174,8 @@ cairn::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
     _filePath = guireader::directoryOf(name);
     const std::string text = cairn::FileUtils::getInstance()->getStringFromFile(name);
     cairn::JsonDocument document;
-    document.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (document.HasParseError()) {
-        cairn::log("GUIReader: %s is not a JSON document (error %d at offset %zu)", fileName,
-                   static_cast<int>(document.GetParseError()), document.GetErrorOffset());
-        return nullptr;
-    }
+    const std::string what = "GUIReader: " + name;
+    if (!cairn::parseJson(document, text, what.c_str())) return nullptr;
     const char* version = JsonDictHelper::getInstance()->getStringValue(document, "version");
     WidgetPropertiesReader* reader = nullptr;
     if (version && getVersionInteger(version) > 249)

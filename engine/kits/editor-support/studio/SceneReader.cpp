@@ -7,6 +7,7 @@
 #include "audio/simple/SimpleAudioEngine.h"
 #include "base/Data.h"
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "base/Log.h"
 #include "editor-support/studio/ComAttribute.h"
 #include "editor-support/studio/ComAudio.h"
@@ -106,8 +107,8 @@ Node* SceneReader::readJson(const std::string& fileName, AttachComponentType att
     auto* files = FileUtils::getInstance();
     const std::string text = files->getStringFromFile(files->fullPathForFilename(fileName));
     cairn::JsonDocument doc;
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (text.empty() || doc.HasParseError() || !doc.IsObject()) return nullptr;
+    const std::string what = "SceneReader: " + fileName;
+    if (text.empty() || !cairn::parseJson(doc, text, what.c_str()) || !doc.IsObject()) return nullptr;
     _depth = 0;
     Node* node = createObject(doc, nullptr, attach);
     TriggerMng::getInstance()->parse(doc);

@@ -2,6 +2,7 @@
 
 #include "base/Log.h"
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "base/ccUtils.h"
 #include "director/Director.h"
 #include "editor-support/studio/ActionManagerEx.h"
@@ -26,8 +27,8 @@ bool named(CompactLoader* loader, stExpCompactNode* node, const char* name) {
 // A custom class's "customProperty" text as a document; text that does not
 // parse reads as an empty one.
 void parseCustom(cairn::JsonDocument& document, const char* text) {
-    document.Parse<rapidjson::kParseIterativeFlag>(text ? text : "");
-    if (document.HasParseError()) document.SetNull();
+    if (text && *text) cairn::parseJson(document, text, std::strlen(text), "GUIReader: custom widget properties");
+    else document.SetNull();
 }
 
 }  // namespace widgetpropertiesreader0300

@@ -9,6 +9,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "base/Log.h"
 #include "files/FileUtils.h"
 
@@ -16,32 +17,6 @@ namespace cairn {
 namespace extension {
 
 namespace {
-
-// The reader and the pretty writer recurse once per nesting level; a
-// manifest is three levels deep, so anything far deeper is refused before
-// it can exhaust the stack.
-constexpr int kMaxNesting = 128;
-
-bool nestingWithin(const std::string& text, int limit) {
-    int depth = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\')
-                ++i;
-            else if (c == '"')
-                inString = false;
-        } else if (c == '"') {
-            inString = true;
-        } else if (c == '[' || c == '{') {
-            if (++depth > limit) return false;
-        } else if (c == ']' || c == '}') {
-            --depth;
-        }
-    }
-    return true;
-}
 
 std::string text(const rapidjson::Value& v) { return std::string(v.GetString(), v.GetStringLength()); }
 
@@ -169,15 +144,8 @@ bool Manifest::loadDocument(const std::string& path, cairn::JsonDocument& fresh)
     if (!_fileUtils || !_fileUtils->isFileExist(path)) return false;
     const std::string content = _fileUtils->getStringFromFile(_fileUtils->fullPathForFilename(path));
     if (content.empty()) return false;
-    if (!nestingWithin(content, kMaxNesting)) {
-        cairn::log("Manifest: %s is nested too deeply", path.c_str());
-        return false;
-    }
-    fresh.Parse(content.c_str(), content.size());
-    if (fresh.HasParseError()) {
-        cairn::log("Manifest: %s is not valid JSON (offset %zu)", path.c_str(), fresh.GetErrorOffset());
-        return false;
-    }
+    const std::string what = "Manifest: " + path;
+    if (!cairn::parseJson(fresh, content, what.c_str())) return false;
     if (!fresh.IsObject()) {
         cairn::log("Manifest: the root of %s is not an object", path.c_str());
         return false;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "base/Log.h"
 #include "base/Value.h"
 #include "base/ccUtils.h"
@@ -880,12 +881,8 @@ void DataReaderHelper::readJsonData(const std::string& content, DataReadContext*
         static_cast<unsigned char>(content[1]) == 0xBB && static_cast<unsigned char>(content[2]) == 0xBF)
         skip = 3;
     cairn::JsonDocument doc;
-    doc.Parse(content.data() + skip, content.size() - skip);
-    if (doc.HasParseError()) {
-        cairn::log("Armature data %s: JSON does not parse (error %d at %zu)", ctx->filename.c_str(),
-                   int(doc.GetParseError()), doc.GetErrorOffset());
-        return;
-    }
+    const std::string what = "Armature data " + ctx->filename;
+    if (!cairn::parseJson(doc, content.data() + skip, content.size() - skip, what.c_str())) return;
     jsonReadDocument(doc, ctx);
 }
 

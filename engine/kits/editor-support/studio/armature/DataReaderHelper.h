@@ -72,7 +72,8 @@ public:
     void completeAsyncLoad(float dt);
 
     // One document each. Bad input leaves the context without records and
-    // logs why; a document that reads gives its records in document order.
+    // logs why (JSON nested past kJsonMaxDepth of base/JsonParse.h is bad
+    // input); a document that reads gives its records in document order.
     static void readXmlData(const std::string& content, DataReadContext* context);
     static void readJsonData(const std::string& content, DataReadContext* context);
     static void readBinaryData(const std::string& content, DataReadContext* context);

@@ -2,7 +2,6 @@
 
 #include <flatbuffers/flatbuffers.h>
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <tinyxml2.h>
 
 #include <map>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "base/Log.h"
 #include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/JsonDictHelper.h"
@@ -358,13 +358,9 @@ ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::s
                                                                     const std::string& content) {
     if (ActionTimeline* cached = _animationActions.at(fileName)) return cached;
     cairn::JsonDocument doc;
-    doc.Parse<0>(content.c_str(), content.size());
-    if (doc.HasParseError()) {
-        // Not cached: a corrected file loads on the next request.
-        cairn::log("ActionTimelineCache: %s cannot be loaded: %s at offset %zu", fileName.c_str(),
-                   rapidjson::GetParseError_En(doc.GetParseError()), doc.GetErrorOffset());
-        return nullptr;
-    }
+    const std::string what = "ActionTimelineCache: " + fileName + " cannot be loaded";
+    // Not cached: a corrected file loads on the next request.
+    if (!cairn::parseJson(doc, content, what.c_str())) return nullptr;
     JsonDictHelper* json = JsonDictHelper::getInstance();
     const rapidjson::Value& actionValue = json->getSubValue(doc, "action");
     ActionTimeline* action = ActionTimeline::create();
