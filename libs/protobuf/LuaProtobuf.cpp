@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "protobuf/Pbc.h"
 #include "protobuf/Protobuf.h"
 
 extern "C" {
@@ -527,6 +528,22 @@ extern "C" int luaopen_protobuf_c(lua_State* L) {
         lua_pushcclosure(L, f.fn, 1);
         lua_setfield(L, -3, f.name);
     }
+    lua_pop(L, 1);
+    cairn::pbc::addFunctions(L, lua_gettop(L));
+    // Lua 5.1's dotted module name: the field `c` of the global `protobuf`,
+    // which pbc's protobuf.lua then adopts through `module "protobuf"`.
+    const int module = lua_gettop(L);
+    lua_getglobal(L, "protobuf");
+    if (lua_isnil(L, -1)) {
+        lua_pop(L, 1);
+        lua_newtable(L);
+        lua_pushvalue(L, -1);
+        lua_setglobal(L, "protobuf");
+    } else if (!lua_istable(L, -1)) {
+        return luaL_error(L, "name conflict for module 'protobuf.c'");
+    }
+    lua_pushvalue(L, module);
+    lua_setfield(L, -2, "c");
     lua_pop(L, 1);
     // Scripts reach it by require, which finds it already loaded.
     lua_getglobal(L, "package");

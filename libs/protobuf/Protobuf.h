@@ -1,6 +1,11 @@
 #pragma once
 // Protocol-buffer messages for the scripts, module "protobuf.c" (opened by
-// the shell at launch; scripts `require "protobuf.c"`).
+// the shell at launch; scripts `require "protobuf.c"`). The module is also
+// the field `c` of the global table `protobuf` (made if missing; a global
+// `protobuf` that is not a table makes opening fail), as Lua 5.1 keeps a
+// dotted module, so that pbc's protobuf.lua adopts that table through
+// `module "protobuf"`. Besides the three functions below it holds pbc's C
+// functions (`_env_new` and the rest), described in protobuf/Pbc.h.
 //
 //   c.register(bytes)       registers the messages and enums of a binary
 //                           FileDescriptorSet (protoc --descriptor_set_out);

@@ -593,6 +593,18 @@ def make_script_libs():
     seed("protobuf", "truncated", head + b"\x00" + fixture("protobuf", "player.bin")[:20])
     seed("protobuf", "bad_descriptor", struct.pack("<H", 9) + desc[:9] + b"\x00")
 
+    # pbc's C functions: a descriptor set and a message of one of its types.
+    chk, every = fixture("pbc", "chk.pb"), fixture("pbc", "all.pb")
+    for name, d, message in (
+            ("item", chk, bytes.fromhex("08 01 12 01 78 18 02 22 03 01 AC 02 2A 06 08 02 2A 02 08 03 3D 05 00 00 00")),
+            ("item_scalars", chk, bytes.fromhex("30 03 41 00 00 00 00 00 00 F8 3F 48 01 50 FF FF FF FF FF FF FF FF FF 01"
+                                                "58 FF FF FF FF 0F 62 01 61 62 00")),
+            ("extended", every, bytes.fromhex("08 FF FF FF FF 0F 11 01 00 00 00 00 00 00 00 1D FE FF FF FF 22 08 00 00"
+                                              "80 3F 00 00 00 40 32 01 00 A0 06 07")),
+            ("descriptor", chk, chk),
+            ("no_types", b"", bytes.fromhex("08 01"))):
+        seed("pbc", name, struct.pack("<H", len(d)) + d + message)
+
     def unpack_seed(name, fmt, data):
         seed("lpack", name, bytes([len(fmt)]) + fmt + data)
     unpack_seed("integers", b"<bhi>HIlL", bytes(range(40)))

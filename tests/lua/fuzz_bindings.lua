@@ -11,7 +11,7 @@
 -- CAIRN_FUZZ_TRACE set, the trace goes to that file, so that two runs (the
 -- JIT on, and off with CAIRN_FUZZ_JIT=off) can be compared line by line.
 -- A run with the defaults makes about 2.6 million calls over 479 classes
--- and 11 tables of functions, in about 75 s of CPU time under the
+-- and 13 tables of functions, in about 75 s of CPU time under the
 -- sanitizers (80 to 90 s on a loaded machine), the JIT on or off.
 --   CAIRN_FUZZ_CALLS    random calls per function and receiver kind (16)
 --   CAIRN_FUZZ_SECONDS  the run fails past this many seconds (240; ctest stops it at 300)
