@@ -189,6 +189,12 @@ spAtlas* spAtlas_create(const char* data, int length, const char* dir, void* ren
             if (!twoInts(values, region->offsetX, region->offsetY)) return fail(atlas, lineNo, "offset"), nullptr;
         } else if (key == "index") {
             if (!toInt(values[0], region->index)) return fail(atlas, lineNo, "index"), nullptr;
+        } else if (key == "split" || key == "pad") {
+            // Nine-patch data: four whole numbers the skeleton does not use.
+            int unused = 0;
+            if (values.size() != 4) return fail(atlas, lineNo, key.c_str()), nullptr;
+            for (const std::string& v : values)
+                if (!toInt(v, unused)) return fail(atlas, lineNo, key.c_str()), nullptr;
         } else {
             return fail(atlas, lineNo, "unknown region key"), nullptr;
         }

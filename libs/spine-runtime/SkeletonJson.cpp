@@ -1,6 +1,7 @@
 // The JSON skeleton reader, the attachment loaders and the data lookups.
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "Spine.h"
 #include "Timelines.h"
 #include "base/JsonDocument.h"
+#include "base/JsonParse.h"
 #include "base/Log.h"
 
 namespace spine_json {
@@ -232,7 +234,7 @@ struct Reader {
                     break;
                 }
                 ok = vertices(o, m, static_cast<int>(m->regionUVs.size()));
-                m->hullLength = integer(o, "hull", 0) * 2;
+                m->hullLength = std::clamp(integer(o, "hull", 0), 0, 65536) * 2;
                 if (ok) spMeshAttachment_updateUVs(m);
                 break;
             }
@@ -319,10 +321,134 @@ struct Reader {
         return t;
     }
 
+    // Constraint bones by name; the constraint kind and name go into the
+    // error so a user can find it in the file.
+    bool constraintBones(const Value& c, const std::string& where, std::vector<spBoneData*>& out) {
+        const Value* bones = member(c, "bones");
+        if (!bones || !bones->IsArray() || bones->Size() == 0) return fail(where + ": no bones");
+        for (const Value& b : bones->GetArray()) {
+            spBoneData* bone = b.IsString() ? spSkeletonData_findBone(data, b.GetString()) : nullptr;
+            if (!bone) return fail(where + ": bone not found", b.IsString() ? b.GetString() : "");
+            out.push_back(bone);
+        }
+        return true;
+    }
+
+    bool constraints(const Value& root) {
+        if (const Value* list = member(root, "ik")) {
+            if (!list->IsArray()) return fail("bad ik");
+            for (const Value& c : list->GetArray()) {
+                auto* d = new spIkConstraintData();
+                data->ikConstraints.push_back(d);
+                d->name = str(c, "name", "");
+                const std::string where = "ik: " + d->name;
+                d->order = integer(c, "order", 0);
+                if (!constraintBones(c, where, d->bones)) return false;
+                if (d->bones.size() > 2) return fail(where + ": more than two bones");
+                if (d->bones.size() == 2 && d->bones[1]->parent != d->bones[0])
+                    return fail(where + ": the second bone is not the first one's child");
+                d->target = spSkeletonData_findBone(data, str(c, "target", ""));
+                if (!d->target) return fail(where + ": target bone not found", str(c, "target", ""));
+                d->mix = num(c, "mix", 1);
+                d->bendDirection = boolean(c, "bendPositive", true) ? 1 : -1;
+                d->compress = boolean(c, "compress", false);
+                d->stretch = boolean(c, "stretch", false);
+                d->uniform = boolean(c, "uniform", false);
+            }
+        }
+        if (const Value* list = member(root, "transform")) {
+            if (!list->IsArray()) return fail("bad transform");
+            for (const Value& c : list->GetArray()) {
+                auto* d = new spTransformConstraintData();
+                data->transformConstraints.push_back(d);
+                d->name = str(c, "name", "");
+                const std::string where = "transform: " + d->name;
+                d->order = integer(c, "order", 0);
+                if (!constraintBones(c, where, d->bones)) return false;
+                d->target = spSkeletonData_findBone(data, str(c, "target", ""));
+                if (!d->target) return fail(where + ": target bone not found", str(c, "target", ""));
+                d->local = boolean(c, "local", false);
+                d->relative = boolean(c, "relative", false);
+                d->offsetRotation = num(c, "rotation", 0);
+                d->offsetX = num(c, "x", 0) * scale;
+                d->offsetY = num(c, "y", 0) * scale;
+                d->offsetScaleX = num(c, "scaleX", 0);
+                d->offsetScaleY = num(c, "scaleY", 0);
+                d->offsetShearY = num(c, "shearY", 0);
+                d->rotateMix = num(c, "rotateMix", 1);
+                d->translateMix = num(c, "translateMix", 1);
+                d->scaleMix = num(c, "scaleMix", 1);
+                d->shearMix = num(c, "shearMix", 1);
+            }
+        }
+        if (const Value* list = member(root, "path")) {
+            if (!list->IsArray()) return fail("bad path");
+            for (const Value& c : list->GetArray()) {
+                auto* d = new spPathConstraintData();
+                data->pathConstraints.push_back(d);
+                d->name = str(c, "name", "");
+                const std::string where = "path: " + d->name;
+                d->order = integer(c, "order", 0);
+                if (!constraintBones(c, where, d->bones)) return false;
+                d->target = spSkeletonData_findSlot(data, str(c, "target", ""));
+                if (!d->target) return fail(where + ": target slot not found", str(c, "target", ""));
+                const std::string pm = str(c, "positionMode", "percent"), sm = str(c, "spacingMode", "length"),
+                                  rm = str(c, "rotateMode", "tangent");
+                if (pm == "fixed")
+                    d->positionMode = SP_POSITION_MODE_FIXED;
+                else if (pm == "percent")
+                    d->positionMode = SP_POSITION_MODE_PERCENT;
+                else
+                    return fail(where + ": unknown position mode", pm);
+                if (sm == "length")
+                    d->spacingMode = SP_SPACING_MODE_LENGTH;
+                else if (sm == "fixed")
+                    d->spacingMode = SP_SPACING_MODE_FIXED;
+                else if (sm == "percent")
+                    d->spacingMode = SP_SPACING_MODE_PERCENT;
+                else
+                    return fail(where + ": unknown spacing mode", sm);
+                if (rm == "tangent")
+                    d->rotateMode = SP_ROTATE_MODE_TANGENT;
+                else if (rm == "chain")
+                    d->rotateMode = SP_ROTATE_MODE_CHAIN;
+                else if (rm == "chainScale")
+                    d->rotateMode = SP_ROTATE_MODE_CHAIN_SCALE;
+                else
+                    return fail(where + ": unknown rotate mode", rm);
+                d->offsetRotation = num(c, "rotation", 0);
+                d->position = num(c, "position", 0);
+                if (d->positionMode == SP_POSITION_MODE_FIXED) d->position *= scale;
+                d->spacing = num(c, "spacing", 0);
+                if (d->spacingMode != SP_SPACING_MODE_PERCENT) d->spacing *= scale;
+                d->rotateMix = num(c, "rotateMix", 1);
+                d->translateMix = num(c, "translateMix", 1);
+            }
+        }
+        return true;
+    }
+
+    template <typename T>
+    static int indexOf(const std::vector<T*>& list, const T* item) {
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i] == item) return static_cast<int>(i);
+        return -1;
+    }
+
     bool animation(const std::string& name, const Value& o) {
         auto* anim = new spAnimation();
         anim->name = name;
         data->animations.push_back(anim);
+        const std::string where = "animations: " + name;
+        if (!o.IsObject()) return fail(where + ": not an object");
+        // Keys of a later format would be lost without a word: refuse them.
+        static const char* const sections[] = {"slots",  "bones",     "ik",        "transform", "paths",
+                                               "deform", "drawOrder", "draworder", "events"};
+        for (auto& m : o.GetObject()) {
+            bool known = false;
+            for (const char* k : sections) known = known || std::strcmp(m.name.GetString(), k) == 0;
+            if (!known) return fail(where + ": unknown timelines", m.name.GetString());
+        }
         auto add = [&](spTimeline* t) {
             if (!t) return false;
             anim->timelines.push_back(t);
@@ -332,46 +458,25 @@ struct Reader {
                     std::max(anim->duration, t->frames[static_cast<size_t>(n - 1) * (t->valuesPerFrame + 1)]);
             return true;
         };
-        if (const Value* bones = member(o, "bones"); bones && bones->IsObject()) {
-            for (auto& b : bones->GetObject()) {
-                spBoneData* bone = spSkeletonData_findBone(data, b.name.GetString());
-                if (!bone) return fail("animation bone not found", b.name.GetString());
-                if (!b.value.IsObject()) return fail("bad bone timelines");
-                for (auto& tl : b.value.GetObject()) {
-                    std::string kind = tl.name.GetString();
-                    if (kind == "rotate") {
-                        if (!add(frames(tl.value, SP_TIMELINE_ROTATE, bone->index, 1,
-                                        [&](const Value& f, spTimeline& t) {
-                                            t.frames.push_back(num(f, "time", 0));
-                                            t.frames.push_back(num(f, "angle", 0));
-                                            return true;
-                                        })))
-                            return false;
-                    } else if (kind == "translate" || kind == "scale" || kind == "shear") {
-                        spTimelineType type = kind == "translate" ? SP_TIMELINE_TRANSLATE
-                                              : kind == "scale"   ? SP_TIMELINE_SCALE
-                                                                  : SP_TIMELINE_SHEAR;
-                        float def = type == SP_TIMELINE_SCALE ? 1.0f : 0.0f;
-                        float factor = type == SP_TIMELINE_TRANSLATE ? scale : 1.0f;
-                        if (!add(frames(tl.value, type, bone->index, 2, [&](const Value& f, spTimeline& t) {
-                                t.frames.push_back(num(f, "time", 0));
-                                t.frames.push_back(num(f, "x", def) * factor);
-                                t.frames.push_back(num(f, "y", def) * factor);
-                                return true;
-                            })))
-                            return false;
-                    } else {
-                        return fail("unknown bone timeline", kind);
-                    }
-                }
-            }
-        }
-        if (const Value* slots = member(o, "slots"); slots && slots->IsObject()) {
-            for (auto& s : slots->GetObject()) {
-                spSlotData* slot = spSkeletonData_findSlot(data, s.name.GetString());
-                if (!slot) return fail("animation slot not found", s.name.GetString());
-                if (!s.value.IsObject()) return fail("bad slot timelines");
-                for (auto& tl : s.value.GetObject()) {
+        // Frames of plain numbers: the keys and their defaults, each scaled.
+        struct Key {
+            const char* name;
+            float def, factor;
+        };
+        auto numbers = [&](const Value& list, spTimelineType type, int index, std::initializer_list<Key> keys) {
+            return frames(list, type, index, static_cast<int>(keys.size()), [&](const Value& f, spTimeline& t) {
+                t.frames.push_back(num(f, "time", 0));
+                for (const Key& k : keys) t.frames.push_back(num(f, k.name, k.def) * k.factor);
+                return true;
+            });
+        };
+        if (const Value* slots = member(o, "slots")) {
+            if (!slots->IsObject()) return fail(where + ": bad slots");
+            for (auto& sm : slots->GetObject()) {
+                spSlotData* slot = spSkeletonData_findSlot(data, sm.name.GetString());
+                if (!slot) return fail(where + ": slot not found", sm.name.GetString());
+                if (!sm.value.IsObject()) return fail(where + ": bad slot timelines", sm.name.GetString());
+                for (auto& tl : sm.value.GetObject()) {
                     std::string kind = tl.name.GetString();
                     if (kind == "attachment") {
                         if (!add(frames(tl.value, SP_TIMELINE_ATTACHMENT, slot->index, 0,
@@ -381,12 +486,12 @@ struct Reader {
                                             return true;
                                         })))
                             return false;
-                        anim->timelines.back()->valuesPerFrame = 0;
                     } else if (kind == "color") {
                         if (!add(
                                 frames(tl.value, SP_TIMELINE_COLOR, slot->index, 4, [&](const Value& f, spTimeline& t) {
                                     spColor c;
-                                    if (!color(str(f, "color", "ffffffff"), c, true)) return fail("bad color");
+                                    if (!color(str(f, "color", "ffffffff"), c, true))
+                                        return fail(where + ": bad color");
                                     t.frames.insert(t.frames.end(), {num(f, "time", 0), c.r, c.g, c.b, c.a});
                                     return true;
                                 })))
@@ -397,46 +502,124 @@ struct Reader {
                                             spColor l, d;
                                             if (!color(str(f, "light", "ffffffff"), l, true) ||
                                                 !color(str(f, "dark", "000000"), d, false))
-                                                return fail("bad color");
+                                                return fail(where + ": bad color");
                                             t.frames.insert(t.frames.end(),
                                                             {num(f, "time", 0), l.r, l.g, l.b, l.a, d.r, d.g, d.b});
                                             return true;
                                         })))
                             return false;
                     } else {
-                        return fail("unknown slot timeline", kind);
+                        return fail(where + ": slot " + slot->name + ": unknown timeline", kind);
                     }
                 }
             }
         }
-        if (const Value* events = member(o, "events")) {
-            if (!add(frames(*events, SP_TIMELINE_EVENT, 0, 1, [&](const Value& f, spTimeline& t) {
-                    spEventData* ed = spSkeletonData_findEvent(data, str(f, "name", ""));
-                    if (!ed) return fail("event not found", str(f, "name", ""));
-                    auto* e = new spEvent();
-                    e->data = ed;
-                    e->time = num(f, "time", 0);
-                    e->intValue = integer(f, "int", ed->intValue);
-                    e->floatValue = num(f, "float", ed->floatValue);
-                    e->stringValue = str(f, "string", ed->stringValue.c_str());
-                    t.events.push_back(e);
-                    t.frames.push_back(e->time);
-                    t.frames.push_back(0);
-                    return true;
-                })))
-                return false;
+        if (const Value* bones = member(o, "bones")) {
+            if (!bones->IsObject()) return fail(where + ": bad bones");
+            for (auto& b : bones->GetObject()) {
+                spBoneData* bone = spSkeletonData_findBone(data, b.name.GetString());
+                if (!bone) return fail(where + ": bone not found", b.name.GetString());
+                if (!b.value.IsObject()) return fail(where + ": bad bone timelines", b.name.GetString());
+                for (auto& tl : b.value.GetObject()) {
+                    std::string kind = tl.name.GetString();
+                    spTimeline* t = nullptr;
+                    if (kind == "rotate")
+                        t = numbers(tl.value, SP_TIMELINE_ROTATE, bone->index, {{"angle", 0, 1}});
+                    else if (kind == "translate")
+                        t = numbers(tl.value, SP_TIMELINE_TRANSLATE, bone->index, {{"x", 0, scale}, {"y", 0, scale}});
+                    else if (kind == "scale")
+                        t = numbers(tl.value, SP_TIMELINE_SCALE, bone->index, {{"x", 1, 1}, {"y", 1, 1}});
+                    else if (kind == "shear")
+                        t = numbers(tl.value, SP_TIMELINE_SHEAR, bone->index, {{"x", 0, 1}, {"y", 0, 1}});
+                    else
+                        return fail(where + ": bone " + bone->name + ": unknown timeline", kind);
+                    if (!add(t)) return false;
+                }
+            }
+        }
+        if (const Value* ik = member(o, "ik")) {
+            if (!ik->IsObject()) return fail(where + ": bad ik");
+            for (auto& c : ik->GetObject()) {
+                const int index =
+                    indexOf(data->ikConstraints, spSkeletonData_findIkConstraint(data, c.name.GetString()));
+                if (index < 0) return fail(where + ": ik constraint not found", c.name.GetString());
+                if (!add(frames(c.value, SP_TIMELINE_IK, index, 4, [&](const Value& f, spTimeline& t) {
+                        t.frames.insert(
+                            t.frames.end(),
+                            {num(f, "time", 0), num(f, "mix", 1), boolean(f, "bendPositive", true) ? 1.0f : -1.0f,
+                             boolean(f, "compress", false) ? 1.0f : 0.0f, boolean(f, "stretch", false) ? 1.0f : 0.0f});
+                        return true;
+                    })))
+                    return false;
+            }
+        }
+        if (const Value* tc = member(o, "transform")) {
+            if (!tc->IsObject()) return fail(where + ": bad transform");
+            for (auto& c : tc->GetObject()) {
+                const int index = indexOf(data->transformConstraints,
+                                          spSkeletonData_findTransformConstraint(data, c.name.GetString()));
+                if (index < 0) return fail(where + ": transform constraint not found", c.name.GetString());
+                if (!add(
+                        numbers(c.value, SP_TIMELINE_TRANSFORM, index,
+                                {{"rotateMix", 1, 1}, {"translateMix", 1, 1}, {"scaleMix", 1, 1}, {"shearMix", 1, 1}})))
+                    return false;
+            }
+        }
+        if (const Value* paths = member(o, "paths")) {
+            if (!paths->IsObject()) return fail(where + ": bad paths");
+            for (auto& c : paths->GetObject()) {
+                spPathConstraintData* pc = spSkeletonData_findPathConstraint(data, c.name.GetString());
+                const int index = indexOf(data->pathConstraints, pc);
+                if (index < 0) return fail(where + ": path constraint not found", c.name.GetString());
+                if (!c.value.IsObject()) return fail(where + ": bad path timelines", c.name.GetString());
+                for (auto& tl : c.value.GetObject()) {
+                    std::string kind = tl.name.GetString();
+                    spTimeline* t = nullptr;
+                    if (kind == "position")
+                        t = numbers(tl.value, SP_TIMELINE_PATH_POSITION, index,
+                                    {{"position", 0, pc->positionMode == SP_POSITION_MODE_FIXED ? scale : 1}});
+                    else if (kind == "spacing")
+                        t = numbers(tl.value, SP_TIMELINE_PATH_SPACING, index,
+                                    {{"spacing", 0, pc->spacingMode != SP_SPACING_MODE_PERCENT ? scale : 1}});
+                    else if (kind == "mix")
+                        t = numbers(tl.value, SP_TIMELINE_PATH_MIX, index,
+                                    {{"rotateMix", 1, 1}, {"translateMix", 1, 1}});
+                    else
+                        return fail(where + ": path " + pc->name + ": unknown timeline", kind);
+                    if (!add(t)) return false;
+                }
+            }
+        }
+        if (const Value* deform = member(o, "deform")) {
+            if (!deform->IsObject()) return fail(where + ": bad deform");
+            for (auto& sk : deform->GetObject()) {
+                spSkin* skin = spSkeletonData_findSkin(data, sk.name.GetString());
+                if (!skin) return fail(where + ": deform skin not found", sk.name.GetString());
+                if (!sk.value.IsObject()) return fail(where + ": bad deform skin", sk.name.GetString());
+                for (auto& sm : sk.value.GetObject()) {
+                    spSlotData* slot = spSkeletonData_findSlot(data, sm.name.GetString());
+                    if (!slot) return fail(where + ": deform slot not found", sm.name.GetString());
+                    if (!sm.value.IsObject()) return fail(where + ": bad deform slot", sm.name.GetString());
+                    for (auto& am : sm.value.GetObject()) {
+                        spAttachment* a = spSkin_getAttachment(skin, slot->index, am.name.GetString());
+                        if (!a || a->type == SP_ATTACHMENT_REGION || a->type == SP_ATTACHMENT_POINT)
+                            return fail(where + ": deform attachment not found", am.name.GetString());
+                        if (!add(deformFrames(am.value, static_cast<spVertexAttachment*>(a), slot->index, where)))
+                            return false;
+                    }
+                }
+            }
         }
         const Value* drawOrder = member(o, "drawOrder");
         if (!drawOrder) drawOrder = member(o, "draworder");
         if (drawOrder) {
             int slotCount = static_cast<int>(data->slots.size());
-            if (!add(frames(*drawOrder, SP_TIMELINE_DRAWORDER, 0, 1, [&](const Value& f, spTimeline& t) {
+            if (!add(frames(*drawOrder, SP_TIMELINE_DRAWORDER, 0, 0, [&](const Value& f, spTimeline& t) {
                     t.frames.push_back(num(f, "time", 0));
-                    t.frames.push_back(0);
                     std::vector<int> order;
                     const Value* offsets = member(f, "offsets");
                     if (offsets) {
-                        if (!offsets->IsArray()) return fail("bad draw order");
+                        if (!offsets->IsArray()) return fail(where + ": bad draw order");
                         // Slots named with an offset move; the rest keep their
                         // relative order in the gaps.
                         order.assign(static_cast<size_t>(slotCount), -1);
@@ -444,19 +627,19 @@ struct Reader {
                         int original = 0;
                         for (const Value& off : offsets->GetArray()) {
                             spSlotData* sd = spSkeletonData_findSlot(data, str(off, "slot", ""));
-                            if (!sd) return fail("draw order slot not found");
-                            if (sd->index < original) return fail("bad draw order");
+                            if (!sd) return fail(where + ": draw order slot not found", str(off, "slot", ""));
+                            if (sd->index < original) return fail(where + ": bad draw order");
                             while (original != sd->index) unchanged.push_back(original++);
-                            int target = original + integer(off, "offset", 0);
+                            const long long target = static_cast<long long>(original) + integer(off, "offset", 0);
                             if (target < 0 || target >= slotCount || order[static_cast<size_t>(target)] != -1)
-                                return fail("bad draw order");
+                                return fail(where + ": bad draw order");
                             order[static_cast<size_t>(target)] = original++;
                         }
                         while (original < slotCount) unchanged.push_back(original++);
                         size_t u = unchanged.size();
                         for (int i = slotCount - 1; i >= 0; --i)
                             if (order[static_cast<size_t>(i)] == -1) {
-                                if (u == 0) return fail("bad draw order");
+                                if (u == 0) return fail(where + ": bad draw order");
                                 order[static_cast<size_t>(i)] = unchanged[--u];
                             }
                     }
@@ -465,7 +648,54 @@ struct Reader {
                 })))
                 return false;
         }
+        if (const Value* events = member(o, "events")) {
+            if (!add(frames(*events, SP_TIMELINE_EVENT, 0, 0, [&](const Value& f, spTimeline& t) {
+                    spEventData* ed = spSkeletonData_findEvent(data, str(f, "name", ""));
+                    if (!ed) return fail(where + ": event not found", str(f, "name", ""));
+                    auto* e = new spEvent();
+                    e->data = ed;
+                    e->time = num(f, "time", 0);
+                    e->intValue = integer(f, "int", ed->intValue);
+                    e->floatValue = num(f, "float", ed->floatValue);
+                    e->stringValue = str(f, "string", ed->stringValue.c_str());
+                    if (!ed->audioPath.empty()) {
+                        e->volume = num(f, "volume", 1);
+                        e->balance = num(f, "balance", 0);
+                    }
+                    t.events.push_back(e);
+                    t.frames.push_back(e->time);
+                    return true;
+                })))
+                return false;
+        }
         return true;
+    }
+
+    // Deform keys hold whole vertex arrays: the setup shape plus the keyed
+    // offsets when unweighted, the offsets alone when weighted.
+    spTimeline* deformFrames(const Value& list, spVertexAttachment* a, int slotIndex, const std::string& where) {
+        const bool weighted = !a->bones.empty();
+        const size_t length = weighted ? a->vertices.size() / 3 * 2 : a->vertices.size();
+        spTimeline* t = frames(list, SP_TIMELINE_DEFORM, slotIndex, 0, [&](const Value& f, spTimeline& tl) {
+            tl.frames.push_back(num(f, "time", 0));
+            std::vector<float> v(length, 0);
+            const Value* vertices = member(f, "vertices");
+            if (vertices) {
+                std::vector<float> keyed;
+                if (!floats(vertices, keyed, scale)) return fail(where + ": bad deform vertices", a->name);
+                const int offset = integer(f, "offset", 0);
+                if (offset < 0 || static_cast<size_t>(offset) > length ||
+                    keyed.size() > length - static_cast<size_t>(offset))
+                    return fail(where + ": deform vertices past the attachment's", a->name);
+                std::copy(keyed.begin(), keyed.end(), v.begin() + offset);
+            }
+            if (!weighted)
+                for (size_t i = 0; i < length; ++i) v[i] += a->vertices[i];
+            tl.deforms.push_back(std::move(v));
+            return true;
+        });
+        if (t) t->attachment = a;
+        return t;
     }
 
     bool read(const Value& root) {
@@ -501,11 +731,13 @@ struct Reader {
             bd->scaleY = num(b, "scaleY", 1);
             bd->shearX = num(b, "shearX", 0);
             bd->shearY = num(b, "shearY", 0);
-            std::string mode = str(b, "transform", "normal");
-            if (mode == "onlyTranslation")
-                bd->transformMode = SP_TRANSFORMMODE_ONLYTRANSLATION;
-            else if (mode != "normal")
-                return fail("unsupported bone transform", mode);
+            static const char* const modes[] = {"normal", "onlyTranslation", "noRotationOrReflection", "noScale",
+                                                "noScaleOrReflection"};
+            const std::string mode = str(b, "transform", "normal");
+            int m = 0;
+            while (m < 5 && mode != modes[m]) ++m;
+            if (m == 5) return fail("bones: " + std::string(name) + ": unknown transform mode", mode);
+            bd->transformMode = static_cast<spTransformMode>(m);
         }
         if (const Value* slots = member(root, "slots")) {
             if (!slots->IsArray()) return fail("bad slots");
@@ -539,6 +771,7 @@ struct Reader {
                     return fail("bad blend", blend);
             }
         }
+        if (!constraints(root)) return false;
         if (const Value* skins = member(root, "skins")) {
             if (!skins->IsObject()) return fail("bad skins");
             for (auto& sk : skins->GetObject()) {
@@ -554,7 +787,11 @@ struct Reader {
                     for (auto& att : slotMap.value.GetObject()) {
                         if (!att.value.IsObject()) return fail("bad attachment");
                         spAttachment* a = attachment(att.value, skin->name, slot->index, att.name.GetString());
-                        if (!a) return false;
+                        if (!a) {
+                            *error = "skins: " + skin->name + ": " + slot->name + ": " + att.name.GetString() + ": " +
+                                     *error;
+                            return false;
+                        }
                         skin->entries.push_back({slot->index, att.name.GetString(), a});
                     }
                 }
@@ -589,6 +826,11 @@ struct Reader {
                 ed->intValue = integer(e.value, "int", 0);
                 ed->floatValue = num(e.value, "float", 0);
                 ed->stringValue = str(e.value, "string", "");
+                ed->audioPath = str(e.value, "audio", "");
+                if (!ed->audioPath.empty()) {
+                    ed->volume = num(e.value, "volume", 1);
+                    ed->balance = num(e.value, "balance", 0);
+                }
             }
         }
         if (const Value* anims = member(root, "animations")) {
@@ -628,8 +870,10 @@ spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char
     if (!self || !json || length < 0 || !self->attachmentLoader) return nullptr;
     self->error.clear();
     cairn::JsonDocument doc;
-    doc.Parse(json, static_cast<size_t>(length));
-    if (doc.HasParseError()) {
+    // The engine's one parse of outside JSON: on the heap, and refused (with
+    // its own line) past its nesting limit, so no file takes the stack.
+    if (!cairn::parseJson(doc, json, static_cast<size_t>(length), "Spine: skeleton JSON",
+                          cairn::JsonSyntaxErrors::quiet)) {
         self->error = "invalid JSON";
         cairn::log("Spine: cannot read skeleton: %s", self->error.c_str());
         return nullptr;
@@ -663,6 +907,9 @@ void spSkeletonData_dispose(spSkeletonData* self) {
     for (spEventData* e : self->events) delete e;
     for (spSlotData* s : self->slots) delete s;
     for (spBoneData* b : self->bones) delete b;
+    for (auto* c : self->ikConstraints) delete c;
+    for (auto* c : self->transformConstraints) delete c;
+    for (auto* c : self->pathConstraints) delete c;
     delete self;
 }
 
@@ -688,6 +935,15 @@ spEventData* spSkeletonData_findEvent(const spSkeletonData* self, const char* na
 }
 spAnimation* spSkeletonData_findAnimation(const spSkeletonData* self, const char* name) {
     return self ? spineJsonFindByName(self->animations, name) : nullptr;
+}
+spIkConstraintData* spSkeletonData_findIkConstraint(const spSkeletonData* self, const char* name) {
+    return self ? spineJsonFindByName(self->ikConstraints, name) : nullptr;
+}
+spTransformConstraintData* spSkeletonData_findTransformConstraint(const spSkeletonData* self, const char* name) {
+    return self ? spineJsonFindByName(self->transformConstraints, name) : nullptr;
+}
+spPathConstraintData* spSkeletonData_findPathConstraint(const spSkeletonData* self, const char* name) {
+    return self ? spineJsonFindByName(self->pathConstraints, name) : nullptr;
 }
 
 spAttachment* spSkin_getAttachment(const spSkin* self, int slotIndex, const std::string& name) {

@@ -1,8 +1,9 @@
 #pragma once
 // Our skeleton runtime: texture atlases in the editor's text form, skeleton
-// data read from JSON or from our binary form of it, skeleton instances with
-// their world transforms and world vertices, triangle clipping, and the
-// animation state that mixes and queues animations per track.
+// data read from the editor's 3.7 JSON or binary export, skeleton instances
+// with their constraints, world transforms and world vertices, triangle
+// clipping, and the animation state that mixes and queues animations per
+// track.
 //
 // The interface is plain structs and free functions so the engine's nodes
 // and the script bindings can hold raw pointers. Every reader answers null on
@@ -100,7 +101,13 @@ struct spColor {
     float r = 1, g = 1, b = 1, a = 1;
 };
 
-enum spTransformMode { SP_TRANSFORMMODE_NORMAL, SP_TRANSFORMMODE_ONLYTRANSLATION };
+enum spTransformMode {
+    SP_TRANSFORMMODE_NORMAL,
+    SP_TRANSFORMMODE_ONLYTRANSLATION,
+    SP_TRANSFORMMODE_NOROTATIONORREFLECTION,
+    SP_TRANSFORMMODE_NOSCALE,
+    SP_TRANSFORMMODE_NOSCALEORREFLECTION
+};
 
 struct spBoneData {
     int index = 0;
@@ -253,6 +260,8 @@ struct spEventData {
     int intValue = 0;
     float floatValue = 0;
     std::string stringValue;
+    std::string audioPath;  // empty: no sound
+    float volume = 1, balance = 0;
 };
 
 struct spEvent {
@@ -261,6 +270,43 @@ struct spEvent {
     int intValue = 0;
     float floatValue = 0;
     std::string stringValue;
+    float volume = 1, balance = 0;
+};
+
+// Constraints share one `order` numbering across the three kinds.
+struct spIkConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<spBoneData*> bones;  // one, or parent and child
+    spBoneData* target = nullptr;
+    int bendDirection = 1;
+    bool compress = false, stretch = false, uniform = false;
+    float mix = 1;
+};
+
+struct spTransformConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<spBoneData*> bones;
+    spBoneData* target = nullptr;
+    bool local = false, relative = false;
+    float offsetRotation = 0, offsetX = 0, offsetY = 0, offsetScaleX = 0, offsetScaleY = 0, offsetShearY = 0;
+    float rotateMix = 1, translateMix = 1, scaleMix = 1, shearMix = 1;
+};
+
+enum spPositionMode { SP_POSITION_MODE_FIXED, SP_POSITION_MODE_PERCENT };
+enum spSpacingMode { SP_SPACING_MODE_LENGTH, SP_SPACING_MODE_FIXED, SP_SPACING_MODE_PERCENT };
+enum spRotateMode { SP_ROTATE_MODE_TANGENT, SP_ROTATE_MODE_CHAIN, SP_ROTATE_MODE_CHAIN_SCALE };
+
+struct spPathConstraintData {
+    std::string name;
+    int order = 0;
+    std::vector<spBoneData*> bones;
+    spSlotData* target = nullptr;  // its attachment is the path
+    spPositionMode positionMode = SP_POSITION_MODE_PERCENT;
+    spSpacingMode spacingMode = SP_SPACING_MODE_LENGTH;
+    spRotateMode rotateMode = SP_ROTATE_MODE_TANGENT;
+    float offsetRotation = 0, position = 0, spacing = 0, rotateMix = 1, translateMix = 1;
 };
 
 struct spSkeleton;
@@ -277,6 +323,8 @@ void spAnimation_dispose(spAnimation* self);
 // null. Looping wraps both times by the duration.
 void spAnimation_apply(const spAnimation* self, spSkeleton* skeleton, float lastTime, float time, bool loop,
                        std::vector<spEvent*>* events, float alpha);
+void spAnimation_applyBlend(const spAnimation* self, spSkeleton* skeleton, float lastTime, float time, bool loop,
+                            std::vector<spEvent*>* events, float alpha, int blend, int direction);
 
 struct spSkeletonData {
     std::string version, hash;
@@ -287,6 +335,9 @@ struct spSkeletonData {
     spSkin* defaultSkin = nullptr;
     std::vector<spEventData*> events;
     std::vector<spAnimation*> animations;
+    std::vector<spIkConstraintData*> ikConstraints;
+    std::vector<spTransformConstraintData*> transformConstraints;
+    std::vector<spPathConstraintData*> pathConstraints;
 };
 void spSkeletonData_dispose(spSkeletonData* self);
 spBoneData* spSkeletonData_findBone(const spSkeletonData* self, const char* name);
@@ -294,6 +345,9 @@ spSlotData* spSkeletonData_findSlot(const spSkeletonData* self, const char* name
 spSkin* spSkeletonData_findSkin(const spSkeletonData* self, const char* name);
 spEventData* spSkeletonData_findEvent(const spSkeletonData* self, const char* name);
 spAnimation* spSkeletonData_findAnimation(const spSkeletonData* self, const char* name);
+spIkConstraintData* spSkeletonData_findIkConstraint(const spSkeletonData* self, const char* name);
+spTransformConstraintData* spSkeletonData_findTransformConstraint(const spSkeletonData* self, const char* name);
+spPathConstraintData* spSkeletonData_findPathConstraint(const spSkeletonData* self, const char* name);
 
 struct spSkeletonJson {
     float scale = 1;
@@ -302,36 +356,19 @@ struct spSkeletonJson {
 };
 spSkeletonJson* spSkeletonJson_create(spAttachmentLoader* loader);
 void spSkeletonJson_dispose(spSkeletonJson* self);
-// Null on failure with `error` set and a log line.
+// The editor's 3.7 JSON export. Null on failure with `error` set ("section:
+// name: what") and a log line; a feature the reader does not know (an
+// unknown mode, kind, timeline or name) fails the whole read. Arrays and
+// objects nested past the engine's JSON limit (base/JsonParse.h) are
+// refused with their own log line.
 spSkeletonData* spSkeletonJson_readSkeletonData(spSkeletonJson* self, const char* json, int length);
 spSkeletonData* spSkeletonJson_readSkeletonDataFile(spSkeletonJson* self, const char* path);
 
-// The binary skeleton file: the JSON model as a tagged tree, so both files
-// of one skeleton read into the same data. It starts with the four bytes
-// "CSKB" and a version byte (1), then holds one value, the root object.
-// A value is a tag byte followed by:
-//   0 null, 1 false, 2 true: nothing;
-//   3 integer: a varint of the zigzag-coded 32-bit value;
-//   4 number: a 32-bit IEEE-754 float, little-endian, finite;
-//   5 string: a varint byte length, then the UTF-8 bytes;
-//   6 array: a varint count, then that many values;
-//   7 object: a varint count, then per member its key (a varint byte length
-//     and the bytes) and its value.
-// Varints are little-endian base-128, at most five bytes. The file ends
-// with the root value; nesting is bounded.
-#define SP_BINARY_MAGIC "CSKB"
-enum { SP_BINARY_VERSION = 1 };
-enum spBinaryTag {
-    SP_BINARY_NULL,
-    SP_BINARY_FALSE,
-    SP_BINARY_TRUE,
-    SP_BINARY_INT,
-    SP_BINARY_FLOAT,
-    SP_BINARY_STRING,
-    SP_BINARY_ARRAY,
-    SP_BINARY_OBJECT
-};
-
+// The editor's binary export (`.skel`, format 3.7): read strictly in order,
+// with no magic number, into the same model as its JSON. A file that ends
+// early or has bytes after its last animation, a count larger than the
+// bytes left could hold, an index past what it declares, a number that is
+// not finite, or an enumeration value the format lacks fails the whole read.
 struct spSkeletonBinary {
     float scale = 1;
     spAttachmentLoader* attachmentLoader = nullptr;
@@ -351,11 +388,44 @@ struct spBone {
     spBone* parent = nullptr;
     std::vector<spBone*> children;
     float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1, shearX = 0, shearY = 0;
+    // the local transform the world transform was last computed from
+    float ax = 0, ay = 0, arotation = 0, ascaleX = 1, ascaleY = 1, ashearX = 0, ashearY = 0;
+    bool appliedValid = false;
+    bool sorted = false;  // while the update order is built
     // world matrix: [a b worldX; c d worldY]
     float a = 1, b = 0, worldX = 0, c = 0, d = 1, worldY = 0;
 };
 void spBone_setToSetupPose(spBone* self);
+// From the pose values, which become the applied values.
 void spBone_updateWorldTransform(spBone* self);
+void spBone_updateWorldTransformWith(spBone* self, float x, float y, float rotation, float scaleX, float scaleY,
+                                     float shearX, float shearY);
+// Recomputes the applied values from the world transform a constraint left.
+void spBone_updateAppliedTransform(spBone* self);
+
+struct spIkConstraint {
+    spIkConstraintData* data = nullptr;
+    std::vector<spBone*> bones;
+    spBone* target = nullptr;
+    int bendDirection = 1;
+    bool compress = false, stretch = false;
+    float mix = 1;
+};
+
+struct spTransformConstraint {
+    spTransformConstraintData* data = nullptr;
+    std::vector<spBone*> bones;
+    spBone* target = nullptr;
+    float rotateMix = 1, translateMix = 1, scaleMix = 1, shearMix = 1;
+};
+
+struct spPathConstraint {
+    spPathConstraintData* data = nullptr;
+    std::vector<spBone*> bones;
+    spSlot* target = nullptr;
+    float position = 0, spacing = 0, rotateMix = 1, translateMix = 1;
+    std::vector<float> spaces, positions, world, curves, lengths, segments;
+};
 
 struct spSlot {
     spSlotData* data = nullptr;
@@ -363,7 +433,7 @@ struct spSlot {
     spColor color;
     spColor* darkColor = nullptr;  // null unless the slot data has one
     spAttachment* attachment = nullptr;
-    std::vector<float> attachmentVertices;  // deform, unused by our timelines
+    std::vector<float> attachmentVertices;  // deform keys' vertices; empty: the setup shape
 };
 void spSlot_setToSetupPose(spSlot* self);
 void spSlot_setAttachment(spSlot* self, spAttachment* attachment);
@@ -376,18 +446,33 @@ struct spSkeleton {
     spSkin* skin = nullptr;
     spColor color;
     float time = 0;
-    bool flipX = false, flipY = false;
-    float x = 0, y = 0;
+    bool flipX = false, flipY = false;  // negate scaleX, scaleY
+    float x = 0, y = 0, scaleX = 1, scaleY = 1;
     spBone* root = nullptr;
+    std::vector<spIkConstraint*> ikConstraints;
+    std::vector<spTransformConstraint*> transformConstraints;
+    std::vector<spPathConstraint*> pathConstraints;
+    // What the world pass runs, in order: bones and constraints
+    struct Update {
+        int kind;  // 0 bone, 1 IK, 2 transform, 3 path
+        void* item;
+    };
+    std::vector<Update> updateCache;
+    std::vector<spBone*> updateCacheReset;
 };
 spSkeleton* spSkeleton_create(spSkeletonData* data);
 void spSkeleton_dispose(spSkeleton* self);
+// Rebuilds the order bones and constraints are updated in; setSkin calls it.
+void spSkeleton_updateCache(spSkeleton* self);
 void spSkeleton_updateWorldTransform(spSkeleton* self);
 void spSkeleton_setToSetupPose(spSkeleton* self);
 void spSkeleton_setBonesToSetupPose(spSkeleton* self);
 void spSkeleton_setSlotsToSetupPose(spSkeleton* self);
 spBone* spSkeleton_findBone(const spSkeleton* self, const char* name);
 spSlot* spSkeleton_findSlot(const spSkeleton* self, const char* name);
+spIkConstraint* spSkeleton_findIkConstraint(const spSkeleton* self, const char* name);
+spTransformConstraint* spSkeleton_findTransformConstraint(const spSkeleton* self, const char* name);
+spPathConstraint* spSkeleton_findPathConstraint(const spSkeleton* self, const char* name);
 // Null removes the skin; slots without an attachment take the new skin's.
 // False when the data has no skin of that name.
 bool spSkeleton_setSkinByName(spSkeleton* self, const char* skinName);
@@ -443,19 +528,35 @@ void spAnimationStateData_setMix(spAnimationStateData* self, const spAnimation* 
                                  float duration);
 float spAnimationStateData_getMix(const spAnimationStateData* self, const spAnimation* from, const spAnimation* to);
 
+enum spMixBlend { SP_MIX_BLEND_SETUP, SP_MIX_BLEND_FIRST, SP_MIX_BLEND_REPLACE, SP_MIX_BLEND_ADD };
+enum spMixDirection { SP_MIX_DIRECTION_IN, SP_MIX_DIRECTION_OUT };
+
 struct spTrackEntry {
     spAnimation* animation = nullptr;
     spTrackEntry* next = nullptr;
     spTrackEntry* mixingFrom = nullptr;
+    spTrackEntry* mixingTo = nullptr;
     int trackIndex = 0;
     bool loop = false;
+    bool holdPrevious = false;
     float delay = 0;
     float trackTime = 0;   // seconds played, before looping
     float trackLast = -1;  // trackTime of the previous apply
+    float nextTrackLast = -1;
+    float trackEnd = 3.4e38f;
     float timeScale = 1;
     float alpha = 1;
-    float mixTime = 0, mixDuration = 0;
+    float mixTime = 0, mixDuration = 0, interruptAlpha = 1, totalAlpha = 0;
+    float animationStart = 0;
     float animationEnd = 0;  // the animation's duration
+    float animationLast = -1, nextAnimationLast = -1;
+    float eventThreshold = 0, attachmentThreshold = 0, drawOrderThreshold = 0;
+    spMixBlend mixBlend = SP_MIX_BLEND_REPLACE;
+    // per timeline: how it mixes, the entry a held one fades with, and the
+    // rotation mixer's memory (two per timeline)
+    std::vector<int> timelineMode;
+    std::vector<spTrackEntry*> timelineHoldMix;
+    std::vector<float> timelinesRotation;
     void* rendererObject = nullptr;
 };
 
@@ -478,6 +579,7 @@ struct spAnimationState {
     std::vector<Queued> queue;
     std::vector<spEvent*> firedEvents;
     bool draining = false;
+    bool animationsChanged = false;
 };
 spAnimationState* spAnimationState_create(spAnimationStateData* data);
 void spAnimationState_dispose(spAnimationState* self);

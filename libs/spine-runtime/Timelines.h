@@ -1,12 +1,14 @@
 #pragma once
-// Timelines of an animation: key frames of one property of one bone or slot
-// (or the skeleton's events and draw order), with the curve from each frame
-// to the next. Internal to the runtime; readers build them, spAnimation_apply
-// runs them.
+// Timelines of an animation: key frames of one property of one bone, slot or
+// constraint (or the skeleton's events and draw order), with the curve from
+// each frame to the next. Internal to the runtime; readers build them,
+// spAnimation_apply runs them.
 #include <vector>
 
 #include "Spine.h"
 
+// In the order an animation holds them: an attachment change comes before
+// the deform keys that test the attachment.
 enum spTimelineType {
     SP_TIMELINE_ROTATE,
     SP_TIMELINE_TRANSLATE,
@@ -16,7 +18,13 @@ enum spTimelineType {
     SP_TIMELINE_COLOR,
     SP_TIMELINE_TWOCOLOR,
     SP_TIMELINE_EVENT,
-    SP_TIMELINE_DRAWORDER
+    SP_TIMELINE_DRAWORDER,
+    SP_TIMELINE_DEFORM,
+    SP_TIMELINE_IK,
+    SP_TIMELINE_TRANSFORM,
+    SP_TIMELINE_PATH_POSITION,
+    SP_TIMELINE_PATH_SPACING,
+    SP_TIMELINE_PATH_MIX
 };
 
 enum spCurveType { SP_CURVE_LINEAR, SP_CURVE_STEPPED, SP_CURVE_BEZIER };
@@ -28,13 +36,16 @@ struct spCurve {
 
 struct spTimeline {
     spTimelineType type = SP_TIMELINE_ROTATE;
-    int index = 0;                             // bone or slot
+    int index = 0;                             // bone, slot or constraint
     int valuesPerFrame = 1;                    // values after each frame's time
     std::vector<float> frames;                 // time, values..., per frame
     std::vector<spCurve> curves;               // one per frame (to the next)
     std::vector<std::string> names;            // attachment: per frame, empty clears
     std::vector<spEvent*> events;              // event: per frame, owned
     std::vector<std::vector<int>> drawOrders;  // per frame, empty: setup order
+    // deform: the attachment keyed and its vertices per frame (empty: setup)
+    spVertexAttachment* attachment = nullptr;
+    std::vector<std::vector<float>> deforms;
     int frameCount() const { return static_cast<int>(frames.size()) / (valuesPerFrame + 1); }
     ~spTimeline() {
         for (spEvent* e : events) delete e;
@@ -43,6 +54,3 @@ struct spTimeline {
 
 // The y of a Bézier curve from (0, 0) to (1, 1) at x = percent.
 float spCurve_evaluate(const spCurve& curve, float percent);
-// Pulls the pose towards the setup values of what the timeline keys, by
-// alpha; the empty animation mixes out with it.
-void spTimeline_mixToSetup(const spTimeline* timeline, spSkeleton* skeleton, float alpha);

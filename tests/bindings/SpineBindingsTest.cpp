@@ -160,7 +160,8 @@ TEST_F(SpineBindingsTest, RegisterAndUnregisterByKind) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_EQ(run(std::string("calls = 0 a:clearTracks()\n") + c.code), "");
-        ASSERT_EQ(run("a:play('walk', false) a:update(0.1) a:play('jump', false) a:update(0.1)"), "");
+        // walk is applied once more under jump, and ends in the update after
+        ASSERT_EQ(run("a:play('walk', false) a:update(0.1) a:play('jump', false) a:update(0.1) a:update(0.1)"), "");
         EXPECT_EQ(eval("", "calls"), std::to_string(c.calls));
         for (Kind kind : kSpineKinds) {
             bool expected = std::find(c.kinds.begin(), c.kinds.end(), kind) != c.kinds.end();

@@ -716,14 +716,22 @@ def make_spine():
          '{"bones":[{"name":"root"},{"name":"b","parent":"root"}],"slots":[{"name":"s","bone":"root",'
          '"attachment":"m"}],"skins":{"default":{"s":{"m":{"type":"mesh","uvs":[0,0,1,0,1,1],'
          '"triangles":[0,1,2],"vertices":[2,0,0,0,0.5,1,1,1,0.5,1,0,3,1,1,1,1,0,5,1]}}}}}')
+    seed("spine_json", "nested.json", "[" * 2000)
     hero = fixture("spine", "hero.skel")
     seed("spine_binary", "hero.skel", hero)
     seed("spine_binary", "truncated.skel", hero[:len(hero) // 2])
-    # counts far past the end, a huge varint, and arrays nested past the bound
-    seed("spine_binary", "lying_count.skel", b"CSKB\x01\x07\xff\xff\xff\xff\x0f")
-    seed("spine_binary", "long_varint.skel", b"CSKB\x01\x03\xff\xff\xff\xff\xff\x01")
-    seed("spine_binary", "nested.skel", b"CSKB\x01" + b"\x06\x01" * 200 + b"\x00")
-    seed("spine_binary", "nan.skel", b"CSKB\x01\x07\x01\x05bones\x04\x00\x00\xc0\x7f")
+    # the editor's header, then a count far past the end, a six-byte varint,
+    # a NaN width
+    head = b"\x01\x073.7.90" + b"\x00" * 9
+    seed("spine_binary", "lying_count.skel", head + b"\xff\xff\xff\xff\x0f")
+    seed("spine_binary", "long_varint.skel", head + b"\xff\xff\xff\xff\xff\x01")
+    seed("spine_binary", "nan.skel", b"\x01\x073.7.90\x7f\xc0\x00\x00" + b"\x00" * 5)
+    seed("spine_draw", "hero.json", b"\x00" + fixture("spine", "hero.json"))
+    seed("spine_draw", "hero.skel", b"\x01" + hero)
+    for name, data in fixtures_in("spine", (".json", ".skel")):
+        if name.startswith("unit_"):
+            seed("spine_draw", name, (b"\x01" if name.endswith(".skel") else b"\x00") + data)
+            seed("spine_binary" if name.endswith(".skel") else "spine_json", name, data)
 
 
 # ------------------------------------------------------- particle scripts

@@ -127,7 +127,12 @@ TEST_F(SpineRuntimeTest, SkeletonDataParsesToExactValues) {
     EXPECT_EQ(mesh->worldVerticesLength, 8);
     EXPECT_EQ(mesh->triangles, (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));
     EXPECT_EQ(mesh->hullLength, 8);
-    EXPECT_EQ(mesh->uvs, (std::vector<float>{0.5f, 0.5f, 0.5f, 0, 1, 0, 1, 0.5f}));
+    // The uvs span the original 40x36 image, of which the page holds the
+    // 32x32 stripped part 2 px from the left and 3 px from the bottom.
+    const std::vector<float> armUVs{0.46875f, 0.546875f,  0.46875f, -0.015625f,
+                                    1.09375f, -0.015625f, 1.09375f, 0.546875f};
+    ASSERT_EQ(mesh->uvs.size(), armUVs.size());
+    for (size_t i = 0; i < armUVs.size(); ++i) EXPECT_NEAR(mesh->uvs[i], armUVs[i], 1e-6) << i;
 
     spSkin* alt = spSkeletonData_findSkin(data, "alt");
     ASSERT_NE(alt, nullptr);
@@ -272,30 +277,33 @@ TEST_F(SpineRuntimeTest, BinarySkeletonReadsIntoTheSameModelAsItsJson) {
 
 TEST_F(SpineRuntimeTest, BadBinarySkeletonsFailWithALogLine) {
     const std::string hero = test::readFile(test::fixturePath("spine/hero.skel"));
-    const std::string head = "CSKB\x01";
+    // The editor's header: no hash, the version, zero size, no nonessential
+    // data; then a root bone of zeros with the given transform mode.
+    const std::string head = std::string("\x01\x07") + "3.7.90" + std::string(9, '\0');
+    auto root = [&](char mode) { return head + "\x01\x05root" + std::string(32, '\0') + std::string(1, mode); };
+    // One slot on the root: white, no dark colour, no attachment; its blend
+    // mode follows.
+    const std::string oneSlot =
+        root(0) + "\x01\x02s" + std::string(5, '\0') + "\xff\xff\xff\xff" + std::string(1, '\0');
     struct Case {
         const char* what;
         std::string bytes, error;
     } cases[] = {
-        {"empty", "", "not a binary skeleton"},
-        {"not ours", "{\"bones\":[]}", "not a binary skeleton"},
-        {"later version", "CSKB\x02\x07", "unsupported binary skeleton version 2"},
-        {"truncated", head + "\x06\x01\x04\x01\x02", "truncated"},
-        {"count past the end", head + "\x07\xff\xff\xff\xff\x0f", "count past the end"},
-        {"six-byte varint", head + "\x03\xff\xff\xff\xff\xff\x01", "number out of range"},
-        {"nested too deep",
-         head +
-             [] {
-                 std::string s;
-                 for (int i = 0; i < 100; ++i) s += "\x06\x01";
-                 return s + std::string(1, '\0');
-             }(),
-         "nested too deep"},
-        {"NaN", head + "\x04" + std::string("\x00\x00\xc0\x7f", 4), "number not finite"},
-        {"unknown tag", head + "\x09", "unknown value tag"},
+        {"empty", "", "skeleton: truncated"},
+        {"cut short", hero.substr(0, hero.size() / 2), "past the end of the file"},
+        {"count past the end", head + "\xff\xff\xff\xff\x0f", "bones: a count runs past the end of the file"},
+        {"six-byte varint", head + "\xff\xff\xff\xff\xff\x01", "bones: a number runs past five bytes"},
+        {"NaN size", std::string("\x01\x07") + "3.7.90" + std::string("\x7f\xc0\x00\x00", 4) + std::string(5, '\0'),
+         "skeleton: a number is not finite"},
+        {"unknown transform mode", root(5), "bones: root: unknown transform mode 5"},
+        {"unknown slot bone", root(0) + "\x01\x02s\x03", "slots: s: unknown bone 3"},
+        {"unknown blend mode", oneSlot + "\x09", "slots: s: unknown blend mode 9"},
+        {"unknown attachment type",
+         oneSlot + std::string(4, '\0') + "\x01" + std::string(1, '\0') + "\x01\x02k" + std::string(1, '\0') + "\x07",
+         "skins: default: s: k: unknown attachment type 7"},
         {"trailing bytes", hero + "x", "bytes after the skeleton"},
         // decoded fine, then refused by the model's own checks
-        {"no bones", head + "\x07" + std::string(1, '\0'), "no bones"},
+        {"no bones", head + std::string(9, '\0'), "no bones"},
     };
     spSkeletonBinary* binary = spSkeletonBinary_create(loader);
     for (const Case& c : cases) {
@@ -304,8 +312,11 @@ TEST_F(SpineRuntimeTest, BadBinarySkeletonsFailWithALogLine) {
         EXPECT_EQ(spSkeletonBinary_readSkeletonData(binary, reinterpret_cast<const unsigned char*>(c.bytes.data()),
                                                     static_cast<int>(c.bytes.size())),
                   nullptr);
-        EXPECT_EQ(binary->error, c.error);
-        EXPECT_TRUE(log.contains("Spine: cannot read skeleton: " + c.error));
+        if (std::string(c.what) == "cut short")
+            EXPECT_NE(binary->error.find(c.error), std::string::npos) << binary->error;
+        else
+            EXPECT_EQ(binary->error, c.error);
+        EXPECT_TRUE(log.contains("Spine: cannot read skeleton: " + binary->error));
     }
     spSkeletonBinary_dispose(binary);
 }
@@ -489,27 +500,34 @@ TEST_F(SpineRuntimeTest, ListenerOrderForSetQueueAndMix) {
     EXPECT_EQ(rec.lines, std::vector<std::string>({"event walk step:left"}));
     rec.lines.clear();
 
-    // Mixing: the old entry is interrupted now, ended when the mix is done.
+    // Mixing: the old entry is interrupted now; it ends in the update after
+    // the apply that reached the full mix.
     spTrackEntry* jump = spAnimationState_setAnimationByName(state, 0, "jump", false);
     EXPECT_EQ(jump->mixingFrom, walk);
     EXPECT_EQ(rec.lines, std::vector<std::string>({"interrupt walk", "start jump"}));
     rec.lines.clear();
     step(0.1f);
+    step(0.15f);  // mixed in fully by this apply
     EXPECT_TRUE(rec.lines.empty());
-    step(0.15f);
-    EXPECT_EQ(rec.lines, std::vector<std::string>({"end walk", "dispose walk"}));
-    rec.lines.clear();
 
-    // Queued: walk follows jump's 0.5 s (no mix from jump to walk).
+    // Queued: walk follows jump's 0.5 s (no mix from jump to walk). Jump's
+    // last stretch is applied, and completes, before walk takes over.
     spTrackEntry* queued = spAnimationState_addAnimationByName(state, 0, "walk", false, 0);
     EXPECT_FLOAT_EQ(queued->delay, 0.5f);
     step(0.2f);
-    EXPECT_TRUE(rec.lines.empty());
-    step(0.1f);  // jump ends and walk takes over in one update
+    EXPECT_EQ(rec.lines, std::vector<std::string>({"end walk", "dispose walk"}));
+    rec.lines.clear();
+    step(0.1f);
+    EXPECT_EQ(spAnimationState_getCurrent(state, 0), jump);
+    EXPECT_EQ(rec.lines, std::vector<std::string>({"complete jump"}));
+    rec.lines.clear();
+    step(0.1f);
     EXPECT_EQ(spAnimationState_getCurrent(state, 0), queued);
-    EXPECT_EQ(rec.lines,
-              std::vector<std::string>({"complete jump", "interrupt jump", "end jump", "dispose jump", "start walk"}));
-    EXPECT_NEAR(queued->trackTime, 0.05f, 1e-5);
+    EXPECT_EQ(rec.lines, std::vector<std::string>({"interrupt jump", "start walk"}));
+    EXPECT_NEAR(queued->trackTime, 0.15f, 1e-5);
+    rec.lines.clear();
+    step(0.1f);
+    EXPECT_EQ(rec.lines, std::vector<std::string>({"end jump", "dispose jump", "event walk step:left"}));
     rec.lines.clear();
 
     // An empty animation on track 1 and clearing both tracks.
@@ -517,8 +535,7 @@ TEST_F(SpineRuntimeTest, ListenerOrderForSetQueueAndMix) {
     EXPECT_EQ(rec.lines, std::vector<std::string>({"start <empty>"}));
     rec.lines.clear();
     spAnimationState_clearTracks(state);
-    EXPECT_EQ(rec.lines, std::vector<std::string>({"interrupt walk", "end walk", "dispose walk", "interrupt <empty>",
-                                                   "end <empty>", "dispose <empty>"}));
+    EXPECT_EQ(rec.lines, std::vector<std::string>({"end walk", "dispose walk", "end <empty>", "dispose <empty>"}));
     EXPECT_EQ(spAnimationState_getCurrent(state, 0), nullptr);
     EXPECT_EQ(spAnimationState_setAnimationByName(state, 0, "run", false), nullptr);
     EXPECT_EQ(spAnimationState_setAnimationByName(state, -1, "walk", false), nullptr);
@@ -572,8 +589,10 @@ TEST_F(SpineRuntimeTest, BadSkeletonsFailWithALogLine) {
         {"huge weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[3e10,0,0,0,1]}}}}})"},
         {"negative weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[-3e10,0,0,0,1]}}}}})"},
         {"fractional weighted count", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1.5,0,0,0,1]}}}}})"},
-        {"huge weighted bone", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,3e10,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
-        {"negative weighted bone", "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,-0.5e10,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
+        {"huge weighted bone",
+         "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,3e10,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
+        {"negative weighted bone",
+         "{" + bones + "," + slot + mesh + R"(2],"vertices":[1,-0.5e10,0,0,1, 1,0,0,0,1, 1,0,0,0,1]}}}}})"},
         {"animation bone", "{" + bones + R"(,"animations":{"a":{"bones":{"x":{"rotate":[]}}}}})"},
         {"frame order", "{" + bones + R"(,"animations":{"a":{"bones":{"root":{"rotate":[{"time":1},{"time":0}]}}}}})"},
         {"bad curve", "{" + bones + R"(,"animations":{"a":{"bones":{"root":{"rotate":[{"curve":[2,0,0,1]}]}}}}})"},

@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "FuzzTarget.h"
+#include "director/Director.h"
 #include "editor-support/spine/AttachmentVertices.h"
+#include "editor-support/spine/SkeletonAnimation.h"
 #include "image/Image.h"
+#include "platform/os/GLRecorder.h"
+#include "renderer/Renderer.h"
 #include "spine-runtime/Spine.h"
 
 namespace spine_targets {
@@ -127,4 +131,30 @@ CAIRN_FUZZ_TARGET(spine_binary) {
     spine_targets::run(spSkeletonBinary_readSkeletonData(binary, data, static_cast<int>(size)));
     spSkeletonBinary_dispose(binary);
     spAttachmentLoader_dispose(loader);
+}
+
+// A whole node over what a reader accepted: every animation set and played
+// once, then one draw through the recording GL table. The first byte picks
+// the reader (even JSON, odd binary); the rest is the skeleton file.
+CAIRN_FUZZ_TARGET(spine_draw) {
+    cairn::fuzz::setUpEngine();
+    if (size < 1 || !spine_targets::atlas()) return;
+    static const std::string atlasPath = [] {
+        const char* text = spine_targets::kAtlas;
+        return cairn::fuzz::writeScratchFile("fuzz_atlas.atlas", reinterpret_cast<const uint8_t*>(text),
+                                             std::strlen(text));
+    }();
+    const bool binary = data[0] & 1;
+    const std::string file = cairn::fuzz::writeScratchFile(binary ? "draw.skel" : "draw.json", data + 1, size - 1);
+    spine::SkeletonAnimation* node = binary ? spine::SkeletonAnimation::createWithBinaryFile(file, atlasPath)
+                                            : spine::SkeletonAnimation::createWithJsonFile(file, atlasPath);
+    if (!node) return;
+    cairn::gl::Recorder recorder;
+    for (spAnimation* a : node->getSkeleton()->data->animations) {
+        node->setAnimation(0, a->name, true);
+        node->update(0.25f);
+    }
+    cairn::Director* director = cairn::Director::getInstance();
+    node->draw(director->getRenderer(), cairn::Mat4::IDENTITY, 0);
+    director->getRenderer()->clean();
 }

@@ -144,6 +144,8 @@ void SkeletonAnimation::seekAnimation(float time, int trackIndex) {
     // Events before the new time are not played on the way there.
     entry->trackTime = time;
     entry->trackLast = time;
+    entry->nextTrackLast = time;
+    entry->animationLast = entry->nextAnimationLast = spTrackEntry_getAnimationTime(entry);
 }
 
 float SkeletonAnimation::getAniDuration(const std::string& name) const {

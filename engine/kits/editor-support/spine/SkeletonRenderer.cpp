@@ -204,15 +204,18 @@ void SkeletonRenderer::draw(cairn::Renderer* renderer, const cairn::Mat4& transf
 
     for (spSlot* slot : _skeleton->drawOrder) {
         spAttachment* attachment = slot->attachment;
-        if (!attachment) {
-            spSkeletonClipping_clipEnd(_clipper, slot);
-            continue;
-        }
+        // An empty slot neither draws nor ends a clip.
+        if (!attachment) continue;
         if (attachment->type == SP_ATTACHMENT_CLIPPING) {
+            // The clip's own slot is not tested against its end: a clip that
+            // ends at its own slot clips everything drawn after it.
             spSkeletonClipping_clipStart(_clipper, slot, static_cast<spClippingAttachment*>(attachment));
-            spSkeletonClipping_clipEnd(_clipper, slot);
             continue;
         }
+        // Bounding boxes, paths and points are not drawn and end no clip.
+        if (attachment->type != SP_ATTACHMENT_REGION && attachment->type != SP_ATTACHMENT_MESH &&
+            attachment->type != SP_ATTACHMENT_LINKED_MESH)
+            continue;
         AttachmentVertices* av = nullptr;
         spColor attachmentColor;
         cairn::TrianglesCommand::Triangles plain;
