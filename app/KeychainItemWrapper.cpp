@@ -21,7 +21,9 @@ void KeychainItemWrapper::initWithIdentifier(const std::string& bundleId) { getI
 void KeychainItemWrapper::setObject(const std::string& object, const std::string& key) {
     KeychainItemWrapper* k = getInstance();
     const bool saved = k->keychainSaveData(object, k->bundleid(), key);
-    cairn::log("%d", saved ? 1 : 0);
+    // The key names the item; the object (the device id among them) never
+    // reaches the log.
+    cairn::log("keychain: item \"%s\" %s", key.c_str(), saved ? "saved" : "could not be saved");
 }
 
 std::string KeychainItemWrapper::objectForKey(const std::string& key) {

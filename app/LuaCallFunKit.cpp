@@ -21,8 +21,10 @@
 #include "ShellServices.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
 #include "core/Scheduler.h"
+#include "director/Director.h"
+#include "network/HttpAsynConnection.h"
+#include "platform/os/HttpHeadParser.h"
 #include "platform/os/NetworkInfo.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
@@ -49,8 +51,27 @@ int toMiBInt(double figure) {
     return static_cast<int>(figure);
 }
 
+struct Transfer {
+    std::string body;
+    bool tooLarge = false;
+    cairn::os::HttpHeadParser head{nullptr};
+};
+
+// The body is held whole: past the HTTP client's bound the transfer stops
+// (libcurl ends on a short count) and the request fails.
 size_t collectBody(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    if (n > cairn::network::HttpAsynConnection::kMaxResponseBodyBytes - t->body.size()) {
+        t->tooLarge = true;
+        return 0;
+    }
+    t->body.append(data, n);
+    return n;
+}
+
+size_t collectHead(char* data, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->head.feedLine(data, size * count);
     return size * count;
 }
 
@@ -104,8 +125,11 @@ HttpResult perform(const HttpRequest& req) {
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    Transfer transfer;
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &r.body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collectHead);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
     if (req.method == "POST") {
         curl_easy_setopt(curl, CURLOPT_POST, 1L);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(req.body.size()));
@@ -114,11 +138,23 @@ HttpResult perform(const HttpRequest& req) {
         curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
     }
     CURLcode code = curl_easy_perform(curl);
-    if (code != CURLE_OK) {
+    if (transfer.tooLarge) {
+        cairn::log("http: the answer is larger than %zu bytes; the request fails",
+                   cairn::network::HttpAsynConnection::kMaxResponseBodyBytes);
+        r.transportError = true;
+        r.errorCode = urlErrorCode(CURLE_RECV_ERROR);
+    } else if (code != CURLE_OK) {
         r.transportError = true;
         r.errorCode = urlErrorCode(code);
+    } else if (!transfer.head.complete()) {
+        // libcurl takes a status line alone, the rest of the head lost with
+        // the connection, as a whole answer.
+        cairn::log("http: the connection closed inside the answer's head; the request fails");
+        r.transportError = true;
+        r.errorCode = urlErrorCode(CURLE_RECV_ERROR);
     } else {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &r.status);
+        r.body = std::move(transfer.body);
     }
     curl_easy_cleanup(curl);
     return r;

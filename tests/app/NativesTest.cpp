@@ -72,6 +72,9 @@ TEST(DeviceId, StaysTheSameAcrossLaunchesInAnOwnerOnlyFile) {
     test::LogCapture log1;
     const std::string first = machineCodeFromLaunch(bundle, log1);
     EXPECT_TRUE(isVersion4UUID(first)) << first;
+    // Saving the new id says so in words, not as a bare number.
+    EXPECT_TRUE(log1.contains("keychain: item \"UUID\" saved"));
+    for (const std::string& line : log1.lines()) EXPECT_NE(line, "1");
     test::LogCapture log2;
     EXPECT_EQ(machineCodeFromLaunch(bundle, log2), first);
     // The id never reaches the log, and only the owner may read its file.

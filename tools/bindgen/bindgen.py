@@ -97,73 +97,6 @@ FILL_RESULTS = {
 # dropped and the receiver is what the script gets back.
 UNCONVERTED_RESULTS = ("none", "renderfile")
 
-# The values an enum argument may take: runs of enumerators (first, last,
-# named so that the compiler checks them; a plain number stands for itself).
-# A number outside every run names no enumerator and is refused before the
-# engine sees it. Checked by hand against each enum's definition: a run
-# must hold no gap. Every enum a table names must be listed.
-ENUM_RANGES = {
-    "cairn::Animate3D::Quality": [("NONE", "HIGH")],
-    # stored as given: a script reads back the mode it set
-    "cairn::BillBoard::Mode": [("-2147483648", "2147483647")],
-    "cairn::Director::Projection": [("_2D", "CUSTOM")],
-    "cairn::Director::SetIntervalReason": [("BY_GAME", "BY_DIRECTOR_PAUSE")],
-    "cairn::Event::Type": [("TOUCH", "CUSTOM")],
-    "cairn::EventKeyboard::KeyCode": [("KEY_NONE", "KEY_PLAY")],
-    "cairn::EventListener::Type": [("UNKNOWN", "CUSTOM")],
-    "cairn::EventMouse::MouseEventType": [("MOUSE_NONE", "MOUSE_SCROLL")],
-    "cairn::EventTouch::EventCode": [("BEGAN", "CANCELLED")],
-    "cairn::Image::Format": [("JPG", "TGA"), ("UNKNOWN", "UNKNOWN")],
-    "cairn::Label::Overflow": [("NONE", "RESIZE_HEIGHT")],
-    "cairn::LabelEffect": [("NORMAL", "ALL")],
-    "cairn::MATRIX_STACK_TYPE": [("MATRIX_STACK_MODELVIEW", "MATRIX_STACK_TEXTURE")],
-    "cairn::NavMeshAgent::SyncFlag": [("NONE", "NODE_AND_AGENT")],
-    "cairn::NavMeshObstacle::SyncFlag": [("NONE", "NODE_AND_OBSTACLE")],
-    "cairn::ParticleSystem::Mode": [("GRAVITY", "RADIUS")],
-    "cairn::ParticleSystem::PositionType": [("FREE", "GROUPED")],
-    "cairn::PixelFormat": [("NONE", "ATC_INTERPOLATED_ALPHA")],
-    "cairn::ProgressTimer::Type": [("RADIAL", "BAR")],
-    "cairn::ResolutionPolicy": [("STRETCH", "UNSET")],
-    # a GID's 32 bits, as a signed or an unsigned number
-    "cairn::TMXTileFlags": [("-2147483648", "4294967295")],
-    "cairn::TextHAlignment": [("LEFT", "RIGHT")],
-    "cairn::TextVAlignment": [("TOP", "BOTTOM")],
-    "cairn::Texture2D::PixelFormat": [("NONE", "ATC_INTERPOLATED_ALPHA")],
-    # a set of the nine event bits
-    "cairn::extension::Control::EventType": [("TOUCH_DOWN", "511")],
-    "cairn::extension::Control::State": [("NORMAL", "HIGHLIGHTED"), ("DISABLED", "DISABLED")],
-    "cairn::extension::EventAssetsManagerEx::EventCode": [("LOCAL_MANIFEST_MISSING", "UNPACK_FAILED")],
-    "cairn::extension::ScrollView::Direction": [("NONE", "BOTH")],
-    "cairn::extension::TableView::VerticalFillOrder": [("TOP_DOWN", "BOTTOM_UP")],
-    # every value of the enum's type (it has no fixed one; its enumerators
-    # span -1 to 10000): frames keep a number no enumerator names, as files
-    # have them, and ease it as sine in-out
-    "cairn::tweenfunc::TweenType": [("-16384", "16383")],
-    "cairn::ui::EditBox::InputFlag": [("PASSWORD", "LOWERCASE_ALL_CHARACTERS")],
-    "cairn::ui::EditBox::InputMode": [("ANY", "SINGLE_LINE")],
-    "cairn::ui::EditBox::KeyboardReturnType": [("DEFAULT", "NEXT")],
-    "cairn::ui::Layout::BackGroundColorType": [("NONE", "GRADIENT")],
-    "cairn::ui::Layout::ClippingType": [("STENCIL", "SCISSOR")],
-    "cairn::ui::Layout::Type": [("ABSOLUTE", "RELATIVE")],
-    "cairn::ui::LayoutComponent::HorizontalEdge": [("None", "Center")],
-    "cairn::ui::LayoutComponent::VerticalEdge": [("None", "Center")],
-    "cairn::ui::LinearLayoutParameter::LinearGravity": [("NONE", "CENTER_HORIZONTAL")],
-    "cairn::ui::ListView::Gravity": [("LEFT", "CENTER_VERTICAL")],
-    "cairn::ui::ListView::MagneticType": [("NONE", "BOTTOM")],
-    "cairn::ui::RelativeLayoutParameter::RelativeAlign": [("NONE", "LOCATION_BELOW_RIGHTALIGN")],
-    "cairn::ui::RichElement::Type": [("TEXT", "NEWLINE")],
-    "cairn::ui::RichText::HorizontalAlignment": [("LEFT", "RIGHT")],
-    "cairn::ui::RichText::WrapMode": [("WRAP_PER_WORD", "WRAP_PER_CHAR")],
-    "cairn::ui::Scale9Sprite::RenderingType": [("SIMPLE", "SLICE")],
-    "cairn::ui::Scale9Sprite::State": [("NORMAL", "GRAY")],
-    "cairn::ui::ScrollView::Direction": [("NONE", "BOTH")],
-    "cairn::ui::Widget::BrightStyle": [("NONE", "HIGHLIGHT")],
-    "cairn::ui::Widget::FocusDirection": [("LEFT", "DOWN")],
-    "cairn::ui::Widget::PositionType": [("ABSOLUTE", "PERCENT")],
-    "cairn::ui::Widget::SizeType": [("ABSOLUTE", "PERCENT")],
-    "cairn::ui::Widget::TextureResType": [("LOCAL", "PLIST")],
-    "cairn::ui::Widget::TouchEventType": [("BEGAN", "CANCELED")],
-}
 CONVERSION_HEADER = "scripting/lua-bindings/manual/LuaBasicConversions.h"
 # Beside the tables: the entries knowingly waiting for engine code.
 UNBOUND_FILE = "unbound.txt"
@@ -594,8 +527,10 @@ class Emitter:
                     pas.format(v=v), probe)
         m = re.fullmatch(r"enum\((.+)\)", k)
         if m:
-            return (f"int {v} = 0;", f"luaval_to_int32(L, {slot}, &{v}, \"{fn.message}\")",
-                    f"static_cast<{m.group(1)}>({v})", f"std::declval<{m.group(1)}>()")
+            # Any number an int holds reaches the engine, named by an
+            # enumerator or not: the engine decides what other values do.
+            return (f"{m.group(1)} {v}{{}};", f"cairn::bindings::toEnum(L, {slot}, &{v})", v,
+                    f"std::declval<{m.group(1)}>()")
         if k in RECORDS:
             ctype, conv = RECORDS[k]
             name = f"luaval_to_{conv}"
@@ -647,26 +582,6 @@ class Emitter:
         return (f"{ctype}* {v} = nullptr;",
                 f"cairn::bindings::toObject(L, {slot}, {self.slot_ref(fn.cls, p.kind)}, &{v}, true)", v,
                 f"std::declval<{ctype}*>()")
-
-    def enum_check(self, p, slot, fn):
-        """The statement refusing a number that names no enumerator of an
-        enum argument (ENUM_RANGES), or None for another kind."""
-        m = re.fullmatch(r"enum\((.+)\)", p.kind)
-        if not m:
-            return None
-        enum = m.group(1)
-        if enum not in ENUM_RANGES:
-            raise TableError(f"{fn.where}: enum {enum} has no entry in ENUM_RANGES (bindgen.py)")
-
-        def bound(name):
-            if re.fullmatch(r"-?\d+", name):
-                return name
-            return f"static_cast<double>({enum}::{name})"
-
-        tests = " || ".join(f"cairn::bindings::inRange(L, {slot}, {bound(lo)}, {bound(hi)})"
-                            for lo, hi in ENUM_RANGES[enum])
-        return (f"if (!({tests})) return cairn::bindings::notAnEnumerator(L, \"{fn.message}\", {slot - 1}, "
-                f"\"{enum}\");")
 
     # -- results ----------------------------------------------------------
     @staticmethod
@@ -806,9 +721,6 @@ class Emitter:
                     probes.append(probe)
                 if self.refuses_nil(p):
                     nils.append(slot)
-                enum_check = self.enum_check(p, slot, fn) if p.lua else None
-                if enum_check:
-                    ranges.append(enum_check)
                 if p.lua and p.range:
                     low, high = p.range
                     ranges.append(f"if (!cairn::bindings::inRange(L, {slot}, {low}, {high})) "

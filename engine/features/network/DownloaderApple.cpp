@@ -12,8 +12,9 @@
 #include "base/AtomicFile.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
 #include "core/Scheduler.h"
+#include "director/Director.h"
+#include "network/HttpAsynConnection.h"
 #include "platform/os/Bundle.h"
 
 namespace cairn {
@@ -279,6 +280,15 @@ void DownloaderAppleImpl::didReceiveData(os::URLSessionTask& task, const std::ve
     auto it = _taskDict.find(&task);
     if (it == _taskDict.end()) return;
     DownloadTaskWrapper& w = *it->second;
+    if (w.tooLarge) return;
+    // Data tasks hold their body in memory: bounded as the HTTP client's.
+    if (static_cast<uint64_t>(w.totalBytesReceived()) + chunk.size() > HttpAsynConnection::kMaxResponseBodyBytes) {
+        log("Downloader: the answer of a data task is larger than %zu bytes; the task fails",
+            HttpAsynConnection::kMaxResponseBodyBytes);
+        w.tooLarge = true;
+        task.cancel();
+        return;
+    }
     w.addData(chunk);
     if (_outer->onTaskProgress)
         _outer->onTaskProgress(*w.get(), w.bytesReceived(), w.totalBytesReceived(),
@@ -325,7 +335,10 @@ void DownloaderAppleImpl::didComplete(os::URLSessionTask& task, const os::URLErr
         DownloadTaskWrapper& w = *it->second;
         const std::shared_ptr<const DownloadTask> t = w.get();
         std::vector<unsigned char> data;
-        if (error) {
+        if (w.tooLarge) {
+            reportFinish(*t, DownloadTask::ERROR_IMPL_INTERNAL, 0, "Downloader: the answer is larger than 64 MiB",
+                         data);
+        } else if (error) {
             reportFinish(*t, DownloadTask::ERROR_IMPL_INTERNAL, error->code, error->description, data);
         } else if (task.statusCode() >= 400) {
             // Data tasks too: an error page is no download.

@@ -60,6 +60,9 @@ public:
     int64_t bytesReceived() const { return _bytesReceived; }
     int64_t totalBytesReceived() const { return _totalBytesReceived; }
 
+    // A data task whose body passed the bound; it is cancelled.
+    bool tooLarge = false;
+
     // File tasks: where the file goes and where its resume data lives.
     std::string destination;
     std::string resumeDataPath;

@@ -48,7 +48,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) {
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* ctx = static_cast<CurlContext*>(user);
     ctx->connection->didReceiveData(data, size * count);
-    return size * count;
+    // A refused body ends the transfer: libcurl stops on a short count.
+    return ctx->connection->failed() ? 0 : size * count;
 }
 
 }  // namespace http_asyn_connection
@@ -94,6 +95,13 @@ void HttpAsynConnection::didReceiveResponse(long code, HttpFields fields) {
 
 void HttpAsynConnection::didReceiveData(const char* bytes, size_t size) {
     if (_finish || size == 0) return;
+    if (size > kMaxResponseBodyBytes - _responseData.size()) {
+        log("HttpClient: the response body is larger than %zu bytes; the request fails", kMaxResponseBodyBytes);
+        didFailWithError("the response body is too large");
+        _responseData.clear();
+        _responseData.shrink_to_fit();
+        return;
+    }
     _responseData.insert(_responseData.end(), bytes, bytes + size);
 }
 
@@ -176,6 +184,11 @@ void HttpAsynConnection::performWithCurl(const Request& request) {
     if (code == CURLE_OK) {
         if (ctx.parser.failed()) {
             didFailWithError("the server's response head is malformed");
+        } else if (!ctx.parser.complete()) {
+            // libcurl takes a status line alone, the rest of the head lost
+            // with the connection, as a whole answer without a body.
+            log("HttpClient: the connection closed inside the response head; the request fails");
+            didFailWithError("the connection closed inside the response head");
         } else {
             long status = 0;
             curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);

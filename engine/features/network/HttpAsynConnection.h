@@ -9,6 +9,11 @@
 // response (a redirect that is followed, a 1xx) replaces status, reason and
 // fields and drops the body gathered so far.
 //
+// A transfer fails (as a network error, with a logged line) when the
+// connection closes inside the response head, and when the response body
+// grows past kMaxResponseBodyBytes: the whole body is held in memory, and a
+// peer that never stops would take all of it.
+//
 // Trust: TLS peers are checked against the system's store, chain and host
 // name both; nothing here turns that off. Tests add a CA file of their own.
 // No cookies are kept.
@@ -28,6 +33,9 @@ using HttpFields = os::HttpFields;
 
 class HttpAsynConnection {
 public:
+    // 64 MiB of body (after any content decoding), redirects' bodies apart.
+    static constexpr size_t kMaxResponseBodyBytes = size_t(64) << 20;
+
     struct Request {
         std::string url;
         std::string method;  // empty: libcurl's default (GET)

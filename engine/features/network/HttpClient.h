@@ -7,8 +7,9 @@
 //
 // Exactly one delivery per sent request. HTTP error statuses are successes
 // with their code; connection failures (refused, name lookup, TLS trust,
-// the idle limit) deliver `succeed` false, code -1 and the transport's text
-// cut to 255 bytes. A thread that cannot be started is delivered the same
+// the idle limit, a head cut short, a body past 64 MiB:
+// HttpAsynConnection::kMaxResponseBodyBytes) deliver `succeed` false, code
+// -1 and the transport's text cut to 255 bytes. A thread that cannot be started is delivered the same
 // way. Header lines holding CR or LF are refused with a log line and not
 // sent.
 //

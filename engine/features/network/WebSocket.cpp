@@ -325,7 +325,12 @@ public:
         info.uid = -1;
         info.options = LWS_SERVER_OPTION_DO_SSL_GLOBAL_INIT | LWS_SERVER_OPTION_EXPLICIT_VHOSTS;
         info.extensions = ws::s_clientExtensions;
-        if (tls && !socket->_caFilePath.empty()) info.client_ssl_ca_filepath = socket->_caFilePath.c_str();
+        if (tls && !socket->_caFilePath.empty()) {
+            // The CA file is the whole trust: a chain the system's store
+            // vouches for does not open a pinned socket.
+            info.client_ssl_ca_filepath = socket->_caFilePath.c_str();
+            info.options |= LWS_SERVER_OPTION_DISABLE_OS_CA_CERTS;
+        }
         return lws_create_vhost(context, &info);
     }
 

@@ -79,8 +79,10 @@ public:
     // Once per socket. False for an empty URL (nothing is requested). The
     // URL is parsed on the worker, so a malformed one is reported as
     // onError and onClose. A CA file that does not exist counts as none;
-    // secure peers are verified against the CA file, or else the system's
-    // trust store (OpenSSL's default, which honours SSL_CERT_FILE).
+    // secure peers are verified against the CA file alone (the chain must
+    // lead to one of its certificates, whatever the system trusts), or
+    // without one against the system's trust store (OpenSSL's default,
+    // which honours SSL_CERT_FILE).
     bool init(const Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr,
               const std::string& caFilePath = "");
 

@@ -9,7 +9,9 @@
 namespace cairn {
 namespace tweenfunc {
 
-enum TweenType {
+// Fixed to int: frames and scripts keep numbers that name no curve (eased
+// as sine in-out), so every int must be a value of the type.
+enum TweenType : int {
     CustomEasing = -1,
     Linear,
     SineEaseIn,

@@ -205,8 +205,10 @@ private:
 
 class RichText : public Widget {
 public:
-    enum WrapMode { WRAP_PER_WORD = 0, WRAP_PER_CHAR = 1 };
-    enum HorizontalAlignment { LEFT = 0, CENTER = 1, RIGHT = 2 };
+    // Fixed to int: scripts may pass any int, and other values must stay
+    // values of the type (they wrap per word, respectively align left).
+    enum WrapMode : int { WRAP_PER_WORD = 0, WRAP_PER_CHAR = 1 };
+    enum HorizontalAlignment : int { LEFT = 0, CENTER = 1, RIGHT = 2 };
     using OpenUrlHandler = std::function<void(const std::string& url)>;
 
     // Keys of the defaults dictionary; each holds its own name.

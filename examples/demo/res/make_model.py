@@ -3,8 +3,8 @@
 trunk box on bone "trunk" and a head box on bone "head", with clip "sway"
 that bends the head and bobs the trunk over two seconds), its texture
 (totem.png, bands of colour), the terrain's height map (hills.png, 33 x 33
-grey) and its detail texture (grass.png), and the billboard's image
-(star.png).
+grey) and its detail texture (grass.png), the billboard's image (star.png)
+and the comet's ribbon (comet.png).
 
     python3 make_model.py     # writes the files here
 """
@@ -120,6 +120,9 @@ def main():
         inside = dx * dy * 6 + max(dx, dy) < 1.0
         return (255, 240, 150, 255) if inside else (255, 240, 150, 0)
     out("star.png", png(16, 16, 4, star))
+    # The comet's ribbon: white, across its width (the rows) opaque in the
+    # middle and soft at the edges; the streak fades it along its length.
+    out("comet.png", png(4, 8, 4, lambda x, y: (255, 255, 255, (40, 120, 220, 255, 255, 220, 120, 40)[y])))
 
 
 if __name__ == "__main__":

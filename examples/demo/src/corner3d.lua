@@ -2,7 +2,8 @@
 -- of its own flag, drawn over the 2D scene after it (its depth brush clears
 -- only depth). Its ground is a terrain from res/hills.png, with a skinned
 -- totem (res/totem.c3t) swaying through its clip, a billboard star that
--- always faces the camera, and a light above. The assets come from
+-- always faces the camera, a comet trailing a 3D streak round the corner,
+-- and a light above. The assets come from
 -- res/make_model.py.
 --
 -- World units: the ground is about ten units across, centred on the
@@ -96,6 +97,27 @@ function M.create(scene, cx, cy, size)
         star:setScale(0.16)
         root:addChild(star)
         M.star = star
+    end
+
+    -- A comet: a 3D streak whose head circles high over the corner (above
+    -- the hills, which would hide a lower ribbon), the ribbon (res/comet.png)
+    -- upright along the sweep axis. The head is moved by a helper node, so
+    -- the streak's own update (which records the points) stays as it is,
+    -- and the motion ends with the corner.
+    local comet = cc.MotionStreak3D:create(0.8, 0.05, 1.2, {r = 255, g = 240, b = 170}, "res/comet.png")
+    if comet then
+        comet:setSweepAxis({x = 0, y = 1, z = 0})
+        -- Added light: it glows over whatever is behind it.
+        comet:setBlendFunc({src = 0x302, dst = 1})
+        root:addChild(comet)
+        local driver = cc.Node:create()
+        root:addChild(driver)
+        local angle = 0
+        driver:scheduleUpdateWithPriorityLua(function(dt)
+            angle = angle + dt * 2
+            comet:setPosition3D({x = 0.3 + 2.8 * math.cos(angle), y = 5, z = 0.2 + 2.8 * math.sin(angle)})
+        end, 0)
+        M.comet = comet
     end
 
     apply_mask(root)

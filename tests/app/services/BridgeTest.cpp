@@ -113,12 +113,23 @@ TEST_F(BridgeTest, CallsOfScriptGlobals) {
     run("function G_Seven(t) return '7' end\n"
         "function G_Boom(t) error('bad') end\n"
         "function G_Echo(t) seen = t return #t end\n"
-        "G_NotAFunction = 3");
+        "G_NotAFunction = 3\n"
+        "function G_Huge(t) return 1e300 end\n"
+        "function G_NaN(t) return 0 / 0 end\n"
+        "function G_Table(t) return {} end");
     lua_pushinteger(L, 1);
     const struct {
         const char* name;
         int expected;
-    } cases[] = {{"G_Seven", 7}, {"G_Boom", -2}, {"G_Missing", -1}, {"G_NotAFunction", -1}, {"G_Echo", 5}};
+    } cases[] = {{"G_Seven", 7},
+                 {"G_Boom", -2},
+                 {"G_Missing", -1},
+                 {"G_NotAFunction", -1},
+                 {"G_Echo", 5},
+                 // Answers no int holds are clamped, not cast.
+                 {"G_Huge", 2147483647},
+                 {"G_NaN", 0},
+                 {"G_Table", 0}};
     for (const auto& c : cases) {
         EXPECT_EQ(LuaObjcBridge::callLuaGlobalFunctionWithString(c.name, "hello"), c.expected) << c.name;
         EXPECT_EQ(lua_gettop(L), 1) << c.name;

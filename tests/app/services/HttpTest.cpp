@@ -13,6 +13,7 @@
 #include "LoopbackHttpServer.h"
 #include "LuaCallFunKit.h"
 #include "ServicesTestSupport.h"
+#include "TestSupport.h"
 
 namespace cairn {
 namespace servicetest {
@@ -42,6 +43,13 @@ test::LoopbackReply answerByPath(const test::LoopbackRequest& request) {
         reply.body = ext::jsonObject({{"method", request.method}, {"body", request.body}});
     } else if (path == "/bad") {
         reply.body = "\xff\xfe\xfd";
+    } else if (path == "/cut") {
+        reply.body = "{}";
+        reply.cutAfter = 24;
+    } else if (path == "/endless") {
+        reply.chunked = reply.endless = true;
+        reply.chunkSize = 1 << 16;
+        reply.body.assign(1 << 16, ' ');
     }
     return reply;
 }
@@ -74,6 +82,15 @@ TEST_F(HttpTest, Answers) {
     EXPECT_EQ(request(server.url("/missing")), "r.fail={\"code\":404}");
     EXPECT_EQ(request(server.url("/broken")), "r.fail={\"code\":500}");
     EXPECT_EQ(request(server.url("/bad")), "r.fail={\"code\":200}") << "a body that is not text still answers";
+}
+
+// A head cut short and a body without end fail as a lost connection does.
+TEST_F(HttpTest, CutHeadsAndEndlessBodiesFail) {
+    test::LogCapture log;
+    EXPECT_EQ(request(server.url("/cut")), "r.fail={\"code\":-1005}");
+    EXPECT_TRUE(log.contains("http: the connection closed inside the answer's head"));
+    EXPECT_EQ(request(server.url("/endless")), "r.fail={\"code\":-1005}");
+    EXPECT_TRUE(log.contains("http: the answer is larger than 67108864 bytes"));
 }
 
 TEST_F(HttpTest, Methods) {

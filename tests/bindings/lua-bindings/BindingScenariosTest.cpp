@@ -10,6 +10,10 @@ namespace {
 
 using LabelAtlasScriptTest = ModulesTest;
 CAIRN_LUA_SCENARIOS(LabelAtlasScriptTest, "lua-bindings/label_atlas.lua");
+using EnumArgumentsScriptTest = ModulesTest;
+CAIRN_LUA_SCENARIOS(EnumArgumentsScriptTest, "lua-bindings/enum_arguments.lua");
+using RegisteredClassesScriptTest = ModulesTest;
+CAIRN_LUA_SCENARIOS(RegisteredClassesScriptTest, "lua-bindings/registered_classes.lua");
 
 }  // namespace
 }  // namespace bindingstest

@@ -8,8 +8,9 @@
 #include <string>
 
 #include "LoopbackHttpServer.h"
-#include "LuaScenario.h"
 #include "LuaNetworkTestSupport.h"
+#include "LuaScenario.h"
+#include "TestSupport.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {
@@ -36,6 +37,13 @@ test::LoopbackReply xhrRoute(const test::LoopbackRequest& request) {
         reply.body = "made";
     } else if (path == "/bytes") {
         reply.body = std::string("\x01\x00\xff", 3);
+    } else if (path == "/cut") {
+        reply.body = "never read";
+        reply.cutAfter = 24;  // "HTTP/1.1 200 OK\r\nConnec"
+    } else if (path == "/endless") {
+        reply.chunked = reply.endless = true;
+        reply.chunkSize = 1 << 16;
+        reply.body.assign(1 << 16, 'x');
     } else if (path == "/hold") {
         reply.delay = std::chrono::milliseconds(800);
         reply.body = "held";
@@ -113,6 +121,27 @@ TEST_F(XmlHttpRequestScriptTest, EveryAnsweredStatusKeepsItsCodeAndBody) {
     ASSERT_TRUE(answered(++calls));
     EXPECT_EQ(eval("", "xhr.readyState .. '|' .. xhr.status .. '|' .. xhr.statusText"), "1|0|");
     EXPECT_EQ(eval("", "xhr.response"), "nil");
+}
+
+// A head cut short and a body without end fail as a refused connection
+// does: ready state 1, status 0, no status text, nothing to read.
+TEST_F(XmlHttpRequestScriptTest, CutHeadsAndEndlessBodiesAreNetworkErrors) {
+    ASSERT_EQ(run("xhr = watch(cc.XMLHttpRequest:new())"), "");
+    int calls = 0;
+    for (const char* path : {"/cut", "/endless"}) {
+        SCOPED_TRACE(path);
+        test::LogCapture log;
+        ASSERT_EQ(run("xhr:open('GET', URL .. '" + std::string(path) + "') xhr:send()"), "");
+        ASSERT_TRUE(answered(++calls));
+        EXPECT_EQ(eval("", "xhr.readyState .. '|' .. xhr.status .. '|' .. xhr.statusText .. '|' .. #xhr.responseText"),
+                  "1|0||0");
+        EXPECT_TRUE(log.contains(std::string(path) == "/cut" ? "closed inside the response head"
+                                                             : "the response body is larger than 67108864 bytes"));
+    }
+    // The connection is fine for the next request.
+    ASSERT_EQ(run("xhr:open('GET', URL .. '/get') xhr:send()"), "");
+    ASSERT_TRUE(answered(++calls));
+    EXPECT_EQ(eval("", "xhr.status .. '|' .. xhr.responseText"), "200|hello");
 }
 
 TEST_F(XmlHttpRequestScriptTest, MethodsBodiesAndHeadersSent) {

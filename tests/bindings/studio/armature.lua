@@ -11,10 +11,7 @@ case("AsyncLoadsReportTheirShare", function()
     for _, name in ipairs({"hero.xml", "hero_v2.xml", "hero.csb"}) do
         manager:addArmatureFileInfoAsync(fixtures .. "armature/" .. name, function(p) progress[#progress + 1] = p end)
     end
-    for _ = 1, 3000 do
-        if #progress == 3 then break end
-        director:mainLoop(1 / 60)
-    end
+    wait_until(function() return #progress == 3 end, function() director:mainLoop(1 / 60) end)
     expect_eq(#progress, 3, "three progress reports")
     table.sort(progress)
     local want = {1 / 3, 2 / 3, 1}

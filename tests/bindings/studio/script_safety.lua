@@ -44,17 +44,19 @@ case("TimelineNodeKeepsItsRootAndTimeline", function()
     atn:release()
 end)
 
-case("TweenTypeOutsideTheEnumIsRefused", function()
+-- Any int reaches the frame, which keeps a number no curve names (and eases
+-- it as sine in-out); a number no int holds is refused.
+case("TweenTypeIsAnyInt", function()
     local f = ccs.RotationFrame:create()
-    f:setTweenType(ccs.TweenType and ccs.TweenType.QuadEaseIn or 5)
-    for _, bad in ipairs({2 ^ 53, -2 ^ 31, 16384, 0 / 0}) do
-        local err = error_of(function() f:setTweenType(bad) end)
-        expect_true(err and err:find("ccs.Frame:setTweenType: argument #1 (", 1, true) and
-            err:find(") is not a value of cairn::tweenfunc::TweenType", 1, true), tostring(err))
+    for _, kept in ipairs({5, 31, 16384, -2 ^ 31, 2 ^ 31 - 1}) do
+        f:setTweenType(kept)
+        expect_eq(f:getTweenType(), kept)
     end
-    expect_eq(f:getTweenType(), 5)
-    f:setTweenType(31)
-    expect_eq(f:getTweenType(), 31)
+    for _, bad in ipairs({2 ^ 53, 2 ^ 31, -2 ^ 31 - 1, 0 / 0, math.huge}) do
+        expect_error("invalid arguments in function 'lua_cairn_studio_Frame_setTweenType'",
+                     function() f:setTweenType(bad) end, tostring(bad))
+    end
+    expect_eq(f:getTweenType(), 2 ^ 31 - 1)
 end)
 
 case("ArmatureLinksOnlyToWhatHoldsIt", function()

@@ -138,6 +138,31 @@ TEST_F(DownloaderTest, DataTasksDeliverTheBodyWithEqualProgressCounts) {
     }
 }
 
+// A data task holds its body in memory: one without end fails past the
+// bound, with a logged line; one whose head is cut short fails too; the
+// next task is served.
+TEST_F(DownloaderTest, EndlessBodiesAndCutHeadsFailDataTasks) {
+    const TestServer& s = server();
+    Downloader d;
+    Record r;
+    attach(d, r);
+    test::LogCapture log;
+    ASSERT_TRUE(d.createDownloadDataTask(s.url("/endless"), "endless"));
+    ASSERT_TRUE(pumpUntil([&] { return r.finals() == 1; }));
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].text, "Downloader: the answer is larger than 64 MiB");
+    EXPECT_TRUE(log.contains("Downloader: the answer of a data task is larger than 67108864 bytes"));
+    // A head cut short is no answer either.
+    ASSERT_TRUE(d.createDownloadDataTask(s.url("/cut"), "cut"));
+    ASSERT_TRUE(pumpUntil([&] { return r.finals() == 2; }));
+    ASSERT_EQ(r.errors.size(), 2u);
+    EXPECT_EQ(r.errors[1].id, "cut");
+    EXPECT_EQ(r.errors[1].internal, -1011);
+    ASSERT_TRUE(d.createDownloadDataTask(s.url("/ok"), "ok"));
+    ASSERT_TRUE(pumpUntil([&] { return r.finals() == 3; }));
+    EXPECT_EQ(r.data["ok"], "hello");
+}
+
 TEST_F(DownloaderTest, ErrorStatusesFailDataAndFileTasksAlike) {
     const TestServer& s = server();
     Downloader d;

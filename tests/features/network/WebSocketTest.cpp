@@ -431,18 +431,22 @@ class WebSocketTlsTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         dir = new test::TempDir();
-        // A CA, and a certificate for "localhost" that it signs.
+        // A CA and a certificate for "localhost" that it signs, and a second
+        // pair ("other_"), for pinning.
         const std::string d = dir->path();
-        const std::string script =
-            "cd '" + d +
-            "' && openssl req -x509 -newkey rsa:2048 -nodes -keyout ca.key -out ca.pem -days 2 -subj '/CN=cairn test "
-            "CA' -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign "
-            ">/dev/null 2>&1"
-            " && openssl req -newkey rsa:2048 -nodes -keyout server.key -out server.csr -subj '/CN=localhost' "
-            ">/dev/null 2>&1"
-            " && printf 'subjectAltName=DNS:localhost\\nbasicConstraints=CA:FALSE\\n' > ext.cnf"
-            " && openssl x509 -req -in server.csr -CA ca.pem -CAkey ca.key -CAcreateserial -out server.pem -days 2 "
-            "-extfile ext.cnf >/dev/null 2>&1";
+        std::string script =
+            "cd '" + d + "' && printf 'subjectAltName=DNS:localhost\\nbasicConstraints=CA:FALSE\\n' > ext.cnf";
+        for (const std::string p : {"", "other_"}) {
+            const std::string ca = p + "ca", leaf = p + "server";
+            script += " && openssl req -x509 -newkey rsa:2048 -nodes -keyout " + ca + ".key -out " + ca +
+                      ".pem -days 2 -subj '/CN=cairn test " + ca +
+                      "' -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign "
+                      ">/dev/null 2>&1";
+            script += " && openssl req -newkey rsa:2048 -nodes -keyout " + leaf + ".key -out " + leaf +
+                      ".csr -subj '/CN=localhost' >/dev/null 2>&1";
+            script += " && openssl x509 -req -in " + leaf + ".csr -CA " + ca + ".pem -CAkey " + ca +
+                      ".key -CAcreateserial -out " + leaf + ".pem -days 2 -extfile ext.cnf >/dev/null 2>&1";
+        }
         made = std::system(script.c_str()) == 0;
     }
     static void TearDownTestSuite() {
@@ -460,10 +464,10 @@ protected:
         pumpEventsFor(0.01);
     }
     // The callbacks of one secure connection up to its first echo or close.
-    std::vector<std::string> connect(const std::string& host, const std::string& caFile) {
+    std::vector<std::string> connect(const std::string& host, const std::string& caFile, WsTestServer* peer = nullptr) {
         Recorder r;
         WebSocket ws;
-        EXPECT_TRUE(ws.init(r, server->url("/echo", host, true), nullptr, caFile));
+        EXPECT_TRUE(ws.init(r, (peer ? peer : server.get())->url("/echo", host, true), nullptr, caFile));
         if (!pumpEventsUntil([&] { return r.has("open") || r.closed(); })) return {"timeout"};
         if (r.has("open")) {
             ws.send("secure");
@@ -492,6 +496,21 @@ TEST_F(WebSocketTlsTest, VerifiesChainAndHostName) {
     EXPECT_EQ(connect("localhost", dir->file("missing.pem")), failed);
     // The certificate names "localhost", not the address.
     EXPECT_EQ(connect("127.0.0.1", dir->file("ca.pem")), failed);
+}
+
+// A socket's CA file replaces the trust store: the peer whose CA the store
+// holds is refused by a socket pinned to the other CA, and the other peer
+// opens it.
+TEST_F(WebSocketTlsTest, ACaFileIsTheWholeTrust) {
+    WsTestServer other(logDir.file("other.log"), dir->file("other_server.pem"), dir->file("other_server.key"));
+    ASSERT_GT(other.port(), 0);
+    setenv("SSL_CERT_FILE", dir->file("ca.pem").c_str(), 1);
+    const std::vector<std::string> opened{"open", "text secure"};
+    const std::vector<std::string> failed{"error 1", "close 3"};
+    EXPECT_EQ(connect("localhost", ""), opened) << "the store vouches for the first peer";
+    EXPECT_EQ(connect("localhost", dir->file("other_ca.pem")), failed) << "pinned to the other CA";
+    EXPECT_EQ(connect("localhost", dir->file("other_ca.pem"), &other), opened);
+    EXPECT_EQ(connect("localhost", dir->file("ca.pem"), &other), failed);
 }
 
 TEST_F(WebSocketTlsTest, WithoutACaFileTheDefaultStoreDecides) {

@@ -118,6 +118,23 @@ class Handler(BaseHTTPRequestHandler):
                 time.sleep(0.05)
             self.wfile.write(b"0\r\n\r\n")
             self.close_connection = True
+        elif path == "/cut":
+            # A head cut short: the connection closes after 24 bytes.
+            self.wfile.write(b"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nhello"[:24])
+            self.wfile.flush()
+            self.close_connection = True
+        elif path == "/endless":
+            # Chunks until the client hangs up.
+            self.send_response_only(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            part = b"x" * 65536
+            try:
+                while not stopping.is_set():
+                    self.wfile.write(b"%x\r\n%s\r\n" % (len(part), part))
+            except OSError:
+                pass
+            self.close_connection = True
         elif path == "/redirect":
             self.reply(302, b"moving", [("Location", "/ok")])
         elif path == "/hang":

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "TestSupport.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
@@ -129,6 +130,32 @@ TEST(ArmatureReader, XmlVersionTwoReadsTheOtherAttributes) {
     ASSERT_EQ(ctx.textures.size(), 1u);
     EXPECT_FLOAT_EQ(ctx.textures[0]->pivotX, 0.5f);
     EXPECT_FLOAT_EQ(ctx.textures[0]->pivotY, 0.5f);
+}
+
+// An object-valued member of the binary form, direct or wrapped, gives the
+// bone its colour: the "color" member from 1.1, the first member below it.
+TEST(ArmatureReader, BinaryColourMembersReadInBothForms) {
+    Context ctx;
+    DataReaderHelper::readBinaryData(armatureFixture("colours.csb"), &ctx);
+    ASSERT_EQ(ctx.armatures.size(), 2u);
+    struct Case {
+        int armature;
+        const char* bone;
+        int a, r, g, b;
+    };
+    const Case cases[] = {
+        {0, "direct", 10, 20, 30, 40},
+        {0, "wrapped", 50, 60, 70, 80},
+        {1, "direct", 11, 21, 31, 41},
+        {1, "wrapped", 51, 61, 71, 81},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ctx.armatures[c.armature]->name + " " + c.bone);
+        BoneData* bone = ctx.armatures[c.armature]->getBoneData(c.bone);
+        ASSERT_NE(bone, nullptr);
+        EXPECT_TRUE(bone->useColor);
+        EXPECT_EQ(std::vector<int>({bone->a, bone->r, bone->g, bone->b}), std::vector<int>({c.a, c.r, c.g, c.b}));
+    }
 }
 
 // The JSON and binary forms of one armature: the same records except where

@@ -158,19 +158,24 @@ void LoopbackHttpServer::serve(int c) {
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& h : reply.headers) out += h.first + ": " + h.second + "\r\n";
     out += "Connection: close\r\n";
-    if (!reply.chunked) {
+    if (reply.cutAfter > 0) {
+        out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
+        sendAll(c, out.substr(0, reply.cutAfter));
+    } else if (!reply.chunked) {
         out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n\r\n" + reply.body;
         sendAll(c, out);
     } else {
         out += "Transfer-Encoding: chunked\r\n\r\n";
         bool ok = sendAll(c, out);
         const size_t step = reply.chunkSize ? reply.chunkSize : 1024;
-        for (size_t at = 0; ok && at < reply.body.size(); at += step) {
-            const std::string part = reply.body.substr(at, step);
-            char size[32];
-            std::snprintf(size, sizeof size, "%zx\r\n", part.size());
-            ok = sendAll(c, size + part + "\r\n") && pause(reply.chunkPause);
-        }
+        do {
+            for (size_t at = 0; ok && at < reply.body.size(); at += step) {
+                const std::string part = reply.body.substr(at, step);
+                char size[32];
+                std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+                ok = sendAll(c, size + part + "\r\n") && pause(reply.chunkPause);
+            }
+        } while (ok && reply.endless && !reply.body.empty() && !_stop);
         if (ok) sendAll(c, "0\r\n\r\n");
     }
     shutdown(c, SHUT_WR);

@@ -43,6 +43,11 @@ struct LoopbackReply {
     bool chunked = false;
     size_t chunkSize = 1024;
     std::chrono::milliseconds chunkPause{0};
+    // Chunked: the body's chunks again and again until the client hangs up.
+    bool endless = false;
+    // Not 0: the connection closes once that many bytes of the answer
+    // (head included) are out.
+    size_t cutAfter = 0;
 };
 
 using LoopbackHandler = std::function<LoopbackReply(const LoopbackRequest&)>;

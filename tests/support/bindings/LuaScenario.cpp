@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <new>
 #include <regex>
 #include <sstream>
+#include <thread>
 #include <utility>
 
 #include "TestSupport.h"
@@ -44,6 +46,31 @@ int logged(lua_State* L) {
     if (status != 0) return lua_error(L);
     lua_pushlstring(L, text.data(), text.size());
     return 1;
+}
+
+// wait_until(done, step [, seconds]): calls step (a frame, say) until done()
+// answers true or the wall-clock bound (default 10 s) has passed, resting a
+// millisecond between steps so that the threads it waits on get on; true
+// when done. Waiting on a thread by counting frames fails once frames are
+// fast enough.
+int waitUntil(lua_State* L) {
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    luaL_checktype(L, 2, LUA_TFUNCTION);
+    const double seconds = luaL_optnumber(L, 3, 10.0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        const bool done = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        if (done || std::chrono::steady_clock::now() >= deadline) {
+            lua_pushboolean(L, done);
+            return 1;
+        }
+        lua_pushvalue(L, 2);
+        lua_call(L, 0, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
 }
 
 int callFunction(lua_State* L) {
@@ -92,6 +119,7 @@ void runLuaScenario(lua_State* L, const std::string& file, const std::string& na
 
     const int top = lua_gettop(L);
     lua_register(L, "logged", luascenario_cpp::logged);
+    lua_register(L, "wait_until", luascenario_cpp::waitUntil);
     // The chunk names are paths from the source root: short enough that Lua
     // never cuts them, and what its messages and tracebacks show.
     const std::string chunk = "@" + path.substr(std::string(CAIRN_SOURCE_DIR).size() + 1);

@@ -15,9 +15,12 @@
 // logged meanwhile, one line per line. member(name, argc, expected),
 // static(...) and wrong_count(...) give the wrong-count texts of a bound
 // member function, of a static one and the sentence both start with;
-// invalid(wrapper) the text of arguments of no form. A failed check is
-// reported at the file and line it was written on and the case goes on; an
-// error ends the case and is reported where it was raised.
+// invalid(wrapper) the text of arguments of no form. wait_until(done, step
+// [, seconds]) calls step until done() is true or the wall-clock bound (10 s)
+// passed, and answers whether it is done: what waits on a thread waits so,
+// never for a count of frames. A failed check is reported at the file and
+// line it was written on and the case goes on; an error ends the case and is
+// reported where it was raised.
 //
 // CAIRN_LUA_SCENARIOS(Fixture, "area/name.lua") registers every case of the
 // file as the test Fixture.<case>, run in a fresh Fixture: the fixture's

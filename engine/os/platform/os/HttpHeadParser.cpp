@@ -45,6 +45,7 @@ bool HttpHeadParser::feedLine(const char* line, size_t size) {
     if (!_inHead) return true;
     if (text.empty()) {
         _inHead = false;
+        ++_heads;
         if (_onHead) _onHead(_code, _fields);
         _fields.clear();
         return true;

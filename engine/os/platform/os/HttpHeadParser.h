@@ -26,6 +26,9 @@ public:
     // False once the input is malformed.
     bool feedLine(const char* line, size_t size);
     bool failed() const { return _failed; }
+    // A head has been reported, and none was left unfinished: a transfer
+    // that ends without it was cut short inside the head.
+    bool complete() const { return _heads > 0 && !_inHead; }
 
 private:
     void addField(std::string name, std::string value);
@@ -33,6 +36,7 @@ private:
     HttpFields _fields;
     long _code = 0;
     bool _inHead = false;
+    int _heads = 0;
     bool _failed = false;
 };
 

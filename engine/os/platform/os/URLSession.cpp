@@ -444,6 +444,12 @@ void URLSessionCore::finish(URLSessionTransfer* t, CURLcode result) {
     } else if (result != CURLE_OK) {
         error = errorFor(result, t->errorText);
         failed = true;
+    } else if (!t->parser || !t->parser->complete()) {
+        // libcurl takes a status line alone, the rest of the head lost with
+        // the connection, as a whole answer.
+        error.code = kURLErrorBadServerResponse;
+        error.description = "the connection closed inside the response head";
+        failed = true;
     }
     std::shared_ptr<URLSessionTask> task = t->task;
     const bool download = t->kind == URLSessionTask::Kind::Download;

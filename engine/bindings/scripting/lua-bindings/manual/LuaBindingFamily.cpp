@@ -795,13 +795,6 @@ int outOfRange(lua_State* L, const char* message, int argument, double low, doub
     return luaL_error(L, "%s", text);
 }
 
-int notAnEnumerator(lua_State* L, const char* message, int argument, const char* enumName) {
-    char text[320];
-    std::snprintf(text, sizeof text, "%s: argument #%d (%.17g) is not a value of %s", message, argument,
-                  lua_tonumber(L, argument + 1), enumName);
-    return luaL_error(L, "%s", text);
-}
-
 void* takeCollected(lua_State* L, const char* luaType) {
     if (lua_gettop(L) < 1 || !isOfClass(L, 1, classSlot(luaType))) return nullptr;
     void** ud = static_cast<void**>(lua_touserdata(L, 1));

@@ -2,6 +2,7 @@
 // Helpers shared by the generated class bindings and the hand-written
 // bodies their tables name. Everything here runs on the main thread, inside
 // calls from Lua.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -171,8 +172,25 @@ CAIRN_BINDING_INLINE bool toNumber(lua_State* L, int lo, double* out) {
 bool inRange(lua_State* L, int lo, double low, double high);
 // Raises "<message name>: argument #<n> is out of range (<low> to <high>)".
 int outOfRange(lua_State* L, const char* message, int argument, double low, double high);
-// Raises "<message name>: argument #<n> (<value>) is not a value of <enum>".
-int notAnEnumerator(lua_State* L, const char* message, int argument, const char* enumName);
+// An enumeration argument: a number (or numeric string), truncated, that a
+// 32-bit int holds (an enumeration of unsigned 32 bits also takes 2^31 to
+// 2^32 - 1). Every such value reaches the engine, whether an enumerator
+// names it or not, so each enumeration a table names has a fixed underlying
+// type: the value is converted to that type first, never left outside the
+// range the compiler may assume. NaN, the infinities and larger numbers do
+// not convert.
+template <class E>
+bool toEnum(lua_State* L, int lo, E* out) {
+    static_assert(std::is_enum<E>::value, "an enumeration");
+    using U = std::underlying_type_t<E>;
+    double v = 0;
+    if (!luaval_to_number(L, lo, &v)) return false;
+    v = std::trunc(v);
+    const double high = std::is_unsigned<U>::value && sizeof(U) >= 4 ? 4294967295.0 : 2147483647.0;
+    if (!(v >= -2147483648.0 && v <= high)) return false;
+    *out = static_cast<E>(static_cast<U>(static_cast<int64_t>(v)));
+    return true;
+}
 
 // Results the wrappers can push: a pointer to a complete Ref class, a vector
 // of those, a pointer to a complete plain class. Used only in unevaluated

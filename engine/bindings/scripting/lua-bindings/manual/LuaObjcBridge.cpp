@@ -5,6 +5,7 @@
 
 #include "base/Log.h"
 #include "base/MathBase.h"
+#include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
@@ -172,9 +173,12 @@ int LuaObjcBridge::callLuaGlobalFunctionWithString(const char* functionName, con
         else
             lua_pushnil(L);
         int error = lua_pcall(L, 1, 1, 0);
-        if (error == 0)
-            result = saturatingInt(lua_tonumber(L, -1));
-        else
+        if (error == 0) {
+            // The answer as an int, clamped (NaN as 0): never a cast of a
+            // double an int cannot hold. Not a number answers 0.
+            result = 0;
+            luaval_to_int32(L, -1, &result, "LuaObjcBridge");
+        } else
             result = -error;
     }
     lua_settop(L, top);

@@ -357,13 +357,16 @@ struct CsbView {
     stExpCompactNode* child(const stExpCompactNode* n, int i) const {
         return i >= 0 && i < count(n) ? &n->getChildren(loader)[i] : nullptr;
     }
-    // The object a node stands for: an object node itself, or the one
-    // object an object-valued member holds.
+    // The object a node stands for: an object node itself, or what an
+    // object-valued member gives. Writers give such a member in two forms:
+    // its own children are the object's members (as the scene reader takes
+    // them), or it holds one unnamed object node that has them.
     stExpCompactNode* object(stExpCompactNode* n) const {
         if (!n || type(n) != 3) return nullptr;
         if (n->attributeIndex < 0) return n;
         stExpCompactNode* inner = child(n, 0);
-        return count(n) == 1 && inner && type(inner) == 3 && inner->attributeIndex < 0 ? inner : nullptr;
+        if (count(n) == 1 && inner && type(inner) == 3 && inner->attributeIndex < 0) return inner;
+        return n;
     }
     int members(stExpCompactNode* n) const {
         stExpCompactNode* o = object(n);
