@@ -31,7 +31,7 @@ using FamilyTest = BindingsTest;
 CAIRN_LUA_SCENARIOS(FamilyTest, "lua-bindings/family.lua");
 
 using DirectCallTest = BindingsTest;
-CAIRN_LUA_SCENARIOS(DirectCallTest, "bindings/direct_calls.lua");
+CAIRN_LUA_SCENARIOS(DirectCallTest, "lua-bindings/direct_calls.lua");
 
 struct ErrorCase {
     const char* code;
