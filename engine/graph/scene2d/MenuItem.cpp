@@ -15,6 +15,18 @@ namespace cairn {
 
 namespace {
 
+// The items retain the node they show: this item or one of its ancestors
+// there would hold itself and never be freed (and addChild refuses it).
+bool holdsItsOwnAncestry(const Node* item, const Node* image, const char* caller) {
+    if (!image || !item->hasInAncestry(image)) return false;
+    log("%s: the node is this item or one of its ancestors", caller);
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
 int g_menuItemFontSize = 32;
 std::string& menuItemDefaultFontName() {
     static std::string name = "Marker Felt";
@@ -105,7 +117,7 @@ bool MenuItemLabel::initWithLabel(Node* label, const ccMenuCallback& callback) {
 }
 
 void MenuItemLabel::setLabel(Node* label) {
-    if (label == _label) return;
+    if (label == _label || holdsItsOwnAncestry(this, label, "MenuItemLabel::setLabel")) return;
     if (label) {
         label->setAnchorPoint(Vec2(0, 0));
         setContentSize(label->getContentSize());
@@ -262,7 +274,7 @@ bool MenuItemSprite::initWithNormalSprite(Node* normal, Node* selected, Node* di
 }
 
 void MenuItemSprite::setNormalImage(Node* image) {
-    if (image == _normalImage) return;
+    if (image == _normalImage || holdsItsOwnAncestry(this, image, "MenuItemSprite::setNormalImage")) return;
     if (image) {
         addChild(image);
         image->setAnchorPoint(Vec2(0, 0));
@@ -276,7 +288,7 @@ void MenuItemSprite::setNormalImage(Node* image) {
 void MenuItemSprite::replaceImage(RefPtr<Node>& field, Node* image) {
     // Giving a slot the node it already holds (or the normal image) keeps
     // things as they are rather than adding the same child twice.
-    if (image == _normalImage || image == field) return;
+    if (image == _normalImage || image == field || holdsItsOwnAncestry(this, image, "MenuItemSprite::setImage")) return;
     if (image) {
         addChild(image);
         image->setAnchorPoint(Vec2(0, 0));

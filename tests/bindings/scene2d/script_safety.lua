@@ -317,6 +317,23 @@ case("NodesRefuseToGoUnderWhatTheyDraw", function()
     frames(1)
 end)
 
+case("MenuItemsDoNotShowThemselves", function()
+    -- An item retains the node it shows: itself there would keep it alive
+    -- for ever, so it is refused and the item goes with its pool.
+    local image = cc.Sprite:create()
+    local sprite_item = cc.MenuItemSprite:create(image, nil, nil)
+    sprite_item:setNormalImage(sprite_item)
+    sprite_item:setSelectedImage(sprite_item)
+    expect_eq(sprite_item:getNormalImage(), image, "the normal image stays")
+    expect_eq(sprite_item:getSelectedImage(), nil, "no selected image")
+    local label_item = cc.MenuItemLabel:create(cc.Label:createWithSystemFont("a", "Arial", 12))
+    label_item:setLabel(label_item)
+    expect_true(label_item:getLabel() ~= label_item, "the label stays")
+    frames(1)
+    expect_true(error_of(function() return sprite_item:getTag() end) ~= nil, "the sprite item is freed")
+    expect_true(error_of(function() return label_item:getTag() end) ~= nil, "the label item is freed")
+end)
+
 case("ConsoleLeavesTheStandardStreams", function()
     local console = director:getConsole()
     for _, fd in ipairs({0, 1, 2, -1}) do
