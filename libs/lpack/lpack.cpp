@@ -6,6 +6,8 @@
 #include <cstring>
 #include <string>
 
+#include "base/MathBase.h"
+
 extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
@@ -62,20 +64,6 @@ size_t integerSize(char c) {
 }
 
 bool isSigned(char c) { return c == 'c' || c == 'h' || c == 'i' || c == 'l'; }
-
-// The low 64 bits, two's complement, of a number truncated toward zero:
-// what a plain C conversion gives for values in range, and a defined answer
-// for the rest (NaN and infinities give 0). No conversion here is outside
-// the range of its target type.
-uint64_t lowBits(double v) {
-    if (!std::isfinite(v)) return 0;
-    const double two63 = 9223372036854775808.0;
-    const double two64 = 18446744073709551616.0;
-    const double m = std::fmod(std::trunc(v), two64);  // exact, |m| < 2^64
-    if (m >= two63) return static_cast<uint64_t>(m - two63) + (uint64_t(1) << 63);
-    if (m < -two63) return static_cast<uint64_t>(m + two64);
-    return static_cast<uint64_t>(static_cast<int64_t>(m));
-}
 
 // Writes the low `size` bytes of `u` in the requested order.
 void addInteger(luaL_Buffer* b, uint64_t u, size_t size, Order order) {
@@ -185,7 +173,7 @@ int pack(lua_State* L) {
                     break;
                 }
                 default:
-                    addInteger(&b, lowBits(luaL_checknumber(L, arg++)), integerSize(c), order);
+                    addInteger(&b, cairn::wrappingBits(luaL_checknumber(L, arg++)), integerSize(c), order);
                     break;
             }
         }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/MathBase.h"
+
 extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
@@ -124,21 +126,11 @@ struct Backup {
 };
 
 // A number from a script as an int, without a conversion C leaves undefined.
-int clampInt(double v, int ifNaN) {
-    if (v != v) return ifNaN;
-    if (v >= 2147483647.0) return INT_MAX;
-    if (v <= -2147483648.0) return INT_MIN;
-    return static_cast<int>(v);
-}
+int clampInt(double v, int ifNaN) { return v != v ? ifNaN : cairn::saturatingCast<int>(v); }
 
 // Truncated toward zero, then the low 32 bits, as a C conversion to int
 // gives on the usual machines; NaN and infinities give 0.
-int wrapInt32(double v) {
-    if (!std::isfinite(v)) return 0;
-    double m = std::fmod(std::trunc(v), 4294967296.0);
-    if (m < 0) m += 4294967296.0;
-    return static_cast<int32_t>(static_cast<uint32_t>(m));
-}
+int wrapInt32(double v) { return static_cast<int32_t>(static_cast<uint32_t>(cairn::wrappingBits(v))); }
 
 void pushRef(lua_State* L, int ref) {
     if (ref > 0)

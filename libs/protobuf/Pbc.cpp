@@ -19,6 +19,8 @@
 
 #include "protobuf/Protobuf.h"
 
+#include "base/MathBase.h"
+
 extern "C" {
 #include "lauxlib.h"
 #include "lua.h"
@@ -70,11 +72,7 @@ uint64_t doubleToBits(double d) {
 }
 
 // Truncated toward zero, modulo 2^64; NaN and infinities give 0.
-uint64_t toU64(double d) {
-    if (!std::isfinite(d)) return 0;
-    const double m = std::fmod(std::trunc(d), 18446744073709551616.0);
-    return m < 0 ? 0 - static_cast<uint64_t>(-m) : static_cast<uint64_t>(m);
-}
+uint64_t toU64(double d) { return cairn::wrappingBits(d); }
 // A C int as pbc takes it, sign-extended to 64 bits.
 uint64_t toInt32Bits(double d) {
     return static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(static_cast<uint32_t>(toU64(d)))));
@@ -1602,16 +1600,16 @@ bool kindFits(const FieldT& f, char kind) {
     }
 }
 
-const char* parsePattern(Env& env, const char* name, const std::string& spec, Pattern& out) {
+const char* parsePattern(Env& env, const char* name, const std::string& layout, Pattern& out) {
     out.type = env.message(name);
     if (!out.type) return "Pattern new can't find proto";
-    if (spec.empty() || spec[0] != '@') return "Pattern @new use an invalid ctype";
+    if (layout.empty() || layout[0] != '@') return "Pattern @new use an invalid ctype";
     size_t i = 1;
     auto token = [&](std::string& t) {
-        while (i < spec.size() && (spec[i] == ' ' || spec[i] == '\t')) ++i;
+        while (i < layout.size() && (layout[i] == ' ' || layout[i] == '\t')) ++i;
         const size_t start = i;
-        while (i < spec.size() && spec[i] != ' ' && spec[i] != '\t') ++i;
-        t = spec.substr(start, i - start);
+        while (i < layout.size() && layout[i] != ' ' && layout[i] != '\t') ++i;
+        t = layout.substr(start, i - start);
         return !t.empty();
     };
     std::string fieldName, ctype;
@@ -1635,14 +1633,14 @@ int patternNew(lua_State* L) {
     Env* e = handleAt<Env>(L, m, 1, Kind::Env);
     const char* name = luaL_checkstring(L, 2);
     size_t n = 0;
-    const char* spec = luaL_checklstring(L, 3, &n);
+    const char* layout = luaL_checklstring(L, 3, &n);
     Pattern* p = new Pattern();
     p->env = e;
-    const char* error = parsePattern(*e, name, std::string(spec, n), *p);
+    const char* error = parsePattern(*e, name, std::string(layout, n), *p);
     if (error) {
         delete p;
         e->lastError = error;
-        return luaL_error(L, "create patten %s (%s) failed", name, spec);
+        return luaL_error(L, "create patten %s (%s) failed", name, layout);
     }
     e->patterns.insert(p);
     m.handles[p] = Kind::Pattern;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace cairn {
@@ -33,6 +34,17 @@ inline T saturatingCast(double v) {
 }
 
 inline int saturatingInt(double v) { return saturatingCast<int>(v); }
+
+// The low 64 bits, two's complement, of a number truncated toward zero: what
+// a C conversion gives for values in range, wrapped for the rest, and 0 for
+// NaN and infinities. The script libraries that keep C's wrapping (byte
+// packing, protobuf integers, SQLite results) take their bits from here;
+// narrower widths are the low bits of this.
+inline uint64_t wrappingBits(double v) {
+    if (!std::isfinite(v)) return 0;
+    const double m = std::fmod(std::trunc(v), 18446744073709551616.0);  // exact, |m| < 2^64
+    return m < 0 ? 0 - static_cast<uint64_t>(-m) : static_cast<uint64_t>(m);
+}
 
 constexpr float MATH_DEG_TO_RAD(float x) { return x * 0.0174532925f; }
 constexpr float MATH_RAD_TO_DEG(float x) { return x * 57.29577951f; }

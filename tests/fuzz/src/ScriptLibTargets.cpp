@@ -365,7 +365,7 @@ local function walk(r, name, depth)
     end
 end
 local single = {"i", "r", "b", "i", "s", "m", "x", "p", "s", "d", "u"}
-local specs = {"%d", "%F", "%d", "%d", "%s", "%s", "%D", "%d", "%s", "%D", "%D"}
+local formats_by_kind = {"%d", "%F", "%d", "%d", "%s", "%s", "%D", "%d", "%s", "%D", "%D"}
 for _, name in ipairs(types) do
     local t = {}
     assert(type(c._decode(P, sub, t, name, msg)) == "boolean")
@@ -375,16 +375,16 @@ for _, name in ipairs(types) do
         c._rmessage_delete(r)
     end
     -- A pattern of every field, unpacked and packed again.
-    local spec, letters = {}, {}
+    local layout, letters = {}, {}
     for _, f in ipairs(fields[name] or {}) do
         local code = c._env_type(P, name, f)
         local k = code % 128
         if single[k] then
-            spec[#spec + 1] = f .. " " .. (code > 128 and "%a" or specs[k])
+            layout[#layout + 1] = f .. " " .. (code > 128 and "%a" or formats_by_kind[k])
             letters[#letters + 1] = code > 128 and single[k]:upper() or single[k]
         end
     end
-    local ok, p = pcall(c._pattern_new, P, name, "@" .. table.concat(spec, " "))
+    local ok, p = pcall(c._pattern_new, P, name, "@" .. table.concat(layout, " "))
     if ok then
         c._add_pattern(gc, p)
         local format = table.concat(letters)

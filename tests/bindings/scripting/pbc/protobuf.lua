@@ -224,16 +224,16 @@ local function pattern_of(pat)
     local cobj = patterns[pat]
     if cobj then return cobj end
     local typename, rest = pat:match("^(%S+)(.*)$")
-    local spec, letters = {}, {}
+    local layout, letters = {}, {}
     for name in rest:gmatch("%S+") do
         local code = c._env_type(P, typename, name)
         local entry = code > 128 and pattern_array[code - 128] and {"%a", pattern_array[code - 128]}
             or pattern_single[code]
         assert(entry, code)
-        spec[#spec + 1] = name .. " " .. entry[1]
+        layout[#layout + 1] = name .. " " .. entry[1]
         letters[#letters + 1] = entry[2]
     end
-    local p = c._pattern_new(P, typename, "@" .. concat(spec, " "))
+    local p = c._pattern_new(P, typename, "@" .. concat(layout, " "))
     c._add_pattern(GC, p)
     local format = concat(letters)
     cobj = {p, format, c._pattern_size(format)}

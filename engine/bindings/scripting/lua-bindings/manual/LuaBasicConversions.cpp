@@ -56,13 +56,7 @@ bool convNumber(lua_State* L, int lo, double* v) {
 }
 
 // Truncation toward zero into the 64-bit range; NaN reads as 0.
-int64_t convTrunc64(double d) {
-    if (std::isnan(d)) return 0;
-    double t = std::trunc(d);
-    if (t >= 9223372036854775807.0) return INT64_MAX;
-    if (t <= -9223372036854775808.0) return INT64_MIN;
-    return cairn::saturatingCast<int64_t>(t);
-}
+int64_t convTrunc64(double d) { return cairn::saturatingCast<int64_t>(d); }
 
 uint8_t convByte(double d) { return static_cast<uint8_t>(static_cast<uint64_t>(convTrunc64(d)) & 0xFF); }
 
