@@ -3,17 +3,24 @@
 -- NUL-holding strings, cyclic tables, destroyed objects, objects of other
 -- classes and the receiver itself, each function as a method and as a
 -- static. Classes are found by walking the modules, so a class bound later
--- is covered without a change here. The process must come through without
--- a crash; a Lua error is the expected answer to most of these calls.
+-- is covered without a change here. Then each function the binding tables
+-- declare is called with arguments of the kinds its forms take (the file
+-- that tools/bindgen/signatures.py writes from the tables), on objects of
+-- its class and of every subclass, live and destroyed, with one kind or one
+-- value gone wrong at a time: the calls that get past the conversions and
+-- reach the engine. Frames run between the calls, drawing a stage that holds
+-- the nodes of the class being walked. The process must come through
+-- without a crash; a Lua error is the expected answer to most of these calls.
 --
 -- The run is fixed by its seed. Each call leaves one line in the trace: what
 -- was called, with which kinds of arguments, and whether it raised. With
 -- CAIRN_FUZZ_TRACE set, the trace goes to that file, so that two runs (the
 -- JIT on, and off with CAIRN_FUZZ_JIT=off) can be compared line by line.
--- A run with the defaults makes about 2.6 million calls over 479 classes
--- and 13 tables of functions, in about 75 s of CPU time under the
--- sanitizers (80 to 90 s on a loaded machine), the JIT on or off.
+--   CAIRN_FUZZ_SIGNATURES  the argument kinds file (required; CTest and
+--                          scripts/fuzz-bindings give the build's own)
 --   CAIRN_FUZZ_CALLS    random calls per function and receiver kind (16)
+--   CAIRN_FUZZ_TYPED    calls per declared form of a function (24)
+--   CAIRN_FUZZ_FRAME_EVERY  calls between two frames inside a class (2048)
 --   CAIRN_FUZZ_SECONDS  the run fails past this many seconds (240; ctest stops it at 300)
 --   CAIRN_FUZZ_SEED     the seed (fixed by default, so CI runs repeat)
 --   CAIRN_FUZZ_UNTIL    with a number of seconds, the walk stops (passing)
@@ -30,6 +37,8 @@ end
 local SEED = tonumber(os.getenv("CAIRN_FUZZ_SEED") or "") or 20261217
 local UNTIL = tonumber(os.getenv("CAIRN_FUZZ_UNTIL") or "")
 local CALLS = tonumber(os.getenv("CAIRN_FUZZ_CALLS") or "") or 16
+local TYPED = tonumber(os.getenv("CAIRN_FUZZ_TYPED") or "") or 24
+local FRAME_EVERY = tonumber(os.getenv("CAIRN_FUZZ_FRAME_EVERY") or "") or 2048
 local SECONDS = tonumber(os.getenv("CAIRN_FUZZ_SECONDS") or "") or 240
 -- Tables of the Lua libraries and of the test driver, which the engine does
 -- not register.
@@ -165,15 +174,126 @@ local scalars = {
     {"coroutine", coroutine.create(function() end)},
 }
 
+-- ---- the argument kinds each function's forms take
+
+-- Read before the walk moves into its temporary folder.
+local signatures
+do
+    local path = os.getenv("CAIRN_FUZZ_SIGNATURES") or ""
+    local chunk = path ~= "" and loadfile(path)
+    local ok, t = pcall(chunk or error)
+    if not ok or type(t) ~= "table" then
+        test_fail("the walk needs the argument kinds of the bound functions (CAIRN_FUZZ_SIGNATURES): " .. path)
+        return
+    end
+    signatures = t
+end
+
+-- Values by kind. The first `good` entries of each list are ones that the
+-- conversion takes and the engine can use; the rest are of the kind but
+-- out of its sense (NaN, huge, cyclic) or of another kind.
+local function pool(good, list)
+    list.good = good
+    return list
+end
+local fixtureImage = FIXTURES .. "images/grey16.png"
+local okPoint = {x = 2, y = 3, z = 1, w = 1, width = 8, height = 8, r = 10, g = 20, b = 30, a = 255}
+local nanMat, hugeMat = {}, {}
+for i = 1, 16 do nanMat[i], hugeMat[i] = 0 / 0, (i % 2 == 0) and 1e308 or -1e308 end
+local bigList = {}
+for i = 1, 20000 do bigList[i] = "x" end
+local fn = function() end
+local raisingFn = function() error("from a handler") end
+local NUMBER = pool(8, {
+    {"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"16", 16}, {"64", 64}, {"0.5", 0.5}, {"-1", -1},
+    {"nan", 0 / 0}, {"inf", math.huge}, {"-inf", -math.huge}, {"1e308", 1e308}, {"-1e308", -1e308},
+    {"2^31", 2 ^ 31}, {"-2^31-1", -2 ^ 31 - 1}, {"2^32", 2 ^ 32}, {"2^53", 2 ^ 53}, {"-2^63", -2 ^ 63},
+    {"tiny", 1e-310}, {"'5'", "5"}, {"nil", nil}, {"'a'", "a"},
+})
+local KINDS = {
+    bool = pool(2, {{"true", true}, {"false", false}, {"nil", nil}, {"0", 0}, {"'a'", "a"}, {"{}", {}}}),
+    string = pool(4, {
+        {"'a'", "a"}, {"image", fixtureImage}, {"''", ""}, {"'.'", "."},
+        {"nul", "a\0b"}, {"fmt", "%s%s%n%d"}, {"huge", huge}, {"'/'", "/"}, {"1", 1}, {"nil", nil}, {"{}", {}},
+    }),
+    record = pool(1, {
+        {"okpoint", okPoint}, {"nanpoint", nanPoint}, {"infpoint", infPoint}, {"colour", colour}, {"{}", {}},
+        {"cyclic", cyclic}, {"deep", deep}, {"'a'", "a"}, {"1", 1}, {"nil", nil},
+    }),
+    mat4 = pool(1, {
+        {"mat", mat}, {"nanmat", nanMat}, {"hugemat", hugeMat}, {"short", {1, 2, 3}}, {"{}", {}},
+        {"cyclic", cyclic}, {"nanpoint", nanPoint}, {"nil", nil},
+    }),
+    value = pool(3, {
+        {"strings", {"a", "", "b"}}, {"map", {a = 1, b = "x", c = {1, 2}}}, {"{}", {}},
+        {"mixed", {1, "a", true, {}, cyclic}}, {"cyclic", cyclic}, {"deep", deep}, {"big", bigList},
+        {"nanpoint", nanPoint}, {"1", 1}, {"'a'", "a"}, {"nil", nil},
+    }),
+    list = pool(3, {
+        {"strings", {"a", "", "b"}}, {"numbers", {1, 2, 3}}, {"{}", {}},
+        {"hostile numbers", {0 / 0, math.huge, -1, 2 ^ 53}}, {"nul strings", {"a\0b", huge}},
+        {"mixed", {1, "a", true, {}, cyclic}}, {"cyclic", cyclic}, {"big", bigList}, {"'a'", "a"}, {"nil", nil},
+    }),
+    func = pool(1, {{"fn", fn}, {"raising fn", raisingFn}, {"nil", nil}, {"'a'", "a"},
+        {"coroutine", coroutine.create(fn)}}),
+}
+KINDS.cstr = KINDS.string
+for _, k in ipairs({"vec2", "vec3", "vec4", "size", "rect", "color3b", "color4b", "color4f", "blendfunc",
+                    "quaternion", "affine", "fontdef", "ttfconfig", "texparams", "physicsmaterial",
+                    "navmeshagentparam"}) do
+    KINDS[k] = KINDS.record
+end
+for _, k in ipairs({"value", "valuevector", "valuemap", "valuemapintkey", "strmap"}) do KINDS[k] = KINDS.value end
+for _, k in ipairs({"strings", "ints", "floats"}) do KINDS[k] = KINDS.list end
+local NUMERIC = {int = true, uint = true, ushort = true, ubyte = true, char = true, short = true, ssize = true,
+                 long = true, float = true, double = true}
+
 -- Objects: one or more live samples per class, made by the class's own
 -- constructors; those made in an earlier batch are destroyed by the frame
 -- between batches and come back as dead objects.
 local live, dead = {}, {}
+-- Live objects by class table, each under its own class and every base,
+-- in the order they were made; destroyed ones likewise (a few per class).
+local liveOf, deadOf = {}, {}
+local DEAD_PER_CLASS = 4
+
+-- The walk retains what it holds as a script would, through cc.Ref.retain
+-- (which counts the retains a script took), and gives each back: the
+-- batch's objects at the end of their batch, the rest at the end of the
+-- run, so that what is left at exit is what the engine lost.
+local retained = {}
+local function retainRef(obj)
+    return pcall(cc.Ref.retain, obj)
+end
+
+local function classChain(obj)
+    local chain = {}
+    local mt = getmetatable(obj)
+    for _ = 1, 32 do
+        if type(mt) ~= "table" then break end
+        chain[#chain + 1] = mt
+        mt = getmetatable(mt)
+    end
+    return chain
+end
+
+local function isKindOf(obj, t)
+    for _, c in ipairs(classChain(obj)) do
+        if c == t then return true end
+    end
+    return false
+end
 
 local function addLive(name, obj)
     if type(obj) == "userdata" then
-        live[#live + 1] = {name, obj}
-        -- Objects made here must outlive the batch's calls, not the frame.
+        -- Objects made here must outlive the frames inside the batch.
+        local entry = {name, obj, retainRef(obj)}
+        live[#live + 1] = entry
+        for _, t in ipairs(classChain(obj)) do
+            local l = liveOf[t]
+            if not l then l = {}; liveOf[t] = l end
+            l[#l + 1] = entry
+        end
     end
 end
 
@@ -243,6 +363,9 @@ do
     end
     if next(old) then namespaces[#namespaces + 1] = {name = "_G", t = old} end
 end
+-- Class tables by their Lua type name, for the object kinds of the forms.
+local classNamed = {}
+for _, c in ipairs(classes) do classNamed[c.name] = c.t end
 
 local function functionsOf(t)
     local names = {}
@@ -257,7 +380,8 @@ end
 
 -- ---- one call
 
-local calls, raised = 0, 0
+local calls, raised, typedCalls, frames = 0, 0, 0, 0
+local frameInBatch   -- forward: a frame inside the batch, every FRAME_EVERY calls
 
 local function shape(v)
     local t = type(v)
@@ -265,10 +389,6 @@ local function shape(v)
     return t
 end
 
--- Objects the walk retained through cc.Ref.retain; it gives each retain back
--- at the end, as a script that balances its retains would, so that what is
--- left at exit is what the engine lost.
-local retained = {}
 -- Functions whose result the script owns and must release (the retains the
 -- bindings count for it).
 local handsOver = {}
@@ -291,6 +411,7 @@ local function call(label, fn, args, n)
         raised = raised + 1
         finish(" -> raised")
     end
+    if calls % FRAME_EVERY == 0 then frameInBatch() end
 end
 
 -- Receivers: an object of the class itself, one of another class, a dead
@@ -310,6 +431,115 @@ local function receivers(className)
     out[#out + 1] = {"nil", nil}
     out[#out + 1] = {"number", 7}
     return out
+end
+
+-- ---- calls with arguments of the declared kinds
+
+local function fromPool(list, sane)
+    local e = list[rand(sane and list.good or #list)]
+    return e[1], e[2]
+end
+
+-- A number of a bounded kind ("int[0..65536]"): mostly its bounds and the
+-- values just past them.
+local function boundedNumber(lo, hi, sane)
+    local r = rand(sane and 3 or 6)
+    if r == 1 then return tostring(lo), lo end
+    if r == 2 then return tostring(hi), hi end
+    if r == 3 then return "mid", math.floor((lo + hi) / 2) end
+    if r == 4 then return tostring(lo - 1), lo - 1 end
+    if r == 5 then return tostring(hi + 1), hi + 1 end
+    return fromPool(NUMBER, false)
+end
+
+-- An object of the class or of a subclass (live, else destroyed), another
+-- class's, a destroyed one, or nil.
+local function objectOfKind(t, sane)
+    local own, gone = t and liveOf[t], t and deadOf[t]
+    local r = rand(sane and 4 or 10)
+    if r <= 4 and own and #own > 0 then
+        local o = own[rand(#own)]
+        return "obj:" .. o[1], o[2]
+    end
+    if r <= 6 and gone and #gone > 0 then
+        local o = gone[rand(#gone)]
+        return "dead:" .. o[1], o[2]
+    end
+    if r == 10 then return "nil", nil end
+    return pickObject()
+end
+
+local function drawKind(kind, sane)
+    kind = kind:gsub("^%?", "")
+    local base, lo, hi = kind:match("^(%w+)%[([-+%d.e]+)%.%.([-+%d.e]+)%]$")
+    if base then return boundedNumber(tonumber(lo), tonumber(hi), sane) end
+    if NUMERIC[kind] or kind:match("^enum%(") then return fromPool(NUMBER, sane) end
+    if KINDS[kind] then return fromPool(KINDS[kind], sane) end
+    local element = kind:match("^vector:(.+)$")
+    if element then
+        if not sane and rand(3) == 1 then return fromPool(KINDS.list, false) end
+        local labels, list = {}, {}
+        for i = 1, rand(4) do
+            labels[i], list[i] = objectOfKind(classNamed[element], sane)
+        end
+        return "{" .. table.concat(labels, ",") .. "}", list
+    end
+    local cls = kind:match("^ref:(.+)$") or kind
+    if classNamed[cls] then return objectOfKind(classNamed[cls], sane) end
+    -- storage, pointers to values and kinds no Lua value holds
+    return pickValue()
+end
+
+-- Each form of the function, TYPED times: mostly on an object of its class
+-- or of a subclass (statics and constructors on the class table), with the
+-- form's kinds, its optional arguments left out at random. A quarter of the
+-- calls keep to values the engine can use; the rest draw each argument from
+-- its kind's hostile values too, or put a value of any kind in one place.
+local function callForms(owner, fname, fn, classTable, sig)
+    local kind = sig[1]
+    for fi = 2, #sig do
+        local form = sig[fi]
+        local required = 0
+        for _, k in ipairs(form) do
+            if k:sub(1, 1) ~= "?" then required = required + 1 end
+        end
+        for _ = 1, TYPED do
+            local mode = rand(4)
+            local sane = mode == 1
+            local args, labels = {}, {}
+            if kind == "m" then
+                local r = rand(10)
+                if r <= 7 or sane then
+                    labels[1], args[1] = objectOfKind(classTable, true)
+                elseif r <= 9 then
+                    local gone = deadOf[classTable]
+                    if gone and #gone > 0 then
+                        local o = gone[rand(#gone)]
+                        labels[1], args[1] = "dead:" .. o[1], o[2]
+                    else
+                        labels[1], args[1] = pickObject()
+                    end
+                else
+                    labels[1], args[1] = pickObject()
+                end
+            else
+                labels[1], args[1] = "class", classTable
+            end
+            local n = required + rand(#form - required + 1) - 1
+            local wrong = mode == 4 and rand(math.max(n, 1)) or 0
+            for i = 1, n do
+                local l, v
+                if i == wrong then
+                    l, v = pickValue()
+                else
+                    l, v = drawKind(form[i], sane)
+                end
+                args[i + 1], labels[i + 1] = v, l
+            end
+            typedCalls = typedCalls + 1
+            call(owner .. "." .. fname .. "[" .. (fi - 1) .. "](" .. table.concat(labels, ",") .. ")", fn, args, n + 1)
+        end
+    end
 end
 
 local function fuzzFunction(owner, fname, fn, classTable)
@@ -350,6 +580,8 @@ local function fuzzFunction(owner, fname, fn, classTable)
             call(key .. "(" .. table.concat(labels, ",") .. ")", fn, args, n + 1)
         end
     end
+    local sig = signatures[owner] and signatures[owner][fname]
+    if sig and classTable then callForms(owner, fname, fn, classTable, sig) end
 end
 
 -- Objects kept across frames: retained by the walk as a script would, so
@@ -398,15 +630,73 @@ local function readKept()
     end
 end
 
+-- The stage: a node under the running scene that holds the nodes of the
+-- batch, so that the frames inside the batch update and draw what its calls
+-- change. Each batch gets a new one; the last one goes with its batch.
 local director = cc.Director:getInstance()
+local stage
+local function runningScene()
+    local ok, scene = pcall(director.getRunningScene, director)
+    if ok and scene then return scene end
+    local okNew, fresh = pcall(cc.Scene.create, cc.Scene)
+    if okNew and fresh then
+        pcall(director.runWithScene, director, fresh)
+        return fresh
+    end
+    return nil
+end
+local function setStage(entry)
+    stage = nil
+    local scene = runningScene()
+    if not scene then return end
+    local ok, node = pcall(cc.Node.create, cc.Node)
+    if not ok or not node or not pcall(scene.addChild, scene, node) then return end
+    stage = node
+    for _, o in ipairs(liveOf[entry.t] or {}) do
+        local obj = o[2]
+        if isKindOf(obj, cc.Node) then
+            local okParent, parent = pcall(cc.Node.getParent, obj)
+            if okParent and parent == nil then pcall(stage.addChild, stage, obj) end
+        end
+    end
+end
+
+local function mainLoop()
+    frames = frames + 1
+    director:mainLoop(1 / 60)
+end
+
+frameInBatch = function()
+    mainLoop()
+end
+
+-- A Ref whose engine object is gone: its userdata stays, holding null.
+local function destroyed(obj)
+    return isKindOf(obj, cc.Ref) and not pcall(cc.Ref.getReferenceCount, obj)
+end
+
 local function frame()
     keepSome()
-    -- Objects of the last batch die in the frame's pool drain.
-    for _, o in ipairs(live) do
-        if #dead < 2000 then dead[#dead + 1] = o end
+    if stage then pcall(cc.Node.removeFromParent, stage) end
+    stage = nil
+    -- The batch's own retains go back, and objects of the batch that nothing
+    -- else holds die now or in the frame's pool drain.
+    for i = #live, 1, -1 do
+        if live[i][3] then pcall(cc.Ref.release, live[i][2]) end
     end
-    live = {}
-    director:mainLoop(1 / 60)
+    local batch = live
+    live, liveOf = {}, {}
+    mainLoop()
+    for _, o in ipairs(batch) do
+        if #dead < 2000 then dead[#dead + 1] = o end
+        if destroyed(o[2]) then
+            for _, t in ipairs(classChain(o[2])) do
+                local l = deadOf[t]
+                if not l then l = {}; deadOf[t] = l end
+                if #l < DEAD_PER_CLASS then l[#l + 1] = o end
+            end
+        end
+    end
     readKept()
 end
 
@@ -449,33 +739,28 @@ local function wanted(entry) return not ONLY or ONLY[entry.name] end
 -- engine (a Director setting, a cache), so it may pass.
 -- (The JIT's state stays out of it: the two runs' traces must agree.)
 local function reproducer(entry)
-    return ("repro: CAIRN_FUZZ_SEED=%d CAIRN_FUZZ_CALLS=%d CAIRN_FUZZ_SECONDS=%d cairn-app --test " ..
+    return ("repro: CAIRN_FUZZ_SEED=%d CAIRN_FUZZ_CALLS=%d CAIRN_FUZZ_TYPED=%d CAIRN_FUZZ_FRAME_EVERY=%d " ..
+        "CAIRN_FUZZ_SECONDS=%d CAIRN_FUZZ_SIGNATURES=<build>/generated/bindings/signatures.lua cairn-app --test " ..
         "tests/lua/fuzz_bindings.lua (the batch alone: CAIRN_FUZZ_ONLY=%s)"):format(
-        SEED, CALLS, math.ceil(UNTIL and UNTIL + 60 or SECONDS), entry.name)
+        SEED, CALLS, TYPED, FRAME_EVERY, math.ceil(UNTIL and UNTIL + 60 or SECONDS), entry.name)
 end
 
-for _, entry in ipairs(classes) do
-    if overTime() then break end
-    if not wanted(entry) then goto continue end
-    note(reproducer(entry))
-    for _, c in ipairs(classes) do makeSamples(c) end
-    for _, fname in ipairs(functionsOf(entry.t)) do
-        fuzzFunction(entry.name, fname, rawget(entry.t, fname), entry.t)
+local function walk(entries)
+    for _, entry in ipairs(entries) do
+        if overTime() then break end
+        if wanted(entry) then
+            note(reproducer(entry))
+            for _, c in ipairs(classes) do makeSamples(c) end
+            setStage(entry)
+            for _, fname in ipairs(functionsOf(entry.t)) do
+                fuzzFunction(entry.name, fname, rawget(entry.t, fname), entry.t)
+            end
+            frame()
+        end
     end
-    frame()
-    ::continue::
 end
-for _, entry in ipairs(namespaces) do
-    if overTime() then break end
-    if not wanted(entry) then goto continue end
-    note(reproducer(entry))
-    for _, c in ipairs(classes) do makeSamples(c) end
-    for _, fname in ipairs(functionsOf(entry.t)) do
-        fuzzFunction(entry.name, fname, rawget(entry.t, fname), entry.t)
-    end
-    frame()
-    ::continue::
-end
+walk(classes)
+walk(namespaces)
 
 for i = #retained, 1, -1 do pcall(cc.Ref.release, retained[i]) end
 
@@ -486,8 +771,10 @@ director:setAnimationInterval(1 / 60)
 director:resume()
 director:startAnimation()
 
-note(("end: %d classes, %d namespaces, %d calls"):format(#classes, #namespaces, calls))
-release_print(("fuzz_bindings: %d classes, %d namespaces, %d calls, %d raised, %.1f s (jit %s)"):format(
-    #classes, #namespaces, calls, raised, os.clock() - started, jit.status() and "on" or "off"))
+note(("end: %d classes, %d namespaces, %d calls, %d of the declared kinds, %d frames"):format(
+    #classes, #namespaces, calls, typedCalls, frames))
+release_print(("fuzz_bindings: %d classes, %d namespaces, %d calls (%d of the declared kinds), %d raised, " ..
+    "%d frames, %.1f s (jit %s)"):format(#classes, #namespaces, calls, typedCalls, raised, frames,
+    os.clock() - started, jit.status() and "on" or "off"))
 
 if traceFile then traceFile:close() end

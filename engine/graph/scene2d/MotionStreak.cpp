@@ -121,11 +121,20 @@ MotionStreak::MotionStreak() = default;
 
 MotionStreak::~MotionStreak() {
     CC_SAFE_RELEASE(_texture);
+    freePoints();
+}
+
+void MotionStreak::freePoints() {
     std::free(_pointState);
     std::free(_pointVertexes);
     std::free(_vertices);
     std::free(_colorPointer);
     std::free(_texCoords);
+    _pointState = nullptr;
+    _pointVertexes = nullptr;
+    _vertices = nullptr;
+    _colorPointer = nullptr;
+    _texCoords = nullptr;
 }
 
 MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const Color3B& color,
@@ -155,6 +164,14 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Co
 }
 
 bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture) {
+    // Refused before anything changes, so that a streak initialised again
+    // with a bad fade keeps the trail it had.
+    const float framesPerSecond = 1.0f / Director::getInstance()->getAnimationInterval();
+    const double points = static_cast<double>(fade) * static_cast<double>(framesPerSecond);
+    if (!(points >= 0.0) || points > 1e6) {
+        cairn::log("MotionStreak: fade time %f gives no usable point count", static_cast<double>(fade));
+        return false;
+    }
     if (!Node::init()) return false;
     Node::setPosition(Vec2::ZERO);
     setAnchorPoint(Vec2::ZERO);
@@ -166,14 +183,12 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Co
     _minSeg *= _minSeg;
     _stroke = stroke;
     _fadeDelta = 1.0f / fade;
-    const float framesPerSecond = 1.0f / Director::getInstance()->getAnimationInterval();
-    const double points = static_cast<double>(fade) * static_cast<double>(framesPerSecond);
-    if (!(points >= 0.0) || points > 1e6) {
-        cairn::log("MotionStreak: fade time %f gives no usable point count", static_cast<double>(fade));
-        return false;
-    }
     _maxPoints = static_cast<unsigned int>(saturatingCast<int>(points)) + 2;
     _nuPoints = 0;
+    _previousNuPoints = 0;
+    // A streak initialised again starts over: the arrays of the first
+    // initialisation would otherwise be lost.
+    freePoints();
     _pointState = static_cast<float*>(std::malloc(sizeof(float) * _maxPoints));
     _pointVertexes = static_cast<Vec2*>(std::malloc(sizeof(Vec2) * _maxPoints));
     _vertices = static_cast<Vec2*>(std::malloc(sizeof(Vec2) * _maxPoints * 2));
@@ -181,6 +196,8 @@ bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Co
     _colorPointer = static_cast<GLubyte*>(std::malloc(sizeof(GLubyte) * _maxPoints * 2 * 4));
     if (!_pointState || !_pointVertexes || !_vertices || !_texCoords || !_colorPointer) {
         cairn::log("MotionStreak: cannot allocate %u points", _maxPoints);
+        freePoints();
+        _maxPoints = 0;
         return false;
     }
     _blendFunc = BlendFunc::ALPHA_NON_PREMULTIPLIED;

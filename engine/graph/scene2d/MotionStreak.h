@@ -85,6 +85,7 @@ public:
 protected:
     ~MotionStreak() override;
     void onDraw(const Mat4& transform, uint32_t flags);
+    void freePoints();
 
     bool _fastMode = false;
     bool _startingPositionInitialized = false;

@@ -342,3 +342,19 @@ case("ConsoleLeavesTheStandardStreams", function()
     console:stop()
     expect_true(io.stderr:write(""), "stderr is still open")
 end)
+
+case("ReversedCameraAndGridActionsArriveAsWhatTheyAre", function()
+    -- The reverse is a time-reversing wrapper: under the receiver's type the
+    -- receiver's members would run on it.
+    local reversed = {
+        camera = cc.ActionCamera:new():reverse(),
+        orbit = cc.OrbitCamera:create(1, 1, 0, 0, 90, 0, 0):reverse(),
+        grid = cc.FlipX3D:create(1):reverse(),
+    }
+    for what, action in pairs(reversed) do
+        expect_eq(tolua.type(action), "cc.ActionInterval", what)
+        expect_eq(action.setCenter, nil, what .. ": no camera members")
+        expect_eq(action.getGrid, nil, what .. ": no grid members")
+        expect_true(action:clone() ~= nil, what .. ": the wrapper's own members still work")
+    end
+end)

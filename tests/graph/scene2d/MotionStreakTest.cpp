@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "SceneGraphTestSupport.h"
 #include "renderer/Texture2D.h"
@@ -75,6 +76,33 @@ TEST_F(MotionStreakTest, PointsAppendAgeAndFadeOverFixedFrames) {
     EXPECT_EQ(s->getColorPointer()[3], static_cast<GLubyte>((1.0f - dt) * 255)) << "the fade is kept";
     s->setOpacity(0);
     EXPECT_EQ(s->getOpacity(), 0);
+}
+
+// A second initialisation sizes the trail anew and starts it empty; under
+// the leak checker the first one's arrays must not be left behind.
+TEST_F(MotionStreakTest, InitialisingAgainStartsAFreshTrail) {
+    MotionStreak* s = streak(1, -1, 10);
+    const float dt = 1.0f / 60;
+    for (int i = 0; i < 10; ++i) {
+        s->setPosition(10.0f + i * 3, 5);
+        s->update(dt);
+    }
+    ASSERT_EQ(s->getPointCount(), 10u);
+    ASSERT_TRUE(s->initWithFade(0.5f, -1, 10, Color3B(1, 2, 3), static_cast<Texture2D*>(nullptr)));
+    EXPECT_EQ(s->getMaxPoints(), 31u);
+    EXPECT_EQ(s->getPointCount(), 0u);
+    for (int i = 0; i < 40; ++i) {
+        s->setPosition(10.0f + i * 3, 5);
+        s->update(dt);
+    }
+    const unsigned int trail = s->getPointCount();
+    EXPECT_GT(trail, 10u);
+    EXPECT_LE(trail, 31u) << "the new arrays hold the new count, no more";
+    EXPECT_EQ(s->getColorPointer()[0], 1);
+
+    EXPECT_FALSE(s->initWithFade(std::numeric_limits<float>::quiet_NaN(), -1, 10, Color3B(1, 2, 3), static_cast<Texture2D*>(nullptr)));
+    EXPECT_EQ(s->getMaxPoints(), 31u) << "a refused fade leaves the trail as it was";
+    EXPECT_EQ(s->getPointCount(), trail);
 }
 
 TEST_F(MotionStreakTest, StripOffsetsFollowTheCornerAngle) {

@@ -49,3 +49,16 @@ if(CAIRN_UNITY)
   set_target_properties(cairn_lua_bindings_generated PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endif()
 target_sources(cairn_bindings PRIVATE $<TARGET_OBJECTS:cairn_lua_bindings_generated>)
+
+# The argument kinds of every bound function's forms, as a Lua table: the
+# binding walk (tests/lua/fuzz_bindings.lua) calls each function with them.
+set(cairn_binding_signatures ${PROJECT_BINARY_DIR}/generated/bindings/signatures.lua)
+add_custom_command(
+  OUTPUT ${cairn_binding_signatures}
+  COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tools/bindgen/signatures.py --tables ${cairn_binding_tables_dir}
+          --out ${cairn_binding_signatures}
+  DEPENDS ${PROJECT_SOURCE_DIR}/tools/bindgen/signatures.py ${cairn_bindgen} ${cairn_binding_tables}
+  COMMENT "Writing the argument kinds of the Lua bindings"
+  VERBATIM)
+add_custom_target(cairn_binding_signatures DEPENDS ${cairn_binding_signatures})
+add_dependencies(cairn_lua_bindings_generated cairn_binding_signatures)

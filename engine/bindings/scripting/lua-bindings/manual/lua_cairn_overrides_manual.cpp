@@ -152,12 +152,17 @@ int createBezier(lua_State* L, const char* name, const char* luaType) {
     return 1;
 }
 
+// The reverse of a camera or grid action is a time-reversing wrapper, not
+// an action of the receiver's class: it goes out under the class it is (or
+// as an interval action when that class is not bound), since under the
+// receiver's type the receiver's members would run on the wrapper.
 template <class T>
 int reverseAs(lua_State* L, const char* luaType, const char* name, const char* wrapper) {
     T* cobj = bindings::self<T>(L, luaType, wrapper);
     const int argc = lua_gettop(L) - 1;
     if (argc != 0) return luaL_error(L, kWrongCountMember, name, argc, 0);
-    bindings::pushObject(L, luaType, cobj->reverse());
+    ActionInterval* reversed = cobj->reverse();
+    bindings::pushObject(L, "cc.ActionInterval", reversed);
     return 1;
 }
 
