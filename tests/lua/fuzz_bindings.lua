@@ -196,7 +196,9 @@ local function pool(good, list)
     list.good = good
     return list
 end
-local fixtureImage = FIXTURES .. "images/grey16.png"
+-- A copy of a fixture image in the run's temporary folder: calls that write
+-- to the path they are handed must not reach the source tree.
+local fixtureImage = "walk.png"
 local okPoint = {x = 2, y = 3, z = 1, w = 1, width = 8, height = 8, r = 10, g = 20, b = 30, a = 255}
 local nanMat, hugeMat = {}, {}
 for i = 1, 16 do nanMat[i], hugeMat[i] = 0 / 0, (i % 2 == 0) and 1e308 or -1e308 end
@@ -706,6 +708,17 @@ local hasLfs, lfs = pcall(require, "lfs")
 if not hasLfs or not lfs.chdir(cc.FileUtils:getInstance():getWritablePath()) then
     test_fail("the walk needs to work in the run's temporary folder")
     return
+end
+do
+    local from = io.open(FIXTURES .. "images/grey16.png", "rb")
+    local to = io.open(fixtureImage, "wb")
+    if not from or not to then
+        test_fail("the walk needs its copy of a fixture image")
+        return
+    end
+    to:write(from:read("*a"))
+    from:close()
+    to:close()
 end
 
 local function overTime()

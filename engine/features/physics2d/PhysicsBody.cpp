@@ -221,6 +221,9 @@ void chipmunkMoment(cpBody* body, float moment) {
 }  // namespace physicsbody
 
 bool PhysicsBody::init() {
+    // Called again (a script reaches it as a component's init), it keeps the
+    // Chipmunk body its shapes, joints and world already hold.
+    if (_cpBody) return true;
     // Made empty, then given its mass and moment through the checks that
     // keep an infinite mass (create(inf)) from Chipmunk's abort.
     _cpBody = cpBodyNew(0, 0);

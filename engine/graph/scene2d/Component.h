@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Ref.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -48,7 +49,9 @@ public:
 protected:
     Component();
 
-    Node* _owner = nullptr;  // not retained
+    // Not retained (the owner holds its components); weak, since a script
+    // may name an owner that does not hold the component and then dies.
+    WeakPtr<Node> _owner;
     std::string _name;
     bool _enabled = true;
     int _scriptType = 0;

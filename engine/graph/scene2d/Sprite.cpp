@@ -249,9 +249,10 @@ bool Sprite::initWithPolygon(const PolygonInfo& info) {
 }
 
 std::string Sprite::getDescription() const {
-    const Texture2D* texture = _renderMode == RenderMode::QUAD_BATCHNODE && batchNode()
-                                   ? batchNode()->getTextureAtlas()->getTexture()
-                                   : _texture;
+    // A batch made without init has no atlas, and so no texture to name.
+    const TextureAtlas* atlas = batchNode() ? batchNode()->getTextureAtlas() : nullptr;
+    const Texture2D* texture =
+        _renderMode == RenderMode::QUAD_BATCHNODE && batchNode() ? (atlas ? atlas->getTexture() : nullptr) : _texture;
     return StringUtils::format("<Sprite | Tag = %d, TextureID = %d>", _tag,
                                texture ? static_cast<int>(texture->getName()) : 0);
 }

@@ -83,7 +83,7 @@ void LabelLetter::updateColor() {
     _quad.br.colors = color4;
     _quad.tl.colors = color4;
     _quad.tr.colors = color4;
-    if (atlasIndex() >= 0 && atlasIndex() < textureAtlas()->getTotalQuads())
+    if (textureAtlas() && atlasIndex() >= 0 && atlasIndex() < textureAtlas()->getTotalQuads())
         textureAtlas()->updateQuad(&_quad, atlasIndex());
 }
 

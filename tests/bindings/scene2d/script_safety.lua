@@ -358,3 +358,30 @@ case("ReversedCameraAndGridActionsArriveAsWhatTheyAre", function()
         expect_true(action:clone() ~= nil, what .. ": the wrapper's own members still work")
     end
 end)
+
+case("ComponentForgetsAnOwnerThatDied", function()
+    -- An owner named from a script need not hold the component.
+    local component = cc.Component:create()
+    component:retain()
+    component:setOwner(cc.Node:create())
+    frames()
+    expect_eq(component:getOwner(), nil)
+    local held = cc.Node:create()
+    held:addComponent(component)
+    expect_true(component:getOwner() == held, "the owner that holds it is read back")
+    component:release()
+end)
+
+case("SpritesWithoutAnAtlasKeepClearOfIt", function()
+    -- A batch made with new has no atlas; a letter can be cut from its own.
+    local sprite = cc.Sprite:create()
+    sprite:setBatchNode(cc.SpriteBatchNode:new())
+    expect_true(sprite:getDescription():find("TextureID = 0", 1, true) ~= nil, sprite:getDescription())
+    local label = cc.Label:createWithBMFont(fixtures .. "fonts/text_lf.fnt", "AB")
+    local letter = label:getLetter(0)
+    if not expect_true(letter ~= nil, "a letter") then return end
+    letter:setBatchNode(nil)
+    letter:setColor({r = 10, g = 20, b = 30})
+    letter:setOpacity(7)
+    frames()
+end)
