@@ -52,3 +52,13 @@ case("DocumentThatIsItsOwnOutletGoesWithTheScene", function()
     -- it, the reference leads nowhere.
     expect_true(not pcall(doc.getChildrenCount, doc), "freed once the scene let it go")
 end)
+
+case("BuilderManagerForgetsARootThatDied", function()
+    local manager = cc.CCBAnimationManager:new()
+    manager:retain()
+    manager:setRootNode(cc.Node:create())
+    frames()
+    expect_eq(manager:getRootNode(), nil)
+    manager:runAnimationsForSequenceIdTweenDuration(0, 0)
+    manager:release()
+end)

@@ -18,6 +18,7 @@
 #include "base/Map.h"
 #include "base/Value.h"
 #include "base/Vector.h"
+#include "base/WeakPtr.h"
 #include "editor-support/scenebuilder/CCBActions.h"
 #include "editor-support/scenebuilder/CCBKeyframe.h"
 #include "editor-support/scenebuilder/CCBSequence.h"
@@ -130,7 +131,8 @@ private:
     std::unordered_map<cairn::Node*, std::unordered_map<std::string, cairn::Value>> _baseValues;
     std::unordered_map<cairn::Node*, std::unordered_map<std::string, cairn::Ref*>> _objects;
     int _autoPlaySequenceId = 0;
-    cairn::Node* _rootNode = nullptr;
+    // Weak: a script may name a root that does not hold the manager.
+    cairn::WeakPtr<cairn::Node> _rootNode;
     cairn::Size _rootContainerSize;
     CCBSequence* _runningSequence = nullptr;
     cairn::ValueVector _documentOutletNames;

@@ -349,12 +349,18 @@ void drawText(const TextRun& run, float x, float y, float width, float height, c
         if (run.align == TextRun::Align::Right) pen = x + width - line.width;
         if (run.align == TextRun::Align::Center) pen = x + (width - line.width) / 2;
         const float baseline = y + n * lh + f.ascender();
+        if (baseline + lh + strokeRadius < clipY0 || baseline - 2 * lh - strokeRadius >= clipY1) continue;
         char32_t prev = 0;
         for (size_t i = line.begin; i < line.end; ++i) {
             const char32_t c = run.text[i];
             const float adv = f.advance(c, prev);
+            // A glyph whose pen lies well outside the canvas cannot reach it:
+            // it is not rendered, or a long line would render every glyph of a
+            // text far wider than any canvas.
+            const float reach = lh + strokeRadius + adv;
+            const bool visible = pen + reach >= clipX0 && pen - reach < clipX1;
             // Kerning moves the glyph; the advance moves the pen after it.
-            if (!systemFontsIsSpace(c) && f.render(c, strokeRadius, glyph)) {
+            if (visible && !systemFontsIsSpace(c) && f.render(c, strokeRadius, glyph)) {
                 const int gx = static_cast<int>(std::lround(pen + (adv - f.advance(c, 0)))) + glyph.left;
                 const int gy = static_cast<int>(std::lround(baseline)) - glyph.top;
                 for (int row = 0; row < glyph.height; ++row) {
