@@ -32,6 +32,15 @@ std::string withSlash(const std::string& s) {
     return s + '/';
 }
 
+// A search path or resolution folder longer than any path the system
+// opens can name no file; kept, it would only make every lookup build
+// paths of its length.
+bool usablePart(const std::string& part, const char* what) {
+    if (part.size() < kMaxPath) return true;
+    log("FileUtils: a %s of %zu bytes names no file; not added", what, part.size());
+    return false;
+}
+
 // Writes all of `size` bytes and closes the file; false when any of it did
 // not reach the file.
 bool writeAllAndClose(FILE* fp, const void* bytes, size_t size) {
@@ -268,7 +277,7 @@ std::string FileUtils::getNewFilename(const std::string& filename) const {
 }
 
 std::string FileUtils::resolveLocked(const std::string& filename) const {
-    if (filename.empty()) return std::string();
+    if (filename.empty() || filename.size() >= fileutils_cpp::kMaxPath) return std::string();
     if (isAbsolutePath(filename)) return filename;
     auto cached = _fullPathCache.find(filename);
     if (cached != _fullPathCache.end()) return cached->second;
@@ -344,6 +353,7 @@ void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& search
     _searchResolutionsOrderArray.clear();
     bool hasEmpty = false;
     for (const auto& order : given) {
+        if (!fileutils_cpp::usablePart(order, "resolution folder")) continue;
         if (order.empty()) hasEmpty = true;
         _searchResolutionsOrderArray.push_back(fileutils_cpp::withSlash(order));
     }
@@ -351,6 +361,7 @@ void FileUtils::setSearchResolutionsOrder(const std::vector<std::string>& search
 }
 
 void FileUtils::addSearchResolutionsOrder(const std::string& order, bool front) {
+    if (!fileutils_cpp::usablePart(order, "resolution folder")) return;
     std::lock_guard<std::mutex> lock(_resolutionMutex);
     std::string entry = fileutils_cpp::withSlash(order);
     if (front)
@@ -367,6 +378,7 @@ void FileUtils::setSearchPathsLocked(const std::vector<std::string>& searchPaths
     _searchPathArray.clear();
     bool rootPresent = false;
     for (const auto& path : _originalSearchPaths) {
+        if (!fileutils_cpp::usablePart(path, "search path")) continue;
         std::string prefix;
         if (!isAbsolutePath(path)) prefix = _defaultResRootPath;
         std::string entry = prefix + path;
@@ -383,6 +395,7 @@ void FileUtils::setSearchPaths(const std::vector<std::string>& searchPaths) {
 }
 
 void FileUtils::addSearchPath(const std::string& path, bool front) {
+    if (!fileutils_cpp::usablePart(path, "search path")) return;
     std::lock_guard<std::mutex> lock(_resolutionMutex);
     std::string prefix;
     if (!isAbsolutePath(path)) prefix = _defaultResRootPath;

@@ -23,3 +23,25 @@ case("RunningViewIsTheDirectorsToEnd", function()
     frames()
     expect_true(director:getOpenGLView() == view)
 end)
+
+case("PathsLongerThanAnyFileAreNotSearched", function()
+    -- Kept, each would make every lookup build paths of its length.
+    local fu = cc.FileUtils:getInstance()
+    local paths, orders = fu:getOriginalSearchPaths(), fu:getSearchResolutionsOrder()
+    local long = string.rep("x", 5000)
+    local said = logged(function()
+        fu:addSearchPath(long)
+        fu:addSearchResolutionsOrder(long, true)
+        fu:setSearchPaths({"a/", long})
+        fu:setSearchResolutionsOrder({long, "hd/"})
+    end)
+    expect_true(said:find("names no file", 1, true) ~= nil, said)
+    for _, list in ipairs({fu:getSearchPaths(), fu:getSearchResolutionsOrder()}) do
+        for _, p in ipairs(list) do expect_true(#p < 4096, #p .. " bytes") end
+    end
+    expect_eq(#fu:getSearchResolutionsOrder(), 2, "hd/ and the empty folder")
+    expect_eq(fu:fullPathForFilename(string.rep("y", 5000)), "")
+    expect_eq(fu:isFileExist("/" .. string.rep("y", 5000)), false)
+    fu:setSearchPaths(paths)
+    fu:setSearchResolutionsOrder(orders)
+end)
