@@ -286,10 +286,13 @@ local function isKindOf(obj, t)
     return false
 end
 
-local function addLive(name, obj)
+-- Samples are retained: they must outlive the frames inside the batch.
+-- What calls return is not, so that the next frame frees what the calls
+-- made (a batch may make many large textures) and their objects come back
+-- destroyed.
+local function addLive(name, obj, keep)
     if type(obj) == "userdata" then
-        -- Objects made here must outlive the frames inside the batch.
-        local entry = {name, obj, retainRef(obj)}
+        local entry = {name, obj, keep and retainRef(obj)}
         live[#live + 1] = entry
         for _, t in ipairs(classChain(obj)) do
             local l = liveOf[t]
@@ -445,12 +448,15 @@ end
 -- A number of a bounded kind ("int[0..65536]"): mostly its bounds and the
 -- values just past them.
 local function boundedNumber(lo, hi, sane)
-    local r = rand(sane and 3 or 6)
+    local r = rand(sane and 3 or 7)
     if r == 1 then return tostring(lo), lo end
-    if r == 2 then return tostring(hi), hi end
-    if r == 3 then return "mid", math.floor((lo + hi) / 2) end
+    if r == 2 then return "low", math.min(lo + 3, hi) end
+    if r == 3 then return "mid", math.floor((lo + math.min(hi, 2 * lo + 128)) / 2) end
     if r == 4 then return tostring(lo - 1), lo - 1 end
     if r == 5 then return tostring(hi + 1), hi + 1 end
+    -- The upper bound of a size is a size the engine can make, but not one
+    -- to make in every call of a batch: only hostile calls draw it.
+    if r == 6 then return tostring(hi), hi end
     return fromPool(NUMBER, false)
 end
 
@@ -738,7 +744,7 @@ local function makeSamples(entry)
         if type(f) == "function" and (not SKIP[key] or SAMPLE_ARGS[key]) then
             local ok, obj = pcall(f, entry.t, unpack(SAMPLE_ARGS[key] or {}))
             note(entry.name .. "." .. ctor .. " sample -> " .. (ok and shape(obj) or "raised"))
-            if ok then addLive(entry.name, obj) end
+            if ok then addLive(entry.name, obj, true) end
         end
     end
 end
