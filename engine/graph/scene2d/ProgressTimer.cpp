@@ -42,8 +42,8 @@ bool ProgressTimer::initWithSprite(Sprite* sp) {
     }
     if (!Node::init()) return false;
     setPercentage(0.0f);
-    _vertexData = nullptr;
-    _vertexDataCount = 0;
+    // A timer initialised again must not lose the vertices it had.
+    freeVertexData();
     setAnchorPoint(Vec2(0.5f, 0.5f));
     _type = Type::RADIAL;
     _reverseDirection = false;
