@@ -290,9 +290,16 @@ end
 -- What calls return is not, so that the next frame frees what the calls
 -- made (a batch may make many large textures) and their objects come back
 -- destroyed.
+-- Objects of a class with a collector belong to Lua's collector: a hand
+-- call of __gc would take them from the walk's retains.
+local function collected(obj)
+    local mt = getmetatable(obj)
+    return type(mt) == "table" and rawget(mt, ".collector") ~= nil
+end
+
 local function addLive(name, obj, keep)
     if type(obj) == "userdata" then
-        local entry = {name, obj, keep and retainRef(obj)}
+        local entry = {name, obj, keep and not collected(obj) and retainRef(obj)}
         live[#live + 1] = entry
         for _, t in ipairs(classChain(obj)) do
             local l = liveOf[t]

@@ -1,6 +1,7 @@
 #include "3d/Sprite3D.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "3d/AttachNode.h"
 #include "3d/Bundle3D.h"
@@ -95,6 +96,29 @@ Sprite3D* Sprite3D::create(const std::string& modelPath, const std::string& text
     return sprite;
 }
 
+namespace sprite3d_cpp {
+struct PendingLoad {
+    explicit PendingLoad(Sprite3D* s) : sprite(s) {}
+    ~PendingLoad() {
+        if (sprite) sprite->dropAsyncLoad();
+    }
+    PendingLoad(const PendingLoad&) = delete;
+    PendingLoad& operator=(const PendingLoad&) = delete;
+    Sprite3D* sprite;
+};
+}  // namespace sprite3d_cpp
+
+void Sprite3D::dropAsyncLoad() {
+    AsyncLoadParam& state = _asyncLoadParam;
+    delete state.meshdatas;
+    delete state.materialdatas;
+    delete state.nodeDatas;
+    state.meshdatas = nullptr;
+    state.materialdatas = nullptr;
+    state.nodeDatas = nullptr;
+    release();
+}
+
 void Sprite3D::createAsync(const std::string& modelPath, const AsyncCallback& callback, void* callbackParam) {
     createAsync(modelPath, "", callback, callbackParam);
 }
@@ -119,8 +143,16 @@ void Sprite3D::createAsync(const std::string& modelPath, const std::string& text
     state.nodeDatas = new NodeDatas();
     // The worker writes only the load state's record sets and result; the
     // sprite keeps its construction reference until the main thread is back.
+    // A completion the pool drops with its task (stopTasks) gives it back.
+    auto pending = std::make_shared<sprite3d_cpp::PendingLoad>(sprite);
     AsyncTaskPool::getInstance()->enqueue(
-        AsyncTaskPool::TaskType::TASK_IO, [sprite](void*) { sprite->finishAsyncLoad(); }, &state,
+        AsyncTaskPool::TaskType::TASK_IO,
+        [pending](void*) {
+            Sprite3D* loaded = pending->sprite;
+            pending->sprite = nullptr;
+            if (loaded) loaded->finishAsyncLoad();
+        },
+        &state,
         [&state]() {
             state.result = loadModelData(state.modelPath, state.meshdatas, state.materialdatas, state.nodeDatas);
         });

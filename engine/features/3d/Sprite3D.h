@@ -29,6 +29,9 @@ class Skeleton3D;
 class Texture2D;
 struct MaterialDatas;
 struct MeshDatas;
+namespace sprite3d_cpp {
+struct PendingLoad;
+}
 
 class Sprite3D : public Node, public BlendProtocol {
 public:
@@ -123,6 +126,10 @@ protected:
     Mesh* createPartMesh(const NodeData* nodedata, const ModelData* modeldata, const MaterialDatas* materialdatas);
     void attachBoneParts(const NodeData* nodedata, const MaterialDatas* materialdatas);
     void finishAsyncLoad();
+    // A load whose completion will never run: its record sets and the
+    // construction reference go.
+    void dropAsyncLoad();
+    friend struct sprite3d_cpp::PendingLoad;
     void markAABBDirty() { _aabbDirty = true; }
     static void applyTransform(Node* node, const Mat4& transform);
 
