@@ -106,6 +106,9 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     _renderGroups.clear();
+    std::vector<Ref*> held;
+    held.swap(_heldUntilRendered);
+    for (Ref* object : held) object->release();
     if (_groupCommandManager) _groupCommandManager->forgetRenderer();
     CC_SAFE_RELEASE_NULL(_groupCommandManager);
     std::free(_triBatchesToDraw);
@@ -220,8 +223,19 @@ void Renderer::render() {
     clean();
 }
 
+void Renderer::holdUntilRendered(Ref* object) {
+    if (!object) return;
+    object->retain();
+    _heldUntilRendered.push_back(object);
+}
+
 void Renderer::clean() {
     for (auto& queue : _renderGroups) queue.clear();
+    // Released after the queues are empty: a node that dies here may queue
+    // nothing more, and one that does finds the list already taken.
+    std::vector<Ref*> held;
+    held.swap(_heldUntilRendered);
+    for (Ref* object : held) object->release();
     _queuedTriangleCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;

@@ -17,6 +17,7 @@
 
 #include "base/Geometry.h"
 #include "base/Mat4.h"
+#include "base/Ref.h"
 #include "base/Types.h"
 #include "platform/os/GL.h"
 
@@ -90,6 +91,10 @@ public:
     // Clears colour and depth of the current frame buffer.
     void clear();
     void clean();
+    // Keeps `object` alive until the queues are next emptied: for commands
+    // queued from outside the Director's own frame (a script's visit or
+    // draw), whose node may otherwise go before the render reads them.
+    void holdUntilRendered(Ref* object);
 
     void setClearColor(const Color4F& color) { _clearColor = color; }
     const Color4F& getClearColor() const { return _clearColor; }
@@ -119,6 +124,7 @@ public:
     }
 
 protected:
+    std::vector<Ref*> _heldUntilRendered;
     // One draw call of a flush.
     struct TriBatchToDraw {
         TrianglesCommand* cmd;

@@ -396,3 +396,30 @@ case("ProgressTimerInitialisedAgainKeepsNoOldVertices", function()
     timer:setPercentage(70)
     expect_eq(timer:getPercentage(), 70)
 end)
+
+case("NodeVisitedByAScriptOutlivesItsQueuedCommands", function()
+    -- What a script's visit or draw queues is read by the next render; the
+    -- node may lose its last reference before that.
+    local renderer = director:getRenderer()
+    local identity = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
+    for _, call in ipairs({
+        function(n) n:visit(renderer, identity, 0) end,
+        function(n) n:visit() end,
+        function(n) n:draw(renderer, identity, 0) end,
+    }) do
+        local sprite = cc.Sprite:create(fixtures .. "images/grey16.png")
+        sprite:retain()
+        frames(1)
+        call(sprite)
+        sprite:release()
+        frames(1)
+    end
+    local label = cc.LabelAtlas:_create("12", fixtures .. "images/grey16.png", 4, 4, 48)
+    if label then
+        label:retain()
+        frames(1)
+        label:visit(renderer, identity, 0)
+        label:release()
+        frames(1)
+    end
+end)
