@@ -97,3 +97,18 @@ case("AutorepeatSurvivesAFrameOfAnyLength", function()
     st:stopAutorepeat()
     st:removeFromParent()
 end)
+
+case("SwitchInitialisedAgainKeepsOneSwitchSprite", function()
+    -- Under the leak checker the first switch sprite would be left behind.
+    local function sprite()
+        local s = cc.Sprite:create()
+        s:setTextureRect({x = 0, y = 0, width = 8, height = 8})
+        return s
+    end
+    local switch = cc.ControlSwitch:create(sprite(), sprite(), sprite(), sprite())
+    if not expect_true(switch ~= nil, "a switch") then return end
+    expect_eq(switch:initWithMaskSprite(sprite(), sprite(), sprite(), sprite()), true)
+    expect_eq(switch:getChildrenCount(), 1, "only the new switch sprite")
+    switch:setOn(false)
+    frames()
+end)

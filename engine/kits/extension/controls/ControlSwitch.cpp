@@ -63,8 +63,7 @@ bool ControlSwitchSprite::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprit
     ClippingNode* clipper = ClippingNode::create();
     Sprite* stencil = Sprite::createWithTexture(mask);
     if (!clipper || !stencil) return false;
-    _clipperStencil = stencil;
-    _clipperStencil->retain();
+    controlSwitchSwap(_clipperStencil, stencil);
     clipper->setAlphaThreshold(kAlphaThreshold);
     clipper->setStencil(stencil);
     clipper->addChild(onSprite);
@@ -148,6 +147,11 @@ bool ControlSwitch::initWithMaskSprite(Sprite* maskSprite, Sprite* onSprite, Spr
                                        Label* onLabel, Label* offLabel) {
     if (!Control::init()) return false;
     _on = true;
+    // A switch initialised again lets the sprite of the first go.
+    if (_switchSprite) {
+        _switchSprite->removeFromParent();
+        CC_SAFE_RELEASE_NULL(_switchSprite);
+    }
     _switchSprite = ControlSwitchSprite::create(maskSprite, onSprite, offSprite, thumbSprite, onLabel, offLabel);
     if (!_switchSprite) return false;
     _switchSprite->retain();
