@@ -286,10 +286,6 @@ local function isKindOf(obj, t)
     return false
 end
 
--- Samples are retained: they must outlive the frames inside the batch.
--- What calls return is not, so that the next frame frees what the calls
--- made (a batch may make many large textures) and their objects come back
--- destroyed.
 -- Objects of a class with a collector belong to Lua's collector: a hand
 -- call of __gc would take them from the walk's retains.
 local function collected(obj)
@@ -297,6 +293,10 @@ local function collected(obj)
     return type(mt) == "table" and rawget(mt, ".collector") ~= nil
 end
 
+-- Samples are retained: they must outlive the frames inside the batch.
+-- What calls return is not, so that the next frame frees what the calls
+-- made (a batch may make many large textures) and their objects come back
+-- destroyed.
 local function addLive(name, obj, keep)
     if type(obj) == "userdata" then
         local entry = {name, obj, keep and not collected(obj) and retainRef(obj)}
