@@ -3,6 +3,7 @@
 #include <new>
 
 #include "core/ScriptSupport.h"
+#include "scene2d/Node.h"
 
 namespace cairn {
 
@@ -24,6 +25,8 @@ Component* Component::create() {
 }
 
 bool Component::init() { return true; }
+
+void Component::setOwner(Node* owner) { _owner = owner; }
 void Component::update(float) {}
 bool Component::serialize(void*) { return true; }
 void Component::onEnter() {}

@@ -24,7 +24,7 @@ public:
     // The owner's container is not told: renaming an attached component
     // leaves it stored under its old name.
     virtual void setName(const std::string& name) { _name = name; }
-    virtual void setOwner(Node* owner) { _owner = owner; }
+    virtual void setOwner(Node* owner);
     virtual void update(float delta);
     virtual bool serialize(void* r);
     virtual void onEnter();

@@ -120,9 +120,11 @@ protected:
     TabControl();
     ~TabControl() override;
 
+    // Retained: a script's removal of the protected children must not
+    // leave the items pointing at what it freed.
     struct TabItem {
-        TabHeader* header = nullptr;
-        Layout* container = nullptr;
+        RefPtr<TabHeader> header;
+        RefPtr<Layout> container;
     };
 
     void onSizeChanged() override;

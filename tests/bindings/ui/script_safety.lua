@@ -129,3 +129,21 @@ case("EditBoxAndVideoSizesThatAreNoNumber", function()
     end
     frames(1)
 end)
+
+case("TabControlKeepsItsHeadersAndContainers", function()
+    local tabs = ccui.TabControl:create()
+    tabs:retain()
+    for i = 0, 1 do tabs:insertTab(i, ccui.TabHeader:create(), ccui.Layout:create()) end
+    tabs:removeAllProtectedChildren()
+    frames()
+    tabs:setSelectTab(1)
+    tabs:setHeaderWidth(40)
+    expect_eq(tabs:getTabCount(), 2)
+    -- The control itself, or an ancestor, cannot be one of its tabs.
+    local holder = ccui.Layout:create()
+    holder:addChild(tabs)
+    tabs:insertTab(0, ccui.TabHeader:create(), holder)
+    expect_eq(tabs:getTabCount(), 2, "a tab holding the control is refused")
+    tabs:release()
+    frames()
+end)

@@ -78,6 +78,8 @@ namespace cam = ccbanimationmanager_cpp;
 
 CCBAnimationManager::CCBAnimationManager() : _self(std::make_shared<CCBAnimationManager*>(this)) { init(); }
 
+void CCBAnimationManager::setRootNode(cairn::Node* node) { _rootNode = node; }
+
 CCBAnimationManager::~CCBAnimationManager() {
     *_self = nullptr;
     if (_rootNode) _rootNode->stopAllActions();

@@ -46,7 +46,7 @@ public:
     int getAutoPlaySequenceId() const { return _autoPlaySequenceId; }
     void setAutoPlaySequenceId(int id) { _autoPlaySequenceId = id; }
     cairn::Node* getRootNode() const { return _rootNode; }
-    void setRootNode(cairn::Node* node) { _rootNode = node; }
+    void setRootNode(cairn::Node* node);
 
     void setDocumentControllerName(const std::string& name) { _documentControllerName = name; }
     const std::string& getDocumentControllerName() const { return _documentControllerName; }

@@ -31,6 +31,13 @@ uint8_t channel(int from, int between, float percent) {
     return static_cast<uint8_t>(cairn::saturatingCast<int>(value));
 }
 
+// The frame a tween runs towards: a script may put frames of any kind
+// into one timeline, and a tween only runs between two of the same kind.
+template <class T>
+T* tweenTarget(bool tween, Frame* next) {
+    return tween ? dynamic_cast<T*>(next) : nullptr;
+}
+
 }  // namespace frame_cpp
 
 // ---------------------------------------------------------------- Frame
@@ -116,7 +123,8 @@ RotationFrame* RotationFrame::create() { return frame_cpp::make<RotationFrame>()
 void RotationFrame::enterKeyFrame(Frame* nextFrame, int) {
     if (!_node) return;
     _node->setRotation(_rotation);
-    if (_tween) _betweenRotation = static_cast<RotationFrame*>(nextFrame)->_rotation - _rotation;
+    if (auto* next = frame_cpp::tweenTarget<RotationFrame>(_tween, nextFrame))
+        _betweenRotation = next->_rotation - _rotation;
 }
 
 void RotationFrame::applyPercent(float percent) {
@@ -139,8 +147,7 @@ void SkewFrame::enterKeyFrame(Frame* nextFrame, int) {
     if (!_node) return;
     _node->setSkewX(_skewX);
     _node->setSkewY(_skewY);
-    if (_tween) {
-        auto* next = static_cast<SkewFrame*>(nextFrame);
+    if (auto* next = frame_cpp::tweenTarget<SkewFrame>(_tween, nextFrame)) {
         _betweenSkewX = next->_skewX - _skewX;
         _betweenSkewY = next->_skewY - _skewY;
     }
@@ -168,8 +175,7 @@ void RotationSkewFrame::enterKeyFrame(Frame* nextFrame, int) {
     if (!_node) return;
     _node->setRotationSkewX(_skewX);
     _node->setRotationSkewY(_skewY);
-    if (_tween) {
-        auto* next = static_cast<RotationSkewFrame*>(nextFrame);
+    if (auto* next = frame_cpp::tweenTarget<RotationSkewFrame>(_tween, nextFrame)) {
         _betweenSkewX = next->_skewX - _skewX;
         _betweenSkewY = next->_skewY - _skewY;
     }
@@ -198,8 +204,7 @@ PositionFrame* PositionFrame::create() { return frame_cpp::make<PositionFrame>()
 void PositionFrame::enterKeyFrame(Frame* nextFrame, int) {
     if (!_node) return;
     _node->setPosition(_position);
-    if (_tween) {
-        auto* next = static_cast<PositionFrame*>(nextFrame);
+    if (auto* next = frame_cpp::tweenTarget<PositionFrame>(_tween, nextFrame)) {
         _betweenX = next->_position.x - _position.x;
         _betweenY = next->_position.y - _position.y;
     }
@@ -226,8 +231,7 @@ void ScaleFrame::enterKeyFrame(Frame* nextFrame, int) {
     if (!_node) return;
     _node->setScaleX(_scaleX);
     _node->setScaleY(_scaleY);
-    if (_tween) {
-        auto* next = static_cast<ScaleFrame*>(nextFrame);
+    if (auto* next = frame_cpp::tweenTarget<ScaleFrame>(_tween, nextFrame)) {
         _betweenScaleX = next->_scaleX - _scaleX;
         _betweenScaleY = next->_scaleY - _scaleY;
     }
@@ -255,7 +259,8 @@ AnchorPointFrame* AnchorPointFrame::create() { return frame_cpp::make<AnchorPoin
 
 void AnchorPointFrame::enterKeyFrame(Frame* nextFrame, int) {
     if (!_node) return;
-    if (_tween) _betweenAnchorPoint = static_cast<AnchorPointFrame*>(nextFrame)->_anchorPoint - _anchorPoint;
+    if (auto* next = frame_cpp::tweenTarget<AnchorPointFrame>(_tween, nextFrame))
+        _betweenAnchorPoint = next->_anchorPoint - _anchorPoint;
     _node->setAnchorPoint(_anchorPoint);
 }
 
@@ -345,8 +350,8 @@ ColorFrame* ColorFrame::create() { return frame_cpp::make<ColorFrame>(); }
 void ColorFrame::enterKeyFrame(Frame* nextFrame, int) {
     if (!_node) return;
     _node->setColor(_color);
-    if (_tween) {
-        const cairn::Color3B& next = static_cast<ColorFrame*>(nextFrame)->_color;
+    if (auto* nextColor = frame_cpp::tweenTarget<ColorFrame>(_tween, nextFrame)) {
+        const cairn::Color3B& next = nextColor->_color;
         _betweenRed = static_cast<int>(next.r) - _color.r;
         _betweenGreen = static_cast<int>(next.g) - _color.g;
         _betweenBlue = static_cast<int>(next.b) - _color.b;
@@ -376,7 +381,8 @@ AlphaFrame* AlphaFrame::create() { return frame_cpp::make<AlphaFrame>(); }
 void AlphaFrame::enterKeyFrame(Frame* nextFrame, int) {
     if (!_node) return;
     _node->setOpacity(_alpha);
-    if (_tween) _betweenAlpha = static_cast<int>(static_cast<AlphaFrame*>(nextFrame)->_alpha) - _alpha;
+    if (auto* next = frame_cpp::tweenTarget<AlphaFrame>(_tween, nextFrame))
+        _betweenAlpha = static_cast<int>(next->_alpha) - _alpha;
 }
 
 void AlphaFrame::applyPercent(float percent) {
