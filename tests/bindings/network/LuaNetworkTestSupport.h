@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "LuaScenario.h"
 #include "NetworkTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
@@ -59,32 +60,9 @@ protected:
         return true;
     }
 
-    // Runs `code`; "" when it succeeded, else the error text without the
-    // position prefix that luaL_error adds.
-    std::string run(const std::string& code) {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "=t") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-            lua_settop(L, 0);
-            if (msg.compare(0, 2, "t:") == 0) {
-                const size_t end = msg.find(": ");
-                if (end != std::string::npos) msg.erase(0, end + 2);
-            }
-            return msg;
-        }
-        lua_settop(L, 0);
-        return "";
-    }
-    // `expr` after `setup`, converted with tostring (zero bytes kept).
-    std::string eval(const std::string& setup, const std::string& expr) {
-        const std::string err = run(setup + "\n__result = tostring(" + expr + ")");
-        if (!err.empty()) return "error: " + err;
-        lua_getglobal(L, "__result");
-        size_t n = 0;
-        const char* s = lua_tolstring(L, -1, &n);
-        std::string out = s ? std::string(s, n) : "";
-        lua_settop(L, 0);
-        return out;
-    }
+    // Snippets for the cases that need C++ on both sides (LuaScenario.h).
+    std::string run(const std::string& code) { return test::runLua(L, code); }
+    std::string eval(const std::string& setup, const std::string& expr) { return test::evalLua(L, setup, expr); }
 
     LuaEngine* engine = nullptr;
     lua_State* L = nullptr;
