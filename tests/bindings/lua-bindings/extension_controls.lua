@@ -3,7 +3,8 @@
 -- init, foreign senders, listeners and handler kinds. The test puts the
 -- control fixtures on the search path and lends spr(name), a sprite of a
 -- fixture file; feed(t, rows), which makes a table view of `rows` rows of
--- 10 x 30; and `size`, 100 x 100.
+-- 10 x 30; `size`, 100 x 100; and drainPool(), which empties the
+-- autorelease pool.
 
 local member, single = " \n", "\n "
 local function count(name, argc, expected, tail)
@@ -218,4 +219,59 @@ case("TableHandlerTypes", function()
     v:registerScriptHandler(function(...) arg = {...} end, 0)
     v:setContentOffset({x = 3, y = 0})
     expect_eq(arg and (#arg .. "[" .. arg[1] .. "]"), "1[]")
+end)
+
+case("DestroyedObjectsAreRefusedAsReceivers", function()
+    local c, t = cc.Control:create(), cc.TableView:create(size)
+    drainPool()
+    expect_error("invalid 'cobj' in function 'lua_cairn_extension_Control_setEnabled'", function() c:setEnabled(true) end)
+    expect_error("invalid 'cobj' in function 'lua_cairn_extension_Control_registerControlEventHandler'",
+                 function() c:registerControlEventHandler(print, 1) end)
+    expect_error("invalid 'cobj' in function 'lua_cairn_extension_TableView_setDataSource'",
+                 function() t:setDataSource() end)
+    expect_error("invalid 'self' in function 'lua_cairn_extension_TableView_setDelegate': expected cc.TableView, got " ..
+                 "cc.Sprite", function() cc.TableView.setDelegate(cc.Sprite:create()) end)
+end)
+
+-- The forwarders live in the view's user object: replacing it from Lua
+-- takes them off the view before they go.
+case("ReplacedUserObjectsTakeTheForwardersAlong", function()
+    local scrolled
+    local t = cc.TableView:create(size) t:retain() t:setDelegate() feed(t, 20)
+    t:registerScriptHandler(function() scrolled = true end, 0)
+    t:setUserObject(nil)
+    local v = cc.ScrollView:create(size) v:retain() v:setDelegate()
+    v:registerScriptHandler(function() scrolled = true end, 0)
+    v:setUserObject(cc.Node:create())
+    local k = cc.TableView:create(size) k:retain() k:setUserObject(k:getUserObject())
+    feed(k, 20)
+    drainPool()
+    scrolled = false
+    t:reloadData()
+    t:setContentOffset({x = 0, y = 5})
+    v:setContentOffset({x = 3, y = 0})
+    expect_eq(tostring(scrolled) .. ' ' .. t:getContainer():getChildrenCount(), "false 0")
+    -- Setting the same user object again keeps what it holds.
+    k:reloadData()
+    expect_eq(k:getContainer():getChildrenCount(), 11)
+    expect_eq(error_of(function() t:release() v:release() k:release() end), nil)
+end)
+
+-- The listener's Lua function lives as long as the listener.
+case("ListenerHandlerGoesWithTheListener", function()
+    local seen = setmetatable({}, {__mode = 'k'})
+    local m = cc.AssetsManagerEx:new('m.manifest', 'x/') m:retain()
+    -- Made in a function of its own, so that no slot of this one holds the handler.
+    local function listen()
+        local f = function() end
+        seen[f] = true
+        return cc.EventListenerAssetsManagerEx:create(m, f)
+    end
+    local l = listen() l:retain()
+    collectgarbage() collectgarbage()
+    expect_true(next(seen) ~= nil)
+    l:release() l = nil m:release()
+    drainPool()
+    collectgarbage() collectgarbage()
+    expect_true(next(seen) == nil)
 end)
