@@ -34,10 +34,6 @@ protected:
                       "end\n"
                       "size = {width = 100, height = 100}\n"),
                   "");
-        test::setLuaFunction(L, "drainPool", [](lua_State*) {
-            PoolManager::getInstance()->getCurrentPool()->clear();
-            return 0;
-        });
     }
     void TearDown() override {
         FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
