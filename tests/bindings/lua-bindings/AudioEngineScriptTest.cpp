@@ -33,9 +33,13 @@ protected:
         // (false); pumpFor(seconds): for what must not happen.
         test::setLuaFunction(L, "pumpUntil", [](lua_State* S) {
             luaL_checktype(S, 1, LUA_TFUNCTION);
+            // Held in the registry: a handler that runs meanwhile may empty
+            // this call's stack.
+            lua_pushvalue(S, 1);
+            const int fn = luaL_ref(S, LUA_REGISTRYINDEX);
             bool failed = false;
             const bool done = audiotest::pumpUntil([&] {
-                lua_pushvalue(S, 1);
+                lua_rawgeti(S, LUA_REGISTRYINDEX, fn);
                 if (lua_pcall(S, 0, 1, 0) != 0) {
                     failed = true;
                     return true;
@@ -44,6 +48,7 @@ protected:
                 lua_pop(S, 1);
                 return answer;
             });
+            luaL_unref(S, LUA_REGISTRYINDEX, fn);
             if (failed) return lua_error(S);
             lua_pushboolean(S, done);
             return 1;

@@ -54,24 +54,6 @@ protected:
 
 CAIRN_LUA_SCENARIOS(SpineBindingsTest, "lua-bindings/spine.lua");
 
-TEST_F(SpineBindingsTest, HandWrittenFunctionsCheckTheirReceiver) {
-    ASSERT_EQ(run("dead = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas')\n"
-                  "other = cc.Node:create() other:retain()"),
-              "");
-    dropUnowned();
-    const char* calls[] = {"findBone(%s, 'b1')", "getBoundingBox(%s)", "setAnimation(%s, 0, 'walk', true)",
-                           "addAnimation(%s, 0, 'walk', true)", "setBlendFunc(%s, 1, 771)"};
-    for (const char* call : calls) {
-        for (const char* receiver : {"dead", "other", "1"}) {
-            char code[128];
-            std::snprintf(code, sizeof code, call, receiver);
-            SCOPED_TRACE(code);
-            EXPECT_NE(run(std::string("sp.SkeletonAnimation.") + code), "");
-        }
-    }
-    run("other:release()");
-}
-
 // The previous clipper and animation state are freed (the sanitizer build
 // reports them otherwise) and the node plays on over the new state.
 TEST_F(SpineBindingsTest, InitializeAgainReplacesClipperAndState) {

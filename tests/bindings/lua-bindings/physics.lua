@@ -157,3 +157,34 @@ case("SolveViewsDieWithTheirHandlerCall", function()
                  function() post:getRestitution() end)
     cc.Director:getInstance():getEventDispatcher():removeEventListener(listener)
 end)
+
+case("JointsAndWorldsUsedAfterDeletionRaiseTheReceiverError", function()
+    local joint = cc.PhysicsJointPin:construct(a, b, p)
+    world:addJoint(joint)
+    world:step(1 / 60)
+    assert(joint:getTag() == 0)
+    world:removeJoint(joint)
+    world:step(1 / 60)
+    expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsJoint_getTag'", function() joint:getTag() end)
+    -- A new joint at a reused address is not the dead one's userdata.
+    local j2 = cc.PhysicsJointGear:construct(a, b, 0, 1)
+    expect_eq(tolua.type(j2) .. tostring(j2 ~= joint), "cc.PhysicsJointGeartrue")
+
+    -- A body's destruction takes its joints with it, also those it had
+    -- outside the world when it left the world.
+    local j3 = cc.PhysicsJointMotor:construct(a, b, 1)
+    world:removeBody(a)
+    a:getNode():removeFromParent()
+    world:step(1 / 60)
+    a = nil
+    drainPool()
+    expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsJointMotor_getRate'", function() j3:getRate() end)
+
+    scene:release()
+    scene = nil
+    drainPool()
+    expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsWorld_getGravity'",
+                 function() world:getGravity() end)
+    expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsWorld_rayCast'",
+                 function() world:rayCast(function() end, p, p) end)
+end)

@@ -62,3 +62,23 @@ case("TextsOfRefusedCalls", function()
         expect_eq(err:sub(1, #c[3]), c[3], c[1])
     end
 end)
+
+case("HandWrittenFunctionsCheckTheirReceiver", function()
+    local dead = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas')
+    local other = cc.Node:create()
+    other:retain()
+    drainPool()
+    local S = sp.SkeletonAnimation
+    for _, call in ipairs({
+        {"findBone", function(r) S.findBone(r, 'b1') end},
+        {"getBoundingBox", function(r) S.getBoundingBox(r) end},
+        {"setAnimation", function(r) S.setAnimation(r, 0, 'walk', true) end},
+        {"addAnimation", function(r) S.addAnimation(r, 0, 'walk', true) end},
+        {"setBlendFunc", function(r) S.setBlendFunc(r, 1, 771) end},
+    }) do
+        for name, receiver in pairs({dead = dead, other = other, number = 1}) do
+            expect_error(true, function() call[2](receiver) end, call[1] .. " on " .. name)
+        end
+    end
+    other:release()
+end)

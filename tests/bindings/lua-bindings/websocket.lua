@@ -3,6 +3,10 @@
 -- "<kind>:<what they got>" to `seen`), seenText(), pumpUntil(fn),
 -- pumpFor(seconds) and resetDirector().
 
+local function seenHas(fragment)
+    return pumpUntil(function() return seenText():find(fragment, 1, true) ~= nil end)
+end
+
 local function count(prefix)
     local n = 0
     for _, line in ipairs(seen) do
@@ -61,4 +65,31 @@ case("ArgumentErrors", function()
             expect_error_with(c[2], c[1])
         end
     end
+end)
+
+case("HandlersGetWhatTheServerSent", function()
+    ws = watch(cc.WebSocket:create(URL .. '/textnul'))
+    expect_eq(ws:getReadyState(), 0)
+    expect_eq(ws.protocol, "")
+    if not expect_true(seenHas("message:{1,255}")) then return end
+    expect_eq(seenText(), "open:''#0 message:'a\\0b'#3 message:{1,255}")
+    expect_eq(ws:getReadyState(), 1)
+    expect_eq(ws.url, URL .. "/textnul")
+
+    ws:close()
+    local state = ws:getReadyState()
+    expect_true(state == 2 or state == 3, state)
+    if not expect_true(seenHas("close:")) then return end
+    expect_eq(seen[#seen], "close:''#0")
+    expect_eq(ws:getReadyState(), 3)
+end)
+
+case("EmptyUrlReportsErrorThenClose", function()
+    local lines = logged(function()
+        ws = watch(cc.WebSocket:create(''))
+        expect_eq(ws:getReadyState(), 3)
+        if not expect_true(seenHas("close:")) then return end
+        expect_eq(seenText(), "error:''#0 close:''#0")
+    end)
+    expect_true(lines:find("empty URL", 1, true), lines)
 end)
