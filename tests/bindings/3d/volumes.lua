@@ -10,10 +10,6 @@ local function unitObb()
     return cc.OBB:new(cc.AABB:new({x = -1, y = -1, z = -1}, {x = 1, y = 1, z = 1}))
 end
 
-local function wrong(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-
 case("AxisAlignedBoxes", function()
     local empty = cc.AABB:new()
     expect_true(tolua.type(empty) == "cc.AABB" and empty:isEmpty() == true, "a new box is empty")
@@ -96,20 +92,20 @@ case("ErrorTexts", function()
     local unit = unitObb()
     local ray = cc.Ray:new()
     local exact = {
-        {wrong("cc.OBB:OBB", 3, 2), function() cc.OBB:new(1, 2, 3) end},
-        {wrong("cc.OBB:OBB", 1, 2), function() cc.OBB:new({}) end},
-        {wrong("cc.OBB:OBB", 1, 2), function() cc.OBB:new(ray) end},
-        {wrong("cc.OBB:OBB", 2, 2), function() cc.OBB:new({}, 8) end},
-        {wrong("cc.AABB:AABB", 1, 0), function() cc.AABB:new({}) end},
-        {wrong("cc.AABB:AABB", 2, 0), function() cc.AABB:new({}, 5) end},
-        {wrong("cc.Ray:Ray", 1, 0), function() cc.Ray:new(1) end},
-        {wrong("cc.AABB:reset", 1, 0), function() box:reset(1) end},
-        {wrong("cc.AABB:set", 1, 2), function() box:set({}) end},
-        {wrong("cc.AABB:transform", 0, 1), function() box:transform() end},
-        {wrong("cc.AABB:updateMinMax", 1, 2), function() box:updateMinMax(nil) end},
-        {wrong("cc.OBB:set", 4, 5), function() unit:set({}, {}, {}, {}) end},
-        {wrong("cc.OBB:getCorners", 0, 1), function() unit:getCorners() end},
-        {wrong("cc.Ray:intersects", 2, 1), function() ray:intersects(unit, 1) end},
+        {member("cc.OBB:OBB", 3, 2), function() cc.OBB:new(1, 2, 3) end},
+        {member("cc.OBB:OBB", 1, 2), function() cc.OBB:new({}) end},
+        {member("cc.OBB:OBB", 1, 2), function() cc.OBB:new(ray) end},
+        {member("cc.OBB:OBB", 2, 2), function() cc.OBB:new({}, 8) end},
+        {member("cc.AABB:AABB", 1, 0), function() cc.AABB:new({}) end},
+        {member("cc.AABB:AABB", 2, 0), function() cc.AABB:new({}, 5) end},
+        {member("cc.Ray:Ray", 1, 0), function() cc.Ray:new(1) end},
+        {member("cc.AABB:reset", 1, 0), function() box:reset(1) end},
+        {member("cc.AABB:set", 1, 2), function() box:set({}) end},
+        {member("cc.AABB:transform", 0, 1), function() box:transform() end},
+        {member("cc.AABB:updateMinMax", 1, 2), function() box:updateMinMax(nil) end},
+        {member("cc.OBB:set", 4, 5), function() unit:set({}, {}, {}, {}) end},
+        {member("cc.OBB:getCorners", 0, 1), function() unit:getCorners() end},
+        {member("cc.Ray:intersects", 2, 1), function() ray:intersects(unit, 1) end},
         {"Table's len equal 0", function() unit:getCorners({}) end},
         -- Nil boxes and nil point storage would be read or written through.
         {"invalid arguments in function 'lua_cairn_3d_OBB_intersects'", function() unit:intersects(nil) end},

@@ -1,8 +1,6 @@
 -- The wrapper family as scripts see it: counts, conversions, results and
 -- pushes. Expected texts are the engine's documented ones.
 
-local staticOne = static
-
 local function objects()
     node, child, touch, ev = cc.Node:create(), cc.Node:create(), cc.Touch:new(), cc.Event:new(6)
     director, scene = cc.Director:getInstance(), cc.Scene:create()
@@ -55,14 +53,14 @@ case("WrongCountsAndBadArgumentsPerForm", function()
         {"tex:initWithString({}, 'Arial', 12)", member("cc.Texture2D:initWithString", 3, 3)},
         {"tex:getBitsPerPixelForFormat({})", member("cc.Texture2D:getBitsPerPixelForFormat", 1, 0)},
         {"cc.Texture2D:new(1)", member("cc.Texture2D:Texture2D", 1, 0)},
-        {"cc.Component.create()", staticOne("cc.Component:create", -1, 0)},
+        {"cc.Component.create()", static("cc.Component:create", -1, 0)},
         -- Statics: the class table is not an argument; a dot call counts -1.
-        {"cc.Node.create()", staticOne("cc.Node:create", -1, 0)},
-        {"cc.Director:getInstance(1)", staticOne("cc.Director:getInstance", 1, 0)},
-        {"cc.Scene:createWithSize()", staticOne("cc.Scene:createWithSize", 0, 1)},
+        {"cc.Node.create()", static("cc.Node:create", -1, 0)},
+        {"cc.Director:getInstance(1)", static("cc.Director:getInstance", 1, 0)},
+        {"cc.Scene:createWithSize()", static("cc.Scene:createWithSize", 0, 1)},
         {"cc.Scene:createWithSize(5)", invalid("lua_cairn_Scene_createWithSize")},
         {"cc.GLView:setGLContextAttrs({})", invalid("lua_cairn_GLView_setGLContextAttrs")},
-        {"cc.GLView:setGLContextAttrs()", staticOne("cc.GLView:setGLContextAttrs", 0, 1)},
+        {"cc.GLView:setGLContextAttrs()", static("cc.GLView:setGLContextAttrs", 0, 1)},
     }) do
         expect_eq(raised(c[1]), c[2], c[1])
     end
