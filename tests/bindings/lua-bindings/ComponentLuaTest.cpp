@@ -1,11 +1,11 @@
-// Components whose behaviour is a Lua script: loading from source and from
-// bytecode (with the suffix swap), the registry keys, each component calling
-// its own functions, and scripts that fail.
+// Components whose behaviour is a Lua script: scripts that fail, made from
+// C++; what scripts see of loading from source and from bytecode (with the
+// suffix swap), the registry keys and each component calling its own
+// functions is in tests/bindings/lua-bindings/component_lua.lua.
 #include <string>
 
 #include "LuaScenario.h"
 #include "BindingsTestSupport.h"
-#include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/ComponentLua.h"
 #include "TestSupport.h"

@@ -7,11 +7,8 @@
 #include "BindingsTestSupport.h"
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "base/AutoreleasePool.h"
 #include "core/AsyncTaskPool.h"
 #include "files/FileUtils.h"
-#include "scene2d/Node.h"
-#include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
 
 namespace cairn {

@@ -2,7 +2,6 @@
 // the cases are in tests/bindings/lua-bindings/physics.lua.
 #include "BindingsTestSupport.h"
 #include "LuaScenario.h"
-#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
