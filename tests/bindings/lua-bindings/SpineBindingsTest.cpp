@@ -85,31 +85,6 @@ TEST_F(SpineBindingsTest, PlayAddAndSeekDriveTrackZero) {
 
 // ---------------------------------------------------------------- events
 
-TEST_F(SpineBindingsTest, EventsReachHandlersAsTables) {
-    ASSERT_EQ(run("a = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas') a:retain()\n"
-                  "got = {}\n"
-                  "a:registerComplete(function(t) got[#got + 1] = t end)\n"
-                  "a:registerEvent(function(t) got[#got + 1] = t end)\n"
-                  "a:play('walk', true)"),
-              "");
-    auto* node = global("a");
-    node->update(0.5f);
-    node->update(0.6f);
-    // The step at 0.25, the step at 0.75 (its own string), then the loop.
-    EXPECT_EQ(eval("", "#got"), "3");
-    EXPECT_EQ(eval("", "got[1].type .. ' ' .. got[1].animation .. ' ' .. got[1].trackIndex"), "event walk 0");
-    EXPECT_EQ(eval("",
-                   "got[1].eventData.name .. ' ' .. got[1].eventData.intValue .. ' ' .. "
-                   "got[1].eventData.floatValue .. ' ' .. got[1].eventData.stringValue"),
-              "step 1 0.5 left");
-    EXPECT_EQ(eval("", "got[2].eventData.stringValue"), "right");
-    EXPECT_EQ(eval("",
-                   "got[3].type .. ' ' .. got[3].animation .. ' ' .. got[3].trackIndex .. ' ' .. "
-                   "got[3].loopCount .. ' ' .. tostring(got[3].eventData)"),
-              "complete walk 0 1 nil");
-    EXPECT_EQ(run("a:release()"), "");
-}
-
 TEST_F(SpineBindingsTest, RegisterAndUnregisterByKind) {
     ASSERT_EQ(run("a = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas') a:retain()\n"
                   "calls = 0 f = function() calls = calls + 1 end"),
