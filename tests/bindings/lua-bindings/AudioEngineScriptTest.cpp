@@ -1,7 +1,8 @@
 // Scripts playing sounds through module "ccexp", heard through openal-soft's
 // wave backend (chosen before the process's first OpenAL call; CTest runs
-// every case in a process of its own). What the file shows is checked here;
-// the rest is in tests/bindings/lua-bindings/audio_engine.lua.
+// every case in a process of its own). The tone's test reads the file back,
+// calling the script's step() once per pumped frame; the rest is in
+// tests/bindings/lua-bindings/audio_engine.lua.
 #include <gtest/gtest.h>
 
 #include <filesystem>

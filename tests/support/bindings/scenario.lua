@@ -59,15 +59,11 @@ end
 
 function expect_near(actual, expected, eps, note)
     if near(actual, expected, eps) then return true end
-    if type(expected) == "table" then
-        local function point(v)
-            if type(v) ~= "table" then return show(v) end
-            return "{" .. tostring(v.x) .. ", " .. tostring(v.y) .. (v.z ~= nil and ", " .. tostring(v.z) or "") .. "}"
-        end
-        fail("expected " .. point(expected) .. " within " .. (eps or 1e-4) .. ", got " .. point(actual), note)
-    else
-        fail("expected " .. show(expected) .. " within " .. (eps or 1e-4) .. ", got " .. show(actual), note)
+    local function shown(v)
+        if type(v) ~= "table" then return show(v) end
+        return "{" .. tostring(v.x) .. ", " .. tostring(v.y) .. (v.z ~= nil and ", " .. tostring(v.z) or "") .. "}"
     end
+    fail("expected " .. shown(expected) .. " within " .. (eps or 1e-4) .. ", got " .. shown(actual), note)
     return false
 end
 
