@@ -130,7 +130,7 @@ TEST_F(DeviceTest, MemoryFigures) {
     EXPECT_EQ(answer.find(',', answer.find("usedMemory")), std::string::npos) << "one answer, well formed";
     // Doubles do not cross the bridge; scripts get the figures above.
     test::LogCapture logs;
-    EXPECT_EQ(eval("select(2, LuaObjcBridge.callStaticMethod('LuaCallFunKit', 'usedMemory', nil))"), "<nil>");
+    EXPECT_EQ(eval("select(2, LuaObjcBridge.callStaticMethod('LuaCallFunKit', 'usedMemory', nil)) == nil"), "true");
     EXPECT_TRUE(logs.contains("not support return type = d"));
     EXPECT_GT(LuaCallFunKit::usedMemory(), 1.0);
 }

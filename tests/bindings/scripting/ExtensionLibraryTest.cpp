@@ -40,28 +40,11 @@ protected:
         LuaEngineTest::TearDown();
     }
 
-    // The one result of `expr`, a string as its bytes and nil as "<nil>".
+    // tostring of `expr` through the scenario support's harness; an error
+    // fails the test as well as the comparison.
     std::string eval(const std::string& expr) {
-        const std::string code = "return " + expr;
-        if (luaL_dostring(L, code.c_str()) != 0) {
-            std::string e = lua_tostring(L, -1);
-            lua_settop(L, 0);
-            ADD_FAILURE() << expr << ": " << e;
-            return "<error>";
-        }
-        std::string out = "<nil>";
-        if (lua_isnoneornil(L, 1)) {
-        } else if (lua_type(L, 1) == LUA_TSTRING) {
-            size_t n = 0;
-            const char* s = lua_tolstring(L, 1, &n);
-            out.assign(s, n);
-        } else {
-            lua_getglobal(L, "tostring");
-            lua_pushvalue(L, 1);
-            lua_call(L, 1, 1);
-            out = lua_tostring(L, -1);
-        }
-        lua_settop(L, 0);
+        const std::string out = test::evalLua(L, "", expr);
+        if (out.rfind("error: ", 0) == 0) ADD_FAILURE() << expr << ": " << out;
         return out;
     }
     // Sets global `name` to raw bytes.
@@ -85,7 +68,7 @@ TEST_F(ExtensionLibraryTest, Md5OfFiles) {
 
     test::LogCapture log;
     setBytes("missing", dir.file("missing.txt"));
-    EXPECT_EQ(eval("cc.Crypto:MD5File(missing)"), "<nil>");
+    EXPECT_EQ(eval("cc.Crypto:MD5File(missing) == nil"), "true");
     EXPECT_TRUE(log.contains(dir.file("missing.txt")));
 }
 
@@ -200,8 +183,8 @@ TEST_F(ExtensionLibraryTest, HelperFileDataAndScriptPackages) {
     setBytes("blob", dir.file("blob.bin"));
     setBytes("missing", dir.file("none.bin"));
     EXPECT_EQ(eval("cc.HelperFunc:getFileData(blob)"), std::string("a\0b", 3));
-    EXPECT_EQ(eval("cc.HelperFunc:getFileData(missing)"), "<nil>");
-    EXPECT_EQ(eval("cc.HelperFunc:getFileData()"), "<nil>");
+    EXPECT_EQ(eval("cc.HelperFunc:getFileData(missing) == nil"), "true");
+    EXPECT_EQ(eval("cc.HelperFunc:getFileData() == nil"), "true");
 
     const std::string zipPath = dir.file("scripts.zip");
     zipFile zf = zipOpen64(zipPath.c_str(), APPEND_STATUS_CREATE);

@@ -6,6 +6,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "LuaScenario.h"
 #include "base/AutoreleasePool.h"
 #include "base/Ref.h"
 #include "core/ScriptSupport.h"
@@ -107,11 +108,8 @@ protected:
         ScriptEngineManager::getInstance()->setScriptEngine(nullptr);
     }
 
-    // Runs `code`, which must succeed; returns what it left as globals.
-    void run(const std::string& code) {
-        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
-        lua_settop(L, 0);
-    }
+    // Runs `code`, which must succeed; what it leaves are globals.
+    void run(const std::string& code) { ASSERT_EQ(test::runLua(L, code), ""); }
     int handlerFor(const std::string& expr) {
         luaL_loadstring(L, ("return " + expr).c_str());
         lua_call(L, 0, 1);
