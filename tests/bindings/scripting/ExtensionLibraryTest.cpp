@@ -29,6 +29,7 @@ protected:
     void SetUp() override {
         LuaEngineTest::SetUp();
         register_extra_lua_extensions(L);
+        setBytes("dir", dir.path());
         ASSERT_EQ(lua_gettop(L), 0);
     }
     void TearDown() override {
@@ -56,21 +57,6 @@ protected:
 };
 
 CAIRN_LUA_SCENARIOS(ExtensionLibraryTest, "scripting/extension_library.lua");
-
-TEST_F(ExtensionLibraryTest, Md5OfFiles) {
-    // More than one read chunk.
-    ASSERT_TRUE(dir.write("big.bin", std::string(3000, 'a')));
-    ASSERT_TRUE(dir.write("abc.txt", "abc"));
-    setBytes("big", dir.file("big.bin"));
-    setBytes("abc", dir.file("abc.txt"));
-    EXPECT_EQ(eval("cc.Crypto:MD5File(abc)"), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(eval("cc.Crypto:MD5File(big) == cc.Crypto:MD5(string.rep('a', 3000))"), "true");
-
-    test::LogCapture log;
-    setBytes("missing", dir.file("missing.txt"));
-    EXPECT_EQ(eval("cc.Crypto:MD5File(missing) == nil"), "true");
-    EXPECT_TRUE(log.contains(dir.file("missing.txt")));
-}
 
 TEST_F(ExtensionLibraryTest, AlertButtonsAndTheListener) {
     run("cc.Native:createAlert('Title', 'Message', 'Cancel')"

@@ -1,5 +1,7 @@
 -- The extension library of the scripts: cc.Crypto's ciphers, digests and
--- encodings, and the modules preloaded for require.
+-- encodings, and the modules preloaded for require. The fixture
+-- (ExtensionLibraryTest.cpp) makes `dir`, a fresh temporary folder ending
+-- with "/".
 
 local function unhex(hex)
     return (hex:gsub("%x%x", function(byte) return string.char(tonumber(byte, 16)) end))
@@ -79,6 +81,24 @@ case("Md5OfTexts", function()
     expect_eq(cc.Crypto:MD5("abc\0def"), "900150983cd24fb0d6963f7d28e17f72")
     expect_eq(cc.Crypto:MD5("abc", true), unhex("900150983cd24fb0d6963f7d28e17f72"))
     expect_eq(cc.Crypto:MD5(nil), "d41d8cd98f00b204e9800998ecf8427e")
+end)
+
+case("Md5OfFiles", function()
+    local function write(name, bytes)
+        local f = assert(io.open(dir .. name, "wb"))
+        f:write(bytes)
+        f:close()
+        return dir .. name
+    end
+    -- More than one read chunk.
+    local big = write("big.bin", string.rep("a", 3000))
+    local abc = write("abc.txt", "abc")
+    expect_eq(cc.Crypto:MD5File(abc), "900150983cd24fb0d6963f7d28e17f72")
+    expect_eq(cc.Crypto:MD5File(big), cc.Crypto:MD5(string.rep("a", 3000)))
+
+    local missing = dir .. "missing.txt"
+    local log = logged(function() expect_eq(cc.Crypto:MD5File(missing), nil) end)
+    expect_true(log:find(missing, 1, true), log)
 end)
 
 case("ModulesArePreloadedNotLoaded", function()
