@@ -54,10 +54,12 @@ protected:
     }
     // What a scenario file needs of the fixture: URL, the root of `server`;
     // frame(), one frame; frames_for(seconds), frames for that long
-    // regardless; requests(), what the server saw so far, oldest first, each
-    // {method =, path =, body =, headers = {[lower-case name] = {values}}};
-    // closed_port(), a port nobody listens on; https_url(path), a URL of the
-    // shared server's TLS port, whose CA nobody trusts.
+    // regardless; requests(), what the server saw so far, oldest first, and
+    // last_request(), the latest or nil, each {method =, path =, body =,
+    // header = {[lower-case name] = first value}, headers = {[lower-case
+    // name] = {every value}}}; closed_port(), a port nobody listens on;
+    // https_url(path), a URL of the shared server's TLS port, whose CA
+    // nobody trusts.
     void handToScenarios(const test::LoopbackHttpServer& server) {
         lua_pushstring(L, server.url("").c_str());
         lua_setglobal(L, "URL");
@@ -77,31 +79,17 @@ protected:
             lua_createtable(state, static_cast<int>(seen.size()), 0);
             int i = 0;
             for (const test::LoopbackRequest& r : seen) {
-                lua_createtable(state, 0, 4);
-                lua_pushlstring(state, r.method.data(), r.method.size());
-                lua_setfield(state, -2, "method");
-                lua_pushlstring(state, r.path.data(), r.path.size());
-                lua_setfield(state, -2, "path");
-                lua_pushlstring(state, r.body.data(), r.body.size());
-                lua_setfield(state, -2, "body");
-                lua_newtable(state);
-                for (const auto& field : r.headers) {
-                    std::string name = field.first;
-                    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                    lua_getfield(state, -1, name.c_str());
-                    if (lua_isnil(state, -1)) {
-                        lua_pop(state, 1);
-                        lua_newtable(state);
-                        lua_pushvalue(state, -1);
-                        lua_setfield(state, -3, name.c_str());
-                    }
-                    lua_pushlstring(state, field.second.data(), field.second.size());
-                    lua_rawseti(state, -2, static_cast<int>(lua_objlen(state, -2)) + 1);
-                    lua_pop(state, 1);
-                }
-                lua_setfield(state, -2, "headers");
+                pushRequest(state, r);
                 lua_rawseti(state, -2, ++i);
             }
+            return 1;
+        });
+        test::setLuaFunction(L, "last_request", [&server](lua_State* state) {
+            const std::vector<test::LoopbackRequest> seen = server.requests();
+            if (seen.empty())
+                lua_pushnil(state);
+            else
+                pushRequest(state, seen.back());
             return 1;
         });
         test::setLuaFunction(L, "closed_port", [](lua_State* state) {
@@ -117,6 +105,36 @@ protected:
 
     // Snippets for what the fixtures set up and let go (LuaScenario.h).
     std::string run(const std::string& code) { return test::runLua(L, code); }
+
+    static void pushRequest(lua_State* state, const test::LoopbackRequest& r) {
+        lua_createtable(state, 0, 5);
+        lua_pushlstring(state, r.method.data(), r.method.size());
+        lua_setfield(state, -2, "method");
+        lua_pushlstring(state, r.path.data(), r.path.size());
+        lua_setfield(state, -2, "path");
+        lua_pushlstring(state, r.body.data(), r.body.size());
+        lua_setfield(state, -2, "body");
+        lua_newtable(state);  // header
+        lua_newtable(state);  // headers
+        for (const auto& field : r.headers) {
+            std::string name = field.first;
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            lua_getfield(state, -1, name.c_str());
+            if (lua_isnil(state, -1)) {
+                lua_pop(state, 1);
+                lua_pushlstring(state, field.second.data(), field.second.size());
+                lua_setfield(state, -3, name.c_str());
+                lua_newtable(state);
+                lua_pushvalue(state, -1);
+                lua_setfield(state, -3, name.c_str());
+            }
+            lua_pushlstring(state, field.second.data(), field.second.size());
+            lua_rawseti(state, -2, static_cast<int>(lua_objlen(state, -2)) + 1);
+            lua_pop(state, 1);
+        }
+        lua_setfield(state, -3, "headers");
+        lua_setfield(state, -2, "header");
+    }
 
     LuaEngine* engine = nullptr;
     lua_State* L = nullptr;

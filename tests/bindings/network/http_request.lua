@@ -1,10 +1,11 @@
 -- Scripts' libcurl request (cc.HTTPRequest) against the fixture's loopback
 -- server: what reaches the server, what the listener is told and when, the
 -- response getters, failures with curl's code, cancelling, cookies, and the
--- request's life as Lua sees it. The fixture (HTTPRequestScriptTest.cpp)
--- gives URL, frame(), requests(), closed_port(), https_url(path),
--- big_body() (what /big answers) and temp_path(name); `req` and `final`
--- stay globals so that the fixture can let them go before the state.
+-- request's life as Lua sees it. The fixture (HTTPRequestScriptTest.cpp,
+-- LuaNetworkTestSupport.h) gives URL, frame(), requests(), last_request(),
+-- closed_port(), https_url(path), big_body() (what /big answers) and
+-- temp_path(name); `req` and `final` stay globals so that the fixture can
+-- let them go before the state.
 
 -- The listener records every event: names in order, progress pairs, the
 -- request it was handed.
@@ -25,16 +26,6 @@ local function finals()
 end
 
 local function finished() return wait_until(function() return finals() ~= "" end, frame, 20) end
-
-local function header(request, name)
-    local values = request.headers[name:lower()]
-    return values and values[1] or ""
-end
-
-local function last_request()
-    local seen = requests()
-    return seen[#seen]
-end
 
 case("GetReportsProgressThenCompletedWithTheAnswer", function()
     req = cc.HTTPRequest:createWithUrl(listener, URL .. "/get")
@@ -58,7 +49,7 @@ case("GetReportsProgressThenCompletedWithTheAnswer", function()
     local seen = requests()
     if not expect_eq(#seen, 1) then return end
     expect_eq(seen[1].method, "GET")
-    expect_eq(header(seen[1], "User-Agent"), "libcurl")
+    expect_eq(seen[1].header["user-agent"], "libcurl")
 end)
 
 case("PostBodies", function()
@@ -99,8 +90,8 @@ case("HeadersCookiesAndCreateHTTPRequestStarts", function()
     req:start()
     assert(finished(), "no final event")
     local sent = last_request()
-    expect_eq(header(sent, "X-Token"), "t1")
-    expect_eq(header(sent, "Cookie"), "a=b")
+    expect_eq(sent.header["x-token"], "t1")
+    expect_eq(sent.header["cookie"], "a=b")
 end)
 
 case("ErrorStatusesCompleteAndBodiesKeepTheirZeroBytes", function()
@@ -217,7 +208,7 @@ case("SettersAreRefusedWhileTheTransferRuns", function()
     local sent = last_request()
     expect_eq(sent.path, "/hold")
     expect_eq(sent.body, "a=1&")
-    expect_eq(header(sent, "X-Late"), "")
+    expect_eq(sent.header["x-late"], nil)
 end)
 
 case("ARequestGoneRaisesTheReceiverError", function()

@@ -1,9 +1,9 @@
 -- cc.XMLHttpRequest as a script sees it: the argument counts each function
 -- takes, the numeric properties clamped, and requests to a loopback server.
--- The fixture (XmlHttpRequestScriptTest.cpp) opens the class and runs the
--- server; it gives URL, frame(), frames_for(seconds), requests() and
--- closed_port(). `xhr` stays a global so that the fixture can let it go
--- before the state.
+-- The fixture (XmlHttpRequestScriptTest.cpp, LuaNetworkTestSupport.h) opens
+-- the class and runs the server; it gives URL, frame(), frames_for(seconds),
+-- last_request() and closed_port(). `xhr` stays a global so that the
+-- fixture can let it go before the state.
 
 case("ArgumentCounts", function()
     local xhr = cc.XMLHttpRequest:new()
@@ -43,16 +43,6 @@ end
 
 local function answered(count)
     return wait_until(function() return calls == (count or 1) end, frame, 20)
-end
-
-local function header(request, name)
-    local values = request.headers[name:lower()]
-    return values and values[1] or ""
-end
-
-local function last_request()
-    local seen = requests()
-    return seen[#seen]
 end
 
 case("AJsonUrlAnswersTextOnlyWhenDone", function()
@@ -141,8 +131,8 @@ case("MethodsBodiesAndHeadersSent", function()
     local sent = last_request()
     expect_eq(sent.method, "POST")
     expect_eq(sent.body, "pay\0load")
-    expect_eq(#(sent.headers["x-a"] or {}), 1, "one field")
-    expect_eq(header(sent, "X-A"), "a,b")
+    expect_eq(#sent.headers["x-a"], 1, "one field")
+    expect_eq(sent.header["x-a"], "a,b")
     expect_eq(xhr.responseText, "POST:pay\0load", "zero bytes stay in the text")
 
     -- A new open starts clean: neither the token nor the body travel on.
@@ -150,7 +140,7 @@ case("MethodsBodiesAndHeadersSent", function()
     xhr:send()
     assert(answered(3), "no answer")
     sent = last_request()
-    expect_eq(header(sent, "X-Token"), "")
+    expect_eq(sent.header["x-token"], nil)
     expect_eq(sent.body, "")
 end)
 
