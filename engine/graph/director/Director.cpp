@@ -1012,10 +1012,12 @@ void Director::createStatsLabel() {
     _drawnVerticesLabel = make(verticesString);
     Texture2D::setDefaultAlphaPixelFormat(currentFormat);
 
-    const int spacing = saturatingCast<int>(22.0f / scale);
+    // Whole points; summed as floats, since a tiny content scale makes the
+    // step as large as an int holds.
+    const float spacing = static_cast<float>(saturatingCast<int>(22.0f / scale));
     const Vec2 origin = _openGLView ? _openGLView->getVisibleOrigin() : Vec2::ZERO;
-    if (_drawnVerticesLabel) _drawnVerticesLabel->setPosition(origin + Vec2(0, static_cast<float>(2 * spacing)));
-    if (_drawnBatchesLabel) _drawnBatchesLabel->setPosition(origin + Vec2(0, static_cast<float>(spacing)));
+    if (_drawnVerticesLabel) _drawnVerticesLabel->setPosition(origin + Vec2(0, 2 * spacing));
+    if (_drawnBatchesLabel) _drawnBatchesLabel->setPosition(origin + Vec2(0, spacing));
     if (_FPSLabel) _FPSLabel->setPosition(origin);
 }
 

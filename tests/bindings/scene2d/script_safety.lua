@@ -423,3 +423,15 @@ case("NodeVisitedByAScriptOutlivesItsQueuedCommands", function()
         frames(1)
     end
 end)
+
+case("StatsLabelsUnderAnyContentScaleFactor", function()
+    local scale = director:getContentScaleFactor()
+    director:setDisplayStats(true)
+    for _, factor in ipairs({1e-30, 1e-12, 2 ^ 53}) do
+        director:setContentScaleFactor(factor)
+        frames(1)
+    end
+    director:setContentScaleFactor(scale)
+    director:setDisplayStats(false)
+    frames(1)
+end)
