@@ -462,8 +462,12 @@ local function boundedNumber(lo, hi, sane)
     if r == 4 then return tostring(lo - 1), lo - 1 end
     if r == 5 then return tostring(hi + 1), hi + 1 end
     -- The upper bound of a size is a size the engine can make, but not one
-    -- to make in every call of a batch: only hostile calls draw it.
-    if r == 6 then return tostring(hi), hi end
+    -- to make in every call of a batch: only hostile calls draw it, and a
+    -- bound in the millions (particles, vertices) seldom.
+    if r == 6 then
+        if hi > 65536 and rand(8) > 1 then return "65536", 65536 end
+        return tostring(hi), hi
+    end
     return fromPool(NUMBER, false)
 end
 
