@@ -736,8 +736,10 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    // A plain quad goes straight into the Renderer's run of its material.
+    // A plain quad goes straight into the Renderer's run of its material;
+    // a command set apart from batching keeps drawing as itself.
     if (_renderMode == RenderMode::QUAD && sprite_cpp::isPlainQuad(_triangles, &_quad) &&
+        (!_trianglesCommand || !_trianglesCommand->isSkipBatching()) &&
         renderer->addQuad(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _quad, transform, flags))
         return;
     TrianglesCommand& command = trianglesCommand();
