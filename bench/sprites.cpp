@@ -10,6 +10,7 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
@@ -37,6 +38,12 @@ public:
     void setIMEKeyboardState(bool) override {}
 };
 
+// A driver answers -1 for a uniform a program does not use; the null
+// table's 0 would have the sprite program read every built-in.
+GLint GL_APIENTRY spritesUniformLocation(GLuint, const GLchar* name) {
+    return std::strcmp(name, "CC_PMatrix") == 0 || std::strcmp(name, "CC_Texture0") == 0 ? 0 : -1;
+}
+
 struct SpritesWorld {
     Director* director = nullptr;
     Texture2D* texture = nullptr;
@@ -46,7 +53,9 @@ struct SpritesWorld {
     Scene* scene = nullptr;
 
     SpritesWorld(bool batched, int count, bool inScene = false) {
-        gl::install(gl::nullTable());
+        gl::Table table = gl::nullTable();
+        table.GetUniformLocation = spritesUniformLocation;
+        gl::install(table);
         Configuration::getInstance()->gatherGPUInfo();
         director = Director::getInstance();
         auto* view = new SpritesBenchView();
