@@ -152,7 +152,7 @@ Renderer::~Renderer() {
     CC_SAFE_RELEASE_NULL(_groupCommandManager);
     std::free(_triBatchesToDraw);
     _triBatchesToDraw = nullptr;
-    delete[] _runVertices;
+    ::operator delete(_runVertices);
     _runVertices = nullptr;
     for (Untinted& twin : _untinted) {
         if (!twin.program) continue;
@@ -252,12 +252,14 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
     if (_runVertexCount + 4 > _runVertexCapacity) {
         if (_runVertexCapacity > (1 << 29)) return false;
         const int capacity = std::max(4096, _runVertexCapacity * 2);
-        auto* grown = new (std::nothrow) V3F_C4B_T2F[static_cast<size_t>(capacity)];
+        // Plain storage: every vertex is written before it is read.
+        auto* grown = static_cast<V3F_C4B_T2F*>(
+            ::operator new(sizeof(V3F_C4B_T2F) * static_cast<size_t>(capacity), std::nothrow));
         if (!grown) return false;
         if (_runVertexCount > 0)
             std::memcpy(static_cast<void*>(grown), _runVertices,
                         sizeof(V3F_C4B_T2F) * static_cast<size_t>(_runVertexCount));
-        delete[] _runVertices;
+        ::operator delete(_runVertices);
         _runVertices = grown;
         _runVertexCapacity = capacity;
     }
