@@ -2,9 +2,11 @@
 // A node that draws one textured image: a rectangle of a texture (usually a
 // sprite frame of a sheet), possibly trimmed, stored rotated, mirrored,
 // stretched to its content size, cut into nine slices around a centre
-// rectangle, or drawn as a polygon mesh. Drawn with one triangles command so
-// that neighbours of equal material batch; below a SpriteBatchNode it draws
-// nothing itself and keeps its quad in the batch node's atlas.
+// rectangle, or drawn as a polygon mesh. A plain quad is handed to the
+// Renderer's run of its material (Renderer::addQuad), anything else is drawn
+// with one triangles command, so that neighbours of equal material batch;
+// below a SpriteBatchNode it draws nothing itself and keeps its quad in the
+// batch node's atlas.
 #include <memory>
 #include <string>
 

@@ -87,14 +87,15 @@ public:
     // run of quads of the same material, global order and queue that was
     // queued last, or opens a run of its own, which stands in the queue
     // where the caller's command would have. A run draws exactly as its
-    // quads' commands would have, one after the other, except that the
-    // program is given the identity for a model-view (which is why a
-    // program that reads one is refused). Answers false, having queued
-    // nothing, for what a run could draw differently (3D, a global order
-    // that is not a number, a program that reads the model-view) or when
-    // memory runs out: the caller then queues its own command.
+    // quads' commands would have, one after the other: the same batches,
+    // bytes and flushes, each batch given the model-view of its last quad
+    // when its program reads one. Answers false, having queued nothing,
+    // for what a run could order differently (3D, a global order that is
+    // not a number), during a render (a command's function), or when memory
+    // runs out: the caller then queues its own command.
     // Limits: as for triangles commands (the batch buffers), a run being
-    // drawn in parts where they fill.
+    // drawn in parts where they fill; the run storage grows by doubling up
+    // to 2^30 vertices a frame.
     bool addQuad(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, const BlendFunc& blendFunc,
                  const V3F_C4B_T2F_Quad& quad, const Mat4& transform, uint32_t flags);
     void pushGroup(int renderQueueID);
