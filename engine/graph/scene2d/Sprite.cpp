@@ -38,8 +38,8 @@ float clampFactor(float v) { return std::fmax(v, 0.0f); }
 // for a quad of its own.
 bool isPlainQuad(const TrianglesCommand::Triangles& t, const V3F_C4B_T2F_Quad* quad) {
     return t.verts == reinterpret_cast<const V3F_C4B_T2F*>(quad) && t.vertCount == 4 && t.indexCount == 6 &&
-           t.indices && t.indices[0] == 0 && t.indices[1] == 1 && t.indices[2] == 2 && t.indices[3] == 3 && t.indices[4] == 2 &&
-           t.indices[5] == 1;
+           t.indices && t.indices[0] == 0 && t.indices[1] == 1 && t.indices[2] == 2 && t.indices[3] == 3 &&
+           t.indices[4] == 2 && t.indices[5] == 1;
 }
 bool sameRect(const Rect& a, const Rect& b) {
     return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&

@@ -233,8 +233,8 @@ Renderer::QuadRun* Renderer::openQuadRun(float globalOrder, Texture2D* texture, 
         _quadRuns.push_back(std::move(run));
     }
     QuadRun* run = _quadRuns[_quadRunsUsed++].get();
-    run->open(globalOrder, texture, glProgramState, blendFunc, _runVertexCount,
-              static_cast<int>(_runModelViews.size()), modelViews);
+    run->open(globalOrder, texture, glProgramState, blendFunc, _runVertexCount, static_cast<int>(_runModelViews.size()),
+              modelViews);
     return run;
 }
 

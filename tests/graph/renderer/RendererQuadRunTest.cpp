@@ -97,8 +97,8 @@ public:
     Texture2D* texture(int size) {
         std::vector<unsigned char> bytes(static_cast<size_t>(size * size * 4), 255);
         auto* t = new Texture2D();
-        t->initWithData(bytes.data(), static_cast<ssize_t>(bytes.size()), Texture2D::PixelFormat::RGBA8888, size,
-                        size, Size(static_cast<float>(size), static_cast<float>(size)));
+        t->initWithData(bytes.data(), static_cast<ssize_t>(bytes.size()), Texture2D::PixelFormat::RGBA8888, size, size,
+                        Size(static_cast<float>(size), static_cast<float>(size)));
         t->autorelease();
         return t;
     }
