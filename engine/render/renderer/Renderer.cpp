@@ -289,15 +289,20 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
     if (run->keepsModelViews) _runModelViews.push_back(transform);
 
     // As the batch fill transforms: the point (x, y, z, 1), no division by w.
+    // The matrix is read once: the stores below could alias it for all the
+    // compiler knows.
     const V3F_C4B_T2F* in = &quad.tl;
     V3F_C4B_T2F* out = _runVertices + _runVertexCount;
-    const float* m = transform.m;
+    const float m0 = transform.m[0], m1 = transform.m[1], m2 = transform.m[2];
+    const float m4 = transform.m[4], m5 = transform.m[5], m6 = transform.m[6];
+    const float m8 = transform.m[8], m9 = transform.m[9], m10 = transform.m[10];
+    const float m12 = transform.m[12], m13 = transform.m[13], m14 = transform.m[14];
     uint32_t colors = 0xFFFFFFFFu;
     for (int i = 0; i < 4; ++i) {
         const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
-        out[i].vertices.x = m[0] * x + m[4] * y + m[8] * z + m[12];
-        out[i].vertices.y = m[1] * x + m[5] * y + m[9] * z + m[13];
-        out[i].vertices.z = m[2] * x + m[6] * y + m[10] * z + m[14];
+        out[i].vertices.x = m0 * x + m4 * y + m8 * z + m12;
+        out[i].vertices.y = m1 * x + m5 * y + m9 * z + m13;
+        out[i].vertices.z = m2 * x + m6 * y + m10 * z + m14;
         out[i].colors = in[i].colors;
         out[i].texCoords = in[i].texCoords;
         uint32_t color;
