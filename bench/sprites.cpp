@@ -1,10 +1,11 @@
 // CPU cost of a frame of 5k moving sprites of one texture on a GL table
 // that does nothing: below one batch node (quads transformed into the atlas,
 // one batch command) against self-drawn sprites (each quad transformed
-// into the Renderer's run of its material as it is visited). Reports ms per frame and draw calls. The
-// scene form runs whole Director frames of a running scene, as a game does:
-// the default camera visits, so every moved sprite is also culled; its
-// "vs_unbatched" is its time over the bare visit's.
+// into the Renderer's run of its material as it is visited). Reports ms per
+// frame and draw calls. The scene form runs whole Director frames of a
+// running scene, as a game does: the default camera visits, so every moved
+// sprite is also culled; its "vs_unbatched" is its time over the bare
+// visit's.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
