@@ -387,3 +387,24 @@ TEST_F(RendererQuadRunTest, ASpriteDrawnTwiceInOneFrameShowsAtBothPlaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RendererQuadRunTest, ASpriteGoneBeforeTheRenderIsNotReadAgain) {
+    // A function that runs first in the render frees the sprite: its quad
+    // was taken when it was visited, so nothing of it is read afterwards.
+    Sprite* s = Sprite::createWithTexture(textures[0], Rect(0, 0, 4, 4));
+    s->setGLProgramState(plain);
+    s->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    CustomCommand release;
+    release.init(-1);
+    release.func = [&] { s->release(); };
+    renderer->addCommand(&release);
+    s->draw(renderer.get(), Mat4(), 0);
+    gl::Recorder rec(true);
+    renderer->render();
+    EXPECT_EQ(rec.count("glDrawElements"), 1u);
+}
+
+}  // namespace
