@@ -32,7 +32,7 @@ void keepWithObject(Ref* object, int handler) {
 
 int videoPlayerAddEventListener(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, bindings::kWrongCountStatic, "ccexp.VideoPlayer:addEventListener", argc, 1);
+    if (argc != 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "ccexp.VideoPlayer:addEventListener", argc, 1);
     auto* player = bindings::self<VideoPlayer>(L, "ccexp.VideoPlayer",
                                                "lua_cairn_experimental_video_VideoPlayer_addEventListener");
     const int handler = toluafix_ref_function(L, 2, 0);
@@ -61,7 +61,7 @@ int runLoadingHandler(int handler, WebView* web, const std::string& url) {
 template <class Install>
 int setLoadingCallback(lua_State* L, const char* label, const char* wrapper, Install install) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, bindings::kWrongCountMember, label, argc, 1);
+    if (argc != 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, label, argc, 1);
     auto* web = bindings::self<WebView>(L, "ccexp.WebView", wrapper);
     const int handler = toluafix_ref_function(L, 2, 0);
     install(web, handler);
@@ -103,7 +103,7 @@ int webViewSetOnDidFailLoading(lua_State* L) {
 // A native callback has no script form: the getter answers nil.
 int lua_cairn_experimental_webview_WebView_getOnJSCallback(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "ccexp.WebView:getOnJSCallback", argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccexp.WebView:getOnJSCallback", argc, 0);
     auto* web = cairn::bindings::self<cairn::experimental::ui::WebView>(
         L, "ccexp.WebView", "lua_cairn_experimental_webview_WebView_getOnJSCallback");
     static_cast<void>(web->getOnJSCallback());

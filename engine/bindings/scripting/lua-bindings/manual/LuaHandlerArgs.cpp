@@ -1,0 +1,39 @@
+#include "scripting/lua-bindings/manual/LuaHandlerArgs.h"
+
+#include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
+
+namespace cairn {
+namespace bindings {
+
+int takeHandler(lua_State* L, int lo) { return toluafix_ref_function(L, lo, 0); }
+
+int notAFunction(lua_State* L, const char* message, int argument) {
+    return luaL_error(L, "%s: argument #%d is not a function", message, argument);
+}
+
+void keepHandler(Ref* object, int handler) {
+    if (object && handler != 0) ScriptHandlerMgr::getInstance()->addCustomHandler(object, handler);
+}
+
+void holdHandler(Ref* object, int handler, ScriptHandlerMgr::HandlerType kind) {
+    if (object) ScriptHandlerMgr::getInstance()->addObjectHandler(object, handler, kind);
+}
+
+void dropHandler(Ref* object, ScriptHandlerMgr::HandlerType kind) {
+    if (object) ScriptHandlerMgr::getInstance()->removeObjectHandler(object, kind);
+}
+
+void fireHandler(int handler, Ref* sender, const char* senderType, std::initializer_list<int> values) {
+    LuaEngine* engine = manual::currentLuaEngine();
+    LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
+    if (!stack || handler == 0) return;
+    stack->pushObject(sender, senderType);
+    for (int v : values) stack->pushInt(v);
+    stack->executeFunctionByHandler(handler, 1 + static_cast<int>(values.size()));
+}
+
+}  // namespace bindings
+}  // namespace cairn
