@@ -934,7 +934,8 @@ class Emitter:
             form = "Member"
         name = fn.message
         if form in ("FunctionOf", "FunctionOfBare"):
-            name = fn.message.split(":", 1)[1]
+            # The Lua name, even where another engine method serves it.
+            name = fn.options.get("msg", fn.lua_name)
         tail = f", \"{cls.key}\"" if form in COUNT_WITH_CLASS else ""
         return (f"return cairn::bindings::wrongCount(L, cairn::bindings::CountText::{form}, \"{name}\", argc, "
                 f"{fn.expected}{tail});")

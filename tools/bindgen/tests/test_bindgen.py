@@ -44,6 +44,9 @@ public:
     using TapCallback = std::function<void(Ref*, int)>;
     void onTap(const TapCallback& callback) { _tap = callback; }
     void setScriptHandler(int handler) { _handler = handler; }
+    void outline(const Vec2* points, int count, float width) {
+        _label.assign(static_cast<size_t>(count > 0 && points ? count : 0), width > 0 ? '+' : '-');
+    }
     Widget() = default;
     static Widget* create();
     Size getSize() const { return Size(4, 2); }
@@ -454,6 +457,37 @@ class ValueClasses(BindgenCase):
         gen = self.generate_box(BOX_ENTRIES)
         self.assertEqual(gen.rc, 0, gen.stderr)
         self.assertEqual(self.compile(gen, "lua_cc_boxes_Box.cpp"), "")
+
+
+POINT_ENTRIES = """\
+m outline (points, float)
+m outlineThin=outline (points, =1.0f) wrapper=lua_cairn_Widget_outlineThin
+"""
+
+
+class PointLists(BindgenCase):
+    """points: one Lua array of points for the engine's array and count."""
+
+    def test_emitted_wrapper(self):
+        gen = self.generate(POINT_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        cpp = gen.text()
+        body = cpp[cpp.index("int lua_cairn_Widget_outline_impl"):cpp.index("int lua_cairn_Widget_outline(")]
+        self.assertIn("std::vector<cairn::Vec2> arg0;", body)
+        self.assertIn("ok &= cairn::bindings::toPoints(L, 2, &arg0);", body)
+        # A list that does not convert is the family's error, before the call.
+        self.assertLess(body.index('if (!ok) return cairn::bindings::invalidArguments(L, "lua_cairn_Widget_outline");'),
+                        body.index("cobj->outline(arg0.data(), static_cast<int>(arg0.size()), static_cast<float>(arg1));"))
+        self.assertIn("cobj->outline(arg0.data(), static_cast<int>(arg0.size()), 1.0f);", cpp)
+
+    @unittest.skipUnless(CXX, "CAIRN_BINDGEN_CXX names no compiler")
+    def test_the_wrappers_compile_and_a_mismatch_is_named(self):
+        gen = self.generate(POINT_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        self.assertEqual(self.compile(gen), "")
+        # An engine method without an array and count matches no call.
+        gen = self.generate("m setLabel (points)\n")
+        self.assertIn(f"widget.tbl:{FIRST_ENTRY_LINE}: m setLabel (points) matches no engine call", self.compile(gen))
 
 
 HANDLER_ENTRIES = r"""

@@ -64,12 +64,11 @@ int wrongCount(lua_State* L, CountText text, const char* name, int argc, int exp
         case CountText::InFunction: {
             const size_t underscore = full.rfind('_');
             const std::string shortName = underscore == std::string::npos ? full : full.substr(underscore + 1);
-            return luaL_error(L, "'%s' has wrong number of arguments in %s: %d, was expecting %d\n",
-                              shortName.c_str(), full.c_str(), argc, expected);
+            return luaL_error(L, "'%s' has wrong number of arguments in %s: %d, was expecting %d\n", shortName.c_str(),
+                              full.c_str(), argc, expected);
         }
     }
-    return luaL_error(L, "%s wrong number of arguments: %d, was expecting %d%s", subject.c_str(), argc, expected,
-                      tail);
+    return luaL_error(L, "%s wrong number of arguments: %d, was expecting %d%s", subject.c_str(), argc, expected, tail);
 }
 
 bool toPoints(lua_State* L, int lo, std::vector<Vec2>* out) {

@@ -18,14 +18,6 @@ void keepHandler(Ref* object, int handler) {
     if (object && handler != 0) ScriptHandlerMgr::getInstance()->addCustomHandler(object, handler);
 }
 
-void holdHandler(Ref* object, int handler, ScriptHandlerMgr::HandlerType kind) {
-    if (object) ScriptHandlerMgr::getInstance()->addObjectHandler(object, handler, kind);
-}
-
-void dropHandler(Ref* object, ScriptHandlerMgr::HandlerType kind) {
-    if (object) ScriptHandlerMgr::getInstance()->removeObjectHandler(object, kind);
-}
-
 void fireHandler(int handler, Ref* sender, const char* senderType, std::initializer_list<int> values) {
     LuaEngine* engine = manual::currentLuaEngine();
     LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
@@ -33,6 +25,15 @@ void fireHandler(int handler, Ref* sender, const char* senderType, std::initiali
     stack->pushObject(sender, senderType);
     for (int v : values) stack->pushInt(v);
     stack->executeFunctionByHandler(handler, 1 + static_cast<int>(values.size()));
+}
+
+int fireHandlerWithText(int handler, Ref* sender, const char* senderType, const std::string& text) {
+    LuaEngine* engine = manual::currentLuaEngine();
+    LuaStack* stack = engine ? engine->getLuaStack() : nullptr;
+    if (!stack || handler == 0) return 0;
+    stack->pushObject(sender, senderType);
+    stack->pushString(text.c_str(), static_cast<int>(text.size()));
+    return stack->executeFunctionByHandler(handler, 2);
 }
 
 }  // namespace bindings

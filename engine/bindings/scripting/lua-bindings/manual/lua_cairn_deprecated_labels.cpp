@@ -14,7 +14,6 @@
 namespace cairn {
 namespace deprecated_labels {
 
-
 template <class T>
 int construct(lua_State* L, const char* luaType, const char* name) {
     const int argc = lua_gettop(L) - 1;
@@ -35,7 +34,8 @@ int construct(lua_State* L, const char* luaType, const char* name) {
     static_cast<void>(cobj);                                                                  \
     static_cast<void>(argc)
 #define CAIRN_DL_COUNT(Cls, fn, n) \
-    if (argc != (n)) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc." #Cls ":" #fn, argc, (n))
+    if (argc != (n))               \
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc." #Cls ":" #fn, argc, (n))
 
 // A setter of one converted argument: nothing back.
 #define CAIRN_DL_SETTER(Cls, fn, Type, convert) \
@@ -150,7 +150,8 @@ int lua_cairn_LabelBMFont_create(lua_State* L) {
 int lua_cairn_LabelBMFont_initWithString(lua_State* L) {
     CAIRN_DL_SELF(LabelBMFont, initWithString);
     if (argc < 2 || argc > 5)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelBMFont:initWithString", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelBMFont:initWithString", argc,
+                                           2);
     std::string text, font;
     double width = 0;
     int alignment = 0;
@@ -254,11 +255,13 @@ int lua_cairn_LabelTTF_create(lua_State* L) {
 int lua_cairn_LabelTTF_createWithFontDefinition(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.LabelTTF:createWithFontDefinition", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static,
+                                           "cc.LabelTTF:createWithFontDefinition", argc, 2);
     std::string text;
     cairn::FontDefinition def;
     if (!luaval_to_std_string(L, 2, &text) || !luaval_to_fontdefinition(L, 3, &def))
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "cc.LabelTTF:createWithFontDefinition", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload,
+                                           "cc.LabelTTF:createWithFontDefinition", argc, 2);
     object_to_luaval(L, "cc.LabelTTF", cairn::LabelTTF::createWithFontDefinition(text, def));
     return 1;
 }
@@ -266,7 +269,8 @@ int lua_cairn_LabelTTF_createWithFontDefinition(lua_State* L) {
 int lua_cairn_LabelTTF_initWithString(lua_State* L) {
     CAIRN_DL_SELF(LabelTTF, initWithString);
     if (argc < 3 || argc > 6)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelTTF:initWithString", argc, 3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelTTF:initWithString", argc,
+                                           3);
     cairn::deprecated_labels::TTFArgs a;
     if (!cairn::deprecated_labels::toTTFArgs(L, argc, &a)) return 0;
     lua_pushboolean(
@@ -306,7 +310,8 @@ CAIRN_DL_GETTER(LabelTTF, getBlendFunc, blendfunc_to_luaval)
 int lua_cairn_LabelTTF_setFontFillColor(lua_State* L) {
     CAIRN_DL_SELF(LabelTTF, setFontFillColor);
     if (argc != 1 && argc != 2)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelTTF:setFontFillColor", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelTTF:setFontFillColor", argc,
+                                           1);
     cairn::Color3B color;
     bool update = true;
     if (!luaval_to_color3b(L, 2, &color) || !cairn::deprecated_labels::optionalFlag(L, 3, argc, 2, &update)) return 0;

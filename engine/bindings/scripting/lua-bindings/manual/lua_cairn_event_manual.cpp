@@ -267,7 +267,9 @@ int tolua_cairn_EventListenerMouse_clone(lua_State* L) {
 int tolua_cairn_EventListenerCustom_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 2) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerCustom:create", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerCustom:create", argc,
+                                           2);
     std::string name = cairn::manual::toString(L, 2);
     auto* listener = cairn::LuaEventListenerCustom::create(name);
     if (listener) {
@@ -282,7 +284,9 @@ int tolua_cairn_EventListenerCustom_create(lua_State* L) {
 int tolua_cairn_EventListenerAcceleration_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerAcceleration:create", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerAcceleration:create",
+                                           argc, 1);
     auto* listener = cairn::LuaEventListenerAcceleration::create();
     if (listener) {
         int handler = toluafix_ref_function(L, 2, 0);

@@ -183,7 +183,9 @@ int lua_cairn_FileUtils_writeValueVectorToFile(lua_State* L) {
 // through it are refused, and getInstance pushes the next instance afresh.
 int lua_cairn_FileUtils_destroyInstance(lua_State* L) {
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.FileUtils:destroyInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.FileUtils:destroyInstance", argc,
+                                           0);
     FileUtils* old = fm::FileUtilsAccess::current();
     FileUtils::destroyInstance();
     cairn::manual::emptyPlainUserdata(L, old, "cc.FileUtils");

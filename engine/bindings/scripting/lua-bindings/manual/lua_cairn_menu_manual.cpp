@@ -50,7 +50,8 @@ int lua_cairn_MenuItemImage_create(lua_State* L) {
 int lua_cairn_MenuItemLabel_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemLabel:create", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemLabel:create", argc, 1);
     auto* label = menuObjectAt<cairn::Node>(L, 2, "cc.Node");
     object_to_luaval<cairn::MenuItemLabel>(L, "cc.MenuItemLabel", cairn::MenuItemLabel::create(label));
     return 1;
@@ -59,7 +60,8 @@ int lua_cairn_MenuItemLabel_create(lua_State* L) {
 int lua_cairn_MenuItemFont_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemFont:create", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemFont:create", argc, 1);
     std::string text;
     if (!luaval_to_std_string(L, 2, &text, "cc.MenuItemFont:create"))
         return luaL_error(L, "cc.MenuItemFont:create: argument #1 is not a string");
@@ -70,7 +72,8 @@ int lua_cairn_MenuItemFont_create(lua_State* L) {
 int lua_cairn_MenuItemSprite_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc < 2 || argc > 3) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemSprite:create", argc, 3);
+    if (argc < 2 || argc > 3)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemSprite:create", argc, 3);
     auto* normal = menuObjectAt<cairn::Node>(L, 2, "cc.Node");
     auto* selected = menuObjectAt<cairn::Node>(L, 3, "cc.Node");
     auto* disabled = argc == 3 ? menuObjectAt<cairn::Node>(L, 4, "cc.Node") : nullptr;
@@ -82,7 +85,8 @@ int lua_cairn_MenuItemSprite_create(lua_State* L) {
 int lua_cairn_MenuItemToggle_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc < 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemToggle:create", argc, 1);
+    if (argc < 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemToggle:create", argc, 1);
     cairn::MenuItemToggle* toggle = cairn::MenuItemToggle::create();
     if (!toggle) return 0;
     for (int i = 2; i <= argc + 1; ++i) {
@@ -109,7 +113,8 @@ int tolua_cairn_Menu_alignItemsInRows(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
     if (argc < 1)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::InFunction, "tolua_cairn_Menu_alignItemsInRows", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::InFunction,
+                                           "tolua_cairn_Menu_alignItemsInRows", argc, 1);
     auto* menu = cairn::bindings::self<Menu>(L, "cc.Menu", "tolua_cairn_Menu_alignItemsInRows");
     cairn::ValueVector counts;
     if (luavals_variadic_to_ccvaluevector(L, argc, &counts)) menu->alignItemsInRowsWithArray(counts);
@@ -120,7 +125,8 @@ int tolua_cairn_Menu_alignItemsInColumns(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
     if (argc < 1)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::InFunction, "tolua_cairn_Menu_alignItemsInColumns", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::InFunction,
+                                           "tolua_cairn_Menu_alignItemsInColumns", argc, 1);
     auto* menu = cairn::bindings::self<Menu>(L, "cc.Menu", "tolua_cairn_Menu_alignItemsInColumns");
     cairn::ValueVector counts;
     if (luavals_variadic_to_ccvaluevector(L, argc, &counts)) menu->alignItemsInColumnsWithArray(counts);

@@ -28,7 +28,6 @@
 namespace cairn {
 namespace overrides_manual {
 
-
 // Curves drawn from scripts are bounded as the generated draws bound theirs:
 // each segment is a vertex the draw node stores.
 constexpr double kMaxSegments = 65536;
@@ -100,7 +99,8 @@ template <class T>
 int createSpline(lua_State* L, const char* name, const char* luaType, bool withTension) {
     const int argc = lua_gettop(L) - 1;
     const int expected = withTension ? 3 : 2;
-    if (argc != expected) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, expected);
+    if (argc != expected)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, expected);
     double duration = 0, tension = 0;
     if (!luaval_to_number(L, 2, &duration)) return 0;
     std::vector<Vec2> points;
@@ -200,7 +200,8 @@ int lua_cairn_Node_setAdditionalTransform(lua_State* L) {
             return cairn::overrides_manual::selfResult(L);
         }
     }
-    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Node:setAdditionalTransform", argc, 1);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Node:setAdditionalTransform", argc,
+                                       1);
 }
 
 int lua_cairn_Node_setRotationQuat(lua_State* L) {
@@ -219,7 +220,8 @@ int lua_cairn_Node_setRotationQuat(lua_State* L) {
 int lua_cairn_Scene_getNavMesh(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_getNavMesh");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:getNavMesh", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:getNavMesh", argc, 0);
     object_to_luaval<cairn::NavMesh>(L, "cc.NavMesh", cobj->getNavMesh());
     return 1;
 }
@@ -227,7 +229,8 @@ int lua_cairn_Scene_getNavMesh(lua_State* L) {
 int lua_cairn_Scene_setNavMesh(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_setNavMesh");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:setNavMesh", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:setNavMesh", argc, 1);
     cairn::NavMesh* mesh = nullptr;
     if (!lua_isnil(L, 2) && !luaval_to_object<cairn::NavMesh>(L, 2, "cc.NavMesh", &mesh))
         return cairn::bindings::invalidArguments(L, "lua_cairn_Scene_setNavMesh");
@@ -239,7 +242,8 @@ int lua_cairn_Scene_setNavMeshDebugCamera(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_setNavMeshDebugCamera");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:setNavMeshDebugCamera", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:setNavMeshDebugCamera",
+                                           argc, 1);
     cairn::Camera* camera = nullptr;
     if (!lua_isnil(L, 2) && !luaval_to_object<cairn::Camera>(L, 2, "cc.Camera", &camera))
         return cairn::bindings::invalidArguments(L, "lua_cairn_Scene_setNavMeshDebugCamera");
@@ -251,7 +255,8 @@ int lua_cairn_Scene_getPhysics3DWorld(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_getPhysics3DWorld");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:getPhysics3DWorld", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:getPhysics3DWorld", argc,
+                                           0);
     object_to_luaval<cairn::Physics3DWorld>(L, "cc.Physics3DWorld", cobj->getPhysics3DWorld());
     return 1;
 }
@@ -262,7 +267,8 @@ int lua_cairn_Scene_setPhysics3DDebugCamera(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_setPhysics3DDebugCamera");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:setPhysics3DDebugCamera", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:setPhysics3DDebugCamera",
+                                           argc, 1);
     cairn::Camera* camera = nullptr;
     if (!luaval_to_object<cairn::Camera>(L, 2, "cc.Camera", &camera)) camera = nullptr;
     cobj->setPhysics3DDebugCamera(camera);
@@ -311,7 +317,8 @@ int lua_cairn_OrbitCamera_sphericalRadius(lua_State* L) {
         cairn::bindings::self<cairn::OrbitCamera>(L, "cc.OrbitCamera", "lua_cairn_OrbitCamera_sphericalRadius");
     const int argc = lua_gettop(L) - 1;
     if (argc != 3)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.OrbitCamera:sphericalRadius", argc, 3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.OrbitCamera:sphericalRadius",
+                                           argc, 3);
     float radius = 0, zenith = 0, azimuth = 0;
     cobj->sphericalRadius(&radius, &zenith, &azimuth);
     lua_pushnumber(L, radius);
@@ -373,7 +380,8 @@ int lua_cairn_DrawNode_drawPoints(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::DrawNode>(L, "cc.DrawNode", "lua_cairn_DrawNode_drawPoints");
     const int argc = lua_gettop(L) - 1;
     const unsigned int count = (argc == 3 || argc == 4) ? cairn::overrides_manual::countAt(L, 3) : 0;
-    if (count == 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawPoints", argc, 3);
+    if (count == 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawPoints", argc, 3);
     std::vector<cairn::Vec2> points;
     if (!cairn::overrides_manual::toCountedPoints(L, 2, count, &points)) return 0;
     cairn::Color4F color;
@@ -392,7 +400,8 @@ int lua_cairn_DrawNode_drawCardinalSpline(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::DrawNode>(L, "cc.DrawNode", "lua_cairn_DrawNode_drawCardinalSpline");
     const int argc = lua_gettop(L) - 1;
     if (argc != 4)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawCardinalSpline", argc, 4);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawCardinalSpline",
+                                           argc, 4);
     std::vector<cairn::Vec2> points;
     if (!cairn::overrides_manual::toPoints(L, 2, &points)) return 0;
     double tension = 0;
@@ -414,7 +423,8 @@ int lua_cairn_DrawNode_drawCatmullRom(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::DrawNode>(L, "cc.DrawNode", "lua_cairn_DrawNode_drawCatmullRom");
     const int argc = lua_gettop(L) - 1;
     if (argc != 3)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawCatmullRom", argc, 3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawCatmullRom", argc,
+                                           3);
     std::vector<cairn::Vec2> points;
     if (!cairn::overrides_manual::toPoints(L, 2, &points)) return 0;
     if (!cairn::bindings::inRange(L, 3, 0, cairn::overrides_manual::kMaxSegments))
@@ -459,7 +469,8 @@ int lua_cairn_Texture2D_setTexParameters(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Texture2D>(L, "cc.Texture2D", "lua_cairn_Texture2D_setTexParameters");
     const int argc = lua_gettop(L) - 1;
     if (argc != 4)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "setTexParameters", argc, 4, "Texture2D");
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "setTexParameters", argc, 4,
+                                           "Texture2D");
     cairn::Texture2D::TexParams params{};
     params.minFilter = cairn::manual::toUnsigned(tolua_tonumber(L, 2, 0));
     params.magFilter = cairn::manual::toUnsigned(tolua_tonumber(L, 3, 0));
@@ -504,7 +515,8 @@ int lua_cairn_TMXTiledMap_getPropertiesForGID(lua_State* L) {
         cairn::bindings::self<cairn::TMXTiledMap>(L, "cc.TMXTiledMap", "lua_cairn_TMXTiledMap_getPropertiesForGID");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.TMXTiledMap:getPropertiesForGID", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.TMXTiledMap:getPropertiesForGID",
+                                           argc, 1);
     int gid = 0;
     if (!luaval_to_int32(L, 2, &gid)) return 0;
     // A tile listed without properties has an empty map, which is a table

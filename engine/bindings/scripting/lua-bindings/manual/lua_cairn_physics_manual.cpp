@@ -56,7 +56,8 @@ int createFromPoints(lua_State* L, const char* message, const char* function,
                      const cairn::PhysicsMaterial& defaultMaterial, const Third& defaultThird,
                      bool (*readThird)(lua_State*, int, Third*, const char*), Make make) {
     const int argc = lua_gettop(L) - 1;
-    if (argc < 1 || argc > 3) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, message, argc, 2);
+    if (argc < 1 || argc > 3)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, message, argc, 2);
     Points points;
     bool ok = readPoints(L, 2, &points, function);
     cairn::PhysicsMaterial material = defaultMaterial;
@@ -194,7 +195,8 @@ int lua_cairn_physics_PhysicsBody_createEdgeChain(lua_State* L) {
 
 int lua_cairn_physics_PhysicsShape_recenterPoints(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1 && argc != 2) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "recenterPoints", argc, 2);
+    if (argc != 1 && argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "recenterPoints", argc, 2);
     const char* function = "lua_cairn_physics_PhysicsShape_recenterPoints";
     physics_manual::Points points;
     bool ok = physics_manual::readPoints(L, 2, &points, function);
@@ -208,7 +210,8 @@ int lua_cairn_physics_PhysicsShape_recenterPoints(lua_State* L) {
 
 int lua_cairn_physics_PhysicsShape_getPolygonCenter(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "getPolygonCenter", argc, 2);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "getPolygonCenter", argc, 2);
     physics_manual::Points points;
     if (!physics_manual::readPoints(L, 2, &points, "lua_cairn_physics_PhysicsShape_getPolygonCenter")) return 0;
     vec2_to_luaval(L,
@@ -304,7 +307,8 @@ int lua_cairn_physics_PhysicsShapePolygon_calculateArea(lua_State* L) {
 
 int lua_cairn_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "calculateMoment", argc, 3);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "calculateMoment", argc, 3);
     const char* function = "lua_cairn_physics_PhysicsShapePolygon_calculateMoment";
     double mass = 0;
     bool ok = luaval_to_number(L, 2, &mass, function);

@@ -123,7 +123,8 @@ int tolua_cairn_Director_initProjectionMatrixStack(lua_State* L) {
         cairn::bindings::self<cairn::Director>(L, "cc.Director", "lua_cairn_Director_initProjectionMatrixStack");
     int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Director:initProjectionMatrixStack", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                           "cc.Director:initProjectionMatrixStack", argc, 1);
     if (!lua_isnumber(L, 2))
         return cairn::bindings::invalidArguments(L, "lua_cairn_Director_initProjectionMatrixStack");
     lua_Number count = lua_tonumber(L, 2);

@@ -27,9 +27,7 @@
 int register_all_cairn_ui(lua_State* L);
 int register_all_cairn_ui_manual(lua_State* L);
 int register_all_cairn_experimental_video(lua_State* L);
-int register_all_cairn_experimental_video_manual(lua_State* L);
 int register_all_cairn_experimental_webview(lua_State* L);
-int register_all_cairn_experimental_webview_manual(lua_State* L);
 
 void renderfileinfo_to_luaval(lua_State* L, const cairn::ui::RenderFileInfo& info) {
     lua_createtable(L, 0, 3);
@@ -54,7 +52,8 @@ LuaStack* scriptStack() {
 int layoutParameterSetMargin(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "setMargin", argc, 1, "LayoutParameter");
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "setMargin", argc, 1,
+                                           "LayoutParameter");
     auto* parameter =
         bindings::self<ui::LayoutParameter>(L, "ccui.LayoutParameter", "lua_cairn_LayoutParameter_setMargin");
     // Only a table is read by key: indexing anything else would run
@@ -75,7 +74,8 @@ int layoutParameterSetMargin(lua_State* L) {
 int layoutParameterGetMargin(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "getMargin", argc, 0, "LayoutParameter");
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "getMargin", argc, 0,
+                                           "LayoutParameter");
     auto* parameter =
         bindings::self<ui::LayoutParameter>(L, "ccui.LayoutParameter", "lua_cairn_LayoutParameter_getMargin");
     const ui::Margin margin = parameter->getMargin();
@@ -101,7 +101,9 @@ void runWithString(int handler, const std::string& text) {
 
 int richElementTextSetTouchCallBack(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccui.RichElementText:setLinkCallBack", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                           "ccui.RichElementText:setLinkCallBack", argc, 2);
     auto* element =
         bindings::self<ui::RichElementText>(L, "ccui.RichElementText", "lua_cairn_ui_RichElementText_setTouchCallBack");
     const int handler = toluafix_ref_function(L, 2, 0);
@@ -135,7 +137,8 @@ ui::RichText::OpenUrlHandler openUrlHandler(int handler) {
 int richTextCreateWithXML(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 2 && argc != 3)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "ccui.RichText:createWithXML", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "ccui.RichText:createWithXML", argc,
+                                           2);
     XmlArguments args;
     if (!readXmlArguments(L, argc, &args)) return bindings::invalidArguments(L, "lua_cairn_ui_RichText_createWithXML");
     ui::RichText* text = ui::RichText::createWithXML(args.xml, args.defaults, openUrlHandler(args.handler));
@@ -151,7 +154,8 @@ int richTextCreateWithXML(lua_State* L) {
 
 int richTextInitWithXML(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2 && argc != 3) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccui.RichText:initWithXML", argc, 2);
+    if (argc != 2 && argc != 3)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccui.RichText:initWithXML", argc, 2);
     auto* text = bindings::self<ui::RichText>(L, "ccui.RichText", "lua_cairn_ui_RichText_initWithXML");
     XmlArguments args;
     if (!readXmlArguments(L, argc, &args)) return bindings::invalidArguments(L, "lua_cairn_ui_RichText_initWithXML");
@@ -165,7 +169,8 @@ int richTextInitWithXML(lua_State* L) {
 int tabControlSetTabChangedEventListener(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccui.TabControl:setTabChangedEventListener", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                           "ccui.TabControl:setTabChangedEventListener", argc, 1);
     auto* control =
         bindings::self<ui::TabControl>(L, "ccui.TabControl", "lua_cairn_ui_TabControl_setTabChangedEventListener");
     const int handler = toluafix_ref_function(L, 2, 0);
@@ -200,7 +205,9 @@ void setFocusCallback(EventListenerFocus* listener, int handler) {
 
 int focusCreate(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerFocus:create", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerFocus:create", argc,
+                                           0);
     EventListenerFocus* listener = EventListenerFocus::create();
     if (!listener) return 0;
     bindings::pushObject(L, "cc.EventListenerFocus", listener);
@@ -209,7 +216,9 @@ int focusCreate(lua_State* L) {
 
 int focusRegisterScriptHandler(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerFocus:registerScriptHandler", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain,
+                                           "cc.EventListenerFocus:registerScriptHandler", argc, 1);
     auto* listener = bindings::self<EventListenerFocus>(L, "cc.EventListenerFocus",
                                                         "tolua_cairn_EventListenerFocus_registerScriptHandler");
     const int handler = toluafix_ref_function(L, 2, 0);
@@ -233,7 +242,9 @@ void cloneFocusHandler(EventListenerFocus* source, EventListenerFocus* copy) {
 
 int focusClone(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerFocus:clone", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerFocus:clone", argc,
+                                           0);
     auto* source = bindings::self<EventListenerFocus>(L, "cc.EventListenerFocus", "lua_cairn_EventListenerFocus_clone");
     EventListenerFocus* copy = EventListenerFocus::create();
     if (!copy) return 0;
@@ -268,9 +279,7 @@ int register_ui_module(lua_State* L) {
         register_all_cairn_ui(L);
         register_all_cairn_ui_manual(L);
         register_all_cairn_experimental_video(L);
-        register_all_cairn_experimental_video_manual(L);
         register_all_cairn_experimental_webview(L);
-        register_all_cairn_experimental_webview_manual(L);
         using namespace cairn::ui_lua;
         cairn::manual::installFunctions(
             L, "cc.EventListenerFocus",
