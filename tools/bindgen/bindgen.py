@@ -190,8 +190,6 @@ class Param:
             text = text[:-1].strip()
             self.nullable = True
         # "handler[:keeper][!]": a Lua function kept as a handler id.
-        self.handler = None
-        self.strict = False
         m = re.fullmatch(r"handler(?::(\w+))?(!)?", text)
         if m:
             self.handler = m.group(1) or "engine"
