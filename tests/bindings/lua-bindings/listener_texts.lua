@@ -73,7 +73,7 @@ case("TapHandlerTexts", function()
                  function() item:registerScriptTapHandler(42) end)
     expect_error("cc.MenuItem:registerScriptTapHandler: argument #1 is not a function",
                  function() item:registerScriptTapHandler(nil) end)
-    expect_error("cc.MenuItem:registerScriptTapHandler has wrong number of arguments: 2, was expecting 1\n",
+    expect_error(wrong_count("cc.MenuItem:registerScriptTapHandler", 2, 1) .. "\n",
                  function() item:registerScriptTapHandler(print, print) end)
     expect_error("invalid 'cobj' in function 'lua_cairn_MenuItem_registerScriptTapHandler'",
                  function() cc.MenuItem.registerScriptTapHandler(nil, print) end)
@@ -104,14 +104,12 @@ end)
 
 case("VideoAndWebViewHandlerTexts", function()
     local player, web = ccexp.VideoPlayer:create(), ccexp.WebView:create()
-    expect_error("ccexp.VideoPlayer:addEventListener has wrong number of arguments: 0, was expecting 1\n ",
-                 function() player:addEventListener() end)
+    expect_error(static("ccexp.VideoPlayer:addEventListener", 0, 1), function() player:addEventListener() end)
     expect_error("invalid 'cobj' in function 'lua_cairn_experimental_video_VideoPlayer_addEventListener'",
                  function() ccexp.VideoPlayer.addEventListener(nil, print) end)
     expect_eq(select("#", player:addEventListener(function() end)), 0)
     for _, fn in ipairs({"setOnShouldStartLoading", "setOnDidFinishLoading", "setOnDidFailLoading"}) do
-        expect_error("ccexp.WebView:" .. fn .. " has wrong number of arguments: 2, was expecting 1 \n",
-                     function() web[fn](web, print, print) end, fn)
+        expect_error(member("ccexp.WebView:" .. fn, 2, 1), function() web[fn](web, print, print) end, fn)
         expect_error("invalid 'cobj' in function 'lua_cairn_experimental_webview_WebView_" .. fn .. "'",
                      function() web[fn](nil, print) end, fn)
         expect_eq(select("#", web[fn](web, function() end)), 0, fn)
