@@ -108,6 +108,8 @@ COUNT_TEXTS = {
 }
 COUNT_WITH_CLASS = ("FunctionOf", "FunctionOfBare", "NamedFunctionOf", "NamedFunctionOfWide", "NamedFunctionIn")
 HANDLER_HEADER = "scripting/lua-bindings/manual/LuaHandlerArgs.h"
+# The registry's handler kinds, the names `handler:<KIND>` takes.
+HANDLER_KINDS_HEADER = "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 
 CONVERSION_HEADER = "scripting/lua-bindings/manual/LuaBasicConversions.h"
 # Beside the tables: the entries knowingly waiting for engine code.
@@ -485,6 +487,21 @@ def known_functions(roots):
     return set(re.findall(r"\b(luaval_to_\w+|\w+_to_luaval)\b", text))
 
 
+def handler_kinds(roots):
+    """The enumerators of the registry's HandlerType, or None when the
+    header is not found (then any name is left to the compiler)."""
+    path = find_in_roots(roots, HANDLER_KINDS_HEADER)
+    if path is None:
+        return None
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r"enum class HandlerType[^{]*\{(.*?)\};", text, re.S)
+    if not m:
+        return None
+    body = re.sub(r"//[^\n]*", "", m.group(1))
+    return {e.split("=")[0].strip() for e in body.split(",") if e.strip()}
+
+
 def cstring(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -523,6 +540,7 @@ class Emitter:
         # The engine's include roots, one per tier, searched in order.
         self.roots = source.split(os.pathsep)
         self.known = known_functions(self.roots)
+        self.handler_kinds = handler_kinds(self.roots)
         self.waiting = waiting or {}
 
     def cpp_type(self, lua):
@@ -938,8 +956,7 @@ class Emitter:
         return (f"return cairn::bindings::wrongCount(L, cairn::bindings::CountText::{form}, \"{name}\", argc, "
                 f"{fn.expected}{tail});")
 
-    @staticmethod
-    def handler_lines(fn, handlers):
+    def handler_lines(self, fn, handlers):
         """(lines before the call, lines after it) of the handler arguments:
         every test first, then the references; after the call the ids go
         to their keepers. A handler the engine keeps is only referenced."""
@@ -952,6 +969,8 @@ class Emitter:
             if p.handler == "keep":
                 keeps.append(f"cairn::bindings::keepHandler(cobj, {v});")
             elif p.handler != "engine":
+                if self.handler_kinds is not None and p.handler not in self.handler_kinds:
+                    raise TableError(f"{fn.where}: {p.handler} is no handler kind of the registry")
                 keeps.append(f"cairn::bindings::holdHandler(cobj, {v}, cairn::ScriptHandlerMgr::HandlerType::{p.handler});")
         return tests + takes, keeps
 

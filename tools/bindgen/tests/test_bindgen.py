@@ -549,6 +549,8 @@ class HandlerArguments(BindgenCase):
             ("s keep (handler:keep) call=static_cast<void>($1)",
              f"{where}: only a member keeps a handler with its receiver"),
             ("m setScriptHandler (handler) count=loud", f"{where}: count= is one of member, plain, static"),
+            ("m tapWith (int, handler:MENU_CLICKD) -> nothing call=static_cast<void>($2)",
+             f"{where}: MENU_CLICKD is no handler kind of the registry"),
             ("m setScriptHandler (handler) cobj=late", f"{where}: cobj= is before, after, converted or counted"),
         ]
         for entry, expected in cases:
