@@ -99,3 +99,31 @@ case("NullPartsDerivedValuesAndBases", function()
         pu:getParticlePool(1)
     end)
 end)
+
+-- A render handed by a script from one system to another, and a technique
+-- taken out of its system, outlive the system they point at.
+case("PartsOutliveTheSystemTheyPointAt", function()
+    local director = cc.Director:getInstance()
+    local s = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+    frames(1)
+    local beam = cc.PUParticleSystem3D:create(scripts .. "picture_beam.pu")
+    s:addChild(beam)
+    beam:startParticleSystem()
+    local technique = beam:getChildByName("t")
+    expect_true(technique ~= nil, "the beam's technique")
+    if not technique then return end
+    cc.PUParticleSystem3D:create():setRender(technique:getRender())
+    frames(3)
+
+    local nested = cc.PUParticleSystem3D:create(scripts .. "nested.pu")
+    nested:startParticleSystem()
+    local outer = nested:getChildByName("outer")
+    outer:retain()
+    outer:removeFromParent()
+    nested = nil
+    frames()
+    expect_eq(outer:getParentParticleSystem(), nil)
+    for _ = 1, 3 do outer:forceUpdate(1 / 30) end
+    outer:release()
+end)
