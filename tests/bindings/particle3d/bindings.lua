@@ -127,3 +127,27 @@ case("PartsOutliveTheSystemTheyPointAt", function()
     for _ = 1, 3 do outer:forceUpdate(1 / 30) end
     outer:release()
 end)
+
+-- A ribbon render's trail nodes sit under a node of the system's tree that
+-- a script can empty; the render keeps drawing.
+case("RibbonKeepsItsTrailNodes", function()
+    local director = cc.Director:getInstance()
+    local s = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+    frames(1)
+    local ribbon = cc.PUParticleSystem3D:create(scripts .. "picture_ribbon.pu")
+    s:addChild(ribbon)
+    ribbon:startParticleSystem()
+    frames(3)
+    local emptied = 0
+    for _, child in ipairs(ribbon:getChildren()) do
+        if tolua.type(child) ~= "cc.PUParticleSystem3D" then
+            emptied = emptied + child:getChildrenCount()
+            child:removeAllChildren()
+        end
+    end
+    expect_true(emptied > 0, "the render made its trail nodes")
+    frames(3)
+    ribbon:stopParticleSystem()
+    frames(1)
+end)
