@@ -152,7 +152,8 @@ case("DisplayManagerForgetsABoneThatDied", function()
 end)
 
 -- A nested armature's bones follow its parent bone, and outlive it when a
--- script keeps the armature.
+-- script keeps the armature; here the bone's displays are set up again
+-- first, so its death does not unlink the armature.
 case("BonesForgetAParentBoneOfTheirArmatureThatDied", function()
     local inner = ccs.Armature:create()
     inner:retain()
@@ -163,6 +164,7 @@ case("BonesForgetAParentBoneOfTheirArmatureThatDied", function()
     holder:changeDisplayWithIndex(0, true)
     expect_true(inner:getParentBone() == holder, "the bone that shows the armature")
     inner:addBone(ccs.Bone:create("b"), "")
+    holder:getDisplayManager():init(holder)
     outer, holder = nil, nil
     frames()
     expect_eq(inner:getParentBone(), nil)
@@ -170,7 +172,8 @@ case("BonesForgetAParentBoneOfTheirArmatureThatDied", function()
     inner:release()
 end)
 
--- A manager set up again drops the displays it had, the shown one too.
+-- A manager set up again empties its list; the display it shows stays
+-- valid until another is chosen.
 case("DisplayManagerSetUpAgainKeepsWhatItShows", function()
     local dm = ccs.DisplayManager:new()
     local bone = ccs.Bone:create("b")
