@@ -138,7 +138,8 @@ case("RibbonKeepsItsTrailNodes", function()
     local ribbon = cc.PUParticleSystem3D:create(scripts .. "picture_ribbon.pu")
     s:addChild(ribbon)
     ribbon:startParticleSystem()
-    frames(3)
+    -- Two particles a second: a second of frames gives the trails nodes to follow.
+    frames(75)
     local emptied = 0
     for _, child in ipairs(ribbon:getChildren()) do
         if tolua.type(child) ~= "cc.PUParticleSystem3D" then
@@ -147,7 +148,7 @@ case("RibbonKeepsItsTrailNodes", function()
         end
     end
     expect_true(emptied > 0, "the render made its trail nodes")
-    frames(3)
+    frames(10)
     ribbon:stopParticleSystem()
     frames(1)
 end)
