@@ -52,13 +52,11 @@ protected:
         // is true (true) or 10 s pass (false).
         test::setLuaFunction(L, "pumpUntil", [](lua_State* S) {
             luaL_checktype(S, 1, LUA_TFUNCTION);
-            // Held in the registry: a handler that runs meanwhile may empty
-            // this call's stack.
-            lua_pushvalue(S, 1);
-            const int fn = luaL_ref(S, LUA_REGISTRYINDEX);
+            // fn stays at index 1 while the handlers run: a handler must
+            // leave the stack of the call it runs under as it found it.
             bool failed = false;
             const bool done = nettest::pumpEventsUntil([&] {
-                lua_rawgeti(S, LUA_REGISTRYINDEX, fn);
+                lua_pushvalue(S, 1);
                 if (lua_pcall(S, 0, 1, 0) != 0) {
                     failed = true;
                     return true;
@@ -67,7 +65,6 @@ protected:
                 lua_pop(S, 1);
                 return answer;
             });
-            luaL_unref(S, LUA_REGISTRYINDEX, fn);
             if (failed) return lua_error(S);
             lua_pushboolean(S, done);
             return 1;
