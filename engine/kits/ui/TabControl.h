@@ -120,8 +120,8 @@ protected:
     TabControl();
     ~TabControl() override;
 
-    // Retained: a script's removal of the protected children must not
-    // leave the items pointing at what it freed.
+    // Both are protected children, retained: a script's generic child
+    // removal must not free what the tab still shows or lays out.
     struct TabItem {
         RefPtr<TabHeader> header;
         RefPtr<Layout> container;
