@@ -8,7 +8,10 @@
 //
 // and checks with expect_eq(actual, expected [, note]), expect_true(value
 // [, note]), expect_error(message, fn [, note]) (message true: any error)
-// and expect_error_with(fragment, fn [, note]) (an error holding fragment).
+// and expect_error_with(fragment, fn [, note]) (an error holding fragment);
+// near(a, b [, eps]) tells whether two numbers, or two points or vectors
+// field by field, are within eps (1e-4 by default), and
+// expect_near(actual, expected [, eps [, note]]) checks it.
 // error_of(fn, ...) gives the error text of a call, or nil when it succeeded;
 // texts lose the position that luaL_error puts in front when it points into
 // the scenario file itself. logged(fn) runs fn and gives what the engine
@@ -57,6 +60,16 @@ void runLuaScenario(lua_State* L, const std::string& file, const std::string& na
 // Makes `fn` the Lua global `name` in L, for scenario files that need a hand
 // from native code (events only C++ can make, state only C++ can see).
 void setLuaFunction(lua_State* L, const char* name, std::function<int(lua_State*)> fn);
+
+// Lua snippets, for the tests that need C++ on both sides of a call (native
+// state set up or read back, a loopback peer, a fake GL read); everything
+// else is a scenario file. runLua runs `code` as the chunk "=t" and answers
+// "" when it succeeded, else the error text without the "t:<line>: " that
+// luaL_error puts in front. evalLua runs `setup`, then answers
+// tostring(`expr`) with its zero bytes kept, or "error: " and the text. Both
+// leave the stack as they found it.
+std::string runLua(lua_State* L, const std::string& code);
+std::string evalLua(lua_State* L, const std::string& setup, const std::string& expr);
 
 template <class Fixture>
 class LuaScenarioTest : public Fixture {
