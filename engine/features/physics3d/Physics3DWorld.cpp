@@ -61,7 +61,14 @@ Physics3DWorld* Physics3DWorld::create(Physics3DWorldDes* info) {
 bool Physics3DWorld::init(Physics3DWorldDes* info) {
     Physics3DWorldDes defaults;
     if (!info) info = &defaults;
-    _collisionConfiguration = new btDefaultCollisionConfiguration();
+    // Every scene made with physics gets a 3D world, and most never put a
+    // body in it; Bullet's default pools (4096 manifolds and algorithms)
+    // cost milliseconds of page faults each time. Past these, Bullet takes
+    // its manifolds and algorithms from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = kPhysics3DPoolSize;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = kPhysics3DPoolSize;
+    _collisionConfiguration = new btDefaultCollisionConfiguration(pools);
     _dispatcher = new btCollisionDispatcher(_collisionConfiguration);
     _broadphase = new btDbvtBroadphase();
     _constraintSolver = new btSequentialImpulseConstraintSolver();

@@ -24,6 +24,10 @@ class Physics3DDebugDrawer;
 class Physics3DObject;
 class Renderer;
 
+// Contact manifolds and collision algorithms a world keeps pooled; more
+// than this many at once come from the heap.
+constexpr int kPhysics3DPoolSize = 256;
+
 struct Physics3DWorldDes {
     bool isDebugDrawEnabled = false;
     Vec3 gravity{0.0f, -9.8f, 0.0f};

@@ -1,8 +1,13 @@
 #include "image/Device.h"
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "base/Log.h"
 #include "core/FrameHost.h"
@@ -16,6 +21,50 @@ namespace cairn {
 namespace {
 
 int g_deviceDPI = -1;
+
+// Opening a face and hinting its glyphs at a size costs more than drawing
+// a short label, and labels ask for the same few faces over and over (the
+// shrink step once per size it tries). A thread keeps the faces it opened
+// last, each with its measured advances; a face is not shared between
+// threads. FreeType reads a face from the file mapped in memory, so a face
+// whose file changed on disk since (rewritten in place, it may be shorter)
+// is dropped before it is touched and the file opened afresh.
+struct DeviceFaceEntry {
+    std::string file;
+    int size = 0;
+    long long modifiedNs = 0;
+    off_t bytes = 0;
+    std::shared_ptr<os::FontFace> face;
+};
+constexpr size_t kDeviceFaceCacheSize = 8;
+
+std::shared_ptr<os::FontFace> deviceCachedFace(const std::string& file, int size) {
+    if (file.empty()) return nullptr;
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0) return os::FontFace::open(file, size);
+    thread_local std::vector<DeviceFaceEntry> recent;  // most recent last
+    const long long modifiedNs = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    for (size_t i = 0; i < recent.size(); ++i) {
+        DeviceFaceEntry& e = recent[i];
+        if (e.size != size || e.file != file) continue;
+        if (e.modifiedNs != modifiedNs || e.bytes != st.st_size) {
+            recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+        std::shared_ptr<os::FontFace> face = e.face;
+        if (i + 1 != recent.size()) {
+            DeviceFaceEntry moved = std::move(e);
+            recent.erase(recent.begin() + static_cast<std::ptrdiff_t>(i));
+            recent.push_back(std::move(moved));
+        }
+        return face;
+    }
+    std::shared_ptr<os::FontFace> face = os::FontFace::open(file, size);
+    if (!face) return nullptr;
+    if (recent.size() >= kDeviceFaceCacheSize) recent.erase(recent.begin());
+    recent.push_back(DeviceFaceEntry{file, size, modifiedNs, st.st_size, face});
+    return face;
+}
 
 // The font for a definition: the name's last path component without its
 // extension names an installed font; a font file among the resources is
@@ -34,8 +83,8 @@ std::shared_ptr<os::FontFace> deviceOpenFont(const std::string& fontName, int si
         const std::string full = FileUtils::getInstance()->fullPathForFilename(fontName);
         if (!full.empty() && FileUtils::getInstance()->isFileExist(full)) file = full;
     }
-    std::shared_ptr<os::FontFace> face = os::FontFace::open(file, size);
-    if (!face) face = os::FontFace::open(os::systemFontFile(), size);
+    std::shared_ptr<os::FontFace> face = deviceCachedFace(file, size);
+    if (!face) face = deviceCachedFace(os::systemFontFile(), size);
     return face;
 }
 

@@ -1,6 +1,8 @@
 // Bodies and the world in frames of fixed length: inertia, sleep and
 // kinematic states, stepping, the contact walk and its callbacks, changes
 // made from callbacks, a world that dies under held bodies, ray casts.
+#include <vector>
+
 #include "Physics3DTestSupport.h"
 
 using namespace cairn;
@@ -98,6 +100,20 @@ TEST_F(Physics3DTest, ABoxFallsOntoAStaticBoxAndRests) {
     frames(180);
     EXPECT_NEAR(position(body).y, 0.5f, 0.02f);
     EXPECT_NEAR(body->getLinearVelocity().y, 0, 0.05f);
+}
+
+// More touching pairs than the world keeps pooled: the rest of Bullet's
+// manifolds and algorithms come from the heap, and every box still rests.
+TEST_F(Physics3DTest, MoreContactsThanThePoolsHoldAllCollide) {
+    box(Vec3(100, 1, 100), Vec3(0, -0.5f, 0), 0);
+    const int side = 18;
+    static_assert(side * side > kPhysics3DPoolSize, "the boxes must outnumber the pools");
+    std::vector<Physics3DRigidBody*> boxes;
+    for (int i = 0; i < side; ++i)
+        for (int k = 0; k < side; ++k) boxes.push_back(box(Vec3(1, 1, 1), Vec3(i * 1.5f - 13, 0.6f, k * 1.5f - 13), 1));
+    frames(30);
+    EXPECT_EQ(world->getbtWorld()->getDispatcher()->getNumManifolds(), side * side);
+    for (Physics3DRigidBody* b : boxes) EXPECT_NEAR(position(b).y, 0.5f, 0.02f);
 }
 
 TEST_F(Physics3DTest, TheContactWalkRunsOnlyForCallbacksAndReportsEveryPoint) {

@@ -174,6 +174,32 @@ TEST(DeviceText, UnknownAndPathNamesResolveLikeTheirFonts) {
     EXPECT_FALSE(sameAtOffset(system, arial, 0, 0));
 }
 
+// Faces are kept open between calls; a font file replaced on disk under the
+// same name is drawn with its new face, and drawing again with a kept face
+// gives the same pixels.
+TEST(DeviceText, AKeptFaceFollowsItsFileAndDrawsTheSame) {
+    const std::string regular = test::readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
+    const std::string bold = test::readFile("/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf");
+    if (regular.empty() || bold.empty()) GTEST_SKIP() << "no DejaVu Sans faces installed";
+    test::TempDir dir;
+    ASSERT_TRUE(dir.write("CairnKeptFace.ttf", regular));
+    ASSERT_TRUE(dir.write("CairnOtherFace.ttf", bold));
+    const FontDefinition kept = definition(dir.file("CairnKeptFace.ttf"), 18);
+    const Rendered first = render("Kept faces", kept);
+    ASSERT_FALSE(first.data.isNull());
+    const Rendered again = render("Kept faces", kept);
+    ASSERT_EQ(again.width, first.width);
+    EXPECT_TRUE(sameAtOffset(first, again, 0, 0));
+
+    ASSERT_TRUE(dir.write("CairnKeptFace.ttf", bold));
+    const Rendered replaced = render("Kept faces", kept);
+    const Rendered fresh = render("Kept faces", definition(dir.file("CairnOtherFace.ttf"), 18));
+    ASSERT_FALSE(fresh.data.isNull());
+    EXPECT_NE(replaced.width, first.width);
+    ASSERT_EQ(replaced.width, fresh.width);
+    EXPECT_TRUE(sameAtOffset(fresh, replaced, 0, 0));
+}
+
 TEST(DeviceText, ColoursArePremultiplied) {
     FontDefinition d = definition("DejaVu Sans", 24);
     d._fontFillColor = Color3B(255, 0, 0);

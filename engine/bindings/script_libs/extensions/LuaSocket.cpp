@@ -27,6 +27,28 @@ extern const size_t kLuaSocketScriptCount;
 
 }  // namespace cairn
 
+namespace {
+
+// The loader of one embedded module (its index the upvalue): compiled at
+// its first require, since most games never ask for the network modules
+// and compiling them all would cost every start. It runs the chunk with
+// what require passed, as a compiled chunk in package.preload would be run.
+int luaSocketLoadEmbedded(lua_State* L) {
+    const lua_Number index = lua_tonumber(L, lua_upvalueindex(1));
+    if (!(index >= 0) || index >= static_cast<lua_Number>(cairn::kLuaSocketScriptCount)) return 0;
+    const cairn::EmbeddedLuaModule& m = cairn::kLuaSocketScripts[static_cast<size_t>(index)];
+    const std::string chunkName = std::string("=") + m.name;
+    if (luaL_loadbuffer(L, m.bytes, m.size, chunkName.c_str()) != 0) {
+        cairn::log("LuaSocket: module %s does not compile: %s", m.name, lua_tostring(L, -1));
+        return lua_error(L);
+    }
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
+}
+
+}  // namespace
+
 void luaopen_lua_extensions(lua_State* L) {
     lua_getglobal(L, "package");
     if (!lua_istable(L, -1)) {
@@ -42,16 +64,10 @@ void luaopen_lua_extensions(lua_State* L) {
     lua_setfield(L, -2, "socket.core");
     lua_pushcclosure(L, luaopen_mime_core, 0);
     lua_setfield(L, -2, "mime.core");
-    // Compiled now, run by the first require of each name.
     for (size_t i = 0; i < cairn::kLuaSocketScriptCount; ++i) {
-        const cairn::EmbeddedLuaModule& m = cairn::kLuaSocketScripts[i];
-        const std::string chunkName = std::string("=") + m.name;
-        if (luaL_loadbuffer(L, m.bytes, m.size, chunkName.c_str()) != 0) {
-            cairn::log("LuaSocket: module %s does not compile: %s", m.name, lua_tostring(L, -1));
-            lua_pop(L, 1);
-            continue;
-        }
-        lua_setfield(L, -2, m.name);
+        lua_pushnumber(L, static_cast<lua_Number>(i));
+        lua_pushcclosure(L, luaSocketLoadEmbedded, 1);
+        lua_setfield(L, -2, cairn::kLuaSocketScripts[i].name);
     }
     lua_pop(L, 2);
 }

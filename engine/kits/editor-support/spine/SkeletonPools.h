@@ -65,10 +65,10 @@ public:
     SkeletonPools& operator=(const SkeletonPools&) = delete;
 
 protected:
-    SkeletonPools() {
-        for (int i = 0; i < 10000; ++i) _commandsPool.push_back(new Command());
-        _indices = spUnsignedShortArray_create(8);
-    }
+    // The pool starts with room for 10000 commands; each is made the first
+    // time its place is handed out, since most programs draw a handful and
+    // making them all costs the first skeleton's frame milliseconds.
+    SkeletonPools() : _commandsPool(10000, nullptr) { _indices = spUnsignedShortArray_create(8); }
     ~SkeletonPools() {
         for (auto* c : _commandsPool) delete c;
         spUnsignedShortArray_dispose(_indices);
@@ -81,11 +81,10 @@ protected:
     }
 
     Command* nextFreeCommand() {
-        if (_nextFreeCommand >= _commandsPool.size()) {
-            size_t target = _commandsPool.size() * 2 + 1;
-            while (_commandsPool.size() < target) _commandsPool.push_back(new Command());
-        }
-        return _commandsPool[_nextFreeCommand++];
+        if (_nextFreeCommand >= _commandsPool.size()) _commandsPool.resize(_commandsPool.size() * 2 + 1, nullptr);
+        Command*& command = _commandsPool[_nextFreeCommand++];
+        if (!command) command = new Command();
+        return command;
     }
 
     // Calls reset after every drawn frame of the running Director. A Director

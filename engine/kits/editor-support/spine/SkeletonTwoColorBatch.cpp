@@ -1,6 +1,6 @@
 #include "editor-support/spine/SkeletonTwoColorBatch.h"
 
-#include <cstring>
+#include <cstdlib>
 #include <memory>
 
 #include "base/Log.h"
@@ -109,15 +109,17 @@ SkeletonTwoColorBatch::SkeletonTwoColorBatch() {
         cairn::log("Spine: the two-colour program did not build");
     }
     glGenBuffers(1, &_vertexBufferHandle);
-    _vertexBuffer = new V3F_C4B_C4B_T2F[kMaxVertices];
-    std::memset(static_cast<void*>(_vertexBuffer), 0, sizeof(V3F_C4B_C4B_T2F) * kMaxVertices);
+    // Left untouched: a frame writes each vertex before it uploads it, and
+    // the 1.8 MB its pages would cost at once come only as skeletons fill them.
+    _vertexBuffer = static_cast<V3F_C4B_C4B_T2F*>(std::malloc(sizeof(V3F_C4B_C4B_T2F) * kMaxVertices));
+    if (!_vertexBuffer) cairn::log("Spine: no memory for the two-colour batch's vertices");
     glGenBuffers(1, &_indexBufferHandle);
     _indexBuffer = new uint16_t[kMaxIndices];
 }
 
 SkeletonTwoColorBatch::~SkeletonTwoColorBatch() {
     if (_twoColorTintShaderState) _twoColorTintShaderState->release();
-    delete[] _vertexBuffer;
+    std::free(_vertexBuffer);
     delete[] _indexBuffer;
 }
 
@@ -161,6 +163,7 @@ TwoColorTrianglesCommand* SkeletonTwoColorBatch::addCommand(cairn::Renderer* ren
 }
 
 void SkeletonTwoColorBatch::batch(TwoColorTrianglesCommand* command) {
+    if (!_vertexBuffer) return;
     const TwoColorTriangles& t = command->getTriangles();
     if (t.vertCount >= kMaxVertices || t.indexCount >= kMaxIndices || t.vertCount < 0 || t.indexCount < 0) {
         cairn::log("Spine: a two-colour command of %d vertices and %d indices does not fit the batch; not drawn",

@@ -14,17 +14,6 @@
 
 namespace studio {
 
-namespace nodereader {
-NodeReader* s_instance = nullptr;
-}
-
-NodeReader* NodeReader::getInstance() {
-    if (!nodereader::s_instance) nodereader::s_instance = new (std::nothrow) NodeReader();
-    return nodereader::s_instance;
-}
-
-cairn::Ref* NodeReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> NodeReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                         flatbuffers::FlatBufferBuilder* builder) {
     return flatbuffers::Offset<flatbuffers::Table>(nodeoptions::buildFromCsd(objectData, builder, false).o);
@@ -36,7 +25,7 @@ bool NodeReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffer
 
 void NodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     if (!node || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBNodeOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     // A field the converter always writes may still be missing from a
     // hand-made file: it reads as the converter's start value.
     const cairn::CSBVec2 zero(0, 0);

@@ -5,6 +5,7 @@
 #include "base/Ref.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
 namespace cairn {
 class Node;
@@ -12,11 +13,8 @@ class Node;
 
 namespace studio {
 
-class NodeReader : public cairn::Ref, public NodeReaderProtocol {
+class NodeReader : public ReaderBase<NodeReader, cairn::CSBNodeOptionsTable, cairn::Ref, NodeReaderProtocol> {
 public:
-    static NodeReader* getInstance();
-    static cairn::Ref* createInstance();
-
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
@@ -24,6 +22,7 @@ public:
     bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
 protected:
+    friend struct ReaderMaker;
     NodeReader() = default;
     ~NodeReader() override = default;
 };

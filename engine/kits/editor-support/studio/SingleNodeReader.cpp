@@ -9,25 +9,12 @@
 
 namespace studio {
 
-namespace singlenodereader {
-SingleNodeReader* s_instance = nullptr;
-}
-
-SingleNodeReader* SingleNodeReader::getInstance() {
-    if (!singlenodereader::s_instance) singlenodereader::s_instance = new (std::nothrow) SingleNodeReader();
-    return singlenodereader::s_instance;
-}
-
-cairn::Ref* SingleNodeReader::createInstance() { return getInstance(); }
+namespace singlenodereader {}
 
 flatbuffers::Offset<flatbuffers::Table> SingleNodeReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                               flatbuffers::FlatBufferBuilder* builder) {
     auto nodeOptions = nodeoptions::buildFromCsd(objectData, builder, false);
     return flatbuffers::Offset<flatbuffers::Table>(cairn::CreateCSBSingleNodeOptionsTable(*builder, nodeOptions).o);
-}
-
-bool SingleNodeReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBSingleNodeOptionsTable*>(options));
 }
 
 void SingleNodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* options) {

@@ -20,8 +20,6 @@ namespace studio {
 
 namespace widgetreader {
 
-WidgetReader* s_instance = nullptr;
-
 // Present means there and not null, as the old files mean it.
 bool present(const rapidjson::Value& v, const char* key) {
     if (!v.IsObject()) return false;
@@ -112,13 +110,6 @@ CommonKey commonKeyOf(const std::string& key) {
 }
 
 }  // namespace widgetreader
-
-WidgetReader* WidgetReader::getInstance() {
-    if (!widgetreader::s_instance) widgetreader::s_instance = new (std::nothrow) WidgetReader();
-    return widgetreader::s_instance;
-}
-
-cairn::Ref* WidgetReader::createInstance() { return getInstance(); }
 
 WidgetReader::WidgetReader() {
     intFromString = [](const std::string& text) { return std::atoi(text.c_str()); };
@@ -448,7 +439,7 @@ bool WidgetReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuff
 void WidgetReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* widget = dynamic_cast<cairn::ui::Widget*>(node);
     if (!widget || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBNodeOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const cairn::CSBVec2 zero(0, 0);
     const cairn::CSBVec2 one(1, 1);
     const cairn::CSBVec2& position = options->position() ? *options->position() : zero;

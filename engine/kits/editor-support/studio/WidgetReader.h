@@ -11,6 +11,7 @@
 #include "base/Types.h"
 #include "base/Vec2.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 #include "ui/Widget.h"
 
 namespace studio {
@@ -26,11 +27,9 @@ public:
     virtual void applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) = 0;
 };
 
-class WidgetReader : public cairn::Ref, public WidgetReaderProtocol, public NodeReaderProtocol {
+class WidgetReader : public ReaderBase<WidgetReader, cairn::CSBNodeOptionsTable, cairn::Ref, WidgetReaderProtocol,
+                                       NodeReaderProtocol> {
 public:
-    static WidgetReader* getInstance();
-    static cairn::Ref* createInstance();
-
     // The old UI-file forms. JSON: applyJsonProperties, the reader's own
     // keys, then applyJsonColorProperties. Compact tree: prepare, one pass
     // over the options' children, commit.
@@ -71,6 +70,7 @@ public:
     static cairn::ui::Widget::TextureResType textureKindOf(int value, bool* known);
 
 protected:
+    friend struct ReaderMaker;
     WidgetReader();
     ~WidgetReader() override = default;
 

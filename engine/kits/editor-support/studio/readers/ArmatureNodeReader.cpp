@@ -16,8 +16,6 @@
 
 namespace armaturenodereader {
 
-ArmatureNodeReader* s_instance = nullptr;
-
 // Textures and plists named inside an armature file are found beside it, so
 // its folder becomes a search path; a folder already searched is not added
 // again, or every load would lengthen every later lookup.
@@ -32,13 +30,6 @@ void addFolderOnce(cairn::FileUtils* files, const std::string& folder) {
 }
 
 }  // namespace armaturenodereader
-
-ArmatureNodeReader* ArmatureNodeReader::getInstance() {
-    if (!armaturenodereader::s_instance) armaturenodereader::s_instance = new (std::nothrow) ArmatureNodeReader();
-    return armaturenodereader::s_instance;
-}
-
-cairn::Ref* ArmatureNodeReader::createInstance() { return getInstance(); }
 
 std::string ArmatureNodeReader::armatureName(const std::string& path) {
     const size_t separator = path.find_last_of("/\\");
@@ -81,14 +72,10 @@ flatbuffers::Offset<flatbuffers::Table> ArmatureNodeReader::buildOptionsFromCsd(
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
-bool ArmatureNodeReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBArmatureNodeOptionsTable*>(options));
-}
-
 void ArmatureNodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* armature = dynamic_cast<studio::Armature*>(node);
     if (!armature || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBArmatureNodeOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const std::string path = options->fileData() ? studio::readerresources::text(options->fileData()->path()) : "";
     cairn::FileUtils* files = cairn::FileUtils::getInstance();
     if (path.empty() || !files->isFileExist(path)) return;
@@ -115,9 +102,7 @@ cairn::Node* ArmatureNodeReader::createNodeFromOptions(const flatbuffers::Table*
     applyOptions(armature, table);
     if (table)
         if (studio::NodeReader* base = studio::NodeReader::getInstance())
-            base->applyOptions(armature,
-                               reinterpret_cast<const flatbuffers::Table*>(
-                                   reinterpret_cast<const cairn::CSBArmatureNodeOptionsTable*>(table)->nodeOptions()));
+            base->applyOptions(armature, reinterpret_cast<const flatbuffers::Table*>(optionsOf(table)->nodeOptions()));
     return armature;
 }
 

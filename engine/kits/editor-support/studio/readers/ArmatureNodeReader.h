@@ -5,22 +5,21 @@
 
 #include "base/Ref.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
-class ArmatureNodeReader : public cairn::Ref, public studio::NodeReaderProtocol {
+class ArmatureNodeReader : public studio::ReaderBase<ArmatureNodeReader, cairn::CSBArmatureNodeOptionsTable, cairn::Ref,
+                                                     studio::NodeReaderProtocol> {
 public:
-    static ArmatureNodeReader* getInstance();
-    static cairn::Ref* createInstance();
-
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
     // The file's base name: after the last "/" or "\", up to the last ".".
     static std::string armatureName(const std::string& path);
 
 protected:
+    friend struct studio::ReaderMaker;
     ArmatureNodeReader() = default;
     ~ArmatureNodeReader() override = default;
 };

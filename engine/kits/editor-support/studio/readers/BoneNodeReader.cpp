@@ -12,26 +12,6 @@
 #include "editor-support/studio/timeline/BoneNode.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 
-namespace bonenodereader {
-BoneNodeReader* s_boneInstance = nullptr;
-SkeletonNodeReader* s_skeletonInstance = nullptr;
-}  // namespace bonenodereader
-
-BoneNodeReader* BoneNodeReader::getInstance() {
-    if (!bonenodereader::s_boneInstance) bonenodereader::s_boneInstance = new (std::nothrow) BoneNodeReader();
-    return bonenodereader::s_boneInstance;
-}
-
-cairn::Ref* BoneNodeReader::createInstance() { return getInstance(); }
-
-SkeletonNodeReader* SkeletonNodeReader::getInstance() {
-    if (!bonenodereader::s_skeletonInstance)
-        bonenodereader::s_skeletonInstance = new (std::nothrow) SkeletonNodeReader();
-    return bonenodereader::s_skeletonInstance;
-}
-
-cairn::Ref* SkeletonNodeReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> BoneNodeReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                             flatbuffers::FlatBufferBuilder* builder) {
     if (!objectData || !builder) return {};
@@ -52,14 +32,10 @@ flatbuffers::Offset<flatbuffers::Table> BoneNodeReader::buildOptionsFromCsd(cons
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
-bool BoneNodeReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBBoneNodeOptionsTable*>(options));
-}
-
 void BoneNodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* bone = dynamic_cast<studio::timeline::BoneNode*>(node);
     if (!bone || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBBoneNodeOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     bone->setDebugDrawLength(options->length());
     if (const cairn::CSBBlendFunc* blend = options->blendFunc())
         bone->setBlendFunc(cairn::BlendFunc{static_cast<unsigned>(blend->src()), static_cast<unsigned>(blend->dst())});
@@ -70,9 +46,7 @@ cairn::Node* BoneNodeReader::finishNode(cairn::Node* node, const flatbuffers::Ta
     applyOptions(node, table);
     if (table)
         if (studio::NodeReader* base = studio::NodeReader::getInstance())
-            base->applyOptions(node,
-                               reinterpret_cast<const flatbuffers::Table*>(
-                                   reinterpret_cast<const cairn::CSBBoneNodeOptionsTable*>(table)->nodeOptions()));
+            base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(optionsOf(table)->nodeOptions()));
     return node;
 }
 

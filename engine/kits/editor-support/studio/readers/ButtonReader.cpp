@@ -18,19 +18,6 @@
 
 namespace studio {
 
-namespace buttonreader {
-
-ButtonReader* s_instance = nullptr;
-
-}  // namespace buttonreader
-
-ButtonReader* ButtonReader::getInstance() {
-    if (!buttonreader::s_instance) buttonreader::s_instance = new (std::nothrow) ButtonReader();
-    return buttonreader::s_instance;
-}
-
-cairn::Ref* ButtonReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                           flatbuffers::FlatBufferBuilder* builder) {
     using readerresources::isTrue;
@@ -129,14 +116,10 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsFromCsd(const 
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool ButtonReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBButtonOptionsTable*>(options));
-}
-
 void ButtonReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* button = dynamic_cast<cairn::ui::Button*>(node);
     if (!button || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBButtonOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     // A hand-made or damaged table may lack what the converter always
     // writes: each missing part reads as the .csd start value.
     const cairn::CSBNodeOptionsTable* widgetOptions =

@@ -17,8 +17,6 @@ namespace studio {
 
 namespace checkboxreader {
 
-CheckBoxReader* s_instance = nullptr;
-
 using TexType = cairn::ui::Widget::TextureResType;
 using Load = void (cairn::ui::AbstractCheckButton::*)(const std::string&, TexType);
 
@@ -40,13 +38,6 @@ const Texture kTextures[] = {
 constexpr int kTextureCount = 5;
 
 }  // namespace checkboxreader
-
-CheckBoxReader* CheckBoxReader::getInstance() {
-    if (!checkboxreader::s_instance) checkboxreader::s_instance = new (std::nothrow) CheckBoxReader();
-    return checkboxreader::s_instance;
-}
-
-cairn::Ref* CheckBoxReader::createInstance() { return getInstance(); }
 
 int CheckBoxReader::resourceTypeFromCsd(const std::string& type) {
     CsdToBinaryConverter* converter = CsdToBinaryConverter::getInstance();
@@ -95,14 +86,10 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsFromCsd(cons
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool CheckBoxReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBCheckBoxOptionsTable*>(options));
-}
-
 void CheckBoxReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* box = dynamic_cast<cairn::ui::CheckBox*>(node);
     if (!box || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBCheckBoxOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     // A missing table loads nothing, as a missing file does.
     auto load = [box](const cairn::CSBResourceData* resource, checkboxreader::Load loader) {
         std::string name;

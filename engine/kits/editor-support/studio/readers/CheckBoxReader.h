@@ -4,14 +4,12 @@
 #include <string>
 
 #include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
 namespace studio {
 
-class CheckBoxReader : public WidgetReader {
+class CheckBoxReader : public ReaderBase<CheckBoxReader, cairn::CSBCheckBoxOptionsTable, WidgetReader> {
 public:
-    static CheckBoxReader* getInstance();
-    static cairn::Ref* createInstance();
-
     void applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) override;
     void applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) override;
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
@@ -21,9 +19,9 @@ public:
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
     // A .csd "Type" to a resource type, by the converter's rule.
     virtual int resourceTypeFromCsd(const std::string& type);
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
 protected:
+    friend struct ReaderMaker;
     CheckBoxReader() = default;
     ~CheckBoxReader() override = default;
 };

@@ -6,22 +6,15 @@
 #include <cstring>
 #include <string>
 
+#include "base/MathBase.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
-#include "base/MathBase.h"
 
 namespace studio {
 
-namespace comaudioreader {
-ComAudioReader* s_instance = nullptr;
-}
-
-ComAudioReader* ComAudioReader::getInstance() {
-    if (!comaudioreader::s_instance) comaudioreader::s_instance = new ComAudioReader();
-    return comaudioreader::s_instance;
-}
+namespace comaudioreader {}
 
 flatbuffers::Offset<flatbuffers::Table> ComAudioReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                             flatbuffers::FlatBufferBuilder* builder) {
@@ -46,19 +39,16 @@ flatbuffers::Offset<flatbuffers::Table> ComAudioReader::buildOptionsFromCsd(cons
     }
     auto file = readerresources::writeResource(builder, sound);
     // A volume outside int's range would be undefined to convert.
-    const int storedVolume = volume >= -2147483648.0f && volume < 2147483648.0f ? cairn::saturatingCast<int>(volume) : 0;
+    const int storedVolume =
+        volume >= -2147483648.0f && volume < 2147483648.0f ? cairn::saturatingCast<int>(volume) : 0;
     auto options = cairn::CreateCSBComAudioOptionsTableDirect(*builder, nodeOptions, name.c_str(), false, loop,
                                                               storedVolume, file);
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool ComAudioReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBComAudioOptionsTable*>(options));
-}
-
 void ComAudioReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     if (!node || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBComAudioOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     if (NodeReader* base = NodeReader::getInstance())
         base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
 }
@@ -68,7 +58,7 @@ cairn::Node* ComAudioReader::createNodeFromOptions(const flatbuffers::Table*) { 
 ComAudio* ComAudioReader::createComAudio(const flatbuffers::Table* table) {
     ComAudio* audio = ComAudio::create();
     if (!audio || !table) return audio;
-    const auto* options = reinterpret_cast<const cairn::CSBComAudioOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const cairn::CSBResourceData* file = options->fileNameData();
     if (file && file->resourceType() == 0) audio->setFile(readerresources::text(file->path()).c_str());
     audio->setLoop(options->loop());

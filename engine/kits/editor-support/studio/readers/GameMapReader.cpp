@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <new>
 
+#include "base/MathBase.h"
 #include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
@@ -13,13 +14,10 @@
 #include "text/Label.h"
 #include "tilemaps/TMXMapInfo.h"
 #include "tilemaps/TMXTiledMap.h"
-#include "base/MathBase.h"
 
 namespace studio {
 
 namespace gamemapreader {
-
-GameMapReader* s_instance = nullptr;
 
 constexpr uint32_t kGidMask = 0x1FFFFFFFu;  // the flip flags are the top three bits
 
@@ -56,13 +54,6 @@ bool layerShowsTile(const cairn::TMXLayerInfo& layer, uint32_t lowestFirstGid) {
 
 }  // namespace gamemapreader
 
-GameMapReader* GameMapReader::getInstance() {
-    if (!gamemapreader::s_instance) gamemapreader::s_instance = new (std::nothrow) GameMapReader();
-    return gamemapreader::s_instance;
-}
-
-cairn::Ref* GameMapReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> GameMapReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                            flatbuffers::FlatBufferBuilder* builder) {
     if (!objectData || !builder) return {};
@@ -73,13 +64,9 @@ flatbuffers::Offset<flatbuffers::Table> GameMapReader::buildOptionsFromCsd(const
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool GameMapReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBGameMapOptionsTable*>(options));
-}
-
 void GameMapReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     if (!node || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBGameMapOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     if (NodeReader* base = NodeReader::getInstance())
         base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
 }
@@ -105,7 +92,7 @@ bool GameMapReader::checkLayers(const cairn::TMXMapInfo& info, std::string* badL
 }
 
 cairn::Node* GameMapReader::createNodeFromOptions(const flatbuffers::Table* table) {
-    const auto* options = reinterpret_cast<const cairn::CSBGameMapOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const cairn::CSBResourceData* file = options ? options->fileNameData() : nullptr;
     const std::string path = file ? readerresources::text(file->path()) : std::string();
     const int type = file ? file->resourceType() : 0;

@@ -6,6 +6,7 @@
 
 #include "base/Ref.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
 namespace cairn {
 class TMXMapInfo;
@@ -13,22 +14,19 @@ class TMXMapInfo;
 
 namespace studio {
 
-class GameMapReader : public cairn::Ref, public NodeReaderProtocol {
+class GameMapReader : public ReaderBase<GameMapReader, cairn::CSBGameMapOptionsTable, cairn::Ref, NodeReaderProtocol> {
 public:
-    static GameMapReader* getInstance();
-    static cairn::Ref* createInstance();
-
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
     // False with the name of the first visible layer that holds no tile of
     // any tileset (empty for a map without layers).
     static bool checkLayers(const cairn::TMXMapInfo& info, std::string* badLayer);
 
 protected:
+    friend struct ReaderMaker;
     GameMapReader() = default;
     ~GameMapReader() override = default;
 };

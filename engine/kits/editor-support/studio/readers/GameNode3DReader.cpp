@@ -6,17 +6,16 @@
 #include <new>
 #include <string>
 
-#include "geometry/CameraBackgroundBrush.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
+#include "geometry/CameraBackgroundBrush.h"
 #include "scene2d/Node.h"
 
 namespace studio {
 
 namespace gamenode3dreader {
-GameNode3DReader* s_instance = nullptr;
 cairn::CameraBackgroundSkyBoxBrush* s_rememberedBrush = nullptr;  // retained
 }  // namespace gamenode3dreader
 
@@ -47,13 +46,6 @@ cairn::CameraBackgroundSkyBoxBrush* brushFrom(const cairn::CSBResourceData* cons
 }
 
 }  // namespace skyboximages
-
-GameNode3DReader* GameNode3DReader::getInstance() {
-    if (!gamenode3dreader::s_instance) gamenode3dreader::s_instance = new (std::nothrow) GameNode3DReader();
-    return gamenode3dreader::s_instance;
-}
-
-cairn::Ref* GameNode3DReader::createInstance() { return getInstance(); }
 
 cairn::CameraBackgroundSkyBoxBrush* GameNode3DReader::rememberedSkyBoxBrush() {
     return gamenode3dreader::s_rememberedBrush;
@@ -103,13 +95,9 @@ flatbuffers::Offset<flatbuffers::Table> GameNode3DReader::buildOptionsFromCsd(co
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
-bool GameNode3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBGameNode3DOptionsTable*>(options));
-}
-
 void GameNode3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     if (!node || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBGameNode3DOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     node->setName(readerresources::text(options->name()));
     // Each root starts afresh: a root without a sky box leaves its cameras
     // none from an earlier scene.

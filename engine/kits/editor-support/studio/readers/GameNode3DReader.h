@@ -6,6 +6,7 @@
 #include "base/Ref.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
 namespace cairn {
 class CameraBackgroundSkyBoxBrush;
@@ -13,11 +14,9 @@ class CameraBackgroundSkyBoxBrush;
 
 namespace studio {
 
-class GameNode3DReader : public cairn::Ref, public NodeReaderProtocol {
+class GameNode3DReader
+    : public ReaderBase<GameNode3DReader, cairn::CSBGameNode3DOptionsTable, cairn::Ref, NodeReaderProtocol> {
 public:
-    static GameNode3DReader* getInstance();
-    static cairn::Ref* createInstance();
-
     // The sky box of the last scene root applied, or null. Cleared by each
     // root, so a root without one leaves its cameras nothing.
     static cairn::CameraBackgroundSkyBoxBrush* rememberedSkyBoxBrush();
@@ -26,9 +25,9 @@ public:
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
 protected:
+    friend struct ReaderMaker;
     GameNode3DReader() = default;
     ~GameNode3DReader() override = default;
 };

@@ -15,19 +15,6 @@
 
 namespace studio {
 
-namespace imageviewreader {
-
-ImageViewReader* s_instance = nullptr;
-
-}  // namespace imageviewreader
-
-ImageViewReader* ImageViewReader::getInstance() {
-    if (!imageviewreader::s_instance) imageviewreader::s_instance = new (std::nothrow) ImageViewReader();
-    return imageviewreader::s_instance;
-}
-
-cairn::Ref* ImageViewReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> ImageViewReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                              flatbuffers::FlatBufferBuilder* builder) {
     if (!objectData || !builder) return {};
@@ -75,14 +62,10 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::buildOptionsFromCsd(con
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool ImageViewReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBImageViewOptionsTable*>(options));
-}
-
 void ImageViewReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* image = dynamic_cast<cairn::ui::ImageView*>(node);
     if (!image || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBImageViewOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     // Missing parts of a hand-made or damaged table read as the .csd start
     // values.
     const cairn::CSBNodeOptionsTable* widgetOptions =

@@ -24,8 +24,6 @@ namespace layoutreader {
 
 using TexType = cairn::ui::Widget::TextureResType;
 
-LayoutReader* s_instance = nullptr;
-
 uint8_t lowByte(int value) { return static_cast<uint8_t>(value & 0xff); }
 
 cairn::Color3B rgbOf(const cairn::CSBColor* color) {
@@ -57,13 +55,6 @@ cairn::ui::Layout::Type layoutTypeOf(int value) {
 }
 
 }  // namespace layoutreader
-
-LayoutReader* LayoutReader::getInstance() {
-    if (!layoutreader::s_instance) layoutreader::s_instance = new (std::nothrow) LayoutReader();
-    return layoutreader::s_instance;
-}
-
-cairn::Ref* LayoutReader::createInstance() { return getInstance(); }
 
 bool LayoutReader::PanelCsd::readAttribute(const char* name, const char* value) {
     using layoutreader::lowByte;
@@ -151,10 +142,6 @@ flatbuffers::Offset<flatbuffers::Table> LayoutReader::buildOptionsFromCsd(const 
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
-bool LayoutReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBPanelOptionsTable*>(options));
-}
-
 const cairn::CSBNodeOptionsTable* LayoutReader::applyPanelOptions(cairn::ui::Layout* layout,
                                                                   const cairn::CSBPanelOptionsTable* options) {
     layout->setClippingEnabled(options->clipEnabled());
@@ -196,7 +183,7 @@ void LayoutReader::applyPanelSize(cairn::ui::Layout* layout, const cairn::CSBPan
 void LayoutReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* layout = dynamic_cast<cairn::ui::Layout*>(node);
     if (!layout || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBPanelOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const cairn::CSBNodeOptionsTable* widgetOptions = applyPanelOptions(layout, options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(layout, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));

@@ -6,6 +6,7 @@
 
 #include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
 namespace cairn {
 namespace ui {
@@ -15,11 +16,8 @@ class Layout;
 
 namespace studio {
 
-class LayoutReader : public WidgetReader {
+class LayoutReader : public ReaderBase<LayoutReader, cairn::CSBPanelOptionsTable, WidgetReader> {
 public:
-    static LayoutReader* getInstance();
-    static cairn::Ref* createInstance();
-
     void applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) override;
     void applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) override;
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
@@ -27,9 +25,9 @@ public:
     // Does nothing unless the node is a layout.
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
 protected:
+    friend struct ReaderMaker;
     LayoutReader() = default;
     ~LayoutReader() override = default;
 

@@ -17,8 +17,6 @@ namespace studio {
 
 namespace light3dreader {
 
-Light3DReader* s_instance = nullptr;
-
 int light3dTypeFromCsd(const std::string& value) {
     if (value == "POINT") return 1;
     if (value == "SPOT") return 2;
@@ -27,13 +25,6 @@ int light3dTypeFromCsd(const std::string& value) {
 }
 
 }  // namespace light3dreader
-
-Light3DReader* Light3DReader::getInstance() {
-    if (!light3dreader::s_instance) light3dreader::s_instance = new (std::nothrow) Light3DReader();
-    return light3dreader::s_instance;
-}
-
-cairn::Ref* Light3DReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> Light3DReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                            flatbuffers::FlatBufferBuilder* builder) {
@@ -73,13 +64,9 @@ flatbuffers::Offset<flatbuffers::Table> Light3DReader::buildOptionsFromCsd(const
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
-bool Light3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBLight3DOptionsTable*>(options));
-}
-
 void Light3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     if (!node || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBLight3DOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     if (const cairn::CSBNode3DOptionsTable* node3dOptions = options->node3DOption())
         if (Node3DReader* node3d = Node3DReader::getInstance())
             node3d->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(node3dOptions));
@@ -89,7 +76,7 @@ cairn::Node* Light3DReader::createNodeFromOptions(const flatbuffers::Table* tabl
     cairn::Node* holder = cairn::Node::create();
     if (!holder) return nullptr;
     if (!table) return holder;
-    const auto* options = reinterpret_cast<const cairn::CSBLight3DOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const float range = options->range();
     // The stored angle is the whole cone; the light takes half of it.
     const float outerAngle = options->outerAngle() * 0.5f * 0.017453292f;

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <new>
 
+#include "base/MathBase.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/ListView.h"
-#include "base/MathBase.h"
 
 namespace studio {
 
@@ -21,8 +21,6 @@ namespace listviewreader {
 
 using Gravity = cairn::ui::ListView::Gravity;
 using Direction = cairn::ui::ScrollView::Direction;
-
-ListViewReader* s_instance = nullptr;
 
 // Directions and gravities past the ones a list knows leave it as it is.
 void setDirection(cairn::ui::ListView* list, int value) {
@@ -38,13 +36,6 @@ int truncated(float value) {
 }
 
 }  // namespace listviewreader
-
-ListViewReader* ListViewReader::getInstance() {
-    if (!listviewreader::s_instance) listviewreader::s_instance = new (std::nothrow) ListViewReader();
-    return listviewreader::s_instance;
-}
-
-cairn::Ref* ListViewReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> ListViewReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                             flatbuffers::FlatBufferBuilder* builder) {
@@ -90,16 +81,12 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::buildOptionsFromCsd(cons
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
-bool ListViewReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBListViewOptionsTable*>(options));
-}
-
 void ListViewReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using listviewreader::Gravity;
     using readerresources::text;
     auto* list = dynamic_cast<cairn::ui::ListView*>(node);
     if (!list || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBListViewOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     // Fields 0 to 11 are the panel's, at the same slots.
     const auto* panel = reinterpret_cast<const cairn::CSBPanelOptionsTable*>(table);
     const cairn::CSBNodeOptionsTable* widgetOptions = applyPanelOptions(list, panel);

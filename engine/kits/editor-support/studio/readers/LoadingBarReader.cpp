@@ -7,19 +7,17 @@
 #include <cstring>
 #include <new>
 
+#include "base/MathBase.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/LoadingBar.h"
-#include "base/MathBase.h"
 
 namespace studio {
 
 namespace loadingbarreader {
-
-LoadingBarReader* s_instance = nullptr;
 
 using TexType = cairn::ui::Widget::TextureResType;
 
@@ -28,13 +26,6 @@ using TexType = cairn::ui::Widget::TextureResType;
 int directionOf(int value) { return value == 0 ? 0 : 1; }
 
 }  // namespace loadingbarreader
-
-LoadingBarReader* LoadingBarReader::getInstance() {
-    if (!loadingbarreader::s_instance) loadingbarreader::s_instance = new (std::nothrow) LoadingBarReader();
-    return loadingbarreader::s_instance;
-}
-
-cairn::Ref* LoadingBarReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                               flatbuffers::FlatBufferBuilder* builder) {
@@ -58,14 +49,10 @@ flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::buildOptionsFromCsd(co
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool LoadingBarReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBLoadingBarOptionsTable*>(options));
-}
-
 void LoadingBarReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* bar = dynamic_cast<cairn::ui::LoadingBar*>(node);
     if (!bar || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBLoadingBarOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     std::string name;
     loadingbarreader::TexType kind = loadingbarreader::TexType::LOCAL;
     if (readerresources::resolve(options->textureData(), true, &name, &kind)) bar->loadTexture(name, kind);

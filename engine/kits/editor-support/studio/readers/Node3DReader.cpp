@@ -17,8 +17,6 @@ namespace studio {
 
 namespace node3dreader {
 
-Node3DReader* s_instance = nullptr;
-
 // Only "X", "Y" and "Z" count; an element without attributes is the zero
 // vector, like one whose attributes are all something else.
 cairn::CSBVec3 node3dReadVector(const tinyxml2::XMLElement* element) {
@@ -99,13 +97,6 @@ flatbuffers::Offset<cairn::CSBNodeOptionsTable> node3dBuildCommonOptions(const t
 
 }  // namespace node3dreader
 
-Node3DReader* Node3DReader::getInstance() {
-    if (!node3dreader::s_instance) node3dreader::s_instance = new (std::nothrow) Node3DReader();
-    return node3dreader::s_instance;
-}
-
-cairn::Ref* Node3DReader::createInstance() { return getInstance(); }
-
 flatbuffers::Offset<flatbuffers::Table> Node3DReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                           flatbuffers::FlatBufferBuilder* builder) {
     if (!objectData || !builder) return {};
@@ -132,13 +123,9 @@ flatbuffers::Offset<flatbuffers::Table> Node3DReader::buildOptionsFromCsd(const 
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
-bool Node3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBNode3DOptionsTable*>(options));
-}
-
 void Node3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     if (!node || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBNode3DOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     if (const cairn::CSBVec3* p = options->position3D()) node->setPosition3D(cairn::Vec3(p->x(), p->y(), p->z()));
     if (const cairn::CSBVec3* r = options->rotation3D()) node->setRotation3D(cairn::Vec3(r->x(), r->y(), r->z()));
     if (const cairn::CSBVec3* s = options->scale3D()) {

@@ -5,19 +5,16 @@
 #include "base/Ref.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
 namespace studio {
 
-class Node3DReader : public cairn::Ref, public NodeReaderProtocol {
+class Node3DReader : public ReaderBase<Node3DReader, cairn::CSBNode3DOptionsTable, cairn::Ref, NodeReaderProtocol> {
 public:
-    static Node3DReader* getInstance();
-    static cairn::Ref* createInstance();
-
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
     // The file of a 3D entry's "FileData" elements as the resource record
     // ("Normal" stored as 1, "Default" as 0: the type never decides how the
@@ -26,6 +23,7 @@ public:
                                                                        flatbuffers::FlatBufferBuilder* builder);
 
 protected:
+    friend struct ReaderMaker;
     Node3DReader() = default;
     ~Node3DReader() override = default;
 };

@@ -8,25 +8,12 @@
 
 namespace studio {
 
-namespace pageviewreader {
-PageViewReader* s_instance = nullptr;
-}
-
-PageViewReader* PageViewReader::getInstance() {
-    if (!pageviewreader::s_instance) pageviewreader::s_instance = new (std::nothrow) PageViewReader();
-    return pageviewreader::s_instance;
-}
-
-cairn::Ref* PageViewReader::createInstance() { return getInstance(); }
+namespace pageviewreader {}
 
 flatbuffers::Offset<flatbuffers::Table> PageViewReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                             flatbuffers::FlatBufferBuilder* builder) {
     // The page-view table is the panel's, field for field.
     return LayoutReader::buildOptionsFromCsd(objectData, builder);
-}
-
-bool PageViewReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBPageViewOptionsTable*>(options));
 }
 
 void PageViewReader::applyOptions(cairn::Node* node, const flatbuffers::Table* options) {

@@ -9,21 +9,10 @@
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/Node3DReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
-#include "particle3d/PUParticleSystem3D.h"
 #include "files/FileUtils.h"
+#include "particle3d/PUParticleSystem3D.h"
 
 namespace studio {
-
-namespace particle3dreader {
-Particle3DReader* s_instance = nullptr;
-}  // namespace particle3dreader
-
-Particle3DReader* Particle3DReader::getInstance() {
-    if (!particle3dreader::s_instance) particle3dreader::s_instance = new (std::nothrow) Particle3DReader();
-    return particle3dreader::s_instance;
-}
-
-cairn::Ref* Particle3DReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> Particle3DReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                               flatbuffers::FlatBufferBuilder* builder) {
@@ -38,20 +27,16 @@ flatbuffers::Offset<flatbuffers::Table> Particle3DReader::buildOptionsFromCsd(co
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
-bool Particle3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBParticle3DOptionsTable*>(options));
-}
-
 void Particle3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     if (!node || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBParticle3DOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     if (const cairn::CSBNode3DOptionsTable* node3dOptions = options->node3DOption())
         if (Node3DReader* node3d = Node3DReader::getInstance())
             node3d->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(node3dOptions));
 }
 
 cairn::Node* Particle3DReader::createNodeFromOptions(const flatbuffers::Table* table) {
-    const auto* options = reinterpret_cast<const cairn::CSBParticle3DOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const cairn::CSBResourceData* file = options ? options->fileData() : nullptr;
     const std::string path = file ? readerresources::text(file->path()) : std::string();
     cairn::PUParticleSystem3D* system = cairn::PUParticleSystem3D::create();

@@ -6,21 +6,12 @@
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
-#include "particles/ParticleSystemQuad.h"
 #include "files/FileUtils.h"
+#include "particles/ParticleSystemQuad.h"
 
 namespace studio {
 
-namespace particlereader {
-ParticleReader* s_instance = nullptr;
-}
-
-ParticleReader* ParticleReader::getInstance() {
-    if (!particlereader::s_instance) particlereader::s_instance = new (std::nothrow) ParticleReader();
-    return particlereader::s_instance;
-}
-
-cairn::Ref* ParticleReader::createInstance() { return getInstance(); }
+namespace particlereader {}
 
 flatbuffers::Offset<flatbuffers::Table> ParticleReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                             flatbuffers::FlatBufferBuilder* builder) {
@@ -32,13 +23,9 @@ flatbuffers::Offset<flatbuffers::Table> ParticleReader::buildOptionsFromCsd(cons
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool ParticleReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBParticleOptionsTable*>(options));
-}
-
 void ParticleReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     if (!node || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBParticleOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     auto* particles = dynamic_cast<cairn::ParticleSystemQuad*>(node);
     if (particles && options->blendFunc())
         particles->setBlendFunc(cairn::BlendFunc{static_cast<unsigned>(options->blendFunc()->src()),
@@ -48,7 +35,7 @@ void ParticleReader::applyOptions(cairn::Node* node, const flatbuffers::Table* t
 }
 
 cairn::Node* ParticleReader::createNodeFromOptions(const flatbuffers::Table* table) {
-    const auto* options = reinterpret_cast<const cairn::CSBParticleOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const cairn::CSBResourceData* file = options ? options->fileNameData() : nullptr;
     const std::string path = file ? readerresources::text(file->path()) : std::string();
     const int type = file ? file->resourceType() : 0;

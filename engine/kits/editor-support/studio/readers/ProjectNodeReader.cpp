@@ -11,14 +11,7 @@
 
 namespace studio {
 
-namespace projectnodereader {
-ProjectNodeReader* s_instance = nullptr;
-}
-
-ProjectNodeReader* ProjectNodeReader::getInstance() {
-    if (!projectnodereader::s_instance) projectnodereader::s_instance = new (std::nothrow) ProjectNodeReader();
-    return projectnodereader::s_instance;
-}
+namespace projectnodereader {}
 
 std::string ProjectNodeReader::binaryName(const std::string& path) {
     return path.substr(0, path.find_last_of('.')) + ".csb";
@@ -47,13 +40,9 @@ flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::buildOptions(const ti
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool ProjectNodeReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBProjectNodeOptionsTable*>(options));
-}
-
 void ProjectNodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     if (!node || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBProjectNodeOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     if (NodeReader* base = NodeReader::getInstance())
         base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
 }

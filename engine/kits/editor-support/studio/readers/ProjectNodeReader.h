@@ -6,19 +6,18 @@
 
 #include "base/Ref.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
 namespace studio {
 
-class ProjectNodeReader : public cairn::Ref, public NodeReaderProtocol {
+class ProjectNodeReader
+    : public ReaderBase<ProjectNodeReader, cairn::CSBProjectNodeOptionsTable, cairn::Ref, NodeReaderProtocol> {
 public:
-    static ProjectNodeReader* getInstance();
-
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     // Null: the loader makes the node.
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
     // The options with the nested file's name as written (the simulator
     // loads the editor file itself) or as its binary name.
@@ -31,6 +30,7 @@ public:
     static std::string binaryName(const std::string& path);
 
 protected:
+    friend struct ReaderMaker;
     ProjectNodeReader() = default;
     ~ProjectNodeReader() override = default;
 };

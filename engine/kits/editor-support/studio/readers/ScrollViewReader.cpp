@@ -7,19 +7,17 @@
 #include <cstring>
 #include <new>
 
+#include "base/MathBase.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/UIScrollView.h"
-#include "base/MathBase.h"
 
 namespace studio {
 
 namespace scrollviewreader {
-
-ScrollViewReader* s_instance = nullptr;
 
 cairn::ui::ScrollView::Direction directionOf(int value) {
     return value >= 0 && value <= 3 ? static_cast<cairn::ui::ScrollView::Direction>(value)
@@ -34,13 +32,6 @@ int truncated(float value) {
 }
 
 }  // namespace scrollviewreader
-
-ScrollViewReader* ScrollViewReader::getInstance() {
-    if (!scrollviewreader::s_instance) scrollviewreader::s_instance = new (std::nothrow) ScrollViewReader();
-    return scrollviewreader::s_instance;
-}
-
-cairn::Ref* ScrollViewReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> ScrollViewReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                               flatbuffers::FlatBufferBuilder* builder) {
@@ -100,14 +91,10 @@ void ScrollViewReader::readChildren(const tinyxml2::XMLElement* objectData, flat
     }
 }
 
-bool ScrollViewReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBScrollViewOptionsTable*>(options));
-}
-
 void ScrollViewReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* view = dynamic_cast<cairn::ui::ScrollView*>(node);
     if (!view || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBScrollViewOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     // Fields 0 to 11 are the panel's, at the same slots.
     const auto* panel = reinterpret_cast<const cairn::CSBPanelOptionsTable*>(table);
     const cairn::CSBNodeOptionsTable* widgetOptions = applyPanelOptions(view, panel);

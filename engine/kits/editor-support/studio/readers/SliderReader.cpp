@@ -17,8 +17,6 @@ namespace studio {
 
 namespace sliderreader {
 
-SliderReader* s_instance = nullptr;
-
 using TexType = cairn::ui::Widget::TextureResType;
 using Load = void (cairn::ui::Slider::*)(const std::string&, TexType);
 
@@ -38,13 +36,6 @@ const Texture kTextures[] = {
 constexpr int kTextureCount = 5;
 
 }  // namespace sliderreader
-
-SliderReader* SliderReader::getInstance() {
-    if (!sliderreader::s_instance) sliderreader::s_instance = new (std::nothrow) SliderReader();
-    return sliderreader::s_instance;
-}
-
-cairn::Ref* SliderReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> SliderReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                           flatbuffers::FlatBufferBuilder* builder) {
@@ -74,14 +65,10 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::buildOptionsFromCsd(const 
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool SliderReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBSliderOptionsTable*>(options));
-}
-
 void SliderReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* slider = dynamic_cast<cairn::ui::Slider*>(node);
     if (!slider || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBSliderOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const int percent = options->percent();
     auto load = [slider](const cairn::CSBResourceData* resource, sliderreader::Load loader) {
         std::string name;

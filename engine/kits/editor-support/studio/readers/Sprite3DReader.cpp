@@ -19,8 +19,6 @@ namespace studio {
 
 namespace sprite3dreader {
 
-Sprite3DReader* s_instance = nullptr;
-
 int lightFlagFromCsd(const char* value) {
     if (!value) return 0;
     for (int n = 0; n <= 12; ++n)
@@ -34,13 +32,6 @@ std::string sprite3dModelPath(const cairn::CSBSprite3DOptionsTable* options) {
 }
 
 }  // namespace sprite3dreader
-
-Sprite3DReader* Sprite3DReader::getInstance() {
-    if (!sprite3dreader::s_instance) sprite3dreader::s_instance = new (std::nothrow) Sprite3DReader();
-    return sprite3dreader::s_instance;
-}
-
-cairn::Ref* Sprite3DReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> Sprite3DReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                             flatbuffers::FlatBufferBuilder* builder) {
@@ -69,14 +60,10 @@ flatbuffers::Offset<flatbuffers::Table> Sprite3DReader::buildOptionsFromCsd(cons
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
-bool Sprite3DReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBSprite3DOptionsTable*>(options));
-}
-
 void Sprite3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* sprite = dynamic_cast<cairn::Sprite3D*>(node);
     if (!sprite || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBSprite3DOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const std::string path = sprite3dreader::sprite3dModelPath(options);
     if (options->runAction() && !path.empty() && cairn::FileUtils::getInstance()->isFileExist(path)) {
         if (cairn::Animation3D* animation = cairn::Animation3D::create(path, ""))
@@ -105,8 +92,7 @@ cairn::Node* Sprite3DReader::createNodeFromOptions(const flatbuffers::Table* tab
     cairn::Sprite3D* sprite = cairn::Sprite3D::create();
     if (!sprite) return nullptr;
     if (table) {
-        const std::string path =
-            sprite3dreader::sprite3dModelPath(reinterpret_cast<const cairn::CSBSprite3DOptionsTable*>(table));
+        const std::string path = sprite3dreader::sprite3dModelPath(optionsOf(table));
         // A model that fails to load leaves the empty sprite with the rest of
         // its options.
         if (!path.empty() && cairn::FileUtils::getInstance()->isFileExist(path)) (void)sprite->initWithFile(path);

@@ -3,21 +3,20 @@
 // culling for mirrored models and a single light flag.
 #include "base/Ref.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
 namespace studio {
 
-class Sprite3DReader : public cairn::Ref, public NodeReaderProtocol {
+class Sprite3DReader
+    : public ReaderBase<Sprite3DReader, cairn::CSBSprite3DOptionsTable, cairn::Ref, NodeReaderProtocol> {
 public:
-    static Sprite3DReader* getInstance();
-    static cairn::Ref* createInstance();
-
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
 protected:
+    friend struct ReaderMaker;
     Sprite3DReader() = default;
     ~Sprite3DReader() override = default;
 };

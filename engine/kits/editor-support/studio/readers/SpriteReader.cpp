@@ -12,16 +12,7 @@
 
 namespace studio {
 
-namespace spritereader {
-SpriteReader* s_instance = nullptr;
-}
-
-SpriteReader* SpriteReader::getInstance() {
-    if (!spritereader::s_instance) spritereader::s_instance = new (std::nothrow) SpriteReader();
-    return spritereader::s_instance;
-}
-
-cairn::Ref* SpriteReader::createInstance() { return getInstance(); }
+namespace spritereader {}
 
 flatbuffers::Offset<flatbuffers::Table> SpriteReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                           flatbuffers::FlatBufferBuilder* builder) {
@@ -33,13 +24,9 @@ flatbuffers::Offset<flatbuffers::Table> SpriteReader::buildOptionsFromCsd(const 
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool SpriteReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBSpriteOptionsTable*>(options));
-}
-
 void SpriteReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     if (!node || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBSpriteOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const cairn::CSBNodeOptionsTable* nodeOptions = options->nodeOptions();
     if (NodeReader* base = NodeReader::getInstance())
         base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(nodeOptions));

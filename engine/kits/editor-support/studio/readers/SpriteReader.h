@@ -3,21 +3,19 @@
 // its blend function, tint and flips.
 #include "base/Ref.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
 namespace studio {
 
-class SpriteReader : public cairn::Ref, public NodeReaderProtocol {
+class SpriteReader : public ReaderBase<SpriteReader, cairn::CSBSpriteOptionsTable, cairn::Ref, NodeReaderProtocol> {
 public:
-    static SpriteReader* getInstance();
-    static cairn::Ref* createInstance();
-
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
 protected:
+    friend struct ReaderMaker;
     SpriteReader() = default;
     ~SpriteReader() override = default;
 };

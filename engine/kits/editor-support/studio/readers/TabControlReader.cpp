@@ -21,10 +21,6 @@ using namespace cairn;
 
 namespace tabcontrolreader {
 
-TabHeaderReader* s_header = nullptr;
-TabItemReader* s_item = nullptr;
-TabControlReader* s_control = nullptr;
-
 void applyWidgetOptions(Node* node, const CSBNodeOptionsTable* options) {
     if (!options) options = studio::readerresources::defaultWidgetOptions();
     if (studio::WidgetReader* base = studio::WidgetReader::getInstance())
@@ -43,11 +39,6 @@ void loadHeaderImage(ui::TabHeader* header, const CSBResourceData* resource,
 }  // namespace tabcontrolreader
 
 // ---- headers
-
-TabHeaderReader* TabHeaderReader::getInstance() {
-    if (!tabcontrolreader::s_header) tabcontrolreader::s_header = new (std::nothrow) TabHeaderReader();
-    return tabcontrolreader::s_header;
-}
 
 flatbuffers::Offset<flatbuffers::Table> TabHeaderReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                              flatbuffers::FlatBufferBuilder* builder) {
@@ -101,15 +92,11 @@ flatbuffers::Offset<flatbuffers::Table> TabHeaderReader::buildOptionsFromCsd(con
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool TabHeaderReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const CSBTabHeaderOptionsTable*>(options));
-}
-
 void TabHeaderReader::applyOptions(Node* node, const flatbuffers::Table* table) {
     using tabcontrolreader::loadHeaderImage;
     auto* header = dynamic_cast<ui::TabHeader*>(node);
     if (!header || !table) return;
-    const auto* options = reinterpret_cast<const CSBTabHeaderOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     header->setTitleFontSize(static_cast<float>(studio::readerresources::fontSize(options->fontSize())));
     header->setTitleText(studio::readerresources::text(options->titleText()));
     // A colour a damaged table left out reads as the converter's white.
@@ -129,17 +116,12 @@ Node* TabHeaderReader::createNodeFromOptions(const flatbuffers::Table* table) {
     ui::TabHeader* header = ui::TabHeader::create();
     if (!header) return nullptr;
     applyOptions(header, table);
-    const auto* options = reinterpret_cast<const CSBTabHeaderOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     tabcontrolreader::applyWidgetOptions(header, options ? options->nodeOptions() : nullptr);
     return header;
 }
 
 // ---- tab items
-
-TabItemReader* TabItemReader::getInstance() {
-    if (!tabcontrolreader::s_item) tabcontrolreader::s_item = new (std::nothrow) TabItemReader();
-    return tabcontrolreader::s_item;
-}
 
 void TabItemReader::applyOptions(Node*, const flatbuffers::Table*) {}
 Node* TabItemReader::createNodeFromOptions(const flatbuffers::Table*) { return nullptr; }
@@ -147,10 +129,6 @@ flatbuffers::Offset<flatbuffers::Table> TabItemReader::buildOptionsFromCsd(const
                                                                            flatbuffers::FlatBufferBuilder*) {
     return {};
 }
-bool TabItemReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const CSBTabItemOptionsTable*>(options));
-}
-
 flatbuffers::Offset<CSBTabItemOptionsTable> TabItemReader::createTabItemOptions(
     const tinyxml2::XMLElement* item, flatbuffers::FlatBufferBuilder* builder) {
     if (!item || !builder) return {};
@@ -182,13 +160,6 @@ flatbuffers::Offset<CSBTabItemOptionsTable> TabItemReader::createTabItemOptions(
 }
 
 // ---- the control
-
-TabControlReader* TabControlReader::getInstance() {
-    if (!tabcontrolreader::s_control) tabcontrolreader::s_control = new (std::nothrow) TabControlReader();
-    return tabcontrolreader::s_control;
-}
-
-Ref* TabControlReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> TabControlReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                               flatbuffers::FlatBufferBuilder* builder) {
@@ -236,7 +207,7 @@ flatbuffers::Offset<flatbuffers::Table> TabControlReader::buildOptionsFromCsd(co
 }
 
 bool TabControlReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* table) const {
-    const auto* options = reinterpret_cast<const CSBTabControlOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     if (!verifier.VerifyTable(options)) return false;
     CSLoader* loader = CSLoader::getInstance();
     if (!options->tabItems() || !loader) return true;
@@ -248,7 +219,7 @@ bool TabControlReader::verifyOptions(flatbuffers::Verifier& verifier, const flat
 void TabControlReader::applyOptions(Node* node, const flatbuffers::Table* table) {
     auto* control = dynamic_cast<ui::TabControl*>(node);
     if (!control || !table) return;
-    const auto* options = reinterpret_cast<const CSBTabControlOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     control->ignoreHeadersTextureSize(options->ignoreHeaderTextureSize());
     control->setHeaderDockPlace(options->headerPlace());
     control->setHeaderWidth(static_cast<float>(options->headerWidth()));
@@ -283,7 +254,7 @@ Node* TabControlReader::createNodeFromOptions(const flatbuffers::Table* table) {
     ui::TabControl* control = ui::TabControl::create();
     if (!control) return nullptr;
     applyOptions(control, table);
-    const auto* options = reinterpret_cast<const CSBTabControlOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     tabcontrolreader::applyWidgetOptions(control, options ? options->nodeOptions() : nullptr);
     return control;
 }

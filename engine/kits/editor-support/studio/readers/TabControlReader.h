@@ -6,34 +6,32 @@
 #include "base/Ref.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
-class TabHeaderReader : public cairn::Ref, public studio::NodeReaderProtocol {
+class TabHeaderReader : public studio::ReaderBase<TabHeaderReader, cairn::CSBTabHeaderOptionsTable, cairn::Ref,
+                                                  studio::NodeReaderProtocol> {
 public:
-    static TabHeaderReader* getInstance();
-
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
     // The header's own settings; the common widget options are applied by
     // `createNodeFromOptions`, after these.
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
 private:
+    friend struct studio::ReaderMaker;
     TabHeaderReader() = default;
 };
 
-class TabItemReader : public cairn::Ref, public studio::NodeReaderProtocol {
+class TabItemReader
+    : public studio::ReaderBase<TabItemReader, cairn::CSBTabItemOptionsTable, cairn::Ref, studio::NodeReaderProtocol> {
 public:
-    static TabItemReader* getInstance();
-
     // The protocol's operations do nothing: a tab item exists only inside
     // its control's options.
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
     // One tab: its header and its container's node tree. The item's
     // "Children" element is moved into its "Container" element first, so
@@ -42,14 +40,13 @@ public:
                                                                             flatbuffers::FlatBufferBuilder* builder);
 
 private:
+    friend struct studio::ReaderMaker;
     TabItemReader() = default;
 };
 
-class TabControlReader : public cairn::Ref, public studio::NodeReaderProtocol {
+class TabControlReader : public studio::ReaderBase<TabControlReader, cairn::CSBTabControlOptionsTable, cairn::Ref,
+                                                   studio::NodeReaderProtocol> {
 public:
-    static TabControlReader* getInstance();
-    static cairn::Ref* createInstance();
-
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                 flatbuffers::FlatBufferBuilder* builder) override;
     // The control's own settings and its tabs; the common widget options are
@@ -60,5 +57,6 @@ public:
     bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
 private:
+    friend struct studio::ReaderMaker;
     TabControlReader() = default;
 };

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/MathBase.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
@@ -15,13 +16,10 @@
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "ui/TextAtlas.h"
-#include "base/MathBase.h"
 
 namespace studio {
 
 namespace textatlasreader {
-
-TextAtlasReader* s_instance = nullptr;
 
 // A cell size of the compact tree, whose values are floats: NaN and sizes
 // past any texture read as 0 rather than overflow the conversion.
@@ -31,13 +29,6 @@ int cellOf(float value) {
 }
 
 }  // namespace textatlasreader
-
-TextAtlasReader* TextAtlasReader::getInstance() {
-    if (!textatlasreader::s_instance) textatlasreader::s_instance = new (std::nothrow) TextAtlasReader();
-    return textatlasreader::s_instance;
-}
-
-cairn::Ref* TextAtlasReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> TextAtlasReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                              flatbuffers::FlatBufferBuilder* builder) {
@@ -70,15 +61,11 @@ flatbuffers::Offset<flatbuffers::Table> TextAtlasReader::buildOptionsFromCsd(con
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool TextAtlasReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBTextAtlasOptionsTable*>(options));
-}
-
 void TextAtlasReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using readerresources::text;
     auto* atlas = dynamic_cast<cairn::ui::TextAtlas*>(node);
     if (!atlas || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBTextAtlasOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const cairn::CSBResourceData* map = options->charMapFileData();
     if (map && map->resourceType() == 0) {
         const std::string path = text(map->path());

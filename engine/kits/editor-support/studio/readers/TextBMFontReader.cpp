@@ -18,16 +18,7 @@
 
 namespace studio {
 
-namespace textbmfontreader {
-TextBMFontReader* s_instance = nullptr;
-}
-
-TextBMFontReader* TextBMFontReader::getInstance() {
-    if (!textbmfontreader::s_instance) textbmfontreader::s_instance = new (std::nothrow) TextBMFontReader();
-    return textbmfontreader::s_instance;
-}
-
-cairn::Ref* TextBMFontReader::createInstance() { return getInstance(); }
+namespace textbmfontreader {}
 
 flatbuffers::Offset<flatbuffers::Table> TextBMFontReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                               flatbuffers::FlatBufferBuilder* builder) {
@@ -54,15 +45,11 @@ flatbuffers::Offset<flatbuffers::Table> TextBMFontReader::buildOptionsFromCsd(co
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool TextBMFontReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBTextBMFontOptionsTable*>(options));
-}
-
 void TextBMFontReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using readerresources::text;
     auto* label = dynamic_cast<cairn::ui::TextBMFont*>(node);
     if (!label || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBTextBMFontOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const cairn::CSBResourceData* font = options->fileNameData();
     if (font && font->resourceType() == 0) {
         const std::string path = text(font->path());

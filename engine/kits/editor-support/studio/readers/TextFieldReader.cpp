@@ -19,16 +19,7 @@
 
 namespace studio {
 
-namespace textfieldreader {
-TextFieldReader* s_instance = nullptr;
-}
-
-TextFieldReader* TextFieldReader::getInstance() {
-    if (!textfieldreader::s_instance) textfieldreader::s_instance = new (std::nothrow) TextFieldReader();
-    return textfieldreader::s_instance;
-}
-
-cairn::Ref* TextFieldReader::createInstance() { return getInstance(); }
+namespace textfieldreader {}
 
 flatbuffers::Offset<flatbuffers::Table> TextFieldReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                              flatbuffers::FlatBufferBuilder* builder) {
@@ -77,15 +68,11 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::buildOptionsFromCsd(con
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool TextFieldReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBTextFieldOptionsTable*>(options));
-}
-
 void TextFieldReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using readerresources::text;
     auto* field = dynamic_cast<cairn::ui::TextField*>(node);
     if (!field || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBTextFieldOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     // Strings a damaged table left out read as their .csd start values.
     field->setPlaceHolder(options->placeHolder() ? options->placeHolder()->str() : std::string("Text Field"));
     std::string value = text(options->text());

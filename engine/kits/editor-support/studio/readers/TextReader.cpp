@@ -21,8 +21,6 @@ namespace studio {
 
 namespace textreader {
 
-TextReader* s_instance = nullptr;
-
 // Alignments past the three the label knows read as the first; files only
 // hold 0 to 2, so anything else is damage.
 cairn::TextHAlignment hAlignmentOf(int value) {
@@ -35,13 +33,6 @@ cairn::TextVAlignment vAlignmentOf(int value) {
 void setFont(cairn::ui::Text* label, const std::string& name) { label->setFontName(readerresources::uiFontPath(name)); }
 
 }  // namespace textreader
-
-TextReader* TextReader::getInstance() {
-    if (!textreader::s_instance) textreader::s_instance = new (std::nothrow) TextReader();
-    return textreader::s_instance;
-}
-
-cairn::Ref* TextReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                         flatbuffers::FlatBufferBuilder* builder) {
@@ -121,15 +112,11 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsFromCsd(const ti
     return flatbuffers::Offset<flatbuffers::Table>(options.o);
 }
 
-bool TextReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBTextOptionsTable*>(options));
-}
-
 void TextReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using readerresources::text;
     auto* label = dynamic_cast<cairn::ui::Text*>(node);
     if (!label || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBTextOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     label->setTouchScaleChangeEnabled(options->touchScaleEnable());
     label->setFontSize(static_cast<float>(readerresources::fontSize(options->fontSize())));
     const cairn::Size area(static_cast<float>(options->areaWidth()), static_cast<float>(options->areaHeight()));

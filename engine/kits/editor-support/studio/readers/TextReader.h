@@ -2,14 +2,12 @@
 // The reader of texts in every studio file form: a label in a system or
 // TrueType font, with its text area, alignment, outline and shadow.
 #include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/readers/ReaderBase.h"
 
 namespace studio {
 
-class TextReader : public WidgetReader {
+class TextReader : public ReaderBase<TextReader, cairn::CSBTextOptionsTable, WidgetReader> {
 public:
-    static TextReader* getInstance();
-    static cairn::Ref* createInstance();
-
     void applyJsonProperties(cairn::ui::Widget* widget, const rapidjson::Value& options) override;
     void applyBinaryProperties(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node) override;
     flatbuffers::Offset<flatbuffers::Table> buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
@@ -17,9 +15,9 @@ public:
     // Does nothing unless the node is a text.
     void applyOptions(cairn::Node* node, const flatbuffers::Table* options) override;
     cairn::Node* createNodeFromOptions(const flatbuffers::Table* options) override;
-    bool verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const override;
 
 protected:
+    friend struct ReaderMaker;
     TextReader() = default;
     ~TextReader() override = default;
 

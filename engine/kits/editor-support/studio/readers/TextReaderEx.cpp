@@ -10,25 +10,12 @@
 
 namespace studio {
 
-namespace textreaderex {
-TextReaderEx* s_instance = nullptr;
-}
-
-TextReaderEx* TextReaderEx::getInstance() {
-    if (!textreaderex::s_instance) textreaderex::s_instance = new (std::nothrow) TextReaderEx();
-    return textreaderex::s_instance;
-}
-
-cairn::Ref* TextReaderEx::createInstance() { return getInstance(); }
-
-bool TextReaderEx::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBTextBMFontOptionsTable*>(options));
-}
+namespace textreaderex {}
 
 void TextReaderEx::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* label = dynamic_cast<cairn::ui::Text*>(node);
     if (!label || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBTextBMFontOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     label->setTouchScaleChangeEnabled(false);
     // The font file and the localisation flag are the bitmap font's concern.
     if (options->text()) label->setString(options->text()->str());

@@ -6,20 +6,18 @@
 #include <new>
 #include <string>
 
-#include "geometry/CameraBackgroundBrush.h"
 #include "director/Director.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/readers/GameNode3DReader.h"
 #include "editor-support/studio/readers/Node3DReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
+#include "geometry/CameraBackgroundBrush.h"
 #include "scene2d/Camera.h"
 
 namespace studio {
 
 namespace usercamerareader {
-
-UserCameraReader* s_instance = nullptr;
 
 int usercameraFlagFromMode(const std::string& mode) {
     if (mode == "DEFAULT") return 1;
@@ -31,13 +29,6 @@ int usercameraFlagFromMode(const std::string& mode) {
 }
 
 }  // namespace usercamerareader
-
-UserCameraReader* UserCameraReader::getInstance() {
-    if (!usercamerareader::s_instance) usercamerareader::s_instance = new (std::nothrow) UserCameraReader();
-    return usercamerareader::s_instance;
-}
-
-cairn::Ref* UserCameraReader::createInstance() { return getInstance(); }
 
 flatbuffers::Offset<flatbuffers::Table> UserCameraReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
                                                                               flatbuffers::FlatBufferBuilder* builder) {
@@ -91,14 +82,10 @@ flatbuffers::Offset<flatbuffers::Table> UserCameraReader::buildOptionsFromCsd(co
     return flatbuffers::Offset<flatbuffers::Table>(table.Finish().o);
 }
 
-bool UserCameraReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffers::Table* options) const {
-    return verifier.VerifyTable(reinterpret_cast<const cairn::CSBUserCameraOptionsTable*>(options));
-}
-
 void UserCameraReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     auto* camera = dynamic_cast<cairn::Camera*>(node);
     if (!camera || !table) return;
-    const auto* options = reinterpret_cast<const cairn::CSBUserCameraOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     camera->setCameraFlag(static_cast<unsigned short>(options->cameraFlag()));
     if (const cairn::CSBNode3DOptionsTable* node3dOptions = options->node3DOption())
         if (Node3DReader* node3d = Node3DReader::getInstance())
@@ -125,7 +112,7 @@ void UserCameraReader::applyOptions(cairn::Node* node, const flatbuffers::Table*
 }
 
 cairn::Node* UserCameraReader::createNodeFromOptions(const flatbuffers::Table* table) {
-    const auto* options = reinterpret_cast<const cairn::CSBUserCameraOptionsTable*>(table);
+    const auto* options = optionsOf(table);
     const float fov = options ? options->fov() : 60.0f;
     const float nearClip = options ? options->nearClip() : 1.0f;
     const float farClip = options ? options->farClip() : 1000.0f;
