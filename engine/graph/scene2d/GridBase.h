@@ -7,7 +7,7 @@
 #include "base/Geometry.h"
 #include "base/Ref.h"
 #include "base/Vec3.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "platform/os/GL.h"
 
 namespace cairn {
@@ -82,7 +82,7 @@ protected:
     Grabber* _grabber = nullptr;
     bool _isTextureFlipped = false;
     GLProgram* _shaderProgram = nullptr;
-    Director::Projection _directorProjection = Director::Projection::_3D;
+    DirectorProjection _directorProjection = DirectorProjection::_3D;
     Rect _gridRect;
 };
 

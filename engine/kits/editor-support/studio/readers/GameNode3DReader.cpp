@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "geometry/CameraBackgroundBrush.h"
+#include "scene2d/CameraBackgroundBrush.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/readers/ReaderResources.h"

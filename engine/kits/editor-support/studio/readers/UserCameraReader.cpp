@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "geometry/CameraBackgroundBrush.h"
+#include "scene2d/CameraBackgroundBrush.h"
 #include "director/Director.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/readers/GameNode3DReader.h"
