@@ -72,9 +72,9 @@ TEST_F(BridgeTest, TableBecomesDictionaryAndNumbersKeepTheirValue) {
     // The dictionary comes back as a table, numbers unchanged.
     EXPECT_EQ(eval("r.big"), "16777217");
     EXPECT_EQ(eval("string.format('%.2f', r.amount)"), "4.99");
-    EXPECT_EQ(eval("r.huge == 2^40 + 0.5"), "<true>");
+    EXPECT_EQ(eval("r.huge == 2^40 + 0.5"), "true");
     EXPECT_EQ(eval("r.nested.deep.x"), "1");
-    EXPECT_EQ(eval("r.flag"), "<true>");
+    EXPECT_EQ(eval("r.flag == true"), "true");
 }
 
 TEST_F(BridgeTest, FunctionIdsAreRetainedPerPassingAndReleasedToTheLast) {

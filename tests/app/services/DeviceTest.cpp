@@ -2,6 +2,7 @@
 // reachability, memory figures and the advertising identifier.
 #include "Ext.h"
 #include "LuaCallFunKit.h"
+#include "LuaScenario.h"
 #include "Reachability.h"
 #include "ServicesTestSupport.h"
 
@@ -12,6 +13,9 @@ namespace {
 using os::makeInterfaceAddress;
 
 class DeviceTest : public ServicesTest {};
+
+// What this machine's own interfaces answer: services/device.lua.
+CAIRN_LUA_SCENARIOS(DeviceTest, "services/device.lua");
 
 TEST_F(DeviceTest, AddressesByPreference) {
     struct Case {
@@ -52,14 +56,6 @@ TEST_F(DeviceTest, AddressesByPreference) {
     EXPECT_EQ(eval("call('LuaCallFunKit', 'getDeviceIPAddress', {})"), "192.168.1.20");
     os::setInterfaceAddressesOverride(std::vector<os::InterfaceAddress>{});
     EXPECT_EQ(eval("call('LuaCallFunKit', 'getDeviceIPAddress', {})"), "");
-}
-
-TEST_F(DeviceTest, TheRealInterfacesAnswerToo) {
-    // Whatever this machine has: an address text or the empty answers.
-    std::string a = eval("call('LuaCallFunKit', 'getIPAddress', {})");
-    EXPECT_FALSE(a.empty());
-    std::string d = eval("call('LuaCallFunKit', 'getDeviceIPAddress', {})");
-    EXPECT_TRUE(d.empty() || d.find('.') != std::string::npos) << d;
 }
 
 TEST_F(DeviceTest, NetworkStatus) {
@@ -130,7 +126,7 @@ TEST_F(DeviceTest, MemoryFigures) {
     EXPECT_EQ(answer.find(',', answer.find("usedMemory")), std::string::npos) << "one answer, well formed";
     // Doubles do not cross the bridge; scripts get the figures above.
     test::LogCapture logs;
-    EXPECT_EQ(eval("select(2, LuaObjcBridge.callStaticMethod('LuaCallFunKit', 'usedMemory', nil))"), "<nil>");
+    EXPECT_EQ(eval("select(2, LuaObjcBridge.callStaticMethod('LuaCallFunKit', 'usedMemory', nil)) == nil"), "true");
     EXPECT_TRUE(logs.contains("not support return type = d"));
     EXPECT_GT(LuaCallFunKit::usedMemory(), 1.0);
 }

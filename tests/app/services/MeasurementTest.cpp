@@ -18,7 +18,7 @@ TEST_F(MeasurementTest, AttributionEventsUseTheirTokens) {
     EXPECT_TRUE(os::AttributionSDKTesting::started());
     EXPECT_EQ(os::AttributionSDKTesting::appToken(), "adj-token");
     EXPECT_EQ(os::AttributionSDKTesting::environment(), "production");
-    EXPECT_EQ(eval("call('AdjustUtils', 'isAdjust', nil)"), "<true>");
+    EXPECT_EQ(eval("call('AdjustUtils', 'isAdjust', nil) == true"), "true");
     run("call('AdjustUtils', 'loginUpData', {})\n"
         "call('AdjustUtils', 'bingEmailData', {})\n"
         "call('AdjustUtils', 'finishGuidanceData', {})\n"
@@ -40,7 +40,7 @@ TEST_F(MeasurementTest, AnalyticsPlayerAndCharges) {
     EXPECT_EQ(os::AnalyticsSDKTesting::appId(), "tap-id");
     EXPECT_EQ(os::AnalyticsSDKTesting::channel(), "store");
     EXPECT_EQ(os::AnalyticsSDKTesting::version(), "1.2.3");
-    EXPECT_EQ(eval("call('TapDBUtils', 'isTapDB', nil)"), "<true>");
+    EXPECT_EQ(eval("call('TapDBUtils', 'isTapDB', nil) == true"), "true");
     run("call('TapDBUtils', 'loginUpData', {playerid = 'p1', role_name = 'Ann', role_level = 17, server_name = 's3'})");
     EXPECT_EQ(os::AnalyticsSDKTesting::calls(),
               (std::vector<std::string>{"user:p1", "name:Ann", "level:17", "server:s3"}));
@@ -89,8 +89,8 @@ TEST_F(MeasurementOffTest, NilSwitchesBothOff) {
     EXPECT_FALSE(os::AttributionSDKTesting::started());
     EXPECT_FALSE(os::AnalyticsSDKTesting::started());
     EXPECT_EQ(AdjustUtils::getInstance()->eventStr(), "0000,0000,0000,0000");
-    EXPECT_EQ(eval("call('AdjustUtils', 'isAdjust', nil)"), "<false>");
-    EXPECT_EQ(eval("call('TapDBUtils', 'isTapDB', nil)"), "<false>");
+    EXPECT_EQ(eval("call('AdjustUtils', 'isAdjust', nil) == false"), "true");
+    EXPECT_EQ(eval("call('TapDBUtils', 'isTapDB', nil) == false"), "true");
     run("call('AdjustUtils', 'loginUpData', {}) call('AdjustUtils', 'iosPayFinishData', {price = '1'})"
         " call('TapDBUtils', 'loginUpData', {playerid = 'p'}) call('TapDBUtils', 'iosPayFinishData', {price = '1'})");
     EXPECT_TRUE(os::AttributionSDKTesting::events().empty());

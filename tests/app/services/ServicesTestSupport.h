@@ -13,6 +13,7 @@
 #include "AdjustUtils.h"
 #include "AppStoreUtils.h"
 #include "FaceBookUtils.h"
+#include "LuaScenario.h"
 #include "ShellServices.h"
 #include "TapDBUtils.h"
 #include "TestSupport.h"
@@ -115,30 +116,13 @@ protected:
         return false;
     }
 
-    void run(const std::string& code) {
-        int top = lua_gettop(L);
-        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
-        lua_settop(L, top);
-    }
+    // Snippets through the scenario support's harness (LuaScenario.h): run
+    // must succeed, and eval answers tostring of `expr`, an error failing
+    // the test as well as the comparison.
+    void run(const std::string& code) { ASSERT_EQ(test::runLua(L, code), ""); }
     std::string eval(const std::string& expr) {
-        int top = lua_gettop(L);
-        std::string code = "return " + expr;
-        if (luaL_dostring(L, code.c_str()) != 0) {
-            std::string err = lua_tostring(L, -1);
-            lua_settop(L, top);
-            ADD_FAILURE() << err;
-            return "";
-        }
-        std::string out;
-        if (lua_isnil(L, -1))
-            out = "<nil>";
-        else if (lua_isboolean(L, -1))
-            out = lua_toboolean(L, -1) ? "<true>" : "<false>";
-        else if (const char* s = lua_tostring(L, -1))
-            out = s;
-        else
-            out = luaL_typename(L, -1);
-        lua_settop(L, top);
+        const std::string out = test::evalLua(L, "", expr);
+        if (out.rfind("error: ", 0) == 0) ADD_FAILURE() << expr << ": " << out;
         return out;
     }
     // The answers so far, one "name=text" per line; cleared.

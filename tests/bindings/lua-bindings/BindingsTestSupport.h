@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "LuaScenario.h"
 #include "NullGLView.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
@@ -47,31 +48,9 @@ protected:
         gl::install(_oldTable);
     }
 
-    // Runs `code`; an empty string when it succeeded, else the error text
-    // without the position prefix that luaL_error adds.
-    std::string run(const std::string& code) {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "=t") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-            lua_settop(L, 0);
-            // "t:<line>: " is the position luaL_error puts in front.
-            if (msg.compare(0, 2, "t:") == 0) {
-                size_t end = msg.find(": ");
-                if (end != std::string::npos) msg.erase(0, end + 2);
-            }
-            return msg;
-        }
-        lua_settop(L, 0);
-        return "";
-    }
-    // Evaluates `expr` after `setup` and returns it converted to a string.
-    std::string eval(const std::string& setup, const std::string& expr) {
-        std::string err = run(setup + "\n__result = tostring(" + expr + ")");
-        if (!err.empty()) return "error: " + err;
-        lua_getglobal(L, "__result");
-        std::string out = lua_tostring(L, -1) ? lua_tostring(L, -1) : "";
-        lua_settop(L, 0);
-        return out;
-    }
+    // Snippets for the cases that need C++ on both sides (LuaScenario.h).
+    std::string run(const std::string& code) { return test::runLua(L, code); }
+    std::string eval(const std::string& setup, const std::string& expr) { return test::evalLua(L, setup, expr); }
 
     Director* director = nullptr;
     LuaEngine* engine = nullptr;

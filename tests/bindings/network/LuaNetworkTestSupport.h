@@ -5,15 +5,19 @@
 // the life of the process, and answers go to that one.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "LoopbackHttpServer.h"
+#include "LuaScenario.h"
 #include "NetworkTestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
+#include "director/Director.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
 namespace cairn {
@@ -48,42 +52,88 @@ protected:
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
-    // Runs frames until the Lua expression is true or the limit passes.
-    bool framesUntil(const std::string& condition, std::chrono::seconds limit = std::chrono::seconds(20)) {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        while (eval("", condition) != "true") {
-            if (std::chrono::steady_clock::now() > end) return false;
+    // What a scenario file needs of the fixture: URL, the root of `server`;
+    // frame(), one frame; frames_for(seconds), frames for that long
+    // regardless; requests(), what the server saw so far, oldest first, and
+    // last_request(), the latest or nil, each {method =, path =, body =,
+    // header = {[lower-case name] = first value}, headers = {[lower-case
+    // name] = {every value}}}; closed_port(), a port nobody listens on;
+    // https_url(path), a URL of the shared server's TLS port, whose CA
+    // nobody trusts.
+    void handToScenarios(const test::LoopbackHttpServer& server) {
+        lua_pushstring(L, server.url("").c_str());
+        lua_setglobal(L, "URL");
+        test::setLuaFunction(L, "frame", [this](lua_State*) {
             frame();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
+            return 0;
+        });
+        test::setLuaFunction(L, "frames_for", [this](lua_State* state) {
+            const double seconds = luaL_checknumber(state, 1);
+            // Bounded: no script keeps a test running for long.
+            const double bounded = seconds > 0 && seconds < 30 ? seconds : 0;
+            frames(std::chrono::milliseconds(static_cast<long>(bounded * 1000)));
+            return 0;
+        });
+        test::setLuaFunction(L, "requests", [&server](lua_State* state) {
+            const std::vector<test::LoopbackRequest> seen = server.requests();
+            lua_createtable(state, static_cast<int>(seen.size()), 0);
+            int i = 0;
+            for (const test::LoopbackRequest& r : seen) {
+                pushRequest(state, r);
+                lua_rawseti(state, -2, ++i);
+            }
+            return 1;
+        });
+        test::setLuaFunction(L, "last_request", [&server](lua_State* state) {
+            const std::vector<test::LoopbackRequest> seen = server.requests();
+            if (seen.empty())
+                lua_pushnil(state);
+            else
+                pushRequest(state, seen.back());
+            return 1;
+        });
+        test::setLuaFunction(L, "closed_port", [](lua_State* state) {
+            lua_pushinteger(state, closedPort());
+            return 1;
+        });
+        test::setLuaFunction(L, "https_url", [](lua_State* state) {
+            const std::string url = nettest::server(true).httpsUrl(luaL_checkstring(state, 1));
+            lua_pushstring(state, url.c_str());
+            return 1;
+        });
     }
 
-    // Runs `code`; "" when it succeeded, else the error text without the
-    // position prefix that luaL_error adds.
-    std::string run(const std::string& code) {
-        if (luaL_loadbuffer(L, code.data(), code.size(), "=t") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
-            std::string msg = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
-            lua_settop(L, 0);
-            if (msg.compare(0, 2, "t:") == 0) {
-                const size_t end = msg.find(": ");
-                if (end != std::string::npos) msg.erase(0, end + 2);
+    // Snippets for what the fixtures set up and let go (LuaScenario.h).
+    std::string run(const std::string& code) { return test::runLua(L, code); }
+
+    static void pushRequest(lua_State* state, const test::LoopbackRequest& r) {
+        lua_createtable(state, 0, 5);
+        lua_pushlstring(state, r.method.data(), r.method.size());
+        lua_setfield(state, -2, "method");
+        lua_pushlstring(state, r.path.data(), r.path.size());
+        lua_setfield(state, -2, "path");
+        lua_pushlstring(state, r.body.data(), r.body.size());
+        lua_setfield(state, -2, "body");
+        lua_newtable(state);  // header
+        lua_newtable(state);  // headers
+        for (const auto& field : r.headers) {
+            std::string name = field.first;
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            lua_getfield(state, -1, name.c_str());
+            if (lua_isnil(state, -1)) {
+                lua_pop(state, 1);
+                lua_pushlstring(state, field.second.data(), field.second.size());
+                lua_setfield(state, -3, name.c_str());
+                lua_newtable(state);
+                lua_pushvalue(state, -1);
+                lua_setfield(state, -3, name.c_str());
             }
-            return msg;
+            lua_pushlstring(state, field.second.data(), field.second.size());
+            lua_rawseti(state, -2, static_cast<int>(lua_objlen(state, -2)) + 1);
+            lua_pop(state, 1);
         }
-        lua_settop(L, 0);
-        return "";
-    }
-    // `expr` after `setup`, converted with tostring (zero bytes kept).
-    std::string eval(const std::string& setup, const std::string& expr) {
-        const std::string err = run(setup + "\n__result = tostring(" + expr + ")");
-        if (!err.empty()) return "error: " + err;
-        lua_getglobal(L, "__result");
-        size_t n = 0;
-        const char* s = lua_tolstring(L, -1, &n);
-        std::string out = s ? std::string(s, n) : "";
-        lua_settop(L, 0);
-        return out;
+        lua_setfield(state, -3, "headers");
+        lua_setfield(state, -2, "header");
     }
 
     LuaEngine* engine = nullptr;

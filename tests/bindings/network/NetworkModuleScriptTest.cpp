@@ -1,14 +1,15 @@
-// The network module as the launch opens it: a LuaSocket client on a
-// loopback echo server and the order of the optional modules. LuaSocket
-// loaded from what is built in: tests/bindings/network/network_module.lua.
+// The network module as the launch opens it: the order of the optional
+// modules. LuaSocket, built in and talking to a loopback echo server:
+// tests/bindings/network/network_module.lua.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "LoopbackHttpServer.h"
-#include "LuaScenario.h"
 #include "LuaNetworkTestSupport.h"
+#include "LuaScenario.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {
@@ -25,27 +26,18 @@ protected:
             lua_module_register(state);
             return 0;
         });
+        // Started by the one case that talks to it.
+        test::setLuaFunction(L, "echo_port", [this](lua_State* state) {
+            if (!echo) echo = std::make_unique<test::LoopbackEchoServer>();
+            lua_pushinteger(state, echo->port());
+            return 1;
+        });
     }
+
+    std::unique_ptr<test::LoopbackEchoServer> echo;
 };
 
 CAIRN_LUA_SCENARIOS(NetworkModuleScriptTest, "network/network_module.lua");
-
-TEST_F(NetworkModuleScriptTest, ALuaSocketClientTalksToALoopbackServer) {
-    test::LoopbackEchoServer echo;
-    ASSERT_GT(echo.port(), 0);
-    lua_module_register(L);
-    EXPECT_EQ(eval("local socket = require 'socket'\n"
-                   "local c = assert(socket.tcp())\n"
-                   "c:settimeout(5)\n"
-                   "assert(c:connect('127.0.0.1', " +
-                       std::to_string(echo.port()) +
-                       "))\n"
-                       "assert(c:send('ping\\nsecond line\\n'))\n"
-                       "got = assert(c:receive('*l')) .. '+' .. assert(c:receive('*l'))\n"
-                       "c:close()",
-                   "got"),
-              "ping+second line");
-}
 
 TEST_F(NetworkModuleScriptTest, OptionalModulesOpenInTheirOrder) {
     int count = 0;

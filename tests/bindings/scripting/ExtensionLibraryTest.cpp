@@ -1,10 +1,11 @@
 // The extension library of the scripts: cc.Crypto, cc.Native, cc.Network,
-// cc.HelperFunc and the preloaded modules. What a script alone can check is
-// in tests/bindings/scripting/extension_library.lua; the tests here need a hand
-// from C++ (files, dialogs, device and network stand-ins).
+// cc.HelperFunc and the preloaded modules. The scenarios are in
+// tests/bindings/scripting/extension_library.lua, with the dialogs and the
+// interface list in the fixture's hands; the tests here set native state up
+// for the scripts (the device's natives, the URL hook, a zipped package).
 #include <zip.h>
 
-#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,8 @@ protected:
     void SetUp() override {
         LuaEngineTest::SetUp();
         register_extra_lua_extensions(L);
+        setBytes("dir", dir.path());
+        handToScenarios();
         ASSERT_EQ(lua_gettop(L), 0);
     }
     void TearDown() override {
@@ -40,29 +43,70 @@ protected:
         LuaEngineTest::TearDown();
     }
 
-    // The one result of `expr`, a string as its bytes and nil as "<nil>".
+    // tostring of `expr` through the scenario support's harness; an error
+    // fails the test as well as the comparison.
     std::string eval(const std::string& expr) {
-        const std::string code = "return " + expr;
-        if (luaL_dostring(L, code.c_str()) != 0) {
-            std::string e = lua_tostring(L, -1);
-            lua_settop(L, 0);
-            ADD_FAILURE() << expr << ": " << e;
-            return "<error>";
-        }
-        std::string out = "<nil>";
-        if (lua_isnoneornil(L, 1)) {
-        } else if (lua_type(L, 1) == LUA_TSTRING) {
-            size_t n = 0;
-            const char* s = lua_tolstring(L, 1, &n);
-            out.assign(s, n);
-        } else {
-            lua_getglobal(L, "tostring");
-            lua_pushvalue(L, 1);
-            lua_call(L, 1, 1);
-            out = lua_tostring(L, -1);
-        }
-        lua_settop(L, 0);
+        const std::string out = test::evalLua(L, "", expr);
+        if (out.rfind("error: ", 0) == 0) ADD_FAILURE() << expr << ": " << out;
         return out;
+    }
+    // The dialogs and the interfaces as a scenario sees and sets them:
+    // visible_alert(), the alert on screen as {title =, message =, buttons =
+    // {titles from index 0 on, in a list from 1}}, or nil;
+    // tap_alert_button(index), a tap on a button of it, false when there is
+    // none to tap; has_alert(), whether the library still holds an alert;
+    // activity_shown(); use_interfaces({{name, address}, ...}), the
+    // interface list the network checks see.
+    void handToScenarios() {
+        test::setLuaFunction(L, "visible_alert", [](lua_State* state) {
+            os::AlertView* alert = os::AlertView::visible();
+            if (!alert) {
+                lua_pushnil(state);
+                return 1;
+            }
+            lua_createtable(state, 0, 3);
+            lua_pushstring(state, alert->title().c_str());
+            lua_setfield(state, -2, "title");
+            lua_pushstring(state, alert->message().c_str());
+            lua_setfield(state, -2, "message");
+            lua_createtable(state, alert->numberOfButtons(), 0);
+            for (int i = 0; i < alert->numberOfButtons(); ++i) {
+                lua_pushstring(state, alert->buttonTitle(i).c_str());
+                lua_rawseti(state, -2, i + 1);
+            }
+            lua_setfield(state, -2, "buttons");
+            return 1;
+        });
+        test::setLuaFunction(L, "tap_alert_button", [](lua_State* state) {
+            const lua_Integer index = luaL_checkinteger(state, 1);
+            lua_pushboolean(state, index >= 0 && index <= std::numeric_limits<int>::max() &&
+                                       os::NativeDialogsTesting::tapVisibleAlertButton(static_cast<int>(index)));
+            return 1;
+        });
+        test::setLuaFunction(L, "has_alert", [](lua_State* state) {
+            lua_pushboolean(state, NativeIOS::sharedInstance()->hasAlert());
+            return 1;
+        });
+        test::setLuaFunction(L, "activity_shown", [](lua_State* state) {
+            lua_pushboolean(state, os::ActivityIndicator::isShown());
+            return 1;
+        });
+        test::setLuaFunction(L, "use_interfaces", [](lua_State* state) {
+            luaL_checktype(state, 1, LUA_TTABLE);
+            std::vector<os::InterfaceAddress> list;
+            for (int i = 1;; ++i) {
+                lua_rawgeti(state, 1, i);
+                if (lua_isnil(state, -1)) break;
+                lua_rawgeti(state, -1, 1);
+                lua_rawgeti(state, -2, 2);
+                const char* name = lua_tostring(state, -2);
+                const char* address = lua_tostring(state, -1);
+                if (name && address) list.push_back(os::makeInterfaceAddress(name, address));
+                lua_pop(state, 3);
+            }
+            os::setInterfaceAddressesOverride(list);
+            return 0;
+        });
     }
     // Sets global `name` to raw bytes.
     void setBytes(const char* name, const std::string& bytes) {
@@ -73,79 +117,6 @@ protected:
 };
 
 CAIRN_LUA_SCENARIOS(ExtensionLibraryTest, "scripting/extension_library.lua");
-
-TEST_F(ExtensionLibraryTest, Md5OfFiles) {
-    // More than one read chunk.
-    ASSERT_TRUE(dir.write("big.bin", std::string(3000, 'a')));
-    ASSERT_TRUE(dir.write("abc.txt", "abc"));
-    setBytes("big", dir.file("big.bin"));
-    setBytes("abc", dir.file("abc.txt"));
-    EXPECT_EQ(eval("cc.Crypto:MD5File(abc)"), "900150983cd24fb0d6963f7d28e17f72");
-    EXPECT_EQ(eval("cc.Crypto:MD5File(big) == cc.Crypto:MD5(string.rep('a', 3000))"), "true");
-
-    test::LogCapture log;
-    setBytes("missing", dir.file("missing.txt"));
-    EXPECT_EQ(eval("cc.Crypto:MD5File(missing)"), "<nil>");
-    EXPECT_TRUE(log.contains(dir.file("missing.txt")));
-}
-
-TEST_F(ExtensionLibraryTest, AlertButtonsAndTheListener) {
-    run("cc.Native:createAlert('Title', 'Message', 'Cancel')"
-        "first = cc.Native:addAlertButton('One'); second = cc.Native:addAlertButton()"
-        "cc.Native:showAlert(function(e) got = e.action .. ':' .. e.buttonIndex end)");
-    EXPECT_EQ(globalNumber("first"), 1);
-    EXPECT_EQ(globalNumber("second"), 2);
-    os::AlertView* alert = os::AlertView::visible();
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->title(), "Title");
-    EXPECT_EQ(alert->message(), "Message");
-    EXPECT_EQ(alert->buttonTitle(0), "Cancel");
-    EXPECT_EQ(alert->buttonTitle(2), "Button");
-
-    ASSERT_TRUE(os::NativeDialogsTesting::tapVisibleAlertButton(2));
-    EXPECT_EQ(globalString("got"), "clicked:3");
-    // The tapped alert is gone; a new one can be made.
-    EXPECT_FALSE(NativeIOS::sharedInstance()->hasAlert());
-    EXPECT_EQ(eval("cc.Native:addAlertButton('x')"), "0");
-
-    run("cc.Native:createAlert(nil, nil, 'Cancel'); cc.Native:showAlert(function(e) got = e.buttonIndex end)");
-    ASSERT_TRUE(os::NativeDialogsTesting::tapVisibleAlertButton(0));
-    EXPECT_EQ(globalNumber("got"), 1);
-
-    // No cancel title, no cancel button.
-    run("cc.Native:createAlert('t', 'm'); only = cc.Native:addAlertButton('Only')");
-    EXPECT_EQ(globalNumber("only"), 0);
-    run("cc.Native:cancelAlert()");
-    EXPECT_FALSE(NativeIOS::sharedInstance()->hasAlert());
-}
-
-TEST_F(ExtensionLibraryTest, AlertsThatDoNotExistDoNothing) {
-    run("cc.Native:showAlert(function() called = true end)");
-    EXPECT_EQ(os::AlertView::visible(), nullptr);
-    EXPECT_FALSE(os::NativeDialogsTesting::tapVisibleAlertButton(0));
-    run("cc.Native:cancelAlert()");
-
-    // A second create keeps the first alert.
-    run("cc.Native:createAlert('first', '', ''); cc.Native:createAlert('second', '', 'c'); cc.Native:showAlert(42)");
-    ASSERT_NE(os::AlertView::visible(), nullptr);
-    EXPECT_EQ(os::AlertView::visible()->title(), "first");
-    // A listener that is not a function: the tap reaches nobody.
-    run("cc.Native:addAlertButton('b')");
-    EXPECT_TRUE(os::NativeDialogsTesting::tapVisibleAlertButton(0));
-    EXPECT_EQ(globalString("called"), "<nil>");
-
-    // A listener that cancels its own alert and opens the next keeps the
-    // next one.
-    run("cc.Native:createAlert('a', '', 'ok');"
-        "cc.Native:showAlert(function() cc.Native:cancelAlert(); cc.Native:createAlert('b', '', 'ok') end)");
-    ASSERT_TRUE(os::NativeDialogsTesting::tapVisibleAlertButton(0));
-    EXPECT_TRUE(NativeIOS::sharedInstance()->hasAlert());
-
-    run("cc.Native:showActivityIndicator(); cc.Native:showActivityIndicator()");
-    EXPECT_TRUE(os::ActivityIndicator::isShown());
-    run("cc.Native:hideActivityIndicator(); cc.Native:hideActivityIndicator()");
-    EXPECT_FALSE(os::ActivityIndicator::isShown());
-}
 
 class ExtensionTestNatives : public GameGlobalsNatives {
 public:
@@ -170,38 +141,13 @@ TEST_F(ExtensionLibraryTest, DeviceQueriesAndUrls) {
     EXPECT_EQ(os::playedSystemSounds(), std::vector<int>{4095});
 }
 
-TEST_F(ExtensionLibraryTest, NetworkStatusFromTheInterfaces) {
-    struct Case {
-        const char* name;
-        std::vector<os::InterfaceAddress> interfaces;
-        const char* status;
-        const char* wifi;
-        const char* internet;
-    };
-    const std::vector<Case> cases = {
-        {"Wi-Fi", {os::makeInterfaceAddress("en0", "192.168.1.20")}, "1", "true", "true"},
-        {"cellular", {os::makeInterfaceAddress("pdp_ip0", "10.20.30.40")}, "2", "false", "true"},
-        {"none", {os::makeInterfaceAddress("lo0", "127.0.0.1")}, "0", "false", "false"},
-    };
-    for (const Case& c : cases) {
-        os::setInterfaceAddressesOverride(c.interfaces);
-        EXPECT_EQ(eval("cc.Network:getInternetConnectionStatus()"), c.status) << c.name;
-        EXPECT_EQ(eval("cc.Network:isLocalWiFiAvailable()"), c.wifi) << c.name;
-        EXPECT_EQ(eval("cc.Network:isInternetConnectionAvailable()"), c.internet) << c.name;
-        EXPECT_EQ(eval("cc.Network:isHostNameReachable('example.org')"), c.internet) << c.name;
-    }
-    EXPECT_EQ(eval("cc.kCCNetworkStatusReachableViaWiFi .. cc.kCCNetworkStatusReachableViaWWAN .. "
-                   "cc.kCCNetworkStatusNotReachable"),
-              "120");
-}
-
 TEST_F(ExtensionLibraryTest, HelperFileDataAndScriptPackages) {
     ASSERT_TRUE(dir.write("blob.bin", std::string("a\0b", 3)));
     setBytes("blob", dir.file("blob.bin"));
     setBytes("missing", dir.file("none.bin"));
     EXPECT_EQ(eval("cc.HelperFunc:getFileData(blob)"), std::string("a\0b", 3));
-    EXPECT_EQ(eval("cc.HelperFunc:getFileData(missing)"), "<nil>");
-    EXPECT_EQ(eval("cc.HelperFunc:getFileData()"), "<nil>");
+    EXPECT_EQ(eval("cc.HelperFunc:getFileData(missing) == nil"), "true");
+    EXPECT_EQ(eval("cc.HelperFunc:getFileData() == nil"), "true");
 
     const std::string zipPath = dir.file("scripts.zip");
     zipFile zf = zipOpen64(zipPath.c_str(), APPEND_STATUS_CREATE);

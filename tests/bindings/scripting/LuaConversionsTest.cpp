@@ -14,18 +14,12 @@ namespace {
 class LuaConversionsTest : public LuaEngineTest {
 protected:
     // Pushes the value of a Lua expression.
-    void push(const std::string& expr) {
-        ASSERT_EQ(luaL_loadstring(L, ("return " + expr).c_str()), 0);
-        lua_call(L, 0, 1);
-    }
+    void push(const std::string& expr) { pushLuaValue(L, expr); }
     // Lua source that checks the value at global `v`.
     bool check(const std::string& condition) {
-        std::string code = "return " + condition;
-        EXPECT_EQ(luaL_loadstring(L, code.c_str()), 0) << code;
-        lua_call(L, 0, 1);
-        bool ok = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-        return ok;
+        const std::string out = test::evalLua(L, "", "(" + condition + ") and true or false");
+        EXPECT_TRUE(out == "true" || out == "false") << condition << ": " << out;
+        return out == "true";
     }
 };
 

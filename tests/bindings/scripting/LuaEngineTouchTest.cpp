@@ -48,11 +48,9 @@ protected:
         return t;
     }
     bool check(const std::string& condition) {
-        luaL_loadstring(L, ("return " + condition).c_str());
-        lua_call(L, 0, 1);
-        bool ok = lua_toboolean(L, -1) != 0;
-        lua_settop(L, 0);
-        return ok;
+        const std::string out = test::evalLua(L, "", "(" + condition + ") and true or false");
+        EXPECT_TRUE(out == "true" || out == "false") << condition << ": " << out;
+        return out == "true";
     }
     void setExpected(const char* name, const Vec2& p) {
         lua_pushnumber(L, p.x);

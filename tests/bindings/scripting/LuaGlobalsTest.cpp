@@ -55,6 +55,8 @@ protected:
         os::setAppDataDirectory(data.path());
         LuaEngineTest::SetUp();
         register_game_lua_globals(L);
+        lua_pushstring(L, bundle.path().c_str());
+        lua_setglobal(L, "bundle");
     }
     void TearDown() override {
         GameGlobalsNatives::set(nullptr);
@@ -66,15 +68,9 @@ protected:
     test::TempDir data;
 };
 
-// The seeded streams as scripts draw them: tests/bindings/scripting/seed_random.lua.
-CAIRN_LUA_SCENARIOS(LuaGlobalsTest, "scripting/seed_random.lua");
-
-TEST_F(LuaGlobalsTest, ReadFileTakesTheLastArgumentAndKeepsZeroBytes) {
-    ASSERT_TRUE(bundle.write("blob.bin", std::string("a\0b\0", 4)));
-    run("s = bsReadFile('ignored', 'blob.bin'); n = #s; missing = bsReadFile('nope.bin')");
-    EXPECT_EQ(globalNumber("n"), 4);
-    EXPECT_EQ(globalString("missing"), "");
-}
+// Reading files and the seeded streams as scripts do:
+// tests/bindings/scripting/game_globals.lua.
+CAIRN_LUA_SCENARIOS(LuaGlobalsTest, "scripting/game_globals.lua");
 
 struct RecordingNatives : GameGlobalsNatives {
     std::string opened;

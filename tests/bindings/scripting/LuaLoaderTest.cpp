@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "LuaScenario.h"
 #include "LuaTestSupport.h"
 #include "TestSupport.h"
 #include "base/xxtea.h"
@@ -71,6 +72,9 @@ protected:
     test::TempDir bundle;
     test::TempDir data;
 };
+
+// What the loaded scripts print: tests/bindings/scripting/loader.lua.
+CAIRN_LUA_SCENARIOS(LuaLoaderTest, "scripting/loader.lua");
 
 TEST_F(LuaLoaderTest, ScriptFileProbesLuacThenJpgThenLua) {
     struct Case {
@@ -246,16 +250,6 @@ TEST_F(LuaLoaderTest, ZippedPackagesBecomePreloadedModules) {
     EXPECT_FALSE(_stack->loadChunksFromZIP("missing.zip"));
     EXPECT_EQ(lua_gettop(L), 0);
     EXPECT_EQ(_stack->luaLoadChunksFromZIP(L), 0) << "nothing on the stack: no result";
-}
-
-TEST_F(LuaLoaderTest, ReleasePrintLogsAndPrintIsSilent) {
-    test::LogCapture log;
-    run("release_print(1, nil, true); print('quiet', 2)");
-    auto lines = log.lines();
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "[LUA-print] 1\tnil\ttrue");
-    run("tostring = function() return {} end; ok, err = pcall(release_print, 1)");
-    EXPECT_NE(globalString("err").find("'tostring' must return a string to 'print'"), std::string::npos);
 }
 
 }  // namespace

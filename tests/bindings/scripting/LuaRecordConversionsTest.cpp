@@ -16,19 +16,13 @@ namespace {
 
 class LuaRecordConversionsTest : public LuaEngineTest {
 protected:
-    void push(const std::string& expr) {
-        ASSERT_EQ(luaL_loadstring(L, ("return " + expr).c_str()), 0) << expr;
-        lua_call(L, 0, 1);
-    }
+    void push(const std::string& expr) { pushLuaValue(L, expr); }
     // Evaluates `condition` with the value at the top of the stack as `v`.
     bool holds(const std::string& condition) {
         lua_setglobal(L, "v");
-        std::string code = "return " + condition;
-        EXPECT_EQ(luaL_loadstring(L, code.c_str()), 0) << code;
-        lua_call(L, 0, 1);
-        bool ok = lua_toboolean(L, -1) != 0;
-        lua_pop(L, 1);
-        return ok;
+        const std::string out = test::evalLua(L, "", "(" + condition + ") and true or false");
+        EXPECT_TRUE(out == "true" || out == "false") << condition << ": " << out;
+        return out == "true";
     }
 };
 

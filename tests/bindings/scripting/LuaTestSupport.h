@@ -6,6 +6,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "LuaScenario.h"
 #include "base/AutoreleasePool.h"
 #include "base/Ref.h"
 #include "core/ScriptSupport.h"
@@ -89,6 +90,15 @@ inline void registerTestClasses(lua_State* L) {
     lua_settop(L, 0);
 }
 
+// Pushes the value of the Lua expression `expr`, through the scenario
+// support's harness (nil, with a failure, when it raises).
+inline void pushLuaValue(lua_State* L, const std::string& expr) {
+    EXPECT_EQ(test::runLua(L, "__pushed = " + expr), "") << expr;
+    lua_getglobal(L, "__pushed");
+    lua_pushnil(L);
+    lua_setglobal(L, "__pushed");
+}
+
 class LuaEngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -107,14 +117,10 @@ protected:
         ScriptEngineManager::getInstance()->setScriptEngine(nullptr);
     }
 
-    // Runs `code`, which must succeed; returns what it left as globals.
-    void run(const std::string& code) {
-        ASSERT_EQ(luaL_dostring(L, code.c_str()), 0) << lua_tostring(L, -1);
-        lua_settop(L, 0);
-    }
+    // Runs `code`, which must succeed; what it leaves are globals.
+    void run(const std::string& code) { ASSERT_EQ(test::runLua(L, code), ""); }
     int handlerFor(const std::string& expr) {
-        luaL_loadstring(L, ("return " + expr).c_str());
-        lua_call(L, 0, 1);
+        pushLuaValue(L, expr);
         int id = toluafix_ref_function(L, -1, 0);
         lua_settop(L, 0);
         return id;

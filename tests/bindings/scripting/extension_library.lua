@@ -1,5 +1,9 @@
 -- The extension library of the scripts: cc.Crypto's ciphers, digests and
--- encodings, and the modules preloaded for require.
+-- encodings, the modules preloaded for require, cc.Native's alerts and
+-- activity indicator, and cc.Network's status. The fixture
+-- (ExtensionLibraryTest.cpp) makes `dir`, a fresh temporary folder ending
+-- with "/", and gives visible_alert(), tap_alert_button(index), has_alert(),
+-- activity_shown() and use_interfaces(list).
 
 local function unhex(hex)
     return (hex:gsub("%x%x", function(byte) return string.char(tonumber(byte, 16)) end))
@@ -81,6 +85,24 @@ case("Md5OfTexts", function()
     expect_eq(cc.Crypto:MD5(nil), "d41d8cd98f00b204e9800998ecf8427e")
 end)
 
+case("Md5OfFiles", function()
+    local function write(name, bytes)
+        local f = assert(io.open(dir .. name, "wb"))
+        f:write(bytes)
+        f:close()
+        return dir .. name
+    end
+    -- More than one read chunk.
+    local big = write("big.bin", string.rep("a", 3000))
+    local abc = write("abc.txt", "abc")
+    expect_eq(cc.Crypto:MD5File(abc), "900150983cd24fb0d6963f7d28e17f72")
+    expect_eq(cc.Crypto:MD5File(big), cc.Crypto:MD5(string.rep("a", 3000)))
+
+    local missing = dir .. "missing.txt"
+    local log = logged(function() expect_eq(cc.Crypto:MD5File(missing), nil) end)
+    expect_true(log:find(missing, 1, true), log)
+end)
+
 case("ModulesArePreloadedNotLoaded", function()
     for _, name in ipairs({"cjson", "zlib", "pack", "lfs", "lsqlite3"}) do
         expect_eq(package.loaded[name], nil, name)
@@ -90,4 +112,89 @@ case("ModulesArePreloadedNotLoaded", function()
     end
     expect_eq(require("cjson").encode({1, 2}), "[1,2]")
     expect_eq(type(string.pack), "function")
+end)
+
+case("AlertButtonsAndTheListener", function()
+    local got
+    cc.Native:createAlert("Title", "Message", "Cancel")
+    expect_eq(cc.Native:addAlertButton("One"), 1)
+    expect_eq(cc.Native:addAlertButton(), 2)
+    cc.Native:showAlert(function(e) got = e.action .. ":" .. e.buttonIndex end)
+    local alert = visible_alert()
+    assert(alert, "no alert on screen")
+    expect_eq(alert.title, "Title")
+    expect_eq(alert.message, "Message")
+    expect_eq(alert.buttons[1], "Cancel")
+    expect_eq(alert.buttons[3], "Button", "a button without a title")
+
+    assert(tap_alert_button(2), "no button 2 to tap")
+    expect_eq(got, "clicked:3")
+    -- The tapped alert is gone; a new one can be made.
+    expect_eq(has_alert(), false)
+    expect_eq(cc.Native:addAlertButton("x"), 0)
+
+    cc.Native:createAlert(nil, nil, "Cancel")
+    cc.Native:showAlert(function(e) got = e.buttonIndex end)
+    assert(tap_alert_button(0), "no button 0 to tap")
+    expect_eq(got, 1)
+
+    -- No cancel title, no cancel button.
+    cc.Native:createAlert("t", "m")
+    expect_eq(cc.Native:addAlertButton("Only"), 0)
+    cc.Native:cancelAlert()
+    expect_eq(has_alert(), false)
+end)
+
+case("AlertsThatDoNotExistDoNothing", function()
+    local called = false
+    cc.Native:showAlert(function() called = true end)
+    expect_eq(visible_alert(), nil)
+    expect_eq(tap_alert_button(0), false)
+    cc.Native:cancelAlert()
+
+    -- A second create keeps the first alert.
+    cc.Native:createAlert("first", "", "")
+    cc.Native:createAlert("second", "", "c")
+    cc.Native:showAlert(42)
+    local alert = visible_alert()
+    assert(alert, "no alert on screen")
+    expect_eq(alert.title, "first")
+    -- A listener that is not a function: the tap reaches nobody.
+    cc.Native:addAlertButton("b")
+    expect_eq(tap_alert_button(0), true)
+    expect_eq(called, false)
+
+    -- A listener that cancels its own alert and opens the next keeps the
+    -- next one.
+    cc.Native:createAlert("a", "", "ok")
+    cc.Native:showAlert(function()
+        cc.Native:cancelAlert()
+        cc.Native:createAlert("b", "", "ok")
+    end)
+    assert(tap_alert_button(0), "no button 0 to tap")
+    expect_eq(has_alert(), true)
+
+    cc.Native:showActivityIndicator()
+    cc.Native:showActivityIndicator()
+    expect_eq(activity_shown(), true)
+    cc.Native:hideActivityIndicator()
+    cc.Native:hideActivityIndicator()
+    expect_eq(activity_shown(), false)
+end)
+
+case("NetworkStatusFromTheInterfaces", function()
+    for _, c in ipairs({
+        -- interfaces, status, Wi-Fi, internet
+        {"Wi-Fi", {{"en0", "192.168.1.20"}}, 1, true, true},
+        {"cellular", {{"pdp_ip0", "10.20.30.40"}}, 2, false, true},
+        {"none", {{"lo0", "127.0.0.1"}}, 0, false, false},
+    }) do
+        use_interfaces(c[2])
+        expect_eq(cc.Network:getInternetConnectionStatus(), c[3], c[1])
+        expect_eq(cc.Network:isLocalWiFiAvailable(), c[4], c[1])
+        expect_eq(cc.Network:isInternetConnectionAvailable(), c[5], c[1])
+        expect_eq(cc.Network:isHostNameReachable("example.org"), c[5], c[1])
+    end
+    expect_eq(cc.kCCNetworkStatusReachableViaWiFi .. cc.kCCNetworkStatusReachableViaWWAN ..
+              cc.kCCNetworkStatusNotReachable, "120")
 end)

@@ -152,6 +152,33 @@ void runLuaScenario(lua_State* L, const std::string& file, const std::string& na
     lua_settop(L, top);
 }
 
+std::string runLua(lua_State* L, const std::string& code) {
+    const int top = lua_gettop(L);
+    if (luaL_loadbuffer(L, code.data(), code.size(), "=t") != 0 || lua_pcall(L, 0, 0, 0) != 0) {
+        std::string message = lua_tostring(L, -1) ? lua_tostring(L, -1) : "(no message)";
+        lua_settop(L, top);
+        if (message.compare(0, 2, "t:") == 0) {
+            const size_t end = message.find(": ");
+            if (end != std::string::npos) message.erase(0, end + 2);
+        }
+        return message;
+    }
+    lua_settop(L, top);
+    return "";
+}
+
+std::string evalLua(lua_State* L, const std::string& setup, const std::string& expr) {
+    const std::string error = runLua(L, setup + "\n__result = tostring(" + expr + ")");
+    if (!error.empty()) return "error: " + error;
+    const int top = lua_gettop(L);
+    lua_getglobal(L, "__result");
+    size_t n = 0;
+    const char* s = lua_tolstring(L, -1, &n);
+    std::string out = s ? std::string(s, n) : "";
+    lua_settop(L, top);
+    return out;
+}
+
 void setLuaFunction(lua_State* L, const char* name, std::function<int(lua_State*)> fn) {
     using luascenario_cpp::Function;
     void* memory = lua_newuserdata(L, sizeof(Function));

@@ -58,6 +58,16 @@ void runLuaScenario(lua_State* L, const std::string& file, const std::string& na
 // from native code (events only C++ can make, state only C++ can see).
 void setLuaFunction(lua_State* L, const char* name, std::function<int(lua_State*)> fn);
 
+// Lua snippets, for the tests that need C++ on both sides of a call (native
+// state set up or read back, a loopback peer, a fake GL read); everything
+// else is a scenario file. runLua runs `code` as the chunk "=t" and answers
+// "" when it succeeded, else the error text without the "t:<line>: " that
+// luaL_error puts in front. evalLua runs `setup`, then answers
+// tostring(`expr`) with its zero bytes kept, or "error: " and the text. Both
+// leave the stack as they found it.
+std::string runLua(lua_State* L, const std::string& code);
+std::string evalLua(lua_State* L, const std::string& setup, const std::string& expr);
+
 template <class Fixture>
 class LuaScenarioTest : public Fixture {
 public:

@@ -1,7 +1,17 @@
--- The game's seeded streams through the Lua globals. Expected values come
--- from an independent model of the generator: Park-Miller seeding by
--- Schrage's method, LFSR113 steps, the 31-bit output and the single-
--- precision mapping onto [a, b].
+-- The game's Lua globals: bsReadFile, and the seeded streams. The streams'
+-- expected values come from an independent model of the generator:
+-- Park-Miller seeding by Schrage's method, LFSR113 steps, the 31-bit output
+-- and the single-precision mapping onto [a, b]. The fixture
+-- (LuaGlobalsTest.cpp) makes `bundle`, the bundle's folder ending with "/",
+-- the one files are read from.
+
+case("ReadFileTakesTheLastArgumentAndKeepsZeroBytes", function()
+    local f = assert(io.open(bundle .. "blob.bin", "wb"))
+    f:write("a\0b\0")
+    f:close()
+    expect_eq(#bsReadFile("ignored", "blob.bin"), 4)
+    expect_eq(bsReadFile("nope.bin"), "")
+end)
 
 local function draws(type, seed, a, b, n)
     gameSeedRandom(type, seed)
