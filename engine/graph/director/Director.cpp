@@ -63,7 +63,7 @@ constexpr float kDirectorFovFactor = 1.1547005f;
 class DirectorHost final : public RenderHost {
 public:
     Scheduler* getScheduler() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getScheduler() : nullptr;
     }
     void dispatchEvent(Event* event) override {
@@ -77,60 +77,60 @@ public:
         if (EventDispatcher* dispatcher = eventDispatcher()) dispatcher->removeEventListener(listener);
     }
     Vec2 convertToGL(const Vec2& point) override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->convertToGL(point) : point;
     }
     Renderer* getRenderer() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getRenderer() : nullptr;
     }
     TextureCache* getTextureCache() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getTextureCache() : nullptr;
     }
     float getContentScaleFactor() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getContentScaleFactor() : 1.0f;
     }
     Size getWinSize() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getWinSize() : Size::ZERO;
     }
     Size getWinSizeInPixels() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getWinSizeInPixels() : Size::ZERO;
     }
     unsigned int getTotalFrames() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getTotalFrames() : 0;
     }
     float getAnimationInterval() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getAnimationInterval() : 0.0f;
     }
     void pushMatrix(MATRIX_STACK_TYPE type) override {
-        if (Director* director = Director::getInstance()) director->pushMatrix(type);
+        if (Director* director = running()) director->pushMatrix(type);
     }
     void popMatrix(MATRIX_STACK_TYPE type) override {
-        if (Director* director = Director::getInstance()) director->popMatrix(type);
+        if (Director* director = running()) director->popMatrix(type);
     }
     void loadIdentityMatrix(MATRIX_STACK_TYPE type) override {
-        if (Director* director = Director::getInstance()) director->loadIdentityMatrix(type);
+        if (Director* director = running()) director->loadIdentityMatrix(type);
     }
     const Mat4& getMatrix(MATRIX_STACK_TYPE type) override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getMatrix(type) : Mat4::IDENTITY;
     }
     const Mat4& getProjectionMatrix(size_t index) override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getProjectionMatrix(index) : Mat4::IDENTITY;
     }
     size_t getProjectionMatrixStackSize() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getProjectionMatrixStackSize() : 0;
     }
     void resetMatrixStack() override {
-        if (Director* director = Director::getInstance()) director->resetMatrixStack();
+        if (Director* director = running()) director->resetMatrixStack();
     }
     bool getVisitingCameraView(Mat4* view) override {
         Camera* camera = Camera::getVisitingCamera();
@@ -141,54 +141,54 @@ public:
     GLProgramState* getNodeProgramState(Node* node) override { return node ? node->getGLProgramState() : nullptr; }
 
     Size getVisibleSize() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getVisibleSize() : Size::ZERO;
     }
     Vec2 getVisibleOrigin() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getVisibleOrigin() : Vec2::ZERO;
     }
     float getZEye() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getZEye() : 0.0f;
     }
     void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) override {
-        if (Director* director = Director::getInstance()) director->loadMatrix(type, mat);
+        if (Director* director = running()) director->loadMatrix(type, mat);
     }
     void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) override {
-        if (Director* director = Director::getInstance()) director->multiplyMatrix(type, mat);
+        if (Director* director = running()) director->multiplyMatrix(type, mat);
     }
     void pushProjectionMatrix(size_t index) override {
-        if (Director* director = Director::getInstance()) director->pushProjectionMatrix(index);
+        if (Director* director = running()) director->pushProjectionMatrix(index);
     }
     void popProjectionMatrix(size_t index) override {
-        if (Director* director = Director::getInstance()) director->popProjectionMatrix(index);
+        if (Director* director = running()) director->popProjectionMatrix(index);
     }
     void loadProjectionMatrix(const Mat4& mat, size_t index) override {
-        if (Director* director = Director::getInstance()) director->loadProjectionMatrix(mat, index);
+        if (Director* director = running()) director->loadProjectionMatrix(mat, index);
     }
     DirectorProjection getProjection() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getProjection() : DirectorProjection::DEFAULT;
     }
     void setProjection(DirectorProjection projection) override {
-        if (Director* director = Director::getInstance()) director->setProjection(projection);
+        if (Director* director = running()) director->setProjection(projection);
     }
     void setViewport() override {
-        if (Director* director = Director::getInstance()) director->setViewport();
+        if (Director* director = running()) director->setViewport();
     }
-    Director* getDirector() override { return Director::getInstance(); }
+    Director* getDirector() override { return running(); }
     ActionManager* getActionManager() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getActionManager() : nullptr;
     }
     EventDispatcher* getEventDispatcher() override { return eventDispatcher(); }
     Scene* getRunningScene() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getRunningScene() : nullptr;
     }
     GLView* getOpenGLView() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getOpenGLView() : nullptr;
     }
     GLView* peekOpenGLView() override {
@@ -206,40 +206,47 @@ public:
         if (GLView* view = getOpenGLView()) view->setIMEKeyboardState(open);
     }
     void designResolutionChanged(const Size& designSize) override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         if (!director) return;
         director->_winSizeInPoints = designSize;
         director->_isStatusLabelUpdated = true;
         director->setProjection(director->getProjection());
     }
     bool isValid() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director && director->isValid();
     }
     void mainLoop(float dt) override {
-        if (Director* director = Director::getInstance()) director->mainLoop(dt);
+        if (Director* director = running()) director->mainLoop(dt);
     }
     void drawScene() override {
-        if (Director* director = Director::getInstance()) director->drawScene();
+        if (Director* director = running()) director->drawScene();
     }
     bool isValidAnimationInterval(float interval) override { return Director::isValidAnimationInterval(interval); }
     bool getUseSystemFont() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director && director->getUseSystemFont();
     }
     const std::string& getUseBMFFilter() override {
         static const std::string none;
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getUseBMFFilter() : none;
     }
     int getTTFFontSzie() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getTTFFontSzie() : 0;
     }
 
 private:
+    // Every node's visit pushes and pops a matrix here: the running
+    // Director is read without the call that would make one, which only
+    // the first use needs.
+    static Director* running() {
+        Director* director = s_SharedDirector.load(std::memory_order_acquire);
+        return director ? director : Director::getInstance();
+    }
     static EventDispatcher* eventDispatcher() {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getEventDispatcher() : nullptr;
     }
 };
