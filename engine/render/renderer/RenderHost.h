@@ -6,7 +6,9 @@
 // view, the projection, the running scene), so that only the Director's
 // own folder sees the Director. The Director implements it (with the
 // frame's part, FrameHost) and installs itself when the program starts;
-// without a host, callers do without (a lower tier's own tests).
+// without a host, callers below the scene graph do without (a lower tier's
+// own tests). The scene graph's code relies on the host: every program
+// that links the graph tier keeps the Director's file (engine/CMakeLists.txt).
 #include <cstddef>
 #include <string>
 
