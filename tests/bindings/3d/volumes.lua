@@ -2,10 +2,6 @@
 -- the operations and what they return, the corner list of an oriented box,
 -- the arguments refused (nil boxes and point storage), and the collector.
 
-local function near(v, x, y, z)
-    return math.abs(v.x - x) < 1e-5 and math.abs(v.y - y) < 1e-5 and math.abs(v.z - z) < 1e-5
-end
-
 local function translate(x, y, z)
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}
 end
@@ -14,31 +10,27 @@ local function unitObb()
     return cc.OBB:new(cc.AABB:new({x = -1, y = -1, z = -1}, {x = 1, y = 1, z = 1}))
 end
 
-local function wrong(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-
 case("AxisAlignedBoxes", function()
     local empty = cc.AABB:new()
     expect_true(tolua.type(empty) == "cc.AABB" and empty:isEmpty() == true, "a new box is empty")
     local box = cc.AABB:new({x = -1, y = -1, z = -1}, {x = 1, y = 2, z = 3})
-    expect_true(box:isEmpty() == false and near(box:getCenter(), 0, 0.5, 1), "a box from min and max")
+    expect_true(box:isEmpty() == false and near(box:getCenter(), {x = 0, y = 0.5, z = 1}, 1e-5), "a box from min and max")
     expect_true(box:containPoint({x = 0, y = 1.5, z = 2.5}) == true and box:containPoint({x = 2, y = 0, z = 0}) == false,
         "containPoint")
     local min = box._min
     min.x = 100
     expect_eq(box._min.x, -1, "a field reads as a copy")
     box._min = {x = -2, y = -2, z = -2}
-    expect_true(near(box._min, -2, -2, -2), "a field is written from a table")
+    expect_true(near(box._min, {x = -2, y = -2, z = -2}, 1e-5), "a field is written from a table")
     box._min = "not a point"
-    expect_true(near(box._min, -2, -2, -2), "a value that does not convert leaves the field")
-    expect_true(select("#", box:set({x = 0, y = 0, z = 0}, {x = 1, y = 1, z = 1})) == 0 and near(box._max, 1, 1, 1),
+    expect_true(near(box._min, {x = -2, y = -2, z = -2}, 1e-5), "a value that does not convert leaves the field")
+    expect_true(select("#", box:set({x = 0, y = 0, z = 0}, {x = 1, y = 1, z = 1})) == 0 and near(box._max, {x = 1, y = 1, z = 1}, 1e-5),
         "set returns nothing")
-    expect_true(select("#", box:transform(translate(10, 0, 0))) == 0 and near(box._min, 10, 0, 0),
+    expect_true(select("#", box:transform(translate(10, 0, 0))) == 0 and near(box._min, {x = 10, y = 0, z = 0}, 1e-5),
         "transform returns nothing")
-    expect_true(select("#", box:set({x = 5, y = 5, z = 5}, 7)) == 0 and near(box._min, 10, 0, 0),
+    expect_true(select("#", box:set({x = 5, y = 5, z = 5}, 7)) == 0 and near(box._min, {x = 10, y = 0, z = 0}, 1e-5),
         "set with an argument that does not convert changes nothing")
-    expect_true(select("#", box:transform("no matrix")) == 0 and near(box._min, 10, 0, 0),
+    expect_true(select("#", box:transform("no matrix")) == 0 and near(box._min, {x = 10, y = 0, z = 0}, 1e-5),
         "transform with no matrix changes nothing")
     expect_true(box:reset() == box and box:isEmpty(), "reset returns the receiver")
     expect_eq(select("#", box:containPoint(7)), 0, "containPoint without a point returns nothing")
@@ -48,16 +40,16 @@ end)
 
 case("OrientedBoxes", function()
     local unit = unitObb()
-    expect_true(tolua.type(unit) == "cc.OBB" and near(unit._extents, 1, 1, 1) and near(unit._xAxis, 1, 0, 0),
+    expect_true(tolua.type(unit) == "cc.OBB" and near(unit._extents, {x = 1, y = 1, z = 1}, 1e-5) and near(unit._xAxis, {x = 1, y = 0, z = 0}, 1e-5),
         "a box from an AABB")
     expect_true(unit:containPoint({x = 0.5, y = 0, z = 0}) and not unit:containPoint({x = 1.5, y = 0, z = 0}),
         "OBB containPoint")
     local far = cc.OBB:new()
     expect_true(select("#", far:set({x = 10, y = 0, z = 0}, {x = 1, y = 0, z = 0}, {x = 0, y = 1, z = 0},
-        {x = 0, y = 0, z = 1}, {x = 1, y = 1, z = 1})) == 0 and near(far._center, 10, 0, 0), "OBB set returns nothing")
+        {x = 0, y = 0, z = 1}, {x = 1, y = 1, z = 1})) == 0 and near(far._center, {x = 10, y = 0, z = 0}, 1e-5), "OBB set returns nothing")
     expect_eq(unit:intersects(far), false, "boxes apart")
     far:transform(translate(-9, 0, 0))
-    expect_true(near(far._center, 1, 0, 0) and unit:intersects(far) == true, "boxes that overlap after a transform")
+    expect_true(near(far._center, {x = 1, y = 0, z = 0}, 1e-5) and unit:intersects(far) == true, "boxes that overlap after a transform")
     expect_true(far:reset() == far, "OBB reset returns the receiver")
     expect_eq(select("#", unit:containPoint("x")), 0, "OBB containPoint without a point returns nothing")
 end)
@@ -69,7 +61,7 @@ case("OrientedBoxCorners", function()
     local ten = {}
     for i = 1, 10 do ten[i] = {x = i, y = i, z = i} end
     local corners = unit:getCorners(ten)
-    expect_true(#corners == 10 and near(corners[9], 9, 9, 9) and near(corners[10], 10, 10, 10), "ten entries come back")
+    expect_true(#corners == 10 and near(corners[9], {x = 9, y = 9, z = 9}, 1e-5) and near(corners[10], {x = 10, y = 10, z = 10}, 1e-5), "ten entries come back")
     for i = 1, 8 do
         local c = corners[i]
         expect_true(math.abs(math.abs(c.x) - 1) < 1e-5 and math.abs(math.abs(c.y) - 1) < 1e-5
@@ -84,15 +76,15 @@ end)
 case("Rays", function()
     local unit = unitObb()
     local ray = cc.Ray:new({x = -5, y = 0, z = 0}, {x = 1, y = 0, z = 0})
-    expect_true(tolua.type(ray) == "cc.Ray" and near(ray._direction, 1, 0, 0), "a ray")
+    expect_true(tolua.type(ray) == "cc.Ray" and near(ray._direction, {x = 1, y = 0, z = 0}, 1e-5), "a ray")
     local hit, distance = ray:intersects(unit)
     expect_true(hit == true and math.abs(distance - 4) < 1e-4, "a ray hits the box at distance 4")
     expect_true(select("#", ray:set({x = -5, y = 5, z = 0}, {x = 1, y = 0, z = 0})) == 0 and ray:intersects(unit) == false,
         "a ray past the box")
-    expect_true(select("#", ray:transform(translate(0, -5, 0))) == 0 and near(ray._origin, -5, 0, 0), "Ray transform")
+    expect_true(select("#", ray:transform(translate(0, -5, 0))) == 0 and near(ray._origin, {x = -5, y = 0, z = 0}, 1e-5), "Ray transform")
     expect_eq(cc.Ray:new()._origin.x, 0, "a default ray")
     ray._origin = {x = 1, y = 2, z = 3}
-    expect_true(near(ray._origin, 1, 2, 3), "a ray's field is written from a table")
+    expect_true(near(ray._origin, {x = 1, y = 2, z = 3}, 1e-5), "a ray's field is written from a table")
 end)
 
 case("ErrorTexts", function()
@@ -100,20 +92,20 @@ case("ErrorTexts", function()
     local unit = unitObb()
     local ray = cc.Ray:new()
     local exact = {
-        {wrong("cc.OBB:OBB", 3, 2), function() cc.OBB:new(1, 2, 3) end},
-        {wrong("cc.OBB:OBB", 1, 2), function() cc.OBB:new({}) end},
-        {wrong("cc.OBB:OBB", 1, 2), function() cc.OBB:new(ray) end},
-        {wrong("cc.OBB:OBB", 2, 2), function() cc.OBB:new({}, 8) end},
-        {wrong("cc.AABB:AABB", 1, 0), function() cc.AABB:new({}) end},
-        {wrong("cc.AABB:AABB", 2, 0), function() cc.AABB:new({}, 5) end},
-        {wrong("cc.Ray:Ray", 1, 0), function() cc.Ray:new(1) end},
-        {wrong("cc.AABB:reset", 1, 0), function() box:reset(1) end},
-        {wrong("cc.AABB:set", 1, 2), function() box:set({}) end},
-        {wrong("cc.AABB:transform", 0, 1), function() box:transform() end},
-        {wrong("cc.AABB:updateMinMax", 1, 2), function() box:updateMinMax(nil) end},
-        {wrong("cc.OBB:set", 4, 5), function() unit:set({}, {}, {}, {}) end},
-        {wrong("cc.OBB:getCorners", 0, 1), function() unit:getCorners() end},
-        {wrong("cc.Ray:intersects", 2, 1), function() ray:intersects(unit, 1) end},
+        {member("cc.OBB:OBB", 3, 2), function() cc.OBB:new(1, 2, 3) end},
+        {member("cc.OBB:OBB", 1, 2), function() cc.OBB:new({}) end},
+        {member("cc.OBB:OBB", 1, 2), function() cc.OBB:new(ray) end},
+        {member("cc.OBB:OBB", 2, 2), function() cc.OBB:new({}, 8) end},
+        {member("cc.AABB:AABB", 1, 0), function() cc.AABB:new({}) end},
+        {member("cc.AABB:AABB", 2, 0), function() cc.AABB:new({}, 5) end},
+        {member("cc.Ray:Ray", 1, 0), function() cc.Ray:new(1) end},
+        {member("cc.AABB:reset", 1, 0), function() box:reset(1) end},
+        {member("cc.AABB:set", 1, 2), function() box:set({}) end},
+        {member("cc.AABB:transform", 0, 1), function() box:transform() end},
+        {member("cc.AABB:updateMinMax", 1, 2), function() box:updateMinMax(nil) end},
+        {member("cc.OBB:set", 4, 5), function() unit:set({}, {}, {}, {}) end},
+        {member("cc.OBB:getCorners", 0, 1), function() unit:getCorners() end},
+        {member("cc.Ray:intersects", 2, 1), function() ray:intersects(unit, 1) end},
         {"Table's len equal 0", function() unit:getCorners({}) end},
         -- Nil boxes and nil point storage would be read or written through.
         {"invalid arguments in function 'lua_cairn_3d_OBB_intersects'", function() unit:intersects(nil) end},

@@ -1,7 +1,7 @@
 // Scripts playing sounds through module "ccexp", heard through openal-soft's
 // wave backend (chosen before the process's first OpenAL call; CTest runs
-// every case in a process of its own). A script gets a step() function that
-// the test calls once per pumped frame. What needs no pumping is in
+// every case in a process of its own). The tone's test reads the file back,
+// calling the script's step() once per pumped frame; the rest is in
 // tests/bindings/lua-bindings/audio_engine.lua.
 #include <gtest/gtest.h>
 
@@ -30,6 +30,34 @@ protected:
         register_audioengine_module(L);
         _tone = test::fixturePath("audio/tone1k_300ms.wav");
         ASSERT_EQ(run("FIXTURE = '" + _tone + "'"), "");
+        // pumpUntil(fn): runs frames until fn() is true (true) or 10 s pass
+        // (false); pumpFor(seconds): for what must not happen.
+        test::setLuaFunction(L, "pumpUntil", [](lua_State* S) {
+            luaL_checktype(S, 1, LUA_TFUNCTION);
+            // Held in the registry: a handler that runs meanwhile may empty
+            // this call's stack.
+            lua_pushvalue(S, 1);
+            const int fn = luaL_ref(S, LUA_REGISTRYINDEX);
+            bool failed = false;
+            const bool done = audiotest::pumpUntil([&] {
+                lua_rawgeti(S, LUA_REGISTRYINDEX, fn);
+                if (lua_pcall(S, 0, 1, 0) != 0) {
+                    failed = true;
+                    return true;
+                }
+                const bool answer = lua_toboolean(S, -1) != 0;
+                lua_pop(S, 1);
+                return answer;
+            });
+            luaL_unref(S, LUA_REGISTRYINDEX, fn);
+            if (failed) return lua_error(S);
+            lua_pushboolean(S, done);
+            return 1;
+        });
+        test::setLuaFunction(L, "pumpFor", [](lua_State* S) {
+            audiotest::pumpFor(luaL_checknumber(S, 1));
+            return 0;
+        });
     }
     void TearDown() override {
         AudioEngine::end();
@@ -102,44 +130,6 @@ TEST_F(AudioEngineScriptTest, APlayedToneReportsItsStatesFinishesOnceAndIsHeard)
     ASSERT_LT(start + 8000, pcm.frames());
     EXPECT_GT(audiotest::tonePower(pcm, start + 1000, start + 9000, 1000.0), 0.1);
     EXPECT_LT(audiotest::tonePower(pcm, start + 1000, start + 9000, 1500.0), 0.01);
-}
-
-// Callbacks run from inside the engine's own update: ending the engine or
-// playing again from there must not pull the engine out from under it.
-TEST_F(AudioEngineScriptTest, AFinishCallbackMayEndTheEngineOrPlayAgain) {
-    ASSERT_EQ(run(R"(
-        local E = ccexp.AudioEngine
-        calls = 0
-        local a = E:play2d(FIXTURE)
-        E:setFinishCallback(a, function(i)
-            calls = calls + 1
-            E:endToLua()
-            again = E:play2d(FIXTURE)
-            E:uncacheAll()
-            again2 = E:play2d(FIXTURE)
-        end)
-        function step() return again ~= nil end
-    )"),
-              "");
-    ASSERT_TRUE(pumpScript());
-    audiotest::pumpFor(0.2);
-    EXPECT_EQ(eval("", "calls"), "1");
-    EXPECT_EQ(eval("", "again >= 0 and again2 >= 0"), "true");
-}
-
-TEST_F(AudioEngineScriptTest, PreloadNeverReadsItsSecondArgument) {
-    ASSERT_EQ(run(R"(
-        local E = ccexp.AudioEngine
-        got = {}
-        assert(E:preload(FIXTURE, function(ok) got[#got + 1] = "found " .. tostring(ok) end) == E)
-        assert(E:preload("no/such/file.wav", function(ok) got[#got + 1] = "missing " .. tostring(ok) end) == E)
-        assert(E:preload(FIXTURE, 42) == E)
-    )"),
-              "");
-    audiotest::pumpFor(0.3);
-    EXPECT_EQ(eval("", "#got"), "0");
-    // The preload itself ran: the file plays from the cache.
-    EXPECT_EQ(eval("", "ccexp.AudioEngine:play2d(FIXTURE) >= 0"), "true");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #pragma once
 // A Director on the null GL table with a small view, and the Lua engine as
 // the current script engine, so scripts run through the generated bindings.
+// Scripts get drainPool(), which empties the autorelease pool: objects made
+// so far and owned by nothing else die, as at the end of a frame.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +37,10 @@ protected:
         engine = LuaEngine::getInstance();
         ScriptEngineManager::getInstance()->setScriptEngine(engine);
         L = engine->getLuaStack()->getLuaState();
+        test::setLuaFunction(L, "drainPool", [](lua_State*) {
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            return 0;
+        });
     }
     void TearDown() override {
         // Objects must die while the engine and the Director still exist.

@@ -1,11 +1,11 @@
-// Components whose behaviour is a Lua script: loading from source and from
-// bytecode (with the suffix swap), the registry keys, each component calling
-// its own functions, and scripts that fail.
+// Components whose behaviour is a Lua script: scripts that fail, made from
+// C++; what scripts see of loading from source and from bytecode (with the
+// suffix swap), the registry keys and each component calling its own
+// functions is in tests/bindings/lua-bindings/component_lua.lua.
 #include <string>
 
 #include "LuaScenario.h"
 #include "BindingsTestSupport.h"
-#include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/ComponentLua.h"
 #include "TestSupport.h"
@@ -46,42 +46,6 @@ protected:
 };
 
 CAIRN_LUA_SCENARIOS(ComponentLuaTest, "lua-bindings/component_lua.lua");
-
-TEST_F(ComponentLuaTest, EachComponentRunsItsOwnScript) {
-    ASSERT_EQ(run("a = cc.ComponentLua:create(dir .. 'a.lua')\n"
-                  "b = cc.ComponentLua:create(dir .. 'b.lua')\n"
-                  "a:setName('a') b:setName('b')\n"
-                  "node = cc.Node:create() node:addComponent(a) node:addComponent(b)\n"
-                  "cc.Director:getInstance():getRunningScene():addChild(node)"),
-              "");
-    EXPECT_EQ(eval("", "table.concat(entered, ',')"), "cc.ComponentLua");
-    director->mainLoop(0.25f);
-    director->mainLoop(0.5f);
-    EXPECT_EQ(eval("", "table.concat(calls, ',')"), "a 0.25,b 0.25,a 0.5,b 0.5");
-
-    // Keys are running numbers in the order the scripts loaded (the count is
-    // the process's, so earlier tests may have used some); the tables are
-    // the scripts' own.
-    ASSERT_EQ(run("for k, v in pairs(debug.getregistry().component) do\n"
-                  "  if v == a:getScriptObject() then ka = k end\n"
-                  "  if v == b:getScriptObject() then kb = k end\n"
-                  "end"),
-              "");
-    EXPECT_EQ(eval("", "type(ka) == 'string' and tonumber(kb) == tonumber(ka) + 1"), "true");
-    // Helpers are methods of their own component; bound names stay bound.
-    EXPECT_EQ(eval("", "a:hello() .. b:hello()"), "ab");
-    EXPECT_EQ(eval("", "a:getOwner() == node"), "true");
-    EXPECT_EQ(eval("", "rawget(cc.ComponentLua, 'hello')"), "nil");
-
-    ASSERT_EQ(run("node:removeFromParent()"), "");
-    EXPECT_EQ(eval("", "exited"), "1");
-    // A dead component's table leaves the registry.
-    ASSERT_EQ(run("node = nil a, b = nil, nil"), "");
-    lua_gc(L, LUA_GCCOLLECT, 0);
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    director->mainLoop(0.1f);
-    EXPECT_EQ(eval("", "debug.getregistry().component[ka]"), "nil");
-}
 
 TEST_F(ComponentLuaTest, ScriptsThatFailLeaveNothingBehind) {
     for (const char* name : {"number.lua", "raises.lua", "broken.lua", "missing.lua", "x.py"}) {

@@ -27,11 +27,6 @@ protected:
         ASSERT_TRUE(test::writePng(dir.file("img.png"), p));
         ASSERT_EQ(run("dir = '" + dir.path() + "'"), "");
         ASSERT_EQ(run("fixtures = '" + std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/'"), "");
-        // Objects made so far die, as at the end of a frame.
-        test::setLuaFunction(L, "drainPool", [](lua_State*) {
-            PoolManager::getInstance()->getCurrentPool()->clear();
-            return 0;
-        });
     }
     test::TempDir dir;
 };

@@ -52,10 +52,6 @@ protected:
             lua_pushstring(S, updatetest::server().url(luaL_checkstring(S, 1)).c_str());
             return 1;
         });
-        test::setLuaFunction(L, "drainPool", [](lua_State*) {
-            PoolManager::getInstance()->getCurrentPool()->clear();
-            return 0;
-        });
         // pumpUntil(fn): runs the engine thread's queue until fn() answers
         // true; false after 20 s.
         test::setLuaFunction(L, "pumpUntil", [this](lua_State* S) {

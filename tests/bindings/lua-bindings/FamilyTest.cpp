@@ -33,54 +33,6 @@ CAIRN_LUA_SCENARIOS(FamilyTest, "lua-bindings/family.lua");
 using DirectCallTest = BindingsTest;
 CAIRN_LUA_SCENARIOS(DirectCallTest, "lua-bindings/direct_calls.lua");
 
-struct ErrorCase {
-    const char* code;
-    std::string expected;
-};
-
-TEST_F(FamilyTest, ReceiversAreCheckedBeforeTheEngineIsReached) {
-    ASSERT_EQ(run("dead = cc.Node:create(); dead:retain()"), "");
-    // The pool's reference goes; the script's release then destroys the
-    // node and empties its userdata, and still returns that userdata.
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    ASSERT_EQ(eval("", "dead:release() == dead"), "true");
-    ASSERT_EQ(run(kObjects), "");
-
-    const ErrorCase cases[] = {
-        // The four node wrappers with their own texts, at their positions.
-        {"dead:getParent(1)", "invalid 'cobj' in function 'lua_cairn_Node_getParent' - KwoCrash"},
-        {"dead:getTag(1)", member("cc.Node:getTag", 1, 0)},
-        {"dead:getTag()", "invalid 'cobj' in function 'lua_cairn_Node_getTag' - KwoCrash"},
-        {"dead:setVisible(1)", "invalid 'cobj' in function 'lua_cairn_Node_setVisible' - KwoCrash"},
-        {"dead:setVisible()", member("cc.Node:setVisible", 0, 1)},
-        {"dead:removeFromParent(false)",
-         "invalid 'cobj' in function 'lua_cairn_Node_removeFromParentAndCleanup' - KwoCrash"},
-        {"dead:removeFromParent(1, 2, 3)",
-         "invalid 'cobj' in function 'lua_cairn_Node_removeFromParentAndCleanup' - KwoCrash"},
-        // Every other member refuses a dead, missing or foreign receiver.
-        {"dead:setTag(1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
-        {"cc.Node.setTag(nil, 1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
-        {"cc.Node.setTag(5, 1)", "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
-        {"cc.Node.setTag(touch, 1)",
-         "invalid 'self' in function 'lua_cairn_Node_setTag': expected cc.Node, got cc.Touch"},
-        {"cc.Node.setTag(tex, 1)",
-         "invalid 'self' in function 'lua_cairn_Node_setTag': expected cc.Node, got cc.Texture2D"},
-        {"cc.Node.getChildren(ev)",
-         "invalid 'self' in function 'lua_cairn_Node_getChildren': expected cc.Node, got cc.Event"},
-        // A scene is a node; a node is not a scene.
-        {"cc.Scene.getDefaultCamera(node)",
-         "invalid 'self' in function 'lua_cairn_Scene_getDefaultCamera': expected cc.Scene, got cc.Node"},
-        // The Director has no bound base: the Ref functions do not take it.
-        {"cc.Ref.retain(director)",
-         "invalid 'self' in function 'lua_cairn_Ref_retain': expected cc.Ref, got cc.Director"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(run(c.code), c.expected) << c.code;
-    }
-    EXPECT_EQ(eval("", "scene:getChildrenCount() >= 0 and cc.Node.getChildrenCount(scene) >= 0"), "true");
-    EXPECT_EQ(eval("", "director.retain"), "nil");
-}
-
 TEST_F(FamilyTest, DirectorFontSwitches) {
     ASSERT_EQ(run(kObjects), "");
     EXPECT_EQ(eval("",

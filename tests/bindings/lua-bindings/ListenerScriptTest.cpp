@@ -51,10 +51,6 @@ protected:
             lua_pushinteger(S, object ? ScriptHandlerMgr::getInstance()->getObjectHandler(object, kind) : 0);
             return 1;
         });
-        test::setLuaFunction(L, "drainPool", [](lua_State*) {
-            PoolManager::getInstance()->getCurrentPool()->clear();
-            return 0;
-        });
     }
     // One finger in view pixels (the view is 480 x 320, design alike).
     void touch(const std::string& phase, intptr_t id, float x, float y) {

@@ -1,6 +1,5 @@
-// Materials, techniques, passes and their render state from Lua: texture
-// counts and the parent link a script sets, across a drain of the pool; the
-// other checks are in tests/bindings/lua-bindings/materials.lua.
+// Materials, techniques, passes and their render state from Lua, in
+// tests/bindings/lua-bindings/materials.lua.
 #include <string>
 
 #include "LuaScenario.h"
@@ -45,44 +44,6 @@ protected:
 };
 
 CAIRN_LUA_SCENARIOS(MaterialBindingsTest, "lua-bindings/materials.lua");
-
-TEST_F(MaterialBindingsTest, TexturesAreCountedAndParentsAreForgottenWhenTheyDie) {
-    ASSERT_EQ(run(R"(
-        g = cc.Material:createWithGLStateProgram(state)
-        g:retain()
-        tex = cc.Director:getInstance():getTextureCache():addImage('materials_white.png')
-        tex:retain()
-        before = tex:getReferenceCount()
-        g:setTexture(tex)
-        once = tex:getReferenceCount()
-        g:setTexture(tex)
-        twice = tex:getReferenceCount())"),
-              "");
-    EXPECT_EQ(eval("", "once - before .. ' ' .. twice - once"), "1 0");
-    EXPECT_EQ(eval("g:setTexture(nil)", "tostring(g:getTexture()) .. ' ' .. tex:getReferenceCount() - before"),
-              "nil 0");
-
-    // A parent set from Lua is not retained, and a child never walks up into
-    // a parent that died.
-    ASSERT_EQ(run(R"(
-        parent = cc.Technique:create(nil)
-        parent:retain()
-        child = cc.Pass:create(nil)
-        child:retain()
-        count = parent:getReferenceCount()
-        child:setParent(parent))"),
-              "");
-    EXPECT_EQ(eval("", "parent:getReferenceCount() - count"), "0");
-    EXPECT_EQ(eval("", "child:getTopmost(nil) == parent"), "true");
-    ASSERT_EQ(run("parent:release() parent = nil"), "");
-    PoolManager::getInstance()->getCurrentPool()->clear();
-    EXPECT_EQ(eval("", "child:getTopmost(nil) == child"), "true");
-    EXPECT_EQ(run("cc.RenderState.bind(child, nil)"), "");
-    // A loop of parents would never end a walk up the chain.
-    EXPECT_EQ(eval("a = cc.Technique:create(nil) b = cc.Pass:create(a) a:setParent(b)", "a:getTopmost(nil) == a"),
-              "true");
-    EXPECT_EQ(run("child:release() g:release() tex:release()"), "");
-}
 
 }  // namespace
 }  // namespace bindingstest

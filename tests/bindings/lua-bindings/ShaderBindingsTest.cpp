@@ -90,24 +90,6 @@ TEST_F(ShaderBindingsTest, DescriptionsProgramNamesAndCreation) {
     EXPECT_EQ(eval("", "cc.GLProgram:createWithByteArrays(vs .. '\\0 garbage', fs) ~= nil"), "true");
 }
 
-TEST_F(ShaderBindingsTest, TheProgramCache) {
-    EXPECT_EQ(eval("", "tolua.type(cc.GLProgramCache:getInstance():getGLProgram('ShaderPositionTextureColor'))"),
-              "cc.GLProgram");
-    EXPECT_EQ(eval("", "cc.GLProgramCache:getInstance():getGLProgram('no such key')"), "nil");
-    const int before = program->getReferenceCount();
-    ASSERT_EQ(run("cc.GLProgramCache:getInstance():addGLProgram(p, 'mine')"), "");
-    EXPECT_EQ(program->getReferenceCount(), before + 1);
-    ASSERT_EQ(run("cc.GLProgramCache:getInstance():addGLProgram(p, 'mine')"), "");
-    EXPECT_EQ(program->getReferenceCount(), before + 1);
-    EXPECT_EQ(eval("", "cc.GLProgramCache:getInstance():getGLProgram('mine') == p"), "true");
-    // A cache of its own starts empty and leaves the shared one alone.
-    EXPECT_EQ(eval("local c = cc.GLProgramCache:new()",
-                   "tostring(c:getGLProgram('mine')) .. tostring(c ~= cc.GLProgramCache:getInstance())"),
-              "niltrue");
-    EXPECT_EQ(eval("", "cc.GLProgramCache:getInstance():getGLProgram('mine') == p"), "true");
-    EXPECT_EQ(run("cc.GLProgramCache:getInstance():addGLProgram(p)"), member("cc.GLProgramCache:addGLProgram", 1, 2));
-}
-
 }  // namespace
 }  // namespace bindingstest
 }  // namespace cairn

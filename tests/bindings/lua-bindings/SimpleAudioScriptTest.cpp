@@ -1,7 +1,6 @@
 // Scripts reaching the simple audio engine as "cc.SimpleAudioEngine" on the
-// null backend: music state over pumped time and a stale instance after
-// destroyInstance. Ids, sentinels and the errors with the methods' names are
-// in tests/bindings/lua-bindings/simple_audio.lua.
+// null backend: a stale instance after destroyInstance; the rest is in
+// tests/bindings/lua-bindings/simple_audio.lua.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +25,10 @@ protected:
         register_simpleaudio_module(L);
         _tone = test::fixturePath("audio/tone1k_300ms.wav");
         ASSERT_EQ(run("FIXTURE = '" + _tone + "'\nE = cc.SimpleAudioEngine:getInstance()"), "");
+        test::setLuaFunction(L, "pumpFor", [](lua_State* S) {
+            audiotest::pumpFor(luaL_checknumber(S, 1));
+            return 0;
+        });
     }
     void TearDown() override {
         SimpleAudio::SimpleAudioEngine::end();
@@ -38,21 +41,6 @@ protected:
 CAIRN_LUA_SCENARIOS(SimpleAudioScriptTest, "lua-bindings/simple_audio.lua");
 
 }  // namespace
-
-TEST_F(SimpleAudioScriptTest, MusicLoopsWhenAskedAndReportsItsState) {
-    EXPECT_EQ(eval("", "E:isMusicPlaying()"), "false");
-    EXPECT_EQ(eval("E:playMusic(FIXTURE, true)", "E:isMusicPlaying()"), "true");
-    EXPECT_EQ(eval("", "E:willPlayMusic()"), "true");
-    audiotest::pumpFor(0.5);
-    // The track is 0.3 s long: only a loop keeps it going.
-    EXPECT_EQ(eval("", "E:isMusicPlaying()"), "true");
-    EXPECT_EQ(eval("E:pauseMusic()", "E:isMusicPlaying()"), "false");
-    EXPECT_EQ(eval("E:resumeMusic()", "E:isMusicPlaying()"), "true");
-    EXPECT_EQ(eval("E:setMusicVolume(-1)", "E:getMusicVolume()"), "0");
-    EXPECT_EQ(eval("E:stopMusic(nil)", "E:isMusicPlaying()"), "false");
-    EXPECT_EQ(eval("E:rewindMusic()", "E:isMusicPlaying()"), "true");
-    EXPECT_EQ(eval("E:stopMusic(true)", "E:isMusicPlaying()"), "false");
-}
 
 TEST_F(SimpleAudioScriptTest, AnInstanceKeptAcrossDestroyInstanceIsRefused) {
     ASSERT_EQ(run("E:playEffect(FIXTURE)"), "");

@@ -54,24 +54,6 @@ protected:
 
 CAIRN_LUA_SCENARIOS(SpineBindingsTest, "lua-bindings/spine.lua");
 
-TEST_F(SpineBindingsTest, HandWrittenFunctionsCheckTheirReceiver) {
-    ASSERT_EQ(run("dead = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas')\n"
-                  "other = cc.Node:create() other:retain()"),
-              "");
-    dropUnowned();
-    const char* calls[] = {"findBone(%s, 'b1')", "getBoundingBox(%s)", "setAnimation(%s, 0, 'walk', true)",
-                           "addAnimation(%s, 0, 'walk', true)", "setBlendFunc(%s, 1, 771)"};
-    for (const char* call : calls) {
-        for (const char* receiver : {"dead", "other", "1"}) {
-            char code[128];
-            std::snprintf(code, sizeof code, call, receiver);
-            SCOPED_TRACE(code);
-            EXPECT_NE(run(std::string("sp.SkeletonAnimation.") + code), "");
-        }
-    }
-    run("other:release()");
-}
-
 // The previous clipper and animation state are freed (the sanitizer build
 // reports them otherwise) and the node plays on over the new state.
 TEST_F(SpineBindingsTest, InitializeAgainReplacesClipperAndState) {
@@ -102,31 +84,6 @@ TEST_F(SpineBindingsTest, PlayAddAndSeekDriveTrackZero) {
 }
 
 // ---------------------------------------------------------------- events
-
-TEST_F(SpineBindingsTest, EventsReachHandlersAsTables) {
-    ASSERT_EQ(run("a = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas') a:retain()\n"
-                  "got = {}\n"
-                  "a:registerComplete(function(t) got[#got + 1] = t end)\n"
-                  "a:registerEvent(function(t) got[#got + 1] = t end)\n"
-                  "a:play('walk', true)"),
-              "");
-    auto* node = global("a");
-    node->update(0.5f);
-    node->update(0.6f);
-    // The step at 0.25, the step at 0.75 (its own string), then the loop.
-    EXPECT_EQ(eval("", "#got"), "3");
-    EXPECT_EQ(eval("", "got[1].type .. ' ' .. got[1].animation .. ' ' .. got[1].trackIndex"), "event walk 0");
-    EXPECT_EQ(eval("",
-                   "got[1].eventData.name .. ' ' .. got[1].eventData.intValue .. ' ' .. "
-                   "got[1].eventData.floatValue .. ' ' .. got[1].eventData.stringValue"),
-              "step 1 0.5 left");
-    EXPECT_EQ(eval("", "got[2].eventData.stringValue"), "right");
-    EXPECT_EQ(eval("",
-                   "got[3].type .. ' ' .. got[3].animation .. ' ' .. got[3].trackIndex .. ' ' .. "
-                   "got[3].loopCount .. ' ' .. tostring(got[3].eventData)"),
-              "complete walk 0 1 nil");
-    EXPECT_EQ(run("a:release()"), "");
-}
 
 TEST_F(SpineBindingsTest, RegisterAndUnregisterByKind) {
     ASSERT_EQ(run("a = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas') a:retain()\n"

@@ -1,7 +1,6 @@
-// Scripts talking to the WebSocket tests' own server through "cc.WebSocket":
-// what each handler kind receives, how sendString picks the frame kind, the
-// ready states, replaced handlers, argument errors, and sockets dropped by
-// the script.
+// Scripts talking to the WebSocket tests' own server through "cc.WebSocket",
+// in tests/bindings/lua-bindings/websocket.lua; the fixture runs the server
+// and lends what only native code sees.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +52,8 @@ protected:
         // is true (true) or 10 s pass (false).
         test::setLuaFunction(L, "pumpUntil", [](lua_State* S) {
             luaL_checktype(S, 1, LUA_TFUNCTION);
+            // fn stays at index 1 while the handlers run: a handler must
+            // leave the stack of the call it runs under as it found it.
             bool failed = false;
             const bool done = nettest::pumpEventsUntil([&] {
                 lua_pushvalue(S, 1);
@@ -83,101 +84,43 @@ protected:
             dispatcher->setEnabled(enabled);
             return 0;
         });
+        // serverLog(prefix): the server's log lines that start with prefix.
+        test::setLuaFunction(L, "serverLog", [this](lua_State* S) {
+            const std::vector<std::string> lines = server->log(luaL_checkstring(S, 1));
+            lua_createtable(S, static_cast<int>(lines.size()), 0);
+            for (size_t i = 0; i < lines.size(); ++i) {
+                lua_pushlstring(S, lines[i].data(), lines[i].size());
+                lua_rawseti(S, -2, static_cast<int>(i + 1));
+            }
+            return 1;
+        });
+        // functionHandlers(): how many Lua functions the handler table holds.
+        test::setLuaFunction(L, "functionHandlers", [](lua_State* S) {
+            lua_pushstring(S, TOLUA_REFID_FUNCTION_MAPPING);
+            lua_rawget(S, LUA_REGISTRYINDEX);
+            int n = 0;
+            lua_pushnil(S);
+            while (lua_next(S, -2) != 0) {
+                ++n;
+                lua_pop(S, 1);
+            }
+            lua_pop(S, 1);
+            lua_pushinteger(S, n);
+            return 1;
+        });
+        test::setLuaFunction(L, "workerRunning", [](lua_State* S) {
+            lua_pushboolean(S, network::testing::workerRunning());
+            return 1;
+        });
     }
     void TearDown() override {
         run("ws, other = nil, nil");
         BindingsTest::TearDown();
         EXPECT_FALSE(network::testing::workerRunning());
     }
-    bool pumpUntilSeen(const std::string& fragment) {
-        return nettest::pumpEventsUntil([&] { return eval("", "seenText()").find(fragment) != std::string::npos; });
-    }
-    int functionHandlers() {
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        int n = 0;
-        lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
-            ++n;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return n;
-    }
-
     test::TempDir temp;
     std::unique_ptr<WsTestServer> server;
 };
-
-TEST_F(WebSocketScriptTest, HandlersGetWhatTheServerSent) {
-    ASSERT_EQ(run("ws = watch(cc.WebSocket:create(URL .. '/textnul'))"), "");
-    EXPECT_EQ(eval("", "ws:getReadyState()"), "0");
-    EXPECT_EQ(eval("", "ws.protocol"), "");
-    ASSERT_TRUE(pumpUntilSeen("message:{1,255}"));
-    EXPECT_EQ(eval("", "seenText()"), "open:''#0 message:'a\\0b'#3 message:{1,255}");
-    EXPECT_EQ(eval("", "ws:getReadyState()"), "1");
-    EXPECT_EQ(eval("", "ws.url"), server->url("/textnul"));
-
-    ASSERT_EQ(run("ws:close()"), "");
-    const std::string state = eval("", "ws:getReadyState()");
-    EXPECT_TRUE(state == "2" || state == "3") << state;
-    ASSERT_TRUE(pumpUntilSeen("close:"));
-    EXPECT_EQ(eval("", "seen[#seen]"), "close:''#0");
-    EXPECT_EQ(eval("", "ws:getReadyState()"), "3");
-}
-
-TEST_F(WebSocketScriptTest, SendStringPicksTheFrameKind) {
-    ASSERT_EQ(run("ws = watch(cc.WebSocket:create(URL .. '/echo'))"), "");
-    ASSERT_TRUE(pumpUntilSeen("open:"));
-    ASSERT_EQ(run("ws:sendString('abc') ws:sendString('a\\0b') ws:sendString('')"), "");
-    ASSERT_TRUE(nettest::pumpEventsUntil([&] { return server->log("frame").size() == 3; }));
-    EXPECT_EQ(server->log("frame"),
-              (std::vector<std::string>{"frame opcode=1 fin=1 len=3", "frame opcode=2 fin=1 len=3",
-                                        "frame opcode=1 fin=1 len=0"}));
-    ASSERT_TRUE(pumpUntilSeen("message:''#0"));
-    EXPECT_EQ(eval("", "seenText()"), "open:''#0 message:'abc'#3 message:{97,0,98} message:''#0");
-}
-
-TEST_F(WebSocketScriptTest, ProtocolAndReplacedHandlers) {
-    ASSERT_EQ(run("ws = cc.WebSocket:createByAProtocol(URL .. '/echo', 'chat')\n"
-                  "ws:registerScriptHandler(function() seen[#seen + 1] = 'first' end, 0)\n"
-                  "ws:registerScriptHandler(function() seen[#seen + 1] = 'second' end, 0)\n"
-                  "ws:registerScriptHandler(function(m) seen[#seen + 1] = 'm1' end, 1)\n"
-                  "ws:unregisterScriptHandler(1)"),
-              "");
-    ASSERT_TRUE(pumpUntilSeen("second"));
-    EXPECT_EQ(eval("", "ws.protocol"), "chat");
-    EXPECT_EQ(server->log("handshake"), (std::vector<std::string>{"handshake /echo protocols=chat"}));
-    ASSERT_EQ(run("ws:sendString('x')"), "");
-    nettest::pumpEventsFor(0.2);
-    EXPECT_EQ(eval("", "seenText()"), "second");
-
-    ASSERT_EQ(run("other = cc.WebSocket:create(URL .. '/echo', {'p1', 'p2'})"), "");
-    ASSERT_TRUE(nettest::pumpEventsUntil([&] { return server->log("handshake").size() == 2; }));
-    EXPECT_EQ(server->log("handshake")[1], "handshake /echo protocols=p1,p2");
-}
-
-TEST_F(WebSocketScriptTest, EmptyUrlReportsErrorThenClose) {
-    test::LogCapture logs;
-    ASSERT_EQ(run("ws = watch(cc.WebSocket:create(''))"), "");
-    EXPECT_EQ(eval("", "ws:getReadyState()"), "3");
-    ASSERT_TRUE(pumpUntilSeen("close:"));
-    EXPECT_EQ(eval("", "seenText()"), "error:''#0 close:''#0");
-    EXPECT_TRUE(logs.contains("empty URL"));
-}
-
-TEST_F(WebSocketScriptTest, DroppedSocketIsCollectedWithItsHandlers) {
-    const int before = functionHandlers();
-    ASSERT_EQ(run("ws = watch(cc.WebSocket:create(URL .. '/late'))"), "");
-    ASSERT_TRUE(pumpUntilSeen("open:"));
-    EXPECT_EQ(functionHandlers(), before + 4);
-    ASSERT_EQ(run("ws = nil collectgarbage() collectgarbage()"), "");
-    EXPECT_EQ(functionHandlers(), before);
-    EXPECT_FALSE(network::testing::workerRunning());
-    // The server's late message finds no socket.
-    nettest::pumpEventsFor(0.4);
-    EXPECT_EQ(eval("", "seenText()"), "open:''#0");
-}
 
 }  // namespace
 

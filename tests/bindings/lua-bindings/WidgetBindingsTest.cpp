@@ -35,11 +35,6 @@ protected:
         ASSERT_TRUE(test::writePng(dir.file("cross.png"), widgetBindingsImage(16, 16)));
         ASSERT_TRUE(test::writePng(dir.file("bar.png"), widgetBindingsImage(100, 10)));
         ASSERT_EQ(run("dir = '" + dir.path() + "'"), "");
-        // Objects made so far die, as at the end of a frame.
-        test::setLuaFunction(L, "drainPool", [](lua_State*) {
-            PoolManager::getInstance()->getCurrentPool()->clear();
-            return 0;
-        });
         test::setLuaFunction(L, "stepFrame", [this](lua_State*) {
             director->mainLoop(1.0f / 60);
             return 0;

@@ -77,10 +77,6 @@ protected:
             director->mainLoop(1.0f / 60);
             return 0;
         });
-        test::setLuaFunction(L, "drainPool", [](lua_State*) {
-            PoolManager::getInstance()->getCurrentPool()->clear();
-            return 0;
-        });
         // The Lua functions the handler ids hold.
         test::setLuaFunction(L, "handlerCount", [](lua_State* S) {
             lua_pushstring(S, TOLUA_REFID_FUNCTION_MAPPING);

@@ -20,11 +20,6 @@ local function frames(n)
     for _ = 1, n do director:mainLoop(kDt) end
 end
 
-local function near(actual, expected, note)
-    if math.abs(actual - expected) < 1e-4 then return true end
-    return expect_eq(actual, expected, note)
-end
-
 local function xyz(v) return string.format("%g,%g,%g", v.x, v.y, v.z or 0) end
 
 case("MovesReachTheirPositions", function()
@@ -87,7 +82,7 @@ case("EasesAndTheirParameters", function()
     expect_eq(ease:getDuration(), 1)
     node:runAction(ease)
     frames(3)
-    near(node:getPositionX(), 10 * 0.5 ^ 2.5, "eased progress at half time")
+    expect_near(node:getPositionX(), 10 * 0.5 ^ 2.5, 1e-4, "eased progress at half time")
     expect_eq(ease:setRate(3):getRate(), 3)
 
     local elastic = cc.EaseElasticOut:create(move)
@@ -126,9 +121,9 @@ case("ProgressToFillsATimer", function()
     expect_eq(timer:getType(), 0)
     timer:runAction(cc.ProgressTo:create(1, 80))
     frames(3)
-    near(timer:getPercentage(), 40, "half way")
+    expect_near(timer:getPercentage(), 40, 1e-4, "half way")
     frames(2)
-    near(timer:getPercentage(), 80)
+    expect_near(timer:getPercentage(), 80, 1e-4)
     timer:setPercentage(150)
     expect_eq(timer:getPercentage(), 100)
     timer:setMidpoint({x = 2, y = -1})

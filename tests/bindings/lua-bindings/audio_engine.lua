@@ -1,7 +1,9 @@
--- Module "ccexp"'s audio engine as a script alone sees it: profiles read
--- back, the default profile across an end, the binding errors of misuse,
--- and hostile arguments answered with the engine's own values. The test
--- lends FIXTURE, the path of a short tone, and plays into a file.
+-- Module "ccexp"'s audio engine from Lua: profiles read back, the default
+-- profile across an end, the binding errors of misuse, hostile arguments
+-- answered with the engine's own values, and finish callbacks and preloads
+-- over pumped time. The test
+-- lends FIXTURE, the path of a short tone, pumpUntil(fn) and
+-- pumpFor(seconds), and plays into a file.
 
 local E = ccexp.AudioEngine
 
@@ -82,4 +84,33 @@ case("HostileArgumentsGiveEngineValues", function()
     E:setFinishCallback(0, "not a function")
     E:setVolume(0, 1e300)
     E:stopAll()
+end)
+
+-- Callbacks run from inside the engine's own update: ending the engine or
+-- playing again from there must not pull the engine out from under it.
+case("AFinishCallbackMayEndTheEngineOrPlayAgain", function()
+    local calls, again, again2 = 0, nil, nil
+    local a = E:play2d(FIXTURE)
+    E:setFinishCallback(a, function(i)
+        calls = calls + 1
+        E:endToLua()
+        again = E:play2d(FIXTURE)
+        E:uncacheAll()
+        again2 = E:play2d(FIXTURE)
+    end)
+    if not expect_true(pumpUntil(function() return again ~= nil end)) then return end
+    pumpFor(0.2)
+    expect_eq(calls, 1)
+    expect_true(again >= 0 and again2 >= 0)
+end)
+
+case("PreloadNeverReadsItsSecondArgument", function()
+    local got = {}
+    expect_true(E:preload(FIXTURE, function(ok) got[#got + 1] = "found " .. tostring(ok) end) == E)
+    expect_true(E:preload("no/such/file.wav", function(ok) got[#got + 1] = "missing " .. tostring(ok) end) == E)
+    expect_true(E:preload(FIXTURE, 42) == E)
+    pumpFor(0.3)
+    expect_eq(#got, 0)
+    -- The preload itself ran: the file plays from the cache.
+    expect_true(E:play2d(FIXTURE) >= 0)
 end)

@@ -1,7 +1,5 @@
 -- The family's rules on 3D objects. `dir` holds img.png.
 
-local static = wrong_count
-
 case("BillBoardCreateTriesTheImagePathFirst", function()
     -- A number converts to a path: no image of that name, no billboard.
     expect_eq(cc.BillBoard:create(1), nil)
@@ -9,12 +7,12 @@ case("BillBoardCreateTriesTheImagePathFirst", function()
     expect_eq(board:getMode(), 0)
     expect_eq(cc.BillBoard:create(dir .. "img.png", 1):getMode(), 1)
     expect_eq(cc.BillBoard:create():getMode(), 0)
-    expect_eq(error_of(function() cc.BillBoard:create({}) end), static("cc.BillBoard:create", 1, 2))
+    expect_eq(error_of(function() cc.BillBoard:create({}) end), wrong_count("cc.BillBoard:create", 1, 2))
 end)
 
 case("SeveralFormCountTexts", function()
-    expect_eq(error_of(function() cc.Animate3D:create(nil, 1) end), static("cc.Animate3D:create", 2, 1))
-    expect_eq(error_of(function() cc.Skybox:create("a") end), static("cc.Skybox:create", 1, 0))
+    expect_eq(error_of(function() cc.Animate3D:create(nil, 1) end), wrong_count("cc.Animate3D:create", 2, 1))
+    expect_eq(error_of(function() cc.Skybox:create("a") end), wrong_count("cc.Skybox:create", 1, 0))
 end)
 
 case("NilForAnObjectParameterPassesNull", function()

@@ -1,10 +1,6 @@
 -- The family's rules on skeleton ("sp") objects. No sp function takes an
 -- object argument.
 
-local function overload(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
-end
-
 local function hero()
     local s = sp.SkeletonAnimation:createWithJsonFile(fixtures .. "spine/hero.json", fixtures .. "spine/hero.atlas")
     expect_eq(tolua.type(s), "sp.SkeletonAnimation")
@@ -23,7 +19,7 @@ end)
 
 case("CountTextsAreTheTables", function()
     expect_eq(error_of(function() sp.SkeletonAnimation:createWithJsonFile("a.json") end),
-              overload("sp.SkeletonAnimation:createWithJsonFile", 1, 2))
+              wrong_count("sp.SkeletonAnimation:createWithJsonFile", 1, 2))
     expect_eq(error_of(function() sp.SkeletonRenderer:createWithFile("a.json", "b", 1, 2) end),
-              overload("sp.SkeletonRenderer:createWithFile", 4, 2))
+              wrong_count("sp.SkeletonRenderer:createWithFile", 4, 2))
 end)

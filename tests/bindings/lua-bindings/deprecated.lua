@@ -3,12 +3,6 @@
 -- `fnt` is a bitmap-font fixture; matrixTop() gives the Director's
 -- model-view top as 16 numbers.
 
-local function msgA(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-local function msgD(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
-end
 local function ferror(name)
     return "error in function '" .. name .. "'."
 end
@@ -157,11 +151,11 @@ case("OldLabelClasses", function()
     expect_eq(select("#", t:disableShadow()), 0)
     expect_eq(type(t:getTextDefinition().fontName), "string")
     expect_eq(error_of(function() t:setBlendFunc(5) end):find("invalid arguments in function 'lua_cairn_LabelTTF_setBlendFunc'", 1, true) ~= nil, true)
-    expect_eq(error_of(function() t:setString() end), msgA("cc.LabelTTF:setString", 0, 1))
+    expect_eq(error_of(function() t:setString() end), member("cc.LabelTTF:setString", 0, 1))
 
     local b = cc.LabelBMFont:create()
     expect_eq(tolua.type(b), "cc.LabelBMFont")
-    expect_eq(error_of(function() cc.LabelBMFont:create("x") end), msgD("cc.LabelBMFont:create", 1, 2))
+    expect_eq(error_of(function() cc.LabelBMFont:create("x") end), wrong_count("cc.LabelBMFont:create", 1, 2))
     expect_eq(select("#", b:getLetter("a")), 0)
     local f = cc.LabelBMFont:create("ab", fnt)
     expect_true(f ~= nil)

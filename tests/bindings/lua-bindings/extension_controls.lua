@@ -3,37 +3,33 @@
 -- init, foreign senders, listeners and handler kinds. The test puts the
 -- control fixtures on the search path and lends spr(name), a sprite of a
 -- fixture file; feed(t, rows), which makes a table view of `rows` rows of
--- 10 x 30; and `size`, 100 x 100.
-
-local member, single = " \n", "\n "
-local function count(name, argc, expected, tail)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. tail
-end
+-- 10 x 30; `size`, 100 x 100; and drainPool(), which empties the
+-- autorelease pool.
 
 -- The error text of each call ("" when it succeeds).
 case("MisuseAnswersWithTheFamilyTexts", function()
     for i, c in ipairs({
         -- Overloaded statics: a count whose forms all fail is a wrong count.
-        {function() cc.ControlButton:create({}, {}, {}) end, count("cc.ControlButton:create", 3, 3, "")},
-        {function() cc.ControlButton:create(1, 2, 3, 4) end, count("cc.ControlButton:create", 4, 3, "")},
-        {function() cc.ControlButton.create() end, count("cc.ControlButton:create", -1, 3, "")},
-        {function() cc.ControlSlider:create('a', 'b') end, count("cc.ControlSlider:create", 2, 4, "")},
-        {function() cc.ControlSwitch:create(spr('mask60x20.png'), spr('on50x20.png'), spr('off50x20.png'), spr('thumb20x20.png'), nil) end, count("cc.ControlSwitch:create", 5, 6, "")},
-        {function() cc.ScrollView:create(size, 5) end, count("cc.ScrollView:create", 2, 1, "")},
+        {function() cc.ControlButton:create({}, {}, {}) end, wrong_count("cc.ControlButton:create", 3, 3)},
+        {function() cc.ControlButton:create(1, 2, 3, 4) end, wrong_count("cc.ControlButton:create", 4, 3)},
+        {function() cc.ControlButton.create() end, wrong_count("cc.ControlButton:create", -1, 3)},
+        {function() cc.ControlSlider:create('a', 'b') end, wrong_count("cc.ControlSlider:create", 2, 4)},
+        {function() cc.ControlSwitch:create(spr('mask60x20.png'), spr('on50x20.png'), spr('off50x20.png'), spr('thumb20x20.png'), nil) end, wrong_count("cc.ControlSwitch:create", 5, 6)},
+        {function() cc.ScrollView:create(size, 5) end, wrong_count("cc.ScrollView:create", 2, 1)},
         -- Overloaded members: the same, with the members' line end.
-        {function() cc.ControlSlider:new():initWithSprites({}, spr('track60x10.png'), spr('thumb10x20.png')) end, count("cc.ControlSlider:initWithSprites", 3, 3, member)},
-        {function() cc.ScrollView:create():setZoomScale({}) end, count("cc.ScrollView:setZoomScale", 1, 1, member)},
-        {function() cc.ScrollView:create():setContentOffset({x = 0, y = 0}, false, 1) end, count("cc.ScrollView:setContentOffset", 3, 1, member)},
+        {function() cc.ControlSlider:new():initWithSprites({}, spr('track60x10.png'), spr('thumb10x20.png')) end, member("cc.ControlSlider:initWithSprites", 3, 3)},
+        {function() cc.ScrollView:create():setZoomScale({}) end, member("cc.ScrollView:setZoomScale", 1, 1)},
+        {function() cc.ScrollView:create():setContentOffset({x = 0, y = 0}, false, 1) end, member("cc.ScrollView:setContentOffset", 3, 1)},
         -- Single forms.
         {function() cc.Control:create():setEnabled('x') end, invalid("lua_cairn_extension_Control_setEnabled")},
         {function() cc.ControlStepper:new():setValueWithSendingEvent(1, {}) end, invalid("lua_cairn_extension_ControlStepper_setValueWithSendingEvent")},
-        {function() cc.ControlPotentiometer:create('a', 'b') end, count("cc.ControlPotentiometer:create", 2, 3, single)},
+        {function() cc.ControlPotentiometer:create('a', 'b') end, static("cc.ControlPotentiometer:create", 2, 3)},
         {function() cc.ControlColourPicker:new():hueSliderValueChanged(5, 256) end, invalid("lua_cairn_extension_ControlColourPicker_hueSliderValueChanged")},
-        {function() cc.AssetsManager:new('a', 'b', 'c', 'd') end, count("cc.AssetsManager:AssetsManager", 4, 0, member)},
-        {function() cc.AssetsManager:create('a', 'b', 'c') end, count("cc.AssetsManager:create", 3, 6, single)},
-        {function() cc.EventAssetsManagerEx:new('e', nil, 5, 0, 0, 0, 0, '', '', 0, 0, 0) end, count("cc.EventAssetsManagerEx:EventAssetsManagerEx", 12, 3, member)},
-        {function() cc.AssetsManagerEx:new('m.manifest', 'x/'):setVerifyCallback() end, count("cc.AssetsManagerEx:setVerifyCallback", 0, 1, member)},
-        {function() cc.TableViewCell:create(1) end, count("cc.TableViewCell:create", 1, 0, single)},
+        {function() cc.AssetsManager:new('a', 'b', 'c', 'd') end, member("cc.AssetsManager:AssetsManager", 4, 0)},
+        {function() cc.AssetsManager:create('a', 'b', 'c') end, static("cc.AssetsManager:create", 3, 6)},
+        {function() cc.EventAssetsManagerEx:new('e', nil, 5, 0, 0, 0, 0, '', '', 0, 0, 0) end, member("cc.EventAssetsManagerEx:EventAssetsManagerEx", 12, 3)},
+        {function() cc.AssetsManagerEx:new('m.manifest', 'x/'):setVerifyCallback() end, member("cc.AssetsManagerEx:setVerifyCallback", 0, 1)},
+        {function() cc.TableViewCell:create(1) end, static("cc.TableViewCell:create", 1, 0)},
         -- The hand-written functions' own texts.
         {function() cc.Control:create():registerControlEventHandler(print) end, "cc.Control:registerControlEventHandler function of Control has wrong number of arguments: 1, was expecting 2\n"},
         {function() cc.Control:create():unregisterControlEventHandler() end, "cc.Control:unregisterControlEventHandler function of Control  has wrong number of arguments: 0, was expecting 1\n"},
@@ -43,10 +39,10 @@ case("MisuseAnswersWithTheFamilyTexts", function()
         {function() cc.TableView:create(size):setDelegate(1) end, "'setDelegate' function of TableView wrong number of arguments: 1, was expecting 0\n"},
         {function() cc.TableView:create(size):setDataSource(1) end, "'setDataSource' function of TableView wrong number of arguments: 1, was expecting 0\n"},
         {function() cc.TableView:create() end, "'create' function of TableView wrong number of arguments: 0, was expecting 1\n"},
-        {function() cc.TableView:create(size):registerScriptHandler(print) end, count("cc.TableView:registerScriptHandler", 1, 2, "\n")},
-        {function() cc.TableView:create(size):unregisterScriptHandler() end, count("cc.TableView:unregisterScriptHandler", 0, 1, "\n")},
-        {function() cc.AssetsManager:new():setDelegate(print) end, count("cc.AssetsManager:setDelegate", 1, 2, "\n")},
-        {function() cc.EventListenerAssetsManagerEx:create(nil) end, count("create", 1, 2, member)},
+        {function() cc.TableView:create(size):registerScriptHandler(print) end, wrong_count("cc.TableView:registerScriptHandler", 1, 2) .. "\n"},
+        {function() cc.TableView:create(size):unregisterScriptHandler() end, wrong_count("cc.TableView:unregisterScriptHandler", 0, 1) .. "\n"},
+        {function() cc.AssetsManager:new():setDelegate(print) end, wrong_count("cc.AssetsManager:setDelegate", 1, 2) .. "\n"},
+        {function() cc.EventListenerAssetsManagerEx:create(nil) end, member("create", 1, 2)},
         -- Calls that must go through.
         {function() cc.ControlButton.create(spr('thumb10x20.png')) end, ""},
         {function() cc.ScrollView:create(size, nil) end, ""},
@@ -218,4 +214,59 @@ case("TableHandlerTypes", function()
     v:registerScriptHandler(function(...) arg = {...} end, 0)
     v:setContentOffset({x = 3, y = 0})
     expect_eq(arg and (#arg .. "[" .. arg[1] .. "]"), "1[]")
+end)
+
+case("DestroyedObjectsAreRefusedAsReceivers", function()
+    local c, t = cc.Control:create(), cc.TableView:create(size)
+    drainPool()
+    expect_error("invalid 'cobj' in function 'lua_cairn_extension_Control_setEnabled'", function() c:setEnabled(true) end)
+    expect_error("invalid 'cobj' in function 'lua_cairn_extension_Control_registerControlEventHandler'",
+                 function() c:registerControlEventHandler(print, 1) end)
+    expect_error("invalid 'cobj' in function 'lua_cairn_extension_TableView_setDataSource'",
+                 function() t:setDataSource() end)
+    expect_error("invalid 'self' in function 'lua_cairn_extension_TableView_setDelegate': expected cc.TableView, got " ..
+                 "cc.Sprite", function() cc.TableView.setDelegate(cc.Sprite:create()) end)
+end)
+
+-- The forwarders live in the view's user object: replacing it from Lua
+-- takes them off the view before they go.
+case("ReplacedUserObjectsTakeTheForwardersAlong", function()
+    local scrolled
+    local t = cc.TableView:create(size) t:retain() t:setDelegate() feed(t, 20)
+    t:registerScriptHandler(function() scrolled = true end, 0)
+    t:setUserObject(nil)
+    local v = cc.ScrollView:create(size) v:retain() v:setDelegate()
+    v:registerScriptHandler(function() scrolled = true end, 0)
+    v:setUserObject(cc.Node:create())
+    local k = cc.TableView:create(size) k:retain() k:setUserObject(k:getUserObject())
+    feed(k, 20)
+    drainPool()
+    scrolled = false
+    t:reloadData()
+    t:setContentOffset({x = 0, y = 5})
+    v:setContentOffset({x = 3, y = 0})
+    expect_eq(tostring(scrolled) .. ' ' .. t:getContainer():getChildrenCount(), "false 0")
+    -- Setting the same user object again keeps what it holds.
+    k:reloadData()
+    expect_eq(k:getContainer():getChildrenCount(), 11)
+    expect_eq(error_of(function() t:release() v:release() k:release() end), nil)
+end)
+
+-- The listener's Lua function lives as long as the listener.
+case("ListenerHandlerGoesWithTheListener", function()
+    local seen = setmetatable({}, {__mode = 'k'})
+    local m = cc.AssetsManagerEx:new('m.manifest', 'x/') m:retain()
+    -- Made in a function of its own, so that no slot of this one holds the handler.
+    local function listen()
+        local f = function() end
+        seen[f] = true
+        return cc.EventListenerAssetsManagerEx:create(m, f)
+    end
+    local l = listen() l:retain()
+    collectgarbage() collectgarbage()
+    expect_true(next(seen) ~= nil)
+    l:release() l = nil m:release()
+    drainPool()
+    collectgarbage() collectgarbage()
+    expect_true(next(seen) == nil)
 end)

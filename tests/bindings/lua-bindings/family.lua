@@ -1,8 +1,6 @@
 -- The wrapper family as scripts see it: counts, conversions, results and
 -- pushes. Expected texts are the engine's documented ones.
 
-local staticOne = static
-
 local function objects()
     node, child, touch, ev = cc.Node:create(), cc.Node:create(), cc.Touch:new(), cc.Event:new(6)
     director, scene = cc.Director:getInstance(), cc.Scene:create()
@@ -55,14 +53,14 @@ case("WrongCountsAndBadArgumentsPerForm", function()
         {"tex:initWithString({}, 'Arial', 12)", member("cc.Texture2D:initWithString", 3, 3)},
         {"tex:getBitsPerPixelForFormat({})", member("cc.Texture2D:getBitsPerPixelForFormat", 1, 0)},
         {"cc.Texture2D:new(1)", member("cc.Texture2D:Texture2D", 1, 0)},
-        {"cc.Component.create()", staticOne("cc.Component:create", -1, 0)},
+        {"cc.Component.create()", static("cc.Component:create", -1, 0)},
         -- Statics: the class table is not an argument; a dot call counts -1.
-        {"cc.Node.create()", staticOne("cc.Node:create", -1, 0)},
-        {"cc.Director:getInstance(1)", staticOne("cc.Director:getInstance", 1, 0)},
-        {"cc.Scene:createWithSize()", staticOne("cc.Scene:createWithSize", 0, 1)},
+        {"cc.Node.create()", static("cc.Node:create", -1, 0)},
+        {"cc.Director:getInstance(1)", static("cc.Director:getInstance", 1, 0)},
+        {"cc.Scene:createWithSize()", static("cc.Scene:createWithSize", 0, 1)},
         {"cc.Scene:createWithSize(5)", invalid("lua_cairn_Scene_createWithSize")},
         {"cc.GLView:setGLContextAttrs({})", invalid("lua_cairn_GLView_setGLContextAttrs")},
-        {"cc.GLView:setGLContextAttrs()", staticOne("cc.GLView:setGLContextAttrs", 0, 1)},
+        {"cc.GLView:setGLContextAttrs()", static("cc.GLView:setGLContextAttrs", 0, 1)},
     }) do
         expect_eq(raised(c[1]), c[2], c[1])
     end
@@ -170,4 +168,50 @@ case("ObjectsWithoutTheirInitRefuseWhatNeedsIt", function()
     local ok2 = pcall(cc.RenderTexture.create, cc.RenderTexture, 2^31, 2)
     expect_eq(tostring(ok1) .. ' ' .. tostring(ok2), "false false")
     expect_eq(tostring(director:init()), "false")
+end)
+
+case("ReceiversAreCheckedBeforeTheEngineIsReached", function()
+    local dead = cc.Node:create()
+    dead:retain()
+    -- The pool's reference goes; the script's release then destroys the
+    -- node and empties its userdata, and still returns that userdata.
+    drainPool()
+    if not expect_true(dead:release() == dead) then return end
+    objects()
+    for _, c in ipairs({
+        -- The four node wrappers with their own texts, at their positions.
+        {"dead:getParent(1)", function() dead:getParent(1) end,
+         "invalid 'cobj' in function 'lua_cairn_Node_getParent' - KwoCrash"},
+        {"dead:getTag(1)", function() dead:getTag(1) end, member("cc.Node:getTag", 1, 0)},
+        {"dead:getTag()", function() dead:getTag() end, "invalid 'cobj' in function 'lua_cairn_Node_getTag' - KwoCrash"},
+        {"dead:setVisible(1)", function() dead:setVisible(1) end,
+         "invalid 'cobj' in function 'lua_cairn_Node_setVisible' - KwoCrash"},
+        {"dead:setVisible()", function() dead:setVisible() end, member("cc.Node:setVisible", 0, 1)},
+        {"dead:removeFromParent(false)", function() dead:removeFromParent(false) end,
+         "invalid 'cobj' in function 'lua_cairn_Node_removeFromParentAndCleanup' - KwoCrash"},
+        {"dead:removeFromParent(1, 2, 3)", function() dead:removeFromParent(1, 2, 3) end,
+         "invalid 'cobj' in function 'lua_cairn_Node_removeFromParentAndCleanup' - KwoCrash"},
+        -- Every other member refuses a dead, missing or foreign receiver.
+        {"dead:setTag(1)", function() dead:setTag(1) end, "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
+        {"cc.Node.setTag(nil, 1)", function() cc.Node.setTag(nil, 1) end,
+         "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
+        {"cc.Node.setTag(5, 1)", function() cc.Node.setTag(5, 1) end,
+         "invalid 'cobj' in function 'lua_cairn_Node_setTag'"},
+        {"cc.Node.setTag(touch, 1)", function() cc.Node.setTag(touch, 1) end,
+         "invalid 'self' in function 'lua_cairn_Node_setTag': expected cc.Node, got cc.Touch"},
+        {"cc.Node.setTag(tex, 1)", function() cc.Node.setTag(tex, 1) end,
+         "invalid 'self' in function 'lua_cairn_Node_setTag': expected cc.Node, got cc.Texture2D"},
+        {"cc.Node.getChildren(ev)", function() cc.Node.getChildren(ev) end,
+         "invalid 'self' in function 'lua_cairn_Node_getChildren': expected cc.Node, got cc.Event"},
+        -- A scene is a node; a node is not a scene.
+        {"cc.Scene.getDefaultCamera(node)", function() cc.Scene.getDefaultCamera(node) end,
+         "invalid 'self' in function 'lua_cairn_Scene_getDefaultCamera': expected cc.Scene, got cc.Node"},
+        -- The Director has no bound base: the Ref functions do not take it.
+        {"cc.Ref.retain(director)", function() cc.Ref.retain(director) end,
+         "invalid 'self' in function 'lua_cairn_Ref_retain': expected cc.Ref, got cc.Director"},
+    }) do
+        expect_error(c[3], c[2], c[1])
+    end
+    expect_true(scene:getChildrenCount() >= 0 and cc.Node.getChildrenCount(scene) >= 0)
+    expect_eq(director.retain, nil)
 end)

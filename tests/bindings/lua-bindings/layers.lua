@@ -2,10 +2,6 @@
 -- parallax nodes from Lua: the forms each function takes, what they leave in
 -- the engine, and the documented texts of the wrong ones.
 
-local function overload(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
-end
-
 -- The first bytes of a file: PNG or JPEG, and a PNG's colour type.
 local function fileKind(path)
     local f = io.open(path, "rb")
@@ -30,7 +26,7 @@ case("ColourAndGradientLayers", function()
     l = cc.LayerColor:create()
     l:setBlendFunc({src = 1, dst = 771})
     expect_eq(l:getBlendFunc().src .. "," .. l:getBlendFunc().dst, "1,771")
-    expect_error(overload("cc.LayerColor:create", 2, 1), function() cc.LayerColor:create(1, 2) end)
+    expect_error(wrong_count("cc.LayerColor:create", 2, 1), function() cc.LayerColor:create(1, 2) end)
 
     local g = cc.LayerGradient:create({r = 255, g = 0, b = 0, a = 255}, {r = 0, g = 0, b = 255, a = 100}, {x = 1, y = 0})
     expect_eq(g:getStartColor().r .. " " .. g:getEndColor().b .. " " .. g:getEndOpacity() .. " " .. g:getVector().x,
@@ -39,7 +35,7 @@ case("ColourAndGradientLayers", function()
     expect_eq(g:getStartOpacity(), 44)
     g:setCompressedInterpolation(false)
     expect_eq(g:isCompressedInterpolation(), false)
-    expect_error(overload("cc.LayerGradient:create", 4, 3), function() cc.LayerGradient:create({}, {}, {}, {}) end)
+    expect_error(wrong_count("cc.LayerGradient:create", 4, 3), function() cc.LayerGradient:create({}, {}, {}, {}) end)
 
     -- Every colour table converts as four bytes; a number reaches no form.
     local rg = cc.LayerRadialGradient:create({r = 1, g = 2, b = 3, a = 4}, {r = 5, g = 6, b = 7, a = 8}, 50,
@@ -49,7 +45,7 @@ case("ColourAndGradientLayers", function()
     rg:setStartColor({r = 9, g = 9, b = 9})
     expect_eq(rg:getStartOpacity(), 255)
     expect_error(member("cc.LayerRadialGradient:setStartColor", 1, 1), function() rg:setStartColor(5) end)
-    expect_error(overload("cc.LayerRadialGradient:create", 1, 5), function() cc.LayerRadialGradient:create(1) end)
+    expect_error(wrong_count("cc.LayerRadialGradient:create", 1, 5), function() cc.LayerRadialGradient:create(1) end)
     expect_eq(tolua.type(cc.LayerRadialGradient:create()), "cc.LayerRadialGradient")
 end)
 
@@ -83,13 +79,13 @@ case("ClippingNodes", function()
     c:setAlphaThreshold(0.25)
     c:setInverted(true)
     expect_eq(c:getAlphaThreshold() .. tostring(c:isInverted()) .. tostring(c:hasContent()), "0.25truefalse")
-    expect_error(overload("cc.ClippingNode:create", 2, 0), function() cc.ClippingNode:create(1, 2) end)
+    expect_error(wrong_count("cc.ClippingNode:create", 2, 0), function() cc.ClippingNode:create(1, 2) end)
 
     local r = cc.ClippingRectangleNode:create({x = 1, y = 2, width = 30, height = 40})
     r:setClippingEnabled(false)
     expect_eq(tostring(r:isClippingEnabled()) .. r:getClippingRegion().width .. r:getClippingRegion().y, "false302")
     expect_eq(tolua.type(cc.ClippingRectangleNode:create()), "cc.ClippingRectangleNode")
-    expect_error(overload("cc.ClippingRectangleNode:create", 2, 1), function() cc.ClippingRectangleNode:create(1, 2) end)
+    expect_error(wrong_count("cc.ClippingRectangleNode:create", 2, 1), function() cc.ClippingRectangleNode:create(1, 2) end)
 end)
 
 case("DrawNodesCollectShapes", function()
@@ -145,7 +141,7 @@ case("RenderTexturesAndTheirSaveForms", function()
     local rt = cc.RenderTexture:create(8, 8)
     rt:retain()
     expect_eq(tolua.type(rt:getSprite()) .. tolua.type(cc.RenderTexture:create(8, 8, 2)), "cc.Spritecc.RenderTexture")
-    expect_error(overload("cc.RenderTexture:create", 1, 2), function() cc.RenderTexture:create(64) end)
+    expect_error(wrong_count("cc.RenderTexture:create", 1, 2), function() cc.RenderTexture:create(64) end)
     rt:setClearColor({r = 1, g = 0, b = 0.5, a = 1})
     expect_eq(rt:getClearColor().r .. rt:getClearColor().g .. rt:getClearColor().b .. rt:getClearColor().a, "100.51")
     rt:setClearDepth(0.5)

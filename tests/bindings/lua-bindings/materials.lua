@@ -1,7 +1,7 @@
 -- Materials, techniques and passes from Lua: built from the fixture file and
 -- from a program state, and their lookups out of range. The test puts the
 -- material fixtures on the search path and lends `state`, a program state
--- of a plain program.
+-- of a plain program, and the white pixel materials_white.png.
 
 case("MaterialsFromAFileAndFromAProgramState", function()
     local m = cc.Material:createWithFilename("two_techniques.material")
@@ -48,4 +48,41 @@ case("OutOfRangeIndicesAndMissingObjects", function()
     expect_eq(cc.Material:createWithProperties(nil), nil)
     t:addPass(cc.Pass:createWithGLProgramState(t, state))
     expect_eq(t:getPassCount(), 2)
+end)
+
+case("TexturesAreCountedAndParentsAreForgottenWhenTheyDie", function()
+    local g = cc.Material:createWithGLStateProgram(state)
+    g:retain()
+    local tex = cc.Director:getInstance():getTextureCache():addImage('materials_white.png')
+    tex:retain()
+    local before = tex:getReferenceCount()
+    g:setTexture(tex)
+    local once = tex:getReferenceCount()
+    g:setTexture(tex)
+    local twice = tex:getReferenceCount()
+    expect_eq(once - before .. ' ' .. twice - once, "1 0")
+    g:setTexture(nil)
+    expect_eq(tostring(g:getTexture()) .. ' ' .. tex:getReferenceCount() - before, "nil 0")
+
+    -- A parent set from Lua is not retained, and a child never walks up into
+    -- a parent that died.
+    local parent = cc.Technique:create(nil)
+    parent:retain()
+    local child = cc.Pass:create(nil)
+    child:retain()
+    local count = parent:getReferenceCount()
+    child:setParent(parent)
+    expect_eq(parent:getReferenceCount() - count, 0)
+    expect_true(child:getTopmost(nil) == parent)
+    parent:release()
+    parent = nil
+    drainPool()
+    expect_true(child:getTopmost(nil) == child)
+    expect_eq(error_of(cc.RenderState.bind, child, nil), nil)
+    -- A loop of parents would never end a walk up the chain.
+    local a = cc.Technique:create(nil)
+    local b = cc.Pass:create(a)
+    a:setParent(b)
+    expect_true(a:getTopmost(nil) == a)
+    expect_eq(error_of(function() child:release() g:release() tex:release() end), nil)
 end)

@@ -5,15 +5,8 @@
 -- and `font` a TrueType file; drawNodeCounts(node) gives a draw node's
 -- lines, triangles and points.
 
-local function msgA(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. " \n"
-end
-local function msgB(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. "\n"
-end
-local function msgC(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected .. "\n "
-end
+-- The overloads that end their text with a bare line break.
+local function msgB(name, argc, expected) return wrong_count(name, argc, expected) .. "\n" end
 local white = {r = 1, g = 1, b = 1, a = 1}
 local square = {{x = 0, y = 0}, {x = 10, y = 0}, {x = 10, y = 10}, {x = 0, y = 10}}
 -- Steps an action on a node to its end, outside any running scene.
@@ -31,7 +24,7 @@ case("NodeGeometryFromNumbersOrRecords", function()
     expect_eq(b:setContentSize({width = 100, height = 50}), b)
     expect_eq(a:getContentSize().width .. "x" .. a:getContentSize().height, "100x50")
     expect_eq(b:getContentSize().width .. "x" .. b:getContentSize().height, "100x50")
-    expect_eq(error_of(function() a:setContentSize() end), msgA("cc.Node:setContentSize", 0, 1))
+    expect_eq(error_of(function() a:setContentSize() end), member("cc.Node:setContentSize", 0, 1))
     -- A form whose values do not convert changes nothing.
     expect_eq(a:setContentSize("x", {}), nil)
     expect_eq(a:getContentSize().width, 100)
@@ -40,16 +33,16 @@ case("NodeGeometryFromNumbersOrRecords", function()
     expect_eq(a:getAnchorPoint().x .. " " .. a:getAnchorPoint().y, "0.25 1")
     b:setAnchorPoint({x = 0, y = 0.5})
     expect_eq(b:getAnchorPoint().y, 0.5)
-    expect_eq(error_of(function() a:setAnchorPoint(1, 2, 3) end), msgA("cc.Node:setAnchorPoint", 3, 1))
+    expect_eq(error_of(function() a:setAnchorPoint(1, 2, 3) end), member("cc.Node:setAnchorPoint", 3, 1))
 
     expect_eq(a:setAdditionalTransform({a = 1, b = 0, c = 0, d = 1, tx = 5, ty = 6}), a)
     local m = {}
     for i = 1, 16 do m[i] = (i % 5 == 1) and 1 or 0 end
     expect_eq(a:setAdditionalTransform(m), a)
     expect_eq(error_of(function() a:setAdditionalTransform({a = 1, b = 0, c = 0, d = 1, ty = 6}) end),
-              msgA("cc.Node:setAdditionalTransform", 1, 1))
+              member("cc.Node:setAdditionalTransform", 1, 1))
     expect_eq(a:setRotationQuat({x = 0, y = 0, z = 0, w = 1}), a)
-    expect_eq(error_of(function() a:setRotationQuat(5) end), msgA("cc.Node:setRotationQuat", 1, 1))
+    expect_eq(error_of(function() a:setRotationQuat(5) end), member("cc.Node:setRotationQuat", 1, 1))
 end)
 
 case("ActionListsSkipNilsInBothForms", function()
@@ -97,10 +90,10 @@ end)
 
 case("CountedPointListsReadOnlyWhatTheTableHolds", function()
     local d = cc.DrawNode:create()
-    expect_eq(error_of(function() d:drawSolidPoly(square, 0, white) end), msgA("cc.DrawNode:drawSolidPoly", 3, 3))
+    expect_eq(error_of(function() d:drawSolidPoly(square, 0, white) end), member("cc.DrawNode:drawSolidPoly", 3, 3))
     expect_eq(error_of(function() d:drawPolygon(square, 0, white, 1, white) end), msgB("cc.DrawNode:drawPolygon", 5, 5))
-    expect_eq(error_of(function() d:drawPoly(square, nil, true, white) end), msgA("cc.DrawNode:drawPoly", 4, 4))
-    expect_eq(error_of(function() d:drawPoints(square, 2) end), msgA("cc.DrawNode:drawPoints", 2, 3))
+    expect_eq(error_of(function() d:drawPoly(square, nil, true, white) end), member("cc.DrawNode:drawPoly", 4, 4))
+    expect_eq(error_of(function() d:drawPoints(square, 2) end), member("cc.DrawNode:drawPoints", 2, 3))
 
     -- Counts past the table's end, however large, draw nothing.
     for _, count in ipairs({5, 2 ^ 31, 2 ^ 32 - 1, 1e300}) do
@@ -140,7 +133,7 @@ case("CountedPointListsReadOnlyWhatTheTableHolds", function()
     d:clear()
     d:drawCardinalSpline({}, 0.5, 8, white)
     expect_eq(drawNodeCounts(d), 0)
-    expect_eq(error_of(function() d:drawCatmullRom(square, 8) end), msgA("cc.DrawNode:drawCatmullRom", 2, 3))
+    expect_eq(error_of(function() d:drawCatmullRom(square, 8) end), member("cc.DrawNode:drawCatmullRom", 2, 3))
     expect_error(true, function() d:drawCardinalSpline(square, 0.5, 2 ^ 32 - 1, white) end)
 end)
 
@@ -150,7 +143,7 @@ case("CameraUnprojectForms", function()
     expect_true(type(p.x) == "number" and type(p.y) == "number" and type(p.z) == "number")
     local q = cam:unproject({width = 480, height = 320}, {x = 10, y = 20, z = 0}, {x = 0, y = 0, z = 0})
     expect_true(type(q.x) == "number" and type(q.z) == "number")
-    expect_eq(error_of(function() cam:unproject(1, 2) end), msgA("cc.Camera:unproject", 2, 3))
+    expect_eq(error_of(function() cam:unproject(1, 2) end), member("cc.Camera:unproject", 2, 3))
     expect_eq(error_of(function() cam:unproject("x") end), "invalid arguments in function 'lua_cairn_Camera_project'")
     expect_eq(cam:unproject({}, "x", {}), nil)
 end)
@@ -172,7 +165,7 @@ case("TwoNumberBlendFunctions", function()
     local batch = cc.ParticleBatchNode:createWithTexture(cc.Director:getInstance():getTextureCache():addImage(dir .. "tiles.png"))
     batch:setBlendFunc(774, 0)
     expect_eq(batch:getBlendFunc().src, 774)
-    expect_eq(error_of(function() batch:setBlendFunc() end), msgA("cc.ParticleBatchNode:setBlendFunc", 0, 1))
+    expect_eq(error_of(function() batch:setBlendFunc() end), member("cc.ParticleBatchNode:setBlendFunc", 0, 1))
 end)
 
 case("TexturesCamerasAndReverses", function()
@@ -184,9 +177,9 @@ case("TexturesCamerasAndReverses", function()
     local orbit = cc.OrbitCamera:create(1, 10, 0, 0, 90, 0, 0)
     local r, z, a = orbit:sphericalRadius(0, 0, 0)
     expect_true(type(r) == "number" and type(z) == "number" and type(a) == "number")
-    expect_eq(error_of(function() orbit:sphericalRadius() end), msgA("cc.OrbitCamera:sphericalRadius", 0, 3))
+    expect_eq(error_of(function() orbit:sphericalRadius() end), member("cc.OrbitCamera:sphericalRadius", 0, 3))
     expect_true(orbit:reverse() ~= nil)
-    expect_eq(error_of(function() orbit:reverse(1) end), msgA("cc.ActionCamera:reverse", 1, 0))
+    expect_eq(error_of(function() orbit:reverse(1) end), member("cc.ActionCamera:reverse", 1, 0))
     local wave = cc.Waves3D:create(1, {width = 4, height = 4}, 2, 3)
     expect_true(wave:reverse() ~= nil)
 end)
@@ -203,7 +196,7 @@ case("TrueTypeCreateDefaults", function()
     expect_eq(c:getHorizontalAlignment(), 1)
     expect_eq(c:getMaxLineWidth(), 0)
     expect_eq(cc.Label:createWithTTF({fontFilePath = font, fontSize = 12}, "hi", 2, 40):getMaxLineWidth(), 40)
-    expect_eq(error_of(function() cc.Label:createWithTTF("x") end), msgC("cc.Label:createWithTTF", 1, 2))
+    expect_eq(error_of(function() cc.Label:createWithTTF("x") end), static("cc.Label:createWithTTF", 1, 2))
     expect_eq(select("#", cc.Label:createWithTTF(5, {})), 0)
 end)
 
@@ -215,5 +208,5 @@ case("TilePropertiesByGID", function()
     expect_eq(type(map:getPropertiesForGID(6)), "table")
     expect_eq(map:getPropertiesForGID(999), nil)
     expect_eq(select("#", map:getPropertiesForGID({})), 0)
-    expect_eq(error_of(function() map:getPropertiesForGID() end), msgA("cc.TMXTiledMap:getPropertiesForGID", 0, 1))
+    expect_eq(error_of(function() map:getPropertiesForGID() end), member("cc.TMXTiledMap:getPropertiesForGID", 0, 1))
 end)

@@ -3,10 +3,6 @@
 -- the indices and nils the engine must not see. `dir` is the folder of the
 -- particle fixtures (tests/fixtures/particles/, ending with "/").
 
-local function overloaded(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
-end
-
 case("SystemsFromFilesDictionariesAndCounts", function()
     local g = cc.ParticleSystem:create(dir .. "gravity.plist")
     expect_eq(tolua.type(g), "cc.ParticleSystem")
@@ -50,7 +46,7 @@ case("QuadSystemsRefuseWhatTheyCannotDraw", function()
     expect_eq(cc.ParticleSystemQuad:create({maxParticles = 7}):getTotalParticles(), 7)
     expect_eq(cc.ParticleSystemQuad:create(dir .. "radius.plist"):getEmitterMode(), 1)
     expect_eq(error_of(function() cc.ParticleSystemQuad:create(true) end),
-              overloaded("cc.ParticleSystemQuad:create", 1, 1))
+              wrong_count("cc.ParticleSystemQuad:create", 1, 1))
     expect_eq(cc.ParticleSystemQuad:createWithTotalParticles(3):getTotalParticles(), 3)
 
     expect_eq(error_of(function() q:setTexture(nil) end),
@@ -189,9 +185,9 @@ case("MotionStreakForms", function()
     local p = cc.MotionStreak:create(0.5, 1, 16, white, dir .. "spot.png")
     expect_eq(p:getTexture() == cc.Director:getInstance():getTextureCache():addImage(dir .. "spot.png"), true)
     expect_eq(error_of(function() cc.MotionStreak:create(0.5, 1, 16, white) end),
-              overloaded("cc.MotionStreak:create", 4, 5))
+              wrong_count("cc.MotionStreak:create", 4, 5))
     expect_eq(error_of(function() cc.MotionStreak:create(0.5, 1, 16, white, {}) end),
-              overloaded("cc.MotionStreak:create", 5, 5))
+              wrong_count("cc.MotionStreak:create", 5, 5))
     expect_eq(error_of(function() s:initWithFade(1, 2) end), member("cc.MotionStreak:initWithFade", 2, 5))
     expect_eq(cc.MotionStreak:new():initWithFade(1, 1, 8, white, nil), true)
 

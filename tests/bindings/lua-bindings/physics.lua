@@ -4,39 +4,37 @@
 -- `world`, two circle bodies `a` and `b` placed in it, `shape` (a's first
 -- shape), `p` (the origin) and place(body, x, y).
 
-local member = " has wrong number of arguments: "
-
 case("RefusedCallsRaiseTheirExactTexts", function()
     for i, c in ipairs({
         -- Static overload sets carry no line break.
-        {function() cc.PhysicsBody:create(1, 2, 3) end, "cc.PhysicsBody:create" .. member .. "3, was expecting 2"},
-        {function() cc.PhysicsBody:create('a') end, "cc.PhysicsBody:create" .. member .. "1, was expecting 2"},
-        {function() cc.PhysicsShapeCircle:create() end, "cc.PhysicsShapeCircle:create" .. member .. "0, was expecting 1\n "},
-        {function() cc.PhysicsShapeEdgeSegment:create(p) end, "cc.PhysicsShapeEdgeSegment:create" .. member .. "1, was expecting 2\n "},
+        {function() cc.PhysicsBody:create(1, 2, 3) end, wrong_count("cc.PhysicsBody:create", 3, 2)},
+        {function() cc.PhysicsBody:create('a') end, wrong_count("cc.PhysicsBody:create", 1, 2)},
+        {function() cc.PhysicsShapeCircle:create() end, static("cc.PhysicsShapeCircle:create", 0, 1)},
+        {function() cc.PhysicsShapeEdgeSegment:create(p) end, static("cc.PhysicsShapeEdgeSegment:create", 1, 2)},
         {function() cc.PhysicsShapeCircle:create('r') end, "invalid arguments in function 'lua_cairn_physics_PhysicsShapeCircle_create'"},
         {function() cc.PhysicsBody:createBox(5) end, "invalid arguments in function 'lua_cairn_physics_PhysicsBody_createBox'"},
-        {function() a:getCPBody(1) end, "cc.PhysicsBody:getCPBody" .. member .. "1, was expecting 0 \n"},
-        {function() a:removeShape({}) end, "cc.PhysicsBody:removeShape" .. member .. "1, was expecting 1 \n"},
-        {function() a:removeShape(1, 5) end, "cc.PhysicsBody:removeShape" .. member .. "2, was expecting 1 \n"},
-        {function() world:removeBody({}) end, "cc.PhysicsWorld:removeBody" .. member .. "1, was expecting 1 \n"},
+        {function() a:getCPBody(1) end, member("cc.PhysicsBody:getCPBody", 1, 0)},
+        {function() a:removeShape({}) end, member("cc.PhysicsBody:removeShape", 1, 1)},
+        {function() a:removeShape(1, 5) end, member("cc.PhysicsBody:removeShape", 2, 1)},
+        {function() world:removeBody({}) end, member("cc.PhysicsWorld:removeBody", 1, 1)},
         {function() world:removeBody(nil) end, ""},
         {function() world:removeJoint('j') end, "invalid arguments in function 'lua_cairn_physics_PhysicsWorld_removeJoint'"},
-        {function() world:getShapes() end, "cc.PhysicsWorld:getShapes" .. member .. "0, was expecting 1 \n"},
-        {function() world:rayCast(function() end, p) end, "rayCast" .. member .. "2, was expecting 4 \n"},
-        {function() world:queryPoint(function() end) end, "queryPoint" .. member .. "1, was expecting 3 \n"},
-        {function() a:getJoints(1) end, "getJoints" .. member .. "1, was expecting 0 \n"},
-        {function() cc.PhysicsBody:createPolygon() end, "createPolygon" .. member .. "0, was expecting 2\n "},
-        {function() cc.PhysicsShapePolygon:calculateMoment(1) end, "calculateMoment" .. member .. "1, was expecting 3\n "},
+        {function() world:getShapes() end, member("cc.PhysicsWorld:getShapes", 0, 1)},
+        {function() world:rayCast(function() end, p) end, member("rayCast", 2, 4)},
+        {function() world:queryPoint(function() end) end, member("queryPoint", 1, 3)},
+        {function() a:getJoints(1) end, member("getJoints", 1, 0)},
+        {function() cc.PhysicsBody:createPolygon() end, static("createPolygon", 0, 2)},
+        {function() cc.PhysicsShapePolygon:calculateMoment(1) end, static("calculateMoment", 1, 3)},
         {function() cc.EventListenerPhysicsContact:create():registerScriptHandler(print) end, "'registerScriptHandler' has wrong number of arguments: 1, was expecting 2\n"},
-        {function() cc.EventListenerPhysicsContact:create(1) end, "cc.EventListenerPhysicsContact:create" .. member .. "1, was expecting 0\n "},
+        {function() cc.EventListenerPhysicsContact:create(1) end, static("cc.EventListenerPhysicsContact:create", 1, 0)},
         -- Joint constructs: single forms, and overload sets whose only
         -- matching form failed.
-        {function() cc.PhysicsJointFixed:construct(a, b) end, "cc.PhysicsJointFixed:construct" .. member .. "2, was expecting 3\n "},
+        {function() cc.PhysicsJointFixed:construct(a, b) end, static("cc.PhysicsJointFixed:construct", 2, 3)},
         {function() cc.PhysicsJointFixed:construct(a, nil, p) end, ""},
-        {function() cc.PhysicsJointLimit:construct(a, b, p, p, 5) end, "cc.PhysicsJointLimit:construct" .. member .. "5, was expecting 4"},
-        {function() cc.PhysicsJointPin:construct(a, b, 'x') end, "cc.PhysicsJointPin:construct" .. member .. "3, was expecting 3"},
+        {function() cc.PhysicsJointLimit:construct(a, b, p, p, 5) end, wrong_count("cc.PhysicsJointLimit:construct", 5, 4)},
+        {function() cc.PhysicsJointPin:construct(a, b, 'x') end, wrong_count("cc.PhysicsJointPin:construct", 3, 3)},
         {function() cc.PhysicsJointPin:construct(nil, b, p) end, ""},
-        {function() cc.PhysicsJointRotaryLimit:construct(a, b, 1) end, "cc.PhysicsJointRotaryLimit:construct" .. member .. "3, was expecting 4"},
+        {function() cc.PhysicsJointRotaryLimit:construct(a, b, 1) end, wrong_count("cc.PhysicsJointRotaryLimit:construct", 3, 4)},
         -- The filters read the shapes they are given; nil passes null, which
         -- matches nothing.
         {function() cc.EventListenerPhysicsContactWithBodies:create(a, b):hitTest(nil, shape) end, ""},
@@ -156,4 +154,35 @@ case("SolveViewsDieWithTheirHandlerCall", function()
     expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsContactPostSolve_getRestitution'",
                  function() post:getRestitution() end)
     cc.Director:getInstance():getEventDispatcher():removeEventListener(listener)
+end)
+
+case("JointsAndWorldsUsedAfterDeletionRaiseTheReceiverError", function()
+    local joint = cc.PhysicsJointPin:construct(a, b, p)
+    world:addJoint(joint)
+    world:step(1 / 60)
+    assert(joint:getTag() == 0)
+    world:removeJoint(joint)
+    world:step(1 / 60)
+    expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsJoint_getTag'", function() joint:getTag() end)
+    -- A new joint at a reused address is not the dead one's userdata.
+    local j2 = cc.PhysicsJointGear:construct(a, b, 0, 1)
+    expect_eq(tolua.type(j2) .. tostring(j2 ~= joint), "cc.PhysicsJointGeartrue")
+
+    -- A body's destruction takes its joints with it, also those it had
+    -- outside the world when it left the world.
+    local j3 = cc.PhysicsJointMotor:construct(a, b, 1)
+    world:removeBody(a)
+    a:getNode():removeFromParent()
+    world:step(1 / 60)
+    a = nil
+    drainPool()
+    expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsJointMotor_getRate'", function() j3:getRate() end)
+
+    scene:release()
+    scene = nil
+    drainPool()
+    expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsWorld_getGravity'",
+                 function() world:getGravity() end)
+    expect_error("invalid 'cobj' in function 'lua_cairn_physics_PhysicsWorld_rayCast'",
+                 function() world:rayCast(function() end, p, p) end)
 end)

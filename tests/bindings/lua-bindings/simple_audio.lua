@@ -1,7 +1,7 @@
 -- The simple audio engine as "cc.SimpleAudioEngine" on the null backend:
--- effect ids and the sentinel, and the binding family's errors with the
--- methods' names. The test lends FIXTURE, the path of a short tone, and E,
--- the engine's instance.
+-- effect ids and the sentinel, music state over pumped time, and the
+-- binding family's errors with the methods' names. The test lends FIXTURE, the path of a short tone, and E,
+-- the engine's instance, and pumpFor(seconds).
 
 case("EffectsAnswerSourceIdsOrTheSentinel", function()
     local id = E:playEffect(FIXTURE)
@@ -35,4 +35,26 @@ case("ErrorsNameTheMethods", function()
     end
     expect_eq(rawget(cc.SimpleAudioEngine, 'end'), nil)
     expect_eq(type(cc.SimpleAudioEngine.destroyInstance), "function")
+end)
+
+case("MusicLoopsWhenAskedAndReportsItsState", function()
+    expect_eq(E:isMusicPlaying(), false)
+    E:playMusic(FIXTURE, true)
+    expect_eq(E:isMusicPlaying(), true)
+    expect_eq(E:willPlayMusic(), true)
+    pumpFor(0.5)
+    -- The track is 0.3 s long: only a loop keeps it going.
+    expect_eq(E:isMusicPlaying(), true)
+    E:pauseMusic()
+    expect_eq(E:isMusicPlaying(), false)
+    E:resumeMusic()
+    expect_eq(E:isMusicPlaying(), true)
+    E:setMusicVolume(-1)
+    expect_eq(E:getMusicVolume(), 0)
+    E:stopMusic(nil)
+    expect_eq(E:isMusicPlaying(), false)
+    E:rewindMusic()
+    expect_eq(E:isMusicPlaying(), true)
+    E:stopMusic(true)
+    expect_eq(E:isMusicPlaying(), false)
 end)

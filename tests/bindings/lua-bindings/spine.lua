@@ -62,3 +62,43 @@ case("TextsOfRefusedCalls", function()
         expect_eq(err:sub(1, #c[3]), c[3], c[1])
     end
 end)
+
+case("HandWrittenFunctionsCheckTheirReceiver", function()
+    local dead = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas')
+    local other = cc.Node:create()
+    other:retain()
+    drainPool()
+    local S = sp.SkeletonAnimation
+    for _, call in ipairs({
+        {"findBone", function(r) S.findBone(r, 'b1') end},
+        {"getBoundingBox", function(r) S.getBoundingBox(r) end},
+        {"setAnimation", function(r) S.setAnimation(r, 0, 'walk', true) end},
+        {"addAnimation", function(r) S.addAnimation(r, 0, 'walk', true) end},
+        {"setBlendFunc", function(r) S.setBlendFunc(r, 1, 771) end},
+    }) do
+        for name, receiver in pairs({dead = dead, other = other, number = 1}) do
+            expect_error(true, function() call[2](receiver) end, call[1] .. " on " .. name)
+        end
+    end
+    other:release()
+end)
+
+case("EventsReachHandlersAsTables", function()
+    local a = sp.SkeletonAnimation:createWithJsonFile('hero.json', 'hero.atlas')
+    a:retain()
+    local got = {}
+    a:registerComplete(function(t) got[#got + 1] = t end)
+    a:registerEvent(function(t) got[#got + 1] = t end)
+    a:play('walk', true)
+    a:update(0.5)
+    a:update(0.6)
+    -- The step at 0.25, the step at 0.75 (its own string), then the loop.
+    expect_eq(#got, 3)
+    expect_eq(got[1].type .. ' ' .. got[1].animation .. ' ' .. got[1].trackIndex, "event walk 0")
+    expect_eq(got[1].eventData.name .. ' ' .. got[1].eventData.intValue .. ' ' .. got[1].eventData.floatValue .. ' ' ..
+              got[1].eventData.stringValue, "step 1 0.5 left")
+    expect_eq(got[2].eventData.stringValue, "right")
+    expect_eq(got[3].type .. ' ' .. got[3].animation .. ' ' .. got[3].trackIndex .. ' ' .. got[3].loopCount .. ' ' ..
+              tostring(got[3].eventData), "complete walk 0 1 nil")
+    a:release()
+end)

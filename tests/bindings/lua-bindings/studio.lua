@@ -2,9 +2,6 @@
 -- answer, the texts of their misuse, the class chains, and foreign
 -- receivers refused.
 
-local single = static
-local overload = wrong_count
-
 case("CallsAnswerAsScriptsExpect", function()
     for _, c in ipairs({
         {"alpha keeps the low byte", function() f = ccs.AlphaFrame:create() f:setAlpha(300) return f:getAlpha() end, "44"},
@@ -56,21 +53,21 @@ case("MisuseRaisesTheFamilyTexts", function()
     for i, c in ipairs({
         {function() ccs.ActionTimeline:create():gotoFrameAndPlay(0, 'x') end, member("ccs.ActionTimeline:gotoFrameAndPlay", 2, 4)},
         {function() ccs.ActionTimeline:create():gotoFrameAndPlay() end, member("ccs.ActionTimeline:gotoFrameAndPlay", 0, 4)},
-        {function() ccs.BoneNode:create('x') end, overload("ccs.BoneNode:create", 1, 0)},
-        {function() ccs.Armature:create('a', nil, 3) end, overload("ccs.Armature:create", 3, 2)},
+        {function() ccs.BoneNode:create('x') end, wrong_count("ccs.BoneNode:create", 1, 0)},
+        {function() ccs.Armature:create('a', nil, 3) end, wrong_count("ccs.Armature:create", 3, 2)},
         {function() ccs.ArmatureDataManager:getInstance():addArmatureFileInfo({}) end, member("ccs.ArmatureDataManager:addArmatureFileInfo", 1, 1)},
         {function() ccs.ActionTimeline:create():setLastFrameCallFunc() end, member("ccs.ActionTimeline:setLastFrameCallFunc", 0, 1)},
-        {function() ccs.Timeline:create(1) end, single("ccs.Timeline:create", 1, 0)},
+        {function() ccs.Timeline:create(1) end, static("ccs.Timeline:create", 1, 0)},
         {function() ccs.Timeline:create():insertFrame(ccs.VisibleFrame:create()) end, member("ccs.Timeline:insertFrame", 1, 2)},
         {function() ccs.Bone:create():removeFromParent() end, member("ccs.Bone:removeFromParent", 0, 1)},
-        {function() ccs.Skin:create(1, 2) end, overload("ccs.Skin:create", 2, 0)},
+        {function() ccs.Skin:create(1, 2) end, wrong_count("ccs.Skin:create", 2, 0)},
         {function() ccs.ArmatureAnimation:new():play('a', 1, 2, 3) end, member("ccs.ArmatureAnimation:play", 4, 1)},
         {function() ccs.VisibleFrame:create():setVisible('x') end, invalid("lua_cairn_studio_VisibleFrame_setVisible")},
         {function() ccs.FrameData:create():copy(ccs.DisplayData:create()) end, invalid("lua_cairn_studio_FrameData_copy")},
-        {function() ccs.ActionTimelineCache:createAction() end, single("ccs.ActionTimelineCache:createAction", 0, 1)},
-        {function() cc.CSLoader:getInstance(1) end, single("cc.CSLoader:getInstance", 1, 0)},
-        {function() cc.CSLoader:createNodeWithVisibleSize({}) end, overload("cc.CSLoader:createNodeWithVisibleSize", 1, 1)},
-        {function() ccs.CustomGUIReader:create('A', function() end) end, overload("ccs.CustomGUIReader:create", 2, 3)},
+        {function() ccs.ActionTimelineCache:createAction() end, static("ccs.ActionTimelineCache:createAction", 0, 1)},
+        {function() cc.CSLoader:getInstance(1) end, static("cc.CSLoader:getInstance", 1, 0)},
+        {function() cc.CSLoader:createNodeWithVisibleSize({}) end, wrong_count("cc.CSLoader:createNodeWithVisibleSize", 1, 1)},
+        {function() ccs.CustomGUIReader:create('A', function() end) end, wrong_count("ccs.CustomGUIReader:create", 2, 3)},
         -- nil passes null, which the engine answers without a script error;
         -- indexes outside the list are refused.
         {function() ccs.ActionTimeline:create():addTimeline(nil) end, ""},

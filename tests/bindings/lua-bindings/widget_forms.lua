@@ -5,10 +5,6 @@
 -- fixture is the one of ui_events.lua (also textElement(element), the text
 -- element's fields as one string, and askToLoad(web, url)).
 
-local function overload(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
-end
-
 local function file(name) return dir .. "/" .. name end
 
 -- The message of a failing call, without the position in front.
@@ -64,8 +60,8 @@ case("WrongCallsRaiseTheirDocumentedTexts", function()
         {invalid("lua_cairn_ui_RichElementCustomNode_create"),
          function() ccui.RichElementCustomNode:create(1, {r = 0, g = 0, b = 0}, 255, 5) end},
         {member("ccui.RichText:removeElement", 1, 1), function() rich:removeElement("x") end},
-        {overload("ccui.HBox:create", 1, 0), function() ccui.HBox:create("x") end},
-        {overload("ccui.Scale9Sprite:create", 4, 1), function() ccui.Scale9Sprite:create("a", {}, {}, 1) end},
+        {wrong_count("ccui.HBox:create", 1, 0), function() ccui.HBox:create("x") end},
+        {wrong_count("ccui.Scale9Sprite:create", 4, 1), function() ccui.Scale9Sprite:create("a", {}, {}, 1) end},
         {invalid("lua_cairn_ui_EditBox_keyboardWillShow"), function() edit:keyboardWillShow({}) end},
         {member("ccui.EditBox:keyboardDidHide", 0, 1), function() edit:keyboardDidHide() end},
         {"ccui.EditBox:registerScriptEditBoxHandler function of EditBox  has wrong number of arguments: 0, was expecting 1\n",
@@ -75,7 +71,7 @@ case("WrongCallsRaiseTheirDocumentedTexts", function()
         {static("ccui.LayoutComponent:bindLayoutComponent", 0, 1), function() ccui.LayoutComponent:bindLayoutComponent() end},
         {invalid("lua_cairn_ui_LayoutComponent_bindLayoutComponent"),
          function() ccui.LayoutComponent:bindLayoutComponent(3) end},
-        {overload("ccui.TabHeader:create", 5, 6), function() ccui.TabHeader:create("a", "b", "c", "d", "e") end},
+        {wrong_count("ccui.TabHeader:create", 5, 6), function() ccui.TabHeader:create("a", "b", "c", "d", "e") end},
         {member("ccui.TabControl:setSelectTab", 1, 1), function() ccui.TabControl:create():setSelectTab("x") end},
         {member("ccexp.WebView:loadURL", 2, 1), function() web:loadURL("http://a", "x") end},
         {invalid("lua_cairn_experimental_video_VideoPlayer_seekTo"), function() ccexp.VideoPlayer:create():seekTo("x") end},

@@ -3,10 +3,6 @@
 -- file getters answer with. The fixture writes bg.png (32 x 16), cross.png
 -- and bar.png (100 x 10) into the folder `dir`.
 
-local function overload(name, argc, expected)
-    return name .. " has wrong number of arguments: " .. argc .. ", was expecting " .. expected
-end
-
 local function file(name) return dir .. "/" .. name end
 
 case("WrongCallsRaiseTheirDocumentedTexts", function()
@@ -26,23 +22,23 @@ case("WrongCallsRaiseTheirDocumentedTexts", function()
         {invalid("lua_cairn_ui_Layout_setBackGroundImage"), function() layout:setBackGroundImage(file("bg.png"), "x") end},
         {member("ccui.Layout:setBackGroundColor", 2, 1), function() layout:setBackGroundColor(colour, 5) end},
         {invalid("lua_cairn_ui_Layout_setBackGroundColorOpacity"), function() layout:setBackGroundColorOpacity({}) end},
-        {overload("ccui.CheckBox:create", 1, 2), function() ccui.CheckBox:create(file("bg.png")) end},
-        {overload("ccui.RadioButton:create", 4, 2), function() ccui.RadioButton:create("a", "b", "c", "d") end},
+        {wrong_count("ccui.CheckBox:create", 1, 2), function() ccui.CheckBox:create(file("bg.png")) end},
+        {wrong_count("ccui.RadioButton:create", 4, 2), function() ccui.RadioButton:create("a", "b", "c", "d") end},
         {member("ccui.AbstractCheckButton:loadTextures", 4, 5), function() box:loadTextures("a", "b", "c", "d") end},
         {member("ccui.RadioButtonGroup:setSelectedButton", 1, 1), function() group:setSelectedButton("x") end},
-        {overload("ccui.Button:create", 5, 0), function() ccui.Button:create(1, 2, 3, 4, 5) end},
+        {wrong_count("ccui.Button:create", 5, 0), function() ccui.Button:create(1, 2, 3, 4, 5) end},
         {member("ccui.Button:loadTextures", 1, 2), function() ccui.Button:create():loadTextures("n") end},
         {member("ccui.Button:setTitleAlignment", 1, 1), function() ccui.Button:create():setTitleAlignment("x") end},
         {invalid("lua_cairn_ui_LayoutParameter_copyProperties"),
          function() ccui.LayoutParameter:create():copyProperties(w) end},
         {invalid("lua_cairn_ui_LinearLayoutParameter_setGravity"),
          function() ccui.LinearLayoutParameter:create():setGravity("x") end},
-        {overload("ccui.Slider:create", 1, 0), function() ccui.Slider:create(file("bar.png")) end},
+        {wrong_count("ccui.Slider:create", 1, 0), function() ccui.Slider:create(file("bar.png")) end},
         {member("ccui.Slider:loadSlidBallTextures", 5, 1), function() slider:loadSlidBallTextures("a", "b", "c", 0, 1) end},
         {member("ccui.TextField:setPlaceHolderColor", 1, 1), function() field:setPlaceHolderColor(5) end},
-        {overload("ccui.TextField:create", 2, 0), function() ccui.TextField:create("a", "b") end},
-        {overload("ccui.TextBMFont:create", 1, 0), function() ccui.TextBMFont:create("a") end},
-        {overload("ccui.LoadingBar:create", 4, 2), function() ccui.LoadingBar:create("a", 0, 1, 2) end},
+        {wrong_count("ccui.TextField:create", 2, 0), function() ccui.TextField:create("a", "b") end},
+        {wrong_count("ccui.TextBMFont:create", 1, 0), function() ccui.TextBMFont:create("a") end},
+        {wrong_count("ccui.LoadingBar:create", 4, 2), function() ccui.LoadingBar:create("a", 0, 1, 2) end},
         {member("ccui.Widget:Widget", 1, 0), function() ccui.Widget:new(1) end},
         -- A receiver of another class is refused before the engine is reached.
         {true, function() ccui.Button.getTitleText(layout) end},

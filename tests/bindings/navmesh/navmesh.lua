@@ -2,8 +2,6 @@
 -- parameters, a loaded mesh that walks an agent and reports its move, and
 -- the argument errors. The test lends `demo`, the demo bundle.
 
-local function near(a, b) return math.abs(a - b) < 1e-5 end
-
 -- The navigation-mesh generator's open floor, 20 x 20 units from the origin.
 local navFile = demo .. "res/navmesh.bin"
 local geomFile = demo .. "res/navmesh.gset"
@@ -14,7 +12,7 @@ local missing = demo .. "res/"
 case("AgentParameters", function()
     local plain = cc.NavMeshAgent:create({})
     expect_true(tolua.type(plain) == "cc.NavMeshAgent", "an agent from an empty table")
-    expect_true(near(plain:getRadius(), 0.6) and plain:getHeight() == 2 and plain:getMaxAcceleration() == 8
+    expect_true(near(plain:getRadius(), 0.6, 1e-5) and plain:getHeight() == 2 and plain:getMaxAcceleration() == 8
         and plain:getMaxSpeed() == 3.5 and plain:getSeparationWeight() == 2 and plain:getObstacleAvoidanceType() == 3,
         "an empty table gives the default parameters")
     expect_true(plain:getSyncFlag() == 3, "agents sync both ways")
@@ -75,7 +73,7 @@ case("MeshesWalkAnAgentAndTakeObstacles", function()
     for _ = 1, 60 do mesh:update(1 / 30) end
     local p = walker:getPosition3D()
     expect_true(calls > 0 and whom == agent and rising, "the handler hears the agent and a growing time")
-    expect_true(calls == 60 and near(lastTime, 59 / 30), "the time adds up the steps")
+    expect_true(calls == 60 and near(lastTime, 59 / 30, 1e-5), "the time adds up the steps")
     expect_true(p.x > 5 and p.z > 5, "the node walks toward the destination")
     local v = agent:getVelocity()
     expect_true(type(v.x) == "number" and type(v.z) == "number", "the velocity is a table")

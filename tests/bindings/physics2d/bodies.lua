@@ -2,10 +2,6 @@
 -- scene stepped by hand, a joint, contact and ray-cast handlers, and the
 -- defaults scripts rely on.
 
-local function near(a, b, eps)
-    return math.abs(a - b) <= (eps or 1e-4)
-end
-
 local function physicsScene()
     local scene = cc.Scene:createWithPhysics()
     local world = scene:getPhysicsWorld()

@@ -7,8 +7,6 @@ local function translation(x, y, z)
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, x, y, z, 1}
 end
 local identity = translation(0, 0, 0)
-local function near(a, b, eps) return math.abs(a - b) <= (eps or 1e-4) end
-
 -- The world of case one as it stands after its steps: a box resting on a
 -- static ground, both in the world.
 local function prepared()

@@ -8,7 +8,10 @@
 //
 // and checks with expect_eq(actual, expected [, note]), expect_true(value
 // [, note]), expect_error(message, fn [, note]) (message true: any error)
-// and expect_error_with(fragment, fn [, note]) (an error holding fragment).
+// and expect_error_with(fragment, fn [, note]) (an error holding fragment);
+// near(a, b [, eps]) tells whether two numbers, or two points or vectors
+// field by field, are within eps (1e-4 by default), and
+// expect_near(actual, expected [, eps [, note]]) checks it.
 // error_of(fn, ...) gives the error text of a call, or nil when it succeeded;
 // texts lose the position that luaL_error puts in front when it points into
 // the scenario file itself. logged(fn) runs fn and gives what the engine

@@ -45,6 +45,28 @@ function expect_true(value, note)
     return false
 end
 
+-- Whether two numbers are within eps (1e-4 by default) of each other; two
+-- points or vectors are compared field by field (x, y, and z where the
+-- expected one has it).
+function near(a, b, eps)
+    eps = eps or 1e-4
+    if type(b) == "table" then
+        if type(a) ~= "table" then return false end
+        return near(a.x, b.x, eps) and near(a.y, b.y, eps) and (b.z == nil or near(a.z, b.z, eps))
+    end
+    return type(a) == "number" and type(b) == "number" and math.abs(a - b) <= eps
+end
+
+function expect_near(actual, expected, eps, note)
+    if near(actual, expected, eps) then return true end
+    local function shown(v)
+        if type(v) ~= "table" then return show(v) end
+        return "{" .. tostring(v.x) .. ", " .. tostring(v.y) .. (v.z ~= nil and ", " .. tostring(v.z) or "") .. "}"
+    end
+    fail("expected " .. shown(expected) .. " within " .. (eps or 1e-4) .. ", got " .. shown(actual), note)
+    return false
+end
+
 -- The texts a bound function raises on a wrong call: the sentence of a
 -- wrong argument count, as a member function ends it (" \n") and as a
 -- static one does ("\n "), and the text of arguments of no form.

@@ -386,7 +386,6 @@ void HTTPRequest::sendEvent(const char* name, bool withProgress) {
         dict["dltotal"] = LuaValue::intValue(static_cast<int>(_dlnow.load(std::memory_order_relaxed)));
     }
     dict["request"] = LuaValue::ccobjectValue(this, "HTTPRequest");
-    stack->clean();
     stack->pushLuaValueDict(dict);
     stack->executeFunctionByHandler(_listener, 1);
 }

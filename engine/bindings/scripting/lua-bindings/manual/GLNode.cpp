@@ -45,7 +45,6 @@ void GLNode::onDraw(const Mat4& transform, uint32_t flags) {
     }
     stack->pushInt(static_cast<int>(flags));
     stack->executeFunctionByHandler(handler, 2);
-    stack->clean();
     GL::forgetStateRecords();
 }
 

@@ -199,7 +199,6 @@ int actionTimelineSetFrameEventCallFunc(lua_State* L) {
         toluafix_pushusertype_ccobject(state, static_cast<int>(frame->_ID), &frame->_luaID, static_cast<void*>(frame),
                                        getLuaTypeName(frame, "ccs.Frame"));
         stack->executeFunctionByHandler(current, 1);
-        stack->clean();
     });
     return 0;
 }
@@ -236,7 +235,6 @@ int createNode(lua_State* L) {
             toluafix_pushusertype_ccobject(state, static_cast<int>(created->_ID), &created->_luaID,
                                            static_cast<void*>(created), getLuaTypeName(created, "cc.Ref"));
             stack->executeFunctionByHandler(handler, 1);
-            stack->clean();
         });
         if (node) {
             ScriptHandlerMgr::getInstance()->addCustomHandler(node, handler);
@@ -505,7 +503,6 @@ void CustomGUIReader::setCustomProps(const std::string& classType, cairn::Ref* w
     stack->pushObject(widget, "cc.Ref");
     lua_pushlstring(L, buffer.GetString(), buffer.GetSize());
     stack->executeFunctionByHandler(_setPropsFunc, 3);
-    stack->clean();
 }
 
 }  // namespace studio

@@ -58,7 +58,6 @@ public:
                 bytes.push_back(LuaValue::intValue(static_cast<unsigned char>(data.bytes[i])));
             stack->pushLuaValueArray(bytes);
             stack->executeFunctionByHandler(handler, 1);
-            stack->clean();
         } else {
             stack->pushString(data.bytes ? data.bytes : "", data.bytes ? length : 0);
             stack->executeFunctionByHandler(handler, 1);
