@@ -1,10 +1,15 @@
 // The renderer's CPU cost per frame on a GL table that does nothing: sprite
 // quads of one material (gathered into few draw calls) and quads that
 // alternate between two textures (one draw call each, where the state cache
-// decides how many GL calls a draw costs).
+// decides how many GL calls a draw costs). The quads of one material also
+// go in as a sprite's draw hands them over, transformed into the runs
+// (Renderer::addQuad); "vs_commands" is that frame's time over the frame of
+// one command per quad, both timed here under the same load.
 #include "renderer/Renderer.h"
 
 #include <benchmark/benchmark.h>
+
+#include <time.h>
 
 #include <memory>
 #include <vector>
@@ -14,6 +19,7 @@
 #include "platform/os/GLRecorder.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderState.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/ccGLStateCache.h"
 
@@ -69,7 +75,21 @@ struct Scene {
         renderer->clearDrawStats();
         renderer->render();
     }
+
+    // The same frame of one material through the runs.
+    void runsFrame(Texture2D* texture) {
+        for (Sprite& s : sprites)
+            renderer->addQuad(0, texture, nullptr, BlendFunc::ALPHA_PREMULTIPLIED, s.quad, s.transform, 0);
+        renderer->clearDrawStats();
+        renderer->render();
+    }
 };
+
+double rendererThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_SameMaterialQuads(benchmark::State& state) {
     Scene scene(static_cast<size_t>(state.range(0)));
@@ -80,6 +100,29 @@ void BM_SameMaterialQuads(benchmark::State& state) {
     RenderState::finalize();
 }
 BENCHMARK(BM_SameMaterialQuads)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_SameMaterialQuadRuns(benchmark::State& state) {
+    Scene scene(static_cast<size_t>(state.range(0)));
+    std::vector<unsigned char> pixels(16 * 16 * 4, 255);
+    auto* texture = new Texture2D();
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 16, 16,
+                          Size(16, 16));
+    // The command frame first, for the ratio; the thread's CPU time, as
+    // wall time on a loaded machine mostly counts the waits for a core.
+    const int commandFrames = 50;
+    double start = rendererThreadSeconds();
+    for (int i = 0; i < commandFrames; ++i) scene.frame(texture->getName(), texture->getName());
+    const double commandSeconds = (rendererThreadSeconds() - start) / commandFrames;
+    start = rendererThreadSeconds();
+    for (auto _ : state) scene.runsFrame(texture);
+    const double runSeconds = (rendererThreadSeconds() - start) / static_cast<double>(state.iterations());
+    state.counters["draw_calls"] = static_cast<double>(scene.renderer->getDrawnBatches());
+    state.counters["ns_per_quad"] = runSeconds * 1e9 / static_cast<double>(state.range(0));
+    state.counters["vs_commands"] = runSeconds / commandSeconds;
+    texture->release();
+    RenderState::finalize();
+}
+BENCHMARK(BM_SameMaterialQuadRuns)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_AlternatingTextures(benchmark::State& state) {
     Scene scene(static_cast<size_t>(state.range(0)));

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 
@@ -75,13 +76,21 @@ using namespace cairn;
 
 constexpr int kSprites = 10000;
 
+// A driver answers -1 for a uniform a program does not use; the null
+// table's 0 would have the sprite program read every built-in.
+GLint GL_APIENTRY spriteBytesUniformLocation(GLuint, const GLchar* name) {
+    return std::strcmp(name, "CC_PMatrix") == 0 || std::strcmp(name, "CC_Texture0") == 0 ? 0 : -1;
+}
+
 struct SpriteBytesWorld {
     LuaEngine* engine = nullptr;
     lua_State* L = nullptr;
     Texture2D* texture = nullptr;
 
     SpriteBytesWorld() {
-        gl::install(gl::nullTable());
+        gl::Table table = gl::nullTable();
+        table.GetUniformLocation = spriteBytesUniformLocation;
+        gl::install(table);
         Director::getInstance();
         engine = LuaEngine::getInstance();
         ScriptEngineManager::getInstance()->setScriptEngine(engine);

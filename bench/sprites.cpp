@@ -1,15 +1,17 @@
 // CPU cost of a frame of 5k moving sprites of one texture on a GL table
 // that does nothing: below one batch node (quads transformed into the atlas,
-// one batch command) against self-drawn sprites (one triangles command
-// each, merged by the Renderer). Reports ms per frame and draw calls. The
-// scene form runs whole Director frames of a running scene, as a game does:
-// the default camera visits, so every moved sprite is also culled; its
-// "vs_unbatched" is its time over the bare visit's.
+// one batch command) against self-drawn sprites (each quad transformed
+// into the Renderer's run of its material as it is visited). Reports ms per
+// frame and draw calls. The scene form runs whole Director frames of a
+// running scene, as a game does: the default camera visits, so every moved
+// sprite is also culled; its "vs_unbatched" is its time over the bare
+// visit's.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <chrono>
+#include <cstring>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
@@ -37,6 +39,12 @@ public:
     void setIMEKeyboardState(bool) override {}
 };
 
+// A driver answers -1 for a uniform a program does not use; the null
+// table's 0 would have the sprite program read every built-in.
+GLint GL_APIENTRY spritesUniformLocation(GLuint, const GLchar* name) {
+    return std::strcmp(name, "CC_PMatrix") == 0 || std::strcmp(name, "CC_Texture0") == 0 ? 0 : -1;
+}
+
 struct SpritesWorld {
     Director* director = nullptr;
     Texture2D* texture = nullptr;
@@ -46,7 +54,9 @@ struct SpritesWorld {
     Scene* scene = nullptr;
 
     SpritesWorld(bool batched, int count, bool inScene = false) {
-        gl::install(gl::nullTable());
+        gl::Table table = gl::nullTable();
+        table.GetUniformLocation = spritesUniformLocation;
+        gl::install(table);
         Configuration::getInstance()->gatherGPUInfo();
         director = Director::getInstance();
         auto* view = new SpritesBenchView();

@@ -97,6 +97,20 @@ FILL_RESULTS = {
 # dropped and the receiver is what the script gets back.
 UNCONVERTED_RESULTS = ("none", "renderfile")
 
+# Wrong-number texts (LuaBindingFamily.h, CountText) an entry can choose
+# with count=; the default is the family's form for the entry's kind. The
+# "function of" forms print the class key, "functionof" and
+# "functionofbare" the Lua function name instead of the message name.
+COUNT_TEXTS = {
+    "member": "Member", "plain": "Plain", "static": "Static", "overload": "StaticOverload", "bare": "Bare",
+    "leading": "Leading", "functionof": "FunctionOf", "functionofbare": "FunctionOfBare",
+    "namedof": "NamedFunctionOf", "namedofwide": "NamedFunctionOfWide", "namedin": "NamedFunctionIn",
+}
+COUNT_WITH_CLASS = ("FunctionOf", "FunctionOfBare", "NamedFunctionOf", "NamedFunctionOfWide", "NamedFunctionIn")
+HANDLER_HEADER = "scripting/lua-bindings/manual/LuaHandlerArgs.h"
+# The registry's handler kinds, the names `handler:<KIND>` takes.
+HANDLER_KINDS_HEADER = "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
+
 CONVERSION_HEADER = "scripting/lua-bindings/manual/LuaBasicConversions.h"
 # Beside the tables: the entries knowingly waiting for engine code.
 UNBOUND_FILE = "unbound.txt"
@@ -130,7 +144,7 @@ def split_top(text, sep):
     return [p.strip() for p in parts]
 
 
-OPTION_NAMES = ("N", "msg", "wrapper", "cobj", "body", "call", "field", "fail", "fast")
+OPTION_NAMES = ("N", "msg", "wrapper", "cobj", "body", "call", "field", "fail", "fast", "count")
 
 
 def split_options(line):
@@ -153,6 +167,8 @@ class Param:
     def __init__(self, text, where):
         self.fixed = None  # a C++ expression passed without a Lua argument
         self.default = None  # None: required; "": engine's own default
+        self.handler = None  # who keeps a handler argument's id
+        self.strict = False  # a handler argument that must be a function
         if text.startswith("="):
             self.fixed = text[1:].strip()
             if not self.fixed:
@@ -175,6 +191,14 @@ class Param:
         if text.endswith("?"):
             text = text[:-1].strip()
             self.nullable = True
+        # "handler[:keeper][!]": a Lua function kept as a handler id.
+        m = re.fullmatch(r"handler(?::(\w+))?(!)?", text)
+        if m:
+            self.handler = m.group(1) or "engine"
+            self.strict = bool(m.group(2))
+            text = "handler"
+            if self.default is not None:
+                raise TableError(f"{where}: a handler argument has no default")
         self.kind = text
         if not text:
             raise TableError(f"{where}: empty parameter")
@@ -262,8 +286,8 @@ class Function:
         self.expected = int(self.options["N"]) if "N" in self.options else (
             self.tries[0].required if self.tries else 0)
         self.cobj = self.options.get("cobj")
-        if self.cobj not in (None, "before", "after", "converted"):
-            raise TableError(f"{where}: cobj= is before, after or converted")
+        if self.cobj not in (None, "before", "after", "converted", "counted"):
+            raise TableError(f"{where}: cobj= is before, after, converted or counted")
         if self.cobj and self.kind != "member":
             raise TableError(f"{where}: only members test their receiver")
         if "call" in self.options and "field" in self.options:
@@ -275,6 +299,14 @@ class Function:
             raise TableError(f"{where}: fail= is nothing")
         if self.fail and (self.overloaded or self.kind == "constructor" or self.body):
             raise TableError(f"{where}: fail= needs a member or static of one try")
+        self.count = self.options.get("count")
+        if self.count is not None and self.count not in COUNT_TEXTS:
+            raise TableError(f"{where}: count= is one of {', '.join(COUNT_TEXTS)}")
+        handlers = [p for tr in self.tries for p in tr.params if p.handler]
+        if handlers and (self.overloaded or self.kind == "constructor"):
+            raise TableError(f"{where}: a handler argument needs a member or static of one try")
+        if any(p.handler != "engine" for p in handlers) and self.kind != "member":
+            raise TableError(f"{where}: only a member keeps a handler with its receiver")
         p = cls.prefix
         if self.kind == "constructor":
             self.wrapper = self.options.get("wrapper", f"{p}{cls.key}_constructor")
@@ -455,6 +487,21 @@ def known_functions(roots):
     return set(re.findall(r"\b(luaval_to_\w+|\w+_to_luaval)\b", text))
 
 
+def handler_kinds(roots):
+    """The enumerators of the registry's HandlerType, or None when the
+    header is not found (then any name is left to the compiler)."""
+    path = find_in_roots(roots, HANDLER_KINDS_HEADER)
+    if path is None:
+        return None
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    m = re.search(r"enum class HandlerType[^{]*\{(.*?)\};", text, re.S)
+    if not m:
+        return None
+    body = re.sub(r"//[^\n]*", "", m.group(1))
+    return {e.split("=")[0].strip() for e in body.split(",") if e.strip()}
+
+
 def cstring(text):
     return '"' + text.replace("\\", "\\\\").replace('"', '\\"') + '"'
 
@@ -493,6 +540,7 @@ class Emitter:
         # The engine's include roots, one per tier, searched in order.
         self.roots = source.split(os.pathsep)
         self.known = known_functions(self.roots)
+        self.handler_kinds = handler_kinds(self.roots)
         self.waiting = waiting or {}
 
     def cpp_type(self, lua):
@@ -539,6 +587,15 @@ class Emitter:
             return (f"{ctype} {v};", f"{name}(L, {slot}, &{v}, \"{fn.message}\")", v, f"std::declval<{ctype}&>()")
         if k == "func":
             return (None, None, "nullptr", "nullptr")
+        if k == "points":
+            # One Lua array of points for the engine's array and count.
+            return (f"std::vector<cairn::Vec2> {v};", f"cairn::bindings::toPoints(L, {slot}, &{v})",
+                    f"{v}.data(), static_cast<int>({v}.size())", "std::declval<const cairn::Vec2*>(), std::declval<int>()")
+        if k == "handler":
+            # Referenced only once every other argument has converted
+            # (handler_lines): a call refused later would leave the
+            # function referenced with nobody to release it.
+            return (f"int {v} = 0;", None, v, "std::declval<int>()")
         if k in ("none", "storage"):
             return (None, "never", None, None)
         m = re.fullmatch(r"ref:(\S+)", k)
@@ -695,6 +752,7 @@ class Emitter:
         for tr, k, tag in self.expand(fn):
             lua_params = [p for p in tr.params if p.lua]
             decls, convs, passes, probes, ranges, nils = [], [], [], [], [], []
+            handlers = []  # (param, its variable, its stack slot)
             never = False
             unconvertible = False
             slot = 2
@@ -721,6 +779,8 @@ class Emitter:
                     probes.append(probe)
                 if self.refuses_nil(p):
                     nils.append(slot)
+                if p.lua and p.handler:
+                    handlers.append((p, f"arg{i}", slot))
                 if p.lua and p.range:
                     low, high = p.range
                     ranges.append(f"if (!cairn::bindings::inRange(L, {slot}, {low}, {high})) "
@@ -755,19 +815,20 @@ class Emitter:
                 body = self.push(fn, self.call_expr(fn, tr, passes))
                 if body is None:
                     never, cond, body = True, "false", []
+            takes, keeps = self.handler_lines(fn, handlers)
+            if keeps and body:
+                body = body[:1] + keeps + body[1:]
             fill_passes = passes
-            cases.append((k, decls, convs, cond, ranges + body, never, nils))
+            cases.append((k, decls, convs, cond, ranges + takes + body, never, nils))
             conds.append(cond.replace("<T>", f"<{cls.cpp}>"))
             fn.try_conds[fn.tries.index(tr)].append(conds[-1])
         for tr_text in traits:
             out.append(tr_text)
         member = fn.kind == "member"
-        if fn.kind == "static":
-            fmt = "kWrongCountStaticOverload" if fn.overloaded else "kWrongCountStatic"
-        else:
-            fmt = "kWrongCountMember"
-        kwo = "true" if fn.cobj else "false"
-        wrong = (f"return luaL_error(L, cairn::bindings::{fmt}, \"{fn.message}\", argc, {fn.expected});")
+        # "counted" tests the receiver after the count, as "after" does, but
+        # with the family's plain invalid-receiver text.
+        kwo = "true" if fn.cobj in ("before", "after", "converted") else "false"
+        wrong = self.wrong_count(cls, fn)
         results = 1 if fn.kind == "constructor" else self.result_count(fn)
         invalid = f"return cairn::bindings::invalidArguments(L, \"{name}\");"
         # What a failed conversion answers: the family's error, or no results.
@@ -789,7 +850,7 @@ class Emitter:
         w.append("template <class T>")
         w.append(f"int {name}_impl(lua_State* L) {{")
         self_line = f"    T* cobj = cairn::bindings::self<T>(L, {self.slot_ref(cls, cls.lua)}, \"{name}\", {kwo});"
-        after = member and fn.cobj in ("after", "converted") and not fn.overloaded and len(cases) == 1
+        after = member and fn.cobj in ("after", "converted", "counted") and not fn.overloaded and len(cases) == 1
         converted = after and fn.cobj == "converted"
         if member and not after:
             w.append(self_line)
@@ -876,6 +937,42 @@ class Emitter:
             return "true"
         live = [c for c in conds if c != "false"]
         return " || ".join(live) if live else "false"
+
+    @staticmethod
+    def wrong_count(cls, fn):
+        """The wrong-number error of `fn`: the family's form for its kind,
+        or the one its count= names."""
+        if fn.count:
+            form = COUNT_TEXTS[fn.count]
+        elif fn.kind == "static":
+            form = "StaticOverload" if fn.overloaded else "Static"
+        else:
+            form = "Member"
+        name = fn.message
+        if form in ("FunctionOf", "FunctionOfBare"):
+            # The Lua name, even where another engine method serves it.
+            name = fn.options.get("msg", fn.lua_name)
+        tail = f", \"{cls.key}\"" if form in COUNT_WITH_CLASS else ""
+        return (f"return cairn::bindings::wrongCount(L, cairn::bindings::CountText::{form}, \"{name}\", argc, "
+                f"{fn.expected}{tail});")
+
+    def handler_lines(self, fn, handlers):
+        """(lines before the call, lines after it) of the handler arguments:
+        every test first, then the references; after the call the ids go
+        to their keepers. A handler the engine keeps is only referenced."""
+        tests, takes, keeps = [], [], []
+        for p, v, slot in handlers:
+            if p.strict:
+                tests.append(f"if (!lua_isfunction(L, {slot})) "
+                             f"return cairn::bindings::notAFunction(L, \"{fn.message}\", {slot - 1});")
+            takes.append(f"{v} = cairn::bindings::takeHandler(L, {slot});")
+            if p.handler == "keep":
+                keeps.append(f"cairn::bindings::keepHandler(cobj, {v});")
+            elif p.handler != "engine":
+                if self.handler_kinds is not None and p.handler not in self.handler_kinds:
+                    raise TableError(f"{fn.where}: {p.handler} is no handler kind of the registry")
+                keeps.append(f"cairn::bindings::holdHandler(cobj, {v}, cairn::ScriptHandlerMgr::HandlerType::{p.handler});")
+        return tests + takes, keeps
 
     def variable(self, cls, var, out):
         """A public field as a Lua variable: read as a new value (a copy),
@@ -1040,6 +1137,8 @@ class Emitter:
         includes = ["scripting/lua-bindings/manual/LuaBindingFamily.h", cls.header]
         if any("fast" in fn.options for fn in cls.functions):
             includes.insert(1, "scripting/lua-bindings/manual/LuaDirectCalls.h")
+        if any(p.handler for fn in cls.functions for tr in fn.tries for p in tr.params):
+            includes.insert(1, HANDLER_HEADER)
         forwards = []
         for lua in self.referenced(cls):
             cpp, header = self.t.types.get(lua, (self.cpp_type(lua), None))

@@ -28,7 +28,8 @@ public:
     WeakPtr(T* p) { *this = p; }  // NOLINT: taking a plain pointer is the point
     WeakPtr(const WeakPtr& o) { *this = o; }
     WeakPtr& operator=(T* p) {
-        watch(p);
+        // T may be const: watching never writes through the pointer.
+        watch(const_cast<Ref*>(static_cast<const Ref*>(p)));
         _p = p;
         return *this;
     }
@@ -36,6 +37,13 @@ public:
         watch(o._ref);
         _p = o._ref ? o._p : nullptr;
         return *this;
+    }
+
+    // For a holder in a tier that cannot see T's definition: `asRef` is the
+    // same object as `p`, converted where T is complete.
+    void reset(T* p, Ref* asRef) {
+        watch(asRef);
+        _p = p;
     }
 
     T* get() const { return _ref ? _p : nullptr; }

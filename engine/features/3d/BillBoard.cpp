@@ -126,11 +126,12 @@ void BillBoard::draw(Renderer* renderer, const Mat4&, uint32_t flags) {
     if (!renderer) return;
     // The node's own global order is not used: billboards always sort by
     // depth in the transparent 3D queue.
-    _trianglesCommand.init(0, _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, triangles(),
-                           _modelViewTransform, flags | FLAGS_RENDER_AS_3D);
-    _trianglesCommand.setTransparent(true);
-    _trianglesCommand.set3D(true);
-    renderer->addCommand(&_trianglesCommand);
+    TrianglesCommand& command = trianglesCommand();
+    command.init(0, _texture ? _texture->getName() : 0, getGLProgramState(), _blendFunc, triangles(),
+                 _modelViewTransform, flags | FLAGS_RENDER_AS_3D);
+    command.setTransparent(true);
+    command.set3D(true);
+    renderer->addCommand(&command);
 }
 
 }  // namespace cairn

@@ -23,6 +23,7 @@
 #include "audio/AudioCache.h"
 #include "audio/AudioPlayer.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 
 namespace cairn {
 class Scheduler;
@@ -82,7 +83,9 @@ private:
     std::mutex _threadMutex;
     bool _lazyInitLoop = true;
     int _currentAudioID = 0;
-    Scheduler* _scheduler = nullptr;
+    // Retained: a script may give the Director another scheduler, and the
+    // update must still be taken off the one it was put on.
+    RefPtr<Scheduler> _scheduler;
     std::unique_ptr<AudioEngineSessionHandler> _sessionHandler;
 };
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/RenderState.h"
 
@@ -62,7 +63,7 @@ private:
     std::vector<Vertex> _vertices;
     std::vector<Primitive*> _primitives;  // owned
     Primitive* _current = nullptr;        // owned; open between begin and end
-    GLProgram* _program = nullptr;        // not retained
+    RefPtr<GLProgram> _program;           // retained: a script can replace or drop the cache's
     CustomCommand _command;
     RenderState::StateBlock* _stateBlock = nullptr;  // retained
     bool _depthMask = true;

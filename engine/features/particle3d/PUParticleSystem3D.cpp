@@ -617,7 +617,7 @@ Vec3 PUParticleSystem3D::getDerivedScale() {
 }
 
 void PUParticleSystem3D::calulateRotationOffset() {
-    PUParticleSystem3D* centre = _isMarkedForEmission && _parentParticleSystem ? _parentParticleSystem : this;
+    PUParticleSystem3D* centre = _isMarkedForEmission && _parentParticleSystem ? _parentParticleSystem.get() : this;
     _rotationCentre = centre->getDerivedPosition();
     Quaternion latestInverse = _latestOrientation;
     latestInverse.inverse();

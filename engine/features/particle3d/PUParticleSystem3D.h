@@ -231,7 +231,8 @@ protected:
     Vec3 _latestPositionDiff;
     Vec3 _latestPosition;
     Quaternion _latestOrientation;
-    PUParticleSystem3D* _parentParticleSystem = nullptr;
+    // Weak: a script may take a technique out of its parent and keep it.
+    WeakPtr<PUParticleSystem3D> _parentParticleSystem;
     // Whether the components were told of the last stop.
     bool _stopNotified = true;
 };

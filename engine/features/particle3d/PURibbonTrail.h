@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "particle3d/PUBillboardChain.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PURender.h"
@@ -78,7 +79,8 @@ public:
     PURibbonTrailVisualData(Node* node, PURibbonTrail* trail, size_t index) : node(node), trail(trail), index(index) {}
     virtual void setVisible(bool visible);
 
-    Node* node = nullptr;
+    // Retained: a child of the render's node, which a script can empty.
+    RefPtr<Node> node;
     bool addedToTrail = false;
     PURibbonTrail* trail = nullptr;
     size_t index = 0;

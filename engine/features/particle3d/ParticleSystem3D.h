@@ -13,6 +13,7 @@
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
+#include "base/WeakPtr.h"
 #include "core/Protocols.h"
 #include "renderer/RenderState.h"
 #include "scene2d/Node.h"
@@ -122,7 +123,9 @@ public:
     const Vec3& getRendererScale() const { return _rendererScale; }
     RenderState::StateBlock* getStateBlock() const { return _stateBlock; }
 
-    ParticleSystem3D* _particleSystem = nullptr;
+    // Weak: a script may hand one system's render to another, and the
+    // first may die before it.
+    WeakPtr<ParticleSystem3D> _particleSystem;
 
 protected:
     RenderState::StateBlock* _stateBlock = nullptr;

@@ -12,6 +12,7 @@
 
 #include "base/Vec2.h"
 #include "base/Vector.h"
+#include "base/RefPtr.h"
 #include "physics2d/PhysicsBody.h"
 #include "physics2d/PhysicsContact.h"
 #include "physics2d/PhysicsJoint.h"
@@ -150,7 +151,8 @@ protected:
     bool _autoStep = true;
     DrawNode* _debugDraw = nullptr;
     int _debugDrawMask = DEBUGDRAW_NONE;
-    EventDispatcher* _eventDispatcher = nullptr;
+    // Retained: a script may give the scene another dispatcher.
+    RefPtr<EventDispatcher> _eventDispatcher;
     Vector<PhysicsBody*> _delayAddBodies;
     Vector<PhysicsBody*> _delayRemoveBodies;
     std::vector<PhysicsJoint*> _delayAddJoints;

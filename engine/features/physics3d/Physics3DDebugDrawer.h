@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/Mat4.h"
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
@@ -57,7 +58,7 @@ private:
     V3F_V4F* _buffer = nullptr;
     BlendFunc _blendFunc = BlendFunc::DISABLE;
     CustomCommand _customCommand;
-    GLProgram* _program = nullptr;  // not retained: the cache's
+    RefPtr<GLProgram> _program;  // retained: a script can replace or drop the cache's
     bool _dirty = true;
     int _debugMode = DBG_DrawWireframe | DBG_DrawConstraints | DBG_DrawConstraintLimits;
 };

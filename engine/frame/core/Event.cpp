@@ -2,7 +2,7 @@
 
 namespace cairn {
 
-Event::Event(Type type) : _type(type), _isStopped(false), _currentTarget(nullptr) {}
+Event::Event(Type type) : _type(type), _isStopped(false) {}
 
 Event::~Event() = default;
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "base/Ref.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -30,15 +31,17 @@ public:
     bool isStopped() const { return _isStopped; }
 
     // The node of the listener being called; null for fixed-priority
-    // listeners. Not retained.
+    // listeners. Not retained, and null once that node is gone: a script
+    // may keep the event.
     Node* getCurrentTarget() { return _currentTarget; }
 
 protected:
-    void setCurrentTarget(Node* target) { _currentTarget = target; }
+    // `asRef` is `target` as a Ref (this tier cannot convert it).
+    void setCurrentTarget(Node* target, Ref* asRef) { _currentTarget.reset(target, asRef); }
 
     Type _type;
     bool _isStopped;
-    Node* _currentTarget;
+    WeakPtr<Node> _currentTarget;
 
     friend class EventDispatcher;
 };

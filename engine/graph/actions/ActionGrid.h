@@ -18,6 +18,7 @@
 #include "actions/ActionInterval.h"
 #include "base/Geometry.h"
 #include "base/Vec3.h"
+#include "base/WeakPtr.h"
 #include "scene2d/GridBase.h"
 
 namespace cairn {
@@ -41,7 +42,8 @@ public:
 
 protected:
     Size _gridSize;
-    NodeGrid* _gridNodeTarget = nullptr;
+    // Weak: a script may keep the action past the node grid it ran on.
+    WeakPtr<NodeGrid> _gridNodeTarget;
     // Set at start when the node's grid is one this action made or reused.
     bool _gridWritable = false;
 };

@@ -3,6 +3,7 @@
 // at start and do nothing.
 
 #include "actions/ActionInterval.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -20,7 +21,9 @@ public:
     ProgressTo* reverse() const override { return nullptr; }
 
 protected:
-    ProgressTimer* _timer = nullptr;
+    // Weak: a script may keep the action past its timer, and aim it at
+    // another node.
+    WeakPtr<ProgressTimer> _timer;
     float _to = 0;
     float _from = 0;
 };
@@ -36,7 +39,9 @@ public:
     ProgressFromTo* reverse() const override;
 
 protected:
-    ProgressTimer* _timer = nullptr;
+    // Weak: a script may keep the action past its timer, and aim it at
+    // another node.
+    WeakPtr<ProgressTimer> _timer;
     float _to = 0;
     float _from = 0;
 };

@@ -6,6 +6,7 @@
 
 #include "base/Value.h"
 #include "base/Vector.h"
+#include "base/WeakPtr.h"
 #include "scene2d/Layer.h"
 
 namespace cairn {
@@ -64,8 +65,10 @@ public:
 protected:
     bool _enabled = false;
     State _state = State::WAITING;
-    MenuItem* _selectedItem = nullptr;
-    const Camera* _selectedWithCamera = nullptr;
+    // Weak: between a touch's phases a callback may remove every child or
+    // the camera, by any path.
+    WeakPtr<MenuItem> _selectedItem;
+    WeakPtr<const Camera> _selectedWithCamera;
 };
 
 }  // namespace cairn

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "base/Types.h"
+#include "base/WeakPtr.h"
 #include "base/Vector.h"
 #include "scene2d/Node.h"
 #include "base/RefPtr.h"
@@ -221,7 +222,8 @@ protected:
     bool takesSubItem(const MenuItem* item) const;
 
     unsigned int _selectedIndex = 0;
-    MenuItem* _selectedItem = nullptr;
+    // Weak: replacing the sub-items and removing the children lets it go.
+    WeakPtr<MenuItem> _selectedItem;
     Vector<MenuItem*> _subItems;
     bool _forwarding = false;
 };

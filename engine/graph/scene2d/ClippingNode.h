@@ -3,6 +3,7 @@
 // stencil buffer, or, inverted, by what it leaves out. Below an alpha
 // threshold of 1 the stencil's transparent pixels do not count.
 
+#include "base/RefPtr.h"
 #include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
@@ -59,7 +60,9 @@ protected:
         walk(_stencil);
         _walkingStencil = false;
     }
-    GLProgram* _originStencilProgram = nullptr;
+    // Retained: once the alpha test replaces it, the stencil's own program
+    // may have no other holder, and it is put back from here.
+    RefPtr<GLProgram> _originStencilProgram;
     StencilStateManager* _stencilStateManager = nullptr;
     GroupCommand _groupCommand;
     CustomCommand _beforeVisitCmd;

@@ -733,7 +733,8 @@ void EventDispatcher::dispatchEvent(Event* event) {
     auto found = _listenerMap.find(listenerID);
     if (found != _listenerMap.end()) {
         auto onEvent = [event](EventListener* listener) -> bool {
-            event->setCurrentTarget(listener->getAssociatedNode());
+            Node* target = listener->getAssociatedNode();
+            event->setCurrentTarget(target, target);
             listener->_onEvent(event);
             return event->isStopped();
         };
@@ -776,7 +777,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
                 // Removed earlier in this delivery.
                 if (!listener->isRegistered()) return false;
 
-                event->setCurrentTarget(listener->getAssociatedNode());
+                Node* target = listener->getAssociatedNode();
+                event->setCurrentTarget(target, target);
                 bool isClaimed = false;
                 auto& claimed = listener->_claimedTouches;
                 const EventTouch::EventCode eventCode = event->getEventCode();
@@ -838,7 +840,8 @@ void EventDispatcher::dispatchTouchEvent(EventTouch* event) {
             auto* listener = static_cast<EventListenerTouchAllAtOnce*>(l);
             if (!listener->isRegistered()) return false;
 
-            event->setCurrentTarget(listener->getAssociatedNode());
+            Node* target = listener->getAssociatedNode();
+            event->setCurrentTarget(target, target);
             switch (event->getEventCode()) {
                 case EventTouch::EventCode::BEGAN:
                     if (listener->onTouchesBegan) listener->onTouchesBegan(mutableTouches, event);

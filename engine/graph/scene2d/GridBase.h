@@ -6,6 +6,7 @@
 
 #include "base/Geometry.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Vec3.h"
 #include "renderer/RenderHost.h"
 #include "platform/os/GL.h"
@@ -81,7 +82,8 @@ protected:
     Vec2 _step;
     Grabber* _grabber = nullptr;
     bool _isTextureFlipped = false;
-    GLProgram* _shaderProgram = nullptr;
+    // Retained: a script can replace or drop the cache's program.
+    RefPtr<GLProgram> _shaderProgram;
     DirectorProjection _directorProjection = DirectorProjection::_3D;
     Rect _gridRect;
 };

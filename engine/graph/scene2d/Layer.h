@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "base/Types.h"
 #include "core/EventKeyboard.h"
 #include "core/Protocols.h"
@@ -90,9 +91,11 @@ protected:
     bool _touchEnabled = false;
     bool _accelerometerEnabled = false;
     bool _keyboardEnabled = false;
-    EventListener* _touchListener = nullptr;
-    EventListenerKeyboard* _keyboardListener = nullptr;
-    EventListenerAcceleration* _accelerationListener = nullptr;
+    // Retained: a script can take every listener off the dispatcher, and the
+    // layer still removes, reconfigures or hands out the one it made.
+    RefPtr<EventListener> _touchListener;
+    RefPtr<EventListenerKeyboard> _keyboardListener;
+    RefPtr<EventListenerAcceleration> _accelerationListener;
     int _touchMode = 0;
     bool _swallowsTouches = true;
 };

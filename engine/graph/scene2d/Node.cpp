@@ -123,7 +123,7 @@ Node::~Node() {
     if (_extras) CC_SAFE_RELEASE_NULL(_extras->userObject);
     if (_glProgramState) {
         // A shared state outlives its node; it must not keep pointing here.
-        if (_glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr);
+        if (_glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr, nullptr);
         _glProgramState->release();
         _glProgramState = nullptr;
     }
@@ -1140,11 +1140,11 @@ void Node::pause() {
 
 void Node::setGLProgramState(GLProgramState* glProgramState) {
     if (glProgramState == _glProgramState) return;
-    if (_glProgramState && _glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr);
+    if (_glProgramState && _glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr, nullptr);
     CC_SAFE_RELEASE(_glProgramState);
     _glProgramState = glProgramState;
     CC_SAFE_RETAIN(_glProgramState);
-    if (_glProgramState) _glProgramState->setNodeBinding(this);
+    if (_glProgramState) _glProgramState->setNodeBinding(this, this);
 }
 
 void Node::setGLProgram(GLProgram* glprogram) {

@@ -34,6 +34,13 @@ unsigned short quadIndices[] = {0, 1, 2, 3, 2, 1};
 float scale() { return RenderHost::get()->getContentScaleFactor(); }
 // max(v, 0) where a NaN loses to the number.
 float clampFactor(float v) { return std::fmax(v, 0.0f); }
+// The triangles are the quad itself, with the indices the Renderer writes
+// for a quad of its own.
+bool isPlainQuad(const TrianglesCommand::Triangles& t, const V3F_C4B_T2F_Quad* quad) {
+    return t.verts == reinterpret_cast<const V3F_C4B_T2F*>(quad) && t.vertCount == 4 && t.indexCount == 6 &&
+           t.indices && t.indices[0] == 0 && t.indices[1] == 1 && t.indices[2] == 2 && t.indices[3] == 3 &&
+           t.indices[4] == 2 && t.indices[5] == 1;
+}
 bool sameRect(const Rect& a, const Rect& b) {
     return a.origin.x == b.origin.x && a.origin.y == b.origin.y && a.size.width == b.size.width &&
            a.size.height == b.size.height;
@@ -729,8 +736,15 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }
     if (!_insideBounds) return;
-    _trianglesCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, triangles(), transform, flags);
-    renderer->addCommand(&_trianglesCommand);
+    // A plain quad goes straight into the Renderer's run of its material;
+    // a command set apart from batching keeps drawing as itself.
+    if (_renderMode == RenderMode::QUAD && sprite_cpp::isPlainQuad(_triangles, &_quad) &&
+        (!_trianglesCommand || !_trianglesCommand->isSkipBatching()) &&
+        renderer->addQuad(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _quad, transform, flags))
+        return;
+    TrianglesCommand& command = trianglesCommand();
+    command.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, triangles(), transform, flags);
+    renderer->addCommand(&command);
 }
 
 // ------------------------------------------------------ batch-node mode

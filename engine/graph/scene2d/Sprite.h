@@ -2,9 +2,11 @@
 // A node that draws one textured image: a rectangle of a texture (usually a
 // sprite frame of a sheet), possibly trimmed, stored rotated, mirrored,
 // stretched to its content size, cut into nine slices around a centre
-// rectangle, or drawn as a polygon mesh. Drawn with one triangles command so
-// that neighbours of equal material batch; below a SpriteBatchNode it draws
-// nothing itself and keeps its quad in the batch node's atlas.
+// rectangle, or drawn as a polygon mesh. A plain quad is handed to the
+// Renderer's run of its material (Renderer::addQuad), anything else is drawn
+// with one triangles command, so that neighbours of equal material batch;
+// below a SpriteBatchNode it draws nothing itself and keeps its quad in the
+// batch node's atlas.
 #include <memory>
 #include <string>
 
@@ -218,13 +220,19 @@ protected:
     ssize_t atlasIndex() const { return _batch ? _batch->atlasIndex : INDEX_NOT_INITIALIZED; }
     SpriteBatchNode* batchNode() const { return _batch ? _batch->batchNode.get() : nullptr; }
     // The drawn triangles: a view of the quad, of the nine-slice mesh or of
-    // the mesh record's arrays. The command holds the one copy: it drops a
-    // partial triangle when drawn, and the sprite reads back the vertices,
-    // and the index count only of its quad or nine-slice mesh.
-    const TrianglesCommand::Triangles& triangles() const { return _trianglesCommand.getTriangles(); }
-    void setTriangles(const TrianglesCommand::Triangles& triangles) { _trianglesCommand.setTriangles(triangles); }
+    // the mesh record's arrays.
+    const TrianglesCommand::Triangles& triangles() const { return _triangles; }
+    void setTriangles(const TrianglesCommand::Triangles& triangles) { _triangles = triangles; }
+    // The command a draw queues when the Renderer does not take the quad
+    // itself (Renderer::addQuad), made on the first such draw: most sprites
+    // never need one.
+    TrianglesCommand& trianglesCommand() {
+        if (!_trianglesCommand) _trianglesCommand.reset(new TrianglesCommand());
+        return *_trianglesCommand;
+    }
 
-    TrianglesCommand _trianglesCommand;
+    std::unique_ptr<TrianglesCommand> _trianglesCommand;
+    TrianglesCommand::Triangles _triangles;
     V3F_C4B_T2F_Quad _quad{};
     // Null until the sprite joins a batch node or is given an atlas.
     SpriteBatchState* _batch = nullptr;

@@ -374,8 +374,10 @@ protected:
     // By index; ordered, so a layout refreshes them in index order.
     std::map<int, Sprite*> _letters;
 
-    EventListenerCustom* _purgeTextureListener = nullptr;
-    EventListenerCustom* _resetTextureListener = nullptr;
+    // Retained: a script may take every listener off the dispatcher, and the
+    // label removes its own when it dies.
+    RefPtr<EventListenerCustom> _purgeTextureListener;
+    RefPtr<EventListenerCustom> _resetTextureListener;
 
     bool _enableWrap = true;
     float _bmFontSize = -1;

@@ -318,8 +318,9 @@ void TabControl::removeTab(int index) {
     TabItem* item = _tabItems[static_cast<size_t>(index)];
     _tabItems.erase(_tabItems.begin() + index);
     if (item == _selectedItem) _selectedItem = nullptr;
-    TabHeader* header = item->header;
-    Layout* container = item->container;
+    // Held past the item: it may have been their last holder.
+    RefPtr<TabHeader> header = item->header;
+    RefPtr<Layout> container = item->container;
     delete item;
     header->_tabSelectedEvent = nullptr;
     header->_tabView = nullptr;

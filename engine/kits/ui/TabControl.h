@@ -120,9 +120,11 @@ protected:
     TabControl();
     ~TabControl() override;
 
+    // Both are protected children, retained: a script's generic child
+    // removal must not free what the tab still shows or lays out.
     struct TabItem {
-        TabHeader* header = nullptr;
-        Layout* container = nullptr;
+        RefPtr<TabHeader> header;
+        RefPtr<Layout> container;
     };
 
     void onSizeChanged() override;

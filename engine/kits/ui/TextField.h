@@ -149,7 +149,8 @@ protected:
     void raise(EventType type);
     void rendererChanged();
 
-    UICCTextField* _textFieldRenderer = nullptr;
+    // A protected child, retained: generic child removal must not free it.
+    RefPtr<UICCTextField> _textFieldRenderer;
     float _touchWidth = 0;
     float _touchHeight = 0;
     bool _useTouchArea = false;

@@ -17,6 +17,8 @@
 #include <map>
 #include <string>
 
+#include "base/RefPtr.h"
+#include "base/WeakPtr.h"
 #include "core/EventKeyboard.h"
 #include "scene2d/ProtectedNode.h"
 #include "ui/LayoutParameter.h"
@@ -84,7 +86,9 @@ public:
         Widget* getFirstFocusedWidget() const { return _firstFocusedWidget; }
 
     private:
-        EventListenerKeyboard* _keyboardListener = nullptr;
+        // Retained: a script may take every listener off the dispatcher.
+        RefPtr<EventListenerKeyboard> _keyboardListener;
+        // Cleared by the widget when it dies.
         Widget* _firstFocusedWidget = nullptr;
         bool _enableFocusNavigation = false;
         const int _keyboardEventPriority = 1;
@@ -288,7 +292,8 @@ protected:
     Vec2 _sizePercent;
     Vec2 _positionPercent;
     bool _hitted = false;
-    const Camera* _hittedByCamera = nullptr;
+    // Weak: a touch callback may remove the camera before the touch ends.
+    WeakPtr<const Camera> _hittedByCamera;
     EventListenerTouchOneByOne* _touchListener = nullptr;
     Vec2 _touchBeganPosition;
     Vec2 _touchMovePosition;

@@ -591,6 +591,11 @@ void GLProgram::setUniformsForBuiltins() {
     setUniformsForBuiltins(host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
 }
 
+bool GLProgram::readsModelView() const {
+    return (_flags & (glprogram_detail::kFlagMVMatrix | glprogram_detail::kFlagMVPMatrix |
+                      glprogram_detail::kFlagMultiViewMVPMatrix | glprogram_detail::kFlagNormalMatrix)) != 0;
+}
+
 void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
     if (_flags == 0) return;
     // The host is asked afresh: a program can outlive the Director that was

@@ -238,6 +238,10 @@ public:
     // projection stacks, the given model-view matrix and the frame clock.
     void setUniformsForBuiltins();
     void setUniformsForBuiltins(const Mat4& modelView);
+    // Whether a built-in uniform the shaders use is made from the model-view
+    // matrix given above (the model-view, its product with a projection, the
+    // normal matrix).
+    bool readsModelView() const;
 
 private:
     bool compileShader(GLuint* shader, GLenum type, const GLchar* source, const std::string& headers,

@@ -300,7 +300,7 @@ void GLProgramState::resetGLProgram() {
     _attributes.clear();
     CC_SAFE_RELEASE(_glprogram);
     _glprogram = nullptr;
-    _nodeBinding = nullptr;
+    _nodeBinding.reset(nullptr, nullptr);
     _textureUnitIndex = 1;
 }
 
@@ -316,7 +316,7 @@ GLProgramState* GLProgramState::clone() const {
     state->_uniformAttributeValueDirty = _uniformAttributeValueDirty;
     state->_textureUnitIndex = _textureUnitIndex;
     state->_boundTextureUnits = _boundTextureUnits;
-    state->_nodeBinding = nullptr;
+    state->_nodeBinding.reset(nullptr, nullptr);
     state->_autoBindings = _autoBindings;
     state->autorelease();
     return state;
@@ -515,8 +515,8 @@ void GLProgramState::setUniformTexture(GLint uniformLocation, Texture2D* texture
 
 // ---- node binding and auto-bindings
 
-void GLProgramState::setNodeBinding(Node* node) {
-    _nodeBinding = node;
+void GLProgramState::setNodeBinding(Node* node, Ref* asRef) {
+    _nodeBinding.reset(node, asRef);
     // A copy: a handler may set further bindings while it runs.
     const auto bindings = _autoBindings;
     for (const auto& binding : bindings) applyAutoBinding(binding.first, binding.second);

@@ -19,6 +19,7 @@
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
+#include "base/WeakPtr.h"
 #include "platform/os/GL.h"
 
 namespace cairn {
@@ -190,8 +191,9 @@ public:
     void setUniformMat4(GLint uniformLocation, const Mat4& value);
     void setUniformTexture(GLint uniformLocation, Texture2D* texture);
 
-    // Not retained: the node must outlive its use here.
-    void setNodeBinding(Node* node);
+    // Not retained, and null once the node is gone. `asRef` is `node` as a
+    // Ref (this tier cannot convert it).
+    void setNodeBinding(Node* node, Ref* asRef);
     Node* getNodeBinding() const { return _nodeBinding; }
     void applyAutoBinding(const std::string& uniformName, const std::string& autoBinding);
     void setParameterAutoBinding(const std::string& uniformName, const std::string& autoBinding);
@@ -218,7 +220,7 @@ private:
     int _textureUnitIndex = 4;
     uint32_t _vertexAttribsFlags = 0;
     GLProgram* _glprogram = nullptr;
-    Node* _nodeBinding = nullptr;
+    WeakPtr<Node> _nodeBinding;
     std::unordered_map<std::string, std::string> _autoBindings;
 };
 

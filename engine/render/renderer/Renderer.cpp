@@ -16,6 +16,7 @@
 #include "renderer/MeshCommand.h"
 #include "renderer/PrimitiveCommand.h"
 #include "renderer/RenderState.h"
+#include "renderer/Texture2D.h"
 #include "renderer/TrianglesCommand.h"
 #include "renderer/ccGLStateCache.h"
 #include "renderer/ccShaders.h"
@@ -33,7 +34,48 @@ bool rendererCompareRenderCommand(RenderCommand* a, RenderCommand* b) {
 
 RenderState::StateBlock* rendererDefaults() { return RenderState::StateBlock::getDefaultState(); }
 
+// The sub-queue RenderQueue::push_back puts a 2D command of this order in.
+RenderQueue::QUEUE_GROUP rendererGroupOf2D(float globalOrder) {
+    if (globalOrder < 0) return RenderQueue::GLOBALZ_NEG;
+    if (globalOrder > 0) return RenderQueue::GLOBALZ_POS;
+    return RenderQueue::GLOBALZ_ZERO;
+}
+
 }  // namespace
+
+// A run of quads added by addQuad: a triangles command whose geometry is a
+// stretch of the Renderer's run storage, in world space.
+struct Renderer::QuadRun : public TrianglesCommand {
+    QuadRun() { _quadRun = true; }
+
+    void open(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, const BlendFunc& blendFunc,
+              int first, int firstMV, bool modelViews) {
+        // The material id is hashed as any command's.
+        init(globalOrder, texture, glProgramState, blendFunc, Triangles(), Mat4::IDENTITY, 0);
+        firstVertex = first;
+        firstModelView = firstMV;
+        keepsModelViews = modelViews;
+        quads = 0;
+        untinted = true;
+    }
+    bool sameMaterial(GLuint textureID, GLProgramState* glProgramState, const BlendFunc& blendFunc) const {
+        return _textureID == textureID && _glProgramState == glProgramState && _blendType.src == blendFunc.src &&
+               _blendType.dst == blendFunc.dst;
+    }
+    // A batch of equal materials is drawn with its last command's alpha
+    // texture and model-view; a run's are those of the last of its quads in
+    // the batch.
+    void setAlphaTextureID(GLuint name) { _alphaTextureID = name; }
+    void setModelView(const Mat4& mv) { _mv = mv; }
+
+    int firstVertex = 0;
+    int quads = 0;
+    // Each quad's model-view, kept only for a program that is given one.
+    int firstModelView = 0;
+    bool keepsModelViews = false;
+    // Every vertex opaque white.
+    bool untinted = true;
+};
 
 // ---------------------------------------------------------------- RenderQueue
 
@@ -110,6 +152,8 @@ Renderer::~Renderer() {
     CC_SAFE_RELEASE_NULL(_groupCommandManager);
     std::free(_triBatchesToDraw);
     _triBatchesToDraw = nullptr;
+    ::operator delete(_runVertices);
+    _runVertices = nullptr;
     for (Untinted& twin : _untinted) {
         if (!twin.program) continue;
         if (!_glViewAssigned) twin.program->reset();
@@ -174,6 +218,103 @@ void Renderer::addCommand(RenderCommand* command) {
     _renderGroups[static_cast<size_t>(queueID)].push_back(command);
 }
 
+Renderer::QuadRun* Renderer::openQuadRun(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                                         const BlendFunc& blendFunc) {
+    // The program the batch is drawn with, or its untinted twin, is given
+    // the model-view of the batch's last command: a run keeps each quad's
+    // when that matters.
+    const GLProgram* program = glProgramState ? glProgramState->getGLProgram() : nullptr;
+    const bool modelViews =
+        program && (program->readsModelView() ||
+                    GLProgramCache::isSharedBuiltIn(program, GLProgramCache::kShaderType_LabelNormal));
+    if (_quadRunsUsed == _quadRuns.size()) {
+        std::unique_ptr<QuadRun> run(new (std::nothrow) QuadRun());
+        if (!run) return nullptr;
+        _quadRuns.push_back(std::move(run));
+    }
+    QuadRun* run = _quadRuns[_quadRunsUsed++].get();
+    run->open(globalOrder, texture, glProgramState, blendFunc, _runVertexCount, static_cast<int>(_runModelViews.size()),
+              modelViews);
+    return run;
+}
+
+bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                       const BlendFunc& blendFunc, const V3F_C4B_T2F_Quad& quad, const Mat4& transform,
+                       uint32_t flags) {
+    // A 3D command takes its depth from the camera and may be sorted by it;
+    // an order that is not a number never equals the run's.
+    if ((flags & RenderCommand::FLAGS_RENDER_AS_3D) || globalOrder != globalOrder) return false;
+    // A draw from inside a render (a custom command's function) would move
+    // the storage that the batch being filled points into.
+    if (_renderDepth > 0) return false;
+    const int queueID = _commandGroupStack.back();
+    if (queueID < 0 || queueID >= static_cast<int>(_renderGroups.size())) return false;
+    if (_runVertexCount + 4 > _runVertexCapacity) {
+        if (_runVertexCapacity > (1 << 29)) return false;
+        const int capacity = std::max(4096, _runVertexCapacity * 2);
+        // Plain storage: every vertex is written before it is read.
+        auto* grown = static_cast<V3F_C4B_T2F*>(
+            ::operator new(sizeof(V3F_C4B_T2F) * static_cast<size_t>(capacity), std::nothrow));
+        if (!grown) return false;
+        if (_runVertexCount > 0)
+            std::memcpy(static_cast<void*>(grown), _runVertices,
+                        sizeof(V3F_C4B_T2F) * static_cast<size_t>(_runVertexCount));
+        ::operator delete(_runVertices);
+        _runVertices = grown;
+        _runVertexCapacity = capacity;
+    }
+
+    // The queues are sorted stably by global order, so the quads of one
+    // run, queued one after the other in one sub-queue with one order,
+    // would have stayed neighbours: a run stands for them where it stands.
+    std::vector<RenderCommand*>& list =
+        _renderGroups[static_cast<size_t>(queueID)].getSubQueue(rendererGroupOf2D(globalOrder));
+    const GLuint textureID = texture ? texture->getName() : 0;
+    QuadRun* run = nullptr;
+    if (!list.empty() && list.back()->getType() == RenderCommand::Type::TRIANGLES &&
+        static_cast<TrianglesCommand*>(list.back())->isQuadRun()) {
+        auto* last = static_cast<QuadRun*>(list.back());
+        // Its quads must also end the storage: a run queued elsewhere since
+        // has written after them.
+        if (last->firstVertex + 4 * last->quads == _runVertexCount && last->getGlobalOrder() == globalOrder &&
+            last->sameMaterial(textureID, glProgramState, blendFunc))
+            run = last;
+    }
+    if (!run) {
+        run = openQuadRun(globalOrder, texture, glProgramState, blendFunc);
+        if (!run) return false;
+        list.push_back(run);
+    }
+    run->setAlphaTextureID(texture ? texture->getAlphaTextureName() : 0);
+    if (run->keepsModelViews) _runModelViews.push_back(transform);
+
+    // As the batch fill transforms: the point (x, y, z, 1), no division by w.
+    // The matrix is read once: the stores below could alias it for all the
+    // compiler knows.
+    const V3F_C4B_T2F* in = &quad.tl;
+    V3F_C4B_T2F* out = _runVertices + _runVertexCount;
+    const float m0 = transform.m[0], m1 = transform.m[1], m2 = transform.m[2];
+    const float m4 = transform.m[4], m5 = transform.m[5], m6 = transform.m[6];
+    const float m8 = transform.m[8], m9 = transform.m[9], m10 = transform.m[10];
+    const float m12 = transform.m[12], m13 = transform.m[13], m14 = transform.m[14];
+    uint32_t colors = 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i) {
+        const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
+        out[i].vertices.x = m0 * x + m4 * y + m8 * z + m12;
+        out[i].vertices.y = m1 * x + m5 * y + m9 * z + m13;
+        out[i].vertices.z = m2 * x + m6 * y + m10 * z + m14;
+        out[i].colors = in[i].colors;
+        out[i].texCoords = in[i].texCoords;
+        uint32_t color;
+        std::memcpy(&color, &in[i].colors, sizeof(color));
+        colors &= color;
+    }
+    run->untinted = run->untinted && colors == 0xFFFFFFFFu;
+    ++run->quads;
+    _runVertexCount += 4;
+    return true;
+}
+
 void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
 
 void Renderer::popGroup() {
@@ -215,7 +356,9 @@ void Renderer::setDepthTest(bool enable) {
 void Renderer::render() {
     if (_glViewAssigned) {
         for (auto& queue : _renderGroups) queue.sort();
+        ++_renderDepth;
         visitRenderQueue(0);
+        --_renderDepth;
     }
     clean();
 }
@@ -225,6 +368,10 @@ void Renderer::clean() {
     _queuedTriangleCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _pendingVertices = nullptr;
+    _runVertexCount = 0;
+    _runModelViews.clear();
+    _quadRunsUsed = 0;
     _batchesDropped = false;
     _lastBatchedMeshCommand = nullptr;
     _visibilityPass.valid = false;
@@ -322,7 +469,10 @@ void Renderer::processRenderCommand(RenderCommand* command) {
     switch (command->getType()) {
         case RenderCommand::Type::TRIANGLES:
             flush3D();
-            queueTrianglesCommand(static_cast<TrianglesCommand*>(command));
+            if (static_cast<TrianglesCommand*>(command)->isQuadRun())
+                queueQuadRun(static_cast<QuadRun*>(command));
+            else
+                queueTrianglesCommand(static_cast<TrianglesCommand*>(command));
             break;
         case RenderCommand::Type::MESH: {
             flush2D();
@@ -389,11 +539,17 @@ void Renderer::queueTrianglesCommand(TrianglesCommand* cmd) {
         _filledIndex += indexCount;
         return;
     }
+    settlePendingVertices();
     const bool firstCommand = _queuedTriangleCommands.empty();
+    const bool untinted = fillVerticesAndIndices(cmd);
+    if (firstCommand) _batchesTotal = -1;
+    addToBatches(cmd, indexCount, untinted);
+}
+
+void Renderer::addToBatches(TrianglesCommand* cmd, int indexCount, bool untinted) {
     const uint32_t materialID = cmd->getMaterialID();
     const bool batchable = !cmd->isSkipBatching();
-    const bool untinted = fillVerticesAndIndices(cmd);
-    if (firstCommand) {
+    if (_batchesTotal < 0) {
         _triBatchesToDraw[0] = {cmd, indexCount, 0, untinted};
         _batchesTotal = 0;
     } else if (batchable && _previousBatchable && _previousMaterialID == materialID) {
@@ -422,6 +578,74 @@ void Renderer::queueTrianglesCommand(TrianglesCommand* cmd) {
         }
         _triBatchesToDraw = grown;
         _triBatchesToDrawCapacity = capacity;
+    }
+}
+
+void Renderer::settlePendingVertices() {
+    if (!_pendingVertices) return;
+    std::memcpy(static_cast<void*>(_verts), _pendingVertices, sizeof(V3F_C4B_T2F) * static_cast<size_t>(_filledVertex));
+    _pendingVertices = nullptr;
+}
+
+void Renderer::queueQuadRun(QuadRun* run) {
+    // Quad by quad as the commands it stands for: the pending batch is
+    // drawn where the next quad would not fit, and the quads join the batch
+    // list as their commands would have (equal materials merge).
+    int done = 0;
+    while (done < run->quads) {
+        const int room = std::min((VBO_SIZE - _filledVertex) / 4, (INDEX_VBO_SIZE - _filledIndex) / 6);
+        if (room <= 0) {
+            drawBatchedTriangles();
+            // Full with nothing queued cannot be; never loop on it.
+            _filledVertex = 0;
+            _filledIndex = 0;
+            continue;
+        }
+        const int count = std::min(room, run->quads - done);
+        const V3F_C4B_T2F* source = _runVertices + run->firstVertex + 4 * done;
+        done += count;
+        if (!_triBatchesToDraw || _batchesDropped) {
+            _queuedTriangleCommands.push_back(run);
+            _filledVertex += 4 * count;
+            _filledIndex += 6 * count;
+            continue;
+        }
+        // What follows the pending vertices in the run storage needs no
+        // copy: the upload reads it from there.
+        if (_filledVertex == 0) {
+            _pendingVertices = source;
+        } else if (!_pendingVertices || _pendingVertices + _filledVertex != source) {
+            settlePendingVertices();
+            std::memcpy(static_cast<void*>(_verts + _filledVertex), source,
+                        sizeof(V3F_C4B_T2F) * static_cast<size_t>(4 * count));
+        }
+        GLushort* out = _indices + _filledIndex;
+        auto base = static_cast<GLushort>(_filledVertex);
+        for (int i = 0; i < count; ++i, out += 6, base = static_cast<GLushort>(base + 4)) {
+            out[0] = base;
+            out[1] = static_cast<GLushort>(base + 1);
+            out[2] = static_cast<GLushort>(base + 2);
+            out[3] = static_cast<GLushort>(base + 3);
+            out[4] = static_cast<GLushort>(base + 2);
+            out[5] = static_cast<GLushort>(base + 1);
+        }
+        if (_queuedTriangleCommands.empty()) _batchesTotal = -1;
+        _filledVertex += 4 * count;
+        _filledIndex += 6 * count;
+        if (run->keepsModelViews)
+            run->setModelView(_runModelViews[static_cast<size_t>(run->firstModelView + done - 1)]);
+        // A run cut by a flush: each part is white or not by itself.
+        bool untinted = run->untinted;
+        if (!untinted && count < run->quads) {
+            uint32_t colors = 0xFFFFFFFFu;
+            for (int i = 0; i < 4 * count; ++i) {
+                uint32_t color;
+                std::memcpy(&color, &source[i].colors, sizeof(color));
+                colors &= color;
+            }
+            untinted = colors == 0xFFFFFFFFu;
+        }
+        addToBatches(run, 6 * count, untinted);
     }
 }
 
@@ -553,7 +777,7 @@ void Renderer::useBatchMaterial(const TriBatchToDraw& batch) {
     }
 }
 
-void Renderer::uploadVertices(int count) {
+void Renderer::uploadVertices(const V3F_C4B_T2F* vertices, int count) {
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * count;
     if (useVAOAndMapBuffer()) {
         GL::bindVAO(_buffersVAO);
@@ -562,11 +786,11 @@ void Renderer::uploadVertices(int count) {
         // mapping it has the driver clear fresh storage that is overwritten
         // at once (Mesa: a clear and its page faults every frame, and a
         // larger peak with a frame in flight).
-        glBufferData(GL_ARRAY_BUFFER, bytes, _verts, GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STATIC_DRAW);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, _verts, GL_DYNAMIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_DYNAMIC_DRAW);
         GL::enableVertexAttribs(0x7);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
@@ -592,11 +816,12 @@ void Renderer::drawBatchedTriangles() {
         _queuedTriangleCommands.clear();
         _filledVertex = 0;
         _filledIndex = 0;
+        _pendingVertices = nullptr;
         _batchesDropped = false;
         return;
     }
 
-    uploadVertices(_filledVertex);
+    uploadVertices(_pendingVertices ? _pendingVertices : _verts, _filledVertex);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
                  GL_STATIC_DRAW);
@@ -615,6 +840,7 @@ void Renderer::drawBatchedTriangles() {
     _queuedTriangleCommands.clear();
     _filledVertex = 0;
     _filledIndex = 0;
+    _pendingVertices = nullptr;
 }
 
 void Renderer::drawOversizedTriangles(TrianglesCommand* cmd) {
@@ -624,7 +850,7 @@ void Renderer::drawOversizedTriangles(TrianglesCommand* cmd) {
     const int vertexCount = std::min(cmd->getVertexCount(), static_cast<int>(VBO_SIZE));
     _filledVertex = 0;
     fillVertices(cmd, vertexCount);
-    uploadVertices(vertexCount);
+    uploadVertices(_verts, vertexCount);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort)) * cmd->getIndexCount(),
                  cmd->getIndices(), GL_STATIC_DRAW);

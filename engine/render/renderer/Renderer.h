@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "base/Geometry.h"
@@ -23,9 +24,11 @@
 namespace cairn {
 
 class GLProgram;
+class GLProgramState;
 class GroupCommandManager;
 class MeshCommand;
 class RenderCommand;
+class Texture2D;
 class TrianglesCommand;
 
 class RenderQueue {
@@ -79,6 +82,22 @@ public:
 
     // Into the queue on top of the group stack.
     void addCommand(RenderCommand* command);
+    // The draw of a plain 2D quad (indices 0, 1, 2, 3, 2, 1) without a
+    // command of the caller's: the quad is transformed now and joins the
+    // run of quads of the same material, global order and queue that was
+    // queued last, or opens a run of its own, which stands in the queue
+    // where the caller's command would have. A run draws exactly as its
+    // quads' commands would have, one after the other: the same batches,
+    // bytes and flushes, each batch given the model-view of its last quad
+    // when its program reads one. Answers false, having queued nothing,
+    // for what a run could order differently (3D, a global order that is
+    // not a number), during a render (a command's function), or when memory
+    // runs out: the caller then queues its own command.
+    // Limits: as for triangles commands (the batch buffers), a run being
+    // drawn in parts where they fill; the run storage grows by doubling up
+    // to 2^30 vertices a frame.
+    bool addQuad(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, const BlendFunc& blendFunc,
+                 const V3F_C4B_T2F_Quad& quad, const Mat4& transform, uint32_t flags);
     void pushGroup(int renderQueueID);
     void popGroup();
     int createRenderQueue();
@@ -132,6 +151,15 @@ protected:
     void visitRenderQueue(int queueID);
     void processRenderCommand(RenderCommand* command);
     void queueTrianglesCommand(TrianglesCommand* cmd);
+    struct QuadRun;
+    void queueQuadRun(QuadRun* run);
+    QuadRun* openQuadRun(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                         const BlendFunc& blendFunc);
+    // Joins the batch list as a command of `indexCount` indices would.
+    void addToBatches(TrianglesCommand* cmd, int indexCount, bool untinted);
+    // Pending vertices that still sit in the runs' storage move to the
+    // batch buffer, so more can be written after them.
+    void settlePendingVertices();
     void drawBatchedTriangles();
     // A command larger than the batch buffers, drawn by itself; only its
     // first VBO_SIZE vertices are uploaded, as 16-bit indices reach no
@@ -146,7 +174,7 @@ protected:
     // work a pixel.
     void useBatchMaterial(const TriBatchToDraw& batch);
     GLProgram* untintedProgram(int twin, const GLProgram* tinted);
-    void uploadVertices(int count);
+    void uploadVertices(const V3F_C4B_T2F* vertices, int count);
     void unbindBatchBuffers();
     void flush();
     void flush2D();
@@ -178,6 +206,21 @@ protected:
 
     int _filledVertex = 0;
     int _filledIndex = 0;
+    // Where the pending vertices are: the batch buffer, or (non-null) the
+    // runs' storage, when they are one stretch of it and were not copied.
+    const V3F_C4B_T2F* _pendingVertices = nullptr;
+
+    // The quads of this frame's runs, world space, in the order they were
+    // added; kept for the next frame. Each run is a stretch of it.
+    V3F_C4B_T2F* _runVertices = nullptr;
+    int _runVertexCount = 0;
+    int _runVertexCapacity = 0;
+    std::vector<Mat4> _runModelViews;
+    // The runs of this frame come first; the rest wait for a later one.
+    std::vector<std::unique_ptr<QuadRun>> _quadRuns;
+    size_t _quadRunsUsed = 0;
+    // Renders under way (a command's function may render again).
+    int _renderDepth = 0;
 
     // Each untinted twin, the GL name of the program it was built beside (a
     // rebuilt program, in a new context, has it built again) and the

@@ -56,6 +56,10 @@ public:
     GLProgramState* getGLProgramState() const { return _glProgramState; }
     BlendFunc getBlendType() const { return _blendType; }
     const Mat4& getModelView() const { return _mv; }
+    // A run of quads the Renderer gathered during a visit (Renderer::addQuad),
+    // already in world space: drawn without a transform, from the Renderer's
+    // own storage.
+    bool isQuadRun() const { return _quadRun; }
 
 protected:
     void generateMaterialID();
@@ -67,6 +71,7 @@ protected:
     Triangles _triangles;
     Mat4 _mv;
     GLuint _alphaTextureID = 0;
+    bool _quadRun = false;
 };
 
 }  // namespace cairn

@@ -97,3 +97,24 @@ case("AutorepeatSurvivesAFrameOfAnyLength", function()
     st:stopAutorepeat()
     st:removeFromParent()
 end)
+
+-- A scroll view keeps the listener it made when a script takes every
+-- listener of its node off the dispatcher.
+case("ScrollViewKeepsItsTouchListener", function()
+    local dispatcher = director:getEventDispatcher()
+    for _, removal in ipairs({
+        function(sv) dispatcher:removeEventListenersForTarget(sv) end,
+        function() dispatcher:removeAllEventListeners() end,
+    }) do
+        local sv = cc.ScrollView:create()
+        sv:retain()
+        sv:setTouchEnabled(true)
+        removal(sv)
+        frames()
+        sv:setSwallowTouches(false)
+        sv:setTouchEnabled(false)
+        sv:setTouchEnabled(true)
+        expect_true(sv:isTouchEnabled())
+        sv:release()
+    end
+end)

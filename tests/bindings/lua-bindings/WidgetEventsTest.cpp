@@ -161,6 +161,10 @@ CAIRN_LUA_SCENARIOS(WidgetEventsTest, "lua-bindings/ui_events.lua");
 class WidgetFormsTest : public WidgetEventsTest {};
 CAIRN_LUA_SCENARIOS(WidgetFormsTest, "lua-bindings/widget_forms.lua");
 
+// The texts of the handler-taking functions, with the same hands.
+class ListenerTextsTest : public WidgetEventsTest {};
+CAIRN_LUA_SCENARIOS(ListenerTextsTest, "lua-bindings/listener_texts.lua");
+
 // The demo's widget panel, driven like a player would.
 class DemoPanelTest : public WidgetEventsTest {
 protected:

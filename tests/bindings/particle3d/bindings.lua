@@ -99,3 +99,56 @@ case("NullPartsDerivedValuesAndBases", function()
         pu:getParticlePool(1)
     end)
 end)
+
+-- A render handed by a script from one system to another, and a technique
+-- taken out of its system, outlive the system they point at.
+case("PartsOutliveTheSystemTheyPointAt", function()
+    local director = cc.Director:getInstance()
+    local s = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+    frames(1)
+    local beam = cc.PUParticleSystem3D:create(scripts .. "picture_beam.pu")
+    s:addChild(beam)
+    beam:startParticleSystem()
+    local technique = beam:getChildByName("t")
+    expect_true(technique ~= nil, "the beam's technique")
+    if not technique then return end
+    cc.PUParticleSystem3D:create():setRender(technique:getRender())
+    frames(3)
+
+    local nested = cc.PUParticleSystem3D:create(scripts .. "nested.pu")
+    nested:startParticleSystem()
+    local outer = nested:getChildByName("outer")
+    outer:retain()
+    outer:removeFromParent()
+    nested = nil
+    frames()
+    expect_eq(outer:getParentParticleSystem(), nil)
+    for _ = 1, 3 do outer:forceUpdate(1 / 30) end
+    outer:release()
+end)
+
+-- A ribbon render's trail nodes sit under a node of the system's tree that
+-- a script can empty; the render keeps drawing.
+case("RibbonKeepsItsTrailNodes", function()
+    local director = cc.Director:getInstance()
+    local s = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+    frames(1)
+    local ribbon = cc.PUParticleSystem3D:create(scripts .. "picture_ribbon.pu")
+    s:addChild(ribbon)
+    ribbon:startParticleSystem()
+    -- Two particles a second: a second of frames gives the trails nodes to follow.
+    frames(75)
+    local emptied = 0
+    for _, child in ipairs(ribbon:getChildren()) do
+        if tolua.type(child) ~= "cc.PUParticleSystem3D" then
+            emptied = emptied + child:getChildrenCount()
+            child:removeAllChildren()
+        end
+    end
+    expect_true(emptied > 0, "the render made its trail nodes")
+    frames(10)
+    ribbon:stopParticleSystem()
+    frames(1)
+end)

@@ -342,3 +342,33 @@ case("ConsoleLeavesTheStandardStreams", function()
     console:stop()
     expect_true(io.stderr:write(""), "stderr is still open")
 end)
+
+-- An event or a program state a script keeps past the node it last named.
+case("EventsAndStatesForgetANodeThatDied", function()
+    local s = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+    frames(1)
+    local dispatcher = director:getEventDispatcher()
+    local node = cc.Node:create()
+    s:addChild(node)
+    local seen = nil
+    dispatcher:addEventListenerWithSceneGraphPriority(
+        cc.EventListenerCustom:create("named", function(e) seen = e:getCurrentTarget() end), node)
+    local event = cc.EventCustom:new("named")
+    event:retain()
+    dispatcher:dispatchEvent(event)
+    expect_true(seen == node, "the listener's node while it is called")
+    local state = cc.GLProgramState:create(cc.GLProgram:createWithByteArrays(
+        "attribute vec4 a_position; void main() { gl_Position = a_position; }",
+        "void main() { gl_FragColor = vec4(1.0); }"))
+    state:retain()
+    state:setNodeBinding(node)
+    expect_true(state:getNodeBinding() == node)
+    node:removeFromParent()
+    node, seen = nil, nil
+    frames()
+    expect_eq(event:getCurrentTarget(), nil)
+    expect_eq(state:getNodeBinding(), nil)
+    event:release()
+    state:release()
+end)

@@ -52,3 +52,15 @@ case("DocumentThatIsItsOwnOutletGoesWithTheScene", function()
     -- it, the reference leads nowhere.
     expect_true(not pcall(doc.getChildrenCount, doc), "freed once the scene let it go")
 end)
+
+-- The root holds its manager, so the manager does not hold the root; a
+-- script may give a manager a root that dies before it.
+case("AnimationManagerForgetsARootThatDied", function()
+    local m = cc.CCBAnimationManager:new()
+    m:retain()
+    m:setRootNode(cc.Node:create())
+    frames()
+    expect_eq(m:getRootNode(), nil)
+    m:runAnimationsForSequenceNamed("absent")
+    m:release()
+end)

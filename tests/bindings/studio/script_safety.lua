@@ -44,6 +44,29 @@ case("TimelineNodeKeepsItsRootAndTimeline", function()
     atn:release()
 end)
 
+-- Frames and timelines linked by hand to what does not hold them: a node, a
+-- timeline or an action that dies first.
+case("FramesAndTimelinesForgetWhatDiedBeforeThem", function()
+    local rotation, texture = ccs.RotationFrame:create(), ccs.TextureFrame:create()
+    local event, timeline = ccs.EventFrame:create(), ccs.Timeline:create()
+    local held = {rotation, texture, event, timeline}
+    for _, o in ipairs(held) do o:retain() end
+    rotation:setNode(cc.Node:create())
+    rotation:setTimeline(ccs.Timeline:create())
+    texture:setNode(cc.Sprite:create())
+    timeline:addFrame(event)
+    timeline:setActionTimeline(ccs.ActionTimeline:create())
+    frames()
+    expect_eq(rotation:getNode(), nil)
+    expect_eq(rotation:getTimeline(), nil)
+    expect_eq(texture:getNode(), nil)
+    expect_eq(timeline:getActionTimeline(), nil)
+    rotation:apply(0.5)
+    texture:apply(0.5)
+    timeline:gotoFrame(0)
+    for _, o in ipairs(held) do o:release() end
+end)
+
 -- Any int reaches the frame, which keeps a number no curve names (and eases
 -- it as sine in-out); a number no int holds is refused.
 case("TweenTypeIsAnyInt", function()
@@ -126,6 +149,48 @@ case("DisplayManagerForgetsABoneThatDied", function()
     dm:changeDisplayWithIndex(1, true)
     frames()
     dm:release()
+end)
+
+-- A nested armature's bones follow its parent bone, and outlive it when a
+-- script keeps the armature; here the bone's displays are set up again
+-- first, so its death does not unlink the armature.
+case("BonesForgetAParentBoneOfTheirArmatureThatDied", function()
+    local inner = ccs.Armature:create()
+    inner:retain()
+    local outer = ccs.Armature:create()
+    local holder = ccs.Bone:create("holder")
+    outer:addBone(holder, "")
+    holder:addDisplay(inner, 0)
+    holder:changeDisplayWithIndex(0, true)
+    expect_true(inner:getParentBone() == holder, "the bone that shows the armature")
+    inner:addBone(ccs.Bone:create("b"), "")
+    holder:getDisplayManager():init(holder)
+    outer, holder = nil, nil
+    frames()
+    expect_eq(inner:getParentBone(), nil)
+    inner:update(1 / 60)
+    inner:release()
+end)
+
+-- A manager set up again empties its list; the display it shows stays
+-- valid until another is chosen.
+case("DisplayManagerSetUpAgainKeepsWhatItShows", function()
+    local dm = ccs.DisplayManager:new()
+    local bone = ccs.Bone:create("b")
+    dm:retain()
+    bone:retain()
+    dm:init(bone)
+    dm:addDisplay(ccs.SpriteDisplayData:create(), 0)
+    dm:changeDisplayWithIndex(0, true)
+    dm:init(bone)
+    frames()
+    dm:addDisplay(ccs.SpriteDisplayData:create(), 0)
+    dm:changeDisplayWithIndex(-1, true)
+    dm:changeDisplayWithIndex(0, true)
+    expect_eq(dm:getCurrentDisplayIndex(), 0)
+    frames()
+    dm:release()
+    bone:release()
 end)
 
 -- Files nested far past anything an editor writes (made here: 90,000 open

@@ -79,6 +79,21 @@ case("WidgetsKeepTheirRenderersPastRemoval", function()
         end, function(w) w:setBackGroundColorType(1) end},
         {"ScrollView", function() return ccui.ScrollView:create() end, function(w) w:setScrollBarEnabled(true) end},
         {"PageView", function() return ccui.PageView:create() end, function(w) w:setIndicatorEnabled(true) end},
+        {"TextField", function() return ccui.TextField:create() end, function(w)
+            w:setString("de")
+            w:setPlaceHolder("p")
+            w:setFontSize(14)
+        end},
+        {"TabControl", function()
+            local t = ccui.TabControl:create()
+            t:insertTab(0, ccui.TabHeader:create(), ccui.Layout:create())
+            t:insertTab(1, ccui.TabHeader:create(), ccui.Layout:create())
+            return t
+        end, function(w)
+            w:setSelectTab(1)
+            w:setHeaderWidth(30)
+            w:removeTab(0)
+        end},
     }
     for _, removal in ipairs({"removeAllProtectedChildren", "removeAllChildren"}) do
         for _, entry in ipairs(widgets) do

@@ -2,6 +2,7 @@
 // and the looks of the item kinds.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,11 +138,27 @@ TEST_F(MenuTouchTest, OverlappingItemsGoToTheFirstChild) {
 }
 
 TEST_F(MenuTouchTest, RemovingTheSelectedItemWhileTrackingActivatesNothing) {
-    touch(0, 17, 32);
+    // Each path frees the item when nothing else holds it.
     menu->removeChild(a);
-    EXPECT_EQ(menu->getSelectedItem(), nullptr);
-    touch(2, 17, 32);
-    EXPECT_EQ(menuLog(), (Log{"a selected"}));
+    const std::vector<std::function<void()>> removals = {
+        [this] { menu->removeChild(a); },
+        [this] { a->removeFromParent(); },
+        [this] { menu->removeAllChildren(); },
+        [this] { menu->removeAllChildrenWithCleanup(false); },
+    };
+    for (size_t i = 0; i < removals.size(); ++i) {
+        SCOPED_TRACE(i);
+        menuLog().clear();
+        a = NotingItem::create("a", -15, 0);
+        menu->addChild(a);
+        frame();
+        touch(0, 17, 32);
+        removals[i]();
+        EXPECT_EQ(menu->getSelectedItem(), nullptr);
+        touch(1, 20, 32);
+        touch(2, 20, 32);
+        EXPECT_EQ(menuLog(), (Log{"a selected"}));
+    }
 }
 
 TEST_F(MenuTouchTest, LeavingTheSceneWhileTrackingUnselects) {

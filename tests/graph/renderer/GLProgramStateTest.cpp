@@ -311,7 +311,7 @@ TEST_F(GLProgramStateTest, ClonesCopyValuesAndBindingsButNotTheNode) {
     // Without a node the binding is only stored.
     state->setParameterAutoBinding("u_tint", "NODE_COLOR");
     EXPECT_TRUE(first.seen.empty());
-    state->setNodeBinding(node);
+    state->setNodeBinding(node, node);
     EXPECT_EQ(first.seen, std::vector<std::string>{"u_tint=NODE_COLOR"});
     EXPECT_EQ(second.seen, std::vector<std::string>{"u_tint=NODE_COLOR"});
     EXPECT_TRUE(never.seen.empty()) << "the first handler that takes it stops the walk";
@@ -335,7 +335,7 @@ TEST_F(GLProgramStateTest, ClonesCopyValuesAndBindingsButNotTheNode) {
 
     // Binding a node to the clone offers its auto-bindings again.
     second.seen.clear();
-    copy->setNodeBinding(node);
+    copy->setNodeBinding(node, node);
     EXPECT_EQ(second.seen, std::vector<std::string>{"u_tint=NODE_COLOR"});
     EXPECT_EQ(second.lastState, copy);
 }

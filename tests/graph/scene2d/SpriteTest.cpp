@@ -376,6 +376,33 @@ TEST_F(SpriteTest, WhiteSpritesDrawTheBytesOfTheSpriteProgram) {
     EXPECT_TRUE(pixelIs(p, 20, 42, Color4B(0, 255, 0, 255)));
 }
 
+TEST_F(SpriteTest, UnchangedSpritesFollowWhatMovesAboveThem) {
+    // The children keep their own transforms from frame to frame; only the
+    // parent moves, so their quads must still be placed anew.
+    Node* root = Node::create();
+    Node* parent = Node::create();
+    root->addChild(parent);
+    Texture2D* texture = plainTexture(8, 8);
+    Sprite* white = Sprite::createWithTexture(texture);
+    Sprite* red = Sprite::createWithTexture(texture);
+    red->setColor(Color3B(255, 0, 0));
+    white->setPosition(8, 8);
+    red->setPosition(24, 8);
+    parent->addChild(white);
+    parent->addChild(red);
+    test::Pixels p = render(root);
+    EXPECT_TRUE(pixelIs(p, 8, 55, Color4B(255, 255, 255, 255)));
+    EXPECT_TRUE(pixelIs(p, 24, 55, Color4B(255, 0, 0, 255)));
+    parent->setPosition(32, 32);
+    p = render(root);
+    EXPECT_TRUE(pixelIs(p, 8, 55, Color4B(0, 0, 0, 255)));
+    EXPECT_TRUE(pixelIs(p, 40, 23, Color4B(255, 255, 255, 255)));
+    EXPECT_TRUE(pixelIs(p, 56, 23, Color4B(255, 0, 0, 255)));
+    // Nothing moves: the same picture again.
+    EXPECT_TRUE(render(root).rgba == p.rgba);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u);
+}
+
 TEST_F(SpriteTest, OffScreenSpritesAreNotQueuedUnderTheDefaultCamera) {
     Scene* scene = Scene::create();
     Sprite* s = Sprite::createWithTexture(plainTexture(8, 8));

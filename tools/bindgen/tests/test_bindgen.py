@@ -30,6 +30,7 @@ order cc.Widget
 WIDGET_H = """\
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/Geometry.h"
@@ -40,6 +41,12 @@ WIDGET_H = """\
 namespace cairn {
 class Widget : public Ref {
 public:
+    using TapCallback = std::function<void(Ref*, int)>;
+    void onTap(const TapCallback& callback) { _tap = callback; }
+    void setScriptHandler(int handler) { _handler = handler; }
+    void outline(const Vec2* points, int count, float width) {
+        _label.assign(static_cast<size_t>(count > 0 && points ? count : 0), width > 0 ? '+' : '-');
+    }
     Widget() = default;
     static Widget* create();
     Size getSize() const { return Size(4, 2); }
@@ -58,6 +65,8 @@ public:
 private:
     uint8_t _opacity = 255;
     std::string _label;
+    TapCallback _tap;
+    int _handler = 0;
 };
 }  // namespace cairn
 """
@@ -302,7 +311,7 @@ class RecordGetters(BindgenCase):
         # stays for anything else.
         new = body.index("if (argc == 0) {")
         fill = body.index("if (argc == 1 && lua_type(L, 2) == LUA_TTABLE) {")
-        wrong = body.index('kWrongCountMember, "cc.Widget:getSize", argc, 0);')
+        wrong = body.index('CountText::Member, "cc.Widget:getSize", argc, 0);')
         self.assertLess(new, fill)
         self.assertLess(fill, wrong)
         self.assertIn("size_to_luaval(L, cobj->getSize(), 0, true);\n            return 1;", body)
@@ -420,7 +429,7 @@ class ValueClasses(BindgenCase):
                     # In an overload set nil is refused only once no try took the call.
                     self.assertLess(body.index("nilRefused = true;"), body.index("if (nilRefused) return "
                                     'cairn::bindings::invalidArguments(L, "lua_cairn_Box_constructor");'))
-                    self.assertIn("kWrongCountMember, \"cc.Box:Box\", argc, 0);", body)
+                    self.assertIn("CountText::Member, \"cc.Box:Box\", argc, 0);", body)
         self.assertIn("lua_pushnumber(L, 1); }();\n            return 2;", cpp)
 
     def test_errors(self):
@@ -448,6 +457,113 @@ class ValueClasses(BindgenCase):
         gen = self.generate_box(BOX_ENTRIES)
         self.assertEqual(gen.rc, 0, gen.stderr)
         self.assertEqual(self.compile(gen, "lua_cc_boxes_Box.cpp"), "")
+
+
+POINT_ENTRIES = """\
+m outline (points, float)
+m outlineThin=outline (points, =1.0f) wrapper=lua_cairn_Widget_outlineThin
+"""
+
+
+class PointLists(BindgenCase):
+    """points: one Lua array of points for the engine's array and count."""
+
+    def test_emitted_wrapper(self):
+        gen = self.generate(POINT_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        cpp = gen.text()
+        body = cpp[cpp.index("int lua_cairn_Widget_outline_impl"):cpp.index("int lua_cairn_Widget_outline(")]
+        self.assertIn("std::vector<cairn::Vec2> arg0;", body)
+        self.assertIn("ok &= cairn::bindings::toPoints(L, 2, &arg0);", body)
+        # A list that does not convert is the family's error, before the call.
+        self.assertLess(body.index('if (!ok) return cairn::bindings::invalidArguments(L, "lua_cairn_Widget_outline");'),
+                        body.index("cobj->outline(arg0.data(), static_cast<int>(arg0.size()), static_cast<float>(arg1));"))
+        self.assertIn("cobj->outline(arg0.data(), static_cast<int>(arg0.size()), 1.0f);", cpp)
+
+    @unittest.skipUnless(CXX, "CAIRN_BINDGEN_CXX names no compiler")
+    def test_the_wrappers_compile_and_a_mismatch_is_named(self):
+        gen = self.generate(POINT_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        self.assertEqual(self.compile(gen), "")
+        # An engine method without an array and count matches no call.
+        gen = self.generate("m setLabel (points)\n")
+        self.assertIn(f"widget.tbl:{FIRST_ENTRY_LINE}: m setLabel (points) matches no engine call", self.compile(gen))
+
+
+HANDLER_ENTRIES = r"""
+m setScriptHandler (handler)
+m onTap (handler:keep, int) -> nothing cobj=counted count=functionof \
+    call="$0->onTap(cairn::bindings::senderHandler($1, \"cc.Widget\"))"
+m tapWith (int, handler:MENU_CLICKED!) -> nothing cobj=counted count=plain call="static_cast<void>($2)"
+s defaults (int) count=static call="static_cast<void>($1)"
+"""
+
+
+class HandlerArguments(BindgenCase):
+    """handler: a Lua function taken as a handler id, referenced only once
+    the call is sure to be made, then handed to whoever keeps it; count=
+    picks the wrong-number text."""
+
+    def wrapper(self, cpp, name):
+        return cpp[cpp.index(f"int lua_cairn_Widget_{name}_impl"):cpp.index(f"int lua_cairn_Widget_{name}(")]
+
+    def test_emitted_wrappers(self):
+        gen = self.generate(HANDLER_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        cpp = gen.text()
+        self.assertIn('#include "scripting/lua-bindings/manual/LuaHandlerArgs.h"', cpp)
+        # The engine keeps the id itself: referenced and passed, nothing else.
+        body = self.wrapper(cpp, "setScriptHandler")
+        self.assertIn("arg0 = cairn::bindings::takeHandler(L, 2);\n            cobj->setScriptHandler(arg0);", body)
+        self.assertNotIn("keepHandler", body)
+        self.assertNotIn("holdHandler", body)
+        # Kept with the receiver: the receiver after the count, the plain
+        # receiver text, the reference after the other arguments converted,
+        # the keeper after the call.
+        body = self.wrapper(cpp, "onTap")
+        order = [body.index("if (argc == 2) {"),
+                 body.index('cairn::bindings::self<T>(L, cc_Widget_slot_cc_Widget, "lua_cairn_Widget_onTap", false);'),
+                 body.index("if (!ok) return cairn::bindings::invalidArguments(L, \"lua_cairn_Widget_onTap\");"),
+                 body.index("arg0 = cairn::bindings::takeHandler(L, 2);"),
+                 body.index('cobj->onTap(cairn::bindings::senderHandler(arg0, "cc.Widget"));'),
+                 body.index("cairn::bindings::keepHandler(cobj, arg0);")]
+        self.assertEqual(order, sorted(order))
+        self.assertIn('wrongCount(L, cairn::bindings::CountText::FunctionOf, "onTap", argc, 2, "Widget");', body)
+        # Filed by kind; a value that is no function is refused before any
+        # reference is taken.
+        body = self.wrapper(cpp, "tapWith")
+        order = [body.index('if (!lua_isfunction(L, 3)) return cairn::bindings::notAFunction(L, "cc.Widget:tapWith", 2);'),
+                 body.index("arg1 = cairn::bindings::takeHandler(L, 3);"),
+                 body.index("cairn::bindings::holdHandler(cobj, arg1, "
+                            "cairn::ScriptHandlerMgr::HandlerType::MENU_CLICKED);")]
+        self.assertEqual(order, sorted(order))
+        self.assertIn('CountText::Plain, "cc.Widget:tapWith", argc, 2);', body)
+        self.assertIn('CountText::Static, "cc.Widget:defaults", argc, 1);', self.wrapper(cpp, "defaults"))
+
+    def test_errors(self):
+        where = f"widget.tbl:{FIRST_ENTRY_LINE}"
+        cases = [
+            ("m setScriptHandler (handler=0)", f"{where}: a handler argument has no default"),
+            ("m setScriptHandler (handler) | (int, int) N=1",
+             f"{where}: a handler argument needs a member or static of one try"),
+            ("s keep (handler:keep) call=static_cast<void>($1)",
+             f"{where}: only a member keeps a handler with its receiver"),
+            ("m setScriptHandler (handler) count=loud", f"{where}: count= is one of member, plain, static"),
+            ("m tapWith (int, handler:MENU_CLICKD) -> nothing call=static_cast<void>($2)",
+             f"{where}: MENU_CLICKD is no handler kind of the registry"),
+            ("m setScriptHandler (handler) cobj=late", f"{where}: cobj= is before, after, converted or counted"),
+        ]
+        for entry, expected in cases:
+            with self.subTest(entry=entry):
+                gen = self.generate(entry + "\n")
+                self.assertEqual(gen.rc, 1)
+                self.assertIn(f"bindgen: {expected}", gen.stderr.strip())
+
+    @unittest.skipUnless(CXX, "CAIRN_BINDGEN_CXX names no compiler")
+    def test_the_wrappers_compile_without_warnings(self):
+        gen = self.generate(HANDLER_ENTRIES)
+        self.assertEqual(gen.rc, 0, gen.stderr)
+        self.assertEqual(self.compile(gen), "")
 
 
 DIRECT_ENTRIES = r"""

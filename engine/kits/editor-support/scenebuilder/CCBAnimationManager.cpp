@@ -103,7 +103,7 @@ void CCBAnimationManager::addDocumentNode(std::vector<cairn::Node*>& list, cairn
 cairn::Vector<cairn::Node*> CCBAnimationManager::documentNodes(const std::vector<cairn::Node*>& list) const {
     cairn::Vector<cairn::Node*> nodes;
     for (cairn::Node* node : list) {
-        cairn::Node* entry = node ? node : _rootNode;
+        cairn::Node* entry = node ? node : _rootNode.get();
         if (entry) nodes.pushBack(entry);
     }
     return nodes;

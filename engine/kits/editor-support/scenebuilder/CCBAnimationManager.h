@@ -18,6 +18,7 @@
 #include "base/Map.h"
 #include "base/Value.h"
 #include "base/Vector.h"
+#include "base/WeakPtr.h"
 #include "editor-support/scenebuilder/CCBActions.h"
 #include "editor-support/scenebuilder/CCBKeyframe.h"
 #include "editor-support/scenebuilder/CCBSequence.h"
@@ -121,7 +122,9 @@ private:
     const cairn::Size& parentSize(cairn::Node* node) const;
 
     bool _jsControlled = false;
-    cairn::Ref* _owner = nullptr;
+    // Weak, as is the root: each holds this manager, or outlives the
+    // reader that does, and a script may hand the manager any node.
+    cairn::WeakPtr<cairn::Ref> _owner;
     void addDocumentNode(std::vector<cairn::Node*>& list, cairn::Node* node);
     cairn::Vector<cairn::Node*> documentNodes(const std::vector<cairn::Node*>& list) const;
 
@@ -130,7 +133,7 @@ private:
     std::unordered_map<cairn::Node*, std::unordered_map<std::string, cairn::Value>> _baseValues;
     std::unordered_map<cairn::Node*, std::unordered_map<std::string, cairn::Ref*>> _objects;
     int _autoPlaySequenceId = 0;
-    cairn::Node* _rootNode = nullptr;
+    cairn::WeakPtr<cairn::Node> _rootNode;
     cairn::Size _rootContainerSize;
     CCBSequence* _runningSequence = nullptr;
     cairn::ValueVector _documentOutletNames;

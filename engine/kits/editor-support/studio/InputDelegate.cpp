@@ -13,9 +13,7 @@ namespace inputdelegate {
 
 cairn::EventDispatcher* dispatcher() { return cairn::Director::getInstance()->getEventDispatcher(); }
 
-// The dispatcher lets go of a removed listener, so the field must not keep
-// pointing at it.
-void drop(cairn::EventListener*& listener) {
+void drop(cairn::RefPtr<cairn::EventListener>& listener) {
     if (listener) {
         if (auto* d = dispatcher()) d->removeEventListener(listener);
     }

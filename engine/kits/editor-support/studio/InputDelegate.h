@@ -5,6 +5,7 @@
 // handlers and didAccelerate are kept for old controllers and never called.
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "core/EventKeyboard.h"
 #include "core/Touch.h"
 
@@ -62,12 +63,14 @@ protected:
     InputDelegate() = default;
 
 private:
+    // The listeners are retained: a script can take every listener off the
+    // dispatcher, and the delegate still removes the ones it made.
     bool _touchEnabled = false;
-    cairn::EventListener* _touchListener = nullptr;
+    cairn::RefPtr<cairn::EventListener> _touchListener;
     bool _accelerometerEnabled = false;
-    cairn::EventListener* _accelerometerListener = nullptr;
+    cairn::RefPtr<cairn::EventListener> _accelerometerListener;
     bool _keypadEnabled = false;
-    cairn::EventListener* _keyboardListener = nullptr;
+    cairn::RefPtr<cairn::EventListener> _keyboardListener;
     int _touchPriority = -1;
     cairn::Touch::DispatchMode _touchMode = cairn::Touch::DispatchMode::ALL_AT_ONCE;
 };

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "extension/assets-manager/EventAssetsManagerEx.h"
 #include "extension/assets-manager/Manifest.h"
 
@@ -118,7 +119,8 @@ private:
     const ManifestAsset* remoteAsset(const std::string& assetId) const;
 
     std::string _eventName;
-    EventDispatcher* _eventDispatcher = nullptr;
+    // Retained: a script may give the Director another dispatcher.
+    RefPtr<EventDispatcher> _eventDispatcher;
     FileUtils* _fileUtils = nullptr;
     State _state = State::INITIAL;
     std::shared_ptr<network::Downloader> _downloader;

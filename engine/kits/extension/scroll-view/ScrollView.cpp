@@ -158,7 +158,7 @@ void ScrollView::setTouchEnabled(bool enabled) {
 }
 
 void ScrollView::setSwallowTouches(bool swallow) {
-    if (auto* listener = dynamic_cast<EventListenerTouchOneByOne*>(_touchListener))
+    if (auto* listener = dynamic_cast<EventListenerTouchOneByOne*>(_touchListener.get()))
         listener->setSwallowTouches(swallow);
 }
 

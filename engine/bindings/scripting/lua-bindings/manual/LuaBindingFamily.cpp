@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -16,6 +17,73 @@ namespace bindings {
 
 int invalidArguments(lua_State* L, const char* wrapper) {
     return luaL_error(L, "invalid arguments in function '%s'", wrapper);
+}
+
+int wrongCount(lua_State* L, CountText text, const char* name, int argc, int expected, const char* cls) {
+    const std::string full = name ? name : "";
+    const std::string of = cls ? cls : "";
+    std::string subject;
+    const char* tail = "\n";
+    switch (text) {
+        case CountText::Member:
+            subject = full + " has";
+            tail = " \n";
+            break;
+        case CountText::Plain:
+            subject = full + " has";
+            break;
+        case CountText::Static:
+            subject = full + " has";
+            tail = "\n ";
+            break;
+        case CountText::StaticOverload:
+            subject = full + " has";
+            tail = "";
+            break;
+        case CountText::Bare:
+            subject = full;
+            break;
+        case CountText::Leading:
+            subject = " " + full + " has";
+            break;
+        case CountText::FunctionOf:
+            subject = "'" + full + "' function of " + of + " has";
+            break;
+        case CountText::FunctionOfBare:
+            subject = "'" + full + "' function of " + of;
+            break;
+        case CountText::NamedFunctionOf:
+            subject = full + " function of " + of + " has";
+            break;
+        case CountText::NamedFunctionOfWide:
+            subject = full + " function of " + of + "  has";
+            break;
+        case CountText::NamedFunctionIn:
+            subject = full + " function in " + of + " has";
+            break;
+        case CountText::InFunction: {
+            const size_t underscore = full.rfind('_');
+            const std::string shortName = underscore == std::string::npos ? full : full.substr(underscore + 1);
+            return luaL_error(L, "'%s' has wrong number of arguments in %s: %d, was expecting %d\n", shortName.c_str(),
+                              full.c_str(), argc, expected);
+        }
+    }
+    return luaL_error(L, "%s wrong number of arguments: %d, was expecting %d%s", subject.c_str(), argc, expected, tail);
+}
+
+bool toPoints(lua_State* L, int lo, std::vector<Vec2>* out) {
+    if (!lua_istable(L, lo)) return false;
+    const size_t n = lua_objlen(L, lo);
+    if (n > static_cast<size_t>(INT32_MAX)) return false;
+    out->resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        lua_pushnumber(L, static_cast<lua_Number>(i + 1));
+        lua_gettable(L, lo);
+        const bool ok = lua_istable(L, -1) && luaval_to_vec2(L, lua_gettop(L), &(*out)[i]);
+        lua_pop(L, 1);
+        if (!ok) return false;
+    }
+    return true;
 }
 
 int notConverted(const char* message) {

@@ -20,11 +20,32 @@
 namespace cairn {
 namespace bindings {
 
-// Wrong-number formats of the family: members and constructors, static
-// functions with one form, static functions with several forms.
-constexpr const char* kWrongCountMember = "%s has wrong number of arguments: %d, was expecting %d \n";
-constexpr const char* kWrongCountStatic = "%s has wrong number of arguments: %d, was expecting %d\n ";
-constexpr const char* kWrongCountStaticOverload = "%s has wrong number of arguments: %d, was expecting %d";
+// The wrong-number errors of every wrapper, generated or hand-written.
+// Each text says "wrong number of arguments: <argc>, was expecting
+// <expected>" in the framing of its form; scripts match on these texts, so
+// every form keeps its blanks. `name` is the function's message name
+// ("<Lua class>:<Lua function>" in most), `cls` the class name the forms
+// "function of" and "function in" print.
+enum class CountText {
+    Member,               // "<name> has wrong number of arguments: %d, was expecting %d \n"
+    Plain,                // "<name> has wrong number of arguments: %d, was expecting %d\n"
+    Static,               // "<name> has wrong number of arguments: %d, was expecting %d\n "
+    StaticOverload,       // "<name> has wrong number of arguments: %d, was expecting %d"
+    Bare,                 // "<name> wrong number of arguments: %d, was expecting %d\n"
+    Leading,              // " <name> has wrong number of arguments: %d, was expecting %d\n"
+    FunctionOf,           // "'<name>' function of <cls> has wrong number ...%d\n"
+    FunctionOfBare,       // "'<name>' function of <cls> wrong number ...%d\n"
+    NamedFunctionOf,      // "<name> function of <cls> has wrong number ...%d\n"
+    NamedFunctionOfWide,  // "<name> function of <cls>  has wrong number ...%d\n" (two blanks)
+    NamedFunctionIn,      // "<name> function in <cls> has wrong number ...%d\n"
+    // "'<short>' has wrong number of arguments in <name>: %d, was expecting
+    // %d\n": `name` is the C function, <short> its part after the last
+    // underscore.
+    InFunction,
+};
+
+// Raises the wrong-number error of `text` (a Lua error: does not return).
+int wrongCount(lua_State* L, CountText text, const char* name, int argc, int expected, const char* cls = "");
 
 // The receiver test and the number read sit on every wrapper's success
 // path; in files of hundreds of wrappers the compiler stops inlining them.
@@ -191,6 +212,12 @@ bool toEnum(lua_State* L, int lo, E* out) {
     *out = static_cast<E>(static_cast<U>(static_cast<int64_t>(v)));
     return true;
 }
+
+// A point list: elements 1..#t of the table at `lo`, each a table that
+// converts as a point ({x=, y=}). False, with `out` left partly filled, for
+// anything else or when an element does not convert; an empty table is an
+// empty list. A list longer than an int counts is refused.
+bool toPoints(lua_State* L, int lo, std::vector<Vec2>* out);
 
 // Results the wrappers can push: a pointer to a complete Ref class, a vector
 // of those, a pointer to a complete plain class. Used only in unevaluated

@@ -20,10 +20,6 @@ class Ref;
 
 namespace manual {
 
-// Wrong-number text of most hand-written functions (no blank before the
-// line feed, unlike the generated members).
-constexpr const char* kWrongCount = "%s has wrong number of arguments: %d, was expecting %d\n";
-
 struct Function {
     const char* name;
     lua_CFunction function;

@@ -16,7 +16,8 @@ int lua_cairn_3d_OBB_getCorners(lua_State* L);
 int lua_cairn_3d_OBB_getCorners(lua_State* L) {
     cairn::OBB* box = cairn::bindings::self<cairn::OBB>(L, "cc.OBB", "lua_cairn_3d_OBB_getCorners");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.OBB:getCorners", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.OBB:getCorners", argc, 1);
     if (!lua_istable(L, 2)) return cairn::bindings::notConverted("cc.OBB:getCorners");
     const size_t n = lua_objlen(L, 2);
     if (n == 0) return luaL_error(L, "Table's len equal 0");

@@ -57,7 +57,7 @@ int manual3dSprite3DSetBlendFunc(lua_State* L) {
             return luaL_error(L, "invalid arguments in function '%s'", wrapper);
         }
     } else {
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Sprite3D:setBlendFunc", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Sprite3D:setBlendFunc", argc, 1);
     }
     sprite->setBlendFunc(blend);
     lua_settop(L, 1);
@@ -71,7 +71,8 @@ int manual3dSprite3DGetAABB(lua_State* L) {
     auto* sprite = static_cast<cairn::Sprite3D*>(
         cairn::bindings::checkedSelf(L, "cc.Sprite3D", "lua_cairn_3d_Sprite3D_getAABB", false));
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Sprite3D:getAABB", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Sprite3D:getAABB", argc, 0);
     auto* box = new (std::nothrow) cairn::AABB(sprite->getAABB());
     if (!box) {
         lua_pushnil(L);
@@ -91,8 +92,8 @@ int manual3dSprite3DCreateAsync(lua_State* L) {
     bool ok = (argc == 2 || argc == 3) && luaval_to_std_string(L, 2, &model, "cc.Sprite3D:createAsync");
     if (ok && argc == 3) ok = luaval_to_std_string(L, 3, &texture, "cc.Sprite3D:createAsync");
     if (!ok)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d", "cc.Sprite3D:createAsync", argc,
-                          3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "cc.Sprite3D:createAsync",
+                                           argc, 3);
     const int handler = toluafix_ref_function(L, argc + 1, 0);
     // The call goes through the engine's own stack (the main Lua thread),
     // also when the request came from a coroutine.
@@ -146,7 +147,8 @@ void manual3dFloatField(lua_State* L, const char* key, float* out) {
 int lua_cairn_3d_Terrain_create(lua_State* L) {
     constexpr const char* wrapper = "lua_cairn_3d_Terrain_create";
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1 && argc != 2) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Terrain:create", argc, 1);
+    if (argc != 1 && argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.Terrain:create", argc, 1);
     cairn::Terrain::TerrainData data;
     bool ok = luaval_to_terraindata(L, 2, &data);
     int fixType = cairn::Terrain::STITCH;
@@ -194,7 +196,7 @@ int lua_cairn_3d_Terrain_getHeight(lua_State* L) {
         lua_pushnumber(L, terrain->getHeight(position));
         return 1;
     }
-    return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Terrain:getHeight", argc, 2);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Terrain:getHeight", argc, 2);
 }
 
 }  // namespace
@@ -255,12 +257,14 @@ int lua_cairn_3d_Sprite3DMaterial_createBuiltInMaterial(lua_State* L) {
         object_to_luaval<cairn::Sprite3DMaterial>(L, "cc.Sprite3DMaterial", material);
         return 1;
     }
-    return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, name, argc, 2);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, name, argc, 2);
 }
 
 int lua_cairn_3d_Sprite3DCache_getInstance(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Sprite3DCache:getInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.Sprite3DCache:getInstance", argc,
+                                           0);
     manual3dLastCache = cairn::Sprite3DCache::getInstance();
     cairn::bindings::pushPlainObject(L, "cc.Sprite3DCache", manual3dLastCache);
     return 1;
@@ -269,7 +273,8 @@ int lua_cairn_3d_Sprite3DCache_getInstance(lua_State* L) {
 int lua_cairn_3d_Sprite3DCache_destroyInstance(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 0) {
-        return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Sprite3DCache:destroyInstance", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.Sprite3DCache:destroyInstance",
+                                           argc, 0);
     }
     cairn::Sprite3DCache::destroyInstance();
     cairn::manual::emptyPlainUserdata(L, manual3dLastCache, "cc.Sprite3DCache");
@@ -281,7 +286,8 @@ int lua_cairn_3d_Sprite3DCache_destroyInstance(lua_State* L) {
 int lua_cairn_3d_Bundle3D_getTrianglesList(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) {
-        return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Bundle3D:getTrianglesList", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.Bundle3D:getTrianglesList", argc,
+                                           1);
     }
     std::string path;
     if (!luaval_to_std_string(L, 2, &path, "cc.Bundle3D:getTrianglesList")) {
@@ -298,7 +304,8 @@ int lua_cairn_3d_Bundle3D_getTrianglesList(lua_State* L) {
 int lua_cairn_3d_Bundle3D_destroyBundle(lua_State* L) {
     constexpr const char* wrapper = "lua_cairn_3d_Bundle3D_destroyBundle";
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Bundle3D:destroyBundle", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.Bundle3D:destroyBundle", argc, 1);
     void* ptr = nullptr;
     if (!cairn::bindings::toObjectPointer(L, 2, cairn::bindings::classSlot("cc.Bundle3D"), &ptr, false)) {
         return cairn::bindings::invalidArguments(L, wrapper);

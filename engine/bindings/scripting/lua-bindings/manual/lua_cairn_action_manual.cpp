@@ -4,6 +4,7 @@
 #include <new>
 
 #include "scene2d/Node.h"
+#include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaCallFunc.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
@@ -58,7 +59,8 @@ void callScript(const std::shared_ptr<CallData>& data, void* action, Node* targe
 int tolua_cairn_CallFunc_create(lua_State* L) {
     if (!L) return 0;
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1 && argc != 2) return luaL_error(L, cairn::manual::kWrongCount, "cc.CallFunc:create", argc, 1);
+    if (argc != 1 && argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.CallFunc:create", argc, 1);
     const int handler = toluafix_ref_function(L, 2, 0);
     std::shared_ptr<cairn::lua_cairn_action_manual::CallData> data;
     if (argc == 2) {

@@ -133,7 +133,9 @@ int minDelaySet(lua_State* L) {
 // ccexp.AudioEngine:setFinishCallback(audioID, function)
 int setFinishCallback(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, bindings::kWrongCountStatic, "ccexp.AudioEngine:setFinishCallback", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "ccexp.AudioEngine:setFinishCallback",
+                                           argc, 2);
     int audioID = 0;
     if (!luaval_to_int32(L, 2, &audioID, "ccexp.AudioEngine:setFinishCallback"))
         return bindings::invalidArguments(L, "lua_cairn_audioengine_AudioEngine_setFinishCallback");
@@ -166,7 +168,8 @@ int lua_cairn_audioengine_AudioEngine_preload(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     std::string path;
     if ((argc != 1 && argc != 2) || !luaval_to_std_string(L, 2, &path, "ccexp.AudioEngine:preload"))
-        return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "ccexp.AudioEngine:preload", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "ccexp.AudioEngine:preload",
+                                           argc, 1);
     AudioEngineForLua::preload(path);
     lua_settop(L, 1);
     return 1;
@@ -192,7 +195,8 @@ int lua_cairn_audioengine_AudioEngine_getProfile(lua_State* L) {
         }
     }
     if (!matched)
-        return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "ccexp.AudioEngine:getProfile", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload,
+                                           "ccexp.AudioEngine:getProfile", argc, 1);
     cairn::bindings::pushPlainObject(L, audiomanual::kProfileType, profile);
     return 1;
 }

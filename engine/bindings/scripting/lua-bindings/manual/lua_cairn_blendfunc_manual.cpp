@@ -36,7 +36,7 @@ int blendfuncManualSet(lua_State* L, const char* luaType, const char* wrapper) {
         lua_settop(L, 1);
         return 1;
     }
-    return luaL_error(L, cairn::bindings::kWrongCountMember, name.c_str(), argc, 1);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, name.c_str(), argc, 1);
 }
 
 }  // namespace

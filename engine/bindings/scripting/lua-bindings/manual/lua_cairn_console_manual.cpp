@@ -52,7 +52,8 @@ void runCommand(lua_State* state, void* console, ScriptHandlerMgr::HandlerType k
 
 int lua_cairn_Console_wait(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "cc.Console:wait", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "cc.Console:wait", argc, 1);
     double seconds = 0;
     if (!luaval_to_number(L, 2, &seconds)) return 0;
     if (seconds > cairn::console_manual::kMaxWaitSeconds)
@@ -64,7 +65,8 @@ int lua_cairn_Console_wait(lua_State* L) {
 // A peer that has gone must not end the process with SIGPIPE.
 int lua_cairn_Console_send(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "cc.Console:send", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "cc.Console:send", argc, 2);
     int fd = -1;
     if (!luaval_to_int32(L, 2, &fd) || !lua_isstring(L, 3)) return 0;
     size_t length = 0;
@@ -79,7 +81,9 @@ int lua_cairn_Console_send(lua_State* L) {
 int lua_cairn_Console_addCommand(lua_State* L) {
     auto* console = cairn::bindings::self<cairn::Console>(L, "cc.Console", "lua_cairn_Console_addCommand");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "cc.Console:addCommand", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "cc.Console:addCommand", argc,
+                                           2);
     cairn::ValueMap table;
     if (luaval_to_ccvaluemap(L, 2, &table)) {
         const std::string name = cairn::console_manual::mapString(table, "name");

@@ -14,14 +14,10 @@
 namespace cairn {
 namespace deprecated_labels {
 
-using bindings::kWrongCountMember;
-using bindings::kWrongCountStatic;
-using bindings::kWrongCountStaticOverload;
-
 template <class T>
 int construct(lua_State* L, const char* luaType, const char* name) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, kWrongCountMember, name, argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, name, argc, 0);
     T* label = new (std::nothrow) T();
     if (!label) return 0;
     label->autorelease();
@@ -38,7 +34,8 @@ int construct(lua_State* L, const char* luaType, const char* name) {
     static_cast<void>(cobj);                                                                  \
     static_cast<void>(argc)
 #define CAIRN_DL_COUNT(Cls, fn, n) \
-    if (argc != (n)) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc." #Cls ":" #fn, argc, (n))
+    if (argc != (n))               \
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc." #Cls ":" #fn, argc, (n))
 
 // A setter of one converted argument: nothing back.
 #define CAIRN_DL_SETTER(Cls, fn, Type, convert) \
@@ -101,7 +98,7 @@ bool optionalFlag(lua_State* L, int lo, int argc, int at, bool* out) {
 template <class T>
 int setBlend(lua_State* L, T* cobj, const char* name, const char* wrapper) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, kWrongCountMember, name, argc, 1);
+    if (argc != 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, name, argc, 1);
     BlendFunc func{};
     if (!luaval_to_blendfunc(L, 2, &func)) {
         tolua_Error err{};
@@ -147,13 +144,14 @@ int lua_cairn_LabelBMFont_create(lua_State* L) {
             return 1;
         }
     }
-    return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "cc.LabelBMFont:create", argc, 2);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "cc.LabelBMFont:create", argc, 2);
 }
 
 int lua_cairn_LabelBMFont_initWithString(lua_State* L) {
     CAIRN_DL_SELF(LabelBMFont, initWithString);
     if (argc < 2 || argc > 5)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.LabelBMFont:initWithString", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelBMFont:initWithString", argc,
+                                           2);
     std::string text, font;
     double width = 0;
     int alignment = 0;
@@ -180,7 +178,7 @@ CAIRN_DL_GETTER(LabelBMFont, getBlendFunc, blendfunc_to_luaval)
 int lua_cairn_LabelBMFont_setFntFile(lua_State* L) {
     CAIRN_DL_SELF(LabelBMFont, setFntFile);
     if (argc != 1 && argc != 2)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.LabelBMFont:setFntFile", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelBMFont:setFntFile", argc, 1);
     std::string font;
     cairn::Vec2 offset = cairn::Vec2::ZERO;
     if (!luaval_to_std_string(L, 2, &font)) return 0;
@@ -251,18 +249,19 @@ int lua_cairn_LabelTTF_create(lua_State* L) {
             return 1;
         }
     }
-    return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "cc.LabelTTF:create", argc, 3);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "cc.LabelTTF:create", argc, 3);
 }
 
 int lua_cairn_LabelTTF_createWithFontDefinition(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.LabelTTF:createWithFontDefinition", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static,
+                                           "cc.LabelTTF:createWithFontDefinition", argc, 2);
     std::string text;
     cairn::FontDefinition def;
     if (!luaval_to_std_string(L, 2, &text) || !luaval_to_fontdefinition(L, 3, &def))
-        return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "cc.LabelTTF:createWithFontDefinition", argc,
-                          2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload,
+                                           "cc.LabelTTF:createWithFontDefinition", argc, 2);
     object_to_luaval(L, "cc.LabelTTF", cairn::LabelTTF::createWithFontDefinition(text, def));
     return 1;
 }
@@ -270,7 +269,8 @@ int lua_cairn_LabelTTF_createWithFontDefinition(lua_State* L) {
 int lua_cairn_LabelTTF_initWithString(lua_State* L) {
     CAIRN_DL_SELF(LabelTTF, initWithString);
     if (argc < 3 || argc > 6)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.LabelTTF:initWithString", argc, 3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelTTF:initWithString", argc,
+                                           3);
     cairn::deprecated_labels::TTFArgs a;
     if (!cairn::deprecated_labels::toTTFArgs(L, argc, &a)) return 0;
     lua_pushboolean(
@@ -310,7 +310,8 @@ CAIRN_DL_GETTER(LabelTTF, getBlendFunc, blendfunc_to_luaval)
 int lua_cairn_LabelTTF_setFontFillColor(lua_State* L) {
     CAIRN_DL_SELF(LabelTTF, setFontFillColor);
     if (argc != 1 && argc != 2)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.LabelTTF:setFontFillColor", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelTTF:setFontFillColor", argc,
+                                           1);
     cairn::Color3B color;
     bool update = true;
     if (!luaval_to_color3b(L, 2, &color) || !cairn::deprecated_labels::optionalFlag(L, 3, argc, 2, &update)) return 0;
@@ -321,7 +322,7 @@ int lua_cairn_LabelTTF_setFontFillColor(lua_State* L) {
 int lua_cairn_LabelTTF_enableShadow(lua_State* L) {
     CAIRN_DL_SELF(LabelTTF, enableShadow);
     if (argc != 3 && argc != 4)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.LabelTTF:enableShadow", argc, 3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelTTF:enableShadow", argc, 3);
     cairn::Size offset;
     double opacity = 0, blur = 0;
     bool update = true;
@@ -335,7 +336,7 @@ int lua_cairn_LabelTTF_enableShadow(lua_State* L) {
 int lua_cairn_LabelTTF_disableShadow(lua_State* L) {
     CAIRN_DL_SELF(LabelTTF, disableShadow);
     if (argc != 0 && argc != 1)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.LabelTTF:disableShadow", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelTTF:disableShadow", argc, 0);
     bool update = true;
     if (!cairn::deprecated_labels::optionalFlag(L, 2, argc, 1, &update)) return 0;
     cobj->disableShadow(update);
@@ -345,7 +346,7 @@ int lua_cairn_LabelTTF_disableShadow(lua_State* L) {
 int lua_cairn_LabelTTF_enableStroke(lua_State* L) {
     CAIRN_DL_SELF(LabelTTF, enableStroke);
     if (argc != 2 && argc != 3)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.LabelTTF:enableStroke", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelTTF:enableStroke", argc, 2);
     cairn::Color3B color;
     double size = 0;
     bool update = true;
@@ -359,7 +360,7 @@ int lua_cairn_LabelTTF_enableStroke(lua_State* L) {
 int lua_cairn_LabelTTF_disableStroke(lua_State* L) {
     CAIRN_DL_SELF(LabelTTF, disableStroke);
     if (argc != 0 && argc != 1)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.LabelTTF:disableStroke", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.LabelTTF:disableStroke", argc, 0);
     bool update = true;
     if (!cairn::deprecated_labels::optionalFlag(L, 2, argc, 1, &update)) return 0;
     cobj->disableStroke(update);

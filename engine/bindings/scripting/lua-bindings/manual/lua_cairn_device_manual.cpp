@@ -18,7 +18,7 @@ namespace {
 // comes from the running application object.
 int deviceManualPlatformIn(lua_State* L, const char* name, std::initializer_list<int> platforms) {
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, name, argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, name, argc, 0);
     cairn::Application* app = cairn::Application::getInstance();
     bool yes = false;
     if (app) {
@@ -44,7 +44,8 @@ int lua_cairn_Application_is64BitIOSDevice(lua_State* L) {
 int lua_cairn_GLView_getAllTouches(lua_State* L) {
     cairn::GLView* cobj = cairn::bindings::self<cairn::GLView>(L, "cc.GLView", "lua_cairn_GLView_getAllTouches");
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.GLView:getAllTouches", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.GLView:getAllTouches", argc, 0);
     const std::vector<cairn::Touch*> touches = cobj->getAllTouches();
     lua_newtable(L);
     int key = 1;
@@ -62,7 +63,9 @@ int lua_cairn_GLView_getAllTouches(lua_State* L) {
 // next store afresh.
 int lua_cairn_Decrypt_destroyInstance(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Decrypt:destroyInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.Decrypt:destroyInstance", argc,
+                                           0);
     cairn::Decrypt* old = cairn::Decrypt::peekInstance();
     cairn::Decrypt::destroyInstance();
     if (old) cairn::manual::emptyPlainUserdata(L, old, "cc.Decrypt");

@@ -130,7 +130,7 @@ template <class K>
 int create(lua_State* L, const char* name) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, manual::kWrongCount, name, argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, 0);
     auto* listener = K::Listener::create();
     if (!listener) return 0;
     bindings::pushObject(L, K::luaType, listener);
@@ -141,7 +141,7 @@ template <class K>
 int registerScriptHandler(lua_State* L, const char* name, const char* wrapper) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, manual::kWrongCount, name, argc, 2);
+    if (argc != 2) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, 2);
     auto* listener = bindings::self<typename K::Listener>(L, K::luaType, wrapper);
     Kind kind = static_cast<Kind>(manual::toInt(tolua_tonumber(L, 3, 0)));
     // Another class's kind registers nothing (and takes no function id).
@@ -172,7 +172,7 @@ template <class K>
 int clone(lua_State* L, const char* name, const char* wrapper) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, manual::kWrongCount, name, argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, 0);
     auto* source = bindings::self<typename K::Listener>(L, K::luaType, wrapper);
     auto* copy = K::Listener::create();
     if (!copy) return 0;
@@ -267,7 +267,9 @@ int tolua_cairn_EventListenerMouse_clone(lua_State* L) {
 int tolua_cairn_EventListenerCustom_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, cairn::manual::kWrongCount, "cc.EventListenerCustom:create", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerCustom:create", argc,
+                                           2);
     std::string name = cairn::manual::toString(L, 2);
     auto* listener = cairn::LuaEventListenerCustom::create(name);
     if (listener) {
@@ -282,7 +284,9 @@ int tolua_cairn_EventListenerCustom_create(lua_State* L) {
 int tolua_cairn_EventListenerAcceleration_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::manual::kWrongCount, "cc.EventListenerAcceleration:create", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.EventListenerAcceleration:create",
+                                           argc, 1);
     auto* listener = cairn::LuaEventListenerAcceleration::create();
     if (listener) {
         int handler = toluafix_ref_function(L, 2, 0);

@@ -231,8 +231,8 @@ int registerControlEventHandler(lua_State* L) {
         bindings::self<extension::Control>(L, "cc.Control", "lua_cairn_extension_Control_registerControlEventHandler");
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, "%s function of Control has wrong number of arguments: %d, was expecting %d\n",
-                          "cc.Control:registerControlEventHandler", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::NamedFunctionOf,
+                                           "cc.Control:registerControlEventHandler", argc, 2, "Control");
     const int mask = intAt(L, 3);
     for (int bit = 0; bit < extension::Control::kEventCount; ++bit) {
         if (!(mask & (1 << bit))) continue;
@@ -249,8 +249,8 @@ int unregisterControlEventHandler(lua_State* L) {
                                                        "lua_cairn_extension_Control_unregisterControlEventHandler");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, "%s function of Control  has wrong number of arguments: %d, was expecting %d\n",
-                          "cc.Control:unregisterControlEventHandler", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::NamedFunctionOfWide,
+                                           "cc.Control:unregisterControlEventHandler", argc, 1, "Control");
     const int mask = intAt(L, 2);
     for (int bit = 0; bit < extension::Control::kEventCount; ++bit) {
         if (mask & (1 << bit)) {
@@ -267,7 +267,9 @@ int assetsManagerSetDelegate(lua_State* L) {
     auto* manager = bindings::self<extension::AssetsManager>(L, "cc.AssetsManager",
                                                              "lua_cairn_extension_AssetsManager_setDelegate");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, manual::kWrongCount, "cc.AssetsManager:setDelegate", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.AssetsManager:setDelegate", argc,
+                                           2);
     auto* delegate = dynamic_cast<LuaAssetsManagerDelegateProtocol*>(manager->getDelegate());
     if (!delegate) {
         delegate = new (std::nothrow) LuaAssetsManagerDelegateProtocol();
@@ -290,8 +292,8 @@ int scrollViewSetDelegate(lua_State* L) {
         bindings::self<extension::ScrollView>(L, "cc.ScrollView", "lua_cairn_extension_ScrollView_setDelegate");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, "'setDelegate' function of ScrollView wrong number of arguments: %d, was expecting %d\n",
-                          argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "setDelegate", argc, 0,
+                                           "ScrollView");
     auto* delegate = new (std::nothrow) LuaScrollViewDelegate();
     if (!delegate) return 0;
     view->setUserObject(delegate);
@@ -305,8 +307,8 @@ int scrollViewRegisterScriptHandler(lua_State* L) {
                                                        "lua_cairn_extension_ScrollView_registerScriptHandler");
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, "%s function of ScrollView has wrong number of arguments: %d, was expecting %d\n",
-                          "cc.ScrollView:registerScriptHandler", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::NamedFunctionOf,
+                                           "cc.ScrollView:registerScriptHandler", argc, 2, "ScrollView");
     const int kind = kindFor(intAt(L, 3), kScrollKind, 1);
     if (!kind) return 0;
     ScriptHandlerMgr::getInstance()->addObjectHandler(view, toluafix_ref_function(L, 2, 0), kindOf(kind));
@@ -318,8 +320,8 @@ int scrollViewUnregisterScriptHandler(lua_State* L) {
                                                        "lua_cairn_extension_ScrollView_unregisterScriptHandler");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, "%s function of ScrollView  has wrong number of arguments: %d, was expecting %d\n",
-                          "cc.ScrollView:unregisterScriptHandler", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::NamedFunctionOfWide,
+                                           "cc.ScrollView:unregisterScriptHandler", argc, 1, "ScrollView");
     const int kind = kindFor(intAt(L, 2), kScrollKind, 1);
     if (kind) ScriptHandlerMgr::getInstance()->removeObjectHandler(view, kindOf(kind));
     return 0;
@@ -334,8 +336,8 @@ int tableViewSetDelegate(lua_State* L) {
     auto* view = bindings::self<extension::TableView>(L, "cc.TableView", "lua_cairn_extension_TableView_setDelegate");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, "'setDelegate' function of TableView wrong number of arguments: %d, was expecting %d\n",
-                          argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "setDelegate", argc, 0,
+                                           "TableView");
     auto* delegate = new (std::nothrow) LUA_TableViewDelegate();
     if (!delegate) return 0;
     userDictionary(view)->setObject(delegate, kDelegateKey);
@@ -348,8 +350,8 @@ int tableViewSetDataSource(lua_State* L) {
     auto* view = bindings::self<extension::TableView>(L, "cc.TableView", "lua_cairn_extension_TableView_setDataSource");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, "'setDataSource' function of TableView wrong number of arguments: %d, was expecting %d\n",
-                          argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "setDataSource", argc, 0,
+                                           "TableView");
     auto* source = new (std::nothrow) LUA_TableViewDataSource();
     if (!source) return 0;
     userDictionary(view)->setObject(source, kDataSourceKey);
@@ -361,8 +363,8 @@ int tableViewSetDataSource(lua_State* L) {
 int tableViewCreate(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 1 && argc != 2)
-        return luaL_error(L, "'create' function of TableView wrong number of arguments: %d, was expecting %d\n", argc,
-                          1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "create", argc, 1,
+                                           "TableView");
     auto* source = new (std::nothrow) LUA_TableViewDataSource();
     if (!source) return 0;
     Size size;
@@ -387,7 +389,9 @@ int tableViewRegisterScriptHandler(lua_State* L) {
     auto* view =
         bindings::self<extension::TableView>(L, "cc.TableView", "lua_cairn_extension_TableView_registerScriptHandler");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, manual::kWrongCount, "cc.TableView:registerScriptHandler", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.TableView:registerScriptHandler",
+                                           argc, 2);
     const int kind = tableKind(intAt(L, 3));
     if (!kind) return 0;
     ScriptHandlerMgr::getInstance()->addObjectHandler(view, toluafix_ref_function(L, 2, 0), kindOf(kind));
@@ -398,7 +402,9 @@ int tableViewUnregisterScriptHandler(lua_State* L) {
     auto* view = bindings::self<extension::TableView>(L, "cc.TableView",
                                                       "lua_cairn_extension_TableView_unregisterScriptHandler");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, manual::kWrongCount, "cc.TableView:unregisterScriptHandler", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.TableView:unregisterScriptHandler",
+                                           argc, 1);
     const int kind = tableKind(intAt(L, 2));
     if (kind) ScriptHandlerMgr::getInstance()->removeObjectHandler(view, kindOf(kind));
     return 0;
@@ -476,7 +482,7 @@ struct ListenerHandler {
 
 int listenerCreate(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, bindings::kWrongCountMember, "create", argc, 2);
+    if (argc != 2) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "create", argc, 2);
     auto* manager = objectAt<extension::AssetsManagerEx>(L, 2, "cc.AssetsManagerEx");
     auto handler = std::make_shared<ListenerHandler>();
     handler->id = toluafix_ref_function(L, 3, 0);
@@ -506,8 +512,8 @@ int particleSystem3DGetParticlePool(lua_State* L) {
                                                     "lua_cairn_extension_ParticleSystem3D_getParticlePool");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n",
-                          "cc.ParticleSystem3D:getParticlePool", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.ParticleSystem3D:getParticlePool",
+                                           argc, 0);
     bindings::pushPlainUserdata(L, static_cast<void*>(&system->getParticlePool()), "cc.ParticlePool");
     return 1;
 }
@@ -517,8 +523,8 @@ int particlePoolGetActiveDataList(lua_State* L) {
         bindings::self<ParticlePool>(L, "cc.ParticlePool", "lua_cairn_extension_ParticlePool_getActiveDataList");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n",
-                          "cc.ParticlePool:getActiveParticleList", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                           "cc.ParticlePool:getActiveParticleList", argc, 0);
     lua_newtable(L);
     int n = 0;
     for (Particle3D* p : pool->getActiveDataList()) {

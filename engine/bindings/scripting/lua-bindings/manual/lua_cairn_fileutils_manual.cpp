@@ -45,7 +45,7 @@ int pathOperation(lua_State* L, const char* message, const char* wrapper, Sync s
         }
         return 1;
     }
-    return luaL_error(L, bindings::kWrongCountMember, message, argc, 1);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, message, argc, 1);
 }
 
 // (value, full path) gives the synchronous result; (value, full path,
@@ -65,7 +65,7 @@ int writeOperation(lua_State* L, const char* message, const char* wrapper, Conve
         }
         return 1;
     }
-    return luaL_error(L, bindings::kWrongCountMember, message, argc, 2);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, message, argc, 2);
 }
 
 }  // namespace lua_cairn_fileutils_manual
@@ -151,7 +151,7 @@ int lua_cairn_FileUtils_renameFile(lua_State* L) {
         lua_settop(L, 1);
         return 1;
     }
-    return luaL_error(L, cairn::bindings::kWrongCountMember, message, argc, 3);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, message, argc, 3);
 }
 
 int lua_cairn_FileUtils_writeStringToFile(lua_State* L) {
@@ -183,7 +183,9 @@ int lua_cairn_FileUtils_writeValueVectorToFile(lua_State* L) {
 // through it are refused, and getInstance pushes the next instance afresh.
 int lua_cairn_FileUtils_destroyInstance(lua_State* L) {
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.FileUtils:destroyInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.FileUtils:destroyInstance", argc,
+                                           0);
     FileUtils* old = fm::FileUtilsAccess::current();
     FileUtils::destroyInstance();
     cairn::manual::emptyPlainUserdata(L, old, "cc.FileUtils");

@@ -19,11 +19,6 @@ namespace {
 using cairn::GLProgram;
 using cairn::GLProgramState;
 
-constexpr const char* kGlprogramManualFormatA = "%s has wrong number of arguments: %d, was expecting %d \n";
-constexpr const char* kGlprogramManualFormatB = "%s has wrong number of arguments: %d, was expecting %d\n";
-constexpr const char* kGlprogramManualFormatE = "%s wrong number of arguments: %d, was expecting %d\n";
-constexpr const char* kGlprogramManualFormatF = " %s has wrong number of arguments: %d, was expecting %d\n";
-
 GLProgram* glprogramManualSelf(lua_State* L, const char* wrapper) {
     return cairn::bindings::self<GLProgram>(L, "cc.GLProgram", wrapper);
 }
@@ -50,7 +45,7 @@ int glprogramManualArraySetter(lua_State* L, const char* method, int width, Glpr
     int argc = lua_gettop(L) - 1;
     if (argc != 3) {
         const std::string name = std::string("cc.GLProgram:") + method;
-        return luaL_error(L, kGlprogramManualFormatA, name.c_str(), argc, 3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, name.c_str(), argc, 3);
     }
     int location = 0;
     unsigned int count = 0;
@@ -128,7 +123,8 @@ std::string glprogramManualStringArg(lua_State* L, int lo) {
 // whether or not its stages compiled; scripts look at the shader logs.
 int lua_cairn_GLProgram_create(lua_State* L) {
     int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, kGlprogramManualFormatE, "cc.GLProgram:create", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Bare, "cc.GLProgram:create", argc, 2);
     auto* program = new (std::nothrow) GLProgram();
     if (!program) return 0;
     program->autorelease();
@@ -140,7 +136,8 @@ int lua_cairn_GLProgram_create(lua_State* L) {
 int lua_cairn_GLProgram_getProgram(lua_State* L) {
     GLProgram* cobj = glprogramManualSelf(L, "lua_cairn_GLProgram_getProgram");
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, kGlprogramManualFormatB, "cc.GLProgram:getProgram", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.GLProgram:getProgram", argc, 0);
     lua_pushnumber(L, cobj->getProgram());
     return 1;
 }
@@ -150,7 +147,8 @@ int lua_cairn_GLProgram_setUniformLocationF32(lua_State* L) {
     GLProgram* cobj = glprogramManualSelf(L, "lua_cairn_GLProgram_setUniformLocationF32");
     int argc = lua_gettop(L) - 1;
     if (argc < 2 || argc > 5)
-        return luaL_error(L, kGlprogramManualFormatF, "cc.GLProgram:setUniformLocationF32", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Leading, "cc.GLProgram:setUniformLocationF32",
+                                           argc, 2);
     GLint location = glprogramManualTruncInt(tolua_tonumber(L, 2, 0));
     GLfloat f[4];
     for (int i = 0; i < argc - 1; ++i) f[i] = static_cast<GLfloat>(tolua_tonumber(L, 3 + i, 0));
@@ -174,7 +172,9 @@ int lua_cairn_GLProgram_setUniformLocationF32(lua_State* L) {
 int lua_cairn_GLProgram_getUniform(lua_State* L) {
     GLProgram* cobj = glprogramManualSelf(L, "lua_cairn_GLProgram_getUniform");
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, kGlprogramManualFormatA, "cc.GLProgram:getUniform:getUniform", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.GLProgram:getUniform:getUniform",
+                                           argc, 1);
     std::string name;
     if (!luaval_to_std_string(L, 2, &name, "cc.GLProgram:getUniform")) return 0;
     cairn::Uniform* u = cobj->getUniform(name);
@@ -189,7 +189,9 @@ int lua_cairn_GLProgram_getUniform(lua_State* L) {
 int lua_cairn_GLProgram_getVertexAttrib(lua_State* L) {
     GLProgram* cobj = glprogramManualSelf(L, "lua_cairn_GLProgram_getVertexAttrib");
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, kGlprogramManualFormatA, "cc.GLProgram:getVertexAttrib", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.GLProgram:getVertexAttrib", argc,
+                                           1);
     std::string name;
     if (!luaval_to_std_string(L, 2, &name, "cc.GLProgram:getVertexAttrib")) return 0;
     cairn::VertexAttrib* a = cobj->getVertexAttrib(name);
@@ -229,7 +231,9 @@ int lua_cairn_GLProgramState_setVertexAttribPointer(lua_State* L) {
     GLProgramState* cobj = cairn::bindings::self<GLProgramState>(L, "cc.GLProgramState",
                                                                  "lua_cairn_GLProgramState_setVertexAttribPointer");
     int argc = lua_gettop(L) - 1;
-    if (argc != 6) return luaL_error(L, kGlprogramManualFormatA, "cc.GLProgramState:setVertexAttribPointer", argc, 6);
+    if (argc != 6)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                           "cc.GLProgramState:setVertexAttribPointer", argc, 6);
     const char* fn = "cc.GLProgramState:setVertexAttribPointer";
     std::string name;
     int size = 0;

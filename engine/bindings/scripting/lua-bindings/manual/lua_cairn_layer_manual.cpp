@@ -174,7 +174,8 @@ Node* self(lua_State* L, const char* wrapper) { return bindings::self<Node>(L, "
 
 int checkCount(lua_State* L, const char* name, int expected) {
     int argc = lua_gettop(L) - 1;
-    if (argc != expected) return luaL_error(L, manual::kWrongCount, name, argc, expected);
+    if (argc != expected)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, expected);
     return argc;
 }
 
@@ -207,7 +208,8 @@ int lua_cairn_Layer_registerScriptTouchHandler(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
     if (argc < 1 || argc > 4)
-        return luaL_error(L, cairn::manual::kWrongCount, "cc.Layer:registerScriptTouchHandler", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.Layer:registerScriptTouchHandler",
+                                           argc, 1);
     Node* layer = lm::self(L, "lua_cairn_Layer_registerScriptTouchHandler");
     bool multiTouches = argc >= 2 && tolua_toboolean(L, 3, 0) != 0;
     int priority = argc >= 3 ? cairn::manual::toInt(tolua_tonumber(L, 4, 0)) : 0;

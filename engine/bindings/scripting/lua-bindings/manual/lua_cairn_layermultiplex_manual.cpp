@@ -10,8 +10,7 @@
 int lua_cairn_LayerMultiplex_create(lua_State* L) {
     int argc = lua_gettop(L) - 1;
     if (argc < 1)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n", "cc.LayerMultiplex:create",
-                          argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.LayerMultiplex:create", argc, 1);
     cairn::Vector<cairn::Layer*> layers;
     for (int i = 2; i <= argc + 1; ++i) {
         if (!lua_isuserdata(L, i)) continue;

@@ -98,11 +98,6 @@ int register_all_cairn_manual(lua_State* L) {
                          {"is64BitIOSDevice", lua_cairn_Application_is64BitIOSDevice},
                      });
     installFunctions(L, "cc.GLView", {{"getAllTouches", lua_cairn_GLView_getAllTouches}});
-    installFunctions(L, "cc.MenuItem",
-                     {
-                         {"registerScriptTapHandler", lua_cairn_MenuItem_registerScriptTapHandler},
-                         {"unregisterScriptTapHandler", lua_cairn_MenuItem_unregisterScriptTapHandler},
-                     });
     installFunctions(L, "cc.MenuItemImage", {{"create", lua_cairn_MenuItemImage_create}});
     installFunctions(L, "cc.MenuItemLabel", {{"create", lua_cairn_MenuItemLabel_create}});
     installFunctions(L, "cc.MenuItemFont", {{"create", lua_cairn_MenuItemFont_create}});

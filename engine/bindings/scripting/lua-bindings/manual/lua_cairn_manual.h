@@ -73,10 +73,8 @@ int tolua_cairn_Director_initProjectionMatrixStack(lua_State* L);
 int lua_cairn_TMXLayer_getTileGIDAt(lua_State* L);
 int lua_cairn_TMXLayer_setTiles(lua_State* L);
 
-// lua_cairn_menu_manual.cpp: item creators, the tap handler, the menu's
-// variadic create and its count layouts.
-int lua_cairn_MenuItem_registerScriptTapHandler(lua_State* L);
-int lua_cairn_MenuItem_unregisterScriptTapHandler(lua_State* L);
+// lua_cairn_menu_manual.cpp: item creators, the menu's variadic create and
+// its count layouts.
 int lua_cairn_MenuItemImage_create(lua_State* L);
 int lua_cairn_MenuItemLabel_create(lua_State* L);
 int lua_cairn_MenuItemFont_create(lua_State* L);

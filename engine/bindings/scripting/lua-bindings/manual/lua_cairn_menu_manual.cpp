@@ -1,6 +1,6 @@
-// Menu creators that take their items as separate arguments, the item tap
-// handler and the count layouts. Arguments that are not menu items (by
-// their Lua class) are skipped rather than taken on trust.
+// Menu creators that take their items as separate arguments and the count
+// layouts. Arguments that are not menu items (by their Lua class) are
+// skipped rather than taken on trust.
 #include <string>
 
 #include "menus/Menu.h"
@@ -8,13 +8,11 @@
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
-#include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/lua_cairn_manual.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 using cairn::Menu;
 using cairn::MenuItem;
-using cairn::ScriptHandlerMgr;
 namespace manual = cairn::manual;
 
 namespace {
@@ -28,27 +26,6 @@ T* menuObjectAt(lua_State* L, int index, const char* type) {
 }
 
 }  // namespace
-
-int lua_cairn_MenuItem_registerScriptTapHandler(lua_State* L) {
-    if (!L) return 0;
-    int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, manual::kWrongCount, "cc.MenuItem:registerScriptTapHandler", argc, 1);
-    auto* item = cairn::bindings::self<MenuItem>(L, "cc.MenuItem", "lua_cairn_MenuItem_registerScriptTapHandler");
-    if (!lua_isfunction(L, 2))
-        return luaL_error(L, "cc.MenuItem:registerScriptTapHandler: argument #1 is not a function");
-    int handler = toluafix_ref_function(L, 2, 0);
-    ScriptHandlerMgr::getInstance()->addObjectHandler(item, handler, ScriptHandlerMgr::HandlerType::MENU_CLICKED);
-    return 0;
-}
-
-int lua_cairn_MenuItem_unregisterScriptTapHandler(lua_State* L) {
-    if (!L) return 0;
-    int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, manual::kWrongCount, "cc.MenuItem:unregisterScriptTapHandler", argc, 0);
-    auto* item = cairn::bindings::self<MenuItem>(L, "cc.MenuItem", "lua_cairn_MenuItem_unregisterScriptTapHandler");
-    ScriptHandlerMgr::getInstance()->removeObjectHandler(item, ScriptHandlerMgr::HandlerType::MENU_CLICKED);
-    return 0;
-}
 
 int lua_cairn_MenuItemImage_create(lua_State* L) {
     if (!L) return 0;
@@ -64,7 +41,7 @@ int lua_cairn_MenuItemImage_create(lua_State* L) {
             return luaL_error(L, "cc.MenuItemImage:create: the image names must be strings");
         item = cairn::MenuItemImage::create(normal, selected, disabled);
     } else {
-        return luaL_error(L, manual::kWrongCount, "cc.MenuItemImage:create", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemImage:create", argc, 0);
     }
     object_to_luaval<cairn::MenuItemImage>(L, "cc.MenuItemImage", item);
     return 1;
@@ -73,7 +50,8 @@ int lua_cairn_MenuItemImage_create(lua_State* L) {
 int lua_cairn_MenuItemLabel_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, manual::kWrongCount, "cc.MenuItemLabel:create", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemLabel:create", argc, 1);
     auto* label = menuObjectAt<cairn::Node>(L, 2, "cc.Node");
     object_to_luaval<cairn::MenuItemLabel>(L, "cc.MenuItemLabel", cairn::MenuItemLabel::create(label));
     return 1;
@@ -82,7 +60,8 @@ int lua_cairn_MenuItemLabel_create(lua_State* L) {
 int lua_cairn_MenuItemFont_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, manual::kWrongCount, "cc.MenuItemFont:create", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemFont:create", argc, 1);
     std::string text;
     if (!luaval_to_std_string(L, 2, &text, "cc.MenuItemFont:create"))
         return luaL_error(L, "cc.MenuItemFont:create: argument #1 is not a string");
@@ -93,7 +72,8 @@ int lua_cairn_MenuItemFont_create(lua_State* L) {
 int lua_cairn_MenuItemSprite_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc < 2 || argc > 3) return luaL_error(L, manual::kWrongCount, "cc.MenuItemSprite:create", argc, 3);
+    if (argc < 2 || argc > 3)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemSprite:create", argc, 3);
     auto* normal = menuObjectAt<cairn::Node>(L, 2, "cc.Node");
     auto* selected = menuObjectAt<cairn::Node>(L, 3, "cc.Node");
     auto* disabled = argc == 3 ? menuObjectAt<cairn::Node>(L, 4, "cc.Node") : nullptr;
@@ -105,7 +85,8 @@ int lua_cairn_MenuItemSprite_create(lua_State* L) {
 int lua_cairn_MenuItemToggle_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc < 1) return luaL_error(L, manual::kWrongCount, "cc.MenuItemToggle:create", argc, 1);
+    if (argc < 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemToggle:create", argc, 1);
     cairn::MenuItemToggle* toggle = cairn::MenuItemToggle::create();
     if (!toggle) return 0;
     for (int i = 2; i <= argc + 1; ++i) {
@@ -119,7 +100,7 @@ int lua_cairn_MenuItemToggle_create(lua_State* L) {
 int lua_cairn_Menu_create(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc < 0) return luaL_error(L, "create wrong number of arguments: %d, was expecting %d\n", argc, 0);
+    if (argc < 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Bare, "create", argc, 0);
     cairn::Vector<MenuItem*> items;
     for (int i = 2; i <= argc + 1; ++i) {
         if (MenuItem* item = menuObjectAt<MenuItem>(L, i, "cc.MenuItem")) items.pushBack(item);
@@ -132,10 +113,8 @@ int tolua_cairn_Menu_alignItemsInRows(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
     if (argc < 1)
-        return luaL_error(L,
-                          "'alignItemsInRows' has wrong number of arguments in tolua_cairn_Menu_alignItemsInRows: "
-                          "%d, was expecting %d\n",
-                          argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::InFunction,
+                                           "tolua_cairn_Menu_alignItemsInRows", argc, 1);
     auto* menu = cairn::bindings::self<Menu>(L, "cc.Menu", "tolua_cairn_Menu_alignItemsInRows");
     cairn::ValueVector counts;
     if (luavals_variadic_to_ccvaluevector(L, argc, &counts)) menu->alignItemsInRowsWithArray(counts);
@@ -146,10 +125,8 @@ int tolua_cairn_Menu_alignItemsInColumns(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
     if (argc < 1)
-        return luaL_error(L,
-                          "'alignItemsInColumns' has wrong number of arguments in "
-                          "tolua_cairn_Menu_alignItemsInColumns: %d, was expecting %d\n",
-                          argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::InFunction,
+                                           "tolua_cairn_Menu_alignItemsInColumns", argc, 1);
     auto* menu = cairn::bindings::self<Menu>(L, "cc.Menu", "tolua_cairn_Menu_alignItemsInColumns");
     cairn::ValueVector counts;
     if (luavals_variadic_to_ccvaluevector(L, argc, &counts)) menu->alignItemsInColumnsWithArray(counts);

@@ -33,7 +33,7 @@ int lua_cairn_navmesh_NavMeshAgent_move(lua_State* L) {
     auto* agent = cairn::bindings::self<cairn::NavMeshAgent>(L, "cc.NavMeshAgent", wrapper);
     const int argc = lua_gettop(L) - 1;
     if (argc != 1 && argc != 2) {
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.NavMeshAgent:move", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.NavMeshAgent:move", argc, 1);
     }
     cairn::Vec3 destination;
     // The destination is read before the handler is referenced, so a failed
@@ -66,7 +66,8 @@ int lua_cairn_navmesh_NavMesh_debugDraw(lua_State* L) {
     constexpr const char* wrapper = "lua_cairn_navmesh_NavMesh_debugDraw";
     auto* mesh = cairn::bindings::self<cairn::NavMesh>(L, "cc.NavMesh", wrapper);
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.NavMesh:debugDraw", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.NavMesh:debugDraw", argc, 1);
     if (!lua_isnil(L, 2)) return cairn::bindings::invalidArguments(L, wrapper);
     mesh->debugDraw(nullptr);
     lua_settop(L, 1);

@@ -7,7 +7,8 @@
 int lua_cairn_Node_isTouchEnabled(lua_State* L) {
     cairn::bindings::self<cairn::Node>(L, "cc.Node", "lua_cairn_Node_isTouchEnabled");
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Node:isTouchEnabled", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Node:isTouchEnabled", argc, 0);
     tolua_pushboolean(L, 1);
     return 1;
 }

@@ -16,7 +16,9 @@ namespace manual = cairn::manual;
 int lua_cairn_Node_registerScriptHandler(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, manual::kWrongCount, "cc.Node:registerScriptHandler", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.Node:registerScriptHandler", argc,
+                                           1);
     auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_registerScriptHandler");
     int handler = toluafix_ref_function(L, 2, 0);
     ScriptHandlerMgr::getInstance()->addObjectHandler(node, handler, ScriptHandlerMgr::HandlerType::NODE);
@@ -26,7 +28,9 @@ int lua_cairn_Node_registerScriptHandler(lua_State* L) {
 int lua_cairn_Node_unregisterScriptHandler(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, manual::kWrongCount, "cc.Node:unregisterScriptHandler", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.Node:unregisterScriptHandler",
+                                           argc, 0);
     auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_unregisterScriptHandler");
     ScriptHandlerMgr::getInstance()->removeObjectHandler(node, ScriptHandlerMgr::HandlerType::NODE);
     return 0;
@@ -35,7 +39,9 @@ int lua_cairn_Node_unregisterScriptHandler(lua_State* L) {
 int lua_cairn_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, manual::kWrongCount, "cc.Node:scheduleUpdateWithPriorityLua", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain,
+                                           "cc.Node:scheduleUpdateWithPriorityLua", argc, 2);
     auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_scheduleUpdateWithPriorityLua");
     int priority = 0;
     if (!luaval_to_int32(L, 3, &priority, "cc.Node:scheduleUpdateWithPriorityLua")) return 0;
@@ -47,7 +53,8 @@ int lua_cairn_Node_scheduleUpdateWithPriorityLua(lua_State* L) {
 int lua_cairn_Node_unscheduleUpdate(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, manual::kWrongCount, "cc.Node:unscheduleUpdate", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.Node:unscheduleUpdate", argc, 0);
     cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_unscheduleUpdate")->unscheduleUpdate();
     return 0;
 }
@@ -57,8 +64,8 @@ int lua_cairn_Node_getPosition(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
     if (argc > 2)
-        return luaL_error(L, "%s function in Node has wrong number of arguments: %d, was expecting %d\n",
-                          "cc.Node:getPosition", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::NamedFunctionIn, "cc.Node:getPosition", argc,
+                                           0, "Node");
     // Called every frame for every moving object: the class is found once.
     static const cairn::bindings::ClassSlot& slot = cairn::bindings::classSlot("cc.Node");
     auto* node = cairn::bindings::self<Node>(L, slot, "lua_cairn_Node_getPosition");
@@ -114,7 +121,7 @@ int lua_cairn_Node_enumerateChildren(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d \n", "enumerateChildren", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "enumerateChildren", argc, 2);
     auto* node = cairn::bindings::self<Node>(L, "cc.Node", "lua_cairn_Node_enumerateChildren");
     std::string name = cairn::manual::toString(L, 2);
     int handler = toluafix_ref_function(L, 3, 0);
@@ -133,7 +140,9 @@ int lua_cairn_Node_enumerateChildren(lua_State* L) {
 int lua_cairn_Scheduler_scheduleScriptFunc(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 3) return luaL_error(L, manual::kWrongCount, "cc.Scheduler:scheduleScriptFunc", argc, 3);
+    if (argc != 3)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.Scheduler:scheduleScriptFunc",
+                                           argc, 3);
     auto* scheduler =
         cairn::bindings::self<cairn::Scheduler>(L, "cc.Scheduler", "lua_cairn_Scheduler_scheduleScriptFunc");
     int handler = toluafix_ref_function(L, 2, 0);
@@ -148,7 +157,9 @@ int lua_cairn_Scheduler_scheduleScriptFunc(lua_State* L) {
 int lua_cairn_Scheduler_unscheduleScriptEntry(lua_State* L) {
     if (!L) return 0;
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, manual::kWrongCount, "cc.Scheduler:unscheduleScriptEntry", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.Scheduler:unscheduleScriptEntry",
+                                           argc, 1);
     auto* scheduler =
         cairn::bindings::self<cairn::Scheduler>(L, "cc.Scheduler", "lua_cairn_Scheduler_unscheduleScriptEntry");
     scheduler->unscheduleScriptEntry(manual::toUnsigned(tolua_tonumber(L, 2, 0)));

@@ -28,10 +28,6 @@
 namespace cairn {
 namespace overrides_manual {
 
-using bindings::kWrongCountMember;
-using bindings::kWrongCountStatic;
-using manual::kWrongCount;
-
 // Curves drawn from scripts are bounded as the generated draws bound theirs:
 // each segment is a vertex the draw node stores.
 constexpr double kMaxSegments = 65536;
@@ -43,19 +39,7 @@ int selfResult(lua_State* L) {
 
 // Elements 1..#t of a point list; false when it is no table or an element
 // is no point.
-bool toPoints(lua_State* L, int lo, std::vector<Vec2>* out) {
-    if (!lua_istable(L, lo)) return false;
-    const size_t n = lua_objlen(L, lo);
-    out->resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        lua_pushnumber(L, static_cast<lua_Number>(i + 1));
-        lua_gettable(L, lo);
-        const bool ok = lua_istable(L, -1) && luaval_to_vec2(L, lua_gettop(L), &(*out)[i]);
-        lua_pop(L, 1);
-        if (!ok) return false;
-    }
-    return true;
-}
+bool toPoints(lua_State* L, int lo, std::vector<Vec2>* out) { return bindings::toPoints(L, lo, out); }
 
 // Elements 1..count of the table at `lo`. A count beyond the table's length
 // names a nil element, which ends the call, so it is refused before any
@@ -94,7 +78,7 @@ unsigned int countAt(lua_State* L, int lo) {
 template <class T>
 int createFromActions(lua_State* L, const char* name, const char* luaType) {
     const int argc = lua_gettop(L) - 1;
-    if (argc == 0) return luaL_error(L, kWrongCount, name, argc, 1);
+    if (argc == 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, 1);
     Vector<FiniteTimeAction*> actions;
     if (argc == 1 && lua_istable(L, 2)) {
         if (!luaval_to_ccvector(L, 2, &actions, "cc.FiniteTimeAction")) return 0;
@@ -115,13 +99,14 @@ template <class T>
 int createSpline(lua_State* L, const char* name, const char* luaType, bool withTension) {
     const int argc = lua_gettop(L) - 1;
     const int expected = withTension ? 3 : 2;
-    if (argc != expected) return luaL_error(L, kWrongCount, name, argc, expected);
+    if (argc != expected)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, expected);
     double duration = 0, tension = 0;
     if (!luaval_to_number(L, 2, &duration)) return 0;
     std::vector<Vec2> points;
     if (!toPoints(L, 3, &points)) return 0;
     if (withTension && !luaval_to_number(L, 4, &tension)) return 0;
-    if (points.empty()) return luaL_error(L, kWrongCount, name, argc, expected);
+    if (points.empty()) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, expected);
     PointArray* array = toPointArray(points);
     if (!array) return 0;
     T* action;
@@ -129,7 +114,7 @@ int createSpline(lua_State* L, const char* name, const char* luaType, bool withT
         action = T::create(static_cast<float>(duration), array, static_cast<float>(tension));
     else
         action = T::create(static_cast<float>(duration), array);
-    if (!action) return luaL_error(L, kWrongCount, name, argc, expected);
+    if (!action) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, expected);
     bindings::pushObject(L, luaType, action);
     return 1;
 }
@@ -137,7 +122,7 @@ int createSpline(lua_State* L, const char* name, const char* luaType, bool withT
 template <class T>
 int createBezier(lua_State* L, const char* name, const char* luaType) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, kWrongCount, name, argc, 2);
+    if (argc != 2) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, 2);
     double duration = 0;
     if (!luaval_to_number(L, 2, &duration)) return 0;
     std::vector<Vec2> points;
@@ -147,7 +132,7 @@ int createBezier(lua_State* L, const char* name, const char* luaType) {
     config.controlPoint_2 = points[1];
     config.endPosition = points[2];
     T* action = T::create(static_cast<float>(duration), config);
-    if (!action) return luaL_error(L, kWrongCount, name, argc, 2);
+    if (!action) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, name, argc, 2);
     bindings::pushObject(L, luaType, action);
     return 1;
 }
@@ -156,7 +141,7 @@ template <class T>
 int reverseAs(lua_State* L, const char* luaType, const char* name, const char* wrapper) {
     T* cobj = bindings::self<T>(L, luaType, wrapper);
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, kWrongCountMember, name, argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, name, argc, 0);
     bindings::pushObject(L, luaType, cobj->reverse());
     return 1;
 }
@@ -177,7 +162,7 @@ int lua_cairn_Node_setContentSize(lua_State* L) {
     } else if (argc == 1) {
         if (!luaval_to_size(L, 2, &size)) return 0;
     } else {
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Node:setContentSize", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Node:setContentSize", argc, 1);
     }
     cobj->setContentSize(size);
     return cairn::overrides_manual::selfResult(L);
@@ -194,7 +179,7 @@ int lua_cairn_Node_setAnchorPoint(lua_State* L) {
     } else if (argc == 1) {
         if (!luaval_to_vec2(L, 2, &point)) return 0;
     } else {
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Node:setAnchorPoint", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Node:setAnchorPoint", argc, 1);
     }
     cobj->setAnchorPoint(point);
     return cairn::overrides_manual::selfResult(L);
@@ -215,7 +200,8 @@ int lua_cairn_Node_setAdditionalTransform(lua_State* L) {
             return cairn::overrides_manual::selfResult(L);
         }
     }
-    return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Node:setAdditionalTransform", argc, 1);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Node:setAdditionalTransform", argc,
+                                       1);
 }
 
 int lua_cairn_Node_setRotationQuat(lua_State* L) {
@@ -226,7 +212,7 @@ int lua_cairn_Node_setRotationQuat(lua_State* L) {
         cobj->setRotationQuat(quat);
         return cairn::overrides_manual::selfResult(L);
     }
-    return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Node:setRotationQuat", argc, 1);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Node:setRotationQuat", argc, 1);
 }
 
 // ---- the scene's navigation mesh and 3D physics world
@@ -234,7 +220,8 @@ int lua_cairn_Node_setRotationQuat(lua_State* L) {
 int lua_cairn_Scene_getNavMesh(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_getNavMesh");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Scene:getNavMesh", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:getNavMesh", argc, 0);
     object_to_luaval<cairn::NavMesh>(L, "cc.NavMesh", cobj->getNavMesh());
     return 1;
 }
@@ -242,7 +229,8 @@ int lua_cairn_Scene_getNavMesh(lua_State* L) {
 int lua_cairn_Scene_setNavMesh(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_setNavMesh");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Scene:setNavMesh", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:setNavMesh", argc, 1);
     cairn::NavMesh* mesh = nullptr;
     if (!lua_isnil(L, 2) && !luaval_to_object<cairn::NavMesh>(L, 2, "cc.NavMesh", &mesh))
         return cairn::bindings::invalidArguments(L, "lua_cairn_Scene_setNavMesh");
@@ -254,7 +242,8 @@ int lua_cairn_Scene_setNavMeshDebugCamera(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_setNavMeshDebugCamera");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Scene:setNavMeshDebugCamera", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:setNavMeshDebugCamera",
+                                           argc, 1);
     cairn::Camera* camera = nullptr;
     if (!lua_isnil(L, 2) && !luaval_to_object<cairn::Camera>(L, 2, "cc.Camera", &camera))
         return cairn::bindings::invalidArguments(L, "lua_cairn_Scene_setNavMeshDebugCamera");
@@ -266,7 +255,8 @@ int lua_cairn_Scene_getPhysics3DWorld(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_getPhysics3DWorld");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Scene:getPhysics3DWorld", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:getPhysics3DWorld", argc,
+                                           0);
     object_to_luaval<cairn::Physics3DWorld>(L, "cc.Physics3DWorld", cobj->getPhysics3DWorld());
     return 1;
 }
@@ -277,7 +267,8 @@ int lua_cairn_Scene_setPhysics3DDebugCamera(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Scene>(L, "cc.Scene", "lua_cairn_Scene_setPhysics3DDebugCamera");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Scene:setPhysics3DDebugCamera", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Scene:setPhysics3DDebugCamera",
+                                           argc, 1);
     cairn::Camera* camera = nullptr;
     if (!luaval_to_object<cairn::Camera>(L, 2, "cc.Camera", &camera)) camera = nullptr;
     cobj->setPhysics3DDebugCamera(camera);
@@ -326,7 +317,8 @@ int lua_cairn_OrbitCamera_sphericalRadius(lua_State* L) {
         cairn::bindings::self<cairn::OrbitCamera>(L, "cc.OrbitCamera", "lua_cairn_OrbitCamera_sphericalRadius");
     const int argc = lua_gettop(L) - 1;
     if (argc != 3)
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.OrbitCamera:sphericalRadius", argc, 3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.OrbitCamera:sphericalRadius",
+                                           argc, 3);
     float radius = 0, zenith = 0, azimuth = 0;
     cobj->sphericalRadius(&radius, &zenith, &azimuth);
     lua_pushnumber(L, radius);
@@ -342,7 +334,7 @@ int lua_cairn_DrawNode_drawPolygon(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     const unsigned int count = argc == 5 ? cairn::manual::toUnsigned(lua_tonumber(L, 3)) : 0;
     if (argc != 5 || count == 0)
-        return luaL_error(L, cairn::overrides_manual::kWrongCount, "cc.DrawNode:drawPolygon", argc, 5);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.DrawNode:drawPolygon", argc, 5);
     std::vector<cairn::Vec2> points;
     if (count > static_cast<unsigned int>(INT32_MAX) || !cairn::overrides_manual::toCountedPoints(L, 2, count, &points))
         return 0;
@@ -359,7 +351,7 @@ int lua_cairn_DrawNode_drawSolidPoly(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     const unsigned int count = argc == 3 ? cairn::overrides_manual::countAt(L, 3) : 0;
     if (argc != 3 || count == 0)
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.DrawNode:drawSolidPoly", argc, 3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawSolidPoly", argc, 3);
     std::vector<cairn::Vec2> points;
     if (!cairn::overrides_manual::toCountedPoints(L, 2, count, &points)) return 0;
     cairn::Color4F color;
@@ -373,7 +365,7 @@ int lua_cairn_DrawNode_drawPoly(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     const unsigned int count = argc == 4 ? cairn::overrides_manual::countAt(L, 3) : 0;
     if (argc != 4 || count == 0)
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.DrawNode:drawPoly", argc, 4);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawPoly", argc, 4);
     std::vector<cairn::Vec2> points;
     if (!cairn::overrides_manual::toCountedPoints(L, 2, count, &points)) return 0;
     bool closed = false;
@@ -388,7 +380,8 @@ int lua_cairn_DrawNode_drawPoints(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::DrawNode>(L, "cc.DrawNode", "lua_cairn_DrawNode_drawPoints");
     const int argc = lua_gettop(L) - 1;
     const unsigned int count = (argc == 3 || argc == 4) ? cairn::overrides_manual::countAt(L, 3) : 0;
-    if (count == 0) return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.DrawNode:drawPoints", argc, 3);
+    if (count == 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawPoints", argc, 3);
     std::vector<cairn::Vec2> points;
     if (!cairn::overrides_manual::toCountedPoints(L, 2, count, &points)) return 0;
     cairn::Color4F color;
@@ -407,7 +400,8 @@ int lua_cairn_DrawNode_drawCardinalSpline(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::DrawNode>(L, "cc.DrawNode", "lua_cairn_DrawNode_drawCardinalSpline");
     const int argc = lua_gettop(L) - 1;
     if (argc != 4)
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.DrawNode:drawCardinalSpline", argc, 4);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawCardinalSpline",
+                                           argc, 4);
     std::vector<cairn::Vec2> points;
     if (!cairn::overrides_manual::toPoints(L, 2, &points)) return 0;
     double tension = 0;
@@ -429,7 +423,8 @@ int lua_cairn_DrawNode_drawCatmullRom(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::DrawNode>(L, "cc.DrawNode", "lua_cairn_DrawNode_drawCatmullRom");
     const int argc = lua_gettop(L) - 1;
     if (argc != 3)
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.DrawNode:drawCatmullRom", argc, 3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.DrawNode:drawCatmullRom", argc,
+                                           3);
     std::vector<cairn::Vec2> points;
     if (!cairn::overrides_manual::toPoints(L, 2, &points)) return 0;
     if (!cairn::bindings::inRange(L, 3, 0, cairn::overrides_manual::kMaxSegments))
@@ -465,7 +460,7 @@ int lua_cairn_Camera_unproject(lua_State* L) {
         vec3_to_luaval(L, dst);
         return 1;
     }
-    return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.Camera:unproject", argc, 3);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Camera:unproject", argc, 3);
 }
 
 // ---- texture, label and tile map
@@ -474,8 +469,8 @@ int lua_cairn_Texture2D_setTexParameters(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::Texture2D>(L, "cc.Texture2D", "lua_cairn_Texture2D_setTexParameters");
     const int argc = lua_gettop(L) - 1;
     if (argc != 4)
-        return luaL_error(
-            L, "'setTexParameters' function of Texture2D wrong number of arguments: %d, was expecting %d\n", argc, 4);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "setTexParameters", argc, 4,
+                                           "Texture2D");
     cairn::Texture2D::TexParams params{};
     params.minFilter = cairn::manual::toUnsigned(tolua_tonumber(L, 2, 0));
     params.magFilter = cairn::manual::toUnsigned(tolua_tonumber(L, 3, 0));
@@ -505,7 +500,7 @@ int lua_cairn_Label_createWithTTF(lua_State* L) {
         return 1;
     }
     if (argc < 2 || argc > 4)
-        return luaL_error(L, cairn::overrides_manual::kWrongCountStatic, "cc.Label:createWithTTF", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.Label:createWithTTF", argc, 2);
     cairn::TTFConfig config;
     std::string text;
     if (!luaval_to_ttfconfig(L, 2, &config) || !luaval_to_std_string(L, 3, &text)) return 0;
@@ -520,7 +515,8 @@ int lua_cairn_TMXTiledMap_getPropertiesForGID(lua_State* L) {
         cairn::bindings::self<cairn::TMXTiledMap>(L, "cc.TMXTiledMap", "lua_cairn_TMXTiledMap_getPropertiesForGID");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, cairn::overrides_manual::kWrongCountMember, "cc.TMXTiledMap:getPropertiesForGID", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.TMXTiledMap:getPropertiesForGID",
+                                           argc, 1);
     int gid = 0;
     if (!luaval_to_int32(L, 2, &gid)) return 0;
     // A tile listed without properties has an empty map, which is a table

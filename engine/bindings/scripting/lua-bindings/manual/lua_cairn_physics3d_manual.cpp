@@ -76,7 +76,8 @@ int lua_cairn_physics3d_Physics3DHingeConstraint_getHingeAngle(lua_State* L) {
         lua_pushnumber(L, hinge->getHingeAngle(a, b));
         return 1;
     }
-    return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Physics3DHingeConstraint:getHingeAngle", argc, 0);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                       "cc.Physics3DHingeConstraint:getHingeAngle", argc, 0);
 }
 
 // ---- conversions
@@ -165,7 +166,7 @@ bool physics3dOffsetArgs(lua_State* L, int argc, int lo, cairn::Vec3* translatio
 int lua_cairn_physics3d_PhysicsSprite3D_create(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc < 2 || argc > 4) {
-        return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.PhysicsSprite3D:create", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.PhysicsSprite3D:create", argc, 2);
     }
     std::string path;
     cairn::Physics3DRigidBodyDes des;
@@ -184,7 +185,9 @@ int lua_cairn_physics3d_PhysicsSprite3D_create(lua_State* L) {
 
 int lua_cairn_physics3d_Physics3DRigidBody_create(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Physics3DRigidBody:create", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.Physics3DRigidBody:create", argc,
+                                           1);
     cairn::Physics3DRigidBodyDes des;
     if (!luaval_to_Physics3DRigidBodyDes(L, 2, &des)) {
         return physics3dInvalid(L, "lua_cairn_physics3d_Physics3DRigidBody_create");
@@ -205,7 +208,8 @@ int lua_cairn_physics3d_Physics3DComponent_create(lua_State* L) {
                                                     cairn::Physics3DComponent::create(obj, translation, rotation));
         return 1;
     }
-    return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "cc.Physics3DComponent:create", argc, 0);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "cc.Physics3DComponent:create",
+                                       argc, 0);
 }
 
 int lua_cairn_physics3d_Physics3DWorld_rayCast(lua_State* L) {
@@ -213,7 +217,8 @@ int lua_cairn_physics3d_Physics3DWorld_rayCast(lua_State* L) {
     auto* world =
         static_cast<cairn::Physics3DWorld*>(cairn::bindings::checkedSelf(L, "cc.Physics3DWorld", wrapper, false));
     const int argc = lua_gettop(L) - 1;
-    if (argc != 3) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Physics3DWorld:rayCast", argc, 3);
+    if (argc != 3)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Physics3DWorld:rayCast", argc, 3);
     cairn::Vec3 from;
     cairn::Vec3 to;
     cairn::Physics3DWorld::HitResult result;
@@ -231,7 +236,9 @@ int lua_cairn_physics3d_Physics3DWorld_rayCast(lua_State* L) {
 int lua_cairn_physics3d_Physics3DShape_createMesh(lua_State* L) {
     constexpr const char* wrapper = "lua_cairn_physics3d_Physics3DShape_createMesh";
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Physics3DShape:createMesh", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.Physics3DShape:createMesh", argc,
+                                           2);
     std::vector<cairn::Vec3> points;
     int count = 0;
     if (!luaval_to_std_vector_vec3(L, 2, &points) || !luaval_to_int32(L, 3, &count))
@@ -251,7 +258,8 @@ int lua_cairn_physics3d_Physics3DShape_createHeightfield(lua_State* L) {
     constexpr const char* wrapper = "lua_cairn_physics3d_Physics3DShape_createHeightfield";
     const int argc = lua_gettop(L) - 1;
     if (argc != 8 && argc != 9) {
-        return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Physics3DShape:createHeightfield", argc, 8);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.Physics3DShape:createHeightfield",
+                                           argc, 8);
     }
     int width = 0;
     int length = 0;
@@ -295,7 +303,8 @@ int lua_cairn_physics3d_Physics3DShape_createCompoundShape(lua_State* L) {
     constexpr const char* wrapper = "lua_cairn_physics3d_Physics3DShape_createCompoundShape";
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) {
-        return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.Physics3DShape:createCompoundShape", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static,
+                                           "cc.Physics3DShape:createCompoundShape", argc, 1);
     }
     std::vector<std::pair<cairn::Physics3DShape*, cairn::Mat4>> shapes;
     if (lua_istable(L, 2)) {
@@ -367,7 +376,8 @@ int lua_cairn_physics3d_Physics3DObject_setCollisionCallback(lua_State* L) {
         static_cast<cairn::Physics3DObject*>(cairn::bindings::checkedSelf(L, "cc.Physics3DObject", wrapper, false));
     const int argc = lua_gettop(L) - 1;
     if (argc != 1) {
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Physics3DObject:setCollisionCallback", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                           "cc.Physics3DObject:setCollisionCallback", argc, 1);
     }
     if (!lua_isfunction(L, 2)) return physics3dInvalid(L, wrapper);
     cairn::ScriptHandlerMgr* handlers = cairn::ScriptHandlerMgr::getInstance();

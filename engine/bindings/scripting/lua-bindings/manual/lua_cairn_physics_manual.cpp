@@ -56,7 +56,8 @@ int createFromPoints(lua_State* L, const char* message, const char* function,
                      const cairn::PhysicsMaterial& defaultMaterial, const Third& defaultThird,
                      bool (*readThird)(lua_State*, int, Third*, const char*), Make make) {
     const int argc = lua_gettop(L) - 1;
-    if (argc < 1 || argc > 3) return luaL_error(L, cairn::bindings::kWrongCountStatic, message, argc, 2);
+    if (argc < 1 || argc > 3)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, message, argc, 2);
     Points points;
     bool ok = readPoints(L, 2, &points, function);
     cairn::PhysicsMaterial material = defaultMaterial;
@@ -150,7 +151,7 @@ int lua_cairn_physics_PhysicsBody_getJoints(lua_State* L) {
     auto* cobj =
         cairn::bindings::self<cairn::PhysicsBody>(L, "cc.PhysicsBody", "lua_cairn_physics_PhysicsBody_getJoints");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "getJoints", argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "getJoints", argc, 0);
     lua_newtable(L);
     int key = 1;
     for (cairn::PhysicsJoint* joint : cobj->getJoints()) {
@@ -194,7 +195,8 @@ int lua_cairn_physics_PhysicsBody_createEdgeChain(lua_State* L) {
 
 int lua_cairn_physics_PhysicsShape_recenterPoints(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1 && argc != 2) return luaL_error(L, cairn::bindings::kWrongCountStatic, "recenterPoints", argc, 2);
+    if (argc != 1 && argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "recenterPoints", argc, 2);
     const char* function = "lua_cairn_physics_PhysicsShape_recenterPoints";
     physics_manual::Points points;
     bool ok = physics_manual::readPoints(L, 2, &points, function);
@@ -208,7 +210,8 @@ int lua_cairn_physics_PhysicsShape_recenterPoints(lua_State* L) {
 
 int lua_cairn_physics_PhysicsShape_getPolygonCenter(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountStatic, "getPolygonCenter", argc, 2);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "getPolygonCenter", argc, 2);
     physics_manual::Points points;
     if (!physics_manual::readPoints(L, 2, &points, "lua_cairn_physics_PhysicsShape_getPolygonCenter")) return 0;
     vec2_to_luaval(L,
@@ -220,7 +223,7 @@ int lua_cairn_physics_PhysicsShapeBox_getPoints(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::PhysicsShapeBox>(L, "cc.PhysicsShapeBox",
                                                                "lua_cairn_physics_PhysicsShapeBox_getPoints");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "getPoints", argc, 1);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "getPoints", argc, 1);
     // A box always answers four corners, zero where it has fewer.
     const int count = std::max(4, cobj->getPointsCount());
     std::unique_ptr<cairn::Vec2[]> points(new (std::nothrow) cairn::Vec2[static_cast<size_t>(count)]);
@@ -237,7 +240,7 @@ template <class T>
 int physicsShapePoints(lua_State* L, const char* luaType, const char* function) {
     auto* cobj = cairn::bindings::self<T>(L, luaType, function);
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "getPoints", argc, 1);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "getPoints", argc, 1);
     physics_manual::pushPoints(L, cobj);
     return 1;
 }
@@ -294,7 +297,7 @@ int lua_cairn_physics_PhysicsShapeEdgeChain_create(lua_State* L) {
 
 int lua_cairn_physics_PhysicsShapePolygon_calculateArea(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountStatic, "calculateArea", argc, 2);
+    if (argc != 1) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "calculateArea", argc, 2);
     physics_manual::Points points;
     if (!physics_manual::readPoints(L, 2, &points, "lua_cairn_physics_PhysicsShapePolygon_calculateArea")) return 0;
     const float area = points.data ? cairn::PhysicsShapePolygon::calculateArea(points.data, points.count) : 0.0f;
@@ -304,7 +307,8 @@ int lua_cairn_physics_PhysicsShapePolygon_calculateArea(lua_State* L) {
 
 int lua_cairn_physics_PhysicsShapePolygon_calculateMoment(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, cairn::bindings::kWrongCountStatic, "calculateMoment", argc, 3);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "calculateMoment", argc, 3);
     const char* function = "lua_cairn_physics_PhysicsShapePolygon_calculateMoment";
     double mass = 0;
     bool ok = luaval_to_number(L, 2, &mass, function);
@@ -324,7 +328,7 @@ int lua_cairn_physics_PhysicsWorld_getScene(lua_State* L) {
     auto* cobj =
         cairn::bindings::self<cairn::PhysicsWorld>(L, "cc.PhysicsWorld", "lua_cairn_physics_PhysicsWorld_getScene");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "getScene", argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "getScene", argc, 0);
     cairn::bindings::pushObject(L, "cc.Scene", &cobj->getScene());
     return 1;
 }
@@ -333,7 +337,7 @@ int lua_cairn_physics_PhysicsWorld_rayCast(lua_State* L) {
     auto* cobj =
         cairn::bindings::self<cairn::PhysicsWorld>(L, "cc.PhysicsWorld", "lua_cairn_physics_PhysicsWorld_rayCast");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 3) return luaL_error(L, cairn::bindings::kWrongCountMember, "rayCast", argc, 4);
+    if (argc != 3) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "rayCast", argc, 4);
     const char* function = "lua_cairn_physics_PhysicsWorld_rayCast";
     cairn::Vec2 start, end;
     bool ok = luaval_to_vec2(L, 3, &start, function);
@@ -354,7 +358,7 @@ int lua_cairn_physics_PhysicsWorld_queryRect(lua_State* L) {
     auto* cobj =
         cairn::bindings::self<cairn::PhysicsWorld>(L, "cc.PhysicsWorld", "lua_cairn_physics_PhysicsWorld_queryRect");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, cairn::bindings::kWrongCountMember, "queryRect", argc, 3);
+    if (argc != 2) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "queryRect", argc, 3);
     cairn::Rect rect;
     if (!luaval_to_rect(L, 3, &rect, "lua_cairn_physics_PhysicsWorld_queryRect")) return 0;
     return physics_manual::runQuery(L, [L, cobj, &rect](int handler) {
@@ -372,7 +376,7 @@ int lua_cairn_physics_PhysicsWorld_queryPoint(lua_State* L) {
     auto* cobj =
         cairn::bindings::self<cairn::PhysicsWorld>(L, "cc.PhysicsWorld", "lua_cairn_physics_PhysicsWorld_queryPoint");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, cairn::bindings::kWrongCountMember, "queryPoint", argc, 3);
+    if (argc != 2) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "queryPoint", argc, 3);
     cairn::Vec2 point;
     if (!luaval_to_vec2(L, 3, &point, "lua_cairn_physics_PhysicsWorld_queryPoint")) return 0;
     return physics_manual::runQuery(L, [L, cobj, &point](int handler) {
@@ -393,7 +397,7 @@ int tolua_cairn_EventListenerPhysicsContact_registerScriptHandler(lua_State* L) 
         L, "cc.EventListenerPhysicsContact", "tolua_cairn_EventListenerPhysicsContact_registerScriptHandler");
     const int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, "'registerScriptHandler' has wrong number of arguments: %d, was expecting %d\n", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "'registerScriptHandler'", argc, 2);
     using Kind = cairn::ScriptHandlerMgr::HandlerType;
     const int kind = cairn::manual::toInt(tolua_tonumber(L, 3, 0));
     if (kind < static_cast<int>(Kind::EVENT_PHYSICS_CONTACT_BEGIN) ||

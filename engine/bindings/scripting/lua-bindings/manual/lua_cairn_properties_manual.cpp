@@ -39,12 +39,13 @@ int lua_cairn_Properties_getNamespace(lua_State* L) {
             return 1;
         }
     }
-    return luaL_error(L, cairn::bindings::kWrongCountMember, message, argc, 1);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, message, argc, 1);
 }
 
 int lua_cairn_UserDefault_getInstance(lua_State* L) {
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::manual::kWrongCount, "cc.UserDefault:getInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.UserDefault:getInstance", argc, 0);
     cairn::UserDefault* instance = cairn::UserDefault::getInstance();
     if (!instance) {
         lua_pushnil(L);
@@ -59,7 +60,9 @@ int lua_cairn_UserDefault_getInstance(lua_State* L) {
 // object are refused instead of reaching freed memory.
 int lua_cairn_UserDefault_destroyInstance(lua_State* L) {
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.UserDefault:destroyInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.UserDefault:destroyInstance",
+                                           argc, 0);
     cairn::UserDefault::destroyInstance();
     cairn::manual::emptyPlainUserdata(L, pm::s_pushedUserDefault, "cc.UserDefault");
     pm::s_pushedUserDefault = nullptr;

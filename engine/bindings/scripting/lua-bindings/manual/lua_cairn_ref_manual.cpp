@@ -76,7 +76,7 @@ using cairn::lua_cairn_ref_manual::scriptRetains;
 int tolua_cairn_Ref_retain(lua_State* L) {
     auto* object = cairn::bindings::self<cairn::Ref>(L, "cc.Ref", "lua_cairn_Ref_retain");
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Ref:retain", argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Ref:retain", argc, 0);
     ++scriptRetains()[object->_ID];
     object->retain();
     lua_settop(L, 1);
@@ -86,7 +86,7 @@ int tolua_cairn_Ref_retain(lua_State* L) {
 int tolua_cairn_Ref_release(lua_State* L) {
     auto* object = cairn::bindings::self<cairn::Ref>(L, "cc.Ref", "lua_cairn_Ref_release");
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Ref:release", argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Ref:release", argc, 0);
     auto& counts = scriptRetains();
     auto it = counts.find(object->_ID);
     if (it == counts.end() || it->second == 0)
@@ -103,7 +103,7 @@ int tolua_cairn_Ref_release(lua_State* L) {
 int lua_cairn_GLView_endToLua(lua_State* L) {
     auto* view = cairn::bindings::self<cairn::GLView>(L, "cc.GLView", "lua_cairn_GLView_endToLua");
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.GLView:end", argc, 0);
+    if (argc != 0) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.GLView:end", argc, 0);
     if (cairn::Director::getInstance()->getOpenGLView() == view)
         return luaL_error(L, "cc.GLView:end: the Director runs this view; end the Director instead");
     auto& counts = scriptRetains();
@@ -123,7 +123,8 @@ int tolua_cairn_Director_initProjectionMatrixStack(lua_State* L) {
         cairn::bindings::self<cairn::Director>(L, "cc.Director", "lua_cairn_Director_initProjectionMatrixStack");
     int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Director:initProjectionMatrixStack", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                           "cc.Director:initProjectionMatrixStack", argc, 1);
     if (!lua_isnumber(L, 2))
         return cairn::bindings::invalidArguments(L, "lua_cairn_Director_initProjectionMatrixStack");
     lua_Number count = lua_tonumber(L, 2);

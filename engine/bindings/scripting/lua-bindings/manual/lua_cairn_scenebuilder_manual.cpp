@@ -24,10 +24,6 @@ namespace cairn {
 namespace lua_cairn_scenebuilder_manual {
 
 constexpr const char* kProxyType = "cc.CCBProxy";
-constexpr const char* kProxyCount = "%s function of CCBProxy has wrong number of arguments: %d, was expecting %d\n";
-constexpr const char* kProxyCount2 = "%s function of CCBProxy  has wrong number of arguments: %d, was expecting %d\n";
-constexpr const char* kLeadingCount = " %s has wrong number of arguments: %d, was expecting %d\n";
-constexpr const char* kCount = "%s has wrong number of arguments: %d, was expecting %d\n";
 
 // The object at `lo` when it is a live object of `luaType` or a subclass;
 // null for nil, other values and objects of other classes.
@@ -40,7 +36,9 @@ T* objectAt(lua_State* L, int lo, const char* luaType) {
 
 int create(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, kProxyCount, "cc.CCBProxy:create", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::NamedFunctionOf, "cc.CCBProxy:create", argc,
+                                           0, "CCBProxy");
     bindings::pushObject(L, kProxyType, CCBProxy::create());
     return 1;
 }
@@ -49,7 +47,9 @@ int createCCBReader(lua_State* L) {
     auto* proxy =
         static_cast<CCBProxy*>(bindings::checkedSelf(L, kProxyType, "lua_cairn_CCBProxy_createCCBReader", false));
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, kProxyCount2, "cc.CCBProxy:createCCBReader", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::NamedFunctionOfWide,
+                                           "cc.CCBProxy:createCCBReader", argc, 0, "CCBProxy");
     bindings::pushObject(L, "cc.CCBReader", proxy->createCCBReader());
     return 1;
 }
@@ -58,7 +58,9 @@ int readCCBFromFile(lua_State* L) {
     auto* proxy =
         static_cast<CCBProxy*>(bindings::checkedSelf(L, kProxyType, "lua_cairn_CCBProxy_readCCBFromFile", false));
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2 && argc != 3) return luaL_error(L, kProxyCount2, "cc.CCBReader:readCCBFromFile", argc, 2);
+    if (argc != 2 && argc != 3)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::NamedFunctionOfWide,
+                                           "cc.CCBReader:readCCBFromFile", argc, 2, "CCBProxy");
     const char* name = lua_type(L, 2) == LUA_TSTRING ? lua_tostring(L, 2) : nullptr;
     auto* reader = objectAt<scenebuilder::CCBReader>(L, 3, "cc.CCBReader");
     const bool setOwner = argc < 3 || lua_toboolean(L, 4) != 0;
@@ -70,7 +72,9 @@ int getNodeTypeName(lua_State* L) {
     auto* proxy =
         static_cast<CCBProxy*>(bindings::checkedSelf(L, kProxyType, "lua_cairn_CCBProxy_getNodeTypeName", false));
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, kLeadingCount, "cc.CCBProxy:getNodeTypeName", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Leading, "cc.CCBProxy:getNodeTypeName", argc,
+                                           1);
     bindings::pushCString(L, proxy->getNodeTypeName(objectAt<Node>(L, 2, "cc.Node")));
     return 1;
 }
@@ -78,7 +82,8 @@ int getNodeTypeName(lua_State* L) {
 int setCallback(lua_State* L) {
     auto* proxy = static_cast<CCBProxy*>(bindings::checkedSelf(L, kProxyType, "lua_cairn_CCBProxy_setCallback", false));
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2 && argc != 3) return luaL_error(L, kLeadingCount, "cc.CCBProxy:setCallback", argc, 2);
+    if (argc != 2 && argc != 3)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Leading, "cc.CCBProxy:setCallback", argc, 2);
     // Nothing is referenced for a call that stores nothing: the handler
     // would stay in the registry with no object to release it.
     Node* node = objectAt<Node>(L, 2, "cc.Node");
@@ -94,7 +99,8 @@ int readerLoad(lua_State* L) {
     auto* reader = static_cast<scenebuilder::CCBReader*>(
         bindings::checkedSelf(L, "cc.CCBReader", "lua_cairn_CCBReader_load", false));
     const int argc = lua_gettop(L) - 1;
-    if (argc < 1 || argc > 3) return luaL_error(L, kCount, "cc.CCBReader:load", argc, 1);
+    if (argc < 1 || argc > 3)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.CCBReader:load", argc, 1);
     std::string name;
     if (!luaval_to_std_string(L, 2, &name, "cc.CCBReader:load")) return 0;
     Node* root = nullptr;
@@ -118,7 +124,9 @@ int managerSetCallFuncForLuaCallbackNamed(lua_State* L) {
     auto* manager = static_cast<scenebuilder::CCBAnimationManager*>(bindings::checkedSelf(
         L, "cc.CCBAnimationManager", "lua_cairn_CCBAnimationManager_setCallFuncForLuaCallbackNamed", false));
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, kCount, "cc.CCBAnimationManager:setCallFuncForLuaCallbackNamed", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain,
+                                           "cc.CCBAnimationManager:setCallFuncForLuaCallbackNamed", argc, 2);
     // Only a call-function action is stored: the manager runs it as one.
     auto* action = objectAt<CallFunc>(L, 2, "cc.CallFunc");
     if (!action) return 0;

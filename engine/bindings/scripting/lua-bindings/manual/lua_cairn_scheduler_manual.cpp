@@ -35,7 +35,9 @@ namespace sm = cairn::lua_cairn_scheduler_manual;
 
 int lua_cairn_AsyncTaskPool_constructor(lua_State* L) {
     int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.AsyncTaskPool:AsyncTaskPool", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.AsyncTaskPool:AsyncTaskPool",
+                                           argc, 0);
     auto* pool = new (std::nothrow) sm::LuaAsyncTaskPool();
     if (!pool) return 0;
     tolua_pushusertype(L, static_cast<cairn::AsyncTaskPool*>(pool), "cc.AsyncTaskPool");
@@ -56,7 +58,8 @@ int lua_cairn_AsyncTaskPool_collect(lua_State* L) {
 int lua_cairn_AsyncTaskPool_destroyInstance(lua_State* L) {
     int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.AsyncTaskPool:destroyInstance", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.AsyncTaskPool:destroyInstance",
+                                           argc, 0);
     cairn::AsyncTaskPool* old = sm::LuaAsyncTaskPool::current();
     cairn::AsyncTaskPool::destroyInstance();
     cairn::manual::emptyPlainUserdata(L, old, "cc.AsyncTaskPool");

@@ -11,7 +11,8 @@ int register_all_cairn_simpleaudio(lua_State* L);
 
 int lua_cairn_simpleaudio_SimpleAudioEngine_end(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.SimpleAudioEngine:end", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.SimpleAudioEngine:end", argc, 0);
     using Front = cairn::SimpleAudio::SimpleAudioEngine;
     // The instance as it is, without making one for the sake of the end.
     Front* old = Front::existingInstance();

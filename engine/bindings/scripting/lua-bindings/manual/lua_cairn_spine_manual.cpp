@@ -310,7 +310,8 @@ int playOn(lua_State* L, bool add) {
     spine::SkeletonAnimation* node = receiver(
         L, add ? "tolua_Cairn_CCSkeletonAnimation_addAnimation00" : "tolua_Cairn_CCSkeletonAnimation_setAnimation00");
     const int argc = lua_gettop(L);
-    if (argc != 4 && !(add && argc == 5)) return luaL_error(L, bindings::kWrongCountMember, name, argc - 1, 3);
+    if (argc != 4 && !(add && argc == 5))
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, name, argc - 1, 3);
     int track = 0;
     std::string animation;
     bool loop = false;
@@ -336,10 +337,8 @@ void pushNode(lua_State* L, LuaSkeletonAnimation* node) { bindings::pushObject(L
 int create(lua_State* L) {
     const int argc = lua_gettop(L);
     if (argc != 3 && argc != 4)
-        return luaL_error(L,
-                          "'createWithFile' function of SkeletonAnimation has wrong number of arguments: %d, was "
-                          "expecting %d\n",
-                          argc - 1, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "createWithFile", argc - 1, 2,
+                                           "SkeletonAnimation");
     const float scale = argc == 4 ? static_cast<float>(tolua_tonumber(L, 4, 1)) : 1.0f;
     pushNode(L, LuaSkeletonAnimation::createWithFile(tolua_tostring(L, 2, ""), tolua_tostring(L, 3, ""), scale));
     return 1;
@@ -348,10 +347,8 @@ int create(lua_State* L) {
 int createWithData(lua_State* L) {
     const int argc = lua_gettop(L);
     if (argc != 3)
-        return luaL_error(L,
-                          "'createWithData' function of SkeletonAnimation has wrong number of arguments: %d, was "
-                          "expecting %d\n",
-                          argc - 1, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "createWithData", argc - 1, 2,
+                                           "SkeletonAnimation");
     pushNode(L, LuaSkeletonAnimation::createWithData(tolua_tostring(L, 2, ""), tolua_tostring(L, 3, "")));
     return 1;
 }
@@ -359,10 +356,8 @@ int createWithData(lua_State* L) {
 int loadSkeletonData(lua_State* L) {
     const int argc = lua_gettop(L);
     if (argc != 3)
-        return luaL_error(L,
-                          "'loadSkeletonData' function of SkeletonAnimation has wrong number of arguments: %d, was "
-                          "expecting %d\n",
-                          argc - 1, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "loadSkeletonData", argc - 1, 2,
+                                           "SkeletonAnimation");
     LuaSkeletonAnimation::loadSkeletonData(tolua_tostring(L, 2, ""), tolua_tostring(L, 3, ""));
     return 1;
 }
@@ -375,7 +370,7 @@ int removeAllCache(lua_State*) {
 int findBone(lua_State* L) {
     spine::SkeletonAnimation* node = receiver(L, "tolua_Cairn_CCSkeletonAnimation_findBone00");
     const int argc = lua_gettop(L);
-    if (argc != 2) return luaL_error(L, bindings::kWrongCountMember, "findBone", argc - 1, 1);
+    if (argc != 2) return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "findBone", argc - 1, 1);
     const char* name = lua_tolstring(L, 2, nullptr);
     if (!name) {
         tolua_Error err{};

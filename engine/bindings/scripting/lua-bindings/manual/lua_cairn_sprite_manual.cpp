@@ -70,7 +70,8 @@ int lua_cairn_Sprite_create(lua_State* L) {
             matched = true;
         }
     }
-    if (!matched) return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "cc.Sprite:create", argc, 2);
+    if (!matched)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "cc.Sprite:create", argc, 2);
     cairn::bindings::pushObject(L, "cc.Sprite", sprite);
     return 1;
 }
@@ -78,7 +79,8 @@ int lua_cairn_Sprite_create(lua_State* L) {
 int lua_cairn_Sprite_initWithPolygon(lua_State* L) {
     Sprite* cobj = cairn::bindings::self<Sprite>(L, "cc.Sprite", "lua_cairn_Sprite_initWithPolygon");
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Sprite:initWithPolygon", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Sprite:initWithPolygon", argc, 1);
     PolygonInfo* info = spriteManualPolygonArg(L, 2);
     if (!info) return cairn::bindings::invalidArguments(L, "lua_cairn_Sprite_initWithPolygon");
     tolua_pushboolean(L, cobj->initWithPolygon(*info));
@@ -88,7 +90,8 @@ int lua_cairn_Sprite_initWithPolygon(lua_State* L) {
 int lua_cairn_Sprite_setPolygonInfo(lua_State* L) {
     Sprite* cobj = cairn::bindings::self<Sprite>(L, "cc.Sprite", "lua_cairn_Sprite_setPolygonInfo");
     int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.Sprite:setPolygonInfo", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.Sprite:setPolygonInfo", argc, 1);
     PolygonInfo* info = spriteManualPolygonArg(L, 2);
     if (!info) return cairn::bindings::invalidArguments(L, "lua_cairn_Sprite_setPolygonInfo");
     cobj->setPolygonInfo(*info);
@@ -101,7 +104,8 @@ int lua_cairn_Sprite_setPolygonInfo(lua_State* L) {
 int lua_cairn_AutoPolygon_generatePolygon(lua_State* L) {
     int argc = lua_gettop(L) - 1;
     if (argc < 1 || argc > 4)
-        return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.AutoPolygon:generatePolygon", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.AutoPolygon:generatePolygon",
+                                           argc, 1);
     const char* fn = "cc.AutoPolygon:generatePolygon";
     std::string file;
     cairn::Rect rect = cairn::Rect::ZERO;
@@ -170,7 +174,8 @@ int lua_cairn_SpriteBatchNode_getDescendants(lua_State* L) {
                                                                "lua_cairn_SpriteBatchNode_getDescendants");
     int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.SpriteBatchNode:getDescendants", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.SpriteBatchNode:getDescendants",
+                                           argc, 0);
     // A copy: pushing runs no engine code, but the list is the batch's own.
     const std::vector<Sprite*> sprites = cobj->getDescendants();
     lua_newtable(L);

@@ -57,7 +57,6 @@ void LuaArmatureWrapper::addArmatureFileInfoAsyncCallback(float percent) {
 
 namespace lua_cairn_studio_manual {
 
-constexpr const char* kArmatureCount = "'%s' function of %s has wrong number of arguments: %d, was expecting %d\n";
 constexpr ScriptHandlerMgr::HandlerType kArmatureKind = ScriptHandlerMgr::HandlerType::ARMATURE_EVENT;
 // The timeline's frame-event handler, filed under the action itself.
 constexpr ScriptHandlerMgr::HandlerType kTimelineFrameKind = ScriptHandlerMgr::HandlerType::ARMATURE_EVENT;
@@ -96,7 +95,8 @@ void studioSendArmatureEvent(LuaArmatureWrapper* wrapper, LuaArmatureWrapperEven
 }
 
 int studioHandlerArgument(lua_State* L, int lo, const char* fn, const char* cls, int argc, int expected) {
-    if (!lua_isfunction(L, lo)) return luaL_error(L, kArmatureCount, fn, cls, argc, expected);
+    if (!lua_isfunction(L, lo))
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, fn, argc, expected, cls);
     return toluafix_ref_function(L, lo, 0);
 }
 
@@ -104,7 +104,9 @@ int animationSetMovementEventCallFunc(lua_State* L) {
     auto* animation = studioSelf<studio::ArmatureAnimation>(L, "ccs.ArmatureAnimation",
                                                             "lua_cairn_ArmatureAnimation_setMovementEventCallFunc");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, kArmatureCount, "setMovementEventCallFunc", "ArmatureAnimation", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "setMovementEventCallFunc", argc,
+                                           1, "ArmatureAnimation");
     const int handler = studioHandlerArgument(L, 2, "setMovementEventCallFunc", "ArmatureAnimation", argc, 1);
     Vector<LuaArmatureWrapper*> holder = studioWrapperFor(handler);
     if (holder.empty()) return 0;
@@ -121,7 +123,9 @@ int animationSetFrameEventCallFunc(lua_State* L) {
     auto* animation = studioSelf<studio::ArmatureAnimation>(L, "ccs.ArmatureAnimation",
                                                             "lua_cairn_ArmatureAnimation_setFrameEventCallFunc");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, kArmatureCount, "setFrameEventCallFunc", "ArmatureAnimation", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "setFrameEventCallFunc", argc, 1,
+                                           "ArmatureAnimation");
     const int handler = studioHandlerArgument(L, 2, "setFrameEventCallFunc", "ArmatureAnimation", argc, 1);
     Vector<LuaArmatureWrapper*> holder = studioWrapperFor(handler);
     if (holder.empty()) return 0;
@@ -139,7 +143,8 @@ int managerAddArmatureFileInfoAsync(lua_State* L) {
                                                             "lua_cairn_ArmatureDataManager_addArmatureFileInfoAsync");
     const int argc = lua_gettop(L) - 1;
     if (argc != 2 && argc != 4)
-        return luaL_error(L, kArmatureCount, "addArmatureFileInfoAsync", "ArmatureDataManager", argc, 4);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "addArmatureFileInfoAsync", argc,
+                                           4, "ArmatureDataManager");
     const int handler = studioHandlerArgument(L, argc + 1, "addArmatureFileInfoAsync", "ArmatureDataManager", argc, 4);
     Vector<LuaArmatureWrapper*> holder = studioWrapperFor(handler);
     if (holder.empty()) return 0;
@@ -157,7 +162,9 @@ int managerAddArmatureFileInfoAsync(lua_State* L) {
 int boneSetIgnoreMovementBoneData(lua_State* L) {
     auto* bone = studioSelf<studio::Bone>(L, "ccs.Bone", "lua_cairn_Bone_setIgnoreMovementBoneData");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, kArmatureCount, "setIgnoreMovementBoneData", "Bone ", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "setIgnoreMovementBoneData", argc,
+                                           1, "Bone ");
     bone->setIgnoreMovementBoneData(tolua_toboolean(L, 2, 0) != 0);
     return 0;
 }
@@ -165,14 +172,18 @@ int boneSetIgnoreMovementBoneData(lua_State* L) {
 int boneGetIgnoreMovementBoneData(lua_State* L) {
     auto* bone = studioSelf<studio::Bone>(L, "ccs.Bone", "lua_cairn_Bone_getIgnoreMovementBoneData");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, kArmatureCount, "getIgnoreMovementBoneData", "Bone ", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "getIgnoreMovementBoneData", argc,
+                                           0, "Bone ");
     tolua_pushboolean(L, bone->getIgnoreMovementBoneData());
     return 1;
 }
 
 int timelineCacheGetInstance(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, bindings::kWrongCountStatic, "ccs.ActionTimelineCache:getInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "ccs.ActionTimelineCache:getInstance",
+                                           argc, 0);
     auto* cache = studio::timeline::ActionTimelineCache::getInstance();
     studioLastTimelineCache = cache;
     bindings::pushPlainUserdata(L, cache, "ccs.ActionTimelineCache");
@@ -186,7 +197,8 @@ int actionTimelineSetFrameEventCallFunc(lua_State* L) {
                                                                 "lua_cairn_ActionTimeline_setFrameEventCallFunc");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1 || !lua_isfunction(L, 2))
-        return luaL_error(L, kArmatureCount, "setFrameEventCallFunc", "ActionTimeline", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOf, "setFrameEventCallFunc", argc, 1,
+                                           "ActionTimeline");
     const int handler = toluafix_ref_function(L, 2, 0);
     ScriptHandlerMgr::getInstance()->addObjectHandler(action, handler, kTimelineFrameKind);
     action->setFrameEventCallFunc([action](studio::timeline::Frame* frame) {
@@ -210,7 +222,9 @@ namespace lua_cairn_csloader_manual {
 // Runs the loader's per-node handler; the root itself is never reported.
 int createTimeline(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, bindings::kWrongCountStatic, "cc.CSLoader:createTimeline", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.CSLoader:createTimeline", argc,
+                                           1);
     std::string file;
     if (!luaval_to_std_string(L, 2, &file, "cc.CSLoader:createTimeline")) return 0;
     bindings::pushObject(L, "ccs.ActionTimeline", CSLoader::createTimeline(file));
@@ -244,7 +258,8 @@ int createNode(lua_State* L) {
         bindings::pushObject(L, "cc.Node", node);
         return 1;
     }
-    return luaL_error(L, bindings::kWrongCountStaticOverload, "cc.CSLoader:createNode", argc, 1);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "cc.CSLoader:createNode", argc,
+                                       1);
 }
 
 }  // namespace lua_cairn_csloader_manual
@@ -282,7 +297,8 @@ int lua_cairn_studio_Timeline_insertFrame(lua_State* L) {
     auto* timeline = studiomanual::studioSelf<studio::timeline::Timeline>(L, "ccs.Timeline",
                                                                           "lua_cairn_studio_Timeline_insertFrame");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 2) return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.Timeline:insertFrame", argc, 2);
+    if (argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccs.Timeline:insertFrame", argc, 2);
     studio::timeline::Frame* frame = nullptr;
     const bool ok = luaval_to_object<studio::timeline::Frame>(L, 2, "ccs.Frame", &frame) && frame;
     int index = 0;
@@ -301,7 +317,8 @@ int lua_cairn_studio_ActionTimeline_getAnimationInfo(lua_State* L) {
         L, "ccs.ActionTimeline", "lua_cairn_studio_ActionTimeline_getAnimationInfo");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.ActionTimeline:getAnimationInfo", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccs.ActionTimeline:getAnimationInfo",
+                                           argc, 1);
     std::string name;
     if (!luaval_to_std_string(L, 2, &name, "ccs.ActionTimeline:getAnimationInfo"))
         return cairn::bindings::invalidArguments(L, "lua_cairn_studio_ActionTimeline_getAnimationInfo");
@@ -314,7 +331,8 @@ int lua_cairn_studio_ActionTimeline_addAnimationInfo(lua_State* L) {
         L, "ccs.ActionTimeline", "lua_cairn_studio_ActionTimeline_addAnimationInfo");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.ActionTimeline:addAnimationInfo", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccs.ActionTimeline:addAnimationInfo",
+                                           argc, 1);
     studio::timeline::AnimationInfo info;
     if (!luaval_to_animationinfo(L, 2, &info))
         return cairn::bindings::invalidArguments(L, "lua_cairn_studio_ActionTimeline_addAnimationInfo");
@@ -328,7 +346,8 @@ int lua_cairn_studio_ComExtensionData_setActionTag(lua_State* L) {
                                                                    "lua_cairn_studio_ComExtensionData_setActionTag");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.ComExtensionData:setActionTag", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccs.ComExtensionData:setActionTag",
+                                           argc, 1);
     int tag = 0;
     if (!luaval_to_int32(L, 2, &tag, "ccs.ComExtensionData:setActionTag"))
         return cairn::bindings::invalidArguments(L, "lua_cairn_studio_ComExtensionData_setActionTag");
@@ -344,7 +363,8 @@ int lua_cairn_studio_ComExtensionData_getActionTag(lua_State* L) {
                                                                    "lua_cairn_studio_ComExtensionData_getActionTag");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.ComExtensionData:getActionTag", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccs.ComExtensionData:getActionTag",
+                                           argc, 0);
     if (!com->getTimelineData())
         return luaL_error(L, "ccs.ComExtensionData:getActionTag: the component has no tag until init");
     tolua_pushnumber(L, com->getActionTag());
@@ -354,7 +374,8 @@ int lua_cairn_studio_ComExtensionData_getActionTag(lua_State* L) {
 int lua_cairn_studio_ActionTimelineCache_destroyInstance(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, cairn::bindings::kWrongCountStatic, "ccs.ActionTimelineCache:destroyInstance", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static,
+                                           "ccs.ActionTimelineCache:destroyInstance", argc, 0);
     studio::timeline::ActionTimelineCache::destroyInstance();
     cairn::manual::emptyPlainUserdata(L, studiomanual::studioLastTimelineCache, "ccs.ActionTimelineCache");
     studiomanual::studioLastTimelineCache = nullptr;
@@ -364,7 +385,8 @@ int lua_cairn_studio_ActionTimelineCache_destroyInstance(lua_State* L) {
 
 int lua_cairn_csloader_CSLoader_getInstance(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.CSLoader:getInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.CSLoader:getInstance", argc, 0);
     cairn::CSLoader* loader = cairn::CSLoader::getInstance();
     studiomanual::studioLastLoader = loader;
     cairn::bindings::pushPlainObject(L, "cc.CSLoader", loader);
@@ -374,7 +396,9 @@ int lua_cairn_csloader_CSLoader_getInstance(lua_State* L) {
 // The loader takes the timeline cache along.
 int lua_cairn_csloader_CSLoader_destroyInstance(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "cc.CSLoader:destroyInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "cc.CSLoader:destroyInstance", argc,
+                                           0);
     cairn::CSLoader::destroyInstance();
     cairn::manual::emptyPlainUserdata(L, studiomanual::studioLastLoader, "cc.CSLoader");
     cairn::manual::emptyPlainUserdata(L, studiomanual::studioLastTimelineCache, "ccs.ActionTimelineCache");
@@ -390,7 +414,8 @@ int lua_cairn_studio_SceneReader_setTarget(lua_State* L) {
     auto* reader =
         studiomanual::studioSelf<studio::SceneReader>(L, "ccs.SceneReader", "lua_cairn_studio_SceneReader_setTarget");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.SceneReader:setTarget", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "ccs.SceneReader:setTarget", argc, 1);
     reader->setTarget(nullptr);
     lua_settop(L, 1);
     return 1;
@@ -401,7 +426,8 @@ int lua_cairn_studio_SceneReader_createNodeWithSceneFile(lua_State* L) {
         L, "ccs.SceneReader", "lua_cairn_studio_SceneReader_createNodeWithSceneFile");
     const int argc = lua_gettop(L) - 1;
     if (argc != 1 && argc != 2)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.SceneReader:createNodeWithSceneFile", argc, 1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                           "ccs.SceneReader:createNodeWithSceneFile", argc, 1);
     std::string file;
     int attach = 0;
     bool ok = luaval_to_std_string(L, 2, &file, "ccs.SceneReader:createNodeWithSceneFile");
@@ -419,14 +445,17 @@ int lua_cairn_studio_SceneReader_getAttachComponentType(lua_State* L) {
                                                                  "lua_cairn_studio_SceneReader_getAttachComponentType");
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
-        return luaL_error(L, cairn::bindings::kWrongCountMember, "ccs.SceneReader:getAttachComponentType", argc, 0);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                           "ccs.SceneReader:getAttachComponentType", argc, 0);
     lua_pushinteger(L, static_cast<int>(reader->getAttachComponentType()));
     return 1;
 }
 
 int lua_cairn_studio_SceneReader_getInstance(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "ccs.SceneReader:getInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "ccs.SceneReader:getInstance", argc,
+                                           0);
     studio::SceneReader* reader = studio::SceneReader::getInstance();
     studiomanual::studioLastSceneReader = reader;
     cairn::bindings::pushPlainObject(L, "ccs.SceneReader", reader);
@@ -435,7 +464,9 @@ int lua_cairn_studio_SceneReader_getInstance(lua_State* L) {
 
 int lua_cairn_studio_SceneReader_destroyInstance(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 0) return luaL_error(L, cairn::bindings::kWrongCountStatic, "ccs.SceneReader:destroyInstance", argc, 0);
+    if (argc != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Static, "ccs.SceneReader:destroyInstance",
+                                           argc, 0);
     studio::SceneReader::destroyInstance();
     cairn::manual::emptyPlainUserdata(L, studiomanual::studioLastSceneReader, "ccs.SceneReader");
     studiomanual::studioLastSceneReader = nullptr;
@@ -513,7 +544,8 @@ int lua_cairn_studio_manual_customReaderCreate(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     std::string className;
     if (argc != 3 || !luaval_to_std_string(L, 2, &className, "ccs.CustomGUIReader:create"))
-        return luaL_error(L, cairn::bindings::kWrongCountStaticOverload, "ccs.CustomGUIReader:create", argc, 3);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::StaticOverload, "ccs.CustomGUIReader:create",
+                                           argc, 3);
     const int createFunc = lua_isfunction(L, 3) ? toluafix_ref_function(L, 3, 0) : 0;
     const int setPropsFunc = lua_isfunction(L, 4) ? toluafix_ref_function(L, 4, 0) : 0;
     auto* reader = studio::CustomGUIReader::create(className, createFunc, setPropsFunc);

@@ -15,8 +15,8 @@ int lua_cairn_TextureCache_addImageAsync(lua_State* L) {
         cairn::bindings::self<cairn::TextureCache>(L, "cc.TextureCache", "lua_cairn_TextureCache_addImageAsync");
     int argc = lua_gettop(L) - 1;
     if (argc != 2)
-        return luaL_error(L, "%s function of TextureCache has wrong number of arguments: %d, was expecting %d\n",
-                          "cc.TextureCache:addImageAsync", argc, 2);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::NamedFunctionOf,
+                                           "cc.TextureCache:addImageAsync", argc, 2, "TextureCache");
     // A path that is neither a string nor a number reads as the empty path,
     // which names no file: the cache then never calls back.
     std::string path;

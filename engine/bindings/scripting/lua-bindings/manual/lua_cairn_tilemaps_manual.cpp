@@ -21,7 +21,8 @@ namespace tilemaps_manual {
 template <class Layer>
 int getTileGIDAt(lua_State* L, Layer* layer, const char* name, bool signedFlags) {
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1 && argc != 2) return luaL_error(L, cairn::bindings::kWrongCountMember, name, argc, 1);
+    if (argc != 1 && argc != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, name, argc, 1);
     cairn::Vec2 position;
     if (!luaval_to_vec2(L, 2, &position, name)) return 0;
     cairn::TMXTileFlags flags = static_cast<cairn::TMXTileFlags>(0);
@@ -59,7 +60,8 @@ int lua_cairn_experimental_TMXLayer_getTileGIDAt(lua_State* L) {
 int lua_cairn_TMXLayer_setTiles(lua_State* L) {
     auto* cobj = cairn::bindings::self<cairn::TMXLayer>(L, "cc.TMXLayer", "lua_cairn_TMXLayer_setTiles");
     const int argc = lua_gettop(L) - 1;
-    if (argc != 1) return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.TMXLayer:setTiles", argc, 1);
+    if (argc != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "cc.TMXLayer:setTiles", argc, 1);
     if (!lua_istable(L, 2)) return luaL_error(L, "invalid arguments in function 'lua_cairn_TMXLayer_setTiles'");
     const size_t length = lua_objlen(L, 2);
     if (length == 0) return luaL_error(L, "Table's len equal 0");

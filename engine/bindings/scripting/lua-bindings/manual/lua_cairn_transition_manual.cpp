@@ -26,5 +26,6 @@ int lua_cairn_TransitionEaseScene_easeActionWithAction(lua_State* L) {
         cairn::bindings::pushObject(L, "cc.ActionInterval", ease->easeActionWithAction(action));
         return 1;
     }
-    return luaL_error(L, cairn::bindings::kWrongCountMember, "cc.TransitionEaseScene:easeActionWithAction", argc, 1);
+    return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member,
+                                       "cc.TransitionEaseScene:easeActionWithAction", argc, 1);
 }

@@ -109,8 +109,7 @@ int create(lua_State* L) {
     const int n = lua_gettop(L);
     // No predicate has failed yet, so there is no error record to report.
     if (n < 2)
-        return luaL_error(L, "%s has wrong number of arguments: %d, was expecting %d\n", "cc.WebSocket:create", n - 1,
-                          1);
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.WebSocket:create", n - 1, 1);
     if (!tolua_isusertable(L, 1, kType, 0, &err) || !tolua_isstring(L, 2, 0, &err))
         return argumentError(L, "create", &err);
     std::vector<std::string> protocols;

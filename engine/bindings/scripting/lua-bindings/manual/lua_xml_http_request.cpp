@@ -82,7 +82,6 @@ void parseResponseHead(const std::string& text, std::unordered_map<std::string, 
 namespace lua_xml_http_request {
 
 constexpr const char* kType = "cc.XMLHttpRequest";
-constexpr const char* kWrongCount = "'%s' function of XMLHttpRequest wrong number of arguments: %d, was expecting %d\n";
 constexpr ScriptHandlerMgr::HandlerType kHandlerKind = ScriptHandlerMgr::HandlerType::XMLHTTPREQUEST_READY_STATE_CHANGE;
 
 enum ResponseType { kResponseString = 0, kResponseArrayBuffer = 1, kResponseJson = 4 };
@@ -252,7 +251,8 @@ std::string text(lua_State* L, int index) {
 }
 
 int create(lua_State* L) {
-    if (argc(L) != 0) return luaL_error(L, bindings::kWrongCountMember, "XMLHttpRequest", argc(L), 0);
+    if (argc(L) != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Member, "XMLHttpRequest", argc(L), 0);
     auto* xhr = new (std::nothrow) LuaMinXmlHttpRequest();
     if (!xhr) {
         log("cc.XMLHttpRequest: no memory for a new request");
@@ -284,7 +284,9 @@ int getResponseType(lua_State* L) {
 }
 int setResponseType(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "setResponseType");
-    if (argc(L) != 1) return luaL_error(L, kWrongCount, "setResponseType", argc(L), 1);
+    if (argc(L) != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "setResponseType", argc(L), 1,
+                                           "XMLHttpRequest");
     xhr->_responseType = cairn::saturatingCast<int>(clamped(L, 2, INT_MIN, INT_MAX));
     return 0;
 }
@@ -294,7 +296,9 @@ int getWithCredentials(lua_State* L) {
 }
 int setWithCredentials(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "setWithCredentials");
-    if (argc(L) != 1) return luaL_error(L, kWrongCount, "setWithCredentials", argc(L), 1);
+    if (argc(L) != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "setWithCredentials", argc(L),
+                                           1, "XMLHttpRequest");
     xhr->_withCredentials = lua_toboolean(L, 2) != 0;
     return 0;
 }
@@ -304,7 +308,9 @@ int getTimeout(lua_State* L) {
 }
 int setTimeout(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "setTimeout");
-    if (argc(L) != 1) return luaL_error(L, kWrongCount, "setTimeout", argc(L), 1);
+    if (argc(L) != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "setTimeout", argc(L), 1,
+                                           "XMLHttpRequest");
     xhr->_timeout = cairn::saturatingCast<unsigned int>(clamped(L, 2, 0, UINT_MAX));
     return 0;
 }
@@ -345,7 +351,9 @@ int getResponse(lua_State* L) {
 int open(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "open");
     const int n = argc(L);
-    if (n < 2) return luaL_error(L, kWrongCount, "open", n, 2);
+    if (n < 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "open", n, 2,
+                                           "XMLHttpRequest");
     const bool async = n >= 3 ? lua_toboolean(L, 4) != 0 : true;
     xhr->open(text(L, 2), text(L, 3), async);
     return 0;
@@ -366,19 +374,25 @@ int abort(lua_State* L) {
 }
 int setRequestHeader(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "setRequestHeader");
-    if (argc(L) != 2) return luaL_error(L, kWrongCount, "setRequestHeader", argc(L), 2);
+    if (argc(L) != 2)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "setRequestHeader", argc(L),
+                                           2, "XMLHttpRequest");
     xhr->setRequestHeader(text(L, 2), text(L, 3));
     return 0;
 }
 int getAllResponseHeaders(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "getAllResponseHeaders");
-    if (argc(L) != 0) return luaL_error(L, kWrongCount, "getAllResponseHeaders", argc(L), 0);
+    if (argc(L) != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "getAllResponseHeaders",
+                                           argc(L), 0, "XMLHttpRequest");
     bindings::pushString(L, xhr->getAllResponseHeaders());
     return 1;
 }
 int getResponseHeader(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "getResponseHeader");
-    if (argc(L) != 1) return luaL_error(L, kWrongCount, "getResponseHeader", argc(L), 1);
+    if (argc(L) != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "getResponseHeader", argc(L),
+                                           1, "XMLHttpRequest");
     const std::string* value = xhr->getResponseHeader(text(L, 2));
     if (value)
         bindings::pushString(L, *value);
@@ -388,14 +402,18 @@ int getResponseHeader(lua_State* L) {
 }
 int registerScriptHandler(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "registerScriptHandler");
-    if (argc(L) != 1) return luaL_error(L, kWrongCount, "registerScriptHandler", argc(L), 1);
+    if (argc(L) != 1)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "registerScriptHandler",
+                                           argc(L), 1, "XMLHttpRequest");
     const int handler = toluafix_ref_function(L, 2, 0);
     ScriptHandlerMgr::getInstance()->addObjectHandler(static_cast<void*>(xhr), handler, kHandlerKind);
     return 0;
 }
 int unregisterScriptHandler(lua_State* L) {
     LuaMinXmlHttpRequest* xhr = self(L, "unregisterScriptHandler");
-    if (argc(L) != 0) return luaL_error(L, kWrongCount, "unregisterScriptHandler", argc(L), 0);
+    if (argc(L) != 0)
+        return cairn::bindings::wrongCount(L, cairn::bindings::CountText::FunctionOfBare, "unregisterScriptHandler",
+                                           argc(L), 0, "XMLHttpRequest");
     ScriptHandlerMgr::getInstance()->removeObjectHandler(static_cast<void*>(xhr), kHandlerKind);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "editor-support/studio/armature/ArmatureDatas.h"
 #include "editor-support/studio/armature/ProcessBase.h"
 
@@ -91,7 +92,9 @@ protected:
 
     AnimationData* _animationData = nullptr;
     float _speedScale = 1;
-    MovementData* _movementData = nullptr;
+    // Retained: a script may replace the animation data, or the data
+    // manager drop it, while the movement plays.
+    cairn::RefPtr<MovementData> _movementData;
     Armature* _armature = nullptr;
     std::string _movementID;
     int _toIndex = 0;

@@ -102,7 +102,9 @@ protected:
     bool _boneTransformDirty = true;
     cairn::Mat4 _worldTransform;
     BaseData* _worldInfo = nullptr;
-    Bone* _armatureParentBone = nullptr;
+    // The armature's parent bone when the armature was set; weak, as the
+    // armature's own pointer is.
+    cairn::WeakPtr<Bone> _armatureParentBone;
     float _dataVersion = 0;
 };
 

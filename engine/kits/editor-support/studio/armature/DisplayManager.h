@@ -1,6 +1,7 @@
 #pragma once
 // A bone's list of displays and the one it shows now.
 #include "base/Geometry.h"
+#include "base/RefPtr.h"
 #include "base/Vector.h"
 #include "base/WeakPtr.h"
 #include "editor-support/studio/armature/ArmatureDatas.h"
@@ -75,7 +76,8 @@ protected:
     cairn::Vector<DecorativeDisplay*> _decoDisplayList;
     cairn::Node* _displayRenderNode = nullptr;
     DisplayType _displayType = DISPLAY_NONE;
-    DecorativeDisplay* _currentDecoDisplay = nullptr;
+    // Retained: setting the manager up again empties the list that held it.
+    cairn::RefPtr<DecorativeDisplay> _currentDecoDisplay;
     int _displayIndex = -1;
     bool _forceChangeDisplay = false;
     bool _visible = true;

@@ -5,6 +5,7 @@
 // frame event).
 #include "editor-support/studio/armature/ArmatureDatas.h"
 #include "editor-support/studio/armature/ProcessBase.h"
+#include "base/RefPtr.h"
 #include "base/WeakPtr.h"
 
 namespace studio {
@@ -40,7 +41,8 @@ protected:
     virtual void tweenColorTo(float percent, FrameData* node);
     virtual void arriveKeyFrame(FrameData* keyFrameData);
 
-    MovementBoneData* _movementBoneData = nullptr;
+    // Retained, as the animation's movement is.
+    cairn::RefPtr<MovementBoneData> _movementBoneData;
     FrameData* _tweenData = nullptr;
     FrameData* _from = nullptr;
     FrameData* _between = nullptr;

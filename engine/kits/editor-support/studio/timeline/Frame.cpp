@@ -37,6 +37,10 @@ uint8_t channel(int from, int between, float percent) {
 
 Frame::~Frame() = default;
 
+void Frame::setTimeline(Timeline* timeline) { _timeline = timeline; }
+
+void Frame::setNode(cairn::Node* node) { _node = node; }
+
 void Frame::apply(float percent) {
     if (!_tween) return;
     if (_tweenType != cairn::tweenfunc::Linear && _tweenType != cairn::tweenfunc::TweenEasingMax)
@@ -455,7 +459,7 @@ BlendFuncFrame* BlendFuncFrame::create() { return frame_cpp::make<BlendFuncFrame
 
 void BlendFuncFrame::enterKeyFrame(Frame*, int) {
     if (!_node) return;
-    if (auto* blend = dynamic_cast<cairn::BlendProtocol*>(_node)) blend->setBlendFunc(_blendFunc);
+    if (auto* blend = dynamic_cast<cairn::BlendProtocol*>(_node.get())) blend->setBlendFunc(_blendFunc);
 }
 
 Frame* BlendFuncFrame::clone() {
@@ -476,7 +480,7 @@ PlayableFrame* PlayableFrame::create() { return frame_cpp::make<PlayableFrame>()
 
 void PlayableFrame::enterKeyFrame(Frame*, int) {
     if (!_node) return;
-    auto* playable = dynamic_cast<cairn::PlayableProtocol*>(_node);
+    auto* playable = dynamic_cast<cairn::PlayableProtocol*>(_node.get());
     if (!playable) playable = dynamic_cast<cairn::PlayableProtocol*>(_node->getComponent(PLAYABLE_EXTENTION));
     if (!playable) return;
     if (_playableAct == START_ACT)

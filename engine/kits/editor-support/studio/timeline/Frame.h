@@ -10,6 +10,7 @@
 #include "base/Ref.h"
 #include "base/Types.h"
 #include "base/Vec2.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 class Node;
@@ -28,9 +29,9 @@ public:
 
     virtual void setFrameIndex(unsigned int frameIndex) { _frameIndex = frameIndex; }
     virtual unsigned int getFrameIndex() const { return _frameIndex; }
-    virtual void setTimeline(Timeline* timeline) { _timeline = timeline; }
+    virtual void setTimeline(Timeline* timeline);
     virtual Timeline* getTimeline() const { return _timeline; }
-    virtual void setNode(cairn::Node* node) { _node = node; }
+    virtual void setNode(cairn::Node* node);
     virtual cairn::Node* getNode() const { return _node; }
     virtual void setTween(bool tween) { _tween = tween; }
     virtual bool isTween() const { return _tween; }
@@ -58,8 +59,10 @@ protected:
     bool _enterWhenPassed = false;
     cairn::tweenfunc::TweenType _tweenType = cairn::tweenfunc::Linear;
     std::vector<float> _easingParams;
-    Timeline* _timeline = nullptr;
-    cairn::Node* _node = nullptr;
+    // Weak: a script may hand a frame any timeline and node, and keep it
+    // past both.
+    cairn::WeakPtr<Timeline> _timeline;
+    cairn::WeakPtr<cairn::Node> _node;
 };
 
 class VisibleFrame : public Frame {
@@ -86,7 +89,7 @@ public:
     const std::string& getTextureName() const { return _textureName; }
 
 protected:
-    cairn::Sprite* _sprite = nullptr;
+    cairn::WeakPtr<cairn::Sprite> _sprite;
     std::string _textureName;
 };
 

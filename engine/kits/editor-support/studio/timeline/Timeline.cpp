@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "editor-support/studio/timeline/ActionTimeline.h"
 #include "scene2d/Node.h"
 
 namespace studio {
@@ -61,6 +62,8 @@ void Timeline::removeFrame(Frame* frame) {
     }
     _frames.eraseObject(frame);
 }
+
+void Timeline::setActionTimeline(ActionTimeline* action) { _actionTimeline = action; }
 
 void Timeline::setNode(cairn::Node* node) {
     // Held while bound: a script may remove an animated node from the tree

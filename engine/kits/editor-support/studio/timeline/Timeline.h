@@ -27,7 +27,7 @@ public:
     virtual int getActionTag() const { return _actionTag; }
     virtual void setNode(cairn::Node* node);
     virtual cairn::Node* getNode() const { return _node; }
-    virtual void setActionTimeline(ActionTimeline* action) { _actionTimeline = action; }
+    virtual void setActionTimeline(ActionTimeline* action);
     virtual ActionTimeline* getActionTimeline() const { return _actionTimeline; }
 
     virtual Timeline* clone();
@@ -48,7 +48,9 @@ protected:
     unsigned int _toIndex = 0;
     unsigned int _betweenDuration = 0;
     int _actionTag = 0;
-    ActionTimeline* _actionTimeline = nullptr;
+    // Weak: the action lists its timelines, and a script may hand a
+    // timeline an action that does not.
+    cairn::WeakPtr<ActionTimeline> _actionTimeline;
     cairn::Node* _node = nullptr;  // retained
 };
 
