@@ -19,7 +19,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"

@@ -6,7 +6,7 @@
 #include "base/Data.h"
 #include "base/Log.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/ScriptSupport.h"
 #include "files/Decrypt.h"
 #include "files/FileUtils.h"

@@ -14,7 +14,7 @@
 
 #include "actions/ActionEase.h"
 #include "actions/ActionInterval.h"
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "platform/os/GL.h"

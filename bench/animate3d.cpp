@@ -17,7 +17,7 @@
 #include "3d/Sprite3D.h"
 #include "3d/Sprite3DCache.h"
 #include "3d/Sprite3DMaterial.h"
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "director/Director.h"

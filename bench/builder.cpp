@@ -10,7 +10,7 @@
 
 #include "actions/ActionEase.h"
 #include "actions/ActionInterval.h"
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "editor-support/scenebuilder/CCBAnimationManager.h"

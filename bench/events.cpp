@@ -8,7 +8,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/EventListenerTouch.h"
 #include "core/EventTouch.h"

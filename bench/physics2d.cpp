@@ -14,7 +14,7 @@ extern "C" {
 
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "physics2d/PhysicsWorld.h"
 #include "platform/os/GL.h"
 #include "scene2d/Scene.h"

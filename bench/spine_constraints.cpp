@@ -11,7 +11,7 @@
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"

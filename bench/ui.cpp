@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"

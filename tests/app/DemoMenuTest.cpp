@@ -13,8 +13,8 @@
 #include "view/EAGLView.h"
 #include "view/GLView.h"
 #include "platform/os/AppLifecycle.h"
-#include "scene2d/Menu.h"
-#include "scene2d/MenuItem.h"
+#include "menus/Menu.h"
+#include "menus/MenuItem.h"
 #include "scene2d/Scene.h"
 
 using namespace cairn;

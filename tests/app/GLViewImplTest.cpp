@@ -7,7 +7,7 @@
 
 #include "TestSupport.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/IMEDelegate.h"
 #include "core/Touch.h"

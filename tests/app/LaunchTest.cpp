@@ -21,7 +21,7 @@
 #include "TestSupport.h"
 #include "base/xxtea.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"

@@ -11,7 +11,7 @@
 #include "core/Configuration.h"
 #include "director/Director.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 
 namespace cairn {
 

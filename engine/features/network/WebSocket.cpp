@@ -22,7 +22,7 @@
 
 #include "base/Log.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Scheduler.h"
 #include "network/Uri.h"

@@ -18,7 +18,7 @@ extern "C" {
 
 #include "base/Log.h"
 #include "base/Mat4.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/ScriptSupport.h"
 #include "physics2d/PhysicsHelper.h"
 #include "scene2d/DrawNode.h"

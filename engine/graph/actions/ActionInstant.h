@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "actions/Action.h"
+#include "scene2d/Action.h"
 #include "base/Vec2.h"
 
 namespace cairn {

@@ -17,7 +17,7 @@
 #include <functional>
 #include <vector>
 
-#include "actions/Action.h"
+#include "scene2d/Action.h"
 #include "base/Types.h"
 #include "base/Value.h"
 #include "base/Vec2.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <new>
 
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "base/Finite.h"
 #include "base/Log.h"
@@ -14,7 +14,7 @@
 #include "core/Console.h"
 #include "director/ConsoleCommands.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "core/UserDefault.h"
@@ -38,7 +38,7 @@
 #include "scene2d/DrawingPrimitives.h"
 #include "scene2d/Scene.h"
 #include "scene2d/SpriteFrameCache.h"
-#include "scene2d/TransitionScene.h"
+#include "director/TransitionScene.h"
 #include "text/FontAtlasCache.h"
 #include "text/FontFNT.h"
 #include "text/FontFreeType.h"
@@ -57,14 +57,13 @@ std::atomic<Director*> s_DirectorInInit{nullptr};
 constexpr float kDirectorFovFactor = 1.1547005f;
 }  // namespace
 
-namespace {
 // The frame's and the renderer's view of the Director (RenderHost.h). It
 // asks for the Director afresh each time, so it also makes the Director on
 // first use, as a call on the Director itself would.
 class DirectorHost final : public RenderHost {
 public:
     Scheduler* getScheduler() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getScheduler() : nullptr;
     }
     void dispatchEvent(Event* event) override {
@@ -78,60 +77,60 @@ public:
         if (EventDispatcher* dispatcher = eventDispatcher()) dispatcher->removeEventListener(listener);
     }
     Vec2 convertToGL(const Vec2& point) override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->convertToGL(point) : point;
     }
     Renderer* getRenderer() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getRenderer() : nullptr;
     }
     TextureCache* getTextureCache() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getTextureCache() : nullptr;
     }
     float getContentScaleFactor() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getContentScaleFactor() : 1.0f;
     }
     Size getWinSize() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getWinSize() : Size::ZERO;
     }
     Size getWinSizeInPixels() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getWinSizeInPixels() : Size::ZERO;
     }
     unsigned int getTotalFrames() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getTotalFrames() : 0;
     }
     float getAnimationInterval() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getAnimationInterval() : 0.0f;
     }
     void pushMatrix(MATRIX_STACK_TYPE type) override {
-        if (Director* director = Director::getInstance()) director->pushMatrix(type);
+        if (Director* director = running()) director->pushMatrix(type);
     }
     void popMatrix(MATRIX_STACK_TYPE type) override {
-        if (Director* director = Director::getInstance()) director->popMatrix(type);
+        if (Director* director = running()) director->popMatrix(type);
     }
     void loadIdentityMatrix(MATRIX_STACK_TYPE type) override {
-        if (Director* director = Director::getInstance()) director->loadIdentityMatrix(type);
+        if (Director* director = running()) director->loadIdentityMatrix(type);
     }
     const Mat4& getMatrix(MATRIX_STACK_TYPE type) override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getMatrix(type) : Mat4::IDENTITY;
     }
     const Mat4& getProjectionMatrix(size_t index) override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getProjectionMatrix(index) : Mat4::IDENTITY;
     }
     size_t getProjectionMatrixStackSize() override {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getProjectionMatrixStackSize() : 0;
     }
     void resetMatrixStack() override {
-        if (Director* director = Director::getInstance()) director->resetMatrixStack();
+        if (Director* director = running()) director->resetMatrixStack();
     }
     bool getVisitingCameraView(Mat4* view) override {
         Camera* camera = Camera::getVisitingCamera();
@@ -141,13 +140,118 @@ public:
     }
     GLProgramState* getNodeProgramState(Node* node) override { return node ? node->getGLProgramState() : nullptr; }
 
+    Size getVisibleSize() override {
+        Director* director = running();
+        return director ? director->getVisibleSize() : Size::ZERO;
+    }
+    Vec2 getVisibleOrigin() override {
+        Director* director = running();
+        return director ? director->getVisibleOrigin() : Vec2::ZERO;
+    }
+    float getZEye() override {
+        Director* director = running();
+        return director ? director->getZEye() : 0.0f;
+    }
+    void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) override {
+        if (Director* director = running()) director->loadMatrix(type, mat);
+    }
+    void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) override {
+        if (Director* director = running()) director->multiplyMatrix(type, mat);
+    }
+    void pushProjectionMatrix(size_t index) override {
+        if (Director* director = running()) director->pushProjectionMatrix(index);
+    }
+    void popProjectionMatrix(size_t index) override {
+        if (Director* director = running()) director->popProjectionMatrix(index);
+    }
+    void loadProjectionMatrix(const Mat4& mat, size_t index) override {
+        if (Director* director = running()) director->loadProjectionMatrix(mat, index);
+    }
+    DirectorProjection getProjection() override {
+        Director* director = running();
+        return director ? director->getProjection() : DirectorProjection::DEFAULT;
+    }
+    void setProjection(DirectorProjection projection) override {
+        if (Director* director = running()) director->setProjection(projection);
+    }
+    void setViewport() override {
+        if (Director* director = running()) director->setViewport();
+    }
+    Director* getDirector() override { return running(); }
+    ActionManager* getActionManager() override {
+        Director* director = running();
+        return director ? director->getActionManager() : nullptr;
+    }
+    EventDispatcher* getEventDispatcher() override { return eventDispatcher(); }
+    Scene* getRunningScene() override {
+        Director* director = running();
+        return director ? director->getRunningScene() : nullptr;
+    }
+    GLView* getOpenGLView() override {
+        Director* director = running();
+        return director ? director->getOpenGLView() : nullptr;
+    }
+    GLView* peekOpenGLView() override {
+        Director* director = Director::peekInstance();
+        return director ? director->getOpenGLView() : nullptr;
+    }
+    Size getFrameSize() override {
+        GLView* view = getOpenGLView();
+        return view ? view->getFrameSize() : Size::ZERO;
+    }
+    void setScissorInPoints(float x, float y, float w, float h) override {
+        if (GLView* view = getOpenGLView()) view->setScissorInPoints(x, y, w, h);
+    }
+    void setIMEKeyboardState(bool open) override {
+        if (GLView* view = getOpenGLView()) view->setIMEKeyboardState(open);
+    }
+    void designResolutionChanged(const Size& designSize) override {
+        Director* director = running();
+        if (!director) return;
+        director->_winSizeInPoints = designSize;
+        director->_isStatusLabelUpdated = true;
+        director->setProjection(director->getProjection());
+    }
+    bool isValid() override {
+        Director* director = running();
+        return director && director->isValid();
+    }
+    void mainLoop(float dt) override {
+        if (Director* director = running()) director->mainLoop(dt);
+    }
+    void drawScene() override {
+        if (Director* director = running()) director->drawScene();
+    }
+    bool isValidAnimationInterval(float interval) override { return Director::isValidAnimationInterval(interval); }
+    bool getUseSystemFont() override {
+        Director* director = running();
+        return director && director->getUseSystemFont();
+    }
+    const std::string& getUseBMFFilter() override {
+        static const std::string none;
+        Director* director = running();
+        return director ? director->getUseBMFFilter() : none;
+    }
+    int getTTFFontSzie() override {
+        Director* director = running();
+        return director ? director->getTTFFontSzie() : 0;
+    }
+
 private:
+    // Every node's visit pushes and pops a matrix here: the running
+    // Director is read without the call that would make one, which only
+    // the first use needs.
+    static Director* running() {
+        Director* director = s_SharedDirector.load(std::memory_order_acquire);
+        return director ? director : Director::getInstance();
+    }
     static EventDispatcher* eventDispatcher() {
-        Director* director = Director::getInstance();
+        Director* director = running();
         return director ? director->getEventDispatcher() : nullptr;
     }
 };
 
+namespace {
 DirectorHost s_directorHost;
 
 std::vector<void (*)()>& teardowns() {
@@ -173,8 +277,8 @@ struct DirectorJoins {
 
 const char* Director::EVENT_BEFORE_SET_NEXT_SCENE = "director_before_set_next_scene";
 const char* Director::EVENT_AFTER_SET_NEXT_SCENE = "director_after_set_next_scene";
-const char* Director::EVENT_PROJECTION_CHANGED = "director_projection_changed";
-const char* Director::EVENT_AFTER_DRAW = "director_after_draw";
+const char* Director::EVENT_PROJECTION_CHANGED = kDirectorEventProjectionChanged;
+const char* Director::EVENT_AFTER_DRAW = kDirectorEventAfterDraw;
 const char* Director::EVENT_BEFORE_DRAW = "director_before_draw";
 const char* Director::EVENT_AFTER_VISIT = "director_after_visit";
 const char* Director::EVENT_BEFORE_UPDATE = "director_before_update";

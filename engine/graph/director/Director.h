@@ -48,21 +48,10 @@ public:
     static const char* EVENT_AFTER_UPDATE;
     static const char* EVENT_RESET;
 
-    enum class Projection {
-        _2D = 0,
-        _3D = 1,
-        CUSTOM = 2,
-        DEFAULT = _3D,
-    };
+    using Projection = DirectorProjection;
 
     // Why the animation interval changes; the application ignores it here.
-    enum class SetIntervalReason : char {
-        BY_GAME = 0,
-        BY_ENGINE = 1,
-        BY_SYSTEM = 2,
-        BY_SCENE_CHANGE = 3,
-        BY_DIRECTOR_PAUSE = 4,
-    };
+    using SetIntervalReason = AnimationIntervalReason;
 
     static Director* getInstance();
     // Subsystems of the tiers above that live as long as the Director join
@@ -296,9 +285,9 @@ protected:
     std::string _bmfontFilter = "fnt_num";
     int _ttfFontSize = 25;
 
-    // The view writes the window size and marks the statistics outdated
-    // when its design resolution changes.
-    friend class GLView;
+    // The view's change of design resolution reaches the window size and
+    // the statistics through the Director's host.
+    friend class DirectorHost;
 };
 
 }  // namespace cairn

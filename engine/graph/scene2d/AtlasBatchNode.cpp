@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 
@@ -37,11 +37,11 @@ void AtlasBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint
     prepareVisit();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (isVisitableByVisitingCamera()) {
-        Director* director = Director::getInstance();
-        director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-        director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+        RenderHost* host = RenderHost::get();
+        host->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        host->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
         draw(renderer, _modelViewTransform, flags);
-        director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        host->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     }
 }
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
@@ -28,7 +28,7 @@ AtlasNode* AtlasNode::create(const std::string& filename, int tileWidth, int til
 AtlasNode::~AtlasNode() { CC_SAFE_RELEASE(_textureAtlas); }
 
 bool AtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender) {
-    return initWithTexture(Director::getInstance()->getTextureCache()->addImage(tile), tileWidth, tileHeight,
+    return initWithTexture(RenderHost::get()->getTextureCache()->addImage(tile), tileWidth, tileHeight,
                            itemsToRender);
 }
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "image/Image.h"
 #include "triangulate/Triangulate.h"
 #include "base/MathBase.h"
@@ -15,7 +15,7 @@
 namespace cairn {
 
 AutoPolygon::AutoPolygon(const std::string& filename) : _filename(filename) {
-    _scaleFactor = Director::getInstance()->getContentScaleFactor();
+    _scaleFactor = RenderHost::get()->getContentScaleFactor();
     _image = new Image();
     if (!_image->initWithImageFile(filename)) {
         log("AUTOPOLYGON: cannot load image %s", filename.c_str());

@@ -5,11 +5,10 @@
 #include <cstring>
 #include <new>
 
-#include "geometry/CameraBackgroundBrush.h"
+#include "scene2d/CameraBackgroundBrush.h"
 #include "base/Quaternion.h"
 #include "base/Vec4.h"
-#include "director/Director.h"
-#include "view/GLView.h"
+#include "renderer/RenderHost.h"
 #include "platform/os/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Scene.h"
@@ -68,22 +67,22 @@ Camera* Camera::createOrthographic(float zoomX, float zoomY, float nearPlane, fl
 }
 
 Camera* Camera::getDefaultCamera() {
-    Scene* scene = Director::getInstance()->getRunningScene();
+    Scene* scene = RenderHost::get()->getRunningScene();
     return scene ? scene->getDefaultCamera() : nullptr;
 }
 
 bool Camera::initDefault() {
-    Director* director = Director::getInstance();
-    const Size size = director->getWinSize();
-    switch (director->getProjection()) {
-        case Director::Projection::_3D: {
-            const float zeye = director->getZEye();
+    RenderHost* host = RenderHost::get();
+    const Size size = host->getWinSize();
+    switch (host->getProjection()) {
+        case DirectorProjection::_3D: {
+            const float zeye = host->getZEye();
             initPerspective(60.0f, size.width / size.height, 10.0f, zeye + size.height / 2.0f);
             setPosition3D(Vec3(size.width / 2.0f, size.height / 2.0f, zeye));
             lookAt(Vec3(size.width / 2.0f, size.height / 2.0f, 0.0f), Vec3(0.0f, 1.0f, 0.0f));
             break;
         }
-        case Director::Projection::_2D:
+        case DirectorProjection::_2D:
             initOrthographic(size.width, size.height, -1024.0f, 1024.0f);
             setPosition3D(Vec3(0.0f, 0.0f, 0.0f));
             setRotation3D(Vec3(0.0f, 0.0f, 0.0f));
@@ -186,7 +185,7 @@ float Camera::getDepthInView(const Mat4& transform) const {
 }
 
 Vec2 Camera::project(const Vec3& src) const {
-    const Size& size = Director::getInstance()->getWinSize();
+    const Size& size = RenderHost::get()->getWinSize();
     Vec4 clip;
     getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
     const float ndcX = clip.x / clip.w;
@@ -195,7 +194,7 @@ Vec2 Camera::project(const Vec3& src) const {
 }
 
 Vec2 Camera::projectGL(const Vec3& src) const {
-    const Size& size = Director::getInstance()->getWinSize();
+    const Size& size = RenderHost::get()->getWinSize();
     Vec4 clip;
     getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
     const float ndcX = clip.x / clip.w;
@@ -225,13 +224,13 @@ Vec3 transformPoint(const Mat4& m, const Vec3& p) {
 
 Vec3 Camera::unproject(const Vec3& src) const {
     Vec3 dst;
-    unproject(Director::getInstance()->getWinSize(), &src, &dst);
+    unproject(RenderHost::get()->getWinSize(), &src, &dst);
     return dst;
 }
 
 Vec3 Camera::unprojectGL(const Vec3& src) const {
     Vec3 dst;
-    unprojectGL(Director::getInstance()->getWinSize(), &src, &dst);
+    unprojectGL(RenderHost::get()->getWinSize(), &src, &dst);
     return dst;
 }
 
@@ -332,7 +331,7 @@ void Camera::applyViewport() {
         // The only frame buffer there is wraps the view's own, so its size
         // is the view's frame size in pixels.
         Size size;
-        if (GLView* view = Director::getInstance()->getOpenGLView()) size = view->getFrameSize();
+        size = RenderHost::get()->getFrameSize();
         glViewport(saturatingCast<GLint>(double(_viewport._left) * size.width),
                    saturatingCast<GLint>(double(_viewport._bottom) * size.height),
                    saturatingCast<GLsizei>(double(_viewport._width) * size.width),
@@ -373,16 +372,16 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     if (!pass.valid || pass.camera != visiting) {
         // Once per camera pass: the view-projection walks the camera's
         // ancestry, which would otherwise be paid by every moving sprite.
-        Director* director = Director::getInstance();
-        Scene* scene = director->getRunningScene();
+        RenderHost* host = RenderHost::get();
+        Scene* scene = host->getRunningScene();
         pass.valid = true;
         pass.camera = visiting;
         pass.culls = scene && visiting && scene->getDefaultCamera() == visiting;
         if (pass.culls) {
             pass.viewProjection = visiting->getViewProjectionMatrix();
-            pass.origin = director->getVisibleOrigin();
-            pass.visible = director->getVisibleSize();
-            pass.winSize = director->getWinSize();
+            pass.origin = host->getVisibleOrigin();
+            pass.visible = host->getVisibleSize();
+            pass.winSize = host->getWinSize();
         }
     }
     if (!pass.culls) return true;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "geometry/Frustum.h"
+#include "scene2d/Frustum.h"
 #include "base/Mat4.h"
 #include "base/Vec3.h"
 #include "renderer/FrameBuffer.h"

@@ -2,8 +2,7 @@
 
 #include <new>
 
-#include "director/Director.h"
-#include "view/GLView.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 
 namespace cairn {
@@ -34,10 +33,8 @@ void ClippingRectangleNode::onBeforeVisitScissor() {
         scaleY *= parent->getScaleY();
     }
     const Vec2 origin = convertToWorldSpace(_clippingRegion.origin);
-    GLView* view = Director::getInstance()->getOpenGLView();
-    if (view)
-        view->setScissorInPoints(origin.x, origin.y, _clippingRegion.size.width * scaleX,
-                                 _clippingRegion.size.height * scaleY);
+    RenderHost::get()->setScissorInPoints(origin.x, origin.y, _clippingRegion.size.width * scaleX,
+                                          _clippingRegion.size.height * scaleY);
 }
 
 void ClippingRectangleNode::onAfterVisitScissor() {

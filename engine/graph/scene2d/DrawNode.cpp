@@ -6,10 +6,10 @@
 #include <new>
 #include <vector>
 
-#include "actions/ActionCatmullRom.h"
+#include "scene2d/PointArray.h"
 #include "base/Log.h"
 #include "core/Configuration.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -196,7 +196,7 @@ void bindAndDraw(bool usesVAO, GLuint vao, GLuint vbo, bool& dirty, int capacity
     glDrawArrays(mode, 0, count);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (usesVAO) GL::bindVAO(0);
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = RenderHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(static_cast<size_t>(count));
 }

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "actions/ActionCatmullRom.h"
-#include "director/Director.h"
+#include "scene2d/PointArray.h"
+#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
@@ -37,7 +37,7 @@ bool primitivesBegin(const Color4F& color, bool points) {
 void primitivesDraw(GLenum mode, const GLvoid* data, GLsizei count) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, data);
     glDrawArrays(mode, 0, count);
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = RenderHost::get()->getRenderer();
     if (renderer) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(static_cast<size_t>(count));
@@ -181,7 +181,7 @@ void drawColor4B(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
 }
 
 void setPointSize(GLfloat pointSize) {
-    s_primitivesPointSize = pointSize * Director::getInstance()->getContentScaleFactor();
+    s_primitivesPointSize = pointSize * RenderHost::get()->getContentScaleFactor();
 }
 
 Color4F getDrawColor() { return s_primitivesColor; }

@@ -72,7 +72,7 @@ GridBase::~GridBase() {
 bool GridBase::initWithSize(const Size& gridSize) { return initWithSize(gridSize, Rect::ZERO); }
 
 bool GridBase::initWithSize(const Size& gridSize, const Rect& rect) {
-    const Size s = Director::getInstance()->getWinSizeInPixels();
+    const Size s = RenderHost::get()->getWinSizeInPixels();
     // Scripts can set any window size; one beyond every texture's reach has
     // no capture texture, and its pixel counts would not fit the arithmetic.
     constexpr float kLargestCapture = 16384.0f;
@@ -144,8 +144,8 @@ void GridBase::setGridSize(const Size& gridSize) {
 void GridBase::setActive(bool active) {
     _active = active;
     if (!active) {
-        Director* director = Director::getInstance();
-        director->setProjection(director->getProjection());
+        RenderHost* host = RenderHost::get();
+        host->setProjection(host->getProjection());
     }
 }
 
@@ -156,31 +156,31 @@ void GridBase::setTextureFlipped(bool flipped) {
 }
 
 void GridBase::set2DProjection() {
-    Director* director = Director::getInstance();
-    const Size size = director->getWinSizeInPixels();
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    RenderHost* host = RenderHost::get();
+    const Size size = host->getWinSizeInPixels();
+    host->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
     Mat4 orthoMatrix;
     Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1, 1, &orthoMatrix);
-    director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoMatrix);
-    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    host->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoMatrix);
+    host->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     GL::setProjectionMatrixDirty();
 }
 
 void GridBase::beforeDraw() {
-    Director* director = Director::getInstance();
-    _directorProjection = director->getProjection();
+    RenderHost* host = RenderHost::get();
+    _directorProjection = host->getProjection();
     set2DProjection();
     // A script may have set any content scale factor since the grid was made.
-    const Size size = director->getWinSizeInPixels();
+    const Size size = host->getWinSizeInPixels();
     glViewport(0, 0, saturatingInt(size.width), saturatingInt(size.height));
     if (_grabber) _grabber->beginCapture(_texture);
 }
 
 void GridBase::afterDraw(Node*) {
     if (_grabber) _grabber->endCapture(_texture);
-    Director* director = Director::getInstance();
-    director->setProjection(_directorProjection);
-    director->setViewport();
+    RenderHost* host = RenderHost::get();
+    host->setProjection(_directorProjection);
+    host->setViewport();
     const auto& vp = Camera::getDefaultViewport();
     glViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom), saturatingCast<GLsizei>(vp._width),
                saturatingCast<GLsizei>(vp._height));
@@ -370,7 +370,7 @@ void TiledGrid3D::blit() {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, _indices);
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = RenderHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(static_cast<size_t>(n * 6));
 }

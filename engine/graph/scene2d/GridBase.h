@@ -8,7 +8,7 @@
 #include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "base/Vec3.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "platform/os/GL.h"
 
 namespace cairn {
@@ -84,7 +84,7 @@ protected:
     bool _isTextureFlipped = false;
     // Retained: a script can replace or drop the cache's program.
     RefPtr<GLProgram> _shaderProgram;
-    Director::Projection _directorProjection = Director::Projection::_3D;
+    DirectorProjection _directorProjection = DirectorProjection::_3D;
     Rect _gridRect;
 };
 

@@ -6,11 +6,11 @@
 #include <new>
 #include <vector>
 
-#include "actions/Action.h"
-#include "actions/ActionManager.h"
+#include "scene2d/Action.h"
+#include "scene2d/ActionManager.h"
 #include "base/Log.h"
-#include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "renderer/RenderHost.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/ScriptSupport.h"
 #include "core/Touch.h"
 #include "renderer/GLProgram.h"
@@ -103,12 +103,12 @@ std::uint32_t Node::s_globalOrderOfArrival = 0;
 int Node::s_attachedNodeCount = 0;
 
 Node::Node() {
-    _director = Director::getInstance();
-    _scheduler = _director->getScheduler();
+    _director = RenderHost::get()->getDirector();
+    _scheduler = RenderHost::get()->getScheduler();
     CC_SAFE_RETAIN(_scheduler);
-    _actionManager = _director->getActionManager();
+    _actionManager = RenderHost::get()->getActionManager();
     CC_SAFE_RETAIN(_actionManager);
-    _eventDispatcher = _director->getEventDispatcher();
+    _eventDispatcher = RenderHost::get()->getEventDispatcher();
     CC_SAFE_RETAIN(_eventDispatcher);
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
@@ -841,10 +841,10 @@ void Node::cleanup() {
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
-void Node::draw() { draw(_director->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+void Node::draw() { draw(RenderHost::get()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
 void Node::visit() {
-    visit(_director->getRenderer(), _director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW),
+    visit(RenderHost::get()->getRenderer(), RenderHost::get()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW),
           FLAGS_TRANSFORM_DIRTY);
 }
 
@@ -881,13 +881,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     if (!_children.empty()) sortAllChildren();
     node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags);
 
-    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void Node::visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner) {

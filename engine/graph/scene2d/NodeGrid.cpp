@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "scene2d/GridBase.h"
 
@@ -67,12 +67,12 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
 
-    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
-    Director::Projection beforeProjectionType = Director::Projection::_3D;
+    DirectorProjection beforeProjectionType = DirectorProjection::_3D;
     if (_nodeGrid && _nodeGrid->isActive()) {
-        beforeProjectionType = _director->getProjection();
+        beforeProjectionType = RenderHost::get()->getProjection();
         _nodeGrid->set2DProjection();
     }
 
@@ -86,14 +86,14 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     if (!_children.empty()) sortAllChildren();
     visitChildrenAroundSelf(renderer, flags);
 
-    if (_nodeGrid && _nodeGrid->isActive()) _director->setProjection(beforeProjectionType);
+    if (_nodeGrid && _nodeGrid->isActive()) RenderHost::get()->setProjection(beforeProjectionType);
 
     _gridEndCommand.init(_globalZOrder);
     _gridEndCommand.func = [this]() { onGridEndDraw(); };
     renderer->addCommand(&_gridEndCommand);
 
     renderer->popGroup();
-    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _visiting = false;
 }
 

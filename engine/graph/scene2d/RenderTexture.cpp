@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "base/ccUtils.h"
 #include "core/Configuration.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
 #include "renderer/Renderer.h"
@@ -61,7 +61,7 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     // The pixel size is checked before anything is allocated: past the
     // image limit no texture could hold it, and the products below would
     // overflow.
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = RenderHost::get()->getContentScaleFactor();
     const double pixelsW = static_cast<double>(w) * scale, pixelsH = static_cast<double>(h) * scale;
     if (!(pixelsW >= 1 && pixelsH >= 1 && pixelsW <= kMaxImageSide && pixelsH <= kMaxImageSide)) {
         cairn::log("RenderTexture: size %dx%d is outside 1 to %u pixels a side", w, h,
@@ -159,7 +159,7 @@ void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect
 }
 
 Mat4 RenderTexture::orthoAdjustment() const {
-    const Size size = Director::getInstance()->getWinSizeInPixels();
+    const Size size = RenderHost::get()->getWinSizeInPixels();
     const Size texSize = _texture->getContentSizeInPixels();
     const float widthRatio = size.width / texSize.width;
     const float heightRatio = size.height / texSize.height;
@@ -190,17 +190,17 @@ bool RenderTexture::beginRendering() {
     // pool keeps it alive until then, since the drain follows the render.
     retain();
     autorelease();
-    Director* director = Director::getInstance();
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    _projectionMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _transformMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    RenderHost* host = RenderHost::get();
+    host->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    _projectionMatrix = host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    host->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    _transformMatrix = host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     if (!_keepMatrix) {
-        director->setProjection(director->getProjection());
-        director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoAdjustment());
+        host->setProjection(host->getProjection());
+        host->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoAdjustment());
     }
     _groupCommand.init(_globalZOrder);
-    Renderer* renderer = director->getRenderer();
+    Renderer* renderer = host->getRenderer();
     renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
     _beginCommand.init(_globalZOrder);
@@ -229,7 +229,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     if (!beginRendering()) return;
     _beginWithClearCommand.init(_globalZOrder);
     _beginWithClearCommand.func = [this]() { onClear(); };
-    Director::getInstance()->getRenderer()->addCommand(&_beginWithClearCommand);
+    RenderHost::get()->getRenderer()->addCommand(&_beginWithClearCommand);
 }
 
 void RenderTexture::end() {
@@ -242,12 +242,12 @@ void RenderTexture::end() {
     _begun = false;
     _endCommand.init(_globalZOrder);
     _endCommand.func = [this]() { onEnd(); };
-    Director* director = Director::getInstance();
-    Renderer* renderer = director->getRenderer();
+    RenderHost* host = RenderHost::get();
+    Renderer* renderer = host->getRenderer();
     renderer->addCommand(&_endCommand);
     renderer->popGroup();
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    host->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    host->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
@@ -265,7 +265,7 @@ void RenderTexture::clearDepth(float depthValue) {
     if (!beginRendering()) return;
     _clearDepthCommand.init(_globalZOrder);
     _clearDepthCommand.func = [this]() { onClearDepth(); };
-    Director::getInstance()->getRenderer()->addCommand(&_clearDepthCommand);
+    RenderHost::get()->getRenderer()->addCommand(&_clearDepthCommand);
     end();
 }
 
@@ -278,14 +278,14 @@ void RenderTexture::clearStencil(int stencilValue) {
 }
 
 void RenderTexture::onBegin() {
-    Director* director = Director::getInstance();
-    _oldProjMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _projectionMatrix);
-    _oldTransMatrix = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _transformMatrix);
+    RenderHost* host = RenderHost::get();
+    _oldProjMatrix = host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    host->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _projectionMatrix);
+    _oldTransMatrix = host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    host->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _transformMatrix);
     if (!_keepMatrix) {
-        director->setProjection(director->getProjection());
-        director->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoAdjustment());
+        host->setProjection(host->getProjection());
+        host->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoAdjustment());
     }
     const Size viewport = _fullviewPort.size;
     const Vec2 ratio(viewport.width / _fullRect.size.width, viewport.height / _fullRect.size.height);
@@ -305,14 +305,14 @@ void RenderTexture::onBegin() {
 }
 
 void RenderTexture::onEnd() {
-    Director* director = Director::getInstance();
+    RenderHost* host = RenderHost::get();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
-    director->setViewport();
+    host->setViewport();
     const auto& vp = Camera::getDefaultViewport();
     glViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom), saturatingCast<GLsizei>(vp._width),
                saturatingCast<GLsizei>(vp._height));
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
-    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
+    host->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
+    host->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
 }
 
 void RenderTexture::onClear() {
@@ -356,11 +356,11 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     if (_sprite) _sprite->visit(renderer, _modelViewTransform, flags);
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
@@ -427,7 +427,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA, SaveCal
         request.done = true;
         onSaveToFile(path, keepAlpha, callback);
     };
-    Director::getInstance()->getRenderer()->addCommand(&request.command);
+    RenderHost::get()->getRenderer()->addCommand(&request.command);
     return true;
 }
 

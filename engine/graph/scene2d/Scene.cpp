@@ -5,9 +5,9 @@
 #include <new>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
@@ -23,7 +23,7 @@ Scene::Scene() {
     CC_SAFE_RETAIN(_defaultCamera);
     addChild(_defaultCamera);
     if (_eventDispatcher) {
-        _event = _eventDispatcher->addCustomEventListener(Director::EVENT_PROJECTION_CHANGED,
+        _event = _eventDispatcher->addCustomEventListener(kDirectorEventProjectionChanged,
                                                           [this](EventCustom*) { onProjectionChanged(); });
         CC_SAFE_RETAIN(_event);
         _eventListenerDispatcher = _eventDispatcher;
@@ -81,7 +81,7 @@ Scene* Scene::createWithSize(const Size& size) {
 }
 
 bool Scene::init() {
-    setContentSize(_director->getWinSize());
+    setContentSize(RenderHost::get()->getWinSize());
     return true;
 }
 
@@ -110,7 +110,7 @@ bool Scene::initWithPhysics() {
     }
     if (!_physicsWorld) _physicsWorld = physics->make(this);
     if (!_physicsWorld) return false;
-    setContentSize(_director->getWinSize());
+    setContentSize(RenderHost::get()->getWinSize());
     if (!_physics3DWorld) _physics3DWorld = physics3D->make();
     return _physics3DWorld != nullptr;
 }
@@ -167,8 +167,8 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
             if (eyeProjections)
                 camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
             if (eyeTransforms) camera->setAdditionalTransform(eyeTransforms[i].getInversed());
-            _director->pushProjectionMatrix(i);
-            _director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+            RenderHost::get()->pushProjectionMatrix(i);
+            RenderHost::get()->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
         }
         camera->apply();
         // Depth (and whatever else the brush does) is reset per camera, so
@@ -178,7 +178,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         if (_navMesh && _navMeshDebugCamera == camera) SceneNavigation::get()->debugDraw(_navMesh, renderer);
         renderer->render();
         camera->restore();
-        for (unsigned int i = 0; i < multiViewCount; ++i) _director->popProjectionMatrix(i);
+        for (unsigned int i = 0; i < multiViewCount; ++i) RenderHost::get()->popProjectionMatrix(i);
     }
     if (_physics3DWorld && ScenePhysics3DWorlds::get()->isDebugDrawEnabled(_physics3DWorld)) {
         Camera* camera = _physics3dDebugCamera ? _physics3dDebugCamera : defaultFlagCamera;
@@ -209,15 +209,15 @@ void Scene::renderPhysics3DDebug(Renderer* renderer, Camera* camera, const Mat4*
         if (eyeProjections)
             camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
         if (eyeTransforms) camera->setAdditionalTransform(eyeTransforms[i].getInversed());
-        _director->pushProjectionMatrix(i);
-        _director->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+        RenderHost::get()->pushProjectionMatrix(i);
+        RenderHost::get()->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
     }
     camera->apply();
     camera->clearBackground();
     ScenePhysics3DWorlds::get()->debugDraw(_physics3DWorld, renderer);
     renderer->render();
     camera->restore();
-    for (unsigned int i = 0; i < multiViewCount; ++i) _director->popProjectionMatrix(i);
+    for (unsigned int i = 0; i < multiViewCount; ++i) RenderHost::get()->popProjectionMatrix(i);
 }
 
 void Scene::stepPhysicsAndNavigation(float deltaTime) {

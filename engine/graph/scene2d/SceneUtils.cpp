@@ -9,11 +9,10 @@
 #include "base/Log.h"
 #include "base/base64.h"
 #include "core/AsyncTaskPool.h"
-#include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "renderer/RenderHost.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "files/FileUtils.h"
-#include "view/GLView.h"
 #include "image/Image.h"
 #include "platform/os/GL.h"
 #include "renderer/CustomCommand.h"
@@ -47,15 +46,15 @@ void captureScreen(const std::function<void(bool, const std::string&)>& afterCap
     CustomCommand& command = ccutils_detail::captureCommand();
     command.init(3.4028235e38f);
     command.func = [afterCaptured, filename] { onCaptureScreen(afterCaptured, filename); };
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    EventDispatcher* dispatcher = RenderHost::get()->getEventDispatcher();
     ccutils_detail::g_captureListener =
-        dispatcher->addCustomEventListener(Director::EVENT_AFTER_DRAW, [](EventCustom*) {
-            Director* director = Director::getInstance();
+        dispatcher->addCustomEventListener(kDirectorEventAfterDraw, [](EventCustom*) {
+            RenderHost* host = RenderHost::get();
             // Removing the listener destroys this function object once the
             // dispatch is over; nothing below touches its captures.
-            director->getEventDispatcher()->removeEventListener(ccutils_detail::g_captureListener);
+            host->getEventDispatcher()->removeEventListener(ccutils_detail::g_captureListener);
             ccutils_detail::g_captureListener = nullptr;
-            Renderer* renderer = director->getRenderer();
+            Renderer* renderer = host->getRenderer();
             renderer->addCommand(&ccutils_detail::captureCommand());
             renderer->render();
         });
@@ -68,8 +67,7 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
     }
     ccutils_detail::g_captureInProgress = true;
 
-    GLView* view = Director::getInstance()->getOpenGLView();
-    const Size frame = view ? view->getFrameSize() : Size::ZERO;
+    const Size frame = RenderHost::get()->getFrameSize();
     const int width = saturatingInt(frame.width);
     const int height = saturatingInt(frame.height);
     Image* image = nullptr;
@@ -166,7 +164,7 @@ Image* imageFromBase64(const char* base64String) {
 }  // namespace ccutils_detail
 
 Sprite* createSpriteFromBase64Cached(const char* base64String, const char* key) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
+    TextureCache* cache = RenderHost::get()->getTextureCache();
     if (!cache || !key) return nullptr;
     Texture2D* texture = cache->getTextureForKey(key);
     if (!texture) {

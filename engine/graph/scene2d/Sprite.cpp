@@ -8,7 +8,7 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "image/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -31,7 +31,7 @@ const char* const Sprite::WHITE_TEXTURE_KEY = "/cc_2x2_white_image";
 namespace sprite_cpp {
 // The two triangles of a quad's bl, br, tl, tr.
 unsigned short quadIndices[] = {0, 1, 2, 3, 2, 1};
-float scale() { return Director::getInstance()->getContentScaleFactor(); }
+float scale() { return RenderHost::get()->getContentScaleFactor(); }
 // max(v, 0) where a NaN loses to the number.
 float clampFactor(float v) { return std::fmax(v, 0.0f); }
 // The triangles are the quad itself, with the indices the Renderer writes
@@ -215,7 +215,7 @@ bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) return false;
     extras().fileName = filename;
     extras().fileType = 0;
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     Rect rect;
     rect.size = texture->getContentSize();
@@ -226,7 +226,7 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
     if (filename.empty()) return false;
     extras().fileName = filename;
     extras().fileType = 0;
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     return initWithTexture(texture, rect);
 }
@@ -246,7 +246,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
 }
 
 bool Sprite::initWithPolygon(const PolygonInfo& info) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(info.getFilename());
+    Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(info.getFilename());
     if (!texture || !initWithTexture(texture)) return false;
     takePolygon(info);
     _renderMode = RenderMode::POLYGON;
@@ -267,7 +267,7 @@ std::string Sprite::getDescription() const {
 // ---------------------------------------------------- texture and rects
 
 void Sprite::setTexture(const std::string& filename) {
-    Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(filename);
+    Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(filename);
     setTexture(texture);
     _unflippedOffsetPositionFromCenter = Vec2::ZERO;
     Rect rect;
@@ -280,7 +280,7 @@ void Sprite::setTexture(Texture2D* texture) {
         setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
             GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, texture));
     if (!texture) {
-        TextureCache* cache = Director::getInstance()->getTextureCache();
+        TextureCache* cache = RenderHost::get()->getTextureCache();
         texture = cache->getTextureForKey(WHITE_TEXTURE_KEY);
         if (!texture) {
             unsigned char white[16];

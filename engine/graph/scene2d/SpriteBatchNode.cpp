@@ -5,7 +5,7 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
@@ -58,7 +58,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* tex, ssize_t capacity) {
 }
 
 bool SpriteBatchNode::initWithFile(const std::string& fileImage, ssize_t capacity) {
-    return initWithTexture(Director::getInstance()->getTextureCache()->addImage(fileImage), capacity);
+    return initWithTexture(RenderHost::get()->getTextureCache()->addImage(fileImage), capacity);
 }
 
 bool SpriteBatchNode::init() {

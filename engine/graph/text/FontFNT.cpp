@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "renderer/TextureCache.h"
 #include "text/BMFontConfiguration.h"
 #include "text/FontAtlas.h"
@@ -15,7 +15,7 @@ namespace cairn {
 FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset) {
     BMFontConfiguration* config = loadBMFontConfiguration(fntFilePath);
     if (!config) return nullptr;
-    TextureCache* textures = Director::getInstance()->getTextureCache();
+    TextureCache* textures = RenderHost::get()->getTextureCache();
     if (!textures || !textures->addImage(config->getAtlasName())) return nullptr;
     auto* font = new (std::nothrow) FontFNT(config, imageOffset);
     if (!font) return nullptr;
@@ -26,7 +26,7 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
 void FontFNT::purgeCachedData() { purgeBMFontConfigurations(); }
 
 FontFNT::FontFNT(BMFontConfiguration* theContfig, const Vec2& imageOffset)
-    : _configuration(theContfig), _imageOffset(imageOffset / Director::getInstance()->getContentScaleFactor()) {
+    : _configuration(theContfig), _imageOffset(imageOffset / RenderHost::get()->getContentScaleFactor()) {
     _configuration->retain();
     _fontSize = static_cast<float>(_configuration->_fontSize);
 }
@@ -64,7 +64,7 @@ FontAtlas* FontFNT::createFontAtlas() {
     const float factor = std::fabs(_fontSize - configSize) < FLT_EPSILON ? 1.0f : _fontSize / configSize;
     atlas->setLineHeight(static_cast<float>(config->_commonHeight) * factor);
 
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = RenderHost::get()->getContentScaleFactor();
     for (const auto& item : config->_fontDefDictionary) {
         const BMFontDef& fontDef = item.second;
         if (fontDef.charID > 65535) continue;
@@ -83,7 +83,7 @@ FontAtlas* FontFNT::createFontAtlas() {
         atlas->addLetterDefinition(fontDef.charID, def);
     }
 
-    TextureCache* textures = Director::getInstance()->getTextureCache();
+    TextureCache* textures = RenderHost::get()->getTextureCache();
     Texture2D* texture = textures ? textures->addImage(config->getAtlasName()) : nullptr;
     if (!texture) {
         atlas->release();

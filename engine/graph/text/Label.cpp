@@ -9,9 +9,9 @@
 #include "base/Log.h"
 #include "base/MathBase.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
@@ -97,13 +97,13 @@ bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, Tex
 
 Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, const TextHAlignment& hAlignment,
                                int maxLineWidth, const Vec2& imageOffset) {
-    Director* director = Director::getInstance();
-    const std::string& filter = director->getUseBMFFilter();
-    if (director->getUseSystemFont() && !filter.empty() && bmfontPath.find(filter) == std::string::npos) {
+    RenderHost* host = RenderHost::get();
+    const std::string& filter = host->getUseBMFFilter();
+    if (host->getUseSystemFont() && !filter.empty() && bmfontPath.find(filter) == std::string::npos) {
         auto* label = new (std::nothrow) Label(hAlignment, TextVAlignment::TOP);
         if (!label) return nullptr;
         label->setSystemFontName("arial");
-        label->setSystemFontSize(static_cast<float>(director->getTTFFontSzie()));
+        label->setSystemFontSize(static_cast<float>(host->getTTFFontSzie()));
         label->setDimensions(static_cast<float>(maxLineWidth) * 1.5f, label->_labelHeight);
         label->setString(text);
         return label_cpp::finish(label, true);
@@ -205,7 +205,7 @@ void Label::reset() {
     _bmFontPath.clear();
     _systemFontDirty = false;
     _systemFont = "arial";
-    _systemFontSize = static_cast<float>(Director::getInstance()->getTTFFontSzie());
+    _systemFontSize = static_cast<float>(RenderHost::get()->getTTFFontSzie());
 
     delete[] _horizontalKernings;
     _horizontalKernings = nullptr;
@@ -299,7 +299,7 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
     if (std::fabs(fontSize) < FLT_EPSILON) {
         auto* fnt = dynamic_cast<FontFNT*>(newAtlas->getFont());
         if (fnt)
-            _bmFontSize = static_cast<float>(fnt->getFileFontSize()) / Director::getInstance()->getContentScaleFactor();
+            _bmFontSize = static_cast<float>(fnt->getFileFontSize()) / RenderHost::get()->getContentScaleFactor();
     }
     if (fontSize > 0.0f) _bmFontSize = fontSize;
     _bmFontPath = bmfontFilePath;
@@ -592,7 +592,7 @@ void Label::updateContent() {
     if (updateFinished) _contentDirty = false;
 
     if ((_currentLabelType == LabelType::TTF || _currentLabelType == LabelType::SYSTEM_FONT) &&
-        Director::getInstance()->getUseSystemFont() && !_systemFontShadowSuppressed) {
+        RenderHost::get()->getUseSystemFont() && !_systemFontShadowSuppressed) {
         _systemFontShadowSuppressed = true;
         auto* call = CallFunc::create([this]() {
             enableOutline(label_cpp::kSystemFontEffectColor, 2);

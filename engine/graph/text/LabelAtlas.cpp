@@ -6,7 +6,7 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "base/Value.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -52,7 +52,7 @@ bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, i
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& charMapFile, int itemWidth,
                                 int itemHeight, int startCharMap) {
-    TextureCache* textures = Director::getInstance()->getTextureCache();
+    TextureCache* textures = RenderHost::get()->getTextureCache();
     Texture2D* texture = textures ? textures->addImage(charMapFile) : nullptr;
     return initWithString(string, texture, itemWidth, itemHeight, startCharMap);
 }
@@ -67,7 +67,7 @@ bool LabelAtlas::initWithString(const std::string& theString, const std::string&
         return it == dict.end() ? Value() : it->second;
     };
     const std::string textureFilename = relPathStr + valueOf("textureFilename").asString();
-    const float scale = Director::getInstance()->getContentScaleFactor();
+    const float scale = RenderHost::get()->getContentScaleFactor();
     // Pixels in the list, points here; a size that is no positive number of
     // points is refused by the atlas node.
     auto points = [scale](int pixels) {
@@ -109,7 +109,7 @@ void LabelAtlas::updateAtlasValues() {
     if (!texture) return;
     const float textureWide = static_cast<float>(texture->getPixelsWide());
     const float textureHigh = static_cast<float>(texture->getPixelsHigh());
-    const float scale = _ignoreContentScaleFactor ? 1.0f : Director::getInstance()->getContentScaleFactor();
+    const float scale = _ignoreContentScaleFactor ? 1.0f : RenderHost::get()->getContentScaleFactor();
     const float itemWidthInPixels = static_cast<float>(_itemWidth) * scale;
     const float itemHeightInPixels = static_cast<float>(_itemHeight) * scale;
 

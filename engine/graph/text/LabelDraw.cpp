@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -325,8 +325,8 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (_children.empty() && !_textSprite && !visibleByCamera) return;
 
-    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     auto drawSelf = [&]() {
         if (_textSprite) {
@@ -354,7 +354,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         drawSelf();
     }
 
-    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
@@ -413,7 +413,7 @@ GLProgramState* Label::batchedTextState() {
 bool Label::drawBatchedText(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     // A second draw in one frame (another camera, a render texture) would
     // overwrite the quads the first one queued before they are flushed.
-    const unsigned int frame = _director ? _director->getTotalFrames() : 0;
+    const unsigned int frame = _director ? RenderHost::get()->getTotalFrames() : 0;
     if (_worldQuadsQueued && _worldQuadsFrame == frame) return false;
     GLProgramState* state = batchedTextState();
     if (!state) return false;

@@ -6,7 +6,7 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/SpriteBatchNode.h"
@@ -18,7 +18,7 @@ namespace cairn {
 
 namespace label_layout {
 
-inline float contentScale() { return Director::getInstance()->getContentScaleFactor(); }
+inline float contentScale() { return RenderHost::get()->getContentScaleFactor(); }
 
 }  // namespace label_layout
 

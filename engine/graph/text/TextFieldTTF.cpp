@@ -2,9 +2,8 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "core/EventKeyboard.h"
-#include "view/GLView.h"
 #include "scene2d/Camera.h"
 
 namespace cairn {
@@ -33,8 +32,7 @@ TextFieldTTF::TextFieldTTF()
 bool TextFieldTTF::attachWithIME() {
     const bool ret = IMEDelegate::attachWithIME();
     if (ret) {
-        GLView* glView = Director::getInstance()->getOpenGLView();
-        if (glView) glView->setIMEKeyboardState(true);
+        RenderHost::get()->setIMEKeyboardState(true);
     }
     return ret;
 }
@@ -42,8 +40,7 @@ bool TextFieldTTF::attachWithIME() {
 bool TextFieldTTF::detachWithIME() {
     const bool ret = IMEDelegate::detachWithIME();
     if (ret) {
-        GLView* glView = Director::getInstance()->getOpenGLView();
-        if (glView) glView->setIMEKeyboardState(false);
+        RenderHost::get()->setIMEKeyboardState(false);
     }
     return ret;
 }

@@ -32,11 +32,11 @@ int Application::run() {
 }
 
 void Application::setAnimationInterval(float interval) {
-    if (!Director::isValidAnimationInterval(interval)) return;
+    if (!RenderHost::get()->isValidAnimationInterval(interval)) return;
     DirectorCaller::sharedDirectorCaller()->setAnimationInterval(static_cast<double>(interval));
 }
 
-void Application::setAnimationInterval(float interval, Director::SetIntervalReason) { setAnimationInterval(interval); }
+void Application::setAnimationInterval(float interval, AnimationIntervalReason) { setAnimationInterval(interval); }
 
 void Application::preferredLocale(std::string& language, std::string& region) {
     language.clear();

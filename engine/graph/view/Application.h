@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/LanguageType.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 
 namespace cairn {
 
@@ -26,7 +26,7 @@ public:
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;
     virtual void setAnimationInterval(float interval) = 0;
-    virtual void setAnimationInterval(float interval, Director::SetIntervalReason reason) = 0;
+    virtual void setAnimationInterval(float interval, AnimationIntervalReason reason) = 0;
     virtual void initGLContextAttrs() {}
     virtual LanguageType getCurrentLanguage() = 0;
     virtual const char* getCurrentLanguageCode() = 0;
@@ -49,7 +49,7 @@ public:
     // An interval Director::isValidAnimationInterval refuses is logged and
     // changes nothing.
     void setAnimationInterval(float interval) override;
-    void setAnimationInterval(float interval, Director::SetIntervalReason reason) override;
+    void setAnimationInterval(float interval, AnimationIntervalReason reason) override;
     LanguageType getCurrentLanguage() override;
     const char* getCurrentLanguageCode() override;
     Platform getTargetPlatform() override;

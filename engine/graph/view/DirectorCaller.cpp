@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/MathBase.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "view/EAGLView.h"
 #include "view/GLView.h"
 #include "platform/os/AppLifecycle.h"
@@ -73,8 +73,8 @@ void DirectorCaller::initLastDisplayTime() { _lastDisplayTime = os::RunLoop::mai
 
 void DirectorCaller::doCaller(os::DisplayLink& link) {
     if (!_isAppActive) return;
-    Director* director = Director::getInstance();
-    if (GLView* view = director->getOpenGLView()) {
+    RenderHost* host = RenderHost::get();
+    if (GLView* view = host->getOpenGLView()) {
         if (auto* eagl = static_cast<CCEAGLView*>(view->getEAGLView())) {
             // Work queued on another context is sent before this one takes over.
             if (eagl->otherContextIsCurrent()) glFlush();
@@ -83,7 +83,7 @@ void DirectorCaller::doCaller(os::DisplayLink& link) {
     }
     const double dt = link.timestamp() - _lastDisplayTime;
     _lastDisplayTime = link.timestamp();
-    director->mainLoop(static_cast<float>(dt));
+    host->mainLoop(static_cast<float>(dt));
 }
 
 }  // namespace cairn

@@ -6,8 +6,8 @@
 #include "base/Finite.h"
 #include "base/Mat4.h"
 #include "base/MathBase.h"
-#include "director/Director.h"
 #include "platform/os/GL.h"
+#include "renderer/RenderHost.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"
 
@@ -67,10 +67,7 @@ void GLView::updateDesignResolutionSize() {
     _viewPortRect.setRect((_screenSize.width - viewPortW) / 2, (_screenSize.height - viewPortH) / 2, viewPortW,
                           viewPortH);
 
-    Director* director = Director::getInstance();
-    director->_winSizeInPoints = getDesignResolutionSize();
-    director->_isStatusLabelUpdated = true;
-    director->setProjection(director->getProjection());
+    RenderHost::get()->designResolutionChanged(getDesignResolutionSize());
 
     glViewport(0, 0, saturatingCast<GLsizei>(_screenSize.width), saturatingCast<GLsizei>(_screenSize.height));
 }

@@ -5,7 +5,7 @@
 
 #include "base/Finite.h"
 #include "base/Log.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "view/DirectorCaller.h"
 #include "view/EAGLView.h"
 #include "platform/os/AppLifecycle.h"
@@ -84,9 +84,8 @@ bool GLViewImpl::initWithRect(const std::string&, const Rect& rect, float) {
     if (!eaglview) return false;
     // Making the surface made its context current; the running view keeps
     // drawing in its own (a script may make views while one runs).
-    if (Director* director = Director::peekInstance())
-        if (auto* running = dynamic_cast<GLViewImpl*>(director->getOpenGLView()))
-            if (running != this && running->_eaglview) running->_eaglview->makeContextCurrent();
+    if (auto* running = dynamic_cast<GLViewImpl*>(RenderHost::get()->peekOpenGLView()))
+        if (running != this && running->_eaglview) running->_eaglview->makeContextCurrent();
     eaglview->setMultipleTouchEnabled(true);
     eaglview->retain();
     _ownsView = true;
@@ -106,8 +105,7 @@ void GLViewImpl::end() {
     // The running view is ended by the Director (which lets go of it first):
     // ended from elsewhere, it would be deleted while the Director draws in
     // it.
-    Director* director = Director::peekInstance();
-    if (director && director->getOpenGLView() == this) {
+    if (RenderHost::get()->peekOpenGLView() == this) {
         log("GLView::end: refused, the Director runs this view; end the Director instead");
         return;
     }
@@ -160,9 +158,9 @@ Rect GLViewImpl::getSafeAreaRect() const {
     rightTop.x = std::min(rightTop.x, _designResolutionSize.width);
     rightTop.y = std::max(rightTop.y, 0.0f);
 
-    Director* director = Director::getInstance();
-    leftBottom = director->convertToGL(leftBottom);
-    rightTop = director->convertToGL(rightTop);
+    RenderHost* host = RenderHost::get();
+    leftBottom = host->convertToGL(leftBottom);
+    rightTop = host->convertToGL(rightTop);
     return Rect(leftBottom.x, leftBottom.y, rightTop.x - leftBottom.x, rightTop.y - leftBottom.y);
 }
 

@@ -5,8 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "renderer/RenderHost.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
 #include "view/GLView.h"
@@ -42,7 +41,7 @@ int glViewFreeSlot() {
 }
 
 void glViewDispatch(EventTouch* event) {
-    if (EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher()) dispatcher->dispatchEvent(event);
+    RenderHost::get()->dispatchEvent(event);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "base/Log.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "view/Application.h"

@@ -5,7 +5,7 @@
 
 #include "audio/AudioEngine.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventFocus.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"

@@ -9,7 +9,7 @@
 #include "BindingsTestSupport.h"
 #include "core/CCDictionary.h"
 #include "core/EventAcceleration.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventKeyboard.h"
 #include "core/EventListenerTouch.h"
 #include "scene2d/Layer.h"

@@ -5,7 +5,7 @@
 #include "BindingsTestSupport.h"
 #include "view/GLView.h"
 #include "renderer/TextureAtlas.h"
-#include "scene2d/MenuItem.h"
+#include "menus/MenuItem.h"
 #include "TestSupport.h"
 #include "text/LabelAtlas.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"

@@ -9,7 +9,7 @@
 #include "BindingsTestSupport.h"
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "network/WebSocketTesting.h"
 #include "WsTestServer.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"

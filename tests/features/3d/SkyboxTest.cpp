@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "geometry/CameraBackgroundBrush.h"
+#include "scene2d/CameraBackgroundBrush.h"
 #include "3d/Skybox.h"
 #include "CameraPassTestSupport.h"
 #include "renderer/RenderState.h"

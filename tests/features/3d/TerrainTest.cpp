@@ -8,7 +8,7 @@
 #include <limits>
 #include <set>
 
-#include "geometry/CameraBackgroundBrush.h"
+#include "scene2d/CameraBackgroundBrush.h"
 #include "TerrainTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"

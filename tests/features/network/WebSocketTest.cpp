@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "network/WebSocket.h"
 #include "network/WebSocketTesting.h"
 #include "WsTestServer.h"

@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "physics2d/PhysicsWorld.h"
 #include "scene2d/Scene.h"
 #include "SceneGraphTestSupport.h"

@@ -12,7 +12,8 @@
 #include "SceneGraphTestSupport.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
-#include "actions/ActionManager.h"
+#include "actions/ActionSpeedFollow.h"
+#include "scene2d/ActionManager.h"
 
 namespace cairn {
 namespace actiontest {

@@ -3,7 +3,7 @@
 #include "SpriteTestSupport.h"
 #include "actions/ActionInterval.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "scene2d/Animation.h"
 #include "scene2d/Sprite.h"

@@ -14,7 +14,7 @@
 #include "TestSupport.h"
 #include "core/Console.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "files/FileUtils.h"

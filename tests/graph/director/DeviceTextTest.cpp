@@ -298,7 +298,7 @@ TEST(GameControllers, ConnectionNoticesReachTheCallbacks) {
 }  // namespace
 
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerAcceleration.h"
 
 namespace {

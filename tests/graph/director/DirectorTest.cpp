@@ -7,11 +7,11 @@
 
 #include "NullGLView.h"
 #include "TestSupport.h"
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "platform/os/GL.h"

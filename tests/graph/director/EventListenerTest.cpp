@@ -12,7 +12,7 @@
 #include "core/EventAcceleration.h"
 #include "core/EventController.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventFocus.h"
 #include "core/EventKeyboard.h"
 #include "core/EventListenerAcceleration.h"

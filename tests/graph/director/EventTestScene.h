@@ -6,7 +6,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "platform/os/GL.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"

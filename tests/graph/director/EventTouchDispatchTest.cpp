@@ -10,7 +10,7 @@
 #include "EventTestScene.h"
 #include "director/Director.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/EventListenerTouch.h"
 #include "core/EventTouch.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "ShaderTestSupport.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "renderer/ccShaders.h"
 
 using namespace cairn;

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "LayerTestSupport.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "scene2d/Layer.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "SceneGraphTestSupport.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "scene2d/ProtectedNode.h"
 #include "TestSupport.h"

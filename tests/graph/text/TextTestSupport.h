@@ -8,7 +8,7 @@
 
 #include "SpriteTestSupport.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "text/FontAtlas.h"
 #include "text/FontAtlasCache.h"

@@ -8,7 +8,7 @@
 #include "NullGLView.h"
 #include "TestSupport.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "view/GLView.h"

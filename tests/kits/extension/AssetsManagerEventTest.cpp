@@ -9,7 +9,7 @@
 
 #include "FileUtilsTestFixture.h"
 #include "base/AutoreleasePool.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventAssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"

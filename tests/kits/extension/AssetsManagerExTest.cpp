@@ -14,7 +14,7 @@
 #include "FileUtilsTestFixture.h"
 #include "UpdateTestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/UserDefault.h"
 #include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "ControlTestSupport.h"
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 #include "extension/controls/ControlButton.h"
 #include "text/Label.h"
 #include "ui/Scale9Sprite.h"

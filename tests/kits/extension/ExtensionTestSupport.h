@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "extension/scroll-view/ScrollView.h"
 #include "image/Device.h"

@@ -8,7 +8,7 @@
 #include "DocumentTestSupport.h"
 #include "editor-support/scenebuilder/CCBFile.h"
 #include "extension/controls/ControlButton.h"
-#include "scene2d/MenuItem.h"
+#include "menus/MenuItem.h"
 
 namespace cairn {
 namespace buildertest {

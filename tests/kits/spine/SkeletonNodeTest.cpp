@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "geometry/CameraBackgroundBrush.h"
+#include "scene2d/CameraBackgroundBrush.h"
 #include "LayerTestSupport.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "scene2d/Camera.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "editor-support/spine/SkeletonBatch.h"
 #include "editor-support/spine/SkeletonTwoColorBatch.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "LayerTestSupport.h"
 #include "spine-runtime/Spine.h"

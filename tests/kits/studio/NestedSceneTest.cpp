@@ -7,8 +7,8 @@
 
 #include "SceneFixtureSupport.h"
 #include "StudioTestSupport.h"
-#include "actions/Action.h"
-#include "actions/ActionManager.h"
+#include "scene2d/Action.h"
+#include "scene2d/ActionManager.h"
 #include "director/Director.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"

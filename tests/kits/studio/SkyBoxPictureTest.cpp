@@ -6,7 +6,7 @@
 #include <string>
 
 #include "LayerTestSupport.h"
-#include "geometry/CameraBackgroundBrush.h"
+#include "scene2d/CameraBackgroundBrush.h"
 #include "StudioTestSupport.h"
 #include "editor-support/studio/CSLoader.h"
 #include "scene2d/Camera.h"

@@ -14,7 +14,7 @@
 #include "StudioTestSupport.h"
 #include "audio/simple/SimpleAudioEngine.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"
 #include "core/ScriptSupport.h"

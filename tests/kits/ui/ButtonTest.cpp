@@ -10,7 +10,7 @@
 
 #include "GeometryMatch.h"
 #include "UITestSupport.h"
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "core/UserDefault.h"
 #include "platform/os/Bundle.h"

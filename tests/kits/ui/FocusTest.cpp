@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventKeyboard.h"
 #include "core/EventListenerFocus.h"
 #include "ui/Layout.h"

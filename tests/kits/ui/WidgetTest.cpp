@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/UserDefault.h"
 #include "platform/os/Bundle.h"

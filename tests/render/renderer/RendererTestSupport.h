@@ -95,10 +95,40 @@ public:
     void resetMatrixStack() override {}
     bool getVisitingCameraView(Mat4*) override { return false; }
     GLProgramState* getNodeProgramState(Node*) override { return nullptr; }
+    // The scene graph's part: nothing of it is under test here.
+    Size getVisibleSize() override { return Size::ZERO; }
+    Vec2 getVisibleOrigin() override { return Vec2::ZERO; }
+    float getZEye() override { return 0.0f; }
+    void loadMatrix(MATRIX_STACK_TYPE, const Mat4&) override {}
+    void multiplyMatrix(MATRIX_STACK_TYPE, const Mat4&) override {}
+    void pushProjectionMatrix(size_t) override {}
+    void popProjectionMatrix(size_t) override {}
+    void loadProjectionMatrix(const Mat4&, size_t) override {}
+    DirectorProjection getProjection() override { return DirectorProjection::DEFAULT; }
+    void setProjection(DirectorProjection) override {}
+    void setViewport() override {}
+    Director* getDirector() override { return nullptr; }
+    ActionManager* getActionManager() override { return nullptr; }
+    EventDispatcher* getEventDispatcher() override { return nullptr; }
+    Scene* getRunningScene() override { return nullptr; }
+    GLView* getOpenGLView() override { return nullptr; }
+    GLView* peekOpenGLView() override { return nullptr; }
+    Size getFrameSize() override { return Size::ZERO; }
+    void setScissorInPoints(float, float, float, float) override {}
+    void setIMEKeyboardState(bool) override {}
+    void designResolutionChanged(const Size&) override {}
+    bool isValid() override { return false; }
+    void mainLoop(float) override {}
+    void drawScene() override {}
+    bool isValidAnimationInterval(float) override { return false; }
+    bool getUseSystemFont() override { return false; }
+    const std::string& getUseBMFFilter() override { return _noFilter; }
+    int getTTFFontSzie() override { return 0; }
 
 private:
     RenderHost* _previous;
     Mat4 _identity;
+    std::string _noFilter;
 };
 
 inline std::unique_ptr<Renderer> makeRenderer(bool withGLView = true) {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "spine-runtime/Spine.h"
 
 namespace spine {

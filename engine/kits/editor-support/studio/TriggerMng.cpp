@@ -13,7 +13,7 @@
 #include "base/JsonDocument.h"
 #include "base/Log.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/ScriptSupport.h"
 #include "editor-support/studio/CompactLoader.h"

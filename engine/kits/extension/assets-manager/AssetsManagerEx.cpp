@@ -9,7 +9,7 @@
 #include "base/StringUtils.h"
 #include "core/AsyncTaskPool.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "extension/assets-manager/ZipUnpacker.h"
 #include "network/Downloader.h"

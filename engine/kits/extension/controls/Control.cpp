@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/ScriptSupport.h"
 #include "core/Touch.h"

@@ -8,7 +8,7 @@
 #include "base/Log.h"
 #include "actions/ActionInterval.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "image/Device.h"

@@ -9,7 +9,7 @@
 #include "base/Log.h"
 #include "core/CCDictionary.h"
 #include "core/EventAcceleration.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventKeyboard.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"

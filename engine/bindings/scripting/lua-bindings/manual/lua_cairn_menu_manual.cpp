@@ -3,8 +3,8 @@
 // skipped rather than taken on trust.
 #include <string>
 
-#include "scene2d/Menu.h"
-#include "scene2d/MenuItem.h"
+#include "menus/Menu.h"
+#include "menus/MenuItem.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"

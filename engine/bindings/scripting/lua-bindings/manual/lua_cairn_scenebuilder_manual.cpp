@@ -10,7 +10,7 @@
 #include "editor-support/scenebuilder/CCBAnimationManager.h"
 #include "editor-support/scenebuilder/CCBReader.h"
 #include "extension/controls/Control.h"
-#include "scene2d/MenuItem.h"
+#include "menus/MenuItem.h"
 #include "scripting/lua-bindings/manual/CCBProxy.h"
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"

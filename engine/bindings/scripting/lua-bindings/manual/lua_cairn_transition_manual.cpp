@@ -5,7 +5,7 @@
 // not the interface's address: the interface is found from the Ref, and a
 // transition (or any object) that does not ease is refused.
 #include "actions/ActionInterval.h"
-#include "scene2d/TransitionScene.h"
+#include "director/TransitionScene.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 
 int lua_cairn_TransitionEaseScene_easeActionWithAction(lua_State* L) {

@@ -6,13 +6,13 @@
 #include <new>
 #include <string>
 
+#include "scene2d/CameraBackgroundBrush.h"
 #include "director/Director.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/readers/GameNode3DReader.h"
 #include "editor-support/studio/readers/Node3DReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
-#include "geometry/CameraBackgroundBrush.h"
 #include "scene2d/Camera.h"
 
 namespace studio {

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "actions/Action.h"
+#include "scene2d/Action.h"
 #include "base/Vector.h"
 #include "core/Protocols.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"

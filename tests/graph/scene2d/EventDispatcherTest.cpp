@@ -9,7 +9,7 @@
 #include "EventTestScene.h"
 #include "base/AutoreleasePool.h"
 #include "core/EventCustom.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventKeyboard.h"
 #include "core/EventListenerCustom.h"
 #include "core/EventListenerKeyboard.h"

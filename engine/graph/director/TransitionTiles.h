@@ -4,7 +4,7 @@
 // in-scene (the split ones retarget the proxy to the in-scene half-way and
 // draw only the proxy).
 
-#include "scene2d/TransitionScene.h"
+#include "director/TransitionScene.h"
 
 namespace cairn {
 

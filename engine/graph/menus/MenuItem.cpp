@@ -1,4 +1,4 @@
-#include "scene2d/MenuItem.h"
+#include "menus/MenuItem.h"
 
 #include <cstdio>
 #include <new>

@@ -1,10 +1,10 @@
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "core/EventCustom.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerCustom.h"
@@ -532,7 +532,7 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
     if (dirtyFlag & static_cast<int>(DirtyFlag::FIXED_PRIORITY)) sortEventListenersOfFixedPriority(listenerID);
 
     if (dirtyFlag & static_cast<int>(DirtyFlag::SCENE_GRAPH_PRIORITY)) {
-        Node* rootNode = Director::getInstance()->getRunningScene();
+        Node* rootNode = RenderHost::get()->getRunningScene();
         if (rootNode) {
             sortEventListenersOfSceneGraphPriority(listenerID, rootNode);
         } else {
@@ -679,7 +679,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
                                                     const std::function<bool(EventListener*)>& onEvent) {
     auto* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
     deliverAroundFixed(listeners->getFixedPriorityListeners(), listeners->getGt0Index(), onEvent, [&]() {
-        Scene* scene = Director::getInstance()->getRunningScene();
+        Scene* scene = RenderHost::get()->getRunningScene();
         if (!scene || !sceneGraphListeners) return false;
         std::vector<EventListener*> sceneListeners;
         sceneListeners.reserve(sceneGraphListeners->size());

@@ -1,10 +1,10 @@
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 
 #include <uthash.h>
 
 #include <cstdlib>
 
-#include "actions/Action.h"
+#include "scene2d/Action.h"
 #include "base/Log.h"
 #include "base/ccCArray.h"
 #include "scene2d/Node.h"

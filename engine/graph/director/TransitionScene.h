@@ -20,7 +20,7 @@
 
 #include <new>
 
-#include "actions/Action.h"
+#include "scene2d/Action.h"
 #include "base/Types.h"
 #include "base/Vector.h"
 #include "scene2d/Scene.h"

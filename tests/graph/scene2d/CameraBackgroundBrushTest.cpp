@@ -5,7 +5,7 @@
 // camera passes of a scene, each starting from its camera's brush.
 #include <gtest/gtest.h>
 
-#include "geometry/CameraBackgroundBrush.h"
+#include "scene2d/CameraBackgroundBrush.h"
 #include "CameraPassTestSupport.h"
 #include "renderer/RenderState.h"
 #include "scene2d/Camera.h"

@@ -1,4 +1,4 @@
-#include "scene2d/TransitionTiles.h"
+#include "director/TransitionTiles.h"
 
 #include <new>
 

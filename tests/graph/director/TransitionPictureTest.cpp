@@ -7,9 +7,9 @@
 
 #include "LayerTestSupport.h"
 #include "scene2d/Layer.h"
-#include "scene2d/TransitionProgress.h"
-#include "scene2d/TransitionScene.h"
-#include "scene2d/TransitionTiles.h"
+#include "director/TransitionProgress.h"
+#include "director/TransitionScene.h"
+#include "director/TransitionTiles.h"
 
 namespace cairn {
 namespace layertest {

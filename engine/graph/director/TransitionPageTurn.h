@@ -4,7 +4,7 @@
 // scenes draw only through grid-node proxies that hold them from onEnter to
 // onExit.
 
-#include "scene2d/TransitionScene.h"
+#include "director/TransitionScene.h"
 
 namespace cairn {
 

@@ -3,7 +3,7 @@
 // changed.
 #include <gtest/gtest.h>
 
-#include "geometry/Frustum.h"
+#include "scene2d/Frustum.h"
 #include "scene2d/Camera.h"
 #include "SceneGraphTestSupport.h"
 

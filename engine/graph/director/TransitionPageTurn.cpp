@@ -1,4 +1,4 @@
-#include "scene2d/TransitionPageTurn.h"
+#include "director/TransitionPageTurn.h"
 
 #include <new>
 

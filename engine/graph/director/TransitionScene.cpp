@@ -1,4 +1,4 @@
-#include "scene2d/TransitionScene.h"
+#include "director/TransitionScene.h"
 
 #include <new>
 
@@ -6,10 +6,10 @@
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 #include "base/Log.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "platform/os/GL.h"
 #include "scene2d/Layer.h"
 #include "scene2d/RenderTexture.h"

@@ -1,4 +1,4 @@
-#include "scene2d/Menu.h"
+#include "menus/Menu.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "director/Director.h"
-#include "director/EventDispatcher.h"
+#include "renderer/RenderHost.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "scene2d/Camera.h"
-#include "scene2d/MenuItem.h"
+#include "menus/MenuItem.h"
 #include "base/MathBase.h"
 
 namespace cairn {
@@ -61,7 +61,7 @@ bool Menu::init() { return initWithArray(Vector<MenuItem*>()); }
 bool Menu::initWithArray(const Vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
     _enabled = true;
-    const Size winSize = Director::getInstance()->getWinSize();
+    const Size winSize = RenderHost::get()->getWinSize();
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(winSize);

@@ -7,7 +7,7 @@
 // Without a render texture, or without a progress node (the bare
 // TransitionProgress makes none), the transition ends at once.
 
-#include "scene2d/TransitionScene.h"
+#include "director/TransitionScene.h"
 
 namespace cairn {
 

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "LayerTestSupport.h"
-#include "director/EventDispatcher.h"
+#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/ScriptSupport.h"
 #include "view/GLView.h"
-#include "scene2d/Menu.h"
-#include "scene2d/MenuItem.h"
+#include "menus/Menu.h"
+#include "menus/MenuItem.h"
 #include "scene2d/Sprite.h"
 
 using namespace cairn;

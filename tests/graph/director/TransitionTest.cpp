@@ -9,13 +9,13 @@
 
 #include "TestSupport.h"
 #include "SceneGraphTestSupport.h"
-#include "actions/ActionManager.h"
+#include "scene2d/ActionManager.h"
 #include "director/Director.h"
-#include "director/EventDispatcher.h"
-#include "scene2d/TransitionPageTurn.h"
-#include "scene2d/TransitionProgress.h"
-#include "scene2d/TransitionScene.h"
-#include "scene2d/TransitionTiles.h"
+#include "scene2d/EventDispatcher.h"
+#include "director/TransitionPageTurn.h"
+#include "director/TransitionProgress.h"
+#include "director/TransitionScene.h"
+#include "director/TransitionTiles.h"
 
 namespace cairn {
 namespace sgtest {

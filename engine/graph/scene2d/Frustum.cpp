@@ -1,4 +1,4 @@
-#include "geometry/Frustum.h"
+#include "scene2d/Frustum.h"
 
 #include "scene2d/Camera.h"
 

@@ -1,4 +1,4 @@
-#include "scene2d/TransitionProgress.h"
+#include "director/TransitionProgress.h"
 
 #include <new>
 

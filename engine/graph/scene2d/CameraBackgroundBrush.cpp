@@ -1,10 +1,10 @@
-#include "geometry/CameraBackgroundBrush.h"
+#include "scene2d/CameraBackgroundBrush.h"
 
 #include <cstddef>
 #include <new>
 
 #include "geometry/SkyGL.h"
-#include "director/Director.h"
+#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -285,7 +285,7 @@ void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera) {
     skygl::setDrawState(GL_ALWAYS);
     skygl::drawIndexed(_vao, _vertexBuffer, _indexBuffer, 36);
 
-    Renderer* renderer = Director::getInstance()->getRenderer();
+    Renderer* renderer = RenderHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(8);
 }
