@@ -32,28 +32,8 @@ protected:
         ASSERT_EQ(run("FIXTURE = '" + _tone + "'"), "");
         // pumpUntil(fn): runs frames until fn() is true (true) or 10 s pass
         // (false); pumpFor(seconds): for what must not happen.
-        test::setLuaFunction(L, "pumpUntil", [](lua_State* S) {
-            luaL_checktype(S, 1, LUA_TFUNCTION);
-            // Held in the registry: a handler that runs meanwhile may empty
-            // this call's stack.
-            lua_pushvalue(S, 1);
-            const int fn = luaL_ref(S, LUA_REGISTRYINDEX);
-            bool failed = false;
-            const bool done = audiotest::pumpUntil([&] {
-                lua_rawgeti(S, LUA_REGISTRYINDEX, fn);
-                if (lua_pcall(S, 0, 1, 0) != 0) {
-                    failed = true;
-                    return true;
-                }
-                const bool answer = lua_toboolean(S, -1) != 0;
-                lua_pop(S, 1);
-                return answer;
-            });
-            luaL_unref(S, LUA_REGISTRYINDEX, fn);
-            if (failed) return lua_error(S);
-            lua_pushboolean(S, done);
-            return 1;
-        });
+        test::setLuaPumpUntil(L, "pumpUntil",
+                              [](const std::function<bool()>& done) { return audiotest::pumpUntil(done); });
         test::setLuaFunction(L, "pumpFor", [](lua_State* S) {
             audiotest::pumpFor(luaL_checknumber(S, 1));
             return 0;
@@ -69,18 +49,7 @@ protected:
     bool pumpScript(double timeout = 10.0) {
         return audiotest::pumpUntil([this] { return eval("", "step()") == "true"; }, timeout);
     }
-    int functionHandlers() {
-        lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
-        lua_rawget(L, LUA_REGISTRYINDEX);
-        int n = 0;
-        lua_pushnil(L);
-        while (lua_next(L, -2) != 0) {
-            ++n;
-            lua_pop(L, 1);
-        }
-        lua_pop(L, 1);
-        return n;
-    }
+    int functionHandlers() { return test::luaHandlerFunctionCount(L); }
     audiotest::PcmFile closeAndRead() {
         AudioEngine::end();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -9,9 +9,9 @@
 #include "BindingsTestSupport.h"
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "scene2d/EventDispatcher.h"
-#include "network/WebSocketTesting.h"
 #include "WsTestServer.h"
+#include "network/WebSocketTesting.h"
+#include "scene2d/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
@@ -50,25 +50,8 @@ protected:
         ASSERT_EQ(run("URL = '" + server->url("") + "'"), "");
         // pumpUntil(fn): runs the main thread's queued functions until fn()
         // is true (true) or 10 s pass (false).
-        test::setLuaFunction(L, "pumpUntil", [](lua_State* S) {
-            luaL_checktype(S, 1, LUA_TFUNCTION);
-            // fn stays at index 1 while the handlers run: a handler must
-            // leave the stack of the call it runs under as it found it.
-            bool failed = false;
-            const bool done = nettest::pumpEventsUntil([&] {
-                lua_pushvalue(S, 1);
-                if (lua_pcall(S, 0, 1, 0) != 0) {
-                    failed = true;
-                    return true;
-                }
-                const bool answer = lua_toboolean(S, -1) != 0;
-                lua_pop(S, 1);
-                return answer;
-            });
-            if (failed) return lua_error(S);
-            lua_pushboolean(S, done);
-            return 1;
-        });
+        test::setLuaPumpUntil(L, "pumpUntil",
+                              [](const std::function<bool()>& done) { return nettest::pumpEventsUntil(done); });
         // pumpFor(seconds): for what must not arrive.
         test::setLuaFunction(L, "pumpFor", [](lua_State* S) {
             nettest::pumpEventsFor(luaL_checknumber(S, 1));
@@ -96,16 +79,7 @@ protected:
         });
         // functionHandlers(): how many Lua functions the handler table holds.
         test::setLuaFunction(L, "functionHandlers", [](lua_State* S) {
-            lua_pushstring(S, TOLUA_REFID_FUNCTION_MAPPING);
-            lua_rawget(S, LUA_REGISTRYINDEX);
-            int n = 0;
-            lua_pushnil(S);
-            while (lua_next(S, -2) != 0) {
-                ++n;
-                lua_pop(S, 1);
-            }
-            lua_pop(S, 1);
-            lua_pushinteger(S, n);
+            lua_pushinteger(S, test::luaHandlerFunctionCount(S));
             return 1;
         });
         test::setLuaFunction(L, "workerRunning", [](lua_State* S) {

@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <string>
 
-#include "LuaScenario.h"
 #include "BindingsTestSupport.h"
+#include "LuaScenario.h"
+#include "TestSupport.h"
 #include "core/IMEDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "TestSupport.h"
 #include "ui/EditBox.h"
 #include "ui/EditBoxImplIOS.h"
 #include "ui/RichText.h"
@@ -79,18 +79,7 @@ protected:
         });
         // The Lua functions the handler ids hold.
         test::setLuaFunction(L, "handlerCount", [](lua_State* S) {
-            lua_pushstring(S, TOLUA_REFID_FUNCTION_MAPPING);
-            lua_rawget(S, LUA_REGISTRYINDEX);
-            int n = 0;
-            if (lua_istable(S, -1)) {
-                lua_pushnil(S);
-                while (lua_next(S, -2) != 0) {
-                    ++n;
-                    lua_pop(S, 1);
-                }
-            }
-            lua_pop(S, 1);
-            lua_pushinteger(S, n);
+            lua_pushinteger(S, test::luaHandlerFunctionCount(S));
             return 1;
         });
         // The keyboard typing into whatever is attached to it.

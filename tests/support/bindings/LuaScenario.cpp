@@ -11,6 +11,7 @@
 
 #include "TestSupport.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "scripting/lua-bindings/manual/tolua_fix.h"
 
 namespace cairn {
 namespace test {
@@ -177,6 +178,41 @@ std::string evalLua(lua_State* L, const std::string& setup, const std::string& e
     std::string out = s ? std::string(s, n) : "";
     lua_settop(L, top);
     return out;
+}
+
+void setLuaPumpUntil(lua_State* L, const char* name, std::function<bool(const std::function<bool()>&)> pump) {
+    setLuaFunction(L, name, [pump = std::move(pump)](lua_State* S) {
+        luaL_checktype(S, 1, LUA_TFUNCTION);
+        bool failed = false;
+        const bool done = pump([&] {
+            lua_pushvalue(S, 1);
+            if (lua_pcall(S, 0, 1, 0) != 0) {
+                failed = true;
+                return true;
+            }
+            const bool answer = lua_toboolean(S, -1) != 0;
+            lua_pop(S, 1);
+            return answer;
+        });
+        if (failed) return lua_error(S);
+        lua_pushboolean(S, done);
+        return 1;
+    });
+}
+
+int luaHandlerFunctionCount(lua_State* L) {
+    lua_pushstring(L, TOLUA_REFID_FUNCTION_MAPPING);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    int n = 0;
+    if (lua_istable(L, -1)) {
+        lua_pushnil(L);
+        while (lua_next(L, -2) != 0) {
+            ++n;
+            lua_pop(L, 1);
+        }
+    }
+    lua_pop(L, 1);
+    return n;
 }
 
 void setLuaFunction(lua_State* L, const char* name, std::function<int(lua_State*)> fn) {

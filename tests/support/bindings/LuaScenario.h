@@ -71,6 +71,15 @@ void setLuaFunction(lua_State* L, const char* name, std::function<int(lua_State*
 std::string runLua(lua_State* L, const std::string& code);
 std::string evalLua(lua_State* L, const std::string& setup, const std::string& expr);
 
+// Makes `name` the Lua global pumpUntil(fn) of a fixture whose work
+// arrives on other threads: `pump` runs the test's loop until fn() answers
+// true or the pump's own time bound passes, and the call answers which. An
+// error raised by fn ends the wait and is raised again by the call.
+void setLuaPumpUntil(lua_State* L, const char* name, std::function<bool(const std::function<bool()>&)> pump);
+
+// How many Lua functions the binding's handler ids hold now.
+int luaHandlerFunctionCount(lua_State* L);
+
 template <class Fixture>
 class LuaScenarioTest : public Fixture {
 public:
