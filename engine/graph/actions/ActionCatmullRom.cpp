@@ -11,14 +11,6 @@ namespace cairn {
 
 // ------------------------------------------------------------ CardinalSplineTo
 
-namespace actioncatmullrom {
-// The point at fraction lt of segment p, through the clamped neighbours.
-Vec2 segmentPoint(const PointArray& points, ssize_t p, float tension, float lt) {
-    return cardinalSplinePoint(points.getPointAtIndex(p - 1), points.getPointAtIndex(p), points.getPointAtIndex(p + 1),
-                               points.getPointAtIndex(p + 2), tension, lt);
-}
-}  // namespace actioncatmullrom
-
 CardinalSplineTo* CardinalSplineTo::create(float duration, PointArray* points, float tension) {
     return createAction<CardinalSplineTo>(
         [&](CardinalSplineTo* a) { return a->initWithDuration(duration, points, tension); });
@@ -70,7 +62,7 @@ void CardinalSplineTo::update(float time) {
         p = saturatingCast<ssize_t>(segments);
         lt = (time - _deltaT * static_cast<float>(p)) / _deltaT;
     }
-    Vec2 newPos = actioncatmullrom::segmentPoint(*_points, p, _tension, lt);
+    Vec2 newPos = cardinalSplineSegmentPoint(*_points, p, _tension, lt);
 
     const Vec2 diff = _target->getPosition() - _previousPosition;
     if (diff.x != 0 || diff.y != 0) {

@@ -77,13 +77,10 @@ Vec2 cardinalSplinePoint(const Vec2& p0, const Vec2& p1, const Vec2& p2, const V
     return Vec2(p0.x * b1 + p1.x * b2 + p2.x * b3 + p3.x * b4, p0.y * b1 + p1.y * b2 + p2.y * b3 + p3.y * b4);
 }
 
-namespace pointarray {
-// The point at fraction lt of segment p, through the clamped neighbours.
-Vec2 segmentPoint(const PointArray& points, ssize_t p, float tension, float lt) {
+Vec2 cardinalSplineSegmentPoint(const PointArray& points, ssize_t p, float tension, float lt) {
     return cardinalSplinePoint(points.getPointAtIndex(p - 1), points.getPointAtIndex(p), points.getPointAtIndex(p + 1),
                                points.getPointAtIndex(p + 2), tension, lt);
 }
-}  // namespace pointarray
 
 std::vector<Vec2> cardinalSplineCurve(const PointArray* config, float tension, unsigned int segments) {
     std::vector<Vec2> curve;
@@ -101,7 +98,7 @@ std::vector<Vec2> cardinalSplineCurve(const PointArray* config, float tension, u
             p = saturatingCast<ssize_t>(dt / deltaT);
             lt = (dt - deltaT * static_cast<float>(p)) / deltaT;
         }
-        curve[i] = pointarray::segmentPoint(*config, p, tension, lt);
+        curve[i] = cardinalSplineSegmentPoint(*config, p, tension, lt);
     }
     return curve;
 }

@@ -43,6 +43,9 @@ inline Vec2 ccCardinalSplineAt(const Vec2& p0, const Vec2& p1, const Vec2& p2, c
     return cardinalSplinePoint(p0, p1, p2, p3, tension, t);
 }
 
+// The point at fraction lt of segment p (from control point p to p + 1),
+// through its neighbours at clamped indices.
+Vec2 cardinalSplineSegmentPoint(const PointArray& points, ssize_t p, float tension, float lt);
 // The segments + 1 points the draw node and the drawing primitives draw:
 // dt = i / segments over segment length 1 / count, so control point k is met
 // at dt = k / count. Empty for an empty or null array or 0 segments.
