@@ -7,13 +7,13 @@
 #include <thread>
 
 #include "BindingsTestSupport.h"
+#include "LuaScenario.h"
+#include "UpdateTestSupport.h"
 #include "core/Scheduler.h"
 #include "core/UserDefault.h"
-#include "UpdateTestSupport.h"
 #include "files/FileUtils.h"
 #include "platform/os/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
-#include "LuaScenario.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -54,18 +54,11 @@ protected:
         });
         // pumpUntil(fn): runs the engine thread's queue until fn() answers
         // true; false after 20 s.
-        test::setLuaFunction(L, "pumpUntil", [this](lua_State* S) {
-            luaL_checktype(S, 1, LUA_TFUNCTION);
+        test::setLuaPumpUntil(L, "pumpUntil", [this](const std::function<bool()>& done) {
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             for (;;) {
-                lua_pushvalue(S, 1);
-                if (lua_pcall(S, 0, 1, 0) != 0) return lua_error(S);
-                const bool done = lua_toboolean(S, -1) != 0;
-                lua_pop(S, 1);
-                if (done || std::chrono::steady_clock::now() > end) {
-                    lua_pushboolean(S, done);
-                    return 1;
-                }
+                if (done()) return true;
+                if (std::chrono::steady_clock::now() > end) return false;
                 director->getScheduler()->update(0.016f);
                 std::this_thread::sleep_for(std::chrono::milliseconds(2));
             }
