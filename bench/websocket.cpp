@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "../tests/network/WsTestServer.h"
+#include "WsTestServer.h"
 #include "director/Director.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
