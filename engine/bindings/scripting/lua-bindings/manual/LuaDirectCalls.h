@@ -29,7 +29,10 @@ struct FastPath {
     const char* name;       // the Lua name of the entry
     lua_CFunction wrapper;  // the generated wrapper: every other call
     const char* receivers;  // the exact Lua classes served, comma-separated
-    const char* source;     // the Lua chunk making the function (bindgen)
+    // The Lua chunk making the function (bindgen), called with ffi, the
+    // wrapper, the list of metatables served (each listed class's own, then
+    // its twin), a light userdata, the files' metatable and the functions.
+    const char* source;
     const void* functions[4];
 };
 
