@@ -769,7 +769,8 @@ void installFastPaths(lua_State* L) {
 void forgetClassMetatables() {
     for (auto& entry : bindingfamily::slots()) {
         entry.second.metatable = nullptr;
-        entry.second.lastDerived = nullptr;
+        for (const void*& mt : entry.second.lastDerived) mt = nullptr;
+        entry.second.nextDerived = 0;
     }
     bindingfamily::byMetatable().clear();
 }
@@ -781,7 +782,7 @@ bool isDerivedMetatable(const void* mt, const ClassSlot& slot) {
     int depth = 0;
     for (const ClassSlot* s = it->second; s && depth < bindingfamily::kMaxClassDepth; s = s->base, ++depth) {
         if (s == &slot) {
-            slot.lastDerived = mt;
+            if (!slot.derivedCached(mt)) slot.lastDerived[slot.nextDerived++ % 4] = mt;
             return true;
         }
     }
@@ -792,7 +793,7 @@ bool isOfClass(lua_State* L, int lo, const ClassSlot& slot) {
     if (lua_type(L, lo) != LUA_TUSERDATA) return false;
     const void* mt = userdataMetatable(L, lo, lua_touserdata(L, lo));
     if (!mt) return false;
-    if (mt == slot.metatable || (mt == slot.lastDerived && mt)) return true;
+    if (mt == slot.metatable || slot.derivedCached(mt)) return true;
     auto& known = bindingfamily::byMetatable();
     if (known.count(mt)) return isDerivedMetatable(mt, slot);
     tolua_Error err;
