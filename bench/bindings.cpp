@@ -19,7 +19,8 @@
 // And a 3D sprite's mesh count and a terrain's height at a point.
 // And the position getter filling a table passed to it. And the hot members
 // called directly against their wrapper and the bare function, and the
-// bunnymark's Lua step against the same step calling the bare function.
+// bunnymark's Lua step against the same step calling the bare function,
+// and that step with the sprites out of cache against a bare FFI call.
 // And a navigation agent's velocity getter, which builds a {x, y, z} table
 // each call, against the bare C function given the agent. And the position
 // getter of a {x, y, z} table against a bare C function making one.
@@ -30,6 +31,7 @@
 #include <ctime>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "actions/ActionInterval.h"
 #include "base/AutoreleasePool.h"
@@ -306,6 +308,90 @@ void BM_BunnyStep(benchmark::State& state) {
     state.counters["ratio"] = step / bareStep;
 }
 BENCHMARK(BM_BunnyStep)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// What an FFI call costs when it does nothing: the floor of a direct call.
+__attribute__((noinline)) int benchBindingsBareDirect(const void*, double, double) { return 1; }
+
+// The bunnymark's step as it runs between frames: the exact loop of its
+// script over N sprites, each pass after the caches were filled with other
+// data (a frame's drawing leaves none of the sprites cached), against the
+// same loop handing each sprite to a bare FFI function instead. Medians of
+// alternating passes: "ns_per_bunny", "bare_ns_per_bunny" and their
+// difference, "call_ns", what the method call adds to the loop.
+void BM_BunnyStepCold(benchmark::State& state) {
+    lua_State* L = bench().L;
+    const int count = static_cast<int>(state.range(0));
+    lua_pushlightuserdata(L, reinterpret_cast<void*>(&benchBindingsBareDirect));
+    lua_setglobal(L, "bench_bare_direct");
+    const std::string made = "local N = " + std::to_string(count) + R"lua(
+        local W, H, G, B = 960, 640, 0.75, 0.85
+        local ffi = require("ffi")
+        local bare = ffi.cast("int (*)(void*, double, double)", bench_bare_direct)
+        local sprites, xs, ys, vxs, vys = {}, {}, {}, {}, {}
+        local scene = cc.Scene:create()
+        math.randomseed(1)
+        for i = 1, N do
+            local s = cc.Sprite:create()
+            xs[i], ys[i] = math.random() * W, math.random() * H
+            vxs[i], vys[i] = math.random() * 10 - 5, math.random() * 10 - 5
+            scene:addChild(s)
+            sprites[i] = s
+        end
+        bench_cold_scene = scene
+        bench_cold_scene:retain()
+        local function make(call)
+            return assert(loadstring([[
+                local sprites, xs, ys, vxs, vys, N, W, H, G, B, bare = ...
+                return function()
+                    for i = 1, N do
+                        local x, y = xs[i] + vxs[i], ys[i] + vys[i]
+                        local vy = vys[i] + G
+                        if x > W then vxs[i] = -vxs[i] x = W elseif x < 0 then vxs[i] = -vxs[i] x = 0 end
+                        if y > H then vy = -vy * B y = H elseif y < 0 then vy = 0 y = 0 end
+                        xs[i], ys[i], vys[i] = x, y, vy
+                        ]] .. call .. [[
+                    end
+                end]]))(sprites, xs, ys, vxs, vys, N, W, H, G, B, bare)
+        end
+        bench_cold_step = make("sprites[i]:setPosition(x, H - y)")
+        bench_cold_bare = make("bare(sprites[i], x, H - y)")
+    )lua";
+    if (luaL_dostring(L, made.c_str()) != 0) {
+        state.SkipWithError(lua_tostring(L, -1));
+        lua_pop(L, 1);
+        return;
+    }
+    // More than the last-level cache, written so that none of it is clean.
+    static std::vector<char> other(64 << 20);
+    auto pass = [L](const char* name) {
+        for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(other[i] + 1);
+        const double start = BindingsBench::threadSeconds();
+        lua_getglobal(L, name);
+        const bool ok = lua_pcall(L, 0, 0, 0) == 0;
+        if (!ok) lua_pop(L, 1);
+        return ok ? BindingsBench::threadSeconds() - start : 1e9;
+    };
+    std::vector<double> steps, bares;
+    for (int warm = 0; warm < 3; ++warm) {
+        pass("bench_cold_step");
+        pass("bench_cold_bare");
+    }
+    for (auto _ : state) {
+        steps.push_back(pass("bench_cold_step"));
+        bares.push_back(pass("bench_cold_bare"));
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    const double step = median(steps) * 1e9 / count, bareStep = median(bares) * 1e9 / count;
+    state.counters["ns_per_bunny"] = step;
+    state.counters["bare_ns_per_bunny"] = bareStep;
+    state.counters["call_ns"] = step - bareStep;
+    luaL_dostring(L, "bench_cold_scene:release() bench_cold_scene, bench_cold_step, bench_cold_bare = nil, nil, nil");
+    lua_gc(L, LUA_GCCOLLECT, 0);
+}
+BENCHMARK(BM_BunnyStepCold)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(31);
 
 // The two halves of a method call: finding the method, and the wrapper.
 void BM_NodeMethodLookup(benchmark::State& state) {

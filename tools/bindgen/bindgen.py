@@ -1100,15 +1100,24 @@ class Emitter:
         if len(funcs) > 4:
             raise TableError(f"{fn.where}: fast= takes at most four forms")
         most = max(k for _, k, _ in self.fast_forms(fn))
+        # The metatables served (each class's own and its twin) are compared
+        # one by one: a trace keeps them in registers, where a set would be
+        # a hash lookup per call. rawequal, since == between two tables runs
+        # their __eq. A slot the class leaves empty holds a table no value
+        # has as its metatable.
+        served = [f"m{j}" for j in range(1, 2 * len(receivers) + 1)]
         lua = ["local ffi, slow, receivers, light, files, " + ", ".join(f"p{n}" for n in range(1, len(funcs) + 1)) + " = ...",
-               "local type, select, getmetatable, rawget = type, select, getmetatable, rawget"]
+               "local type, select, getmetatable, rawget, rawequal = type, select, getmetatable, rawget, rawequal"]
         lua += casts
         if number:
             lua.append('local out = ffi.new("double[1]")')
-        lua += ["local function receiver(self)",
+        lua += ["local none = {}",
+                f"local {', '.join(served)} = " + ", ".join(f"receivers[{j}] or none" for j in range(1, len(served) + 1)),
+                "local function receiver(self)",
                 "    if type(self) ~= \"userdata\" then return false end",
                 "    local mt = getmetatable(self)",
-                "    return receivers[mt] == true and mt ~= getmetatable(light) and rawget(files, \"__metatable\") == nil",
+                "    return (" + " or ".join(f"rawequal(mt, {m})" for m in served) + ")",
+                "        and not rawequal(mt, getmetatable(light)) and rawget(files, \"__metatable\") == nil",
                 "end",
                 "return function(...)",
                 "    local n = select(\"#\", ...)",

@@ -146,3 +146,84 @@ case("CompiledLoopsReachTheEngine", function()
     expect_eq(table.concat(raisedAt, ","), "150", "a destroyed receiver raises the wrapper's error")
     expect_eq(x, 500)
 end)
+
+-- Values that are, or claim to be, of a served class without holding one of
+-- its objects: the light userdata, whose one metatable a script may set to
+-- a class's; a userdata whose metatable names the class in __metatable;
+-- a file, whose metatable may do the same (the FFI hands a file over as its
+-- FILE pointer). Each call answers as the wrapper does, before and after a
+-- loop has compiled the direct call for a real sprite.
+case("DisguisedReceiversAnswerAsTheWrapperDoes", function()
+    local function upvalue(f, wanted)
+        for i = 1, 64 do
+            local name, value = debug.getupvalue(f, i)
+            if not name then break end
+            if name == wanted then return value end
+        end
+    end
+    local receiver = upvalue(cc.Node.setPosition, "receiver")
+    local light = receiver and upvalue(receiver, "light")
+    expect_eq(type(light), "userdata", "the direct call holds a light userdata")
+    local sprite = cc.Sprite:create()
+    sprite:retain()
+    local spriteClass = getmetatable(sprite)
+    local proxy = newproxy(true)
+    getmetatable(proxy).__metatable = spriteClass
+    -- A file of its own: its FILE is on the heap, where reading around it shows.
+    local file = io.tmpfile()
+    local files, lights = debug.getmetatable(file), debug.getmetatable(light)
+    local disguises = {
+        {"light", light, function(on) debug.setmetatable(light, on and spriteClass or lights) end},
+        {"proxy", proxy, function() end},
+        {"file", file, function(on) rawset(files, "__metatable", on and spriteClass or nil) end},
+    }
+    local calls = {{"setPosition", 1, 2}, {"getPositionX"}, {"setVisible", false}, {"getTag"}, {"setScale", 2}}
+    for _, mode in ipairs({"on", "off"}) do
+        jit[mode]()
+        for _, d in ipairs(disguises) do
+            d[3](true)
+            for _, c in ipairs(calls) do
+                local direct = cc.Node[c[1]]
+                local args = {d[2], unpack(c, 2)}
+                local want = outcome(wrapperOf(direct), args, #c)
+                expect_eq(outcome(direct, args, #c), want, ("%s(%s), JIT %s"):format(c[1], d[1], mode))
+                local got
+                for i = 1, 300 do
+                    got = outcome(direct, {i == 300 and d[2] or sprite, unpack(c, 2)}, #c)
+                end
+                expect_eq(got, want, ("%s(%s) after a loop, JIT %s"):format(c[1], d[1], mode))
+            end
+            d[3](false)
+        end
+    end
+    jit.on()
+    expect_eq(getmetatable(file), files, "the files' metatable is back")
+    file:close()
+    expect_eq(debug.getmetatable(light), lights, "the light userdata's metatable is back")
+    sprite:release()
+end)
+
+-- Every form a direct call takes reaches the engine without its wrapper, on
+-- each class served (a call hook sees the wrapper whenever it runs; the
+-- FFI call it replaces raises none).
+case("ServedFormsSkipTheWrapper", function()
+    local forms = {
+        setPosition = {1, 2}, setScale = {2}, setRotation = {1}, setOpacity = {5}, setVisible = {true},
+        setPositionX = {1}, setPositionY = {1}, setScaleX = {1}, setScaleY = {1}, setTag = {3},
+    }
+    local peer = cc.Sprite:create()
+    peer.speed = 3
+    local objects = {{"node", cc.Node:create()}, {"sprite", cc.Sprite:create()}, {"peer", peer}}
+    for _, name in ipairs(entries) do
+        local wrapper = wrapperOf(cc.Node[name])
+        for _, o in ipairs(objects) do
+            local ran = false
+            debug.sethook(function()
+                if debug.getinfo(2, "f").func == wrapper then ran = true end
+            end, "c")
+            o[2][name](o[2], unpack(forms[name] or {}))
+            debug.sethook()
+            expect_true(not ran, ("%s on a %s"):format(name, o[1]))
+        end
+    end
+end)

@@ -638,17 +638,18 @@ std::vector<std::pair<const FastPath*, int>>& fastPaths() {
 // userdata, which the Lua side compares with the receiver's.
 char kLightProbe;
 
-// Pushes the set of metatables the entry serves: each listed class's own
-// and its twin.
-void pushReceiverSet(lua_State* L, const char* receivers) {
+// Pushes the list of metatables the entry serves: each listed class's own
+// and its twin, in the order listed (the Lua side compares them in turn).
+void pushReceiverList(lua_State* L, const char* receivers) {
     lua_newtable(L);
-    const int set = lua_gettop(L);
-    std::string list = receivers;
+    const int list = lua_gettop(L);
+    int count = 0;
+    std::string names = receivers;
     size_t start = 0;
-    while (start <= list.size()) {
-        size_t end = list.find(',', start);
-        if (end == std::string::npos) end = list.size();
-        const std::string name = list.substr(start, end - start);
+    while (start <= names.size()) {
+        size_t end = names.find(',', start);
+        if (end == std::string::npos) end = names.size();
+        const std::string name = names.substr(start, end - start);
         start = end + 1;
         if (name.empty()) continue;
         luaL_getmetatable(L, name.c_str());
@@ -658,13 +659,9 @@ void pushReceiverSet(lua_State* L, const char* receivers) {
         }
         const int mt = lua_gettop(L);
         lua_pushvalue(L, mt);
-        lua_pushboolean(L, 1);
-        lua_rawset(L, set);
-        if (pushTwin(L, mt)) {
-            lua_pushboolean(L, 1);
-            lua_rawset(L, set);
-        }
-        lua_settop(L, set);
+        lua_rawseti(L, list, ++count);
+        if (pushTwin(L, mt)) lua_rawseti(L, list, ++count);
+        lua_settop(L, list);
     }
 }
 
@@ -701,7 +698,7 @@ void installFastPath(lua_State* L, const FastPath& path) {
         return;
     }
     lua_pushcfunction(L, path.wrapper);
-    pushReceiverSet(L, path.receivers);
+    pushReceiverList(L, path.receivers);
     lua_pushlightuserdata(L, &kLightProbe);
     // Files convert to the FFI as their FILE pointer, not their block, so
     // none may pass for a served class: their metatable (one for all files)
@@ -772,7 +769,8 @@ void installFastPaths(lua_State* L) {
 void forgetClassMetatables() {
     for (auto& entry : bindingfamily::slots()) {
         entry.second.metatable = nullptr;
-        entry.second.lastDerived = nullptr;
+        for (const void*& mt : entry.second.lastDerived) mt = nullptr;
+        entry.second.nextDerived = 0;
     }
     bindingfamily::byMetatable().clear();
 }
@@ -784,7 +782,7 @@ bool isDerivedMetatable(const void* mt, const ClassSlot& slot) {
     int depth = 0;
     for (const ClassSlot* s = it->second; s && depth < bindingfamily::kMaxClassDepth; s = s->base, ++depth) {
         if (s == &slot) {
-            slot.lastDerived = mt;
+            if (!slot.derivedCached(mt)) slot.lastDerived[slot.nextDerived++ % 4] = mt;
             return true;
         }
     }
@@ -795,7 +793,7 @@ bool isOfClass(lua_State* L, int lo, const ClassSlot& slot) {
     if (lua_type(L, lo) != LUA_TUSERDATA) return false;
     const void* mt = userdataMetatable(L, lo, lua_touserdata(L, lo));
     if (!mt) return false;
-    if (mt == slot.metatable || (mt == slot.lastDerived && mt)) return true;
+    if (mt == slot.metatable || slot.derivedCached(mt)) return true;
     auto& known = bindingfamily::byMetatable();
     if (known.count(mt)) return isDerivedMetatable(mt, slot);
     tolua_Error err;

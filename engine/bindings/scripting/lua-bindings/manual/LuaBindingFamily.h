@@ -68,9 +68,16 @@ struct ClassSlot {
     std::string luaType;
     const void* metatable = nullptr;
     const ClassSlot* base = nullptr;
-    // The metatable of a derived class (or of a twin) last found to pass:
-    // scripts tend to call base methods on many objects of one subclass.
-    mutable const void* lastDerived = nullptr;
+    // The metatables of derived classes (or of twins) last found to pass:
+    // scripts tend to call base methods on many objects of a few subclasses,
+    // and objects with fields of their own (the twin) mix with those
+    // without in one loop, so one entry would be replaced on every call.
+    mutable const void* lastDerived[4] = {};
+    mutable unsigned nextDerived = 0;
+    // Whether `mt` (not null) is one of them.
+    bool derivedCached(const void* mt) const {
+        return mt == lastDerived[0] || mt == lastDerived[1] || mt == lastDerived[2] || mt == lastDerived[3];
+    }
 };
 
 // The slot of a Lua class name, made empty on first use.
@@ -150,7 +157,7 @@ CAIRN_BINDING_INLINE void* checkedSelf(lua_State* L, const ClassSlot& slot, cons
         // The block is read only once the metatable is a class's: such
         // userdata always hold a pointer; others may hold nothing.
         const void* mt = userdataMetatable(L, 1, block);
-        if (mt && (mt == slot.metatable || mt == slot.lastDerived) && *block) return *block;
+        if (mt && (mt == slot.metatable || slot.derivedCached(mt)) && *block) return *block;
     }
     return checkedSelfSlow(L, slot, wrapper, kwoText);
 }

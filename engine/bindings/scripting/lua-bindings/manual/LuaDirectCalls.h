@@ -29,7 +29,10 @@ struct FastPath {
     const char* name;       // the Lua name of the entry
     lua_CFunction wrapper;  // the generated wrapper: every other call
     const char* receivers;  // the exact Lua classes served, comma-separated
-    const char* source;     // the Lua chunk making the function (bindgen)
+    // The Lua chunk making the function (bindgen), called with ffi, the
+    // wrapper, the list of metatables served (each listed class's own, then
+    // its twin), a light userdata, the files' metatable and the functions.
+    const char* source;
     const void* functions[4];
 };
 
@@ -48,14 +51,14 @@ void installFastPaths(lua_State* L);
 // userdata's payload): the object when the block's metatable is the slot's
 // class or one derived from it and the object is alive; null otherwise, and
 // the Lua side then calls the wrapper, which raises as it always did.
-// Whether a metatable other than the slot's own (and its last derived one)
-// is of a class derived from it; caches it as the last derived one.
+// Whether a metatable other than the slot's own (and its cached derived
+// ones) is of a class derived from it; caches it among the derived ones.
 bool isDerivedMetatable(const void* mt, const ClassSlot& slot);
 CAIRN_BINDING_INLINE void* fastSelf(const void* block, const ClassSlot& slot) {
     if (g_userdataLayout.metatable == 0 || !block) return nullptr;
     const void* mt = userdataMetatable(nullptr, 0, block);
     if (!mt) return nullptr;
-    if (mt != slot.metatable && mt != slot.lastDerived && !isDerivedMetatable(mt, slot)) return nullptr;
+    if (mt != slot.metatable && !slot.derivedCached(mt) && !isDerivedMetatable(mt, slot)) return nullptr;
     return *static_cast<void* const*>(block);
 }
 

@@ -97,13 +97,16 @@ const cairn::bindings::FastPath kNodeScriptDirect[] = {
      lua_cairn_Node_getPosition,
      "cc.Node,cc.Sprite",
      "local ffi, slow, receivers, light, files, p1 = ...\n"
-     "local type, select, getmetatable, rawget = type, select, getmetatable, rawget\n"
+     "local type, select, getmetatable, rawget, rawequal = type, select, getmetatable, rawget, rawequal\n"
      "local f1 = ffi.cast(\"int (*)(void*, double*)\", p1)\n"
      "local out = ffi.new(\"double[2]\")\n"
+     "local none = {}\n"
+     "local m1, m2, m3, m4 = receivers[1] or none, receivers[2] or none, receivers[3] or none, receivers[4] or none\n"
      "local function receiver(self)\n"
      "    if type(self) ~= \"userdata\" then return false end\n"
      "    local mt = getmetatable(self)\n"
-     "    return receivers[mt] == true and mt ~= getmetatable(light) and rawget(files, \"__metatable\") == nil\n"
+     "    return (rawequal(mt, m1) or rawequal(mt, m2) or rawequal(mt, m3) or rawequal(mt, m4))\n"
+     "        and not rawequal(mt, getmetatable(light)) and rawget(files, \"__metatable\") == nil\n"
      "end\n"
      "return function(...)\n"
      "    local self = ...\n"
