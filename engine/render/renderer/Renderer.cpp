@@ -253,21 +253,7 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
     const int queueID = _commandGroupStack.back();
     if (queueID < 0 || queueID >= static_cast<int>(_renderGroups.size())) return false;
     if (_runVertexCount + 4 > (1 << 30)) return false;
-    // Every chunk before the last is full size, so only the last can lack
-    // room; a quad never straddles two, as four divides a chunk.
-    const size_t chunk = static_cast<size_t>(_runVertexCount / VBO_SIZE);
-    const int offset = _runVertexCount % VBO_SIZE;
-    if (chunk == _runChunks.size()) {
-        auto* fresh = static_cast<V3F_C4B_T2F*>(
-            ::operator new(sizeof(V3F_C4B_T2F) * static_cast<size_t>(VBO_SIZE), std::nothrow));
-        if (!fresh) return false;
-        _runChunks.push_back(fresh);
-        _runLastChunkCapacity = VBO_SIZE;
-        _runStorageGrew = true;
-    } else if (offset + 4 > _runLastChunkCapacity && chunk + 1 == _runChunks.size()) {
-        if (!resizeLastRunChunk(VBO_SIZE, offset)) return false;
-        _runStorageGrew = true;
-    }
+    if (_runRoom < 4 && !makeRunRoom()) return false;
 
     // The queues are sorted stably by global order, so the quads of one
     // run, queued one after the other in one sub-queue with one order,
@@ -297,7 +283,7 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
     // The matrix is read once: the stores below could alias it for all the
     // compiler knows.
     const V3F_C4B_T2F* in = &quad.tl;
-    V3F_C4B_T2F* out = _runChunks[chunk] + offset;
+    V3F_C4B_T2F* out = _runWrite;
     const float m0 = transform.m[0], m1 = transform.m[1], m2 = transform.m[2];
     const float m4 = transform.m[4], m5 = transform.m[5], m6 = transform.m[6];
     const float m8 = transform.m[8], m9 = transform.m[9], m10 = transform.m[10];
@@ -317,6 +303,30 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
     run->untinted = run->untinted && colors == 0xFFFFFFFFu;
     ++run->quads;
     _runVertexCount += 4;
+    _runWrite += 4;
+    _runRoom -= 4;
+    return true;
+}
+
+bool Renderer::makeRunRoom() {
+    // Every chunk before the last is full size, so only the last can lack
+    // room; a quad never straddles two, as four divides a chunk.
+    const size_t chunk = static_cast<size_t>(_runVertexCount / VBO_SIZE);
+    const int offset = _runVertexCount % VBO_SIZE;
+    if (chunk == _runChunks.size()) {
+        auto* fresh = static_cast<V3F_C4B_T2F*>(
+            ::operator new(sizeof(V3F_C4B_T2F) * static_cast<size_t>(VBO_SIZE), std::nothrow));
+        if (!fresh) return false;
+        _runChunks.push_back(fresh);
+        _runLastChunkCapacity = VBO_SIZE;
+        _runStorageGrew = true;
+    } else if (chunk + 1 == _runChunks.size() && offset + 4 > _runLastChunkCapacity) {
+        if (!resizeLastRunChunk(VBO_SIZE, offset)) return false;
+        _runStorageGrew = true;
+    }
+    const int capacity = chunk + 1 == _runChunks.size() ? _runLastChunkCapacity : VBO_SIZE;
+    _runWrite = _runChunks[chunk] + offset;
+    _runRoom = capacity - offset;
     return true;
 }
 
@@ -415,6 +425,8 @@ void Renderer::clean() {
     _pendingVertices = nullptr;
     trimRunStorage();
     _runVertexCount = 0;
+    _runWrite = nullptr;
+    _runRoom = 0;
     _runModelViews.clear();
     _quadRunsUsed = 0;
     _batchesDropped = false;

@@ -223,11 +223,15 @@ protected:
     // growing the storage never moves what is already in it. Every chunk
     // but the last is full size; the last is cut to what the frame needed
     // once a frame has grown it, as the vertices are dead by then.
+    bool makeRunRoom();
     bool resizeLastRunChunk(int capacity, int keep);
     void trimRunStorage();
     std::vector<V3F_C4B_T2F*> _runChunks;
     int _runLastChunkCapacity = 0;
     int _runVertexCount = 0;
+    // Where the next quad goes, and the vertices its chunk still holds.
+    V3F_C4B_T2F* _runWrite = nullptr;
+    int _runRoom = 0;
     bool _runStorageGrew = false;
     std::vector<Mat4> _runModelViews;
     // The runs of this frame come first; the rest wait for a later one.
