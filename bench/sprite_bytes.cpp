@@ -7,8 +7,10 @@
 // tables), then a rendered frame, which must add nothing per sprite. Counters are
 // bytes per sprite; "vs_object" is the total over sizeof(Sprite), the floor
 // that no bookkeeping can go below. The engine form also splits the object:
-// the node part, and of the sprite's own part its command, its quad and the
-// triangles it draws (a view of that quad).
+// the node part and the sprite's own, of which its quad; beside them the
+// size of the command a sprite makes only when the Renderer does not take
+// its quad. The frames' part is what the renderer keeps per drawn quad
+// (its run storage), against the 96 bytes of the transformed quad.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -146,7 +148,6 @@ void BM_SpriteBytesEngine(benchmark::State& state) {
         state.counters["sprite_part"] = sizeof(Sprite) - sizeof(Node);
         state.counters["of_it_command"] = sizeof(TrianglesCommand);
         state.counters["of_it_quad"] = sizeof(V3F_C4B_T2F_Quad);
-        state.counters["of_it_mesh_view"] = sizeof(TrianglesCommand::Triangles);
         scene->release();
         world.drain();
     }
@@ -199,6 +200,7 @@ void BM_SpriteBytesFromLua(benchmark::State& state) {
         }
         const long long luaScript = world.luaBytes() - luaBefore - luaBinding;
         reportBytes(state, s_spriteBytesLive - cxxBefore, luaBinding + luaScript);
+        const long long cxxMade = s_spriteBytesLive;
         state.counters["of_lua_binding"] = static_cast<double>(luaBinding) / kSprites;
         state.counters["of_lua_script"] = static_cast<double>(luaScript) / kSprites;
 
@@ -217,6 +219,7 @@ void BM_SpriteBytesFromLua(benchmark::State& state) {
         world.drain();
         state.counters["allocations_per_frame"] = static_cast<double>(allocations);
         state.counters["after_frames_cxx_bytes"] = static_cast<double>(s_spriteBytesLive - cxxBefore) / kSprites;
+        state.counters["of_frames_cxx_bytes"] = static_cast<double>(s_spriteBytesLive - cxxMade) / kSprites;
         state.counters["after_frames_lua_bytes"] = static_cast<double>(world.luaBytes() - luaBefore) / kSprites;
         world.run(kSpriteBytesLuaDrop);
         world.drain();

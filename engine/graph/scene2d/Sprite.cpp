@@ -131,30 +131,98 @@ const PolygonInfo& Sprite::getPolygonInfo() const {
     return *more.polygon;
 }
 
+TrianglesCommand::Triangles Sprite::triangles() const {
+    TrianglesCommand::Triangles view;
+    switch (_view) {
+        case View::NONE:
+            break;
+        case View::QUAD:
+            view.verts = reinterpret_cast<V3F_C4B_T2F*>(const_cast<V3F_C4B_T2F_Quad*>(&_quad));
+            view.indices = sprite_cpp::quadIndices;
+            view.vertCount = 4;
+            view.indexCount = 6;
+            break;
+        case View::SLICE9:
+            view.verts = _extras->trianglesVertex;
+            view.indices = _extras->trianglesIndex;
+            view.vertCount = 16;
+            view.indexCount = 54;
+            break;
+        case View::POLYGON:
+            view = _extras->polygon->triangles;
+            break;
+    }
+    return view;
+}
+
 void Sprite::showQuad() {
     if (_extras && _extras->polygon) {
         _extras->polygon->setQuad(&_quad);
-        setTriangles(_extras->polygon->triangles);
+        _view = View::POLYGON;
         return;
     }
-    TrianglesCommand::Triangles quad;
-    quad.verts = reinterpret_cast<V3F_C4B_T2F*>(&_quad);
-    quad.indices = sprite_cpp::quadIndices;
-    quad.vertCount = 4;
-    quad.indexCount = 6;
-    setTriangles(quad);
+    _view = View::QUAD;
 }
 
-void Sprite::showTriangles(const TrianglesCommand::Triangles& triangles) {
-    if (_extras && _extras->polygon) _extras->polygon->setTriangles(triangles);
-    setTriangles(triangles);
+void Sprite::showSlice9Mesh() {
+    if (_extras->polygon) {
+        TrianglesCommand::Triangles mesh;
+        mesh.verts = _extras->trianglesVertex;
+        mesh.indices = _extras->trianglesIndex;
+        mesh.vertCount = 16;
+        mesh.indexCount = 54;
+        _extras->polygon->setTriangles(mesh);
+        _view = View::POLYGON;
+        return;
+    }
+    _view = View::SLICE9;
 }
 
 void Sprite::takePolygon(const PolygonInfo& info) {
     SpriteExtras& more = extras();
     if (!more.polygon) more.polygon.reset(new PolygonInfo());
     *more.polygon = info;
-    setTriangles(more.polygon->triangles);
+    _view = View::POLYGON;
+}
+
+const Vec2& Sprite::getStretchFactor() const {
+    static const Vec2 sprite_cpp_one(1, 1);
+    static const Vec2 sprite_cpp_zero(0, 0);
+    switch (_stretch) {
+        case Stretch::ONE:
+            return sprite_cpp_one;
+        case Stretch::ZERO:
+            return sprite_cpp_zero;
+        case Stretch::EXTRAS:
+            break;
+    }
+    return _extras->stretchFactor;
+}
+
+void Sprite::setStretchFactor(const Vec2& factor) {
+    // Compared bit for bit: a -0 factor is kept as given.
+    const auto is = [&factor](float v) {
+        return !std::signbit(factor.x) && !std::signbit(factor.y) && factor.x == v && factor.y == v;
+    };
+    if (is(1.0f)) {
+        _stretch = Stretch::ONE;
+    } else if (is(0.0f)) {
+        _stretch = Stretch::ZERO;
+    } else {
+        extras().stretchFactor = factor;
+        _stretch = Stretch::EXTRAS;
+    }
+}
+
+const Vec2& Sprite::unflippedOffsetPositionFromCenter() const {
+    return _extras ? _extras->unflippedOffsetPositionFromCenter : Vec2::ZERO;
+}
+
+void Sprite::setUnflippedOffsetPositionFromCenter(const Vec2& offset) {
+    // A frame of an untrimmed image has none: most sprites never make the
+    // record for it.
+    if (!_extras && offset.x == 0 && offset.y == 0 && !std::signbit(offset.x) && !std::signbit(offset.y)) return;
+    extras().unflippedOffsetPositionFromCenter = offset;
 }
 
 const Rect& Sprite::centerRectNormalized() const {
@@ -269,7 +337,7 @@ std::string Sprite::getDescription() const {
 void Sprite::setTexture(const std::string& filename) {
     Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(filename);
     setTexture(texture);
-    _unflippedOffsetPositionFromCenter = Vec2::ZERO;
+    setUnflippedOffsetPositionFromCenter(Vec2::ZERO);
     Rect rect;
     if (texture) rect.size = texture->getContentSize();
     setTextureRect(rect);
@@ -318,7 +386,7 @@ void Sprite::setContentSize(const Size& size) {
 
 void Sprite::computeStretchFactor() {
     const Size size = getContentSize();
-    Vec2 factor = _stretchFactor;
+    Vec2 factor = getStretchFactor();
     if (_renderMode == RenderMode::QUAD) {
         factor = Vec2(size.width / _originalContentSize.width, size.height / _originalContentSize.height);
     } else if (_renderMode == RenderMode::SLICE9) {
@@ -332,14 +400,15 @@ void Sprite::computeStretchFactor() {
     } else {
         return;
     }
-    _stretchFactor = Vec2(sprite_cpp::clampFactor(factor.x), sprite_cpp::clampFactor(factor.y));
+    setStretchFactor(Vec2(sprite_cpp::clampFactor(factor.x), sprite_cpp::clampFactor(factor.y)));
 }
 
 void Sprite::rebuildGeometry() {
     if (_renderMode == RenderMode::QUAD || _renderMode == RenderMode::QUAD_BATCHNODE) {
         Rect vertexRect;
         if (_stretchEnabled) {
-            vertexRect = Rect(0, 0, _rect.size.width * _stretchFactor.x, _rect.size.height * _stretchFactor.y);
+            const Vec2& stretch = getStretchFactor();
+            vertexRect = Rect(0, 0, _rect.size.width * stretch.x, _rect.size.height * stretch.y);
         } else {
             vertexRect =
                 Rect((_contentSize.width - _originalContentSize.width) * 0.5f,
@@ -389,7 +458,7 @@ void Sprite::setTextureCoords(const Rect& rectInPoints, V3F_C4B_T2F_Quad* outQua
 }
 
 void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad) {
-    Vec2 rel = _unflippedOffsetPositionFromCenter;
+    Vec2 rel = unflippedOffsetPositionFromCenter();
     if (_flippedX) rel.x = -rel.x;
     if (_flippedY) rel.y = -rel.y;
     _offsetPosition = Vec2(rel.x + (_originalContentSize.width - _rect.size.width) * 0.5f,
@@ -399,7 +468,7 @@ void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad) {
         return;
     }
     if (_renderMode == RenderMode::QUAD)
-        _offsetPosition = Vec2(_offsetPosition.x * _stretchFactor.x, _offsetPosition.y * _stretchFactor.y);
+        _offsetPosition = Vec2(_offsetPosition.x * getStretchFactor().x, _offsetPosition.y * getStretchFactor().y);
     const float x1 = _offsetPosition.x + rect.origin.x;
     const float y1 = _offsetPosition.y + rect.origin.y;
     const float x2 = x1 + rect.size.width;
@@ -522,8 +591,9 @@ void Sprite::rebuildSlice9() {
 
     // Vertex rectangles in the sprite's space.
     const Size size = _contentSize;
-    float x0 = sw * c.origin.x, x1 = sw * c.size.width * _stretchFactor.x, x2 = sw * (1 - c.origin.x - c.size.width);
-    float y0 = sh * c.origin.y, y1 = sh * c.size.height * _stretchFactor.y, y2 = sh * (1 - c.origin.y - c.size.height);
+    const Vec2& stretch = getStretchFactor();
+    float x0 = sw * c.origin.x, x1 = sw * c.size.width * stretch.x, x2 = sw * (1 - c.origin.x - c.size.width);
+    float y0 = sh * c.origin.y, y1 = sh * c.size.height * stretch.y, y2 = sh * (1 - c.origin.y - c.size.height);
     if (size.width < x0 + x2) x0 = x2 = size.width * 0.5f;
     if (size.height < y0 + y2) y0 = y2 = size.height * 0.5f;
     const float colWidth[3] = {x0, x1, x2};
@@ -555,12 +625,7 @@ void Sprite::rebuildSlice9() {
         setVertexCoords(Rect(X[col], Y[row], colWidth[col], rowHeight[row]), &working);
         storeCornerVertices(i, working);
     }
-    TrianglesCommand::Triangles tris;
-    tris.verts = _extras->trianglesVertex;
-    tris.indices = _extras->trianglesIndex;
-    tris.vertCount = 16;
-    tris.indexCount = 54;
-    showTriangles(tris);
+    showSlice9Mesh();
 }
 
 void Sprite::storeCornerVertices(int quadIndex, const V3F_C4B_T2F_Quad& quad) {
@@ -595,7 +660,7 @@ void Sprite::setSpriteFrame(SpriteFrame* frame) {
         CC_SAFE_RELEASE(_spriteFrame);
         _spriteFrame = frame;
     }
-    _unflippedOffsetPositionFromCenter = frame->getOffset();
+    setUnflippedOffsetPositionFromCenter(frame->getOffset());
     Texture2D* texture = frame->getTexture();
     if (texture != _texture) setTexture(texture);
     _rectRotated = frame->isRotated();
@@ -616,7 +681,8 @@ SpriteFrame* Sprite::getSpriteFrame() const {
     const float f = sprite_cpp::scale();
     return SpriteFrame::createWithTexture(
         _texture, Rect(_rect.origin.x * f, _rect.origin.y * f, _rect.size.width * f, _rect.size.height * f),
-        _rectRotated, Vec2(_unflippedOffsetPositionFromCenter.x * f, _unflippedOffsetPositionFromCenter.y * f),
+        _rectRotated,
+        Vec2(unflippedOffsetPositionFromCenter().x * f, unflippedOffsetPositionFromCenter().y * f),
         Size(_originalContentSize.width * f, _originalContentSize.height * f));
 }
 
@@ -624,7 +690,7 @@ bool Sprite::isFrameDisplayed(SpriteFrame* frame) const {
     if (!frame) return false;
     Texture2D* texture = frame->getTexture();
     return sprite_cpp::sameRect(frame->getRect(), _rect) && texture && _texture &&
-           texture->getName() == _texture->getName() && frame->getOffset() == _unflippedOffsetPositionFromCenter;
+           texture->getName() == _texture->getName() && frame->getOffset() == unflippedOffsetPositionFromCenter();
 }
 
 void Sprite::setDisplayFrameWithAnimationName(const std::string& animationName, ssize_t frameIndex) {
@@ -739,8 +805,10 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!_insideBounds) return;
     // A plain quad goes straight into the Renderer's run of its material;
     // a command set apart from batching keeps drawing as itself.
-    if (_renderMode == RenderMode::QUAD && sprite_cpp::isPlainQuad(_triangles, &_quad) &&
-        (!_trianglesCommand || !_trianglesCommand->isSkipBatching()) &&
+    if (_renderMode == RenderMode::QUAD &&
+        (_view == View::QUAD ||
+         (_view == View::POLYGON && sprite_cpp::isPlainQuad(_extras->polygon->triangles, &_quad))) &&
+        (!_extras || !_extras->command || !_extras->command->isSkipBatching()) &&
         renderer->addQuad(_globalZOrder, _texture, getGLProgramState(), _blendFunc, _quad, transform, flags))
         return;
     TrianglesCommand& command = trianglesCommand();
@@ -819,9 +887,13 @@ void Sprite::setPosition(const Vec2& pos) {
     Node::setPosition(pos);
     markDirtyForBatch();
 }
+// The flag is read before the node's part is written, which touches none
+// of the sprite's own fields: a sprite far from the caches then waits for
+// both lines at once rather than one after the other.
 void Sprite::setPosition(float x, float y) {
+    const bool marked = _recursiveDirty;
     Node::setPosition(x, y);
-    markDirtyForBatch();
+    if (!marked) markDirtyForBatch();
 }
 void Sprite::setPositionZ(float positionZ) {
     Node::setPositionZ(positionZ);

@@ -105,7 +105,7 @@ public:
     void setPolygonInfo(const PolygonInfo& info);
     const PolygonInfo& getPolygonInfo() const;
     RenderMode getRenderMode() const { return _renderMode; }
-    const Vec2& getStretchFactor() const { return _stretchFactor; }
+    const Vec2& getStretchFactor() const;
 
     const std::string& getResourceName() const;
     int getResourceType() const { return _extras ? _extras->fileType : 0; }
@@ -179,7 +179,9 @@ protected:
     void markDirtyForBatch();
 
     // What few sprites set, made on the first write: the file a sprite
-    // was made from, the nine-slice state and the mesh as a value.
+    // was made from, the nine-slice state and the mesh as a value, what
+    // draws anything but a plain quad, and the frame geometry that is not
+    // the usual.
     struct SpriteExtras {
         std::string fileName;
         int fileType = 0;
@@ -189,6 +191,12 @@ protected:
         // Made by a mesh given to the sprite or by the first request for
         // it; from then on kept showing what the sprite draws.
         std::unique_ptr<PolygonInfo> polygon;
+        // The command a draw queues when the Renderer does not take the
+        // quad itself (Renderer::addQuad), made on the first such draw.
+        std::unique_ptr<TrianglesCommand> command;
+        // Read only where _stretch says so.
+        Vec2 stretchFactor{1, 1};
+        Vec2 unflippedOffsetPositionFromCenter;
     };
     SpriteExtras& extras() const {
         if (!_extras) _extras = new SpriteExtras();
@@ -198,7 +206,7 @@ protected:
     // What the sprite draws: its quad, its nine-slice mesh, or a mesh of
     // its own (copied into the mesh record).
     void showQuad();
-    void showTriangles(const TrianglesCommand::Triangles& triangles);
+    void showSlice9Mesh();
     void takePolygon(const PolygonInfo& info);
 
     // What a sprite under a batch node (or one handed an atlas) keeps, made
@@ -220,42 +228,53 @@ protected:
     ssize_t atlasIndex() const { return _batch ? _batch->atlasIndex : INDEX_NOT_INITIALIZED; }
     SpriteBatchNode* batchNode() const { return _batch ? _batch->batchNode.get() : nullptr; }
     // The drawn triangles: a view of the quad, of the nine-slice mesh or of
-    // the mesh record's arrays.
-    const TrianglesCommand::Triangles& triangles() const { return _triangles; }
-    void setTriangles(const TrianglesCommand::Triangles& triangles) { _triangles = triangles; }
-    // The command a draw queues when the Renderer does not take the quad
-    // itself (Renderer::addQuad), made on the first such draw: most sprites
-    // never need one.
+    // the mesh record's arrays, made from _view.
+    TrianglesCommand::Triangles triangles() const;
+    // Made on the first draw that queues a command: most sprites never
+    // need one.
     TrianglesCommand& trianglesCommand() {
-        if (!_trianglesCommand) _trianglesCommand.reset(new TrianglesCommand());
-        return *_trianglesCommand;
+        SpriteExtras& more = extras();
+        if (!more.command) more.command.reset(new TrianglesCommand());
+        return *more.command;
     }
+    void setStretchFactor(const Vec2& factor);
+    const Vec2& unflippedOffsetPositionFromCenter() const;
+    void setUnflippedOffsetPositionFromCenter(const Vec2& offset);
 
-    std::unique_ptr<TrianglesCommand> _trianglesCommand;
-    TrianglesCommand::Triangles _triangles;
-    V3F_C4B_T2F_Quad _quad{};
-    // Null until the sprite joins a batch node or is given an atlas.
-    SpriteBatchState* _batch = nullptr;
+    // The fields a frame touches come first, beside the end of the node's
+    // own: the flags a transform setter and the draw read, then what the
+    // draw hands to the Renderer.
+    bool _recursiveDirty = false;
+    bool _dirty = false;
+    bool _insideBounds = true;
+    // What the drawn triangles are: none (a sprite never given geometry),
+    // the quad with the indices the Renderer writes for one, the nine-slice
+    // mesh, or the mesh record's, which also stands for the quad or the
+    // nine-slice mesh once the record exists.
+    enum class View : uint8_t { NONE, QUAD, SLICE9, POLYGON };
+    View _view = View::NONE;
+    // The stretch factor: (1, 1), (0, 0) (a sprite of no size), or the
+    // extras' value.
+    enum class Stretch : uint8_t { ONE, ZERO, EXTRAS };
+    Stretch _stretch = Stretch::ONE;
+    bool _flippedX = false;
+    bool _flippedY = false;
+    bool _opacityModifyRGB = false;
     Texture2D* _texture = nullptr;
-    SpriteFrame* _spriteFrame = nullptr;
     // Null until a rarely used field is written.
     mutable SpriteExtras* _extras = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    Rect _rect;
-    Vec2 _stretchFactor{1, 1};
-    Size _originalContentSize;
-    Vec2 _offsetPosition;
-    Vec2 _unflippedOffsetPositionFromCenter;
     RenderMode _renderMode = RenderMode::QUAD;
-    bool _dirty = false;
-    bool _recursiveDirty = false;
     bool _shouldBeHidden = false;
     bool _rectRotated = false;
-    bool _opacityModifyRGB = false;
-    bool _flippedX = false;
-    bool _flippedY = false;
-    bool _insideBounds = true;
     bool _stretchEnabled = true;
+    V3F_C4B_T2F_Quad _quad{};
+    // Null until the sprite joins a batch node or is given an atlas.
+    SpriteBatchState* _batch = nullptr;
+    SpriteFrame* _spriteFrame = nullptr;
+    Rect _rect;
+    Size _originalContentSize;
+    Vec2 _offsetPosition;
 };
 
 }  // namespace cairn

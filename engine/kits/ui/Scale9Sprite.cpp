@@ -231,7 +231,7 @@ void Scale9Sprite::setCapInsets(const Rect& rectIn) {
 
     // Into the trimmed image the texture rectangle holds.
     const float rw = _rect.size.width, rh = _rect.size.height;
-    const Vec2& off = _unflippedOffsetPositionFromCenter;
+    const Vec2& off = unflippedOffsetPositionFromCenter();
     const float x = r.origin.x - ((W - rw) / 2 + off.x);
     const float y = r.origin.y - ((H - rh) / 2 - off.y);
     const float x1 = std::max(x, 0.0f), y1 = std::max(y, 0.0f);

@@ -155,8 +155,8 @@ Renderer::~Renderer() {
     CC_SAFE_RELEASE_NULL(_groupCommandManager);
     std::free(_triBatchesToDraw);
     _triBatchesToDraw = nullptr;
-    ::operator delete(_runVertices);
-    _runVertices = nullptr;
+    for (V3F_C4B_T2F* chunk : _runChunks) ::operator delete(chunk);
+    _runChunks.clear();
     for (Untinted& twin : _untinted) {
         if (!twin.program) continue;
         if (!_glViewAssigned) twin.program->reset();
@@ -252,20 +252,8 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
     if (_renderDepth > 0) return false;
     const int queueID = _commandGroupStack.back();
     if (queueID < 0 || queueID >= static_cast<int>(_renderGroups.size())) return false;
-    if (_runVertexCount + 4 > _runVertexCapacity) {
-        if (_runVertexCapacity > (1 << 29)) return false;
-        const int capacity = std::max(4096, _runVertexCapacity * 2);
-        // Plain storage: every vertex is written before it is read.
-        auto* grown = static_cast<V3F_C4B_T2F*>(
-            ::operator new(sizeof(V3F_C4B_T2F) * static_cast<size_t>(capacity), std::nothrow));
-        if (!grown) return false;
-        if (_runVertexCount > 0)
-            std::memcpy(static_cast<void*>(grown), _runVertices,
-                        sizeof(V3F_C4B_T2F) * static_cast<size_t>(_runVertexCount));
-        ::operator delete(_runVertices);
-        _runVertices = grown;
-        _runVertexCapacity = capacity;
-    }
+    if (_runVertexCount + 4 > (1 << 30)) return false;
+    if (_runRoom < 4 && !makeRunRoom()) return false;
 
     // The queues are sorted stably by global order, so the quads of one
     // run, queued one after the other in one sub-queue with one order,
@@ -295,7 +283,7 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
     // The matrix is read once: the stores below could alias it for all the
     // compiler knows.
     const V3F_C4B_T2F* in = &quad.tl;
-    V3F_C4B_T2F* out = _runVertices + _runVertexCount;
+    V3F_C4B_T2F* out = _runWrite;
     const float m0 = transform.m[0], m1 = transform.m[1], m2 = transform.m[2];
     const float m4 = transform.m[4], m5 = transform.m[5], m6 = transform.m[6];
     const float m8 = transform.m[8], m9 = transform.m[9], m10 = transform.m[10];
@@ -315,7 +303,59 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
     run->untinted = run->untinted && colors == 0xFFFFFFFFu;
     ++run->quads;
     _runVertexCount += 4;
+    _runWrite += 4;
+    _runRoom -= 4;
     return true;
+}
+
+bool Renderer::makeRunRoom() {
+    // Every chunk before the last is full size, so only the last can lack
+    // room; a quad never straddles two, as four divides a chunk.
+    const size_t chunk = static_cast<size_t>(_runVertexCount / VBO_SIZE);
+    const int offset = _runVertexCount % VBO_SIZE;
+    if (chunk == _runChunks.size()) {
+        auto* fresh = static_cast<V3F_C4B_T2F*>(
+            ::operator new(sizeof(V3F_C4B_T2F) * static_cast<size_t>(VBO_SIZE), std::nothrow));
+        if (!fresh) return false;
+        _runChunks.push_back(fresh);
+        _runLastChunkCapacity = VBO_SIZE;
+        _runStorageGrew = true;
+    } else if (chunk + 1 == _runChunks.size() && offset + 4 > _runLastChunkCapacity) {
+        if (!resizeLastRunChunk(VBO_SIZE, offset)) return false;
+        _runStorageGrew = true;
+    }
+    const int capacity = chunk + 1 == _runChunks.size() ? _runLastChunkCapacity : VBO_SIZE;
+    _runWrite = _runChunks[chunk] + offset;
+    _runRoom = capacity - offset;
+    return true;
+}
+
+bool Renderer::resizeLastRunChunk(int capacity, int keep) {
+    // Plain storage: every vertex is written before it is read.
+    auto* resized = static_cast<V3F_C4B_T2F*>(
+        ::operator new(sizeof(V3F_C4B_T2F) * static_cast<size_t>(capacity), std::nothrow));
+    if (!resized) return false;
+    if (keep > 0)
+        std::memcpy(static_cast<void*>(resized), _runChunks.back(), sizeof(V3F_C4B_T2F) * static_cast<size_t>(keep));
+    ::operator delete(_runChunks.back());
+    _runChunks.back() = resized;
+    _runLastChunkCapacity = capacity;
+    return true;
+}
+
+void Renderer::trimRunStorage() {
+    // A render inside a render must leave alone the chunks that the outer
+    // one's pending batch may point into.
+    if (!_runStorageGrew || _renderDepth > 0) return;
+    _runStorageGrew = false;
+    if (_runVertexCount == 0) return;
+    // A frame that grew the storage reached its last chunk; what it left
+    // unused there is given back, in steps of a thousand quads so that a
+    // count that wobbles does not allocate every frame.
+    const int used = (_runVertexCount - 1) % VBO_SIZE + 1;
+    constexpr int kStep = 4096;
+    const int fit = (used + kStep - 1) / kStep * kStep;
+    if (fit < _runLastChunkCapacity) resizeLastRunChunk(fit, 0);
 }
 
 void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
@@ -383,7 +423,10 @@ void Renderer::clean() {
     _filledVertex = 0;
     _filledIndex = 0;
     _pendingVertices = nullptr;
+    trimRunStorage();
     _runVertexCount = 0;
+    _runWrite = nullptr;
+    _runRoom = 0;
     _runModelViews.clear();
     _quadRunsUsed = 0;
     _batchesDropped = false;
@@ -615,8 +658,11 @@ void Renderer::queueQuadRun(QuadRun* run) {
             _filledIndex = 0;
             continue;
         }
-        const int count = std::min(room, run->quads - done);
-        const V3F_C4B_T2F* source = _runVertices + run->firstVertex + 4 * done;
+        // A part also ends where the run's chunk does.
+        const int first = run->firstVertex + 4 * done;
+        const int inChunk = (VBO_SIZE - first % VBO_SIZE) / 4;
+        const int count = std::min(std::min(room, run->quads - done), inChunk);
+        const V3F_C4B_T2F* source = _runChunks[static_cast<size_t>(first / VBO_SIZE)] + first % VBO_SIZE;
         done += count;
         if (!_triBatchesToDraw || _batchesDropped) {
             _queuedTriangleCommands.push_back(run);
@@ -648,7 +694,8 @@ void Renderer::queueQuadRun(QuadRun* run) {
         _filledIndex += 6 * count;
         if (run->keepsModelViews)
             run->setModelView(_runModelViews[static_cast<size_t>(run->firstModelView + done - 1)]);
-        // A run cut by a flush: each part is white or not by itself.
+        // A run cut by a flush or a chunk: each part is white or not by
+        // itself.
         bool untinted = run->untinted;
         if (!untinted && count < run->quads) {
             uint32_t colors = 0xFFFFFFFFu;

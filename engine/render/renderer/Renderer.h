@@ -95,8 +95,8 @@ public:
     // not a number), during a render (a command's function), or when memory
     // runs out: the caller then queues its own command.
     // Limits: as for triangles commands (the batch buffers), a run being
-    // drawn in parts where they fill; the run storage grows by doubling up
-    // to 2^30 vertices a frame.
+    // drawn in parts where they fill; the run storage holds up to 2^30
+    // vertices a frame.
     bool addQuad(float globalOrder, Texture2D* texture, GLProgramState* glProgramState, const BlendFunc& blendFunc,
                  const V3F_C4B_T2F_Quad& quad, const Mat4& transform, uint32_t flags);
     void pushGroup(int renderQueueID);
@@ -217,10 +217,22 @@ protected:
     const V3F_C4B_T2F* _pendingVertices = nullptr;
 
     // The quads of this frame's runs, world space, in the order they were
-    // added; kept for the next frame. Each run is a stretch of it.
-    V3F_C4B_T2F* _runVertices = nullptr;
+    // added; kept for the next frame. Each run is a stretch of it. Vertex i
+    // is in chunk i / VBO_SIZE: a chunk holds what one batch buffer does,
+    // so a frame of runs alone is drawn straight from the chunks, and
+    // growing the storage never moves what is already in it. Every chunk
+    // but the last is full size; the last is cut to what the frame needed
+    // once a frame has grown it, as the vertices are dead by then.
+    bool makeRunRoom();
+    bool resizeLastRunChunk(int capacity, int keep);
+    void trimRunStorage();
+    std::vector<V3F_C4B_T2F*> _runChunks;
+    int _runLastChunkCapacity = 0;
     int _runVertexCount = 0;
-    int _runVertexCapacity = 0;
+    // Where the next quad goes, and the vertices its chunk still holds.
+    V3F_C4B_T2F* _runWrite = nullptr;
+    int _runRoom = 0;
+    bool _runStorageGrew = false;
     std::vector<Mat4> _runModelViews;
     // The runs of this frame come first; the rest wait for a later one.
     std::vector<std::unique_ptr<QuadRun>> _quadRuns;

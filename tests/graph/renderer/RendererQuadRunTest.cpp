@@ -199,8 +199,11 @@ public:
     }
 
     // The draw calls of the steps, having checked that both ways agree.
-    size_t expectSameAsCommands() {
-        frame(false);  // the untinted twins and the GL state as both find them
+    // The warm-up by the commands leaves the run storage as it was, so the
+    // frame compared is the first to draw the steps as runs.
+    size_t expectSameAsCommands(bool warmUpByCommands = false) {
+        // the untinted twins and the GL state as both find them
+        frame(warmUpByCommands);
         const std::vector<std::string> runs = frame(false);
         const size_t draws = renderer->getDrawnBatches();
         const std::vector<std::string> commands = frame(true);
@@ -311,6 +314,43 @@ TEST_F(RendererQuadRunTest, ARunLongerThanTheBatchBuffersIsCutWhereTheyFill) {
             if (i == quads - 10) s->setColor(Color3B(0, 255, 0));
         }
         EXPECT_EQ(expectSameAsCommands(), 3u);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+TEST_F(RendererQuadRunTest, ABatchThatSpansTwoChunksOfTheRunStorageDrawsAsOne) {
+    // A sprite drawn through its command first (an order that is not a
+    // number) shifts the batch cut away from the storage's chunk ends, so
+    // the second batch starts on the first chunk's last quad and goes on in
+    // the next. A tinted quad on either side of the chunk end, or none.
+    const int chunkQuads = Renderer::VBO_SIZE / 4;
+    for (int tinted : {-1, chunkQuads - 1, chunkQuads}) {
+        SCOPED_TRACE("tinted quad " + std::to_string(tinted));
+        steps.clear();
+        sprite(0, 0)->setGlobalZOrder(std::numeric_limits<float>::quiet_NaN());
+        for (int i = 0; i < chunkQuads + 3000; ++i) {
+            Sprite* s = sprite(0, static_cast<float>(i % 700));
+            if (i == tinted) s->setColor(Color3B(0, 0, 255));
+        }
+        EXPECT_EQ(expectSameAsCommands(), 2u);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+}
+
+TEST_F(RendererQuadRunTest, TheRunStorageGrownOrCutBetweenFramesKeepsThePicture) {
+    // Each frame's count against the last: a few quads (the storage cut to
+    // them), many more (the cut chunk grown with its quads kept, then a
+    // second chunk), fewer, and more again. Each count's first frame is
+    // the one compared: it is the one that grows the storage.
+    const int chunkQuads = Renderer::VBO_SIZE / 4;
+    for (int count : {5, 3000, chunkQuads + 2000, 40, chunkQuads + 2500}) {
+        SCOPED_TRACE("quads " + std::to_string(count));
+        steps.clear();
+        for (int i = 0; i < count; ++i) {
+            Sprite* s = sprite(i % 3 == 0 ? 1 : 0, static_cast<float>(i % 500));
+            if (i == count - 1) s->setOpacity(128);
+        }
+        expectSameAsCommands(true);
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
 }
