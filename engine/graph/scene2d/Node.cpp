@@ -881,13 +881,13 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    RenderHost::modelViewStack().push(_modelViewTransform);
 
     if (!_children.empty()) sortAllChildren();
     node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags);
 
-    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    // Asked again: a draw may have replaced the Director.
+    RenderHost::modelViewStack().pop();
 }
 
 void Node::visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner) {

@@ -15,6 +15,7 @@
 #include "base/Geometry.h"
 #include "base/Mat4.h"
 #include "core/FrameHost.h"
+#include "renderer/MatrixStack.h"
 
 namespace cairn {
 
@@ -81,6 +82,17 @@ public:
     virtual Vec2 getVisibleOrigin() = 0;
     virtual float getZEye() = 0;
 
+    // The running Director's model-view stack, the one the matrix calls
+    // below reach with MATRIX_STACK_MODELVIEW. Every node's visit pushes and
+    // pops it, so the Director publishes it once (and withdraws it when it
+    // goes); before that, the host finds it (making the Director, as a
+    // matrix call would).
+    static MatrixStack& modelViewStack() {
+        return s_modelViewStack ? *s_modelViewStack : s_renderHost->getModelViewStack();
+    }
+    static void publishModelViewStack(MatrixStack* stack) { s_modelViewStack = stack; }
+    virtual MatrixStack& getModelViewStack() = 0;
+
     virtual void pushMatrix(MATRIX_STACK_TYPE type) = 0;
     virtual void popMatrix(MATRIX_STACK_TYPE type) = 0;
     virtual void loadIdentityMatrix(MATRIX_STACK_TYPE type) = 0;
@@ -139,6 +151,7 @@ protected:
 
 private:
     static RenderHost* s_renderHost;
+    static MatrixStack* s_modelViewStack;
 };
 
 }  // namespace cairn
