@@ -3,6 +3,6 @@
 namespace cairn {
 
 RenderHost* RenderHost::s_renderHost = nullptr;
-MatrixStack* RenderHost::s_modelViewStack = nullptr;
+std::atomic<MatrixStack*> RenderHost::s_modelViewStack{nullptr};
 
 }  // namespace cairn

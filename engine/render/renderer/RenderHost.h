@@ -9,6 +9,7 @@
 // without a host, callers below the scene graph do without (a lower tier's
 // own tests). The scene graph's code relies on the host: every program
 // that links the graph tier keeps the Director's file (engine/CMakeLists.txt).
+#include <atomic>
 #include <cstddef>
 #include <string>
 
@@ -88,9 +89,12 @@ public:
     // goes); before that, the host finds it (making the Director, as a
     // matrix call would).
     static MatrixStack& modelViewStack() {
-        return s_modelViewStack ? *s_modelViewStack : s_renderHost->getModelViewStack();
+        // Atomic because the Director may be made on another thread; an
+        // acquire load costs a plain load where the visit runs.
+        MatrixStack* stack = s_modelViewStack.load(std::memory_order_acquire);
+        return stack ? *stack : s_renderHost->getModelViewStack();
     }
-    static void publishModelViewStack(MatrixStack* stack) { s_modelViewStack = stack; }
+    static void publishModelViewStack(MatrixStack* stack) { s_modelViewStack.store(stack, std::memory_order_release); }
     virtual MatrixStack& getModelViewStack() = 0;
 
     virtual void pushMatrix(MATRIX_STACK_TYPE type) = 0;
@@ -151,7 +155,7 @@ protected:
 
 private:
     static RenderHost* s_renderHost;
-    static MatrixStack* s_modelViewStack;
+    static std::atomic<MatrixStack*> s_modelViewStack;
 };
 
 }  // namespace cairn
