@@ -68,8 +68,7 @@ constexpr size_t kVisitPrefetchBytes = 768;
 // the visit of a plain node (the hottest path of a frame) gets it inlined.
 [[gnu::always_inline]] static inline void visitAroundSelf(Node* self, const Vector<Node*>& children,
                                                           const Vector<Node*>* inner, Renderer* renderer,
-                                                          const Mat4& transform, uint32_t flags,
-                                                          bool visibleByCamera) {
+                                                          const Mat4& transform, uint32_t flags, bool visibleByCamera) {
     const ssize_t outerRest = visitBelowZero(children, renderer, transform, flags);
     const ssize_t innerRest = inner ? visitBelowZero(*inner, renderer, transform, flags) : 0;
     if (visibleByCamera) self->draw(renderer, transform, flags);

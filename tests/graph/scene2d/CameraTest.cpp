@@ -293,7 +293,6 @@ TEST_F(CameraTest, CullingFollowsTheCameraFromFrameToFrame) {
     EXPECT_FALSE(middle->visible[1]);
 }
 
-
 // Holds the Renderer's culling to its plain reading: the centre through the
 // model-view and Camera::projectGL, the visible box widened by how far the
 // half size reaches across and up. Besides a grid of positions, each edge is
@@ -317,7 +316,8 @@ public:
         const Vec2 screen = camera->projectGL(Vec3(centre.x, centre.y, centre.z));
         const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
         const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
-        return Rect(origin.x - ex, origin.y - ey, visible.width + ex * 2, visible.height + ey * 2).containsPoint(screen);
+        return Rect(origin.x - ex, origin.y - ey, visible.width + ex * 2, visible.height + ey * 2)
+            .containsPoint(screen);
     }
     static Mat4 moved(const Mat4& kind, float x, float y) {
         Mat4 m = kind;
