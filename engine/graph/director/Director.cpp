@@ -108,6 +108,13 @@ public:
         Director* director = running();
         return director ? director->getAnimationInterval() : 0.0f;
     }
+    MatrixStack& getModelViewStack() override {
+        // Only when no Director could be made: the visit's pushes and pops
+        // still balance, on a stack nothing reads.
+        static MatrixStack none;
+        Director* director = running();
+        return director ? director->getModelViewMatrixStack() : none;
+    }
     void pushMatrix(MATRIX_STACK_TYPE type) override {
         if (Director* director = running()) director->pushMatrix(type);
     }
@@ -299,6 +306,7 @@ Director* Director::getInstance() {
     director->init();
     s_DirectorInInit.store(nullptr, std::memory_order_relaxed);
     s_SharedDirector.store(director, std::memory_order_release);
+    RenderHost::publishModelViewStack(&director->_modelViewMatrixStack);
     return director;
 }
 
@@ -382,7 +390,8 @@ Director::~Director() {
     Configuration::destroyInstance();
     runTeardowns();
     Director* self = this;
-    s_SharedDirector.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+    if (s_SharedDirector.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel))
+        RenderHost::publishModelViewStack(nullptr);
 }
 
 void Director::setDefaultValues() {
@@ -901,15 +910,12 @@ void Director::setProjection(Projection projection) {
 // ----------------------------------------------------------- matrix stacks
 
 void Director::initMatrixStack() {
-    while (!_modelViewMatrixStack.empty()) _modelViewMatrixStack.pop();
+    // Reset in place: the model-view stack's address is what the visit holds
+    // (RenderHost::modelViewStack).
+    _modelViewMatrixStack.reset();
     _projectionMatrixStackList.clear();
-    while (!_textureMatrixStack.empty()) _textureMatrixStack.pop();
-
-    _modelViewMatrixStack.push(Mat4::IDENTITY);
-    MatrixStack projectionMatrixStack;
-    projectionMatrixStack.push(Mat4::IDENTITY);
-    _projectionMatrixStackList.push_back(projectionMatrixStack);
-    _textureMatrixStack.push(Mat4::IDENTITY);
+    _projectionMatrixStackList.emplace_back();
+    _textureMatrixStack.reset();
 }
 
 void Director::resetMatrixStack() { initMatrixStack(); }
@@ -922,12 +928,10 @@ void Director::initProjectionMatrixStack(size_t stackCount) {
         return;
     }
     _projectionMatrixStackList.clear();
-    MatrixStack projectionMatrixStack;
-    projectionMatrixStack.push(Mat4::IDENTITY);
-    for (size_t i = 0; i < stackCount; ++i) _projectionMatrixStackList.push_back(projectionMatrixStack);
+    _projectionMatrixStackList.resize(stackCount);
 }
 
-Director::MatrixStack* Director::matrixStack(MATRIX_STACK_TYPE type) {
+MatrixStack* Director::matrixStack(MATRIX_STACK_TYPE type) {
     switch (type) {
         case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
             return &_modelViewMatrixStack;
@@ -940,7 +944,7 @@ Director::MatrixStack* Director::matrixStack(MATRIX_STACK_TYPE type) {
     return nullptr;
 }
 
-Director::MatrixStack* Director::projectionStack(size_t index) {
+MatrixStack* Director::projectionStack(size_t index) {
     if (index >= _projectionMatrixStackList.size()) {
         log("Director: no projection matrix stack %zu (%zu stacks)", index, _projectionMatrixStackList.size());
         return nullptr;
@@ -948,33 +952,22 @@ Director::MatrixStack* Director::projectionStack(size_t index) {
     return &_projectionMatrixStackList[index];
 }
 
-namespace {
-// Every stack keeps its bottom matrix: the top is read on every draw, so a
-// pop that would empty a stack is refused instead.
-void popKeepingBottom(std::stack<Mat4, std::vector<Mat4>>* stack, const char* what) {
-    if (!stack) return;
-    if (stack->size() <= 1) {
-        log("Director: refused to pop the last %s matrix", what);
-        return;
-    }
-    stack->pop();
-}
-}  // namespace
-
 void Director::pushMatrix(MATRIX_STACK_TYPE type) {
-    if (MatrixStack* stack = matrixStack(type)) stack->push(stack->top());
+    if (MatrixStack* stack = matrixStack(type)) stack->push();
 }
 
-void Director::popMatrix(MATRIX_STACK_TYPE type) { popKeepingBottom(matrixStack(type), "stacked"); }
+void Director::popMatrix(MATRIX_STACK_TYPE type) {
+    if (MatrixStack* stack = matrixStack(type)) stack->pop("stacked");
+}
 
 void Director::loadIdentityMatrix(MATRIX_STACK_TYPE type) { loadMatrix(type, Mat4::IDENTITY); }
 
 void Director::loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
-    if (MatrixStack* stack = matrixStack(type)) stack->top() = mat;
+    if (MatrixStack* stack = matrixStack(type)) stack->load(mat);
 }
 
 void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
-    if (MatrixStack* stack = matrixStack(type)) stack->top() *= mat;
+    if (MatrixStack* stack = matrixStack(type)) stack->multiply(mat);
 }
 
 const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const {
@@ -984,19 +977,21 @@ const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const {
 }
 
 void Director::pushProjectionMatrix(size_t index) {
-    if (MatrixStack* stack = projectionStack(index)) stack->push(stack->top());
+    if (MatrixStack* stack = projectionStack(index)) stack->push();
 }
 
-void Director::popProjectionMatrix(size_t index) { popKeepingBottom(projectionStack(index), "projection"); }
+void Director::popProjectionMatrix(size_t index) {
+    if (MatrixStack* stack = projectionStack(index)) stack->pop("projection");
+}
 
 void Director::loadProjectionIdentityMatrix(size_t index) { loadProjectionMatrix(Mat4::IDENTITY, index); }
 
 void Director::loadProjectionMatrix(const Mat4& mat, size_t index) {
-    if (MatrixStack* stack = projectionStack(index)) stack->top() = mat;
+    if (MatrixStack* stack = projectionStack(index)) stack->load(mat);
 }
 
 void Director::multiplyProjectionMatrix(const Mat4& mat, size_t index) {
-    if (MatrixStack* stack = projectionStack(index)) stack->top() *= mat;
+    if (MatrixStack* stack = projectionStack(index)) stack->multiply(mat);
 }
 
 const Mat4& Director::getProjectionMatrix(size_t index) const {

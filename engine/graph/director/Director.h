@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <cstdint>
-#include <stack>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "base/Types.h"
 #include "base/Vec2.h"
 #include "base/Vector.h"
+#include "renderer/MatrixStack.h"
 #include "renderer/RenderHost.h"
 #include "scene2d/Scene.h"
 
@@ -170,6 +170,9 @@ public:
     void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
     void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat);
     const Mat4& getMatrix(MATRIX_STACK_TYPE type) const;
+    // The stack MATRIX_STACK_MODELVIEW names; it stays at one address for
+    // the Director's life (a reset empties it in place).
+    MatrixStack& getModelViewMatrixStack() { return _modelViewMatrixStack; }
     void resetMatrixStack();
     // Projection stacks are one per view drawn at once; more than this many
     // is refused.
@@ -216,9 +219,6 @@ protected:
     void initMatrixStack();
     // The stack of a kind, or of a projection index; null (with a log line)
     // for a kind or index that names none.
-    // On a vector: a deque would allocate and free a block whenever the
-    // visit's depth crosses a block edge, once per node.
-    using MatrixStack = std::stack<Mat4, std::vector<Mat4>>;
     MatrixStack* matrixStack(MATRIX_STACK_TYPE type);
     MatrixStack* projectionStack(size_t index);
     void dispatchDirectorEvent(EventCustom* event);

@@ -203,6 +203,16 @@ Vec2 Camera::projectGL(const Vec3& src) const {
 }
 
 namespace camera_cpp {
+// A matrix column as one value, so that a product with a point is four
+// lanes at once.
+typedef float Column __attribute__((vector_size(16)));
+
+inline Column column(const float* m) {
+    Column c;
+    std::memcpy(&c, m, sizeof c);
+    return c;
+}
+
 // Window point (x across, y as given, z in -1..1) to world space.
 Vec3 unprojectNormalized(const Mat4& viewProjection, float x, float y, float z) {
     Vec4 screen(2.0f * x - 1.0f, 2.0f * y - 1.0f, 2.0f * z - 1.0f, 1.0f);
@@ -388,20 +398,22 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     const float hx = size.width * 0.5f;
     const float hy = size.height * 0.5f;
     // The centre through the model-view, then its window point as
-    // Camera::projectGL finds it; written out (same terms, same order) so
-    // that the unused components are never computed.
+    // Camera::projectGL finds it: each lane takes the full product's terms
+    // in its order, a column at a time, which costs less than the three
+    // components it needs written out one by one.
+    using camera_cpp::column;
     const float* m = transform.m;
-    const float cx = hx * m[0] + hy * m[4] + 0.0f * m[8] + 1.0f * m[12];
-    const float cy = hx * m[1] + hy * m[5] + 0.0f * m[9] + 1.0f * m[13];
-    const float cz = hx * m[2] + hy * m[6] + 0.0f * m[10] + 1.0f * m[14];
+    const camera_cpp::Column alongX = column(m) * hx;
+    const camera_cpp::Column alongY = column(m + 4) * hy;
+    const camera_cpp::Column centre = alongX + alongY + column(m + 8) * 0.0f + column(m + 12);
     const float* vp = pass.viewProjection.m;
-    const float clipX = cx * vp[0] + cy * vp[4] + cz * vp[8] + 1.0f * vp[12];
-    const float clipY = cx * vp[1] + cy * vp[5] + cz * vp[9] + 1.0f * vp[13];
-    const float clipW = cx * vp[3] + cy * vp[7] + cz * vp[11] + 1.0f * vp[15];
+    const camera_cpp::Column clip =
+        column(vp) * centre[0] + column(vp + 4) * centre[1] + column(vp + 8) * centre[2] + column(vp + 12);
+    const float clipX = clip[0], clipY = clip[1], clipW = clip[3];
     const Vec2 screen(((clipX / clipW) + 1.0f) * 0.5f * pass.winSize.width,
                       ((clipY / clipW) + 1.0f) * 0.5f * pass.winSize.height);
-    const float ex = std::max(std::fabs(hx * m[0] + hy * m[4]), std::fabs(hx * m[0] - hy * m[4]));
-    const float ey = std::max(std::fabs(hx * m[1] + hy * m[5]), std::fabs(hx * m[1] - hy * m[5]));
+    const float ex = std::max(std::fabs(alongX[0] + alongY[0]), std::fabs(alongX[0] - alongY[0]));
+    const float ey = std::max(std::fabs(alongX[1] + alongY[1]), std::fabs(alongX[1] - alongY[1]));
     const Rect bounds(pass.origin.x - ex, pass.origin.y - ey, pass.visible.width + ex * 2,
                       pass.visible.height + ey * 2);
     return bounds.containsPoint(screen);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -67,13 +68,24 @@ constexpr size_t kVisitPrefetchBytes = 768;
 // the visit of a plain node (the hottest path of a frame) gets it inlined.
 [[gnu::always_inline]] static inline void visitAroundSelf(Node* self, const Vector<Node*>& children,
                                                           const Vector<Node*>* inner, Renderer* renderer,
-                                                          const Mat4& transform, uint32_t flags) {
-    const bool visibleByCamera = self->isVisitableByVisitingCamera();
+                                                          const Mat4& transform, uint32_t flags, bool visibleByCamera) {
     const ssize_t outerRest = visitBelowZero(children, renderer, transform, flags);
     const ssize_t innerRest = inner ? visitBelowZero(*inner, renderer, transform, flags) : 0;
     if (visibleByCamera) self->draw(renderer, transform, flags);
     if (inner) visitFrom(*inner, innerRest, renderer, transform, flags);
     visitFrom(children, outerRest, renderer, transform, flags);
+}
+
+// A matrix column as one value: the compiler keeps it in a register and,
+// every column being read before anything is stored, needs no run-time
+// check of whether `out` overlaps the inputs.
+typedef float Column __attribute__((vector_size(16)));
+typedef int ColumnMask __attribute__((vector_size(16)));
+
+inline Column column(const float* m) {
+    Column c;
+    std::memcpy(&c, m, sizeof c);
+    return c;
 }
 
 // parent x local into out. A local transform of the
@@ -82,19 +94,27 @@ constexpr size_t kVisitPrefetchBytes = 768;
 // terms it skips are products with 0 or 1, so the sums are the same.
 inline void multiplyByLocal(const Mat4& parent, const Mat4& local, Mat4* out) {
     const float* l = local.m;
-    if (out == &parent || out == &local || l[2] != 0.0f || l[3] != 0.0f || l[6] != 0.0f || l[7] != 0.0f ||
-        l[8] != 0.0f || l[9] != 0.0f || l[10] != 1.0f || l[11] != 0.0f || l[14] != 0.0f || l[15] != 1.0f) {
+    // Lane by lane the same tests as l[2] != 0 and so on (NaN counts as
+    // off), four at a time.
+    const Column zero = {0.0f, 0.0f, 0.0f, 0.0f};
+    const ColumnMask lower = {0, 0, -1, -1};
+    const ColumnMask off = (((column(l) != zero) | (column(l + 4) != zero)) & lower) |
+                           (column(l + 8) != Column{0.0f, 0.0f, 1.0f, 0.0f}) |
+                           ((column(l + 12) != Column{0.0f, 0.0f, 0.0f, 1.0f}) & lower);
+    if (off[0] | off[1] | off[2] | off[3]) {
         Mat4::multiply(parent, local, out);
         return;
     }
-    const float* p = parent.m;
-    float* o = out->m;
-    for (int r = 0; r < 4; ++r) {
-        o[r] = p[r] * l[0] + p[4 + r] * l[1];
-        o[4 + r] = p[r] * l[4] + p[4 + r] * l[5];
-        o[8 + r] = p[8 + r];
-        o[12 + r] = p[r] * l[12] + p[4 + r] * l[13] + p[12 + r];
-    }
+    const Column p0 = column(parent.m), p1 = column(parent.m + 4), p2 = column(parent.m + 8),
+                 p3 = column(parent.m + 12);
+    const float l0 = l[0], l1 = l[1], l4 = l[4], l5 = l[5], l12 = l[12], l13 = l[13];
+    const Column o0 = p0 * l0 + p1 * l1;
+    const Column o1 = p0 * l4 + p1 * l5;
+    const Column o3 = p0 * l12 + p1 * l13 + p3;
+    std::memcpy(out->m, &o0, sizeof o0);
+    std::memcpy(out->m + 4, &o1, sizeof o1);
+    std::memcpy(out->m + 8, &p2, sizeof p2);
+    std::memcpy(out->m + 12, &o3, sizeof o3);
 }
 
 }  // namespace node_cpp
@@ -854,6 +874,10 @@ bool Node::isVisitableByVisitingCamera() const {
 }
 
 uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags) {
+    return processParentFlags(parentTransform, parentFlags, isVisitableByVisitingCamera());
+}
+
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags, bool visibleByCamera) {
     // Without a parent there is no size to resolve against; the position
     // stays as it was.
     if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
@@ -864,7 +888,7 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         markTransformDirty();
         _normalizedPositionDirty = false;
     }
-    if (!isVisitableByVisitingCamera()) return parentFlags;
+    if (!visibleByCamera) return parentFlags;
     uint32_t flags = parentFlags;
     flags |= (_transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0);
     flags |= (_contentSizeDirty ? FLAGS_CONTENT_SIZE_DIRTY : 0);
@@ -879,19 +903,23 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     // A script's nil renderer draws nothing (every draw and visit answers so).
     if (!renderer) return;
     if (!_visible) return;
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    // Asked once: the camera being visited and the mask stay as they are
+    // until the children's visits.
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags, visibleByCamera);
 
-    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    RenderHost::modelViewStack().push(_modelViewTransform);
 
     if (!_children.empty()) sortAllChildren();
-    node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags);
+    node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags, visibleByCamera);
 
-    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    // Asked again: a draw may have replaced the Director.
+    RenderHost::modelViewStack().pop();
 }
 
 void Node::visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner) {
-    node_cpp::visitAroundSelf(this, _children, inner, renderer, _modelViewTransform, flags);
+    node_cpp::visitAroundSelf(this, _children, inner, renderer, _modelViewTransform, flags,
+                              isVisitableByVisitingCamera());
 }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {

@@ -384,6 +384,8 @@ public:
     bool isTouchEnabled() const { return true; }
 
     uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags);
+    // The same, with the visiting camera's verdict already asked.
+    uint32_t processParentFlags(const Mat4& parentTransform, uint32_t parentFlags, bool visibleByCamera);
     bool isVisitableByVisitingCamera() const;
     const Mat4& getModelViewTransform() const { return _modelViewTransform; }
 

@@ -91,15 +91,14 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    RenderHost::modelViewStack().push(_modelViewTransform);
 
     sortAllChildren();
     sortAllProtectedChildren();
 
     visitChildrenAroundSelf(renderer, flags, &_protectedChildren);
 
-    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    RenderHost::modelViewStack().pop();
 }
 
 void ProtectedNode::onEnter() {

@@ -9,12 +9,14 @@
 // without a host, callers below the scene graph do without (a lower tier's
 // own tests). The scene graph's code relies on the host: every program
 // that links the graph tier keeps the Director's file (engine/CMakeLists.txt).
+#include <atomic>
 #include <cstddef>
 #include <string>
 
 #include "base/Geometry.h"
 #include "base/Mat4.h"
 #include "core/FrameHost.h"
+#include "renderer/MatrixStack.h"
 
 namespace cairn {
 
@@ -81,6 +83,20 @@ public:
     virtual Vec2 getVisibleOrigin() = 0;
     virtual float getZEye() = 0;
 
+    // The running Director's model-view stack, the one the matrix calls
+    // below reach with MATRIX_STACK_MODELVIEW. Every node's visit pushes and
+    // pops it, so the Director publishes it once (and withdraws it when it
+    // goes); before that, the host finds it (making the Director, as a
+    // matrix call would).
+    static MatrixStack& modelViewStack() {
+        // Atomic because the Director may be made on another thread; an
+        // acquire load costs a plain load where the visit runs.
+        MatrixStack* stack = s_modelViewStack.load(std::memory_order_acquire);
+        return stack ? *stack : s_renderHost->getModelViewStack();
+    }
+    static void publishModelViewStack(MatrixStack* stack) { s_modelViewStack.store(stack, std::memory_order_release); }
+    virtual MatrixStack& getModelViewStack() = 0;
+
     virtual void pushMatrix(MATRIX_STACK_TYPE type) = 0;
     virtual void popMatrix(MATRIX_STACK_TYPE type) = 0;
     virtual void loadIdentityMatrix(MATRIX_STACK_TYPE type) = 0;
@@ -139,6 +155,7 @@ protected:
 
 private:
     static RenderHost* s_renderHost;
+    static std::atomic<MatrixStack*> s_modelViewStack;
 };
 
 }  // namespace cairn

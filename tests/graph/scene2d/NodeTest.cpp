@@ -15,6 +15,7 @@
 #include "scene2d/Camera.h"
 #include "scene2d/Component.h"
 #include "scene2d/Node.h"
+#include "scene2d/ProtectedNode.h"
 #include "scene2d/Scene.h"
 #include "TestSupport.h"
 
@@ -602,6 +603,73 @@ TEST_F(NodeTest, ModelViewIsTheParentsTimesTheNodesOwn) {
                              parent->getModelViewTransform() * child->getNodeToParentTransform());
         }
     }
+}
+
+// Custom draws, clipping and render textures read the model-view off the
+// Director's stack, not from their argument.
+class StackReadingNode : public Node {
+public:
+    static StackReadingNode* create(float x, float y, int z = 0) {
+        auto* node = new StackReadingNode();
+        node->init();
+        node->setPosition(x, y);
+        node->setLocalZOrder(z);
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer*, const Mat4& transform, uint32_t) override {
+        Director* director = Director::getInstance();
+        ++draws;
+        top = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        depth = director->getModelViewMatrixStack().size();
+        given = transform;
+    }
+    int draws = 0;
+    Mat4 top;
+    Mat4 given;
+    size_t depth = 0;
+};
+
+TEST_F(NodeTest, EachDrawFindsItsModelViewOnTopOfTheDirectorsStack) {
+    StackReadingNode* root = StackReadingNode::create(10, 0);
+    ProtectedNode* middle = ProtectedNode::create();
+    middle->setPosition(5, 0);
+    middle->setScale(2);
+    StackReadingNode* below = StackReadingNode::create(1, 2, -1);
+    StackReadingNode* above = StackReadingNode::create(3, 4, 1);
+    StackReadingNode* shielded = StackReadingNode::create(6, 7);
+    StackReadingNode* deep = StackReadingNode::create(8, 9);
+    root->addChild(middle);
+    middle->addChild(below);
+    middle->addChild(above);
+    middle->addProtectedChild(shielded);
+    shielded->addChild(deep);
+
+    Mat4 outside;
+    Mat4::createTranslation(7, 8, 9, &outside);
+    director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, outside);
+    const size_t baseDepth = director->getModelViewMatrixStack().size();
+    for (int frame = 0; frame < 2; ++frame) {
+        SCOPED_TRACE(frame == 0 ? "first visit" : "nothing moved");
+        root->visit(director->getRenderer(), outside, 0);
+        const struct {
+            StackReadingNode* node;
+            size_t level;
+        } expected[] = {{root, 1}, {below, 3}, {above, 3}, {shielded, 3}, {deep, 4}};
+        for (const auto& e : expected) {
+            EXPECT_EQ(e.node->draws, frame + 1);
+            EXPECT_EQ(e.node->top, e.node->getModelViewTransform());
+            EXPECT_EQ(e.node->given, e.node->getModelViewTransform());
+            EXPECT_EQ(e.node->depth, baseDepth + e.level);
+        }
+        EXPECT_EQ(director->getModelViewMatrixStack().size(), baseDepth);
+        EXPECT_EQ(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW), outside);
+    }
+    Mat4 expectedDeep = outside;
+    expectedDeep.translate(10 + 5 + 2 * (6 + 8), 2 * (7 + 9), 0);
+    expectedDeep.scale(2);
+    expectMatrixNear(deep->getModelViewTransform(), expectedDeep);
+    director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 TEST_F(NodeTest, EnterAndExitCallbacksRunUntilCleared) {

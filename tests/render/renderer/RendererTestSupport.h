@@ -86,6 +86,7 @@ public:
     Size getWinSizeInPixels() override { return Size::ZERO; }
     unsigned int getTotalFrames() override { return 0; }
     float getAnimationInterval() override { return 1.0f / 60; }
+    MatrixStack& getModelViewStack() override { return _modelView; }
     void pushMatrix(MATRIX_STACK_TYPE) override {}
     void popMatrix(MATRIX_STACK_TYPE) override {}
     void loadIdentityMatrix(MATRIX_STACK_TYPE) override {}
@@ -128,6 +129,7 @@ public:
 private:
     RenderHost* _previous;
     Mat4 _identity;
+    MatrixStack _modelView;
     std::string _noFilter;
 };
 
