@@ -467,19 +467,16 @@ protected:
     float skewY() const { return _extras ? _extras->skewY : 0.0f; }
     Mat4* additionalTransform() const { return _extras ? _extras->additionalTransform : nullptr; }
 
-    // The hot part first: what the visit and the transform read.
-    mutable Mat4 _transform;
-    Mat4 _modelViewTransform;
-    Quaternion _rotationQuat;
-    float _rotationZ_X = 0.0f;
-    float _rotationZ_Y = 0.0f;
-    float _scaleX = 1.0f;
-    float _scaleY = 1.0f;
-    float _scaleZ = 1.0f;
+    // What a position setter writes, and a sprite's setter reads, shares
+    // the object's first cache line with its vtable pointer: a script that
+    // moves many nodes far from the caches waits for one line a node. The
+    // bytes come first: they fill the end of the Ref part.
+    bool _visible = true;
+    // A sprite's "changed since its batch node last updated it" (Sprite),
+    // kept here for the line above.
+    bool _recursiveDirty = false;
+    bool _running = false;
     Vec2 _position;
-    Vec2 _anchorPointInPoints;
-    Vec2 _anchorPoint;
-    Size _contentSize;
     mutable bool _transformDirty = true;
     mutable bool _inverseDirty = true;
     mutable bool _additionalTransformDirty = false;
@@ -488,6 +485,23 @@ protected:
     bool _usingNormalizedPosition = false;
     bool _normalizedPositionDirty = false;
     bool _ignoreAnchorPointForPosition = false;
+    unsigned short _cameraMask = 1;
+    bool _reorderChildDirty = false;
+    bool _isTransitionFinished = false;
+
+    // Then what the visit and the transform read.
+    mutable Mat4 _transform;
+    Mat4 _modelViewTransform;
+    Quaternion _rotationQuat;
+    float _rotationZ_X = 0.0f;
+    float _rotationZ_Y = 0.0f;
+    float _scaleX = 1.0f;
+    float _scaleY = 1.0f;
+    float _scaleZ = 1.0f;
+    Vec2 _anchorPointInPoints;
+    Vec2 _anchorPoint;
+    Size _contentSize;
+    float _globalZOrder = 0.0f;
 
     std::int64_t _localZOrderAndArrival = 0;
     Vector<Node*> _children;
@@ -501,14 +515,8 @@ protected:
     NodeExtras* _extras = nullptr;
     // Null until a callback is set.
     NodeCallbacks* _callbacks = nullptr;
-    float _globalZOrder = 0.0f;
     int _tag = INVALID_TAG;
     int _scriptType = 0;
-    unsigned short _cameraMask = 1;
-    bool _running = false;
-    bool _visible = true;
-    bool _reorderChildDirty = false;
-    bool _isTransitionFinished = false;
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
     uint8_t _displayedOpacity = 255;

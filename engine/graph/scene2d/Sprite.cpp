@@ -887,9 +887,9 @@ void Sprite::setPosition(const Vec2& pos) {
     Node::setPosition(pos);
     markDirtyForBatch();
 }
-// The flag is read before the node's part is written, which touches none
-// of the sprite's own fields: a sprite far from the caches then waits for
-// both lines at once rather than one after the other.
+// The script's hottest setter: the flag sits on the line the node's part
+// writes, and once set (as it stays for a sprite of no batch node) no call
+// is made to find that out.
 void Sprite::setPosition(float x, float y) {
     const bool marked = _recursiveDirty;
     Node::setPosition(x, y);

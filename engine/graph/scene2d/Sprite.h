@@ -242,9 +242,8 @@ protected:
     void setUnflippedOffsetPositionFromCenter(const Vec2& offset);
 
     // The fields a frame touches come first, beside the end of the node's
-    // own: the flags a transform setter and the draw read, then what the
-    // draw hands to the Renderer.
-    bool _recursiveDirty = false;
+    // own: the flags the draw reads, then what it hands to the Renderer
+    // (the flag a transform setter reads is the node's _recursiveDirty).
     bool _dirty = false;
     bool _insideBounds = true;
     // What the drawn triangles are: none (a sprite never given geometry),
