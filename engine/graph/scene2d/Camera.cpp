@@ -6,6 +6,7 @@
 #include <new>
 
 #include "scene2d/CameraBackgroundBrush.h"
+#include "scene2d/MatrixColumns.h"
 #include "base/Quaternion.h"
 #include "base/Vec4.h"
 #include "renderer/RenderHost.h"
@@ -203,16 +204,6 @@ Vec2 Camera::projectGL(const Vec3& src) const {
 }
 
 namespace camera_cpp {
-// A matrix column as one value, so that a product with a point is four
-// lanes at once.
-typedef float Column __attribute__((vector_size(16)));
-
-inline Column column(const float* m) {
-    Column c;
-    std::memcpy(&c, m, sizeof c);
-    return c;
-}
-
 // Window point (x across, y as given, z in -1..1) to world space.
 Vec3 unprojectNormalized(const Mat4& viewProjection, float x, float y, float z) {
     Vec4 screen(2.0f * x - 1.0f, 2.0f * y - 1.0f, 2.0f * z - 1.0f, 1.0f);
@@ -401,13 +392,13 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     // Camera::projectGL finds it: each lane takes the full product's terms
     // in its order, a column at a time, which costs less than the three
     // components it needs written out one by one.
-    using camera_cpp::column;
+    using matrix_columns::column;
     const float* m = transform.m;
-    const camera_cpp::Column alongX = column(m) * hx;
-    const camera_cpp::Column alongY = column(m + 4) * hy;
-    const camera_cpp::Column centre = alongX + alongY + column(m + 8) * 0.0f + column(m + 12);
+    const matrix_columns::Column alongX = column(m) * hx;
+    const matrix_columns::Column alongY = column(m + 4) * hy;
+    const matrix_columns::Column centre = alongX + alongY + column(m + 8) * 0.0f + column(m + 12);
     const float* vp = pass.viewProjection.m;
-    const camera_cpp::Column clip =
+    const matrix_columns::Column clip =
         column(vp) * centre[0] + column(vp + 4) * centre[1] + column(vp + 8) * centre[2] + column(vp + 12);
     const float clipX = clip[0], clipY = clip[1], clipW = clip[3];
     const Vec2 screen(((clipX / clipW) + 1.0f) * 0.5f * pass.winSize.width,

@@ -12,6 +12,7 @@
 #include "base/Log.h"
 #include "renderer/RenderHost.h"
 #include "scene2d/EventDispatcher.h"
+#include "scene2d/MatrixColumns.h"
 #include "core/ScriptSupport.h"
 #include "core/Touch.h"
 #include "renderer/GLProgram.h"
@@ -76,17 +77,9 @@ constexpr size_t kVisitPrefetchBytes = 768;
     visitFrom(children, outerRest, renderer, transform, flags);
 }
 
-// A matrix column as one value: the compiler keeps it in a register and,
-// every column being read before anything is stored, needs no run-time
-// check of whether `out` overlaps the inputs.
-typedef float Column __attribute__((vector_size(16)));
-typedef int ColumnMask __attribute__((vector_size(16)));
-
-inline Column column(const float* m) {
-    Column c;
-    std::memcpy(&c, m, sizeof c);
-    return c;
-}
+using matrix_columns::Column;
+using matrix_columns::ColumnMask;
+using matrix_columns::column;
 
 // parent x local into out. A local transform of the
 // plain 2D kind (no depth, no turn out of the plane: its third row and
