@@ -241,6 +241,22 @@ BENCHMARK_CAPTURE(benchDirect, getPosition, "getPosition", "", true)->Unit(bench
 BENCHMARK_CAPTURE(benchDirect, getPositionX, "getPositionX", "", true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(benchDirect, isVisible, "isVisible", "", true)->Unit(benchmark::kMillisecond);
 
+// The bunnymark's scene for N (defined before it) sprites at seeded places
+// and speeds, with its constants, as both bunny-step cases build it.
+const char* const kBunnyScene = R"(
+        local W, H, G, B = 960, 640, 0.75, 0.85
+        local sprites, xs, ys, vxs, vys = {}, {}, {}, {}, {}
+        local scene = cc.Scene:create()
+        math.randomseed(1)
+        for i = 1, N do
+            local s = cc.Sprite:create()
+            xs[i], ys[i] = math.random() * W, math.random() * H
+            vxs[i], vys[i] = math.random() * 10 - 5, math.random() * 10 - 5
+            scene:addChild(s)
+            sprites[i] = s
+        end
+)";
+
 // The bunnymark's Lua step alone (no frame drawn) on 30,000 sprites, one
 // setPosition a bunny, against the same step calling the bare C function
 // instead and calling the generated wrapper (every call before the direct
@@ -248,19 +264,9 @@ BENCHMARK_CAPTURE(benchDirect, isVisible, "isVisible", "", true)->Unit(benchmark
 // step, "wrapper_ratio" the wrapper's.
 void BM_BunnyStep(benchmark::State& state) {
     lua_State* L = bench().L;
-    static const bool made = luaL_dostring(L, R"(
-        local W, H, G, B, N = 960, 640, 0.75, 0.85, 30000
-        local sprites, xs, ys, vxs, vys = {}, {}, {}, {}, {}
-        bench_bunny_scene = cc.Scene:create()
+    static const bool made = luaL_dostring(L, (std::string("local N = 30000\n") + kBunnyScene + R"(
+        bench_bunny_scene = scene
         bench_bunny_scene:retain()
-        math.randomseed(1)
-        for i = 1, N do
-            local s = cc.Sprite:create()
-            xs[i], ys[i] = math.random() * W, math.random() * H
-            vxs[i], vys[i] = math.random() * 10 - 5, math.random() * 10 - 5
-            bench_bunny_scene:addChild(s)
-            sprites[i] = s
-        end
         local function make(move)
             return function()
                 for _ = 1, 10 do
@@ -283,7 +289,7 @@ void BM_BunnyStep(benchmark::State& state) {
             if n == "slow" then wrapper = v end
         end
         bench_bunny_wrapper = make(wrapper or error("no direct call"))
-    )") == 0;
+    )").c_str()) == 0;
     if (!made) {
         state.SkipWithError("the bunnies were not made");
         return;
@@ -323,20 +329,9 @@ void BM_BunnyStepCold(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     lua_pushlightuserdata(L, reinterpret_cast<void*>(&benchBindingsBareDirect));
     lua_setglobal(L, "bench_bare_direct");
-    const std::string made = "local N = " + std::to_string(count) + R"lua(
-        local W, H, G, B = 960, 640, 0.75, 0.85
+    const std::string made = "local N = " + std::to_string(count) + "\n" + kBunnyScene + R"lua(
         local ffi = require("ffi")
         local bare = ffi.cast("int (*)(void*, double, double)", bench_bare_direct)
-        local sprites, xs, ys, vxs, vys = {}, {}, {}, {}, {}
-        local scene = cc.Scene:create()
-        math.randomseed(1)
-        for i = 1, N do
-            local s = cc.Sprite:create()
-            xs[i], ys[i] = math.random() * W, math.random() * H
-            vxs[i], vys[i] = math.random() * 10 - 5, math.random() * 10 - 5
-            scene:addChild(s)
-            sprites[i] = s
-        end
         bench_cold_scene = scene
         bench_cold_scene:retain()
         local function make(call)

@@ -143,10 +143,7 @@ TrianglesCommand::Triangles Sprite::triangles() const {
             view.indexCount = 6;
             break;
         case View::SLICE9:
-            view.verts = _extras->trianglesVertex;
-            view.indices = _extras->trianglesIndex;
-            view.vertCount = 16;
-            view.indexCount = 54;
+            view = slice9Mesh();
             break;
         case View::POLYGON:
             view = _extras->polygon->triangles;
@@ -164,14 +161,18 @@ void Sprite::showQuad() {
     _view = View::QUAD;
 }
 
+TrianglesCommand::Triangles Sprite::slice9Mesh() const {
+    TrianglesCommand::Triangles mesh;
+    mesh.verts = _extras->trianglesVertex;
+    mesh.indices = _extras->trianglesIndex;
+    mesh.vertCount = 16;
+    mesh.indexCount = 54;
+    return mesh;
+}
+
 void Sprite::showSlice9Mesh() {
     if (_extras->polygon) {
-        TrianglesCommand::Triangles mesh;
-        mesh.verts = _extras->trianglesVertex;
-        mesh.indices = _extras->trianglesIndex;
-        mesh.vertCount = 16;
-        mesh.indexCount = 54;
-        _extras->polygon->setTriangles(mesh);
+        _extras->polygon->setTriangles(slice9Mesh());
         _view = View::POLYGON;
         return;
     }

@@ -207,6 +207,8 @@ protected:
     // its own (copied into the mesh record).
     void showQuad();
     void showSlice9Mesh();
+    // A view of the nine-slice mesh in the extras.
+    TrianglesCommand::Triangles slice9Mesh() const;
     void takePolygon(const PolygonInfo& info);
 
     // What a sprite under a batch node (or one handed an atlas) keeps, made
