@@ -797,9 +797,10 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     Camera* camera = Camera::getVisitingCamera();
     if (!camera) {
         _insideBounds = true;
-    } else if (camera == Camera::getDefaultCamera() && !(flags & FLAGS_TRANSFORM_DIRTY) &&
+    } else if (!(flags & FLAGS_TRANSFORM_DIRTY) && camera == Camera::getDefaultCamera() &&
                !camera->isViewProjectionUpdated()) {
-        // Nothing moved since the last test under this camera.
+        // Nothing moved since the last test under this camera. The flag is
+        // read first: a sprite that moved is spared the scene's look-up.
     } else {
         _insideBounds = renderer->checkVisibility(transform, _contentSize);
     }

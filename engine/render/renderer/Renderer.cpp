@@ -34,6 +34,24 @@ bool rendererCompareRenderCommand(RenderCommand* a, RenderCommand* b) {
 
 RenderState::StateBlock* rendererDefaults() { return RenderState::StateBlock::getDefaultState(); }
 
+typedef float QuadLanes __attribute__((vector_size(16)));
+
+typedef uint32_t QuadBits __attribute__((vector_size(16)));
+
+// A matrix column.
+QuadLanes rendererLanes(const float* m) {
+    QuadLanes c;
+    std::memcpy(&c, m, sizeof(c));
+    return c;
+}
+
+// A vertex's position and the four bytes after it.
+QuadBits rendererBits(const V3F_C4B_T2F* vertex) {
+    QuadBits c;
+    std::memcpy(&c, vertex, sizeof(c));
+    return c;
+}
+
 // The sub-queue RenderQueue::push_back puts a 2D command of this order in.
 RenderQueue::QUEUE_GROUP rendererGroupOf2D(float globalOrder) {
     if (globalOrder < 0) return RenderQueue::GLOBALZ_NEG;
@@ -218,6 +236,7 @@ void Renderer::addCommand(RenderCommand* command) {
         log("Renderer: no render queue %d; command dropped", queueID);
         return;
     }
+    _openRun = nullptr;
     _renderGroups[static_cast<size_t>(queueID)].push_back(command);
 }
 
@@ -241,19 +260,16 @@ Renderer::QuadRun* Renderer::openQuadRun(float globalOrder, Texture2D* texture, 
     return run;
 }
 
-bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
-                       const BlendFunc& blendFunc, const V3F_C4B_T2F_Quad& quad, const Mat4& transform,
-                       uint32_t flags) {
-    // A 3D command takes its depth from the camera and may be sorted by it;
-    // an order that is not a number never equals the run's.
-    if ((flags & RenderCommand::FLAGS_RENDER_AS_3D) || globalOrder != globalOrder) return false;
+Renderer::QuadRun* Renderer::findQuadRun(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                                         const BlendFunc& blendFunc) {
+    // An order that is not a number never equals the run's.
+    if (globalOrder != globalOrder) return nullptr;
     // A draw from inside a render (a custom command's function) would move
     // the storage that the batch being filled points into.
-    if (_renderDepth > 0) return false;
+    if (_renderDepth > 0) return nullptr;
     const int queueID = _commandGroupStack.back();
-    if (queueID < 0 || queueID >= static_cast<int>(_renderGroups.size())) return false;
-    if (_runVertexCount + 4 > (1 << 30)) return false;
-    if (_runRoom < 4 && !makeRunRoom()) return false;
+    if (queueID < 0 || queueID >= static_cast<int>(_renderGroups.size())) return nullptr;
+    if (_runRoom < 4 && !makeRunRoom()) return nullptr;
 
     // The queues are sorted stably by global order, so the quads of one
     // run, queued one after the other in one sub-queue with one order,
@@ -261,7 +277,6 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
     std::vector<RenderCommand*>& list =
         _renderGroups[static_cast<size_t>(queueID)].getSubQueue(rendererGroupOf2D(globalOrder));
     const GLuint textureID = texture ? texture->getName() : 0;
-    QuadRun* run = nullptr;
     if (!list.empty() && list.back()->getType() == RenderCommand::Type::TRIANGLES &&
         static_cast<TrianglesCommand*>(list.back())->isQuadRun()) {
         auto* last = static_cast<QuadRun*>(list.back());
@@ -269,35 +284,70 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
         // has written after them.
         if (last->firstVertex + 4 * last->quads == _runVertexCount && last->getGlobalOrder() == globalOrder &&
             last->sameMaterial(textureID, glProgramState, blendFunc))
-            run = last;
+            return last;
     }
-    if (!run) {
-        run = openQuadRun(globalOrder, texture, glProgramState, blendFunc);
-        if (!run) return false;
-        list.push_back(run);
-    }
+    QuadRun* run = openQuadRun(globalOrder, texture, glProgramState, blendFunc);
+    if (run) list.push_back(run);
+    return run;
+}
+
+bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                       const BlendFunc& blendFunc, const V3F_C4B_T2F_Quad& quad, const Mat4& transform,
+                       uint32_t flags) {
+    // A 3D command takes its depth from the camera and may be sorted by it.
+    if (flags & RenderCommand::FLAGS_RENDER_AS_3D) return false;
+    // The open run still ends its sub-queue and the storage, and the queue
+    // and render state it was found under hold: what the search would
+    // check again could only answer the same.
+    QuadRun* run = _openRun;
+    if (!run || _runRoom < 4 || run->getGlobalOrder() != globalOrder ||
+        !run->sameMaterial(texture ? texture->getName() : 0, glProgramState, blendFunc))
+        return addQuadToFoundRun(globalOrder, texture, glProgramState, blendFunc, quad, transform);
+    appendQuad(run, texture, quad, transform);
+    return true;
+}
+
+bool Renderer::addQuadToFoundRun(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                                 const BlendFunc& blendFunc, const V3F_C4B_T2F_Quad& quad, const Mat4& transform) {
+    QuadRun* run = findQuadRun(globalOrder, texture, glProgramState, blendFunc);
+    if (!run) return false;
+    _openRun = run;
+    appendQuad(run, texture, quad, transform);
+    return true;
+}
+
+inline void Renderer::appendQuad(QuadRun* run, const Texture2D* texture, const V3F_C4B_T2F_Quad& quad,
+                                 const Mat4& transform) {
     run->setAlphaTextureID(texture ? texture->getAlphaTextureName() : 0);
     if (run->keepsModelViews) _runModelViews.push_back(transform);
 
     // As the batch fill transforms: the point (x, y, z, 1), no division by w.
-    // The matrix is read once: the stores below could alias it for all the
-    // compiler knows.
+    // A lane of the column products sums what the batch fill sums for that
+    // coordinate, in its order, so the vertices are bit for bit the same.
+    // The positions are read before the first store, which could alias the
+    // matrix or the quad for all the compiler knows.
+    const QuadLanes c0 = rendererLanes(transform.m), c1 = rendererLanes(transform.m + 4),
+                    c2 = rendererLanes(transform.m + 8), c3 = rendererLanes(transform.m + 12);
     const V3F_C4B_T2F* in = &quad.tl;
+    QuadLanes position[4];
+    for (int i = 0; i < 4; ++i) {
+        // x, y, z and the colour's bytes, spread over the lanes as bits: a
+        // shuffle of whole words copies as it moves.
+        const QuadBits v = rendererBits(&in[i]);
+        const auto x = reinterpret_cast<QuadLanes>(__builtin_shufflevector(v, v, 0, 0, 0, 0));
+        const auto y = reinterpret_cast<QuadLanes>(__builtin_shufflevector(v, v, 1, 1, 1, 1));
+        const auto z = reinterpret_cast<QuadLanes>(__builtin_shufflevector(v, v, 2, 2, 2, 2));
+        position[i] = c0 * x + c1 * y + c2 * z + c3;
+    }
     V3F_C4B_T2F* out = _runWrite;
-    const float m0 = transform.m[0], m1 = transform.m[1], m2 = transform.m[2];
-    const float m4 = transform.m[4], m5 = transform.m[5], m6 = transform.m[6];
-    const float m8 = transform.m[8], m9 = transform.m[9], m10 = transform.m[10];
-    const float m12 = transform.m[12], m13 = transform.m[13], m14 = transform.m[14];
     uint32_t colors = 0xFFFFFFFFu;
     for (int i = 0; i < 4; ++i) {
-        const float x = in[i].vertices.x, y = in[i].vertices.y, z = in[i].vertices.z;
-        out[i].vertices.x = m0 * x + m4 * y + m8 * z + m12;
-        out[i].vertices.y = m1 * x + m5 * y + m9 * z + m13;
-        out[i].vertices.z = m2 * x + m6 * y + m10 * z + m14;
-        out[i].colors = in[i].colors;
-        out[i].texCoords = in[i].texCoords;
+        // The fourth lane lands on the colour, written next.
+        std::memcpy(static_cast<void*>(&out[i]), &position[i], sizeof(position[i]));
         uint32_t color;
         std::memcpy(&color, &in[i].colors, sizeof(color));
+        std::memcpy(static_cast<void*>(&out[i].colors), &color, sizeof(color));
+        out[i].texCoords = in[i].texCoords;
         colors &= color;
     }
     run->untinted = run->untinted && colors == 0xFFFFFFFFu;
@@ -305,10 +355,11 @@ bool Renderer::addQuad(float globalOrder, Texture2D* texture, GLProgramState* gl
     _runVertexCount += 4;
     _runWrite += 4;
     _runRoom -= 4;
-    return true;
 }
 
 bool Renderer::makeRunRoom() {
+    // The limit falls on a chunk's end, so room given never passes it.
+    if (_runVertexCount + 4 > (1 << 30)) return false;
     // Every chunk before the last is full size, so only the last can lack
     // room; a quad never straddles two, as four divides a chunk.
     const size_t chunk = static_cast<size_t>(_runVertexCount / VBO_SIZE);
@@ -358,9 +409,13 @@ void Renderer::trimRunStorage() {
     if (fit < _runLastChunkCapacity) resizeLastRunChunk(fit, 0);
 }
 
-void Renderer::pushGroup(int renderQueueID) { _commandGroupStack.push_back(renderQueueID); }
+void Renderer::pushGroup(int renderQueueID) {
+    _openRun = nullptr;
+    _commandGroupStack.push_back(renderQueueID);
+}
 
 void Renderer::popGroup() {
+    _openRun = nullptr;
     // The main queue stays at the bottom; an unmatched pop would leave
     // addCommand without a queue.
     if (_commandGroupStack.size() > 1) _commandGroupStack.pop_back();
@@ -397,6 +452,9 @@ void Renderer::setDepthTest(bool enable) {
 }
 
 void Renderer::render() {
+    // The queues are sorted and drawn, and a quad drawn meanwhile is not
+    // taken.
+    _openRun = nullptr;
     if (_glViewAssigned) {
         for (auto& queue : _renderGroups) queue.sort();
         ++_renderDepth;
@@ -429,6 +487,7 @@ void Renderer::clean() {
     _runRoom = 0;
     _runModelViews.clear();
     _quadRunsUsed = 0;
+    _openRun = nullptr;
     _batchesDropped = false;
     _lastBatchedMeshCommand = nullptr;
     _visibilityPass.valid = false;

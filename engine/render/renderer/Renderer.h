@@ -161,6 +161,14 @@ protected:
     void queueQuadRun(QuadRun* run);
     QuadRun* openQuadRun(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
                          const BlendFunc& blendFunc);
+    // The run a quad of this material and order joins, found in its queue
+    // or opened, with room for the quad; null when the quad cannot be taken.
+    QuadRun* findQuadRun(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                         const BlendFunc& blendFunc);
+    // addQuad where the open run does not take the quad.
+    bool addQuadToFoundRun(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
+                           const BlendFunc& blendFunc, const V3F_C4B_T2F_Quad& quad, const Mat4& transform);
+    void appendQuad(QuadRun* run, const Texture2D* texture, const V3F_C4B_T2F_Quad& quad, const Mat4& transform);
     // Joins the batch list as a command of `indexCount` indices would.
     void addToBatches(TrianglesCommand* cmd, int indexCount, bool untinted);
     // Pending vertices that still sit in the runs' storage move to the
@@ -237,6 +245,13 @@ protected:
     // The runs of this frame come first; the rest wait for a later one.
     std::vector<std::unique_ptr<QuadRun>> _quadRuns;
     size_t _quadRunsUsed = 0;
+    // The run the last quad joined, for as long as it is known to still end
+    // its sub-queue of the queue on top of the group stack and the run
+    // storage: a quad of its material and order then joins it without the
+    // queue being read. Null from whatever could end that (a command
+    // queued anywhere, a group pushed or popped, a render) until the next
+    // quad finds its run.
+    QuadRun* _openRun = nullptr;
     // Renders under way (a command's function may render again).
     int _renderDepth = 0;
 
