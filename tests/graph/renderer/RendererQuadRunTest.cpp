@@ -282,6 +282,14 @@ TEST_F(RendererQuadRunTest, MixedMaterialsDrawAsTheirCommandsWould) {
              t.sprite(0, 4);
          },
          4},
+        {"a group closed between two quads of one material",
+         [](RendererQuadRunTest& t) {
+             t.group(true);
+             t.sprite(0, 1);
+             t.group(false);
+             t.sprite(0, 2);
+         },
+         2},
         {"tinted and white quads, and a 3D one",
          [](RendererQuadRunTest& t) {
              t.sprite(0, 1);
@@ -387,6 +395,12 @@ TEST_F(RendererQuadRunTest, OnlyPlainQuadsAreTakenAndNothingOutsideAVisit) {
     renderer->addCommand(&during);
     renderer->render();
     EXPECT_FALSE(taken);
+    // Also when the quad's run was the last thing queued before the render.
+    taken = true;
+    renderer->addCommand(&during);
+    EXPECT_TRUE(renderer->addQuad(0, textures[0], plain, BlendFunc::ALPHA_PREMULTIPLIED, quad, Mat4(), 0));
+    renderer->render();
+    EXPECT_FALSE(taken);
 
     // A nine-slice sprite draws its own mesh through its command.
     steps.clear();
@@ -400,6 +414,22 @@ TEST_F(RendererQuadRunTest, OnlyPlainQuadsAreTakenAndNothingOutsideAVisit) {
     for (const gl::Call& call : rec.calls())
         if (call.name == "glDrawElements") counts.push_back(call.args[1]);
     EXPECT_EQ(counts, (std::vector<double>{6 + 54 + 6}));
+}
+
+TEST_F(RendererQuadRunTest, AQuadJoinsOnlyARunOfTheQueueOnTopOfTheGroupStack) {
+    // A queue pushed with no command of its own in the main queue is never
+    // drawn: the quad added under it must not join the main queue's run.
+    Sprite* s = sprite(0, 1);
+    s->draw(renderer.get(), Mat4(), 0);
+    renderer->pushGroup(renderer->createRenderQueue());
+    s->draw(renderer.get(), Mat4(), 0);
+    renderer->popGroup();
+    gl::Recorder rec(true);
+    renderer->render();
+    std::vector<double> counts;
+    for (const gl::Call& call : rec.calls())
+        if (call.name == "glDrawElements") counts.push_back(call.args[1]);
+    EXPECT_EQ(counts, (std::vector<double>{6}));
 }
 
 TEST_F(RendererQuadRunTest, ASpriteDrawnTwiceInOneFrameShowsAtBothPlaces) {
