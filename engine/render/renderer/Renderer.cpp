@@ -52,6 +52,21 @@ QuadBits rendererBits(const V3F_C4B_T2F* vertex) {
     return c;
 }
 
+// The indices of the quads of a full batch buffer, each four vertices
+// after the last.
+const GLushort* rendererQuadIndices() {
+    static const std::vector<GLushort> indices = [] {
+        std::vector<GLushort> all(static_cast<size_t>(Renderer::VBO_SIZE / 4 * 6));
+        for (size_t quad = 0; quad < all.size() / 6; ++quad) {
+            const auto base = static_cast<GLushort>(quad * 4);
+            const GLushort corners[6] = {0, 1, 2, 3, 2, 1};
+            for (size_t i = 0; i < 6; ++i) all[quad * 6 + i] = static_cast<GLushort>(base + corners[i]);
+        }
+        return all;
+    }();
+    return indices.data();
+}
+
 // The sub-queue RenderQueue::push_back puts a 2D command of this order in.
 RenderQueue::QUEUE_GROUP rendererGroupOf2D(float globalOrder) {
     if (globalOrder < 0) return RenderQueue::GLOBALZ_NEG;
@@ -738,15 +753,25 @@ void Renderer::queueQuadRun(QuadRun* run) {
             std::memcpy(static_cast<void*>(_verts + _filledVertex), source,
                         sizeof(V3F_C4B_T2F) * static_cast<size_t>(4 * count));
         }
-        GLushort* out = _indices + _filledIndex;
-        auto base = static_cast<GLushort>(_filledVertex);
-        for (int i = 0; i < count; ++i, out += 6, base = static_cast<GLushort>(base + 4)) {
-            out[0] = base;
-            out[1] = static_cast<GLushort>(base + 1);
-            out[2] = static_cast<GLushort>(base + 2);
-            out[3] = static_cast<GLushort>(base + 3);
-            out[4] = static_cast<GLushort>(base + 2);
-            out[5] = static_cast<GLushort>(base + 1);
+        // A batch of nothing but quads uploads its indices straight from
+        // the pattern; after anything else they are written out.
+        if (_filledIndex == 0) _indicesInPattern = true;
+        if (!_indicesInPattern) {
+            GLushort* out = _indices + _filledIndex;
+            if (_filledVertex % 4 == 0) {
+                std::memcpy(out, rendererQuadIndices() + _filledVertex / 4 * 6,
+                            sizeof(GLushort) * 6 * static_cast<size_t>(count));
+            } else {
+                auto base = static_cast<GLushort>(_filledVertex);
+                for (int i = 0; i < count; ++i, out += 6, base = static_cast<GLushort>(base + 4)) {
+                    out[0] = base;
+                    out[1] = static_cast<GLushort>(base + 1);
+                    out[2] = static_cast<GLushort>(base + 2);
+                    out[3] = static_cast<GLushort>(base + 3);
+                    out[4] = static_cast<GLushort>(base + 2);
+                    out[5] = static_cast<GLushort>(base + 1);
+                }
+            }
         }
         if (_queuedTriangleCommands.empty()) _batchesTotal = -1;
         _filledVertex += 4 * count;
@@ -810,6 +835,10 @@ bool Renderer::fillVerticesAndIndices(const TrianglesCommand* cmd) {
     const int indexCount = cmd->getIndexCount();
     const bool untinted = fillVertices(cmd, vertexCount);
 
+    if (_indicesInPattern) {
+        std::memcpy(_indices, rendererQuadIndices(), sizeof(GLushort) * static_cast<size_t>(_filledIndex));
+        _indicesInPattern = false;
+    }
     const GLushort* in = cmd->getIndices();
     GLushort* out = _indices + _filledIndex;
     const auto base = static_cast<GLushort>(_filledVertex);
@@ -943,8 +972,8 @@ void Renderer::drawBatchedTriangles() {
 
     uploadVertices(_pendingVertices ? _pendingVertices : _verts, _filledVertex);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex, _indices,
-                 GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex,
+                 _indicesInPattern ? rendererQuadIndices() : _indices, GL_STATIC_DRAW);
 
     for (int i = 0; i <= _batchesTotal; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];

@@ -223,6 +223,10 @@ protected:
     // Where the pending vertices are: the batch buffer, or (non-null) the
     // runs' storage, when they are one stretch of it and were not copied.
     const V3F_C4B_T2F* _pendingVertices = nullptr;
+    // The pending indices are those of as many quads, each four vertices
+    // after the last, and were never written to the batch buffer: the
+    // upload reads them from a pattern made once.
+    bool _indicesInPattern = false;
 
     // The quads of this frame's runs, world space, in the order they were
     // added; kept for the next frame. Each run is a stretch of it. Vertex i
