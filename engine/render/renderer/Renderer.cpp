@@ -55,16 +55,17 @@ QuadBits rendererBits(const V3F_C4B_T2F* vertex) {
 // The indices of the quads of a full batch buffer, each four vertices
 // after the last.
 const GLushort* rendererQuadIndices() {
-    static const std::vector<GLushort> indices = [] {
-        std::vector<GLushort> all(static_cast<size_t>(Renderer::VBO_SIZE / 4 * 6));
-        for (size_t quad = 0; quad < all.size() / 6; ++quad) {
-            const auto base = static_cast<GLushort>(quad * 4);
-            const GLushort corners[6] = {0, 1, 2, 3, 2, 1};
-            for (size_t i = 0; i < 6; ++i) all[quad * 6 + i] = static_cast<GLushort>(base + corners[i]);
+    // Nothing to destroy: a render late in the program's exit still finds it.
+    struct Pattern {
+        GLushort indices[Renderer::VBO_SIZE / 4 * 6];
+        Pattern() {
+            static const GLushort corners[6] = {0, 1, 2, 3, 2, 1};
+            for (int quad = 0; quad < Renderer::VBO_SIZE / 4; ++quad)
+                for (int i = 0; i < 6; ++i) indices[quad * 6 + i] = static_cast<GLushort>(quad * 4 + corners[i]);
         }
-        return all;
-    }();
-    return indices.data();
+    };
+    static const Pattern pattern;
+    return pattern.indices;
 }
 
 // The sub-queue RenderQueue::push_back puts a 2D command of this order in.
