@@ -364,27 +364,11 @@ bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& wo
     return rect.containsPoint(Vec2(hit.x, hit.y));
 }
 
-// The Renderer's culling of sprites and labels. Only the running scene's
-// default camera culls; under any other visiting camera everything counts
-// as visible.
-bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-    Camera* visiting = Camera::getVisitingCamera();
-    VisibilityPass& pass = _visibilityPass;
-    if (!pass.valid || pass.camera != visiting) {
-        // Once per camera pass: the view-projection walks the camera's
-        // ancestry, which would otherwise be paid by every moving sprite.
-        RenderHost* host = RenderHost::get();
-        Scene* scene = host->getRunningScene();
-        pass.valid = true;
-        pass.camera = visiting;
-        pass.culls = scene && visiting && scene->getDefaultCamera() == visiting;
-        if (pass.culls) {
-            pass.viewProjection = visiting->getViewProjectionMatrix();
-            pass.origin = host->getVisibleOrigin();
-            pass.visible = host->getVisibleSize();
-            pass.winSize = host->getWinSize();
-        }
-    }
+namespace camera_cpp {
+
+// The test of one sprite or label against the pass's camera.
+template <class Pass>
+[[gnu::always_inline]] inline bool isInsidePass(const Pass& pass, const Mat4& transform, const Size& size) {
     if (!pass.culls) return true;
     const float hx = size.width * 0.5f;
     const float hy = size.height * 0.5f;
@@ -401,13 +385,47 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
     const matrix_columns::Column clip =
         column(vp) * centre[0] + column(vp + 4) * centre[1] + column(vp + 8) * centre[2] + column(vp + 12);
     const float clipX = clip[0], clipY = clip[1], clipW = clip[3];
-    const Vec2 screen(((clipX / clipW) + 1.0f) * 0.5f * pass.winSize.width,
-                      ((clipY / clipW) + 1.0f) * 0.5f * pass.winSize.height);
+    const float screenX = ((clipX / clipW) + 1.0f) * 0.5f * pass.winSize.width;
+    const float screenY = ((clipY / clipW) + 1.0f) * 0.5f * pass.winSize.height;
     const float ex = std::max(std::fabs(alongX[0] + alongY[0]), std::fabs(alongX[0] - alongY[0]));
     const float ey = std::max(std::fabs(alongX[1] + alongY[1]), std::fabs(alongX[1] - alongY[1]));
-    const Rect bounds(pass.origin.x - ex, pass.origin.y - ey, pass.visible.width + ex * 2,
-                      pass.visible.height + ey * 2);
-    return bounds.containsPoint(screen);
+    // The visible rectangle grown by the extents, and the test of a point
+    // in a rectangle, with the same sums.
+    const float left = pass.origin.x - ex, bottom = pass.origin.y - ey;
+    const float width = pass.visible.width + ex * 2, height = pass.visible.height + ey * 2;
+    return screenX >= left && screenX <= left + width && screenY >= bottom && screenY <= bottom + height;
+}
+
+// Once per camera pass: the view-projection walks the camera's ancestry,
+// which would otherwise be paid by every moving sprite. Apart from the
+// test, which then saves no registers for it.
+template <class Pass>
+[[gnu::noinline]] bool beginPassAndTest(Pass& pass, Camera* visiting, const Mat4& transform, const Size& size) {
+    RenderHost* host = RenderHost::get();
+    Scene* scene = host->getRunningScene();
+    pass.valid = true;
+    pass.camera = visiting;
+    pass.culls = scene && visiting && scene->getDefaultCamera() == visiting;
+    if (pass.culls) {
+        pass.viewProjection = visiting->getViewProjectionMatrix();
+        pass.origin = host->getVisibleOrigin();
+        pass.visible = host->getVisibleSize();
+        pass.winSize = host->getWinSize();
+    }
+    return isInsidePass(pass, transform, size);
+}
+
+}  // namespace camera_cpp
+
+// The Renderer's culling of sprites and labels. Only the running scene's
+// default camera culls; under any other visiting camera everything counts
+// as visible.
+bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
+    Camera* visiting = Camera::getVisitingCamera();
+    VisibilityPass& pass = _visibilityPass;
+    if (__builtin_expect(!pass.valid || pass.camera != visiting, 0))
+        return camera_cpp::beginPassAndTest(pass, visiting, transform, size);
+    return camera_cpp::isInsidePass(pass, transform, size);
 }
 
 }  // namespace cairn

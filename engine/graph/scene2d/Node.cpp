@@ -83,8 +83,12 @@ using matrix_columns::column;
 
 // parent x local into out. A local transform of the
 // plain 2D kind (no depth, no turn out of the plane: its third row and
-// column are those of the identity) needs 24 products instead of 64; the
-// terms it skips are products with 0 or 1, so the sums are the same.
+// column are those of the identity) needs 24 products instead of 64. The
+// terms it skips are products with 0 or 1, so the sums are the full
+// product's except where a skipped term is not an exact zero that leaves
+// the sum as it is: where the parent has an infinite or NaN entry (0
+// times it is NaN) or a sum comes out -0 (adding +0 makes it +0), the
+// plain 2D result stands, not the full product's NaN or +0.
 inline void multiplyByLocal(const Mat4& parent, const Mat4& local, Mat4* out) {
     const float* l = local.m;
     // Lane by lane the same tests as l[2] != 0 and so on (NaN counts as
@@ -94,7 +98,7 @@ inline void multiplyByLocal(const Mat4& parent, const Mat4& local, Mat4* out) {
     const ColumnMask off = (((column(l) != zero) | (column(l + 4) != zero)) & lower) |
                            (column(l + 8) != Column{0.0f, 0.0f, 1.0f, 0.0f}) |
                            ((column(l + 12) != Column{0.0f, 0.0f, 0.0f, 1.0f}) & lower);
-    if (off[0] | off[1] | off[2] | off[3]) {
+    if (matrix_columns::anyLane(off)) {
         Mat4::multiply(parent, local, out);
         return;
     }
@@ -402,68 +406,112 @@ Rect Node::getBoundingBox() const {
 
 // ---------------------------------------------------------- transforms
 
+void Node::buildTransformWithTurns() const {
+    float x = _position.x, y = _position.y, z = positionZ();
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    if (_rotationQuat.x == 0.0f && _rotationQuat.y == 0.0f && _rotationQuat.z == 0.0f && _rotationQuat.w == 1.0f)
+        _transform = Mat4::IDENTITY;  // what the rotation of the identity quaternion gives, without the products
+    else
+        Mat4::createRotation(_rotationQuat, &_transform);
+    if (_rotationZ_X != _rotationZ_Y) {
+        // Rotation skew: each axis turns by its own angle.
+        const float radiansX = -_rotationZ_X * node_cpp::kDegToRad;
+        const float radiansY = -_rotationZ_Y * node_cpp::kDegToRad;
+        const float cx = std::cos(radiansX), sx = std::sin(radiansX);
+        const float cy = std::cos(radiansY), sy = std::sin(radiansY);
+        float* m = _transform.m;
+        for (int c = 0; c < 3; ++c) {
+            const float m0 = m[c * 4], m1 = m[c * 4 + 1];
+            m[c * 4] = cy * m0 - sx * m1;
+            m[c * 4 + 1] = sy * m0 + cx * m1;
+        }
+    }
+    // Translation × rotation: the rotation has no translation and a
+    // bottom row of (0, 0, 0, 1), so the product only fills the last
+    // column.
+    _transform.m[12] = x;
+    _transform.m[13] = y;
+    _transform.m[14] = z;
+    if (_scaleX != 1.0f) {
+        _transform.m[0] *= _scaleX;
+        _transform.m[1] *= _scaleX;
+        _transform.m[2] *= _scaleX;
+    }
+    if (_scaleY != 1.0f) {
+        _transform.m[4] *= _scaleY;
+        _transform.m[5] *= _scaleY;
+        _transform.m[6] *= _scaleY;
+    }
+    if (_scaleZ != 1.0f) {
+        _transform.m[8] *= _scaleZ;
+        _transform.m[9] *= _scaleZ;
+        _transform.m[10] *= _scaleZ;
+    }
+    if (_extras && (_extras->skewX != 0.0f || _extras->skewY != 0.0f)) {
+        const Mat4 skew(1, std::tan(_extras->skewX * node_cpp::kDegToRad), 0, 0,
+                        std::tan(_extras->skewY * node_cpp::kDegToRad), 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
+        _transform = _transform * skew;
+    }
+    if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
+        const float px = -_anchorPointInPoints.x, py = -_anchorPointInPoints.y;
+        _transform.m[12] += _transform.m[0] * px + _transform.m[4] * py;
+        _transform.m[13] += _transform.m[1] * px + _transform.m[5] * py;
+        _transform.m[14] += _transform.m[2] * px + _transform.m[6] * py;
+    }
+}
+
+[[gnu::always_inline]] inline void Node::buildTransformWithoutTurns() const {
+    float x = _position.x, y = _position.y;
+    const float z = positionZ();
+    if (_ignoreAnchorPointForPosition) {
+        x += _anchorPointInPoints.x;
+        y += _anchorPointInPoints.y;
+    }
+    // The identity scaled: what the turning build gives when there is no
+    // turn. An entry off the diagonal is 0 times the scale (-0 for a
+    // negative scale, NaN for an infinite one), as the in-place scaling
+    // leaves it; a scale of 1 leaves it +0 either way.
+    const float sx = _scaleX, sy = _scaleY, sz = _scaleZ;
+    const float zx = 0.0f * sx, zy = 0.0f * sy, zz = 0.0f * sz;
+    float tx = x, ty = y, tz = z;
+    if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
+        const float px = -_anchorPointInPoints.x, py = -_anchorPointInPoints.y;
+        tx += sx * px + zy * py;
+        ty += zx * px + sy * py;
+        tz += zx * px + zy * py;
+    }
+    float* m = _transform.m;
+    m[0] = sx, m[1] = zx, m[2] = zx, m[3] = 0.0f;
+    m[4] = zy, m[5] = sy, m[6] = zy, m[7] = 0.0f;
+    m[8] = zz, m[9] = zz, m[10] = sz, m[11] = 0.0f;
+    m[12] = tx, m[13] = ty, m[14] = tz, m[15] = 1.0f;
+}
+
+void Node::applyAdditionalTransform(Mat4* additional, bool rebuilt) const {
+    if (rebuilt) additional[1] = _transform;
+    if (_transformUpdated) _transform = additional[1] * additional[0];
+}
+
 const Mat4& Node::getNodeToParentTransform() const {
     const bool wasDirty = _transformDirty;
     if (_transformDirty) {
-        float x = _position.x, y = _position.y, z = positionZ();
-        if (_ignoreAnchorPointForPosition) {
-            x += _anchorPointInPoints.x;
-            y += _anchorPointInPoints.y;
-        }
-        if (_rotationQuat.x == 0.0f && _rotationQuat.y == 0.0f && _rotationQuat.z == 0.0f && _rotationQuat.w == 1.0f)
-            _transform = Mat4::IDENTITY;  // what the rotation of the identity quaternion gives, without the products
+        // Most nodes neither turn nor skew: the matrix is then the scale,
+        // the position and the anchor's offset, written once. The four
+        // quaternion tests at once, lane by lane as == (NaN turns).
+        using matrix_columns::Column;
+        Column quat;
+        static_assert(sizeof(Quaternion) == sizeof quat, "a quaternion is four floats");
+        std::memcpy(&quat, &_rotationQuat, sizeof quat);
+        if (matrix_columns::anyLane(quat != Column{0.0f, 0.0f, 0.0f, 1.0f}) || _rotationZ_X != _rotationZ_Y ||
+            (_extras && (_extras->skewX != 0.0f || _extras->skewY != 0.0f)))
+            buildTransformWithTurns();
         else
-            Mat4::createRotation(_rotationQuat, &_transform);
-        if (_rotationZ_X != _rotationZ_Y) {
-            // Rotation skew: each axis turns by its own angle.
-            const float radiansX = -_rotationZ_X * node_cpp::kDegToRad;
-            const float radiansY = -_rotationZ_Y * node_cpp::kDegToRad;
-            const float cx = std::cos(radiansX), sx = std::sin(radiansX);
-            const float cy = std::cos(radiansY), sy = std::sin(radiansY);
-            float* m = _transform.m;
-            for (int c = 0; c < 3; ++c) {
-                const float m0 = m[c * 4], m1 = m[c * 4 + 1];
-                m[c * 4] = cy * m0 - sx * m1;
-                m[c * 4 + 1] = sy * m0 + cx * m1;
-            }
-        }
-        // Translation × rotation: the rotation has no translation and a
-        // bottom row of (0, 0, 0, 1), so the product only fills the last
-        // column.
-        _transform.m[12] = x;
-        _transform.m[13] = y;
-        _transform.m[14] = z;
-        if (_scaleX != 1.0f) {
-            _transform.m[0] *= _scaleX;
-            _transform.m[1] *= _scaleX;
-            _transform.m[2] *= _scaleX;
-        }
-        if (_scaleY != 1.0f) {
-            _transform.m[4] *= _scaleY;
-            _transform.m[5] *= _scaleY;
-            _transform.m[6] *= _scaleY;
-        }
-        if (_scaleZ != 1.0f) {
-            _transform.m[8] *= _scaleZ;
-            _transform.m[9] *= _scaleZ;
-            _transform.m[10] *= _scaleZ;
-        }
-        if (_extras && (_extras->skewX != 0.0f || _extras->skewY != 0.0f)) {
-            const Mat4 skew(1, std::tan(_extras->skewX * node_cpp::kDegToRad), 0, 0,
-                            std::tan(_extras->skewY * node_cpp::kDegToRad), 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1);
-            _transform = _transform * skew;
-        }
-        if (_anchorPointInPoints.x != 0.0f || _anchorPointInPoints.y != 0.0f) {
-            const float px = -_anchorPointInPoints.x, py = -_anchorPointInPoints.y;
-            _transform.m[12] += _transform.m[0] * px + _transform.m[4] * py;
-            _transform.m[13] += _transform.m[1] * px + _transform.m[5] * py;
-            _transform.m[14] += _transform.m[2] * px + _transform.m[6] * py;
-        }
+            buildTransformWithoutTurns();
     }
-    if (Mat4* additional = additionalTransform()) {
-        if (wasDirty) additional[1] = _transform;
-        if (_transformUpdated) _transform = additional[1] * additional[0];
-    }
+    if (Mat4* additional = additionalTransform()) applyAdditionalTransform(additional, wasDirty);
     _transformDirty = false;
     _additionalTransformDirty = false;
     return _transform;
@@ -870,7 +918,9 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return processParentFlags(parentTransform, parentFlags, isVisitableByVisitingCamera());
 }
 
-uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags, bool visibleByCamera) {
+// Defined before its callers so that the visit gets it inlined.
+[[gnu::always_inline]] inline uint32_t Node::updateModelView(const Mat4& parentTransform, uint32_t parentFlags,
+                                                             bool visibleByCamera) {
     // Without a parent there is no size to resolve against; the position
     // stays as it was.
     if (_usingNormalizedPosition && _parent && ((parentFlags & FLAGS_CONTENT_SIZE_DIRTY) || _normalizedPositionDirty)) {
@@ -892,19 +942,31 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
     return flags;
 }
 
+uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFlags, bool visibleByCamera) {
+    return updateModelView(parentTransform, parentFlags, visibleByCamera);
+}
+
 void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     // A script's nil renderer draws nothing (every draw and visit answers so).
     if (!renderer) return;
     if (!_visible) return;
     // Asked once: the camera being visited and the mask stay as they are
     // until the children's visits.
-    const bool visibleByCamera = isVisitableByVisitingCamera();
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags, visibleByCamera);
+    const Camera* camera = Camera::getVisitingCamera();
+    const bool visibleByCamera = camera == nullptr || (camera->getCameraFlag() & _cameraMask) != 0;
+    const uint32_t flags = updateModelView(parentTransform, parentFlags, visibleByCamera);
 
     RenderHost::modelViewStack().push(_modelViewTransform);
 
-    if (!_children.empty()) sortAllChildren();
-    node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags, visibleByCamera);
+    if (_children.empty()) {
+        // Most nodes drawn are leaves: nothing to sort or to visit around
+        // the draw, unless the draw itself adds a child.
+        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
+        if (!_children.empty()) node_cpp::visitFrom(_children, 0, renderer, _modelViewTransform, flags);
+    } else {
+        sortAllChildren();
+        node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags, visibleByCamera);
+    }
 
     // Asked again: a draw may have replaced the Director.
     RenderHost::modelViewStack().pop();

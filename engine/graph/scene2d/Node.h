@@ -417,6 +417,15 @@ protected:
     // exit hook that looks at it sees no child being released under it.
     void releaseAllChildren(Vector<Node*>& list, bool cleanup);
     void updateRotationQuat();
+    // The two ways _transform is rebuilt: with a rotation, rotation skew or
+    // skew, and the plain kind most nodes are.
+    [[gnu::noinline]] void buildTransformWithTurns() const;
+    void buildTransformWithoutTurns() const;
+    // The additional transform kept apart from, and applied after, the
+    // node's own.
+    [[gnu::noinline]] void applyAdditionalTransform(Mat4* additional, bool rebuilt) const;
+    // What processParentFlags does, inlined into the visit.
+    uint32_t updateModelView(const Mat4& parentTransform, uint32_t parentFlags, bool visibleByCamera);
     void markTransformDirty() {
         _transformUpdated = true;
         _transformDirty = true;

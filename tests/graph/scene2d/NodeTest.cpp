@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -603,6 +605,143 @@ TEST_F(NodeTest, ModelViewIsTheParentsTimesTheNodesOwn) {
                              parent->getModelViewTransform() * child->getNodeToParentTransform());
         }
     }
+}
+
+// Opens the build for turning nodes to the comparison below.
+class TransformBuilds : public Node {
+public:
+    static TransformBuilds* create() {
+        auto* node = new TransformBuilds();
+        node->init();
+        node->autorelease();
+        return node;
+    }
+    Mat4 withTurns() {
+        buildTransformWithTurns();
+        return _transform;
+    }
+};
+
+// Entry by entry the same bits, the sign of a zero included. Two NaNs
+// count as the same: which of two NaNs a sum passes on is the compiler's
+// choice of operand order, in either build.
+bool sameBits(const Mat4& a, const Mat4& b) {
+    for (int i = 0; i < 16; ++i) {
+        if (std::isnan(a.m[i]) && std::isnan(b.m[i])) continue;
+        if (std::memcmp(&a.m[i], &b.m[i], sizeof a.m[i]) != 0) return false;
+    }
+    return true;
+}
+
+std::string entries(const Mat4& m) {
+    std::string text;
+    for (float v : m.m) text += std::to_string(v) + " ";
+    return text;
+}
+
+// The build for a node that does not turn writes its entries directly; it
+// must give what the turning build gives with no turn, bit for bit: the
+// sign of each zero and every NaN and infinity included.
+TEST_F(NodeTest, AnUnturnedTransformIsTheTurningBuildsBitForBit) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float scales[] = {1.0f, -1.0f, 0.0f, -0.0f, 2.5f, -3e38f, 1e-40f, inf, -inf, nan};
+    struct Shape {
+        const char* name;
+        Size size;
+        Vec2 anchor;
+        Vec2 position;
+        float z;
+        bool ignoreAnchor;
+    };
+    const Shape shapes[] = {
+        {"no anchor", Size(40, 20), Vec2(0, 0), Vec2(3, -4), 0, false},
+        {"centred", Size(40, 20), Vec2(0.5f, 0.5f), Vec2(3, -4), 0, false},
+        {"anchor on y alone", Size(40, 20), Vec2(0, 1), Vec2(-0.0f, 0), 0, false},
+        {"anchor at a negative zero", Size(40, 20), Vec2(-0.0f, 0.5f), Vec2(-0.0f, -0.0f), -0.0f, false},
+        {"anchor ignored", Size(40, 20), Vec2(0.5f, 0.5f), Vec2(7, 8), 2, true},
+        {"huge and infinite", Size(3e38f, inf), Vec2(0.5f, 0.5f), Vec2(-3e38f, 1e-40f), inf, false},
+        {"NaN size", Size(nan, 10), Vec2(1, 1), Vec2(nan, 1), 0, false},
+    };
+    for (const Shape& shape : shapes) {
+        for (float sx : scales) {
+            for (float sy : scales) {
+                for (float sz : {1.0f, -0.0f, nan}) {
+                    TransformBuilds* node = TransformBuilds::create();
+                    node->setContentSize(shape.size);
+                    node->setAnchorPoint(shape.anchor);
+                    node->setPosition(shape.position);
+                    node->setPositionZ(shape.z);
+                    node->setIgnoreAnchorPointForPosition(shape.ignoreAnchor);
+                    node->setScaleX(sx);
+                    node->setScaleY(sy);
+                    node->setScaleZ(sz);
+                    const Mat4 direct = node->getNodeToParentTransform();
+                    const Mat4 turning = node->withTurns();
+                    EXPECT_TRUE(sameBits(direct, turning)) << shape.name << ", scale " << sx << " " << sy << " " << sz
+                                                           << ": " << entries(direct) << "against " << entries(turning);
+                }
+            }
+        }
+    }
+}
+
+// The model-view of a node whose own matrix is of the plain 2D kind takes
+// a shorter product; where that kind is told apart, one entry off it in any
+// place (NaN included) must take the full product, and the plain kind must
+// give the full product's bits wherever no sum comes out zero.
+TEST_F(NodeTest, TheModelViewTakesTheFullProductWhenTheNodesOwnIsNotPlain) {
+    Mat4 parent;
+    for (int i = 0; i < 16; ++i) parent.m[i] = 0.37f * float(i + 1) - 2.1f + (i % 3 == 0 ? 0.011f : 0.0f);
+    Mat4 plain = Mat4::IDENTITY;
+    plain.m[0] = 1.5f;
+    plain.m[1] = -0.25f;
+    plain.m[4] = 0.75f;
+    plain.m[5] = -2.0f;
+    plain.m[12] = 31.0f;
+    plain.m[13] = -17.5f;
+    // The entries the plain kind fixes at 0 or 1.
+    const int fixed[] = {2, 3, 6, 7, 8, 9, 10, 11, 14, 15};
+    std::vector<std::pair<std::string, Mat4>> locals = {{"plain", plain}};
+    for (int entry : fixed) {
+        for (float value : {0.5f, -0.0f, std::numeric_limits<float>::quiet_NaN()}) {
+            Mat4 local = plain;
+            local.m[entry] = value;
+            locals.push_back({"entry " + std::to_string(entry) + " = " + std::to_string(value), local});
+        }
+    }
+    for (const auto& [name, local] : locals) {
+        Node* node = Node::create();
+        node->setNodeToParentTransform(local);
+        node->processParentFlags(parent, Node::FLAGS_TRANSFORM_DIRTY, true);
+        Mat4 full;
+        Mat4::multiply(parent, local, &full);
+        EXPECT_TRUE(sameBits(node->getModelViewTransform(), full))
+            << name << ": " << entries(node->getModelViewTransform()) << "against " << entries(full);
+    }
+}
+
+// A leaf's draw that adds a child sees that child visited in the same visit,
+// after the draw, as a node with children always did.
+class AdoptingNode : public LogNode {
+public:
+    static AdoptingNode* create(const std::string& name) {
+        auto* node = new AdoptingNode();
+        node->init();
+        node->setName(name);
+        node->autorelease();
+        return node;
+    }
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override {
+        LogNode::draw(renderer, transform, flags);
+        if (getChildrenCount() == 0) addChild(LogNode::create("adopted"));
+    }
+};
+
+TEST_F(NodeTest, ALeafThatAdoptsInItsDrawHasTheChildVisitedAfterIt) {
+    AdoptingNode* leaf = AdoptingNode::create("leaf");
+    leaf->visit(director->getRenderer(), Mat4::IDENTITY, 0);
+    EXPECT_EQ(eventLog(), (std::vector<std::string>{"draw leaf", "draw adopted"}));
 }
 
 // Custom draws, clipping and render textures read the model-view off the
