@@ -257,6 +257,26 @@ const char* const kBunnyScene = R"(
         end
 )";
 
+// The bunnymark's motion of bunny i, ending with its new place in x and
+// H - y; both bunny-step cases put their call after it.
+const char* const kBunnyMove = R"(
+                        local x, y = xs[i] + vxs[i], ys[i] + vys[i]
+                        local vy = vys[i] + G
+                        if x > W then vxs[i] = -vxs[i] x = W elseif x < 0 then vxs[i] = -vxs[i] x = 0 end
+                        if y > H then vy = -vy * B y = H elseif y < 0 then vy = 0 y = 0 end
+                        xs[i], ys[i], vys[i] = x, y, vy
+)";
+
+// Thread seconds one call of the global function `name` takes, or a huge
+// figure when it raised.
+double timedBunnyPass(lua_State* L, const char* name) {
+    const double start = BindingsBench::threadSeconds();
+    lua_getglobal(L, name);
+    const bool ok = lua_pcall(L, 0, 0, 0) == 0;
+    if (!ok) lua_pop(L, 1);
+    return ok ? BindingsBench::threadSeconds() - start : 1e9;
+}
+
 // The bunnymark's Lua step alone (no frame drawn) on 30,000 sprites, one
 // setPosition a bunny, against the same step calling the bare C function
 // instead and calling the generated wrapper (every call before the direct
@@ -270,12 +290,7 @@ void BM_BunnyStep(benchmark::State& state) {
         local function make(move)
             return function()
                 for _ = 1, 10 do
-                    for i = 1, N do
-                        local x, y = xs[i] + vxs[i], ys[i] + vys[i]
-                        local vy = vys[i] + G
-                        if x > W then vxs[i] = -vxs[i] x = W elseif x < 0 then vxs[i] = -vxs[i] x = 0 end
-                        if y > H then vy = -vy * B y = H elseif y < 0 then vy = 0 y = 0 end
-                        xs[i], ys[i], vys[i] = x, y, vy
+                    for i = 1, N do)" + kBunnyMove + R"(
                         move(sprites[i], x, H - y)
                     end
                 end
@@ -294,13 +309,7 @@ void BM_BunnyStep(benchmark::State& state) {
         state.SkipWithError("the bunnies were not made");
         return;
     }
-    auto pass = [L](const char* name) {
-        const double start = BindingsBench::threadSeconds();
-        lua_getglobal(L, name);
-        const bool ok = lua_pcall(L, 0, 0, 0) == 0;
-        if (!ok) lua_pop(L, 1);
-        return ok ? BindingsBench::threadSeconds() - start : 1e9;
-    };
+    auto pass = [L](const char* name) { return timedBunnyPass(L, name); };
     double step = 1e9, bareStep = 1e9, wrapperStep = 1e9;
     for (auto _ : state) {
         step = std::min(step, pass("bench_bunny_step"));
@@ -338,12 +347,7 @@ void BM_BunnyStepCold(benchmark::State& state) {
             return assert(loadstring([[
                 local sprites, xs, ys, vxs, vys, N, W, H, G, B, bare = ...
                 return function()
-                    for i = 1, N do
-                        local x, y = xs[i] + vxs[i], ys[i] + vys[i]
-                        local vy = vys[i] + G
-                        if x > W then vxs[i] = -vxs[i] x = W elseif x < 0 then vxs[i] = -vxs[i] x = 0 end
-                        if y > H then vy = -vy * B y = H elseif y < 0 then vy = 0 y = 0 end
-                        xs[i], ys[i], vys[i] = x, y, vy
+                    for i = 1, N do)lua" + kBunnyMove + R"lua(
                         ]] .. call .. [[
                     end
                 end]]))(sprites, xs, ys, vxs, vys, N, W, H, G, B, bare)
@@ -360,11 +364,7 @@ void BM_BunnyStepCold(benchmark::State& state) {
     static std::vector<char> other(64 << 20);
     auto pass = [L](const char* name) {
         for (size_t i = 0; i < other.size(); i += 64) other[i] = static_cast<char>(other[i] + 1);
-        const double start = BindingsBench::threadSeconds();
-        lua_getglobal(L, name);
-        const bool ok = lua_pcall(L, 0, 0, 0) == 0;
-        if (!ok) lua_pop(L, 1);
-        return ok ? BindingsBench::threadSeconds() - start : 1e9;
+        return timedBunnyPass(L, name);
     };
     std::vector<double> steps, bares;
     for (int warm = 0; warm < 3; ++warm) {

@@ -468,8 +468,10 @@ void Sprite::setVertexCoords(const Rect& rect, V3F_C4B_T2F_Quad* outQuad) {
         setDirty(true);
         return;
     }
-    if (_renderMode == RenderMode::QUAD)
-        _offsetPosition = Vec2(_offsetPosition.x * getStretchFactor().x, _offsetPosition.y * getStretchFactor().y);
+    if (_renderMode == RenderMode::QUAD) {
+        const Vec2& stretch = getStretchFactor();
+        _offsetPosition = Vec2(_offsetPosition.x * stretch.x, _offsetPosition.y * stretch.y);
+    }
     const float x1 = _offsetPosition.x + rect.origin.x;
     const float y1 = _offsetPosition.y + rect.origin.y;
     const float x2 = x1 + rect.size.width;
@@ -682,8 +684,7 @@ SpriteFrame* Sprite::getSpriteFrame() const {
     const float f = sprite_cpp::scale();
     return SpriteFrame::createWithTexture(
         _texture, Rect(_rect.origin.x * f, _rect.origin.y * f, _rect.size.width * f, _rect.size.height * f),
-        _rectRotated,
-        Vec2(unflippedOffsetPositionFromCenter().x * f, unflippedOffsetPositionFromCenter().y * f),
+        _rectRotated, unflippedOffsetPositionFromCenter() * f,
         Size(_originalContentSize.width * f, _originalContentSize.height * f));
 }
 
