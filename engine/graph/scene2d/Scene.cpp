@@ -155,6 +155,9 @@ void Scene::render(Renderer* renderer, const Mat4& eyeTransform, const Mat4* eye
 
 void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* eyeProjections,
                    unsigned int multiViewCount) {
+    // Without a renderer nothing is drawn; every camera's pass would end in
+    // a render on it.
+    if (!renderer) return;
     const Mat4& transform = getNodeToParentTransform();
     // Copied: a camera pass may add or remove cameras.
     const std::vector<Camera*> cameras = getCameras();

@@ -14,6 +14,7 @@
 #include "scene2d/Camera.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
+#include "view/GLView.h"
 
 using namespace cairn;
 using namespace cairn::sgtest;
@@ -112,6 +113,23 @@ TEST_F(SceneTest, CameraMaskSelectsWhatEachCameraDraws) {
     EXPECT_EQ(eventLog(), (std::vector<std::string>{"draw both", "draw child of second", "draw both", "draw second"}));
     // No camera is visiting outside a render.
     EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
+}
+
+TEST_F(SceneTest, ARenderWithoutARendererDrawsNothingAndLeavesTheStacks) {
+    useView(960, 640);
+    Scene* scene = Scene::create();
+    scene->addChild(Camera::create());
+    scene->addChild(LogNode::create("drawn"));
+    scene->onEnter();
+    ASSERT_EQ(scene->getCameras().size(), 2u);
+    eventLog().clear();
+    const Mat4 projection = director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    scene->render(nullptr, Mat4::IDENTITY, nullptr);
+    director->getOpenGLView()->renderScene(scene, nullptr);
+    EXPECT_TRUE(eventLog().empty());
+    EXPECT_EQ(director->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION), projection);
+    EXPECT_EQ(Camera::getVisitingCamera(), nullptr);
+    scene->onExit();
 }
 
 TEST_F(CameraTest, DefaultCameraFollowsTheDirectorProjection) {
