@@ -1,6 +1,7 @@
 // Reading response heads line by line: heads replace each other, repeats
 // join, folded lines continue, trailers and noise are skipped, malformed
-// status lines stop the reading; and the Content-Range reader.
+// status lines and lengths that are not one length stop the reading; and
+// the Content-Range reader.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -49,6 +50,42 @@ TEST(HttpHeadParserTest, MalformedStatusLinesStopTheReading) {
         EXPECT_FALSE(ok);
         EXPECT_TRUE(heads.empty());
     }
+}
+
+TEST(HttpHeadParserTest, AFinalHeadNeedsOneContentLength) {
+    struct Case {
+        std::vector<std::string> fields;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"Content-Length: 5"}, true},
+        {{"Content-Length: 5", "Content-Length: 5"}, true},
+        {{"Content-Length: 0005, 5"}, true},
+        {{"Content-Length: 9223372036854775807"}, true},
+        {{"Content-Length: 3", "Content-Length: 6"}, false},
+        {{"Content-Length: 18446744073709551616"}, false},
+        {{"Content-Length: 9223372036854775808"}, false},
+        {{"Content-Length: -5"}, false},
+        {{"Content-Length: 5x"}, false},
+        {{"Content-Length:"}, false},
+        {{"Content-Length: 5,"}, false},
+        // The chunks frame the body; the length is not read.
+        {{"Transfer-Encoding: chunked", "Content-Length: -5"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields[0] + (c.fields.size() > 1 ? " + " + c.fields[1] : ""));
+        std::vector<std::string> lines = {"HTTP/1.1 200 OK"};
+        lines.insert(lines.end(), c.fields.begin(), c.fields.end());
+        lines.push_back("");
+        bool ok = true;
+        os::HttpHeadParser parser(nullptr);
+        for (const auto& l : lines) ok = parser.feedLine(l.data(), l.size()) && ok;
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(parser.complete(), c.ok);
+        EXPECT_EQ(parser.failed(), !c.ok);
+    }
+    // An interim head frames no body.
+    EXPECT_EQ(readHeads({"HTTP/1.1 100 Continue", "Content-Length: x", "", "HTTP/1.1 200 OK", ""}).size(), 2u);
 }
 
 TEST(HttpHeadParserTest, ContentRange) {

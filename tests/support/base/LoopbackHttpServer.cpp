@@ -155,6 +155,22 @@ void LoopbackHttpServer::serve(int c) {
         close(c);
         return;
     }
+    if (reply.raw) {
+        struct Wire : LoopbackWire {
+            Wire(int fd, const LoopbackHttpServer& server) : fd(fd), server(server) {}
+            bool send(const std::string& bytes) override { return !gone && !(gone = !sendAll(fd, bytes)); }
+            bool pause(std::chrono::milliseconds time) override { return !gone && server.pause(time); }
+            int fd;
+            const LoopbackHttpServer& server;
+            bool gone = false;
+        } wire(c, *this);
+        reply.raw(wire);
+        shutdown(c, SHUT_WR);
+        while (recv(c, buf, sizeof buf, 0) > 0) {
+        }
+        close(c);
+        return;
+    }
     std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reply.reason + "\r\n";
     for (const auto& h : reply.headers) out += h.first + ": " + h.second + "\r\n";
     out += "Connection: close\r\n";
