@@ -151,6 +151,8 @@ struct URLSessionTransfer {
     std::string tempName;
     FILE* file = nullptr;
     int64_t resumeOffset = 0;
+    // The request asked for the rest of a file with "Range".
+    bool rangeAsked = false;
     int64_t written = 0;
     int64_t expectedTotal = -1;
     bool localFailure = false;
@@ -232,6 +234,14 @@ bool URLSessionCore::onHeadLine(URLSessionTransfer* t, const char* data, size_t 
                                   location && !location->empty();
             if (interim || followed || t->localFailure) return;
             t->status = code;
+            if (code == 206 && !t->rangeAsked) {
+                // Part of a body taken for the whole would be a corrupt file
+                // or answer reported as a success.
+                t->localFailure = true;
+                t->localError.code = kURLErrorBadServerResponse;
+                t->localError.description = "the server answered with a part it was not asked for";
+                return;
+            }
             const std::string* etag = httpField(fields, "ETag");
             const std::string* modified = httpField(fields, "Last-Modified");
             const std::string* length = httpField(fields, "Content-Length");
@@ -369,6 +379,7 @@ void URLSessionCore::start(Command& c) {
             return;
         }
         if (t->resumeOffset > 0) {
+            t->rangeAsked = true;
             t->headers =
                 curl_slist_append(t->headers, ("Range: bytes=" + std::to_string(t->resumeOffset) + "-").c_str());
             const std::string& validator = from->etag.empty() ? from->lastModified : from->etag;
