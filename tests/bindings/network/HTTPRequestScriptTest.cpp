@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 
 #include "LoopbackHttpServer.h"
@@ -51,6 +52,28 @@ test::LoopbackReply route(const test::LoopbackRequest& request) {
     } else if (path == "/cookie") {
         reply.headers = {{"Set-Cookie", "session=abc123; Path=/"}};
         reply.body = "fed";
+    } else if (path == "/endless") {
+        reply.chunked = reply.endless = true;
+        reply.chunkSize = 1 << 16;
+        reply.body.assign(1 << 16, 'e');
+    } else {
+        // A hostile server's answers, byte for byte.
+        static const std::map<std::string, std::string> raw = {
+            {"/cut-head", "HTTP/1.1 200 OK\r\nContent-Le"},
+            {"/cut-body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"},
+            {"/length-2^64", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551616\r\n\r\nabc"},
+            {"/two-lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 6\r\n\r\nabcdef"},
+            {"/garbage", "SURPRISE\r\n\r\nabc"},
+            {"/loop", "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n"},
+            {"/to-file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n"},
+            {"/to-ftp", "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:" + std::to_string(closedPort()) +
+                            "/x\r\nContent-Length: 0\r\n\r\n"},
+        };
+        auto it = raw.find(path);
+        if (it != raw.end()) {
+            const std::string bytes = it->second;
+            reply.raw = [bytes](test::LoopbackWire& w) { w.send(bytes); };
+        }
     }
     return reply;
 }

@@ -143,6 +143,36 @@ case("FailuresCarryCurlsCodeAndText", function()
     end
 end)
 
+-- A hostile server: every answer that is not one fails with curl's code
+-- and text, in one final event, and holds no body; a body without end
+-- stops at the HTTP client's bound instead of taking all memory.
+case("HostileAnswersFail", function()
+    for _, c in ipairs({
+        {"/endless", 63, "Maximum file size exceeded"},
+        {"/cut-head", 56, "Failure when receiving data from the peer"},
+        {"/cut-body", 18, "Transferred a partial file"},
+        {"/length-2^64", 8, "Weird server reply"},
+        {"/two-lengths", 8, "Weird server reply"},
+        {"/garbage", 1, "Unsupported protocol"},
+        {"/loop", 47, "Number of redirects hit maximum amount"},
+        {"/to-file", 1, "Unsupported protocol"},
+        {"/to-ftp", 1, "Unsupported protocol"},
+    }) do
+        local path, code, text = c[1], c[2], c[3]
+        events = {}
+        req = cc.HTTPRequest:createWithUrl(listener, URL .. path)
+        req:retain()
+        req:setTimeout(5)
+        req:start()
+        assert(finished(), "no final event for " .. path)
+        for _ = 1, 3 do frame() end
+        expect_eq(finals(), "failed", path)
+        expect_eq(req:getErrorCode() .. "|" .. req:getErrorMessage(), code .. "|" .. text, path)
+        expect_true(req:getResponseDataLength() <= 64 * 1024 * 1024, path)
+        req:release()
+    end
+end)
+
 case("CancelSendsOneCancelledAndTheStateEndsFailed", function()
     req = cc.HTTPRequest:createWithUrl(listener, URL .. "/hold")
     req:retain()
