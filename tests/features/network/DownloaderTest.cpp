@@ -5,6 +5,7 @@
 // destruction, and the faults mended (resume across URLs, where resume data
 // lives, paths that leave Documents, data tasks answered with an error,
 // hostile answers to fresh and resumed downloads).
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,8 +13,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <dirent.h>
 
 #include "LoopbackHttpServer.h"
 #include "NetworkTestSupport.h"
@@ -470,8 +469,10 @@ TEST_F(DownloaderTest, HostileAnswersFailFileAndDataTasksAlike) {
         int internal;  // -1: any
     };
     const std::vector<Case> cases = {
-        {"/part-unasked", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 100-102/1000\r\n"
-                          "Content-Length: 3\r\n\r\nabc", os::kURLErrorBadServerResponse},
+        {"/part-unasked",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 100-102/1000\r\n"
+         "Content-Length: 3\r\n\r\nabc",
+         os::kURLErrorBadServerResponse},
         {"/mid-body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", os::kURLErrorNetworkConnectionLost},
         {"/length-2^64", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551616\r\n\r\nabc",
          os::kURLErrorBadServerResponse},
@@ -537,13 +538,17 @@ TEST_F(DownloaderTest, ResumedDownloadsTakeOnlyTheRangeAskedFor) {
         bool ok;
     };
     const std::vector<Case> cases = {
-        {"/other-offset", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-19/20\r\nContent-Length: 15\r\n"
-                          "\r\n56789abcdefghij", false},
+        {"/other-offset",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-19/20\r\nContent-Length: 15\r\n"
+         "\r\n56789abcdefghij",
+         false},
         {"/no-range", "HTTP/1.1 206 Partial Content\r\nContent-Length: 10\r\n\r\nabcdefghij", false},
         {"/cut", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\nabc",
          false},
-        {"/good", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\n"
-                  "abcdefghij", true},
+        {"/good",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\n"
+         "abcdefghij",
+         true},
     };
     std::map<std::string, std::function<void(test::LoopbackWire&)>> answers;
     for (const Case& c : cases) answers[c.path] = answerBytes(c.bytes);

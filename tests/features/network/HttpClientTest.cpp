@@ -3,13 +3,12 @@
 // limit, ordering of deliveries, TLS trust, a hostile server's answers and
 // the faults mended (header injection, a thread that cannot start).
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <zlib.h>
 
 #include "LoopbackHttpServer.h"
 #include "NetworkTestSupport.h"
@@ -327,8 +326,10 @@ TEST_F(HttpClientTest, HostileAnswersFailOrKeepTheirMeaning) {
         {"/length-2^63", bytes("HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\nabc"), false, ""},
         {"/two-lengths", bytes("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 6\r\n\r\nabcdef"), false, ""},
         {"/chunk-short", bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"), false, ""},
-        {"/chunk-garbage", bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"), false, ""},
-        {"/chunk-huge", bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\nabc"), false, ""},
+        {"/chunk-garbage", bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"), false,
+         ""},
+        {"/chunk-huge", bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\nabc"), false,
+         ""},
         {"/chunk-no-end", bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n"), false, ""},
         {"/garbage-status", bytes("SURPRISE\r\n\r\nabc"), false, ""},
         {"/status-letters", bytes("HTTP/1.1 2x0 OK\r\nContent-Length: 3\r\n\r\nabc"), false, ""},
@@ -359,10 +360,10 @@ TEST_F(HttpClientTest, HostileAnswersFailOrKeepTheirMeaning) {
         {"/gzip-bomb", bomb(true), false, ""},
         {"/deflate-bomb", bomb(false), false, ""},
         {"/loop", bytes("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n"), false, ""},
-        {"/to-file", bytes("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"),
-         false, ""},
-        {"/to-ftp", bytes("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:1/x\r\nContent-Length: 0\r\n\r\n"),
-         false, ""},
+        {"/to-file", bytes("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"), false,
+         ""},
+        {"/to-ftp", bytes("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:1/x\r\nContent-Length: 0\r\n\r\n"), false,
+         ""},
         {"/to-path", bytes("HTTP/1.1 302 Found\r\nLocation: /etc/passwd\r\nContent-Length: 0\r\n\r\n"), true,
          "no such path"},
     };

@@ -8,10 +8,10 @@
 #include <new>
 
 #include "base/Log.h"
-#include "director/Director.h"
-#include "network/HttpAsynConnection.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
+#include "director/Director.h"
+#include "network/HttpAsynConnection.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/LuaValue.h"
