@@ -251,6 +251,14 @@ public:
                     freeMessage(m);
                 }
             }
+            if (created) {
+                // No connection is being serviced here, so one can be
+                // closed synchronously.
+                std::lock_guard<std::recursive_mutex> lock(ws::liveMutex());
+                const std::vector<WebSocket*> sockets = ws::liveSockets();
+                for (WebSocket* socket : sockets)
+                    if (ws::isLive(socket)) socket->dropIfClosedWhileConnecting();
+            }
             if (created) lws_service(created, 2);
             std::this_thread::sleep_for(ws::kRoundSleep);
         }
@@ -605,7 +613,18 @@ int WebSocket::onSocketCallback(WsThreadHelper& helper, struct lws* wsi, int rea
     }
 }
 
+void WebSocket::dropIfClosedWhileConnecting() {
+    if (!_connection || _established || _dropped) return;
+    {
+        std::lock_guard<std::mutex> lock(_readyStateMutex);
+        if (_readyState != State::CLOSING) return;
+    }
+    _dropped = true;
+    lws_set_timeout(_connection, PENDING_TIMEOUT_AWAITING_SERVER_RESPONSE, LWS_TO_KILL_SYNC);
+}
+
 void WebSocket::onConnectionOpened() {
+    _established = true;
     // Starts the writable events; a close asked for meanwhile takes effect
     // at the first of them.
     if (_connection) lws_callback_on_writable(_connection);
@@ -624,7 +643,8 @@ void WebSocket::onConnectionError() {
         if (_readyState == State::CLOSED) return;
         _readyState = State::CLOSING;
     }
-    post([](WebSocket* s, Delegate* d) { d->onError(s, ErrorCode::CONNECT_FAILED); });
+    // A connection dropped on the caller's request failed nobody.
+    if (!_dropped) post([](WebSocket* s, Delegate* d) { d->onError(s, ErrorCode::CONNECT_FAILED); });
     onConnectionClosed();
 }
 

@@ -95,7 +95,8 @@ public:
     void closeAsync();
     // Blocks until the worker has seen the connection close, then calls
     // onClose directly. A socket that never requested a connection counts
-    // as closed at once.
+    // as closed at once; one still in its handshake is dropped at the
+    // worker's next round, without waiting for the server's answer.
     void close();
 
     State getReadyState();
@@ -130,6 +131,11 @@ private:
     // closes) past the size cap.
     int receivePiece(const void* in, ssize_t len, bool messageEnds, bool isBinary);
     int onConnectionWritable(WsThreadHelper& helper);
+    // Between the library's service calls: a close asked for before the
+    // handshake ended drops the connection at once, where it would
+    // otherwise wait for the server's answer (close() blocking the main
+    // thread meanwhile) or for the library's time-out.
+    void dropIfClosedWhileConnecting();
 
     std::mutex _readyStateMutex;
     State _readyState = State::CONNECTING;
@@ -151,6 +157,10 @@ private:
     // Worker only: the protocol named in the server's handshake answer,
     // copied before the library drops the headers.
     std::string _serverProtocol;
+    // Worker only: the handshake ended; the connection was dropped by
+    // dropIfClosedWhileConnecting.
+    bool _established = false;
+    bool _dropped = false;
     // Main thread only.
     bool _closeDelivered = false;
     EventListenerCustom* _resetListener = nullptr;

@@ -3,7 +3,7 @@
 // shared worker, closing in every phase, TLS verification, and the faults
 // it must not have (an unbounded message, a worker without a context, a
 // close that never returns, events of a destroyed socket reaching a new
-// one).
+// one), and a hostile server's frames and silences.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -516,6 +516,86 @@ TEST_F(WebSocketTlsTest, ACaFileIsTheWholeTrust) {
 TEST_F(WebSocketTlsTest, WithoutACaFileTheDefaultStoreDecides) {
     setenv("SSL_CERT_FILE", dir->file("ca.pem").c_str(), 1);
     EXPECT_EQ(connect("localhost", ""), (std::vector<std::string>{"open", "text secure"}));
+}
+
+
+// Frames no server may send close the socket once, with onClose last (and
+// onError first where the client itself gave up), bounded in time and
+// memory; a flood of pings leaves the socket open and answering.
+TEST_F(WebSocketTest, HostileFramesCloseTheSocketOnce) {
+    nettesting::setMaxMessageSize(1 << 20);
+    struct Case {
+        const char* path;
+        std::vector<std::string> events;
+    };
+    const std::vector<std::string> closes = {"open", "close 3"};
+    const std::vector<Case> cases = {
+        {"huge-length", {"open", "error 1", "close 3"}},
+        {"length-msb", closes},
+        {"fragmented-ping", closes},
+        {"long-ping", closes},
+        {"bad-close-code", closes},
+        {"close-1005", closes},
+        {"close-one-byte", closes},
+        {"reserved-opcode", closes},
+        {"rsv-bits", closes},
+        {"lone-continuation", closes},
+    };
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (const Case& c : cases) {
+        recorders.push_back(std::make_unique<Recorder>());
+        open(std::string("/hostile/") + c.path, *recorders.back());
+    }
+    const bool closed = pumpEventsUntil([&] {
+        for (auto& r : recorders)
+            if (!r->closed()) return false;
+        return true;
+    });
+    pumpEventsFor(0.05);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(recorders[i]->events, cases[i].events);
+    }
+    ASSERT_TRUE(closed);
+
+    Recorder flood;
+    WebSocket* ws = open("/hostile/ping-flood", flood);
+    ASSERT_TRUE(pumpEventsUntil([&] { return flood.has("text after") || flood.closed(); }));
+    ws->send("still here");
+    ASSERT_TRUE(pumpEventsUntil([&] { return flood.has("text still here") || flood.closed(); }));
+    EXPECT_EQ(flood.events, (std::vector<std::string>{"open", "text after", "text still here"}));
+    EXPECT_EQ(ws->getReadyState(), WebSocket::State::OPEN);
+}
+
+// A server that never answers the handshake, or never answers the close
+// frame: both ways of closing end at once, with onClose alone.
+TEST_F(WebSocketTest, ClosingNeverWaitsForAServerThatDoesNotAnswer) {
+    for (const char* path : {"/hostile/silent", "/hostile/deaf"}) {
+        for (bool sync : {true, false}) {
+            SCOPED_TRACE(std::string(path) + (sync ? " close" : " closeAsync"));
+            Recorder r;
+            WebSocket* ws = open(path, r);
+            ASSERT_TRUE(pumpEventsUntil([&] { return !server->log(std::string("handshake ") + path).empty(); }));
+            const bool deaf = std::string(path) == "/hostile/deaf";
+            if (deaf) {
+                ASSERT_TRUE(opened(r));
+            }
+            const auto start = std::chrono::steady_clock::now();
+            if (sync) {
+                ws->close();
+            } else {
+                ws->closeAsync();
+                ASSERT_TRUE(pumpEventsUntil([&] { return r.closed(); }));
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            pumpEventsFor(0.2);
+            std::vector<std::string> want;
+            if (deaf) want.push_back("open");
+            want.push_back(sync ? "close 2" : "close 3");
+            EXPECT_EQ(r.events, want);
+            sockets.clear();
+        }
+    }
 }
 
 }  // namespace

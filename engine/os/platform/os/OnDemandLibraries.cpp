@@ -203,6 +203,8 @@ CAIRN_ON_DEMAND(LWS_LIB, int, lws_write,
 CAIRN_ON_DEMAND_VOID(LWS_LIB, lws_close_reason,
                      (struct lws * wsi, enum lws_close_status status, unsigned char* buf, size_t len),
                      (wsi, status, buf, len))
+CAIRN_ON_DEMAND_VOID(LWS_LIB, lws_set_timeout, (struct lws * wsi, enum pending_timeout reason, int secs),
+                     (wsi, reason, secs))
 CAIRN_ON_DEMAND(LWS_LIB, struct lws_context*, lws_get_context, (const struct lws* wsi), (wsi), nullptr)
 CAIRN_ON_DEMAND(LWS_LIB, void*, lws_wsi_user, (struct lws * wsi), (wsi), nullptr)
 CAIRN_ON_DEMAND(LWS_LIB, int, lws_frame_is_binary, (struct lws * wsi), (wsi), 0)
