@@ -116,6 +116,22 @@ bool safeForHandshake(const std::string& text) {
     return true;
 }
 
+// Where a server's redirect of the handshake may lead: a path of the same
+// server, or a WebSocket or web address. Anything else (a local file,
+// another protocol, a host without a scheme) the library would try to
+// reach as best it could, until its time-out. (A secure connection stays
+// secure: the library keeps TLS across a redirect.)
+bool redirectAllowed(const char* location) {
+    if (!location) return false;
+    const std::string text(location);
+    if (!text.empty() && text[0] == '/') return text.size() < 2 || text[1] != '/';
+    const size_t colon = text.find("://");
+    if (colon == std::string::npos) return false;
+    std::string scheme = text.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return scheme == "ws" || scheme == "wss" || scheme == "http" || scheme == "https";
+}
+
 bool isLive(WebSocket* socket) {
     auto& sockets = liveSockets();
     return std::find(sockets.begin(), sockets.end(), socket) != sockets.end();
@@ -597,6 +613,11 @@ int WebSocket::onSocketCallback(WsThreadHelper& helper, struct lws* wsi, int rea
             }
             return 0;
         }
+        case LWS_CALLBACK_CLIENT_HTTP_REDIRECT:
+            if (ws::redirectAllowed(static_cast<const char*>(in))) return 0;
+            log("WebSocket: the server redirected the handshake to an address that is not a web address; the "
+                "connection fails");
+            return 1;
         case LWS_CALLBACK_CLIENT_ESTABLISHED:
             onConnectionOpened();
             return 0;

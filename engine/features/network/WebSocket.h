@@ -82,7 +82,9 @@ public:
     // secure peers are verified against the CA file alone (the chain must
     // lead to one of its certificates, whatever the system trusts), or
     // without one against the system's trust store (OpenSSL's default,
-    // which honours SSL_CERT_FILE).
+    // which honours SSL_CERT_FILE). A redirect of the handshake is followed
+    // to a path or a ws, wss, http or https address only; one elsewhere
+    // fails the connection (onError, onClose).
     bool init(const Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr,
               const std::string& caFilePath = "");
 

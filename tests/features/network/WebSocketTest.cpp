@@ -464,10 +464,11 @@ protected:
         pumpEventsFor(0.01);
     }
     // The callbacks of one secure connection up to its first echo or close.
-    std::vector<std::string> connect(const std::string& host, const std::string& caFile, WsTestServer* peer = nullptr) {
+    std::vector<std::string> connect(const std::string& host, const std::string& caFile, WsTestServer* peer = nullptr,
+                                     const std::string& path = "/echo") {
         Recorder r;
         WebSocket ws;
-        EXPECT_TRUE(ws.init(r, (peer ? peer : server.get())->url("/echo", host, true), nullptr, caFile));
+        EXPECT_TRUE(ws.init(r, (peer ? peer : server.get())->url(path, host, true), nullptr, caFile));
         if (!pumpEventsUntil([&] { return r.has("open") || r.closed(); })) return {"timeout"};
         if (r.has("open")) {
             ws.send("secure");
@@ -511,6 +512,26 @@ TEST_F(WebSocketTlsTest, ACaFileIsTheWholeTrust) {
     EXPECT_EQ(connect("localhost", dir->file("other_ca.pem")), failed) << "pinned to the other CA";
     EXPECT_EQ(connect("localhost", dir->file("other_ca.pem"), &other), opened);
     EXPECT_EQ(connect("localhost", dir->file("ca.pem"), &other), failed);
+}
+
+// A secure handshake redirected goes on only over TLS, verified as the
+// first connection was: never in the clear.
+TEST_F(WebSocketTlsTest, ARedirectNeverLeavesTls) {
+    WsTestServer plain(logDir.file("plain.log"));
+    ASSERT_GT(plain.port(), 0);
+    const std::vector<std::string> opened{"open", "text secure"};
+    const std::vector<std::string> failed{"error 1", "close 3"};
+    const std::string secure = "localhost:" + std::to_string(server->port());
+    EXPECT_EQ(connect("localhost", dir->file("ca.pem"), nullptr, "/hostile/to?wss://" + secure + "/echo"), opened);
+    EXPECT_EQ(connect("localhost", dir->file("ca.pem"), nullptr, "/hostile/to?/echo"), opened);
+    for (const char* scheme : {"ws", "http"}) {
+        SCOPED_TRACE(scheme);
+        EXPECT_EQ(connect("localhost", dir->file("ca.pem"), nullptr,
+                          std::string("/hostile/to?") + scheme + "://localhost:" + std::to_string(plain.port()) +
+                              "/echo"),
+                  failed);
+    }
+    EXPECT_TRUE(plain.log("handshake").empty());
 }
 
 TEST_F(WebSocketTlsTest, WithoutACaFileTheDefaultStoreDecides) {
@@ -595,6 +616,42 @@ TEST_F(WebSocketTest, ClosingNeverWaitsForAServerThatDoesNotAnswer) {
             EXPECT_EQ(r.events, want);
             sockets.clear();
         }
+    }
+}
+
+// The handshake answered with a redirect: to a path or another WebSocket
+// or web address it goes on; to itself it gives up after a few rounds; to
+// a file or another protocol it fails at once.
+TEST_F(WebSocketTest, RedirectsOfTheHandshakeLeadToWebSocketsOnly) {
+    struct Case {
+        std::string path;
+        std::vector<std::string> events;
+    };
+    const std::string here = "127.0.0.1:" + std::to_string(server->port());
+    const std::vector<std::string> failed = {"error 1", "close 3"};
+    const std::vector<Case> cases = {
+        {"/hostile/to?/echo", {"open", "text on"}},
+        {"/hostile/to?ws://" + here + "/echo", {"open", "text on"}},
+        {"/hostile/to?http://" + here + "/echo", {"open", "text on"}},
+        {"/hostile/loop", failed},
+        {"/hostile/to?file:///etc/hostname", failed},
+        {"/hostile/to?ftp://" + here + "/echo", failed},
+        {"/hostile/to?//" + here + "/echo", failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Recorder r;
+        WebSocket* ws = open(c.path, r);
+        const auto start = std::chrono::steady_clock::now();
+        if (opened(r)) {
+            ws->send("on");
+            pumpEventsUntil([&] { return r.events.size() >= 2; });
+        } else {
+            pumpEventsFor(0.02);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(r.events, c.events);
+        sockets.clear();
     }
 }
 

@@ -25,7 +25,8 @@ What a connection does depends on its path:
     /second-protocol  accepts the second offered sub-protocol, then as /echo
     /hostile/<case>  what a hostile server sends (see HOSTILE), then as /echo;
                    /hostile/silent answers no handshake, /hostile/deaf never
-                   answers a close frame
+                   answers a close frame, /hostile/loop redirects to itself
+                   and /hostile/to?<location> to that location
 A client's close frame is answered with a close frame, then the
 connection ends. Elsewhere the first offered sub-protocol is accepted.
 """
@@ -136,6 +137,12 @@ def handshake(conn, log):
         return None
     if path == "/slow":
         time.sleep(0.3)
+    if path == "/hostile/loop" or path.startswith("/hostile/to?"):
+        # The upgrade answered with a redirect: to itself, or to what
+        # follows the "?".
+        location = path if path == "/hostile/loop" else path.split("?", 1)[1]
+        conn.sendall(("HTTP/1.1 302 Found\r\nLocation: %s\r\nContent-Length: 0\r\n\r\n" % location).encode())
+        return None
     if path == "/hostile/silent":
         while True:
             if not conn.recv(4096):
