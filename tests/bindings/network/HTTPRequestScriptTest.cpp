@@ -64,7 +64,7 @@ test::LoopbackReply route(const test::LoopbackRequest& request) {
             {"/length-2^64", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551616\r\n\r\nabc"},
             {"/two-lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 6\r\n\r\nabcdef"},
             {"/garbage", "SURPRISE\r\n\r\nabc"},
-            {"/loop", "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n"},
+            {"/loop", "HTTP/1.1 302 Found\r\nLocation: /loop\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
             {"/to-file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n"},
             {"/to-ftp", "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:" + std::to_string(closedPort()) +
                             "/x\r\nContent-Length: 0\r\n\r\n"},

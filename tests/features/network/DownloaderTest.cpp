@@ -482,7 +482,7 @@ TEST_F(DownloaderTest, HostileAnswersFailFileAndDataTasksAlike) {
         {"/garbage", "SURPRISE\r\n\r\nabc", -1},
         {"/to-file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
          os::kURLErrorUnsupportedURL},
-        {"/loop", "HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n", -1},
+        {"/loop", "HTTP/1.1 302 Found\r\nLocation: /loop\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", -1},
     };
     std::map<std::string, std::function<void(test::LoopbackWire&)>> answers;
     for (const Case& c : cases) answers[c.path] = answerBytes(c.bytes);

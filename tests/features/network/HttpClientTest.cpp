@@ -359,7 +359,7 @@ TEST_F(HttpClientTest, HostileAnswersFailOrKeepTheirMeaning) {
          false, ""},
         {"/gzip-bomb", bomb(true), false, ""},
         {"/deflate-bomb", bomb(false), false, ""},
-        {"/loop", bytes("HTTP/1.1 302 Found\r\nLocation: /loop\r\nContent-Length: 0\r\n\r\n"), false, ""},
+        {"/loop", bytes("HTTP/1.1 302 Found\r\nLocation: /loop\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"), false, ""},
         {"/to-file", bytes("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"), false,
          ""},
         {"/to-ftp", bytes("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:1/x\r\nContent-Length: 0\r\n\r\n"), false,

@@ -27,7 +27,7 @@ int listenLoopback(int* fd) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
     if (bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || listen(*fd, 16) != 0)
+        getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || listen(*fd, 64) != 0)
         return 0;
     return ntohs(a.sin_port);
 }
