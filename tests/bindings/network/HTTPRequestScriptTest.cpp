@@ -11,6 +11,8 @@
 #include "LuaNetworkTestSupport.h"
 #include "LuaScenario.h"
 #include "TestSupport.h"
+#include "network/HttpAsynConnection.h"
+#include "script_libs/extensions/HTTPRequest.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {
@@ -52,10 +54,6 @@ test::LoopbackReply route(const test::LoopbackRequest& request) {
     } else if (path == "/cookie") {
         reply.headers = {{"Set-Cookie", "session=abc123; Path=/"}};
         reply.body = "fed";
-    } else if (path == "/endless") {
-        reply.chunked = reply.endless = true;
-        reply.chunkSize = 1 << 16;
-        reply.body.assign(1 << 16, 'e');
     } else {
         // A hostile server's answers, byte for byte.
         static const std::map<std::string, std::string> raw = {
@@ -108,6 +106,26 @@ protected:
 };
 
 CAIRN_LUA_SCENARIOS(HTTPRequestScriptTest, "network/http_request.lua");
+
+// The body is held whole: the write callback takes it up to the HTTP
+// client's bound and refuses the piece that would pass it, which ends the
+// transfer; what it took stays as it was.
+TEST_F(HTTPRequestScriptTest, TheBodyStopsAtTheHttpClientsBound) {
+    auto* request = extra::HTTPRequest::createWithUrlLua(0, "", 0);
+    ASSERT_NE(request, nullptr);
+    const size_t bound = network::HttpAsynConnection::kMaxResponseBodyBytes;
+    const std::string piece(4u << 20, 'b');
+    size_t taken = 0;
+    while (taken + piece.size() <= bound) {
+        ASSERT_EQ(request->appendResponseData(piece.data(), piece.size()), piece.size());
+        taken += piece.size();
+    }
+    ASSERT_EQ(taken, bound);
+    EXPECT_EQ(request->appendResponseData("x", 1), 0u);
+    EXPECT_EQ(request->getResponseDataLength(), bound);
+    EXPECT_EQ(request->getResponseData()[bound - 1], 'b');
+    EXPECT_EQ(request->getResponseData()[bound], '\0');
+}
 
 }  // namespace
 }  // namespace nettest

@@ -144,11 +144,11 @@ case("FailuresCarryCurlsCodeAndText", function()
 end)
 
 -- A hostile server: every answer that is not one fails with curl's code
--- and text, in one final event, and holds no body; a body without end
--- stops at the HTTP client's bound instead of taking all memory.
+-- and text, in one final event. (A body without end stops at the HTTP
+-- client's bound: HTTPRequestScriptTest.cpp, since the 64 MiB take the
+-- sanitizer build's reallocations too long here.)
 case("HostileAnswersFail", function()
     for _, c in ipairs({
-        {"/endless", 63, "Maximum file size exceeded"},
         {"/cut-head", 56, "Failure when receiving data from the peer"},
         {"/cut-body", 18, "Transferred a partial file"},
         {"/length-2^64", 8, "Weird server reply"},
@@ -168,7 +168,6 @@ case("HostileAnswersFail", function()
         for _ = 1, 3 do frame() end
         expect_eq(finals(), "failed", path)
         expect_eq(req:getErrorCode() .. "|" .. req:getErrorMessage(), code .. "|" .. text, path)
-        expect_true(req:getResponseDataLength() <= 64 * 1024 * 1024, path)
         req:release()
     end
 end)
