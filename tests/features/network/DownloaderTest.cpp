@@ -545,6 +545,17 @@ TEST_F(DownloaderTest, ResumedDownloadsTakeOnlyTheRangeAskedFor) {
         {"/no-range", "HTTP/1.1 206 Partial Content\r\nContent-Length: 10\r\n\r\nabcdefghij", false},
         {"/cut", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\nabc",
          false},
+        {"/not-to-the-end",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-14/20\r\nContent-Length: 5\r\n\r\nabcde", false},
+        {"/short-of-the-range",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nContent-Length: 5\r\n\r\nabcde", false},
+        {"/past-the-range",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "f\r\nabcdefghijklmno\r\n0\r\n\r\n",
+         false},
+        {"/total-unknown",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/*\r\nContent-Length: 10\r\n\r\nabcdefghij",
+         true},
         {"/good",
          "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\n"
          "abcdefghij",

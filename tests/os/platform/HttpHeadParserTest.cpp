@@ -92,24 +92,26 @@ TEST(HttpHeadParserTest, ContentRange) {
     struct Case {
         const char* text;
         bool ok;
-        int64_t first, total;
+        int64_t first, last, total;
     };
     const Case cases[] = {
-        {"bytes 100-199/200", true, 100, 200},
-        {"bytes 0-0/*", true, 0, -1},
-        {"bytes 5-4/10", false, 0, 0},
-        {"bytes 5-9/9", false, 0, 0},
-        {"bytes -5/10", false, 0, 0},
-        {"items 0-1/2", false, 0, 0},
-        {"bytes 1-2", false, 0, 0},
-        {"bytes 1-99999999999999999999/9", false, 0, 0},
+        {"bytes 100-199/200", true, 100, 199, 200},
+        {"bytes 0-0/*", true, 0, 0, -1},
+        {"bytes 10-14/20", true, 10, 14, 20},
+        {"bytes 5-4/10", false, 0, 0, 0},
+        {"bytes 5-9/9", false, 0, 0, 0},
+        {"bytes -5/10", false, 0, 0, 0},
+        {"items 0-1/2", false, 0, 0, 0},
+        {"bytes 1-2", false, 0, 0, 0},
+        {"bytes 1-99999999999999999999/9", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        int64_t first = -7, total = -7;
-        EXPECT_EQ(os::parseContentRange(c.text, first, total), c.ok);
+        int64_t first = -7, total = -7, last = -7;
+        EXPECT_EQ(os::parseContentRange(c.text, first, total, &last), c.ok);
         if (c.ok) {
             EXPECT_EQ(first, c.first);
+            EXPECT_EQ(last, c.last);
             EXPECT_EQ(total, c.total);
         }
     }

@@ -133,7 +133,7 @@ bool parseContentLength(const std::string& value, int64_t& out) {
     return any;
 }
 
-bool parseContentRange(const std::string& value, int64_t& first, int64_t& total) {
+bool parseContentRange(const std::string& value, int64_t& first, int64_t& total, int64_t* last) {
     if (value.compare(0, 6, "bytes ") != 0) return false;
     const std::string range = value.substr(6);
     const size_t dash = range.find('-'), slash = range.find('/');
@@ -146,6 +146,7 @@ bool parseContentRange(const std::string& value, int64_t& first, int64_t& total)
     if (totalText != "*" && (!parseHttpInt64(totalText, t) || t <= b)) return false;
     first = a;
     total = t;
+    if (last) *last = b;
     return true;
 }
 

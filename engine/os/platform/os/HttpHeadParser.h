@@ -52,8 +52,9 @@ bool parseHttpInt64(const std::string& text, int64_t& out);
 // A Content-Length value: decimal digits that fit 63 bits, or a list of
 // such values that are all the same ("5, 5", as repeats are joined).
 bool parseContentLength(const std::string& value, int64_t& out);
-// "bytes <first>-<last>/<total>"; `total` is -1 for "*".
-bool parseContentRange(const std::string& value, int64_t& first, int64_t& total);
+// "bytes <first>-<last>/<total>"; `total` is -1 for "*". `last`, when
+// given, gets the last byte's position.
+bool parseContentRange(const std::string& value, int64_t& first, int64_t& total, int64_t* last = nullptr);
 
 }  // namespace os
 }  // namespace cairn

@@ -146,7 +146,7 @@ struct URLSessionTransfer {
     long status = 0;
     std::string etag, lastModified;
     int64_t contentLength = -1;
-    int64_t rangeStart = -1, rangeTotal = -1;
+    int64_t rangeStart = -1, rangeLast = -1, rangeTotal = -1;
     // Downloads.
     std::string tempName;
     FILE* file = nullptr;
@@ -250,10 +250,11 @@ bool URLSessionCore::onHeadLine(URLSessionTransfer* t, const char* data, size_t 
             t->lastModified = modified ? *modified : "";
             int64_t n = 0;
             t->contentLength = length && parseHttpInt64(*length, n) ? n : -1;
-            t->rangeStart = t->rangeTotal = -1;
-            int64_t first = 0, total = 0;
-            if (range && parseContentRange(*range, first, total)) {
+            t->rangeStart = t->rangeLast = t->rangeTotal = -1;
+            int64_t first = 0, total = 0, last = 0;
+            if (range && parseContentRange(*range, first, total, &last)) {
                 t->rangeStart = first;
+                t->rangeLast = last;
                 t->rangeTotal = total;
             }
             onHeadComplete(t);
@@ -274,6 +275,13 @@ bool URLSessionCore::onHeadComplete(URLSessionTransfer* t) {
                 t->localFailure = true;
                 t->localError.code = kURLErrorBadServerResponse;
                 t->localError.description = "the server resumed the download at another offset";
+                return false;
+            }
+            if (t->rangeTotal >= 0 && t->rangeLast + 1 != t->rangeTotal) {
+                // The rest asked for runs to the end of the file.
+                t->localFailure = true;
+                t->localError.code = kURLErrorBadServerResponse;
+                t->localError.description = "the server resumed the download with a range short of the end";
                 return false;
             }
             t->expectedTotal =
@@ -323,6 +331,12 @@ bool URLSessionCore::onBody(URLSessionTransfer* t, const char* data, size_t size
         std::vector<char> chunk(data, data + size);
         postEvent(t->task, [chunk](URLSessionDelegate& d, URLSessionTask& task) { d.didReceiveData(task, chunk); });
         return true;
+    }
+    if (t->status == 206 && t->written + static_cast<int64_t>(size) > t->rangeLast + 1) {
+        t->localFailure = true;
+        t->localError.code = kURLErrorBadServerResponse;
+        t->localError.description = "the server sent more than the range it announced";
+        return false;
     }
     if (!t->file || std::fwrite(data, 1, size, t->file) != size) {
         t->localFailure = true;
@@ -464,6 +478,11 @@ void URLSessionCore::finish(URLSessionTransfer* t, CURLcode result) {
     }
     std::shared_ptr<URLSessionTask> task = t->task;
     const bool download = t->kind == URLSessionTask::Kind::Download;
+    if (download && !failed && t->status == 206 && t->written != t->rangeLast + 1) {
+        error.code = kURLErrorBadServerResponse;
+        error.description = "the server sent less than the range it announced";
+        failed = true;
+    }
     bool flushed = true;
     if (t->file) flushed = std::fflush(t->file) == 0;
     release(t);

@@ -7,8 +7,9 @@
 // and continues later from where it stopped: the next request asks for the
 // rest with "Range" and "If-Range"; a server that answers 200 instead sends
 // the whole body again and the file restarts at 0. A 206 to a request that
-// asked for no range, or for another one, fails the task
-// (kURLErrorBadServerResponse).
+// asked for no range, or for another one (another start, short of the
+// file's end), or whose body is longer or shorter than its range, fails
+// the task (kURLErrorBadServerResponse).
 //
 // Threads: create the session, its tasks and call their operations on the
 // engine thread. Every event reaches the delegate on the engine thread,
