@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -605,6 +606,43 @@ TEST_F(DownloaderTest, ResumedDownloadsTakeOnlyTheRangeAskedFor) {
         }
         EXPECT_FALSE(exists(temp + "download-resume-" + name + ".tmp"));
     }
+}
+
+// A data task's chunks wait in the engine thread's queue until a frame
+// takes them: while the frames stall, the transfer waits instead of
+// queueing all a fast server sends, and what it delivers afterwards is the
+// body whole and in order.
+TEST_F(DownloaderTest, DataTasksWaitForAStalledEngineThread) {
+    std::atomic<size_t> sent{0};
+    std::string body(12u << 20, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 131 % 251);
+    const std::string chunk(1 << 16, 'e');
+    HostileServer hostile({
+        {"/endless",
+         [&sent, &chunk](test::LoopbackWire& w) {
+             w.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+             char size[16];
+             std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+             while (w.send(size + chunk + "\r\n")) sent += chunk.size();
+         }},
+        {"/body",
+         [&body](test::LoopbackWire& w) {
+             w.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + body);
+         }},
+    });
+    Downloader d;
+    Record r;
+    attach(d, r);
+    ASSERT_TRUE(d.createDownloadDataTask(hostile.url("/endless"), "endless"));
+    ASSERT_TRUE(d.createDownloadDataTask(hostile.url("/body"), "body"));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LT(sent.load(), size_t(64) << 20) << "the transfer went on while nothing was delivered";
+    ASSERT_TRUE(pumpUntil([&] { return r.finals() == 2; }));
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].id, "endless");
+    EXPECT_EQ(r.errors[0].text, "Downloader: the answer is larger than 64 MiB");
+    EXPECT_TRUE(r.data["body"] == body);
 }
 
 }  // namespace

@@ -106,6 +106,7 @@ CAIRN_ON_DEMAND(CURL_LIB, CURLcode, curl_global_init, (long flags), (flags), CUR
 CAIRN_ON_DEMAND(CURL_LIB, CURL*, curl_easy_init, (void), (), nullptr)
 CAIRN_ON_DEMAND_VOID(CURL_LIB, curl_easy_cleanup, (CURL * curl), (curl))
 CAIRN_ON_DEMAND(CURL_LIB, CURLcode, curl_easy_perform, (CURL * curl), (curl), CURLE_FAILED_INIT)
+CAIRN_ON_DEMAND(CURL_LIB, CURLcode, curl_easy_pause, (CURL * curl, int bitmask), (curl, bitmask), CURLE_FAILED_INIT)
 CAIRN_ON_DEMAND(CURL_LIB, char*, curl_easy_escape, (CURL * handle, const char* string, int length),
                 (handle, string, length), nullptr)
 CAIRN_ON_DEMAND(CURL_LIB, const char*, curl_easy_strerror, (CURLcode code), (code), "libcurl is not available")

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,11 @@ namespace url_session {
 
 const char* const kResumeMagic = "cairn-resume-data 1";
 const unsigned kDefaultTimeout = 60;
+// Bytes of a data task handed to the engine thread and not yet delivered
+// there, past which the transfer waits: a server sends far faster than a
+// busy (or stalled) frame takes the chunks, and every one waiting in the
+// queue is held in memory.
+const int64_t kDataInFlightLimit = int64_t(4) << 20;
 
 bool validTempName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -157,6 +163,10 @@ struct URLSessionTransfer {
     int64_t expectedTotal = -1;
     bool localFailure = false;
     URLError localError;
+    // Data tasks: bytes posted and not yet delivered; the transfer is
+    // paused while they pass the limit.
+    std::shared_ptr<std::atomic<int64_t>> inFlight = std::make_shared<std::atomic<int64_t>>(0);
+    bool paused = false;
 };
 
 struct URLSessionCore {
@@ -221,7 +231,9 @@ size_t URLSessionCore::headerCallback(char* data, size_t size, size_t count, voi
 
 size_t URLSessionCore::writeCallback(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<URLSessionTransfer*>(user);
-    return t->core->onBody(t, data, size * count) ? size * count : 0;
+    if (t->core->onBody(t, data, size * count)) return size * count;
+    // libcurl keeps the bytes of a paused transfer and hands them over again.
+    return t->paused ? CURL_WRITEFUNC_PAUSE : 0;
 }
 
 bool URLSessionCore::onHeadLine(URLSessionTransfer* t, const char* data, size_t size) {
@@ -328,8 +340,20 @@ bool URLSessionCore::onHeadComplete(URLSessionTransfer* t) {
 bool URLSessionCore::onBody(URLSessionTransfer* t, const char* data, size_t size) {
     if (size == 0) return true;
     if (t->kind == URLSessionTask::Kind::Data) {
+        if (t->inFlight->load() > kDataInFlightLimit) {
+            t->paused = true;
+            return false;
+        }
         std::vector<char> chunk(data, data + size);
-        postEvent(t->task, [chunk](URLSessionDelegate& d, URLSessionTask& task) { d.didReceiveData(task, chunk); });
+        const auto inFlight = t->inFlight;
+        *inFlight += static_cast<int64_t>(size);
+        postEvent(t->task, [chunk, inFlight](URLSessionDelegate& d, URLSessionTask& task) {
+            d.didReceiveData(task, chunk);
+            // The worker resumes a paused transfer once this falls.
+            if (inFlight->fetch_sub(static_cast<int64_t>(chunk.size())) > kDataInFlightLimit)
+                if (std::shared_ptr<URLSessionCore> core = task._core.lock())
+                    if (core->multi) curl_multi_wakeup(core->multi);
+        });
         return true;
     }
     if (t->status == 206 && t->written + static_cast<int64_t>(size) > t->rangeLast + 1) {
@@ -561,6 +585,13 @@ void URLSessionCore::run() {
                 cancel(c);
             }
             return;
+        }
+        for (auto& entry : transfers) {
+            URLSessionTransfer* t = entry.second.get();
+            if (t->paused && t->inFlight->load() <= kDataInFlightLimit) {
+                t->paused = false;
+                curl_easy_pause(t->easy, CURLPAUSE_CONT);
+            }
         }
         int running = 0;
         curl_multi_perform(multi, &running);
