@@ -47,6 +47,10 @@ static_assert(LWS_PRE == 16, "outgoing frames keep 16 bytes of head-room for the
 constexpr int kWorkerLogLevels = 911;
 constexpr size_t kRxBufferSize = 65536;
 constexpr size_t kReceiveReserve = 4096;
+// Message bytes waiting in the main thread's queue past which the worker
+// stops reading a connection: a server sends far faster than a busy (or
+// stalled, or backgrounded) main loop takes them, and each waits in memory.
+constexpr int64_t kInFlightLimit = int64_t(4) << 20;
 constexpr auto kRoundSleep = std::chrono::milliseconds(3);
 constexpr auto kCloseSignalInterval = std::chrono::milliseconds(1);
 constexpr auto kCloseSettle = std::chrono::milliseconds(5);
@@ -272,8 +276,11 @@ public:
                 // closed synchronously.
                 std::lock_guard<std::recursive_mutex> lock(ws::liveMutex());
                 const std::vector<WebSocket*> sockets = ws::liveSockets();
-                for (WebSocket* socket : sockets)
-                    if (ws::isLive(socket)) socket->dropIfClosedWhileConnecting();
+                for (WebSocket* socket : sockets) {
+                    if (!ws::isLive(socket)) continue;
+                    socket->dropIfClosedWhileConnecting();
+                    if (ws::isLive(socket)) socket->resumeReadingIfDrained();
+                }
             }
             if (created) lws_service(created, 2);
             std::this_thread::sleep_for(ws::kRoundSleep);
@@ -372,7 +379,9 @@ public:
 
 // ---------------------------------------------------------------- main side
 
-WebSocket::WebSocket() : _destroyedFlag(std::make_shared<std::atomic<bool>>(false)) {
+WebSocket::WebSocket()
+    : _destroyedFlag(std::make_shared<std::atomic<bool>>(false)),
+      _inFlight(std::make_shared<std::atomic<int64_t>>(0)) {
     _receiveBuffer.reserve(ws::kReceiveReserve);
     _serial = ++ws::s_nextSerial;
     {
@@ -644,6 +653,12 @@ void WebSocket::dropIfClosedWhileConnecting() {
     lws_set_timeout(_connection, PENDING_TIMEOUT_AWAITING_SERVER_RESPONSE, LWS_TO_KILL_SYNC);
 }
 
+void WebSocket::resumeReadingIfDrained() {
+    if (!_readingPaused || !_connection || _inFlight->load() > ws::kInFlightLimit) return;
+    _readingPaused = false;
+    lws_rx_flow_control(_connection, 1 | LWS_RXFLOW_REASON_FLAG_PROCESS_NOW);
+}
+
 void WebSocket::onConnectionOpened() {
     _established = true;
     // Starts the writable events; a close asked for meanwhile takes effect
@@ -724,7 +739,10 @@ int WebSocket::receivePiece(const void* in, ssize_t len, bool messageEnds, bool 
     WebSocket* self = this;
     Delegate* delegate = _delegate;
     auto flag = _destroyedFlag;
-    _scheduler->performFunctionInMainThread([self, delegate, flag, message, length, isBinary] {
+    auto inFlight = _inFlight;
+    *inFlight += static_cast<int64_t>(message->size());
+    _scheduler->performFunctionInMainThread([self, delegate, flag, message, length, isBinary, inFlight] {
+        *inFlight -= static_cast<int64_t>(message->size());
         if (flag->load() || !delegate) return;
         Data data;
         data.bytes = message->data();
@@ -732,6 +750,10 @@ int WebSocket::receivePiece(const void* in, ssize_t len, bool messageEnds, bool 
         data.isBinary = isBinary;
         delegate->onMessage(self, data);
     });
+    if (_connection && !_readingPaused && inFlight->load() > ws::kInFlightLimit) {
+        _readingPaused = true;
+        lws_rx_flow_control(_connection, 0);
+    }
     return 0;
 }
 

@@ -66,7 +66,9 @@ public:
 
     // Largest message the worker assembles from a server's frames; a longer
     // one closes the socket with onError and onClose, so that a server
-    // cannot exhaust memory.
+    // cannot exhaust memory. For the same reason the worker stops reading
+    // a connection while about 4 MiB of its messages wait for the main
+    // thread, and reads on once the frames have taken them.
     static constexpr size_t kDefaultMaxMessageSize = 32u * 1024 * 1024;
     // Outgoing messages leave in frames of at most this many bytes.
     static constexpr size_t kFrameChunkSize = 65536;
@@ -138,6 +140,10 @@ private:
     // otherwise wait for the server's answer (close() blocking the main
     // thread meanwhile) or for the library's time-out.
     void dropIfClosedWhileConnecting();
+    // Between the library's service calls too: reading, paused while the
+    // messages posted to the main thread and not yet delivered pass a
+    // limit, goes on once the frames have taken them.
+    void resumeReadingIfDrained();
 
     std::mutex _readyStateMutex;
     State _readyState = State::CONNECTING;
@@ -163,6 +169,10 @@ private:
     // dropIfClosedWhileConnecting.
     bool _established = false;
     bool _dropped = false;
+    // Bytes of messages posted to the main thread and not yet delivered
+    // (the main thread takes them off); worker only: reading is paused.
+    std::shared_ptr<std::atomic<int64_t>> _inFlight;
+    bool _readingPaused = false;
     // Main thread only.
     bool _closeDelivered = false;
     EventListenerCustom* _resetListener = nullptr;

@@ -588,6 +588,27 @@ TEST_F(WebSocketTest, HostileFramesCloseTheSocketOnce) {
     EXPECT_EQ(ws->getReadyState(), WebSocket::State::OPEN);
 }
 
+// Every message waits in the main thread's queue until a frame takes it:
+// while the frames stall, the worker stops reading instead of queueing all
+// a fast server sends; afterwards the messages come again.
+TEST_F(WebSocketTest, AFloodWaitsForAStalledMainThread) {
+    Recorder r;
+    WebSocket* ws = open("/hostile/message-flood", r);
+    ASSERT_TRUE(opened(r));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    r.lengths.clear();
+    Director::getInstance()->getScheduler()->update(1.0f / 60);
+    ssize_t queued = 0;
+    for (ssize_t n : r.lengths) queued += n;
+    EXPECT_GT(queued, 0);
+    // A few MiB wait; the worker reads on at over 10 MiB a second.
+    EXPECT_LT(queued, ssize_t(8) << 20) << "the worker read on while nothing was delivered";
+    r.lengths.clear();
+    ASSERT_TRUE(pumpEventsUntil([&] { return r.lengths.size() > 1000; }));
+    EXPECT_FALSE(r.closed());
+    ws->close();
+}
+
 // A server that never answers the handshake, or never answers the close
 // frame: both ways of closing end at once, with onClose alone.
 TEST_F(WebSocketTest, ClosingNeverWaitsForAServerThatDoesNotAnswer) {

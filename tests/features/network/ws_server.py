@@ -113,6 +113,8 @@ HOSTILE = {
     "rsv-bits": lambda c: c.sendall(bytes([0xC1, 1]) + b"x"),
     "lone-continuation": lambda c: c.sendall(frame(0, b"x")),
     "ping-flood": lambda c: c.sendall(frame(9, b"p") * 20000 + frame(1, b"after")),
+    # Small messages without end, as fast as the client reads them.
+    "message-flood": lambda c: endless(c, b"", frame(1, b"m" * 1024) * 1024),
 }
 
 

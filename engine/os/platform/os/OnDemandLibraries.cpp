@@ -204,6 +204,7 @@ CAIRN_ON_DEMAND(LWS_LIB, int, lws_write,
 CAIRN_ON_DEMAND_VOID(LWS_LIB, lws_close_reason,
                      (struct lws * wsi, enum lws_close_status status, unsigned char* buf, size_t len),
                      (wsi, status, buf, len))
+CAIRN_ON_DEMAND(LWS_LIB, int, lws_rx_flow_control, (struct lws * wsi, int enable), (wsi, enable), -1)
 CAIRN_ON_DEMAND_VOID(LWS_LIB, lws_set_timeout, (struct lws * wsi, enum pending_timeout reason, int secs),
                      (wsi, reason, secs))
 CAIRN_ON_DEMAND(LWS_LIB, struct lws_context*, lws_get_context, (const struct lws* wsi), (wsi), nullptr)
