@@ -147,8 +147,8 @@ HttpResult perform(const HttpRequest& req) {
         r.transportError = true;
         r.errorCode = urlErrorCode(CURLE_RECV_ERROR);
     } else if (transfer.head.failed()) {
-        // A length that is not one length among them: the body's end is
-        // not known, whatever libcurl made of it.
+        // A Content-Length that is not one length among them: where the
+        // body ends is not known, whatever libcurl made of it.
         cairn::log("http: the answer's head is malformed; the request fails");
         r.transportError = true;
         r.errorCode = -1011;

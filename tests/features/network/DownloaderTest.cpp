@@ -631,12 +631,15 @@ TEST_F(DownloaderTest, DataTasksWaitForAStalledEngineThread) {
                     "\r\nConnection: close\r\n\r\n" + body);
          }},
     });
-    Downloader d;
+    // A transfer that waits is not idle: the stall outlasts the idle limit.
+    DownloaderHints hints;
+    hints.timeoutInSeconds = 1;
+    Downloader d(hints);
     Record r;
     attach(d, r);
     ASSERT_TRUE(d.createDownloadDataTask(hostile.url("/endless"), "endless"));
     ASSERT_TRUE(d.createDownloadDataTask(hostile.url("/body"), "body"));
-    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_LT(sent.load(), size_t(64) << 20) << "the transfer went on while nothing was delivered";
     ASSERT_TRUE(pumpUntil([&] { return r.finals() == 2; }));
     ASSERT_EQ(r.errors.size(), 1u);
