@@ -70,9 +70,9 @@ size_t collectBody(char* data, size_t size, size_t count, void* user) {
     return n;
 }
 
+// A malformed head ends the transfer: libcurl stops on a short count.
 size_t collectHead(char* data, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->head.feedLine(data, size * count);
-    return size * count;
+    return static_cast<Transfer*>(user)->head.feedLine(data, size * count) ? size * count : 0;
 }
 
 // The platform's URL error codes, which the scripts know.
@@ -123,6 +123,9 @@ HttpResult perform(const HttpRequest& req) {
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 16L);
+    // The server steers a redirect: never to a local file or another
+    // protocol's server.
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 60L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
     Transfer transfer;
@@ -143,6 +146,12 @@ HttpResult perform(const HttpRequest& req) {
                    cairn::network::HttpAsynConnection::kMaxResponseBodyBytes);
         r.transportError = true;
         r.errorCode = urlErrorCode(CURLE_RECV_ERROR);
+    } else if (transfer.head.failed()) {
+        // A Content-Length that is not one length among them: where the
+        // body ends is not known, whatever libcurl made of it.
+        cairn::log("http: the answer's head is malformed; the request fails");
+        r.transportError = true;
+        r.errorCode = -1011;
     } else if (code != CURLE_OK) {
         r.transportError = true;
         r.errorCode = urlErrorCode(code);

@@ -47,6 +47,10 @@ static_assert(LWS_PRE == 16, "outgoing frames keep 16 bytes of head-room for the
 constexpr int kWorkerLogLevels = 911;
 constexpr size_t kRxBufferSize = 65536;
 constexpr size_t kReceiveReserve = 4096;
+// Message bytes waiting in the main thread's queue past which the worker
+// stops reading a connection: a server sends far faster than a busy (or
+// stalled, or backgrounded) main loop takes them, and each waits in memory.
+constexpr int64_t kInFlightLimit = int64_t(4) << 20;
 constexpr auto kRoundSleep = std::chrono::milliseconds(3);
 constexpr auto kCloseSignalInterval = std::chrono::milliseconds(1);
 constexpr auto kCloseSettle = std::chrono::milliseconds(5);
@@ -114,6 +118,22 @@ bool safeForHandshake(const std::string& text) {
     for (unsigned char c : text)
         if (c <= 0x20 || c == 0x7f) return false;
     return true;
+}
+
+// Where a server's redirect of the handshake may lead: a path of the same
+// server, or a WebSocket or web address. Anything else (a local file,
+// another protocol, a host without a scheme) the library would try to
+// reach as best it could, until its time-out. (A secure connection stays
+// secure: the library keeps TLS across a redirect.)
+bool redirectAllowed(const char* location) {
+    if (!location) return false;
+    const std::string text(location);
+    if (!text.empty() && text[0] == '/') return text.size() < 2 || text[1] != '/';
+    const size_t colon = text.find("://");
+    if (colon == std::string::npos) return false;
+    std::string scheme = text.substr(0, colon);
+    for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return scheme == "ws" || scheme == "wss" || scheme == "http" || scheme == "https";
 }
 
 bool isLive(WebSocket* socket) {
@@ -251,6 +271,17 @@ public:
                     freeMessage(m);
                 }
             }
+            if (created) {
+                // No connection is being serviced here, so one can be
+                // closed synchronously.
+                std::lock_guard<std::recursive_mutex> lock(ws::liveMutex());
+                const std::vector<WebSocket*> sockets = ws::liveSockets();
+                for (WebSocket* socket : sockets) {
+                    if (!ws::isLive(socket)) continue;
+                    socket->dropIfClosedWhileConnecting();
+                    if (ws::isLive(socket)) socket->resumeReadingIfDrained();
+                }
+            }
             if (created) lws_service(created, 2);
             std::this_thread::sleep_for(ws::kRoundSleep);
         }
@@ -348,7 +379,9 @@ public:
 
 // ---------------------------------------------------------------- main side
 
-WebSocket::WebSocket() : _destroyedFlag(std::make_shared<std::atomic<bool>>(false)) {
+WebSocket::WebSocket()
+    : _destroyedFlag(std::make_shared<std::atomic<bool>>(false)),
+      _inFlight(std::make_shared<std::atomic<int64_t>>(0)) {
     _receiveBuffer.reserve(ws::kReceiveReserve);
     _serial = ++ws::s_nextSerial;
     {
@@ -589,6 +622,11 @@ int WebSocket::onSocketCallback(WsThreadHelper& helper, struct lws* wsi, int rea
             }
             return 0;
         }
+        case LWS_CALLBACK_CLIENT_HTTP_REDIRECT:
+            if (ws::redirectAllowed(static_cast<const char*>(in))) return 0;
+            log("WebSocket: the server redirected the handshake to an address that is not a web address; the "
+                "connection fails");
+            return 1;
         case LWS_CALLBACK_CLIENT_ESTABLISHED:
             onConnectionOpened();
             return 0;
@@ -605,7 +643,24 @@ int WebSocket::onSocketCallback(WsThreadHelper& helper, struct lws* wsi, int rea
     }
 }
 
+void WebSocket::dropIfClosedWhileConnecting() {
+    if (!_connection || _established || _dropped) return;
+    {
+        std::lock_guard<std::mutex> lock(_readyStateMutex);
+        if (_readyState != State::CLOSING) return;
+    }
+    _dropped = true;
+    lws_set_timeout(_connection, PENDING_TIMEOUT_AWAITING_SERVER_RESPONSE, LWS_TO_KILL_SYNC);
+}
+
+void WebSocket::resumeReadingIfDrained() {
+    if (!_readingPaused || !_connection || _inFlight->load() > ws::kInFlightLimit) return;
+    _readingPaused = false;
+    lws_rx_flow_control(_connection, 1 | LWS_RXFLOW_REASON_FLAG_PROCESS_NOW);
+}
+
 void WebSocket::onConnectionOpened() {
+    _established = true;
     // Starts the writable events; a close asked for meanwhile takes effect
     // at the first of them.
     if (_connection) lws_callback_on_writable(_connection);
@@ -624,7 +679,8 @@ void WebSocket::onConnectionError() {
         if (_readyState == State::CLOSED) return;
         _readyState = State::CLOSING;
     }
-    post([](WebSocket* s, Delegate* d) { d->onError(s, ErrorCode::CONNECT_FAILED); });
+    // A connection dropped on the caller's request failed nobody.
+    if (!_dropped) post([](WebSocket* s, Delegate* d) { d->onError(s, ErrorCode::CONNECT_FAILED); });
     onConnectionClosed();
 }
 
@@ -683,7 +739,10 @@ int WebSocket::receivePiece(const void* in, ssize_t len, bool messageEnds, bool 
     WebSocket* self = this;
     Delegate* delegate = _delegate;
     auto flag = _destroyedFlag;
-    _scheduler->performFunctionInMainThread([self, delegate, flag, message, length, isBinary] {
+    auto inFlight = _inFlight;
+    *inFlight += static_cast<int64_t>(message->size());
+    _scheduler->performFunctionInMainThread([self, delegate, flag, message, length, isBinary, inFlight] {
+        *inFlight -= static_cast<int64_t>(message->size());
         if (flag->load() || !delegate) return;
         Data data;
         data.bytes = message->data();
@@ -691,6 +750,10 @@ int WebSocket::receivePiece(const void* in, ssize_t len, bool messageEnds, bool 
         data.isBinary = isBinary;
         delegate->onMessage(self, data);
     });
+    if (_connection && !_readingPaused && inFlight->load() > ws::kInFlightLimit) {
+        _readingPaused = true;
+        lws_rx_flow_control(_connection, 0);
+    }
     return 0;
 }
 

@@ -66,7 +66,9 @@ public:
 
     // Largest message the worker assembles from a server's frames; a longer
     // one closes the socket with onError and onClose, so that a server
-    // cannot exhaust memory.
+    // cannot exhaust memory. For the same reason the worker stops reading
+    // a connection while about 4 MiB of its messages wait for the main
+    // thread, and reads on once the frames have taken them.
     static constexpr size_t kDefaultMaxMessageSize = 32u * 1024 * 1024;
     // Outgoing messages leave in frames of at most this many bytes.
     static constexpr size_t kFrameChunkSize = 65536;
@@ -82,7 +84,9 @@ public:
     // secure peers are verified against the CA file alone (the chain must
     // lead to one of its certificates, whatever the system trusts), or
     // without one against the system's trust store (OpenSSL's default,
-    // which honours SSL_CERT_FILE).
+    // which honours SSL_CERT_FILE). A redirect of the handshake is followed
+    // to a path or a ws, wss, http or https address only; one elsewhere
+    // fails the connection (onError, onClose).
     bool init(const Delegate& delegate, const std::string& url, const std::vector<std::string>* protocols = nullptr,
               const std::string& caFilePath = "");
 
@@ -95,7 +99,8 @@ public:
     void closeAsync();
     // Blocks until the worker has seen the connection close, then calls
     // onClose directly. A socket that never requested a connection counts
-    // as closed at once.
+    // as closed at once; one still in its handshake is dropped at the
+    // worker's next round, without waiting for the server's answer.
     void close();
 
     State getReadyState();
@@ -130,6 +135,15 @@ private:
     // closes) past the size cap.
     int receivePiece(const void* in, ssize_t len, bool messageEnds, bool isBinary);
     int onConnectionWritable(WsThreadHelper& helper);
+    // Between the library's service calls: a close asked for before the
+    // handshake ended drops the connection at once, where it would
+    // otherwise wait for the server's answer (close() blocking the main
+    // thread meanwhile) or for the library's time-out.
+    void dropIfClosedWhileConnecting();
+    // Between the library's service calls too: reading, paused while the
+    // messages posted to the main thread and not yet delivered pass a
+    // limit, goes on once the frames have taken them.
+    void resumeReadingIfDrained();
 
     std::mutex _readyStateMutex;
     State _readyState = State::CONNECTING;
@@ -151,6 +165,14 @@ private:
     // Worker only: the protocol named in the server's handshake answer,
     // copied before the library drops the headers.
     std::string _serverProtocol;
+    // Worker only: the handshake ended; the connection was dropped by
+    // dropIfClosedWhileConnecting.
+    bool _established = false;
+    bool _dropped = false;
+    // Bytes of messages posted to the main thread and not yet delivered
+    // (the main thread takes them off); worker only: reading is paused.
+    std::shared_ptr<std::atomic<int64_t>> _inFlight;
+    bool _readingPaused = false;
     // Main thread only.
     bool _closeDelivered = false;
     EventListenerCustom* _resetListener = nullptr;

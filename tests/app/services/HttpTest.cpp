@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 
 #include "Ext.h"
@@ -50,6 +51,22 @@ test::LoopbackReply answerByPath(const test::LoopbackRequest& request) {
         reply.chunked = reply.endless = true;
         reply.chunkSize = 1 << 16;
         reply.body.assign(1 << 16, ' ');
+    } else {
+        // A hostile server's answers, byte for byte.
+        static const std::map<std::string, std::string> raw = {
+            {"/cut-body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n{\"a\":1}"},
+            {"/length-2^64", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551616\r\n\r\n{\"a\":1}"},
+            {"/two-lengths", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nContent-Length: 7\r\n\r\n{\"a\":1}"},
+            {"/garbage", "SURPRISE\r\n\r\n{}"},
+            {"/loop", "HTTP/1.1 302 Found\r\nLocation: /loop\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+            {"/to-file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n"},
+            {"/to-ftp", "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:9/x\r\nContent-Length: 0\r\n\r\n"},
+        };
+        auto it = raw.find(path);
+        if (it != raw.end()) {
+            const std::string bytes = it->second;
+            reply.raw = [bytes](test::LoopbackWire& w) { w.send(bytes); };
+        }
     }
     return reply;
 }
@@ -91,6 +108,18 @@ TEST_F(HttpTest, CutHeadsAndEndlessBodiesFail) {
     EXPECT_TRUE(log.contains("http: the connection closed inside the answer's head"));
     EXPECT_EQ(request(server.url("/endless")), "r.fail={\"code\":-1005}");
     EXPECT_TRUE(log.contains("http: the answer is larger than 67108864 bytes"));
+}
+
+// Answers no well-behaved server gives fail, each with the code of its
+// kind, and never reach the success callback.
+TEST_F(HttpTest, HostileAnswersFail) {
+    const std::pair<const char*, int> cases[] = {
+        {"/cut-body", -1}, {"/length-2^64", -1011}, {"/two-lengths", -1011}, {"/garbage", -1000},
+        {"/loop", -1},     {"/to-file", -1000},     {"/to-ftp", -1000},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(request(server.url(c.first)), "r.fail={\"code\":" + std::to_string(c.second) + "}") << c.first;
+    }
 }
 
 TEST_F(HttpTest, Methods) {

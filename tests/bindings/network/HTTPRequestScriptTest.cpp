@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <string>
 
 #include "LoopbackHttpServer.h"
 #include "LuaNetworkTestSupport.h"
 #include "LuaScenario.h"
 #include "TestSupport.h"
+#include "network/HttpAsynConnection.h"
+#include "script_libs/extensions/HTTPRequest.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {
@@ -51,6 +54,24 @@ test::LoopbackReply route(const test::LoopbackRequest& request) {
     } else if (path == "/cookie") {
         reply.headers = {{"Set-Cookie", "session=abc123; Path=/"}};
         reply.body = "fed";
+    } else {
+        // A hostile server's answers, byte for byte.
+        static const std::map<std::string, std::string> raw = {
+            {"/cut-head", "HTTP/1.1 200 OK\r\nContent-Le"},
+            {"/cut-body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"},
+            {"/length-2^64", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551616\r\n\r\nabc"},
+            {"/two-lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 6\r\n\r\nabcdef"},
+            {"/garbage", "SURPRISE\r\n\r\nabc"},
+            {"/loop", "HTTP/1.1 302 Found\r\nLocation: /loop\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"},
+            {"/to-file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/hostname\r\nContent-Length: 0\r\n\r\n"},
+            {"/to-ftp", "HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:" + std::to_string(closedPort()) +
+                            "/x\r\nContent-Length: 0\r\n\r\n"},
+        };
+        auto it = raw.find(path);
+        if (it != raw.end()) {
+            const std::string bytes = it->second;
+            reply.raw = [bytes](test::LoopbackWire& w) { w.send(bytes); };
+        }
     }
     return reply;
 }
@@ -85,6 +106,26 @@ protected:
 };
 
 CAIRN_LUA_SCENARIOS(HTTPRequestScriptTest, "network/http_request.lua");
+
+// The body is held whole: the write callback takes it up to the HTTP
+// client's bound and refuses the piece that would pass it, which ends the
+// transfer; what it took stays as it was.
+TEST_F(HTTPRequestScriptTest, TheBodyStopsAtTheHttpClientsBound) {
+    auto* request = extra::HTTPRequest::createWithUrlLua(0, "", 0);
+    ASSERT_NE(request, nullptr);
+    const size_t bound = network::HttpAsynConnection::kMaxResponseBodyBytes;
+    const std::string piece(4u << 20, 'b');
+    size_t taken = 0;
+    while (taken + piece.size() <= bound) {
+        ASSERT_EQ(request->appendResponseData(piece.data(), piece.size()), piece.size());
+        taken += piece.size();
+    }
+    ASSERT_EQ(taken, bound);
+    EXPECT_EQ(request->appendResponseData("x", 1), 0u);
+    EXPECT_EQ(request->getResponseDataLength(), bound);
+    EXPECT_EQ(request->getResponseData()[bound - 1], 'b');
+    EXPECT_EQ(request->getResponseData()[bound], '\0');
+}
 
 }  // namespace
 }  // namespace nettest

@@ -143,6 +143,35 @@ case("FailuresCarryCurlsCodeAndText", function()
     end
 end)
 
+-- A hostile server: every answer that is not one fails with curl's code
+-- and text, in one final event. (A body without end stops at the HTTP
+-- client's bound: HTTPRequestScriptTest.cpp, since the 64 MiB take the
+-- sanitizer build's reallocations too long here.)
+case("HostileAnswersFail", function()
+    for _, c in ipairs({
+        {"/cut-head", 56, "Failure when receiving data from the peer"},
+        {"/cut-body", 18, "Transferred a partial file"},
+        {"/length-2^64", 8, "Weird server reply"},
+        {"/two-lengths", 8, "Weird server reply"},
+        {"/garbage", 1, "Unsupported protocol"},
+        {"/loop", 47, "Number of redirects hit maximum amount"},
+        {"/to-file", 1, "Unsupported protocol"},
+        {"/to-ftp", 1, "Unsupported protocol"},
+    }) do
+        local path, code, text = c[1], c[2], c[3]
+        events = {}
+        req = cc.HTTPRequest:createWithUrl(listener, URL .. path)
+        req:retain()
+        req:setTimeout(5)
+        req:start()
+        assert(finished(), "no final event for " .. path)
+        for _ = 1, 3 do frame() end
+        expect_eq(finals(), "failed", path)
+        expect_eq(req:getErrorCode() .. "|" .. req:getErrorMessage(), code .. "|" .. text, path)
+        req:release()
+    end
+end)
+
 case("CancelSendsOneCancelledAndTheStateEndsFailed", function()
     req = cc.HTTPRequest:createWithUrl(listener, URL .. "/hold")
     req:retain()

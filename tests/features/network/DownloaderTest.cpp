@@ -3,15 +3,19 @@
 // statuses, destinations under Documents, the start limit, resume data
 // left by a destroyed downloader and used by the next task, silence after
 // destruction, and the faults mended (resume across URLs, where resume data
-// lives, paths that leave Documents, data tasks answered with an error).
+// lives, paths that leave Documents, data tasks answered with an error,
+// hostile answers to fresh and resumed downloads).
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "LoopbackHttpServer.h"
 #include "NetworkTestSupport.h"
 #include "network/Downloader.h"
 #include "platform/os/Bundle.h"
@@ -423,6 +427,225 @@ TEST_F(DownloaderTest, NothingIsReportedAfterDestruction) {
     pumpFor(std::chrono::milliseconds(400));
     EXPECT_EQ(r.finals(), 0);
     EXPECT_TRUE(r.progress.empty());
+}
+
+// A server that answers each path with the bytes given, as they are.
+class HostileServer {
+public:
+    explicit HostileServer(std::map<std::string, std::function<void(test::LoopbackWire&)>> answers)
+        : _answers(std::move(answers)), _server([this](const test::LoopbackRequest& r) {
+              test::LoopbackReply reply;
+              auto it = _answers.find(r.path);
+              if (it != _answers.end()) reply.raw = it->second;
+              return reply;
+          }) {}
+    std::string url(const std::string& path) const { return _server.url(path); }
+    std::vector<test::LoopbackRequest> requests() const { return _server.requests(); }
+
+private:
+    std::map<std::string, std::function<void(test::LoopbackWire&)>> _answers;
+    test::LoopbackHttpServer _server;
+};
+
+std::function<void(test::LoopbackWire&)> answerBytes(const std::string& bytes) {
+    return [bytes](test::LoopbackWire& w) { w.send(bytes); };
+}
+
+size_t filesIn(const std::string& dir) {
+    size_t n = 0;
+    if (DIR* d = ::opendir(dir.c_str())) {
+        while (dirent* e = ::readdir(d))
+            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++n;
+        ::closedir(d);
+    }
+    return n;
+}
+
+// Answers no well-behaved server gives: file and data tasks fail alike,
+// the file already at the destination stays as it was and no temporary
+// file is left behind.
+TEST_F(DownloaderTest, HostileAnswersFailFileAndDataTasksAlike) {
+    struct Case {
+        std::string path, bytes;
+        int internal;  // -1: any
+    };
+    const std::vector<Case> cases = {
+        {"/part-unasked",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 100-102/1000\r\n"
+         "Content-Length: 3\r\n\r\nabc",
+         os::kURLErrorBadServerResponse},
+        {"/mid-body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc", os::kURLErrorNetworkConnectionLost},
+        {"/length-2^64", "HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551616\r\n\r\nabc",
+         os::kURLErrorBadServerResponse},
+        {"/two-lengths", "HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 6\r\n\r\nabcdef",
+         os::kURLErrorBadServerResponse},
+        {"/chunk-short", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc", -1},
+        {"/garbage", "SURPRISE\r\n\r\nabc", -1},
+        {"/to-file", "HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n",
+         os::kURLErrorUnsupportedURL},
+        {"/loop", "HTTP/1.1 302 Found\r\nLocation: /loop\r\nConnection: close\r\nContent-Length: 0\r\n\r\n", -1},
+    };
+    std::map<std::string, std::function<void(test::LoopbackWire&)>> answers;
+    for (const Case& c : cases) answers[c.path] = answerBytes(c.bytes);
+    answers["/endless-head"] = [](test::LoopbackWire& w) {
+        w.send("HTTP/1.1 200 OK\r\n");
+        for (int i = 0; w.send("X-Field-" + std::to_string(i) + ": " + std::string(64, 'v') + "\r\n"); ++i) {
+        }
+    };
+    std::vector<Case> all = cases;
+    all.push_back({"/endless-head", "", -1});
+    HostileServer hostile(answers);
+    const std::string temp = os::URLSession::temporaryDirectory();
+    const size_t tempFiles = filesIn(temp);
+    DownloaderHints hints;
+    hints.countOfMaxProcessingTasks = 32;
+    Downloader d(hints);
+    Record r;
+    attach(d, r);
+    for (const Case& c : all) {
+        const std::string target = data.file(c.path.substr(1) + ".bin");
+        data.write(c.path.substr(1) + ".bin", "old");
+        ASSERT_TRUE(d.createDownloadFileTask(hostile.url(c.path), target, "file" + c.path));
+        ASSERT_TRUE(d.createDownloadDataTask(hostile.url(c.path), "data" + c.path));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return r.finals() == static_cast<int>(2 * all.size()); }));
+    pumpFor(std::chrono::milliseconds(50));
+    EXPECT_TRUE(r.files.empty());
+    EXPECT_TRUE(r.data.empty());
+    std::map<std::string, Record::Error> byId;
+    for (const auto& e : r.errors) byId[e.id] = e;
+    for (const Case& c : all) {
+        for (const std::string kind : {"file", "data"}) {
+            SCOPED_TRACE(kind + c.path);
+            ASSERT_EQ(byId.count(kind + c.path), 1u);
+            const Record::Error& e = byId[kind + c.path];
+            EXPECT_EQ(e.code, DownloadTask::ERROR_IMPL_INTERNAL);
+            if (c.internal != -1) {
+                EXPECT_EQ(e.internal, c.internal) << e.text;
+            }
+            EXPECT_FALSE(e.text.empty());
+        }
+        EXPECT_EQ(test::readFile(data.file(c.path.substr(1) + ".bin")), "old");
+    }
+    EXPECT_EQ(r.errors.size(), 2 * all.size());
+    EXPECT_EQ(filesIn(temp), tempFiles);
+}
+
+// A resumed download takes the rest of its file from an answer for exactly
+// the range it asked; any other answer fails and leaves nothing in place.
+TEST_F(DownloaderTest, ResumedDownloadsTakeOnlyTheRangeAskedFor) {
+    struct Case {
+        std::string path, bytes;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"/other-offset",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 5-19/20\r\nContent-Length: 15\r\n"
+         "\r\n56789abcdefghij",
+         false},
+        {"/no-range", "HTTP/1.1 206 Partial Content\r\nContent-Length: 10\r\n\r\nabcdefghij", false},
+        {"/cut", "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\nabc",
+         false},
+        {"/not-to-the-end",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-14/20\r\nContent-Length: 5\r\n\r\nabcde", false},
+        {"/short-of-the-range",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nContent-Length: 5\r\n\r\nabcde", false},
+        {"/past-the-range",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nTransfer-Encoding: chunked\r\n\r\n"
+         "f\r\nabcdefghijklmno\r\n0\r\n\r\n",
+         false},
+        {"/total-unknown",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/*\r\nContent-Length: 10\r\n\r\nabcdefghij",
+         true},
+        {"/good",
+         "HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 10-19/20\r\nContent-Length: 10\r\n\r\n"
+         "abcdefghij",
+         true},
+    };
+    std::map<std::string, std::function<void(test::LoopbackWire&)>> answers;
+    for (const Case& c : cases) answers[c.path] = answerBytes(c.bytes);
+    HostileServer hostile(answers);
+    const std::string temp = os::URLSession::temporaryDirectory();
+    Downloader d;
+    Record r;
+    attach(d, r);
+    for (const Case& c : cases) {
+        const std::string name = c.path.substr(1);
+        os::URLResumeData resume;
+        resume.url = hostile.url(c.path);
+        resume.offset = 10;
+        resume.etag = "\"v1\"";
+        resume.tempName = "download-resume-" + name + ".tmp";
+        {
+            FILE* f = std::fopen((temp + resume.tempName).c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fputs("0123456789", f);
+            std::fclose(f);
+        }
+        data.write(name + ".bin.tmp", resume.serialize());
+        ASSERT_TRUE(d.createDownloadFileTask(resume.url, data.file(name + ".bin"), name));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return r.finals() == static_cast<int>(cases.size()); }));
+    pumpFor(std::chrono::milliseconds(50));
+    for (const auto& sent : hostile.requests()) {
+        EXPECT_EQ(sent.header("Range"), "bytes=10-");
+        EXPECT_EQ(sent.header("If-Range"), "\"v1\"");
+    }
+    std::map<std::string, Record::Error> byId;
+    for (const auto& e : r.errors) byId[e.id] = e;
+    for (const Case& c : cases) {
+        const std::string name = c.path.substr(1);
+        SCOPED_TRACE(name);
+        EXPECT_EQ(byId.count(name), c.ok ? 0u : 1u);
+        if (c.ok) {
+            EXPECT_EQ(test::readFile(data.file(name + ".bin")), "0123456789abcdefghij");
+            EXPECT_FALSE(exists(data.file(name + ".bin.tmp")));
+        } else {
+            EXPECT_FALSE(exists(data.file(name + ".bin")));
+            EXPECT_EQ(byId[name].code, DownloadTask::ERROR_IMPL_INTERNAL);
+        }
+        EXPECT_FALSE(exists(temp + "download-resume-" + name + ".tmp"));
+    }
+}
+
+// A data task's chunks wait in the engine thread's queue until a frame
+// takes them: while the frames stall, the transfer waits instead of
+// queueing all a fast server sends, and what it delivers afterwards is the
+// body whole and in order.
+TEST_F(DownloaderTest, DataTasksWaitForAStalledEngineThread) {
+    std::atomic<size_t> sent{0};
+    std::string body(12u << 20, '\0');
+    for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 131 % 251);
+    const std::string chunk(1 << 16, 'e');
+    HostileServer hostile({
+        {"/endless",
+         [&sent, &chunk](test::LoopbackWire& w) {
+             w.send("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nConnection: close\r\n\r\n");
+             char size[16];
+             std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+             while (w.send(size + chunk + "\r\n")) sent += chunk.size();
+         }},
+        {"/body",
+         [&body](test::LoopbackWire& w) {
+             w.send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+                    "\r\nConnection: close\r\n\r\n" + body);
+         }},
+    });
+    // A transfer that waits is not idle: the stall outlasts the idle limit.
+    DownloaderHints hints;
+    hints.timeoutInSeconds = 1;
+    Downloader d(hints);
+    Record r;
+    attach(d, r);
+    ASSERT_TRUE(d.createDownloadDataTask(hostile.url("/endless"), "endless"));
+    ASSERT_TRUE(d.createDownloadDataTask(hostile.url("/body"), "body"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    EXPECT_LT(sent.load(), size_t(64) << 20) << "the transfer went on while nothing was delivered";
+    ASSERT_TRUE(pumpUntil([&] { return r.finals() == 2; }));
+    ASSERT_EQ(r.errors.size(), 1u);
+    EXPECT_EQ(r.errors[0].id, "endless");
+    EXPECT_EQ(r.errors[0].text, "Downloader: the answer is larger than 64 MiB");
+    EXPECT_TRUE(r.data["body"] == body);
 }
 
 }  // namespace

@@ -1,14 +1,16 @@
 // The HTTP client against the loopback server: header text, bodies, error
 // statuses, methods and bodies sent, failures and their texts, the idle
-// limit, ordering of deliveries, TLS trust and the faults mended (header
-// injection, a thread that cannot start).
+// limit, ordering of deliveries, TLS trust, a hostile server's answers and
+// the faults mended (header injection, a thread that cannot start).
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "LoopbackHttpServer.h"
 #include "NetworkTestSupport.h"
 #include "network/HttpAsynConnection.h"
 #include "network/HttpClient.h"
@@ -267,6 +269,135 @@ TEST_F(HttpClientTest, HttpsTrustFollowsTheStoreAndTheHostName) {
     EXPECT_FALSE(otherName->succeed);
     EXPECT_EQ(otherName->code, -1);
     EXPECT_EQ(otherName->body, "");
+}
+
+// Deflate blocks that each inflate to 1 MiB of zeros and stand alone, so
+// that they repeat into a stream that never ends: `head` opens it (with
+// the gzip header when `gzip`), `block` follows as often as wanted.
+void bombStream(bool gzip, std::string& head, std::string& block) {
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, gzip ? 31 : 15, 9, Z_DEFAULT_STRATEGY);
+    std::string zeros(1 << 20, '\0');
+    std::string out[2];
+    for (std::string& o : out) {
+        char buf[1 << 16];
+        z.next_in = reinterpret_cast<Bytef*>(&zeros[0]);
+        z.avail_in = static_cast<uInt>(zeros.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(buf);
+            z.avail_out = sizeof buf;
+            deflate(&z, Z_FULL_FLUSH);
+            o.append(buf, sizeof buf - z.avail_out);
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    head = out[0];
+    block = out[1];
+}
+
+// What a hostile server (or a man in the middle of plain HTTP) may answer:
+// each fails as a failure, once, on the engine thread, or, where HTTP
+// gives it a meaning, succeeds with exactly that meaning.
+TEST_F(HttpClientTest, HostileAnswersFailOrKeepTheirMeaning) {
+    using Wire = test::LoopbackWire;
+    struct Case {
+        std::string path;
+        std::function<void(Wire&)> answer;
+        bool succeed;
+        std::string body;  // when it succeeds
+    };
+    const auto bytes = [](std::string text) { return [text](Wire& w) { w.send(text); }; };
+    const auto bomb = [](bool gzip) {
+        return [gzip](Wire& w) {
+            std::string head, block;
+            bombStream(gzip, head, block);
+            w.send(std::string("HTTP/1.1 200 OK\r\nContent-Encoding: ") + (gzip ? "gzip" : "deflate") +
+                   "\r\nConnection: close\r\n\r\n" + head);
+            while (w.send(block)) {
+            }
+        };
+    };
+    const std::vector<Case> cases = {
+        {"/mid-head", bytes("HTTP/1.1 200 OK\r\nContent-Le"), false, ""},
+        {"/mid-body", bytes("HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc"), false, ""},
+        {"/short-length", bytes("HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabcdef"), true, "abc"},
+        {"/negative-length", bytes("HTTP/1.1 200 OK\r\nContent-Length: -5\r\n\r\nabcdef"), false, ""},
+        {"/length-2^64", bytes("HTTP/1.1 200 OK\r\nContent-Length: 18446744073709551616\r\n\r\nabc"), false, ""},
+        {"/length-2^63", bytes("HTTP/1.1 200 OK\r\nContent-Length: 9223372036854775807\r\n\r\nabc"), false, ""},
+        {"/two-lengths", bytes("HTTP/1.1 200 OK\r\nContent-Length: 3\r\nContent-Length: 6\r\n\r\nabcdef"), false, ""},
+        {"/chunk-short", bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc"), false, ""},
+        {"/chunk-garbage", bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n"), false,
+         ""},
+        {"/chunk-huge", bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nffffffffffffffffff\r\nabc"), false,
+         ""},
+        {"/chunk-no-end", bytes("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n"), false, ""},
+        {"/garbage-status", bytes("SURPRISE\r\n\r\nabc"), false, ""},
+        {"/status-letters", bytes("HTTP/1.1 2x0 OK\r\nContent-Length: 3\r\n\r\nabc"), false, ""},
+        {"/status-long", bytes("HTTP/1.1 2000 OK\r\nContent-Length: 3\r\n\r\nabc"), false, ""},
+        {"/interim-only", bytes("HTTP/1.1 100 Continue\r\n\r\n"), false, ""},
+        {"/endless-head",
+         [](Wire& w) {
+             w.send("HTTP/1.1 200 OK\r\n");
+             for (int i = 0; w.send("X-Field-" + std::to_string(i) + ": " + std::string(64, 'v') + "\r\n"); ++i) {
+             }
+         },
+         false, ""},
+        {"/endless-line",
+         [](Wire& w) {
+             w.send("HTTP/1.1 200 OK\r\nX-Long: ");
+             while (w.send(std::string(65536, 'v'))) {
+             }
+         },
+         false, ""},
+        // Under a byte a second: the idle limit ends it.
+        {"/trickle",
+         [](Wire& w) {
+             const std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 3\r\n\r\nabc";
+             for (char c : head)
+                 if (!w.send(std::string(1, c)) || !w.pause(std::chrono::milliseconds(1500))) return;
+         },
+         false, ""},
+        {"/gzip-bomb", bomb(true), false, ""},
+        {"/deflate-bomb", bomb(false), false, ""},
+        {"/loop", bytes("HTTP/1.1 302 Found\r\nLocation: /loop\r\nConnection: close\r\nContent-Length: 0\r\n\r\n"), false, ""},
+        {"/to-file", bytes("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n"), false,
+         ""},
+        {"/to-ftp", bytes("HTTP/1.1 302 Found\r\nLocation: ftp://127.0.0.1:1/x\r\nContent-Length: 0\r\n\r\n"), false,
+         ""},
+        {"/to-path", bytes("HTTP/1.1 302 Found\r\nLocation: /etc/passwd\r\nContent-Length: 0\r\n\r\n"), true,
+         "no such path"},
+    };
+    std::map<std::string, std::function<void(Wire&)>> answers;
+    for (const Case& c : cases) answers[c.path] = c.answer;
+    test::LoopbackHttpServer hostile([&answers](const test::LoopbackRequest& r) {
+        test::LoopbackReply reply;
+        auto it = answers.find(r.path);
+        if (it != answers.end()) {
+            reply.raw = it->second;
+        } else {
+            reply.status = 404;
+            reply.body = "no such path";
+        }
+        return reply;
+    });
+    HttpClient::getInstance()->setTimeoutForConnect(2);
+    std::vector<std::shared_ptr<Delivered>> out;
+    for (const Case& c : cases) out.push_back(send(HttpRequest::Type::GET, hostile.url(c.path)));
+    ASSERT_TRUE(pumpUntil([&] { return allDone(out); }, std::chrono::seconds(30)));
+    pumpFor(std::chrono::milliseconds(50));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(out[i]->calls, 1);
+        EXPECT_TRUE(out[i]->onEngineThread);
+        EXPECT_EQ(out[i]->succeed, cases[i].succeed) << out[i]->error;
+        if (cases[i].succeed) {
+            EXPECT_EQ(out[i]->body, cases[i].body);
+        } else {
+            EXPECT_EQ(out[i]->code, -1);
+            EXPECT_EQ(out[i]->body, "");
+            EXPECT_FALSE(out[i]->error.empty());
+        }
+    }
 }
 
 }  // namespace

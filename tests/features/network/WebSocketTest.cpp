@@ -3,7 +3,7 @@
 // shared worker, closing in every phase, TLS verification, and the faults
 // it must not have (an unbounded message, a worker without a context, a
 // close that never returns, events of a destroyed socket reaching a new
-// one).
+// one), and a hostile server's frames and silences.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -464,10 +464,11 @@ protected:
         pumpEventsFor(0.01);
     }
     // The callbacks of one secure connection up to its first echo or close.
-    std::vector<std::string> connect(const std::string& host, const std::string& caFile, WsTestServer* peer = nullptr) {
+    std::vector<std::string> connect(const std::string& host, const std::string& caFile, WsTestServer* peer = nullptr,
+                                     const std::string& path = "/echo") {
         Recorder r;
         WebSocket ws;
-        EXPECT_TRUE(ws.init(r, (peer ? peer : server.get())->url("/echo", host, true), nullptr, caFile));
+        EXPECT_TRUE(ws.init(r, (peer ? peer : server.get())->url(path, host, true), nullptr, caFile));
         if (!pumpEventsUntil([&] { return r.has("open") || r.closed(); })) return {"timeout"};
         if (r.has("open")) {
             ws.send("secure");
@@ -513,9 +514,166 @@ TEST_F(WebSocketTlsTest, ACaFileIsTheWholeTrust) {
     EXPECT_EQ(connect("localhost", dir->file("ca.pem"), &other), failed);
 }
 
+// A secure handshake redirected goes on only over TLS, verified as the
+// first connection was: never in the clear.
+TEST_F(WebSocketTlsTest, ARedirectNeverLeavesTls) {
+    WsTestServer plain(logDir.file("plain.log"));
+    ASSERT_GT(plain.port(), 0);
+    const std::vector<std::string> opened{"open", "text secure"};
+    const std::vector<std::string> failed{"error 1", "close 3"};
+    const std::string secure = "localhost:" + std::to_string(server->port());
+    EXPECT_EQ(connect("localhost", dir->file("ca.pem"), nullptr, "/hostile/to?wss://" + secure + "/echo"), opened);
+    EXPECT_EQ(connect("localhost", dir->file("ca.pem"), nullptr, "/hostile/to?/echo"), opened);
+    for (const char* scheme : {"ws", "http"}) {
+        SCOPED_TRACE(scheme);
+        EXPECT_EQ(connect("localhost", dir->file("ca.pem"), nullptr,
+                          std::string("/hostile/to?") + scheme + "://localhost:" + std::to_string(plain.port()) +
+                              "/echo"),
+                  failed);
+    }
+    EXPECT_TRUE(plain.log("handshake").empty());
+}
+
 TEST_F(WebSocketTlsTest, WithoutACaFileTheDefaultStoreDecides) {
     setenv("SSL_CERT_FILE", dir->file("ca.pem").c_str(), 1);
     EXPECT_EQ(connect("localhost", ""), (std::vector<std::string>{"open", "text secure"}));
+}
+
+
+// Frames no server may send close the socket once, with onClose last (and
+// onError first where the client itself gave up), bounded in time and
+// memory; a flood of pings leaves the socket open and answering.
+TEST_F(WebSocketTest, HostileFramesCloseTheSocketOnce) {
+    nettesting::setMaxMessageSize(1 << 20);
+    struct Case {
+        const char* path;
+        std::vector<std::string> events;
+    };
+    const std::vector<std::string> closes = {"open", "close 3"};
+    const std::vector<Case> cases = {
+        {"huge-length", {"open", "error 1", "close 3"}},
+        {"length-msb", closes},
+        {"fragmented-ping", closes},
+        {"long-ping", closes},
+        {"bad-close-code", closes},
+        {"close-1005", closes},
+        {"close-one-byte", closes},
+        {"reserved-opcode", closes},
+        {"rsv-bits", closes},
+        {"lone-continuation", closes},
+    };
+    std::vector<std::unique_ptr<Recorder>> recorders;
+    for (const Case& c : cases) {
+        recorders.push_back(std::make_unique<Recorder>());
+        open(std::string("/hostile/") + c.path, *recorders.back());
+    }
+    const bool closed = pumpEventsUntil([&] {
+        for (auto& r : recorders)
+            if (!r->closed()) return false;
+        return true;
+    });
+    pumpEventsFor(0.05);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        EXPECT_EQ(recorders[i]->events, cases[i].events);
+    }
+    ASSERT_TRUE(closed);
+
+    Recorder flood;
+    WebSocket* ws = open("/hostile/ping-flood", flood);
+    ASSERT_TRUE(pumpEventsUntil([&] { return flood.has("text after") || flood.closed(); }));
+    ws->send("still here");
+    ASSERT_TRUE(pumpEventsUntil([&] { return flood.has("text still here") || flood.closed(); }));
+    EXPECT_EQ(flood.events, (std::vector<std::string>{"open", "text after", "text still here"}));
+    EXPECT_EQ(ws->getReadyState(), WebSocket::State::OPEN);
+}
+
+// Every message waits in the main thread's queue until a frame takes it:
+// while the frames stall, the worker stops reading instead of queueing all
+// a fast server sends; afterwards the messages come again.
+TEST_F(WebSocketTest, AFloodWaitsForAStalledMainThread) {
+    Recorder r;
+    WebSocket* ws = open("/hostile/message-flood", r);
+    ASSERT_TRUE(opened(r));
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    r.lengths.clear();
+    Director::getInstance()->getScheduler()->update(1.0f / 60);
+    ssize_t queued = 0;
+    for (ssize_t n : r.lengths) queued += n;
+    EXPECT_GT(queued, 0);
+    // A few MiB wait; the worker reads on at over 10 MiB a second.
+    EXPECT_LT(queued, ssize_t(8) << 20) << "the worker read on while nothing was delivered";
+    r.lengths.clear();
+    ASSERT_TRUE(pumpEventsUntil([&] { return r.lengths.size() > 1000; }));
+    EXPECT_FALSE(r.closed());
+    ws->close();
+}
+
+// A server that never answers the handshake, or never answers the close
+// frame: both ways of closing end at once, with onClose alone.
+TEST_F(WebSocketTest, ClosingNeverWaitsForAServerThatDoesNotAnswer) {
+    for (const char* path : {"/hostile/silent", "/hostile/deaf"}) {
+        for (bool sync : {true, false}) {
+            SCOPED_TRACE(std::string(path) + (sync ? " close" : " closeAsync"));
+            Recorder r;
+            WebSocket* ws = open(path, r);
+            ASSERT_TRUE(pumpEventsUntil([&] { return !server->log(std::string("handshake ") + path).empty(); }));
+            const bool deaf = std::string(path) == "/hostile/deaf";
+            if (deaf) {
+                ASSERT_TRUE(opened(r));
+            }
+            const auto start = std::chrono::steady_clock::now();
+            if (sync) {
+                ws->close();
+            } else {
+                ws->closeAsync();
+                ASSERT_TRUE(pumpEventsUntil([&] { return r.closed(); }));
+            }
+            EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+            pumpEventsFor(0.2);
+            std::vector<std::string> want;
+            if (deaf) want.push_back("open");
+            want.push_back(sync ? "close 2" : "close 3");
+            EXPECT_EQ(r.events, want);
+            sockets.clear();
+        }
+    }
+}
+
+// The handshake answered with a redirect: to a path or another WebSocket
+// or web address it goes on; to itself it gives up after a few rounds; to
+// a file or another protocol it fails at once.
+TEST_F(WebSocketTest, RedirectsOfTheHandshakeLeadToWebSocketsOnly) {
+    struct Case {
+        std::string path;
+        std::vector<std::string> events;
+    };
+    const std::string here = "127.0.0.1:" + std::to_string(server->port());
+    const std::vector<std::string> failed = {"error 1", "close 3"};
+    const std::vector<Case> cases = {
+        {"/hostile/to?/echo", {"open", "text on"}},
+        {"/hostile/to?ws://" + here + "/echo", {"open", "text on"}},
+        {"/hostile/to?http://" + here + "/echo", {"open", "text on"}},
+        {"/hostile/loop", failed},
+        {"/hostile/to?file:///etc/hostname", failed},
+        {"/hostile/to?ftp://" + here + "/echo", failed},
+        {"/hostile/to?//" + here + "/echo", failed},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        Recorder r;
+        WebSocket* ws = open(c.path, r);
+        const auto start = std::chrono::steady_clock::now();
+        if (opened(r)) {
+            ws->send("on");
+            pumpEventsUntil([&] { return r.events.size() >= 2; });
+        } else {
+            pumpEventsFor(0.02);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(r.events, c.events);
+        sockets.clear();
+    }
 }
 
 }  // namespace

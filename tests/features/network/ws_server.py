@@ -23,6 +23,10 @@ What a connection does depends on its path:
     /close-now     closes (close frame) right after the handshake
     /late          sends the text "late" 300 ms after the handshake, then as /echo
     /second-protocol  accepts the second offered sub-protocol, then as /echo
+    /hostile/<case>  what a hostile server sends (see HOSTILE), then as /echo;
+                   /hostile/silent answers no handshake, /hostile/deaf never
+                   answers a close frame, /hostile/loop redirects to itself
+                   and /hostile/to?<location> to that location
 A client's close frame is answered with a close frame, then the
 connection ends. Elsewhere the first offered sub-protocol is accepted.
 """
@@ -87,6 +91,33 @@ def frame(opcode, payload, fin=True):
     return bytes(head) + payload
 
 
+def endless(conn, head, chunk):
+    conn.sendall(head)
+    while True:
+        conn.sendall(chunk)
+
+
+# Frames no server may send, each after a well-formed handshake.
+HOSTILE = {
+    # A length far past any message, then bytes until the client gives up.
+    "huge-length": lambda c: endless(c, bytes([0x82, 127]) + struct.pack(">Q", (1 << 63) - 1), b"\x5a" * 65536),
+    "length-msb": lambda c: c.sendall(bytes([0x82, 127]) + struct.pack(">Q", (1 << 64) - 1) + b"\x5a" * 64),
+    "fragmented-ping": lambda c: c.sendall(bytes([0x09, 2]) + b"pi" + bytes([0x80, 2]) + b"ng"),
+    "long-ping": lambda c: c.sendall(frame(9, b"p" * 200)),
+    "masked": lambda c: c.sendall(bytes([0x81, 0x84, 1, 2, 3, 4]) + bytes(a ^ b for a, b in zip(b"mask", b"\x01\x02\x03\x04"))),
+    "bad-utf8": lambda c: c.sendall(frame(1, b"ok\xff\xfe")),
+    "bad-close-code": lambda c: c.sendall(frame(8, struct.pack(">H", 999))),
+    "close-1005": lambda c: c.sendall(frame(8, struct.pack(">H", 1005))),
+    "close-one-byte": lambda c: c.sendall(frame(8, b"\x03")),
+    "reserved-opcode": lambda c: c.sendall(frame(3, b"x")),
+    "rsv-bits": lambda c: c.sendall(bytes([0xC1, 1]) + b"x"),
+    "lone-continuation": lambda c: c.sendall(frame(0, b"x")),
+    "ping-flood": lambda c: c.sendall(frame(9, b"p") * 20000 + frame(1, b"after")),
+    # Small messages without end, as fast as the client reads them.
+    "message-flood": lambda c: endless(c, b"", frame(1, b"m" * 1024) * 1024),
+}
+
+
 def handshake(conn, log):
     request = b""
     while b"\r\n\r\n" not in request:
@@ -108,6 +139,16 @@ def handshake(conn, log):
         return None
     if path == "/slow":
         time.sleep(0.3)
+    if path == "/hostile/loop" or path.startswith("/hostile/to?"):
+        # The upgrade answered with a redirect: to itself, or to what
+        # follows the "?".
+        location = path if path == "/hostile/loop" else path.split("?", 1)[1]
+        conn.sendall(("HTTP/1.1 302 Found\r\nLocation: %s\r\nContent-Length: 0\r\n\r\n" % location).encode())
+        return None
+    if path == "/hostile/silent":
+        while True:
+            if not conn.recv(4096):
+                return None
     accept = base64.b64encode(hashlib.sha1((headers.get("sec-websocket-key", "") + GUID).encode()).digest())
     reply = ("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
              "Sec-WebSocket-Accept: %s\r\n" % accept.decode())
@@ -134,9 +175,16 @@ def serve(conn, log):
         elif path == "/late":
             time.sleep(0.3)
             conn.sendall(frame(1, b"late"))
+        elif path.startswith("/hostile/") and path[9:] in HOSTILE:
+            HOSTILE[path[9:]](conn)
         opcode0, parts = None, []
         while True:
             fin, opcode, payload = read_frame(conn)
+            if opcode == 8 and path == "/hostile/deaf":
+                note(log, "close")
+                while conn.recv(4096):
+                    pass
+                return
             if opcode == 8:
                 note(log, "close")
                 try:

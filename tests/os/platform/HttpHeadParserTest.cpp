@@ -1,6 +1,7 @@
 // Reading response heads line by line: heads replace each other, repeats
 // join, folded lines continue, trailers and noise are skipped, malformed
-// status lines stop the reading; and the Content-Range reader.
+// status lines and lengths that are not one length stop the reading; and
+// the Content-Range reader.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -51,28 +52,66 @@ TEST(HttpHeadParserTest, MalformedStatusLinesStopTheReading) {
     }
 }
 
+TEST(HttpHeadParserTest, AFinalHeadNeedsOneContentLength) {
+    struct Case {
+        std::vector<std::string> fields;
+        bool ok;
+    };
+    const Case cases[] = {
+        {{"Content-Length: 5"}, true},
+        {{"Content-Length: 5", "Content-Length: 5"}, true},
+        {{"Content-Length: 0005, 5"}, true},
+        {{"Content-Length: 9223372036854775807"}, true},
+        {{"Content-Length: 3", "Content-Length: 6"}, false},
+        {{"Content-Length: 18446744073709551616"}, false},
+        {{"Content-Length: 9223372036854775808"}, false},
+        {{"Content-Length: -5"}, false},
+        {{"Content-Length: 5x"}, false},
+        {{"Content-Length:"}, false},
+        {{"Content-Length: 5,"}, false},
+        // The chunks frame the body; the length is not read.
+        {{"Transfer-Encoding: chunked", "Content-Length: -5"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields[0] + (c.fields.size() > 1 ? " + " + c.fields[1] : ""));
+        std::vector<std::string> lines = {"HTTP/1.1 200 OK"};
+        lines.insert(lines.end(), c.fields.begin(), c.fields.end());
+        lines.push_back("");
+        bool ok = true;
+        os::HttpHeadParser parser(nullptr);
+        for (const auto& l : lines) ok = parser.feedLine(l.data(), l.size()) && ok;
+        EXPECT_EQ(ok, c.ok);
+        EXPECT_EQ(parser.complete(), c.ok);
+        EXPECT_EQ(parser.failed(), !c.ok);
+    }
+    // An interim head frames no body.
+    EXPECT_EQ(readHeads({"HTTP/1.1 100 Continue", "Content-Length: x", "", "HTTP/1.1 200 OK", ""}).size(), 2u);
+}
+
 TEST(HttpHeadParserTest, ContentRange) {
     struct Case {
         const char* text;
         bool ok;
-        int64_t first, total;
+        int64_t first, last, total;
     };
     const Case cases[] = {
-        {"bytes 100-199/200", true, 100, 200},
-        {"bytes 0-0/*", true, 0, -1},
-        {"bytes 5-4/10", false, 0, 0},
-        {"bytes 5-9/9", false, 0, 0},
-        {"bytes -5/10", false, 0, 0},
-        {"items 0-1/2", false, 0, 0},
-        {"bytes 1-2", false, 0, 0},
-        {"bytes 1-99999999999999999999/9", false, 0, 0},
+        {"bytes 100-199/200", true, 100, 199, 200},
+        {"bytes 0-0/*", true, 0, 0, -1},
+        {"bytes 10-14/20", true, 10, 14, 20},
+        {"bytes 5-4/10", false, 0, 0, 0},
+        {"bytes 5-9/9", false, 0, 0, 0},
+        {"bytes -5/10", false, 0, 0, 0},
+        {"items 0-1/2", false, 0, 0, 0},
+        {"bytes 1-2", false, 0, 0, 0},
+        {"bytes 1-99999999999999999999/9", false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        int64_t first = -7, total = -7;
-        EXPECT_EQ(os::parseContentRange(c.text, first, total), c.ok);
+        int64_t first = -7, total = -7, last = -7;
+        EXPECT_EQ(os::parseContentRange(c.text, first, total, &last), c.ok);
         if (c.ok) {
             EXPECT_EQ(first, c.first);
+            EXPECT_EQ(last, c.last);
             EXPECT_EQ(total, c.total);
         }
     }

@@ -27,7 +27,7 @@ int listenLoopback(int* fd) {
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof a;
     if (bind(*fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || listen(*fd, 16) != 0)
+        getsockname(*fd, reinterpret_cast<sockaddr*>(&a), &len) != 0 || listen(*fd, 64) != 0)
         return 0;
     return ntohs(a.sin_port);
 }
@@ -152,6 +152,22 @@ void LoopbackHttpServer::serve(int c) {
     }
     const LoopbackReply reply = _handler(request);
     if (reply.delay.count() > 0 && !pause(reply.delay)) {
+        close(c);
+        return;
+    }
+    if (reply.raw) {
+        struct Wire : LoopbackWire {
+            Wire(int fd, const LoopbackHttpServer& server) : fd(fd), server(server) {}
+            bool send(const std::string& bytes) override { return !gone && !(gone = !sendAll(fd, bytes)); }
+            bool pause(std::chrono::milliseconds time) override { return !gone && server.pause(time); }
+            int fd;
+            const LoopbackHttpServer& server;
+            bool gone = false;
+        } wire(c, *this);
+        reply.raw(wire);
+        shutdown(c, SHUT_WR);
+        while (recv(c, buf, sizeof buf, 0) > 0) {
+        }
         close(c);
         return;
     }

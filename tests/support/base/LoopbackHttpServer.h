@@ -6,6 +6,10 @@
 // seconds, delays end early when the server stops, and the destructor
 // joins everything. One request per connection ("Connection: close").
 //
+// A reply may also write its answer itself, byte for byte, for answers no
+// well-behaved server gives (a lying length, a head without end, bytes one
+// at a time).
+//
 // Also a line echo server for plain TCP clients.
 #include <atomic>
 #include <chrono>
@@ -18,6 +22,16 @@
 
 namespace cairn {
 namespace test {
+
+// What a reply that writes its own answer writes with. Both answer false
+// once the client has gone or the server stops, so a script that loops on
+// them ends.
+class LoopbackWire {
+public:
+    virtual ~LoopbackWire() = default;
+    virtual bool send(const std::string& bytes) = 0;
+    virtual bool pause(std::chrono::milliseconds time) = 0;
+};
 
 struct LoopbackRequest {
     std::string method;
@@ -48,6 +62,9 @@ struct LoopbackReply {
     // Not 0: the connection closes once that many bytes of the answer
     // (head included) are out.
     size_t cutAfter = 0;
+    // Set: writes the whole answer instead of everything above, then the
+    // connection closes.
+    std::function<void(LoopbackWire&)> raw;
 };
 
 using LoopbackHandler = std::function<LoopbackReply(const LoopbackRequest&)>;

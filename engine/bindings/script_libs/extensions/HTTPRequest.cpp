@@ -8,9 +8,10 @@
 #include <new>
 
 #include "base/Log.h"
-#include "director/Director.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
+#include "director/Director.h"
+#include "network/HttpAsynConnection.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 #include "scripting/lua-bindings/manual/LuaValue.h"
@@ -58,6 +59,10 @@ bool HTTPRequest::initWithUrl(int listener, const std::string& url, int method) 
     curl_easy_setopt(_curl, CURLOPT_TIMEOUT, 10L);
     curl_easy_setopt(_curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(_curl, CURLOPT_FOLLOWLOCATION, 1L);
+    // The server steers a redirect: never to a local file or another
+    // protocol's server, and never round and round.
+    curl_easy_setopt(_curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(_curl, CURLOPT_MAXREDIRS, 16L);
     if (method == kMethodPOST) {
         curl_easy_setopt(_curl, CURLOPT_POST, 1L);
         curl_easy_setopt(_curl, CURLOPT_COPYPOSTFIELDS, "");
@@ -179,6 +184,8 @@ bool HTTPRequest::start() {
     curl_easy_setopt(_curl, CURLOPT_XFERINFOFUNCTION, &HTTPRequest::onProgress);
     curl_easy_setopt(_curl, CURLOPT_XFERINFODATA, this);
     curl_easy_setopt(_curl, CURLOPT_COOKIEFILE, "");
+    _head = std::make_unique<os::HttpHeadParser>(nullptr);
+    _bodyTooLarge = false;
 
     _cancelled = false;
     _state.store(kStateInProgress, std::memory_order_release);
@@ -264,15 +271,32 @@ void HTTPRequest::perform() {
     }
     curl_slist_free_all(headers);
 
-    _errorCode = static_cast<int>(code);
-    _errorMessage = code == CURLE_OK ? std::string() : std::string(curl_easy_strerror(code));
+    CURLcode outcome = code;
+    if (_bodyTooLarge) {
+        log("HTTPRequest: the response body is larger than %zu bytes; the request fails",
+            network::HttpAsynConnection::kMaxResponseBodyBytes);
+        outcome = CURLE_FILESIZE_EXCEEDED;
+    } else if (_head->failed()) {
+        log("HTTPRequest: the server's response head is malformed; the request fails");
+        outcome = CURLE_WEIRD_SERVER_REPLY;
+    } else if (code == CURLE_OK && !_head->complete()) {
+        // libcurl takes a status line alone, the rest of the head lost with
+        // the connection, as a whole answer.
+        log("HTTPRequest: the connection closed inside the response head; the request fails");
+        outcome = CURLE_RECV_ERROR;
+    }
+    _errorCode = static_cast<int>(outcome);
+    _errorMessage = outcome == CURLE_OK ? std::string() : std::string(curl_easy_strerror(outcome));
     // Last, so that the engine thread sees every result once it sees these.
-    _state.store(code == CURLE_OK ? kStateCompleted : kStateFailed, std::memory_order_release);
+    _state.store(outcome == CURLE_OK ? kStateCompleted : kStateFailed, std::memory_order_release);
     _transferState.store(kTransferClosed, std::memory_order_release);
 }
 
 size_t HTTPRequest::appendResponseData(const void* bytes, size_t size) {
-    if (size > SIZE_MAX - _responseDataLength - 1) return 0;
+    if (size > network::HttpAsynConnection::kMaxResponseBodyBytes - _responseDataLength) {
+        _bodyTooLarge = true;
+        return 0;
+    }
     const size_t need = _responseDataLength + size + 1;
     if (need > _responseBufferCapacity) {
         size_t capacity = _responseBufferCapacity;
@@ -293,8 +317,10 @@ size_t HTTPRequest::onWriteData(char* data, size_t size, size_t count, void* sel
 }
 
 size_t HTTPRequest::onHeader(char* data, size_t size, size_t count, void* self) {
-    static_cast<HTTPRequest*>(self)->_responseHeaders.emplace_back(data, size * count);
-    return size * count;
+    auto* request = static_cast<HTTPRequest*>(self);
+    request->_responseHeaders.emplace_back(data, size * count);
+    // A malformed head ends the transfer: libcurl stops on a short count.
+    return request->_head->feedLine(data, size * count) ? size * count : 0;
 }
 
 int HTTPRequest::onProgress(void* self, curl_off_t dltotal, curl_off_t dlnow, curl_off_t ultotal, curl_off_t ulnow) {

@@ -25,16 +25,24 @@
 //    dltotal = <bytes so far>, request = <the request>} every frame in
 //   progress, then exactly one {name = "completed" | "cancelled" | "failed"
 //   | "unknown", request = <the request>} in the first frame after it.
+//
+// Answers that are not answers fail with libcurl's code and text: a head
+// cut short (CURLE_RECV_ERROR), a malformed head or a Content-Length that
+// is not one length (CURLE_WEIRD_SERVER_REPLY), a body past the bound
+// (CURLE_FILESIZE_EXCEEDED). Redirects are followed to http and https
+// addresses only, at most 16 of them.
 #include <curl/curl.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/Ref.h"
+#include "platform/os/HttpHeadParser.h"
 
 namespace cairn {
 namespace extra {
@@ -104,7 +112,10 @@ public:
 
     // The write callback's work: appends the bytes, growing the buffer by
     // kBufferStep, and keeps a zero byte behind the data. Bytes taken (0
-    // when memory ran out, which fails the transfer).
+    // when memory ran out or the body would pass the HTTP client's bound,
+    // network::HttpAsynConnection::kMaxResponseBodyBytes, which fails the
+    // transfer: the body is held whole, and a server that never stops
+    // would take all memory).
     size_t appendResponseData(const void* bytes, size_t size);
 
 private:
@@ -142,6 +153,10 @@ private:
     size_t _postDataLength = 0;
     int64_t _responseCode = 0;
     std::vector<std::string> _responseHeaders;
+    // The worker's reading of the response heads, beside libcurl's: a head
+    // cut short or a length that is not one length fails the transfer.
+    std::unique_ptr<os::HttpHeadParser> _head;
+    bool _bodyTooLarge = false;
     char* _responseBuffer = nullptr;
     size_t _responseBufferCapacity = 0;
     size_t _responseDataLength = 0;

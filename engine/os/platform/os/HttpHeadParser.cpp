@@ -2,6 +2,8 @@
 
 #include <strings.h>
 
+#include <cstdint>
+
 namespace cairn {
 namespace os {
 namespace http_head_parser {
@@ -45,6 +47,13 @@ bool HttpHeadParser::feedLine(const char* line, size_t size) {
     if (!_inHead) return true;
     if (text.empty()) {
         _inHead = false;
+        int64_t length = 0;
+        const std::string* contentLength = httpField(_fields, "Content-Length");
+        if (_code >= 200 && contentLength && !httpField(_fields, "Transfer-Encoding") &&
+            !parseContentLength(*contentLength, length)) {
+            _failed = true;
+            return false;
+        }
         ++_heads;
         if (_onHead) _onHead(_code, _fields);
         _fields.clear();
@@ -98,7 +107,33 @@ bool parseHttpInt64(const std::string& text, int64_t& out) {
     return true;
 }
 
-bool parseContentRange(const std::string& value, int64_t& first, int64_t& total) {
+bool parseContentLength(const std::string& value, int64_t& out) {
+    bool any = false;
+    int64_t first = 0;
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t end = value.find(',', start);
+        if (end == std::string::npos) end = value.size();
+        std::string item = value.substr(start, end - start);
+        trim(item);
+        if (item.empty()) return false;
+        int64_t v = 0;
+        for (char c : item) {
+            if (c < '0' || c > '9') return false;
+            const int digit = c - '0';
+            if (v > (INT64_MAX - digit) / 10) return false;
+            v = v * 10 + digit;
+        }
+        if (any && v != first) return false;
+        first = v;
+        any = true;
+        start = end + 1;
+    }
+    out = first;
+    return any;
+}
+
+bool parseContentRange(const std::string& value, int64_t& first, int64_t& total, int64_t* last) {
     if (value.compare(0, 6, "bytes ") != 0) return false;
     const std::string range = value.substr(6);
     const size_t dash = range.find('-'), slash = range.find('/');
@@ -111,6 +146,7 @@ bool parseContentRange(const std::string& value, int64_t& first, int64_t& total)
     if (totalText != "*" && (!parseHttpInt64(totalText, t) || t <= b)) return false;
     first = a;
     total = t;
+    if (last) *last = b;
     return true;
 }
 

@@ -6,7 +6,11 @@
 // with ", " (names compare without case). A folded line continues the
 // field before it. Lines after a head and before the next status line are
 // trailers and are ignored. A malformed status line ends the reading for
-// good. Used by the HTTP client and the URL session stand-in.
+// good, and so does a final head whose Content-Length (without a
+// Transfer-Encoding) is not one length: values that differ, or one past
+// 63 bits, which libcurl would read as "until the connection closes" or
+// by its last value, taking a cut body for a whole one. Used by the HTTP
+// client, the URL session stand-in and the shell's requests.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -26,9 +30,10 @@ public:
     // False once the input is malformed.
     bool feedLine(const char* line, size_t size);
     bool failed() const { return _failed; }
-    // A head has been reported, and none was left unfinished: a transfer
-    // that ends without it was cut short inside the head.
-    bool complete() const { return _heads > 0 && !_inHead; }
+    // A head has been reported, none was left unfinished and none was
+    // malformed: a transfer that ends without it was cut short inside the
+    // head.
+    bool complete() const { return _heads > 0 && !_inHead && !_failed; }
 
 private:
     void addField(std::string name, std::string value);
@@ -44,8 +49,12 @@ private:
 const std::string* httpField(const HttpFields& fields, const char* name);
 // A decimal of at most 18 digits and nothing else.
 bool parseHttpInt64(const std::string& text, int64_t& out);
-// "bytes <first>-<last>/<total>"; `total` is -1 for "*".
-bool parseContentRange(const std::string& value, int64_t& first, int64_t& total);
+// A Content-Length value: decimal digits that fit 63 bits, or a list of
+// such values that are all the same ("5, 5", as repeats are joined).
+bool parseContentLength(const std::string& value, int64_t& out);
+// "bytes <first>-<last>/<total>"; `total` is -1 for "*". `last`, when
+// given, gets the last byte's position.
+bool parseContentRange(const std::string& value, int64_t& first, int64_t& total, int64_t* last = nullptr);
 
 }  // namespace os
 }  // namespace cairn

@@ -106,6 +106,7 @@ CAIRN_ON_DEMAND(CURL_LIB, CURLcode, curl_global_init, (long flags), (flags), CUR
 CAIRN_ON_DEMAND(CURL_LIB, CURL*, curl_easy_init, (void), (), nullptr)
 CAIRN_ON_DEMAND_VOID(CURL_LIB, curl_easy_cleanup, (CURL * curl), (curl))
 CAIRN_ON_DEMAND(CURL_LIB, CURLcode, curl_easy_perform, (CURL * curl), (curl), CURLE_FAILED_INIT)
+CAIRN_ON_DEMAND(CURL_LIB, CURLcode, curl_easy_pause, (CURL * curl, int bitmask), (curl, bitmask), CURLE_FAILED_INIT)
 CAIRN_ON_DEMAND(CURL_LIB, char*, curl_easy_escape, (CURL * handle, const char* string, int length),
                 (handle, string, length), nullptr)
 CAIRN_ON_DEMAND(CURL_LIB, const char*, curl_easy_strerror, (CURLcode code), (code), "libcurl is not available")
@@ -203,6 +204,9 @@ CAIRN_ON_DEMAND(LWS_LIB, int, lws_write,
 CAIRN_ON_DEMAND_VOID(LWS_LIB, lws_close_reason,
                      (struct lws * wsi, enum lws_close_status status, unsigned char* buf, size_t len),
                      (wsi, status, buf, len))
+CAIRN_ON_DEMAND(LWS_LIB, int, lws_rx_flow_control, (struct lws * wsi, int enable), (wsi, enable), -1)
+CAIRN_ON_DEMAND_VOID(LWS_LIB, lws_set_timeout, (struct lws * wsi, enum pending_timeout reason, int secs),
+                     (wsi, reason, secs))
 CAIRN_ON_DEMAND(LWS_LIB, struct lws_context*, lws_get_context, (const struct lws* wsi), (wsi), nullptr)
 CAIRN_ON_DEMAND(LWS_LIB, void*, lws_wsi_user, (struct lws * wsi), (wsi), nullptr)
 CAIRN_ON_DEMAND(LWS_LIB, int, lws_frame_is_binary, (struct lws * wsi), (wsi), 0)

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +25,11 @@ namespace url_session {
 
 const char* const kResumeMagic = "cairn-resume-data 1";
 const unsigned kDefaultTimeout = 60;
+// Bytes of a data task handed to the engine thread and not yet delivered
+// there, past which the transfer waits: a server sends far faster than a
+// busy (or stalled) frame takes the chunks, and every one waiting in the
+// queue is held in memory.
+const int64_t kDataInFlightLimit = int64_t(4) << 20;
 
 bool validTempName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -146,15 +152,21 @@ struct URLSessionTransfer {
     long status = 0;
     std::string etag, lastModified;
     int64_t contentLength = -1;
-    int64_t rangeStart = -1, rangeTotal = -1;
+    int64_t rangeStart = -1, rangeLast = -1, rangeTotal = -1;
     // Downloads.
     std::string tempName;
     FILE* file = nullptr;
     int64_t resumeOffset = 0;
+    // The request asked for the rest of a file with "Range".
+    bool rangeAsked = false;
     int64_t written = 0;
     int64_t expectedTotal = -1;
     bool localFailure = false;
     URLError localError;
+    // Data tasks: bytes posted and not yet delivered; the transfer is
+    // paused while they pass the limit.
+    std::shared_ptr<std::atomic<int64_t>> inFlight = std::make_shared<std::atomic<int64_t>>(0);
+    bool paused = false;
 };
 
 struct URLSessionCore {
@@ -219,7 +231,9 @@ size_t URLSessionCore::headerCallback(char* data, size_t size, size_t count, voi
 
 size_t URLSessionCore::writeCallback(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<URLSessionTransfer*>(user);
-    return t->core->onBody(t, data, size * count) ? size * count : 0;
+    if (t->core->onBody(t, data, size * count)) return size * count;
+    // libcurl keeps the bytes of a paused transfer and hands them over again.
+    return t->paused ? CURL_WRITEFUNC_PAUSE : 0;
 }
 
 bool URLSessionCore::onHeadLine(URLSessionTransfer* t, const char* data, size_t size) {
@@ -232,6 +246,14 @@ bool URLSessionCore::onHeadLine(URLSessionTransfer* t, const char* data, size_t 
                                   location && !location->empty();
             if (interim || followed || t->localFailure) return;
             t->status = code;
+            if (code == 206 && !t->rangeAsked) {
+                // Part of a body taken for the whole would be a corrupt file
+                // or answer reported as a success.
+                t->localFailure = true;
+                t->localError.code = kURLErrorBadServerResponse;
+                t->localError.description = "the server answered with a part it was not asked for";
+                return;
+            }
             const std::string* etag = httpField(fields, "ETag");
             const std::string* modified = httpField(fields, "Last-Modified");
             const std::string* length = httpField(fields, "Content-Length");
@@ -240,10 +262,11 @@ bool URLSessionCore::onHeadLine(URLSessionTransfer* t, const char* data, size_t 
             t->lastModified = modified ? *modified : "";
             int64_t n = 0;
             t->contentLength = length && parseHttpInt64(*length, n) ? n : -1;
-            t->rangeStart = t->rangeTotal = -1;
-            int64_t first = 0, total = 0;
-            if (range && parseContentRange(*range, first, total)) {
+            t->rangeStart = t->rangeLast = t->rangeTotal = -1;
+            int64_t first = 0, total = 0, last = 0;
+            if (range && parseContentRange(*range, first, total, &last)) {
                 t->rangeStart = first;
+                t->rangeLast = last;
                 t->rangeTotal = total;
             }
             onHeadComplete(t);
@@ -264,6 +287,13 @@ bool URLSessionCore::onHeadComplete(URLSessionTransfer* t) {
                 t->localFailure = true;
                 t->localError.code = kURLErrorBadServerResponse;
                 t->localError.description = "the server resumed the download at another offset";
+                return false;
+            }
+            if (t->rangeTotal >= 0 && t->rangeLast + 1 != t->rangeTotal) {
+                // The rest asked for runs to the end of the file.
+                t->localFailure = true;
+                t->localError.code = kURLErrorBadServerResponse;
+                t->localError.description = "the server resumed the download with a range short of the end";
                 return false;
             }
             t->expectedTotal =
@@ -310,9 +340,27 @@ bool URLSessionCore::onHeadComplete(URLSessionTransfer* t) {
 bool URLSessionCore::onBody(URLSessionTransfer* t, const char* data, size_t size) {
     if (size == 0) return true;
     if (t->kind == URLSessionTask::Kind::Data) {
+        if (t->inFlight->load() > kDataInFlightLimit) {
+            t->paused = true;
+            return false;
+        }
         std::vector<char> chunk(data, data + size);
-        postEvent(t->task, [chunk](URLSessionDelegate& d, URLSessionTask& task) { d.didReceiveData(task, chunk); });
+        const auto inFlight = t->inFlight;
+        *inFlight += static_cast<int64_t>(size);
+        postEvent(t->task, [chunk, inFlight](URLSessionDelegate& d, URLSessionTask& task) {
+            d.didReceiveData(task, chunk);
+            // The worker resumes a paused transfer once this falls.
+            if (inFlight->fetch_sub(static_cast<int64_t>(chunk.size())) > kDataInFlightLimit)
+                if (std::shared_ptr<URLSessionCore> core = task._core.lock())
+                    if (core->multi) curl_multi_wakeup(core->multi);
+        });
         return true;
+    }
+    if (t->status == 206 && t->written + static_cast<int64_t>(size) > t->rangeLast + 1) {
+        t->localFailure = true;
+        t->localError.code = kURLErrorBadServerResponse;
+        t->localError.description = "the server sent more than the range it announced";
+        return false;
     }
     if (!t->file || std::fwrite(data, 1, size, t->file) != size) {
         t->localFailure = true;
@@ -369,6 +417,7 @@ void URLSessionCore::start(Command& c) {
             return;
         }
         if (t->resumeOffset > 0) {
+            t->rangeAsked = true;
             t->headers =
                 curl_slist_append(t->headers, ("Range: bytes=" + std::to_string(t->resumeOffset) + "-").c_str());
             const std::string& validator = from->etag.empty() ? from->lastModified : from->etag;
@@ -453,6 +502,11 @@ void URLSessionCore::finish(URLSessionTransfer* t, CURLcode result) {
     }
     std::shared_ptr<URLSessionTask> task = t->task;
     const bool download = t->kind == URLSessionTask::Kind::Download;
+    if (download && !failed && t->status == 206 && t->written != t->rangeLast + 1) {
+        error.code = kURLErrorBadServerResponse;
+        error.description = "the server sent less than the range it announced";
+        failed = true;
+    }
     bool flushed = true;
     if (t->file) flushed = std::fflush(t->file) == 0;
     release(t);
@@ -531,6 +585,13 @@ void URLSessionCore::run() {
                 cancel(c);
             }
             return;
+        }
+        for (auto& entry : transfers) {
+            URLSessionTransfer* t = entry.second.get();
+            if (t->paused && t->inFlight->load() <= kDataInFlightLimit) {
+                t->paused = false;
+                curl_easy_pause(t->easy, CURLPAUSE_CONT);
+            }
         }
         int running = 0;
         curl_multi_perform(multi, &running);

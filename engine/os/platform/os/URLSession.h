@@ -1,12 +1,17 @@
 #pragma once
 // Our stand-in for the platform's URL sessions, on libcurl: one worker
 // thread per session drives a curl multi handle. Data tasks hand their body
-// over in chunks; download tasks write a temporary file below
+// over in chunks, at most about 4 MiB of them waiting for the engine thread
+// at a time (past that the transfer waits for the frames to take them);
+// download tasks write a temporary file below
 // `temporaryDirectory()` and hand its path over at the end, after which the
 // session removes it. A download cancelled with resume data keeps its file
 // and continues later from where it stopped: the next request asks for the
 // rest with "Range" and "If-Range"; a server that answers 200 instead sends
-// the whole body again and the file restarts at 0.
+// the whole body again and the file restarts at 0. A 206 to a request that
+// asked for no range, or for another one (another start, short of the
+// file's end), or whose body is longer or shorter than its range, fails
+// the task (kURLErrorBadServerResponse).
 //
 // Threads: create the session, its tasks and call their operations on the
 // engine thread. Every event reaches the delegate on the engine thread,
