@@ -1103,6 +1103,12 @@ void Node::removeAllComponents() {
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
     if (dispatcher == _eventDispatcher) return;
+    // Listeners are added and removed through the node's dispatcher without
+    // a test: a node always has one.
+    if (!dispatcher) {
+        log("Node::setEventDispatcher: a null event dispatcher is refused");
+        return;
+    }
     if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this, false);
     CC_SAFE_RETAIN(dispatcher);
     CC_SAFE_RELEASE(_eventDispatcher);

@@ -213,3 +213,20 @@ case("ContainersOutliveRemovingWhatHeldThem", function()
     end
     frames(1)
 end)
+
+-- Listeners go through a node's dispatcher without a test for one: nil
+-- leaves the node with the one it had.
+case("NodesKeepTheirEventDispatcher", function()
+    local dispatcher = cc.Director:getInstance():getEventDispatcher()
+    local nodes = {cc.Node:create(), cc.Layer:create(), ccui.Widget:create(), ccui.Button:create()}
+    for i, n in ipairs(nodes) do
+        local said = logged(function() n:setEventDispatcher(nil) end)
+        expect_true(said:find("a null event dispatcher is refused", 1, true) ~= nil, said)
+        expect_true(n:getEventDispatcher() == dispatcher, "node " .. i)
+        if n.setTouchEnabled then
+            n:setTouchEnabled(true)
+            n:setTouchEnabled(false)
+        end
+    end
+    frames(1)
+end)
