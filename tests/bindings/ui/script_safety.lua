@@ -164,8 +164,8 @@ case("TabControlKeepsItsHeadersAndContainers", function()
 end)
 
 -- A container whose last reference one of its items holds (as the item's
--- user object, or a node's under it) goes on with its removal once that item
--- is gone, and ends with it.
+-- user object, a node's under it, or the target of the item's action) goes
+-- on with its removal once that item is gone, and ends with it.
 case("ContainersOutliveRemovingWhatHeldThem", function()
     local containers = {
         {"Layout", function() return ccui.Layout:create() end},
@@ -180,6 +180,7 @@ case("ContainersOutliveRemovingWhatHeldThem", function()
             n:setUserObject(c)
             item:addChild(n)
         end},
+        {"by an item's action", function(c, item) item:runAction(cc.TargetedAction:create(c, cc.DelayTime:create(100))) end},
     }
     local removals = {
         {"removeAllChildren", function(c) c:removeAllChildren() end},
@@ -202,7 +203,7 @@ case("ContainersOutliveRemovingWhatHeldThem", function()
                 frames(1)
                 c:release()
                 removal[2](c, item)
-                if removal[1] == "removeFromParent" and c.getItems then
+                if removal[1] == "removeFromParent" and c.getItems and pcall(c.getChildrenCount, c) then
                     -- A list still lists an item taken from its inner
                     -- container; its own removal lets go of it.
                     c:removeAllChildren()
