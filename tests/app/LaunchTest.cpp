@@ -243,6 +243,41 @@ TEST(AppLaunch, BackgroundAndForegroundStopAndStartTheAnimationWithTheirEvents) 
               (std::vector<std::string>{"APP_ENTER_BACKGROUND_EVENT invalid", "APP_ENTER_FOREGROUND_EVENT valid"}));
 }
 
+// A view a script makes and ends is not the one the display link draws:
+// the frames go on after its end, whether or not it was ever the
+// Director's.
+TEST(AppLaunch, FramesGoOnAfterAScriptEndsAViewOfItsOwn) {
+    const char* ends[] = {
+        "local v = cc.GLViewImpl:createWithRect('spare', {x = 0, y = 0, width = 16, height = 16})\n"
+        "v:retain()\n"
+        "v:endToLua()\n",
+        "local running = d:getOpenGLView()\n"
+        "local v = cc.GLViewImpl:create('spare')\n"
+        "v:retain()\n"
+        "d:setOpenGLView(v)\n"
+        "d:setOpenGLView(running)\n"
+        "v:endToLua()\n",
+    };
+    for (const char* end : ends) {
+        // In the first frame, once the link ticks (the entry script runs
+        // before it starts).
+        TempBundle bundle(std::string("local d = cc.Director:getInstance()\n"
+                                      "d:runWithScene(cc.Scene:create())\n"
+                                      "local id\n"
+                                      "id = d:getScheduler():scheduleScriptFunc(function()\n"
+                                      "    d:getScheduler():unscheduleScriptEntry(id)\n") +
+                          end + "end, 0, false)\n");
+        LaunchedApp app(bundle);
+        ASSERT_TRUE(app.launched());
+        os::AppLifecycle::shared().becomeActive();
+        app.turn();
+        const unsigned before = Director::getInstance()->getTotalFrames();
+        app.turn(3);
+        EXPECT_TRUE(DirectorCaller::sharedDirectorCaller()->isTicking()) << end;
+        EXPECT_EQ(Director::getInstance()->getTotalFrames(), before + 3) << end;
+    }
+}
+
 // ---------------------------------------------------------------- the Linux main
 
 TEST(AppMain, WritesTheLastFrameAsAPngThatDecodes) {

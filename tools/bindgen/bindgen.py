@@ -846,10 +846,19 @@ class Emitter:
             w.append("            return 0;")
             w.append("        }")
 
+        def indented(text):
+            return "\n".join("    " + line for line in text.split("\n"))
+
         w.append(f"// {fn.message}")
         w.append("template <class T>")
         w.append(f"int {name}_impl(lua_State* L) {{")
         self_line = f"    T* cobj = cairn::bindings::self<T>(L, {self.slot_ref(cls, cls.lua)}, \"{name}\", {kwo});"
+        # A call that lets go of parts of its receiver (children, items,
+        # pages) lets go of the receiver too when one of those parts held its
+        # last reference: the receiver is held until the call returns, so
+        # the rest of the call never runs on a freed object.
+        if member and (fn.lua_name.startswith("remove") or fn.lua_name == "cleanup"):
+            self_line += "\n    cairn::bindings::HeldReceiver<T> held(cobj);"
         after = member and fn.cobj in ("after", "converted", "counted") and not fn.overloaded and len(cases) == 1
         converted = after and fn.cobj == "converted"
         if member and not after:
@@ -895,7 +904,7 @@ class Emitter:
                 # "converted": the receiver is checked once the arguments
                 # have converted, so a bad argument reports itself first.
                 if after and not (converted and convs):
-                    w.append("    " + self_line)
+                    w.append(indented(self_line))
                     w.append("        (void)cobj;")
                 for n in nils:
                     w.append(f"        if (lua_isnil(L, {n})) {invalid}")
@@ -914,7 +923,7 @@ class Emitter:
                             w.append(f"        ok &= {c};")
                         w.append(f"        if (!ok) {failed}")
                         if converted:
-                            w.append("    " + self_line)
+                            w.append(indented(self_line))
                             w.append("        (void)cobj;")
                     guarded(cond, body)
                 w.append("    }")
@@ -923,7 +932,7 @@ class Emitter:
                 # other single argument keeps the wrong-number error.
                 w.append("    if (argc == 1 && lua_type(L, 2) == LUA_TTABLE) {")
                 if after:
-                    w.append("    " + self_line)
+                    w.append(indented(self_line))
                     w.append("        (void)cobj;")
                 guarded(cond, self.push(fn, self.call_expr(fn, fn.tries[0], fill_passes), into=2))
                 w.append("    }")

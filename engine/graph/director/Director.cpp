@@ -20,6 +20,7 @@
 #include "core/UserDefault.h"
 #include "director/ccFPSImages.h"
 #include "view/Application.h"
+#include "view/DirectorCaller.h"
 #include "files/Decrypt.h"
 #include "files/FileUtils.h"
 #include "view/GLView.h"
@@ -703,6 +704,9 @@ void Director::reset() {
 
 void Director::purgeDirector() {
     reset();
+    // The display link drives this Director and stops with it; a view's end
+    // leaves it alone.
+    DirectorCaller::destroy();
     if (_openGLView) {
         // Let go first: a view refuses to end while it is the running one.
         GLView* view = _openGLView;

@@ -2,7 +2,9 @@
 
 #include <uthash.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "scene2d/Action.h"
 #include "base/Log.h"
@@ -55,7 +57,11 @@ void ActionManager::removeActionAtIndex(ssize_t index, HashElement* element) {
         element->currentAction->retain();
         element->currentActionSalvaged = true;
     }
-    ccArrayRemoveObjectAtIndex(element->actions, index, true);
+    // The action is let go of once the entry is in order: it may end what
+    // comes back here (see removeAllActionsFromTarget).
+    Node* target = element->target;
+    target->retain();
+    ccArrayRemoveObjectAtIndex(element->actions, index, false);
     if (element->actionIndex >= index) element->actionIndex--;
     if (element->actions->num == 0) {
         if (_currentTarget == element)
@@ -63,6 +69,8 @@ void ActionManager::removeActionAtIndex(ssize_t index, HashElement* element) {
         else
             deleteHashElement(element);
     }
+    action->release();
+    target->release();
 }
 
 void ActionManager::pauseTarget(Node* target) {
@@ -105,10 +113,16 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
 }
 
 void ActionManager::removeAllActions() {
-    for (HashElement* element = _targets; element;) {
-        HashElement* next = static_cast<HashElement*>(element->hh.next);
-        removeAllActionsFromTarget(element->target);
-        element = next;
+    // One target's actions may end another target and its entry with it:
+    // the targets are gathered, and held, first.
+    std::vector<Node*> targets;
+    for (HashElement* element = _targets; element; element = static_cast<HashElement*>(element->hh.next)) {
+        element->target->retain();
+        targets.push_back(element->target);
+    }
+    for (Node* target : targets) {
+        removeAllActionsFromTarget(target);
+        target->release();
     }
 }
 
@@ -121,11 +135,21 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
         element->currentAction->retain();
         element->currentActionSalvaged = true;
     }
-    ccArrayRemoveAllObjects(element->actions);
+    // Letting go of an action may end what it held (a forced target, the
+    // target's own container), and that one's cleanup may come back here
+    // for this target: the entry is emptied, and gone, before any action is
+    // let go of. The entry's reference kept the target alive until now.
+    std::vector<Ref*> actions(element->actions->arr, element->actions->arr + element->actions->num);
+    std::fill(element->actions->arr, element->actions->arr + element->actions->num, nullptr);
+    element->actions->num = 0;
+    target->retain();
     if (_currentTarget == element)
         _currentTargetSalvaged = true;
     else
         deleteHashElement(element);
+    for (auto it = actions.rbegin(); it != actions.rend(); ++it)
+        if (*it) (*it)->release();
+    target->release();
 }
 
 void ActionManager::removeAction(Action* action) {

@@ -10,6 +10,7 @@
 #include "scene2d/Action.h"
 #include "scene2d/ActionManager.h"
 #include "base/Log.h"
+#include "base/RefPtr.h"
 #include "renderer/RenderHost.h"
 #include "scene2d/EventDispatcher.h"
 #include "scene2d/MatrixColumns.h"
@@ -782,7 +783,11 @@ Scene* Node::getScene() const {
 void Node::removeFromParent() { removeFromParentAndCleanup(true); }
 
 void Node::removeFromParentAndCleanup(bool cleanup) {
-    if (_parent) _parent->removeChild(this, cleanup);
+    if (!_parent) return;
+    // This node may hold its parent's last reference (as its user object,
+    // or through an action): the parent is held until it has let go of it.
+    const RefPtr<Node> parent(_parent);
+    parent->removeChild(this, cleanup);
 }
 
 void Node::removeChild(Node* child, bool cleanup) {
@@ -1098,6 +1103,12 @@ void Node::removeAllComponents() {
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
     if (dispatcher == _eventDispatcher) return;
+    // Listeners are added and removed through the node's dispatcher without
+    // a test: a node always has one.
+    if (!dispatcher) {
+        log("Node::setEventDispatcher: a null event dispatcher is refused");
+        return;
+    }
     if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this, false);
     CC_SAFE_RETAIN(dispatcher);
     CC_SAFE_RELEASE(_eventDispatcher);

@@ -6,7 +6,6 @@
 #include "base/Finite.h"
 #include "base/Log.h"
 #include "renderer/RenderHost.h"
-#include "view/DirectorCaller.h"
 #include "view/EAGLView.h"
 #include "platform/os/AppLifecycle.h"
 
@@ -109,7 +108,8 @@ void GLViewImpl::end() {
         log("GLView::end: refused, the Director runs this view; end the Director instead");
         return;
     }
-    DirectorCaller::destroy();
+    // The display link is the Director's and stops when the Director ends:
+    // a spare view's end leaves it ticking.
     if (_eaglview) _eaglview->removeFromSuperview();
     release();
 }

@@ -162,3 +162,72 @@ case("TabControlKeepsItsHeadersAndContainers", function()
     tabs:release()
     frames()
 end)
+
+-- A container whose last reference one of its items holds (as the item's
+-- user object, a node's under it, or the target of the item's action) goes
+-- on with its removal once that item is gone, and ends with it.
+case("ContainersOutliveRemovingWhatHeldThem", function()
+    local containers = {
+        {"Layout", function() return ccui.Layout:create() end},
+        {"ScrollView", function() return ccui.ScrollView:create() end},
+        {"ListView", function() return ccui.ListView:create() end},
+        {"PageView", function() return ccui.PageView:create() end},
+    }
+    local holders = {
+        {"item", function(c, item) item:setUserObject(c) end},
+        {"under the item", function(c, item)
+            local n = cc.Node:create()
+            n:setUserObject(c)
+            item:addChild(n)
+        end},
+        {"by an item's action", function(c, item) item:runAction(cc.TargetedAction:create(c, cc.DelayTime:create(100))) end},
+    }
+    local removals = {
+        {"removeAllChildren", function(c) c:removeAllChildren() end},
+        {"removeChild", function(c, item) c:removeChild(item) end},
+        {"removeFromParent", function(_, item) item:removeFromParent() end},
+        {"removeAllItems", function(c)
+            if c.removeAllItems then c:removeAllItems() elseif c.removeAllPages then c:removeAllPages()
+            else c:removeAllChildren(true) end
+        end},
+    }
+    for _, container in ipairs(containers) do
+        for _, holder in ipairs(holders) do
+            for _, removal in ipairs(removals) do
+                local what = container[1] .. ", held " .. holder[1] .. ", " .. removal[1]
+                local c = container[2]()
+                c:retain()
+                local item = ccui.Layout:create()
+                if c.addPage then c:addPage(item) else c:addChild(item) end
+                holder[2](c, item)
+                frames(1)
+                c:release()
+                removal[2](c, item)
+                if removal[1] == "removeFromParent" and c.getItems and pcall(c.getChildrenCount, c) then
+                    -- A list still lists an item taken from its inner
+                    -- container; its own removal lets go of it.
+                    c:removeAllChildren()
+                end
+                expect_error_with("invalid 'cobj'", function() c:getChildrenCount() end, what)
+            end
+        end
+    end
+    frames(1)
+end)
+
+-- Listeners go through a node's dispatcher without a test for one: nil
+-- leaves the node with the one it had.
+case("NodesKeepTheirEventDispatcher", function()
+    local dispatcher = cc.Director:getInstance():getEventDispatcher()
+    local nodes = {cc.Node:create(), cc.Layer:create(), ccui.Widget:create(), ccui.Button:create()}
+    for i, n in ipairs(nodes) do
+        local said = logged(function() n:setEventDispatcher(nil) end)
+        expect_true(said:find("a null event dispatcher is refused", 1, true) ~= nil, said)
+        expect_true(n:getEventDispatcher() == dispatcher, "node " .. i)
+        if n.setTouchEnabled then
+            n:setTouchEnabled(true)
+            n:setTouchEnabled(false)
+        end
+    end
+    frames(1)
+end)

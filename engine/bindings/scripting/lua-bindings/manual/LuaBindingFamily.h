@@ -171,6 +171,32 @@ CAIRN_BINDING_INLINE T* self(lua_State* L, const ClassSlot& slot, const char* wr
     return static_cast<T*>(checkedSelf(L, slot, wrapper, kwoText));
 }
 
+// The receiver of a call that lets go of its parts (children, items,
+// pages), held until the call returns: a part may hold the receiver's last
+// reference (as a user object, an action's target), and the call goes on
+// with the receiver once that part is gone. A receiver that is no Ref is
+// not held.
+template <class T>
+class HeldReceiver {
+public:
+    explicit HeldReceiver(T* object) {
+        if constexpr (std::is_base_of_v<Ref, T>) {
+            _ref = object;
+            if (_ref) _ref->retain();
+        } else {
+            (void)object;
+        }
+    }
+    ~HeldReceiver() {
+        if (_ref) _ref->release();
+    }
+    HeldReceiver(const HeldReceiver&) = delete;
+    HeldReceiver& operator=(const HeldReceiver&) = delete;
+
+private:
+    Ref* _ref = nullptr;
+};
+
 // An object argument of the slot's class. nil and destroyed objects convert
 // (to null) only when `nullable`: most engine calls dereference what they
 // are given. Anything else (another class, a table, a number) does not.
