@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
 
 #include "FuzzTarget.h"
@@ -26,6 +27,14 @@ std::map<std::string, Entry>& registry() {
 
 Entry s_selected = nullptr;
 std::string s_scratch;
+
+// Every run, each replay test's included, makes a scratch folder: gone at
+// exit, or /tmp fills with them. Registered before the engine starts, so
+// it runs after whatever the engine writes there on its way out.
+void removeScratch() {
+    std::error_code ignored;
+    if (!s_scratch.empty() && s_scratch != "/tmp/") std::filesystem::remove_all(s_scratch, ignored);
+}
 
 }  // namespace
 
@@ -63,6 +72,7 @@ void setUpEngine() {
     char pattern[] = "/tmp/cairn-fuzz-XXXXXX";
     const char* dir = mkdtemp(pattern);
     s_scratch = std::string(dir ? dir : "/tmp") + "/";
+    if (dir) std::atexit(removeScratch);
     os::setAppDataDirectory(s_scratch + "data/");
     gl::install(gl::nullTable());
     Director::getInstance();
