@@ -465,3 +465,42 @@ case("EventsAndStatesForgetANodeThatDied", function()
     event:release()
     state:release()
 end)
+
+-- A scene-graph listener a script registers with a dispatcher other than
+-- the node's own goes when the node dies: a later delivery through that
+-- dispatcher would read the dead node.
+case("ListenerInAnotherDispatcherGoesWithItsNode", function()
+    local mouseID = "__cc_mouse"
+    local scene = cc.Scene:create()
+    director:runWithScene(scene)
+    frames(1)
+    local foreign = cc.EventDispatcher:new()
+    foreign:retain()
+    local setups = {
+        -- the Director's dispatcher, for a node that has none
+        function(n) n:setEventDispatcher(nil) return director:getEventDispatcher() end,
+        -- a dispatcher of the script's, for a node that keeps the Director's
+        function() return foreign end,
+        -- a node given another dispatcher after its registration there
+        function(n)
+            local d = foreign
+            n:setEventDispatcher(cc.EventDispatcher:new())
+            return d
+        end,
+    }
+    for i, setup in ipairs(setups) do
+        local n = cc.Node:create()
+        scene:addChild(n)
+        local d = setup(n)
+        d:addEventListenerWithSceneGraphPriority(cc.EventListenerMouse:create(), n)
+        frames(1)
+        n:removeFromParent()
+        n = nil
+        collectgarbage()
+        collectgarbage()
+        frames(1)
+        d:dispatchEvent(cc.EventMouse:new(0))
+        if d == foreign then expect_true(not foreign:hasEventListener(mouseID), "setup " .. i) end
+    end
+    foreign:release()
+end)
