@@ -38,6 +38,24 @@ case("SceneLeavesTheDispatcherItRegisteredWith", function()
     expect_eq(said, "", "what the projection event after the scene's death logged")
 end)
 
+-- A label's font-atlas listeners leave the dispatcher they were registered
+-- with, whatever dispatcher the label has when it dies.
+case("LabelLeavesTheDispatcherItRegisteredWith", function()
+    local others = {function() return nil end, function() return cc.EventDispatcher:new() end}
+    for i, other in ipairs(others) do
+        local l = cc.Label:createWithSystemFont("a", "", 12)
+        l:retain()
+        l:setEventDispatcher(other())
+        frames()
+        l:release()
+        frames()
+        local d = director:getEventDispatcher()
+        expect_true(not d:hasEventListener("__cc_PURGE_FONTATLAS"), "dispatcher " .. i)
+        d:dispatchCustomEvent("__cc_PURGE_FONTATLAS")
+        d:dispatchCustomEvent("__cc_RESET_FONTATLAS")
+    end
+end)
+
 case("LooseParentIsForgottenWhenItDies", function()
     local c = cc.Node:create()
     c:retain()
