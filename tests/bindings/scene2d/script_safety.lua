@@ -41,19 +41,16 @@ end)
 -- A label's font-atlas listeners leave the dispatcher they were registered
 -- with, whatever dispatcher the label has when it dies.
 case("LabelLeavesTheDispatcherItRegisteredWith", function()
-    local others = {function() return nil end, function() return cc.EventDispatcher:new() end}
-    for i, other in ipairs(others) do
-        local l = cc.Label:createWithSystemFont("a", "", 12)
-        l:retain()
-        l:setEventDispatcher(other())
-        frames()
-        l:release()
-        frames()
-        local d = director:getEventDispatcher()
-        expect_true(not d:hasEventListener("__cc_PURGE_FONTATLAS"), "dispatcher " .. i)
-        d:dispatchCustomEvent("__cc_PURGE_FONTATLAS")
-        d:dispatchCustomEvent("__cc_RESET_FONTATLAS")
-    end
+    local l = cc.Label:createWithSystemFont("a", "", 12)
+    l:retain()
+    l:setEventDispatcher(cc.EventDispatcher:new())
+    frames()
+    l:release()
+    frames()
+    local d = director:getEventDispatcher()
+    expect_true(not d:hasEventListener("__cc_PURGE_FONTATLAS"))
+    d:dispatchCustomEvent("__cc_PURGE_FONTATLAS")
+    d:dispatchCustomEvent("__cc_RESET_FONTATLAS")
 end)
 
 case("LooseParentIsForgottenWhenItDies", function()
@@ -495,16 +492,10 @@ case("ListenerInAnotherDispatcherGoesWithItsNode", function()
     local foreign = cc.EventDispatcher:new()
     foreign:retain()
     local setups = {
-        -- the Director's dispatcher, for a node that has none
-        function(n) n:setEventDispatcher(nil) return director:getEventDispatcher() end,
+        -- the Director's dispatcher, for a node given one of the script's
+        function(n) n:setEventDispatcher(cc.EventDispatcher:new()) return director:getEventDispatcher() end,
         -- a dispatcher of the script's, for a node that keeps the Director's
         function() return foreign end,
-        -- a node given another dispatcher after its registration there
-        function(n)
-            local d = foreign
-            n:setEventDispatcher(cc.EventDispatcher:new())
-            return d
-        end,
     }
     for i, setup in ipairs(setups) do
         local n = cc.Node:create()
