@@ -255,6 +255,9 @@ void EventDispatcher::addEventListenerWithSceneGraphPriority(EventListener* list
     listener->setAssociatedNode(node);
     listener->setFixedPriority(0);
     listener->setRegistered(true);
+    // A node leaves only its own dispatcher when it dies: any other one must
+    // be told, or it keeps the dead node.
+    if (node->getEventDispatcher() != this) node->noteOtherDispatcher(this);
     addEventListener(listener);
 }
 

@@ -31,7 +31,8 @@ public:
     ~EventDispatcher() override;
 
     // Ordered by the node's drawing order. Paused while the node is not
-    // running.
+    // running. The node need not be one whose dispatcher this is: it leaves
+    // every dispatcher that holds a listener for it when it dies.
     void addEventListenerWithSceneGraphPriority(EventListener* listener, Node* node);
     // Lower priorities are called first; 0 is reserved for scene-graph
     // listeners.

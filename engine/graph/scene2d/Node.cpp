@@ -172,6 +172,8 @@ Node::~Node() {
         _eventDispatcher->release();
     }
     if (_extras) {
+        for (EventDispatcher* other : _extras->otherDispatchers)
+            if (other) other->removeEventListenersForTarget(this, false);
         delete[] _extras->additionalTransform;
         delete _extras->inverse;
     }
@@ -771,6 +773,17 @@ void Node::forgetLooseChild(Node* child) {
     if (!_extras) return;
     auto& loose = _extras->looseChildren;
     loose.erase(std::remove(loose.begin(), loose.end(), child), loose.end());
+}
+
+void Node::noteOtherDispatcher(EventDispatcher* dispatcher) {
+    auto& others = extras().otherDispatchers;
+    for (EventDispatcher* known : others)
+        if (known == dispatcher) return;
+    // Entries of dispatchers that died make room first.
+    others.erase(std::remove_if(others.begin(), others.end(),
+                                [](const WeakPtr<EventDispatcher>& d) { return d.get() == nullptr; }),
+                 others.end());
+    others.emplace_back(dispatcher);
 }
 
 Scene* Node::getScene() const {

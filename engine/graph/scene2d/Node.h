@@ -18,6 +18,7 @@
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vector.h"
+#include "base/WeakPtr.h"
 #include "core/Scheduler.h"
 
 namespace cairn {
@@ -463,8 +464,14 @@ protected:
         int updateScriptHandler = 0;
         // Nodes whose parent this is without being held here.
         std::vector<Node*> looseChildren;
+        // Dispatchers other than the node's own that were given a
+        // scene-graph listener for it: they hold the node by a bare pointer.
+        std::vector<WeakPtr<EventDispatcher>> otherDispatchers;
     };
     void forgetLooseChild(Node* child);
+    // A dispatcher that is not the node's own registers a listener for it;
+    // the node leaves that dispatcher as well when it dies.
+    void noteOtherDispatcher(EventDispatcher* dispatcher);
     NodeExtras& extras() {
         if (!_extras) _extras = new NodeExtras();
         return *_extras;
@@ -559,6 +566,7 @@ protected:
 
     friend class PhysicsBody;
     friend class Action;
+    friend class EventDispatcher;
 
 private:
     Node(const Node&) = delete;

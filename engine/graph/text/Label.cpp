@@ -151,6 +151,7 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
         onReset(static_cast<FontAtlas*>(event->getUserData()));
     });
     _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
+    _atlasListenerDispatcher = _eventDispatcher;
 }
 
 Label::~Label() {
@@ -162,9 +163,9 @@ Label::~Label() {
         _batchNodes.clear();
         releaseAtlas();
     }
-    if (_eventDispatcher) {
-        if (_purgeTextureListener) _eventDispatcher->removeEventListener(_purgeTextureListener);
-        if (_resetTextureListener) _eventDispatcher->removeEventListener(_resetTextureListener);
+    if (EventDispatcher* dispatcher = _atlasListenerDispatcher) {
+        if (_purgeTextureListener) dispatcher->removeEventListener(_purgeTextureListener);
+        if (_resetTextureListener) dispatcher->removeEventListener(_resetTextureListener);
     }
     CC_SAFE_RELEASE_NULL(_textSprite);
     CC_SAFE_RELEASE_NULL(_shadowNode);

@@ -27,6 +27,7 @@
 #include "image/FontDefinition.h"
 #include "text/TTFConfig.h"
 #include "base/RefPtr.h"
+#include "base/WeakPtr.h"
 
 namespace cairn {
 
@@ -378,6 +379,9 @@ protected:
     // label removes its own when it dies.
     RefPtr<EventListenerCustom> _purgeTextureListener;
     RefPtr<EventListenerCustom> _resetTextureListener;
+    // Where those two were registered: a script may give the label another
+    // dispatcher, or none, before it dies.
+    WeakPtr<EventDispatcher> _atlasListenerDispatcher;
 
     bool _enableWrap = true;
     float _bmFontSize = -1;

@@ -38,6 +38,21 @@ case("SceneLeavesTheDispatcherItRegisteredWith", function()
     expect_eq(said, "", "what the projection event after the scene's death logged")
 end)
 
+-- A label's font-atlas listeners leave the dispatcher they were registered
+-- with, whatever dispatcher the label has when it dies.
+case("LabelLeavesTheDispatcherItRegisteredWith", function()
+    local l = cc.Label:createWithSystemFont("a", "", 12)
+    l:retain()
+    l:setEventDispatcher(cc.EventDispatcher:new())
+    frames()
+    l:release()
+    frames()
+    local d = director:getEventDispatcher()
+    expect_true(not d:hasEventListener("__cc_PURGE_FONTATLAS"))
+    d:dispatchCustomEvent("__cc_PURGE_FONTATLAS")
+    d:dispatchCustomEvent("__cc_RESET_FONTATLAS")
+end)
+
 case("LooseParentIsForgottenWhenItDies", function()
     local c = cc.Node:create()
     c:retain()
@@ -464,4 +479,37 @@ case("EventsAndStatesForgetANodeThatDied", function()
     expect_eq(state:getNodeBinding(), nil)
     event:release()
     state:release()
+end)
+
+-- A scene-graph listener a script registers with a dispatcher other than
+-- the node's own goes when the node dies: a later delivery through that
+-- dispatcher would read the dead node.
+case("ListenerInAnotherDispatcherGoesWithItsNode", function()
+    local mouseID = "__cc_mouse"
+    local scene = cc.Scene:create()
+    director:runWithScene(scene)
+    frames(1)
+    local foreign = cc.EventDispatcher:new()
+    foreign:retain()
+    local setups = {
+        -- the Director's dispatcher, for a node given one of the script's
+        function(n) n:setEventDispatcher(cc.EventDispatcher:new()) return director:getEventDispatcher() end,
+        -- a dispatcher of the script's, for a node that keeps the Director's
+        function() return foreign end,
+    }
+    for i, setup in ipairs(setups) do
+        local n = cc.Node:create()
+        scene:addChild(n)
+        local d = setup(n)
+        d:addEventListenerWithSceneGraphPriority(cc.EventListenerMouse:create(), n)
+        frames(1)
+        n:removeFromParent()
+        n = nil
+        collectgarbage()
+        collectgarbage()
+        frames(1)
+        d:dispatchEvent(cc.EventMouse:new(0))
+        if d == foreign then expect_true(not foreign:hasEventListener(mouseID), "setup " .. i) end
+    end
+    foreign:release()
 end)
