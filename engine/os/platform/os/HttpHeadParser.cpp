@@ -18,6 +18,20 @@ void trim(std::string& s) {
     s = s.substr(b, e - b);
 }
 
+// Decimal digits and nothing else, that fit 63 bits.
+bool parseDecimal(const std::string& text, int64_t& out) {
+    if (text.empty()) return false;
+    int64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        const int digit = c - '0';
+        if (v > (INT64_MAX - digit) / 10) return false;
+        v = v * 10 + digit;
+    }
+    out = v;
+    return true;
+}
+
 }  // namespace http_head_parser
 
 using namespace http_head_parser;
@@ -96,16 +110,7 @@ const std::string* httpField(const HttpFields& fields, const char* name) {
     return nullptr;
 }
 
-bool parseHttpInt64(const std::string& text, int64_t& out) {
-    if (text.empty() || text.size() > 18) return false;
-    int64_t v = 0;
-    for (char c : text) {
-        if (c < '0' || c > '9') return false;
-        v = v * 10 + (c - '0');
-    }
-    out = v;
-    return true;
-}
+bool parseHttpInt64(const std::string& text, int64_t& out) { return text.size() <= 18 && parseDecimal(text, out); }
 
 bool parseContentLength(const std::string& value, int64_t& out) {
     bool any = false;
@@ -116,15 +121,8 @@ bool parseContentLength(const std::string& value, int64_t& out) {
         if (end == std::string::npos) end = value.size();
         std::string item = value.substr(start, end - start);
         trim(item);
-        if (item.empty()) return false;
         int64_t v = 0;
-        for (char c : item) {
-            if (c < '0' || c > '9') return false;
-            const int digit = c - '0';
-            if (v > (INT64_MAX - digit) / 10) return false;
-            v = v * 10 + digit;
-        }
-        if (any && v != first) return false;
+        if (!parseDecimal(item, v) || (any && v != first)) return false;
         first = v;
         any = true;
         start = end + 1;
