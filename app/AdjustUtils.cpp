@@ -5,7 +5,7 @@
 
 #include "ShellServices.h"
 #include "base/Log.h"
-#include "platform/os/Measurement.h"
+#include "platform/Measurement.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
 namespace cairn {

@@ -15,8 +15,8 @@
 #include "view/GLView.h"
 #include "view/GLViewImpl.h"
 #include "image/NativeViewPainter.h"
-#include "platform/os/DeviceServices.h"
-#include "platform/os/SocialSDK.h"
+#include "platform/DeviceServices.h"
+#include "platform/SocialSDK.h"
 
 using namespace cairn;
 

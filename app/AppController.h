@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SplashView.h"
-#include "platform/os/AppLifecycle.h"
+#include "platform/AppLifecycle.h"
 
 class RootViewController;
 

@@ -28,10 +28,10 @@
 #include "view/EAGLView.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/Bundle.h"
-#include "platform/os/GL.h"
-#include "platform/os/RunLoop.h"
+#include "platform/AppLifecycle.h"
+#include "platform/Bundle.h"
+#include "platform/GL.h"
+#include "platform/RunLoop.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
 using namespace cairn;

@@ -14,9 +14,9 @@
 #include "base/PropertyList.h"
 #include "base/Value.h"
 #include "view/Application.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/Bundle.h"
-#include "platform/os/DeviceServices.h"
+#include "platform/AppLifecycle.h"
+#include "platform/Bundle.h"
+#include "platform/DeviceServices.h"
 
 namespace appdelegatenatives_cpp {
 

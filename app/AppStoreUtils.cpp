@@ -10,7 +10,7 @@
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "core/UserDefault.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/Value.h"
-#include "platform/os/AppStore.h"
+#include "platform/AppStore.h"
 
 namespace cairn {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/Value.h"
-#include "platform/os/SocialSDK.h"
+#include "platform/SocialSDK.h"
 
 namespace cairn {
 

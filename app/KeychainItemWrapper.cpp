@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "base/Log.h"
-#include "platform/os/Keychain.h"
+#include "platform/Keychain.h"
 
 namespace keychainitemwrapper_cpp {
 const char kArchiveMagic[] = "cairn-archive 1\n";

@@ -24,8 +24,8 @@
 #include "core/Scheduler.h"
 #include "director/Director.h"
 #include "network/HttpAsynConnection.h"
-#include "platform/os/HttpHeadParser.h"
-#include "platform/os/NetworkInfo.h"
+#include "platform/HttpHeadParser.h"
+#include "platform/NetworkInfo.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
 namespace cairn {

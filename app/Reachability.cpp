@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "platform/os/NetworkInfo.h"
+#include "platform/NetworkInfo.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
 namespace cairn {

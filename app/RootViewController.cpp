@@ -5,7 +5,7 @@
 #include "view/EAGLView.h"
 #include "view/GLView.h"
 #include "view/GLViewImpl.h"
-#include "platform/os/AppLifecycle.h"
+#include "platform/AppLifecycle.h"
 
 using namespace cairn;
 

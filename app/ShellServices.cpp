@@ -16,7 +16,7 @@
 #include "base/PropertyList.h"
 #include "director/Director.h"
 #include "core/Scheduler.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
 

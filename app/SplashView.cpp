@@ -6,8 +6,8 @@
 
 #include "image/Image.h"
 #include "image/NativeViewPainter.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/Bundle.h"
+#include "platform/AppLifecycle.h"
+#include "platform/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
 using namespace cairn;

@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "ShellServices.h"
-#include "platform/os/Measurement.h"
+#include "platform/Measurement.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 
 namespace cairn {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "base/Value.h"
-#include "platform/os/AdMediation.h"
+#include "platform/AdMediation.h"
 
 namespace cairn {
 

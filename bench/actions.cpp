@@ -17,7 +17,7 @@
 #include "scene2d/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Node.h"
 
 namespace {

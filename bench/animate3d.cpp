@@ -22,7 +22,7 @@
 #include "core/Configuration.h"
 #include "director/Director.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/GLProgramCache.h"
 #include "scene2d/Scene.h"
 

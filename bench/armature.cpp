@@ -17,7 +17,7 @@
 #include "director/Director.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/armature/DataReaderHelper.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace {
 

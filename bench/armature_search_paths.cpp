@@ -17,7 +17,7 @@
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ArmatureNodeReader.h"
 #include "files/FileUtils.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "core/Scheduler.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 using namespace cairn;
 using namespace cairn::experimental;

@@ -13,7 +13,7 @@
 #include "core/Configuration.h"
 #include "director/Director.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Scene.h"

@@ -37,7 +37,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "core/ScriptSupport.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Node.h"
 #include "scene2d/Sprite.h"
 #include "scripting/lua-bindings/manual/GLNode.h"

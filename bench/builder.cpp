@@ -14,7 +14,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "editor-support/scenebuilder/CCBAnimationManager.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Node.h"
 
 using namespace cairn;

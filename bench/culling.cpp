@@ -12,7 +12,7 @@
 #include "3d/MotionStreak3D.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Camera.h"
 #include "scene2d/MotionStreak.h"

@@ -13,7 +13,7 @@
 #include "core/EventListenerTouch.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 

@@ -13,7 +13,7 @@
 #include "director/Director.h"
 #include "extension/scroll-view/TableView.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Layer.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "files/Decrypt.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "director/Director.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "text/FontAtlas.h"
 #include "text/FontFreeType.h"
 

@@ -12,7 +12,7 @@
 #include "actions/ActionGrid3D.h"
 #include "actions/ActionTiledGrid.h"
 #include "base/AutoreleasePool.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/NodeGrid.h"
 

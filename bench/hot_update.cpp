@@ -15,7 +15,7 @@
 #include "base/JsonDocument.h"
 #include "extension/assets-manager/Manifest.h"
 #include "files/FileUtils.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 
 namespace {
 

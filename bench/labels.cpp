@@ -15,7 +15,7 @@
 #include "base/StringUtils.h"
 #include "core/Configuration.h"
 #include "director/Director.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/Sprite.h"

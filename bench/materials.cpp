@@ -6,7 +6,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "base/Mat4.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Material.h"
 #include "renderer/Pass.h"
 #include "renderer/RenderState.h"

@@ -9,8 +9,8 @@
 
 #include "image/Device.h"
 #include "image/NativeViewPainter.h"
-#include "platform/os/GL.h"
-#include "platform/os/NativeTextInput.h"
+#include "platform/GL.h"
+#include "platform/NativeTextInput.h"
 #include "image/FontDefinition.h"
 
 using namespace cairn;

@@ -22,7 +22,7 @@
 #include "director/Director.h"
 #include "navmesh/NavMeshAgent.h"
 #include "navmesh/NavMeshObstacle.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Node.h"
 
 using namespace cairn;

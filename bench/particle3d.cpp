@@ -45,7 +45,7 @@
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PURenderGeometry.h"
 #include "particle3d/PURibbonTrail.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"

@@ -17,7 +17,7 @@
 #include "director/Director.h"
 #include "particles/ParticleSystemQuad.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Sprite.h"

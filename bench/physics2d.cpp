@@ -16,7 +16,7 @@ extern "C" {
 #include "director/Director.h"
 #include "scene2d/EventDispatcher.h"
 #include "physics2d/PhysicsWorld.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Scene.h"
 
 using namespace cairn;

@@ -14,7 +14,7 @@
 #include "physics3d/Physics3DObject.h"
 #include "physics3d/Physics3DShape.h"
 #include "physics3d/Physics3DWorld.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 using namespace cairn;
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/Configuration.h"
-#include "platform/os/GL.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GL.h"
+#include "platform/GLRecorder.h"
 #include "renderer/QuadCommand.h"
 #include "renderer/RenderState.h"
 #include "renderer/Texture2D.h"

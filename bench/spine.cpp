@@ -18,7 +18,7 @@
 #include "editor-support/spine/SkeletonBatch.h"
 #include "editor-support/spine/SkeletonTwoColorBatch.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Sprite.h"

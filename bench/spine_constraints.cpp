@@ -13,7 +13,7 @@
 #include "director/Director.h"
 #include "scene2d/EventDispatcher.h"
 #include "editor-support/spine/SkeletonAnimation.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "view/GLView.h"
 

@@ -23,7 +23,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "core/ScriptSupport.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Scene.h"

@@ -29,7 +29,7 @@
 #include "editor-support/studio/timeline/ActionTimeline.h"
 #include "files/FileUtils.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Node.h"
 #include "text/Label.h"
 #include "ui/Button.h"

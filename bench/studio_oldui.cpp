@@ -17,7 +17,7 @@
 #include "editor-support/studio/WidgetReader.h"
 #include "files/FileUtils.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "ui/Layout.h"
 #include "ui/Widget.h"
 

@@ -15,7 +15,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"

@@ -11,7 +11,7 @@
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "director/Director.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 

@@ -20,7 +20,7 @@
 #include "director/Director.h"
 #include "files/FileUtils.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"

@@ -27,7 +27,7 @@
 #include "core/EventTouch.h"
 #include "core/Touch.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Scene.h"
 #include "text/Label.h"
 #include "ui/Button.h"

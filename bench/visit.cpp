@@ -9,7 +9,7 @@
 
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Node.h"
 

@@ -8,7 +8,7 @@ pkg_check_modules(DEP REQUIRED IMPORTED_TARGET
   zlib minizip libpng libjpeg libtiff-4 libwebp libwebpdemux freetype2 fontconfig
   tinyxml2 libxxhash polyclipping sqlite3
   egl glesv2 x11 openal sndfile bullet)
-# Opened on the first call into them (platform/os/OnDemandLibraries.h): only
+# Opened on the first call into them (platform/OnDemandLibraries.h): only
 # their headers are used at build time.
 pkg_check_modules(ON_DEMAND REQUIRED libcurl libwebsockets openssl)
 

@@ -2,7 +2,7 @@
 """Writes the X-macro list of GL ES 2.0 entry points that the engine's GL
 dispatch table is built from. Run it again only when the list must change:
 
-    tools/gen_gl_functions.py /usr/include/GLES2/gl2.h /usr/include/GLES2/gl2ext.h > engine/os/platform/os/GLFunctions.inc
+    tools/gen_gl_functions.py /usr/include/GLES2/gl2.h /usr/include/GLES2/gl2ext.h > engine/os/platform/GLFunctions.inc
 """
 import re
 import sys

@@ -7,9 +7,9 @@
 #include "AppDelegate.h"
 #include "view/EAGLView.h"
 #include "files/FileUtils.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/Bundle.h"
-#include "platform/os/RunLoop.h"
+#include "platform/AppLifecycle.h"
+#include "platform/Bundle.h"
+#include "platform/RunLoop.h"
 
 using namespace cairn;
 

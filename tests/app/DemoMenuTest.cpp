@@ -12,7 +12,7 @@
 #include "director/Director.h"
 #include "view/EAGLView.h"
 #include "view/GLView.h"
-#include "platform/os/AppLifecycle.h"
+#include "platform/AppLifecycle.h"
 #include "menus/Menu.h"
 #include "menus/MenuItem.h"
 #include "scene2d/Scene.h"

@@ -4,8 +4,8 @@
 
 #include "director/Director.h"
 #include "view/DirectorCaller.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/RunLoop.h"
+#include "platform/AppLifecycle.h"
+#include "platform/RunLoop.h"
 
 using namespace cairn;
 

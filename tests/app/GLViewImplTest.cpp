@@ -13,9 +13,9 @@
 #include "core/Touch.h"
 #include "view/EAGLView.h"
 #include "view/GLViewImpl.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/DeviceServices.h"
-#include "platform/os/RunLoop.h"
+#include "platform/AppLifecycle.h"
+#include "platform/DeviceServices.h"
+#include "platform/RunLoop.h"
 
 using namespace cairn;
 

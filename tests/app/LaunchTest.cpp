@@ -29,10 +29,10 @@
 #include "view/DirectorCaller.h"
 #include "files/FileUtils.h"
 #include "view/GLView.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/Bundle.h"
-#include "platform/os/DeviceServices.h"
-#include "platform/os/RunLoop.h"
+#include "platform/AppLifecycle.h"
+#include "platform/Bundle.h"
+#include "platform/DeviceServices.h"
+#include "platform/RunLoop.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
 using namespace cairn;

@@ -11,11 +11,11 @@
 #include "AppTestSupport.h"
 #include "TestSupport.h"
 #include "view/Application.h"
-#include "platform/os/AppLifecycleTesting.h"
-#include "platform/os/Bundle.h"
-#include "platform/os/DeviceServicesTesting.h"
-#include "platform/os/Keychain.h"
-#include "platform/os/KeychainTesting.h"
+#include "platform/AppLifecycleTesting.h"
+#include "platform/Bundle.h"
+#include "platform/DeviceServicesTesting.h"
+#include "platform/Keychain.h"
+#include "platform/KeychainTesting.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
 using namespace cairn;

@@ -10,7 +10,7 @@
 #include "3d/Bundle3DData.h"
 #include "base/Ref.h"
 #include "base/Vector.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

@@ -8,7 +8,7 @@
 #include "base/Types.h"
 #include "base/Vec3.h"
 #include "core/Protocols.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "scene2d/Node.h"
 

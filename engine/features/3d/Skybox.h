@@ -8,7 +8,7 @@
 #include <string>
 
 #include "geometry/SkyGL.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "scene2d/Node.h"
 

@@ -15,7 +15,7 @@
 #include "base/Types.h"
 #include "base/Vector.h"
 #include "core/Protocols.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Node.h"
 
 namespace cairn {

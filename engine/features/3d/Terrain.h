@@ -15,7 +15,7 @@
 #include "base/Mat4.h"
 #include "base/Vec2.h"
 #include "base/Vec3.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/RenderState.h"
 #include "scene2d/Node.h"

@@ -10,7 +10,7 @@
 #include "audio/AudioLog.h"
 #include "director/Director.h"
 #include "core/Scheduler.h"
-#include "platform/os/RunLoop.h"
+#include "platform/RunLoop.h"
 #include "base/MathBase.h"
 
 namespace cairn {

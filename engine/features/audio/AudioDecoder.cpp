@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "audio/AudioLog.h"
-#include "platform/os/AudioFile.h"
+#include "platform/AudioFile.h"
 #include "base/MathBase.h"
 
 namespace cairn {

@@ -10,9 +10,9 @@
 #include "director/Director.h"
 #include "core/Scheduler.h"
 #include "files/FileUtils.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/AudioSession.h"
-#include "platform/os/RunLoop.h"
+#include "platform/AppLifecycle.h"
+#include "platform/AudioSession.h"
+#include "platform/RunLoop.h"
 
 namespace cairn {
 namespace experimental {

@@ -15,7 +15,7 @@
 #include "core/Scheduler.h"
 #include "director/Director.h"
 #include "network/HttpAsynConnection.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 
 namespace cairn {
 namespace network {

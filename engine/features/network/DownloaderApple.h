@@ -1,6 +1,6 @@
 #pragma once
 // The Downloader's implementation on our URL session stand-in
-// (platform/os/URLSession.h). DownloaderAppleImpl is the session's delegate:
+// (platform/URLSession.h). DownloaderAppleImpl is the session's delegate:
 // it keeps one DownloadTaskWrapper per task, starts at most
 // `countOfMaxProcessingTasks` transfers in a burst (the limit counts queue
 // entries, which a completion drops, not running transfers), collects data
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "network/Downloader.h"
-#include "platform/os/URLSession.h"
+#include "platform/URLSession.h"
 
 namespace cairn {
 

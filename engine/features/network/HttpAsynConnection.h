@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/os/HttpHeadParser.h"
+#include "platform/HttpHeadParser.h"
 
 namespace cairn {
 namespace network {

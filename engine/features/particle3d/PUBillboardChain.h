@@ -11,7 +11,7 @@
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/RenderState.h"
 
 namespace cairn {

@@ -12,7 +12,7 @@
 #include "base/Types.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 
 namespace cairn {

@@ -3,7 +3,7 @@
 #include <new>
 
 #include "base/cairnVersion.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "core/Scheduler.h"
-#include "platform/os/ServiceNotices.h"
+#include "platform/ServiceNotices.h"
 
 namespace cairn {
 

@@ -17,7 +17,7 @@
 #include "base/Log.h"
 #include "base/base64.h"
 #include "files/FileUtils.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "base/MathBase.h"
 
 namespace cairn {

@@ -9,7 +9,7 @@
 
 #include "base/Log.h"
 #include "base/PropertyList.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 
 namespace cairn {
 

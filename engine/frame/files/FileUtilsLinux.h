@@ -2,7 +2,7 @@
 // The platform class of the file utilities on Linux: bundle resources are
 // files below the bundle directory, the writable folder is "Documents/" in
 // the app's data directory, property lists are read and written by our own
-// reader and writer (engine/platform/os).
+// reader and writer (engine/os/platform).
 #include <memory>
 
 #include "files/FileUtils.h"

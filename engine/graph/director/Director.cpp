@@ -25,7 +25,7 @@
 #include "files/FileUtils.h"
 #include "view/GLView.h"
 #include "image/Image.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/FrameBuffer.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"

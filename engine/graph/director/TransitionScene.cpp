@@ -10,7 +10,7 @@
 #include "base/Log.h"
 #include "director/Director.h"
 #include "scene2d/EventDispatcher.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Layer.h"
 #include "scene2d/RenderTexture.h"
 #include "scene2d/Sprite.h"

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

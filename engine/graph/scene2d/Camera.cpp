@@ -10,7 +10,7 @@
 #include "base/Quaternion.h"
 #include "base/Vec4.h"
 #include "renderer/RenderHost.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Scene.h"
 #include "base/MathBase.h"

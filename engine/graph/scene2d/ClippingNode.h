@@ -4,7 +4,7 @@
 // threshold of 1 the stencil's transparent pixels do not count.
 
 #include "base/RefPtr.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "scene2d/Node.h"

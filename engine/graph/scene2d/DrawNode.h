@@ -6,7 +6,7 @@
 // segment ends.
 
 #include "base/Types.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "scene2d/Node.h"
 

@@ -6,7 +6,7 @@
 
 #include "base/Types.h"
 #include "base/Vec2.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

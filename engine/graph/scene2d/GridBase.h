@@ -9,7 +9,7 @@
 #include "base/RefPtr.h"
 #include "base/Vec3.h"
 #include "renderer/RenderHost.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

@@ -9,7 +9,7 @@
 #include "base/Types.h"
 #include "core/EventKeyboard.h"
 #include "core/Protocols.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "scene2d/Node.h"
 

@@ -11,7 +11,7 @@
 #include "base/Geometry.h"
 #include "base/Mat4.h"
 #include "image/Image.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
 #include "renderer/Texture2D.h"

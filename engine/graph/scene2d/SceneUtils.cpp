@@ -14,7 +14,7 @@
 #include "core/EventListenerCustom.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

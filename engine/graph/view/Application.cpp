@@ -7,9 +7,9 @@
 #include "base/ccUtils.h"
 #include "core/ScriptSupport.h"
 #include "view/DirectorCaller.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/Bundle.h"
-#include "platform/os/DeviceServices.h"
+#include "platform/AppLifecycle.h"
+#include "platform/Bundle.h"
+#include "platform/DeviceServices.h"
 
 namespace cairn {
 

@@ -6,8 +6,8 @@
 #include "renderer/RenderHost.h"
 #include "view/EAGLView.h"
 #include "view/GLView.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/GL.h"
+#include "platform/AppLifecycle.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

@@ -4,7 +4,7 @@
 // since the previous call, and skips every tick while the app is inactive.
 #include <memory>
 
-#include "platform/os/RunLoop.h"
+#include "platform/RunLoop.h"
 
 namespace cairn {
 

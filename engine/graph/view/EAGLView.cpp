@@ -8,9 +8,9 @@
 #include "core/IMEDispatcher.h"
 #include "view/GLView.h"
 #include "image/NativeViewPainter.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/GL.h"
-#include "platform/os/RunLoop.h"
+#include "platform/AppLifecycle.h"
+#include "platform/GL.h"
+#include "platform/RunLoop.h"
 #include "base/MathBase.h"
 
 namespace cairn {

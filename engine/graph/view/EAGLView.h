@@ -15,8 +15,8 @@
 #include "base/Geometry.h"
 #include "base/Ref.h"
 #include "base/Vec2.h"
-#include "platform/os/GLSurface.h"
-#include "platform/os/NativeTextInput.h"
+#include "platform/GLSurface.h"
+#include "platform/NativeTextInput.h"
 
 namespace cairn {
 

@@ -6,7 +6,7 @@
 #include "base/Finite.h"
 #include "base/Mat4.h"
 #include "base/MathBase.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/RenderHost.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"

@@ -7,7 +7,7 @@
 #include "base/Log.h"
 #include "renderer/RenderHost.h"
 #include "view/EAGLView.h"
-#include "platform/os/AppLifecycle.h"
+#include "platform/AppLifecycle.h"
 
 namespace cairn {
 

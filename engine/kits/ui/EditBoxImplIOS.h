@@ -3,11 +3,11 @@
 // control (a multi-line view in input mode 0, a single-line field in every
 // other mode), lays it over the platform view while editing, and reports
 // editing began, text changed and editing ended to the common editor. The
-// name is the phone's; the control underneath is platform/os/TextControl.h.
+// name is the phone's; the control underneath is platform/TextControl.h.
 #include <memory>
 #include <string>
 
-#include "platform/os/TextControl.h"
+#include "platform/TextControl.h"
 #include "ui/EditBoxImplCommon.h"
 
 namespace cairn {

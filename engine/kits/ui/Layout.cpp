@@ -4,7 +4,7 @@
 
 #include "director/Director.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilStateManager.h"
 #include "scene2d/DrawNode.h"

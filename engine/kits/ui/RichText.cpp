@@ -10,7 +10,7 @@
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "view/Application.h"
-#include "platform/os/AppLifecycle.h"
+#include "platform/AppLifecycle.h"
 
 namespace cairn {
 namespace ui {

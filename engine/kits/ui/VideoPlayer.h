@@ -4,12 +4,12 @@
 // scene resumes the movie, leaving it pauses. The platform reports playback
 // states as play events: 0 playing, 1 paused, 2 stopped, 3 completed. On
 // this platform the movie player is a stand-in that decodes nothing
-// (platform/os/MoviePlayer.h).
+// (platform/MoviePlayer.h).
 #include <functional>
 #include <memory>
 #include <string>
 
-#include "platform/os/MoviePlayer.h"
+#include "platform/MoviePlayer.h"
 #include "ui/Widget.h"
 
 namespace cairn {

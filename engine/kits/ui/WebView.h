@@ -2,7 +2,7 @@
 // A web page laid over the engine's surface, following the widget's place,
 // size and visibility. The platform side (WebViewImpl over the native
 // wrapper) does the work; the widget draws nothing itself. On this platform
-// the native view is a stand-in that shows nothing (platform/os/WebContentView.h).
+// the native view is a stand-in that shows nothing (platform/WebContentView.h).
 #include <functional>
 #include <string>
 

@@ -6,7 +6,7 @@
 #include "view/EAGLView.h"
 #include "files/FileUtils.h"
 #include "view/GLView.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "ui/WebView.h"
 
 namespace cairn {

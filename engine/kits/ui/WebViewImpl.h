@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/Mat4.h"
-#include "platform/os/WebContentView.h"
+#include "platform/WebContentView.h"
 
 namespace cairn {
 

@@ -12,8 +12,8 @@
 #include "base/Log.h"
 #include "core/FrameHost.h"
 #include "files/FileUtils.h"
-#include "platform/os/DeviceServices.h"
-#include "platform/os/SystemFonts.h"
+#include "platform/DeviceServices.h"
+#include "platform/SystemFonts.h"
 #include "base/MathBase.h"
 
 namespace cairn {

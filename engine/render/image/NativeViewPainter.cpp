@@ -6,8 +6,8 @@
 
 #include "base/Log.h"
 #include "image/Device.h"
-#include "platform/os/GL.h"
-#include "platform/os/NativeTextInput.h"
+#include "platform/GL.h"
+#include "platform/NativeTextInput.h"
 #include "base/MathBase.h"
 #include "image/FontDefinition.h"
 

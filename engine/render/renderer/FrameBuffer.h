@@ -8,7 +8,7 @@
 
 #include "base/Ref.h"
 #include "base/Types.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

@@ -14,7 +14,7 @@
 
 #include "base/Mat4.h"
 #include "base/Ref.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

@@ -7,7 +7,7 @@
 #include "base/Log.h"
 #include "core/Configuration.h"
 #include "core/EventListenerCustom.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/RenderHost.h"
 #include "renderer/ccGLStateCache.h"

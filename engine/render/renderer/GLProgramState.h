@@ -20,7 +20,7 @@
 #include "base/Vec3.h"
 #include "base/Vec4.h"
 #include "base/WeakPtr.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

@@ -8,7 +8,7 @@
 
 #include "base/Mat4.h"
 #include "base/Types.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/RenderCommand.h"
 #include "renderer/RenderState.h"
 

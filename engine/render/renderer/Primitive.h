@@ -2,7 +2,7 @@
 // Vertex data drawn as one primitive list, with or without an index buffer.
 
 #include "base/Ref.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

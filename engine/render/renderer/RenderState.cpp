@@ -5,7 +5,7 @@
 #include <new>
 
 #include "base/Log.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
 

@@ -20,7 +20,7 @@
 #include "base/Mat4.h"
 #include "base/Ref.h"
 #include "base/Types.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

@@ -10,7 +10,7 @@
 // bit: such a layer logs once, draws its stencil nowhere and leaves its
 // children clipped by the enclosing layers only.
 
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

@@ -11,7 +11,7 @@
 
 #include "base/Geometry.h"
 #include "base/Ref.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "image/PixelFormat.h"
 
 namespace cairn {

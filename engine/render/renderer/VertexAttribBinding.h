@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "base/Ref.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/GLProgramState.h"
 
 namespace cairn {

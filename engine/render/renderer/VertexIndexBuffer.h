@@ -5,7 +5,7 @@
 // instead of corrupting GL state.
 
 #include "base/Ref.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "base/Ref.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 

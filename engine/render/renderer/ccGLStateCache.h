@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 namespace GL {

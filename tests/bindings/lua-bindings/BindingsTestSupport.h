@@ -13,7 +13,7 @@
 #include "director/Director.h"
 #include "core/ScriptSupport.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
 namespace cairn {

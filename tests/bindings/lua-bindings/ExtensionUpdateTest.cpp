@@ -12,7 +12,7 @@
 #include "core/Scheduler.h"
 #include "core/UserDefault.h"
 #include "files/FileUtils.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 
 namespace cairn {

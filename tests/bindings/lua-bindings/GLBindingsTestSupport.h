@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "BindingsTestSupport.h"
-#include "platform/os/GLSurface.h"
+#include "platform/GLSurface.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 

@@ -9,7 +9,7 @@
 #include "NullGLView.h"
 #include "GLBindingsTestSupport.h"
 #include "core/Configuration.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/RenderState.h"
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/Scene.h"

@@ -6,7 +6,7 @@
 
 #include "LuaScenario.h"
 #include "GLBindingsTestSupport.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

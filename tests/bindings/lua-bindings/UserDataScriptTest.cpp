@@ -8,7 +8,7 @@
 #include "BindingsTestSupport.h"
 #include "core/UserDefault.h"
 #include "files/FileUtils.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 
 namespace cairn {
 namespace bindingstest {

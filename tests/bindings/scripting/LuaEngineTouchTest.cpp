@@ -6,7 +6,7 @@
 #include "core/EventCustom.h"
 #include "core/Touch.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Node.h"
 
 namespace cairn {

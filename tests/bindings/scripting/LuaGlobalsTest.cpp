@@ -7,7 +7,7 @@
 #include "TestSupport.h"
 #include "files/Decrypt.h"
 #include "files/FileUtils.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "scripting/lua-bindings/manual/GameGlobalsNatives.h"
 #include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/SeedRandom.h"

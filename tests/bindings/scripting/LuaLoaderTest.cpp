@@ -11,7 +11,7 @@
 #include "base/xxtea.h"
 #include "files/Decrypt.h"
 #include "files/FileUtils.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 
 namespace cairn {
 namespace luatest {

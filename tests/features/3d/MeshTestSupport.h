@@ -13,7 +13,7 @@
 #include "3d/MeshVertexData.h"
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "LayerTestSupport.h"

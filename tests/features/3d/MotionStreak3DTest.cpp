@@ -10,7 +10,7 @@
 #include "LayerTestSupport.h"
 #include "3d/MotionStreak3D.h"
 #include "TestSupport.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

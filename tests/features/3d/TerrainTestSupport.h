@@ -13,7 +13,7 @@
 #include "3d/Terrain.h"
 #include "TestSupport.h"
 #include "image/Image.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 namespace terraintest {

@@ -12,7 +12,7 @@
 #include "audio/AudioCache.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineImpl.h"
-#include "platform/os/AudioFile.h"
+#include "platform/AudioFile.h"
 
 using namespace cairn;
 using namespace cairn::experimental;

@@ -10,9 +10,9 @@
 #include "audio/AudioEngine.h"
 #include "audio/AudioEngineImpl.h"
 #include "director/Director.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/AudioSession.h"
-#include "platform/os/RunLoop.h"
+#include "platform/AppLifecycle.h"
+#include "platform/AudioSession.h"
+#include "platform/RunLoop.h"
 
 using namespace cairn;
 using namespace cairn::experimental;

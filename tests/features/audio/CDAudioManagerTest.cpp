@@ -13,9 +13,9 @@
 #include "audio/simple/CDAudioManager.h"
 #include "audio/simple/CDPropertyModifier.h"
 #include "audio/simple/CDSoundSource.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/AudioPlayer.h"
-#include "platform/os/RunLoop.h"
+#include "platform/AppLifecycle.h"
+#include "platform/AudioPlayer.h"
+#include "platform/RunLoop.h"
 
 using namespace cairn;
 using namespace cairn::test::audio;

@@ -24,7 +24,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "core/Scheduler.h"
-#include "platform/os/RunLoop.h"
+#include "platform/RunLoop.h"
 
 using namespace cairn;
 using namespace cairn::test::audio;

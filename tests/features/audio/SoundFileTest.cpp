@@ -14,8 +14,8 @@
 
 #include "TestSupport.h"
 #include "audio/simple/CDUtilities.h"
-#include "platform/os/AudioFile.h"
-#include "platform/os/Bundle.h"
+#include "platform/AudioFile.h"
+#include "platform/Bundle.h"
 
 using namespace cairn;
 using cairn::test::fixturePath;

@@ -12,7 +12,7 @@
 #include "navmesh/NavMeshAgent.h"
 #include "navmesh/NavMeshDebugDraw.h"
 #include "navmesh/NavMeshObstacle.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 

@@ -18,8 +18,8 @@
 #include "LoopbackHttpServer.h"
 #include "NetworkTestSupport.h"
 #include "network/Downloader.h"
-#include "platform/os/Bundle.h"
-#include "platform/os/URLSession.h"
+#include "platform/Bundle.h"
+#include "platform/URLSession.h"
 
 namespace cairn {
 namespace nettest {

@@ -16,7 +16,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "core/Scheduler.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 namespace nettest {

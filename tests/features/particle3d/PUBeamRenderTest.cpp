@@ -10,7 +10,7 @@
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "particle3d/PUBeamRender.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 
 namespace cairn {
 namespace pubeamrendertest {

@@ -12,7 +12,7 @@
 #include "base/AutoreleasePool.h"
 #include "base/Mat4.h"
 #include "particle3d/PUBillboardChain.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 
 namespace cairn {
 namespace pubillboardchaintest {

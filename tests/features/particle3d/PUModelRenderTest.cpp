@@ -18,7 +18,7 @@
 #include "base/Quaternion.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PURenderGeometry.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 
 namespace cairn {
 namespace pumodelrendertest {

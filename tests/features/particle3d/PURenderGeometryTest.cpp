@@ -11,7 +11,7 @@
 #include "base/AutoreleasePool.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PURenderGeometry.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 
 namespace cairn {
 namespace purendergeometrytest {

@@ -9,7 +9,7 @@
 #include "RendererTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "particle3d/PURibbonTrail.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "scene2d/Node.h"
 
 namespace cairn {

@@ -7,7 +7,7 @@
 #include "core/Configuration.h"
 #include "director/Director.h"
 #include "physics3d/Physics3DDebugDrawer.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"

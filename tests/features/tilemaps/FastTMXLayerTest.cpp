@@ -4,7 +4,7 @@
 #include <set>
 
 #include "TileMapTestSupport.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "core/Configuration.h"
-#include "platform/os/GL.h"
-#include "platform/os/GLSurface.h"
+#include "platform/GL.h"
+#include "platform/GLSurface.h"
 
 using namespace cairn;
 

@@ -12,7 +12,7 @@
 #include "BaseSupport.h"
 #include "core/UserDefault.h"
 #include "files/Decrypt.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 
 using namespace cairn;
 

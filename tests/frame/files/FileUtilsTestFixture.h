@@ -8,7 +8,7 @@
 #include "BaseSupport.h"
 #include "files/Decrypt.h"
 #include "files/FileUtils.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 
 namespace cairn {
 namespace test {

@@ -8,7 +8,7 @@
 
 #include "FuzzTarget.h"
 #include "audio/AudioDecoder.h"
-#include "platform/os/AudioFile.h"
+#include "platform/AudioFile.h"
 
 using namespace cairn;
 

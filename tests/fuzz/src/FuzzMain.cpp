@@ -12,8 +12,8 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "files/FileUtils.h"
-#include "platform/os/Bundle.h"
-#include "platform/os/GL.h"
+#include "platform/Bundle.h"
+#include "platform/GL.h"
 
 namespace cairn {
 namespace fuzz {

@@ -6,8 +6,8 @@
 
 #include "FuzzTarget.h"
 #include "network/Uri.h"
-#include "platform/os/HttpHeadParser.h"
-#include "platform/os/URLSession.h"
+#include "platform/HttpHeadParser.h"
+#include "platform/URLSession.h"
 
 using namespace cairn;
 

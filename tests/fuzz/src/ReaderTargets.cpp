@@ -24,7 +24,7 @@
 #include "editor-support/studio/ComAttribute.h"
 #include "network/WebSocketTesting.h"
 #include "image/Image.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"

@@ -11,7 +11,7 @@
 #include "editor-support/spine/AttachmentVertices.h"
 #include "editor-support/spine/SkeletonAnimation.h"
 #include "image/Image.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/Renderer.h"
 #include "spine-runtime/Spine.h"
 

@@ -12,7 +12,7 @@
 #include "core/AsyncTaskPool.h"
 #include "director/Director.h"
 #include "core/Scheduler.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 using namespace cairn;
 

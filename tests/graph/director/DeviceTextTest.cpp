@@ -6,8 +6,8 @@
 
 #include "TestSupport.h"
 #include "image/Device.h"
-#include "platform/os/DeviceServicesTesting.h"
-#include "platform/os/SystemFonts.h"
+#include "platform/DeviceServicesTesting.h"
+#include "platform/SystemFonts.h"
 
 using namespace cairn;
 

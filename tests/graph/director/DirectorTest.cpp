@@ -14,7 +14,7 @@
 #include "scene2d/EventDispatcher.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Scene.h"
 
 using namespace cairn;

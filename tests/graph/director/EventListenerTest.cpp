@@ -24,7 +24,7 @@
 #include "core/EventMouse.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 using namespace cairn;
 

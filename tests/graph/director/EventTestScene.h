@@ -7,7 +7,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "scene2d/EventDispatcher.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
 

@@ -9,7 +9,7 @@
 #include "LayerTestSupport.h"
 #include "TestSupport.h"
 #include "core/Configuration.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"

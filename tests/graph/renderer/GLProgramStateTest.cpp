@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "ShaderTestSupport.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/Node.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "ShaderTestSupport.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 
 using namespace cairn;
 using namespace cairn::shadertest;

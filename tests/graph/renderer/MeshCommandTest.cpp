@@ -10,7 +10,7 @@
 #include "RendererTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/Material.h"
 #include "renderer/MeshCommand.h"
 #include "renderer/Pass.h"

@@ -15,7 +15,7 @@
 
 #include "RendererTestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"

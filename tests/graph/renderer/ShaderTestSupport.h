@@ -13,7 +13,7 @@
 #include "base/Types.h"
 #include "core/Configuration.h"
 #include "director/Director.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"

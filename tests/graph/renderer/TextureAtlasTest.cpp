@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "TextureTestSupport.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/BatchCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

@@ -6,7 +6,7 @@
 
 #include "TextureTestSupport.h"
 #include "image/Image.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/TextureCube.h"
 
 using namespace cairn;

@@ -10,7 +10,7 @@
 #include "TextureTestSupport.h"
 #include "base/Log.h"
 #include "image/Image.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "image/FontDefinition.h"

@@ -10,7 +10,7 @@
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "director/Director.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 #include "renderer/Texture2D.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "LayerTestSupport.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
 #include "scene2d/DrawNode.h"

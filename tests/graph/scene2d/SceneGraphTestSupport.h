@@ -15,7 +15,7 @@
 #include "director/Director.h"
 #include "core/ScriptSupport.h"
 #include "view/GLView.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/Node.h"
 
 namespace cairn {

@@ -1,8 +1,8 @@
 // Sprite batch nodes: atlas order after sorting, capacity growth, removal,
 // dirty quads, refused growth, and one draw call for many sprites.
 #include "SpriteTestSupport.h"
-#include "platform/os/GL.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GL.h"
+#include "platform/GLRecorder.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/Sprite.h"

@@ -8,7 +8,7 @@
 #include "SceneGraphTestSupport.h"
 #include "director/Director.h"
 #include "files/FileUtils.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"

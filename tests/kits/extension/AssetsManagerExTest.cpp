@@ -18,7 +18,7 @@
 #include "core/UserDefault.h"
 #include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "scene2d/SceneUtils.h"
 
 namespace cairn {

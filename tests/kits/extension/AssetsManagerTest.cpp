@@ -16,7 +16,7 @@
 #include "core/UserDefault.h"
 #include "extension/assets-manager/AssetsManager.h"
 #include "extension/assets-manager/ZipUnpacker.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 namespace extension {

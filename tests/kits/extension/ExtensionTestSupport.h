@@ -13,7 +13,7 @@
 #include "extension/scroll-view/ScrollView.h"
 #include "image/Device.h"
 #include "view/GLView.h"
-#include "platform/os/DeviceServices.h"
+#include "platform/DeviceServices.h"
 #include "LayerTestSupport.h"
 
 namespace cairn {

@@ -9,7 +9,7 @@
 
 #include "ExtensionTestSupport.h"
 #include "actions/ActionInterval.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "scene2d/Layer.h"
 
 using namespace cairn;

@@ -4,7 +4,7 @@
 #include "ArmatureNodeSupport.h"
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "particles/ParticleSystemQuad.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 
 using namespace cairn;
 using namespace cairn::armaturetest;

@@ -9,7 +9,7 @@
 #include "editor-support/studio/armature/ColliderDetector.h"
 #include "editor-support/studio/armature/Tween.h"
 #include "particles/ParticleSystemQuad.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Scene.h"
 

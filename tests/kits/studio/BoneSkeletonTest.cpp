@@ -10,7 +10,7 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Sprite.h"
 

@@ -3,7 +3,7 @@
 #include "SceneGraphTestSupport.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/SingleNodeReader.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 namespace studiotest {

@@ -23,7 +23,7 @@
 #include "editor-support/studio/TriggerMng.h"
 #include "image/Device.h"
 #include "files/FileUtils.h"
-#include "platform/os/DeviceServices.h"
+#include "platform/DeviceServices.h"
 
 using namespace cairn;
 

@@ -13,7 +13,7 @@
 #include "scene2d/ActionManager.h"
 #include "base/AutoreleasePool.h"
 #include "core/UserDefault.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "text/Label.h"

@@ -8,7 +8,7 @@
 
 #include "UITestSupport.h"
 #include "core/UserDefault.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"

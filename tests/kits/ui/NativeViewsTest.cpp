@@ -9,7 +9,7 @@
 #include "NullGLView.h"
 #include "UITestSupport.h"
 #include "core/Scheduler.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "ui/VideoPlayer.h"
 #include "ui/WebView.h"
 #include "ui/WebViewImpl.h"

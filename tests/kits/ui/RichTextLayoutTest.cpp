@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
-#include "platform/os/AppLifecycleTesting.h"
+#include "platform/AppLifecycleTesting.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "text/Label.h"

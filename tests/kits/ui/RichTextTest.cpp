@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "UITestSupport.h"
-#include "platform/os/AppLifecycleTesting.h"
+#include "platform/AppLifecycleTesting.h"
 #include "ui/RichText.h"
 
 using namespace cairn;

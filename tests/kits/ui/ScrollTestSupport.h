@@ -9,7 +9,7 @@
 #include "UITestSupport.h"
 #include "base/ccUtils.h"
 #include "image/Device.h"
-#include "platform/os/DeviceServices.h"
+#include "platform/DeviceServices.h"
 #include "ui/UIScrollView.h"
 
 namespace cairn {

@@ -9,7 +9,7 @@
 
 #include "UITestSupport.h"
 #include "core/UserDefault.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "text/Label.h"
 #include "ui/Layout.h"
 #include "ui/TabControl.h"

@@ -10,7 +10,7 @@
 #include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/UserDefault.h"
-#include "platform/os/Bundle.h"
+#include "platform/Bundle.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "scene2d/Sprite.h"

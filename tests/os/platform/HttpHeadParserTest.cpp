@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/os/HttpHeadParser.h"
+#include "platform/HttpHeadParser.h"
 
 namespace cairn {
 namespace {

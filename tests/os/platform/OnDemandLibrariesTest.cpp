@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "BaseSupport.h"
-#include "platform/os/OnDemandLibraries.h"
+#include "platform/OnDemandLibraries.h"
 
 using namespace cairn;
 

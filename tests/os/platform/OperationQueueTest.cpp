@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/os/OperationQueue.h"
-#include "platform/os/RunLoop.h"
+#include "platform/OperationQueue.h"
+#include "platform/RunLoop.h"
 
 using namespace cairn;
 

@@ -7,7 +7,7 @@
 #include "TestSupport.h"
 #include "core/Configuration.h"
 #include "image/Image.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 
 namespace cairn {
 namespace imagetest {

@@ -4,7 +4,7 @@
 
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/FrameBuffer.h"
 
 using namespace cairn;

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
-#include "platform/os/GL.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GL.h"
+#include "platform/GLRecorder.h"
 
 using namespace cairn;
 

@@ -9,7 +9,7 @@
 
 #include "TestSupport.h"
 #include "RendererTestSupport.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GLRecorder.h"
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Configuration.h"
-#include "platform/os/GL.h"
-#include "platform/os/GLRecorder.h"
+#include "platform/GL.h"
+#include "platform/GLRecorder.h"
 #include "renderer/RenderState.h"
 #include "renderer/ccGLStateCache.h"
 

@@ -13,10 +13,10 @@
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "core/Scheduler.h"
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/AudioSession.h"
-#include "platform/os/GL.h"
-#include "platform/os/RunLoop.h"
+#include "platform/AppLifecycle.h"
+#include "platform/AudioSession.h"
+#include "platform/GL.h"
+#include "platform/RunLoop.h"
 
 namespace cairn {
 namespace test {

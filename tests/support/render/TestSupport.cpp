@@ -14,7 +14,7 @@
 #include <mutex>
 
 #include "base/Log.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "BaseSupport.h"
-#include "platform/os/GLRecorder.h"
-#include "platform/os/GLSurface.h"
+#include "platform/GLRecorder.h"
+#include "platform/GLSurface.h"
 
 namespace cairn {
 namespace test {

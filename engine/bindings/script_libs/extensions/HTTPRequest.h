@@ -42,7 +42,7 @@
 #include <vector>
 
 #include "base/Ref.h"
-#include "platform/os/HttpHeadParser.h"
+#include "platform/HttpHeadParser.h"
 
 namespace cairn {
 namespace extra {

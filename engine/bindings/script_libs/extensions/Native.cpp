@@ -1,8 +1,8 @@
 #include "script_libs/extensions/Native.h"
 
-#include "platform/os/AppLifecycle.h"
-#include "platform/os/DeviceServices.h"
-#include "platform/os/NativeDialogs.h"
+#include "platform/AppLifecycle.h"
+#include "platform/DeviceServices.h"
+#include "platform/NativeDialogs.h"
 #include "scripting/lua-bindings/manual/GameGlobalsNatives.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"

@@ -1,6 +1,6 @@
 #include "script_libs/extensions/Network.h"
 
-#include "platform/os/NetworkInfo.h"
+#include "platform/NetworkInfo.h"
 
 namespace cairn {
 

@@ -8,8 +8,8 @@
 #include "audio/simple/CDSoundEngine.h"
 #include "director/Director.h"
 #include "core/Scheduler.h"
-#include "platform/os/OperationQueue.h"
-#include "platform/os/RunLoop.h"
+#include "platform/OperationQueue.h"
+#include "platform/RunLoop.h"
 
 namespace cairn {
 

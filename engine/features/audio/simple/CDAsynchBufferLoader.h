@@ -2,7 +2,7 @@
 // Asynchronous buffer loading of the sound engine: the requests (an id and
 // a path each) and the operation that loads them one after another on the
 // worker thread of an operation queue of its own
-// (`platform/os/OperationQueue.h`).
+// (`platform/OperationQueue.h`).
 //
 // The loader retains its requests and the engine until it is done; since
 // reference counts belong to the main thread, its last release is handed

@@ -7,8 +7,8 @@
 #include "audio/simple/CDUtilities.h"
 #include "base/Log.h"
 #include "core/ScriptSupport.h"
-#include "platform/os/OperationQueue.h"
-#include "platform/os/RunLoop.h"
+#include "platform/OperationQueue.h"
+#include "platform/RunLoop.h"
 
 namespace cairn {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The simple audio stack's owner of platform state: the audio-session
 // category (from a mode), the sound engine for effects, and two long audio
-// sources over the platform's player (`platform/os/AudioPlayer.h`); source
+// sources over the platform's player (`platform/AudioPlayer.h`); source
 // 0 is the background music. It answers audio-session interruptions by
 // switching the sound engine's context off and on, and may follow the
 // application's resign, become-active and terminate notices.
@@ -24,8 +24,8 @@
 
 #include "audio/simple/CDSoundEngine.h"
 #include "base/Ref.h"
-#include "platform/os/AudioPlayer.h"
-#include "platform/os/AudioSession.h"
+#include "platform/AudioPlayer.h"
+#include "platform/AudioSession.h"
 
 namespace cairn {
 

@@ -10,7 +10,7 @@
 #include "audio/simple/CDSoundSource.h"
 #include "audio/simple/CDUtilities.h"
 #include "base/Log.h"
-#include "platform/os/RunLoop.h"
+#include "platform/RunLoop.h"
 
 namespace cairn {
 

@@ -17,7 +17,7 @@
 // sources' bound buffers are read under it too, since a load may grow the
 // table or unload a buffer a source plays. "kCDN_AsynchLoadComplete"
 // arrives on the loader's thread, "kCDN_BadAlContext" on the thread whose
-// play failed (`platform/os/RunLoop.h`'s notice centre).
+// play failed (`platform/RunLoop.h`'s notice centre).
 #include <AL/al.h>
 #include <AL/alc.h>
 

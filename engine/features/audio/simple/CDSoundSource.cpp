@@ -1,6 +1,6 @@
 #include "audio/simple/CDSoundSource.h"
 
-#include "platform/os/RunLoop.h"
+#include "platform/RunLoop.h"
 
 namespace cairn {
 

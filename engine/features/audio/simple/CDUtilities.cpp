@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/os/AudioFile.h"
-#include "platform/os/Bundle.h"
+#include "platform/AudioFile.h"
+#include "platform/Bundle.h"
 #include "base/MathBase.h"
 
 namespace cairn {

@@ -9,7 +9,7 @@
 #include "base/Mat4.h"
 #include "base/Types.h"
 #include "editor-support/spine/SkeletonPools.h"
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/CustomCommand.h"
 #include "spine-runtime/Spine.h"
 

@@ -18,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/os/GL.h"
+#include "platform/GL.h"
 #include "renderer/ccGLStateCache.h"
 #include "scripting/lua-bindings/manual/GLLuaFunctions.inc"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"

@@ -1,0 +1,164 @@
+#include "platform/AudioFile.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+namespace cairn {
+namespace os {
+
+namespace audiofile {
+
+std::mutex& hookMutex() {
+    static std::mutex* m = new std::mutex;
+    return *m;
+}
+
+AudioFileTesting::OpenHook& hook() {
+    static AudioFileTesting::OpenHook* h = new AudioFileTesting::OpenHook;
+    return *h;
+}
+
+bool acceptedContainer(int format) {
+    switch (format & SF_FORMAT_TYPEMASK) {
+        case SF_FORMAT_WAV:
+        case SF_FORMAT_WAVEX:
+        case SF_FORMAT_AIFF:
+        case SF_FORMAT_CAF:
+        case SF_FORMAT_FLAC:
+        case SF_FORMAT_MPEG:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The codec library's "unrecognised format" code stands for a refused
+// container, so callers see one kind of answer for both.
+constexpr int kRefusedStatus = SF_ERR_UNRECOGNISED_FORMAT;
+
+struct Memory {
+    const unsigned char* data;
+    sf_count_t size;
+    sf_count_t pos;
+};
+
+sf_count_t memLength(void* user) { return static_cast<Memory*>(user)->size; }
+
+sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
+    auto* m = static_cast<Memory*>(user);
+    sf_count_t base = 0;
+    if (whence == SEEK_CUR)
+        base = m->pos;
+    else if (whence == SEEK_END)
+        base = m->size;
+    else if (whence != SEEK_SET)
+        return -1;
+    // Offsets come from the file's own bytes: keep the sum from overflowing.
+    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return -1;
+    m->pos = base + offset;
+    return m->pos;
+}
+
+sf_count_t memRead(void* ptr, sf_count_t count, void* user) {
+    auto* m = static_cast<Memory*>(user);
+    if (count <= 0 || m->pos >= m->size) return 0;
+    const sf_count_t n = std::min(count, m->size - m->pos);
+    std::memcpy(ptr, m->data + m->pos, static_cast<size_t>(n));
+    m->pos += n;
+    return n;
+}
+
+sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t memTell(void* user) { return static_cast<Memory*>(user)->pos; }
+
+class SndFile : public AudioFile {
+public:
+    SndFile(SNDFILE* file, const SF_INFO& info, std::unique_ptr<Memory> memory)
+        : _file(file), _info(info), _memory(std::move(memory)) {}
+    ~SndFile() override { sf_close(_file); }
+
+    double sampleRate() const override { return _info.samplerate; }
+    unsigned channels() const override { return static_cast<unsigned>(_info.channels); }
+    int64_t lengthFrames() const override { return _info.frames; }
+
+    int64_t readS16(int16_t* dst, int64_t frames) override {
+        if (!dst || frames <= 0) return 0;
+        const sf_count_t n = sf_readf_short(_file, dst, frames);
+        if (n < 0) return -1;
+        if (n == 0 && sf_error(_file) != SF_ERR_NO_ERROR) return -1;
+        return n;
+    }
+
+    bool seekFrame(int64_t frame) override {
+        if (frame < 0) return false;
+        return sf_seek(_file, frame, SEEK_SET) == frame;
+    }
+
+private:
+    SNDFILE* _file;
+    SF_INFO _info;
+    std::unique_ptr<Memory> _memory;
+};
+
+std::unique_ptr<AudioFile> finishOpen(SNDFILE* file, const SF_INFO& info, std::unique_ptr<Memory> memory, int* status) {
+    if (!file) {
+        if (status) *status = sf_error(nullptr) != 0 ? sf_error(nullptr) : SF_ERR_SYSTEM;
+        return nullptr;
+    }
+    if (!acceptedContainer(info.format) || info.samplerate <= 0 || info.channels <= 0) {
+        sf_close(file);
+        if (status) *status = kRefusedStatus;
+        return nullptr;
+    }
+    // Float sources are scaled into the 16-bit range instead of wrapping.
+    sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
+    if (status) *status = 0;
+    return std::unique_ptr<AudioFile>(new SndFile(file, info, std::move(memory)));
+}
+
+}  // namespace audiofile
+
+std::unique_ptr<AudioFile> openAudioFile(const std::string& path, int* status) {
+    AudioFileTesting::OpenHook h;
+    {
+        std::lock_guard<std::mutex> lock(audiofile::hookMutex());
+        h = audiofile::hook();
+    }
+    // Called outside the lock: a hook may open the real file itself.
+    if (h) return h(path, status);
+    return openAudioFileDirect(path, status);
+}
+
+std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* status) {
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    return audiofile::finishOpen(file, info, nullptr, status);
+}
+
+std::unique_ptr<AudioFile> openAudioMemory(const void* data, size_t size, int* status) {
+    auto memory = std::unique_ptr<audiofile::Memory>(
+        new audiofile::Memory{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0});
+    SF_VIRTUAL_IO io;
+    io.get_filelen = audiofile::memLength;
+    io.seek = audiofile::memSeek;
+    io.read = audiofile::memRead;
+    io.write = audiofile::memWrite;
+    io.tell = audiofile::memTell;
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, memory.get());
+    return audiofile::finishOpen(file, info, std::move(memory), status);
+}
+
+void AudioFileTesting::setOpenHook(OpenHook hook) {
+    std::lock_guard<std::mutex> lock(audiofile::hookMutex());
+    audiofile::hook() = std::move(hook);
+}
+
+}  // namespace os
+}  // namespace cairn

@@ -1,0 +1,172 @@
+#include "platform/GL.h"
+
+#include <EGL/egl.h>
+
+#include <cstring>
+#include <sstream>
+#include <type_traits>
+
+#include "base/Log.h"
+
+namespace cairn {
+namespace gl {
+
+Table g_table = nullTable();
+
+bool loadFromEGL(Table& out) {
+    Table t;
+    bool ok = true;
+#define CAIRN_GL_LOAD_CORE(ret, name, params, args)                                     \
+    t.name = reinterpret_cast<ret(GL_APIENTRY*) params>(eglGetProcAddress("gl" #name)); \
+    if (!t.name) {                                                                      \
+        log("GL: missing entry point gl%s", #name);                                     \
+        ok = false;                                                                     \
+    }
+#define CAIRN_GL_LOAD_EXT(ret, name, params, args) \
+    t.name = reinterpret_cast<ret(GL_APIENTRY*) params>(eglGetProcAddress("gl" #name));
+    CAIRN_GL_CORE_FUNCTIONS(CAIRN_GL_LOAD_CORE)
+    CAIRN_GL_EXTENSION_FUNCTIONS(CAIRN_GL_LOAD_EXT)
+#undef CAIRN_GL_LOAD_CORE
+#undef CAIRN_GL_LOAD_EXT
+    if (ok) out = t;
+    return ok;
+}
+
+Table install(const Table& t) {
+    Table previous = g_table;
+    g_table = t;
+    return previous;
+}
+
+namespace {
+
+// --- the table that does nothing -------------------------------------------
+
+GLuint g_nextName = 1;
+
+template <typename R>
+struct Nothing {
+    template <typename... A>
+    R operator()(A...) const {
+        if constexpr (std::is_void_v<R>) {
+            return;
+        } else {
+            return R{};
+        }
+    }
+};
+
+void GL_APIENTRY nullGenNames(GLsizei n, GLuint* names) {
+    for (GLsizei i = 0; names && i < n; ++i) names[i] = g_nextName++;
+}
+GLuint GL_APIENTRY nullCreate() { return g_nextName++; }
+GLuint GL_APIENTRY nullCreateShader(GLenum) { return g_nextName++; }
+GLenum GL_APIENTRY nullCheckFramebufferStatus(GLenum) { return GL_FRAMEBUFFER_COMPLETE; }
+void GL_APIENTRY nullGetShaderiv(GLuint, GLenum pname, GLint* v) {
+    if (v) *v = (pname == GL_COMPILE_STATUS) ? GL_TRUE : 0;
+}
+void GL_APIENTRY nullGetProgramiv(GLuint, GLenum pname, GLint* v) {
+    if (v) *v = (pname == GL_LINK_STATUS || pname == GL_VALIDATE_STATUS) ? GL_TRUE : 0;
+}
+void GL_APIENTRY nullGetIntegerv(GLenum pname, GLint* v) {
+    if (!v) return;
+    switch (pname) {
+        case GL_MAX_TEXTURE_SIZE:
+            *v = 4096;
+            break;
+        case GL_MAX_TEXTURE_IMAGE_UNITS:
+        case GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS:
+            *v = 16;
+            break;
+        case GL_MAX_VERTEX_ATTRIBS:
+            *v = 16;
+            break;
+        case GL_MAX_VERTEX_UNIFORM_VECTORS:
+            *v = 256;
+            break;
+        case GL_STENCIL_BITS:
+            *v = 8;
+            break;
+        case GL_DEPTH_BITS:
+            *v = 24;
+            break;
+        case GL_RED_BITS:
+        case GL_GREEN_BITS:
+        case GL_BLUE_BITS:
+        case GL_ALPHA_BITS:
+            *v = 8;
+            break;
+        default:
+            *v = 0;
+            break;
+    }
+}
+const GLubyte* GL_APIENTRY nullGetString(GLenum pname) {
+    switch (pname) {
+        case GL_VENDOR:
+            return reinterpret_cast<const GLubyte*>("cairn");
+        case GL_RENDERER:
+            return reinterpret_cast<const GLubyte*>("cairn null renderer");
+        case GL_VERSION:
+            return reinterpret_cast<const GLubyte*>("OpenGL ES 2.0 cairn-null");
+        case GL_SHADING_LANGUAGE_VERSION:
+            return reinterpret_cast<const GLubyte*>("OpenGL ES GLSL ES 1.00");
+        case GL_EXTENSIONS:
+            return reinterpret_cast<const GLubyte*>("GL_OES_vertex_array_object GL_OES_mapbuffer");
+        default:
+            return nullptr;
+    }
+}
+GLint GL_APIENTRY nullGetLocation(GLuint, const GLchar*) { return 0; }
+GLboolean GL_APIENTRY nullIs(GLuint name) { return name != 0 ? GL_TRUE : GL_FALSE; }
+
+// Map buffer needs real memory behind it; one scratch block serves every map,
+// as large as the largest buffer given a size so far.
+std::vector<unsigned char>& mapScratch() {
+    static std::vector<unsigned char> scratch(1 << 20);
+    return scratch;
+}
+void GL_APIENTRY nullBufferData(GLenum, GLsizeiptr size, const void*, GLenum) {
+    if (size > 0 && static_cast<size_t>(size) > mapScratch().size()) mapScratch().resize(static_cast<size_t>(size));
+}
+void* GL_APIENTRY nullMapBuffer(GLenum, GLenum) { return mapScratch().data(); }
+GLboolean GL_APIENTRY nullUnmapBuffer(GLenum) { return GL_TRUE; }
+
+}  // namespace
+
+Table nullTable() {
+    Table t;
+#define CAIRN_GL_NULL(ret, name, params, args) \
+    t.name = [] params -> ret {                \
+        return Nothing<ret> {}                 \
+        args;                                  \
+    };
+    CAIRN_GL_CORE_FUNCTIONS(CAIRN_GL_NULL)
+    CAIRN_GL_EXTENSION_FUNCTIONS(CAIRN_GL_NULL)
+#undef CAIRN_GL_NULL
+    t.GenTextures = nullGenNames;
+    t.GenBuffers = nullGenNames;
+    t.GenFramebuffers = nullGenNames;
+    t.GenRenderbuffers = nullGenNames;
+    t.GenVertexArraysOES = nullGenNames;
+    t.CreateProgram = nullCreate;
+    t.CreateShader = nullCreateShader;
+    t.CheckFramebufferStatus = nullCheckFramebufferStatus;
+    t.GetShaderiv = nullGetShaderiv;
+    t.GetProgramiv = nullGetProgramiv;
+    t.GetIntegerv = nullGetIntegerv;
+    t.GetString = nullGetString;
+    t.GetAttribLocation = nullGetLocation;
+    t.GetUniformLocation = nullGetLocation;
+    t.IsTexture = nullIs;
+    t.IsBuffer = nullIs;
+    t.IsProgram = nullIs;
+    t.IsShader = nullIs;
+    t.BufferData = nullBufferData;
+    t.MapBufferOES = nullMapBuffer;
+    t.UnmapBufferOES = nullUnmapBuffer;
+    return t;
+}
+
+}  // namespace gl
+}  // namespace cairn
