@@ -132,8 +132,9 @@ std::string appHelp(const AppRunOptions& o) {
     flag("--test SCRIPT.lua", "run a script test: its folder is the bundle, the data folder a temporary one");
     flag("--trace-startup", "log the time of each start-up step up to the first frame");
     flag("--help, -h", "this text");
-    text += "\nSignals: SIGUSR1 sends the app to the background, SIGUSR2 brings it back; SIGTERM and SIGINT\n"
-            "end it and save user defaults.";
+    text +=
+        "\nSignals: SIGUSR1 sends the app to the background, SIGUSR2 brings it back; SIGTERM and SIGINT\n"
+        "end it and save user defaults.";
     return text;
 }
 

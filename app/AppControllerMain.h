@@ -14,7 +14,7 @@ struct AppRunOptions {
     bool window = false;
     int frames = -1;  // frames to draw before quitting; -1: headless 60, windowed until closed
     std::string pngPath;
-    std::string testScript;  // the test mode's entry script
+    std::string testScript;     // the test mode's entry script
     bool traceStartup = false;  // log phase times up to the first frame
     bool help = false;          // print appHelp instead of running
 };

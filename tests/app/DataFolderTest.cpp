@@ -16,7 +16,8 @@
 using namespace cairn;
 using apptest::TempBundle;
 
-namespace {
+// Named after the file: the unity build compiles the folder's tests as one.
+namespace datafoldertest_cpp {
 
 // XDG_DATA_HOME pointed at a temporary folder for the life of the object.
 class TempDataHome {
@@ -64,7 +65,8 @@ int runWithoutData(const TempBundle& bundle, const std::string& dataDir = "") {
     return appMain(options);
 }
 
-}  // namespace
+}  // namespace datafoldertest_cpp
+using namespace datafoldertest_cpp;
 
 TEST(AppDataFolder, EachBundleKeepsItsOwnUserDefaults) {
     TempDataHome home;
@@ -104,8 +106,8 @@ TEST(AppDataFolder, TheFolderIsNamedByTheIdentifierElseTheBundlesFolder) {
     };
     // Identifiers that would leave the data home, or hide, fall back to the
     // bundle's folder name.
-    const Case cases[] = {{"org.example.catch", true}, {"", false}, {"../escape", false}, {"a/b", false},
-                          {".hidden", false}};
+    const Case cases[] = {
+        {"org.example.catch", true}, {"", false}, {"../escape", false}, {"a/b", false}, {".hidden", false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.identifier);
         TempBundle bundle("", c.identifier);
@@ -164,11 +166,27 @@ TEST(AppHelp, NamesEveryFlagItsDefaultAndTheSignals) {
     ASSERT_TRUE(parseAppArguments({"--bundle", bundle.dir(), "--help"}, options, error));
     EXPECT_TRUE(options.help);
     const std::string help = appHelp(options);
-    for (const char* fragment :
-         {"--bundle DIR", "default examples/demo", "--data DIR", "writable folder", "keychain item", "user defaults",
-          "--size WxH", "default 640x1136", "--headless", "(the default)", "--window", "--frames N",
-          "default 60 headless", "3 with --test", "--png FILE", "--test SCRIPT.lua", "--trace-startup", "--help, -h",
-          "SIGUSR1", "SIGUSR2", "SIGTERM"}) {
+    for (const char* fragment : {"--bundle DIR",
+                                 "default examples/demo",
+                                 "--data DIR",
+                                 "writable folder",
+                                 "keychain item",
+                                 "user defaults",
+                                 "--size WxH",
+                                 "default 640x1136",
+                                 "--headless",
+                                 "(the default)",
+                                 "--window",
+                                 "--frames N",
+                                 "default 60 headless",
+                                 "3 with --test",
+                                 "--png FILE",
+                                 "--test SCRIPT.lua",
+                                 "--trace-startup",
+                                 "--help, -h",
+                                 "SIGUSR1",
+                                 "SIGUSR2",
+                                 "SIGTERM"}) {
         EXPECT_NE(help.find(fragment), std::string::npos) << fragment << "\n" << help;
     }
     EXPECT_NE(help.find("for this bundle " + home.cairn() + "org.example.catch/"), std::string::npos) << help;

@@ -3,8 +3,8 @@
 // scene is drawn, only release_print reaches the log, the paddle follows a
 // finger, a catch scores and the best score is there on the next run, and
 // the debug console turns the frame statistics on.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,9 +21,10 @@
 
 using namespace cairn;
 
-namespace {
+// Named after the file: the unity build compiles the folder's tests as one.
+namespace firstgametest_cpp {
 
-constexpr int kWidth = 320, kHeight = 568;
+constexpr int kFirstGameWidth = 320, kFirstGameHeight = 568;
 
 std::string firstGame() { return std::string(CAIRN_SOURCE_DIR) + "/examples/first-game/"; }
 
@@ -37,7 +38,7 @@ bool turnUntil(apptest::LaunchedApp& app, const test::LogCapture& log, const std
 // bottom, and lifted.
 void touchAt(float x) {
     intptr_t finger = 1;
-    float y = static_cast<float>(kHeight) - 60.0f;
+    float y = static_cast<float>(kFirstGameHeight) - 60.0f;
     GLView* view = Director::getInstance()->getOpenGLView();
     view->handleTouchesBegin(1, &finger, &x, &y);
     view->handleTouchesEnd(1, &finger, &x, &y);
@@ -59,12 +60,13 @@ int freePort() {
     return ntohs(a.sin_port);
 }
 
-}  // namespace
+}  // namespace firstgametest_cpp
+using namespace firstgametest_cpp;
 
 TEST(FirstGame, TheSplashComesDownAndOnlyReleasePrintIsLogged) {
     test::TempDir data;
     test::LogCapture log;
-    apptest::LaunchedApp app(firstGame(), data.path(), kWidth, kHeight);
+    apptest::LaunchedApp app(firstGame(), data.path(), kFirstGameWidth, kFirstGameHeight);
     ASSERT_TRUE(app.launched());
     SplashImageView* splash = SplashView::getInstance()->splashImageView();
     ASSERT_NE(splash, nullptr);
@@ -81,7 +83,7 @@ TEST(FirstGame, ACatchScoresAndTheBestScoreOutlivesTheRun) {
     test::TempDir data;
     {
         test::LogCapture log;
-        apptest::LaunchedApp app(firstGame(), data.path(), kWidth, kHeight);
+        apptest::LaunchedApp app(firstGame(), data.path(), kFirstGameWidth, kFirstGameHeight);
         ASSERT_TRUE(app.launched());
         os::AppLifecycle::shared().becomeActive();
         EXPECT_TRUE(log.contains("first game: best 0"));
@@ -90,7 +92,7 @@ TEST(FirstGame, ACatchScoresAndTheBestScoreOutlivesTheRun) {
     }
     {
         test::LogCapture log;
-        apptest::LaunchedApp app(firstGame(), data.path(), kWidth, kHeight);
+        apptest::LaunchedApp app(firstGame(), data.path(), kFirstGameWidth, kFirstGameHeight);
         ASSERT_TRUE(app.launched());
         EXPECT_TRUE(log.contains("first game: best 1"));
         os::AppLifecycle::shared().becomeActive();
@@ -108,7 +110,7 @@ TEST(FirstGame, TheDebugConsoleTurnsTheFrameStatisticsOn) {
     ASSERT_GT(port, 0);
     setenv("FIRST_GAME_CONSOLE", std::to_string(port).c_str(), 1);
     test::TempDir data;
-    apptest::LaunchedApp app(firstGame(), data.path(), kWidth, kHeight);
+    apptest::LaunchedApp app(firstGame(), data.path(), kFirstGameWidth, kFirstGameHeight);
     unsetenv("FIRST_GAME_CONSOLE");
     ASSERT_TRUE(app.launched());
     os::AppLifecycle::shared().becomeActive();

@@ -56,8 +56,8 @@ bool usableFolderName(const std::string& name) {
 }
 
 // What the earlier shell kept directly in the shared folder, for every bundle.
-const char* const kSharedLayoutEntries[] = {"UserDefaults.plist", "Documents", "Library", "Keychain", "StoreKit",
-                                            "advertising-id"};
+const char* const kSharedLayoutEntries[] = {"UserDefaults.plist", "Documents", "Library",
+                                            "Keychain",           "StoreKit",  "advertising-id"};
 
 std::mutex s_mutex;
 std::shared_ptr<const Bundle> s_mainBundle;
