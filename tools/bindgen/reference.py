@@ -374,7 +374,7 @@ def globals_file(root, manual):
     lines = ["# The shell's globals", "",
              "Written by `%s`; do not edit. Functions every script can call without a module, "
              "and the classes registered outside one." % COMMAND, "",
-             "`print` writes nothing (the shell builds for release); `release_print` writes its line "
+             "`print` writes nothing; `release_print` writes its line, after \"[LUA-print] \", "
              "to the log. Both join their arguments with tabs, as Lua's own `print` does.", "",
              "| Function | Registered in |", "| --- | --- |"]
     for name in sorted(globs, key=str.lower):
