@@ -100,7 +100,42 @@ void finishStartupTrace() {
 
 const char* appUsage() {
     return "usage: cairn-app [--bundle DIR] [--data DIR] [--size WxH] [--headless|--window]\n"
-           "                 [--frames N] [--png FILE] [--test SCRIPT.lua] [--trace-startup]\n";
+           "                 [--frames N] [--png FILE] [--test SCRIPT.lua] [--trace-startup] [--help]";
+}
+
+std::string appHelp(const AppRunOptions& o) {
+    const AppRunOptions defaults;
+    const os::Bundle bundle(o.bundleDir);
+    const std::string data = o.dataDir.empty() ? os::defaultAppDataDirectory(bundle) : o.dataDir;
+    std::string text = appUsage();
+    text += "\n\nRuns a bundle (Info.plist, src/main.lua and its assets) headless or in a window.\n\n";
+    auto flag = [&text](const char* name, const std::string& what) {
+        text += "  ";
+        text += name;
+        text.append(std::strlen(name) < 20 ? 20 - std::strlen(name) : 1, ' ');
+        text += what;
+        text += "\n";
+    };
+    flag("--bundle DIR", "the bundle to run (default " + defaults.bundleDir + "; now " + bundle.bundlePath() + ")");
+    flag("--data DIR", "where the writable folder (Documents/), keychain item and user defaults live");
+    flag("", "(default " + os::userDataHome() + "ID/, ID the bundle's CFBundleIdentifier, else its folder's");
+    flag("", "name;");
+    flag("", (o.dataDir.empty() ? "for this bundle " : "given ") + data + ")");
+    flag("--size WxH", "the surface in pixels (default " + std::to_string(defaults.width) + "x" +
+                           std::to_string(defaults.height) + ")");
+    flag("--headless", "draw off-screen on a virtual clock, frames back to back (the default)");
+    flag("--window", "open an X11 window instead; the mouse is one finger, the keyboard types");
+    flag("--frames N", "frames to draw before quitting (default 60 headless, 3 with --test, until the window");
+    flag("", "is closed with --window)");
+    flag("--png FILE", "write the last of those frames as a PNG (read before the splash and native views");
+    flag("", "are painted over it)");
+    flag("--test SCRIPT.lua", "run a script test: its folder is the bundle, the data folder a temporary one");
+    flag("--trace-startup", "log the time of each start-up step up to the first frame");
+    flag("--help, -h", "this text");
+    text +=
+        "\nSignals: SIGUSR1 sends the app to the background, SIGUSR2 brings it back; SIGTERM and SIGINT\n"
+        "end it and save user defaults.";
+    return text;
 }
 
 bool parseAppArguments(const std::vector<std::string>& args, AppRunOptions& o, std::string& error) {
@@ -145,8 +180,7 @@ bool parseAppArguments(const std::vector<std::string>& args, AppRunOptions& o, s
         } else if (a == "--trace-startup") {
             o.traceStartup = true;
         } else if (a == "--help" || a == "-h") {
-            error = "";
-            return false;
+            o.help = true;
         } else {
             error = "unknown option " + a;
             return false;
@@ -226,10 +260,21 @@ int appMain(const AppRunOptions& options) {
     os::Bundle::setMainBundlePath(bundleDir);
     // File utilities made earlier in this process look at another bundle.
     FileUtils::destroyInstance();
-    if (!tempData.empty())
+    if (!tempData.empty()) {
         os::setAppDataDirectory(tempData);
-    else if (!options.dataDir.empty())
+    } else if (!options.dataDir.empty()) {
         os::setAppDataDirectory(options.dataDir);
+    } else {
+        // Each bundle has its own folder, so no game reads another's data.
+        const os::Bundle& bundle = os::Bundle::main();
+        const std::string own = os::defaultAppDataDirectory(bundle);
+        const std::string shared = os::sharedDataLeftBehind(bundle);
+        if (!shared.empty())
+            log("cairn-app: %s holds data an earlier version shared between all bundles; this bundle's data "
+                "now lives in %s. To keep using it, run with --data %s, or move its files into the new folder",
+                shared.c_str(), own.c_str(), shared.c_str());
+        os::setAppDataDirectory(own);
+    }
     AppDelegate::setEntryScript(entry);
 
     os::MainScreen::setPixelSize(options.width, options.height);

@@ -14,13 +14,18 @@ struct AppRunOptions {
     bool window = false;
     int frames = -1;  // frames to draw before quitting; -1: headless 60, windowed until closed
     std::string pngPath;
-    std::string testScript;  // the test mode's entry script
+    std::string testScript;     // the test mode's entry script
     bool traceStartup = false;  // log phase times up to the first frame
+    bool help = false;          // print appHelp instead of running
 };
 
 // False with a message for the user when the flags do not parse.
 bool parseAppArguments(const std::vector<std::string>& args, AppRunOptions& options, std::string& error);
+// The one-line reminder printed after a flag that does not parse.
 const char* appUsage();
+// Every flag with its meaning and default, the defaults resolved for the
+// flags given (the data folder of the bundle named), and the signals.
+std::string appHelp(const AppRunOptions& options);
 
 // 0 when the bundle ran (and, in test mode, the script passed); 1 when it
 // could not launch, its entry script failed, a test failed or the PNG could

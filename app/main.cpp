@@ -17,9 +17,13 @@ int main(int argc, char** argv) {
     AppRunOptions options;
     std::string error;
     if (!parseAppArguments(args, options, error)) {
-        if (!error.empty()) cairn::log("cairn-app: %s", error.c_str());
-        cairn::log("%s", appUsage());
-        return error.empty() ? 0 : 2;
+        cairn::log("cairn-app: %s", error.c_str());
+        cairn::log("%s\n(--help says what each flag does)", appUsage());
+        return 2;
+    }
+    if (options.help) {
+        cairn::log("%s", appHelp(options).c_str());
+        return 0;
     }
     return appMain(options);
 }

@@ -46,13 +46,18 @@ bool makeDirectories(const std::string& path) {
     return true;
 }
 
-std::string defaultDataDirectory() {
-    const char* xdg = getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/') return std::string(xdg) + "/cairn/";
-    const char* home = getenv("HOME");
-    if (home && home[0] == '/') return std::string(home) + "/.local/share/cairn/";
-    return absoluteDirectory(".cairn-data");
+// The folder one name may take below the data home: no separator, nothing
+// that climbs or hides, no control characters.
+bool usableFolderName(const std::string& name) {
+    if (name.empty() || name.size() > 255 || name[0] == '.') return false;
+    for (unsigned char c : name)
+        if (c == '/' || c < 0x20 || c == 0x7f) return false;
+    return true;
 }
+
+// What the earlier shell kept directly in the shared folder, for every bundle.
+const char* const kSharedLayoutEntries[] = {"UserDefaults.plist", "Documents", "Library",
+                                            "Keychain",           "StoreKit",  "advertising-id"};
 
 std::mutex s_mutex;
 std::shared_ptr<const Bundle> s_mainBundle;
@@ -130,9 +135,48 @@ void setAppDataDirectory(const std::string& directory) {
     bundle_cpp::s_dataDirectory = bundle_cpp::absoluteDirectory(directory);
 }
 
+std::string userDataHome() {
+    // A variable set with a trailing "/" names the same folder.
+    auto below = [](const char* root, const char* rest) {
+        std::string path = root;
+        while (path.size() > 1 && path.back() == '/') path.pop_back();
+        return (path == "/" ? std::string() : path) + rest;
+    };
+    const char* xdg = getenv("XDG_DATA_HOME");
+    if (xdg && xdg[0] == '/') return below(xdg, "/cairn/");
+    const char* home = getenv("HOME");
+    if (home && home[0] == '/') return below(home, "/.local/share/cairn/");
+    return bundle_cpp::absoluteDirectory(".cairn-data");
+}
+
+std::string bundleDataName(const Bundle& bundle) {
+    const Value& id = bundle.objectForInfoDictionaryKey("CFBundleIdentifier");
+    if (id.getType() == Value::Type::STRING && bundle_cpp::usableFolderName(id.asString())) return id.asString();
+    std::string path = bundle.bundlePath();
+    while (!path.empty() && path.back() == '/') path.pop_back();
+    std::string name = path.substr(path.rfind('/') + 1);
+    return bundle_cpp::usableFolderName(name) ? name : std::string("default");
+}
+
+std::string defaultAppDataDirectory(const Bundle& bundle) { return userDataHome() + bundleDataName(bundle) + "/"; }
+
+std::string sharedDataLeftBehind(const Bundle& bundle) {
+    const std::string shared = userDataHome();
+    if (bundle_cpp::exists(defaultAppDataDirectory(bundle))) return std::string();
+    for (const char* entry : bundle_cpp::kSharedLayoutEntries)
+        if (bundle_cpp::exists(shared + entry)) return shared;
+    return std::string();
+}
+
 std::string appDataDirectory() {
+    {
+        std::lock_guard<std::mutex> lock(bundle_cpp::s_mutex);
+        if (!bundle_cpp::s_dataDirectory.empty()) return bundle_cpp::s_dataDirectory;
+    }
+    // Bundle::main() takes the lock itself.
+    const std::string fallback = defaultAppDataDirectory(Bundle::main());
     std::lock_guard<std::mutex> lock(bundle_cpp::s_mutex);
-    if (bundle_cpp::s_dataDirectory.empty()) bundle_cpp::s_dataDirectory = bundle_cpp::defaultDataDirectory();
+    if (bundle_cpp::s_dataDirectory.empty()) bundle_cpp::s_dataDirectory = fallback;
     return bundle_cpp::s_dataDirectory;
 }
 

@@ -3,7 +3,7 @@
 // is a directory: "Info.plist", "src/main.lua" and the assets. Both folders
 // are settings handed over by the shell at start (tests give temporary
 // ones); until then the bundle is the current directory and the data
-// directory lies under the user's data home.
+// directory is that bundle's folder under the user's data home.
 #include <memory>
 #include <string>
 
@@ -49,6 +49,20 @@ private:
 // folder, the keychain item and user defaults live below it.
 void setAppDataDirectory(const std::string& directory);
 std::string appDataDirectory();
+// "$XDG_DATA_HOME/cairn/" (else "$HOME/.local/share/cairn/", else
+// ".cairn-data/" in the current directory): each bundle has a folder here,
+// as each application has its own sandbox on the phone.
+std::string userDataHome();
+// The bundle's folder name there: its CFBundleIdentifier, else the name of
+// the bundle's own folder ("default" when neither makes a folder name).
+std::string bundleDataName(const Bundle& bundle);
+// The data directory of a bundle run without one given.
+std::string defaultAppDataDirectory(const Bundle& bundle);
+// Earlier shells kept one data directory, the data home itself, for every
+// bundle. When that data is still there and the bundle has no folder of its
+// own yet, the data home's path; else "". Nothing moves it: it may have been
+// any bundle's.
+std::string sharedDataLeftBehind(const Bundle& bundle);
 // "Documents/" below the data directory, created on demand: the platform's
 // writable folder.
 std::string documentsDirectory();

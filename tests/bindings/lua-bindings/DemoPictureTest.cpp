@@ -1,6 +1,7 @@
-// The demo bundle's scene, drawn by the shell headless and compared with
-// its reviewed picture: layers, sheet sprites, a batch, a clipped region
-// and a draw node, all built from Lua.
+// The example bundles' scenes, drawn by the shell headless and compared
+// with their reviewed pictures: the demo's layers, sheet sprites, a batch,
+// a clipped region and a draw node, and the README's first game, all built
+// from Lua.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -25,9 +26,10 @@ std::string demoPictureApp() {
     return access(path.c_str(), X_OK) == 0 ? path : "";
 }
 
-// Runs the app on the demo bundle and waits for it; its exit status.
-int demoPictureRun(const std::string& app, const std::string& png, const std::string& data) {
-    const std::string bundle = std::string(CAIRN_SOURCE_DIR) + "/examples/demo";
+// Runs the app on an example bundle and waits for it; its exit status.
+int demoPictureRun(const std::string& app, const std::string& example, const std::string& png,
+                   const std::string& data) {
+    const std::string bundle = std::string(CAIRN_SOURCE_DIR) + "/examples/" + example;
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {
@@ -40,15 +42,22 @@ int demoPictureRun(const std::string& app, const std::string& png, const std::st
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(DemoPictureTest, TheDemoSceneMatchesItsPicture) {
+TEST(DemoPictureTest, TheExampleScenesMatchTheirPictures) {
     const std::string app = demoPictureApp();
     if (app.empty()) GTEST_SKIP() << "cairn-app is not built in this tree";
-    cairn::test::TempDir dir;
-    const std::string png = dir.file("demo.png");
-    ASSERT_EQ(demoPictureRun(app, png, dir.path() + "data"), 0);
-    cairn::test::Pixels pixels;
-    ASSERT_TRUE(cairn::test::readPng(png, pixels));
-    EXPECT_TRUE(cairn::test::matchesGolden("demo_scene", pixels, 3));
+    const struct {
+        const char* example;
+        const char* golden;
+    } cases[] = {{"demo", "demo_scene"}, {"first-game", "first_game"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.example);
+        cairn::test::TempDir dir;
+        const std::string png = dir.file("scene.png");
+        ASSERT_EQ(demoPictureRun(app, c.example, png, dir.path() + "data"), 0);
+        cairn::test::Pixels pixels;
+        ASSERT_TRUE(cairn::test::readPng(png, pixels));
+        EXPECT_TRUE(cairn::test::matchesGolden(c.golden, pixels, 3));
+    }
 }
 
 }  // namespace
