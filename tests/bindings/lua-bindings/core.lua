@@ -239,6 +239,94 @@ case("PropertiesCreateTexts", function()
     end
 end)
 
+-- Every name the manual registration of the core module puts into a class
+-- table is in that table itself, not inherited from a base.
+case("ManualRegistrationNamesAreInTheirClassTables", function()
+    local names = {
+        ["cc.Node"] = "registerScriptHandler unregisterScriptHandler scheduleUpdateWithPriorityLua unscheduleUpdate " ..
+            "getPosition setContentSize setAnchorPoint enumerateChildren setAdditionalTransform setRotationQuat",
+        ["cc.Scene"] = "getPhysics3DWorld setPhysics3DDebugCamera setNavMeshDebugCamera setNavMesh getNavMesh",
+        ["cc.Layer"] = "registerScriptTouchHandler unregisterScriptTouchHandler registerScriptKeypadHandler " ..
+            "unregisterScriptKeypadHandler registerScriptAccelerateHandler unregisterScriptAccelerateHandler " ..
+            "setTouchEnabled isTouchEnabled setTouchMode getTouchMode setSwallowsTouches isSwallowsTouches " ..
+            "setKeyboardEnabled isKeyboardEnabled setAccelerometerEnabled isAccelerometerEnabled setAccelerometerInterval",
+        ["cc.MenuItem"] = "registerScriptTapHandler unregisterScriptTapHandler",
+        ["cc.MenuItemImage"] = "create",
+        ["cc.MenuItemLabel"] = "create",
+        ["cc.MenuItemFont"] = "create",
+        ["cc.MenuItemSprite"] = "create",
+        ["cc.MenuItemToggle"] = "create",
+        ["cc.Menu"] = "create alignItemsInRows alignItemsInColumns",
+        ["cc.Scheduler"] = "scheduleScriptFunc unscheduleScriptEntry",
+        ["cc.Sequence"] = "create",
+        ["cc.CallFunc"] = "create",
+        ["cc.Spawn"] = "create",
+        ["cc.CardinalSplineBy"] = "create",
+        ["cc.CatmullRomBy"] = "create",
+        ["cc.CatmullRomTo"] = "create",
+        ["cc.BezierBy"] = "create",
+        ["cc.BezierTo"] = "create",
+        ["cc.DrawNode"] = "drawPolygon drawSolidPoly drawPoly drawCardinalSpline drawCatmullRom drawPoints setBlendFunc",
+        ["cc.Sprite"] = "setBlendFunc initWithPolygon setPolygonInfo create",
+        ["cc.LayerColor"] = "setBlendFunc",
+        ["cc.LayerMultiplex"] = "create",
+        ["cc.ParticleSystem"] = "setBlendFunc",
+        ["cc.FileUtils"] = "getStringFromFile getDataFromFile",
+        ["cc.UserDefault"] = "getInstance",
+        ["cc.GLProgram"] = "create getProgram setUniformLocationF32 getUniform setUniformLocationWithMatrix2fv " ..
+            "setUniformLocationWithMatrix3fv setUniformLocationWithMatrix4fv setUniformLocationWith2iv " ..
+            "setUniformLocationWith3iv setUniformLocationWith4iv getVertexAttrib",
+        ["cc.Texture2D"] = "setTexParameters",
+        ["cc.SpriteBatchNode"] = "getDescendants setBlendFunc",
+        ["cc.EventListenerKeyboard"] = "create registerScriptHandler clone",
+        ["cc.EventListenerTouchOneByOne"] = "create registerScriptHandler clone",
+        ["cc.EventListenerTouchAllAtOnce"] = "create registerScriptHandler clone",
+        ["cc.EventListenerMouse"] = "create registerScriptHandler clone",
+        ["cc.EventListenerCustom"] = "create",
+        ["cc.EventListenerAcceleration"] = "create",
+        ["cc.ActionCamera"] = "reverse",
+        ["cc.GridAction"] = "reverse",
+        ["cc.MotionStreak"] = "setBlendFunc",
+        ["cc.AtlasNode"] = "setBlendFunc",
+        ["cc.ParticleBatchNode"] = "setBlendFunc",
+        ["cc.Label"] = "createWithTTF",
+        ["cc.TMXTiledMap"] = "getPropertiesForGID",
+        ["cc.Console"] = "wait send addCommand",
+        ["cc.GLProgramState"] = "setVertexAttribPointer",
+        ["cc.OrbitCamera"] = "sphericalRadius",
+        ["cc.TMXLayer"] = "getTileGIDAt setTiles",
+        ["cc.Application"] = "isIOS64bit is64BitIOSDevice",
+        ["cc.TextureCache"] = "addImageAsync",
+        ["cc.GLView"] = "getAllTouches",
+        ["cc.Camera"] = "unproject",
+        ["cc.Properties"] = "createNonRefCounted .collector",
+        ["cc.AutoPolygon"] = "generatePolygon .collector",
+        ["cc.PolygonInfo"] = ".collector",
+    }
+    local registry = debug.getregistry()
+    local missing = {}
+    for class, list in pairs(names) do
+        local mt = registry[class]
+        if type(mt) ~= "table" then
+            missing[#missing + 1] = class
+        else
+            for name in list:gmatch("%S+") do
+                if type(rawget(mt, name)) ~= "function" then missing[#missing + 1] = class .. ":" .. name end
+            end
+        end
+    end
+    -- The polygon record's two fields are variables: a getter and a setter each.
+    local info = registry["cc.PolygonInfo"]
+    for _, field in ipairs({"rect", "filename"}) do
+        local get, set = rawget(info, ".get"), rawget(info, ".set")
+        if not (get and rawget(get, field) and set and rawget(set, field)) then
+            missing[#missing + 1] = "cc.PolygonInfo." .. field
+        end
+    end
+    table.sort(missing)
+    expect_eq(table.concat(missing, " "), "")
+end)
+
 case("MathHelpers", function()
     local I = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}
     local S = {2, 0, 0, 0, 0, 3, 0, 0, 0, 0, 4, 0, 0, 0, 0, 1}
