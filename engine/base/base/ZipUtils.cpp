@@ -45,21 +45,6 @@ inline uint32_t loadBE32(const unsigned char* p) {
 
 inline uint16_t loadBE16(const unsigned char* p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
-const char* zlibErrorText(int err) {
-    switch (err) {
-        case Z_NEED_DICT:
-            return "needs a preset dictionary";
-        case Z_DATA_ERROR:
-            return "data error";
-        case Z_MEM_ERROR:
-            return "out of memory";
-        case Z_BUF_ERROR:
-            return "truncated stream";
-        default:
-            return "error";
-    }
-}
-
 // Returns a zlib status; on success *out/*outLength hold the result.
 int inflateGrowing(const unsigned char* in, ssize_t inLength, unsigned char** out, size_t* outLength, size_t hint) {
     const size_t limit = g_inflateLimit.load();
@@ -168,14 +153,12 @@ ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLengt
     if (!out) return 0;
     *out = nullptr;
     if (!in || inLength <= 0 || static_cast<uint64_t>(inLength) > 0xFFFFFFFFu) {
-        log("ZipUtils: nothing to inflate");
         return 0;
     }
     size_t outLength = 0;
     int err =
         zip_utils_detail::inflateGrowing(in, inLength, out, &outLength, outLengthHint > 0 ? size_t(outLengthHint) : 1);
     if (err != Z_OK || !*out) {
-        log("ZipUtils: inflate failed: %s", zip_utils_detail::zlibErrorText(err));
         free(*out);
         *out = nullptr;
         return 0;
@@ -246,19 +229,16 @@ void ZipUtils::decodeProtectedBody(unsigned char* data, size_t words) {
 int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out) {
     if (!out) return -1;
     if (!isCCZBuffer(buffer, len)) {
-        log("ZipUtils: not a CCZ buffer");
         return -1;
     }
     const uint16_t compression = zip_utils_detail::loadBE16(buffer + 4);
     const uint16_t version = zip_utils_detail::loadBE16(buffer + 6);
     if (buffer[3] == '!') {
         if (version > 2 || compression != 0) {
-            log("ZipUtils: unsupported CCZ version %u or compression type %u", version, compression);
             return -1;
         }
     } else {
         if (version != 0 || compression != 0) {
-            log("ZipUtils: unsupported protected CCZ version %u or compression type %u", version, compression);
             return -1;
         }
         decodeProtectedBody(buffer + 12, static_cast<size_t>(len - 12) / 4);
@@ -271,20 +251,17 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
         return -1;
     }
     if (expected > 0x7FFFFFFFu) {
-        log("ZipUtils: CCZ length %u is too large", expected);
         *out = nullptr;
         return -1;
     }
     // Deflate expands at most 1032 to 1: a body too short for the length
     // claimed is damaged, and nothing is allocated for it.
     if (expected / 1032 > static_cast<uint64_t>(len - 16)) {
-        log("ZipUtils: CCZ body of %lld bytes cannot hold %u bytes", static_cast<long long>(len - 16), expected);
         *out = nullptr;
         return -1;
     }
     *out = static_cast<unsigned char*>(malloc(expected > 0 ? expected : 1));
     if (!*out) {
-        log("ZipUtils: out of memory for a CCZ of %u bytes", expected);
         return -1;
     }
     uLongf destLen = expected;
@@ -292,7 +269,6 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
     // A short result would leave part of the buffer unwritten; treat it as
     // damage like any other zlib error.
     if (err != Z_OK || destLen != expected) {
-        log("ZipUtils: CCZ inflate failed: %s", err != Z_OK ? zip_utils_detail::zlibErrorText(err) : "length mismatch");
         free(*out);
         *out = nullptr;
         return -1;

@@ -13,8 +13,9 @@ namespace cairn {
 class ZipUtils {
 public:
     // Inflates a zlib or gzip stream (the header decides). Returns the
-    // inflated length, or 0 with *out null on any failure (logged): damaged
-    // data, a stream that ends early, or output beyond the inflate limit.
+    // inflated length, or 0 with *out null on any failure: damaged data, a
+    // stream that ends early, or output beyond the inflate limit (only that
+    // refusal is logged; the others are the result alone).
     static ssize_t inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                          ssize_t outLengthHint);
     static ssize_t inflateMemory(const unsigned char* in, ssize_t inLength, unsigned char** out);
@@ -23,7 +24,8 @@ public:
     static bool isCCZBuffer(const unsigned char* buffer, ssize_t len);
 
     // Inflates a plain or protected CCZ buffer; a protected body is decoded
-    // in place. Returns the uncompressed length or -1.
+    // in place. Returns the uncompressed length or -1 (logged only past the
+    // inflate limit).
     static int inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out);
 
     // The largest output any inflation here may produce; a stream that

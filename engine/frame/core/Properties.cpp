@@ -6,7 +6,6 @@
 #include <unordered_set>
 
 #include "base/Data.h"
-#include "base/Log.h"
 #include "base/Mat4.h"
 #include "base/Quaternion.h"
 #include "base/Vec2.h"
@@ -63,7 +62,6 @@ struct Properties::ParseState {
     ssize_t idx = 0;
     bool failed = false;
     int depth = 0;
-    std::string url;
     char line[kPropertiesLineBuffer];
 
     bool eof() const { return idx >= size; }
@@ -77,10 +75,8 @@ struct Properties::ParseState {
         idx = to;
         return true;
     }
-    void fail(const char* why) {
-        if (!failed) cairn::log("Properties: %s in %s", why, url.c_str());
-        failed = true;
-    }
+    // The format writes no messages: a malformed file is only a null result.
+    void fail() { failed = true; }
     // Copies one line (without its '\n') into `line`; the cursor stops on
     // the '\n'. Returns the index of the line's first byte.
     ssize_t readLine() {
@@ -89,7 +85,7 @@ struct Properties::ParseState {
         while (end < size && bytes[end] != '\n') ++end;
         size_t length = static_cast<size_t>(end - start);
         if (length >= kPropertiesLineBuffer) {
-            fail("line longer than 2047 bytes");
+            fail();  // longer than the line buffer
             idx = size;
             return -1;
         }
@@ -189,10 +185,7 @@ Properties::~Properties() {
 }
 
 Properties* Properties::createNonRefCounted(const std::string& url) {
-    if (url.empty()) {
-        cairn::log("Attempting to create a Properties object from an empty URL!");
-        return nullptr;
-    }
+    if (url.empty()) return nullptr;
     std::string fileName = url;
     std::vector<std::string> ids;
     size_t hash = url.rfind('#');
@@ -209,12 +202,11 @@ Properties* Properties::createNonRefCounted(const std::string& url) {
     }
 
     Data data = FileUtils::getInstance()->getDataFromFile(fileName);
-    if (data.isNull()) cairn::log("Properties: %s is missing or empty", fileName.c_str());
+    // A missing or empty file is an empty root namespace.
 
     ParseState state;
     state.bytes = reinterpret_cast<const char*>(data.getBytes());
     state.size = data.isNull() ? 0 : static_cast<ssize_t>(data.getSize());
-    state.url = url;
 
     Properties* root = new Properties(&state);
     if (!state.failed) {
@@ -238,7 +230,6 @@ Properties* Properties::createNonRefCounted(const std::string& url) {
             }
         }
         if (!next) {
-            cairn::log("Properties: no namespace '%s' in %s", id.c_str(), url.c_str());
             delete root;
             return nullptr;
         }
@@ -252,7 +243,7 @@ Properties* Properties::createNonRefCounted(const std::string& url) {
 
 bool Properties::parseChild(const std::string& name, const std::string& id, const std::string& parentID) {
     if (_state->depth >= kPropertiesMaxDepth) {
-        _state->fail("namespaces nested too deeply");
+        _state->fail();  // nested too deeply
         return false;
     }
     ++_state->depth;
@@ -296,10 +287,8 @@ void Properties::readProperties() {
             std::string v = propertiesTrim(value);
             std::string variable;
             if (propertiesVariableName(n.c_str(), &variable)) {
-                if (variable.size() >= kPropertiesVariableNameBuffer) {
-                    cairn::log("Properties: variable name longer than 255 characters ignored in %s", s->url.c_str());
-                    continue;
-                }
+                // Longer than the name buffer: ignored.
+                if (variable.size() >= kPropertiesVariableNameBuffer) continue;
                 setVariable(variable.c_str(), v.c_str());
             } else {
                 _properties.emplace_back(n, v);
@@ -383,7 +372,7 @@ void Properties::resolveInheritance(const char* id, InheritanceWalk& walk) {
         if (_state->failed) return;
         if (walk.resolved.count(derived)) continue;
         if (isActive(derived)) {
-            _state->fail(("inheritance cycle through '" + derived->_id + "'").c_str());
+            _state->fail();  // an inheritance cycle
             return;
         }
         walk.active.push_back(derived);
@@ -391,15 +380,13 @@ void Properties::resolveInheritance(const char* id, InheritanceWalk& walk) {
             Properties* parent = getNamespace(derived->_parentID.c_str(), false, true);
             if (parent) {
                 if (parent == derived || isActive(parent)) {
-                    _state->fail(("inheritance cycle through '" + derived->_id + "'").c_str());
+                    _state->fail();  // an inheritance cycle
                     return;
                 }
                 resolveInheritance(parent->_id.c_str(), walk);
                 if (_state->failed) return;
                 if (!walk.spend(parent) || !walk.spend(derived)) {
-                    _state->fail(("inheritance through '" + derived->_id + "' copies more than " +
-                                  std::to_string(kMaxInheritedItems) + " namespaces and properties")
-                                     .c_str());
+                    _state->fail();  // copies past kMaxInheritedItems
                     return;
                 }
 

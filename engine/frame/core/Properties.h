@@ -33,8 +33,9 @@ public:
     // path of namespace ids. The caller deletes the result. Null for an
     // empty url, an id path that leads nowhere, or a malformed file (a line
     // over 2047 bytes, namespaces nested over 200 deep, an inheritance
-    // cycle), which is logged. A variable name over 255 characters is logged
-    // and ignored.
+    // cycle, inheritance copying over 100000 namespaces and properties). A
+    // missing or empty file is an empty root namespace. A variable name over
+    // 255 characters is ignored. Nothing is logged: the result is the report.
     static Properties* createNonRefCounted(const std::string& url);
 
     ~Properties();

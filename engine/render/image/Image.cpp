@@ -260,7 +260,6 @@ bool Image::initWithImageData(const unsigned char* data, int64_t length) {
         bytes = inflated;
     }
     if (!bytes || size <= 0) {
-        log("Image: compressed image data did not inflate");
         std::free(inflated);
         return false;
     }
@@ -298,8 +297,6 @@ bool Image::initWithImageData(const unsigned char* data, int64_t length) {
             if (tga && tga->status == TgaStatus::Ok) {
                 ok = initWithTGAData(tga);
             } else {
-                log("Image: data of %lld bytes is no known format nor a loadable TGA (status %d)",
-                    static_cast<long long>(size), tga ? static_cast<int>(tga->status) : -1);
                 releaseTgaImage(tga);
             }
             break;
@@ -366,7 +363,6 @@ bool Image::initWithPngData(const unsigned char* data, size_t length) {
     png_bytep* volatile rows = nullptr;
     unsigned char* volatile pixels = nullptr;
     if (setjmp(png_jmpbuf(png))) {
-        log("Image: PNG decode failed: %s", err.message);
         std::free(rows);
         std::free(pixels);
         png_destroy_read_struct(&png, &info, nullptr);
@@ -456,7 +452,6 @@ bool Image::initWithJpgData(const unsigned char* data, size_t length) {
     err.message[0] = 0;
     unsigned char* volatile pixels = nullptr;
     if (setjmp(err.jump)) {
-        log("Image: JPEG decode failed: %s", err.message);
         jpeg_destroy_decompress(&info);
         std::free(pixels);
         return false;
@@ -517,7 +512,6 @@ bool Image::initWithTiffData(const unsigned char* data, size_t length) {
                                   imageTiffClose, imageTiffSize, imageTiffMap, imageTiffUnmap, options);
     TIFFOpenOptionsFree(options);
     if (!tif) {
-        log("Image: TIFF open failed: %s", source.message);
         return false;
     }
     uint32_t width = 0, height = 0;
@@ -535,7 +529,6 @@ bool Image::initWithTiffData(const unsigned char* data, size_t length) {
     TIFFClose(tif);
     if (!ok) {
         // A raster that cannot be read is a failed image, not a blank one.
-        log("Image: TIFF raster read failed: %s", source.message[0] ? source.message : "bad size");
         std::free(pixels);
         return false;
     }
@@ -553,7 +546,6 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
     if (!WebPInitDecoderConfig(&config)) return false;
     if (WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK || config.input.width <= 0 ||
         config.input.height <= 0) {
-        log("Image: WebP header is not readable");
         return false;
     }
     const bool alpha = config.input.has_alpha != 0;
@@ -561,7 +553,6 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
     size_t size = 0;
     if (!imageDecodedSizeAllowed(static_cast<uint64_t>(config.input.width), static_cast<uint64_t>(config.input.height),
                                  static_cast<uint64_t>(bpp), &size)) {
-        log("Image: WebP of %dx%d is too large", config.input.width, config.input.height);
         return false;
     }
     unsigned char* pixels = static_cast<unsigned char*>(std::malloc(size));
@@ -573,7 +564,6 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
     config.output.u.RGBA.size = size;
     config.options.use_threads = 0;
     if (WebPDecode(data, length, &config) != VP8_STATUS_OK) {
-        log("Image: WebP decode failed");
         WebPFreeDecBuffer(&config.output);
         std::free(pixels);
         return false;
@@ -599,7 +589,6 @@ bool Image::initWithTGAData(TgaImage* tga) {
         format = PixelFormat::I8;
     }
     if (format == PixelFormat::NONE) {
-        log("Image: TGA of type %d with %d bits per pixel is not supported", tga->type, tga->pixelDepth);
         releaseTgaImage(tga);
         return false;
     }

@@ -141,7 +141,6 @@ bool containerCutPvrLevels(unsigned char* payload, uint64_t dataLength, uint32_t
     *unpacked = false;
     while (levels < 0 ? offset < dataLength : n < levels) {
         if (n >= kMaxMipmapLevels) {
-            log("Image: PVR file has more than %d levels", kMaxMipmapLevels);
             return false;
         }
         uint64_t across = width / rule.blockWidth;
@@ -155,7 +154,6 @@ bool containerCutPvrLevels(unsigned char* payload, uint64_t dataLength, uint32_t
         }
         const uint64_t remaining = dataLength - offset;
         if (remaining == 0) {
-            log("Image: PVR level %d lies past the end of the data", n);
             return false;
         }
         const uint64_t packet = std::min(size, remaining);
@@ -165,7 +163,6 @@ bool containerCutPvrLevels(unsigned char* payload, uint64_t dataLength, uint32_t
         // only its own pixels must be there.)
         if (rule.kind == PvrLevelKind::Plain &&
             packet < static_cast<uint64_t>(width) * height * rule.bitsPerPixel / 8) {
-            log("Image: PVR level %d is truncated", n);
             return false;
         }
 
@@ -176,7 +173,6 @@ bool containerCutPvrLevels(unsigned char* payload, uint64_t dataLength, uint32_t
             const uint64_t bpp = rule.kind == PvrLevelKind::ETC1 ? 3 : 4;
             uint64_t decodedSize = 0;
             if (packet < needed || !containerDecodedSize(width, height, bpp, &decodedSize)) {
-                log("Image: PVR level %d is truncated or too large", n);
                 return false;
             }
             auto* pixels = static_cast<unsigned char*>(std::malloc(decodedSize));
@@ -193,7 +189,6 @@ bool containerCutPvrLevels(unsigned char* payload, uint64_t dataLength, uint32_t
                 ok = decodePvrtc(payload + offset, width, height, pixels, rule.kind == PvrLevelKind::PVRTC2) != 0;
             }
             if (!ok) {
-                log("Image: PVR level %d could not be decoded (%ux%u)", n, width, height);
                 return false;
             }
         } else {
@@ -230,24 +225,20 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t length) {
 
     Configuration* config = Configuration::getInstance();
     if (!config->supportsNPOT() && (!containerIsPowerOfTwo(width) || !containerIsPowerOfTwo(height))) {
-        log("Image: PVR size %ux%u is not a power of two", width, height);
         return false;
     }
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
-        log("Image: PVR size %ux%u is not supported", width, height);
         return false;
     }
     const uint32_t code = flags & 0xFF;
     auto it = containerPvrV2Formats().find(code);
     if (it == containerPvrV2Formats().end()) {
-        log("Image: PVR v2 pixel format 0x%02x is not supported", code);
         return false;
     }
     const PixelFormat device = containerToDevicePixelFormat(it->second);
     const PixelFormatInfo* info = findPixelFormatInfo(device);
     if (!info) return false;
     if (code == kPvrV2BGRA8888 && !config->supportsBGRA8888()) {
-        log("Image: PVR file is BGRA8888, which the GPU does not support");
         return false;
     }
 
@@ -260,7 +251,6 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t length) {
 
     const size_t payloadSize = length - kPvrV2HeaderSize;
     if (dataLength > payloadSize) {
-        log("Image: PVR data length %u exceeds the file", dataLength);
         return false;
     }
     _renderFormat = device;
@@ -297,26 +287,21 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t length) {
     Configuration* config = Configuration::getInstance();
     auto it = containerPvrV3Formats().find(code);
     if (it == containerPvrV3Formats().end()) {
-        log("Image: PVR v3 pixel format 0x%016llx is not supported", static_cast<unsigned long long>(code));
         return false;
     }
     if (code == kPvrV3BGRA8888 && !config->supportsBGRA8888()) {
-        log("Image: PVR file is BGRA8888, which the GPU does not support");
         return false;
     }
     const PixelFormat device = containerToDevicePixelFormat(it->second);
     const PixelFormatInfo* info = findPixelFormatInfo(device);
     if (!info) return false;
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
-        log("Image: PVR size %ux%u is not supported", width, height);
         return false;
     }
     if (levels > static_cast<uint32_t>(kMaxMipmapLevels)) {
-        log("Image: PVR file declares %u levels, more than %d", levels, kMaxMipmapLevels);
         return false;
     }
     if (metadataLength > length - kPvrV3HeaderSize) {
-        log("Image: PVR metadata runs past the end of the file");
         return false;
     }
     _hasPremultipliedAlpha = (flags & 2) != 0;
@@ -356,7 +341,6 @@ bool Image::initWithETCData(const unsigned char* data, size_t length) {
     const uint32_t height = getPkmHeight(data);
     if (width == 0 || height == 0) return false;
     if (length - kPkmHeaderSize < getPkmDataSize(data)) {
-        log("Image: PKM blocks are truncated");
         return false;
     }
     _width = static_cast<int>(width);
@@ -412,13 +396,11 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
     uint32_t levels = containerRead32(data + 28);
     if (levels == 0) levels = 1;
     if (levels > static_cast<uint32_t>(kMaxMipmapLevels)) {
-        log("Image: DDS file declares %u levels, more than %d", levels, kMaxMipmapLevels);
         return false;
     }
     // A side of 0 describes no pixels; the levels would still be sized from
     // a side of 1 and the texture from 0.
     if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
-        log("Image: DDS size %ux%u is not supported", width, height);
         return false;
     }
     const unsigned char* fourCC = data + 84;
@@ -428,7 +410,6 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
     if (std::memcmp(fourCC, "DXT5", 4) == 0) variant = 5;
     // Without blocks to decode, nothing in the file bounds the pixels.
     if (variant == 0) {
-        log("Image: DDS compression %.4s is not supported", reinterpret_cast<const char*>(fourCC));
         return false;
     }
     const size_t blockSize = variant == 1 ? 8 : 16;
@@ -444,7 +425,6 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
     uint64_t compressed = 0;
     for (int i = 0; i < plan.count; ++i) compressed += plan.blocks[i];
     if (compressed > length - kDdsHeaderSize) {
-        log("Image: DDS levels run past the end of the file");
         return false;
     }
     // S3TC is never sampled on this platform: every level is decoded.
@@ -472,17 +452,14 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
     const uint32_t levels = containerRead32(data + 56);
     const uint32_t keyValueBytes = containerRead32(data + 60);
     if (levels > static_cast<uint32_t>(kMaxMipmapLevels)) {
-        log("Image: KTX file declares %u levels, more than %d", levels, kMaxMipmapLevels);
         return false;
     }
     if (width > kMaxImageSide || height > kMaxImageSide) {
-        log("Image: KTX size %ux%u is not supported", width, height);
         return false;
     }
     // Level data starts after the key/value data and the first level's size.
     const uint64_t start = kKtxHeaderSize + static_cast<uint64_t>(keyValueBytes) + 4;
     if (levels > 0 && start > length) {
-        log("Image: KTX key/value data runs past the end of the file");
         return false;
     }
     size_t blockSize = 0;
@@ -512,7 +489,6 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
     if (levels == 0) return true;  // no levels: the render format stays NONE
     // Without blocks to decode, nothing in the file bounds the pixels.
     if (blockSize == 0) {
-        log("Image: KTX internal format 0x%04x is not supported", internalFormat);
         _width = _height = 0;
         return false;
     }
@@ -529,7 +505,6 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
         blockLength[i] = plan.blocks[i];
         offset += blockLength[i] + 4;
         if (blockOffset[i] + blockLength[i] > length) {
-            log("Image: KTX level %u runs past the end of the file", i);
             return false;
         }
         width = std::max(width >> 1, 1u);

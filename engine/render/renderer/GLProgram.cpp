@@ -236,12 +236,10 @@ bool GLProgram::initWithByteArrays(const GLchar* vShaderByteArray, const GLchar*
     _vertShader = _fragShader = 0;
     if (vShaderByteArray &&
         !compileShader(&_vertShader, GL_VERTEX_SHADER, vShaderByteArray, compileTimeHeaders, defines)) {
-        log("GLProgram: the vertex shader does not compile: %s", getVertexShaderLog().c_str());
         return false;
     }
     if (fShaderByteArray &&
         !compileShader(&_fragShader, GL_FRAGMENT_SHADER, fShaderByteArray, compileTimeHeaders, defines)) {
-        log("GLProgram: the fragment shader does not compile: %s", getFragmentShaderLog().c_str());
         return false;
     }
     if (_vertShader) glAttachShader(_program, _vertShader);

@@ -154,9 +154,9 @@ public:
     // The declarations every stage receives in front of its source.
     static const char* BUILTIN_UNIFORM_BLOCK;
 
-    // Each returns an autoreleased, linked program, or null (with the GL log
-    // in a log line) when a stage does not compile or the program does not
-    // link.
+    // Each returns an autoreleased, linked program, or null when a stage does
+    // not compile (no message) or the program does not link (its link log is
+    // logged).
     static GLProgram* createWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray);
     static GLProgram* createWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray,
                                            const std::string& compileTimeDefines);
@@ -167,15 +167,15 @@ public:
     static GLProgram* createWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename,
                                           const std::string& compileTimeDefines);
     static GLProgram* createWithFilenames(const std::string& vShaderFilename, const std::string& fShaderFilename,
-                                          const std::string& compileTimeHeaders,
-                                          const std::string& compileTimeDefines);
+                                          const std::string& compileTimeHeaders, const std::string& compileTimeDefines);
 
     GLProgram();
     ~GLProgram() override;
 
     // Creates the program object and compiles and attaches both stages; a
-    // null source skips its stage. False when a stage does not compile; its
-    // log stays readable through getVertexShaderLog/getFragmentShaderLog.
+    // null source skips its stage. False, without a message, when a stage
+    // does not compile; its log stays readable through
+    // getVertexShaderLog/getFragmentShaderLog.
     bool initWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray);
     bool initWithByteArrays(const GLchar* vShaderByteArray, const GLchar* fShaderByteArray,
                             const std::string& compileTimeDefines);

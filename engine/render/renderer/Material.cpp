@@ -6,7 +6,6 @@
 #include <memory>
 #include <new>
 
-#include "base/Log.h"
 #include "core/Properties.h"
 #include "files/FileUtils.h"
 #include "renderer/GLProgramState.h"
@@ -94,12 +93,10 @@ bool Material::initWithGLProgramState(GLProgramState* state) {
 bool Material::initWithFile(const std::string& path) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(path);
     if (fullPath.empty()) {
-        log("Material: cannot find %s", path.c_str());
         return false;
     }
     std::unique_ptr<Properties> properties(Properties::createNonRefCounted(fullPath));
     if (!properties) {
-        log("Material: cannot read %s", path.c_str());
         return false;
     }
     // A file may name its material at the top level or wrap it in an
@@ -110,7 +107,6 @@ bool Material::initWithFile(const std::string& path) {
         materialProperties = materialProperties->getNextNamespace();
     }
     if (!materialProperties) {
-        log("Material: %s holds no material", path.c_str());
         return false;
     }
     return initWithProperties(materialProperties);
@@ -118,7 +114,6 @@ bool Material::initWithFile(const std::string& path) {
 
 bool Material::initWithProperties(Properties* materialProperties) {
     if (!materialProperties) {
-        log("Material: no properties to build a material from");
         return false;
     }
     _name = materialProperties->getId();
@@ -178,13 +173,11 @@ bool Material::parseShader(Pass* pass, Properties* shaderProperties) {
     const char* defines = shaderProperties->getString("defines", "");
     if (!vertexShader || !fragmentShader) {
         // The pass stays, without a program state of its own.
-        log("Material: %s has a shader without %s", _name.c_str(), vertexShader ? "fragmentShader" : "vertexShader");
         return false;
     }
 
     GLProgramState* state = GLProgramState::getOrCreateWithShaders(vertexShader, fragmentShader, defines);
     if (!state) {
-        log("Material: %s pass cannot build its shaders %s and %s", _name.c_str(), vertexShader, fragmentShader);
         return false;
     }
     pass->setGLProgramState(state);
@@ -206,13 +199,11 @@ bool Material::parseShader(Pass* pass, Properties* shaderProperties) {
 bool Material::parseSampler(GLProgramState* glProgramState, Properties* samplerProperties) {
     const char* path = samplerProperties->getString("path", nullptr);
     if (!path || !*path) {
-        log("Material: sampler %s has no path", samplerProperties->getId());
         return false;
     }
     TextureCache* cache = RenderHost::get() ? RenderHost::get()->getTextureCache() : nullptr;
     Texture2D* texture = cache ? cache->addImage(path) : nullptr;
     if (!texture) {
-        log("Material: sampler %s cannot load %s", samplerProperties->getId(), path);
         return false;
     }
 

@@ -35,10 +35,12 @@ class Properties;
 
 class Material : public RenderState {
 public:
-    // Null (logged) for a file that does not resolve, cannot be parsed or
-    // holds no material namespace.
+    // Null for a file that does not resolve, cannot be parsed or holds no
+    // material namespace. Nothing here writes a message: a pass whose shader
+    // lacks a stage or does not build keeps no program state, a sampler
+    // whose image does not load is skipped.
     static Material* createWithFilename(const std::string& path);
-    // Null (logged) for a null namespace.
+    // Null for a null namespace.
     static Material* createWithProperties(Properties* materialProperties);
     static Material* createWithGLStateProgram(GLProgramState* programState);
 

@@ -76,7 +76,6 @@ Texture2D* TextureCache::addImage(const std::string& path) {
 
     auto* texture = new (std::nothrow) Texture2D();
     if (!texture || !texture->initWithImage(image)) {
-        log("TextureCache: cannot make a texture of %s", fullpath.c_str());
         CC_SAFE_RELEASE(texture);
         image->release();
         return nullptr;
@@ -223,7 +222,6 @@ void TextureCache::addImageAsyncCallBack(float /*dt*/) {
                 }
                 result = texture;
             } else {
-                log("TextureCache: cannot make a texture of %s", request->filename.c_str());
                 CC_SAFE_RELEASE(texture);
             }
         }

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "BaseSupport.h"
 #include "base/Data.h"
 #include "base/DataMD5.h"
 #include "base/ZipUtils.h"
 #include "base/base64.h"
 #include "base/ccRandom.h"
 #include "base/xxtea.h"
-#include "BaseSupport.h"
 
 using cairn::ZipFile;
 using cairn::ZipUtils;
@@ -262,7 +262,11 @@ TEST(BadInput, DamagedCompressedData) {
     for (const auto& c : cases) {
         cairn::test::LogCapture logs;
         EXPECT_TRUE(c.fails()) << c.what;
-        EXPECT_FALSE(logs.lines().empty()) << c.what << ": no log line";
+        // Inflation reports by its result alone, but for a refusal past the
+        // inflate limit; an archive that cannot be read says why.
+        const std::string what = c.what;
+        const bool logged = what.compare(0, 4, "zip ") == 0 || what == "ccz length too large";
+        EXPECT_EQ(logs.lines().empty(), !logged) << c.what;
     }
     EXPECT_EQ(ZipFile::createWithBuffer(nullptr, 10), nullptr);
 }

@@ -123,7 +123,7 @@ TEST_F(HostileScriptTest, DestroyedFileUtilsIsUnreachableAndQueuedWorkEnds) {
     ASSERT_EQ(run(R"(
         old = cc.FileUtils:getInstance()
         for i = 1, 200 do
-            old:getStringFromFile(path, function() end)
+            old:getFileSize(path, function() end)
             old:isFileExist(path, function() end)
         end
         cc.FileUtils:destroyInstance()

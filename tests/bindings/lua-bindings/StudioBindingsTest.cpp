@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "LuaScenario.h"
 #include "BindingsTestSupport.h"
+#include "LuaScenario.h"
+#include "TestSupport.h"
 #include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "TestSupport.h"
 #include "ui/Widget.h"
 
 namespace cairn {
@@ -107,6 +107,52 @@ TEST_F(StudioBindingsTest, ScriptDefinedWidgetReaders) {
     PoolManager::getInstance()->getCurrentPool()->clear();
     ASSERT_NE(studio::GUIReader::getInstance()->widgetFromJsonFile(path.c_str()), nullptr);
     EXPECT_EQ(eval("", "table.concat(calls, '|')"), "f|g2 LuaProbe");
+}
+
+// A reader comes with one reference that nobody else counts: its
+// registrations share it and keep it alive, a script cannot give it back,
+// and it goes (with its handlers) once neither registration holds it.
+TEST_F(StudioBindingsTest, ScriptDefinedReadersHoldOneReferenceTheirRegistrationsShare) {
+    test::TempDir dir;
+    const std::string path = dir.file("one_probe.json");
+    ASSERT_TRUE(dir.write("one_probe.json", R"({"version": "0.2.5.0", "designWidth": 10, "designHeight": 10,
+            "widgetTree": {"classname": "Panel", "options": {"name": "root"}, "children": [
+              {"classname": "LuaOne", "options": {"name": "p", "customProperty": "{}"}}]}})"));
+    ASSERT_EQ(run("calls = {}\n"
+                  "weak = setmetatable({}, {__mode = 'k'})\n"
+                  "local f = function() calls[#calls + 1] = 'f1' return ccui.Widget:create() end\n"
+                  "weak[f] = true\n"
+                  "first = ccs.CustomGUIReader:create('LuaOne', f, function() calls[#calls + 1] = 'g1' end)\n"
+                  "f = nil\n"
+                  "count = first:getReferenceCount()\n"
+                  "refused = not pcall(function() first:release() end)\n"
+                  "collectgarbage() collectgarbage()"),
+              "");
+    EXPECT_EQ(eval("", "count .. ' ' .. tostring(refused) .. ' ' .. first:getReferenceCount()"), "1 true 1");
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    ASSERT_NE(studio::GUIReader::getInstance()->widgetFromJsonFile(path.c_str()), nullptr);
+    EXPECT_EQ(eval("", "table.concat(calls, '|')"), "f1|g1");
+
+    // The GUI reader lets go of the first when a second takes the name; the
+    // factory's function still holds it and makes the widgets.
+    ASSERT_EQ(
+        run("calls = {}\n"
+            "second = ccs.CustomGUIReader:create('LuaOne', function() end, function() calls[#calls + 1] = 'g2' end)\n"
+            "collectgarbage() collectgarbage()"),
+        "");
+    ASSERT_NE(studio::GUIReader::getInstance()->widgetFromJsonFile(path.c_str()), nullptr);
+    EXPECT_EQ(
+        eval("", "table.concat(calls, '|') .. ' ' .. first:getReferenceCount() .. ' ' .. tostring(next(weak) ~= nil)"),
+        "f1|g2 1 true");
+
+    // Without the factory's entry nothing holds the first: it is deleted, its
+    // userdata emptied and its create function released.
+    ObjectFactory::destroyInstance();
+    ASSERT_EQ(run("collectgarbage() collectgarbage()"), "");
+    EXPECT_EQ(
+        eval("", "tostring(pcall(function() return first:getReferenceCount() end)) .. ' ' .. tostring(next(weak))"),
+        "false nil");
+    EXPECT_EQ(eval("", "second:getReferenceCount()"), "1") << "the GUI reader's share keeps the second";
 }
 
 }  // namespace

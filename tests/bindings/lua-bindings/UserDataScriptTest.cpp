@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "BindingsTestSupport.h"
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "BindingsTestSupport.h"
 #include "core/UserDefault.h"
 #include "files/FileUtils.h"
 #include "platform/Bundle.h"
@@ -20,6 +20,9 @@ protected:
         BindingsTest::SetUp();
         UserDefault::destroyInstance();
         os::setAppDataDirectory(_data.path());
+        const std::string source = CAIRN_SOURCE_DIR;
+        lua_pushstring(L, (source + "/tests/fixtures/").c_str());
+        lua_setglobal(L, "fixtures");
         _searchPaths = FileUtils::getInstance()->getSearchPaths();
     }
     void TearDown() override {

@@ -48,6 +48,32 @@ case("CallsAnswerAsScriptsExpect", function()
     end
 end)
 
+-- A timeline that does not parse, or a JSON file that is missing, is an
+-- empty action (duration 0, speed 1, no timelines) that the script can run
+-- at once; the cache keeps it like any other, and says nothing.
+case("TimelinesThatDoNotParseAreEmptyActions", function()
+    local cache = ccs.ActionTimelineCache:getInstance()
+    local node = cc.Node:create()
+    local log = logged(function()
+        for _, get in ipairs({
+            function() return cache:createActionFromContent("bad.json", "{\"action\": ") end,
+            function() return cache:createActionFromJson("no/such/one.json") end,
+            function() return cache:loadAnimationActionWithFile("no/such/two.json") end,
+            function() return cache:createAction("no/such/three.ExportJson") end,
+        }) do
+            local action = get()
+            expect_eq(tolua.type(action), "ccs.ActionTimeline")
+            expect_eq(action:getDuration() .. " " .. action:getTimeSpeed() .. " " .. #action:getTimelines(), "0 1 0")
+            node:runAction(action)
+            action:gotoFrameAndPlay(0, false)
+        end
+    end)
+    frames(2)
+    expect_eq(log, "", "nothing is reported")
+    expect_eq(cache:createActionFromContent("bad.json", "{\"action\": {\"duration\": 9}}"):getDuration(), 0,
+              "the empty action is the one cached")
+end)
+
 -- The error text of each call ("" when it succeeds).
 case("MisuseRaisesTheFamilyTexts", function()
     for i, c in ipairs({

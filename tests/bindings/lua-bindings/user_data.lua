@@ -91,3 +91,33 @@ case("FileUtilsFormsParticularToTheseBindings", function()
     expect_true(fu.loadFilenameLookupDictionaryFromFile == nil and fu.loadFilenameLookup ~= nil,
                 "the lookup loader's Lua name")
 end)
+
+-- tests/fixtures/files/zeros.bin holds "ab", a zero byte, "cd", two zero
+-- bytes and "ef": the text read stops at the first zero, the data keeps all.
+case("WholeFileReads", function()
+    local fu = cc.FileUtils:getInstance()
+    local file = fixtures .. "files/zeros.bin"
+    local data = fu:getDataFromFile(file)
+    expect_eq(#data, 9)
+    expect_eq(data, "ab\0cd\0\0ef")
+    expect_eq(fu:getStringFromFile(file), "ab")
+    expect_eq(fu:getDataFromFile("no/such/file.bin"), nil, "no data: nil")
+    expect_eq(fu:getStringFromFile("no/such/file.bin"), "", "unreadable: the empty string")
+    fu:addSearchPath(fixtures .. "files/")
+    expect_eq(#fu:getDataFromFile("zeros.bin") .. " " .. fu:getStringFromFile("zeros.bin"), "9 ab",
+              "names resolve through the search paths")
+
+    for _, name in ipairs({"getStringFromFile", "getDataFromFile"}) do
+        local text = "cc.FileUtils:" .. name .. " has wrong number of arguments: %d, was expecting 1\n"
+        local calls = {
+            {0, function() return fu[name](fu) end},
+            {2, function() return fu[name](fu, file, function() end) end},
+            {1, function() return fu[name](fu, nil) end},
+            {1, function() return fu[name](fu, {}) end},
+            {1, function() return fu[name](fu, true) end},
+        }
+        for _, c in ipairs(calls) do
+            expect_error(text:format(c[1]), c[2], name)
+        end
+    end
+end)

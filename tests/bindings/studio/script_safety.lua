@@ -194,7 +194,8 @@ case("DisplayManagerSetUpAgainKeepsWhatItShows", function()
 end)
 
 -- Files nested far past anything an editor writes (made here: 90,000 open
--- brackets): each reader logs why and gives nothing, and the stack holds.
+-- brackets): each reader logs why and gives nothing (the timeline cache an
+-- empty action), and the stack holds.
 case("DeeplyNestedJsonFilesGiveNothing", function()
     local deep = string.rep("[", 90000) .. string.rep("]", 90000)
     local dir = cc.FileUtils:getInstance():getWritablePath()
@@ -212,7 +213,7 @@ case("DeeplyNestedJsonFilesGiveNothing", function()
     local timeline = write("deep_timeline.json", '{"action": {"duration": 10, "timelines": ' .. deep .. '}}')
     local action
     log = logged(function() action = ccs.ActionTimelineCache:createAction(timeline) end)
-    expect_eq(action, nil, "no timeline")
+    expect_eq(action:getDuration() .. " " .. action:getTimeSpeed(), "0 1", "a timeline that does not parse is empty")
     expect_true(log:find("deep_timeline.json cannot be loaded: arrays and objects nested too deeply", 1, true) ~= nil, log)
 end)
 

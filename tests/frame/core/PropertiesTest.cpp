@@ -86,11 +86,15 @@ TEST(Properties, UrlIdPathsReachNestedNamespaces) {
     ASSERT_TRUE(t2);
     EXPECT_STREQ(t2->getNamespace(), "technique");
     EXPECT_STREQ(t2->getId(), "t2");
+    // The results are the whole report: none of these writes a line.
+    test::LogCapture log;
     EXPECT_EQ(PropertiesPtr(Properties::createNonRefCounted(file + "#sprite/nosuch")), nullptr);
     EXPECT_EQ(PropertiesPtr(Properties::createNonRefCounted("")), nullptr);
     PropertiesPtr missing(Properties::createNonRefCounted("/nonexistent/x.material"));
     ASSERT_TRUE(missing);
     EXPECT_EQ(missing->getNextNamespace(), nullptr);
+    EXPECT_EQ(PropertiesPtr(Properties::createNonRefCounted("/nonexistent/x.material#m")), nullptr);
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
 }
 
 TEST_F(PropertiesText, LineSyntax) {
@@ -221,7 +225,7 @@ TEST_F(PropertiesText, WalksWrapAroundAndSetStringAppends) {
     EXPECT_FALSE(p->exists(nullptr));
 }
 
-TEST_F(PropertiesText, MalformedFilesFailWithALoggedError) {
+TEST_F(PropertiesText, MalformedFilesFailQuietly) {
     struct Bad {
         std::string text;
         const char* message;
@@ -246,7 +250,7 @@ TEST_F(PropertiesText, MalformedFilesFailWithALoggedError) {
     for (const Bad& b : cases) {
         test::LogCapture log;
         EXPECT_EQ(parse(b.text), nullptr) << b.message;
-        EXPECT_TRUE(log.contains(b.message)) << b.message;
+        EXPECT_TRUE(log.lines().empty()) << b.message << ": " << log.lines().front();
     }
     // A line just within the buffer is fine.
     PropertiesPtr ok = parse("a = " + std::string(2040, 'x') + "\n");

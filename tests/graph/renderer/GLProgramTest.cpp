@@ -79,11 +79,11 @@ TEST_F(GLProgramTest, DefineListsAndHeadersReachBothStages) {
         GLProgram* program = GLProgram::createWithByteArrays(vert, frag, defines);
         EXPECT_NE(program, nullptr) << defines;
     }
-    {
-        test::LogCapture capture;
-        EXPECT_EQ(GLProgram::createWithByteArrays(vert, frag, ""), nullptr);
-        EXPECT_TRUE(capture.contains("defines missing"));
-    }
+    EXPECT_EQ(GLProgram::createWithByteArrays(vert, frag, ""), nullptr);
+    GLProgram without;
+    EXPECT_FALSE(without.initWithByteArrays(vert, frag, ""));
+    EXPECT_NE((without.getVertexShaderLog() + without.getFragmentShaderLog()).find("defines missing"),
+              std::string::npos);
 
     // Headers replace the precision lines of both stages.
     const char* headerVert =
@@ -97,13 +97,14 @@ TEST_F(GLProgramTest, DefineListsAndHeadersReachBothStages) {
               nullptr);
 }
 
-TEST_F(GLProgramTest, BrokenShadersAreReportedWithTheirLog) {
+TEST_F(GLProgramTest, BrokenShadersFailQuietlyAndKeepTheirLog) {
     const char* brokenFrag = "void main() { gl_FragColor = undeclared_thing; }\n";
     {
         test::LogCapture capture;
         EXPECT_EQ(GLProgram::createWithByteArrays(kGLProgramTestVert, brokenFrag), nullptr);
-        EXPECT_TRUE(capture.contains("fragment shader does not compile"));
-        EXPECT_TRUE(capture.contains("undeclared_thing"));
+        EXPECT_EQ(GLProgram::createWithByteArrays("void main() { gl_Position = nothing; }\n", kGLProgramTestFrag),
+                  nullptr);
+        EXPECT_TRUE(capture.lines().empty()) << capture.lines().front();
     }
 
     // The object the failing init ran on keeps the log of the failing stage.

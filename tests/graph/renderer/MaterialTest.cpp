@@ -9,8 +9,8 @@
 
 #include "ShaderTestSupport.h"
 #include "TextureTestSupport.h"
-#include "director/Director.h"
 #include "core/Properties.h"
+#include "director/Director.h"
 #include "files/FileUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
@@ -249,7 +249,7 @@ material shapes
     EXPECT_TRUE(pixelNear(test::readPixels(0, 0, 64, 64), 32, 32, Color4B(128, 0, 128, 255)));
 }
 
-TEST_F(MaterialTest, BrokenOrMissingFilesFailWithALoggedError) {
+TEST_F(MaterialTest, BrokenOrMissingFilesFailQuietly) {
     struct Case {
         std::string file;
         std::string content;  // written to a temporary file unless empty
@@ -268,11 +268,21 @@ TEST_F(MaterialTest, BrokenOrMissingFilesFailWithALoggedError) {
         }
         test::LogCapture logs;
         EXPECT_EQ(Material::createWithFilename(path), nullptr) << c.file;
-        EXPECT_FALSE(logs.lines().empty()) << c.file;
+        EXPECT_TRUE(logs.lines().empty()) << c.file << ": " << logs.lines().front();
     }
     test::LogCapture logs;
     EXPECT_EQ(Material::createWithProperties(nullptr), nullptr);
-    EXPECT_FALSE(logs.lines().empty());
+    // A shader without its second stage leaves the pass without a program
+    // state; the material is still made.
+    ASSERT_TRUE(files.write("half.material",
+                            "material half\n{\n  technique t\n  {\n    pass p\n    {\n      shader\n      {\n"
+                            "        vertexShader = flat.vert\n      }\n    }\n  }\n}\n"));
+    Material* half = Material::createWithFilename(files.file("half.material"));
+    ASSERT_NE(half, nullptr);
+    ASSERT_NE(half->getTechnique(), nullptr);
+    ASSERT_EQ(half->getTechnique()->getPassCount(), 1);
+    EXPECT_EQ(half->getTechnique()->getPassByIndex(0)->getGLProgramState(), nullptr);
+    EXPECT_TRUE(logs.lines().empty()) << logs.lines().front();
 }
 
 }  // namespace

@@ -105,8 +105,10 @@ TEST_F(TextureCacheTest, TwoAsynchronousRequestsForOneFileShareOneTextureInReque
 
 TEST_F(TextureCacheTest, UnboundRequestsStillLoadButCallNobody) {
     int calls = 0;
-    cache->addImageAsync("red.png", [&](Texture2D*) { ++calls; }, "menu");
-    cache->addImageAsync("blue.png", [&](Texture2D*) { ++calls; }, "hud");
+    cache->addImageAsync(
+        "red.png", [&](Texture2D*) { ++calls; }, "menu");
+    cache->addImageAsync(
+        "blue.png", [&](Texture2D*) { ++calls; }, "hud");
     cache->unbindImageAsync("menu");
     framesUntil([&] { return calls == 1; });
     framesUntil([&] { return cache->getTextureForKey(redPath) != nullptr; });
@@ -114,6 +116,14 @@ TEST_F(TextureCacheTest, UnboundRequestsStillLoadButCallNobody) {
 }
 
 TEST_F(TextureCacheTest, TextureWhoseUploadFailedIsNeitherCachedNorHandedOut) {
+    {
+        // Null is the whole report of a file that cannot be made a texture.
+        test::LogCapture log;
+        EXPECT_EQ(cache->addImage("missing.png"), nullptr);
+        ASSERT_TRUE(dir.write("junk.png", "not an image at all"));
+        EXPECT_EQ(cache->addImage("junk.png"), nullptr);
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    }
     {
         FailingUploads failing;
         EXPECT_EQ(cache->addImage("red.png"), nullptr);

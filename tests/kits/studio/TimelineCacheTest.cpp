@@ -116,11 +116,42 @@ TEST_F(TimelineCacheTest, TheJsonFormGivesDurationAndSpeed) {
     EXPECT_EQ(plain->getDuration(), 12);
 }
 
-TEST_F(TimelineCacheTest, AJsonTextThatDoesNotParseIsLoggedAndNotCached) {
+// What does not parse is an empty action, cached and unreported: a caller
+// that goes on to run it finds an action, and the file is not read again.
+TEST_F(TimelineCacheTest, AJsonTextThatDoesNotParseIsAnEmptyCachedAction) {
     test::LogCapture logs;
-    EXPECT_EQ(cache->createActionFromContent("ui.json", "{\"action\": {"), nullptr);
-    EXPECT_TRUE(logs.contains("ui.json cannot be loaded"));
-    ActionTimeline* fixed = cache->createActionFromContent("ui.json", "{\"action\": {\"duration\": 4}}");
+    struct Case {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"cut.json", "{\"action\": {"},
+        {"empty.json", ""},
+        {"words.json", "not json at all"},
+        {"list.json", "[1, 2, 3]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ActionTimeline* action = cache->createActionFromContent(c.name, c.text);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->getDuration(), 0);
+        EXPECT_FLOAT_EQ(action->getTimeSpeed(), 1.0f);
+        EXPECT_TRUE(action->getTimelines().empty());
+        ActionTimeline* master = cache->loadAnimationActionWithContent(c.name, "{\"action\": {\"duration\": 4}}");
+        ASSERT_NE(master, nullptr);
+        EXPECT_EQ(master->getDuration(), 0) << "the empty action is the one cached";
+        EXPECT_NE(master, action);
+    }
+    // A missing file reads as the empty text.
+    ActionTimeline* missing = cache->createActionFromJson("no/such/file.json");
+    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(missing->getDuration(), 0);
+    EXPECT_EQ(cache->loadAnimationActionWithFile("no/such/file.json"),
+              cache->loadAnimationActionWithFile("no/such/file.json"));
+    ASSERT_NE(cache->createAction("no/such/other.json"), nullptr);
+    EXPECT_TRUE(logs.lines().empty()) << logs.lines().front();
+
+    cache->removeAction("cut.json");
+    ActionTimeline* fixed = cache->createActionFromContent("cut.json", "{\"action\": {\"duration\": 4}}");
     ASSERT_NE(fixed, nullptr);
     EXPECT_EQ(fixed->getDuration(), 4);
 }
@@ -165,7 +196,9 @@ TEST_F(TimelineCacheTest, TheLoaderBuildsFromBytesInMemory) {
     ASSERT_NE(fromText, nullptr);
     EXPECT_EQ(fromText->getDuration(), 9);
     EXPECT_EQ(CSLoader::createTimeline(csb, "memory.png"), nullptr);
-    EXPECT_EQ(CSLoader::createTimeline(Data(), "empty.json"), nullptr);
+    ActionTimeline* fromNothing = CSLoader::createTimeline(Data(), "empty.json");
+    ASSERT_NE(fromNothing, nullptr);
+    EXPECT_EQ(fromNothing->getDuration(), 0);
 }
 
 TEST_F(TimelineCacheTest, DamagedBuffersGiveNullALogLineAndNoCacheEntry) {

@@ -479,8 +479,10 @@ TEST_F(ImageContainers, KtxAtcLevels) {
 // is allocated from them.
 TEST_F(ImageContainers, LyingHeadersFail) {
     auto set32 = [](Bytes b, size_t at, uint32_t v) {
-        if (b.size() < at + 4) ADD_FAILURE() << "fixture too short to patch at " << at;
-        else compressedPut32(&b[at], v);
+        if (b.size() < at + 4)
+            ADD_FAILURE() << "fixture too short to patch at " << at;
+        else
+            compressedPut32(&b[at], v);
         return b;
     };
     const Bytes pvrtc = fixture("pvrtc4_v2.pvr");
@@ -528,10 +530,13 @@ TEST_F(ImageContainers, LyingHeadersFail) {
         {"pkm blocks cut short", Bytes(pkm.begin(), pkm.end() - 1)},
     };
     for (const Case& c : cases) {
+        test::LogCapture log;
         ImageHolder img;
         EXPECT_FALSE(img.load(c.bytes)) << c.name;
         EXPECT_EQ(img->getData(), nullptr) << c.name;
         EXPECT_EQ(img->getNumberOfMipmaps(), 0) << c.name;
+        // The result is the whole report: a failed init writes no line.
+        EXPECT_TRUE(log.lines().empty()) << c.name << ": " << log.lines().front();
     }
 }
 

@@ -431,8 +431,8 @@ TEST_F(ImageSave, FailuresWriteNothing) {
     EXPECT_EQ(filesInDir(), 0u);
 }
 
-// Damaged or hostile input: every case fails cleanly (the sanitizers watch
-// for reads past the buffers).
+// Damaged or hostile input: every case fails cleanly and quietly (the
+// sanitizers watch for reads past the buffers).
 TEST(ImageDamaged, FailWithoutCrashing) {
     const Bytes png = fixture("rgba.png");
     const Bytes tif = fixture("rgba.tif");
@@ -488,10 +488,13 @@ TEST(ImageDamaged, FailWithoutCrashing) {
         {"random bytes", Bytes{9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}},
     };
     for (const Case& c : cases) {
+        test::LogCapture log;
         ImageHolder img;
         EXPECT_FALSE(img.load(c.bytes)) << c.name;
         EXPECT_EQ(img->getData(), nullptr) << c.name;
         EXPECT_EQ(img->getRenderFormat(), PixelFormat::NONE) << c.name;
+        // The result is the whole report: a failed init writes no line.
+        EXPECT_TRUE(log.lines().empty()) << c.name << ": " << log.lines().front();
     }
     ImageHolder img;
     EXPECT_FALSE(img->initWithImageData(nullptr, 10));

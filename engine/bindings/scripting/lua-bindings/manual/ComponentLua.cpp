@@ -133,8 +133,11 @@ void ComponentLua::storeLuaTable() {
     lua_pop(L, 1);
 
     // The script's other entries become fields of this object only; a name
-    // the class binds keeps the class's function. Run protected: setting a
-    // field goes through the object's metamethods.
+    // the class binds keeps the class's function. Copying them into the one
+    // class table all components share would let a later script's functions
+    // replace an earlier component's, and a script's name replace a bound
+    // function for every component. Run protected: setting a field goes
+    // through the object's metamethods.
     lua_pushcfunction(L, componentlua::copyFields);
     object_to_luaval(L, "cc.ComponentLua", this);
     lua_pushvalue(L, table);

@@ -1,14 +1,16 @@
-// The FileUtils functions that pair a synchronous form with an asynchronous
-// one. Their results differ (a value, or the object itself), so they are
+// The whole-file reads, and the FileUtils functions that pair a synchronous
+// form with an asynchronous one. Their results differ (a value, or the object itself), so they are
 // written here instead of in the class table. The asynchronous forms take
 // any value as the callback, never call it and return at once; the engine
 // still carries the operation out on its worker.
 #include <cstdint>
 #include <string>
 
+#include "base/Data.h"
 #include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
+#include "scripting/lua-bindings/manual/lua_cairn_manual.h"
 
 namespace cairn {
 namespace lua_cairn_fileutils_manual {
@@ -74,11 +76,42 @@ int writeOperation(lua_State* L, const char* message, const char* wrapper, Conve
 namespace fm = cairn::lua_cairn_fileutils_manual;
 using cairn::FileUtils;
 
+// The two whole-file reads take exactly one name, a string (a number reads
+// as its text); they act on the shared instance, whatever the receiver.
+namespace cairn {
+namespace lua_cairn_fileutils_manual {
+bool wholeFileName(lua_State* L, const char* message, std::string* name) {
+    int argc = lua_gettop(L) - 1;
+    if (argc != 1 || !lua_isstring(L, 2) || !luaval_to_std_string(L, 2, name, message)) {
+        bindings::wrongCount(L, bindings::CountText::Plain, message, argc, 1);
+        return false;
+    }
+    return true;
+}
+}  // namespace lua_cairn_fileutils_manual
+}  // namespace cairn
+
+// The text of the file up to its first zero byte, as a C string would read
+// it; the empty string for a file that cannot be read.
 int lua_cairn_FileUtils_getStringFromFile(lua_State* L) {
-    return fm::pathOperation(
-        L, "cc.FileUtils:getStringFromFile", "lua_cairn_FileUtils_getStringFromFile",
-        [](FileUtils* f, const std::string& p) { return f->getStringFromFile(p); },
-        [](FileUtils* f, const std::string& p) { f->getStringFromFile(p, nullptr); });
+    std::string name;
+    if (!fm::wholeFileName(L, "cc.FileUtils:getStringFromFile", &name)) return 0;
+    FileUtils* files = FileUtils::getInstance();
+    const std::string text = files->getStringFromFile(files->fullPathForFilename(name));
+    lua_pushstring(L, text.c_str());
+    return 1;
+}
+
+// The file's bytes as they are, zero bytes kept; nil when there are none.
+int lua_cairn_FileUtils_getDataFromFile(lua_State* L) {
+    std::string name;
+    if (!fm::wholeFileName(L, "cc.FileUtils:getDataFromFile", &name)) return 0;
+    const cairn::Data data = FileUtils::getInstance()->getDataFromFile(name);
+    if (data.isNull())
+        lua_pushnil(L);
+    else
+        lua_pushlstring(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
+    return 1;
 }
 
 int lua_cairn_FileUtils_isFileExist(lua_State* L) {

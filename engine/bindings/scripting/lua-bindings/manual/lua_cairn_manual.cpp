@@ -63,7 +63,17 @@ int register_all_cairn_manual(lua_State* L) {
                          {"unscheduleScriptEntry", lua_cairn_Scheduler_unscheduleScriptEntry},
                      });
     installFunctions(L, "cc.CallFunc", {{"create", tolua_cairn_CallFunc_create}});
+    installFunctions(L, "cc.FileUtils",
+                     {
+                         {"getStringFromFile", lua_cairn_FileUtils_getStringFromFile},
+                         {"getDataFromFile", lua_cairn_FileUtils_getDataFromFile},
+                     });
     installFunctions(L, "cc.UserDefault", {{"getInstance", lua_cairn_UserDefault_getInstance}});
+    installFunctions(L, "cc.Properties",
+                     {
+                         {"createNonRefCounted", lua_cairn_Properties_createNonRefCounted},
+                         {".collector", lua_cairn_Properties_collect},
+                     });
     installFunctions(L, "cc.EventListenerKeyboard",
                      {
                          {"create", tolua_cairn_EventListenerKeyboard_create},

@@ -52,7 +52,14 @@ int tolua_cairn_EventListenerMouse_clone(lua_State* L);
 int tolua_cairn_EventListenerCustom_create(lua_State* L);
 int tolua_cairn_EventListenerAcceleration_create(lua_State* L);
 
-// lua_cairn_properties_manual.cpp: the user-defaults singleton.
+// lua_cairn_fileutils_manual.cpp: whole-file reads.
+int lua_cairn_FileUtils_getStringFromFile(lua_State* L);
+int lua_cairn_FileUtils_getDataFromFile(lua_State* L);
+
+// lua_cairn_properties_manual.cpp: property files owned by Lua, the
+// user-defaults singleton.
+int lua_cairn_Properties_createNonRefCounted(lua_State* L);
+int lua_cairn_Properties_collect(lua_State* L);
 int lua_cairn_UserDefault_getInstance(lua_State* L);
 
 // lua_cairn_scheduler_manual.cpp: collector of task pools made by Lua.

@@ -14,8 +14,8 @@
 #include <string>
 #include <typeinfo>
 
-#include "base/Log.h"
 #include "base/JsonDocument.h"
+#include "base/Log.h"
 #include "base/Vector.h"
 #include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/ComExtensionData.h"
@@ -214,6 +214,19 @@ int actionTimelineSetFrameEventCallFunc(lua_State* L) {
     });
     return 0;
 }
+
+// What the GUI reader keeps for a script-defined class: a parse object with
+// a count of its own, holding a share of the reader it forwards to.
+class LuaStudioCustomParser : public cairn::Ref {
+public:
+    void setReader(std::shared_ptr<studio::CustomGUIReader> reader) { _reader = std::move(reader); }
+    void setCustomProps(const std::string& classType, cairn::Ref* widget, const rapidjson::Value& options) {
+        _reader->setCustomProps(classType, widget, options);
+    }
+
+private:
+    std::shared_ptr<studio::CustomGUIReader> _reader;
+};
 
 }  // namespace lua_cairn_studio_manual
 
@@ -478,7 +491,10 @@ namespace studio {
 
 CustomGUIReader* CustomGUIReader::create(const std::string& className, int createFunc, int setPropsFunc) {
     auto* reader = new (std::nothrow) CustomGUIReader();
-    if (reader) reader->init(className, createFunc, setPropsFunc);
+    if (reader && !reader->init(className, createFunc, setPropsFunc)) {
+        reader->release();
+        return nullptr;
+    }
     return reader;
 }
 
@@ -489,18 +505,25 @@ CustomGUIReader::~CustomGUIReader() {
     _setPropsFunc = 0;
 }
 
-void CustomGUIReader::init(const std::string& className, int createFunc, int setPropsFunc) {
+bool CustomGUIReader::init(const std::string& className, int createFunc, int setPropsFunc) {
+    // The reader's one reference, the one it was made with, belongs to its
+    // two registrations together: the factory's creation function (kept even
+    // when a later reader takes the name over in the GUI reader) and the
+    // parse object the GUI reader keeps share it, and the last of them to go
+    // releases it. Neither adds a reference, and a script gives back only
+    // what it retained, so no UI file reaches a reader that is gone.
+    auto* parser = new (std::nothrow) studiomanual::LuaStudioCustomParser();
+    if (!parser) return false;
     _className = className;
     _createFunc = createFunc;
     _setPropsFunc = setPropsFunc;
-    // The factory keeps the first creation function of a class name even
-    // when a later reader takes the name over in the GUI reader: the
-    // function holds its reader, so that reader outlives the takeover.
-    retain();
     std::shared_ptr<CustomGUIReader> self(this, [](CustomGUIReader* reader) { reader->release(); });
+    parser->setReader(self);
     cairn::ObjectFactory::TypeEntry entry(className, [self]() { return self->createInstance(); });
     GUIReader::getInstance()->registerCustomParser(
-        className, this, static_cast<GUIReader::ParseCallback>(&CustomGUIReader::setCustomProps));
+        className, parser, static_cast<GUIReader::ParseCallback>(&studiomanual::LuaStudioCustomParser::setCustomProps));
+    parser->release();  // the GUI reader's now
+    return true;
 }
 
 cairn::Ref* CustomGUIReader::createInstance() {
@@ -550,7 +573,6 @@ int lua_cairn_studio_manual_customReaderCreate(lua_State* L) {
     const int setPropsFunc = lua_isfunction(L, 4) ? toluafix_ref_function(L, 4, 0) : 0;
     auto* reader = studio::CustomGUIReader::create(className, createFunc, setPropsFunc);
     cairn::bindings::pushObject(L, "ccs.CustomGUIReader", reader);
-    if (reader) reader->release();  // the GUI reader keeps it
     return 1;
 }
 

@@ -42,13 +42,18 @@ namespace studio {
 
 // A widget class defined by a script: `createFunc` makes the widget,
 // `setPropsFunc` receives (class name, widget, custom properties as JSON).
+// `create` gives the reader with one reference, not autoreleased, which its
+// registrations with the object factory and the GUI reader share: it lives
+// until both have let go of the class name (at the latest when the Director
+// ends), and its handlers go with it.
 class CustomGUIReader : public cairn::Ref {
 public:
     static CustomGUIReader* create(const std::string& className, int createFunc, int setPropsFunc);
     CustomGUIReader() = default;
     ~CustomGUIReader() override;
 
-    void init(const std::string& className, int createFunc, int setPropsFunc);
+    // False (nothing registered) when memory runs out.
+    bool init(const std::string& className, int createFunc, int setPropsFunc);
     // The widget the script's create function returns; null (and a log
     // line) for anything that is not a widget.
     cairn::Ref* createInstance();

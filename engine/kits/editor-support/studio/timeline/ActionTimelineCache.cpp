@@ -357,16 +357,22 @@ ActionTimeline* ActionTimelineCache::createActionFromContent(const std::string& 
 ActionTimeline* ActionTimelineCache::loadAnimationActionWithContent(const std::string& fileName,
                                                                     const std::string& content) {
     if (ActionTimeline* cached = _animationActions.at(fileName)) return cached;
-    cairn::JsonDocument doc;
-    const std::string what = "ActionTimelineCache: " + fileName + " cannot be loaded";
-    // Not cached: a corrected file loads on the next request.
-    if (!cairn::parseJson(doc, content, what.c_str())) return nullptr;
-    JsonDictHelper* json = JsonDictHelper::getInstance();
-    const rapidjson::Value& actionValue = json->getSubValue(doc, "action");
     ActionTimeline* action = ActionTimeline::create();
     if (!action) return nullptr;
-    action->setDuration(json->getIntValue(actionValue, "duration", 0));
-    action->setTimeSpeed(json->getFloatValue(actionValue, "speed", 1.0f));
+    // A text that does not parse (a missing file reads as the empty text) is
+    // an empty action, duration 0 and speed 1, cached like any other: callers
+    // always get an action to run. Only nesting past the parser's limit is
+    // logged, as everywhere.
+    cairn::JsonDocument doc;
+    const std::string what = "ActionTimelineCache: " + fileName + " cannot be loaded";
+    action->setDuration(0);
+    action->setTimeSpeed(1.0f);
+    if (cairn::parseJson(doc, content, what.c_str(), cairn::JsonSyntaxErrors::quiet)) {
+        JsonDictHelper* json = JsonDictHelper::getInstance();
+        const rapidjson::Value& actionValue = json->getSubValue(doc, "action");
+        action->setDuration(json->getIntValue(actionValue, "duration", 0));
+        action->setTimeSpeed(json->getFloatValue(actionValue, "speed", 1.0f));
+    }
     // Timelines of the JSON form have no frame readers: none is added.
     _animationActions.insert(fileName, action);
     return action;

@@ -4,7 +4,10 @@
 // name; callers get clones, so each running copy has its own playback state
 // while the file is read once. A buffer is verified whole, and the fields
 // it must have are checked, before anything is read: a damaged file gives
-// null and a log line, and nothing is cached for it. Main thread only.
+// null and a log line, and nothing is cached for it. A JSON text that does
+// not parse, or a JSON file that is missing, gives an empty action
+// (duration 0, speed 1, no timelines), cached like any other, without a
+// message. Main thread only.
 #include <string>
 
 #include "base/Data.h"
