@@ -1078,8 +1078,9 @@ def make_update():
     version2 = manifest("2.0.0", [])
     package = io.BytesIO()
     with zipfile.ZipFile(package, "w") as z:
-        z.writestr("res/inside.txt", "unpacked")
-        z.writestr("res/deeper/more.txt", "more")
+        # Fixed times: the seed is the same bytes at every run.
+        z.writestr(zipfile.ZipInfo("res/inside.txt", (1980, 1, 1, 0, 0, 0)), "unpacked")
+        z.writestr(zipfile.ZipInfo("res/deeper/more.txt", (1980, 1, 1, 0, 0, 0)), "more")
     package = package.getvalue()
     flows = {
         "current": [manifest("1.0.0", [])],
@@ -1105,7 +1106,7 @@ def make_update():
 
     # Width less one (10 bits), quarter flag (bit 2 of byte 1), threshold,
     # epsilon; then one alpha byte a pixel.
-    def polygon(width, height, alpha, flags=0, threshold=12, epsilon=32):
+    def polygon(width, height, alpha, flags=0, threshold=12, epsilon=8):
         w = width - 1
         head = bytes([w & 0xFF, (w >> 8) | flags, threshold, epsilon])
         return head + bytes(alpha(x, y) for y in range(height) for x in range(width))
@@ -1128,6 +1129,78 @@ def make_update():
     seed("audio_file", "tone.flac", fixture("audio", "stereo16_22050.flac"))
     seed("audio_file", "head.mp3", fixture("audio", "stereo_44100.mp3")[:3000])
     seed("audio_file", "head.caf", fixture("audio", "stereo16_22050.caf")[:2000])
+
+
+# ---------------------------------------------------------------- shared references and repeated subtrees
+
+def bplist(objects, top=0):
+    """A binary property list of encoded objects (bytes each), one-byte
+    references and four-byte offsets."""
+    body = b"bplist00"
+    offsets = []
+    for o in objects:
+        offsets.append(len(body))
+        body += o
+    table = len(body)
+    body += b"".join(struct.pack(">I", o) for o in offsets)
+    return body + struct.pack(">6xBBQQQ", 4, 1, len(objects), top, table)
+
+
+def bp_array(refs):
+    return bytes([0xA0 | len(refs)]) + bytes(refs) if len(refs) < 15 else \
+        b"\xAF\x10" + bytes([len(refs)]) + bytes(refs)
+
+
+def bp_dict(keys, values):
+    assert len(keys) < 15
+    return bytes([0xD0 | len(keys)]) + bytes(keys) + bytes(values)
+
+
+def bp_string(text):
+    return bytes([0x50 | len(text)]) + text.encode()
+
+
+def make_shared():
+    # One string object under many keys, as writers that share equal
+    # values make them: read once per place it is named.
+    keys = [bp_string("k%d" % i) for i in range(12)]
+    objects = [bp_dict(list(range(1, 13)), [13] * 12)] + keys + [bp_string("shared value")]
+    seed("plist", "shared_value.bplist", bplist(objects))
+    # One small dictionary named by every element of an array.
+    objects = [bp_array([1] * 40), bp_dict([2, 3], [4, 4]), bp_string("a"), bp_string("b"), bp_string("v")]
+    seed("plist", "shared_dict.bplist", bplist(objects))
+
+    # The same subtree written out again and again: text readers meet each
+    # copy as new, and should take time and memory in line with the text.
+    item = "<dict><key>name</key><string>x</string><key>list</key><array><integer>1</integer>" \
+           "<real>2.5</real><true/></array></dict>"
+    seed("plist", "repeated_subtree.xml",
+         '<plist version="1.0"><array>%s</array></plist>' % "".join([item] * 300))
+    child = ('{"classname":"Sprite","options":{"name":"s","x":1,"y":2},'
+             '"children":[{"classname":"Node","options":{"name":"n"},"children":[]}]}')
+    seed("json_scene", "repeated_children.json",
+         '{"nodeTree":{"classname":"Node","options":{"name":"root"},"children":[%s]}}' % ",".join([child] * 200))
+    asset = '"res/%d.png":{"md5":"d41d8cd98f00b204e9800998ecf8427e","path":"res/same.png","size":1}'
+    seed("manifest", "repeated_assets.manifest",
+         '{"packageUrl":"http://h/","version":"1.0","assets":{%s},"searchPaths":["res/","res/","res/"]}'
+         % ",".join(asset % i for i in range(300)))
+    objects = [bp_array([i + 1] * 4) for i in range(5)] + [bp_string("x")]
+    seed("plist", "shared_nested.bplist", bplist(objects))
+    bone = ('{"name":"b%d","parent":"%s","x":1,"y":2,"display_data":[{"name":"body.png","displayType":0,'
+            '"skin_data":[{"x":4,"y":2}]}]}')
+    bones = ",".join(bone % (i, "b%d" % (i - 1) if i else "") for i in range(150))
+    seed("armature_json", "repeated_bones.ExportJson",
+         '{"content_scale":1,"armature_data":[{"strVersion":"0.2","version":0.2,"name":"hero","bone_data":[%s]}],'
+         '"animation_data":[],"texture_data":[]}' % bones)
+    widget = '{"classname":"Button","options":{"name":"w","x":1,"y":2,"width":10,"height":10},"children":[]}'
+    seed("old_ui_json", "repeated_widgets.json",
+         '{"version":"0.2.5.0","textures":[],"designWidth":480,"designHeight":320,"widgetTree":{"classname":"Panel",'
+         '"options":{"name":"root"},"children":[%s]}}' % ",".join([widget] * 200))
+    obj = '{"classname":"CCNode","name":"n","components":[],"gameobjects":[{"classname":"CCNode","gameobjects":[]}]}'
+    seed("studio_scene", "repeated_objects.json",
+         '{"classname":"CCNode","gameobjects":[%s]}' % ",".join([obj] * 200))
+    seed("shell_json_answer", "repeated_objects.json",
+         "[%s]" % ",".join(['{"a":{"b":{"c":[1,2,3]}}}'] * 400))
 
 
 def main():
@@ -1156,6 +1229,7 @@ def main():
     make_parser_faults()
     make_handed_on()
     make_update()
+    make_shared()
 
 
 if __name__ == "__main__":
