@@ -1120,6 +1120,11 @@ def make_update():
     seed("auto_polygon", "comb", polygon(64, 8, lambda x, y: 255 if x % 4 < 2 or y == 0 else 0, epsilon=2))
     seed("auto_polygon", "gradient", polygon(20, 20, lambda x, y: (x * 13) & 0xFF, threshold=128))
 
+    # A comb of 512 teeth: the outline's simplification split one tooth off
+    # at a time and copied the rest at every level, 8 MiB from 30 KB.
+    crash("auto_polygon", "comb_copied_at_every_split",
+          polygon(1024, 30, lambda x, y: 255 if x % 2 == 0 or y == 0 else 0, threshold=12, epsilon=0))
+
     seed("audio_file", "mono16.wav", wav(8000, 1, 16, 400))
     seed("audio_file", "stereo8.wav", wav(11025, 2, 8, 300))
     seed("audio_file", "long_claim.wav", wav(44100, 2, 16, 64, data_size=0x7FFFFFF0))
