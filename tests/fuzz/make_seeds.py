@@ -336,7 +336,8 @@ def wav(rate, channels, bits, frames, fmt_tag=1, data_size=None):
     else:
         body = b"".join(struct.pack("<h", ((i * 911) % 20000) - 10000) for i in range(frames * channels))
     size = len(body) if data_size is None else data_size
-    fmt = struct.pack("<HHIIHH", fmt_tag, channels, rate, rate * channels * width, channels * width, bits)
+    fmt = struct.pack("<HHIIHH", fmt_tag, channels, rate, (rate * channels * width) & 0xFFFFFFFF, channels * width,
+                      bits)
     return (b"RIFF" + struct.pack("<I", 36 + len(body)) + b"WAVE" + b"fmt " + struct.pack("<I", 16) + fmt +
             b"data" + struct.pack("<I", size) + body)
 
@@ -985,6 +986,228 @@ def make_handed_on():
     seed("websocket_peer", "long", ws(b"", frame(2, bytes(70000))))
 
 
+# ---------------------------------------------------------------- downloads and the hot update
+
+def http_answer(status, body=b"", fields=()):
+    head = "HTTP/1.1 %s\r\n" % status + "".join("%s: %s\r\n" % f for f in fields)
+    return head.encode() + b"\r\n" + body
+
+
+def make_update():
+    import hashlib
+
+    hello = b"hello world\n"
+    plain = http_answer("200 OK", hello, [("Content-Length", len(hello)), ("ETag", '"v1"')])
+    # Byte 0: file task (1), continued from a cancelled one (2); byte 1:
+    # the bytes that one left. Then the server's answer.
+    downloads = {
+        "data_plain": b"\x00\x00" + plain,
+        "data_chunked": b"\x00\x00" + http_answer("200 OK", b"5\r\nhello\r\n0\r\n\r\n",
+                                                  [("Transfer-Encoding", "chunked")]),
+        "data_unasked_part": b"\x00\x00" + http_answer("206 Partial Content", b"ab",
+                                                       [("Content-Range", "bytes 0-1/10"), ("Content-Length", 2)]),
+        "data_error_page": b"\x00\x00" + http_answer("500 Internal Server Error", b"oops", [("Content-Length", 4)]),
+        "data_short_body": b"\x00\x00" + http_answer("200 OK", b"abc", [("Content-Length", 4096)]),
+        "data_huge_length": b"\x00\x00" + http_answer("200 OK", b"abc", [("Content-Length", "99999999999999999999")]),
+        "data_interim": b"\x00\x00" + http_answer("100 Continue") + plain,
+        "file_plain": b"\x01\x00" + plain,
+        "file_redirect": b"\x01\x00" + http_answer("302 Found", b"", [("Location", "http://elsewhere.test/x"),
+                                                                     ("Content-Length", 0)]),
+        "file_not_found": b"\x01\x00" + http_answer("404 Not Found", b"no", [("Content-Length", 2)]),
+        "file_cut_head": b"\x01\x00HTTP/1.1 200 OK\r\nContent-Len",
+        "resume_part": b"\x03\x04" + http_answer("206 Partial Content", b"abcdef",
+                                                 [("Content-Range", "bytes 4-9/10"), ("Content-Length", 6),
+                                                  ("ETag", '"v1"')]),
+        "resume_restart": b"\x03\x04" + plain,
+        "resume_other_offset": b"\x03\x04" + http_answer("206 Partial Content", b"abcdef",
+                                                         [("Content-Range", "bytes 2-7/10"), ("Content-Length", 6)]),
+        "resume_short_range": b"\x03\x04" + http_answer("206 Partial Content", b"ab",
+                                                        [("Content-Range", "bytes 4-5/10"), ("Content-Length", 2)]),
+        "resume_long_body": b"\x03\x04" + http_answer("206 Partial Content", b"abcdefghijkl",
+                                                      [("Content-Range", "bytes 4-9/10")]),
+        "resume_no_total": b"\x03\x04" + http_answer("206 Partial Content", b"abcdef",
+                                                     [("Content-Range", "bytes 4-9/*"), ("Content-Length", 6)]),
+    }
+    for name, data in downloads.items():
+        seed("download_transfer", name, data)
+
+    # Byte 0: the accepted encoding (0 identity, 1 gzip, 2 deflate), bit 2
+    # a POST. Then the server's answer.
+    text = b'{"result": [1, 2, 3], "name": "value"}' * 20
+    zipped = gzip.compress(text, 9, mtime=0)
+    deflated = zlib.compress(text, 9)
+    requests = {
+        "plain": b"\x00" + plain,
+        "post": b"\x04" + plain,
+        "gzip": b"\x01" + http_answer("200 OK", zipped, [("Content-Encoding", "gzip"),
+                                                         ("Content-Length", len(zipped))]),
+        "deflate": b"\x02" + http_answer("200 OK", deflated, [("Content-Encoding", "deflate"),
+                                                              ("Content-Length", len(deflated))]),
+        "gzip_cut": b"\x01" + http_answer("200 OK", zipped[:40], [("Content-Encoding", "gzip")]),
+        "cookies": b"\x00" + http_answer("200 OK", b"x", [("Set-Cookie", "a=1; Path=/"), ("Set-Cookie", "b=2"),
+                                                          ("Content-Length", 1)]),
+        "chunked": b"\x00" + http_answer("200 OK", b"3\r\nabc\r\n0\r\n\r\n", [("Transfer-Encoding", "chunked")]),
+        "redirect": b"\x00" + http_answer("301 Moved", b"", [("Location", "http://scripts.test/other"),
+                                                             ("Content-Length", 0)]),
+        "two_lengths": b"\x00" + http_answer("200 OK", b"abc", [("Content-Length", 3), ("Content-Length", 5)]),
+        "folded": b"\x00HTTP/1.1 200 OK\r\nX-A: 1\r\n  continued\r\nContent-Length: 0\r\n\r\n",
+        "cut_head": b"\x00HTTP/1.1 200 OK\r\nX-",
+    }
+    for name, data in requests.items():
+        seed("http_request_peer", name, data)
+    # 60 KB that inflate to 60 MiB: the body buffer grew by 32 KiB a step
+    # and was copied at every one (seconds of copying under the sanitizer).
+    bomb = gzip.compress(bytes(60 << 20), 9, mtime=0)
+    crash("http_request_peer", "inflated_body_copied_each_step",
+          b"\x01" + http_answer("200 OK", bomb, [("Content-Encoding", "gzip"), ("Content-Length", len(bomb))]))
+
+    # The answers of one hot update, in the order the manager asks: the
+    # version file, the manifest, then each asset.
+    def manifest(version, assets, extra=""):
+        entries = ",".join('"%s":{%s}' % (k, v) for k, v in assets)
+        return ('{"packageUrl":"http://updates.test/assets/",'
+                '"remoteManifestUrl":"http://updates.test/project.manifest",'
+                '"remoteVersionUrl":"http://updates.test/version.manifest",'
+                '"version":"%s","engineVersion":"3.0","assets":{%s},"searchPaths":["res/"]%s}'
+                % (version, entries, extra)).encode()
+
+    def md5(data):
+        return hashlib.md5(data).hexdigest()
+
+    sep = b"\n@@next@@\n"
+    version2 = manifest("2.0.0", [])
+    package = io.BytesIO()
+    with zipfile.ZipFile(package, "w") as z:
+        # Fixed times: the seed is the same bytes at every run.
+        z.writestr(zipfile.ZipInfo("res/inside.txt", (1980, 1, 1, 0, 0, 0)), "unpacked")
+        z.writestr(zipfile.ZipInfo("res/deeper/more.txt", (1980, 1, 1, 0, 0, 0)), "more")
+    package = package.getvalue()
+    flows = {
+        "current": [manifest("1.0.0", [])],
+        "one_asset": [version2, manifest("2.0.0", [("res/a.txt", '"md5":"%s"' % md5(hello))]), hello],
+        "two_assets": [version2, manifest("2.0.0", [("res/a.txt", '"md5":"%s"' % md5(hello)),
+                                                    ("res/b.txt", '"md5":"%s","size":5' % md5(b"bbbbb"))]),
+                       hello, b"bbbbb"],
+        "zip_asset": [version2, manifest("2.0.0", [("pack.zip", '"md5":"%s","compressed":true' % md5(package))]),
+                      package],
+        "wrong_digest": [version2, manifest("2.0.0", [("res/a.txt", '"md5":"%s"' % md5(b"other"))]), hello],
+        "climbing_path": [version2, manifest("2.0.0", [("../../escape.txt", '"md5":"%s"' % md5(hello))]), hello],
+        "manifest_missing": [version2, http_answer("404 Not Found", b"", [("Content-Length", 0)])],
+        "manifest_broken": [version2, b'{"version":"2.0.0","assets":{'],
+        "groups": [manifest("2.0.0", [], ',"groupVersions":{"1":"1.5","2":"2.0.0"}'),
+                   manifest("2.0.0", [("res/a.txt", '"md5":"%s","group":"2"' % md5(hello))],
+                            ',"groupVersions":{"1":"1.5","2":"2.0.0"}'), hello],
+        # One asset repeated under many keys: each is its own download.
+        "repeated_assets": [version2, manifest("2.0.0", [("res/a%d.txt" % i, '"md5":"%s","path":"res/a.txt"'
+                                                          % md5(hello)) for i in range(12)])] + [hello] * 12,
+    }
+    for name, answers in flows.items():
+        seed("update_flow", name, sep.join(answers))
+
+    # Width less one (10 bits), quarter flag (bit 2 of byte 1), threshold,
+    # epsilon; then one alpha byte a pixel.
+    def polygon(width, height, alpha, flags=0, threshold=12, epsilon=8):
+        w = width - 1
+        head = bytes([w & 0xFF, (w >> 8) | flags, threshold, epsilon])
+        return head + bytes(alpha(x, y) for y in range(height) for x in range(width))
+
+    seed("auto_polygon", "disc", polygon(24, 24, lambda x, y: 255 if (x - 12) ** 2 + (y - 12) ** 2 < 90 else 0))
+    seed("auto_polygon", "ring", polygon(24, 24, lambda x, y: 255 if 30 < (x - 12) ** 2 + (y - 12) ** 2 < 100 else 0))
+    seed("auto_polygon", "opaque", polygon(8, 8, lambda x, y: 255))
+    seed("auto_polygon", "clear", polygon(8, 8, lambda x, y: 0))
+    seed("auto_polygon", "checker", polygon(16, 16, lambda x, y: 255 if (x + y) % 2 else 0))
+    seed("auto_polygon", "quarter", polygon(32, 32, lambda x, y: 200 if x > 4 and y > 4 else 0, flags=4))
+    seed("auto_polygon", "comb", polygon(64, 8, lambda x, y: 255 if x % 4 < 2 or y == 0 else 0, epsilon=2))
+    seed("auto_polygon", "gradient", polygon(20, 20, lambda x, y: (x * 13) & 0xFF, threshold=128))
+
+    # A comb of 512 teeth: the outline's simplification split one tooth off
+    # at a time and copied the rest at every level, 8 MiB from 30 KB.
+    crash("auto_polygon", "comb_copied_at_every_split",
+          polygon(1024, 30, lambda x, y: 255 if x % 2 == 0 or y == 0 else 0, threshold=12, epsilon=0))
+
+    seed("audio_file", "mono16.wav", wav(8000, 1, 16, 400))
+    seed("audio_file", "stereo8.wav", wav(11025, 2, 8, 300))
+    seed("audio_file", "long_claim.wav", wav(44100, 2, 16, 64, data_size=0x7FFFFFF0))
+    seed("audio_file", "fast_rate.wav", wav(655350, 2, 16, 64))
+    seed("audio_file", "past_top_rate.wav", wav(4000000000, 2, 16, 64))
+    seed("audio_file", "streams.wav", fixture("audio", "stereo16_48000.wav"))
+    seed("audio_file", "tone.flac", fixture("audio", "stereo16_22050.flac"))
+    seed("audio_file", "head.mp3", fixture("audio", "stereo_44100.mp3")[:3000])
+    seed("audio_file", "head.caf", fixture("audio", "stereo16_22050.caf")[:2000])
+
+
+# ---------------------------------------------------------------- shared references and repeated subtrees
+
+def bplist(objects, top=0):
+    """A binary property list of encoded objects (bytes each), one-byte
+    references and four-byte offsets."""
+    body = b"bplist00"
+    offsets = []
+    for o in objects:
+        offsets.append(len(body))
+        body += o
+    table = len(body)
+    body += b"".join(struct.pack(">I", o) for o in offsets)
+    return body + struct.pack(">6xBBQQQ", 4, 1, len(objects), top, table)
+
+
+def bp_array(refs):
+    return bytes([0xA0 | len(refs)]) + bytes(refs) if len(refs) < 15 else \
+        b"\xAF\x10" + bytes([len(refs)]) + bytes(refs)
+
+
+def bp_dict(keys, values):
+    assert len(keys) < 15
+    return bytes([0xD0 | len(keys)]) + bytes(keys) + bytes(values)
+
+
+def bp_string(text):
+    return bytes([0x50 | len(text)]) + text.encode()
+
+
+def make_shared():
+    # One string object under many keys, as writers that share equal
+    # values make them: read once per place it is named.
+    keys = [bp_string("k%d" % i) for i in range(12)]
+    objects = [bp_dict(list(range(1, 13)), [13] * 12)] + keys + [bp_string("shared value")]
+    seed("plist", "shared_value.bplist", bplist(objects))
+    # One small dictionary named by every element of an array.
+    objects = [bp_array([1] * 40), bp_dict([2, 3], [4, 4]), bp_string("a"), bp_string("b"), bp_string("v")]
+    seed("plist", "shared_dict.bplist", bplist(objects))
+
+    # The same subtree written out again and again: text readers meet each
+    # copy as new, and should take time and memory in line with the text.
+    item = "<dict><key>name</key><string>x</string><key>list</key><array><integer>1</integer>" \
+           "<real>2.5</real><true/></array></dict>"
+    seed("plist", "repeated_subtree.xml",
+         '<plist version="1.0"><array>%s</array></plist>' % "".join([item] * 300))
+    child = ('{"classname":"Sprite","options":{"name":"s","x":1,"y":2},'
+             '"children":[{"classname":"Node","options":{"name":"n"},"children":[]}]}')
+    seed("json_scene", "repeated_children.json",
+         '{"nodeTree":{"classname":"Node","options":{"name":"root"},"children":[%s]}}' % ",".join([child] * 200))
+    asset = '"res/%d.png":{"md5":"d41d8cd98f00b204e9800998ecf8427e","path":"res/same.png","size":1}'
+    seed("manifest", "repeated_assets.manifest",
+         '{"packageUrl":"http://h/","version":"1.0","assets":{%s},"searchPaths":["res/","res/","res/"]}'
+         % ",".join(asset % i for i in range(300)))
+    objects = [bp_array([i + 1] * 4) for i in range(5)] + [bp_string("x")]
+    seed("plist", "shared_nested.bplist", bplist(objects))
+    bone = ('{"name":"b%d","parent":"%s","x":1,"y":2,"display_data":[{"name":"body.png","displayType":0,'
+            '"skin_data":[{"x":4,"y":2}]}]}')
+    bones = ",".join(bone % (i, "b%d" % (i - 1) if i else "") for i in range(150))
+    seed("armature_json", "repeated_bones.ExportJson",
+         '{"content_scale":1,"armature_data":[{"strVersion":"0.2","version":0.2,"name":"hero","bone_data":[%s]}],'
+         '"animation_data":[],"texture_data":[]}' % bones)
+    widget = '{"classname":"Button","options":{"name":"w","x":1,"y":2,"width":10,"height":10},"children":[]}'
+    seed("old_ui_json", "repeated_widgets.json",
+         '{"version":"0.2.5.0","textures":[],"designWidth":480,"designHeight":320,"widgetTree":{"classname":"Panel",'
+         '"options":{"name":"root"},"children":[%s]}}' % ",".join([widget] * 200))
+    obj = '{"classname":"CCNode","name":"n","components":[],"gameobjects":[{"classname":"CCNode","gameobjects":[]}]}'
+    seed("studio_scene", "repeated_objects.json",
+         '{"classname":"CCNode","gameobjects":[%s]}' % ",".join([obj] * 200))
+    seed("shell_json_answer", "repeated_objects.json",
+         "[%s]" % ",".join(['{"a":{"b":{"c":[1,2,3]}}}'] * 400))
+
+
 def main():
     # Files are (re)written in place: finds the fuzzers added stay.
     make_particles()
@@ -1010,6 +1233,8 @@ def main():
     make_navigation()
     make_parser_faults()
     make_handed_on()
+    make_update()
+    make_shared()
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
 
 #include "base/Log.h"
 #include "renderer/RenderHost.h"
@@ -194,24 +195,35 @@ float AutoPolygon::perpendicularDistance(const Vec2& i, const Vec2& start, const
 
 std::vector<Vec2> AutoPolygon::rdp(const std::vector<Vec2>& v, float optimization) {
     if (v.size() < 3) return v;
-    size_t index = 0;
-    float dist = 0;
-    for (size_t i = 1; i + 1 < v.size(); ++i) {
-        const float d = perpendicularDistance(v[i], v.front(), v.back());
-        if (d > dist) {
-            dist = d;
-            index = i;
+    // Ranges of the outline on a stack of our own, and a mark for each
+    // point kept: an outline with many teeth splits one point off at a
+    // time, and copying each range at each level took memory quadratic in
+    // its length, and as many levels of the call stack.
+    std::vector<char> keep(v.size(), 0);
+    keep.front() = keep.back() = 1;
+    std::vector<std::pair<size_t, size_t>> ranges{{0, v.size() - 1}};
+    while (!ranges.empty()) {
+        const auto [first, last] = ranges.back();
+        ranges.pop_back();
+        size_t index = 0;
+        float dist = 0;
+        for (size_t i = first + 1; i < last; ++i) {
+            const float d = perpendicularDistance(v[i], v[first], v[last]);
+            if (d > dist) {
+                dist = d;
+                index = i;
+            }
+        }
+        if (dist > optimization) {
+            keep[index] = 1;
+            ranges.emplace_back(index, last);
+            ranges.emplace_back(first, index);
         }
     }
-    if (dist > optimization) {
-        std::vector<Vec2> first =
-            rdp(std::vector<Vec2>(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(index) + 1), optimization);
-        std::vector<Vec2> second =
-            rdp(std::vector<Vec2>(v.begin() + static_cast<std::ptrdiff_t>(index), v.end()), optimization);
-        first.insert(first.end(), second.begin() + 1, second.end());
-        return first;
-    }
-    return {v.front(), v.back()};
+    std::vector<Vec2> kept;
+    for (size_t i = 0; i < v.size(); ++i)
+        if (keep[i]) kept.push_back(v[i]);
+    return kept;
 }
 
 std::vector<Vec2> AutoPolygon::reduce(const std::vector<Vec2>& points, const Rect& rect, float epsilon) {

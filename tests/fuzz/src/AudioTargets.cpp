@@ -3,14 +3,25 @@
 // engine's cache and streaming players make; the plain WAV reader of the
 // sound engine.
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "FuzzTarget.h"
 #include "audio/AudioDecoder.h"
+#include "audio/AudioEngine.h"
+#include "core/Scheduler.h"
+#include "director/Director.h"
 #include "platform/AudioFile.h"
 
 using namespace cairn;
+
+// The FLAC decoder makes its block buffers (about 7.5 MiB) on opening,
+// whatever the file.
+CAIRN_FUZZ_MEMORY_BOUND(audio_decoder, 64.0, int64_t(12) << 20);
 
 // libsndfile is Debian's and not instrumented: the coverage that guides
 // this target is the engine's memory reader, seeks and frame accounting.
@@ -54,4 +65,50 @@ CAIRN_FUZZ_TARGET(wave_pcm) {
     const uint32_t step = std::max<uint32_t>(1, file->dataFormat().bytesPerFrame);
     for (uint64_t at = 0; at < total && at < 64u * step; at += step) file->readBytes(at, step, block.data());
     file->readBytes(total, 16, block.data());
+}
+
+// The FLAC decoder's buffers (about 7.5 MiB, opened twice when a sound
+// streams), and a short sound decoded whole: up to 1 MiB of PCM.
+CAIRN_FUZZ_MEMORY_BOUND(audio_file, 64.0, int64_t(20) << 20);
+
+// A sound file as the audio engine meets it: preloaded from the file
+// system into its cache by a worker (decoded whole when short, its first
+// blocks only when it streams), then played for a few frames, moved within
+// and dropped from the cache.
+CAIRN_FUZZ_TARGET(audio_file) {
+    // OpenAL without a device: what is played goes nowhere.
+    static const bool quiet = setenv("ALSOFT_DRIVERS", "null", 0) == 0;
+    (void)quiet;
+    fuzz::setUpEngine();
+    Scheduler* scheduler = Director::getInstance()->getScheduler();
+    const auto frames = [scheduler](int count) {
+        for (int i = 0; i < count; ++i) {
+            scheduler->update(1.0f / 60);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    // A name of its own each time: the engine keeps what it learnt of a
+    // path (a failed decode among it) past the uncache.
+    static int inputs = 0;
+    const std::string path = fuzz::writeScratchFile("sound-" + std::to_string(++inputs) + ".wav", data, size);
+    bool answered = false, loaded = false;
+    experimental::AudioEngine::preload(path, [&answered, &loaded](bool ok) {
+        answered = true;
+        loaded = ok;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!answered && std::chrono::steady_clock::now() < end) frames(1);
+    if (loaded) {
+        const int id = experimental::AudioEngine::play2d(path);
+        if (id != experimental::AudioEngine::INVALID_AUDIO_ID) {
+            frames(4);
+            const float duration = experimental::AudioEngine::getDuration(id);
+            if (duration > 0) experimental::AudioEngine::setCurrentTime(id, duration / 2);
+            frames(4);
+            experimental::AudioEngine::stop(id);
+        }
+    }
+    experimental::AudioEngine::uncache(path);
+    frames(1);
+    std::remove(path.c_str());
 }

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "FuzzTarget.h"
+#include "HeapMeter.h"
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "files/FileUtils.h"
@@ -25,7 +26,14 @@ std::map<std::string, Entry>& registry() {
     return targets;
 }
 
+std::map<std::string, MemoryBound>& bounds() {
+    static std::map<std::string, MemoryBound> table;
+    return table;
+}
+
 Entry s_selected = nullptr;
+std::string s_selectedName;
+MemoryBound s_bound = kDefaultMemoryBound;
 std::string s_scratch;
 
 // Every run, each replay test's included, makes a scratch folder: gone at
@@ -40,6 +48,13 @@ void removeScratch() {
 
 Registration::Registration(const char* name, Entry entry) { registry()[name] = entry; }
 
+BoundRegistration::BoundRegistration(const char* name, MemoryBound bound) { bounds()[name] = bound; }
+
+MemoryBound memoryBoundOf(const std::string& name) {
+    auto it = bounds().find(name);
+    return it == bounds().end() ? kDefaultMemoryBound : it->second;
+}
+
 Entry findTarget(const std::string& name) {
     auto it = registry().find(name);
     return it == registry().end() ? nullptr : it->second;
@@ -53,6 +68,8 @@ std::string targetNames() {
 
 bool selectTarget(const std::string& name) {
     s_selected = findTarget(name);
+    s_selectedName = name;
+    s_bound = memoryBoundOf(name);
     return s_selected != nullptr;
 }
 
@@ -117,9 +134,54 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     return 0;
 }
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (cairn::fuzz::s_selected) cairn::fuzz::s_selected(data, size);
+namespace cairn {
+namespace fuzz {
+namespace {
+
+void runSelected(const uint8_t* data, size_t size) {
+    s_selected(data, size);
     // What the readers autoreleased goes now, as after a frame.
-    cairn::PoolManager::getInstance()->getCurrentPool()->clear();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+}
+
+void say(const std::string& text) {
+    if (write(STDERR_FILENO, text.data(), text.size()) < 0) return;
+}
+
+}  // namespace
+}  // namespace fuzz
+}  // namespace cairn
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace cairn::fuzz;
+    if (!s_selected) return 0;
+    // What a target sets up once for every input (a library's tables, a
+    // worker, a listening socket) is no input's cost: an empty input pays
+    // it before the first one is measured.
+    static const bool warmed = [] {
+        static const uint8_t none = 0;
+        runSelected(&none, 0);
+        return true;
+    }();
+    (void)warmed;
+    const int64_t before = heapLiveBytes();
+    resetHeapPeak();
+    runSelected(data, size);
+    const int64_t used = heapPeakBytes() - before;
+    const int64_t allowed = static_cast<int64_t>(s_bound.multiple * static_cast<double>(size)) + s_bound.constant;
+    // CAIRN_FUZZ_HEAP_REPORT: a line for every input, and no input fails;
+    // for setting a target's bound from its whole corpus.
+    if (std::getenv("CAIRN_FUZZ_HEAP_REPORT")) {
+        say("heap " + s_selectedName + " size " + std::to_string(size) + " peak " + std::to_string(used) + " allowed " +
+            std::to_string(allowed) + "\n");
+        return 0;
+    }
+    if (heapMeterWorks() && used > allowed) {
+        // The fuzzer's console: a crash it keeps the input of.
+        say("cairn fuzz: input of " + std::to_string(size) + " bytes made " + s_selectedName + " use " +
+            std::to_string(used) + " bytes of heap at its peak, past its bound of " + std::to_string(allowed) + " (" +
+            std::to_string(s_bound.multiple) + " x size + " + std::to_string(s_bound.constant) + ")\n");
+        std::abort();
+    }
     return 0;
 }

@@ -15,6 +15,26 @@ struct Registration {
     Registration(const char* name, Entry entry);
 };
 
+// The memory one input may make the engine ask for: the peak of the heap
+// while it runs (every thread's allocations, less what was live when it
+// started) may pass `multiple` times its size plus `constant` bytes by
+// nothing. Whatever a reader needs beyond that is memory an attacker gets
+// for free: a tiny file that claims huge dimensions, counts or lengths.
+// The constant covers what a reader makes whatever the input (its tables,
+// a library's first set-up); the multiple, what a real file of the format
+// expands to. A target whose format grows more (a compressed one) states
+// its own next to it, with the reason.
+struct MemoryBound {
+    double multiple;
+    int64_t constant;
+};
+constexpr MemoryBound kDefaultMemoryBound{64.0, int64_t(4) << 20};
+
+struct BoundRegistration {
+    BoundRegistration(const char* name, MemoryBound bound);
+};
+MemoryBound memoryBoundOf(const std::string& name);
+
 // Null for an unknown name.
 Entry findTarget(const std::string& name);
 // Every registered name, one a line, into `out`.
@@ -33,6 +53,10 @@ std::string writeScratchFile(const std::string& name, const uint8_t* data, size_
 
 }  // namespace fuzz
 }  // namespace cairn
+
+// A target's own bound, beside its registration.
+#define CAIRN_FUZZ_MEMORY_BOUND(name, multiple, constant) \
+    static ::cairn::fuzz::BoundRegistration cairnFuzzBound_##name(#name, {multiple, constant})
 
 #define CAIRN_FUZZ_TARGET(name)                                                               \
     static void cairnFuzz_##name(const uint8_t* data, size_t size);                           \

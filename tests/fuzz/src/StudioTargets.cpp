@@ -55,12 +55,19 @@ size_t walk(studio::CompactLoader& l, studio::stExpCompactNode* n, int depth) {
 
 }  // namespace
 
+// A compressed body inflates up to 1032 times its size.
+CAIRN_FUZZ_MEMORY_BOUND(compact_tree, 1100.0, int64_t(4) << 20);
+
 CAIRN_FUZZ_TARGET(compact_tree) {
     studio::CompactLoader l;
     if (!l.parseBuffer(reinterpret_cast<const char*>(data), size)) return;
     volatile size_t sink = walk(l, l.getRootNode(), 0);
     (void)sink;
 }
+
+// Text at the largest font size the readers take (1024) renders glyphs
+// of up to 1024 x 1024 pixels into its atlas, whatever the file's size.
+CAIRN_FUZZ_MEMORY_BOUND(csb_scene, 64.0, int64_t(32) << 20);
 
 // A .csb scene from memory: verified, then built with the readers the
 // loader registers.
@@ -179,6 +186,10 @@ CAIRN_FUZZ_TARGET(csb_timeline) {
     cache->purge();
     cairn::PoolManager::getInstance()->getCurrentPool()->clear();
 }
+
+// Text at the largest font size the readers take (1024) renders glyphs
+// of up to 1024 x 1024 pixels into its atlas, whatever the file's size.
+CAIRN_FUZZ_MEMORY_BOUND(csd_widgets, 64.0, int64_t(32) << 20);
 
 // One .csd object element through every widget reader's converter side,
 // then its table verified and applied.
@@ -311,6 +322,10 @@ CAIRN_FUZZ_TARGET(custom_widget_json) {
     (void)sink;
     cairn::PoolManager::getInstance()->getCurrentPool()->clear();
 }
+
+// Text at the largest font size the readers take (1024) renders glyphs
+// of up to 1024 x 1024 pixels into its atlas, whatever the file's size.
+CAIRN_FUZZ_MEMORY_BOUND(studio_scene, 64.0, int64_t(32) << 20);
 
 // A studio editor scene: JSON text for input that starts with "{", else the
 // compact tree. Triggers are built natively (no script engine here) and

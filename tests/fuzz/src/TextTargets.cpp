@@ -32,6 +32,10 @@ extern "C" {
 
 using namespace cairn;
 
+// Inheritance may copy up to 100000 namespaces and properties (the
+// reader's bound), each a few hundred bytes, from a short file.
+CAIRN_FUZZ_MEMORY_BOUND(properties, 64.0, int64_t(24) << 20);
+
 CAIRN_FUZZ_TARGET(properties) {
     const std::string path = fuzz::writeScratchFile("fuzz.properties", data, size);
     Properties* properties = Properties::createNonRefCounted(path);
@@ -54,6 +58,10 @@ CAIRN_FUZZ_TARGET(properties) {
     }
     delete properties;
 }
+
+// Inheritance may copy up to 100000 namespaces and properties (the
+// reader's bound), each a few hundred bytes, from a short file.
+CAIRN_FUZZ_MEMORY_BOUND(material, 64.0, int64_t(24) << 20);
 
 CAIRN_FUZZ_TARGET(material) {
     const std::string path = fuzz::writeScratchFile("fuzz.material", data, size);

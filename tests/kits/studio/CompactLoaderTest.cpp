@@ -130,4 +130,14 @@ TEST(CompactLoader, CyclicChildrenAndHugeSizesAreRefused) {
     EXPECT_FALSE(b.parseBuffer(huge.data(), huge.size()));
     CompactLoader c;
     EXPECT_FALSE(c.parseBuffer(nullptr, 0));
+
+    // Under the limit, but more than deflate makes of the compressed bytes:
+    // refused before the body is allocated.
+    std::string inflated = fixture("tree_zlib.compact");
+    uint32_t claim = 32u << 20;
+    std::memcpy(&inflated[64], &claim, 4);
+    cairn::test::LogCapture log;
+    CompactLoader d;
+    EXPECT_FALSE(d.parseBuffer(inflated.data(), inflated.size()));
+    EXPECT_TRUE(log.contains("compressed bytes can hold"));
 }

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -299,8 +300,11 @@ size_t HTTPRequest::appendResponseData(const void* bytes, size_t size) {
     }
     const size_t need = _responseDataLength + size + 1;
     if (need > _responseBufferCapacity) {
-        size_t capacity = _responseBufferCapacity;
-        while (capacity < need) capacity += kBufferStep;
+        // Doubling: a body that inflates to megabytes from a small answer
+        // would otherwise be copied once every step, which is quadratic.
+        const size_t limit = network::HttpAsynConnection::kMaxResponseBodyBytes + 1;
+        size_t capacity = std::max(_responseBufferCapacity + kBufferStep, _responseBufferCapacity * 2);
+        capacity = std::max(need, std::min(capacity, limit));
         auto* grown = static_cast<char*>(std::realloc(_responseBuffer, capacity));
         if (!grown) return 0;
         _responseBuffer = grown;

@@ -59,7 +59,7 @@ public:
         kStateCancelled = 4,
         kStateFailed = 5,
     };
-    // The growth step of the response buffer.
+    // The least growth of the response buffer, which doubles as it grows.
     static constexpr size_t kBufferStep = 32768;
 
     // Not started; autoreleased. The listener id is owned from here on (and
@@ -110,8 +110,8 @@ public:
     // Once per frame while scheduled: progress, then the final event.
     virtual void update(float dt);
 
-    // The write callback's work: appends the bytes, growing the buffer by
-    // kBufferStep, and keeps a zero byte behind the data. Bytes taken (0
+    // The write callback's work: appends the bytes, growing the buffer
+    // (doubling it, by kBufferStep at least), and keeps a zero byte behind the data. Bytes taken (0
     // when memory ran out or the body would pass the HTTP client's bound,
     // network::HttpAsynConnection::kMaxResponseBodyBytes, which fails the
     // transfer: the body is held whole, and a server that never stops

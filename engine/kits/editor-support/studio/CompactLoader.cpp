@@ -39,6 +39,11 @@ bool CompactLoader::parseBuffer(const char* buffer, size_t size) {
     if (dataSize > kMaxDataSize) return fail("body size exceeds the limit");
     if (_header.compressedSize ? _header.compressedSize > payload : dataSize > payload)
         return fail("body runs past the end of the file");
+    // Deflate makes at most 1032 bytes of each one: a larger claim is no
+    // body of these bytes, and allocating it would let a few hundred bytes
+    // take up to the limit.
+    if (_header.compressedSize && dataSize / 1032 > _header.compressedSize)
+        return fail("body size exceeds what its compressed bytes can hold");
 
     std::unique_ptr<char[]> body(new (std::nothrow) char[dataSize ? dataSize : 1]);
     if (!body) return fail("out of memory for the body");
