@@ -286,8 +286,8 @@ TEST_F(ListViewTest, GoldenListWithItsBar) {
 }
 
 // Items outside the clip are not visited, and the picture is still the one
-// of every item drawn: the first item is far above the view, but the marker
-// it holds hangs down into it. A list brought to its middle through the top
+// of every item drawn: the last item is far below the view, but the marker
+// it holds reaches up into it. A list brought to its middle through the top
 // and the bottom draws exactly what a list drawn there at once does.
 TEST_F(ListViewTest, GoldenItemsPartlyOutsideTheClip) {
     const auto build = [] {
@@ -296,8 +296,8 @@ TEST_F(ListViewTest, GoldenItemsPartlyOutsideTheClip) {
         for (int i = 0; i < 24; ++i)
             lv->pushBackCustomItem(swatch(Size(100, 17), Color3B(static_cast<uint8_t>(60 + i * 8), 180, 120)));
         LayerColor* marker = LayerColor::create(Color4B(250, 40, 40, 255), 12, 200);
-        marker->setPosition(80, -190);
-        lv->getItem(0)->addChild(marker);
+        marker->setPosition(80, 17);
+        lv->getItem(23)->addChild(marker);
         return lv;
     };
     ListView* travelled = build();
@@ -309,7 +309,7 @@ TEST_F(ListViewTest, GoldenItemsPartlyOutsideTheClip) {
     const test::Pixels p = frame();
     // Six items in view, and the marker: far fewer draws than 24 items.
     EXPECT_LT(director->getRenderer()->getDrawnBatches(), 12u);
-    EXPECT_TRUE(near(p, 100, 105, Color4B(250, 40, 40, 255))) << "the marker of the first item";
+    EXPECT_TRUE(near(p, 100, 30, Color4B(250, 40, 40, 255))) << "the marker of the last item";
     EXPECT_TRUE(near(p, 5, 60, Color4B(0, 0, 0, 255))) << "nothing outside the view";
     EXPECT_TRUE(test::matchesGolden("ui_listview_outside_clip", p));
 
