@@ -5,10 +5,16 @@
 //   200 x 200 map, against one frame of the classic layer of the same map
 //   ("vs_classic_frame");
 // - one setTileGID followed by a frame, fast against classic
-//   ("vs_classic_frame": the fast layer rebuilds all its quads then).
+//   ("vs_classic_frame": the fast layer rebuilds all its quads then);
+// - a 200 x 150 map scrolled by the camera every frame, classic against
+//   fast in alternating blocks of frames ("vs_fast", the median ratio of
+//   their frame times), with the vertices each sends a frame
+//   ("classic_vertices", "fast_vertices"): both should send only what is
+//   in view.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -19,7 +25,6 @@
 #include "core/Configuration.h"
 #include "director/Director.h"
 #include "files/FileUtils.h"
-#include "view/GLView.h"
 #include "platform/GL.h"
 #include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
@@ -30,6 +35,7 @@
 #include "tilemaps/TMXLayer.h"
 #include "tilemaps/TMXMapInfo.h"
 #include "tilemaps/TMXTiledMap.h"
+#include "view/GLView.h"
 
 using namespace cairn;
 
@@ -110,7 +116,7 @@ struct TileMapWorld {
     Scene* scene = nullptr;
     Node* map = nullptr;
 
-    explicit TileMapWorld(bool fast) {
+    explicit TileMapWorld(bool fast, int height = 200) {
         gl::install(gl::nullTable());
         Configuration::getInstance()->gatherGPUInfo();
         RenderState::initialize();
@@ -121,7 +127,7 @@ struct TileMapWorld {
         director->setOpenGLView(view);
         view->release();
         director->setProjection(Director::Projection::_3D);
-        const std::string xml = zlibMap(200, 200, deflated(cellBytes(200, 200)));
+        const std::string xml = zlibMap(200, height, deflated(cellBytes(200, height)));
         const std::string fixtures = std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/tilemaps";
         if (fast)
             map = experimental::TMXTiledMap::createWithXML(xml, fixtures);
@@ -202,8 +208,54 @@ void BM_SetTileGIDAndDraw(benchmark::State& state) {
     state.counters["vs_classic_frame"] = seconds / classic;
 }
 
+double scrolledNsPerFrame(TileMapWorld& world, int frames, int* step, size_t* vertices) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        world.moveCamera(++*step);
+        world.frame();
+    }
+    const double ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    *vertices = world.director->getRenderer()->getDrawnVertices();
+    return ns / frames;
+}
+
+// The Director is one for the program: each round builds one map, scrolls
+// it, and ends it before the other kind is built.
+void BM_ClassicScrolledVsFast(benchmark::State& state) {
+    std::vector<double> ratios;
+    size_t classicVertices = 0, fastVertices = 0;
+    int step = 0;
+    for (auto _ : state) {
+        double classic = 0, fast = 0;
+        {
+            TileMapWorld world(false, 150);
+            if (!world.map) {
+                state.SkipWithError("the map did not load");
+                return;
+            }
+            scrolledNsPerFrame(world, 10, &step, &classicVertices);
+            classic = scrolledNsPerFrame(world, 60, &step, &classicVertices);
+        }
+        {
+            TileMapWorld world(true, 150);
+            if (!world.map) {
+                state.SkipWithError("the map did not load");
+                return;
+            }
+            scrolledNsPerFrame(world, 10, &step, &fastVertices);
+            fast = scrolledNsPerFrame(world, 60, &step, &fastVertices);
+        }
+        ratios.push_back(classic / fast);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    state.counters["vs_fast"] = ratios.empty() ? 0 : ratios[ratios.size() / 2];
+    state.counters["classic_vertices"] = static_cast<double>(classicVertices);
+    state.counters["fast_vertices"] = static_cast<double>(fastVertices);
+}
+
 }  // namespace
 
 BENCHMARK(BM_ParseZlibLayer)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastCullPerCameraMove)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SetTileGIDAndDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClassicScrolledVsFast)->Unit(benchmark::kMillisecond)->Iterations(9);

@@ -7,15 +7,17 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "scene2d/Camera.h"
 #include "scene2d/Sprite.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -94,6 +96,83 @@ void TMXLayer::releaseMap() {
     _tileCount = 0;
     _atlasIndexArray.clear();
     _atlasIndexArray.shrink_to_fit();
+}
+
+void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    if (!renderer) return;
+    if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0) return;
+    for (Node* child : _children) child->updateTransform();
+    Camera* camera = Camera::getVisitingCamera();
+    const bool culls = camera && camera == Camera::getDefaultCamera() && cullQuads(tmxViewInNodeSpace(this, camera));
+    if (culls && _quadRuns.empty()) return;
+    _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
+    if (culls) _batchCommand.setQuadRuns(&_quadRuns);
+    renderer->addCommand(&_batchCommand);
+}
+
+bool TMXLayer::cullQuads(const Rect& view) {
+    _quadRuns.clear();
+    const ssize_t quads = _textureAtlas->getTotalQuads();
+    if (_layerOrientation != TMXOrientationOrtho || _useAutomaticVertexZ || _vertexZvalue != 0 || !_tileSet ||
+        static_cast<ssize_t>(_atlasIndexArray.size()) != quads)
+        return false;
+    const int width = tmxTruncToInt(_layerSize.width);
+    const int height = tmxTruncToInt(_layerSize.height);
+    const float cellW = _mapTileSize.width / _contentScaleFactor;
+    const float cellH = _mapTileSize.height / _contentScaleFactor;
+    // A tile larger than its cell reaches over its neighbours up and right
+    // (turned by the diagonal flag, by its larger side).
+    const float reach = std::max(_tileSet->_tileSize.width, _tileSet->_tileSize.height) / _contentScaleFactor;
+    if (width <= 0 || height <= 0 || !(cellW > 0) || !(cellH > 0) || !std::isfinite(reach)) return false;
+    const float minX = view.getMinX(), maxX = view.getMaxX(), minY = view.getMinY(), maxY = view.getMaxY();
+    if (!std::isfinite(minX) || !std::isfinite(maxX) || !std::isfinite(minY) || !std::isfinite(maxY)) return false;
+    // One cell more on every side: the view's edges are found through an
+    // inverse, and a cell a rounding away must still draw.
+    const double fx0 = std::floor((minX - reach) / cellW) - 1, fx1 = std::ceil(maxX / cellW) + 1;
+    const double fy0 = std::floor(height - 1 - maxY / cellH) - 1;
+    const double fy1 = std::ceil(height - 1 - (minY - reach) / cellH) + 1;
+    const auto clampTo = [](double v, int hi) { return static_cast<int>(std::min<double>(std::max(v, 0.0), hi)); };
+    const int x0 = clampTo(fx0, width - 1), x1 = clampTo(fx1, width - 1);
+    const int y0 = clampTo(fy0, height - 1), y1 = clampTo(fy1, height - 1);
+    const auto addRun = [this](int64_t first, int64_t end) {
+        if (end <= first) return;
+        if (!_quadRuns.empty() && _quadRuns.back().first + _quadRuns.back().second >= first) {
+            auto& last = _quadRuns.back();
+            last.second = std::max(last.first + last.second, end) - last.first;
+            return;
+        }
+        _quadRuns.emplace_back(first, end - first);
+    };
+    if (fx1 >= 0 && fx0 <= width - 1 && fy1 >= 0 && fy0 <= height - 1) {
+        const auto begin = _atlasIndexArray.begin();
+        for (int y = y0; y <= y1; ++y) {
+            const intptr_t rowOrder = static_cast<intptr_t>(y) * width;
+            const int64_t first = std::lower_bound(begin, _atlasIndexArray.end(), rowOrder + x0) - begin;
+            const int64_t end = std::upper_bound(begin + first, _atlasIndexArray.end(), rowOrder + x1) - begin;
+            addRun(first, end);
+        }
+    }
+    // Tile sprites draw wherever a script put them; their quads keep their
+    // place in the atlas order.
+    const std::vector<Sprite*>& tiles = getDescendants();
+    if (!tiles.empty()) {
+        std::vector<std::pair<int64_t, int64_t>> runs;
+        runs.swap(_quadRuns);
+        std::vector<int64_t> indices;
+        indices.reserve(tiles.size());
+        for (Sprite* tile : tiles) {
+            const int64_t i = tile->getAtlasIndex();
+            if (i >= 0 && i < quads) indices.push_back(i);
+        }
+        std::sort(indices.begin(), indices.end());
+        size_t next = 0;
+        for (const auto& run : runs) {
+            for (; next < indices.size() && indices[next] < run.first; ++next) addRun(indices[next], indices[next] + 1);
+            addRun(run.first, run.first + run.second);
+        }
+        for (; next < indices.size(); ++next) addRun(indices[next], indices[next] + 1);
+    }
+    return true;
 }
 
 std::string TMXLayer::getDescription() const {

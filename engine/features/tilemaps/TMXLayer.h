@@ -14,6 +14,7 @@
 // and writes do nothing, with a log line.
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Value.h"
@@ -57,6 +58,11 @@ public:
     const std::vector<intptr_t>& getAtlasOrder() const { return _atlasIndexArray; }
 
     std::string getDescription() const override;
+    // Sends only the quads of the cells in view (and of the tile sprites
+    // handed out, wherever they were moved) when the cells can be culled:
+    // an orthogonal layer without vertex z, under the scene's default
+    // camera. Otherwise the whole atlas, as a batch does.
+    void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     using SpriteBatchNode::addChild;
     // Children come only from getTileAt.
     void addChild(Node* child, int zOrder, int tag) override;
@@ -80,11 +86,15 @@ protected:
     ssize_t atlasIndexForExistantZ(intptr_t order) const;
     ssize_t atlasIndexForNewZ(intptr_t order) const;
     void shiftChildAtlasIndices(ssize_t from, int by);
+    // Fills _quadRuns with the atlas runs of the cells in `view` (node
+    // space) and of the tile sprites; false when the layer cannot be culled.
+    bool cullQuads(const Rect& view);
 
     unsigned char _opacity = 0;
     Sprite* _reusedTile = nullptr;
     std::vector<intptr_t> _atlasIndexArray;
     float _contentScaleFactor = 1.0f;
+    std::vector<std::pair<int64_t, int64_t>> _quadRuns;
 };
 
 }  // namespace cairn

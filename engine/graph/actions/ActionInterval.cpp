@@ -140,6 +140,7 @@ bool Sequence::initWithTwoActions(FiniteTimeAction* actionOne, FiniteTimeAction*
     initWithDuration(actionOne->getDuration() + actionTwo->getDuration());
     safeAssign(_actions[0], actionOne);
     safeAssign(_actions[1], actionTwo);
+    _secondInstant = dynamic_cast<ActionInstant*>(actionTwo) != nullptr;
     return true;
 }
 
@@ -184,7 +185,7 @@ void Sequence::stop() {
 }
 
 bool Sequence::isDone() const {
-    if (dynamic_cast<ActionInstant*>(_actions[1])) return _done && _actions[1]->isDone();
+    if (_secondInstant) return _done && _actions[1]->isDone();
     return _done;
 }
 

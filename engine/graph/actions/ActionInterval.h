@@ -96,6 +96,9 @@ protected:
     FiniteTimeAction* _actions[2] = {nullptr, nullptr};
     float _split = 0;
     int _last = 0;
+    // Whether the second action is instant, known when the pair is made:
+    // isDone is asked after every step.
+    bool _secondInstant = false;
 };
 
 // Two actions at the same time; the shorter is padded with a delay.

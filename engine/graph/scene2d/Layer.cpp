@@ -3,11 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <typeinfo>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
 #include "core/EventAcceleration.h"
-#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"
@@ -15,8 +14,10 @@
 #include "image/Device.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
+#include "scene2d/EventDispatcher.h"
 
 namespace cairn {
 
@@ -253,6 +254,10 @@ void LayerColor::updateColor() {
 
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
+    // Culled as a sprite of the square's size is. A layer of its own depth
+    // draws its square off the plane the test assumes, so it always draws.
+    if (positionZ() == 0.0f && !renderer->checkVisibility(transform, Size(_squareVertices[3].x, _squareVertices[3].y)))
+        return;
     _customCommand.init(_globalZOrder, transform, flags);
     _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
     renderer->addCommand(&_customCommand);
@@ -262,6 +267,16 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
         transform.transformVector(pos, &out);
         _noMVPVertices[i] = Vec3(out.x / out.w, out.y / out.w, out.z / out.w);
     }
+}
+
+// A colour layer and a gradient draw their square; other kinds of layer
+// may draw anything.
+bool LayerColor::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+    if (!_visible) return true;
+    if (typeid(*this) != typeid(LayerColor) && typeid(*this) != typeid(LayerGradient)) return false;
+    if (_squareVertices[3].x != _contentSize.width || _squareVertices[3].y != _contentSize.height) return false;
+    AffineTransform world;
+    return ownPartStaysOutside(parentToWorld, clip, true, &world) && childrenStayOutside(_children, world, clip);
 }
 
 void LayerColor::onDraw(const Mat4& transform, uint32_t) {

@@ -262,6 +262,15 @@ public:
     // ancestor changed.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     virtual void visit();
+    // Whether skipping this node's visit would change nothing but what is
+    // drawn, and everything it and its descendants draw lies outside `clip`
+    // (a world rectangle of the z = 0 plane) when its parent's world
+    // transform is `parentToWorld`. A container whose content is clipped to
+    // `clip` skips the visits of such children. False whenever that cannot
+    // be told: only kinds that draw within their content rectangle (or draw
+    // nothing) answer for themselves, and an invisible node, which is not
+    // visited anyway.
+    virtual bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip);
     // The root of the tree when it is a scene; null otherwise (a scene never
     // finds itself).
     virtual Scene* getScene() const;
@@ -407,6 +416,19 @@ protected:
     // protected children) splits the same way inside the first one's split:
     // its children below zero after the first list's, its others before.
     void visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner = nullptr);
+    // The same order, skipping the children of the first list that stay
+    // outside `clip` (staysOutsideClip, under this node's world transform
+    // `world`); a child skipped while its parent moved or changed size
+    // catches up at its next visit.
+    void visitChildrenAroundSelfInClip(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner,
+                                       const AffineTransform& world, const Rect& clip);
+    // What every kind's staysOutsideClip asks first: nothing its visit
+    // would do for a script (child order, a normalized position), a
+    // transform in the plane, and its content rectangle, when `drawsContent`,
+    // outside `clip`. *world receives the node's world transform.
+    bool ownPartStaysOutside(const AffineTransform& parentToWorld, const Rect& clip, bool drawsContent,
+                             AffineTransform* world);
+    static bool childrenStayOutside(const Vector<Node*>& children, const AffineTransform& world, const Rect& clip);
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     // What every child list does once `child` is in it: the parent link,
     // the order of arrival, the running tree's enter calls and the cascades.

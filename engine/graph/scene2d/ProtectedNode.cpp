@@ -101,6 +101,13 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     RenderHost::modelViewStack().pop();
 }
 
+bool ProtectedNode::treeStaysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+    if (_reorderProtectedChildDirty) return false;
+    AffineTransform world;
+    return ownPartStaysOutside(parentToWorld, clip, false, &world) && childrenStayOutside(_children, world, clip) &&
+           childrenStayOutside(_protectedChildren, world, clip);
+}
+
 void ProtectedNode::onEnter() {
     Node::onEnter();
     for (ssize_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnter();

@@ -49,6 +49,10 @@ public:
 protected:
     ~ProtectedNode() override;
 
+    // staysOutsideClip for a kind that draws nothing itself: the node's
+    // own part, then both its child lists.
+    bool treeStaysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip);
+
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;
 };

@@ -5,13 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <typeinfo>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/StringUtils.h"
-#include "renderer/RenderHost.h"
 #include "image/Image.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -22,7 +24,6 @@
 #include "scene2d/SpriteBatchNode.h"
 #include "scene2d/SpriteFrame.h"
 #include "scene2d/SpriteFrameCache.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -817,6 +818,15 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     TrianglesCommand& command = trianglesCommand();
     command.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, triangles(), transform, flags);
     renderer->addCommand(&command);
+}
+
+// A sprite of its own draws within its content rectangle (as its cull
+// assumes); one in a batch is drawn by the batch.
+bool Sprite::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+    if (!_visible) return true;
+    if (typeid(*this) != typeid(Sprite) || getBatchNode()) return false;
+    AffineTransform world;
+    return ownPartStaysOutside(parentToWorld, clip, true, &world) && childrenStayOutside(_children, world, clip);
 }
 
 // ------------------------------------------------------ batch-node mode

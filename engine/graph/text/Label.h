@@ -227,6 +227,7 @@ public:
     Rect getBoundingBox() const override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
     using Node::removeChild;
     void removeChild(Node* child, bool cleanup = true) override;

@@ -2,12 +2,14 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
+#include <typeinfo>
 
-#include "renderer/RenderHost.h"
+#include "base/MathBase.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
@@ -16,7 +18,6 @@
 #include "scene2d/DrawNode.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "text/Label.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -355,6 +356,15 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     }
 
     RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+}
+
+// A label whose content is laid out draws within its content rectangle, as
+// its cull assumes; a shadow is drawn beside it.
+bool Label::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+    if (!_visible) return true;
+    if (typeid(*this) != typeid(Label) || _systemFontDirty || _contentDirty || _shadowEnabled) return false;
+    AffineTransform world;
+    return ownPartStaysOutside(parentToWorld, clip, true, &world) && childrenStayOutside(_children, world, clip);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

@@ -1,16 +1,20 @@
 #include "ui/Layout.h"
 
+#include <cmath>
 #include <new>
+#include <typeinfo>
 
 #include "director/Director.h"
-#include "view/GLView.h"
 #include "platform/GL.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilStateManager.h"
+#include "scene2d/Camera.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/Layer.h"
 #include "ui/LayoutManager.h"
 #include "ui/Scale9Sprite.h"
+#include "view/GLView.h"
 
 namespace cairn {
 namespace ui {
@@ -150,6 +154,7 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     adaptRenderers();
     doLayout();
     if (!_clippingEnabled) {
+        if (_skipsChildrenOutsideParentClip && visitInParentClip(renderer, parentTransform, parentFlags)) return;
         ProtectedNode::visit(renderer, parentTransform, parentFlags);
         return;
     }
@@ -161,6 +166,63 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
             scissorClippingVisit(renderer, parentTransform, parentFlags);
             break;
     }
+}
+
+namespace layout_cpp {
+
+// Whether the camera shows the z = 0 plane of the world as it is: a world
+// point lands on the window point of the same coordinates, as clipping
+// rectangles in world points assume. Four corners fix a projection of the
+// plane.
+bool showsWorldAsIs(const Camera* camera, const Size& win) {
+    const Mat4& vp = camera->getViewProjectionMatrix();
+    const float corners[4][2] = {{0, 0}, {win.width, 0}, {0, win.height}, {win.width, win.height}};
+    for (const auto& corner : corners) {
+        Vec4 clip;
+        vp.transformVector(Vec4(corner[0], corner[1], 0, 1), &clip);
+        if (!(clip.w > 0)) return false;
+        const float x = (clip.x / clip.w + 1) * 0.5f * win.width;
+        const float y = (clip.y / clip.w + 1) * 0.5f * win.height;
+        if (!(std::fabs(x - corner[0]) < 0.01f && std::fabs(y - corner[1]) < 0.01f)) return false;
+    }
+    return true;
+}
+
+}  // namespace layout_cpp
+
+bool Layout::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+    if (!_visible) return true;
+    // A layout that lays out or clips at its visit is visited.
+    if (typeid(*this) != typeid(Layout) || _doLayoutDirty || _clippingEnabled || _skipsChildrenOutsideParentClip)
+        return false;
+    return treeStaysOutsideClip(parentToWorld, clip);
+}
+
+bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
+    auto* clipper = dynamic_cast<Layout*>(_parent);
+    if (!clipper || !clipper->_clippingEnabled) return false;
+    // Only the scene's default camera, showing the world as it is: there the
+    // world rectangle below is where the clip lets drawing through.
+    const Camera* camera = Camera::getVisitingCamera();
+    if (!camera || camera != Camera::getDefaultCamera() || !layout_cpp::showsWorldAsIs(camera, _director->getWinSize()))
+        return false;
+    Rect clip;
+    if (clipper->_clippingType == ClippingType::SCISSOR) {
+        // Brought up to date now: the scissor is set from the same rectangle
+        // when the frame is drawn.
+        clipper->_clippingRectDirty = true;
+        clip = clipper->getClippingRect();
+    } else {
+        clip = RectApplyAffineTransform(Rect(0, 0, clipper->_contentSize.width, clipper->_contentSize.height),
+                                        clipper->getNodeToWorldAffineTransform());
+    }
+    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
+    RenderHost::modelViewStack().push(_modelViewTransform);
+    sortAllChildren();
+    sortAllProtectedChildren();
+    visitChildrenAroundSelfInClip(renderer, flags, &_protectedChildren, getNodeToWorldAffineTransform(), clip);
+    RenderHost::modelViewStack().pop();
+    return true;
 }
 
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

@@ -117,12 +117,15 @@ public:
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Widget::visit;
+    bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) override;
+
     void onEnter() override;
     void onExit() override;
     void setGlobalZOrder(float globalZOrder) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
 protected:
+    friend class ScrollView;
     ~Layout() override;
 
     void onSizeChanged() override;
@@ -132,6 +135,10 @@ protected:
     void addBackGroundImage();
     void supplyTheLayoutParameterLackToChild(Widget* child);
     void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // The visit of a scroll view's inner container: children that stay
+    // outside the scroll view's clip are not visited. False, having done
+    // nothing, when the clip on the screen cannot be told.
+    bool visitInParentClip(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void setStencilClippingSize(const Size& size);
     void onBeforeVisitScissor();
@@ -192,6 +199,8 @@ protected:
     CustomCommand _beforeVisitCmdScissor;
     CustomCommand _afterVisitCmdScissor;
     bool _doLayoutDirty = true;
+    // Set by a scroll view on its inner container.
+    bool _skipsChildrenOutsideParentClip = false;
     bool _isInterceptTouch = false;
     bool _loopFocus = false;
     bool _passFocusToChild = true;

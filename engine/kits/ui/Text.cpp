@@ -1,6 +1,7 @@
 #include "ui/Text.h"
 
 #include <new>
+#include <typeinfo>
 
 #include "base/MathBase.h"
 #include "files/FileUtils.h"
@@ -264,6 +265,11 @@ Size Text::getVirtualRendererSize() const {
 void Text::onSizeChanged() {
     Widget::onSizeChanged();
     _labelRendererAdaptDirty = true;
+}
+
+bool Text::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+    if (!_visible) return true;
+    return typeid(*this) == typeid(Text) && !_labelRendererAdaptDirty && treeStaysOutsideClip(parentToWorld, clip);
 }
 
 void Text::adaptRenderers() {

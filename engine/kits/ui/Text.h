@@ -29,6 +29,8 @@ public:
 
     std::string getDescription() const override { return "Label"; }
     bool init() override;
+    bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) override;
+
     virtual bool init(const std::string& textContent, const std::string& fontName, float fontSize);
 
     void setString(const std::string& text);

@@ -72,6 +72,7 @@ void ScrollView::initRenderer() {
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);
     _innerContainer->setCascadeOpacityEnabled(true);
+    _innerContainer->_skipsChildrenOutsideParentClip = true;
     addProtectedChild(_innerContainer, 1, 1);
 }
 

@@ -2,18 +2,19 @@
 
 #include <cfloat>
 #include <new>
+#include <typeinfo>
 
 #include "audio/AudioEngine.h"
-#include "director/Director.h"
-#include "scene2d/EventDispatcher.h"
 #include "core/EventFocus.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
 #include "core/UserDefault.h"
+#include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "scene2d/Camera.h"
+#include "scene2d/EventDispatcher.h"
 #include "ui/Layout.h"
 #include "ui/LayoutComponent.h"
 
@@ -545,6 +546,13 @@ void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!_visible) return;
     adaptRenderers();
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
+}
+
+// A plain widget draws nothing itself; the kinds that draw through their
+// renderers answer for them.
+bool Widget::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+    if (!_visible) return true;
+    return typeid(*this) == typeid(Widget) && treeStaysOutsideClip(parentToWorld, clip);
 }
 
 void Widget::reapplyColorAndOpacity() {

@@ -20,6 +20,7 @@ void BatchCommand::init(float globalZOrder, GLProgram* shader, BlendFunc blendTy
     _blendType = blendType;
     _textureAtlas = textureAtlas;
     _mv = modelViewTransform;
+    _runs = nullptr;
 }
 
 void BatchCommand::execute() {
@@ -29,7 +30,12 @@ void BatchCommand::execute() {
     }
     GL::bindTexture2D(_textureID);
     GL::blendFunc(_blendType.src, _blendType.dst);
-    if (_textureAtlas) _textureAtlas->drawQuads();
+    if (!_textureAtlas) return;
+    if (!_runs) {
+        _textureAtlas->drawQuads();
+        return;
+    }
+    for (const auto& run : *_runs) _textureAtlas->drawNumberOfQuads(run.second, run.first);
 }
 
 }  // namespace cairn

@@ -1,6 +1,10 @@
 #pragma once
 // Draws a whole texture atlas at its place in the frame: program, built-in
 // uniforms, texture and blend function, then every quad of the atlas.
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "base/Mat4.h"
 #include "base/Types.h"
 #include "platform/GL.h"
@@ -22,6 +26,11 @@ public:
     void init(float globalZOrder, GLProgram* shader, BlendFunc blendType, TextureAtlas* textureAtlas,
               const Mat4& modelViewTransform, uint32_t flags);
 
+    // Draws only these runs of quads (first, count), in order, instead of
+    // the whole atlas; null draws the whole atlas. Not owned: the list must
+    // live until the command has executed. init clears it.
+    void setQuadRuns(const std::vector<std::pair<int64_t, int64_t>>* runs) { _runs = runs; }
+
     void execute();
 
     GLuint getTextureID() const { return _textureID; }
@@ -36,6 +45,7 @@ protected:
     BlendFunc _blendType = BlendFunc::DISABLE;
     TextureAtlas* _textureAtlas = nullptr;
     Mat4 _mv;
+    const std::vector<std::pair<int64_t, int64_t>>* _runs = nullptr;
 };
 
 }  // namespace cairn

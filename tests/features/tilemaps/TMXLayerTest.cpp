@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "TileMapTestSupport.h"
+#include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/Sprite.h"
 #include "tilemaps/TMXLayer.h"
@@ -305,6 +306,23 @@ TEST_F(TMXLayerPictureTest, LargeLayerDrawsEveryChunk) {
         }
     }
     map->release();
+}
+
+// A scrolled map sends the cells in view only, and the picture is the one
+// of every cell drawn: edges that cut tiles at a fractional offset.
+TEST_F(TMXLayerPictureTest, GoldenScrolledMapSendsTheCellsInView) {
+    std::vector<uint32_t> cells(100 * 100);
+    for (size_t i = 0; i < cells.size(); ++i) cells[i] = 1 + static_cast<uint32_t>((i * 7 + i / 100) % 8);
+    TMXTiledMap* map = mapOf(
+        mapXML(csvData(cells), 100, 100, "orthogonal", 4, 4, "", "tilewidth=\"4\" tileheight=\"4\" spacing=\"28\""));
+    ASSERT_NE(map, nullptr);
+    map->setPosition(-150.5f, -170.25f);
+    const test::Pixels p = render(map);
+    EXPECT_LT(director->getRenderer()->getDrawnVertices(), 10000u) << "of 10000 quads' vertices";
+    // The cell under (2, 2): column (150.5 + 2) / 4, row 99 - (170.25 + 2) / 4.
+    const size_t column = 38, row = 99 - 43;
+    EXPECT_TRUE(near(p, 2, 2, tileColour(static_cast<int>(cells[row * 100 + column]))));
+    EXPECT_TRUE(test::matchesGolden("tmx_classic_scrolled", p));
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include "ScrollTestSupport.h"
 #include "TestSupport.h"
+#include "renderer/Renderer.h"
+#include "scene2d/Layer.h"
 #include "ui/ListView.h"
 
 using namespace cairn;
@@ -281,6 +283,74 @@ TEST_F(ListViewTest, GoldenListWithItsBar) {
     const test::Pixels p = render(lv);
     EXPECT_TRUE(near(p, 5, 60, Color4B(0, 0, 0, 255))) << "nothing outside the view";
     EXPECT_TRUE(test::matchesGolden("ui_listview_bar", p));
+}
+
+// Items outside the clip are not visited, and the picture is still the one
+// of every item drawn: the last item is far below the view, but the marker
+// it holds reaches up into it. A list brought to its middle through the top
+// and the bottom draws exactly what a list drawn there at once does.
+TEST_F(ListViewTest, GoldenItemsPartlyOutsideTheClip) {
+    const auto build = [] {
+        ListView* lv = list(Size(100, 100));
+        lv->setItemsMargin(2);
+        for (int i = 0; i < 24; ++i)
+            lv->pushBackCustomItem(swatch(Size(100, 17), Color3B(static_cast<uint8_t>(60 + i * 8), 180, 120)));
+        LayerColor* marker = LayerColor::create(Color4B(250, 40, 40, 255), 12, 200);
+        marker->setPosition(80, 17);
+        lv->getItem(23)->addChild(marker);
+        return lv;
+    };
+    ListView* travelled = build();
+    travelled->jumpToPercentVertical(0);
+    render(travelled);
+    travelled->jumpToPercentVertical(100);
+    frame();
+    travelled->jumpToPercentVertical(50);
+    const test::Pixels p = frame();
+    // Six items in view, and the marker: far fewer draws than 24 items.
+    EXPECT_LT(director->getRenderer()->getDrawnBatches(), 12u);
+    EXPECT_TRUE(near(p, 100, 30, Color4B(250, 40, 40, 255))) << "the marker of the last item";
+    EXPECT_TRUE(near(p, 5, 60, Color4B(0, 0, 0, 255))) << "nothing outside the view";
+    EXPECT_TRUE(test::matchesGolden("ui_listview_outside_clip", p));
+
+    ListView* direct = build();
+    direct->jumpToPercentVertical(50);
+    const test::Pixels q = render(direct);
+    ASSERT_EQ(p.rgba.size(), q.rgba.size());
+    EXPECT_TRUE(p.rgba == q.rgba) << "the same picture whatever the list went through";
+}
+
+// What a visit does for scripts happens to an item outside the clip too: its
+// pending child order and layout are the same as those of an item in view.
+TEST_F(ListViewTest, ItemsOutsideTheClipStillSortAndLayOut) {
+    struct Seen {
+        bool lowerFirst;
+        float upperY, lowerY;
+    };
+    const auto run = [this](float percent) {
+        ListView* lv = list(Size(100, 100));
+        for (int i = 0; i < 12; ++i) lv->pushBackCustomItem(swatch(Size(100, 30), Color3B(90, 90, 200)));
+        Layout* last = Layout::create();
+        last->setLayoutType(Layout::Type::VERTICAL);
+        last->setContentSize(Size(100, 30));
+        lv->pushBackCustomItem(last);
+        lv->jumpToPercentVertical(percent);
+        render(lv);
+        Widget* upper = item(20, 10);
+        Widget* lower = item(20, 10);
+        last->addChild(upper);
+        last->addChild(lower);
+        lower->setLocalZOrder(-1);
+        frame();
+        return Seen{last->getChildren().at(0) == lower, upper->getPositionY(), lower->getPositionY()};
+    };
+    const Seen outside = run(0);
+    const Seen inside = run(100);
+    EXPECT_TRUE(inside.lowerFirst);
+    EXPECT_EQ(outside.lowerFirst, inside.lowerFirst);
+    EXPECT_FLOAT_EQ(outside.upperY, inside.upperY);
+    EXPECT_FLOAT_EQ(outside.lowerY, inside.lowerY);
+    EXPECT_NE(inside.upperY, inside.lowerY);
 }
 
 }  // namespace
