@@ -1068,6 +1068,11 @@ def make_breadth_faults():
     import skel37
     slots = [{"name": "s%d" % i, "bone": "root"} for i in range(count)]
     timelines = {"s%d" % i: {"attachment": [{"time": 0, "name": None}]} for i in range(count)}
+    # An update package whose central directory names one megabyte of
+    # zeros two hundred times: 200 MB unpacked from 12 KB.
+    sys.path.insert(0, os.path.join(FIXTURES, "hotupdate"))
+    import make_versions
+    crash("zip_unpack", "one_body_named_200_times.zip", make_versions.shared_data(200, 1 << 20))
     crash("spine_binary", "ten_thousand_slot_timelines.skel",
           skel37.encode({"bones": [{"name": "root"}], "slots": slots, "animations": {"a": {"slots": timelines}}}))
 
