@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_set>
 
 #include "SkeletonDocument.h"
 #include "Spine.h"
@@ -34,6 +36,14 @@ struct Decoder {
     bool nonessential = false;
     std::vector<std::string> bones, slots, skins, events;
     std::vector<bool> eventAudio;
+    // The names already given to the animations object.
+    std::unordered_set<std::string> animsNames;
+
+    // Whether `name` is new to an object being built: HasMember is a linear
+    // search, once per member it made a file of many slots quadratic.
+    static bool firstUse(std::unordered_set<std::string>& used, const std::string& name) {
+        return used.insert(name).second;
+    }
 
     size_t left() const { return static_cast<size_t>(end - p); }
 
@@ -574,6 +584,7 @@ struct Decoder {
         // slots
         if (!count(n)) return false;
         Value slotsObj(rapidjson::kObjectType);
+        std::unordered_set<std::string> slotsObjNames;
         for (size_t i = 0; i < n; ++i) {
             size_t slot = 0, timelines = 0;
             if (!index(slot, slots.size(), "slot") || !count(timelines)) return false;
@@ -607,7 +618,7 @@ struct Decoder {
                 if (tl.HasMember(keys[kind])) return fail(std::string("a second ") + keys[kind] + " timeline");
                 add(tl, keys[kind], std::move(list));
             }
-            if (slotsObj.HasMember(slots[slot].c_str())) return fail("the slot's timelines come twice");
+            if (!firstUse(slotsObjNames, slots[slot])) return fail("the slot's timelines come twice");
             addNamed(slotsObj, slots[slot], std::move(tl));
         }
         add(a, "slots", std::move(slotsObj));
@@ -615,6 +626,7 @@ struct Decoder {
         section = where;
         if (!count(n)) return false;
         Value bonesObj(rapidjson::kObjectType);
+        std::unordered_set<std::string> bonesObjNames;
         for (size_t i = 0; i < n; ++i) {
             size_t bone = 0, timelines = 0;
             if (!index(bone, bones.size(), "bone") || !count(timelines)) return false;
@@ -631,7 +643,7 @@ struct Decoder {
                 if (tl.HasMember(keys[kind])) return fail(std::string("a second ") + keys[kind] + " timeline");
                 add(tl, keys[kind], std::move(list));
             }
-            if (bonesObj.HasMember(bones[bone].c_str())) return fail("the bone's timelines come twice");
+            if (!firstUse(bonesObjNames, bones[bone])) return fail("the bone's timelines come twice");
             addNamed(bonesObj, bones[bone], std::move(tl));
         }
         add(a, "bones", std::move(bonesObj));
@@ -639,6 +651,7 @@ struct Decoder {
         section = where + ": ik";
         if (!count(n)) return false;
         Value ikObj(rapidjson::kObjectType);
+        std::unordered_set<std::string> ikObjNames;
         for (size_t i = 0; i < n; ++i) {
             size_t c = 0;
             if (!index(c, ikNames.size(), "ik constraint") || !count(frames, 8)) return false;
@@ -655,25 +668,27 @@ struct Decoder {
                 add(frame, "stretch", Value(stretch));
                 list.PushBack(frame, alloc);
             }
-            if (ikObj.HasMember(ikNames[c].c_str())) return fail("the constraint's timeline comes twice");
+            if (!firstUse(ikObjNames, ikNames[c])) return fail("the constraint's timeline comes twice");
             addNamed(ikObj, ikNames[c], std::move(list));
         }
         add(a, "ik", std::move(ikObj));
         section = where + ": transform";
         if (!count(n)) return false;
         Value tcObj(rapidjson::kObjectType);
+        std::unordered_set<std::string> tcObjNames;
         for (size_t i = 0; i < n; ++i) {
             size_t c = 0;
             if (!index(c, transformNames.size(), "transform constraint") || !count(frames, 8)) return false;
             Value list(rapidjson::kArrayType);
             if (!numberFrames(list, frames, {"rotateMix", "translateMix", "scaleMix", "shearMix"})) return false;
-            if (tcObj.HasMember(transformNames[c].c_str())) return fail("the constraint's timeline comes twice");
+            if (!firstUse(tcObjNames, transformNames[c])) return fail("the constraint's timeline comes twice");
             addNamed(tcObj, transformNames[c], std::move(list));
         }
         add(a, "transform", std::move(tcObj));
         section = where + ": paths";
         if (!count(n)) return false;
         Value pathsObj(rapidjson::kObjectType);
+        std::unordered_set<std::string> pathsObjNames;
         for (size_t i = 0; i < n; ++i) {
             size_t c = 0, timelines = 0;
             if (!index(c, pathNames.size(), "path constraint") || !count(timelines)) return false;
@@ -691,7 +706,7 @@ struct Decoder {
                 if (tl.HasMember(keys[kind])) return fail(std::string("a second ") + keys[kind] + " timeline");
                 add(tl, keys[kind], std::move(list));
             }
-            if (pathsObj.HasMember(pathNames[c].c_str())) return fail("the constraint's timelines come twice");
+            if (!firstUse(pathsObjNames, pathNames[c])) return fail("the constraint's timelines come twice");
             addNamed(pathsObj, pathNames[c], std::move(tl));
         }
         add(a, "paths", std::move(pathsObj));
@@ -699,14 +714,17 @@ struct Decoder {
         section = where + ": deform";
         if (!count(n)) return false;
         Value deformObj(rapidjson::kObjectType);
+        std::unordered_set<std::string> deformObjNames;
         for (size_t i = 0; i < n; ++i) {
             size_t skin = 0, slotCount = 0;
             if (!index(skin, skins.size(), "skin") || !count(slotCount)) return false;
             Value skinObj(rapidjson::kObjectType);
+            std::unordered_set<std::string> skinObjNames;
             for (size_t s = 0; s < slotCount; ++s) {
                 size_t slot = 0, attachments = 0;
                 if (!index(slot, slots.size(), "slot") || !count(attachments)) return false;
                 Value slotObj(rapidjson::kObjectType);
+                std::unordered_set<std::string> slotObjNames;
                 for (size_t k = 0; k < attachments; ++k) {
                     std::string key;
                     if (!string(key) || !count(frames, 5)) return false;
@@ -725,13 +743,13 @@ struct Decoder {
                         if (!curve(frame, f + 1 == frames)) return false;
                         list.PushBack(frame, alloc);
                     }
-                    if (slotObj.HasMember(key.c_str())) return fail("the attachment's deform comes twice");
+                    if (!firstUse(slotObjNames, key)) return fail("the attachment's deform comes twice");
                     addNamed(slotObj, key, std::move(list));
                 }
-                if (skinObj.HasMember(slots[slot].c_str())) return fail("the slot's deform comes twice");
+                if (!firstUse(skinObjNames, slots[slot])) return fail("the slot's deform comes twice");
                 addNamed(skinObj, slots[slot], std::move(slotObj));
             }
-            if (deformObj.HasMember(skins[skin].c_str())) return fail("the skin's deform comes twice");
+            if (!firstUse(deformObjNames, skins[skin])) return fail("the skin's deform comes twice");
             addNamed(deformObj, skins[skin], std::move(skinObj));
         }
         add(a, "deform", std::move(deformObj));
@@ -786,7 +804,7 @@ struct Decoder {
             }
             add(a, "events", std::move(list));
         }
-        if (anims.HasMember(name.c_str())) return fail("a second animation of that name");
+        if (!firstUse(animsNames, name)) return fail("a second animation of that name");
         addNamed(anims, name, std::move(a));
         return true;
     }
@@ -834,7 +852,8 @@ spSkeletonData* spSkeletonBinary_readSkeletonData(spSkeletonBinary* self, const 
     if (!self || !binary || length < 0 || !self->attachmentLoader) return nullptr;
     self->error.clear();
     cairn::JsonDocument doc;
-    spine_binary::Decoder d{binary, binary + length, doc.GetAllocator(), {}, {}, false, {}, {}, {}, {}, {}, {}, {}, {}};
+    spine_binary::Decoder d{binary, binary + length, doc.GetAllocator(), {}, {}, false, {}, {}, {}, {}, {}, {}, {}, {},
+                            {}};
     if (d.read(doc)) return spReadSkeletonDocument(doc, self->attachmentLoader, self->scale, self->error);
     self->error = d.error;
     cairn::log("Spine: cannot read skeleton: %s", self->error.c_str());

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 #include "SkeletonDocument.h"
 #include "Spine.h"
@@ -86,10 +88,60 @@ bool color(const char* s, spColor& out, bool withAlpha) {
 }
 
 struct Reader {
-    spAttachmentLoader* attachmentLoader;
-    std::string* error;
-    spSkeletonData* data;
-    float scale;
+    spAttachmentLoader* attachmentLoader = nullptr;
+    std::string* error = nullptr;
+    spSkeletonData* data = nullptr;
+    float scale = 1.0f;
+
+    // Names are looked up through maps that follow the lists as they grow
+    // (the first of equal names wins, as the public finds answer): a linear
+    // find per reference made a file of many bones quadratic.
+    template <typename T>
+    struct ByName {
+        std::unordered_map<std::string, int> first;
+        size_t indexed = 0;
+        int find(const std::vector<T*>& list, const char* name) {
+            if (!name) return -1;
+            for (; indexed < list.size(); ++indexed) first.emplace(list[indexed]->name, static_cast<int>(indexed));
+            auto it = first.find(name);
+            return it == first.end() ? -1 : it->second;
+        }
+        T* get(const std::vector<T*>& list, const char* name) {
+            const int i = find(list, name);
+            return i < 0 ? nullptr : list[static_cast<size_t>(i)];
+        }
+    };
+    ByName<spBoneData> boneByName;
+    ByName<spSlotData> slotByName;
+    ByName<spSkin> skinByName;
+    ByName<spEventData> eventByName;
+    ByName<spIkConstraintData> ikByName;
+    ByName<spTransformConstraintData> transformByName;
+    ByName<spPathConstraintData> pathByName;
+    spBoneData* findBone(const char* name) { return boneByName.get(data->bones, name); }
+    spSlotData* findSlot(const char* name) { return slotByName.get(data->slots, name); }
+    spSkin* findSkin(const char* name) { return skinByName.get(data->skins, name); }
+    spEventData* findEvent(const char* name) { return eventByName.get(data->events, name); }
+
+    // A skin's attachments by slot index and name, the same way.
+    struct SkinEntries {
+        std::unordered_map<std::string, spAttachment*> first;
+        size_t indexed = 0;
+    };
+    std::unordered_map<const spSkin*, SkinEntries> attachmentsBySkin;
+    static std::string attachmentKey(int slotIndex, const std::string& name) {
+        return std::to_string(slotIndex) + ':' + name;
+    }
+    spAttachment* attachmentOf(const spSkin* skin, int slotIndex, const std::string& name) {
+        if (!skin) return nullptr;
+        SkinEntries& index = attachmentsBySkin[skin];
+        for (; index.indexed < skin->entries.size(); ++index.indexed) {
+            const spSkin::Entry& e = skin->entries[index.indexed];
+            index.first.emplace(attachmentKey(e.slotIndex, e.name), e.attachment);
+        }
+        auto it = index.first.find(attachmentKey(slotIndex, name));
+        return it == index.first.end() ? nullptr : it->second;
+    }
 
     bool fail(const std::string& what, const std::string& name = "") {
         *error = name.empty() ? what : what + ": " + name;
@@ -327,7 +379,7 @@ struct Reader {
         const Value* bones = member(c, "bones");
         if (!bones || !bones->IsArray() || bones->Size() == 0) return fail(where + ": no bones");
         for (const Value& b : bones->GetArray()) {
-            spBoneData* bone = b.IsString() ? spSkeletonData_findBone(data, b.GetString()) : nullptr;
+            spBoneData* bone = b.IsString() ? findBone(b.GetString()) : nullptr;
             if (!bone) return fail(where + ": bone not found", b.IsString() ? b.GetString() : "");
             out.push_back(bone);
         }
@@ -347,7 +399,7 @@ struct Reader {
                 if (d->bones.size() > 2) return fail(where + ": more than two bones");
                 if (d->bones.size() == 2 && d->bones[1]->parent != d->bones[0])
                     return fail(where + ": the second bone is not the first one's child");
-                d->target = spSkeletonData_findBone(data, str(c, "target", ""));
+                d->target = findBone(str(c, "target", ""));
                 if (!d->target) return fail(where + ": target bone not found", str(c, "target", ""));
                 d->mix = num(c, "mix", 1);
                 d->bendDirection = boolean(c, "bendPositive", true) ? 1 : -1;
@@ -365,7 +417,7 @@ struct Reader {
                 const std::string where = "transform: " + d->name;
                 d->order = integer(c, "order", 0);
                 if (!constraintBones(c, where, d->bones)) return false;
-                d->target = spSkeletonData_findBone(data, str(c, "target", ""));
+                d->target = findBone(str(c, "target", ""));
                 if (!d->target) return fail(where + ": target bone not found", str(c, "target", ""));
                 d->local = boolean(c, "local", false);
                 d->relative = boolean(c, "relative", false);
@@ -390,7 +442,7 @@ struct Reader {
                 const std::string where = "path: " + d->name;
                 d->order = integer(c, "order", 0);
                 if (!constraintBones(c, where, d->bones)) return false;
-                d->target = spSkeletonData_findSlot(data, str(c, "target", ""));
+                d->target = findSlot(str(c, "target", ""));
                 if (!d->target) return fail(where + ": target slot not found", str(c, "target", ""));
                 const std::string pm = str(c, "positionMode", "percent"), sm = str(c, "spacingMode", "length"),
                                   rm = str(c, "rotateMode", "tangent");
@@ -426,13 +478,6 @@ struct Reader {
             }
         }
         return true;
-    }
-
-    template <typename T>
-    static int indexOf(const std::vector<T*>& list, const T* item) {
-        for (size_t i = 0; i < list.size(); ++i)
-            if (list[i] == item) return static_cast<int>(i);
-        return -1;
     }
 
     bool animation(const std::string& name, const Value& o) {
@@ -473,7 +518,7 @@ struct Reader {
         if (const Value* slots = member(o, "slots")) {
             if (!slots->IsObject()) return fail(where + ": bad slots");
             for (auto& sm : slots->GetObject()) {
-                spSlotData* slot = spSkeletonData_findSlot(data, sm.name.GetString());
+                spSlotData* slot = findSlot(sm.name.GetString());
                 if (!slot) return fail(where + ": slot not found", sm.name.GetString());
                 if (!sm.value.IsObject()) return fail(where + ": bad slot timelines", sm.name.GetString());
                 for (auto& tl : sm.value.GetObject()) {
@@ -517,7 +562,7 @@ struct Reader {
         if (const Value* bones = member(o, "bones")) {
             if (!bones->IsObject()) return fail(where + ": bad bones");
             for (auto& b : bones->GetObject()) {
-                spBoneData* bone = spSkeletonData_findBone(data, b.name.GetString());
+                spBoneData* bone = findBone(b.name.GetString());
                 if (!bone) return fail(where + ": bone not found", b.name.GetString());
                 if (!b.value.IsObject()) return fail(where + ": bad bone timelines", b.name.GetString());
                 for (auto& tl : b.value.GetObject()) {
@@ -540,8 +585,7 @@ struct Reader {
         if (const Value* ik = member(o, "ik")) {
             if (!ik->IsObject()) return fail(where + ": bad ik");
             for (auto& c : ik->GetObject()) {
-                const int index =
-                    indexOf(data->ikConstraints, spSkeletonData_findIkConstraint(data, c.name.GetString()));
+                const int index = ikByName.find(data->ikConstraints, c.name.GetString());
                 if (index < 0) return fail(where + ": ik constraint not found", c.name.GetString());
                 if (!add(frames(c.value, SP_TIMELINE_IK, index, 4, [&](const Value& f, spTimeline& t) {
                         t.frames.insert(
@@ -556,8 +600,7 @@ struct Reader {
         if (const Value* tc = member(o, "transform")) {
             if (!tc->IsObject()) return fail(where + ": bad transform");
             for (auto& c : tc->GetObject()) {
-                const int index = indexOf(data->transformConstraints,
-                                          spSkeletonData_findTransformConstraint(data, c.name.GetString()));
+                const int index = transformByName.find(data->transformConstraints, c.name.GetString());
                 if (index < 0) return fail(where + ": transform constraint not found", c.name.GetString());
                 if (!add(
                         numbers(c.value, SP_TIMELINE_TRANSFORM, index,
@@ -568,8 +611,8 @@ struct Reader {
         if (const Value* paths = member(o, "paths")) {
             if (!paths->IsObject()) return fail(where + ": bad paths");
             for (auto& c : paths->GetObject()) {
-                spPathConstraintData* pc = spSkeletonData_findPathConstraint(data, c.name.GetString());
-                const int index = indexOf(data->pathConstraints, pc);
+                const int index = pathByName.find(data->pathConstraints, c.name.GetString());
+                spPathConstraintData* pc = index < 0 ? nullptr : data->pathConstraints[static_cast<size_t>(index)];
                 if (index < 0) return fail(where + ": path constraint not found", c.name.GetString());
                 if (!c.value.IsObject()) return fail(where + ": bad path timelines", c.name.GetString());
                 for (auto& tl : c.value.GetObject()) {
@@ -593,15 +636,15 @@ struct Reader {
         if (const Value* deform = member(o, "deform")) {
             if (!deform->IsObject()) return fail(where + ": bad deform");
             for (auto& sk : deform->GetObject()) {
-                spSkin* skin = spSkeletonData_findSkin(data, sk.name.GetString());
+                spSkin* skin = findSkin(sk.name.GetString());
                 if (!skin) return fail(where + ": deform skin not found", sk.name.GetString());
                 if (!sk.value.IsObject()) return fail(where + ": bad deform skin", sk.name.GetString());
                 for (auto& sm : sk.value.GetObject()) {
-                    spSlotData* slot = spSkeletonData_findSlot(data, sm.name.GetString());
+                    spSlotData* slot = findSlot(sm.name.GetString());
                     if (!slot) return fail(where + ": deform slot not found", sm.name.GetString());
                     if (!sm.value.IsObject()) return fail(where + ": bad deform slot", sm.name.GetString());
                     for (auto& am : sm.value.GetObject()) {
-                        spAttachment* a = spSkin_getAttachment(skin, slot->index, am.name.GetString());
+                        spAttachment* a = attachmentOf(skin, slot->index, am.name.GetString());
                         if (!a || a->type == SP_ATTACHMENT_REGION || a->type == SP_ATTACHMENT_POINT)
                             return fail(where + ": deform attachment not found", am.name.GetString());
                         if (!add(deformFrames(am.value, static_cast<spVertexAttachment*>(a), slot->index, where)))
@@ -626,7 +669,7 @@ struct Reader {
                         std::vector<int> unchanged;
                         int original = 0;
                         for (const Value& off : offsets->GetArray()) {
-                            spSlotData* sd = spSkeletonData_findSlot(data, str(off, "slot", ""));
+                            spSlotData* sd = findSlot(str(off, "slot", ""));
                             if (!sd) return fail(where + ": draw order slot not found", str(off, "slot", ""));
                             if (sd->index < original) return fail(where + ": bad draw order");
                             while (original != sd->index) unchanged.push_back(original++);
@@ -650,7 +693,7 @@ struct Reader {
         }
         if (const Value* events = member(o, "events")) {
             if (!add(frames(*events, SP_TIMELINE_EVENT, 0, 0, [&](const Value& f, spTimeline& t) {
-                    spEventData* ed = spSkeletonData_findEvent(data, str(f, "name", ""));
+                    spEventData* ed = findEvent(str(f, "name", ""));
                     if (!ed) return fail(where + ": event not found", str(f, "name", ""));
                     auto* e = new spEvent();
                     e->data = ed;
@@ -710,10 +753,10 @@ struct Reader {
         if (!bones || !bones->IsArray() || bones->Size() == 0) return fail("no bones");
         for (const Value& b : bones->GetArray()) {
             const char* name = str(b, "name", nullptr);
-            if (!name || spSkeletonData_findBone(data, name)) return fail("bad bone name");
+            if (!name || findBone(name)) return fail("bad bone name");
             spBoneData* parent = nullptr;
             if (const char* p = str(b, "parent", nullptr)) {
-                parent = spSkeletonData_findBone(data, p);
+                parent = findBone(p);
                 if (!parent) return fail("parent bone not found", p);
             } else if (!data->bones.empty()) {
                 return fail("bone without parent", name);
@@ -743,8 +786,8 @@ struct Reader {
             if (!slots->IsArray()) return fail("bad slots");
             for (const Value& s : slots->GetArray()) {
                 const char* name = str(s, "name", nullptr);
-                if (!name || spSkeletonData_findSlot(data, name)) return fail("bad slot name");
-                spBoneData* bone = spSkeletonData_findBone(data, str(s, "bone", ""));
+                if (!name || findSlot(name)) return fail("bad slot name");
+                spBoneData* bone = findBone(str(s, "bone", ""));
                 if (!bone) return fail("slot bone not found", name);
                 auto* sd = new spSlotData();
                 sd->index = static_cast<int>(data->slots.size());
@@ -781,7 +824,7 @@ struct Reader {
                 data->skins.push_back(skin);
                 if (skin->name == "default") data->defaultSkin = skin;
                 for (auto& slotMap : sk.value.GetObject()) {
-                    spSlotData* slot = spSkeletonData_findSlot(data, slotMap.name.GetString());
+                    spSlotData* slot = findSlot(slotMap.name.GetString());
                     if (!slot) return fail("skin slot not found", slotMap.name.GetString());
                     if (!slotMap.value.IsObject()) return fail("bad skin slot");
                     for (auto& att : slotMap.value.GetObject()) {
@@ -798,8 +841,8 @@ struct Reader {
             }
         }
         for (PendingLink& l : links) {
-            spSkin* skin = l.skin.empty() ? data->defaultSkin : spSkeletonData_findSkin(data, l.skin.c_str());
-            spAttachment* parent = skin ? spSkin_getAttachment(skin, l.slotIndex, l.parent) : nullptr;
+            spSkin* skin = l.skin.empty() ? data->defaultSkin : findSkin(l.skin.c_str());
+            spAttachment* parent = skin ? attachmentOf(skin, l.slotIndex, l.parent) : nullptr;
             if (!parent || parent->type != SP_ATTACHMENT_MESH) return fail("linked mesh parent not found", l.parent);
             auto* p = static_cast<spMeshAttachment*>(parent);
             l.mesh->parentMesh = p;
@@ -814,7 +857,7 @@ struct Reader {
             spAttachmentLoader_configureAttachment(attachmentLoader, l.mesh);
         }
         for (auto& [clip, endName] : clipEnds) {
-            clip->endSlot = spSkeletonData_findSlot(data, endName.c_str());
+            clip->endSlot = findSlot(endName.c_str());
             if (!clip->endSlot) return fail("clipping end slot not found", endName);
         }
         if (const Value* events = member(root, "events")) {
@@ -856,7 +899,11 @@ spSkeletonData* spReadSkeletonDocument(const rapidjson::Value& root, spAttachmen
                                        std::string& error) {
     error.clear();
     auto* data = new spSkeletonData();
-    spine_json::Reader r{loader, &error, data, std::isfinite(scale) ? scale : 1.0f, {}, {}};
+    spine_json::Reader r;
+    r.attachmentLoader = loader;
+    r.error = &error;
+    r.data = data;
+    r.scale = std::isfinite(scale) ? scale : 1.0f;
     if (!r.read(root)) {
         if (error.empty()) error = "bad skeleton";
         cairn::log("Spine: cannot read skeleton: %s", error.c_str());

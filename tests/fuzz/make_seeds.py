@@ -13,6 +13,7 @@ import gzip
 import io
 import os
 import struct
+import sys
 import zipfile
 import zlib
 
@@ -921,6 +922,162 @@ def make_parser_faults():
     crash("properties", "inheritance_tripling", text)
 
 
+# ------------------------------------------ small inputs that ask for much
+
+class FlatWriter:
+    """A flatbuffer laid out front to back: every offset points forward, so
+    a table can be referenced from any number of places before it."""
+
+    def __init__(self):
+        self.buf = bytearray(4)  # the root offset, patched by root()
+
+    def _align(self, n=4):
+        while len(self.buf) % n:
+            self.buf += b"\0"
+
+    def vtable(self, fields):
+        """fields: the byte offset of each field id inside its table (0:
+        absent); every table here stores 4-byte fields after its soffset."""
+        self._align(2)
+        at = len(self.buf)
+        size = 4 + 4 * sum(1 for f in fields if f)
+        self.buf += struct.pack("<HH", 4 + 2 * len(fields), size)
+        for f in fields:
+            self.buf += struct.pack("<H", f)
+        return at
+
+    def table(self, vtable, slots):
+        """A table of `slots` 4-byte fields; returns where it and its
+        first field start."""
+        self._align(4)
+        at = len(self.buf)
+        self.buf += struct.pack("<i", at - vtable) + bytes(4 * slots)
+        return at
+
+    def string(self, text):
+        self._align(4)
+        at = len(self.buf)
+        self.buf += struct.pack("<I", len(text)) + text.encode() + b"\0"
+        return at
+
+    def vector(self, n):
+        """A vector of n offsets; returns where its count is, the first
+        element follows."""
+        self._align(4)
+        at = len(self.buf)
+        self.buf += struct.pack("<I", n) + bytes(4 * n)
+        return at
+
+    def point(self, at, target):
+        struct.pack_into("<I", self.buf, at, target - at)
+
+    def done(self, root):
+        self.point(0, root)
+        self._align(4)
+        return bytes(self.buf)
+
+
+def shared_scene(levels):
+    """A scene tree whose every entry lists the next one twice: 2^levels - 1
+    nodes from a few hundred bytes."""
+    w = FlatWriter()
+    root_vt = w.vtable([0, 0, 0, 4])  # nodeTree is field 3
+    root = w.table(root_vt, 1)
+    tree_vt = w.vtable([4, 8])  # classname, children
+    leaf_vt = w.vtable([4])
+    slots = [root + 4]
+    names = []
+    for level in range(levels):
+        last = level == levels - 1
+        tree = w.table(leaf_vt if last else tree_vt, 1 if last else 2)
+        for at in slots:
+            w.point(at, tree)
+        names.append(tree + 4)
+        if not last:
+            kids = w.vector(2)
+            w.point(tree + 8, kids)
+            slots = [kids + 4, kids + 8]
+    name = w.string("Node")
+    for at in names:
+        w.point(at, name)
+    return w.done(root)
+
+
+def shared_timeline(timelines, frames):
+    """An action whose timeline list names one timeline `timelines` times,
+    and that timeline one frame `frames` times."""
+    w = FlatWriter()
+    root = w.table(w.vtable([0, 0, 0, 0, 4, 8]), 2)  # action, animationList
+    action = w.table(w.vtable([0, 0, 4]), 1)  # timeLines
+    w.point(root + 4, action)
+    anims = w.vector(0)
+    w.point(root + 8, anims)
+    lines = w.vector(timelines)
+    w.point(action + 4, lines)
+    line = w.table(w.vtable([4, 0, 8]), 2)  # property, frames
+    for i in range(timelines):
+        w.point(lines + 4 + 4 * i, line)
+    w.point(line + 4, w.string("VisibleForFrame"))
+    kids = w.vector(frames)
+    w.point(line + 8, kids)
+    frame = w.table(w.vtable([0, 0, 0, 0, 0, 0, 4]), 1)  # boolFrame
+    for i in range(frames):
+        w.point(kids + 4 + 4 * i, frame)
+    w.point(frame + 4, w.table(w.vtable([]), 0))
+    return w.done(root)
+
+
+def doubling_plist(levels):
+    """A binary property list whose every level is an array of two
+    references to the next: 2^levels strings."""
+    body = b""
+    offsets = []
+    for i in range(levels):
+        offsets.append(8 + len(body))
+        body += bytes([0xA2, i + 1, i + 1])
+    offsets.append(8 + len(body))
+    body += b"\x51x"
+    table = 8 + len(body)
+    trailer = bytes(6) + bytes([1, 1]) + struct.pack(">QQQ", len(offsets), 0, table)
+    return b"bplist00" + body + bytes(offsets) + trailer
+
+
+def make_breadth_faults():
+    """Inputs of a few bytes or kilobytes that once asked a reader for far
+    more time or memory than their size: shared references decoded once per
+    path, conversions sized past the image bound, lookups quadratic in the
+    number of names."""
+    crash("plist", "shared_doubling_2e40", doubling_plist(40))
+    crash("csb_scene", "shared_children_2e19.csb", shared_scene(19))
+    crash("csb_timeline", "shared_frames_500x990.csb", shared_timeline(500, 990))
+    # A grey image whose decoded pixels pass the decoders' bound only in
+    # their own format: as RGBA they are four times as many bytes.
+    width, height = 16384, 4800
+    row = b"\0" + bytes(width)
+    idat = zlib.compress(row * height, 9)
+    crash("image", "grey_16384x4800.png",
+          b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0)) +
+          png_chunk(b"IDAT", idat) + png_chunk(b"IEND", b""))
+    # Ten thousand bones, each the child of the one before: bones found by
+    # a linear search made this quadratic.
+    count = 10000
+    bones = ",".join('{"name":"b%d"%s}' % (i, ',"parent":"b%d"' % (i - 1) if i else "") for i in range(count))
+    crash("spine_json", "ten_thousand_bones.json", '{"bones":[%s]}' % bones)
+    # Ten thousand slots, each with a timeline: the binary reader asked the
+    # object it builds whether each slot came twice, a linear search.
+    sys.path.insert(0, os.path.join(FIXTURES, "spine"))
+    import skel37
+    slots = [{"name": "s%d" % i, "bone": "root"} for i in range(count)]
+    timelines = {"s%d" % i: {"attachment": [{"time": 0, "name": None}]} for i in range(count)}
+    # An update package whose central directory names one megabyte of
+    # zeros two hundred times: 200 MB unpacked from 12 KB.
+    sys.path.insert(0, os.path.join(FIXTURES, "hotupdate"))
+    import make_versions
+    crash("zip_unpack", "one_body_named_200_times.zip", make_versions.shared_data(200, 1 << 20))
+    crash("spine_binary", "ten_thousand_slot_timelines.skel",
+          skel37.encode({"bones": [{"name": "root"}], "slots": slots, "animations": {"a": {"slots": timelines}}}))
+
+
 # ------------------------------------------------- records handed onward
 
 def make_handed_on():
@@ -1232,6 +1389,7 @@ def main():
     make_model3d()
     make_navigation()
     make_parser_faults()
+    make_breadth_faults()
     make_handed_on()
     make_update()
     make_shared()

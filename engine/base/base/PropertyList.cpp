@@ -26,6 +26,10 @@ namespace propertylist_cpp {
 // Deeper nesting than this is refused rather than recursed into.
 constexpr int kMaxDepth = 512;
 
+// The charge of one decoded object towards kBinaryExpansion, beside the
+// bytes of its text: about what a Value takes.
+constexpr size_t kObjectCost = 16;
+
 // ------------------------------------------------------------ XML reader
 
 std::string textOf(const tinyxml2::XMLElement* e) {
@@ -193,6 +197,8 @@ public:
         _objects = objects;
         _table = static_cast<size_t>(table);
         _visiting.assign(static_cast<size_t>(objects), false);
+        _budget = _n > SIZE_MAX / kBinaryExpansion ? SIZE_MAX : std::max(kBinaryExpansionFloor, _n * kBinaryExpansion);
+        _spent = 0;
         return object(top, out, 0);
     }
 
@@ -233,8 +239,21 @@ private:
         return true;
     }
 
+    // Objects are shared by reference, so a small file can name a tree far
+    // larger than itself (each level an array of two references to the one
+    // below); the decoded size is counted against the budget as it grows.
+    bool charge(size_t cost) {
+        if (cost <= _budget - _spent) {
+            _spent += cost;
+            return true;
+        }
+        cairn::log("plist: binary property list of %zu bytes expands past %zu bytes of values; refused", _n, _budget);
+        return false;
+    }
+
     bool object(uint64_t ref, Value& out, int depth) {
         if (depth > kMaxDepth) return fail("nesting too deep");
+        if (!charge(kObjectCost)) return false;
         size_t at;
         if (!offsetOf(ref, at)) return fail("object offset out of range");
         if (_visiting[ref]) return fail("object contains itself");
@@ -291,6 +310,7 @@ private:
             case 0x5: {
                 uint64_t n;
                 if (!count(at, nibble, n) || n > limit - at) return fail("string out of range");
+                if (!charge(static_cast<size_t>(n))) return false;
                 out = Value(std::string(reinterpret_cast<const char*>(_b + at), static_cast<size_t>(n)));
                 return true;
             }
@@ -299,6 +319,7 @@ private:
                 if (!count(at, nibble, n) || n > (limit - at) / 2) return fail("string out of range");
                 std::string text;
                 if (!utf16ToUtf8(_b + at, static_cast<size_t>(n), text)) return fail("bad UTF-16 string");
+                if (!charge(text.size())) return false;
                 out = Value(text);
                 return true;
             }
@@ -359,6 +380,8 @@ private:
     uint64_t _objects = 0;
     size_t _table = 0;
     std::vector<bool> _visiting;
+    size_t _budget = 0;
+    size_t _spent = 0;
 };
 
 // ------------------------------------------------------------ XML writer

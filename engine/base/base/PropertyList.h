@@ -19,6 +19,16 @@ namespace cairn {
 namespace os {
 namespace plist {
 
+// A binary list's objects are shared by reference, so the decoded values
+// could be exponentially larger than the file. What one parse decodes
+// (16 bytes an object, once per reference, plus the bytes of its text) may
+// not pass kBinaryExpansion times the file's size, or kBinaryExpansionFloor
+// when that is more; a list that asks for more fails as a whole. Real lists
+// stay far below: a sprite sheet whose frames share every string decodes
+// to about 8 times its size, one without sharing to about 4.
+constexpr size_t kBinaryExpansion = 64;
+constexpr size_t kBinaryExpansionFloor = size_t(1) << 20;
+
 // Parses an XML or binary property list into `out` (any root type). On
 // malformed input logs why, leaves `out` as NONE and returns false.
 bool parse(const void* bytes, size_t size, Value& out);

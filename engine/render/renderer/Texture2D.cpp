@@ -126,6 +126,18 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
     } else {
         const PixelFormat requested =
             (format == PixelFormat::NONE || format == PixelFormat::AUTO) ? renderFormat : format;
+        // The decoders bound the image in its own layout; a grey image within
+        // that bound is four times as large as RGBA. The converted size is
+        // checked before anything is allocated for it.
+        const uint64_t convertedBytes = static_cast<uint64_t>(width > 0 ? width : 0) *
+                                        static_cast<uint64_t>(height > 0 ? height : 0) *
+                                        getBitsPerPixelForFormat(requested) / 8;
+        if (requested != renderFormat && convertedBytes > kMaxImageBytes) {
+            log("Texture2D: image %s is %d x %d, %llu bytes once converted, more than the %llu a texture may take",
+                _filePath.c_str(), width, height, static_cast<unsigned long long>(convertedBytes),
+                static_cast<unsigned long long>(kMaxImageBytes));
+            return false;
+        }
         unsigned char* converted = nullptr;
         ssize_t convertedLen = 0;
         const PixelFormat actual = convertDataToFormat(image->getData(), image->getDataLen(), renderFormat, requested,

@@ -11,8 +11,8 @@
 
 #include "base/Geometry.h"
 #include "base/Ref.h"
-#include "platform/GL.h"
 #include "image/PixelFormat.h"
+#include "platform/GL.h"
 
 namespace cairn {
 
@@ -70,7 +70,9 @@ public:
     // Repacks `data` into `format`. Returns the format of the bytes left in
     // `outData`: when it is the origin format, `outData` is `data` itself;
     // otherwise it is a buffer from malloc that the caller frees. When that
-    // buffer cannot be allocated the input comes back untouched.
+    // buffer cannot be allocated, or would pass the decoded-image bound
+    // (kMaxImageBytes, image/Image.h: a grey image within it can be four
+    // times as large as RGBA), the input comes back untouched.
     static PixelFormat convertDataToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat originFormat,
                                            PixelFormat format, unsigned char** outData, ssize_t* outDataLen);
     static PixelFormat convertRGBA8888ToFormat(const unsigned char* data, ssize_t dataLen, PixelFormat format,

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "image/Image.h"
 #include "renderer/Texture2D.h"
 
 namespace cairn {
@@ -102,6 +103,11 @@ template <typename From, typename To>
 bool repack(const unsigned char* data, ssize_t dataLen, unsigned char** outData, ssize_t* outDataLen) {
     const ssize_t pixels = dataLen > 0 ? dataLen / From::kBytes : 0;
     const ssize_t outLen = pixels * To::kBytes;
+    if (static_cast<uint64_t>(outLen) > kMaxImageBytes) {
+        log("Texture2D: converting %ld bytes of pixels would take %ld bytes, more than the %llu an image may",
+            static_cast<long>(dataLen), static_cast<long>(outLen), static_cast<unsigned long long>(kMaxImageBytes));
+        return false;
+    }
     auto* out = static_cast<unsigned char*>(std::malloc(outLen > 0 ? static_cast<size_t>(outLen) : 1));
     if (!out) {
         log("Texture2D: cannot allocate %ld bytes to convert pixel data", static_cast<long>(outLen));

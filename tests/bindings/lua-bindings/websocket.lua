@@ -107,6 +107,29 @@ case("SendStringPicksTheFrameKind", function()
     expect_eq(seenText(), "open:''#0 message:'abc'#3 message:{97,0,98} message:''#0")
 end)
 
+-- A binary message reaches the handler as a plain list of its bytes, 0-255,
+-- keys 1..n and nothing else.
+case("BinaryMessageIsTheListOfItsBytes", function()
+    local got
+    ws = cc.WebSocket:create(URL .. '/echo')
+    ws:registerScriptHandler(function(v) got = v end, 1)
+    if not expect_true(pumpUntil(function() return ws:getReadyState() == 1 end)) then return end
+    local sent = {}
+    for i = 0, 255 do sent[#sent + 1] = string.char(255 - i) end
+    ws:sendString(table.concat(sent) .. "\0")
+    if not expect_true(pumpUntil(function() return got ~= nil end)) then return end
+    expect_eq(type(got), "table")
+    expect_eq(#got, 257)
+    local keys = 0
+    for k, v in pairs(got) do
+        keys = keys + 1
+        expect_eq(type(k), "number")
+        expect_eq(v, k <= 256 and 256 - k or 0, k)
+    end
+    expect_eq(keys, 257)
+    ws:close()
+end)
+
 case("ProtocolAndReplacedHandlers", function()
     ws = cc.WebSocket:createByAProtocol(URL .. '/echo', 'chat')
     ws:registerScriptHandler(function() seen[#seen + 1] = 'first' end, 0)

@@ -240,6 +240,52 @@ TEST_F(Plist, BinaryFloatsAndCycles) {
     EXPECT_FALSE(os::plist::parse(huge.data(), huge.size(), v));
 }
 
+// Shared objects are decoded once per reference: a file of a few hundred
+// bytes whose every level is an array of two references to the next names
+// 2^40 strings, and must fail as a whole, at once. A real sheet whose
+// frames share every string still loads.
+TEST_F(Plist, BinarySharingIsBounded) {
+    auto doubling = [](int levels) {
+        std::string b = "bplist00";
+        std::vector<uint8_t> offsets;
+        for (int i = 0; i < levels; ++i) {
+            offsets.push_back(static_cast<uint8_t>(b.size()));
+            b += '\xA2';
+            b += static_cast<char>(i + 1);
+            b += static_cast<char>(i + 1);
+        }
+        offsets.push_back(static_cast<uint8_t>(b.size()));
+        b += "\x51x";
+        const size_t table = b.size();
+        for (uint8_t o : offsets) b += static_cast<char>(o);
+        std::string trailer(32, '\0');
+        trailer[6] = 1;
+        trailer[7] = 1;
+        trailer[15] = static_cast<char>(offsets.size());
+        trailer[31] = static_cast<char>(table);
+        return b + trailer;
+    };
+    Value v;
+    const std::string small = doubling(6);
+    ASSERT_TRUE(os::plist::parse(small.data(), small.size(), v));
+    EXPECT_EQ(v.asValueVector()[1].asValueVector()[0].asValueVector().size(), 2u);
+    const std::string bomb = doubling(40);
+    ASSERT_LT(bomb.size(), 256u);
+    {
+        LogCapture log;
+        EXPECT_FALSE(os::plist::parse(bomb.data(), bomb.size(), v));
+        EXPECT_TRUE(v.isNull());
+        EXPECT_TRUE(log.contains("expands past"));
+    }
+    EXPECT_TRUE(fu->getValueMapFromData(bomb.data(), static_cast<int>(bomb.size())).empty());
+
+    const std::string sheet = readFile(fixturePath("files/shared_sheet.bplist"));
+    ASSERT_GT(sheet.size(), os::plist::kBinaryExpansionFloor / os::plist::kBinaryExpansion);
+    ValueMap m = fu->getValueMapFromData(sheet.data(), static_cast<int>(sheet.size()));
+    ASSERT_EQ(m["frames"].asValueMap().size(), 800u);
+    EXPECT_EQ(m["frames"].asValueMap()["frame_0799.png"].asValueMap()["sourceSize"].asString(), "{32,32}");
+}
+
 TEST_F(Plist, StoreHoldsDictionariesButNotLists) {
     const std::string dict = xmlPlist("<dict><key>a</key><true/></dict>");
     const std::string list = xmlPlist("<array><true/></array>");

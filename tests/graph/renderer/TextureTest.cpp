@@ -9,11 +9,11 @@
 
 #include "TextureTestSupport.h"
 #include "base/Log.h"
+#include "image/FontDefinition.h"
 #include "image/Image.h"
 #include "platform/GLRecorder.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
-#include "image/FontDefinition.h"
 
 using namespace cairn;
 using namespace cairn::texturetest;
@@ -223,6 +223,51 @@ TEST_F(TextureTest, ImageWithTooFewBytesIsRefusedBeforeUpload) {
     EXPECT_FALSE(texture.initWithImage(&image, PF::RGB565));
     EXPECT_EQ(rec.count("glTexImage2D"), 0u);
     EXPECT_TRUE(logs.contains("fewer than its 4 x 4 pixels need"));
+}
+
+// A grey image that the decoders take (one byte a pixel, far below their
+// bound) but that would pass it four times over as RGBA.
+class TextureTestWideGreyImage : public Image {
+public:
+    TextureTestWideGreyImage(int width, int height) {
+        _width = width;
+        _height = height;
+        _renderFormat = PF::I8;
+        _dataLen = static_cast<ssize_t>(width) * height;
+        // Never written, so the pages are never touched.
+        _data = static_cast<unsigned char*>(std::calloc(static_cast<size_t>(_dataLen), 1));
+    }
+};
+
+TEST_F(TextureTest, ConversionPastTheImageBoundIsRefusedBeforeItsBuffer) {
+    const int maxSize = Configuration::getInstance()->getMaxTextureSize();
+    ASSERT_GT(maxSize, 0);
+    const int height = static_cast<int>(kMaxImageBytes / 4 / static_cast<uint64_t>(maxSize)) + 1;
+    ASSERT_LE(height, maxSize);
+    TextureTestWideGreyImage grey(maxSize, height);
+    ASSERT_NE(grey.getData(), nullptr);
+    {
+        Texture2D texture;
+        test::LogCapture logs;
+        gl::Recorder rec(true);
+        EXPECT_FALSE(texture.initWithImage(&grey, PF::RGBA8888));
+        EXPECT_EQ(rec.count("glTexImage2D"), 0u);
+        EXPECT_TRUE(logs.contains("bytes once converted, more than the"));
+    }
+    // The conversion itself holds the same bound for its other callers: the
+    // bytes come back as they were.
+    unsigned char* out = nullptr;
+    ssize_t outLen = 0;
+    test::LogCapture logs;
+    EXPECT_EQ(Texture2D::convertDataToFormat(grey.getData(), grey.getDataLen(), PF::I8, PF::RGBA8888, &out, &outLen),
+              PF::I8);
+    EXPECT_EQ(out, grey.getData());
+    EXPECT_EQ(outLen, grey.getDataLen());
+    EXPECT_TRUE(logs.contains("would take"));
+    // Within the bound the same conversion is made.
+    EXPECT_EQ(Texture2D::convertDataToFormat(grey.getData(), 64, PF::I8, PF::RGBA8888, &out, &outLen), PF::RGBA8888);
+    EXPECT_EQ(outLen, 256);
+    std::free(out);
 }
 
 TEST_F(TextureTest, AlphaCompanionIsBoundOnUnitOne) {

@@ -191,7 +191,7 @@ TEST_F(ZipUnpackerTest, AGoodArchiveUnpacksAndABadOneLeavesTheRootEmpty) {
     EXPECT_EQ(treeOf(root), (std::vector<std::string>{"res", "res/deep", "res/deep/data.txt", "res/readme.txt"}));
     EXPECT_EQ(treeOf(fixtures() + "legacy").size(), 10u) << "no staging folder left beside the archive";
 
-    for (const char* name : {"dotdot", "absolute", "backslash", "symlink", "truncated", "crc"}) {
+    for (const char* name : {"dotdot", "absolute", "backslash", "symlink", "truncated", "crc", "shared"}) {
         SCOPED_TRACE(name);
         const std::string other = dir.path() + name + "/";
         EXPECT_FALSE(unpackZipSafely(fixtures() + "hostile/" + name + ".zip", other));

@@ -3,6 +3,7 @@
 // transforms, clipping, the animation state's event order, and bad input.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -607,6 +608,47 @@ TEST_F(SpineRuntimeTest, BadSkeletonsFailWithALogLine) {
         EXPECT_TRUE(log.contains("Spine: cannot read skeleton")) << json->error;
         EXPECT_FALSE(json->error.empty());
     }
+}
+
+// Every name a file uses is looked up once per use: bones by their children,
+// slots and constraints, slots by timelines, events by their frames. With a
+// linear search 40,000 bones took half a minute; each lookup must still find
+// the first of its name.
+TEST_F(SpineRuntimeTest, ManyNamesReadInLinearTime) {
+    const int n = 40000;
+    std::ostringstream text;
+    text << R"({"bones":[{"name":"b0"})";
+    for (int i = 1; i < n; ++i) text << R"(,{"name":"b)" << i << R"(","parent":"b)" << i - 1 << R"("})";
+    text << R"(],"slots":[)";
+    for (int i = 0; i < n; ++i)
+        text << (i ? "," : "") << R"({"name":"s)" << i << R"(","bone":"b)" << n - 1 - i << R"("})";
+    text << R"(],"ik":[{"name":"k","bones":["b)" << n - 1 << R"("],"target":"b0"}],"events":{)";
+    for (int i = 0; i < n; ++i) text << (i ? "," : "") << R"("e)" << i << R"(":{"int":)" << i << "}";
+    text << R"(},"animations":{"a":{"slots":{)";
+    for (int i = 0; i < n; ++i) text << (i ? "," : "") << R"("s)" << i << R"(":{"attachment":[{"name":null}]})";
+    text << R"(},"bones":{)";
+    for (int i = 0; i < n; ++i) text << (i ? "," : "") << R"("b)" << i << R"(":{"rotate":[{"angle":1}]})";
+    text << R"(},"ik":{"k":[{"mix":0.5}]},"events":[)";
+    for (int i = 0; i < n; ++i) text << (i ? "," : "") << R"({"time":)" << i << R"(,"name":"e)" << n - 1 - i << R"("})";
+    text << "]}}}";
+
+    const auto start = std::chrono::steady_clock::now();
+    spSkeletonData* many = readJson(text.str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_NE(many, nullptr) << json->error;
+    EXPECT_LT(seconds, 5.0);
+    ASSERT_EQ(many->bones.size(), static_cast<size_t>(n));
+    EXPECT_EQ(many->bones[n - 1]->parent, many->bones[n - 2]);
+    EXPECT_EQ(many->slots[0]->boneData, many->bones[n - 1]);
+    EXPECT_EQ(many->ikConstraints[0]->target, many->bones[0]);
+    ASSERT_EQ(many->animations.size(), 1u);
+    const spAnimation* a = many->animations[0];
+    ASSERT_EQ(a->timelines.size(), static_cast<size_t>(2 * n + 2));
+    const spTimeline* events = a->timelines.back();
+    ASSERT_EQ(events->events.size(), static_cast<size_t>(n));
+    EXPECT_EQ(events->events[0]->data->intValue, n - 1);
+    EXPECT_EQ(events->events[n - 1]->data->intValue, 0);
+    spSkeletonData_dispose(many);
 }
 
 TEST_F(SpineRuntimeTest, MissingAtlasPageOrSkeletonFailWithALogLine) {

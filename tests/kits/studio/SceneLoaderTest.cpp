@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
 #include "editor-support/studio/ComExtensionData.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Button.h"
@@ -226,6 +226,17 @@ TEST_F(SceneLoaderTest, DamagedBuffersGiveNullAndOneLogLine) {
     for (int i = 0; i < CSLoader::kMaxTreeDepth + 1; ++i) t = tree(deep, "Node", {}, {t});
     const Data tooDeep = finish(deep, t);
 
+    // An entry listed twice would be built twice; a chain of such levels
+    // names 2^19 nodes from a few hundred bytes.
+    Builder sharedOnce;
+    TreeOffset twice = tree(sharedOnce, "Node", nodeOptions(sharedOnce, "leaf"));
+    const Data sharedChild =
+        finish(sharedOnce, tree(sharedOnce, "Node", nodeOptions(sharedOnce, "root"), {twice, twice}));
+    Builder doubling;
+    TreeOffset d = tree(doubling, "Node", nodeOptions(doubling, "leaf"));
+    for (int i = 0; i < 18; ++i) d = tree(doubling, "Node", {}, {d, d});
+    const Data doubled = finish(doubling, d);
+
     struct Case {
         const char* what;
         std::string bytes;
@@ -237,6 +248,10 @@ TEST_F(SceneLoaderTest, DamagedBuffersGiveNullAndOneLogLine) {
          std::string(reinterpret_cast<const char*>(wrongType.getBytes()), static_cast<size_t>(wrongType.getSize()))},
         {"too deep",
          std::string(reinterpret_cast<const char*>(tooDeep.getBytes()), static_cast<size_t>(tooDeep.getSize()))},
+        {"shared child", std::string(reinterpret_cast<const char*>(sharedChild.getBytes()),
+                                     static_cast<size_t>(sharedChild.getSize()))},
+        {"doubling levels",
+         std::string(reinterpret_cast<const char*>(doubled.getBytes()), static_cast<size_t>(doubled.getSize()))},
     };
     test::TempDir dir;
     for (const Case& c : cases) {
@@ -246,6 +261,19 @@ TEST_F(SceneLoaderTest, DamagedBuffersGiveNullAndOneLogLine) {
         ASSERT_EQ(log.lines().size(), 1u) << c.what;
         EXPECT_NE(log.lines()[0].find("bad.csb"), std::string::npos) << c.what;
     }
+
+    {
+        test::LogCapture log;
+        EXPECT_EQ(CSLoader::createNode(sharedChild), nullptr);
+        EXPECT_TRUE(log.contains("a node tree entry is the child of more than one parent"));
+    }
+    // The same tree with an entry of its own for each child loads.
+    Builder distinct;
+    TreeOffset a = tree(distinct, "Node", nodeOptions(distinct, "a"));
+    TreeOffset b = tree(distinct, "Node", nodeOptions(distinct, "b"));
+    Node* both = CSLoader::createNode(finish(distinct, tree(distinct, "Node", nodeOptions(distinct, "root"), {a, b})));
+    ASSERT_NE(both, nullptr);
+    EXPECT_EQ(both->getChildrenCount(), 2u);
 
     // The depth limit itself still loads.
     Builder edge;

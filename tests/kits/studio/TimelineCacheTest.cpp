@@ -10,6 +10,7 @@
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/timeline/ActionTimelineCache.h"
 #include "files/FileUtils.h"
 
@@ -199,6 +200,45 @@ TEST_F(TimelineCacheTest, TheLoaderBuildsFromBytesInMemory) {
     ActionTimeline* fromNothing = CSLoader::createTimeline(Data(), "empty.json");
     ASSERT_NE(fromNothing, nullptr);
     EXPECT_EQ(fromNothing->getDuration(), 0);
+}
+
+// `timelines` visibility timelines of `frames` frames each: every frame and
+// timeline a table of its own, or one frame and one timeline named over and
+// over by reference.
+std::string timelineCacheTestVisibility(int timelines, int frames, bool shared) {
+    flatbuffers::FlatBufferBuilder b;
+    auto oneFrame = [&b] { return CreateCSBFrameTable(b, 0, 0, 0, 0, 0, 0, CreateCSBBoolFrameTable(b)); };
+    auto oneTimeline = [&] {
+        std::vector<flatbuffers::Offset<CSBFrameTable>> list;
+        const auto sharedFrame = shared ? oneFrame() : flatbuffers::Offset<CSBFrameTable>();
+        for (int i = 0; i < frames; ++i) list.push_back(shared ? sharedFrame : oneFrame());
+        return CreateCSBTimelineTable(b, b.CreateString("VisibleForFrame"), 0, b.CreateVector(list));
+    };
+    std::vector<flatbuffers::Offset<CSBTimelineTable>> lines;
+    const auto sharedLine = shared ? oneTimeline() : flatbuffers::Offset<CSBTimelineTable>();
+    for (int i = 0; i < timelines; ++i) lines.push_back(shared ? sharedLine : oneTimeline());
+    const auto action = CreateCSBNodeActionTable(b, 10, 1.0f, b.CreateVector(lines));
+    b.Finish(CreateCSBRootTable(b, 0, 0, 0, 0, action,
+                                b.CreateVector(std::vector<flatbuffers::Offset<CSBAnimationInfoTable>>())));
+    return std::string(reinterpret_cast<const char*>(b.GetBufferPointer()), b.GetSize());
+}
+
+// A frame named by reference is built once per reference: 40,000 frames
+// from under 2 KB must be refused, the same count of tables of their own
+// still loads.
+TEST_F(TimelineCacheTest, FramesSharedByReferenceAreRefused) {
+    const std::string shared = timelineCacheTestVisibility(200, 200, true);
+    ASSERT_LT(shared.size(), 2048u);
+    {
+        test::LogCapture logs;
+        EXPECT_EQ(cache->createActionFromBuffer(dataOf(shared), "shared.csb"), nullptr);
+        EXPECT_TRUE(logs.contains("shared.csb cannot be loaded: not a scene buffer"));
+    }
+    ActionTimeline* action =
+        cache->createActionFromBuffer(dataOf(timelineCacheTestVisibility(20, 20, false)), "own.csb");
+    ASSERT_NE(action, nullptr);
+    ASSERT_EQ(action->getTimelines().size(), 20u);
+    EXPECT_EQ(action->getTimelines().at(19)->getFrames().size(), 20u);
 }
 
 TEST_F(TimelineCacheTest, DamagedBuffersGiveNullALogLineAndNoCacheEntry) {

@@ -2,6 +2,7 @@
 
 #include <flatbuffers/flatbuffers.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -68,6 +69,13 @@ constexpr unsigned kVerifierDepth = 2 * CSLoader::kMaxTreeDepth + 16;
 // Far above what the depth limit and any real file reach, so a crafted file
 // cannot make the verifier walk forever through shared sub-tables.
 constexpr unsigned kVerifierTables = 1000000;
+
+// A table takes at least four bytes of the buffer, and a load verifies an
+// entry's options more than once (as bytes, by its reader, by the readers
+// of its bases): four visits a table are more than any real file needs.
+// More mean tables shared by reference, which a small file could ask for
+// to make the load many times larger than itself.
+unsigned verifierTables(size_t size) { return static_cast<unsigned>(std::min<size_t>(kVerifierTables, size + 64)); }
 
 }  // namespace csloader
 
@@ -224,12 +232,16 @@ Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, size_t size, const st
     // so a reader registered between loads is seen by the next one.
     if (_loadsRunning++ == 0) registerBuiltInReaders();
     Node* node = nullptr;
-    flatbuffers::Verifier verifier(bytes, size, csloader::kVerifierDepth, csloader::kVerifierTables);
+    flatbuffers::Verifier verifier(bytes, size, csloader::kVerifierDepth, csloader::verifierTables(size));
     std::string why;
     if (!verifier.VerifyBuffer<CSBRootTable>(nullptr)) {
         why = "not a scene buffer";
     } else {
+        std::unordered_set<const void*> seen;
+        std::unordered_set<const void*>* outer = _treesSeen;
+        _treesSeen = &seen;
         verifyTree(verifier, flatbuffers::GetRoot<CSBRootTable>(bytes)->nodeTree(), 0, simulator, why);
+        _treesSeen = outer;
     }
     if (!why.empty()) {
         log("CSLoader: %s cannot be loaded: %s", source.c_str(), why.c_str());
@@ -296,6 +308,10 @@ bool CSLoader::verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTabl
         why = "the node tree is nested deeper than " + std::to_string(kMaxTreeDepth) + " levels";
         return false;
     }
+    if (_treesSeen && !_treesSeen->insert(tree).second) {
+        why = "a node tree entry is the child of more than one parent";
+        return false;
+    }
     studio::NodeReaderProtocol* reader = nullptr;
     if (csloader::isProjectNode(tree))
         reader = studio::ProjectNodeReader::getInstance();
@@ -320,7 +336,13 @@ bool CSLoader::verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTabl
 
 bool CSLoader::verifyNodeTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* nodeTree) const {
     std::string why;
-    if (verifyTree(verifier, nodeTree, 0, false, why)) return true;
+    // Outside a load the tree is checked on its own.
+    std::unordered_set<const void*> seen;
+    std::unordered_set<const void*>* outer = _treesSeen;
+    if (!outer) _treesSeen = &seen;
+    const bool ok = verifyTree(verifier, nodeTree, 0, false, why);
+    _treesSeen = outer;
+    if (ok) return true;
     log("CSLoader: a nested node tree is damaged: %s", why.c_str());
     return false;
 }

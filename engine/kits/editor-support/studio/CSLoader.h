@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Data.h"
@@ -173,6 +174,10 @@ private:
     studio::NodeReaderProtocol* cachedReader(const std::string& readerName) const;
     mutable std::unordered_map<std::string, studio::NodeReaderProtocol*> _readerCache;
     int _loadsRunning = 0;
+    // The entries met by the verification under way. Every entry has one
+    // parent: a table shared by several would be built once per path to it,
+    // and a few hundred bytes could name millions of nodes.
+    mutable std::unordered_set<const void*>* _treesSeen = nullptr;
 
     using NodeLoader = std::function<Node*(const rapidjson::Value&)>;
     using ComponentLoader = std::function<Component*(const rapidjson::Value&)>;

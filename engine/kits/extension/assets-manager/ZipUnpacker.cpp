@@ -6,8 +6,11 @@
 #include <unzip.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
+#include <map>
 #include <system_error>
 #include <vector>
 
@@ -89,6 +92,19 @@ bool copyEntry(unzFile zip, const std::string& target) {
     return ok;
 }
 
+// Records the bytes [start, end) of an entry's compressed data; false when
+// they overlap another entry's. Entries of the central directory may all
+// name the same data, so a package of a few kilobytes would unpack to
+// gigabytes: every entry must have data of its own.
+bool claimData(std::map<uint64_t, uint64_t>& spans, uint64_t start, uint64_t end) {
+    if (end <= start) end = start + 1;
+    auto next = spans.lower_bound(start);
+    if (next != spans.end() && next->first < end) return false;
+    if (next != spans.begin() && std::prev(next)->second > start) return false;
+    spans.emplace(start, end);
+    return true;
+}
+
 bool extractAll(unzFile zip, const std::string& staging, const std::string& zipPath) {
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
@@ -100,6 +116,7 @@ bool extractAll(unzFile zip, const std::string& staging, const std::string& zipP
         log("ZipUnpacker: %s has no readable first entry", zipPath.c_str());
         return false;
     }
+    std::map<uint64_t, uint64_t> spans;
     for (;;) {
         unz_file_info64 info{};
         char name[kNameBuffer] = {0};
@@ -126,6 +143,13 @@ bool extractAll(unzFile zip, const std::string& staging, const std::string& zipP
         if (!directory) {
             if (unzOpenCurrentFile(zip) != UNZ_OK) {
                 log("ZipUnpacker: %s: cannot open entry \"%s\"", zipPath.c_str(), name);
+                return false;
+            }
+            const uint64_t start = unzGetCurrentFileZStreamPos64(zip);
+            const uint64_t length = info.compressed_size;
+            if (!claimData(spans, start, length > UINT64_MAX - start ? UINT64_MAX : start + length)) {
+                log("ZipUnpacker: %s: entry \"%s\" shares its data with another entry", zipPath.c_str(), name);
+                unzCloseCurrentFile(zip);
                 return false;
             }
             if (!copyEntry(zip, staging + entry)) {

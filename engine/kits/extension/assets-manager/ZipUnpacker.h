@@ -2,8 +2,10 @@
 // The one archive unpacker of both hot updaters. An update package comes
 // from the network, so no entry may land outside the folder it is unpacked
 // into: names that are absolute, climb with "..", hold a backslash or an
-// embedded NUL are refused, as are link entries and paths that would pass
-// through a link already on disk. Every entry's CRC is checked. The
+// embedded NUL are refused, as are link entries, paths that would pass
+// through a link already on disk, and entries whose compressed data
+// overlaps another's (one small body named many times would unpack to
+// many times the package). Every entry's CRC is checked. The
 // archive is unpacked into a staging folder beside it and moved into place
 // only when all of it read cleanly, so a failure leaves the destination as
 // it was. Safe on any thread: it touches only the file system.

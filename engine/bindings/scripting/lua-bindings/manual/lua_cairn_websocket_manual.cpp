@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "core/CCArray.h"
 #include "core/CCString.h"
 #include "core/ScriptSupport.h"
@@ -18,9 +19,7 @@
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
-#include "scripting/lua-bindings/manual/LuaValue.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 namespace lua_cairn_websocket_manual {
@@ -53,10 +52,16 @@ public:
         const int length = static_cast<int>(data.length);
         if (data.isBinary) {
             if (handler < 1 || !data.bytes) return;
-            LuaValueArray bytes;
-            for (int i = 0; i < length; ++i)
-                bytes.push_back(LuaValue::intValue(static_cast<unsigned char>(data.bytes[i])));
-            stack->pushLuaValueArray(bytes);
+            // The table is made at its final size straight from the message:
+            // a list of one value a byte on the way would cost some fifty
+            // times the message, a whole frame's time for a large one.
+            lua_State* L = stack->getLuaState();
+            const unsigned char* bytes = reinterpret_cast<const unsigned char*>(data.bytes);
+            lua_createtable(L, length, 0);
+            for (int i = 0; i < length; ++i) {
+                lua_pushinteger(L, bytes[i]);
+                lua_rawseti(L, -2, i + 1);
+            }
             stack->executeFunctionByHandler(handler, 1);
         } else {
             stack->pushString(data.bytes ? data.bytes : "", data.bytes ? length : 0);

@@ -4,6 +4,7 @@
 #include <rapidjson/document.h>
 #include <tinyxml2.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -27,6 +28,12 @@ ActionTimelineCache* g_instance = nullptr;
 // included) is verified, so the limits are those of the scene loader.
 constexpr unsigned kVerifierDepth = 160;
 constexpr unsigned kVerifierTables = 1000000;
+
+// A table takes at least four bytes of the buffer, and the verification
+// visits each once; twice as many visits mean tables shared by reference
+// (one timeline or frame named many times), each visit a frame built: a
+// small file could ask for a million of them.
+unsigned verifierTables(size_t size) { return static_cast<unsigned>(std::min<size_t>(kVerifierTables, size / 2 + 64)); }
 
 std::string suffixOf(const std::string& fileName) {
     const size_t dot = fileName.rfind('.');
@@ -262,7 +269,7 @@ ActionTimeline* ActionTimelineCache::buildAction(const unsigned char* bytes, siz
         cairn::log("ActionTimelineCache: %s cannot be loaded: no data", source.c_str());
         return nullptr;
     }
-    flatbuffers::Verifier verifier(bytes, size, timeline_cache::kVerifierDepth, timeline_cache::kVerifierTables);
+    flatbuffers::Verifier verifier(bytes, size, timeline_cache::kVerifierDepth, timeline_cache::verifierTables(size));
     if (!verifier.VerifyBuffer<cairn::CSBRootTable>(nullptr)) {
         cairn::log("ActionTimelineCache: %s cannot be loaded: not a scene buffer", source.c_str());
         return nullptr;
