@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "LuaScenario.h"
 #include "BindingsTestSupport.h"
-#include "editor-support/studio/GUIReader.h"
+#include "LuaScenario.h"
+#include "TestSupport.h"
 #include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
-#include "TestSupport.h"
 #include "ui/Widget.h"
 
 namespace cairn {

@@ -6,12 +6,12 @@
 
 #include <string>
 
-#include "base/JsonDocument.h"
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
+#include "base/JsonDocument.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
-#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "editor-support/studio/readers/LayoutReader.h"
 #include "editor-support/studio/readers/ListViewReader.h"
 #include "editor-support/studio/readers/PageViewReader.h"

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "base/JsonDocument.h"
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
+#include "base/JsonDocument.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "ui/Text.h"

@@ -9,8 +9,8 @@
 
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "editor-support/studio/CSLoader.h"
-#include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "editor-support/studio/loaders/ActionTimelineCache.h"
+#include "editor-support/studio/loaders/CSLoader.h"
 #include "files/FileUtils.h"
 
 namespace cairn {

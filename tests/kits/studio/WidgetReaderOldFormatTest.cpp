@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "base/JsonDocument.h"
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
+#include "base/JsonDocument.h"
 #include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "ui/LayoutParameter.h"
 #include "ui/Widget.h"
 

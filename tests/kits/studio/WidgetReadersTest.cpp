@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "base/JsonDocument.h"
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
+#include "base/JsonDocument.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LocalizationManager.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "editor-support/studio/readers/ButtonReader.h"
 #include "editor-support/studio/readers/CheckBoxReader.h"
 #include "editor-support/studio/readers/ImageViewReader.h"

@@ -6,7 +6,7 @@
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/SerData.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace studio {
 

@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <new>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 

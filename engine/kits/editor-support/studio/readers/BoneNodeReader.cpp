@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/timeline/BoneNode.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 

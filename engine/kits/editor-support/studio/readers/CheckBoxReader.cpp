@@ -6,10 +6,10 @@
 #include <new>
 
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/CheckBox.h"
 

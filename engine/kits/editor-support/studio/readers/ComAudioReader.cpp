@@ -8,8 +8,8 @@
 
 #include "base/MathBase.h"
 #include "editor-support/studio/ComAudio.h"
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 
 namespace studio {

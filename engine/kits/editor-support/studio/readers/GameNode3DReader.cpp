@@ -6,11 +6,11 @@
 #include <new>
 #include <string>
 
-#include "scene2d/CameraBackgroundBrush.h"
-#include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/readers/ReaderResources.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 #include "files/FileUtils.h"
+#include "scene2d/CameraBackgroundBrush.h"
 #include "scene2d/Node.h"
 
 namespace studio {

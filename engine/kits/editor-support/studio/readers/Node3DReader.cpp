@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "scene2d/Node.h"
 

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "particles/ParticleSystemQuad.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 
 namespace studio {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "base/Log.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
-#include "editor-support/studio/GUIReader.h"
-#include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
+#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "files/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
 

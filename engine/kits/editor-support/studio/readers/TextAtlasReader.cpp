@@ -9,10 +9,10 @@
 
 #include "base/MathBase.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "ui/TextAtlas.h"

@@ -7,11 +7,11 @@
 #include <new>
 
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/LocalizationManager.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "text/Label.h"

@@ -1,16 +1,16 @@
 #include <cstring>
 
-#include "base/Log.h"
 #include "base/JsonDocument.h"
 #include "base/JsonParse.h"
+#include "base/Log.h"
 #include "base/ccUtils.h"
 #include "director/Director.h"
 #include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
-#include "editor-support/studio/WidgetPropertiesReader.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/loaders/WidgetPropertiesReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -27,8 +27,10 @@ bool named(CompactLoader* loader, stExpCompactNode* node, const char* name) {
 // A custom class's "customProperty" text as a document; text that does not
 // parse reads as an empty one.
 void parseCustom(cairn::JsonDocument& document, const char* text) {
-    if (text && *text) cairn::parseJson(document, text, std::strlen(text), "GUIReader: custom widget properties");
-    else document.SetNull();
+    if (text && *text)
+        cairn::parseJson(document, text, std::strlen(text), "GUIReader: custom widget properties");
+    else
+        document.SetNull();
 }
 
 }  // namespace widgetpropertiesreader0300

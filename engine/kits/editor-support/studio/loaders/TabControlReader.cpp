@@ -1,4 +1,4 @@
-#include "editor-support/studio/readers/TabControlReader.h"
+#include "editor-support/studio/loaders/TabControlReader.h"
 
 #include <tinyxml2.h>
 
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "editor-support/studio/CSLoader.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/ObjectFactory.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/loaders/CSLoader.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
 #include "editor-support/studio/readers/ReaderResources.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "files/FileUtils.h"
 #include "ui/Layout.h"
 #include "ui/TabControl.h"

@@ -1,4 +1,4 @@
-#include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/readers/NodeReader.h"
 
 #include <tinyxml2.h>
 
@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 #include "scene2d/Node.h"
 #include "ui/LayoutComponent.h"
 

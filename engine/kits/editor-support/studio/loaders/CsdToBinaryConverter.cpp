@@ -1,4 +1,4 @@
-#include "editor-support/studio/CsdToBinaryConverter.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
 
 #include <tinyxml2.h>
 
@@ -8,11 +8,10 @@
 #include <utility>
 
 #include "base/Log.h"
-#include "editor-support/studio/CSLoader.h"
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ObjectFactory.h"
-#include "editor-support/studio/SingleNodeReader.h"
+#include "editor-support/studio/loaders/CSLoader.h"
+#include "editor-support/studio/loaders/TabControlReader.h"
 #include "editor-support/studio/readers/ButtonReader.h"
 #include "editor-support/studio/readers/CheckBoxReader.h"
 #include "editor-support/studio/readers/ComAudioReader.h"
@@ -21,13 +20,14 @@
 #include "editor-support/studio/readers/LayoutReader.h"
 #include "editor-support/studio/readers/ListViewReader.h"
 #include "editor-support/studio/readers/LoadingBarReader.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ParticleReader.h"
 #include "editor-support/studio/readers/ProjectNodeReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/SingleNodeReader.h"
 #include "editor-support/studio/readers/SliderReader.h"
 #include "editor-support/studio/readers/SpriteReader.h"
-#include "editor-support/studio/readers/TabControlReader.h"
 #include "editor-support/studio/readers/TextAtlasReader.h"
 #include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"

@@ -1,4 +1,4 @@
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 #include <cstdlib>
 #include <new>
@@ -6,13 +6,13 @@
 
 #include "base/ccUtils.h"
 #include "director/Director.h"
-#include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/readers/NodeReader.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 #include "ui/LayoutParameter.h"
 #include "ui/Widget.h"
 

@@ -1,4 +1,4 @@
-#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,8 +12,7 @@
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
-#include "editor-support/studio/WidgetPropertiesReader.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/loaders/WidgetPropertiesReader.h"
 #include "editor-support/studio/readers/ButtonReader.h"
 #include "editor-support/studio/readers/CheckBoxReader.h"
 #include "editor-support/studio/readers/ImageViewReader.h"
@@ -27,6 +26,7 @@
 #include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/readers/TextReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "files/FileUtils.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
