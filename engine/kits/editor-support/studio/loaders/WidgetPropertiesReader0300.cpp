@@ -126,12 +126,12 @@ cairn::ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(CompactLoa
     float width = 0, height = 0;
     cairn::ui::Widget* widget = nullptr;
     int count = 0;
-    stExpCompactNode* children = WidgetReader::binaryChildren(loader, root, &count);
+    stExpCompactNode* children = CompactLoader::memberChildren(loader, root, &count);
     for (int i = 0; i < count; ++i) {
         stExpCompactNode* child = &children[i];
         if (named(loader, child, "textures")) {
             int sheets = 0;
-            stExpCompactNode* items = WidgetReader::binaryChildren(loader, child, &sheets);
+            stExpCompactNode* items = CompactLoader::memberChildren(loader, child, &sheets);
             for (int k = 0; k < sheets; ++k) {
                 const char* sheet = items[k].getValue(loader);
                 if (*sheet) cairn::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
@@ -168,7 +168,7 @@ cairn::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryTree(CompactLoade
     stExpCompactNode* optionsNode = nullptr;
     stExpCompactNode* childrenNode = nullptr;
     int count = 0;
-    stExpCompactNode* members = WidgetReader::binaryChildren(loader, node, &count);
+    stExpCompactNode* members = CompactLoader::memberChildren(loader, node, &count);
     for (int i = 0; i < count; ++i) {
         stExpCompactNode* member = &members[i];
         if (named(loader, member, "classname")) {
@@ -190,7 +190,7 @@ cairn::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryTree(CompactLoade
         applyAllBinaryProperties(base, widget, loader, optionsNode);
         std::string customText;
         int optionCount = 0;
-        stExpCompactNode* options = WidgetReader::binaryChildren(loader, optionsNode, &optionCount);
+        stExpCompactNode* options = CompactLoader::memberChildren(loader, optionsNode, &optionCount);
         for (int i = 0; i < optionCount; ++i) {
             if (named(loader, &options[i], "customProperty")) {
                 customText = options[i].getValue(loader);
@@ -204,7 +204,7 @@ cairn::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryTree(CompactLoade
 
     if (childrenNode && childrenNode->getType(loader) == 4) {
         int kids = 0;
-        stExpCompactNode* items = WidgetReader::binaryChildren(loader, childrenNode, &kids);
+        stExpCompactNode* items = CompactLoader::memberChildren(loader, childrenNode, &kids);
         for (int i = 0; i < kids; ++i) {
             if (items[i].getType(loader) != 3) continue;
             cairn::ui::Widget* child = widgetFromBinaryTree(loader, &items[i]);

@@ -9,7 +9,7 @@
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
-#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/CheckBox.h"
 
@@ -40,8 +40,8 @@ constexpr int kTextureCount = 5;
 }  // namespace checkboxreader
 
 int CheckBoxReader::resourceTypeFromCsd(const std::string& type) {
-    CsdToBinaryConverter* converter = CsdToBinaryConverter::getInstance();
-    return converter ? converter->resourceTypeFromCsd(type) : 1;
+    ReaderContext* context = ReaderContext::getInstance();
+    return context ? context->resourceTypeFromCsd(type) : 1;
 }
 
 flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
@@ -73,8 +73,8 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsFromCsd(cons
                     r.type = resourceTypeFromCsd(a->Value());
             }
             if (r.type == 1)
-                if (CsdToBinaryConverter* converter = CsdToBinaryConverter::getInstance())
-                    converter->appendPlist(builder->CreateString(r.plist));
+                if (ReaderContext* context = ReaderContext::getInstance())
+                    context->appendPlist(builder->CreateString(r.plist));
         }
     }
     flatbuffers::Offset<cairn::CSBResourceData> data[checkboxreader::kTextureCount];

@@ -11,7 +11,7 @@
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
-#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -109,15 +109,13 @@ bool LayoutReader::PanelCsd::readChild(const tinyxml2::XMLElement* e, flatbuffer
         if (const char* sy = e->Attribute("ScaleY")) y = static_cast<float>(std::atof(sy));
         vector = cairn::CSBVec2(x, y);
     } else if (std::strcmp(name, "FileData") == 0) {
-        CsdToBinaryConverter* converter = CsdToBinaryConverter::getInstance();
+        ReaderContext* context = ReaderContext::getInstance();
         // The type carries over to a later element without one.
         if (const char* p = e->Attribute("Path")) path = p;
         const char* elementPlist = e->Attribute("Plist");
         if (elementPlist) plist = elementPlist;
-        if (const char* type = e->Attribute("Type"))
-            resourceType = converter ? converter->resourceTypeFromCsd(type) : 1;
-        if (resourceType == 1 && converter)
-            converter->appendPlist(builder->CreateString(elementPlist ? elementPlist : ""));
+        if (const char* type = e->Attribute("Type")) resourceType = context ? context->resourceTypeFromCsd(type) : 1;
+        if (resourceType == 1 && context) context->appendPlist(builder->CreateString(elementPlist ? elementPlist : ""));
     } else {
         return false;
     }
@@ -294,7 +292,7 @@ void LayoutReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
             // Its members are taken by position: an object short of the
             // three (path, plist, type) sets no image.
             int members = 0;
-            binaryChildren(loader, child, &members);
+            CompactLoader::memberChildren(loader, child, &members);
             if (members < 3) return;
             const int type = intFromString(binaryChildValue(loader, child, 2));
             if (type != 0 && type != 1) return;

@@ -12,7 +12,7 @@
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
-#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "ui/TextAtlas.h"
@@ -96,8 +96,9 @@ void TextAtlasReader::applyJsonProperties(cairn::ui::Widget* widget, const rapid
     JsonDictHelper* dict = JsonDictHelper::getInstance();
     const rapidjson::Value& data = dict->getSubValue(options, "charMapFileData");
     if (dict->getIntValue(data, "resourceType") == 0) {
-        GUIReader* gui = GUIReader::getInstance();
-        const std::string path = (gui ? gui->getFilePath() : std::string()) + dict->getStringValue(data, "path", "");
+        ReaderContext* context = ReaderContext::getInstance();
+        const std::string path =
+            (context ? context->getFilePath() : std::string()) + dict->getStringValue(data, "path", "");
         atlas->setProperty(dict->getStringValue(options, "stringValue", "12345678"), path,
                            dict->getIntValue(options, "itemWidth", 24), dict->getIntValue(options, "itemHeight", 32),
                            dict->getStringValue(options, "startCharMap", ""));

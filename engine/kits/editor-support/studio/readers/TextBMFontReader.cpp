@@ -10,7 +10,7 @@
 #include "editor-support/studio/LocalizationManager.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
-#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "text/FontAtlasCache.h"
@@ -82,11 +82,11 @@ void TextBMFontReader::applyJsonProperties(cairn::ui::Widget* widget, const rapi
     if (!label) return;
     WidgetReader::applyJsonProperties(widget, options);
     JsonDictHelper* dict = JsonDictHelper::getInstance();
-    GUIReader* gui = GUIReader::getInstance();
+    ReaderContext* context = ReaderContext::getInstance();
     const rapidjson::Value& data = dict->getSubValue(options, "fileNameData");
     const char* path = dict->getStringValue(data, "path");
     if (dict->getIntValue(data, "resourceType", 0) == 0 && path && *path)
-        label->setFntFile((gui ? gui->getFilePath() : std::string()) + path);
+        label->setFntFile((context ? context->getFilePath() : std::string()) + path);
     label->setString(dict->getStringValue(options, "text", "Text Label"));
     applyJsonColorProperties(widget, options);
 }

@@ -12,7 +12,6 @@
 #include "editor-support/studio/LocalizationManager.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
-#include "editor-support/studio/loaders/GUIReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "ui/Text.h"
