@@ -94,9 +94,9 @@ flatbuffers::Offset<flatbuffers::Table> TabHeaderReader::buildOptionsFromCsd(con
 
 void TabHeaderReader::applyOptions(Node* node, const flatbuffers::Table* table) {
     using tabcontrolreader::loadHeaderImage;
-    auto* header = dynamic_cast<ui::TabHeader*>(node);
-    if (!header || !table) return;
-    const auto* options = optionsOf(table);
+    ui::TabHeader* header = nullptr;
+    const auto* options = optionsFor(table, node, &header);
+    if (!options) return;
     header->setTitleFontSize(static_cast<float>(studio::readerresources::fontSize(options->fontSize())));
     header->setTitleText(studio::readerresources::text(options->titleText()));
     // A colour a damaged table left out reads as the converter's white.
@@ -217,9 +217,9 @@ bool TabControlReader::verifyOptions(flatbuffers::Verifier& verifier, const flat
 }
 
 void TabControlReader::applyOptions(Node* node, const flatbuffers::Table* table) {
-    auto* control = dynamic_cast<ui::TabControl*>(node);
-    if (!control || !table) return;
-    const auto* options = optionsOf(table);
+    ui::TabControl* control = nullptr;
+    const auto* options = optionsFor(table, node, &control);
+    if (!options) return;
     control->ignoreHeadersTextureSize(options->ignoreHeaderTextureSize());
     control->setHeaderDockPlace(options->headerPlace());
     control->setHeaderWidth(static_cast<float>(options->headerWidth()));

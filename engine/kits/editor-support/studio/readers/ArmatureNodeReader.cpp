@@ -73,9 +73,9 @@ flatbuffers::Offset<flatbuffers::Table> ArmatureNodeReader::buildOptionsFromCsd(
 }
 
 void ArmatureNodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* armature = dynamic_cast<studio::Armature*>(node);
-    if (!armature || !table) return;
-    const auto* options = optionsOf(table);
+    studio::Armature* armature = nullptr;
+    const auto* options = optionsFor(table, node, &armature);
+    if (!options) return;
     const std::string path = options->fileData() ? studio::readerresources::text(options->fileData()->path()) : "";
     cairn::FileUtils* files = cairn::FileUtils::getInstance();
     if (path.empty() || !files->isFileExist(path)) return;

@@ -87,9 +87,9 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsFromCsd(cons
 }
 
 void CheckBoxReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* box = dynamic_cast<cairn::ui::CheckBox*>(node);
-    if (!box || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::CheckBox* box = nullptr;
+    const auto* options = optionsFor(table, node, &box);
+    if (!options) return;
     // A missing table loads nothing, as a missing file does.
     auto load = [box](const cairn::CSBResourceData* resource, checkboxreader::Load loader) {
         std::string name;
@@ -104,8 +104,7 @@ void CheckBoxReader::applyOptions(cairn::Node* node, const flatbuffers::Table* t
     box->setSelected(options->selectedState());
     box->setBright(options->displaystate());
     box->setEnabled(options->displaystate());
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(box, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
 }

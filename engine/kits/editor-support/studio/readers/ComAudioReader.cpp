@@ -47,8 +47,8 @@ flatbuffers::Offset<flatbuffers::Table> ComAudioReader::buildOptionsFromCsd(cons
 }
 
 void ComAudioReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     if (NodeReader* base = NodeReader::getInstance())
         base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
 }

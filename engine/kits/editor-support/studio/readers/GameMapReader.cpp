@@ -65,8 +65,8 @@ flatbuffers::Offset<flatbuffers::Table> GameMapReader::buildOptionsFromCsd(const
 }
 
 void GameMapReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     if (NodeReader* base = NodeReader::getInstance())
         base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
 }

@@ -96,8 +96,8 @@ flatbuffers::Offset<flatbuffers::Table> GameNode3DReader::buildOptionsFromCsd(co
 }
 
 void GameNode3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     node->setName(readerresources::text(options->name()));
     // Each root starts afresh: a root without a sky box leaves its cameras
     // none from an earlier scene.

@@ -156,8 +156,7 @@ const cairn::CSBNodeOptionsTable* LayoutReader::applyPanelOptions(cairn::ui::Lay
     cairn::ui::Widget::TextureResType kind = cairn::ui::Widget::TextureResType::LOCAL;
     if (readerresources::resolve(options->backGroundImageData(), false, &path, &kind))
         layout->setBackGroundImage(path, kind);
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (const cairn::CSBColor* color = widgetOptions->color())
         layout->setColor(cairn::Color3B(color->r(), color->g(), color->b()));
     layout->setOpacity(widgetOptions->alpha());
@@ -167,10 +166,9 @@ const cairn::CSBNodeOptionsTable* LayoutReader::applyPanelOptions(cairn::ui::Lay
 void LayoutReader::applyPanelSize(cairn::ui::Layout* layout, const cairn::CSBPanelOptionsTable* options,
                                   const cairn::CSBNodeOptionsTable* widgetOptions) {
     if (options->backGroundScale9Enabled()) {
-        const cairn::CSBCapInsets insets =
-            options->capInsets() ? *options->capInsets() : cairn::CSBCapInsets(0, 0, 0, 0);
+        const cairn::CSBCapInsets insets = readerresources::capInsetsOf(options);
         layout->setBackGroundImageCapInsets(cairn::Rect(insets.x(), insets.y(), insets.width(), insets.height()));
-        const cairn::CSBSize size = options->scale9Size() ? *options->scale9Size() : cairn::CSBSize(0, 0);
+        const cairn::CSBSize size = readerresources::scale9SizeOf(options);
         layout->setContentSize(cairn::Size(size.width(), size.height()));
     } else if (!layout->isIgnoreContentAdaptWithSize()) {
         const cairn::CSBSize size = widgetOptions->size() ? *widgetOptions->size() : cairn::CSBSize(0, 0);
@@ -179,9 +177,9 @@ void LayoutReader::applyPanelSize(cairn::ui::Layout* layout, const cairn::CSBPan
 }
 
 void LayoutReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* layout = dynamic_cast<cairn::ui::Layout*>(node);
-    if (!layout || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::Layout* layout = nullptr;
+    const auto* options = optionsFor(table, node, &layout);
+    if (!options) return;
     const cairn::CSBNodeOptionsTable* widgetOptions = applyPanelOptions(layout, options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(layout, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));

@@ -24,8 +24,8 @@ bool NodeReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffer
 }
 
 void NodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     // A field the converter always writes may still be missing from a
     // hand-made file: it reads as the converter's start value.
     const cairn::CSBVec2 zero(0, 0);

@@ -24,8 +24,8 @@ flatbuffers::Offset<flatbuffers::Table> ParticleReader::buildOptionsFromCsd(cons
 }
 
 void ParticleReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     auto* particles = dynamic_cast<cairn::ParticleSystemQuad*>(node);
     if (particles && options->blendFunc())
         particles->setBlendFunc(cairn::BlendFunc{static_cast<unsigned>(options->blendFunc()->src()),

@@ -25,8 +25,8 @@ flatbuffers::Offset<flatbuffers::Table> SpriteReader::buildOptionsFromCsd(const 
 }
 
 void SpriteReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     const cairn::CSBNodeOptionsTable* nodeOptions = options->nodeOptions();
     if (NodeReader* base = NodeReader::getInstance())
         base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(nodeOptions));

@@ -63,9 +63,9 @@ flatbuffers::Offset<flatbuffers::Table> TextAtlasReader::buildOptionsFromCsd(con
 
 void TextAtlasReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using readerresources::text;
-    auto* atlas = dynamic_cast<cairn::ui::TextAtlas*>(node);
-    if (!atlas || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::TextAtlas* atlas = nullptr;
+    const auto* options = optionsFor(table, node, &atlas);
+    if (!options) return;
     const cairn::CSBResourceData* map = options->charMapFileData();
     if (map && map->resourceType() == 0) {
         const std::string path = text(map->path());
@@ -75,8 +75,7 @@ void TextAtlasReader::applyOptions(cairn::Node* node, const flatbuffers::Table* 
             atlas->setProperty(value, path, options->itemWidth(), options->itemHeight(), text(options->startCharMap()));
         }
     }
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(atlas, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
     atlas->ignoreContentAdaptWithSize(true);

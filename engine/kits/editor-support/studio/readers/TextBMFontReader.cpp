@@ -47,9 +47,9 @@ flatbuffers::Offset<flatbuffers::Table> TextBMFontReader::buildOptionsFromCsd(co
 
 void TextBMFontReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using readerresources::text;
-    auto* label = dynamic_cast<cairn::ui::TextBMFont*>(node);
-    if (!label || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::TextBMFont* label = nullptr;
+    const auto* options = optionsFor(table, node, &label);
+    if (!options) return;
     const cairn::CSBResourceData* font = options->fileNameData();
     if (font && font->resourceType() == 0) {
         const std::string path = text(font->path());
@@ -63,8 +63,7 @@ void TextBMFontReader::applyOptions(cairn::Node* node, const flatbuffers::Table*
         if (ILocalizationManager* manager = currentLocalizationManager()) value = manager->getLocalizedText(value);
     }
     label->setString(value);
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(label, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
     label->ignoreContentAdaptWithSize(true);

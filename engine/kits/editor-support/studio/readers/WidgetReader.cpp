@@ -421,9 +421,9 @@ bool WidgetReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuff
 }
 
 void WidgetReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* widget = dynamic_cast<cairn::ui::Widget*>(node);
-    if (!widget || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::Widget* widget = nullptr;
+    const auto* options = optionsFor(table, node, &widget);
+    if (!options) return;
     const cairn::CSBVec2 zero(0, 0);
     const cairn::CSBVec2 one(1, 1);
     const cairn::CSBVec2& position = options->position() ? *options->position() : zero;
