@@ -1,8 +1,9 @@
 #pragma once
 // Loads the UI files of the older editor format (JSON, or its compact
-// binary tree) and keeps the state their readers share: the directory of
-// the file being read, the files' design sizes and the parsers of custom
-// widget classes. Main thread only.
+// binary tree) and keeps the state their readers share: the files' design
+// sizes, the parsers of custom widget classes, and (in
+// readers/ReaderContext.h, where the readers take it) the directory of the
+// file being read. Main thread only.
 #include <rapidjson/document.h>
 
 #include <map>
@@ -39,8 +40,7 @@ public:
     cairn::ui::Widget* widgetFromJsonFile(const char* fileName);
     cairn::ui::Widget* widgetFromBinaryFile(const char* fileName);
 
-    // The directory of the file being read; the readers take it from
-    // readers/ReaderContext.h, where it is kept.
+    // The directory of the file being read.
     void setFilePath(const std::string& path);
     const std::string& getFilePath() const;
 
