@@ -12,14 +12,14 @@
 
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/ObjectFactory.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "files/FileUtils.h"
-#include "view/GLView.h"
 #include "platform/GL.h"
 #include "ui/Layout.h"
 #include "ui/Widget.h"
+#include "view/GLView.h"
 
 using namespace cairn;
 

@@ -4,8 +4,12 @@
 Usage: check_includes.py PROJECT_ROOT [--allow-loops-in TIER]...
 
 Fails (exit 1) when
-  - the folders of one tier (engine/<tier>/<folder>/) include each other
-    round a loop, listing each loop with the include lines that close it;
+  - the folders of one tier include each other round a loop, listing each
+    loop with the include lines that close it. The folders are those
+    engine/CMakeLists.txt lists for each tier (set(tier_<tier> ...)), at
+    whatever depth: editor-support/studio and editor-support/studio/readers
+    are two folders, and a file belongs to the deepest listed folder that
+    holds it;
   - an engine file includes by a path that climbs ("../"): the tiers'
     include roots are what keeps an upward include from compiling, and a
     climbing path goes round them.
@@ -36,9 +40,32 @@ def engine_files(engine):
     return out
 
 
-def folder_of(rel):
-    parts = rel.split('/')
-    return '/'.join(parts[:2]) if len(parts) > 2 else None
+TIER_LIST = re.compile(r'^\s*set\(\s*tier_(\w+)\s+([^)]*)\)', re.M)
+
+
+def listed_folders(engine):
+    """Each tier's folders from engine/CMakeLists.txt, as paths from engine/."""
+    with open(os.path.join(engine, 'CMakeLists.txt'), encoding='utf-8') as f:
+        text = re.sub(r'#.*', '', f.read())
+    folders = set()
+    for m in TIER_LIST.finditer(text):
+        folders.update(f'{m.group(1)}/{d}' for d in m.group(2).split())
+    return folders
+
+
+def folder_finder(folders):
+    def folder_of(rel):
+        parts = rel.split('/')[:-1]
+        if len(parts) < 2:
+            return None  # a tier's root holds no folder's files
+        for n in range(len(parts), 1, -1):
+            candidate = '/'.join(parts[:n])
+            if candidate in folders:
+                return candidate
+        # A folder the build does not list still takes part in the graph.
+        return '/'.join(parts)
+
+    return folder_of
 
 
 def strongly_connected(graph):
@@ -85,6 +112,11 @@ def main():
     engine = os.path.join(args[0], 'engine')
     tiers = sorted(d for d in os.listdir(engine) if os.path.isdir(os.path.join(engine, d)))
     files = engine_files(engine)
+    folders = listed_folders(engine)
+    if not folders:
+        print('engine/CMakeLists.txt lists no tier folders (set(tier_<tier> ...))')
+        return 1
+    folder_of = folder_finder(folders)
     known = set(files)
     problems = []
     graph = collections.defaultdict(set)

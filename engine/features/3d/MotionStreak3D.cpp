@@ -188,43 +188,10 @@ void MotionStreak3D::update(float delta) {
     // Without storage (made by "new" and never initialised) there is nothing
     // to record into.
     if (!_startingPositionInitialized || _maxPoints == 0) return;
-    const float step = delta * _fadeDelta;
-
-    unsigned int removed = 0;
-    for (unsigned int i = 0; i < _pointCount; ++i) {
-        _pointStates[i] -= step;
-        if (_pointStates[i] <= 0.0f) {
-            ++removed;
-            continue;
-        }
-        const unsigned int j = i - removed;
-        if (removed > 0) {
-            _pointStates[j] = _pointStates[i];
-            _pointPositions[j] = _pointPositions[i];
-            _vertices[j * 2] = _vertices[i * 2];
-            _vertices[j * 2 + 1] = _vertices[i * 2 + 1];
-            for (int c = 0; c < 3; ++c) {
-                _vertexColors[j * 8 + c] = _vertexColors[i * 8 + c];
-                _vertexColors[j * 8 + 4 + c] = _vertexColors[i * 8 + 4 + c];
-            }
-        }
-        const GLubyte alpha = static_cast<GLubyte>(saturatingCast<int>(_pointStates[j] * 255.0f));
-        _vertexColors[j * 8 + 3] = alpha;
-        _vertexColors[j * 8 + 7] = alpha;
-    }
-    _pointCount -= removed;
-
-    bool append;
-    if (_pointCount >= _maxPoints) {
-        append = false;
-    } else if (_pointCount == 0) {
-        append = true;
-    } else {
-        const bool nearNewest = _pointPositions[_pointCount - 1].distanceSquared(_streakPosition) < _minSegmentSquared;
-        const bool nearSecond = _pointCount >= 2 && _pointPositions[_pointCount - 2].distanceSquared(_streakPosition) <
-                                                        _minSegmentSquared * 2.0f;
-        append = !(nearNewest || nearSecond);
-    }
+    _pointCount = motionstreak::agePoints(delta * _fadeDelta, _pointCount, _pointStates, _pointPositions, _vertices,
+                                          _vertexColors);
+    const bool append =
+        motionstreak::takesPoint(_pointPositions, _pointCount, _maxPoints, _streakPosition, _minSegmentSquared);
 
     if (append) {
         const unsigned int n = _pointCount;

@@ -250,48 +250,9 @@ void MotionStreak::reset() { _nuPoints = 0; }
 
 void MotionStreak::update(float delta) {
     if (!_startingPositionInitialized) return;
-    delta *= _fadeDelta;
-
-    unsigned int newIdx, newIdx2, i, i2;
-    unsigned int mov = 0;
-    for (i = 0; i < _nuPoints; i++) {
-        _pointState[i] -= delta;
-        if (_pointState[i] <= 0) {
-            mov++;
-        } else {
-            newIdx = i - mov;
-            if (mov > 0) {
-                _pointState[newIdx] = _pointState[i];
-                _pointVertexes[newIdx] = _pointVertexes[i];
-                i2 = i * 2;
-                newIdx2 = newIdx * 2;
-                _vertices[newIdx2] = _vertices[i2];
-                _vertices[newIdx2 + 1] = _vertices[i2 + 1];
-                i2 *= 4;
-                newIdx2 *= 4;
-                for (int c = 0; c < 3; ++c) {
-                    _colorPointer[newIdx2 + c] = _colorPointer[i2 + c];
-                    _colorPointer[newIdx2 + 4 + c] = _colorPointer[i2 + 4 + c];
-                }
-            } else {
-                newIdx2 = newIdx * 8;
-            }
-            const GLubyte op = saturatingCast<GLubyte>(_pointState[newIdx] * 255.0f);
-            _colorPointer[newIdx2 + 3] = op;
-            _colorPointer[newIdx2 + 7] = op;
-        }
-    }
-    _nuPoints -= mov;
-
-    bool appendNewPoint = true;
-    if (_nuPoints >= _maxPoints) {
-        appendNewPoint = false;
-    } else if (_nuPoints > 0) {
-        const bool a1 = _pointVertexes[_nuPoints - 1].getDistanceSq(_positionR) < _minSeg;
-        const bool a2 =
-            (_nuPoints == 1) ? false : (_pointVertexes[_nuPoints - 2].getDistanceSq(_positionR) < (_minSeg * 2.0f));
-        if (a1 || a2) appendNewPoint = false;
-    }
+    _nuPoints =
+        motionstreak::agePoints(delta * _fadeDelta, _nuPoints, _pointState, _pointVertexes, _vertices, _colorPointer);
+    const bool appendNewPoint = motionstreak::takesPoint(_pointVertexes, _nuPoints, _maxPoints, _positionR, _minSeg);
 
     if (appendNewPoint) {
         _pointVertexes[_nuPoints] = _positionR;

@@ -4,7 +4,9 @@
 // textured triangle strip whose alpha falls from head to tail. Setting the
 // node's position moves the head only; the node stays at its parent's origin.
 
+#include "base/MathBase.h"
 #include "base/Types.h"
+#include "base/Vec3.h"
 #include "core/Protocols.h"
 #include "platform/GL.h"
 #include "renderer/CustomCommand.h"
@@ -29,6 +31,52 @@ void tintPoints(GLubyte* colors, unsigned int points, const Color3B& color);
 // A point just added is fully opaque.
 void colorNewPoint(GLubyte* colors, unsigned int index, const Color3B& color);
 void spreadTexCoords(Tex2F* texCoords, unsigned int points);
+
+inline float distanceSquared(const Vec2& a, const Vec2& b) { return a.getDistanceSq(b); }
+inline float distanceSquared(const Vec3& a, const Vec3& b) { return a.distanceSquared(b); }
+
+// Ages the first `count` points by `step` and drops those that have faded
+// out; the others move up in order with their two vertices and colours, and
+// their alpha follows their state. Answers how many are left.
+template <typename Point>
+unsigned int agePoints(float step, unsigned int count, float* states, Point* positions, Point* vertices,
+                       GLubyte* colors) {
+    unsigned int removed = 0;
+    for (unsigned int i = 0; i < count; ++i) {
+        states[i] -= step;
+        if (states[i] <= 0.0f) {
+            ++removed;
+            continue;
+        }
+        const unsigned int j = i - removed;
+        if (removed > 0) {
+            states[j] = states[i];
+            positions[j] = positions[i];
+            vertices[j * 2] = vertices[i * 2];
+            vertices[j * 2 + 1] = vertices[i * 2 + 1];
+            for (int c = 0; c < 3; ++c) {
+                colors[j * 8 + c] = colors[i * 8 + c];
+                colors[j * 8 + 4 + c] = colors[i * 8 + 4 + c];
+            }
+        }
+        const GLubyte alpha = saturatingCast<GLubyte>(states[j] * 255.0f);
+        colors[j * 8 + 3] = alpha;
+        colors[j * 8 + 7] = alpha;
+    }
+    return count - removed;
+}
+
+// Whether the head becomes a new point: not when the storage is full, nor
+// within the minimum segment of the newest point, nor within twice that
+// (both squared) of the one before it.
+template <typename Point>
+bool takesPoint(const Point* positions, unsigned int count, unsigned int maxPoints, const Point& head,
+                float minSegmentSquared) {
+    if (count >= maxPoints) return false;
+    if (count == 0) return true;
+    if (distanceSquared(positions[count - 1], head) < minSegmentSquared) return false;
+    return count < 2 || !(distanceSquared(positions[count - 2], head) < minSegmentSquared * 2.0f);
+}
 }  // namespace motionstreak
 
 class MotionStreak : public Node, public TextureProtocol {

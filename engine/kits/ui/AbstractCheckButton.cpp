@@ -1,43 +1,13 @@
 #include "ui/AbstractCheckButton.h"
 
-#include "base/Log.h"
 #include "renderer/GLProgramState.h"
 #include "scene2d/Sprite.h"
-#include "scene2d/SpriteFrameCache.h"
+#include "ui/WidgetTextures.h"
 
 namespace cairn {
 namespace ui {
 
 namespace abstractcheckbutton {
-
-// Loads one image into a renderer. A frame name the sprite-frame cache does
-// not know leaves an empty sprite rather than the previous picture: the
-// sprite's frame setter would keep whatever it showed before.
-void loadInto(Sprite* renderer, const std::string& name, Widget::TextureResType type) {
-    switch (type) {
-        case Widget::TextureResType::LOCAL:
-            renderer->setTexture(name);
-            break;
-        case Widget::TextureResType::PLIST:
-            if (!name.empty() && SpriteFrameCache::getInstance()->getSpriteFrameByName(name)) {
-                renderer->setSpriteFrame(name);
-                break;
-            }
-            if (!name.empty()) log("CheckButton: no sprite frame named %s", name.c_str());
-            renderer->setTexture(static_cast<Texture2D*>(nullptr));
-            renderer->setTextureRect(Rect::ZERO, false, Size::ZERO);
-            break;
-        default:
-            break;
-    }
-}
-
-RenderFileInfo fileInfo(Widget::TextureResType type, const std::string& file) {
-    RenderFileInfo info;
-    info.type = static_cast<int>(type);
-    info.file = file;
-    return info;
-}
 
 void setNormalLook(const Widget* w, Sprite* renderer) {
     renderer->setGLProgramState(w->getNormalGLProgramState(renderer->getTexture()));
@@ -104,7 +74,7 @@ void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, T
     if (!_backGroundBoxRenderer) return;
     _backGroundFileName = backGround;
     _backGroundTexType = type;
-    abstractcheckbutton::loadInto(_backGroundBoxRenderer, backGround, type);
+    loadWidgetTexture(_backGroundBoxRenderer, backGround, type);
     reapplyColorAndOpacity();
     _backGroundBoxRendererAdaptDirty = true;
     fitContentSizeToRenderer(_backGroundBoxRenderer->getContentSize());
@@ -123,7 +93,7 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backG
     _backGroundSelectedFileName = backGroundSelected;
     _backGroundSelectedTexType = texType;
     _isBackgroundSelectedTextureLoaded = !backGroundSelected.empty();
-    abstractcheckbutton::loadInto(_backGroundSelectedBoxRenderer, backGroundSelected, texType);
+    loadWidgetTexture(_backGroundSelectedBoxRenderer, backGroundSelected, texType);
     reapplyColorAndOpacity();
     _backGroundSelectedBoxRendererAdaptDirty = true;
 }
@@ -132,7 +102,7 @@ void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, Textur
     if (!_backGroundBoxRenderer) return;
     _frontCrossFileName = cross;
     _frontCrossTexType = texType;
-    abstractcheckbutton::loadInto(_frontCrossRenderer, cross, texType);
+    loadWidgetTexture(_frontCrossRenderer, cross, texType);
     reapplyColorAndOpacity();
     _frontCrossRendererAdaptDirty = true;
 }
@@ -142,7 +112,7 @@ void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backG
     _backGroundDisabledFileName = backGroundDisabled;
     _backGroundDisabledTexType = texType;
     _isBackgroundDisabledTextureLoaded = !backGroundDisabled.empty();
-    abstractcheckbutton::loadInto(_backGroundBoxDisabledRenderer, backGroundDisabled, texType);
+    loadWidgetTexture(_backGroundBoxDisabledRenderer, backGroundDisabled, texType);
     reapplyColorAndOpacity();
     _backGroundBoxDisabledRendererAdaptDirty = true;
 }
@@ -152,7 +122,7 @@ void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& front
     _frontCrossDisabledFileName = frontCrossDisabled;
     _frontCrossDisabledTexType = texType;
     _isFrontCrossDisabledTextureLoaded = !frontCrossDisabled.empty();
-    abstractcheckbutton::loadInto(_frontCrossDisabledRenderer, frontCrossDisabled, texType);
+    loadWidgetTexture(_frontCrossDisabledRenderer, frontCrossDisabled, texType);
     reapplyColorAndOpacity();
     _frontCrossDisabledRendererAdaptDirty = true;
 }
@@ -165,23 +135,23 @@ void AbstractCheckButton::setSelected(bool selected) {
 }
 
 RenderFileInfo AbstractCheckButton::getBackNormalFile() const {
-    return abstractcheckbutton::fileInfo(_backGroundTexType, _backGroundFileName);
+    return widgetTextureInfo(_backGroundTexType, _backGroundFileName);
 }
 
 RenderFileInfo AbstractCheckButton::getBackPressedFile() const {
-    return abstractcheckbutton::fileInfo(_backGroundSelectedTexType, _backGroundSelectedFileName);
+    return widgetTextureInfo(_backGroundSelectedTexType, _backGroundSelectedFileName);
 }
 
 RenderFileInfo AbstractCheckButton::getBackDisabledFile() const {
-    return abstractcheckbutton::fileInfo(_backGroundDisabledTexType, _backGroundDisabledFileName);
+    return widgetTextureInfo(_backGroundDisabledTexType, _backGroundDisabledFileName);
 }
 
 RenderFileInfo AbstractCheckButton::getCrossNormalFile() const {
-    return abstractcheckbutton::fileInfo(_frontCrossTexType, _frontCrossFileName);
+    return widgetTextureInfo(_frontCrossTexType, _frontCrossFileName);
 }
 
 RenderFileInfo AbstractCheckButton::getCrossDisabledFile() const {
-    return abstractcheckbutton::fileInfo(_frontCrossDisabledTexType, _frontCrossDisabledFileName);
+    return widgetTextureInfo(_frontCrossDisabledTexType, _frontCrossDisabledFileName);
 }
 
 Node* AbstractCheckButton::getVirtualRenderer() { return _backGroundBoxRenderer; }

@@ -5,38 +5,19 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "core/Touch.h"
 #include "renderer/GLProgramState.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Sprite.h"
 #include "ui/Helper.h"
 #include "ui/Scale9Sprite.h"
-#include "base/MathBase.h"
+#include "ui/WidgetTextures.h"
 
 namespace cairn {
 namespace ui {
 
 namespace slider {
-
-void loadInto(Sprite* renderer, const std::string& name, Widget::TextureResType type) {
-    switch (type) {
-        case Widget::TextureResType::LOCAL:
-            renderer->setTexture(name);
-            break;
-        case Widget::TextureResType::PLIST:
-            renderer->setSpriteFrame(name);
-            break;
-        default:
-            break;
-    }
-}
-
-RenderFileInfo fileInfo(Widget::TextureResType type, const std::string& file) {
-    RenderFileInfo info;
-    info.type = static_cast<int>(type);
-    info.file = file;
-    return info;
-}
 
 bool screenPointIn(const Node* node, const Vec2& pt, const Camera* camera) {
     const Size& s = node->getContentSize();
@@ -102,7 +83,7 @@ void Slider::loadBarTexture(const std::string& fileName, TextureResType resType)
     if (fileName.empty())
         _barRenderer->resetRender();
     else
-        slider::loadInto(_barRenderer, fileName, resType);
+        loadWidgetTexture(_barRenderer, fileName, resType);
     if (!_ignoreSize && _customSize.equals(Size::ZERO)) _customSize = _barRenderer->getContentSize();
     applyBarTexture();
 }
@@ -124,7 +105,7 @@ void Slider::loadProgressBarTexture(const std::string& fileName, TextureResType 
     if (fileName.empty())
         _progressBarRenderer->resetRender();
     else
-        slider::loadInto(_progressBarRenderer, fileName, resType);
+        loadWidgetTexture(_progressBarRenderer, fileName, resType);
     applyProgressBarTexture();
 }
 
@@ -151,7 +132,7 @@ void Slider::loadSlidBallTextureNormal(const std::string& normal, TextureResType
     if (normal.empty())
         _slidBallNormalRenderer->init();
     else
-        slider::loadInto(_slidBallNormalRenderer, normal, resType);
+        loadWidgetTexture(_slidBallNormalRenderer, normal, resType);
     reapplyColorAndOpacity();
 }
 
@@ -163,7 +144,7 @@ void Slider::loadSlidBallTexturePressed(const std::string& pressed, TextureResTy
     if (pressed.empty())
         _slidBallPressedRenderer->init();
     else
-        slider::loadInto(_slidBallPressedRenderer, pressed, resType);
+        loadWidgetTexture(_slidBallPressedRenderer, pressed, resType);
     reapplyColorAndOpacity();
 }
 
@@ -175,7 +156,7 @@ void Slider::loadSlidBallTextureDisabled(const std::string& disabled, TextureRes
     if (disabled.empty())
         _slidBallDisabledRenderer->init();
     else
-        slider::loadInto(_slidBallDisabledRenderer, disabled, resType);
+        loadWidgetTexture(_slidBallDisabledRenderer, disabled, resType);
     reapplyColorAndOpacity();
 }
 
@@ -417,20 +398,22 @@ Size Slider::getVirtualRendererSize() const { return _barRenderer ? _barRenderer
 
 // ---- files and clone --------------------------------------------------------
 
-RenderFileInfo Slider::getBackFile() const { return slider::fileInfo(_barTexType, _textureFile); }
+RenderFileInfo Slider::getBackFile() const { return widgetTextureInfo(_barTexType, _textureFile); }
 
 RenderFileInfo Slider::getProgressBarFile() const {
-    return slider::fileInfo(_progressBarTexType, _progressBarTextureFile);
+    return widgetTextureInfo(_progressBarTexType, _progressBarTextureFile);
 }
 
-RenderFileInfo Slider::getBallNormalFile() const { return slider::fileInfo(_ballNTexType, _slidBallNormalTextureFile); }
+RenderFileInfo Slider::getBallNormalFile() const {
+    return widgetTextureInfo(_ballNTexType, _slidBallNormalTextureFile);
+}
 
 RenderFileInfo Slider::getBallPressedFile() const {
-    return slider::fileInfo(_ballPTexType, _slidBallPressedTextureFile);
+    return widgetTextureInfo(_ballPTexType, _slidBallPressedTextureFile);
 }
 
 RenderFileInfo Slider::getBallDisabledFile() const {
-    return slider::fileInfo(_ballDTexType, _slidBallDisabledTextureFile);
+    return widgetTextureInfo(_ballDTexType, _slidBallDisabledTextureFile);
 }
 
 void Slider::copySpecialProperties(Widget* widget) {

@@ -1,6 +1,6 @@
 // The Lua-to-native bridge: error codes, argument and result conversions,
 // function ids and calls of script globals. What a script alone can check
-// is in tests/bindings/services/bridge.lua; the tests here read what reached the
+// is in tests/app/services/bridge.lua; the tests here read what reached the
 // native side.
 #include <stdexcept>
 

@@ -59,7 +59,7 @@ CAIRN_LUA_SCENARIOS(ActionScriptTest, "lua-bindings/actions.lua");
 // The copy of a Lua call-function action gets a handler of its own for the
 // same function; an action without one is not copied.
 TEST_F(ActionScriptTest, LuaCallFuncCloneTakesItsOwnHandler) {
-    ASSERT_EQ(run("made = cc.CallFunc:create(function() end)"), "");
+    run("made = cc.CallFunc:create(function() end)");
     lua_getglobal(L, "made");
     auto* action = static_cast<LuaCallFunc*>(tolua_tousertype(L, -1, nullptr));
     lua_pop(L, 1);
@@ -81,7 +81,7 @@ TEST_F(ActionScriptTest, LuaCallFuncCloneTakesItsOwnHandler) {
 // A script that steps the manager from inside the manager's own pass is
 // ignored; the outer pass finishes as if it had not been called.
 TEST_F(ActionScriptTest, NestedManagerUpdateIsIgnored) {
-    ASSERT_EQ(run(R"(
+    run(R"(
         local scene = cc.Scene:create()
         cc.Director:getInstance():runWithScene(scene)
         node = cc.Node:create()
@@ -90,8 +90,7 @@ TEST_F(ActionScriptTest, NestedManagerUpdateIsIgnored) {
         local seq = cc.Sequence:new()
         seq:init({cc.CallFunc:create(function() manager:update(1) end), cc.MoveBy:create(1, {x = 8, y = 0})})
         node:runAction(seq)
-    )"),
-              "");
+    )");
     for (int i = 0; i < 8; ++i) director->mainLoop(0.25f);
     EXPECT_EQ(eval("", "node:getPositionX()"), "8");
 }
@@ -99,7 +98,7 @@ TEST_F(ActionScriptTest, NestedManagerUpdateIsIgnored) {
 // A node grid whose target leads back to itself draws it once, not without
 // end, and it is never its own target.
 TEST_F(ActionScriptTest, NodeGridTargetCycleIsVisitedOnce) {
-    ASSERT_EQ(run(R"(
+    run(R"(
         local scene = cc.Scene:create()
         cc.Director:getInstance():runWithScene(scene)
         grid = cc.NodeGrid:create()
@@ -108,8 +107,7 @@ TEST_F(ActionScriptTest, NodeGridTargetCycleIsVisitedOnce) {
         scene:addChild(holder)
         grid:setTarget(holder)
         grid:setTarget(grid)
-    )"),
-              "");
+    )");
     director->mainLoop(0.25f);
     director->mainLoop(0.25f);
     lua_getglobal(L, "grid");
@@ -125,14 +123,13 @@ TEST_F(ActionScriptTest, NodeGridTargetCycleIsVisitedOnce) {
 // Changing a grid's size rebuilds its mesh, so drawing and reuse walk
 // arrays of the size they are given.
 TEST_F(ActionScriptTest, GridSizeChangeRebuildsTheMesh) {
-    ASSERT_EQ(run(R"(
+    run(R"(
         g = cc.Grid3D:create({width = 2, height = 2})
         g:setGridSize({width = 6, height = 5})
         g:setReuseGrid(1)
         g:reuse()
         g:blit()
-    )"),
-              "");
+    )");
     lua_getglobal(L, "g");
     auto* grid = static_cast<Grid3D*>(tolua_tousertype(L, -1, nullptr));
     lua_pop(L, 1);

@@ -29,7 +29,7 @@ protected:
         BindingsTest::SetUp();
         register_audioengine_module(L);
         _tone = test::fixturePath("audio/tone1k_300ms.wav");
-        ASSERT_EQ(run("FIXTURE = '" + _tone + "'"), "");
+        run("FIXTURE = '" + _tone + "'");
         // pumpUntil(fn): runs frames until fn() is true (true) or 10 s pass
         // (false); pumpFor(seconds): for what must not happen.
         test::setLuaPumpUntil(L, "pumpUntil",
@@ -71,7 +71,7 @@ CAIRN_LUA_SCENARIOS(AudioEngineScriptTest, "lua-bindings/audio_engine.lua");
 
 TEST_F(AudioEngineScriptTest, APlayedToneReportsItsStatesFinishesOnceAndIsHeard) {
     const int handlersBefore = functionHandlers();
-    ASSERT_EQ(run(R"(
+    run(R"(
         local E = ccexp.AudioEngine
         id = E:play2d(FIXTURE)
         states = {E:getState(id)}
@@ -83,8 +83,7 @@ TEST_F(AudioEngineScriptTest, APlayedToneReportsItsStatesFinishesOnceAndIsHeard)
             if s ~= states[#states] then states[#states + 1] = s end
             return #calls > 0
         end
-    )"),
-              "");
+    )");
     EXPECT_EQ(eval("", "id"), "0");
     ASSERT_TRUE(pumpScript());
     audiotest::pumpFor(0.2);

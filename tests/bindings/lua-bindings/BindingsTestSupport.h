@@ -54,8 +54,10 @@ protected:
         gl::install(_oldTable);
     }
 
-    // Snippets for the cases that need C++ on both sides (LuaScenario.h).
-    std::string run(const std::string& code) { return test::runLua(L, code); }
+    // Snippets for the cases that need C++ on both sides (LuaScenario.h):
+    // run must succeed; errorOf answers the error text ("" when none).
+    void run(const std::string& code) { ASSERT_EQ(test::runLua(L, code), ""); }
+    std::string errorOf(const std::string& code) { return test::runLua(L, code); }
     std::string eval(const std::string& setup, const std::string& expr) { return test::evalLua(L, setup, expr); }
 
     Director* director = nullptr;

@@ -27,11 +27,10 @@ protected:
         FileUtils* files = FileUtils::getInstance();
         savedSearchPaths = files->getSearchPaths();
         files->addSearchPath(test::fixturePath("builder") + "/", true);
-        ASSERT_EQ(run("m = cc.CCBAnimationManager:new()\n"
-                      "r = cc.CCBReader:new()\n"
-                      "p = cc.CCBProxy:create()\n"
-                      "lr = p:createCCBReader()\n"),
-                  "");
+        run("m = cc.CCBAnimationManager:new()\n"
+            "r = cc.CCBReader:new()\n"
+            "p = cc.CCBProxy:create()\n"
+            "lr = p:createCCBReader()\n");
     }
     void TearDown() override {
         FileUtils::getInstance()->setSearchPaths(savedSearchPaths);
@@ -56,9 +55,8 @@ CAIRN_LUA_SCENARIOS(BuilderBindingsTest, "lua-bindings/builder.lua");
 
 TEST_F(BuilderBindingsTest, ProxyOwnsTheDocumentUnlessTold) {
     // The owner's outlets reach the reader only when there is an owner.
-    ASSERT_EQ(run("r1 = p:createCCBReader() root1 = p:readCCBFromFile('nodes', r1)\n"
-                  "r2 = p:createCCBReader() root2 = p:readCCBFromFile('nodes', r2, false)"),
-              "");
+    run("r1 = p:createCCBReader() root1 = p:readCCBFromFile('nodes', r1)\n"
+        "r2 = p:createCCBReader() root2 = p:readCCBFromFile('nodes', r2, false)");
     auto* r1 = global<scenebuilder::CCBReader>("r1");
     auto* r2 = global<scenebuilder::CCBReader>("r2");
     auto* proxy = global<CCBProxy>("p");
@@ -72,13 +70,12 @@ TEST_F(BuilderBindingsTest, ProxyOwnsTheDocumentUnlessTold) {
 
 TEST_F(BuilderBindingsTest, SetCallbackRegistersByKind) {
     using Kind = ScriptHandlerMgr::HandlerType;
-    ASSERT_EQ(run("taps = 0\n"
-                  "button = p:readCCBFromFile('button', p:createCCBReader())\n"
-                  "p:setCallback(button, function() taps = taps + 1 end, 5)\n"
-                  "item = cc.MenuItemFont:create('go')\n"
-                  "p:setCallback(item, function() end, 5)\n"
-                  "p:setCallback(r, function() end)"),
-              "");
+    run("taps = 0\n"
+        "button = p:readCCBFromFile('button', p:createCCBReader())\n"
+        "p:setCallback(button, function() taps = taps + 1 end, 5)\n"
+        "item = cc.MenuItemFont:create('go')\n"
+        "p:setCallback(item, function() end, 5)\n"
+        "p:setCallback(r, function() end)");
     auto* control = global<extension::Control>("button");
     auto* item = global<Ref>("item");
     ASSERT_NE(control, nullptr);
@@ -96,10 +93,9 @@ TEST_F(BuilderBindingsTest, SetCallbackRegistersByKind) {
     const std::string refs = "(function() local n = 0 for _ in pairs(debug.getregistry()['" TOLUA_REFID_FUNCTION_MAPPING
                              "']) do n = n + 1 end return n end)()";
     const std::string before = eval("", refs);
-    EXPECT_EQ(run("p:setCallback(cc.Node:create(), function() end, 5)\n"
-                  "p:setCallback(button, function() end, 0)\n"
-                  "p:setCallback(m, function() end)"),
-              "");
+    run("p:setCallback(cc.Node:create(), function() end, 5)\n"
+        "p:setCallback(button, function() end, 0)\n"
+        "p:setCallback(m, function() end)");
     EXPECT_EQ(eval("", refs), before);
 
     // A tap: touch down, then up inside; only the first is wired.
@@ -111,21 +107,19 @@ TEST_F(BuilderBindingsTest, SetCallbackRegistersByKind) {
 TEST_F(BuilderBindingsTest, SequencesMoveNodesAndCallLuaAtTheirKeyframes) {
     // A script-controlled document: its "1:onTap" keyframe at 0.5 s calls
     // the action set for it; a foreign object set there stores nothing.
-    ASSERT_EQ(run("hits = 0\n"
-                  "sr = p:createCCBReader() sr:retain()\n"
-                  "doc = p:readCCBFromFile('script', sr)\n"
-                  "sm = sr:getActionManager()\n"
-                  "sm:setCallFuncForLuaCallbackNamed(cc.Node:create(), '2:onEnd')\n"
-                  "sm:setCallFuncForLuaCallbackNamed(cc.CallFunc:create(function() hits = hits + 1 end), '1:onTap')\n"
-                  "kr = p:createCCBReader() kr:retain()\n"
-                  "sprite = p:readCCBFromFile('keyframes', kr)\n"
-                  "scene = cc.Scene:create() scene:addChild(doc) scene:addChild(sprite)\n"
-                  "cc.Director:getInstance():runWithScene(scene)"),
-              "");
+    run("hits = 0\n"
+        "sr = p:createCCBReader() sr:retain()\n"
+        "doc = p:readCCBFromFile('script', sr)\n"
+        "sm = sr:getActionManager()\n"
+        "sm:setCallFuncForLuaCallbackNamed(cc.Node:create(), '2:onEnd')\n"
+        "sm:setCallFuncForLuaCallbackNamed(cc.CallFunc:create(function() hits = hits + 1 end), '1:onTap')\n"
+        "kr = p:createCCBReader() kr:retain()\n"
+        "sprite = p:readCCBFromFile('keyframes', kr)\n"
+        "scene = cc.Scene:create() scene:addChild(doc) scene:addChild(sprite)\n"
+        "cc.Director:getInstance():runWithScene(scene)");
     frames(1, 1.0f / 60);
-    ASSERT_EQ(run("sm:runAnimationsForSequenceNamed('intro')\n"
-                  "kr:getActionManager():runAnimationsForSequenceNamed('move')"),
-              "");
+    run("sm:runAnimationsForSequenceNamed('intro')\n"
+        "kr:getActionManager():runAnimationsForSequenceNamed('move')");
     EXPECT_EQ(eval("", "sm:getRunningSequenceName()"), "intro");
     auto* sprite = global<Node>("sprite");
     ASSERT_NE(sprite, nullptr);
@@ -141,7 +135,7 @@ TEST_F(BuilderBindingsTest, SequencesMoveNodesAndCallLuaAtTheirKeyframes) {
     EXPECT_FLOAT_EQ(sprite->getPositionX(), 5);
     EXPECT_FLOAT_EQ(sprite->getPositionY(), 6);
     EXPECT_EQ(eval("", "hits"), "1");
-    EXPECT_EQ(run("sr:release() kr:release()"), "");
+    run("sr:release() kr:release()");
 }
 
 }  // namespace

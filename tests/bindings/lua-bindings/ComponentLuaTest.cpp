@@ -29,14 +29,14 @@ protected:
                               "  getOwner = function() return 'replaced' end,\n"
                               "}\n"));
         // b.luac holds bytecode, dumped from the same kind of table.
-        ASSERT_EQ(run("calls, entered = {}, {}\n"
-                      "local f = loadstring(\"return { update = function(self, dt) calls[#calls + 1] = 'b ' .. dt end, "
-                      "hello = function(self) return 'b' end }\")\n"
-                      "local out = io.open('" +
-                      dir.file("b.luac") +
-                      "', 'wb') out:write(string.dump(f)) out:close()\n"
-                      "dir = '" + dir.path() + "'"),
-                  "");
+        run("calls, entered = {}, {}\n"
+            "local f = loadstring(\"return { update = function(self, dt) calls[#calls + 1] = 'b ' .. dt end, "
+            "hello = function(self) return 'b' end }\")\n"
+            "local out = io.open('" +
+            dir.file("b.luac") +
+            "', 'wb') out:write(string.dump(f)) out:close()\n"
+            "dir = '" +
+            dir.path() + "'");
         ASSERT_TRUE(dir.write("number.lua", "return 5\n"));
         ASSERT_TRUE(dir.write("raises.lua", "error('from the script')\n"));
         ASSERT_TRUE(dir.write("broken.lua", "return {\n"));

@@ -25,8 +25,8 @@ protected:
         p.height = 8;
         p.rgba.assign(8 * 8 * 4, 200);
         ASSERT_TRUE(test::writePng(dir.file("img.png"), p));
-        ASSERT_EQ(run("dir = '" + dir.path() + "'"), "");
-        ASSERT_EQ(run("fixtures = '" + std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/'"), "");
+        run("dir = '" + dir.path() + "'");
+        run("fixtures = '" + std::string(CAIRN_SOURCE_DIR) + "/tests/fixtures/'");
     }
     test::TempDir dir;
 };

@@ -12,7 +12,7 @@ class DeprecatedBindingsTest : public BindingsTest {
 protected:
     void SetUp() override {
         BindingsTest::SetUp();
-        ASSERT_EQ(run("fnt = '" + test::fixturePath("fonts") + "/text_lf.fnt'"), "");
+        run("fnt = '" + test::fixturePath("fonts") + "/text_lf.fnt'");
         test::setLuaFunction(L, "matrixTop", [](lua_State* S) {
             const Mat4 top = Director::getInstance()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
             lua_createtable(S, 16, 0);

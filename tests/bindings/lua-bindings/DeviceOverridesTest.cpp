@@ -11,7 +11,7 @@ namespace {
 using DeviceOverridesTest = BindingsTest;
 
 TEST_F(DeviceOverridesTest, ActiveTouchesAsAnArray) {
-    ASSERT_EQ(run("view = cc.Director:getInstance():getOpenGLView()"), "");
+    run("view = cc.Director:getInstance():getOpenGLView()");
     EXPECT_EQ(eval("", "#view:getAllTouches() .. type(view:getAllTouches())"), "0table");
 
     intptr_t ids[2] = {7, 9};
@@ -21,7 +21,8 @@ TEST_F(DeviceOverridesTest, ActiveTouchesAsAnArray) {
     EXPECT_EQ(eval("local t = view:getAllTouches()", "#t .. tolua.type(t[1]) .. tolua.type(t[2])"), "2cc.Touchcc.Touch");
     director->getOpenGLView()->handleTouchesEnd(2, ids, xs, ys);
     EXPECT_EQ(eval("", "#view:getAllTouches()"), "0");
-    EXPECT_EQ(run("view:getAllTouches(1)"), "cc.GLView:getAllTouches has wrong number of arguments: 1, was expecting 0 \n");
+    EXPECT_EQ(errorOf("view:getAllTouches(1)"),
+              "cc.GLView:getAllTouches has wrong number of arguments: 1, was expecting 0 \n");
 }
 
 }  // namespace

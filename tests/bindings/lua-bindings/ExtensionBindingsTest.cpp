@@ -23,17 +23,16 @@ protected:
         files->addSearchPath(test::fixturePath("controls") + "/", true);
         // Sprites of the fixtures, and a table view fed by Lua: 20 rows of
         // 10 x 30 in a 100 x 100 view.
-        ASSERT_EQ(run("function spr(name) return cc.Sprite:create(name) end\n"
-                      "function feed(t, rows)\n"
-                      "  t:registerScriptHandler(function() return rows end, 8)\n"
-                      "  t:registerScriptHandler(function() return 10, 30 end, 6)\n"
-                      "  t:registerScriptHandler(function(tv, i)\n"
-                      "    local c = tv:dequeueCell() or cc.TableViewCell:new()\n"
-                      "    return c\n"
-                      "  end, 7)\n"
-                      "end\n"
-                      "size = {width = 100, height = 100}\n"),
-                  "");
+        run("function spr(name) return cc.Sprite:create(name) end\n"
+            "function feed(t, rows)\n"
+            "  t:registerScriptHandler(function() return rows end, 8)\n"
+            "  t:registerScriptHandler(function() return 10, 30 end, 6)\n"
+            "  t:registerScriptHandler(function(tv, i)\n"
+            "    local c = tv:dequeueCell() or cc.TableViewCell:new()\n"
+            "    return c\n"
+            "  end, 7)\n"
+            "end\n"
+            "size = {width = 100, height = 100}\n");
     }
     void TearDown() override {
         FileUtils::getInstance()->setSearchPaths(savedSearchPaths);

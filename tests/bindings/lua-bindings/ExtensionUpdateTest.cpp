@@ -33,9 +33,8 @@ protected:
         std::filesystem::create_directories(data.path() + "legacy");
         BindingsTest::SetUp();
         lua_module_register(L);
-        ASSERT_EQ(run("storage = '" + data.path() + "hot/'\nlegacyStorage = '" + data.path() + "legacy/'\n" +
-                      "fixtures = '" + updatetest::fixtures() + "'\n"),
-                  "");
+        run("storage = '" + data.path() + "hot/'\nlegacyStorage = '" + data.path() + "legacy/'\n" + "fixtures = '" +
+            updatetest::fixtures() + "'\n");
         // serve(dir), fault(path, kind), url(path): the server's controls;
         // drainPool() lets the autoreleased objects go.
         test::setLuaFunction(L, "serve", [](lua_State* S) {

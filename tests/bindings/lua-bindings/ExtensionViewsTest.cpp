@@ -19,14 +19,13 @@ protected:
         BindingsTest::SetUp();
         _savedSearchPaths = FileUtils::getInstance()->getSearchPaths();
         lua_module_register(L);
-        ASSERT_EQ(run("dir = '" + test::fixturePath("controls") + "'"), "");
+        run("dir = '" + test::fixturePath("controls") + "'");
         // The demo's panel, with its sheet and images.
         const std::string demo = std::string(CAIRN_SOURCE_DIR) + "/examples/demo/";
         FileUtils::getInstance()->addSearchPath(demo);
-        ASSERT_EQ(run("package.path = '" + demo +
-                      "src/?.lua;' .. package.path\n"
-                      "cc.SpriteFrameCache:getInstance():addSpriteFrames('res/sheet.plist')"),
-                  "");
+        run("package.path = '" + demo +
+            "src/?.lua;' .. package.path\n"
+            "cc.SpriteFrameCache:getInstance():addSpriteFrames('res/sheet.plist')");
         // touch(phase, id, x, y): "began", "moved" or "ended" at a point in
         // scene coordinates (the view's y runs downwards).
         test::setLuaFunction(L, "touch", [this](lua_State* S) {

@@ -34,7 +34,7 @@ using DirectCallTest = BindingsTest;
 CAIRN_LUA_SCENARIOS(DirectCallTest, "lua-bindings/direct_calls.lua");
 
 TEST_F(FamilyTest, DirectorFontSwitches) {
-    ASSERT_EQ(run(kObjects), "");
+    run(kObjects);
     EXPECT_EQ(eval("",
                    "tostring(director:getUseSystemFont()) .. director:getUseBMFFilter() .. "
                    "director:getTTFFontSzie()"),
@@ -64,7 +64,8 @@ TEST_F(FamilyTest, NodeConstructorsRunNoInitAndOwnLikeCreate) {
     for (const char* c : classes) {
         const std::string lua = std::string("cc.") + c;
         const std::string t = std::to_string(++tag);
-        ASSERT_EQ(run("kept = " + lua + ":new(); lost = " + lua + ":new(); parent:addChild(kept, 0, " + t + ")"), "")
+        ASSERT_EQ(errorOf("kept = " + lua + ":new(); lost = " + lua + ":new(); parent:addChild(kept, 0, " + t + ")"),
+                  "")
             << c;
         EXPECT_EQ(eval("", "tolua.type(kept) .. ' ' .. tolua.type(lost)"), lua + " " + lua);
         // One userdata per object, whichever way it reaches Lua.
@@ -74,14 +75,14 @@ TEST_F(FamilyTest, NodeConstructorsRunNoInitAndOwnLikeCreate) {
         // Autoreleased: only the pool owned the unparented one, and its
         // userdata is emptied when it goes.
         PoolManager::getInstance()->getCurrentPool()->clear();
-        EXPECT_EQ(run("lost:getTag()"), "invalid 'cobj' in function 'lua_cairn_Node_getTag' - KwoCrash") << c;
+        EXPECT_EQ(errorOf("lost:getTag()"), "invalid 'cobj' in function 'lua_cairn_Node_getTag' - KwoCrash") << c;
         EXPECT_EQ(eval("", "kept:getTag()"), t) << c;
     }
     EXPECT_EQ(eval("", "cc.DrawNode:new(3):getLineWidth() .. cc.DrawNode:new():getLineWidth()"), "32");
-    EXPECT_EQ(run("cc.DrawNode:new({})"), invalid("lua_cairn_DrawNode_constructor"));
-    EXPECT_EQ(run("cc.DrawNode:new(1, 2)"), member("cc.DrawNode:DrawNode", 2, 0));
-    EXPECT_EQ(run("cc.Node:new(1)"), member("cc.Node:Node", 1, 0));
-    EXPECT_EQ(run("cc.Scene:new({})"), member("cc.Scene:Scene", 1, 0));
+    EXPECT_EQ(errorOf("cc.DrawNode:new({})"), invalid("lua_cairn_DrawNode_constructor"));
+    EXPECT_EQ(errorOf("cc.DrawNode:new(1, 2)"), member("cc.DrawNode:DrawNode", 2, 0));
+    EXPECT_EQ(errorOf("cc.Node:new(1)"), member("cc.Node:Node", 1, 0));
+    EXPECT_EQ(errorOf("cc.Scene:new({})"), member("cc.Scene:Scene", 1, 0));
     // The objects made without init are visited and drawn with the rest.
     director->runWithScene(scene);
     scene->release();
@@ -136,7 +137,7 @@ TEST_F(FamilyTest, PushesFollowTheExactRegisteredClass) {
 }
 
 TEST_F(FamilyTest, ObjectArraysTakeOnlyObjectsOfTheirClass) {
-    ASSERT_EQ(run(kObjects), "");
+    run(kObjects);
     auto convert = [&](const char* table, Vector<Node*>* out) {
         luaL_dostring(L, (std::string("return ") + table).c_str());
         bool ok = bindings::toObjectVector(L, lua_gettop(L), out, "cc.Node");
@@ -176,7 +177,7 @@ TEST_F(FamilyTest, RegistrationRecordsBothTypeMapsAndMayRepeat) {
         }
     };
     check();
-    ASSERT_EQ(run("node = cc.Node:create(); node:setTag(4)"), "");
+    run("node = cc.Node:create(); node:setTag(4)");
     // Opening the module again overwrites the entries with the same values;
     // existing objects keep working.
     register_all_cairn(L);

@@ -30,7 +30,7 @@ protected:
 CAIRN_LUA_SCENARIOS(HostileScriptTest, "lua-bindings/hostile.lua");
 
 TEST_F(HostileScriptTest, BindingsThatRunHandlersKeepTheirOwnStack) {
-    ASSERT_EQ(run(R"(
+    run(R"(
         director = cc.Director:getInstance()
         d = director:getEventDispatcher()
         seen = {}
@@ -39,16 +39,14 @@ TEST_F(HostileScriptTest, BindingsThatRunHandlersKeepTheirOwnStack) {
         end), 1)
         scene = cc.Scene:create()
         director:runWithScene(scene)
-    )"),
-              "");
+    )");
     frame();
-    ASSERT_EQ(run(R"(
+    run(R"(
         node = cc.Node:create()
         node:registerScriptHandler(function(what) seen[#seen + 1] = what end)
         scene:addChild(node)
         seen = {}
-    )"),
-              "");
+    )");
     struct Case {
         const char* expr;
         const char* expected;
@@ -66,7 +64,7 @@ TEST_F(HostileScriptTest, BindingsThatRunHandlersKeepTheirOwnStack) {
     // A handler that runs while a script's values lie below its arguments
     // takes only its arguments.
     LuaStack* stack = engine->getLuaStack();
-    ASSERT_EQ(run("function twice(x) return x * 2 end"), "");
+    run("function twice(x) return x * 2 end");
     lua_getglobal(L, "twice");
     int handler = toluafix_ref_function(L, -1, 0);
     lua_settop(L, 0);
@@ -93,25 +91,25 @@ TEST_F(HostileScriptTest, MatrixStacksRefuseBadIndexesAndCounts) {
         "d:popMatrix(0)",
         "d:popMatrix(2)",
     };
-    ASSERT_EQ(run("d = cc.Director:getInstance()"), "");
-    for (const char* code : refused) EXPECT_EQ(run(code), "") << code;
+    run("d = cc.Director:getInstance()");
+    for (const char* code : refused) EXPECT_EQ(errorOf(code), "") << code;
     EXPECT_TRUE(logs.contains("Director:"));
     EXPECT_EQ(director->getProjectionMatrixStackSize(), 1u);
 
     const char* const absurd[] = {"2^53", "1/0", "0/0", "-1", "0", "17", "1.5"};
     for (const char* count : absurd) {
-        std::string err = run(std::string("d:initProjectionMatrixStack(") + count + ")");
+        std::string err = errorOf(std::string("d:initProjectionMatrixStack(") + count + ")");
         EXPECT_NE(err.find("cc.Director:initProjectionMatrixStack"), std::string::npos) << count << ": " << err;
     }
     EXPECT_EQ(director->getProjectionMatrixStackSize(), 1u);
-    ASSERT_EQ(run("d:initProjectionMatrixStack(2) d:pushProjectionMatrix(1)"), "");
+    run("d:initProjectionMatrixStack(2) d:pushProjectionMatrix(1)");
     EXPECT_EQ(director->getProjectionMatrixStackSize(), 2u);
-    ASSERT_EQ(run("d:popProjectionMatrix(1) d:initProjectionMatrixStack(1)"), "");
+    run("d:popProjectionMatrix(1) d:initProjectionMatrixStack(1)");
 
     // endToLua without its begin leaves the Director's stacks alone.
     EXPECT_EQ(eval("rt = cc.RenderTexture:create(4, 4) rt:endToLua() d:pushMatrix(0)", "tostring(rt ~= nil)"), "true");
     EXPECT_TRUE(logs.contains("RenderTexture: end without begin"));
-    ASSERT_EQ(run("d:popMatrix(0)"), "");
+    run("d:popMatrix(0)");
 }
 
 TEST_F(HostileScriptTest, DestroyedFileUtilsIsUnreachableAndQueuedWorkEnds) {
@@ -120,16 +118,15 @@ TEST_F(HostileScriptTest, DestroyedFileUtilsIsUnreachableAndQueuedWorkEnds) {
     ASSERT_TRUE(FileUtils::getInstance()->writeStringToFile("abc", path));
     lua_pushstring(L, path.c_str());
     lua_setglobal(L, "path");
-    ASSERT_EQ(run(R"(
+    run(R"(
         old = cc.FileUtils:getInstance()
         for i = 1, 200 do
             old:getFileSize(path, function() end)
             old:isFileExist(path, function() end)
         end
         cc.FileUtils:destroyInstance()
-    )"),
-              "");
-    EXPECT_NE(run("old:fullPathForFilename('f.txt')").find("invalid 'cobj'"), std::string::npos);
+    )");
+    EXPECT_NE(errorOf("old:fullPathForFilename('f.txt')").find("invalid 'cobj'"), std::string::npos);
     EXPECT_EQ(eval("fresh = cc.FileUtils:getInstance()", "fresh ~= old and fresh:getStringFromFile(path)"), "abc");
     // Whatever was still queued runs or is dropped before the callbacks come
     // back on the main thread.

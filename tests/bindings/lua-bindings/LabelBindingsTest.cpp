@@ -36,11 +36,11 @@ class LabelBindingsTest : public BindingsTest {
 protected:
     void SetUp() override {
         BindingsTest::SetUp();
-        ASSERT_EQ(run("dir = '" + test::fixturePath("fonts") + "/'\n"
-                      "font = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'\n"
-                      "function ttf(text) local l = cc.Label:create() "
-                      "assert(l:setTTFConfig({fontFilePath = font, fontSize = 20})) l:setString(text) return l end"),
-                  "");
+        run("dir = '" + test::fixturePath("fonts") +
+            "/'\n"
+            "font = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'\n"
+            "function ttf(text) local l = cc.Label:create() "
+            "assert(l:setTTFConfig({fontFilePath = font, fontSize = 20})) l:setString(text) return l end");
     }
 };
 
@@ -53,19 +53,18 @@ TEST_F(LabelBindingsTest, CharMapFormsInOrder) {
     noted->autorelease();
     object_to_luaval(L, "cc.Label", static_cast<Label*>(noted));
     lua_setglobal(L, "noted");
-    ASSERT_EQ(run("noted:setCharMap(nil, 1, 2, 3) noted:setCharMap('x.png', 1, 2, 3) noted:setCharMap('x.plist')"), "");
+    run("noted:setCharMap(nil, 1, 2, 3) noted:setCharMap('x.png', 1, 2, 3) noted:setCharMap('x.plist')");
     EXPECT_EQ(noted->forms, "texture file plist");
 }
 
 TEST_F(LabelBindingsTest, CustomGlyphsOutliveTheirLuaString) {
-    ASSERT_EQ(run("g = cc.Label:create()\n"
-                  "assert(g:setTTFConfig({fontFilePath = font, fontSize = 18, glyphs = 3, "
-                  "customGlyphs = string.rep('ab', 4) .. tostring(os.time())}))\n"
-                  "g:setString('ab') g:updateContent() collectgarbage() collectgarbage()"),
-              "");
+    run("g = cc.Label:create()\n"
+        "assert(g:setTTFConfig({fontFilePath = font, fontSize = 18, glyphs = 3, "
+        "customGlyphs = string.rep('ab', 4) .. tostring(os.time())}))\n"
+        "g:setString('ab') g:updateContent() collectgarbage() collectgarbage()");
     // A purge makes the label build its atlas again from the config.
     FontAtlasCache::purgeCachedData();
-    EXPECT_EQ(run("collectgarbage() string.rep('zz', 1000) g:setString('ba') g:updateContent()"), "");
+    run("collectgarbage() string.rep('zz', 1000) g:setString('ba') g:updateContent()");
     EXPECT_EQ(eval("", "g:getStringLength()"), "2");
 }
 

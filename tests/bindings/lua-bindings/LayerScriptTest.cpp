@@ -144,11 +144,10 @@ TEST_F(LayerScriptTest, PriorityDecidesWhoSeesTheTouchFirst) {
         return false;
     };
     director->getEventDispatcher()->addEventListenerWithFixedPriority(probe, -5);
-    ASSERT_EQ(run(R"(
+    run(R"(
         layer:registerScriptTouchHandler(function(phase) log[#log + 1] = phase return true end)
         layer:setTouchEnabled(true)
-    )"),
-              "");
+    )");
     touch(0, 1, 10, 10);
     touch(2, 1, 10, 10);
     EXPECT_EQ(order, "probe ") << "a scene-graph listener comes after negative fixed priorities";
@@ -157,9 +156,8 @@ TEST_F(LayerScriptTest, PriorityDecidesWhoSeesTheTouchFirst) {
     // which never sees the swallowed touch.
     order.clear();
     auto* before = stored<EventListener>("touchListenerOneByOne");
-    ASSERT_EQ(run("log = {}; layer:registerScriptTouchHandler(function(phase) log[#log + 1] = phase return true end, "
-                  "false, -10)"),
-              "");
+    run("log = {}; layer:registerScriptTouchHandler(function(phase) log[#log + 1] = phase return true end, "
+        "false, -10)");
     EXPECT_NE(stored<EventListener>("touchListenerOneByOne"), before);
     touch(0, 2, 10, 10);
     touch(2, 2, 10, 10);
@@ -167,27 +165,26 @@ TEST_F(LayerScriptTest, PriorityDecidesWhoSeesTheTouchFirst) {
     EXPECT_EQ(global("table.concat(log, ' ')"), "began ended");
 
     // Unregistering keeps the switch on; enabling again makes a fresh listener.
-    ASSERT_EQ(run("layer:unregisterScriptTouchHandler()"), "");
+    run("layer:unregisterScriptTouchHandler()");
     EXPECT_EQ(global("tostring(layer:isTouchEnabled())"), "true");
     touch(0, 3, 10, 10);
     touch(2, 3, 10, 10);
     EXPECT_EQ(order, "probe ") << "the layer's listener left the dispatcher";
     before = stored<EventListener>("touchListenerOneByOne");
-    ASSERT_EQ(run("layer:setTouchEnabled(true)"), "");
+    run("layer:setTouchEnabled(true)");
     EXPECT_NE(stored<EventListener>("touchListenerOneByOne"), before);
     director->getEventDispatcher()->removeEventListener(probe);
 }
 
 TEST_F(LayerScriptTest, ListenersGoWithTheirLayer) {
-    ASSERT_EQ(run(R"(
+    run(R"(
         layer:registerScriptTouchHandler(function() return true end, false, -10)
         layer:setTouchEnabled(true)
         layer:setKeyboardEnabled(true)
-    )"),
-              "");
+    )");
     EventDispatcher* dispatcher = director->getEventDispatcher();
     EXPECT_TRUE(dispatcher->hasEventListener(EventListenerTouchOneByOne::LISTENER_ID));
-    ASSERT_EQ(run("layer:removeFromParent(); layer = nil"), "");
+    run("layer:removeFromParent(); layer = nil");
     PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_FALSE(dispatcher->hasEventListener(EventListenerTouchOneByOne::LISTENER_ID))
         << "a fixed-priority listener does not outlive its layer";
@@ -200,7 +197,7 @@ TEST_F(LayerScriptTest, AForeignUserObjectIsLeftAlone) {
     auto* foreign = __Dictionary::create();
     layer->setUserObject(foreign);
     test::LogCapture captured;
-    ASSERT_EQ(run("layer:setTouchMode(1); layer:setTouchEnabled(true)"), "");
+    run("layer:setTouchMode(1); layer:setTouchEnabled(true)");
     EXPECT_EQ(layer->getUserObject(), foreign);
     EXPECT_EQ(foreign->count(), 0u);
     EXPECT_EQ(global("select('#', layer:getTouchMode())"), "0");

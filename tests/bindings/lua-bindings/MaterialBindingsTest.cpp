@@ -27,12 +27,11 @@ protected:
         ASSERT_TRUE(test::writePng(dir.file("materials_white.png"), white));
         fu->addSearchPath(dir.path(), true);
         fu->addSearchPath(test::fixturePath("materials"), true);
-        ASSERT_EQ(run(R"(
+        run(R"(
             program = cc.GLProgram:createWithByteArrays(
                 'attribute vec4 a_position; void main() { gl_Position = a_position; }',
                 'void main() { gl_FragColor = vec4(1.0); }')
-            state = cc.GLProgramState:create(program))"),
-                  "");
+            state = cc.GLProgramState:create(program))");
     }
     void TearDown() override {
         BindingsTest::TearDown();

@@ -26,25 +26,25 @@ protected:
 };
 
 TEST_F(NavMeshBindingsTest, MoveFilesOneHandlerPerOrderThatHasOne) {
-    ASSERT_EQ(run("agent = cc.NavMeshAgent:create({})\nagent:retain()"), "");
+    run("agent = cc.NavMeshAgent:create({})\nagent:retain()");
     lua_getglobal(L, "agent");
     auto* agent = static_cast<NavMeshAgent*>(tolua_tousertype(L, -1, nullptr));
     lua_settop(L, 0);
     ASSERT_NE(agent, nullptr);
     const int first = static_cast<int>(HT::EVENT_CUSTOM_BEGAN);
 
-    ASSERT_EQ(run("agent:move({x = 1, y = 0, z = 1})"), "");
-    ASSERT_EQ(run("agent:move({x = 1, y = 0, z = 1}, nil)"), "");
+    run("agent:move({x = 1, y = 0, z = 1})");
+    run("agent:move({x = 1, y = 0, z = 1}, nil)");
     EXPECT_EQ(handler(agent, first), 0) << "a move without a handler files nothing";
-    ASSERT_EQ(run("agent:move({x = 1, y = 0, z = 1}, function() end)"), "");
+    run("agent:move({x = 1, y = 0, z = 1}, function() end)");
     EXPECT_NE(handler(agent, first), 0);
     EXPECT_EQ(handler(agent, first + 1), 0);
-    ASSERT_EQ(run("agent:move({x = 2, y = 0, z = 2}, function() end)"), "");
+    run("agent:move({x = 2, y = 0, z = 2}, function() end)");
     EXPECT_NE(handler(agent, first + 1), 0) << "each move with a handler files one more";
-    EXPECT_EQ(startOf(run("agent:move(5, function() end)"), "invalid arguments"), "invalid arguments");
+    EXPECT_EQ(startOf(errorOf("agent:move(5, function() end)"), "invalid arguments"), "invalid arguments");
     EXPECT_EQ(handler(agent, first + 2), 0) << "a failed call files nothing";
 
-    ASSERT_EQ(run("agent:release()\nagent = nil\ncollectgarbage()"), "");
+    run("agent:release()\nagent = nil\ncollectgarbage()");
     PoolManager::getInstance()->getCurrentPool()->clear();
     EXPECT_EQ(handler(agent, first), 0) << "the agent's handlers go with it";
     EXPECT_EQ(handler(agent, first + 1), 0);

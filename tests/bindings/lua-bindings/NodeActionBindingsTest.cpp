@@ -40,10 +40,10 @@ TEST_F(NodeActionBindingsTest, ScriptsCountFindAndStopANodesActions) {
 
     // nil passes null, which runs nothing; a wrong type is a script error.
     // Neither adds an action.
-    EXPECT_EQ(run("hero:runAction(nil)"), "");
+    run("hero:runAction(nil)");
     EXPECT_EQ(eval("", "hero:getNumberOfRunningActions()"), "0");
-    EXPECT_NE(run("hero:runAction('move')"), "");
-    EXPECT_NE(run("hero:runAction(hero)"), "");
+    EXPECT_NE(errorOf("hero:runAction('move')"), "");
+    EXPECT_NE(errorOf("hero:runAction(hero)"), "");
     hero->release();
 }
 

@@ -67,7 +67,7 @@ using OpenGLCallsTest = BindingsTest;
 
 TEST_F(OpenGLCallsTest, BufferCopiesAndObjectsReachGLAsGiven) {
     gl::Recorder rec;
-    ASSERT_EQ(run("gl.bufferSubData(0x8892, 2, 3, {1, 2, 3})"), "");
+    run("gl.bufferSubData(0x8892, 2, 3, {1, 2, 3})");
     ASSERT_EQ(rec.count("glBufferSubData"), 1u);
     const gl::Call& sub = rec.calls().back();
     EXPECT_EQ(sub.args[1], 8) << "offset counted in floats";
@@ -79,15 +79,15 @@ TEST_F(OpenGLCallsTest, BufferCopiesAndObjectsReachGLAsGiven) {
     EXPECT_EQ(rec.calls().back().args[0], 1) << "one framebuffer whatever the number";
 
     rec.clear();
-    ASSERT_EQ(run("gl.blendColor(0.25, 0.5, 0.125, 0.75) gl.clearDepthf(0.375) gl.clearStencil(-5)"), "");
+    run("gl.blendColor(0.25, 0.5, 0.125, 0.75) gl.clearDepthf(0.375) gl.clearStencil(-5)");
     EXPECT_EQ(rec.texts("glBlendColor"), std::vector<std::string>{"glBlendColor(0.25, 0.5, 0.125, 0.75)"});
     EXPECT_EQ(rec.texts("glClearDepthf"), std::vector<std::string>{"glClearDepthf(0.375)"});
     EXPECT_EQ(rec.texts("glClearStencil"), std::vector<std::string>{"glClearStencil(0)"});
 
     // Shared rule: the argument tests and the message of the GL function.
-    EXPECT_EQ(startOf(run("gl.activeTexture('x')"), "error in function 'glActiveTexture'."),
+    EXPECT_EQ(startOf(errorOf("gl.activeTexture('x')"), "error in function 'glActiveTexture'."),
               "error in function 'glActiveTexture'.");
-    EXPECT_EQ(startOf(run("gl._attachShader(1, 2, 3)"), "error in function 'glAttachShader'."),
+    EXPECT_EQ(startOf(errorOf("gl._attachShader(1, 2, 3)"), "error in function 'glAttachShader'."),
               "error in function 'glAttachShader'.");
     EXPECT_EQ(eval("", "gl.isBuffer(3)"), "true");
     EXPECT_EQ(eval("", "gl.checkFramebufferStatus(0x8D40)"), std::to_string(GL_FRAMEBUFFER_COMPLETE));
@@ -118,25 +118,25 @@ TEST_F(OpenGLCallsTest, BuffersSmallerThanWhatGLTouchesAreRefused) {
     for (const Case& c : cases) {
         rec.clear();
         const std::string prefix = std::string("error in function '") + c.function + "'.";
-        EXPECT_EQ(startOf(run(c.code), prefix), prefix) << c.code;
+        EXPECT_EQ(startOf(errorOf(c.code), prefix), prefix) << c.code;
         EXPECT_EQ(rec.count(c.function), 0u) << c.code;
     }
     // Enough values, rows padded to the pack alignment (4): 3 RGB pixels a
     // row take 12 bytes, two rows 9 + 12.
     rec.clear();
     EXPECT_EQ(eval("", "#gl.readPixels(0, 0, 3, 2, 0x1907, 0x1401, 21)"), "21");
-    EXPECT_EQ(startOf(run("gl.readPixels(0, 0, 3, 2, 0x1907, 0x1401, 20)"), "error in function 'glReadPixels'."),
+    EXPECT_EQ(startOf(errorOf("gl.readPixels(0, 0, 3, 2, 0x1907, 0x1401, 20)"), "error in function 'glReadPixels'."),
               "error in function 'glReadPixels'.");
     EXPECT_EQ(eval("", "#gl.readPixels(0, 0, 0, 0, 0x1908, 0x1401, 0)"), "0");
-    EXPECT_EQ(run("gl.uniform4fv(1, 2, 8, {})"), "");
+    run("gl.uniform4fv(1, 2, 8, {})");
     EXPECT_EQ(rec.count("glUniform4fv"), 1u);
     // No pixels: GL makes the texture without reading.
-    EXPECT_EQ(run("gl._texImage2D(0x0DE1, 0, 0x1908, 2, 2, 0, 0x1908, 0x1401, 0, {})"), "");
+    run("gl._texImage2D(0x0DE1, 0, 0x1908, 2, 2, 0, 0x1908, 0x1401, 0, {})");
     ASSERT_EQ(rec.count("glTexImage2D"), 1u);
     EXPECT_EQ(rec.calls().back().args.back(), 0);
     // A negative count is a failed copy: no call, no error.
     rec.clear();
-    EXPECT_EQ(run("gl.bufferData(0x8892, -1, {}, 0x88E4)"), "");
+    run("gl.bufferData(0x8892, -1, {}, 0x88E4)");
     EXPECT_EQ(rec.count("glBufferData"), 0u);
 }
 
@@ -169,24 +169,24 @@ TEST_F(OpenGLCallsTest, ExtensionNamesAreCutAtSpacesAndCommas) {
 TEST_F(OpenGLCallsTest, DrawPrimitivesCountsAndErrors) {
     gl::Recorder rec;
     const std::string five = "local p = {{x=1,y=1},{x=2,y=2},{x=3,y=3},{x=4,y=4},{x=5,y=5}}";
-    ASSERT_EQ(run(five + " cc.DrawPrimitives.drawPoints(p, 0)"), "");
+    run(five + " cc.DrawPrimitives.drawPoints(p, 0)");
     EXPECT_EQ(rec.count("glDrawArrays"), 0u);
-    ASSERT_EQ(run(five + " cc.DrawPrimitives.drawPoints(p, 3)"), "");
+    run(five + " cc.DrawPrimitives.drawPoints(p, 3)");
     EXPECT_EQ(rec.texts("glDrawArrays"), std::vector<std::string>{"glDrawArrays(0, 0, 3)"});
 
     rec.clear();
-    EXPECT_EQ(startOf(run("cc.DrawPrimitives.drawPoints({{x=1,y=1},{x=2,y=2},{x=3,y=3}}, 4)"),
+    EXPECT_EQ(startOf(errorOf("cc.DrawPrimitives.drawPoints({{x=1,y=1},{x=2,y=2},{x=3,y=3}}, 4)"),
                       "error in function 'drawPoints'."),
               "error in function 'drawPoints'.");
-    EXPECT_EQ(startOf(run("cc.DrawPrimitives.drawPoly({}, 1)"), "error in function 'ccDrawPoly'."),
+    EXPECT_EQ(startOf(errorOf("cc.DrawPrimitives.drawPoly({}, 1)"), "error in function 'ccDrawPoly'."),
               "error in function 'ccDrawPoly'.");
-    EXPECT_EQ(run("cc.DrawPrimitives.drawCatmullRom({{x=1,y=1}, 2, {x=3,y=3}}, 8)"), "");
+    run("cc.DrawPrimitives.drawCatmullRom({{x=1,y=1}, 2, {x=3,y=3}}, 8)");
     EXPECT_EQ(rec.count("glDrawArrays"), 0u) << "nothing drawn by the failed calls";
     // A segment count the engine would allocate by is bounded.
-    EXPECT_NE(run("cc.DrawPrimitives.drawCircle({x=0,y=0}, 1, 0, 2^32, false)"), "");
+    EXPECT_NE(errorOf("cc.DrawPrimitives.drawCircle({x=0,y=0}, 1, 0, 2^32, false)"), "");
     EXPECT_EQ(rec.count("glDrawArrays"), 0u);
     // A point with only x draws at y = 0.
-    ASSERT_EQ(run("cc.DrawPrimitives.drawPoly({{x=1},{x=2},{x=3}}, 3, true)"), "");
+    run("cc.DrawPrimitives.drawPoly({{x=1},{x=2},{x=3}}, 3, true)");
     EXPECT_EQ(rec.count("glDrawArrays"), 1u);
 }
 
@@ -194,7 +194,7 @@ TEST_F(OpenGLCallsTest, DrawPrimitivesCountsAndErrors) {
 using OpenGLMesaTest = GLBindingsTest;
 
 TEST_F(OpenGLMesaTest, ElementsAndUniformsOnRealObjects) {
-    ASSERT_EQ(run(R"(
+    run(R"(
         local function compile(kind, src)
             local s = gl._createShader(kind) gl._shaderSource(s, src) gl._compileShader(s) return s
         end
@@ -205,8 +205,7 @@ TEST_F(OpenGLMesaTest, ElementsAndUniformsOnRealObjects) {
         gl._useProgram(prog)
         elements = gl._createBuffer()
         gl._bindBuffer(0x8893, elements)
-        gl.bufferData(0x8893, 2, {0, 0}, 0x88E4))"),
-              "");
+        gl.bufferData(0x8893, 2, {0, 0}, 0x88E4))");
     EXPECT_EQ(eval("", "gl._getProgramParameter(prog, 0x8B82)"), "1");
     EXPECT_EQ(eval("", "gl._getProgramInfoLog(prog)"), eval("", "''"));
     EXPECT_EQ(eval("", "gl._getShaderSource(12345)"), "") << "a length of 0 is the empty string";
@@ -216,21 +215,21 @@ TEST_F(OpenGLMesaTest, ElementsAndUniformsOnRealObjects) {
     EXPECT_EQ(eval("gl.uniformMatrix3fv(gl._getUniformLocation(prog, 'u_m'), 0, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9})",
                    "table.concat(gl._getUniform(prog, gl._getUniformLocation(prog, 'u_m')), ',')"),
               "1,2,3,4,5,6,7,8,9");
-    EXPECT_EQ(startOf(run("gl._getUniform(prog, gl._getUniformLocation(prog, 'u_t'))"),
+    EXPECT_EQ(startOf(errorOf("gl._getUniform(prog, gl._getUniformLocation(prog, 'u_t'))"),
                       "error in function 'glGetUniformfv'."),
               "error in function 'glGetUniformfv'.");
 
     gl::Recorder rec(true);
-    ASSERT_EQ(run("gl.drawElements(4, 3, 0x1403, 0)"), "");
+    run("gl.drawElements(4, 3, 0x1403, 0)");
     EXPECT_EQ(rec.texts("glDrawElements"), std::vector<std::string>{"glDrawElements(4, 3, 5123, 0)"});
     rec.clear();
-    ASSERT_EQ(run("gl.drawElements(4, 3, 0x1406, 0)"), "");
+    run("gl.drawElements(4, 3, 0x1406, 0)");
     EXPECT_EQ(rec.count("glDrawElements"), 0u) << "an index type GL does not take draws nothing";
     // With an element buffer bound GL would take a table's address for an
     // offset into it.
-    EXPECT_NE(run("gl.drawElements(4, 3, 0x1403, 3, {0, 0, 0})"), "");
+    EXPECT_NE(errorOf("gl.drawElements(4, 3, 0x1403, 3, {0, 0, 0})"), "");
     EXPECT_EQ(rec.count("glDrawElements"), 0u);
-    ASSERT_EQ(run("gl._bindBuffer(0x8893, 0) gl.drawElements(4, 3, 0x1401, 3, {0, 0, 0})"), "");
+    run("gl._bindBuffer(0x8893, 0) gl.drawElements(4, 3, 0x1401, 3, {0, 0, 0})");
     EXPECT_EQ(rec.count("glDrawElements"), 1u);
 }
 

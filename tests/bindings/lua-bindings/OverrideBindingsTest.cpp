@@ -14,9 +14,7 @@ class OverrideBindingsTest : public BindingsTest {
 protected:
     void SetUp() override {
         BindingsTest::SetUp();
-        ASSERT_EQ(run("dir = '" + test::fixturePath("tilemaps") +
-                      "/' font = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'"),
-                  "");
+        run("dir = '" + test::fixturePath("tilemaps") + "/' font = '/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf'");
         test::setLuaFunction(L, "drawNodeCounts", [](lua_State* S) {
             auto* node = static_cast<DrawNode*>(tolua_tousertype(S, 1, nullptr));
             if (!node) return 0;

@@ -14,7 +14,7 @@ class ParticleBindingsTest : public BindingsTest {
 protected:
     void SetUp() override {
         BindingsTest::SetUp();
-        ASSERT_EQ(run("dir = '" + test::fixturePath("particles") + "/'"), "");
+        run("dir = '" + test::fixturePath("particles") + "/'");
     }
 };
 

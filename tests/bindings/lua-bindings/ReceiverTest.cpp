@@ -37,7 +37,7 @@ CAIRN_LUA_SCENARIOS(ReceiverTest, "lua-bindings/receivers.lua");
 TEST_F(ReceiverTest, HeaderReadAndApiTestReceiversAlike) {
     const bindings::UserdataLayout confirmed = bindings::g_userdataLayout;
     EXPECT_NE(confirmed.metatable, 0) << "the runtime's userdata layout went unconfirmed: every test takes the API";
-    ASSERT_EQ(run(R"(
+    run(R"(
         node = cc.Node:create() node:retain()
         sprite = cc.Sprite:create() sprite:retain()
         grad = cc.LayerGradient:create() grad:retain()
@@ -46,11 +46,10 @@ TEST_F(ReceiverTest, HeaderReadAndApiTestReceiversAlike) {
         empty = newproxy()
         disguised = debug.setmetatable(newproxy(), debug.getmetatable(node))
         faked = debug.setmetatable({}, debug.getmetatable(node))
-    )"),
-              "");
+    )");
     PoolManager::getInstance()->getCurrentPool()->clear();
     ASSERT_EQ(eval("", "dead:release() == dead"), "true");
-    ASSERT_EQ(run("image = cc.Image:new()"), "");
+    run("image = cc.Image:new()");
     const Case cases[] = {
         {"assert(node:setPosition(1, 2) == node and sprite:setPosition(3, 4) == sprite)", ""},
         {"cc.Node.setPosition(sprite, 5, 6) local x, y = sprite:getPosition() assert(x == 5 and y == 6)", ""},
@@ -74,10 +73,10 @@ TEST_F(ReceiverTest, HeaderReadAndApiTestReceiversAlike) {
     };
     for (const bool header : {true, false}) {
         bindings::g_userdataLayout = header ? confirmed : bindings::UserdataLayout{};
-        for (const Case& c : cases) EXPECT_EQ(run(c.code), c.expected) << (header ? "header: " : "API: ") << c.code;
+        for (const Case& c : cases) EXPECT_EQ(errorOf(c.code), c.expected) << (header ? "header: " : "API: ") << c.code;
     }
     bindings::g_userdataLayout = confirmed;
-    EXPECT_EQ(run("node:release() sprite:release() grad:release() fielded:release()"), "");
+    run("node:release() sprite:release() grad:release() fielded:release()");
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ protected:
         BindingsTest::SetUp();
         register_simpleaudio_module(L);
         _tone = test::fixturePath("audio/tone1k_300ms.wav");
-        ASSERT_EQ(run("FIXTURE = '" + _tone + "'\nE = cc.SimpleAudioEngine:getInstance()"), "");
+        run("FIXTURE = '" + _tone + "'\nE = cc.SimpleAudioEngine:getInstance()");
         test::setLuaFunction(L, "pumpFor", [](lua_State* S) {
             audiotest::pumpFor(luaL_checknumber(S, 1));
             return 0;
@@ -43,12 +43,12 @@ CAIRN_LUA_SCENARIOS(SimpleAudioScriptTest, "lua-bindings/simple_audio.lua");
 }  // namespace
 
 TEST_F(SimpleAudioScriptTest, AnInstanceKeptAcrossDestroyInstanceIsRefused) {
-    ASSERT_EQ(run("E:playEffect(FIXTURE)"), "");
+    run("E:playEffect(FIXTURE)");
     EXPECT_EQ(eval("", "cc.SimpleAudioEngine:destroyInstance() == cc.SimpleAudioEngine"), "true");
     EXPECT_FALSE(SimpleAudio::SimpleAudioEngine::nativeEngineUsed());
-    const std::string stale = run("E:playEffect(FIXTURE)");
+    const std::string stale = errorOf("E:playEffect(FIXTURE)");
     EXPECT_NE(stale.find("invalid 'cobj'"), std::string::npos) << stale;
-    EXPECT_NE(run("E:getEffectsVolume()").find("invalid 'cobj'"), std::string::npos);
+    EXPECT_NE(errorOf("E:getEffectsVolume()").find("invalid 'cobj'"), std::string::npos);
     // The next instance works.
     EXPECT_EQ(eval("F = cc.SimpleAudioEngine:getInstance()", "F:getEffectsVolume()"), "0");
     EXPECT_EQ(eval("F:preloadEffect(FIXTURE)", "F:getEffectsVolume()"), "1");

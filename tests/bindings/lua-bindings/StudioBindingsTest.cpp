@@ -8,8 +8,8 @@
 #include "BindingsTestSupport.h"
 #include "LuaScenario.h"
 #include "TestSupport.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "files/FileUtils.h"
 #include "scripting/lua-bindings/manual/LuaModuleOpeners.h"
 #include "scripting/lua-bindings/manual/LuaScriptHandlerMgr.h"
@@ -34,24 +34,22 @@ CAIRN_LUA_SCENARIOS(StudioBindingsTest, "lua-bindings/studio.lua");
 // The frame-event handler is filed under its action: the next call releases
 // the old one, and the action's death its last.
 TEST_F(StudioBindingsTest, TimelineFrameHandlerLivesWithItsAction) {
-    ASSERT_EQ(run("a = ccs.ActionTimeline:create() a:retain()\n"
-                  "weak = setmetatable({}, {__mode = 'k'})\n"
-                  "local f = function() end\n"
-                  "weak[f] = true\n"
-                  "a:setFrameEventCallFunc(f)\n"
-                  "f = nil\n"
-                  "events = {}\n"
-                  "a:setFrameEventCallFunc(function(frame) events[#events + 1] = tolua.type(frame) end)\n"
-                  "collectgarbage() collectgarbage()"),
-              "");
+    run("a = ccs.ActionTimeline:create() a:retain()\n"
+        "weak = setmetatable({}, {__mode = 'k'})\n"
+        "local f = function() end\n"
+        "weak[f] = true\n"
+        "a:setFrameEventCallFunc(f)\n"
+        "f = nil\n"
+        "events = {}\n"
+        "a:setFrameEventCallFunc(function(frame) events[#events + 1] = tolua.type(frame) end)\n"
+        "collectgarbage() collectgarbage()");
     EXPECT_EQ(eval("", "next(weak)"), "nil") << "the replaced handler is released";
 
     // An event frame at 1 reaches the handler as itself.
-    ASSERT_EQ(run("t = ccs.Timeline:create() e = ccs.EventFrame:create() e:setFrameIndex(1) e:setEvent('hit')\n"
-                  "t:addFrame(e) a:addTimeline(t) a:setDuration(4)\n"
-                  "n = cc.Node:create() n:retain() n:runAction(a) a:gotoFrameAndPlay(0, false)\n"
-                  "for i = 1, 6 do a:step(1 / 60) end"),
-              "");
+    run("t = ccs.Timeline:create() e = ccs.EventFrame:create() e:setFrameIndex(1) e:setEvent('hit')\n"
+        "t:addFrame(e) a:addTimeline(t) a:setDuration(4)\n"
+        "n = cc.Node:create() n:retain() n:runAction(a) a:gotoFrameAndPlay(0, false)\n"
+        "for i = 1, 6 do a:step(1 / 60) end");
     EXPECT_EQ(eval("", "events[1]"), "ccs.EventFrame");
 
     auto* action = [&] {
@@ -62,12 +60,11 @@ TEST_F(StudioBindingsTest, TimelineFrameHandlerLivesWithItsAction) {
     }();
     ASSERT_NE(ScriptHandlerMgr::getInstance()->getObjectHandler(action, ScriptHandlerMgr::HandlerType::ARMATURE_EVENT),
               0);
-    ASSERT_EQ(run("weak2 = setmetatable({}, {__mode = 'k'})\n"
-                  "local g = function() end weak2[g] = true a:setFrameEventCallFunc(g) g = nil\n"
-                  "n:stopAllActions() n:release() a:release() a = nil n = nil t = nil e = nil"),
-              "");
+    run("weak2 = setmetatable({}, {__mode = 'k'})\n"
+        "local g = function() end weak2[g] = true a:setFrameEventCallFunc(g) g = nil\n"
+        "n:stopAllActions() n:release() a:release() a = nil n = nil t = nil e = nil");
     PoolManager::getInstance()->getCurrentPool()->clear();
-    ASSERT_EQ(run("collectgarbage() collectgarbage()"), "");
+    run("collectgarbage() collectgarbage()");
     EXPECT_EQ(eval("", "next(weak2)"), "nil") << "the handler goes with its action";
 }
 
@@ -82,16 +79,15 @@ TEST_F(StudioBindingsTest, ScriptDefinedWidgetReaders) {
               {"classname": "LuaProbe", "options": {"name": "p",
                 "customProperty": "{\"a\": 1, \"b\": [true, null], \"c\": \"x\"}"}},
               {"classname": "LuaBad", "options": {"name": "q"}}]}})"));
-    ASSERT_EQ(run("calls = {}\n"
-                  "ccs.CustomGUIReader:create('LuaProbe', function()\n"
-                  "    calls[#calls + 1] = 'f'\n"
-                  "    made = ccui.Widget:create()\n"
-                  "    return made\n"
-                  "end, function(name, widget, json)\n"
-                  "    calls[#calls + 1] = name .. ' ' .. tostring(widget == made) .. ' ' .. json\n"
-                  "end)\n"
-                  "ccs.CustomGUIReader:create('LuaBad', function() return cc.CSLoader:new() end, false)"),
-              "");
+    run("calls = {}\n"
+        "ccs.CustomGUIReader:create('LuaProbe', function()\n"
+        "    calls[#calls + 1] = 'f'\n"
+        "    made = ccui.Widget:create()\n"
+        "    return made\n"
+        "end, function(name, widget, json)\n"
+        "    calls[#calls + 1] = name .. ' ' .. tostring(widget == made) .. ' ' .. json\n"
+        "end)\n"
+        "ccs.CustomGUIReader:create('LuaBad', function() return cc.CSLoader:new() end, false)");
     ui::Widget* root = studio::GUIReader::getInstance()->widgetFromJsonFile(path.c_str());
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->getChildrenCount(), 1) << "a loader is no widget";
@@ -99,11 +95,10 @@ TEST_F(StudioBindingsTest, ScriptDefinedWidgetReaders) {
 
     // A second reader of the name: the factory keeps making widgets through
     // the first, the properties go to the second.
-    ASSERT_EQ(run("calls = {}\n"
-                  "ccs.CustomGUIReader:create('LuaProbe', function() calls[#calls + 1] = 'f2' end,\n"
-                  "    function(name) calls[#calls + 1] = 'g2 ' .. name end)\n"
-                  "collectgarbage()"),
-              "");
+    run("calls = {}\n"
+        "ccs.CustomGUIReader:create('LuaProbe', function() calls[#calls + 1] = 'f2' end,\n"
+        "    function(name) calls[#calls + 1] = 'g2 ' .. name end)\n"
+        "collectgarbage()");
     PoolManager::getInstance()->getCurrentPool()->clear();
     ASSERT_NE(studio::GUIReader::getInstance()->widgetFromJsonFile(path.c_str()), nullptr);
     EXPECT_EQ(eval("", "table.concat(calls, '|')"), "f|g2 LuaProbe");

@@ -32,7 +32,7 @@ protected:
         BindingsTest::SetUp();
         ASSERT_TRUE(test::writePng(dir.file("red.png"), textureBindingsImage(4, 2, 255, 0, 0)));
         ASSERT_TRUE(test::writePng(dir.file("green.png"), textureBindingsImage(2, 2, 0, 255, 0)));
-        ASSERT_EQ(run("dir = '" + dir.path() + "'\ntc = cc.Director:getInstance():getTextureCache()"), "");
+        run("dir = '" + dir.path() + "'\ntc = cc.Director:getInstance():getTextureCache()");
         test::setLuaFunction(L, "writePng", [](lua_State* S) {
             auto channel = [S](int i) { return static_cast<uint8_t>(luaL_checkinteger(S, i)); };
             const bool ok =

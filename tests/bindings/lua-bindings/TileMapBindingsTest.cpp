@@ -15,7 +15,7 @@ class TileMapBindingsTest : public BindingsTest {
 protected:
     void SetUp() override {
         BindingsTest::SetUp();
-        ASSERT_EQ(run("dir = '" + test::fixturePath("tilemaps") + "/'"), "");
+        run("dir = '" + test::fixturePath("tilemaps") + "/'");
     }
 };
 

@@ -46,8 +46,8 @@ protected:
         register_web_socket_manual(L);
         server = std::make_unique<WsTestServer>(temp.file("server.log"));
         ASSERT_GT(server->port(), 0);
-        ASSERT_EQ(run(kHandlers), "");
-        ASSERT_EQ(run("URL = '" + server->url("") + "'"), "");
+        run(kHandlers);
+        run("URL = '" + server->url("") + "'");
         // pumpUntil(fn): runs the main thread's queued functions until fn()
         // is true (true) or 10 s pass (false).
         test::setLuaPumpUntil(L, "pumpUntil",

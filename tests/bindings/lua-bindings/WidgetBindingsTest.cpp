@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(test::writePng(dir.file("bg.png"), widgetBindingsImage(32, 16)));
         ASSERT_TRUE(test::writePng(dir.file("cross.png"), widgetBindingsImage(16, 16)));
         ASSERT_TRUE(test::writePng(dir.file("bar.png"), widgetBindingsImage(100, 10)));
-        ASSERT_EQ(run("dir = '" + dir.path() + "'"), "");
+        run("dir = '" + dir.path() + "'");
         test::setLuaFunction(L, "stepFrame", [this](lua_State*) {
             director->mainLoop(1.0f / 60);
             return 0;

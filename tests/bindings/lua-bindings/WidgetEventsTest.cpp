@@ -51,7 +51,7 @@ protected:
         ASSERT_TRUE(test::writePng(dir.file("bg.png"), widgetEventsImage(32, 16)));
         ASSERT_TRUE(test::writePng(dir.file("ball.png"), widgetEventsImage(10, 10)));
         ASSERT_TRUE(test::writePng(dir.file("bar.png"), widgetEventsImage(100, 10)));
-        ASSERT_EQ(run("dir = '" + dir.path() + "'"), "");
+        run("dir = '" + dir.path() + "'");
         lendHands();
     }
     void TearDown() override {
@@ -159,7 +159,7 @@ class DemoPanelTest : public WidgetEventsTest {
 protected:
     void SetUp() override {
         WidgetEventsTest::SetUp();
-        ASSERT_EQ(run(std::string("demo = '") + CAIRN_SOURCE_DIR + "/examples/demo'"), "");
+        run(std::string("demo = '") + CAIRN_SOURCE_DIR + "/examples/demo'");
         test::runLuaScenario(L, "lua-bindings/demo_panel.lua", "Stage");
     }
 };

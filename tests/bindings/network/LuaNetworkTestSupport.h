@@ -103,8 +103,10 @@ protected:
         });
     }
 
-    // Snippets for what the fixtures set up and let go (LuaScenario.h).
-    std::string run(const std::string& code) { return test::runLua(L, code); }
+    // Snippets for what the fixtures set up and let go (LuaScenario.h):
+    // run must succeed; errorOf answers the error text ("" when none).
+    void run(const std::string& code) { ASSERT_EQ(test::runLua(L, code), ""); }
+    std::string errorOf(const std::string& code) { return test::runLua(L, code); }
 
     static void pushRequest(lua_State* state, const test::LoopbackRequest& r) {
         lua_createtable(state, 0, 5);

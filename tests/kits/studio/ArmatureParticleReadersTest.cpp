@@ -9,18 +9,18 @@
 #include <string>
 #include <vector>
 
-#include "editor-support/studio/CSLoader.h"
+#include "StudioTestSupport.h"
+#include "TextureTestSupport.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/loaders/CSLoader.h"
 #include "editor-support/studio/readers/ArmatureNodeReader.h"
 #include "editor-support/studio/readers/Particle3DReader.h"
-#include "particle3d/PUParticleSystem3D.h"
 #include "files/FileUtils.h"
-#include "TextureTestSupport.h"
+#include "particle3d/PUParticleSystem3D.h"
 #include "scene2d/SpriteFrameCache.h"
-#include "StudioTestSupport.h"
 
 using namespace cairn;
 

@@ -4,7 +4,7 @@
 #include <tinyxml2.h>
 
 #include "TestSupport.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
 
 using namespace cairn;
 using studio::CsdToBinaryConverter;

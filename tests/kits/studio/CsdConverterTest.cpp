@@ -10,10 +10,10 @@
 #include <memory>
 #include <string>
 
-#include "TestSupport.h"
 #include "SceneFixtureSupport.h"
 #include "StudioTestSupport.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
+#include "TestSupport.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
 #include "editor-support/studio/readers/ComAudioReader.h"
 #include "editor-support/studio/readers/ProjectNodeReader.h"
 

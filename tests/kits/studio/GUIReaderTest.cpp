@@ -9,13 +9,13 @@
 #include <typeinfo>
 #include <vector>
 
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
 #include "base/JsonDocument.h"
 #include "director/Director.h"
-#include "editor-support/studio/CSLoader.h"
-#include "editor-support/studio/GUIReader.h"
-#include "editor-support/studio/WidgetPropertiesReader.h"
+#include "editor-support/studio/loaders/CSLoader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/loaders/WidgetPropertiesReader.h"
 #include "files/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Button.h"

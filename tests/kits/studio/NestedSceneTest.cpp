@@ -7,12 +7,12 @@
 
 #include "SceneFixtureSupport.h"
 #include "StudioTestSupport.h"
-#include "scene2d/Action.h"
-#include "scene2d/ActionManager.h"
 #include "director/Director.h"
 #include "editor-support/studio/ComAudio.h"
+#include "editor-support/studio/loaders/ActionTimelineCache.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
-#include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "scene2d/Action.h"
+#include "scene2d/ActionManager.h"
 
 using namespace cairn;
 using namespace cairn::studiotest;

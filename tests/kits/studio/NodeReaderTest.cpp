@@ -5,9 +5,9 @@
 #include <tinyxml2.h>
 
 #include "StudioTestSupport.h"
-#include "editor-support/studio/ComExtensionData.h"
-#include "editor-support/studio/SingleNodeReader.h"
+#include "editor-support/studio/readers/SingleNodeReader.h"
 #include "editor-support/studio/timeline/ActionTimelineData.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 #include "ui/LayoutComponent.h"
 #include "ui/Widget.h"
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "TestSupport.h"
-#include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/loaders/CSLoader.h"
 #include "files/FileUtils.h"
 
 namespace cairn {

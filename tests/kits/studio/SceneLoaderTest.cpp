@@ -9,7 +9,7 @@
 
 #include "StudioTestSupport.h"
 #include "TestSupport.h"
-#include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"

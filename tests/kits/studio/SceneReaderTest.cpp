@@ -3,28 +3,27 @@
 // records handed to the selector, the files that give no scene, and the
 // components the records make (render, attribute, audio).
 #include <gtest/gtest.h>
-
 #include <rapidjson/document.h>
 
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "base/JsonDocument.h"
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
 #include "audio/simple/SimpleAudioEngine.h"
 #include "base/AutoreleasePool.h"
+#include "base/JsonDocument.h"
 #include "director/Director.h"
 #include "editor-support/studio/ComAttribute.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/ComController.h"
-#include "editor-support/studio/ComRender.h"
-#include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/SerData.h"
 #include "editor-support/studio/TriggerMng.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
+#include "editor-support/studio/loaders/ComRender.h"
+#include "editor-support/studio/loaders/SceneReader.h"
 #include "files/FileUtils.h"
 #include "scene2d/Sprite.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "LayerTestSupport.h"
-#include "scene2d/CameraBackgroundBrush.h"
 #include "StudioTestSupport.h"
-#include "editor-support/studio/CSLoader.h"
+#include "editor-support/studio/loaders/CSLoader.h"
 #include "scene2d/Camera.h"
+#include "scene2d/CameraBackgroundBrush.h"
 
 using namespace cairn;
 

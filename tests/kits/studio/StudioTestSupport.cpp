@@ -1,8 +1,8 @@
 #include "StudioTestSupport.h"
 
 #include "SceneGraphTestSupport.h"
-#include "editor-support/studio/ComExtensionData.h"
-#include "editor-support/studio/SingleNodeReader.h"
+#include "editor-support/studio/readers/SingleNodeReader.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 #include "platform/GL.h"
 
 namespace cairn {

@@ -11,12 +11,12 @@
 
 #include "base/Data.h"
 #include "base/Ref.h"
-#include "editor-support/studio/CSLoader.h"
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ObjectFactory.h"
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/loaders/CSLoader.h"
+#include "editor-support/studio/readers/NodeReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "scene2d/Node.h"
 
 namespace cairn {

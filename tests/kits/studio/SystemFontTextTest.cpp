@@ -152,9 +152,9 @@ TEST_F(SystemFontTextTest, OldJsonAndCompactFormsUseTheSystemFont) {
     studio::CompactLoader loader;
     ASSERT_TRUE(loader.parseBuffer(bytes.data(), bytes.size()));
     int count = 0;
-    studio::stExpCompactNode* members = studio::WidgetReader::binaryChildren(&loader, loader.getRootNode(), &count);
+    studio::stExpCompactNode* members = studio::CompactLoader::memberChildren(&loader, loader.getRootNode(), &count);
     ASSERT_EQ(count, 1);
-    studio::stExpCompactNode* widgets = studio::WidgetReader::binaryChildren(&loader, &members[0], &count);
+    studio::stExpCompactNode* widgets = studio::CompactLoader::memberChildren(&loader, &members[0], &count);
     ASSERT_GE(count, 1);
     ui::Text* text = ui::Text::create();
     studio::TextReaderEx::getInstance()->applyBinaryProperties(text, &loader, &widgets[0]);

@@ -6,10 +6,10 @@
 
 #include <string>
 
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
-#include "editor-support/studio/readers/TabControlReader.h"
+#include "TestSupport.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
+#include "editor-support/studio/loaders/TabControlReader.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Layout.h"
 #include "ui/TabControl.h"

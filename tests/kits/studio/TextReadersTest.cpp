@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "base/JsonDocument.h"
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
+#include "base/JsonDocument.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextReader.h"
 #include "ui/Text.h"
@@ -289,9 +289,9 @@ TEST_F(TextReadersTest, CompactForm) {
     studio::CompactLoader loader;
     ASSERT_TRUE(loader.parseBuffer(bytes.data(), bytes.size()));
     int count = 0;
-    studio::stExpCompactNode* members = studio::WidgetReader::binaryChildren(&loader, loader.getRootNode(), &count);
+    studio::stExpCompactNode* members = studio::CompactLoader::memberChildren(&loader, loader.getRootNode(), &count);
     ASSERT_EQ(count, 1);
-    studio::stExpCompactNode* widgets = studio::WidgetReader::binaryChildren(&loader, &members[0], &count);
+    studio::stExpCompactNode* widgets = studio::CompactLoader::memberChildren(&loader, &members[0], &count);
     ASSERT_GE(count, 1);
     ui::Text* label = ui::Text::create();
     label->setTextAreaSize(Size(5, 6));

@@ -9,9 +9,9 @@
 
 #include "TestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/csb_generated.h"
-#include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "editor-support/studio/loaders/ActionTimelineCache.h"
+#include "editor-support/studio/loaders/CSLoader.h"
 #include "files/FileUtils.h"
 
 namespace cairn {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/AutoreleasePool.h"
-#include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/timeline/ActionTimeline.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 #include "scene2d/Node.h"
 
 namespace cairn {

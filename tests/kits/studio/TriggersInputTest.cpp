@@ -2,28 +2,27 @@
 // test-registered condition and action classes, and the controller's input
 // delegate switching its listeners.
 #include <gtest/gtest.h>
-
 #include <rapidjson/document.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include "base/JsonDocument.h"
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
 #include "audio/simple/SimpleAudioEngine.h"
-#include "director/Director.h"
-#include "scene2d/EventDispatcher.h"
+#include "base/JsonDocument.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"
 #include "core/ScriptSupport.h"
+#include "director/Director.h"
 #include "editor-support/studio/ComController.h"
-#include "editor-support/studio/SceneReader.h"
 #include "editor-support/studio/TriggerMng.h"
-#include "image/Device.h"
+#include "editor-support/studio/loaders/SceneReader.h"
 #include "files/FileUtils.h"
+#include "image/Device.h"
 #include "platform/DeviceServices.h"
+#include "scene2d/EventDispatcher.h"
 
 using namespace cairn;
 

@@ -2,23 +2,22 @@
 // times, poses between frames with their easing, playback and its end check,
 // the loop flag of both forms, the version offset, and the frames' actions.
 #include <gtest/gtest.h>
-
 #include <rapidjson/document.h>
 
 #include <cmath>
 #include <string>
 
-#include "base/JsonDocument.h"
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
 #include "actions/ActionEase.h"
 #include "actions/ActionInstant.h"
 #include "actions/ActionInterval.h"
-#include "director/Director.h"
+#include "base/JsonDocument.h"
 #include "core/Scheduler.h"
+#include "director/Director.h"
 #include "editor-support/studio/ActionFrame.h"
 #include "editor-support/studio/ActionManagerEx.h"
-#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "files/FileUtils.h"
 #include "ui/Helper.h"
 #include "ui/Widget.h"

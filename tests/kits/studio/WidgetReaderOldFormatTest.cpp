@@ -5,13 +5,13 @@
 
 #include <string>
 
-#include "base/JsonDocument.h"
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
+#include "base/JsonDocument.h"
 #include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "ui/LayoutParameter.h"
 #include "ui/Widget.h"
 
@@ -27,7 +27,7 @@ public:
     void read(ui::Widget* widget, studio::CompactLoader* loader, studio::stExpCompactNode* node) {
         prepareBasicProperties(widget);
         int count = 0;
-        studio::stExpCompactNode* children = binaryChildren(loader, node, &count);
+        studio::stExpCompactNode* children = studio::CompactLoader::memberChildren(loader, node, &count);
         for (int i = 0; i < count; ++i) {
             const std::string key = children[i].getName(loader);
             if (!applyBinaryCommonKey(widget, loader, key, &children[i]))
@@ -149,16 +149,16 @@ protected:
         ASSERT_TRUE(_loader.parseBuffer(_bytes.data(), _bytes.size()));
         int count = 0;
         studio::stExpCompactNode* members =
-            studio::WidgetReader::binaryChildren(&_loader, _loader.getRootNode(), &count);
+            studio::CompactLoader::memberChildren(&_loader, _loader.getRootNode(), &count);
         ASSERT_EQ(count, 1);
-        _widgets = studio::WidgetReader::binaryChildren(&_loader, &members[0], &_count);
+        _widgets = studio::CompactLoader::memberChildren(&_loader, &members[0], &_count);
         ASSERT_EQ(_count, 4);
     }
     studio::stExpCompactNode* options(int i) { return &_widgets[i]; }
     // The member of options `i` named `name`.
     studio::stExpCompactNode* member(int i, const char* name) {
         int count = 0;
-        studio::stExpCompactNode* m = studio::WidgetReader::binaryChildren(&_loader, options(i), &count);
+        studio::stExpCompactNode* m = studio::CompactLoader::memberChildren(&_loader, options(i), &count);
         for (int k = 0; k < count; ++k)
             if (std::string(m[k].getName(&_loader)) == name) return &m[k];
         return nullptr;

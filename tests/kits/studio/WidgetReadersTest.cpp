@@ -6,13 +6,13 @@
 
 #include <string>
 
-#include "base/JsonDocument.h"
-#include "TestSupport.h"
 #include "StudioTestSupport.h"
+#include "TestSupport.h"
+#include "base/JsonDocument.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/LocalizationManager.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "editor-support/studio/readers/ButtonReader.h"
 #include "editor-support/studio/readers/CheckBoxReader.h"
 #include "editor-support/studio/readers/ImageViewReader.h"
@@ -701,9 +701,9 @@ protected:
         ASSERT_TRUE(_loader.parseBuffer(_bytes.data(), _bytes.size()));
         int count = 0;
         studio::stExpCompactNode* members =
-            studio::WidgetReader::binaryChildren(&_loader, _loader.getRootNode(), &count);
+            studio::CompactLoader::memberChildren(&_loader, _loader.getRootNode(), &count);
         ASSERT_EQ(count, 1);
-        _widgets = studio::WidgetReader::binaryChildren(&_loader, &members[0], &_count);
+        _widgets = studio::CompactLoader::memberChildren(&_loader, &members[0], &_count);
         ASSERT_EQ(_count, 8);
     }
     studio::stExpCompactNode* options(int i) { return &_widgets[i]; }

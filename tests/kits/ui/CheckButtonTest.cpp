@@ -3,6 +3,7 @@
 // exclusive selection, its event order and what outlives what.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -204,26 +205,51 @@ TEST_F(CheckButtonTest, FittedBackgroundScaleCarriesIntoTheLooksAndTheClone) {
     EXPECT_EQ(log, (Log{"ended", "click on", "event 1", "studio 1"}));
 }
 
-TEST_F(CheckButtonTest, UnknownSpriteFrameLeavesAnEmptyDrawableRenderer) {
-    CheckBox* b = makeBox(Vec2(64, 64));
-    test::LogCapture logged;
-    b->loadTextureBackGround("no such frame", Widget::TextureResType::PLIST);
-    EXPECT_EQ(logged.lines().size(), 1u);
-    EXPECT_TRUE(logged.contains("no such frame"));
-    Sprite* bg = b->getRendererBackground();
-    EXPECT_NE(bg->getTexture(), nullptr);
-    EXPECT_TRUE(bg->getContentSize().equals(Size::ZERO));
-    EXPECT_TRUE(b->getContentSize().equals(Size::ZERO));
-    EXPECT_EQ(b->getBackNormalFile().type, 1);
-    render(root);  // draws without the old picture
-
-    // A known frame loads; an empty name is no image, without a line.
+// The widgets with sprites of their own load an image one way: a frame name
+// the cache does not know loads nothing, so the sprite keeps the picture it
+// had (drawable) and says which name it missed.
+TEST_F(CheckButtonTest, UnknownSpriteFrameLoadsNothing) {
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile(fixture("ui_sheet.plist"));
-    b->loadTextureFrontCross("ui_trimmed.png", Widget::TextureResType::PLIST);
-    EXPECT_TRUE(b->getRendererFrontCross()->getContentSize().equals(Size(60, 40)));
-    b->loadTextureFrontCross("", Widget::TextureResType::PLIST);
-    EXPECT_TRUE(b->getRendererFrontCross()->getContentSize().equals(Size::ZERO));
-    EXPECT_EQ(logged.lines().size(), 1u);
+    const auto plist = Widget::TextureResType::PLIST;
+    CheckBox* box = makeBox(Vec2(64, 64));
+    Slider* slider = Slider::create();
+    root->addChild(slider);
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> load;
+        std::function<Sprite*()> renderer;
+        std::function<RenderFileInfo()> file;
+    };
+    const Case cases[] = {
+        {"check box background", [&](const std::string& n) { box->loadTextureBackGround(n, plist); },
+         [&] { return box->getRendererBackground(); }, [&] { return box->getBackNormalFile(); }},
+        {"check box cross", [&](const std::string& n) { box->loadTextureFrontCross(n, plist); },
+         [&] { return box->getRendererFrontCross(); }, [&] { return box->getCrossNormalFile(); }},
+        {"slider ball", [&](const std::string& n) { slider->loadSlidBallTextureNormal(n, plist); },
+         [&] { return slider->getSlidBallNormalRenderer(); }, [&] { return slider->getBallNormalFile(); }},
+    };
+    for (const Case& c : cases) {
+        c.load("ui_trimmed.png");
+        SpriteFrame* known = c.renderer()->getSpriteFrame();
+        ASSERT_TRUE(c.renderer()->getContentSize().equals(Size(60, 40))) << c.what;
+        test::LogCapture logged;
+        c.load("no such frame");
+        EXPECT_EQ(logged.lines().size(), 1u) << c.what;
+        EXPECT_TRUE(logged.contains("no such frame")) << c.what;
+        EXPECT_EQ(c.renderer()->getSpriteFrame(), known) << c.what;
+        EXPECT_TRUE(c.renderer()->getContentSize().equals(Size(60, 40))) << c.what;
+        EXPECT_EQ(c.file().type, 1) << c.what;
+        EXPECT_EQ(c.file().file, "no such frame") << c.what;
+    }
+    EXPECT_TRUE(box->getContentSize().equals(Size(60, 40)));
+    render(root);
+
+    // The check buttons pass an empty name on to the sprite, which ignores it.
+    test::LogCapture logged;
+    SpriteFrame* cross = box->getRendererFrontCross()->getSpriteFrame();
+    box->loadTextureFrontCross("", plist);
+    EXPECT_EQ(box->getRendererFrontCross()->getSpriteFrame(), cross);
+    EXPECT_TRUE(logged.lines().empty());
 }
 
 // Off, on, and disabled while on: blue, the green cross, grey without it.

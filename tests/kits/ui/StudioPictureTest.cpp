@@ -9,8 +9,8 @@
 
 #include "UITestSupport.h"
 #include "base/Data.h"
-#include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/loaders/CSLoader.h"
 #include "files/FileUtils.h"
 #include "ui/Button.h"
 #include "ui/Helper.h"

@@ -1,7 +1,9 @@
 -- The checks of the scripts run by cairn-app --test, loaded by each with
---     local check, expect_error = dofile(<its folder> .. "support/checks.lua")
--- A failure names the script and the line of the check, and the script
--- goes on.
+--     local check, expect_error, expect_error_with = dofile(<its folder> .. "support/checks.lua")
+-- They mean what the scenario files' words of the same names mean:
+-- expect_error wants the error text exactly (true: any error), and
+-- expect_error_with an error holding a fragment. A failure names the
+-- script and the line of the check, and the script goes on.
 
 local function fail(level, message)
     local at = debug.getinfo(level + 1, "Sl")
@@ -13,21 +15,29 @@ local function check(cond, what)
     fail(2, tostring(what))
 end
 
--- An error whose text holds `fragment`, or, with `exact`, is it once the
--- chunk and line it was raised at are dropped.
-local function expect_error(fragment, f, exact)
+-- The error text of a call, without the chunk and line it was raised at;
+-- nil when the call succeeds.
+local function error_of(f)
     local ok, err = pcall(f)
-    local text = tostring(err):gsub("^%[string .-%]:%d+: ", ""):gsub("^[^:]*%.lua:%d+: ", "")
-    local matched
-    if exact then
-        matched = not ok and text == fragment
-    else
-        matched = not ok and tostring(err):find(fragment, 1, true) ~= nil
-    end
-    if not matched then
-        fail(2, ("expected an error %s %q, got %s"):format(exact and "exactly" or "with", fragment,
-            ok and "none" or ("%q"):format(tostring(err))))
-    end
+    if ok then return nil end
+    return (tostring(err):gsub("^%[string .-%]:%d+: ", ""):gsub("^[^:]*%.lua:%d+: ", ""))
 end
 
-return check, expect_error
+local function expect_error(expected, f)
+    local err = error_of(f)
+    if err ~= nil and (expected == true or err == expected) then return true end
+    fail(2, ("expected the error %s, got %s"):format(expected == true and "(any)" or ("%q"):format(expected),
+        err == nil and "none" or ("%q"):format(err)))
+    return false
+end
+
+-- For texts that carry more than the part a check is about (a traceback,
+-- a position in another file).
+local function expect_error_with(fragment, f)
+    local ok, err = pcall(f)
+    if not ok and tostring(err):find(fragment, 1, true) then return true end
+    fail(2, ("expected an error with %q, got %s"):format(fragment, ok and "none" or ("%q"):format(tostring(err))))
+    return false
+end
+
+return check, expect_error, expect_error_with

@@ -6,7 +6,6 @@
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/SerData.h"
-#include "editor-support/studio/WidgetReader.h"
 
 namespace studio {
 
@@ -56,7 +55,7 @@ void ActionManagerEx::loadActionsFromCompactLoader(const char* file, cairn::Ref*
     if (loader && node) {
         // The animation is an object-valued member: its members sit one level down.
         int count = 0;
-        stExpCompactNode* children = WidgetReader::binaryChildren(loader, node, &count);
+        stExpCompactNode* children = CompactLoader::memberChildren(loader, node, &count);
         for (int i = 0; i < count; ++i) {
             if (std::strcmp(children[i].getName(loader), "actionlist") != 0) continue;
             stExpCompactNode* actions = children[i].getChildren(loader);

@@ -187,4 +187,20 @@ stExpCompactNode* stExpCompactNode::getChildren(const CompactLoader* loader) con
     return reinterpret_cast<stExpCompactNode*>(loader->_body.get() + loader->_nodes.begin + childOffset);
 }
 
+stExpCompactNode* CompactLoader::memberChildren(CompactLoader* loader, stExpCompactNode* node, int* count) {
+    *count = 0;
+    if (!loader || !node) return nullptr;
+    const bool arrayItem = node->objectIndex < 0 && node->attributeIndex >= 0;
+    if (arrayItem || node->getChildCount() == 0) return nullptr;
+    stExpCompactNode* children = node->getChildren(loader);
+    if (node->attributeIndex >= 0 && node->getType(loader) == 3 && node->getChildCount() == 1 &&
+        children[0].objectIndex >= 0 && children[0].attributeIndex < 0) {
+        node = &children[0];
+        if (node->getChildCount() == 0) return nullptr;
+        children = node->getChildren(loader);
+    }
+    *count = node->getChildCount();
+    return children;
+}
+
 }  // namespace studio

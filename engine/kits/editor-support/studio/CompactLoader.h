@@ -61,6 +61,11 @@ public:
     bool parseBuffer(const char* buffer, size_t size);
 
     stExpCompactNode* getRootNode() const { return _root; }
+
+    // The children of a node: an object-valued member is read through the
+    // one object it holds, and array items of a simple type have none.
+    // Readers take members by position only through this.
+    static stExpCompactNode* memberChildren(CompactLoader* loader, stExpCompactNode* node, int* count);
     const CompactFileHeader& header() const { return _header; }
 
 private:

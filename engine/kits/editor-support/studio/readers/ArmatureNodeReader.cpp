@@ -5,12 +5,12 @@
 #include <algorithm>
 #include <new>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 
@@ -73,9 +73,9 @@ flatbuffers::Offset<flatbuffers::Table> ArmatureNodeReader::buildOptionsFromCsd(
 }
 
 void ArmatureNodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* armature = dynamic_cast<studio::Armature*>(node);
-    if (!armature || !table) return;
-    const auto* options = optionsOf(table);
+    studio::Armature* armature = nullptr;
+    const auto* options = optionsFor(table, node, &armature);
+    if (!options) return;
     const std::string path = options->fileData() ? studio::readerresources::text(options->fileData()->path()) : "";
     cairn::FileUtils* files = cairn::FileUtils::getInstance();
     if (path.empty() || !files->isFileExist(path)) return;

@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/timeline/BoneNode.h"
 #include "editor-support/studio/timeline/SkeletonNode.h"
 
@@ -33,9 +33,9 @@ flatbuffers::Offset<flatbuffers::Table> BoneNodeReader::buildOptionsFromCsd(cons
 }
 
 void BoneNodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* bone = dynamic_cast<studio::timeline::BoneNode*>(node);
-    if (!bone || !table) return;
-    const auto* options = optionsOf(table);
+    studio::timeline::BoneNode* bone = nullptr;
+    const auto* options = optionsFor(table, node, &bone);
+    if (!options) return;
     bone->setDebugDrawLength(options->length());
     if (const cairn::CSBBlendFunc* blend = options->blendFunc())
         bone->setBlendFunc(cairn::BlendFunc{static_cast<unsigned>(blend->src()), static_cast<unsigned>(blend->dst())});

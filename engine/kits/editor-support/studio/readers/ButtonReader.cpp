@@ -117,17 +117,16 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsFromCsd(const 
 }
 
 void ButtonReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* button = dynamic_cast<cairn::ui::Button*>(node);
-    if (!button || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::Button* button = nullptr;
+    const auto* options = optionsFor(table, node, &button);
+    if (!options) return;
     // A hand-made or damaged table may lack what the converter always
     // writes: each missing part reads as the .csd start value.
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     const cairn::CSBColor textColor =
         options->textColor() ? *options->textColor() : cairn::CSBColor(255, 255, 255, 255);
-    const cairn::CSBCapInsets insets = options->capInsets() ? *options->capInsets() : cairn::CSBCapInsets(0, 0, 0, 0);
-    const cairn::CSBSize scale9Size = options->scale9Size() ? *options->scale9Size() : cairn::CSBSize(0, 0);
+    const cairn::CSBCapInsets insets = readerresources::capInsetsOf(options);
+    const cairn::CSBSize scale9Size = readerresources::scale9SizeOf(options);
     const bool scale9 = options->scale9Enabled();
     const bool displayState = options->displaystate();
 

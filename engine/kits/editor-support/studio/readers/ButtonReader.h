@@ -1,8 +1,8 @@
 #pragma once
 // The reader of buttons in every studio file form: state textures,
 // scale-nine settings, the title and the display state.
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ReaderBase.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace studio {
 

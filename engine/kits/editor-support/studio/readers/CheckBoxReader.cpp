@@ -6,10 +6,10 @@
 #include <new>
 
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/CheckBox.h"
 
@@ -40,8 +40,8 @@ constexpr int kTextureCount = 5;
 }  // namespace checkboxreader
 
 int CheckBoxReader::resourceTypeFromCsd(const std::string& type) {
-    CsdToBinaryConverter* converter = CsdToBinaryConverter::getInstance();
-    return converter ? converter->resourceTypeFromCsd(type) : 1;
+    ReaderContext* context = ReaderContext::getInstance();
+    return context ? context->resourceTypeFromCsd(type) : 1;
 }
 
 flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsFromCsd(const tinyxml2::XMLElement* objectData,
@@ -73,8 +73,8 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsFromCsd(cons
                     r.type = resourceTypeFromCsd(a->Value());
             }
             if (r.type == 1)
-                if (CsdToBinaryConverter* converter = CsdToBinaryConverter::getInstance())
-                    converter->appendPlist(builder->CreateString(r.plist));
+                if (ReaderContext* context = ReaderContext::getInstance())
+                    context->appendPlist(builder->CreateString(r.plist));
         }
     }
     flatbuffers::Offset<cairn::CSBResourceData> data[checkboxreader::kTextureCount];
@@ -87,9 +87,9 @@ flatbuffers::Offset<flatbuffers::Table> CheckBoxReader::buildOptionsFromCsd(cons
 }
 
 void CheckBoxReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* box = dynamic_cast<cairn::ui::CheckBox*>(node);
-    if (!box || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::CheckBox* box = nullptr;
+    const auto* options = optionsFor(table, node, &box);
+    if (!options) return;
     // A missing table loads nothing, as a missing file does.
     auto load = [box](const cairn::CSBResourceData* resource, checkboxreader::Load loader) {
         std::string name;
@@ -104,8 +104,7 @@ void CheckBoxReader::applyOptions(cairn::Node* node, const flatbuffers::Table* t
     box->setSelected(options->selectedState());
     box->setBright(options->displaystate());
     box->setEnabled(options->displaystate());
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(box, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
 }

@@ -3,8 +3,8 @@
 // selected state and the display state.
 #include <string>
 
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ReaderBase.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace studio {
 

@@ -8,8 +8,8 @@
 
 #include "base/MathBase.h"
 #include "editor-support/studio/ComAudio.h"
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 
 namespace studio {
@@ -47,8 +47,8 @@ flatbuffers::Offset<flatbuffers::Table> ComAudioReader::buildOptionsFromCsd(cons
 }
 
 void ComAudioReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     if (NodeReader* base = NodeReader::getInstance())
         base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
 }

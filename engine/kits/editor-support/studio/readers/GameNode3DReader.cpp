@@ -6,11 +6,11 @@
 #include <new>
 #include <string>
 
-#include "scene2d/CameraBackgroundBrush.h"
-#include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/readers/ReaderResources.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 #include "files/FileUtils.h"
+#include "scene2d/CameraBackgroundBrush.h"
 #include "scene2d/Node.h"
 
 namespace studio {
@@ -96,8 +96,8 @@ flatbuffers::Offset<flatbuffers::Table> GameNode3DReader::buildOptionsFromCsd(co
 }
 
 void GameNode3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     node->setName(readerresources::text(options->name()));
     // Each root starts afresh: a root without a sky box leaves its cameras
     // none from an earlier scene.

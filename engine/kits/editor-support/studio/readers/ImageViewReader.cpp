@@ -63,15 +63,14 @@ flatbuffers::Offset<flatbuffers::Table> ImageViewReader::buildOptionsFromCsd(con
 }
 
 void ImageViewReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* image = dynamic_cast<cairn::ui::ImageView*>(node);
-    if (!image || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::ImageView* image = nullptr;
+    const auto* options = optionsFor(table, node, &image);
+    if (!options) return;
     // Missing parts of a hand-made or damaged table read as the .csd start
     // values.
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
-    const cairn::CSBCapInsets insets = options->capInsets() ? *options->capInsets() : cairn::CSBCapInsets(0, 0, 0, 0);
-    const cairn::CSBSize scale9Size = options->scale9Size() ? *options->scale9Size() : cairn::CSBSize(0, 0);
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
+    const cairn::CSBCapInsets insets = readerresources::capInsetsOf(options);
+    const cairn::CSBSize scale9Size = readerresources::scale9SizeOf(options);
     const bool scale9 = options->scale9Enabled();
 
     std::string name;

@@ -1,8 +1,8 @@
 #pragma once
 // The reader of image views in every studio file form: one texture and
 // its scale-nine settings.
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ReaderBase.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace studio {
 

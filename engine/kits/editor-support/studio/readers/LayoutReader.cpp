@@ -8,10 +8,10 @@
 
 #include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -109,15 +109,13 @@ bool LayoutReader::PanelCsd::readChild(const tinyxml2::XMLElement* e, flatbuffer
         if (const char* sy = e->Attribute("ScaleY")) y = static_cast<float>(std::atof(sy));
         vector = cairn::CSBVec2(x, y);
     } else if (std::strcmp(name, "FileData") == 0) {
-        CsdToBinaryConverter* converter = CsdToBinaryConverter::getInstance();
+        ReaderContext* context = ReaderContext::getInstance();
         // The type carries over to a later element without one.
         if (const char* p = e->Attribute("Path")) path = p;
         const char* elementPlist = e->Attribute("Plist");
         if (elementPlist) plist = elementPlist;
-        if (const char* type = e->Attribute("Type"))
-            resourceType = converter ? converter->resourceTypeFromCsd(type) : 1;
-        if (resourceType == 1 && converter)
-            converter->appendPlist(builder->CreateString(elementPlist ? elementPlist : ""));
+        if (const char* type = e->Attribute("Type")) resourceType = context ? context->resourceTypeFromCsd(type) : 1;
+        if (resourceType == 1 && context) context->appendPlist(builder->CreateString(elementPlist ? elementPlist : ""));
     } else {
         return false;
     }
@@ -158,8 +156,7 @@ const cairn::CSBNodeOptionsTable* LayoutReader::applyPanelOptions(cairn::ui::Lay
     cairn::ui::Widget::TextureResType kind = cairn::ui::Widget::TextureResType::LOCAL;
     if (readerresources::resolve(options->backGroundImageData(), false, &path, &kind))
         layout->setBackGroundImage(path, kind);
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (const cairn::CSBColor* color = widgetOptions->color())
         layout->setColor(cairn::Color3B(color->r(), color->g(), color->b()));
     layout->setOpacity(widgetOptions->alpha());
@@ -169,10 +166,9 @@ const cairn::CSBNodeOptionsTable* LayoutReader::applyPanelOptions(cairn::ui::Lay
 void LayoutReader::applyPanelSize(cairn::ui::Layout* layout, const cairn::CSBPanelOptionsTable* options,
                                   const cairn::CSBNodeOptionsTable* widgetOptions) {
     if (options->backGroundScale9Enabled()) {
-        const cairn::CSBCapInsets insets =
-            options->capInsets() ? *options->capInsets() : cairn::CSBCapInsets(0, 0, 0, 0);
+        const cairn::CSBCapInsets insets = readerresources::capInsetsOf(options);
         layout->setBackGroundImageCapInsets(cairn::Rect(insets.x(), insets.y(), insets.width(), insets.height()));
-        const cairn::CSBSize size = options->scale9Size() ? *options->scale9Size() : cairn::CSBSize(0, 0);
+        const cairn::CSBSize size = readerresources::scale9SizeOf(options);
         layout->setContentSize(cairn::Size(size.width(), size.height()));
     } else if (!layout->isIgnoreContentAdaptWithSize()) {
         const cairn::CSBSize size = widgetOptions->size() ? *widgetOptions->size() : cairn::CSBSize(0, 0);
@@ -181,9 +177,9 @@ void LayoutReader::applyPanelSize(cairn::ui::Layout* layout, const cairn::CSBPan
 }
 
 void LayoutReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* layout = dynamic_cast<cairn::ui::Layout*>(node);
-    if (!layout || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::Layout* layout = nullptr;
+    const auto* options = optionsFor(table, node, &layout);
+    if (!options) return;
     const cairn::CSBNodeOptionsTable* widgetOptions = applyPanelOptions(layout, options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(layout, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
@@ -294,7 +290,7 @@ void LayoutReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
             // Its members are taken by position: an object short of the
             // three (path, plist, type) sets no image.
             int members = 0;
-            binaryChildren(loader, child, &members);
+            CompactLoader::memberChildren(loader, child, &members);
             if (members < 3) return;
             const int type = intFromString(binaryChildValue(loader, child, 2));
             if (type != 0 && type != 1) return;

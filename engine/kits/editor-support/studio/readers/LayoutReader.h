@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/ReaderBase.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace cairn {
 namespace ui {

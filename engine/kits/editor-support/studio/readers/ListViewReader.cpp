@@ -84,9 +84,9 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::buildOptionsFromCsd(cons
 void ListViewReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using listviewreader::Gravity;
     using readerresources::text;
-    auto* list = dynamic_cast<cairn::ui::ListView*>(node);
-    if (!list || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::ListView* list = nullptr;
+    const auto* options = optionsFor(table, node, &list);
+    if (!options) return;
     // Fields 0 to 11 are the panel's, at the same slots.
     const auto* panel = reinterpret_cast<const cairn::CSBPanelOptionsTable*>(table);
     const cairn::CSBNodeOptionsTable* widgetOptions = applyPanelOptions(list, panel);

@@ -50,16 +50,15 @@ flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::buildOptionsFromCsd(co
 }
 
 void LoadingBarReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* bar = dynamic_cast<cairn::ui::LoadingBar*>(node);
-    if (!bar || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::LoadingBar* bar = nullptr;
+    const auto* options = optionsFor(table, node, &bar);
+    if (!options) return;
     std::string name;
     loadingbarreader::TexType kind = loadingbarreader::TexType::LOCAL;
     if (readerresources::resolve(options->textureData(), true, &name, &kind)) bar->loadTexture(name, kind);
     bar->setDirection(loadingbarreader::directionOf(options->direction()));
     bar->setPercent(static_cast<float>(options->percent()));
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(bar, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The reader of loading bars in every studio file form: the bar texture,
 // its direction and percent.
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ReaderBase.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace studio {
 

@@ -7,9 +7,9 @@
 #include <new>
 #include <string>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "scene2d/Node.h"
 
@@ -124,8 +124,8 @@ flatbuffers::Offset<flatbuffers::Table> Node3DReader::buildOptionsFromCsd(const 
 }
 
 void Node3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     if (const cairn::CSBVec3* p = options->position3D()) node->setPosition3D(cairn::Vec3(p->x(), p->y(), p->z()));
     if (const cairn::CSBVec3* r = options->rotation3D()) node->setRotation3D(cairn::Vec3(r->x(), r->y(), r->z()));
     if (const cairn::CSBVec3* s = options->scale3D()) {

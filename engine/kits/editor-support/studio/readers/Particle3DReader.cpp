@@ -28,8 +28,8 @@ flatbuffers::Offset<flatbuffers::Table> Particle3DReader::buildOptionsFromCsd(co
 }
 
 void Particle3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     if (const cairn::CSBNode3DOptionsTable* node3dOptions = options->node3DOption())
         if (Node3DReader* node3d = Node3DReader::getInstance())
             node3d->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(node3dOptions));

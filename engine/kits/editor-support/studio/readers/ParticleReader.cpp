@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "particles/ParticleSystemQuad.h"
@@ -24,8 +24,8 @@ flatbuffers::Offset<flatbuffers::Table> ParticleReader::buildOptionsFromCsd(cons
 }
 
 void ParticleReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     auto* particles = dynamic_cast<cairn::ParticleSystemQuad*>(node);
     if (particles && options->blendFunc())
         particles->setBlendFunc(cairn::BlendFunc{static_cast<unsigned>(options->blendFunc()->src()),

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 
 namespace studio {
 
@@ -41,8 +41,8 @@ flatbuffers::Offset<flatbuffers::Table> ProjectNodeReader::buildOptions(const ti
 }
 
 void ProjectNodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     if (NodeReader* base = NodeReader::getInstance())
         base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(options->nodeOptions()));
 }

@@ -10,6 +10,10 @@
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/csb_generated.h"
 
+namespace cairn {
+class Node;
+}
+
 namespace studio {
 
 // Readers keep their constructors protected and name this their friend.
@@ -45,6 +49,18 @@ protected:
 
     // The tree stores every options table as an empty one.
     static const Options* optionsOf(const flatbuffers::Table* table) { return reinterpret_cast<const Options*>(table); }
+
+    // How every applyOptions starts: the table as the reader's options and
+    // the node as the kind the reader applies them to. Null, and nothing is
+    // applied, without a table or for a node of another kind.
+    template <typename Target>
+    static const Options* optionsFor(const flatbuffers::Table* table, cairn::Node* node, Target** target) {
+        *target = dynamic_cast<Target*>(node);
+        return *target && table ? optionsOf(table) : nullptr;
+    }
+    static const Options* optionsFor(const flatbuffers::Table* table, cairn::Node* node) {
+        return node && table ? optionsOf(table) : nullptr;
+    }
 };
 
 }  // namespace studio

@@ -6,9 +6,8 @@
 #include <cstring>
 
 #include "base/Log.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
-#include "editor-support/studio/GUIReader.h"
-#include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/readers/NodeReader.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 #include "files/FileUtils.h"
 #include "scene2d/SpriteFrameCache.h"
 
@@ -43,8 +42,8 @@ std::string existingFontFile(const cairn::CSBResourceData* resource) {
 }
 
 std::string uiFontPath(const std::string& name) {
-    GUIReader* gui = GUIReader::getInstance();
-    const std::string path = (gui ? gui->getFilePath() : std::string()) + name;
+    ReaderContext* context = ReaderContext::getInstance();
+    const std::string path = (context ? context->getFilePath() : std::string()) + name;
     return !name.empty() && cairn::FileUtils::getInstance()->isFileExist(path) ? path : name;
 }
 
@@ -89,16 +88,16 @@ bool resolve(const cairn::CSBResourceData* resource, bool frameFallback, std::st
 CsdResource readCsdResource(const tinyxml2::XMLElement* element, flatbuffers::FlatBufferBuilder* builder,
                             bool appendPlist) {
     CsdResource r;
-    CsdToBinaryConverter* converter = CsdToBinaryConverter::getInstance();
+    ReaderContext* context = ReaderContext::getInstance();
     for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
         if (std::strcmp(a->Name(), "Path") == 0)
             r.path = a->Value();
         else if (std::strcmp(a->Name(), "Plist") == 0)
             r.plist = a->Value();
         else if (std::strcmp(a->Name(), "Type") == 0)
-            r.type = converter ? converter->resourceTypeFromCsd(a->Value()) : 1;
+            r.type = context ? context->resourceTypeFromCsd(a->Value()) : 1;
     }
-    if (appendPlist && r.type == 1 && converter) converter->appendPlist(builder->CreateString(r.plist));
+    if (appendPlist && r.type == 1 && context) context->appendPlist(builder->CreateString(r.plist));
     return r;
 }
 

@@ -55,6 +55,21 @@ CsdFileAndBlend readFileAndBlend(const tinyxml2::XMLElement* objectData, flatbuf
 // The common widget options of a .csd element without attributes, for an
 // options table whose field 0 is missing.
 const cairn::CSBNodeOptionsTable* defaultWidgetOptions();
+// A widget reader's field 0, or the start values where a hand-made or
+// damaged table left it out.
+template <typename Options>
+const cairn::CSBNodeOptionsTable* widgetOptionsOf(const Options* options) {
+    return options->widgetOptions() ? options->widgetOptions() : defaultWidgetOptions();
+}
+// The nine-slice insets and size of an options table, zero where left out.
+template <typename Options>
+cairn::CSBCapInsets capInsetsOf(const Options* options) {
+    return options->capInsets() ? *options->capInsets() : cairn::CSBCapInsets(0, 0, 0, 0);
+}
+template <typename Options>
+cairn::CSBSize scale9SizeOf(const Options* options) {
+    return options->scale9Size() ? *options->scale9Size() : cairn::CSBSize(0, 0);
+}
 
 inline std::string text(const flatbuffers::String* s) { return s ? s->str() : std::string(); }
 

@@ -92,9 +92,9 @@ void ScrollViewReader::readChildren(const tinyxml2::XMLElement* objectData, flat
 }
 
 void ScrollViewReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* view = dynamic_cast<cairn::ui::ScrollView*>(node);
-    if (!view || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::ScrollView* view = nullptr;
+    const auto* options = optionsFor(table, node, &view);
+    if (!options) return;
     // Fields 0 to 11 are the panel's, at the same slots.
     const auto* panel = reinterpret_cast<const cairn::CSBPanelOptionsTable*>(table);
     const cairn::CSBNodeOptionsTable* widgetOptions = applyPanelOptions(view, panel);

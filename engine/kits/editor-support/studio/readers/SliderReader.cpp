@@ -66,9 +66,9 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::buildOptionsFromCsd(const 
 }
 
 void SliderReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* slider = dynamic_cast<cairn::ui::Slider*>(node);
-    if (!slider || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::Slider* slider = nullptr;
+    const auto* options = optionsFor(table, node, &slider);
+    if (!options) return;
     const int percent = options->percent();
     auto load = [slider](const cairn::CSBResourceData* resource, sliderreader::Load loader) {
         std::string name;
@@ -82,8 +82,7 @@ void SliderReader::applyOptions(cairn::Node* node, const flatbuffers::Table* tab
     load(options->progressBarData(), &cairn::ui::Slider::loadProgressBarTexture);
     slider->setBright(options->displaystate());
     slider->setEnabled(options->displaystate());
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(slider, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
     slider->setPercent(percent);

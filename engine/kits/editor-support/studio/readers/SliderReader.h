@@ -1,8 +1,8 @@
 #pragma once
 // The reader of sliders in every studio file form: five textures, the
 // percent and the display state.
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ReaderBase.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace studio {
 

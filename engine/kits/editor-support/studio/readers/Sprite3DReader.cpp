@@ -61,9 +61,9 @@ flatbuffers::Offset<flatbuffers::Table> Sprite3DReader::buildOptionsFromCsd(cons
 }
 
 void Sprite3DReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* sprite = dynamic_cast<cairn::Sprite3D*>(node);
-    if (!sprite || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::Sprite3D* sprite = nullptr;
+    const auto* options = optionsFor(table, node, &sprite);
+    if (!options) return;
     const std::string path = sprite3dreader::sprite3dModelPath(options);
     if (options->runAction() && !path.empty() && cairn::FileUtils::getInstance()->isFileExist(path)) {
         if (cairn::Animation3D* animation = cairn::Animation3D::create(path, ""))

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "scene2d/Sprite.h"
@@ -25,8 +25,8 @@ flatbuffers::Offset<flatbuffers::Table> SpriteReader::buildOptionsFromCsd(const 
 }
 
 void SpriteReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     const cairn::CSBNodeOptionsTable* nodeOptions = options->nodeOptions();
     if (NodeReader* base = NodeReader::getInstance())
         base->applyOptions(node, reinterpret_cast<const flatbuffers::Table*>(nodeOptions));

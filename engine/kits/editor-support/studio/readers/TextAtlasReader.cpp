@@ -9,10 +9,10 @@
 
 #include "base/MathBase.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "ui/TextAtlas.h"
@@ -63,9 +63,9 @@ flatbuffers::Offset<flatbuffers::Table> TextAtlasReader::buildOptionsFromCsd(con
 
 void TextAtlasReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using readerresources::text;
-    auto* atlas = dynamic_cast<cairn::ui::TextAtlas*>(node);
-    if (!atlas || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::TextAtlas* atlas = nullptr;
+    const auto* options = optionsFor(table, node, &atlas);
+    if (!options) return;
     const cairn::CSBResourceData* map = options->charMapFileData();
     if (map && map->resourceType() == 0) {
         const std::string path = text(map->path());
@@ -75,8 +75,7 @@ void TextAtlasReader::applyOptions(cairn::Node* node, const flatbuffers::Table* 
             atlas->setProperty(value, path, options->itemWidth(), options->itemHeight(), text(options->startCharMap()));
         }
     }
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(atlas, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
     atlas->ignoreContentAdaptWithSize(true);
@@ -96,8 +95,9 @@ void TextAtlasReader::applyJsonProperties(cairn::ui::Widget* widget, const rapid
     JsonDictHelper* dict = JsonDictHelper::getInstance();
     const rapidjson::Value& data = dict->getSubValue(options, "charMapFileData");
     if (dict->getIntValue(data, "resourceType") == 0) {
-        GUIReader* gui = GUIReader::getInstance();
-        const std::string path = (gui ? gui->getFilePath() : std::string()) + dict->getStringValue(data, "path", "");
+        ReaderContext* context = ReaderContext::getInstance();
+        const std::string path =
+            (context ? context->getFilePath() : std::string()) + dict->getStringValue(data, "path", "");
         atlas->setProperty(dict->getStringValue(options, "stringValue", "12345678"), path,
                            dict->getIntValue(options, "itemWidth", 24), dict->getIntValue(options, "itemHeight", 32),
                            dict->getStringValue(options, "startCharMap", ""));

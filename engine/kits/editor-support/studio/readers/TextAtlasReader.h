@@ -1,8 +1,8 @@
 #pragma once
 // The reader of text atlases in every studio file form: the text drawn from
 // a character-map image of fixed cells.
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ReaderBase.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace studio {
 

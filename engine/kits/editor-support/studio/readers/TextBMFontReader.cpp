@@ -6,11 +6,11 @@
 #include <new>
 
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/LocalizationManager.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "files/FileUtils.h"
 #include "text/FontAtlasCache.h"
@@ -47,9 +47,9 @@ flatbuffers::Offset<flatbuffers::Table> TextBMFontReader::buildOptionsFromCsd(co
 
 void TextBMFontReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using readerresources::text;
-    auto* label = dynamic_cast<cairn::ui::TextBMFont*>(node);
-    if (!label || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::TextBMFont* label = nullptr;
+    const auto* options = optionsFor(table, node, &label);
+    if (!options) return;
     const cairn::CSBResourceData* font = options->fileNameData();
     if (font && font->resourceType() == 0) {
         const std::string path = text(font->path());
@@ -63,8 +63,7 @@ void TextBMFontReader::applyOptions(cairn::Node* node, const flatbuffers::Table*
         if (ILocalizationManager* manager = currentLocalizationManager()) value = manager->getLocalizedText(value);
     }
     label->setString(value);
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(label, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
     label->ignoreContentAdaptWithSize(true);
@@ -82,11 +81,11 @@ void TextBMFontReader::applyJsonProperties(cairn::ui::Widget* widget, const rapi
     if (!label) return;
     WidgetReader::applyJsonProperties(widget, options);
     JsonDictHelper* dict = JsonDictHelper::getInstance();
-    GUIReader* gui = GUIReader::getInstance();
+    ReaderContext* context = ReaderContext::getInstance();
     const rapidjson::Value& data = dict->getSubValue(options, "fileNameData");
     const char* path = dict->getStringValue(data, "path");
     if (dict->getIntValue(data, "resourceType", 0) == 0 && path && *path)
-        label->setFntFile((gui ? gui->getFilePath() : std::string()) + path);
+        label->setFntFile((context ? context->getFilePath() : std::string()) + path);
     label->setString(dict->getStringValue(options, "text", "Text Label"));
     applyJsonColorProperties(widget, options);
 }

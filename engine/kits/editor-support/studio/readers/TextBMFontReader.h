@@ -1,8 +1,8 @@
 #pragma once
 // The reader of bitmap-font labels in every studio file form: the text drawn
 // with the glyphs of a .fnt font file.
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ReaderBase.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace studio {
 

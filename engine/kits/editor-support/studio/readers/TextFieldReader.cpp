@@ -7,7 +7,6 @@
 #include <new>
 
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/LocalizationManager.h"
 #include "editor-support/studio/ObjectFactory.h"
@@ -70,9 +69,9 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::buildOptionsFromCsd(con
 
 void TextFieldReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using readerresources::text;
-    auto* field = dynamic_cast<cairn::ui::TextField*>(node);
-    if (!field || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::TextField* field = nullptr;
+    const auto* options = optionsFor(table, node, &field);
+    if (!options) return;
     // Strings a damaged table left out read as their .csd start values.
     field->setPlaceHolder(options->placeHolder() ? options->placeHolder()->str() : std::string("Text Field"));
     std::string value = text(options->text());
@@ -91,8 +90,7 @@ void TextFieldReader::applyOptions(cairn::Node* node, const flatbuffers::Table* 
         field->setPasswordStyleText(options->passwordStyleText() ? options->passwordStyleText()->c_str() : "*");
     const std::string fontFile = readerresources::existingFontFile(options->fontResource());
     if (!fontFile.empty()) field->setFontName(fontFile);
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(field, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
     field->setUnifySizeEnabled(false);

@@ -1,8 +1,8 @@
 #pragma once
 // The reader of text fields in every studio file form: text, place-holder,
 // font, password mask and maximum length.
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ReaderBase.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace studio {
 

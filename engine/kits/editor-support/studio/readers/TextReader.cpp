@@ -8,7 +8,6 @@
 
 #include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/LocalizationManager.h"
 #include "editor-support/studio/ObjectFactory.h"
@@ -114,9 +113,9 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsFromCsd(const ti
 
 void TextReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
     using readerresources::text;
-    auto* label = dynamic_cast<cairn::ui::Text*>(node);
-    if (!label || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::Text* label = nullptr;
+    const auto* options = optionsFor(table, node, &label);
+    if (!options) return;
     label->setTouchScaleChangeEnabled(options->touchScaleEnable());
     label->setFontSize(static_cast<float>(readerresources::fontSize(options->fontSize())));
     const cairn::Size area(static_cast<float>(options->areaWidth()), static_cast<float>(options->areaHeight()));
@@ -137,8 +136,7 @@ void TextReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table
         if (ILocalizationManager* manager = currentLocalizationManager()) value = manager->getLocalizedText(value);
     }
     label->setString(value);
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(label, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
     label->setUnifySizeEnabled(false);

@@ -1,8 +1,8 @@
 #pragma once
 // The reader of texts in every studio file form: a label in a system or
 // TrueType font, with its text area, alignment, outline and shadow.
-#include "editor-support/studio/WidgetReader.h"
 #include "editor-support/studio/readers/ReaderBase.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 namespace studio {
 

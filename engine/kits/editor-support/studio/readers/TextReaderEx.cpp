@@ -13,9 +13,9 @@ namespace studio {
 namespace textreaderex {}
 
 void TextReaderEx::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* label = dynamic_cast<cairn::ui::Text*>(node);
-    if (!label || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::Text* label = nullptr;
+    const auto* options = optionsFor(table, node, &label);
+    if (!options) return;
     label->setTouchScaleChangeEnabled(false);
     // The font file and the localisation flag are the bitmap font's concern.
     if (options->text()) label->setString(options->text()->str());
@@ -23,8 +23,7 @@ void TextReaderEx::applyOptions(cairn::Node* node, const flatbuffers::Table* tab
     label->setFontName(kSystemFontName);
     label->setTextHorizontalAlignment(cairn::TextHAlignment::LEFT);
     label->setTextVerticalAlignment(cairn::TextVAlignment::TOP);
-    const cairn::CSBNodeOptionsTable* widgetOptions =
-        options->widgetOptions() ? options->widgetOptions() : readerresources::defaultWidgetOptions();
+    const cairn::CSBNodeOptionsTable* widgetOptions = readerresources::widgetOptionsOf(options);
     if (WidgetReader* base = WidgetReader::getInstance())
         base->applyOptions(label, reinterpret_cast<const flatbuffers::Table*>(widgetOptions));
     label->setUnifySizeEnabled(false);

@@ -83,9 +83,9 @@ flatbuffers::Offset<flatbuffers::Table> UserCameraReader::buildOptionsFromCsd(co
 }
 
 void UserCameraReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* camera = dynamic_cast<cairn::Camera*>(node);
-    if (!camera || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::Camera* camera = nullptr;
+    const auto* options = optionsFor(table, node, &camera);
+    if (!options) return;
     camera->setCameraFlag(static_cast<unsigned short>(options->cameraFlag()));
     if (const cairn::CSBNode3DOptionsTable* node3dOptions = options->node3DOption())
         if (Node3DReader* node3d = Node3DReader::getInstance())

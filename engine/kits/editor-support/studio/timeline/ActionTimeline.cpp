@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "base/StringUtils.h"
-#include "editor-support/studio/ComExtensionData.h"
 #include "base/MathBase.h"
+#include "base/StringUtils.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 
 namespace studio {
 namespace timeline {

@@ -1,10 +1,10 @@
-#include "editor-support/studio/SingleNodeReader.h"
+#include "editor-support/studio/readers/SingleNodeReader.h"
 
 #include <new>
 
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "scene2d/Node.h"
 
 namespace studio {

@@ -1,8 +1,9 @@
 #pragma once
 // Loads the UI files of the older editor format (JSON, or its compact
-// binary tree) and keeps the state their readers share: the directory of
-// the file being read, the files' design sizes and the parsers of custom
-// widget classes. Main thread only.
+// binary tree) and keeps the state their readers share: the files' design
+// sizes, the parsers of custom widget classes, and (in
+// readers/ReaderContext.h, where the readers take it) the directory of the
+// file being read. Main thread only.
 #include <rapidjson/document.h>
 
 #include <map>
@@ -21,6 +22,8 @@ class Widget;
 
 namespace studio {
 
+class ReaderContext;
+
 class GUIReader : public cairn::Ref {
 public:
     // A member of the parser object: (class name, widget, custom JSON).
@@ -37,8 +40,9 @@ public:
     cairn::ui::Widget* widgetFromJsonFile(const char* fileName);
     cairn::ui::Widget* widgetFromBinaryFile(const char* fileName);
 
-    void setFilePath(const std::string& path) { _filePath = path; }
-    const std::string& getFilePath() const { return _filePath; }
+    // The directory of the file being read.
+    void setFilePath(const std::string& path);
+    const std::string& getFilePath() const;
 
     void storeFileDesignSize(const char* fileName, const cairn::Size& size);
     const std::unordered_map<std::string, cairn::Value>& getFileDesignSizes() const { return _fileDesignSizes; }
@@ -54,7 +58,7 @@ private:
     ~GUIReader() override;
     static void registerBuiltInReaders();
 
-    std::string _filePath;
+    ReaderContext* _context = nullptr;
     std::unordered_map<std::string, cairn::Value> _fileDesignSizes;
     std::map<std::string, ParseCallback> _customParseCallbacks;
     std::map<std::string, cairn::Ref*> _customParseObjects;

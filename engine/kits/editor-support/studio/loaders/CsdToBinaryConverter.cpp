@@ -1,4 +1,4 @@
-#include "editor-support/studio/CsdToBinaryConverter.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
 
 #include <tinyxml2.h>
 
@@ -8,11 +8,10 @@
 #include <utility>
 
 #include "base/Log.h"
-#include "editor-support/studio/CSLoader.h"
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ObjectFactory.h"
-#include "editor-support/studio/SingleNodeReader.h"
+#include "editor-support/studio/loaders/CSLoader.h"
+#include "editor-support/studio/loaders/TabControlReader.h"
 #include "editor-support/studio/readers/ButtonReader.h"
 #include "editor-support/studio/readers/CheckBoxReader.h"
 #include "editor-support/studio/readers/ComAudioReader.h"
@@ -21,13 +20,14 @@
 #include "editor-support/studio/readers/LayoutReader.h"
 #include "editor-support/studio/readers/ListViewReader.h"
 #include "editor-support/studio/readers/LoadingBarReader.h"
+#include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/PageViewReader.h"
 #include "editor-support/studio/readers/ParticleReader.h"
 #include "editor-support/studio/readers/ProjectNodeReader.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
+#include "editor-support/studio/readers/SingleNodeReader.h"
 #include "editor-support/studio/readers/SliderReader.h"
 #include "editor-support/studio/readers/SpriteReader.h"
-#include "editor-support/studio/readers/TabControlReader.h"
 #include "editor-support/studio/readers/TextAtlasReader.h"
 #include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
@@ -76,7 +76,7 @@ CSBVec2 readXY(const XMLElement* e) {
 
 }  // namespace
 
-CsdToBinaryConverter::CsdToBinaryConverter() {
+CsdToBinaryConverter::CsdToBinaryConverter() : _context(ReaderContext::getInstance()) {
     // Registered again in case the registry was emptied or a reader's own
     // registration was not linked in; an existing entry is kept.
     ObjectFactory::TypeEntry("NodeReader", &NodeReader::createInstance);
@@ -102,14 +102,8 @@ CsdToBinaryConverter::CsdToBinaryConverter() {
 }
 
 CsdToBinaryConverter* CsdToBinaryConverter::getInstance() {
-    if (!s_converter) s_converter = new (std::nothrow) CsdToBinaryConverter();
+    if (!s_converter && ReaderContext::getInstance()) s_converter = new (std::nothrow) CsdToBinaryConverter();
     return s_converter;
-}
-
-int CsdToBinaryConverter::resourceTypeFromCsd(const std::string& type) const {
-    if (type == "Normal" || type == "Default") return 0;
-    if (_simulatorMode && type == "MarkedSubImage") return 0;
-    return 1;
 }
 
 flatbuffers::Offset<CSBEasingDataTable> CsdToBinaryConverter::createEasingData(Builder& b, const XMLElement* easing) {
@@ -386,18 +380,14 @@ std::unique_ptr<CsdToBinaryConverter::Builder> CsdToBinaryConverter::createBuffe
     }
     auto builder = std::make_unique<Builder>(1024);
     // A conversion inside another keeps the outer one's state for it.
-    Builder* outerBuilder = std::exchange(_builder, builder.get());
-    std::vector<StringOffset> outerPlists = std::exchange(_plists, {});
-    std::vector<StringOffset> outerImages = std::exchange(_textureImages, {});
+    ReaderContext::Outer outer = _context->beginConversion(builder.get());
     convertContent(content);
-    _builder = outerBuilder;
-    _plists = std::move(outerPlists);
-    _textureImages = std::move(outerImages);
+    _context->endConversion(std::move(outer));
     return builder;
 }
 
 void CsdToBinaryConverter::convertContent(const XMLElement* content) {
-    Builder& b = *_builder;
+    Builder& b = *builder();
     std::string objectType = "NodeObjectData";
     flatbuffers::Offset<CSBNodeActionTable> action;
     flatbuffers::Offset<CSBNodeTreeTable> nodeTree;
@@ -416,10 +406,10 @@ void CsdToBinaryConverter::convertContent(const XMLElement* content) {
         }
     }
     auto version = b.CreateString(_version);
-    auto plists = b.CreateVector(_plists);
-    auto images = b.CreateVector(_textureImages);
+    auto plistList = b.CreateVector(plists());
+    auto images = b.CreateVector(textureImages());
     auto clipList = b.CreateVector(clips);
-    b.Finish(CreateCSBRootTable(b, version, plists, images, nodeTree, action, clipList));
+    b.Finish(CreateCSBRootTable(b, version, plistList, images, nodeTree, action, clipList));
     clearLists();
 }
 
@@ -435,8 +425,8 @@ flatbuffers::Offset<CSBNodeTreeTable> CsdToBinaryConverter::buildNodeTreeForSimu
 
 flatbuffers::Offset<CSBNodeTreeTable> CsdToBinaryConverter::buildTree(const XMLElement* objectData,
                                                                       const std::string& objectType, bool simulator) {
-    if (!_builder || !objectData) return 0;
-    Builder& b = *_builder;
+    if (!builder() || !objectData) return 0;
+    Builder& b = *builder();
     const std::string className = classNameOf(objectType);
     flatbuffers::Offset<flatbuffers::Table> options;
     if (className == "ProjectNode") {

@@ -1,8 +1,8 @@
-#include "editor-support/studio/WidgetPropertiesReader.h"
+#include "editor-support/studio/loaders/WidgetPropertiesReader.h"
 
-#include "editor-support/studio/CSLoader.h"
 #include "editor-support/studio/ObjectFactory.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/loaders/CSLoader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"

@@ -1,4 +1,4 @@
-#include "editor-support/studio/ComExtensionData.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 
 #include <new>
 

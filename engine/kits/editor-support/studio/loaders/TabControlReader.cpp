@@ -1,4 +1,4 @@
-#include "editor-support/studio/readers/TabControlReader.h"
+#include "editor-support/studio/loaders/TabControlReader.h"
 
 #include <tinyxml2.h>
 
@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "editor-support/studio/CSLoader.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/ObjectFactory.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/loaders/CSLoader.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
 #include "editor-support/studio/readers/ReaderResources.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "files/FileUtils.h"
 #include "ui/Layout.h"
 #include "ui/TabControl.h"
@@ -94,9 +94,9 @@ flatbuffers::Offset<flatbuffers::Table> TabHeaderReader::buildOptionsFromCsd(con
 
 void TabHeaderReader::applyOptions(Node* node, const flatbuffers::Table* table) {
     using tabcontrolreader::loadHeaderImage;
-    auto* header = dynamic_cast<ui::TabHeader*>(node);
-    if (!header || !table) return;
-    const auto* options = optionsOf(table);
+    ui::TabHeader* header = nullptr;
+    const auto* options = optionsFor(table, node, &header);
+    if (!options) return;
     header->setTitleFontSize(static_cast<float>(studio::readerresources::fontSize(options->fontSize())));
     header->setTitleText(studio::readerresources::text(options->titleText()));
     // A colour a damaged table left out reads as the converter's white.
@@ -217,9 +217,9 @@ bool TabControlReader::verifyOptions(flatbuffers::Verifier& verifier, const flat
 }
 
 void TabControlReader::applyOptions(Node* node, const flatbuffers::Table* table) {
-    auto* control = dynamic_cast<ui::TabControl*>(node);
-    if (!control || !table) return;
-    const auto* options = optionsOf(table);
+    ui::TabControl* control = nullptr;
+    const auto* options = optionsFor(table, node, &control);
+    if (!options) return;
     control->ignoreHeadersTextureSize(options->ignoreHeaderTextureSize());
     control->setHeaderDockPlace(options->headerPlace());
     control->setHeaderWidth(static_cast<float>(options->headerWidth()));

@@ -1,4 +1,4 @@
-#include "editor-support/studio/SceneReader.h"
+#include "editor-support/studio/loaders/SceneReader.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -12,12 +12,12 @@
 #include "editor-support/studio/ComAttribute.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/ComController.h"
-#include "editor-support/studio/ComRender.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/SerData.h"
 #include "editor-support/studio/TriggerMng.h"
+#include "editor-support/studio/loaders/ComRender.h"
 #include "files/FileUtils.h"
 #include "scene2d/Node.h"
 

@@ -1,4 +1,4 @@
-#include "editor-support/studio/ComRender.h"
+#include "editor-support/studio/loaders/ComRender.h"
 
 #include <rapidjson/document.h>
 
@@ -9,15 +9,15 @@
 #include "base/JsonParse.h"
 #include "base/Log.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/SerData.h"
 #include "editor-support/studio/armature/Armature.h"
 #include "editor-support/studio/armature/ArmatureAnimation.h"
 #include "editor-support/studio/armature/ArmatureDataManager.h"
-#include "particles/ParticleSystemQuad.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 #include "files/FileUtils.h"
+#include "particles/ParticleSystemQuad.h"
 #include "scene2d/Node.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteFrameCache.h"

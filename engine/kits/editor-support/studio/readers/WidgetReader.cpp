@@ -1,4 +1,4 @@
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 
 #include <cstdlib>
 #include <new>
@@ -6,13 +6,13 @@
 
 #include "base/ccUtils.h"
 #include "director/Director.h"
-#include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
-#include "editor-support/studio/NodeReader.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/NodeReader.h"
+#include "editor-support/studio/readers/ReaderContext.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 #include "ui/LayoutParameter.h"
 #include "ui/Widget.h"
 
@@ -180,7 +180,7 @@ void WidgetReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
     if (!widget || !loader) return;
     prepareBasicProperties(widget);
     int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
+    stExpCompactNode* children = CompactLoader::memberChildren(loader, node, &count);
     for (int i = 0; i < count; ++i) applyBinaryCommonKey(widget, loader, children[i].getName(loader), &children[i]);
     commitBasicProperties(widget);
 }
@@ -188,7 +188,7 @@ void WidgetReader::applyBinaryProperties(cairn::ui::Widget* widget, CompactLoade
 void WidgetReader::forEachBinaryKey(cairn::ui::Widget* widget, CompactLoader* loader, stExpCompactNode* node,
                                     bool widgetKeys, const BinaryKeyHandler& apply) {
     int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
+    stExpCompactNode* children = CompactLoader::memberChildren(loader, node, &count);
     for (int i = 0; i < count; ++i) {
         stExpCompactNode* child = &children[i];
         const std::string key = child->getName(loader);
@@ -270,7 +270,7 @@ bool WidgetReader::applyBinaryCommonKey(cairn::ui::Widget* widget, CompactLoader
             cairn::ui::Margin margin;
             int type = -1;
             int count = 0;
-            stExpCompactNode* items = binaryChildren(loader, child, &count);
+            stExpCompactNode* items = CompactLoader::memberChildren(loader, child, &count);
             for (int i = 0; i < count; ++i) {
                 const std::string name = items[i].getName(loader);
                 const std::string text = items[i].getValue(loader);
@@ -377,8 +377,8 @@ std::string WidgetReader::resolveJsonResourcePath(const rapidjson::Value& option
         case cairn::ui::Widget::TextureResType::PLIST:
             return name;
         case cairn::ui::Widget::TextureResType::LOCAL: {
-            GUIReader* gui = GUIReader::getInstance();
-            return gui ? gui->getFilePath() + name : std::string(name);
+            ReaderContext* context = ReaderContext::getInstance();
+            return context ? context->getFilePath() + name : std::string(name);
         }
     }
     return std::string();
@@ -392,32 +392,16 @@ std::string WidgetReader::resolveBinaryResourcePath(CompactLoader* loader, stExp
         case cairn::ui::Widget::TextureResType::PLIST:
             return name;
         case cairn::ui::Widget::TextureResType::LOCAL: {
-            GUIReader* gui = GUIReader::getInstance();
-            return gui ? gui->getFilePath() + name : name;
+            ReaderContext* context = ReaderContext::getInstance();
+            return context ? context->getFilePath() + name : name;
         }
     }
     return std::string();
 }
 
-stExpCompactNode* WidgetReader::binaryChildren(CompactLoader* loader, stExpCompactNode* node, int* count) {
-    *count = 0;
-    if (!loader || !node) return nullptr;
-    const bool arrayItem = node->objectIndex < 0 && node->attributeIndex >= 0;
-    if (arrayItem || node->getChildCount() == 0) return nullptr;
-    stExpCompactNode* children = node->getChildren(loader);
-    if (node->attributeIndex >= 0 && node->getType(loader) == 3 && node->getChildCount() == 1 &&
-        children[0].objectIndex >= 0 && children[0].attributeIndex < 0) {
-        node = &children[0];
-        if (node->getChildCount() == 0) return nullptr;
-        children = node->getChildren(loader);
-    }
-    *count = node->getChildCount();
-    return children;
-}
-
 std::string WidgetReader::binaryChildValue(CompactLoader* loader, stExpCompactNode* node, int index) {
     int count = 0;
-    stExpCompactNode* children = binaryChildren(loader, node, &count);
+    stExpCompactNode* children = CompactLoader::memberChildren(loader, node, &count);
     if (index < 0 || index >= count) return std::string();
     return children[index].getValue(loader);
 }
@@ -437,9 +421,9 @@ bool WidgetReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuff
 }
 
 void WidgetReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    auto* widget = dynamic_cast<cairn::ui::Widget*>(node);
-    if (!widget || !table) return;
-    const auto* options = optionsOf(table);
+    cairn::ui::Widget* widget = nullptr;
+    const auto* options = optionsFor(table, node, &widget);
+    if (!options) return;
     const cairn::CSBVec2 zero(0, 0);
     const cairn::CSBVec2 one(1, 1);
     const cairn::CSBVec2& position = options->position() ? *options->position() : zero;

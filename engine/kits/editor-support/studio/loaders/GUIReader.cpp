@@ -1,4 +1,4 @@
-#include "editor-support/studio/GUIReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,8 +12,7 @@
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
-#include "editor-support/studio/WidgetPropertiesReader.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/loaders/WidgetPropertiesReader.h"
 #include "editor-support/studio/readers/ButtonReader.h"
 #include "editor-support/studio/readers/CheckBoxReader.h"
 #include "editor-support/studio/readers/ImageViewReader.h"
@@ -21,12 +20,14 @@
 #include "editor-support/studio/readers/ListViewReader.h"
 #include "editor-support/studio/readers/LoadingBarReader.h"
 #include "editor-support/studio/readers/PageViewReader.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 #include "editor-support/studio/readers/ScrollViewReader.h"
 #include "editor-support/studio/readers/SliderReader.h"
 #include "editor-support/studio/readers/TextAtlasReader.h"
 #include "editor-support/studio/readers/TextBMFontReader.h"
 #include "editor-support/studio/readers/TextFieldReader.h"
 #include "editor-support/studio/readers/TextReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "files/FileUtils.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -96,9 +97,11 @@ void GUIReader::registerBuiltInReaders() {
     for (const auto& w : widgets) ObjectFactory::TypeEntry(w.first, w.second);
 }
 
-GUIReader::GUIReader() { registerBuiltInReaders(); }
+GUIReader::GUIReader() : _context(ReaderContext::getInstance()) { registerBuiltInReaders(); }
 
 GUIReader::~GUIReader() {
+    // A reader made later starts with no directory, as this one did.
+    _context->setFilePath(std::string());
     for (auto& entry : _customParseObjects)
         if (entry.second) entry.second->release();
     _customParseObjects.clear();
@@ -106,9 +109,13 @@ GUIReader::~GUIReader() {
 }
 
 GUIReader* GUIReader::getInstance() {
-    if (!guireader::s_instance) guireader::s_instance = new (std::nothrow) GUIReader();
+    if (!guireader::s_instance && ReaderContext::getInstance()) guireader::s_instance = new (std::nothrow) GUIReader();
     return guireader::s_instance;
 }
+
+void GUIReader::setFilePath(const std::string& path) { _context->setFilePath(path); }
+
+const std::string& GUIReader::getFilePath() const { return _context->getFilePath(); }
 
 void GUIReader::destroyInstance() {
     if (guireader::s_instance) guireader::s_instance->release();
@@ -171,7 +178,7 @@ cairn::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
     if (!fileName) return nullptr;
     registerBuiltInReaders();
     const std::string name(fileName);
-    _filePath = guireader::directoryOf(name);
+    setFilePath(guireader::directoryOf(name));
     const std::string text = cairn::FileUtils::getInstance()->getStringFromFile(name);
     cairn::JsonDocument document;
     const std::string what = "GUIReader: " + name;
@@ -183,7 +190,7 @@ cairn::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
     else
         reader = new (std::nothrow) WidgetPropertiesReader0250();
     if (!reader) return nullptr;
-    cairn::ui::Widget* widget = reader->createWidgetFromJson(document, _filePath.c_str(), fileName);
+    cairn::ui::Widget* widget = reader->createWidgetFromJson(document, getFilePath().c_str(), fileName);
     reader->release();
     if (!widget) cairn::log("GUIReader: %s holds no widget tree", fileName);
     return widget;
@@ -193,7 +200,7 @@ cairn::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
     if (!fileName) return nullptr;
     registerBuiltInReaders();
     const std::string name(fileName);
-    _filePath = guireader::directoryOf(name);
+    setFilePath(guireader::directoryOf(name));
     cairn::FileUtils* files = cairn::FileUtils::getInstance();
     cairn::Data data = files->getDataFromFile(files->fullPathForFilename(name));
     if (data.isNull()) {
@@ -211,7 +218,7 @@ cairn::ui::Widget* GUIReader::widgetFromBinaryFile(const char* fileName) {
     }
     std::string version;
     int count = 0;
-    stExpCompactNode* children = WidgetReader::binaryChildren(&loader, root, &count);
+    stExpCompactNode* children = CompactLoader::memberChildren(&loader, root, &count);
     for (int i = 0; i < count; ++i) {
         if (std::string(children[i].getName(&loader)) == "version") {
             version = children[i].getValue(&loader);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/readers/ReaderContext.h"
 
 namespace tinyxml2 {
 class XMLElement;
@@ -13,9 +14,10 @@ class XMLElement;
 
 namespace studio {
 
-// Turns the editor's XML documents into the binary scene buffer. This holds
-// the state the readers consult while they write their options tables, and
-// the builders of the action part; main thread only.
+// Turns the editor's XML documents into the binary scene buffer, keeping
+// current the state the readers consult while they write their options
+// tables (readers/ReaderContext.h); holds the builders of the action part.
+// Main thread only.
 class CsdToBinaryConverter {
 public:
     using Builder = flatbuffers::FlatBufferBuilder;
@@ -43,30 +45,18 @@ public:
     // The object type cut before "ObjectData": "SpriteObjectData" is "Sprite".
     static std::string classNameOf(const std::string& objectType);
 
-    // "Normal" and "Default" name a file of its own (0); so does
-    // "MarkedSubImage" in simulator mode; anything else a sprite-sheet
-    // frame (1).
-    int resourceTypeFromCsd(const std::string& type) const;
-
+    int resourceTypeFromCsd(const std::string& type) const { return context()->resourceTypeFromCsd(type); }
     // The simulator entry points switch this on; nothing switches it off.
-    void enterSimulatorMode() { _simulatorMode = true; }
-    bool isSimulatorMode() const { return _simulatorMode; }
-
-    // Offsets into the current conversion's builder; emptied after each
-    // conversion. The same plist may appear more than once.
-    void appendPlist(StringOffset plist) { _plists.push_back(plist); }
-    const std::vector<StringOffset>& plists() const { return _plists; }
-    const std::vector<StringOffset>& textureImages() const { return _textureImages; }
-    void clearLists() {
-        _plists.clear();
-        _textureImages.clear();
-    }
+    void enterSimulatorMode() { context()->enterSimulatorMode(); }
+    bool isSimulatorMode() const { return context()->isSimulatorMode(); }
+    void appendPlist(StringOffset plist) { context()->appendPlist(plist); }
+    const std::vector<StringOffset>& plists() const { return context()->plists(); }
+    const std::vector<StringOffset>& textureImages() const { return context()->textureImages(); }
+    void clearLists() { context()->clearLists(); }
+    Builder* builder() const { return context()->builder(); }
 
     const std::string& version() const { return _version; }
     void setVersion(const std::string& v) { _version = v; }
-
-    // The builder of the conversion running now; null between conversions.
-    Builder* builder() const { return _builder; }
 
     // The action part. Each returns the finished table's offset.
     flatbuffers::Offset<cairn::CSBNodeActionTable> createNodeAction(Builder& b, const tinyxml2::XMLElement* animation);
@@ -95,10 +85,10 @@ private:
                                                            const std::string& objectType, bool simulator);
     void convertContent(const tinyxml2::XMLElement* content);
 
-    std::vector<StringOffset> _plists;
-    std::vector<StringOffset> _textureImages;
-    bool _simulatorMode = false;
-    Builder* _builder = nullptr;  // owned by the running conversion
+    // Made with the converter, which is made only when memory allows it.
+    ReaderContext* context() const { return _context; }
+
+    ReaderContext* _context = nullptr;
     std::string _version;
 };
 

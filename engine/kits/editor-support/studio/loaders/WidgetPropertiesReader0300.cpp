@@ -1,16 +1,16 @@
 #include <cstring>
 
-#include "base/Log.h"
 #include "base/JsonDocument.h"
 #include "base/JsonParse.h"
+#include "base/Log.h"
 #include "base/ccUtils.h"
 #include "director/Director.h"
 #include "editor-support/studio/ActionManagerEx.h"
 #include "editor-support/studio/CompactLoader.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
-#include "editor-support/studio/WidgetPropertiesReader.h"
-#include "editor-support/studio/WidgetReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/loaders/WidgetPropertiesReader.h"
+#include "editor-support/studio/readers/WidgetReader.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Layout.h"
 #include "ui/ListView.h"
@@ -27,8 +27,10 @@ bool named(CompactLoader* loader, stExpCompactNode* node, const char* name) {
 // A custom class's "customProperty" text as a document; text that does not
 // parse reads as an empty one.
 void parseCustom(cairn::JsonDocument& document, const char* text) {
-    if (text && *text) cairn::parseJson(document, text, std::strlen(text), "GUIReader: custom widget properties");
-    else document.SetNull();
+    if (text && *text)
+        cairn::parseJson(document, text, std::strlen(text), "GUIReader: custom widget properties");
+    else
+        document.SetNull();
 }
 
 }  // namespace widgetpropertiesreader0300
@@ -124,12 +126,12 @@ cairn::ui::Widget* WidgetPropertiesReader0300::createWidgetFromBinary(CompactLoa
     float width = 0, height = 0;
     cairn::ui::Widget* widget = nullptr;
     int count = 0;
-    stExpCompactNode* children = WidgetReader::binaryChildren(loader, root, &count);
+    stExpCompactNode* children = CompactLoader::memberChildren(loader, root, &count);
     for (int i = 0; i < count; ++i) {
         stExpCompactNode* child = &children[i];
         if (named(loader, child, "textures")) {
             int sheets = 0;
-            stExpCompactNode* items = WidgetReader::binaryChildren(loader, child, &sheets);
+            stExpCompactNode* items = CompactLoader::memberChildren(loader, child, &sheets);
             for (int k = 0; k < sheets; ++k) {
                 const char* sheet = items[k].getValue(loader);
                 if (*sheet) cairn::SpriteFrameCache::getInstance()->addSpriteFramesWithFile(sheet);
@@ -166,7 +168,7 @@ cairn::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryTree(CompactLoade
     stExpCompactNode* optionsNode = nullptr;
     stExpCompactNode* childrenNode = nullptr;
     int count = 0;
-    stExpCompactNode* members = WidgetReader::binaryChildren(loader, node, &count);
+    stExpCompactNode* members = CompactLoader::memberChildren(loader, node, &count);
     for (int i = 0; i < count; ++i) {
         stExpCompactNode* member = &members[i];
         if (named(loader, member, "classname")) {
@@ -188,7 +190,7 @@ cairn::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryTree(CompactLoade
         applyAllBinaryProperties(base, widget, loader, optionsNode);
         std::string customText;
         int optionCount = 0;
-        stExpCompactNode* options = WidgetReader::binaryChildren(loader, optionsNode, &optionCount);
+        stExpCompactNode* options = CompactLoader::memberChildren(loader, optionsNode, &optionCount);
         for (int i = 0; i < optionCount; ++i) {
             if (named(loader, &options[i], "customProperty")) {
                 customText = options[i].getValue(loader);
@@ -202,7 +204,7 @@ cairn::ui::Widget* WidgetPropertiesReader0300::widgetFromBinaryTree(CompactLoade
 
     if (childrenNode && childrenNode->getType(loader) == 4) {
         int kids = 0;
-        stExpCompactNode* items = WidgetReader::binaryChildren(loader, childrenNode, &kids);
+        stExpCompactNode* items = CompactLoader::memberChildren(loader, childrenNode, &kids);
         for (int i = 0; i < kids; ++i) {
             if (items[i].getType(loader) != 3) continue;
             cairn::ui::Widget* child = widgetFromBinaryTree(loader, &items[i]);

@@ -2,11 +2,12 @@
 #include <cmath>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "director/Director.h"
 #include "editor-support/studio/ActionManagerEx.h"
-#include "editor-support/studio/GUIReader.h"
 #include "editor-support/studio/JsonDictHelper.h"
-#include "editor-support/studio/WidgetPropertiesReader.h"
+#include "editor-support/studio/loaders/GUIReader.h"
+#include "editor-support/studio/loaders/WidgetPropertiesReader.h"
 #include "scene2d/SpriteFrameCache.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -20,7 +21,6 @@
 #include "ui/TextBMFont.h"
 #include "ui/TextField.h"
 #include "ui/UIScrollView.h"
-#include "base/MathBase.h"
 
 namespace studio {
 

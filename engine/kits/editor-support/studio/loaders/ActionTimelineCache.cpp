@@ -1,4 +1,4 @@
-#include "editor-support/studio/timeline/ActionTimelineCache.h"
+#include "editor-support/studio/loaders/ActionTimelineCache.h"
 
 #include <flatbuffers/flatbuffers.h>
 #include <rapidjson/document.h>
@@ -12,9 +12,9 @@
 #include "base/JsonDocument.h"
 #include "base/JsonParse.h"
 #include "base/Log.h"
-#include "editor-support/studio/CsdToBinaryConverter.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/csb_generated.h"
+#include "editor-support/studio/loaders/CsdToBinaryConverter.h"
 #include "files/FileUtils.h"
 
 namespace studio {

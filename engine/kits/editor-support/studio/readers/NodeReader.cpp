@@ -1,4 +1,4 @@
-#include "editor-support/studio/NodeReader.h"
+#include "editor-support/studio/readers/NodeReader.h"
 
 #include <tinyxml2.h>
 
@@ -7,8 +7,8 @@
 #include <new>
 #include <string>
 
-#include "editor-support/studio/ComExtensionData.h"
 #include "editor-support/studio/ObjectFactory.h"
+#include "editor-support/studio/timeline/ComExtensionData.h"
 #include "scene2d/Node.h"
 #include "ui/LayoutComponent.h"
 
@@ -24,8 +24,8 @@ bool NodeReader::verifyOptions(flatbuffers::Verifier& verifier, const flatbuffer
 }
 
 void NodeReader::applyOptions(cairn::Node* node, const flatbuffers::Table* table) {
-    if (!node || !table) return;
-    const auto* options = optionsOf(table);
+    const auto* options = optionsFor(table, node);
+    if (!options) return;
     // A field the converter always writes may still be missing from a
     // hand-made file: it reads as the converter's start value.
     const cairn::CSBVec2 zero(0, 0);

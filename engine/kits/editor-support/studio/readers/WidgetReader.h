@@ -59,11 +59,8 @@ public:
     std::string resolveBinaryResourcePath(CompactLoader* loader, stExpCompactNode* node,
                                           cairn::ui::Widget::TextureResType type) const;
 
-    // The children of a compact-tree node: an object-valued member is read
-    // through the one object it holds, and array items of a simple type have
-    // none. Readers take members by position only through these.
-    static stExpCompactNode* binaryChildren(CompactLoader* loader, stExpCompactNode* node, int* count);
-    // The value text of child `index`; empty when the node has fewer.
+    // The value text of child `index` (CompactLoader::memberChildren);
+    // empty when the node has fewer.
     static std::string binaryChildValue(CompactLoader* loader, stExpCompactNode* node, int index);
     // The kind a "resourceType" value names: 0 a file, 1 a frame of a
     // sheet; `known` is false for any other value.
