@@ -5,9 +5,7 @@
 #include <new>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
 #include "core/EventAcceleration.h"
-#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerKeyboard.h"
 #include "core/EventListenerTouch.h"
@@ -17,6 +15,8 @@
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
+#include "scene2d/EventDispatcher.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -53,7 +53,7 @@ Layer* Layer::create() {
 }
 
 bool Layer::init() {
-    setContentSize(RenderHost::get()->getWinSize());
+    setContentSize(SceneHost::get()->getWinSize());
     return true;
 }
 
@@ -211,12 +211,12 @@ LayerColor* LayerColor::create(const Color4B& color) {
 }
 
 bool LayerColor::init() {
-    const Size s = RenderHost::get()->getWinSize();
+    const Size s = SceneHost::get()->getWinSize();
     return initWithColor(Color4B(0, 0, 0, 0), s.width, s.height);
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    const Size s = RenderHost::get()->getWinSize();
+    const Size s = SceneHost::get()->getWinSize();
     return initWithColor(color, s.width, s.height);
 }
 
@@ -275,7 +275,7 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    Renderer* renderer = RenderHost::get()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);
 }
@@ -384,7 +384,7 @@ LayerRadialGradient* LayerRadialGradient::create(const Color4B& startColor, cons
 bool LayerRadialGradient::initWithColor(const Color4B& startColor, const Color4B& endColor, float radius,
                                         const Vec2& center, float expand) {
     for (auto& v : _vertices) v = Vec2::ZERO;
-    setContentSize(RenderHost::get()->getWinSize());
+    setContentSize(SceneHost::get()->getWinSize());
     _startColor = startColor;
     _startColorRend = toFloat(startColor);
     _endColor = endColor;
@@ -435,7 +435,7 @@ void LayerRadialGradient::onDraw(const Mat4& transform, uint32_t) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, _vertices);
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    Renderer* renderer = RenderHost::get()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);
 }

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <new>
 
-#include "renderer/RenderHost.h"
+#include "base/MathBase.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -14,9 +14,9 @@
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
 #include "scene2d/DrawNode.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "text/Label.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -325,8 +325,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (_children.empty() && !_textSprite && !visibleByCamera) return;
 
-    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    SceneHost::modelViewStack().push(_modelViewTransform);
 
     auto drawSelf = [&]() {
         if (_textSprite) {
@@ -354,7 +353,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         drawSelf();
     }
 
-    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    SceneHost::modelViewStack().pop();
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
@@ -413,7 +412,7 @@ GLProgramState* Label::batchedTextState() {
 bool Label::drawBatchedText(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     // A second draw in one frame (another camera, a render texture) would
     // overwrite the quads the first one queued before they are flushed.
-    const unsigned int frame = _director ? RenderHost::get()->getTotalFrames() : 0;
+    const unsigned int frame = _director ? SceneHost::get()->getTotalFrames() : 0;
     if (_worldQuadsQueued && _worldQuadsFrame == frame) return false;
     GLProgramState* state = batchedTextState();
     if (!state) return false;
