@@ -10,6 +10,7 @@
 #include "ServicesTestSupport.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
 
 namespace cairn {
 namespace servicetest {
@@ -136,6 +137,33 @@ TEST_F(BridgeTest, CallsOfScriptGlobals) {
     }
     lua_settop(L, 0);
     EXPECT_EQ(eval("seen"), "hello");
+}
+
+// A global's error goes where every error of a call from native code goes:
+// the game's __G__TRACKBACK__ first, then the log with the traceback. The
+// call counts as a Lua call, so an engine assertion inside it becomes a Lua
+// error of that call.
+TEST_F(BridgeTest, ErrorsOfScriptGlobalsAreReportedAsEveryCallsAre) {
+    run("function G_Boom(t) error('bad ' .. t) end\n"
+        "function G_Asserts(t) return assertFromNative() end\n"
+        "traced = nil\n"
+        "function __G__TRACKBACK__(m) traced = m end");
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        LuaStack::stackOf(S)->handleAssert("native check");
+        return 0;
+    });
+    lua_setglobal(L, "assertFromNative");
+    {
+        test::LogCapture log;
+        EXPECT_EQ(LuaObjcBridge::callLuaGlobalFunctionWithString("G_Boom", "order"), -2);
+        EXPECT_NE(eval("traced").find("bad order"), std::string::npos);
+        EXPECT_TRUE(log.contains("[LUA ERROR]"));
+        EXPECT_TRUE(log.contains("bad order"));
+        EXPECT_TRUE(log.contains("stack traceback:"));
+    }
+    EXPECT_EQ(LuaObjcBridge::callLuaGlobalFunctionWithString("G_Asserts", "x"), -2);
+    EXPECT_NE(eval("traced").find("ASSERT FAILED ON LUA EXECUTE: native check"), std::string::npos);
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST(ExtHelpersTest, HexAndBase64url) {

@@ -70,6 +70,23 @@ TEST_F(ComponentLuaTest, ScriptsThatFailLeaveNothingBehind) {
     EXPECT_EQ(eval("c = cc.ComponentLua:create(dir .. 'number.lua')", "c:getScriptObject()"), "nil");
 }
 
+// A script that raises is reported as every call from native code is: the
+// game's __G__TRACKBACK__ first, then the log with the traceback. One that
+// merely returns no table fails quietly.
+TEST_F(ComponentLuaTest, AScriptThatRaisesIsReportedWithItsTraceback) {
+    ASSERT_EQ(run("traced = nil function __G__TRACKBACK__(m) traced = m end"), "");
+    {
+        test::LogCapture log;
+        EXPECT_FALSE(ComponentLua::create(dir.file("raises.lua"))->isLoaded());
+        EXPECT_TRUE(log.contains("from the script"));
+        EXPECT_TRUE(log.contains("stack traceback:"));
+    }
+    EXPECT_NE(eval("", "traced").find("from the script"), std::string::npos);
+    test::LogCapture log;
+    EXPECT_FALSE(ComponentLua::create(dir.file("number.lua"))->isLoaded());
+    EXPECT_TRUE(log.lines().empty());
+}
+
 }  // namespace
 }  // namespace bindingstest
 }  // namespace cairn
