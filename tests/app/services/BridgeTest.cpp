@@ -5,9 +5,9 @@
 #include <stdexcept>
 
 #include "Ext.h"
-#include "base/JsonParse.h"
 #include "LuaScenario.h"
 #include "ServicesTestSupport.h"
+#include "base/JsonParse.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
 #include "scripting/lua-bindings/manual/LuaStack.h"
