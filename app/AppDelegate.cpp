@@ -27,47 +27,13 @@ std::string g_sign;
 std::string g_entryScript = "src/main.lua";
 bool g_entryScriptFailed = false;
 
-// The message handler of the entry script: the game's own __G__TRACKBACK__
-// sees the error first, then the traceback is kept for the log.
-int entryTraceback(lua_State* L) {
-    lua_getglobal(L, "__G__TRACKBACK__");
-    if (lua_isfunction(L, -1)) {
-        lua_pushvalue(L, 1);
-        lua_pcall(L, 1, 0, 0);
-    } else {
-        lua_pop(L, 1);
-    }
-    const char* message = lua_tostring(L, 1);
-    luaL_Buffer b;
-    luaL_buffinit(L, &b);
-    luaL_addstring(&b, message ? message : "(error object is not a string)");
-    lua_getglobal(L, "debug");
-    if (lua_istable(L, -1)) {
-        lua_getfield(L, -1, "traceback");
-        if (lua_isfunction(L, -1)) {
-            lua_pushstring(L, "");
-            lua_pushinteger(L, 2);
-            if (lua_pcall(L, 2, 1, 0) == 0 && lua_isstring(L, -1)) {
-                lua_remove(L, -2);
-                luaL_addvalue(&b);
-            } else {
-                lua_pop(L, 2);
-            }
-        } else {
-            lua_pop(L, 2);
-        }
-    } else {
-        lua_pop(L, 1);
-    }
-    luaL_pushresult(&b);
-    return 1;
-}
-
 // Finds, loads and runs the entry script as the engine's script loader
 // would (.luac, .jpg, .lua, then the bare name; enciphered chunks are
 // deciphered), but reports what the engine's runner leaves unsaid: a
 // missing script, a load error and an error while it runs are failures,
-// each with a log line, and whatever the script returns is not.
+// each with a log line (the run's through the stack's message handler,
+// after the game's own __G__TRACKBACK__), and whatever the script returns
+// is not.
 bool runEntryScript(LuaStack* stack, const std::string& name) {
     std::string base = name;
     const size_t luac = base.rfind(".luac");
@@ -95,7 +61,6 @@ bool runEntryScript(LuaStack* stack, const std::string& name) {
     }
     lua_State* L = stack->getLuaState();
     const int top = lua_gettop(L);
-    lua_pushcfunction(L, entryTraceback);
     if (stack->luaLoadBuffer(L, reinterpret_cast<const char*>(data.getBytes()), static_cast<int>(data.getSize()),
                              fullPath.c_str()) != 0) {
         const char* message = lua_tostring(L, -1);
@@ -103,11 +68,7 @@ bool runEntryScript(LuaStack* stack, const std::string& name) {
         lua_settop(L, top);
         return false;
     }
-    const int status = lua_pcall(L, 0, 0, top + 1);
-    if (status != 0) {
-        const char* message = lua_tostring(L, -1);
-        log("[LUA ERROR] %s", message ? message : "error in the entry script");
-    }
+    const int status = stack->callFunction(0, 0);
     lua_settop(L, top);
     return status == 0;
 }

@@ -389,6 +389,34 @@ TEST(AppMain, MissingOrFailingEntryScriptsExitWithStatusOne) {
     EXPECT_TRUE(log.contains("no bundle at /nonexistent/bundle"));
 }
 
+// The entry script's error is reported as every call's from native code:
+// the game's __G__TRACKBACK__ sees it first, then one log line holds the
+// message and the traceback.
+TEST(AppMain, AnEntryScriptErrorReachesTheGamesTracebackAndOneLogLine) {
+    TempBundle bundle(
+        "function __G__TRACKBACK__(m) release_print('game saw: ' .. tostring(m)) end\n"
+        "local function fail() error('boom at start') end\n"
+        "fail()");
+    AppRunOptions options;
+    options.bundleDir = bundle.dir();
+    options.dataDir = bundle.dataDir();
+    options.width = options.height = 32;
+    options.frames = 2;
+    test::LogCapture log;
+    EXPECT_EQ(appMain(options), 1);
+    EXPECT_TRUE(log.contains("game saw: "));
+    int errors = 0;
+    for (const std::string& line : log.lines()) {
+        if (line.find("[LUA ERROR]") == std::string::npos) continue;
+        ++errors;
+        EXPECT_NE(line.find("boom at start"), std::string::npos) << line;
+        EXPECT_NE(line.find("stack traceback:"), std::string::npos) << line;
+        EXPECT_NE(line.find("in function 'fail'"), std::string::npos) << line;
+    }
+    EXPECT_EQ(errors, 1);
+    EXPECT_TRUE(log.contains("src/main.lua failed"));
+}
+
 TEST(AppMain, TheFrameCountEndsARunWhoseScriptRestartsTheDirector) {
     TempBundle bundle("cc.Director:getInstance():restart()");
     AppRunOptions options;

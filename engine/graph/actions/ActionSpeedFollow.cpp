@@ -5,8 +5,8 @@
 
 #include "actions/ActionInterval.h"
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
 #include "scene2d/Node.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -106,7 +106,7 @@ bool Follow::initWithTargetAndOffset(Node* followedNode, float xOffset, float yO
     _boundaryFullyCovered = false;
     _boundarySet = !rect.equals(Rect::ZERO);
 
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     const Size win = host ? host->getWinSize() : Size::ZERO;
     _fullScreenSize = Vec2(win.width, win.height);
     _halfScreenSize = Vec2(_fullScreenSize.x * 0.5f + xOffset, _fullScreenSize.y * 0.5f + yOffset);

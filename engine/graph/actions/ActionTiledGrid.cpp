@@ -6,7 +6,7 @@
 
 #include "actions/ActionGrid3D.h"
 #include "base/MathBase.h"
-#include "renderer/RenderHost.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -414,7 +414,7 @@ SplitRows* SplitRows::clone() const { return create(_duration, _rows); }
 
 void SplitRows::startWithTarget(Node* target) {
     TiledGrid3DAction::startWithTarget(target);
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     _winSize = host ? host->getWinSizeInPixels() : Size::ZERO;
 }
 
@@ -448,7 +448,7 @@ SplitCols* SplitCols::clone() const { return create(_duration, _cols); }
 
 void SplitCols::startWithTarget(Node* target) {
     TiledGrid3DAction::startWithTarget(target);
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     _winSize = host ? host->getWinSizeInPixels() : Size::ZERO;
 }
 

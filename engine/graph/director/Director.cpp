@@ -58,10 +58,11 @@ std::atomic<Director*> s_DirectorInInit{nullptr};
 constexpr float kDirectorFovFactor = 1.1547005f;
 }  // namespace
 
-// The frame's and the renderer's view of the Director (RenderHost.h). It
-// asks for the Director afresh each time, so it also makes the Director on
-// first use, as a call on the Director itself would.
-class DirectorHost final : public RenderHost {
+// The frame's, the renderer's and the scene graph's view of the Director
+// (FrameHost.h, RenderHost.h, SceneHost.h). It asks for the Director afresh
+// each time, so it also makes the Director on first use, as a call on the
+// Director itself would.
+class DirectorHost final : public SceneHost {
 public:
     Scheduler* getScheduler() override {
         Director* director = running();
@@ -109,36 +110,12 @@ public:
         Director* director = running();
         return director ? director->getAnimationInterval() : 0.0f;
     }
-    MatrixStack& getModelViewStack() override {
-        // Only when no Director could be made: the visit's pushes and pops
-        // still balance, on a stack nothing reads.
-        static MatrixStack none;
+    MatrixStacks& getMatrixStacks() override {
+        // Only when no Director could be made: pushes and pops still
+        // balance, on stacks nothing reads.
+        static MatrixStacks none;
         Director* director = running();
-        return director ? director->getModelViewMatrixStack() : none;
-    }
-    void pushMatrix(MATRIX_STACK_TYPE type) override {
-        if (Director* director = running()) director->pushMatrix(type);
-    }
-    void popMatrix(MATRIX_STACK_TYPE type) override {
-        if (Director* director = running()) director->popMatrix(type);
-    }
-    void loadIdentityMatrix(MATRIX_STACK_TYPE type) override {
-        if (Director* director = running()) director->loadIdentityMatrix(type);
-    }
-    const Mat4& getMatrix(MATRIX_STACK_TYPE type) override {
-        Director* director = running();
-        return director ? director->getMatrix(type) : Mat4::IDENTITY;
-    }
-    const Mat4& getProjectionMatrix(size_t index) override {
-        Director* director = running();
-        return director ? director->getProjectionMatrix(index) : Mat4::IDENTITY;
-    }
-    size_t getProjectionMatrixStackSize() override {
-        Director* director = running();
-        return director ? director->getProjectionMatrixStackSize() : 0;
-    }
-    void resetMatrixStack() override {
-        if (Director* director = running()) director->resetMatrixStack();
+        return director ? director->_matrixStacks : none;
     }
     bool getVisitingCameraView(Mat4* view) override {
         Camera* camera = Camera::getVisitingCamera();
@@ -146,7 +123,10 @@ public:
         *view = camera->getNodeToWorldTransform().getInversed();
         return true;
     }
-    GLProgramState* getNodeProgramState(Node* node) override { return node ? node->getGLProgramState() : nullptr; }
+    GLProgramState* getTargetProgramState(Ref* target) override {
+        auto* node = dynamic_cast<Node*>(target);
+        return node ? node->getGLProgramState() : nullptr;
+    }
 
     Size getVisibleSize() override {
         Director* director = running();
@@ -159,21 +139,6 @@ public:
     float getZEye() override {
         Director* director = running();
         return director ? director->getZEye() : 0.0f;
-    }
-    void loadMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) override {
-        if (Director* director = running()) director->loadMatrix(type, mat);
-    }
-    void multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) override {
-        if (Director* director = running()) director->multiplyMatrix(type, mat);
-    }
-    void pushProjectionMatrix(size_t index) override {
-        if (Director* director = running()) director->pushProjectionMatrix(index);
-    }
-    void popProjectionMatrix(size_t index) override {
-        if (Director* director = running()) director->popProjectionMatrix(index);
-    }
-    void loadProjectionMatrix(const Mat4& mat, size_t index) override {
-        if (Director* director = running()) director->loadProjectionMatrix(mat, index);
     }
     DirectorProjection getProjection() override {
         Director* director = running();
@@ -277,7 +242,7 @@ void runTeardowns() {
 // their host and adds its commands to the console.
 struct DirectorJoins {
     DirectorJoins() {
-        RenderHost::install(&s_directorHost);
+        SceneHost::install(&s_directorHost);
         Console::addCommandProvider(addEngineConsoleCommands);
     }
 } s_directorJoins;
@@ -307,7 +272,7 @@ Director* Director::getInstance() {
     director->init();
     s_DirectorInInit.store(nullptr, std::memory_order_relaxed);
     s_SharedDirector.store(director, std::memory_order_release);
-    RenderHost::publishModelViewStack(&director->_modelViewMatrixStack);
+    RenderHost::publishMatrixStacks(&director->_matrixStacks);
     return director;
 }
 
@@ -392,7 +357,7 @@ Director::~Director() {
     runTeardowns();
     Director* self = this;
     if (s_SharedDirector.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel))
-        RenderHost::publishModelViewStack(nullptr);
+        RenderHost::publishMatrixStacks(nullptr);
 }
 
 void Director::setDefaultValues() {
@@ -914,12 +879,9 @@ void Director::setProjection(Projection projection) {
 // ----------------------------------------------------------- matrix stacks
 
 void Director::initMatrixStack() {
-    // Reset in place: the model-view stack's address is what the visit holds
-    // (RenderHost::modelViewStack).
-    _modelViewMatrixStack.reset();
-    _projectionMatrixStackList.clear();
-    _projectionMatrixStackList.emplace_back();
-    _textureMatrixStack.reset();
+    // Reset in place: the stacks' address is what the tiers below hold
+    // (RenderHost::matrixStacks).
+    _matrixStacks.reset();
 }
 
 void Director::resetMatrixStack() { initMatrixStack(); }
@@ -931,30 +893,24 @@ void Director::initProjectionMatrixStack(size_t stackCount) {
         log("Director: refused %zu projection matrix stacks (1 to %zu)", stackCount, kMaxProjectionMatrixStacks);
         return;
     }
-    _projectionMatrixStackList.clear();
-    _projectionMatrixStackList.resize(stackCount);
+    _matrixStacks.projections.clear();
+    _matrixStacks.projections.resize(stackCount);
 }
 
 MatrixStack* Director::matrixStack(MATRIX_STACK_TYPE type) {
     switch (type) {
         case MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW:
-            return &_modelViewMatrixStack;
+            return &_matrixStacks.modelView;
         case MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION:
-            return &_projectionMatrixStackList[0];
+            return &_matrixStacks.projection();
         case MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE:
-            return &_textureMatrixStack;
+            return &_matrixStacks.texture;
     }
     log("Director: no matrix stack of kind %d", static_cast<int>(type));
     return nullptr;
 }
 
-MatrixStack* Director::projectionStack(size_t index) {
-    if (index >= _projectionMatrixStackList.size()) {
-        log("Director: no projection matrix stack %zu (%zu stacks)", index, _projectionMatrixStackList.size());
-        return nullptr;
-    }
-    return &_projectionMatrixStackList[index];
-}
+MatrixStack* Director::projectionStack(size_t index) { return _matrixStacks.projectionAt(index); }
 
 void Director::pushMatrix(MATRIX_STACK_TYPE type) {
     if (MatrixStack* stack = matrixStack(type)) stack->push();
@@ -975,35 +931,29 @@ void Director::multiplyMatrix(MATRIX_STACK_TYPE type, const Mat4& mat) {
 }
 
 const Mat4& Director::getMatrix(MATRIX_STACK_TYPE type) const {
-    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) return _projectionMatrixStackList[0].top();
-    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE) return _textureMatrixStack.top();
-    return _modelViewMatrixStack.top();
+    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION) return _matrixStacks.projections.front().top();
+    if (type == MATRIX_STACK_TYPE::MATRIX_STACK_TEXTURE) return _matrixStacks.texture.top();
+    return _matrixStacks.modelView.top();
 }
 
-void Director::pushProjectionMatrix(size_t index) {
-    if (MatrixStack* stack = projectionStack(index)) stack->push();
-}
+void Director::pushProjectionMatrix(size_t index) { _matrixStacks.pushProjection(index); }
 
-void Director::popProjectionMatrix(size_t index) {
-    if (MatrixStack* stack = projectionStack(index)) stack->pop("projection");
-}
+void Director::popProjectionMatrix(size_t index) { _matrixStacks.popProjection(index); }
 
 void Director::loadProjectionIdentityMatrix(size_t index) { loadProjectionMatrix(Mat4::IDENTITY, index); }
 
-void Director::loadProjectionMatrix(const Mat4& mat, size_t index) {
-    if (MatrixStack* stack = projectionStack(index)) stack->load(mat);
-}
+void Director::loadProjectionMatrix(const Mat4& mat, size_t index) { _matrixStacks.loadProjection(mat, index); }
 
 void Director::multiplyProjectionMatrix(const Mat4& mat, size_t index) {
     if (MatrixStack* stack = projectionStack(index)) stack->multiply(mat);
 }
 
 const Mat4& Director::getProjectionMatrix(size_t index) const {
-    if (index >= _projectionMatrixStackList.size()) {
-        log("Director: no projection matrix stack %zu (%zu stacks)", index, _projectionMatrixStackList.size());
+    if (index >= _matrixStacks.projections.size()) {
+        log("Director: no projection matrix stack %zu (%zu stacks)", index, _matrixStacks.projections.size());
         return Mat4::IDENTITY;
     }
-    return _projectionMatrixStackList[index].top();
+    return _matrixStacks.projections[index].top();
 }
 
 // ------------------------------------------------------ window, coordinates

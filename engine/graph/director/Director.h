@@ -17,8 +17,8 @@
 #include "base/Vec2.h"
 #include "base/Vector.h"
 #include "renderer/MatrixStack.h"
-#include "renderer/RenderHost.h"
 #include "scene2d/Scene.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -172,7 +172,7 @@ public:
     const Mat4& getMatrix(MATRIX_STACK_TYPE type) const;
     // The stack MATRIX_STACK_MODELVIEW names; it stays at one address for
     // the Director's life (a reset empties it in place).
-    MatrixStack& getModelViewMatrixStack() { return _modelViewMatrixStack; }
+    MatrixStack& getModelViewMatrixStack() { return _matrixStacks.modelView; }
     void resetMatrixStack();
     // Projection stacks are one per view drawn at once; more than this many
     // is refused.
@@ -184,7 +184,7 @@ public:
     void loadProjectionMatrix(const Mat4& mat, size_t index);
     void multiplyProjectionMatrix(const Mat4& mat, size_t index);
     const Mat4& getProjectionMatrix(size_t index) const;
-    size_t getProjectionMatrixStackSize() const { return _projectionMatrixStackList.size(); }
+    size_t getProjectionMatrixStackSize() const { return _matrixStacks.projections.size(); }
 
     // ---- window and coordinates
     const Size& getWinSize() const { return _winSizeInPoints; }
@@ -226,9 +226,9 @@ protected:
     bool _purgeDirectorInNextLoop = false;
     bool _restartDirectorInNextLoop = false;
 
-    MatrixStack _modelViewMatrixStack;
-    std::vector<MatrixStack> _projectionMatrixStackList;
-    MatrixStack _textureMatrixStack;
+    // Handed out once to the tiers below (RenderHost::matrixStacks), so it
+    // stays at one address for the Director's life.
+    MatrixStacks _matrixStacks;
 
     Scheduler* _scheduler = nullptr;
     ActionManager* _actionManager = nullptr;

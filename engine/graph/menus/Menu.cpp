@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
-#include "scene2d/EventDispatcher.h"
+#include "base/MathBase.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
-#include "scene2d/Camera.h"
 #include "menus/MenuItem.h"
-#include "base/MathBase.h"
+#include "scene2d/Camera.h"
+#include "scene2d/EventDispatcher.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -61,7 +61,7 @@ bool Menu::init() { return initWithArray(Vector<MenuItem*>()); }
 bool Menu::initWithArray(const Vector<MenuItem*>& items) {
     if (!Layer::init()) return false;
     _enabled = true;
-    const Size winSize = RenderHost::get()->getWinSize();
+    const Size winSize = SceneHost::get()->getWinSize();
     setIgnoreAnchorPointForPosition(true);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     setContentSize(winSize);

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/SpriteFrame.h"
 
 namespace cairn {
@@ -95,7 +95,7 @@ void Animation::addSpriteFrame(SpriteFrame* frame) {
 }
 
 void Animation::addSpriteFrameWithFile(const std::string& filename) {
-    Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(filename);
+    Texture2D* texture = SceneHost::get()->getTextureCache()->addImage(filename);
     if (!texture) {
         log("Animation: image %s not loaded, no frame added", filename.c_str());
         return;

@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureAtlas.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -37,11 +37,9 @@ void AtlasBatchNode::visit(Renderer* renderer, const Mat4& parentTransform, uint
     prepareVisit();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (isVisitableByVisitingCamera()) {
-        RenderHost* host = RenderHost::get();
-        host->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-        host->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+        SceneHost::modelViewStack().push(_modelViewTransform);
         draw(renderer, _modelViewTransform, flags);
-        host->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+        SceneHost::modelViewStack().pop();
     }
 }
 

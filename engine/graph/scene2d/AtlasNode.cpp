@@ -4,14 +4,14 @@
 #include <new>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
+#include "base/MathBase.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
-#include "base/MathBase.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -28,8 +28,7 @@ AtlasNode* AtlasNode::create(const std::string& filename, int tileWidth, int til
 AtlasNode::~AtlasNode() { CC_SAFE_RELEASE(_textureAtlas); }
 
 bool AtlasNode::initWithTileFile(const std::string& tile, int tileWidth, int tileHeight, int itemsToRender) {
-    return initWithTexture(RenderHost::get()->getTextureCache()->addImage(tile), tileWidth, tileHeight,
-                           itemsToRender);
+    return initWithTexture(SceneHost::get()->getTextureCache()->addImage(tile), tileWidth, tileHeight, itemsToRender);
 }
 
 bool AtlasNode::initWithTexture(Texture2D* texture, int tileWidth, int tileHeight, int itemsToRender) {

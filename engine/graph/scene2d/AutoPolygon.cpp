@@ -8,15 +8,15 @@
 #include <utility>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
-#include "image/Image.h"
-#include "triangulate/Triangulate.h"
 #include "base/MathBase.h"
+#include "image/Image.h"
+#include "scene2d/SceneHost.h"
+#include "triangulate/Triangulate.h"
 
 namespace cairn {
 
 AutoPolygon::AutoPolygon(const std::string& filename) : _filename(filename) {
-    _scaleFactor = RenderHost::get()->getContentScaleFactor();
+    _scaleFactor = SceneHost::get()->getContentScaleFactor();
     _image = new Image();
     if (!_image->initWithImageFile(filename)) {
         log("AUTOPOLYGON: cannot load image %s", filename.c_str());

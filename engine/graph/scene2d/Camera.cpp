@@ -5,15 +5,15 @@
 #include <cstring>
 #include <new>
 
-#include "scene2d/CameraBackgroundBrush.h"
-#include "scene2d/MatrixColumns.h"
+#include "base/MathBase.h"
 #include "base/Quaternion.h"
 #include "base/Vec4.h"
-#include "renderer/RenderHost.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
+#include "scene2d/CameraBackgroundBrush.h"
+#include "scene2d/MatrixColumns.h"
 #include "scene2d/Scene.h"
-#include "base/MathBase.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -68,12 +68,12 @@ Camera* Camera::createOrthographic(float zoomX, float zoomY, float nearPlane, fl
 }
 
 Camera* Camera::getDefaultCamera() {
-    Scene* scene = RenderHost::get()->getRunningScene();
+    Scene* scene = SceneHost::get()->getRunningScene();
     return scene ? scene->getDefaultCamera() : nullptr;
 }
 
 bool Camera::initDefault() {
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     const Size size = host->getWinSize();
     switch (host->getProjection()) {
         case DirectorProjection::_3D: {
@@ -186,7 +186,7 @@ float Camera::getDepthInView(const Mat4& transform) const {
 }
 
 Vec2 Camera::project(const Vec3& src) const {
-    const Size& size = RenderHost::get()->getWinSize();
+    const Size& size = SceneHost::get()->getWinSize();
     Vec4 clip;
     getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
     const float ndcX = clip.x / clip.w;
@@ -195,7 +195,7 @@ Vec2 Camera::project(const Vec3& src) const {
 }
 
 Vec2 Camera::projectGL(const Vec3& src) const {
-    const Size& size = RenderHost::get()->getWinSize();
+    const Size& size = SceneHost::get()->getWinSize();
     Vec4 clip;
     getViewProjectionMatrix().transformVector(Vec4(src.x, src.y, src.z, 1.0f), &clip);
     const float ndcX = clip.x / clip.w;
@@ -225,13 +225,13 @@ Vec3 transformPoint(const Mat4& m, const Vec3& p) {
 
 Vec3 Camera::unproject(const Vec3& src) const {
     Vec3 dst;
-    unproject(RenderHost::get()->getWinSize(), &src, &dst);
+    unproject(SceneHost::get()->getWinSize(), &src, &dst);
     return dst;
 }
 
 Vec3 Camera::unprojectGL(const Vec3& src) const {
     Vec3 dst;
-    unprojectGL(RenderHost::get()->getWinSize(), &src, &dst);
+    unprojectGL(SceneHost::get()->getWinSize(), &src, &dst);
     return dst;
 }
 
@@ -332,7 +332,7 @@ void Camera::applyViewport() {
         // The only frame buffer there is wraps the view's own, so its size
         // is the view's frame size in pixels.
         Size size;
-        size = RenderHost::get()->getFrameSize();
+        size = SceneHost::get()->getFrameSize();
         glViewport(saturatingCast<GLint>(double(_viewport._left) * size.width),
                    saturatingCast<GLint>(double(_viewport._bottom) * size.height),
                    saturatingCast<GLsizei>(double(_viewport._width) * size.width),
@@ -401,7 +401,7 @@ template <class Pass>
 // test, which then saves no registers for it.
 template <class Pass>
 [[gnu::noinline]] bool beginPassAndTest(Pass& pass, Camera* visiting, const Mat4& transform, const Size& size) {
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     Scene* scene = host->getRunningScene();
     pass.valid = true;
     pass.camera = visiting;

@@ -4,7 +4,6 @@
 #include <new>
 
 #include "geometry/SkyGL.h"
-#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
@@ -13,6 +12,7 @@
 #include "renderer/TextureCube.h"
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -285,7 +285,7 @@ void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera) {
     skygl::setDrawState(GL_ALWAYS);
     skygl::drawIndexed(_vao, _vertexBuffer, _indexBuffer, 36);
 
-    Renderer* renderer = RenderHost::get()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(8);
 }

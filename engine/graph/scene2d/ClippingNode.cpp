@@ -3,11 +3,11 @@
 #include <new>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilStateManager.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -140,8 +140,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
         return;
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    SceneHost::modelViewStack().push(_modelViewTransform);
 
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
@@ -177,7 +176,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
     renderer->addCommand(&_afterVisitCmd);
 
     renderer->popGroup();
-    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    SceneHost::modelViewStack().pop();
 }
 
 }  // namespace cairn

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -33,8 +33,8 @@ void ClippingRectangleNode::onBeforeVisitScissor() {
         scaleY *= parent->getScaleY();
     }
     const Vec2 origin = convertToWorldSpace(_clippingRegion.origin);
-    RenderHost::get()->setScissorInPoints(origin.x, origin.y, _clippingRegion.size.width * scaleX,
-                                          _clippingRegion.size.height * scaleY);
+    SceneHost::get()->setScissorInPoints(origin.x, origin.y, _clippingRegion.size.width * scaleX,
+                                         _clippingRegion.size.height * scaleY);
 }
 
 void ClippingRectangleNode::onAfterVisitScissor() {

@@ -6,16 +6,16 @@
 #include <new>
 #include <vector>
 
-#include "scene2d/PointArray.h"
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "core/Configuration.h"
-#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
-#include "base/MathBase.h"
+#include "scene2d/PointArray.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -196,7 +196,7 @@ void bindAndDraw(bool usesVAO, GLuint vao, GLuint vbo, bool& dirty, int capacity
     glDrawArrays(mode, 0, count);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (usesVAO) GL::bindVAO(0);
-    Renderer* renderer = RenderHost::get()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(static_cast<size_t>(count));
 }

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <vector>
 
-#include "scene2d/PointArray.h"
-#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
+#include "scene2d/PointArray.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 namespace DrawPrimitives {
@@ -37,7 +37,7 @@ bool primitivesBegin(const Color4F& color, bool points) {
 void primitivesDraw(GLenum mode, const GLvoid* data, GLsizei count) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, data);
     glDrawArrays(mode, 0, count);
-    Renderer* renderer = RenderHost::get()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     if (renderer) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(static_cast<size_t>(count));
@@ -180,9 +180,7 @@ void drawColor4B(GLubyte r, GLubyte g, GLubyte b, GLubyte a) {
     s_primitivesColor = Color4F(r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f);
 }
 
-void setPointSize(GLfloat pointSize) {
-    s_primitivesPointSize = pointSize * RenderHost::get()->getContentScaleFactor();
-}
+void setPointSize(GLfloat pointSize) { s_primitivesPointSize = pointSize * SceneHost::get()->getContentScaleFactor(); }
 
 Color4F getDrawColor() { return s_primitivesColor; }
 GLfloat getPointSize() { return s_primitivesPointSize; }

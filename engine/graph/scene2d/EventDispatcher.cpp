@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
 #include "core/EventCustom.h"
 #include "core/EventListenerAcceleration.h"
 #include "core/EventListenerCustom.h"
@@ -17,6 +16,7 @@
 #include "scene2d/Camera.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -535,7 +535,7 @@ void EventDispatcher::sortEventListeners(const EventListener::ListenerID& listen
     if (dirtyFlag & static_cast<int>(DirtyFlag::FIXED_PRIORITY)) sortEventListenersOfFixedPriority(listenerID);
 
     if (dirtyFlag & static_cast<int>(DirtyFlag::SCENE_GRAPH_PRIORITY)) {
-        Node* rootNode = RenderHost::get()->getRunningScene();
+        Node* rootNode = SceneHost::get()->getRunningScene();
         if (rootNode) {
             sortEventListenersOfSceneGraphPriority(listenerID, rootNode);
         } else {
@@ -682,7 +682,7 @@ void EventDispatcher::dispatchTouchEventToListeners(EventListenerVector* listene
                                                     const std::function<bool(EventListener*)>& onEvent) {
     auto* sceneGraphListeners = listeners->getSceneGraphPriorityListeners();
     deliverAroundFixed(listeners->getFixedPriorityListeners(), listeners->getGt0Index(), onEvent, [&]() {
-        Scene* scene = RenderHost::get()->getRunningScene();
+        Scene* scene = SceneHost::get()->getRunningScene();
         if (!scene || !sceneGraphListeners) return false;
         std::vector<EventListener*> sceneListeners;
         sceneListeners.reserve(sceneGraphListeners->size());

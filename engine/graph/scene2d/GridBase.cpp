@@ -72,7 +72,7 @@ GridBase::~GridBase() {
 bool GridBase::initWithSize(const Size& gridSize) { return initWithSize(gridSize, Rect::ZERO); }
 
 bool GridBase::initWithSize(const Size& gridSize, const Rect& rect) {
-    const Size s = RenderHost::get()->getWinSizeInPixels();
+    const Size s = SceneHost::get()->getWinSizeInPixels();
     // Scripts can set any window size; one beyond every texture's reach has
     // no capture texture, and its pixel counts would not fit the arithmetic.
     constexpr float kLargestCapture = 16384.0f;
@@ -144,7 +144,7 @@ void GridBase::setGridSize(const Size& gridSize) {
 void GridBase::setActive(bool active) {
     _active = active;
     if (!active) {
-        RenderHost* host = RenderHost::get();
+        SceneHost* host = SceneHost::get();
         host->setProjection(host->getProjection());
     }
 }
@@ -156,18 +156,18 @@ void GridBase::setTextureFlipped(bool flipped) {
 }
 
 void GridBase::set2DProjection() {
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     const Size size = host->getWinSizeInPixels();
-    host->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    SceneHost::matrices().projection().load(Mat4::IDENTITY);
     Mat4 orthoMatrix;
     Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1, 1, &orthoMatrix);
-    host->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoMatrix);
-    host->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    SceneHost::matrices().projection().multiply(orthoMatrix);
+    SceneHost::modelViewStack().load(Mat4::IDENTITY);
     GL::setProjectionMatrixDirty();
 }
 
 void GridBase::beforeDraw() {
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     _directorProjection = host->getProjection();
     set2DProjection();
     // A script may have set any content scale factor since the grid was made.
@@ -178,7 +178,7 @@ void GridBase::beforeDraw() {
 
 void GridBase::afterDraw(Node*) {
     if (_grabber) _grabber->endCapture(_texture);
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     host->setProjection(_directorProjection);
     host->setViewport();
     const auto& vp = Camera::getDefaultViewport();
@@ -370,7 +370,7 @@ void TiledGrid3D::blit() {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(n * 6), GL_UNSIGNED_SHORT, _indices);
-    Renderer* renderer = RenderHost::get()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(static_cast<size_t>(n * 6));
 }

@@ -8,8 +8,8 @@
 #include "base/Ref.h"
 #include "base/RefPtr.h"
 #include "base/Vec3.h"
-#include "renderer/RenderHost.h"
 #include "platform/GL.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 

@@ -18,6 +18,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/EventDispatcher.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -54,7 +55,7 @@ Layer* Layer::create() {
 }
 
 bool Layer::init() {
-    setContentSize(RenderHost::get()->getWinSize());
+    setContentSize(SceneHost::get()->getWinSize());
     return true;
 }
 
@@ -212,12 +213,12 @@ LayerColor* LayerColor::create(const Color4B& color) {
 }
 
 bool LayerColor::init() {
-    const Size s = RenderHost::get()->getWinSize();
+    const Size s = SceneHost::get()->getWinSize();
     return initWithColor(Color4B(0, 0, 0, 0), s.width, s.height);
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {
-    const Size s = RenderHost::get()->getWinSize();
+    const Size s = SceneHost::get()->getWinSize();
     return initWithColor(color, s.width, s.height);
 }
 
@@ -290,7 +291,7 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    Renderer* renderer = RenderHost::get()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);
 }
@@ -399,7 +400,7 @@ LayerRadialGradient* LayerRadialGradient::create(const Color4B& startColor, cons
 bool LayerRadialGradient::initWithColor(const Color4B& startColor, const Color4B& endColor, float radius,
                                         const Vec2& center, float expand) {
     for (auto& v : _vertices) v = Vec2::ZERO;
-    setContentSize(RenderHost::get()->getWinSize());
+    setContentSize(SceneHost::get()->getWinSize());
     _startColor = startColor;
     _startColorRend = toFloat(startColor);
     _endColor = endColor;
@@ -450,7 +451,7 @@ void LayerRadialGradient::onDraw(const Mat4& transform, uint32_t) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, _vertices);
     GL::blendFunc(_blendFunc.src, _blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    Renderer* renderer = RenderHost::get()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(4);
 }

@@ -5,14 +5,14 @@
 #include <new>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
+#include "base/MathBase.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "renderer/ccGLStateCache.h"
-#include "base/MathBase.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -159,14 +159,14 @@ MotionStreak* MotionStreak::create(float fade, float minSeg, float stroke, const
 }
 
 bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color, const std::string& path) {
-    Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(path);
+    Texture2D* texture = SceneHost::get()->getTextureCache()->addImage(path);
     return initWithFade(fade, minSeg, stroke, color, texture);
 }
 
 bool MotionStreak::initWithFade(float fade, float minSeg, float stroke, const Color3B& color, Texture2D* texture) {
     // Refused before anything changes, so that a streak initialised again
     // with a bad fade keeps the trail it had.
-    const float framesPerSecond = 1.0f / RenderHost::get()->getAnimationInterval();
+    const float framesPerSecond = 1.0f / SceneHost::get()->getAnimationInterval();
     const double points = static_cast<double>(fade) * static_cast<double>(framesPerSecond);
     if (!(points >= 0.0) || points > 1e6) {
         cairn::log("MotionStreak: fade time %f gives no usable point count", static_cast<double>(fade));
@@ -297,7 +297,7 @@ void MotionStreak::onDraw(const Mat4& transform, uint32_t) {
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoords);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, _colorPointer);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<GLsizei>(_nuPoints * 2));
-    Renderer* renderer = RenderHost::get()->getRenderer();
+    Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(_nuPoints * 2);
 }

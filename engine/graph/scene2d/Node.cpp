@@ -7,24 +7,24 @@
 #include <new>
 #include <vector>
 
-#include "scene2d/Action.h"
-#include "scene2d/ActionManager.h"
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/RefPtr.h"
-#include "renderer/RenderHost.h"
-#include "scene2d/EventDispatcher.h"
-#include "scene2d/MatrixColumns.h"
 #include "core/ScriptSupport.h"
 #include "core/Touch.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
+#include "scene2d/Action.h"
+#include "scene2d/ActionManager.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Component.h"
 #include "scene2d/ComponentContainer.h"
+#include "scene2d/EventDispatcher.h"
+#include "scene2d/MatrixColumns.h"
 #include "scene2d/Scene.h"
-#include "base/MathBase.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -121,12 +121,12 @@ std::uint32_t Node::s_globalOrderOfArrival = 0;
 int Node::s_attachedNodeCount = 0;
 
 Node::Node() {
-    _director = RenderHost::get()->getDirector();
-    _scheduler = RenderHost::get()->getScheduler();
+    _director = SceneHost::get()->getDirector();
+    _scheduler = SceneHost::get()->getScheduler();
     CC_SAFE_RETAIN(_scheduler);
-    _actionManager = RenderHost::get()->getActionManager();
+    _actionManager = SceneHost::get()->getActionManager();
     CC_SAFE_RETAIN(_actionManager);
-    _eventDispatcher = RenderHost::get()->getEventDispatcher();
+    _eventDispatcher = SceneHost::get()->getEventDispatcher();
     CC_SAFE_RETAIN(_eventDispatcher);
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
@@ -141,7 +141,7 @@ Node::~Node() {
     if (_extras) CC_SAFE_RELEASE_NULL(_extras->userObject);
     if (_glProgramState) {
         // A shared state outlives its node; it must not keep pointing here.
-        if (_glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr, nullptr);
+        if (_glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr);
         _glProgramState->release();
         _glProgramState = nullptr;
     }
@@ -920,12 +920,9 @@ void Node::cleanup() {
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
-void Node::draw() { draw(RenderHost::get()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
+void Node::draw() { draw(SceneHost::get()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
-void Node::visit() {
-    visit(RenderHost::get()->getRenderer(), RenderHost::get()->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW),
-          FLAGS_TRANSFORM_DIRTY);
-}
+void Node::visit() { visit(SceneHost::get()->getRenderer(), SceneHost::modelViewStack().top(), FLAGS_TRANSFORM_DIRTY); }
 
 bool Node::isVisitableByVisitingCamera() const {
     Camera* camera = Camera::getVisitingCamera();
@@ -974,7 +971,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     const bool visibleByCamera = camera == nullptr || (camera->getCameraFlag() & _cameraMask) != 0;
     const uint32_t flags = updateModelView(parentTransform, parentFlags, visibleByCamera);
 
-    RenderHost::modelViewStack().push(_modelViewTransform);
+    SceneHost::modelViewStack().push(_modelViewTransform);
 
     if (_children.empty()) {
         // Most nodes drawn are leaves: nothing to sort or to visit around
@@ -987,7 +984,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     }
 
     // Asked again: a draw may have replaced the Director.
-    RenderHost::modelViewStack().pop();
+    SceneHost::modelViewStack().pop();
 }
 
 void Node::visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner) {
@@ -1247,11 +1244,11 @@ void Node::pause() {
 
 void Node::setGLProgramState(GLProgramState* glProgramState) {
     if (glProgramState == _glProgramState) return;
-    if (_glProgramState && _glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr, nullptr);
+    if (_glProgramState && _glProgramState->getNodeBinding() == this) _glProgramState->setNodeBinding(nullptr);
     CC_SAFE_RELEASE(_glProgramState);
     _glProgramState = glProgramState;
     CC_SAFE_RETAIN(_glProgramState);
-    if (_glProgramState) _glProgramState->setNodeBinding(this, this);
+    if (_glProgramState) _glProgramState->setNodeBinding(this);
 }
 
 void Node::setGLProgram(GLProgram* glprogram) {

@@ -3,9 +3,9 @@
 #include <new>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "scene2d/GridBase.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -67,12 +67,11 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     renderer->addCommand(&_groupCommand);
     renderer->pushGroup(_groupCommand.getRenderQueueID());
 
-    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    SceneHost::modelViewStack().push(_modelViewTransform);
 
     DirectorProjection beforeProjectionType = DirectorProjection::_3D;
     if (_nodeGrid && _nodeGrid->isActive()) {
-        beforeProjectionType = RenderHost::get()->getProjection();
+        beforeProjectionType = SceneHost::get()->getProjection();
         _nodeGrid->set2DProjection();
     }
 
@@ -86,14 +85,14 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     if (!_children.empty()) sortAllChildren();
     visitChildrenAroundSelf(renderer, flags);
 
-    if (_nodeGrid && _nodeGrid->isActive()) RenderHost::get()->setProjection(beforeProjectionType);
+    if (_nodeGrid && _nodeGrid->isActive()) SceneHost::get()->setProjection(beforeProjectionType);
 
     _gridEndCommand.init(_globalZOrder);
     _gridEndCommand.func = [this]() { onGridEndDraw(); };
     renderer->addCommand(&_gridEndCommand);
 
     renderer->popGroup();
-    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    SceneHost::modelViewStack().pop();
     _visiting = false;
 }
 

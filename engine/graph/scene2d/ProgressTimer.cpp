@@ -6,12 +6,12 @@
 #include <new>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/Sprite.h"
 
 namespace cairn {
@@ -308,7 +308,7 @@ void ProgressTimer::onDraw(const Mat4& transform, uint32_t) {
                           base + offsetof(V2F_C4B_T2F, texCoords));
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V2F_C4B_T2F),
                           base + offsetof(V2F_C4B_T2F, colors));
-    Renderer* stats = RenderHost::get()->getRenderer();
+    Renderer* stats = SceneHost::get()->getRenderer();
     if (_type == Type::RADIAL) {
         glDrawArrays(GL_TRIANGLE_FAN, 0, _vertexDataCount);
         stats->addDrawnBatches(1);

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <new>
 
-#include "renderer/RenderHost.h"
 #include "base/MathBase.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -91,14 +91,14 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
 
-    RenderHost::modelViewStack().push(_modelViewTransform);
+    SceneHost::modelViewStack().push(_modelViewTransform);
 
     sortAllChildren();
     sortAllProtectedChildren();
 
     visitChildrenAroundSelf(renderer, flags, &_protectedChildren);
 
-    RenderHost::modelViewStack().pop();
+    SceneHost::modelViewStack().pop();
 }
 
 bool ProtectedNode::treeStaysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {

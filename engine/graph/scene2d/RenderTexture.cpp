@@ -6,15 +6,15 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/ccUtils.h"
 #include "core/Configuration.h"
-#include "renderer/RenderHost.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/Sprite.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -61,7 +61,7 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     // The pixel size is checked before anything is allocated: past the
     // image limit no texture could hold it, and the products below would
     // overflow.
-    const float scale = RenderHost::get()->getContentScaleFactor();
+    const float scale = SceneHost::get()->getContentScaleFactor();
     const double pixelsW = static_cast<double>(w) * scale, pixelsH = static_cast<double>(h) * scale;
     if (!(pixelsW >= 1 && pixelsH >= 1 && pixelsW <= kMaxImageSide && pixelsH <= kMaxImageSide)) {
         cairn::log("RenderTexture: size %dx%d is outside 1 to %u pixels a side", w, h,
@@ -159,7 +159,7 @@ void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect
 }
 
 Mat4 RenderTexture::orthoAdjustment() const {
-    const Size size = RenderHost::get()->getWinSizeInPixels();
+    const Size size = SceneHost::get()->getWinSizeInPixels();
     const Size texSize = _texture->getContentSizeInPixels();
     const float widthRatio = size.width / texSize.width;
     const float heightRatio = size.height / texSize.height;
@@ -190,14 +190,14 @@ bool RenderTexture::beginRendering() {
     // pool keeps it alive until then, since the drain follows the render.
     retain();
     autorelease();
-    RenderHost* host = RenderHost::get();
-    host->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    _projectionMatrix = host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    host->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _transformMatrix = host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    SceneHost* host = SceneHost::get();
+    SceneHost::matrices().projection().push();
+    _projectionMatrix = SceneHost::matrices().projection().top();
+    SceneHost::modelViewStack().push();
+    _transformMatrix = SceneHost::modelViewStack().top();
     if (!_keepMatrix) {
         host->setProjection(host->getProjection());
-        host->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoAdjustment());
+        SceneHost::matrices().projection().multiply(orthoAdjustment());
     }
     _groupCommand.init(_globalZOrder);
     Renderer* renderer = host->getRenderer();
@@ -229,7 +229,7 @@ void RenderTexture::beginWithClear(float r, float g, float b, float a, float dep
     if (!beginRendering()) return;
     _beginWithClearCommand.init(_globalZOrder);
     _beginWithClearCommand.func = [this]() { onClear(); };
-    RenderHost::get()->getRenderer()->addCommand(&_beginWithClearCommand);
+    SceneHost::get()->getRenderer()->addCommand(&_beginWithClearCommand);
 }
 
 void RenderTexture::end() {
@@ -242,12 +242,12 @@ void RenderTexture::end() {
     _begun = false;
     _endCommand.init(_globalZOrder);
     _endCommand.func = [this]() { onEnd(); };
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     Renderer* renderer = host->getRenderer();
     renderer->addCommand(&_endCommand);
     renderer->popGroup();
-    host->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    host->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    SceneHost::matrices().projection().pop();
+    SceneHost::modelViewStack().pop();
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
@@ -265,7 +265,7 @@ void RenderTexture::clearDepth(float depthValue) {
     if (!beginRendering()) return;
     _clearDepthCommand.init(_globalZOrder);
     _clearDepthCommand.func = [this]() { onClearDepth(); };
-    RenderHost::get()->getRenderer()->addCommand(&_clearDepthCommand);
+    SceneHost::get()->getRenderer()->addCommand(&_clearDepthCommand);
     end();
 }
 
@@ -278,14 +278,14 @@ void RenderTexture::clearStencil(int stencilValue) {
 }
 
 void RenderTexture::onBegin() {
-    RenderHost* host = RenderHost::get();
-    _oldProjMatrix = host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    host->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _projectionMatrix);
-    _oldTransMatrix = host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    host->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _transformMatrix);
+    SceneHost* host = SceneHost::get();
+    _oldProjMatrix = SceneHost::matrices().projection().top();
+    SceneHost::matrices().projection().load(_projectionMatrix);
+    _oldTransMatrix = SceneHost::modelViewStack().top();
+    SceneHost::modelViewStack().load(_transformMatrix);
     if (!_keepMatrix) {
         host->setProjection(host->getProjection());
-        host->multiplyMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, orthoAdjustment());
+        SceneHost::matrices().projection().multiply(orthoAdjustment());
     }
     const Size viewport = _fullviewPort.size;
     const Vec2 ratio(viewport.width / _fullRect.size.width, viewport.height / _fullRect.size.height);
@@ -305,14 +305,14 @@ void RenderTexture::onBegin() {
 }
 
 void RenderTexture::onEnd() {
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     host->setViewport();
     const auto& vp = Camera::getDefaultViewport();
     glViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom), saturatingCast<GLsizei>(vp._width),
                saturatingCast<GLsizei>(vp._height));
-    host->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION, _oldProjMatrix);
-    host->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _oldTransMatrix);
+    SceneHost::matrices().projection().load(_oldProjMatrix);
+    SceneHost::modelViewStack().load(_oldTransMatrix);
 }
 
 void RenderTexture::onClear() {
@@ -356,11 +356,10 @@ void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    SceneHost::modelViewStack().push(_modelViewTransform);
     if (_sprite) _sprite->visit(renderer, _modelViewTransform, flags);
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    SceneHost::modelViewStack().pop();
 }
 
 void RenderTexture::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
@@ -427,7 +426,7 @@ bool RenderTexture::saveToFile(const std::string& fileName, bool isRGBA, SaveCal
         request.done = true;
         onSaveToFile(path, keepAlpha, callback);
     };
-    RenderHost::get()->getRenderer()->addCommand(&request.command);
+    SceneHost::get()->getRenderer()->addCommand(&request.command);
     return true;
 }
 

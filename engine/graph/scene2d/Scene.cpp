@@ -5,12 +5,12 @@
 #include <new>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
 #include "core/EventCustom.h"
-#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
+#include "scene2d/EventDispatcher.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/SceneWorlds.h"
 
 namespace cairn {
@@ -81,7 +81,7 @@ Scene* Scene::createWithSize(const Size& size) {
 }
 
 bool Scene::init() {
-    setContentSize(RenderHost::get()->getWinSize());
+    setContentSize(SceneHost::get()->getWinSize());
     return true;
 }
 
@@ -110,7 +110,7 @@ bool Scene::initWithPhysics() {
     }
     if (!_physicsWorld) _physicsWorld = physics->make(this);
     if (!_physicsWorld) return false;
-    setContentSize(RenderHost::get()->getWinSize());
+    setContentSize(SceneHost::get()->getWinSize());
     if (!_physics3DWorld) _physics3DWorld = physics3D->make();
     return _physics3DWorld != nullptr;
 }
@@ -170,8 +170,8 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
             if (eyeProjections)
                 camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
             if (eyeTransforms) camera->setAdditionalTransform(eyeTransforms[i].getInversed());
-            RenderHost::get()->pushProjectionMatrix(i);
-            RenderHost::get()->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+            SceneHost::matrices().pushProjection(i);
+            SceneHost::matrices().loadProjection(camera->getViewProjectionMatrix(), i);
         }
         camera->apply();
         // Depth (and whatever else the brush does) is reset per camera, so
@@ -181,7 +181,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         if (_navMesh && _navMeshDebugCamera == camera) SceneNavigation::get()->debugDraw(_navMesh, renderer);
         renderer->render();
         camera->restore();
-        for (unsigned int i = 0; i < multiViewCount; ++i) RenderHost::get()->popProjectionMatrix(i);
+        for (unsigned int i = 0; i < multiViewCount; ++i) SceneHost::matrices().popProjection(i);
     }
     if (_physics3DWorld && ScenePhysics3DWorlds::get()->isDebugDrawEnabled(_physics3DWorld)) {
         Camera* camera = _physics3dDebugCamera ? _physics3dDebugCamera : defaultFlagCamera;
@@ -212,15 +212,15 @@ void Scene::renderPhysics3DDebug(Renderer* renderer, Camera* camera, const Mat4*
         if (eyeProjections)
             camera->setAdditionalProjection(eyeProjections[i] * camera->getProjectionMatrix().getInversed());
         if (eyeTransforms) camera->setAdditionalTransform(eyeTransforms[i].getInversed());
-        RenderHost::get()->pushProjectionMatrix(i);
-        RenderHost::get()->loadProjectionMatrix(camera->getViewProjectionMatrix(), i);
+        SceneHost::matrices().pushProjection(i);
+        SceneHost::matrices().loadProjection(camera->getViewProjectionMatrix(), i);
     }
     camera->apply();
     camera->clearBackground();
     ScenePhysics3DWorlds::get()->debugDraw(_physics3DWorld, renderer);
     renderer->render();
     camera->restore();
-    for (unsigned int i = 0; i < multiViewCount; ++i) RenderHost::get()->popProjectionMatrix(i);
+    for (unsigned int i = 0; i < multiViewCount; ++i) SceneHost::matrices().popProjection(i);
 }
 
 void Scene::stepPhysicsAndNavigation(float deltaTime) {

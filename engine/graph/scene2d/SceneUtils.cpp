@@ -7,10 +7,9 @@
 
 #include "base/DataMD5.h"
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/base64.h"
 #include "core/AsyncTaskPool.h"
-#include "renderer/RenderHost.h"
-#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
@@ -19,9 +18,10 @@
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene2d/EventDispatcher.h"
 #include "scene2d/Node.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/Sprite.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 namespace utils {
@@ -46,18 +46,17 @@ void captureScreen(const std::function<void(bool, const std::string&)>& afterCap
     CustomCommand& command = ccutils_detail::captureCommand();
     command.init(3.4028235e38f);
     command.func = [afterCaptured, filename] { onCaptureScreen(afterCaptured, filename); };
-    EventDispatcher* dispatcher = RenderHost::get()->getEventDispatcher();
-    ccutils_detail::g_captureListener =
-        dispatcher->addCustomEventListener(kDirectorEventAfterDraw, [](EventCustom*) {
-            RenderHost* host = RenderHost::get();
-            // Removing the listener destroys this function object once the
-            // dispatch is over; nothing below touches its captures.
-            host->getEventDispatcher()->removeEventListener(ccutils_detail::g_captureListener);
-            ccutils_detail::g_captureListener = nullptr;
-            Renderer* renderer = host->getRenderer();
-            renderer->addCommand(&ccutils_detail::captureCommand());
-            renderer->render();
-        });
+    EventDispatcher* dispatcher = SceneHost::get()->getEventDispatcher();
+    ccutils_detail::g_captureListener = dispatcher->addCustomEventListener(kDirectorEventAfterDraw, [](EventCustom*) {
+        SceneHost* host = SceneHost::get();
+        // Removing the listener destroys this function object once the
+        // dispatch is over; nothing below touches its captures.
+        host->getEventDispatcher()->removeEventListener(ccutils_detail::g_captureListener);
+        ccutils_detail::g_captureListener = nullptr;
+        Renderer* renderer = host->getRenderer();
+        renderer->addCommand(&ccutils_detail::captureCommand());
+        renderer->render();
+    });
 }
 
 void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterCaptured, const std::string& filename) {
@@ -67,7 +66,7 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
     }
     ccutils_detail::g_captureInProgress = true;
 
-    const Size frame = RenderHost::get()->getFrameSize();
+    const Size frame = SceneHost::get()->getFrameSize();
     const int width = saturatingInt(frame.width);
     const int height = saturatingInt(frame.height);
     Image* image = nullptr;
@@ -164,7 +163,7 @@ Image* imageFromBase64(const char* base64String) {
 }  // namespace ccutils_detail
 
 Sprite* createSpriteFromBase64Cached(const char* base64String, const char* key) {
-    TextureCache* cache = RenderHost::get()->getTextureCache();
+    TextureCache* cache = SceneHost::get()->getTextureCache();
     if (!cache || !key) return nullptr;
     Texture2D* texture = cache->getTextureForKey(key);
     if (!texture) {

@@ -21,6 +21,7 @@
 #include "scene2d/Animation.h"
 #include "scene2d/AnimationCache.h"
 #include "scene2d/Camera.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "scene2d/SpriteFrame.h"
 #include "scene2d/SpriteFrameCache.h"
@@ -32,7 +33,7 @@ const char* const Sprite::WHITE_TEXTURE_KEY = "/cc_2x2_white_image";
 namespace sprite_cpp {
 // The two triangles of a quad's bl, br, tl, tr.
 unsigned short quadIndices[] = {0, 1, 2, 3, 2, 1};
-float scale() { return RenderHost::get()->getContentScaleFactor(); }
+float scale() { return SceneHost::get()->getContentScaleFactor(); }
 // max(v, 0) where a NaN loses to the number.
 float clampFactor(float v) { return std::fmax(v, 0.0f); }
 // The triangles are the quad itself, with the indices the Renderer writes
@@ -285,7 +286,7 @@ bool Sprite::initWithFile(const std::string& filename) {
     if (filename.empty()) return false;
     extras().fileName = filename;
     extras().fileType = 0;
-    Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(filename);
+    Texture2D* texture = SceneHost::get()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     Rect rect;
     rect.size = texture->getContentSize();
@@ -296,7 +297,7 @@ bool Sprite::initWithFile(const std::string& filename, const Rect& rect) {
     if (filename.empty()) return false;
     extras().fileName = filename;
     extras().fileType = 0;
-    Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(filename);
+    Texture2D* texture = SceneHost::get()->getTextureCache()->addImage(filename);
     if (!texture) return false;
     return initWithTexture(texture, rect);
 }
@@ -316,7 +317,7 @@ bool Sprite::initWithSpriteFrame(SpriteFrame* spriteFrame) {
 }
 
 bool Sprite::initWithPolygon(const PolygonInfo& info) {
-    Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(info.getFilename());
+    Texture2D* texture = SceneHost::get()->getTextureCache()->addImage(info.getFilename());
     if (!texture || !initWithTexture(texture)) return false;
     takePolygon(info);
     _renderMode = RenderMode::POLYGON;
@@ -337,7 +338,7 @@ std::string Sprite::getDescription() const {
 // ---------------------------------------------------- texture and rects
 
 void Sprite::setTexture(const std::string& filename) {
-    Texture2D* texture = RenderHost::get()->getTextureCache()->addImage(filename);
+    Texture2D* texture = SceneHost::get()->getTextureCache()->addImage(filename);
     setTexture(texture);
     setUnflippedOffsetPositionFromCenter(Vec2::ZERO);
     Rect rect;
@@ -350,7 +351,7 @@ void Sprite::setTexture(Texture2D* texture) {
         setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(
             GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP, texture));
     if (!texture) {
-        TextureCache* cache = RenderHost::get()->getTextureCache();
+        TextureCache* cache = SceneHost::get()->getTextureCache();
         texture = cache->getTextureForKey(WHITE_TEXTURE_KEY);
         if (!texture) {
             unsigned char white[16];

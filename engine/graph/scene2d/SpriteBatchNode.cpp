@@ -5,13 +5,13 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "renderer/RenderHost.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/Sprite.h"
 
 namespace cairn {
@@ -58,7 +58,7 @@ bool SpriteBatchNode::initWithTexture(Texture2D* tex, ssize_t capacity) {
 }
 
 bool SpriteBatchNode::initWithFile(const std::string& fileImage, ssize_t capacity) {
-    return initWithTexture(RenderHost::get()->getTextureCache()->addImage(fileImage), capacity);
+    return initWithTexture(SceneHost::get()->getTextureCache()->addImage(fileImage), capacity);
 }
 
 bool SpriteBatchNode::init() {

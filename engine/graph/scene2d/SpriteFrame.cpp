@@ -4,15 +4,15 @@
 #include <limits>
 #include <new>
 
-#include "renderer/RenderHost.h"
 #include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
 namespace sprite_frame_cpp {
-float scale() { return RenderHost::get()->getContentScaleFactor(); }
+float scale() { return SceneHost::get()->getContentScaleFactor(); }
 Rect toPixels(const Rect& r) {
     const float f = scale();
     return Rect(r.origin.x * f, r.origin.y * f, r.size.width * f, r.size.height * f);
@@ -145,7 +145,7 @@ bool SpriteFrame::hasAnchorPoint() const { return !std::isnan(_anchorPoint.x); }
 
 Texture2D* SpriteFrame::getTexture() {
     if (_texture) return _texture;
-    if (!_textureFilename.empty()) return RenderHost::get()->getTextureCache()->addImage(_textureFilename);
+    if (!_textureFilename.empty()) return SceneHost::get()->getTextureCache()->addImage(_textureFilename);
     return nullptr;
 }
 

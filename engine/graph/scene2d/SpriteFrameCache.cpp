@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
 #include "files/Decrypt.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
@@ -14,6 +13,7 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/PolygonInfo.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -70,7 +70,7 @@ bool sheet::buildPolygonMesh(const Size& textureSize, const Size& spriteSourceSi
         return false;
     }
 
-    const float f = RenderHost::get()->getContentScaleFactor();
+    const float f = SceneHost::get()->getContentScaleFactor();
     auto* verts = new V3F_C4B_T2F[n];
     for (size_t i = 0; i < n; ++i) {
         verts[i].vertices = Vec3(vertices[2 * i] / f, (spriteSourceSize.height - vertices[2 * i + 1]) / f, 0);
@@ -170,7 +170,7 @@ void SpriteFrameCache::parseSheetDictionary(const ValueMap& dictionary, Texture2
         return;
     }
 
-    TextureCache* textureCache = RenderHost::get()->getTextureCache();
+    TextureCache* textureCache = SceneHost::get()->getTextureCache();
     const std::string texturePath = textureCache && texture ? textureCache->getTextureFilePath(texture) : "";
     Image* sheetImage = nullptr;
     bool sheetImageTried = false;
@@ -245,7 +245,7 @@ void SpriteFrameCache::loadSheetTexture(const ValueMap& dictionary, const std::s
     if (const ValueMap* meta = sfc::mapOf(sfc::get(dictionary, "metadata")))
         if (sfc::hasKey(*meta, "pixelFormat")) pixelFormatName = sfc::get(*meta, "pixelFormat").asString();
 
-    TextureCache* textureCache = RenderHost::get()->getTextureCache();
+    TextureCache* textureCache = SceneHost::get()->getTextureCache();
     if (!textureCache) return;
     Texture2D* texture = nullptr;
     auto it = formats.find(pixelFormatName);
@@ -394,7 +394,7 @@ bool SpriteFrameCache::reloadTexture(const std::string& plist) {
     const std::string fullPath = FileUtils::getInstance()->fullPathForFilename(plist);
     const ValueMap dictionary = FileUtils::getInstance()->getValueMapFromFile(fullPath);
     const std::string texturePath = texturePathOf(dictionary, plist);
-    TextureCache* textureCache = RenderHost::get()->getTextureCache();
+    TextureCache* textureCache = SceneHost::get()->getTextureCache();
     if (textureCache && textureCache->reloadTexture(texturePath)) {
         if (Texture2D* texture = textureCache->getTextureForKey(texturePath)) {
             reparseSheetDictionary(dictionary, texture);

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
-#include "scene2d/EventDispatcher.h"
-#include "renderer/Texture2D.h"
-#include "text/FontFreeType.h"
 #include "base/MathBase.h"
+#include "renderer/Texture2D.h"
+#include "scene2d/EventDispatcher.h"
+#include "scene2d/SceneHost.h"
+#include "text/FontFreeType.h"
 
 namespace cairn {
 
@@ -92,7 +92,7 @@ void FontAtlas::reset() {
 void FontAtlas::purgeTextures() {
     if (!_fontFreeType) return;
     reset();
-    EventDispatcher* dispatcher = RenderHost::get()->getEventDispatcher();
+    EventDispatcher* dispatcher = SceneHost::get()->getEventDispatcher();
     if (!dispatcher) return;
     dispatcher->dispatchCustomEvent(CMD_PURGE_FONTATLAS, this);
     dispatcher->dispatchCustomEvent(CMD_RESET_FONTATLAS, this);
@@ -224,7 +224,7 @@ bool FontAtlas::prepareLetterDefinitions(const std::u32string& utf32Text) {
 
     const int padding = _letterPadding;
     const int edge = _letterEdgeExtend;
-    const float scaleFactor = RenderHost::get()->getContentScaleFactor();
+    const float scaleFactor = SceneHost::get()->getContentScaleFactor();
     int startY = saturatingCast<int>(_currentPageOrigY);
     const int pageBytes = _currentPageDataSize;
 

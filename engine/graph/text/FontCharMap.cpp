@@ -3,13 +3,13 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/Value.h"
-#include "renderer/RenderHost.h"
 #include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
+#include "scene2d/SceneHost.h"
 #include "text/FontAtlas.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -39,7 +39,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
     const int height = fontcharmap::intOf(dict, "itemHeight");
     const int startChar = fontcharmap::intOf(dict, "firstChar");
     if (!fontcharmap::sizesUsable(width, height)) return nullptr;
-    TextureCache* textures = RenderHost::get()->getTextureCache();
+    TextureCache* textures = SceneHost::get()->getTextureCache();
     Texture2D* tempTexture = textures ? textures->addImage(textureFilename) : nullptr;
     if (!tempTexture) return nullptr;
     return create(tempTexture, width, height, startChar);
@@ -47,7 +47,7 @@ FontCharMap* FontCharMap::create(const std::string& plistFile) {
 
 FontCharMap* FontCharMap::create(const std::string& charMapFile, int itemWidth, int itemHeight, int startCharMap) {
     if (!fontcharmap::sizesUsable(itemWidth, itemHeight)) return nullptr;
-    TextureCache* textures = RenderHost::get()->getTextureCache();
+    TextureCache* textures = SceneHost::get()->getTextureCache();
     Texture2D* tempTexture = textures ? textures->addImage(charMapFile) : nullptr;
     if (!tempTexture) return nullptr;
     return create(tempTexture, itemWidth, itemHeight, startCharMap);
@@ -75,7 +75,7 @@ FontAtlas* FontCharMap::createFontAtlas() {
     const int itemsPerRow = saturatingCast<int>(s.width / static_cast<float>(_itemWidth));
     atlas->setLineHeight(static_cast<float>(_itemHeight));
 
-    const float scale = RenderHost::get()->getContentScaleFactor();
+    const float scale = SceneHost::get()->getContentScaleFactor();
     FontLetterDefinition def;
     def.offsetX = 0;
     def.offsetY = 0;

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
-#include "renderer/RenderHost.h"
 #include "renderer/TextureCache.h"
+#include "scene2d/SceneHost.h"
 #include "text/BMFontConfiguration.h"
 #include "text/FontAtlas.h"
 
@@ -15,7 +15,7 @@ namespace cairn {
 FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset) {
     BMFontConfiguration* config = loadBMFontConfiguration(fntFilePath);
     if (!config) return nullptr;
-    TextureCache* textures = RenderHost::get()->getTextureCache();
+    TextureCache* textures = SceneHost::get()->getTextureCache();
     if (!textures || !textures->addImage(config->getAtlasName())) return nullptr;
     auto* font = new (std::nothrow) FontFNT(config, imageOffset);
     if (!font) return nullptr;
@@ -26,7 +26,7 @@ FontFNT* FontFNT::create(const std::string& fntFilePath, const Vec2& imageOffset
 void FontFNT::purgeCachedData() { purgeBMFontConfigurations(); }
 
 FontFNT::FontFNT(BMFontConfiguration* theContfig, const Vec2& imageOffset)
-    : _configuration(theContfig), _imageOffset(imageOffset / RenderHost::get()->getContentScaleFactor()) {
+    : _configuration(theContfig), _imageOffset(imageOffset / SceneHost::get()->getContentScaleFactor()) {
     _configuration->retain();
     _fontSize = static_cast<float>(_configuration->_fontSize);
 }
@@ -64,7 +64,7 @@ FontAtlas* FontFNT::createFontAtlas() {
     const float factor = std::fabs(_fontSize - configSize) < FLT_EPSILON ? 1.0f : _fontSize / configSize;
     atlas->setLineHeight(static_cast<float>(config->_commonHeight) * factor);
 
-    const float scale = RenderHost::get()->getContentScaleFactor();
+    const float scale = SceneHost::get()->getContentScaleFactor();
     for (const auto& item : config->_fontDefDictionary) {
         const BMFontDef& fontDef = item.second;
         if (fontDef.charID > 65535) continue;
@@ -83,7 +83,7 @@ FontAtlas* FontFNT::createFontAtlas() {
         atlas->addLetterDefinition(fontDef.charID, def);
     }
 
-    TextureCache* textures = RenderHost::get()->getTextureCache();
+    TextureCache* textures = SceneHost::get()->getTextureCache();
     Texture2D* texture = textures ? textures->addImage(config->getAtlasName()) : nullptr;
     if (!texture) {
         atlas->release();

@@ -13,12 +13,12 @@
 
 #include "base/Data.h"
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/StringUtils.h"
-#include "renderer/RenderHost.h"
 #include "files/FileUtils.h"
+#include "scene2d/SceneHost.h"
 #include "text/DistanceTransform.h"
 #include "text/FontAtlas.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -126,7 +126,7 @@ size_t FontFreeType::cachedFontDataCount() { return fontfreetype::fontDataCache(
 
 FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline) : _distanceFieldEnabled(distanceFieldEnabled) {
     if (outline > 0) {
-        _outlineSize = outline * RenderHost::get()->getContentScaleFactor();
+        _outlineSize = outline * SceneHost::get()->getContentScaleFactor();
         if (initFreeType() && FT_Stroker_New(_FTlibrary, &_stroker) == 0) {
             // Outlines wider than a glyph page are of no use; the limit keeps
             // the 16.16 radius representable.
@@ -209,7 +209,7 @@ bool FontFreeType::createFontObject(const std::string& fontName, float fontSize)
         }
     }
 
-    const float scaled = fontSize * 64.0f * RenderHost::get()->getContentScaleFactor();
+    const float scaled = fontSize * 64.0f * SceneHost::get()->getContentScaleFactor();
     // FreeType takes 26.6 sizes in a long; NaN and sizes past what a glyph
     // page could ever hold are refused before the conversion.
     if (!(scaled > 0.0f) || scaled > 64.0f * 8192.0f) {

@@ -9,14 +9,14 @@
 #include "base/Log.h"
 #include "base/MathBase.h"
 #include "base/StringUtils.h"
-#include "renderer/RenderHost.h"
 #include "core/EventCustom.h"
-#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/DrawNode.h"
+#include "scene2d/EventDispatcher.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "text/FontAtlasCache.h"
 #include "text/FontFNT.h"
@@ -97,7 +97,7 @@ bool Label::initWithTTF(const TTFConfig& ttfConfig, const std::string& text, Tex
 
 Label* Label::createWithBMFont(const std::string& bmfontPath, const std::string& text, const TextHAlignment& hAlignment,
                                int maxLineWidth, const Vec2& imageOffset) {
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     const std::string& filter = host->getUseBMFFilter();
     if (host->getUseSystemFont() && !filter.empty() && bmfontPath.find(filter) == std::string::npos) {
         auto* label = new (std::nothrow) Label(hAlignment, TextVAlignment::TOP);
@@ -206,7 +206,7 @@ void Label::reset() {
     _bmFontPath.clear();
     _systemFontDirty = false;
     _systemFont = "arial";
-    _systemFontSize = static_cast<float>(RenderHost::get()->getTTFFontSzie());
+    _systemFontSize = static_cast<float>(SceneHost::get()->getTTFFontSzie());
 
     delete[] _horizontalKernings;
     _horizontalKernings = nullptr;
@@ -299,8 +299,7 @@ bool Label::setBMFontFilePath(const std::string& bmfontFilePath, const Vec2& ima
     }
     if (std::fabs(fontSize) < FLT_EPSILON) {
         auto* fnt = dynamic_cast<FontFNT*>(newAtlas->getFont());
-        if (fnt)
-            _bmFontSize = static_cast<float>(fnt->getFileFontSize()) / RenderHost::get()->getContentScaleFactor();
+        if (fnt) _bmFontSize = static_cast<float>(fnt->getFileFontSize()) / SceneHost::get()->getContentScaleFactor();
     }
     if (fontSize > 0.0f) _bmFontSize = fontSize;
     _bmFontPath = bmfontFilePath;
@@ -593,7 +592,7 @@ void Label::updateContent() {
     if (updateFinished) _contentDirty = false;
 
     if ((_currentLabelType == LabelType::TTF || _currentLabelType == LabelType::SYSTEM_FONT) &&
-        RenderHost::get()->getUseSystemFont() && !_systemFontShadowSuppressed) {
+        SceneHost::get()->getUseSystemFont() && !_systemFontShadowSuppressed) {
         _systemFontShadowSuppressed = true;
         auto* call = CallFunc::create([this]() {
             enableOutline(label_cpp::kSystemFontEffectColor, 2);

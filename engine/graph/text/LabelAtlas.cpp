@@ -4,14 +4,14 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/StringUtils.h"
 #include "base/Value.h"
-#include "renderer/RenderHost.h"
 #include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
-#include "base/MathBase.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -52,7 +52,7 @@ bool LabelAtlas::initWithString(const std::string& string, Texture2D* texture, i
 
 bool LabelAtlas::initWithString(const std::string& string, const std::string& charMapFile, int itemWidth,
                                 int itemHeight, int startCharMap) {
-    TextureCache* textures = RenderHost::get()->getTextureCache();
+    TextureCache* textures = SceneHost::get()->getTextureCache();
     Texture2D* texture = textures ? textures->addImage(charMapFile) : nullptr;
     return initWithString(string, texture, itemWidth, itemHeight, startCharMap);
 }
@@ -67,7 +67,7 @@ bool LabelAtlas::initWithString(const std::string& theString, const std::string&
         return it == dict.end() ? Value() : it->second;
     };
     const std::string textureFilename = relPathStr + valueOf("textureFilename").asString();
-    const float scale = RenderHost::get()->getContentScaleFactor();
+    const float scale = SceneHost::get()->getContentScaleFactor();
     // Pixels in the list, points here; a size that is no positive number of
     // points is refused by the atlas node.
     auto points = [scale](int pixels) {
@@ -109,7 +109,7 @@ void LabelAtlas::updateAtlasValues() {
     if (!texture) return;
     const float textureWide = static_cast<float>(texture->getPixelsWide());
     const float textureHigh = static_cast<float>(texture->getPixelsHigh());
-    const float scale = _ignoreContentScaleFactor ? 1.0f : RenderHost::get()->getContentScaleFactor();
+    const float scale = _ignoreContentScaleFactor ? 1.0f : SceneHost::get()->getContentScaleFactor();
     const float itemWidthInPixels = static_cast<float>(_itemWidth) * scale;
     const float itemHeightInPixels = static_cast<float>(_itemHeight) * scale;
 

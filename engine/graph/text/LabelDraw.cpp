@@ -16,6 +16,7 @@
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
 #include "scene2d/DrawNode.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "text/Label.h"
 
@@ -326,8 +327,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     const bool visibleByCamera = isVisitableByVisitingCamera();
     if (_children.empty() && !_textSprite && !visibleByCamera) return;
 
-    RenderHost::get()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    RenderHost::get()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    SceneHost::modelViewStack().push(_modelViewTransform);
 
     auto drawSelf = [&]() {
         if (_textSprite) {
@@ -355,7 +355,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
         drawSelf();
     }
 
-    RenderHost::get()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    SceneHost::modelViewStack().pop();
 }
 
 // A label whose content is laid out draws within its content rectangle, as
@@ -423,7 +423,7 @@ GLProgramState* Label::batchedTextState() {
 bool Label::drawBatchedText(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     // A second draw in one frame (another camera, a render texture) would
     // overwrite the quads the first one queued before they are flushed.
-    const unsigned int frame = _director ? RenderHost::get()->getTotalFrames() : 0;
+    const unsigned int frame = _director ? SceneHost::get()->getTotalFrames() : 0;
     if (_worldQuadsQueued && _worldQuadsFrame == frame) return false;
     GLProgramState* state = batchedTextState();
     if (!state) return false;

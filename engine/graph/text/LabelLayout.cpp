@@ -5,20 +5,20 @@
 #include <cmath>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/StringUtils.h"
-#include "renderer/RenderHost.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
+#include "scene2d/SceneHost.h"
 #include "scene2d/SpriteBatchNode.h"
 #include "text/FontFNT.h"
 #include "text/Label.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 
 namespace label_layout {
 
-inline float contentScale() { return RenderHost::get()->getContentScaleFactor(); }
+inline float contentScale() { return SceneHost::get()->getContentScaleFactor(); }
 
 }  // namespace label_layout
 

@@ -2,9 +2,9 @@
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
-#include "renderer/RenderHost.h"
 #include "core/EventKeyboard.h"
 #include "scene2d/Camera.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -32,7 +32,7 @@ TextFieldTTF::TextFieldTTF()
 bool TextFieldTTF::attachWithIME() {
     const bool ret = IMEDelegate::attachWithIME();
     if (ret) {
-        RenderHost::get()->setIMEKeyboardState(true);
+        SceneHost::get()->setIMEKeyboardState(true);
     }
     return ret;
 }
@@ -40,7 +40,7 @@ bool TextFieldTTF::attachWithIME() {
 bool TextFieldTTF::detachWithIME() {
     const bool ret = IMEDelegate::detachWithIME();
     if (ret) {
-        RenderHost::get()->setIMEKeyboardState(false);
+        SceneHost::get()->setIMEKeyboardState(false);
     }
     return ret;
 }

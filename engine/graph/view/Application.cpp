@@ -32,7 +32,7 @@ int Application::run() {
 }
 
 void Application::setAnimationInterval(float interval) {
-    if (!RenderHost::get()->isValidAnimationInterval(interval)) return;
+    if (!SceneHost::get()->isValidAnimationInterval(interval)) return;
     DirectorCaller::sharedDirectorCaller()->setAnimationInterval(static_cast<double>(interval));
 }
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "base/LanguageType.h"
-#include "renderer/RenderHost.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 

@@ -3,11 +3,11 @@
 #include <new>
 
 #include "base/MathBase.h"
-#include "renderer/RenderHost.h"
-#include "view/EAGLView.h"
-#include "view/GLView.h"
 #include "platform/AppLifecycle.h"
 #include "platform/GL.h"
+#include "scene2d/SceneHost.h"
+#include "view/EAGLView.h"
+#include "view/GLView.h"
 
 namespace cairn {
 
@@ -73,7 +73,7 @@ void DirectorCaller::initLastDisplayTime() { _lastDisplayTime = os::RunLoop::mai
 
 void DirectorCaller::doCaller(os::DisplayLink& link) {
     if (!_isAppActive) return;
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     if (GLView* view = host->getOpenGLView()) {
         if (auto* eagl = static_cast<CCEAGLView*>(view->getEAGLView())) {
             // Work queued on another context is sent before this one takes over.

@@ -4,14 +4,14 @@
 #include <new>
 
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
+#include "base/MathBase.h"
 #include "core/IMEDispatcher.h"
-#include "view/GLView.h"
 #include "image/NativeViewPainter.h"
 #include "platform/AppLifecycle.h"
 #include "platform/GL.h"
 #include "platform/RunLoop.h"
-#include "base/MathBase.h"
+#include "scene2d/SceneHost.h"
+#include "view/GLView.h"
 
 namespace cairn {
 
@@ -175,7 +175,7 @@ void CCEAGLView::drawNativeViews() {
 
 void CCEAGLView::layoutSubviews() {
     _needsLayout = false;
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     if (!host->isValid()) return;
     if (_surface) _size = Size(static_cast<float>(_surface->width()), static_cast<float>(_surface->height()));
     host->drawScene();
@@ -184,7 +184,7 @@ void CCEAGLView::layoutSubviews() {
 // ------------------------------------------------------------------ touches
 
 void CCEAGLView::forwardTouches(int phase, const std::vector<PlatformTouch>& touches) {
-    GLView* glview = RenderHost::get()->getOpenGLView();
+    GLView* glview = SceneHost::get()->getOpenGLView();
     if (!glview) return;
     intptr_t ids[eaglview_cpp::kMaxTouchesPerReport] = {};
     float xs[eaglview_cpp::kMaxTouchesPerReport] = {};
@@ -400,7 +400,7 @@ void CCEAGLView::onUIKeyboardNotification(const os::Notice& notice) {
     begin = Rect(begin.origin.x * s, begin.origin.y * s, begin.size.width * s, begin.size.height * s);
     end = Rect(end.origin.x * s, end.origin.y * s, end.size.width * s, end.size.height * s);
 
-    GLView* glview = RenderHost::get()->getOpenGLView();
+    GLView* glview = SceneHost::get()->getOpenGLView();
     const float offset = glview ? glview->getViewPortRect().origin.y : 0.0f;
     if (offset < 0.0f) {
         begin.origin.y += offset;
@@ -447,7 +447,7 @@ void CCEAGLView::handleTouchesAfterKeyboardShow() {
 }
 
 void CCEAGLView::doAnimationWhenKeyboardMoveWithDuration(float, float distance) {
-    GLView* glview = RenderHost::get()->getOpenGLView();
+    GLView* glview = SceneHost::get()->getOpenGLView();
     const float scaleY = glview ? glview->getScaleY() : 1.0f;
     const float d = std::max(distance, 0.0f) * scaleY / _contentScaleFactor;
     // No animation system here: the view takes its end position at once.

@@ -7,9 +7,9 @@
 #include "base/Mat4.h"
 #include "base/MathBase.h"
 #include "platform/GL.h"
-#include "renderer/RenderHost.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"
+#include "scene2d/SceneHost.h"
 
 namespace cairn {
 
@@ -67,7 +67,7 @@ void GLView::updateDesignResolutionSize() {
     _viewPortRect.setRect((_screenSize.width - viewPortW) / 2, (_screenSize.height - viewPortH) / 2, viewPortW,
                           viewPortH);
 
-    RenderHost::get()->designResolutionChanged(getDesignResolutionSize());
+    SceneHost::get()->designResolutionChanged(getDesignResolutionSize());
 
     glViewport(0, 0, saturatingCast<GLsizei>(_screenSize.width), saturatingCast<GLsizei>(_screenSize.height));
 }

@@ -5,9 +5,9 @@
 
 #include "base/Finite.h"
 #include "base/Log.h"
-#include "renderer/RenderHost.h"
-#include "view/EAGLView.h"
 #include "platform/AppLifecycle.h"
+#include "scene2d/SceneHost.h"
+#include "view/EAGLView.h"
 
 namespace cairn {
 
@@ -83,7 +83,7 @@ bool GLViewImpl::initWithRect(const std::string&, const Rect& rect, float) {
     if (!eaglview) return false;
     // Making the surface made its context current; the running view keeps
     // drawing in its own (a script may make views while one runs).
-    if (auto* running = dynamic_cast<GLViewImpl*>(RenderHost::get()->peekOpenGLView()))
+    if (auto* running = dynamic_cast<GLViewImpl*>(SceneHost::get()->peekOpenGLView()))
         if (running != this && running->_eaglview) running->_eaglview->makeContextCurrent();
     eaglview->setMultipleTouchEnabled(true);
     eaglview->retain();
@@ -104,7 +104,7 @@ void GLViewImpl::end() {
     // The running view is ended by the Director (which lets go of it first):
     // ended from elsewhere, it would be deleted while the Director draws in
     // it.
-    if (RenderHost::get()->peekOpenGLView() == this) {
+    if (SceneHost::get()->peekOpenGLView() == this) {
         log("GLView::end: refused, the Director runs this view; end the Director instead");
         return;
     }
@@ -158,7 +158,7 @@ Rect GLViewImpl::getSafeAreaRect() const {
     rightTop.x = std::min(rightTop.x, _designResolutionSize.width);
     rightTop.y = std::max(rightTop.y, 0.0f);
 
-    RenderHost* host = RenderHost::get();
+    SceneHost* host = SceneHost::get();
     leftBottom = host->convertToGL(leftBottom);
     rightTop = host->convertToGL(rightTop);
     return Rect(leftBottom.x, leftBottom.y, rightTop.x - leftBottom.x, rightTop.y - leftBottom.y);

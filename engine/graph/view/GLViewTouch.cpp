@@ -5,9 +5,9 @@
 #include <map>
 #include <vector>
 
-#include "renderer/RenderHost.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
+#include "scene2d/SceneHost.h"
 #include "view/GLView.h"
 
 namespace cairn {
@@ -40,9 +40,7 @@ int glViewFreeSlot() {
     return -1;
 }
 
-void glViewDispatch(EventTouch* event) {
-    RenderHost::get()->dispatchEvent(event);
-}
+void glViewDispatch(EventTouch* event) { SceneHost::get()->dispatchEvent(event); }
 
 }  // namespace
 

@@ -15,7 +15,7 @@ std::set<FrameBuffer*>& FrameBuffer::frameBuffers() {
     return *all;
 }
 
-FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(GLView* glView) {
+FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(const void* glView) {
     if (_defaultFBO) return _defaultFBO;
     auto* result = new (std::nothrow) FrameBuffer();
     if (result && glView) {

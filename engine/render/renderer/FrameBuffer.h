@@ -12,8 +12,6 @@
 
 namespace cairn {
 
-class GLView;
-
 namespace experimental {
 
 // Left, bottom, width, height.
@@ -31,7 +29,8 @@ class FrameBuffer : public Ref {
 public:
     // Created on the first call with a view (reading the current
     // framebuffer binding) and autoreleased; null while the view is null.
-    static FrameBuffer* getOrCreateDefaultFBO(GLView* glView);
+    // The Director's GL view: only whether there is one matters here.
+    static FrameBuffer* getOrCreateDefaultFBO(const void* glView);
     // Clears every live frame buffer, in the set's order.
     static void clearAllFBOs();
 

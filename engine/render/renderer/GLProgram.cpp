@@ -584,9 +584,9 @@ void GLProgram::setUniformLocationWithMatrix4fv(GLint location, const GLfloat* m
 }
 
 void GLProgram::setUniformsForBuiltins() {
-    RenderHost* host = RenderHost::get();
-    if (!host) return;
-    setUniformsForBuiltins(host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW));
+    MatrixStacks* stacks = RenderHost::matrixStacks();
+    if (!stacks) return;
+    setUniformsForBuiltins(stacks->modelView.top());
 }
 
 bool GLProgram::readsModelView() const {
@@ -599,17 +599,17 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
     // The host is asked afresh: a program can outlive the Director that was
     // current when it was made.
     RenderHost* host = RenderHost::get();
-    if (!host) return;
-    const Mat4& projection = host->getMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    const size_t views =
-        std::min(host->getProjectionMatrixStackSize(), static_cast<size_t>(glprogram_detail::kMultiViewCount));
+    MatrixStacks* stacks = RenderHost::matrixStacks();
+    if (!host || !stacks) return;
+    const Mat4& projection = stacks->projection().top();
+    const size_t views = std::min(stacks->projections.size(), static_cast<size_t>(glprogram_detail::kMultiViewCount));
 
     if (_flags & glprogram_detail::kFlagPMatrix)
         setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_P_MATRIX], projection.m, 1);
 
     if (_flags & glprogram_detail::kFlagMultiViewPMatrix) {
         Mat4 matrices[glprogram_detail::kMultiViewCount];
-        for (size_t i = 0; i < views; ++i) matrices[i] = host->getProjectionMatrix(i);
+        for (size_t i = 0; i < views; ++i) matrices[i] = stacks->projections[i].top();
         setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MULTIVIEW_P_MATRIX], matrices[0].m,
                                         glprogram_detail::kMultiViewCount);
     }
@@ -624,7 +624,7 @@ void GLProgram::setUniformsForBuiltins(const Mat4& modelView) {
 
     if (_flags & glprogram_detail::kFlagMultiViewMVPMatrix) {
         Mat4 matrices[glprogram_detail::kMultiViewCount];
-        for (size_t i = 0; i < views; ++i) matrices[i] = host->getProjectionMatrix(i) * modelView;
+        for (size_t i = 0; i < views; ++i) matrices[i] = stacks->projections[i].top() * modelView;
         setUniformLocationWithMatrix4fv(_builtInUniforms[UNIFORM_MULTIVIEW_MVP_MATRIX], matrices[0].m,
                                         glprogram_detail::kMultiViewCount);
     }

@@ -515,8 +515,8 @@ void GLProgramState::setUniformTexture(GLint uniformLocation, Texture2D* texture
 
 // ---- node binding and auto-bindings
 
-void GLProgramState::setNodeBinding(Node* node, Ref* asRef) {
-    _nodeBinding.reset(node, asRef);
+void GLProgramState::setNodeBinding(Ref* node) {
+    _nodeBinding = node;
     // A copy: a handler may set further bindings while it runs.
     const auto bindings = _autoBindings;
     for (const auto& binding : bindings) applyAutoBinding(binding.first, binding.second);

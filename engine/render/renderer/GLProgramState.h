@@ -25,7 +25,6 @@
 namespace cairn {
 
 class GLProgram;
-class Node;
 class Texture2D;
 struct Uniform;
 struct VertexAttrib;
@@ -125,7 +124,7 @@ public:
         virtual ~AutoBindingHandler();
         AutoBindingHandler(const AutoBindingHandler&) = delete;
         AutoBindingHandler& operator=(const AutoBindingHandler&) = delete;
-        virtual bool handleAutoBinding(GLProgramState* state, Node* node, const std::string& uniformName,
+        virtual bool handleAutoBinding(GLProgramState* state, Ref* node, const std::string& uniformName,
                                        const std::string& autoBinding) = 0;
     };
 
@@ -191,10 +190,10 @@ public:
     void setUniformMat4(GLint uniformLocation, const Mat4& value);
     void setUniformTexture(GLint uniformLocation, Texture2D* texture);
 
-    // Not retained, and null once the node is gone. `asRef` is `node` as a
-    // Ref (this tier cannot convert it).
-    void setNodeBinding(Node* node, Ref* asRef);
-    Node* getNodeBinding() const { return _nodeBinding; }
+    // The node this state serves, handed to the auto-binding handlers as it
+    // is. Not retained, and null once the node is gone.
+    void setNodeBinding(Ref* node);
+    Ref* getNodeBinding() const { return _nodeBinding; }
     void applyAutoBinding(const std::string& uniformName, const std::string& autoBinding);
     void setParameterAutoBinding(const std::string& uniformName, const std::string& autoBinding);
 
@@ -220,7 +219,7 @@ private:
     int _textureUnitIndex = 4;
     uint32_t _vertexAttribsFlags = 0;
     GLProgram* _glprogram = nullptr;
-    WeakPtr<Node> _nodeBinding;
+    WeakPtr<Ref> _nodeBinding;
     std::unordered_map<std::string, std::string> _autoBindings;
 };
 

@@ -24,13 +24,13 @@
 #include <string>
 
 #include "base/Vector.h"
+#include "base/WeakPtr.h"
 #include "renderer/RenderState.h"
 #include "renderer/Technique.h"
 
 namespace cairn {
 
 class GLProgramState;
-class Node;
 class Properties;
 
 class Material : public RenderState {
@@ -44,9 +44,11 @@ public:
     static Material* createWithProperties(Properties* materialProperties);
     static Material* createWithGLStateProgram(GLProgramState* programState);
 
-    // The node whose program state a pass without its own uses. Weak.
-    void setTarget(Node* target) { _target = target; }
-    Node* getTarget() const { return _target; }
+    // The node whose program state a pass without its own uses (the host
+    // reads it, RenderHost::getTargetProgramState). Weak: null once the
+    // node is gone.
+    void setTarget(Ref* target) { _target = target; }
+    Ref* getTarget() const { return _target; }
 
     std::string getName() const { return _name; }
     void setName(const std::string& name) { _name = name; }
@@ -84,7 +86,7 @@ protected:
     std::string _name;
     Vector<Technique*> _techniques;
     Technique* _currentTechnique = nullptr;
-    Node* _target = nullptr;
+    WeakPtr<Ref> _target;
 };
 
 }  // namespace cairn

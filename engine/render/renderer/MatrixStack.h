@@ -1,8 +1,8 @@
 #pragma once
-// One of the Director's matrix stacks (model-view, projection, texture).
-// Every node's visit pushes and pops the model-view one, so the calls are
-// inline and the Director hands the stack out once (RenderHost) instead of
-// taking three virtual calls per node.
+// The matrix stacks of the frame (model-view, projection, texture). Every
+// node's visit pushes and pops the model-view one, so the calls are inline
+// and the Director hands its stacks out once (RenderHost::matrixStacks)
+// instead of taking three virtual calls per node.
 #include <cstddef>
 #include <vector>
 
@@ -45,6 +45,31 @@ private:
     // On a vector: a deque would allocate and free a block whenever the
     // visit's depth crosses a block edge, once per node.
     std::vector<Mat4> _matrices;
+};
+
+// The Director's stacks, one object so that it is handed out once: the
+// model-view stack the visit pushes, one projection stack per view drawn at
+// once (at least one), and the texture stack.
+struct MatrixStacks {
+    MatrixStack modelView;
+    std::vector<MatrixStack> projections{1};
+    MatrixStack texture;
+
+    MatrixStack& projection() { return projections.front(); }
+    // Null beyond the last stack, with a log line; so do the three below.
+    MatrixStack* projectionAt(size_t index);
+    void pushProjection(size_t index) {
+        if (MatrixStack* stack = projectionAt(index)) stack->push();
+    }
+    void popProjection(size_t index) {
+        if (MatrixStack* stack = projectionAt(index)) stack->pop("projection");
+    }
+    void loadProjection(const Mat4& matrix, size_t index) {
+        if (MatrixStack* stack = projectionAt(index)) stack->load(matrix);
+    }
+    // One identity matrix in each, one projection stack. The model-view
+    // stack is reset in place: the visit holds its address.
+    void reset();
 };
 
 }  // namespace cairn

@@ -66,9 +66,9 @@ void Pass::setGLProgramState(GLProgramState* glProgramState) {
 GLProgramState* Pass::effectiveProgramState() const {
     if (_glProgramState) return _glProgramState;
     auto* material = _parent ? static_cast<Material*>(_parent->getParent()) : nullptr;
-    Node* target = material ? material->getTarget() : nullptr;
+    Ref* target = material ? material->getTarget() : nullptr;
     RenderHost* host = RenderHost::get();
-    return target && host ? host->getNodeProgramState(target) : nullptr;
+    return target && host ? host->getTargetProgramState(target) : nullptr;
 }
 
 void Pass::bind(const Mat4& modelView, bool bindAttributes) {

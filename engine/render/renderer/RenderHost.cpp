@@ -3,6 +3,6 @@
 namespace cairn {
 
 RenderHost* RenderHost::s_renderHost = nullptr;
-std::atomic<MatrixStack*> RenderHost::s_modelViewStack{nullptr};
+std::atomic<MatrixStacks*> RenderHost::s_matrixStacks{nullptr};
 
 }  // namespace cairn

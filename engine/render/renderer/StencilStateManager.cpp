@@ -25,10 +25,11 @@ StencilStateManager::StencilStateManager() = default;
 
 void StencilStateManager::drawFullScreenQuadClearStencil() {
     RenderHost* host = RenderHost::get();
-    host->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    host->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    host->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    host->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
+    MatrixStacks* stacks = RenderHost::matrixStacks();
+    if (stacks) {
+        stacks->modelView.push(Mat4::IDENTITY);
+        stacks->projection().push(Mat4::IDENTITY);
+    }
 
     GLProgramCache* cache = GLProgramCache::getInstance();
     GLProgram* program = cache ? cache->getGLProgram(GLProgram::SHADER_NAME_POSITION_U_COLOR) : nullptr;
@@ -43,7 +44,7 @@ void StencilStateManager::drawFullScreenQuadClearStencil() {
         GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, kVertices);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
-        if (Renderer* renderer = host->getRenderer()) {
+        if (Renderer* renderer = host ? host->getRenderer() : nullptr) {
             renderer->addDrawnBatches(1);
             renderer->addDrawnVertices(4);
         }
@@ -52,8 +53,10 @@ void StencilStateManager::drawFullScreenQuadClearStencil() {
             GLProgram::SHADER_NAME_POSITION_U_COLOR);
     }
 
-    host->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
-    host->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    if (stacks) {
+        stacks->projection().pop("stacked");
+        stacks->modelView.pop("stacked");
+    }
 }
 
 void StencilStateManager::onBeforeVisit() {

@@ -52,7 +52,7 @@ void glStateCacheSetBlending(GLenum sfactor, GLenum dfactor) {
 }  // namespace
 
 void invalidateStateCache() {
-    if (RenderHost* host = RenderHost::get()) host->resetMatrixStack();
+    if (MatrixStacks* stacks = RenderHost::matrixStacks()) stacks->reset();
     g_glStateCache.attributeFlags = 0;
     g_glStateCache.currentProgram = kGLStateCacheNone;
     for (GLuint& texture : g_glStateCache.boundTextures) texture = kGLStateCacheNone;

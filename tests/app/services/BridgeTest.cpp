@@ -5,11 +5,12 @@
 #include <stdexcept>
 
 #include "Ext.h"
-#include "base/JsonParse.h"
 #include "LuaScenario.h"
 #include "ServicesTestSupport.h"
+#include "base/JsonParse.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
 #include "scripting/lua-bindings/manual/LuaObjcBridge.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
 
 namespace cairn {
 namespace servicetest {
@@ -136,6 +137,31 @@ TEST_F(BridgeTest, CallsOfScriptGlobals) {
     }
     lua_settop(L, 0);
     EXPECT_EQ(eval("seen"), "hello");
+}
+
+// A global that raises answers the negated status and nothing more: the
+// store's replay judges the number, so no handler runs and nothing is
+// logged. The call counts in no call depth, so an engine assertion inside
+// it is not made a Lua error of it.
+TEST_F(BridgeTest, ErrorsOfScriptGlobalsAreAnsweredQuietly) {
+    run("function G_Boom(t) error('bad ' .. t) end\n"
+        "function G_Asserts(t) asserted = assertFromNative() return 5 end\n"
+        "traced = nil\n"
+        "function __G__TRACKBACK__(m) traced = m end");
+    lua_pushcfunction(L, [](lua_State* S) -> int {
+        lua_pushboolean(S, LuaStack::stackOf(S)->handleAssert("native check"));
+        return 1;
+    });
+    lua_setglobal(L, "assertFromNative");
+    {
+        test::LogCapture log;
+        EXPECT_EQ(LuaObjcBridge::callLuaGlobalFunctionWithString("G_Boom", "order"), -2);
+        EXPECT_EQ(eval("traced"), "nil");
+        EXPECT_TRUE(log.lines().empty());
+    }
+    EXPECT_EQ(LuaObjcBridge::callLuaGlobalFunctionWithString("G_Asserts", "x"), 5);
+    EXPECT_EQ(eval("asserted"), "false");
+    EXPECT_EQ(lua_gettop(L), 0);
 }
 
 TEST(ExtHelpersTest, HexAndBase64url) {

@@ -4,11 +4,11 @@
 // functions is in tests/bindings/lua-bindings/component_lua.lua.
 #include <string>
 
-#include "LuaScenario.h"
 #include "BindingsTestSupport.h"
+#include "LuaScenario.h"
+#include "TestSupport.h"
 #include "scene2d/Scene.h"
 #include "scripting/lua-bindings/manual/ComponentLua.h"
-#include "TestSupport.h"
 
 namespace cairn {
 namespace bindingstest {
@@ -68,6 +68,17 @@ TEST_F(ComponentLuaTest, ScriptsThatFailLeaveNothingBehind) {
     numeric->update(1);
     EXPECT_EQ(lua_gettop(L), top);
     EXPECT_EQ(eval("c = cc.ComponentLua:create(dir .. 'number.lua')", "c:getScriptObject()"), "nil");
+}
+
+// A script that raises, or returns no table, fails quietly: no handler
+// runs and nothing is logged, the component is simply not loaded.
+TEST_F(ComponentLuaTest, AScriptThatRaisesFailsQuietly) {
+    run("traced = nil function __G__TRACKBACK__(m) traced = m end");
+    test::LogCapture log;
+    EXPECT_FALSE(ComponentLua::create(dir.file("raises.lua"))->isLoaded());
+    EXPECT_FALSE(ComponentLua::create(dir.file("number.lua"))->isLoaded());
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(eval("", "traced"), "nil");
 }
 
 }  // namespace

@@ -150,6 +150,62 @@ TEST_F(LuaStackCallTest, WithResultsHandsTheResultsToTheCallback) {
     EXPECT_EQ(lua_gettop(L), 0);
 }
 
+// The call every form above makes, for callers that need its status: the
+// results are read while they are there, and the function, its arguments
+// and its results are gone afterwards, on success and on error alike.
+TEST_F(LuaStackCallTest, CallFunctionReportsTheStatusAndLeavesOnlyWhatLayBelow) {
+    run("traced = nil function __G__TRACKBACK__(m) traced = m end");
+    struct Case {
+        const char* function;
+        int numResults;
+        int status;
+        std::string seen;  // the results, top first, as the callback read them
+    } cases[] = {
+        {"function(a, b) return a + b, 'x' end", 2, 0, "x 3 "},
+        {"function(a, b) return a + b, 'x' end", LUA_MULTRET, 0, "x 3 "},
+        {"function(a, b) return a + b, 'x' end", 0, 0, ""},
+        {"function(a, b) return end", 1, 0, "nil "},
+        {"function(a, b) error('no ' .. a) end", 1, LUA_ERRRUN, ""},
+        {"function(a, b) return a .. {} end", LUA_MULTRET, LUA_ERRRUN, ""},
+    };
+    for (const Case& c : cases) {
+        lua_pushliteral(L, "below");
+        pushLuaValue(L, c.function);
+        lua_pushinteger(L, 1);
+        lua_pushinteger(L, 2);
+        std::string seen;
+        int depth = -1;
+        const int status = _stack->callFunction(2, c.numResults, [&](lua_State* S, int count) {
+            depth = _stack->getCallDepth();
+            for (int i = 0; i < count; ++i)
+                seen += std::string(lua_isnil(S, -1 - i) ? "nil" : lua_tostring(S, -1 - i)) + " ";
+        });
+        EXPECT_EQ(status, c.status) << c.function;
+        EXPECT_EQ(seen, c.seen) << c.function;
+        if (!c.seen.empty()) {
+            EXPECT_EQ(depth, 0) << "results are read once the call has returned";
+        }
+        ASSERT_EQ(lua_gettop(L), 1) << c.function;
+        EXPECT_STREQ(lua_tostring(L, 1), "below");
+        lua_settop(L, 0);
+    }
+    EXPECT_NE(globalString("traced").find("attempt to concatenate"), std::string::npos);
+    EXPECT_EQ(_stack->getCallDepth(), 0);
+
+    // An assertion inside the call becomes its error; with too few values
+    // for the function and its arguments nothing is called.
+    test::setLuaFunction(L, "assertNow", [this](lua_State*) {
+        _stack->handleAssert("inside");
+        return 0;
+    });
+    lua_getglobal(L, "assertNow");
+    EXPECT_EQ(_stack->callFunction(0, 0), LUA_ERRRUN);
+    EXPECT_NE(globalString("traced").find("ASSERT FAILED ON LUA EXECUTE: inside"), std::string::npos);
+    lua_pushinteger(L, 1);
+    EXPECT_EQ(_stack->callFunction(3, 0), LUA_ERRRUN);
+    EXPECT_EQ(lua_gettop(L), 0);
+}
+
 TEST_F(LuaStackCallTest, ReallocatedHandlerIsANewIdForTheSameFunction) {
     int h = handlerFor("function() return 9 end");
     int copy = _engine->reallocateScriptHandler(h);

@@ -278,7 +278,7 @@ TEST_F(GLProgramStateTest, QuadDrawnThroughAStateSamplesItsTexture) {
 class GLProgramStateTestHandler : public GLProgramState::AutoBindingHandler {
 public:
     explicit GLProgramStateTestHandler(bool takes) : _takes(takes) {}
-    bool handleAutoBinding(GLProgramState* state, Node* node, const std::string& uniformName,
+    bool handleAutoBinding(GLProgramState* state, Ref* node, const std::string& uniformName,
                            const std::string& autoBinding) override {
         seen.push_back(uniformName + "=" + autoBinding);
         lastState = state;
@@ -287,7 +287,7 @@ public:
     }
     std::vector<std::string> seen;
     GLProgramState* lastState = nullptr;
-    Node* lastNode = nullptr;
+    Ref* lastNode = nullptr;
 
 private:
     bool _takes;
@@ -311,7 +311,7 @@ TEST_F(GLProgramStateTest, ClonesCopyValuesAndBindingsButNotTheNode) {
     // Without a node the binding is only stored.
     state->setParameterAutoBinding("u_tint", "NODE_COLOR");
     EXPECT_TRUE(first.seen.empty());
-    state->setNodeBinding(node, node);
+    state->setNodeBinding(node);
     EXPECT_EQ(first.seen, std::vector<std::string>{"u_tint=NODE_COLOR"});
     EXPECT_EQ(second.seen, std::vector<std::string>{"u_tint=NODE_COLOR"});
     EXPECT_TRUE(never.seen.empty()) << "the first handler that takes it stops the walk";
@@ -335,7 +335,7 @@ TEST_F(GLProgramStateTest, ClonesCopyValuesAndBindingsButNotTheNode) {
 
     // Binding a node to the clone offers its auto-bindings again.
     second.seen.clear();
-    copy->setNodeBinding(node, node);
+    copy->setNodeBinding(node);
     EXPECT_EQ(second.seen, std::vector<std::string>{"u_tint=NODE_COLOR"});
     EXPECT_EQ(second.lastState, copy);
 }

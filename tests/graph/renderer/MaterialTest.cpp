@@ -9,6 +9,7 @@
 
 #include "ShaderTestSupport.h"
 #include "TextureTestSupport.h"
+#include "base/AutoreleasePool.h"
 #include "core/Properties.h"
 #include "director/Director.h"
 #include "files/FileUtils.h"
@@ -17,6 +18,7 @@
 #include "renderer/Material.h"
 #include "renderer/Pass.h"
 #include "renderer/Primitive.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Technique.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -197,6 +199,22 @@ TEST_F(MaterialTest, APassWithoutProgramStateDrawsWithTheTargetsAndClonesStayApa
     EXPECT_TRUE(pixelNear(test::readPixels(0, 0, 64, 64), 32, 32, Color4B(0, 255, 0, 255)));
     drawQuad(unlitPass);
     EXPECT_TRUE(pixelNear(test::readPixels(0, 0, 64, 64), 32, 32, Color4B(0, 0, 255, 255)));
+
+    // The target is weak: a node that is gone leaves the pass without a
+    // state, never reading the freed node; a target that is no node gives
+    // none either.
+    {
+        AutoreleasePool brief;
+        Node* passing = Node::create();
+        passing->setGLProgramState(unlitPass->getGLProgramState());
+        material->setTarget(passing);
+        EXPECT_EQ(material->getTarget(), passing);
+    }
+    EXPECT_EQ(material->getTarget(), nullptr);
+    drawQuad(empty);
+    material->setTarget(unlitPass->getGLProgramState());
+    EXPECT_EQ(RenderHost::get()->getTargetProgramState(material->getTarget()), nullptr);
+    drawQuad(empty);
 }
 
 TEST_F(MaterialTest, UniformsTakeTheShapeOfTheirValues) {

@@ -9,11 +9,11 @@
 #include "base/Vec4.h"
 #include "director/Director.h"
 #include "renderer/FrameBuffer.h"
-#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Node.h"
 #include "scene2d/Scene.h"
+#include "scene2d/SceneHost.h"
 #include "view/GLView.h"
 
 using namespace cairn;
@@ -325,7 +325,7 @@ public:
         return node;
     }
     static bool reference(const Camera* camera, const Mat4& transform, const Size& size) {
-        RenderHost* host = RenderHost::get();
+        SceneHost* host = SceneHost::get();
         const Vec2 origin = host->getVisibleOrigin();
         const Size visible = host->getVisibleSize();
         const float* m = transform.m;

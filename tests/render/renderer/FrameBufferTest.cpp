@@ -15,7 +15,7 @@ namespace {
 class FrameBufferTest : public test::GLTest {
 protected:
     // Only the view pointer's null test matters to the frame buffer.
-    GLView* someView() { return reinterpret_cast<GLView*>(&_viewStandIn); }
+    const void* someView() const { return &_viewStandIn; }
     int _viewStandIn = 0;
 };
 

@@ -82,55 +82,15 @@ public:
     Renderer* getRenderer() override { return nullptr; }
     TextureCache* getTextureCache() override { return nullptr; }
     float getContentScaleFactor() override { return 1.0f; }
-    Size getWinSize() override { return Size::ZERO; }
-    Size getWinSizeInPixels() override { return Size::ZERO; }
     unsigned int getTotalFrames() override { return 0; }
     float getAnimationInterval() override { return 1.0f / 60; }
-    MatrixStack& getModelViewStack() override { return _modelView; }
-    void pushMatrix(MATRIX_STACK_TYPE) override {}
-    void popMatrix(MATRIX_STACK_TYPE) override {}
-    void loadIdentityMatrix(MATRIX_STACK_TYPE) override {}
-    const Mat4& getMatrix(MATRIX_STACK_TYPE) override { return _identity; }
-    const Mat4& getProjectionMatrix(size_t) override { return _identity; }
-    size_t getProjectionMatrixStackSize() override { return 1; }
-    void resetMatrixStack() override {}
+    MatrixStacks& getMatrixStacks() override { return _stacks; }
     bool getVisitingCameraView(Mat4*) override { return false; }
-    GLProgramState* getNodeProgramState(Node*) override { return nullptr; }
-    // The scene graph's part: nothing of it is under test here.
-    Size getVisibleSize() override { return Size::ZERO; }
-    Vec2 getVisibleOrigin() override { return Vec2::ZERO; }
-    float getZEye() override { return 0.0f; }
-    void loadMatrix(MATRIX_STACK_TYPE, const Mat4&) override {}
-    void multiplyMatrix(MATRIX_STACK_TYPE, const Mat4&) override {}
-    void pushProjectionMatrix(size_t) override {}
-    void popProjectionMatrix(size_t) override {}
-    void loadProjectionMatrix(const Mat4&, size_t) override {}
-    DirectorProjection getProjection() override { return DirectorProjection::DEFAULT; }
-    void setProjection(DirectorProjection) override {}
-    void setViewport() override {}
-    Director* getDirector() override { return nullptr; }
-    ActionManager* getActionManager() override { return nullptr; }
-    EventDispatcher* getEventDispatcher() override { return nullptr; }
-    Scene* getRunningScene() override { return nullptr; }
-    GLView* getOpenGLView() override { return nullptr; }
-    GLView* peekOpenGLView() override { return nullptr; }
-    Size getFrameSize() override { return Size::ZERO; }
-    void setScissorInPoints(float, float, float, float) override {}
-    void setIMEKeyboardState(bool) override {}
-    void designResolutionChanged(const Size&) override {}
-    bool isValid() override { return false; }
-    void mainLoop(float) override {}
-    void drawScene() override {}
-    bool isValidAnimationInterval(float) override { return false; }
-    bool getUseSystemFont() override { return false; }
-    const std::string& getUseBMFFilter() override { return _noFilter; }
-    int getTTFFontSzie() override { return 0; }
+    GLProgramState* getTargetProgramState(Ref*) override { return nullptr; }
 
 private:
     RenderHost* _previous;
-    Mat4 _identity;
-    MatrixStack _modelView;
-    std::string _noFilter;
+    MatrixStacks _stacks;
 };
 
 inline std::unique_ptr<Renderer> makeRenderer(bool withGLView = true) {

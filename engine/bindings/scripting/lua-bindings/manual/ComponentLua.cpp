@@ -111,13 +111,18 @@ bool ComponentLua::loadAndExecuteScript() {
         lua_settop(L, top);
         return false;
     }
-    if (lua_pcall(L, 0, 1, 0) != 0 || lua_type(L, -1) != LUA_TTABLE) {
-        lua_settop(L, top);
-        return false;
-    }
-    storeLuaTable();
+    // The script's table is kept while the stack still holds it.
+    bool table = false;
+    stack->callFunction(
+        0, 1,
+        [this, &table](lua_State* S, int) {
+            if (lua_type(S, -1) != LUA_TTABLE) return;
+            table = true;
+            storeLuaTable();
+        },
+        LuaStack::CallReport::Quiet);
     lua_settop(L, top);
-    return true;
+    return table;
 }
 
 void ComponentLua::storeLuaTable() {
@@ -141,7 +146,7 @@ void ComponentLua::storeLuaTable() {
     lua_pushcfunction(L, componentlua::copyFields);
     object_to_luaval(L, "cc.ComponentLua", this);
     lua_pushvalue(L, table);
-    if (lua_pcall(L, 2, 0, 0) != 0) lua_pop(L, 1);
+    if (LuaStack* stack = LuaStack::stackOf(L)) stack->callFunction(2, 0, nullptr, LuaStack::CallReport::Quiet);
     lua_settop(L, table);
 }
 

@@ -8,6 +8,7 @@
 #include "scripting/lua-bindings/manual/LuaBasicConversions.h"
 #include "scripting/lua-bindings/manual/LuaBridge.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"
+#include "scripting/lua-bindings/manual/LuaStack.h"
 
 extern "C" {
 #include "lauxlib.h"
@@ -163,7 +164,8 @@ int LuaObjcBridge::callStaticMethod(lua_State* L) {
 
 int LuaObjcBridge::callLuaGlobalFunctionWithString(const char* functionName, const char* text) {
     lua_State* L = LuaBridge::getLuaState();
-    if (!L || !functionName) return -1;
+    LuaStack* stack = LuaStack::stackOf(L);
+    if (!stack || !functionName) return -1;
     int top = lua_gettop(L);
     lua_getglobal(L, functionName);
     int result = -1;
@@ -172,14 +174,16 @@ int LuaObjcBridge::callLuaGlobalFunctionWithString(const char* functionName, con
             lua_pushstring(L, text);
         else
             lua_pushnil(L);
-        int error = lua_pcall(L, 1, 1, 0);
-        if (error == 0) {
-            // The answer as an int, clamped (NaN as 0): never a cast of a
-            // double an int cannot hold. Not a number answers 0.
-            result = 0;
-            luaval_to_int32(L, -1, &result, "LuaObjcBridge");
-        } else
-            result = -error;
+        const int error = stack->callFunction(
+            1, 1,
+            [&result](lua_State* S, int) {
+                // The answer as an int, clamped (NaN as 0): never a cast of a
+                // double an int cannot hold. Not a number answers 0.
+                result = 0;
+                luaval_to_int32(S, -1, &result, "LuaObjcBridge");
+            },
+            LuaStack::CallReport::Quiet);
+        if (error != 0) result = -error;
     }
     lua_settop(L, top);
     return result;

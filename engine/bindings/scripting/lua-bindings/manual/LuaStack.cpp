@@ -118,6 +118,8 @@ LuaStack* LuaStack::create() {
     return stack;
 }
 
+LuaStack* LuaStack::stackOf(lua_State* L) { return L ? luaStackFromState(L) : nullptr; }
+
 LuaStack::~LuaStack() {
     cleanupXXTEAKeyAndSign();
     if (_state) {
@@ -394,15 +396,7 @@ int LuaStack::executeFunction(int numArgs) {
         return 0;
     }
 
-    // The message handler reports the error (the scripts' own
-    // __G__TRACKBACK__ first) and logs it with the Lua traceback.
-    lua_pushcfunction(_state, luaStackMessageHandler);
-    lua_insert(_state, functionIndex - 1);
-    int traceback = functionIndex - 1;
-
-    ++_callDepth;
-    int error = lua_pcall(_state, numArgs, 1, traceback);
-    --_callDepth;
+    int error = protectedCall(functionIndex, numArgs, 1);
     if (error) {
         lua_pop(_state, 2);
         return 0;
@@ -445,15 +439,7 @@ bool LuaStack::executeFunctionReturnArray(int handler, int numArgs, int numResul
         lua_settop(_state, top);
         return false;
     }
-    // The message handler reports the error (the scripts' own
-    // __G__TRACKBACK__ first) and logs it with the Lua traceback.
-    lua_pushcfunction(_state, luaStackMessageHandler);
-    lua_insert(_state, functionIndex - 1);
-    int traceback = functionIndex - 1;
-
-    ++_callDepth;
-    int error = lua_pcall(_state, numArgs, numResults, traceback);
-    --_callDepth;
+    int error = protectedCall(functionIndex, numArgs, numResults);
     if (error) {
         lua_pop(_state, 2);
         lua_settop(_state, top);
@@ -498,15 +484,7 @@ bool LuaStack::executeFunctionWithResults(int handler, int numArgs, int numResul
         lua_pop(_state, numArgs + 1);
         return false;
     }
-    // The message handler reports the error (the scripts' own
-    // __G__TRACKBACK__ first) and logs it with the Lua traceback.
-    lua_pushcfunction(_state, luaStackMessageHandler);
-    lua_insert(_state, functionIndex - 1);
-    int traceback = functionIndex - 1;
-
-    ++_callDepth;
-    int error = lua_pcall(_state, numArgs, numResults, traceback);
-    --_callDepth;
+    int error = protectedCall(functionIndex, numArgs, numResults);
     if (error) {
         lua_pop(_state, 2);
         return false;
@@ -514,6 +492,39 @@ bool LuaStack::executeFunctionWithResults(int handler, int numArgs, int numResul
     if (numResults >= 1 && func) func(_state, numResults);
     lua_pop(_state, 1);
     return true;
+}
+
+int LuaStack::protectedCall(int functionIndex, int numArgs, int numResults) {
+    // The message handler reports the error (the scripts' own
+    // __G__TRACKBACK__ first) and logs it with the Lua traceback.
+    lua_pushcfunction(_state, luaStackMessageHandler);
+    lua_insert(_state, functionIndex - 1);
+    ++_callDepth;
+    const int status = lua_pcall(_state, numArgs, numResults, functionIndex - 1);
+    --_callDepth;
+    return status;
+}
+
+int LuaStack::callFunction(int numArgs, int numResults, const std::function<void(lua_State*, int)>& results,
+                           CallReport report) {
+    if (numArgs < 0) numArgs = 0;
+    // Where the function lies; everything from there up is the call's.
+    const int base = lua_gettop(_state) - numArgs - 1;
+    if (base < 0) {
+        lua_settop(_state, 0);
+        return LUA_ERRRUN;
+    }
+    const bool quiet = report == CallReport::Quiet;
+    const int status =
+        quiet ? lua_pcall(_state, numArgs, numResults, 0) : protectedCall(-(numArgs + 1), numArgs, numResults);
+    if (status == 0 && results) {
+        // A reported call's results lie above the message handler, which
+        // sits where the function was.
+        const int count = lua_gettop(_state) - (quiet ? base : base + 1);
+        if (count > 0) results(_state, count);
+    }
+    lua_settop(_state, base);
+    return status;
 }
 
 bool LuaStack::handleAssert(const char* msg) {

@@ -20,6 +20,8 @@ class __Array;
 class LuaStack : public Ref {
 public:
     static LuaStack* create();
+    // The stack that made `L`, or null (a state no stack made, or null).
+    static LuaStack* stackOf(lua_State* L);
 
     ~LuaStack() override;
 
@@ -60,6 +62,19 @@ public:
     virtual bool executeFunctionReturnArray(int handler, int numArgs, int numResults, __Array& resultArray);
     virtual bool executeFunctionWithResults(int handler, int numArgs, int numResults,
                                             const std::function<void(lua_State*, int)>& func);
+    // The protected call under every form above, for native code that needs
+    // the call's status: the function lies below its numArgs arguments.
+    // When the call succeeds, `results` (if set) reads the numResults
+    // results at the top (all of them for LUA_MULTRET) with their count.
+    // Either way the function, its arguments and its results are gone
+    // afterwards, and the lua_pcall status is returned (0 on success).
+    // A Quiet call reports nothing: no message handler, no log, and it counts
+    // in no call depth (an assertion inside it is not turned into a Lua
+    // error); the status alone tells the caller, for callers whose failure
+    // is an answer of their own (a bridge global, a component's script).
+    enum class CallReport { Traceback, Quiet };
+    int callFunction(int numArgs, int numResults, const std::function<void(lua_State*, int)>& results = nullptr,
+                     CallReport report = CallReport::Traceback);
     // Inside a Lua call, raises a Lua error that unwinds to the innermost
     // protected call; LuaJIT unwinds the C++ frames on the way (destructors
     // run), so it must never be reached from a noexcept frame such as a
@@ -87,6 +102,11 @@ protected:
     // buffer the caller frees, or null.
     unsigned char* decipher(const unsigned char* data, int length, int* outLength) const;
     bool hasSign(const char* chunk, int chunkSize) const;
+    // lua_pcall of the function at `functionIndex` (negative, below its
+    // numArgs arguments) with the message handler put below it, counted in
+    // the call depth. The handler stays below the results, or below the
+    // error value on failure; the caller pops it.
+    int protectedCall(int functionIndex, int numArgs, int numResults);
 
     lua_State* _state = nullptr;
     int _callDepth = 0;
