@@ -213,6 +213,8 @@ void Renderer::initGLView() {
 }
 
 void Renderer::setupBuffer() {
+    _buffersBytes[0] = _buffersBytes[1] = 0;
+    _indexBufferPattern = 0;
     if (Configuration::getInstance()->supportsShareableVAO() && gl::hasVertexArrays()) {
         glGenVertexArraysOES(1, &_buffersVAO);
         GL::bindVAO(_buffersVAO);
@@ -230,7 +232,6 @@ void Renderer::setupBuffer() {
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
 
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(_indices), _indices, GL_STATIC_DRAW);
 
         GL::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -927,20 +928,35 @@ void Renderer::useBatchMaterial(const TriBatchToDraw& batch) {
     }
 }
 
+void Renderer::refillBuffer(GLenum target, GLsizeiptr& capacity, GLsizeiptr bytes, const void* data) {
+    if (bytes > capacity) {
+        // Doubling, up to what a full batch needs: a scene that grows a
+        // little each frame does not reallocate at each one.
+        const GLsizeiptr full = static_cast<GLsizeiptr>(target == GL_ARRAY_BUFFER ? sizeof(V3F_C4B_T2F) * VBO_SIZE
+                                                                                  : sizeof(GLushort) * INDEX_VBO_SIZE);
+        capacity = std::max(bytes, std::min(capacity * 2, full));
+        if (capacity == bytes) {
+            glBufferData(target, bytes, data, GL_DYNAMIC_DRAW);
+            return;
+        }
+        glBufferData(target, capacity, nullptr, GL_DYNAMIC_DRAW);
+    }
+    // Into the storage the buffer has: new storage at every flush costs the
+    // driver an allocation and its page faults, and while the frame before
+    // is in flight, the peak holds both.
+    glBufferSubData(target, 0, bytes, data);
+}
+
 void Renderer::uploadVertices(const V3F_C4B_T2F* vertices, int count) {
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * count;
     if (useVAOAndMapBuffer()) {
         GL::bindVAO(_buffersVAO);
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        // The data goes with the allocation: orphaning the buffer and then
-        // mapping it has the driver clear fresh storage that is overwritten
-        // at once (Mesa: a clear and its page faults every frame, and a
-        // larger peak with a frame in flight).
-        glBufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_STATIC_DRAW);
+        refillBuffer(GL_ARRAY_BUFFER, _buffersBytes[0], bytes, vertices);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glBufferData(GL_ARRAY_BUFFER, bytes, vertices, GL_DYNAMIC_DRAW);
+        refillBuffer(GL_ARRAY_BUFFER, _buffersBytes[0], bytes, vertices);
         GL::enableVertexAttribs(0x7);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
@@ -949,6 +965,16 @@ void Renderer::uploadVertices(const V3F_C4B_T2F* vertices, int count) {
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
     }
+}
+
+void Renderer::uploadIndices(const GLushort* indices, int count) {
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
+    if (!indices) {
+        if (count <= _indexBufferPattern) return;
+        indices = rendererQuadIndices();
+    }
+    refillBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersBytes[1], static_cast<GLsizeiptr>(sizeof(GLushort)) * count, indices);
+    _indexBufferPattern = indices == rendererQuadIndices() ? count : 0;
 }
 
 void Renderer::unbindBatchBuffers() {
@@ -972,9 +998,7 @@ void Renderer::drawBatchedTriangles() {
     }
 
     uploadVertices(_pendingVertices ? _pendingVertices : _verts, _filledVertex);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(_indices[0])) * _filledIndex,
-                 _indicesInPattern ? rendererQuadIndices() : _indices, GL_STATIC_DRAW);
+    uploadIndices(_indicesInPattern ? nullptr : _indices, _filledIndex);
 
     for (int i = 0; i <= _batchesTotal; ++i) {
         const TriBatchToDraw& batch = _triBatchesToDraw[i];
@@ -1001,9 +1025,7 @@ void Renderer::drawOversizedTriangles(TrianglesCommand* cmd) {
     _filledVertex = 0;
     fillVertices(cmd, vertexCount);
     uploadVertices(_verts, vertexCount);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(GLushort)) * cmd->getIndexCount(),
-                 cmd->getIndices(), GL_STATIC_DRAW);
+    uploadIndices(cmd->getIndices(), cmd->getIndexCount());
     cmd->useMaterial();
     glDrawElements(GL_TRIANGLES, cmd->getIndexCount(), GL_UNSIGNED_SHORT, nullptr);
     _drawnBatches++;

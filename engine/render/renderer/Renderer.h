@@ -189,6 +189,11 @@ protected:
     void useBatchMaterial(const TriBatchToDraw& batch);
     GLProgram* untintedProgram(int twin, const GLProgram* tinted);
     void uploadVertices(const V3F_C4B_T2F* vertices, int count);
+    // The pending indices into the index buffer (null: the quad pattern).
+    void uploadIndices(const GLushort* indices, int count);
+    // Writes `bytes` at the start of the bound buffer, first growing its
+    // storage when it holds fewer.
+    static void refillBuffer(GLenum target, GLsizeiptr& capacity, GLsizeiptr bytes, const void* data);
     void unbindBatchBuffers();
     void flush();
     void flush2D();
@@ -207,6 +212,12 @@ protected:
     GLushort _indices[INDEX_VBO_SIZE];
     GLuint _buffersVAO = 0;
     GLuint _buffersVBO[2] = {0, 0};  // vertices, indices
+    // The storage each batch buffer has, kept from flush to flush: a batch
+    // is written over the last one instead of into a new allocation.
+    GLsizeiptr _buffersBytes[2] = {0, 0};
+    // How many indices of the quad pattern the index buffer holds from its
+    // start; a batch of quads that needs no more uploads none.
+    int _indexBufferPattern = 0;
 
     int _triBatchesToDrawCapacity = 500;
     TriBatchToDraw* _triBatchesToDraw = nullptr;

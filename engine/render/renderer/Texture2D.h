@@ -121,7 +121,9 @@ public:
     const std::string& getPath() const { return _filePath; }
     bool isValid() const { return _valid; }
 
-    GLProgram* getGLProgram() const { return _shaderProgram; }
+    // The built-in program an upload installs is looked up (and so built) on
+    // first ask: most textures only ever draw through sprites' programs.
+    GLProgram* getGLProgram() const;
     void setGLProgram(GLProgram* program);
 
     // --- ETC1 alpha companion ------------------------------------------------
@@ -154,7 +156,8 @@ protected:
     Size _contentSize;
     bool _hasPremultipliedAlpha = false;
     bool _hasMipmaps = false;
-    GLProgram* _shaderProgram = nullptr;
+    mutable GLProgram* _shaderProgram = nullptr;
+    mutable bool _defaultProgramPending = false;
     bool _antialiasEnabled = true;
     NinePatchInfo* _ninePatchInfo = nullptr;
     bool _valid = true;

@@ -28,9 +28,12 @@ using namespace cairn::rendertest;
 
 namespace {
 
-// The bytes each glBufferData and glUniformMatrix4fv was given, hashed, in
-// call order.
+// The bytes each vertex upload and glUniformMatrix4fv was given, hashed, in
+// call order; and the indices each glDrawElements read, hashed, from what
+// the index buffer held then (a batch may find its indices already there).
 std::vector<unsigned long long>* s_quadRunUploads = nullptr;
+std::vector<unsigned long long>* s_quadRunDrawnIndices = nullptr;
+std::vector<unsigned char> s_quadRunIndexBuffer;
 
 unsigned long long quadRunHash(const void* data, GLsizeiptr size) {
     unsigned long long h = 1469598103934665603ull;
@@ -39,8 +42,27 @@ unsigned long long quadRunHash(const void* data, GLsizeiptr size) {
     return h;
 }
 
-void GL_APIENTRY quadRunBufferData(GLenum, GLsizeiptr size, const void* data, GLenum) {
+void GL_APIENTRY quadRunBufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+    if (target == GL_ELEMENT_ARRAY_BUFFER) {
+        if (s_quadRunIndexBuffer.size() < static_cast<size_t>(offset + size))
+            s_quadRunIndexBuffer.resize(static_cast<size_t>(offset + size));
+        std::memcpy(s_quadRunIndexBuffer.data() + offset, data, static_cast<size_t>(size));
+        return;
+    }
     if (s_quadRunUploads) s_quadRunUploads->push_back(data ? quadRunHash(data, size) : 0);
+}
+void GL_APIENTRY quadRunBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum) {
+    if (target == GL_ELEMENT_ARRAY_BUFFER) s_quadRunIndexBuffer.assign(static_cast<size_t>(size), 0);
+    if (data || target != GL_ELEMENT_ARRAY_BUFFER) quadRunBufferSubData(target, 0, size, data);
+}
+void GL_APIENTRY quadRunDrawElements(GLenum, GLsizei count, GLenum, const void* offset) {
+    const auto first = reinterpret_cast<uintptr_t>(offset);
+    const size_t bytes = static_cast<size_t>(count) * sizeof(GLushort);
+    if (!s_quadRunDrawnIndices) return;
+    s_quadRunDrawnIndices->push_back(
+        first + bytes <= s_quadRunIndexBuffer.size()
+            ? quadRunHash(s_quadRunIndexBuffer.data() + first, static_cast<GLsizeiptr>(bytes))
+            : 0);
 }
 void GL_APIENTRY quadRunUniformMatrix4fv(GLint, GLsizei count, GLboolean, const GLfloat* value) {
     if (s_quadRunUploads)
@@ -70,11 +92,14 @@ public:
     void SetUp() override {
         table = gl::nullTable();
         table.BufferData = quadRunBufferData;
+        table.BufferSubData = quadRunBufferSubData;
+        table.DrawElements = quadRunDrawElements;
         table.UniformMatrix4fv = quadRunUniformMatrix4fv;
         table.GetUniformLocation = quadRunUniformLocation;
         previous = gl::install(table);
         renderer = makeRenderer();
         s_quadRunUploads = &uploads;
+        s_quadRunDrawnIndices = &drawnIndices;
         textures[0] = texture(8);
         textures[1] = texture(16);
         plain = program(false);
@@ -87,6 +112,8 @@ public:
         PoolManager::getInstance()->getCurrentPool()->clear();
         for (Ref* kept : std::initializer_list<Ref*>{textures[0], textures[1], plain, readsModelView}) kept->release();
         s_quadRunUploads = nullptr;
+        s_quadRunDrawnIndices = nullptr;
+        s_quadRunIndexBuffer.clear();
         groups.clear();
         renderer.reset();
         RenderState::finalize();
@@ -144,6 +171,7 @@ public:
         size_t nextGroup = 0;
         gl::Recorder rec(true);
         uploads.clear();
+        drawnIndices.clear();
         for (size_t i = 0; i < steps.size(); ++i) {
             const QuadRunStep& step = steps[i];
             switch (step.kind) {
@@ -182,15 +210,26 @@ public:
         renderer->clearDrawStats();
         renderer->render();
         std::vector<std::string> trace;
-        size_t upload = 0;
+        size_t upload = 0, draw = 0;
         for (const gl::Call& call : rec.calls()) {
-            if (call.name != "glBufferData" && call.name != "glUniformMatrix4fv") {
+            const bool bufferWrite = call.name == "glBufferData" || call.name == "glBufferSubData";
+            // The indices count where they are drawn, whenever they were
+            // written.
+            if (bufferWrite && call.args[0] == GL_ELEMENT_ARRAY_BUFFER) continue;
+            if (call.name == "glDrawElements") {
+                trace.push_back(call.text() + " " +
+                                std::to_string(draw < drawnIndices.size() ? drawnIndices[draw] : 0));
+                ++draw;
+                continue;
+            }
+            if (!bufferWrite && call.name != "glUniformMatrix4fv") {
                 trace.push_back(call.text());
                 continue;
             }
             // The data pointer differs; what it points at must not.
-            trace.push_back(call.name + "(" + std::to_string(call.args[0]) + ", " + std::to_string(call.args[1]) +
-                            ") " + std::to_string(upload < uploads.size() ? uploads[upload] : 0));
+            const double bytes = call.name == "glBufferSubData" ? call.args[2] : call.args[1];
+            trace.push_back(call.name + "(" + std::to_string(call.args[0]) + ", " + std::to_string(bytes) + ") " +
+                            std::to_string(upload < uploads.size() ? uploads[upload] : 0));
             ++upload;
         }
         trace.push_back("batches " + std::to_string(renderer->getDrawnBatches()) + ", vertices " +
@@ -221,6 +260,7 @@ public:
     gl::Table previous;
     std::unique_ptr<Renderer> renderer;
     std::vector<unsigned long long> uploads;
+    std::vector<unsigned long long> drawnIndices;
     Texture2D* textures[2] = {nullptr, nullptr};
     GLProgramState* plain = nullptr;
     GLProgramState* readsModelView = nullptr;
@@ -454,6 +494,65 @@ TEST_F(RendererQuadRunTest, ASpriteDrawnTwiceInOneFrameShowsAtBothPlaces) {
     ASSERT_EQ(uploaded.size(), 8u);
     EXPECT_FLOAT_EQ(uploaded[0].vertices.x, 0.0f);
     EXPECT_FLOAT_EQ(uploaded[4].vertices.x, 100.0f);
+}
+
+// The quads go to GL through the renderer's two buffer objects, written
+// over at each flush: storage is made only when a batch outgrows it, and a
+// batch of quads whose indices the index buffer already holds uploads none.
+TEST_F(RendererQuadRunTest, BatchesRefillTheBufferObjectsTheyDrawFrom) {
+    struct Frame {
+        int sprites;
+        // GL_ARRAY_BUFFER and GL_ELEMENT_ARRAY_BUFFER writes: {function, size}
+        std::vector<std::pair<std::string, double>> vertexWrites, indexWrites;
+    };
+    const double v = 4 * sizeof(V3F_C4B_T2F), i = 6 * sizeof(GLushort);
+    const Frame frames[] = {
+        {3, {{"glBufferData", 3 * v}}, {{"glBufferData", 3 * i}}},
+        {3, {{"glBufferSubData", 3 * v}}, {}},
+        {2, {{"glBufferSubData", 2 * v}}, {}},
+        // Grown to twice what it held, so a scene growing by a few quads a
+        // frame does not reallocate at each.
+        {4,
+         {{"glBufferData (storage)", 6 * v}, {"glBufferSubData", 4 * v}},
+         {{"glBufferData (storage)", 6 * i}, {"glBufferSubData", 4 * i}}},
+        {5, {{"glBufferSubData", 5 * v}}, {{"glBufferSubData", 5 * i}}},
+        {6, {{"glBufferSubData", 6 * v}}, {{"glBufferSubData", 6 * i}}},
+        {1, {{"glBufferSubData", 1 * v}}, {}},
+    };
+    std::vector<Sprite*> all;
+    for (int k = 0; k < 6; ++k) all.push_back(sprite(0, static_cast<float>(k)));
+    for (const Frame& f : frames) {
+        SCOPED_TRACE(f.sprites);
+        gl::Recorder rec(true);
+        for (int k = 0; k < f.sprites; ++k) all[static_cast<size_t>(k)]->draw(renderer.get(), steps[0].mv, 0);
+        renderer->render();
+        std::vector<std::pair<std::string, double>> vertexWrites, indexWrites;
+        GLuint arrayBuffer = 0;
+        for (const gl::Call& call : rec.calls()) {
+            if (call.name == "glBindBuffer" && call.args[0] == GL_ARRAY_BUFFER)
+                arrayBuffer = static_cast<GLuint>(call.args[1]);
+            if (call.name == "glBufferData" || call.name == "glBufferSubData") {
+                const bool sub = call.name == "glBufferSubData";
+                if (sub) {
+                    EXPECT_EQ(call.args[1], 0.0);
+                }
+                auto& writes = call.args[0] == GL_ARRAY_BUFFER ? vertexWrites : indexWrites;
+                // Storage made to grow gets no data: the write follows.
+                writes.emplace_back(call.name + (call.args[sub ? 3 : 2] != 0 ? "" : " (storage)"),
+                                    call.args[sub ? 2 : 1]);
+                if (call.args[0] == GL_ARRAY_BUFFER) {
+                    EXPECT_NE(arrayBuffer, 0u);
+                }
+            }
+            // From the start of the bound index buffer, not from memory.
+            if (call.name == "glDrawElements") {
+                EXPECT_EQ(call.text(), "glDrawElements(4, " + std::to_string(6 * f.sprites) + ", 5123, 0)");
+            }
+        }
+        EXPECT_EQ(vertexWrites, f.vertexWrites);
+        EXPECT_EQ(indexWrites, f.indexWrites);
+        EXPECT_EQ(rec.count("glDrawElements"), 1u);
+    }
 }
 
 }  // namespace
