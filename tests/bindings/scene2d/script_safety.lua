@@ -513,3 +513,33 @@ case("ListenerInAnotherDispatcherGoesWithItsNode", function()
     end
     foreign:release()
 end)
+
+-- A render texture's sprite shows its texture, and a script can give the
+-- sprite another one: the render texture still draws into and reads back
+-- its own.
+case("RenderTextureOutlivesItsSpriteLettingGoOfTheTexture", function()
+    local other = cc.Sprite:create(fixtures .. "images/grey16.png"):getTexture()
+    for _, drop in ipairs({
+        function(rt) rt:getSprite():init() end,
+        function(rt) rt:getSprite():setTexture(other) end,
+        function(rt) rt:getSprite():initWithTexture(other) end,
+        function(rt) rt:getSprite():init(); rt:removeAllChildren() end,
+    }) do
+        local scene = cc.Scene:create()
+        if director:getRunningScene() then director:replaceScene(scene) else director:runWithScene(scene) end
+        local rt = cc.RenderTexture:create(8, 8)
+        scene:addChild(rt)
+        drop(rt)
+        frames()
+        rt:beginWithClear(1, 0, 0, 1)
+        rt:endToLua()
+        frames(1)
+        local image = rt:newImage()
+        expect_true(image ~= nil)
+        expect_eq(image:getWidth(), 8)
+        image:release()
+        rt:setAutoDraw(true)
+        frames(1)
+        rt:removeFromParent()
+    end
+end)
