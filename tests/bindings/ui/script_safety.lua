@@ -262,3 +262,43 @@ case("TextSetWidthFromSaturatedWidths", function()
         text:release()
     end
 end)
+
+-- setParent(nil) on a widget's inner node leaves the widget holding it; the
+-- widget may still not go under that node (the walks of the tree would go
+-- round for ever).
+case("WidgetNeverGoesUnderANodeItHolds", function()
+    local director = cc.Director:getInstance()
+    local adoptions = {
+        {"a list view into its own container", function()
+            local list = ccui.ListView:create()
+            local inner = list:getInnerContainer()
+            inner:setParent(nil)
+            list:pushBackCustomItem(list)
+            list:addChild(list)
+            list:insertCustomItem(list, 0)
+            return list, inner
+        end},
+        {"a widget under its protected child", function()
+            local button = ccui.Button:create()
+            local renderer = button:getVirtualRenderer()
+            renderer:setParent(nil)
+            renderer:addChild(button)
+            return button, renderer
+        end},
+    }
+    for _, adoption in ipairs(adoptions) do
+        local holder, held = adoption[2]()
+        expect_true(holder:getParent() ~= held, adoption[1])
+        holder:retain()
+        holder:setCascadeOpacityEnabled(true)
+        held:setCascadeOpacityEnabled(true)
+        holder:setOpacity(10)
+        holder:setColor({r = 1, g = 2, b = 3})
+        local s = cc.Scene:create()
+        if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+        s:addChild(holder)
+        frames()
+        holder:removeFromParent()
+        holder:release()
+    end
+end)
