@@ -160,11 +160,12 @@ case("RenderersOutliveTheTextureCacheEmptied", function()
     local scene = cc.Scene:create()
     if director:getRunningScene() then director:replaceScene(scene) else director:runWithScene(scene) end
     for _, name in ipairs({"picture_billboards.pu", "picture_ribbon.pu"}) do
-        local system = cc.PUParticleSystem3D:create(scripts .. name, scripts .. "../materials")
+        local system = cc.PUParticleSystem3D:create(scripts .. name)
         expect_true(system ~= nil, name)
         scene:addChild(system)
         system:startParticleSystem()
         frames(10)
+        expect_true(director:getTextureCache():getCachedTextureInfo():find("textures/") ~= nil, name .. " loads its texture")
         director:getTextureCache():removeAllTextures()
         collectgarbage()
         frames(10)
