@@ -35,6 +35,45 @@ inline T saturatingCast(double v) {
 
 inline int saturatingInt(double v) { return saturatingCast<int>(v); }
 
+// Integer arithmetic that clamps to the type's limits where the exact result
+// does not fit. A size, count or index a script or a file sets may already
+// sit at a limit (saturatingCast put it there), so the plain operators on it
+// are undefined behaviour; every computation on such a value uses these.
+template <typename T>
+inline T saturatingAdd(T a, T b) {
+    static_assert(std::numeric_limits<T>::is_integer, "saturatingAdd works on integer types");
+    T r;
+    if (!__builtin_add_overflow(a, b, &r)) return r;
+    return b > 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
+}
+
+template <typename T>
+inline T saturatingSub(T a, T b) {
+    static_assert(std::numeric_limits<T>::is_integer, "saturatingSub works on integer types");
+    T r;
+    if (!__builtin_sub_overflow(a, b, &r)) return r;
+    return b < 0 ? std::numeric_limits<T>::max() : std::numeric_limits<T>::lowest();
+}
+
+template <typename T>
+inline T saturatingMul(T a, T b) {
+    static_assert(std::numeric_limits<T>::is_integer, "saturatingMul works on integer types");
+    T r;
+    if (!__builtin_mul_overflow(a, b, &r)) return r;
+    return (a < 0) != (b < 0) ? std::numeric_limits<T>::lowest() : std::numeric_limits<T>::max();
+}
+
+// Truncating division; a divisor of 0 gives 0 (the caller that gives a zero
+// divisor a meaning tests for it first), and lowest / -1 gives max.
+template <typename T>
+inline T saturatingDiv(T a, T b) {
+    static_assert(std::numeric_limits<T>::is_integer, "saturatingDiv works on integer types");
+    if (b == 0) return 0;
+    if (std::numeric_limits<T>::is_signed && a == std::numeric_limits<T>::lowest() && b == static_cast<T>(-1))
+        return std::numeric_limits<T>::max();
+    return a / b;
+}
+
 // The low 64 bits, two's complement, of a number truncated toward zero: what
 // a C conversion gives for values in range, wrapped for the rest, and 0 for
 // NaN and infinities. The script libraries that keep C's wrapping (byte

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Quaternion.h"
+#include "base/RefPtr.h"
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
@@ -120,7 +121,8 @@ protected:
 
     std::unique_ptr<MeshCommand> _meshCommand;
     RenderState::StateBlock* _stateBlock = nullptr;
-    Texture2D* _texture = nullptr;
+    // The texture cache hands it out, and a script can empty the cache.
+    RefPtr<Texture2D> _texture;
     GLProgramState* _glProgramState = nullptr;
     IndexBuffer* _indexBuffer = nullptr;
     VertexBuffer* _vertexBuffer = nullptr;

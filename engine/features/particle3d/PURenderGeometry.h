@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/RefPtr.h"
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
@@ -67,7 +68,8 @@ protected:
     void releaseBatches();
 
     RenderState::StateBlock* _entityStateBlock = nullptr;
-    Texture2D* _texture = nullptr;
+    // The texture cache hands it out, and a script can empty the cache.
+    RefPtr<Texture2D> _texture;
     GLProgramState* _programState = nullptr;
     std::vector<Batch> _batches;
     size_t _batchCapacity = 0;  // particles the buffers hold in all

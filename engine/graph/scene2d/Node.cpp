@@ -23,6 +23,7 @@
 #include "scene2d/ComponentContainer.h"
 #include "scene2d/EventDispatcher.h"
 #include "scene2d/MatrixColumns.h"
+#include "scene2d/ProtectedNode.h"
 #include "scene2d/Scene.h"
 #include "scene2d/SceneHost.h"
 
@@ -659,6 +660,33 @@ bool Node::hasInAncestry(const Node* node) const {
     return false;
 }
 
+namespace node_cpp {
+
+// Whether `node` is `root` or a node `root` holds at any depth, children
+// and protected children alike. The walk follows what each node holds, not
+// the parent links: a script's setParent can leave a held node naming
+// another parent, or none, and the links would miss the cycle an adoption
+// then makes. Iterative, so a deep tree costs no stack.
+bool holdsInSubtree(const Node* root, const Node* node) {
+    std::vector<const Node*> pending{root};
+    while (!pending.empty()) {
+        const Node* n = pending.back();
+        pending.pop_back();
+        if (n == node) return true;
+        // The node's own list: a scroll view's getChildren answers its
+        // container's, which the walk reaches as a protected child anyway.
+        const Vector<Node*>& children = n->Node::getChildren();
+        pending.insert(pending.end(), children.begin(), children.end());
+        if (auto* p = dynamic_cast<const ProtectedNode*>(n)) {
+            const Vector<Node*>& held = p->getProtectedChildren();
+            pending.insert(pending.end(), held.begin(), held.end());
+        }
+    }
+    return false;
+}
+
+}  // namespace node_cpp
+
 bool Node::canAdopt(const Node* child, const char* caller) const {
     // A child held by two parents would be detached from one while the
     // other still draws it; an ancestor as a child would make every walk of
@@ -671,7 +699,8 @@ bool Node::canAdopt(const Node* child, const char* caller) const {
         log("%s: the child already has a parent", caller);
         return false;
     }
-    if (hasInAncestry(child) || child->drawsFromAncestryOf(this)) {
+    if (hasInAncestry(child) || node_cpp::holdsInSubtree(child, this) ||
+        child->drawsFromAncestryOf(this)) {
         log("%s: the child is this node or one of its ancestors, or draws one", caller);
         return false;
     }

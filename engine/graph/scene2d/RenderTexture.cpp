@@ -11,6 +11,7 @@
 #include "core/Configuration.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 #include "scene2d/SceneHost.h"
@@ -44,7 +45,6 @@ RenderTexture* RenderTexture::create(int w, int h, Texture2D::PixelFormat format
 
 RenderTexture::~RenderTexture() {
     CC_SAFE_RELEASE(_sprite);
-    CC_SAFE_RELEASE(_textureCopy);
     if (_FBO) glDeleteFramebuffers(1, &_FBO);
     if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
 }
@@ -88,15 +88,15 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     }
     _pixelFormat = format;
 
-    auto makeTexture = [&]() -> Texture2D* {
+    auto makeTexture = [&]() -> RefPtr<Texture2D> {
         auto* texture = new (std::nothrow) Texture2D();
         if (!texture) return nullptr;
+        RefPtr<Texture2D> held = texture;
+        texture->release();
         if (!texture->initWithData(data, static_cast<ssize_t>(dataLen), _pixelFormat, powW, powH,
-                                   Size(static_cast<float>(pw), static_cast<float>(ph)))) {
-            texture->release();
+                                   Size(static_cast<float>(pw), static_cast<float>(ph))))
             return nullptr;
-        }
-        return texture;
+        return held;
     };
     _texture = makeTexture();
     if (!_texture) {
@@ -110,11 +110,17 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         _textureCopy = makeTexture();
         if (!_textureCopy) {
             std::free(data);
-            CC_SAFE_RELEASE_NULL(_texture);
+            _texture = nullptr;
             return false;
         }
     }
 
+    // A second init draws into buffers of its own; the first one's would
+    // otherwise stay allocated for the node's life.
+    if (_FBO) glDeleteFramebuffers(1, &_FBO);
+    if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
+    _FBO = _depthRenderBuffer = 0;
+    _depthAndStencilFormat = 0;
     glGenFramebuffers(1, &_FBO);
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
@@ -132,7 +138,6 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     if (_textureCopy) _textureCopy->setAntiAliasTexParameters();
 
     setSprite(Sprite::createWithTexture(_texture));
-    _texture->release();  // the sprite holds it now
     if (_sprite) {
         _sprite->setFlippedY(true);
         _sprite->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
@@ -291,8 +296,8 @@ void RenderTexture::onBegin() {
     const Vec2 ratio(viewport.width / _fullRect.size.width, viewport.height / _fullRect.size.height);
     const Vec2 origin((_fullRect.origin.x - _rtTextureRect.origin.x) * ratio.x,
                       (_fullRect.origin.y - _rtTextureRect.origin.y) * ratio.y);
-    glViewport(saturatingCast<GLint>(origin.x), saturatingCast<GLint>(origin.y), saturatingCast<GLsizei>(viewport.width),
-               saturatingCast<GLsizei>(viewport.height));
+    glViewport(saturatingCast<GLint>(origin.x), saturatingCast<GLint>(origin.y),
+               saturatingCast<GLsizei>(viewport.width), saturatingCast<GLsizei>(viewport.height));
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
     if (_textureCopy) {

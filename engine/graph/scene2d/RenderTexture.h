@@ -10,6 +10,7 @@
 
 #include "base/Geometry.h"
 #include "base/Mat4.h"
+#include "base/RefPtr.h"
 #include "image/Image.h"
 #include "platform/GL.h"
 #include "renderer/CustomCommand.h"
@@ -98,8 +99,11 @@ protected:
     GLuint _FBO = 0;
     GLuint _depthRenderBuffer = 0;
     GLint _oldFBO = 0;
-    Texture2D* _texture = nullptr;
-    Texture2D* _textureCopy = nullptr;
+    // The sprite shows the texture and a script can give the sprite another
+    // one (or init it again), so the render texture holds its own reference
+    // to what it draws into and reads back.
+    RefPtr<Texture2D> _texture;
+    RefPtr<Texture2D> _textureCopy;
     Texture2D::PixelFormat _pixelFormat = Texture2D::PixelFormat::RGBA8888;
     GLuint _depthAndStencilFormat = 0;
     GLbitfield _clearFlags = 0;

@@ -8,6 +8,7 @@
 #include "base/StringUtils.h"
 #include "base/Value.h"
 #include "files/FileUtils.h"
+#include "renderer/RenderHost.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
@@ -116,8 +117,12 @@ void LabelAtlas::updateAtlasValues() {
     V3F_C4B_T2F_Quad* quads = _textureAtlas->getQuads();
     const Color4B color(_displayedColor.r, _displayedColor.g, _displayedColor.b, _displayedOpacity);
     for (int64_t i = 0; i < n; ++i) {
-        const auto a = static_cast<unsigned int>(
-            (static_cast<int>(static_cast<unsigned char>(_string[static_cast<size_t>(i)])) - _mapStartChar) & 0xFF);
+        // The start character is any int a script or a file gives; only the
+        // low byte of the difference picks the cell, so it is taken modulo
+        // 2^32 instead of as a signed difference that can overflow.
+        const unsigned int a = (static_cast<unsigned int>(static_cast<unsigned char>(_string[static_cast<size_t>(i)])) -
+                                static_cast<unsigned int>(_mapStartChar)) &
+                               0xFFu;
         const float row = static_cast<float>(a % static_cast<unsigned int>(_itemsPerRow));
         const float col = static_cast<float>(a / static_cast<unsigned int>(_itemsPerRow));
         const float left = row * itemWidthInPixels / textureWide;

@@ -220,7 +220,7 @@ void Text::setWidth(int width) {
     if (!_labelRenderer) return;
     const int oldWidth = saturatingInt(_labelRenderer->getWidth());
     _labelRenderer->setDimensions(static_cast<float>(width), _labelRenderer->getHeight());
-    if (width < oldWidth) _labelRenderer->setCurrNumLines((width != 0 ? oldWidth / width : 0) + 1);
+    if (width < oldWidth) _labelRenderer->setCurrNumLines(saturatingAdd(saturatingDiv(oldWidth, width), 1));
 }
 
 void Text::setVisibleShadow(bool visible) {
@@ -332,8 +332,7 @@ void Text::copySpecialProperties(Widget* widget) {
     setContentSize(model->getContentSize());
     const LabelEffect effect = from->getLabelEffectType();
     if (effect == LabelEffect::OUTLINE) {
-        _labelRenderer->enableOutline(text::toColor4B(from->getEffectColor()),
-                                      saturatingInt(from->getOutlineSize()));
+        _labelRenderer->enableOutline(text::toColor4B(from->getEffectColor()), saturatingInt(from->getOutlineSize()));
         updateContentSizeWithTextureSize();
     } else if (effect == LabelEffect::GLOW && _type == Type::TTF) {
         _labelRenderer->enableGlow(text::toColor4B(from->getEffectColor()));

@@ -5,9 +5,47 @@
 #include <cstdlib>
 #include <string>
 
+#include "base/MathBase.h"
 #include "base/ccUtils.h"
 
 using namespace cairn;
+
+// The limits are where script values land after saturatingCast; each
+// operation must stay defined there and clamp the way the exact result lies.
+TEST(MathNumber, SaturatingIntArithmeticAtTheLimits) {
+    constexpr int kMax = INT_MAX, kMin = INT_MIN;
+    struct Case {
+        char op;
+        int a, b, expected;
+    };
+    const Case cases[] = {
+        {'+', kMax, 1, kMax}, {'+', kMin, -1, kMin}, {'+', kMax, kMin, -1}, {'+', 2, 3, 5},
+        {'-', kMin, 1, kMin}, {'-', kMax, -1, kMax}, {'-', 0, kMin, kMax},  {'-', -1, kMin, kMax},
+        {'*', kMax, 2, kMax}, {'*', kMin, 2, kMin},  {'*', kMin, -1, kMax}, {'*', kMax, -2, kMin},
+        {'*', -3, 4, -12},    {'/', kMin, -1, kMax}, {'/', kMax, 0, 0},     {'/', kMax, 1, kMax},
+        {'/', -7, 2, -3},     {'/', kMin, 1, kMin},
+    };
+    for (const Case& c : cases) {
+        int got = 0;
+        switch (c.op) {
+            case '+':
+                got = saturatingAdd(c.a, c.b);
+                break;
+            case '-':
+                got = saturatingSub(c.a, c.b);
+                break;
+            case '*':
+                got = saturatingMul(c.a, c.b);
+                break;
+            default:
+                got = saturatingDiv(c.a, c.b);
+                break;
+        }
+        EXPECT_EQ(got, c.expected) << c.a << ' ' << c.op << ' ' << c.b;
+    }
+    EXPECT_EQ(saturatingAdd<int64_t>(INT64_MAX, 1), INT64_MAX);
+    EXPECT_EQ(saturatingSub<size_t>(0, 1), 0u);
+}
 
 TEST(MathNumber, NextPowerOfTwo) {
     const struct {

@@ -152,3 +152,25 @@ case("RibbonKeepsItsTrailNodes", function()
     ribbon:stopParticleSystem()
     frames(1)
 end)
+
+-- The renderers draw with textures the cache handed out; a script that
+-- empties the cache leaves them drawing what they have.
+case("RenderersOutliveTheTextureCacheEmptied", function()
+    local director = cc.Director:getInstance()
+    local scene = cc.Scene:create()
+    if director:getRunningScene() then director:replaceScene(scene) else director:runWithScene(scene) end
+    for _, name in ipairs({"picture_billboards.pu", "picture_ribbon.pu"}) do
+        local system = cc.PUParticleSystem3D:create(scripts .. name)
+        expect_true(system ~= nil, name)
+        scene:addChild(system)
+        system:startParticleSystem()
+        frames(10)
+        expect_true(director:getTextureCache():getCachedTextureInfo():find("textures/") ~= nil, name .. " loads its texture")
+        director:getTextureCache():removeAllTextures()
+        collectgarbage()
+        frames(10)
+        director:getTextureCache():removeAllTextures()
+        frames(2)
+        system:removeFromParent()
+    end
+end)

@@ -71,6 +71,45 @@ case("LooseParentIsForgottenWhenItDies", function()
     p:release()
 end)
 
+-- setParent(nil) on a held node leaves its parent holding it; an adoption
+-- that follows the parent links alone would then let the holder go under
+-- the node it holds, and every walk of the tree would go round for ever.
+case("AdoptionSeesWhatANodeHoldsPastItsParentLinks", function()
+    local adoptions = {
+        {"a node under its own child", function()
+            local outer, inner = cc.Node:create(), cc.Node:create()
+            outer:addChild(inner)
+            inner:setParent(nil)
+            inner:addChild(outer)
+            return outer, inner
+        end},
+        {"a node under a grandchild", function()
+            local outer, mid, inner = cc.Node:create(), cc.Node:create(), cc.Node:create()
+            outer:addChild(mid)
+            mid:addChild(inner)
+            mid:setParent(nil)
+            inner:setParent(nil)
+            inner:addChild(outer)
+            return outer, inner
+        end},
+    }
+    for _, adoption in ipairs(adoptions) do
+        local holder, held = adoption[2]()
+        expect_true(holder:getParent() ~= held, adoption[1])
+        holder:retain()
+        holder:setCascadeOpacityEnabled(true)
+        held:setCascadeOpacityEnabled(true)
+        holder:setOpacity(10)
+        holder:setColor({r = 1, g = 2, b = 3})
+        local s = cc.Scene:create()
+        if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+        s:addChild(holder)
+        frames()
+        holder:removeFromParent()
+        holder:release()
+    end
+end)
+
 case("BatchSpriteForgetsItsBatch", function()
     local batch = cc.SpriteBatchNode:create(fixtures .. "images/grey16.png")
     expect_true(batch ~= nil, "the fixture image loads")
@@ -512,4 +551,34 @@ case("ListenerInAnotherDispatcherGoesWithItsNode", function()
         if d == foreign then expect_true(not foreign:hasEventListener(mouseID), "setup " .. i) end
     end
     foreign:release()
+end)
+
+-- A render texture's sprite shows its texture, and a script can give the
+-- sprite another one: the render texture still draws into and reads back
+-- its own.
+case("RenderTextureOutlivesItsSpriteLettingGoOfTheTexture", function()
+    local other = cc.Sprite:create(fixtures .. "images/grey16.png"):getTexture()
+    for _, drop in ipairs({
+        function(rt) rt:getSprite():init() end,
+        function(rt) rt:getSprite():setTexture(other) end,
+        function(rt) rt:getSprite():initWithTexture(other) end,
+        function(rt) rt:getSprite():init(); rt:removeAllChildren() end,
+    }) do
+        local scene = cc.Scene:create()
+        if director:getRunningScene() then director:replaceScene(scene) else director:runWithScene(scene) end
+        local rt = cc.RenderTexture:create(8, 8)
+        scene:addChild(rt)
+        drop(rt)
+        frames()
+        rt:beginWithClear(1, 0, 0, 1)
+        rt:endToLua()
+        frames(1)
+        local image = rt:newImage()
+        expect_true(image ~= nil)
+        expect_eq(image:getWidth(), 8)
+        image:release()
+        rt:setAutoDraw(true)
+        frames(1)
+        rt:removeFromParent()
+    end
 end)

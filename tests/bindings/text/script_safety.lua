@@ -1,4 +1,5 @@
--- Text nodes whose inner nodes a script takes away.
+-- Text nodes whose inner nodes a script takes away, and values at the limits
+-- of their types.
 
 case("LabelBMFontKeepsItsLabelPastRemoveAllChildren", function()
     local label = cc.LabelBMFont:create()
@@ -31,4 +32,18 @@ case("LabelsKeepTheirInnerNodesPastRemoveAllChildren", function()
     u:disableEffect()
     frames()
     u:release()
+end)
+
+-- A character map's first character may be any int; the cell a character
+-- picks is its distance from it, taken modulo 256.
+case("LabelAtlasStartCharAtTheIntLimits", function()
+    for _, start in ipairs({-2 ^ 31, 2 ^ 31 - 1, 2 ^ 53, -math.huge, 0 / 0, 48}) do
+        local label = cc.LabelAtlas:_create("0129", fixtures .. "images/grey16.png", 4, 4, start)
+        expect_true(label ~= nil, tostring(start))
+        label:retain()
+        label:setString("~ 0")
+        frames(1)
+        expect_eq(label:getString(), "~ 0")
+        label:release()
+    end
 end)

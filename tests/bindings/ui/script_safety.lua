@@ -231,3 +231,74 @@ case("NodesKeepTheirEventDispatcher", function()
     end
     frames(1)
 end)
+
+-- Widths a script hands over saturate to the int range; what setWidth
+-- computes from them (the old width over the new one, plus one) stays in it.
+case("TextSetWidthFromSaturatedWidths", function()
+    local big = 2 ^ 31
+    local steps = {
+        {label = "INT_MAX then 1", first = function(t) t:setWidth(big - 1) end, width = 1},
+        {label = "inf then 1", first = function(t) t:setWidth(math.huge) end, width = 1},
+        {label = "2^53 then 1", first = function(t) t:setWidth(2 ^ 53) end, width = 1},
+        {label = "area 1e30 then 1", first = function(t) t:setTextAreaSize({width = 1e30, height = 10}) end, width = 1},
+        {label = "INT_MAX then -1", first = function(t) t:setWidth(big - 1) end, width = -1},
+        {label = "INT_MAX then -2^31", first = function(t) t:setWidth(big - 1) end, width = -big},
+        {label = "INT_MAX then 0", first = function(t) t:setWidth(big - 1) end, width = 0},
+        {label = "INT_MAX then NaN", first = function(t) t:setWidth(big - 1) end, width = 0 / 0},
+        {label = "-inf then -2^31", first = function(t) t:setWidth(-math.huge) end, width = -big},
+        {label = "250 then 100", first = function(t) t:setWidth(250) end, width = 100},
+    }
+    for _, step in ipairs(steps) do
+        local text = ccui.Text:create("under the line", "", 12)
+        text:retain()
+        text:getVirtualRenderer():enableUnderline()
+        step.first(text)
+        frames(1)
+        text:setWidth(step.width)
+        frames(1)
+        local area = text:getTextAreaSize()
+        expect_true(area.width == area.width, step.label .. ": the width is a number")
+        expect_true(text:getVirtualRenderer():getStringNumLines() >= 0, step.label)
+        text:release()
+    end
+end)
+
+-- setParent(nil) on a widget's inner node leaves the widget holding it; the
+-- widget may still not go under that node (the walks of the tree would go
+-- round for ever).
+case("WidgetNeverGoesUnderANodeItHolds", function()
+    local director = cc.Director:getInstance()
+    local adoptions = {
+        {"a list view into its own container", function()
+            local list = ccui.ListView:create()
+            local inner = list:getInnerContainer()
+            inner:setParent(nil)
+            list:pushBackCustomItem(list)
+            list:addChild(list)
+            list:insertCustomItem(list, 0)
+            return list, inner
+        end},
+        {"a widget under its protected child", function()
+            local button = ccui.Button:create()
+            local renderer = button:getVirtualRenderer()
+            renderer:setParent(nil)
+            renderer:addChild(button)
+            return button, renderer
+        end},
+    }
+    for _, adoption in ipairs(adoptions) do
+        local holder, held = adoption[2]()
+        expect_true(holder:getParent() ~= held, adoption[1])
+        holder:retain()
+        holder:setCascadeOpacityEnabled(true)
+        held:setCascadeOpacityEnabled(true)
+        holder:setOpacity(10)
+        holder:setColor({r = 1, g = 2, b = 3})
+        local s = cc.Scene:create()
+        if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
+        s:addChild(holder)
+        frames()
+        holder:removeFromParent()
+        holder:release()
+    end
+end)
