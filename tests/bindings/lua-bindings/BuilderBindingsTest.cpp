@@ -89,6 +89,20 @@ TEST_F(BuilderBindingsTest, SetCallbackRegistersByKind) {
     EXPECT_EQ(handlers->getObjectHandler(item, Kind::CONTROL_BIT_0), 0);
     EXPECT_EQ(handlers->getObjectHandler(global<Ref>("r"), Kind::CONTROL_BIT_0), 0);
 
+    // A given mask is read as a number: a numeric text counts, nil is 0.
+    ASSERT_EQ(run("texted = p:readCCBFromFile('button', p:createCCBReader())\n"
+                  "p:setCallback(texted, function() end, '2')\n"
+                  "nilled = p:readCCBFromFile('button', p:createCCBReader())\n"
+                  "p:setCallback(nilled, function() end, nil)"),
+              "");
+    auto* texted = global<extension::Control>("texted");
+    auto* nilled = global<extension::Control>("nilled");
+    ASSERT_NE(texted, nullptr);
+    ASSERT_NE(nilled, nullptr);
+    EXPECT_EQ(handlers->getObjectHandler(texted, Kind::CONTROL_BIT_0), 0);
+    EXPECT_NE(handlers->getObjectHandler(texted, static_cast<Kind>(8)), 0);
+    EXPECT_EQ(handlers->getObjectHandler(nilled, Kind::CONTROL_BIT_0), 0);
+
     // Calls that store nothing keep no reference to their function.
     const std::string refs = "(function() local n = 0 for _ in pairs(debug.getregistry()['" TOLUA_REFID_FUNCTION_MAPPING
                              "']) do n = n + 1 end return n end)()";

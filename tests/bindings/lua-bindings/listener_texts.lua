@@ -109,7 +109,7 @@ case("VideoAndWebViewHandlerTexts", function()
                  function() ccexp.VideoPlayer.addEventListener(nil, print) end)
     expect_eq(select("#", player:addEventListener(function() end)), 0)
     for _, fn in ipairs({"setOnShouldStartLoading", "setOnDidFinishLoading", "setOnDidFailLoading"}) do
-        expect_error(member("ccexp.WebView:" .. fn, 2, 1), function() web[fn](web, print, print) end, fn)
+        expect_error(static("ccexp.WebView:" .. fn, 2, 1), function() web[fn](web, print, print) end, fn)
         expect_error("invalid 'cobj' in function 'lua_cairn_experimental_webview_WebView_" .. fn .. "'",
                      function() web[fn](nil, print) end, fn)
         expect_eq(select("#", web[fn](web, function() end)), 0, fn)

@@ -60,6 +60,10 @@ case("ItemFunctions", function()
     local font = cc.MenuItemFont:create("Go")
     expect_eq(font:getFontSizeObj() .. " " .. font:getFontNameObj(), "32 Marker Felt")
     expect_eq(font:getString(), "Go")
+    -- Names and texts that are no strings are no text, not an error.
+    expect_eq(cc.MenuItemFont:create({}):getString(), "")
+    expect_eq(cc.MenuItemFont:create(7):getString(), "7")
+    expect_eq(tolua.type(cc.MenuItemImage:create(true, {}, print)), "cc.MenuItemImage")
 end)
 
 case("Errors", function()

@@ -99,7 +99,7 @@ case("Md5OfFiles", function()
     expect_eq(cc.Crypto:MD5File(big), cc.Crypto:MD5(string.rep("a", 3000)))
 
     local missing = dir .. "missing.txt"
-    local log = logged(function() expect_eq(cc.Crypto:MD5File(missing), nil) end)
+    local log = logged(function() expect_eq(cc.Crypto:MD5File(missing), string.rep("0", 32)) end)
     expect_true(log:find(missing, 1, true), log)
 end)
 

@@ -227,14 +227,11 @@ void Crypto::MD5Lua(lua_State* L, const char* text, bool raw) {
 }
 
 void Crypto::MD5FileLua(lua_State* L, const char* path) {
-    unsigned char digest[16];
-    const bool ok = MD5File(path, digest);
+    // Scripts take the answer as a digest text whatever happened; a file
+    // that cannot be read gives one no file has (all zeros), never nil.
+    unsigned char digest[16] = {};
     lua_settop(L, 0);
-    if (!ok) {
-        log("Crypto.MD5File: cannot open \"%s\"", path ? path : "");
-        lua_pushnil(L);
-        return;
-    }
+    if (!MD5File(path, digest)) log("Crypto.MD5File: cannot open \"%s\"", path ? path : "");
     std::string hex = MD5String(digest);
     lua_pushlstring(L, hex.data(), hex.size());
 }

@@ -25,6 +25,14 @@ T* menuObjectAt(lua_State* L, int index, const char* type) {
     return static_cast<T*>(tolua_tousertype(L, index, nullptr));
 }
 
+// A text argument as the old creators took it: a string or a number; any
+// other value is no text.
+std::string menuText(lua_State* L, int index) {
+    std::string text;
+    if (!luaval_to_std_string(L, index, &text, "menu text")) text.clear();
+    return text;
+}
+
 }  // namespace
 
 int lua_cairn_MenuItemImage_create(lua_State* L) {
@@ -34,12 +42,7 @@ int lua_cairn_MenuItemImage_create(lua_State* L) {
     if (argc == 0) {
         item = cairn::MenuItemImage::create();
     } else if (argc == 2 || argc == 3) {
-        std::string normal, selected, disabled;
-        if (!luaval_to_std_string(L, 2, &normal, "cc.MenuItemImage:create") ||
-            !luaval_to_std_string(L, 3, &selected, "cc.MenuItemImage:create") ||
-            (argc == 3 && !luaval_to_std_string(L, 4, &disabled, "cc.MenuItemImage:create")))
-            return luaL_error(L, "cc.MenuItemImage:create: the image names must be strings");
-        item = cairn::MenuItemImage::create(normal, selected, disabled);
+        item = cairn::MenuItemImage::create(menuText(L, 2), menuText(L, 3), argc == 3 ? menuText(L, 4) : "");
     } else {
         return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemImage:create", argc, 0);
     }
@@ -62,10 +65,7 @@ int lua_cairn_MenuItemFont_create(lua_State* L) {
     int argc = lua_gettop(L) - 1;
     if (argc != 1)
         return cairn::bindings::wrongCount(L, cairn::bindings::CountText::Plain, "cc.MenuItemFont:create", argc, 1);
-    std::string text;
-    if (!luaval_to_std_string(L, 2, &text, "cc.MenuItemFont:create"))
-        return luaL_error(L, "cc.MenuItemFont:create: argument #1 is not a string");
-    object_to_luaval<cairn::MenuItemFont>(L, "cc.MenuItemFont", cairn::MenuItemFont::create(text));
+    object_to_luaval<cairn::MenuItemFont>(L, "cc.MenuItemFont", cairn::MenuItemFont::create(menuText(L, 2)));
     return 1;
 }
 

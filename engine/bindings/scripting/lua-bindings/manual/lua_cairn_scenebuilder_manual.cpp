@@ -87,7 +87,9 @@ int setCallback(lua_State* L) {
     // Nothing is referenced for a call that stores nothing: the handler
     // would stay in the registry with no object to release it.
     Node* node = objectAt<Node>(L, 2, "cc.Node");
-    const int mask = argc == 3 && lua_isnumber(L, 4) ? manual::toInt(lua_tonumber(L, 4)) : 1;
+    // A mask that is given is read as a number even when it is none (then
+    // 0); only an absent one means the first event.
+    const int mask = argc == 3 ? manual::toInt(lua_tonumber(L, 4)) : 1;
     const bool stored = dynamic_cast<MenuItem*>(node) || (dynamic_cast<extension::Control*>(node) && (mask & 0x1FF));
     if (!stored) return 0;
     const int handler = lua_isfunction(L, 3) ? toluafix_ref_function(L, 3, 0) : 0;
