@@ -6,12 +6,12 @@
 
 #include "director/Director.h"
 #include "platform/GL.h"
-#include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilStateManager.h"
 #include "scene2d/Camera.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/Layer.h"
+#include "scene2d/SceneHost.h"
 #include "ui/LayoutManager.h"
 #include "ui/Scale9Sprite.h"
 #include "view/GLView.h"
@@ -217,11 +217,11 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
                                         clipper->getNodeToWorldAffineTransform());
     }
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    RenderHost::modelViewStack().push(_modelViewTransform);
+    SceneHost::modelViewStack().push(_modelViewTransform);
     sortAllChildren();
     sortAllProtectedChildren();
     visitChildrenAroundSelfInClip(renderer, flags, &_protectedChildren, getNodeToWorldAffineTransform(), clip);
-    RenderHost::modelViewStack().pop();
+    SceneHost::modelViewStack().pop();
     return true;
 }
 
