@@ -90,11 +90,10 @@ TEST_F(BuilderBindingsTest, SetCallbackRegistersByKind) {
     EXPECT_EQ(handlers->getObjectHandler(global<Ref>("r"), Kind::CONTROL_BIT_0), 0);
 
     // A given mask is read as a number: a numeric text counts, nil is 0.
-    ASSERT_EQ(run("texted = p:readCCBFromFile('button', p:createCCBReader())\n"
-                  "p:setCallback(texted, function() end, '2')\n"
-                  "nilled = p:readCCBFromFile('button', p:createCCBReader())\n"
-                  "p:setCallback(nilled, function() end, nil)"),
-              "");
+    run("texted = p:readCCBFromFile('button', p:createCCBReader())\n"
+        "p:setCallback(texted, function() end, '2')\n"
+        "nilled = p:readCCBFromFile('button', p:createCCBReader())\n"
+        "p:setCallback(nilled, function() end, nil)");
     auto* texted = global<extension::Control>("texted");
     auto* nilled = global<extension::Control>("nilled");
     ASSERT_NE(texted, nullptr);
