@@ -12,6 +12,11 @@
 
 using namespace cairn;
 
+// A compressed picture of one flat colour decodes to as much as deflate
+// makes of its bytes, 1032 times; the decoders' own image bound holds the
+// rest.
+CAIRN_FUZZ_MEMORY_BOUND(image, 1100.0, int64_t(4) << 20);
+
 CAIRN_FUZZ_TARGET(image) {
     Image* image = new Image();
     if (image->initWithImageData(data, static_cast<int64_t>(size))) {

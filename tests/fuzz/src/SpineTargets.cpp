@@ -122,6 +122,11 @@ CAIRN_FUZZ_TARGET(spine_json) {
     spAttachmentLoader_dispose(loader);
 }
 
+// The binary reader writes the file out as a JSON document and reads the
+// skeleton from that, so a file lives three times over: its bytes, the
+// document and the skeleton data, each a little larger than the last.
+CAIRN_FUZZ_MEMORY_BOUND(spine_binary, 128.0, int64_t(4) << 20);
+
 CAIRN_FUZZ_TARGET(spine_binary) {
     cairn::fuzz::setUpEngine();
     spAtlas* atlas = spine_targets::atlas();
