@@ -103,14 +103,12 @@ bool fromXml(const tinyxml2::XMLElement* e, Value& out, int depth) {
     } else if (strcmp(name, "integer") == 0) {
         int64_t v;
         if (!parseInteger(textOf(e), v)) {
-            cairn::log("plist: bad integer at line %d", e->GetLineNum());
             return false;
         }
         out = integerValue(v);
     } else if (strcmp(name, "real") == 0) {
         double v;
         if (!parseReal(textOf(e), v)) {
-            cairn::log("plist: bad real at line %d", e->GetLineNum());
             return false;
         }
         out = Value(v);
@@ -131,23 +129,16 @@ bool fromXml(const tinyxml2::XMLElement* e, Value& out, int depth) {
     } else if (strcmp(name, "dict") == 0) {
         ValueMap dict;
         for (const tinyxml2::XMLElement* c = e->FirstChildElement(); c; c = c->NextSiblingElement()) {
-            if (strcmp(c->Name(), "key") != 0) {
-                cairn::log("plist: <%s> where a <key> belongs at line %d", c->Name(), c->GetLineNum());
-                return false;
-            }
+            if (strcmp(c->Name(), "key") != 0) return false;
             std::string key = textOf(c);
             c = c->NextSiblingElement();
-            if (!c) {
-                cairn::log("plist: key \"%s\" has no value", key.c_str());
-                return false;
-            }
+            if (!c) return false;
             Value item;
             if (!fromXml(c, item, depth + 1)) return false;
             dict[key] = std::move(item);
         }
         out = Value(std::move(dict));
     } else {
-        cairn::log("plist: unknown element <%s> at line %d", name, e->GetLineNum());
         return false;
     }
     return true;
@@ -155,21 +146,12 @@ bool fromXml(const tinyxml2::XMLElement* e, Value& out, int depth) {
 
 bool parseXml(const char* bytes, size_t size, Value& out) {
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
-    if (doc.Parse(bytes, size) != tinyxml2::XML_SUCCESS) {
-        cairn::log("plist: malformed XML (%s)", doc.ErrorStr());
-        return false;
-    }
+    if (doc.Parse(bytes, size) != tinyxml2::XML_SUCCESS) return false;
     const tinyxml2::XMLElement* root = doc.RootElement();
-    if (!root) {
-        cairn::log("plist: no root element");
-        return false;
-    }
+    if (!root) return false;
     if (strcmp(root->Name(), "plist") == 0) {
         root = root->FirstChildElement();
-        if (!root) {
-            cairn::log("plist: empty <plist>");
-            return false;
-        }
+        if (!root) return false;
     }
     return fromXml(root, out, 0);
 }
@@ -203,8 +185,11 @@ public:
     }
 
 private:
-    bool fail(const char* why) {
-        cairn::log("plist: malformed binary property list (%s)", why);
+    // A malformed list reads as empty without a word; only the limits
+    // kept on what a list may ask for are logged.
+    bool fail(const char*) { return false; }
+    bool refuse(const char* why) {
+        cairn::log("plist: binary property list refused (%s)", why);
         return false;
     }
 
@@ -252,11 +237,11 @@ private:
     }
 
     bool object(uint64_t ref, Value& out, int depth) {
-        if (depth > kMaxDepth) return fail("nesting too deep");
+        if (depth > kMaxDepth) return refuse("nesting too deep");
         if (!charge(kObjectCost)) return false;
         size_t at;
         if (!offsetOf(ref, at)) return fail("object offset out of range");
-        if (_visiting[ref]) return fail("object contains itself");
+        if (_visiting[ref]) return refuse("object contains itself");
         _visiting[ref] = true;
         bool ok = decode(at, out, depth);
         _visiting[ref] = false;

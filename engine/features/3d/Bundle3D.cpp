@@ -163,8 +163,6 @@ bool Bundle3D::load(const std::string& path) {
     } else if (ext == ".c3b") {
         _isBinary = true;
         ok = loadBinary(path);
-    } else {
-        log("Bundle3D: %s is not a .c3t or .c3b model", path.c_str());
     }
     _path = ok ? path : std::string();
     return ok;
@@ -174,20 +172,17 @@ bool Bundle3D::loadBinary(const std::string& path) {
     clear();
     _binaryBuffer = FileUtils::getInstance()->getDataFromFile(path);
     if (_binaryBuffer.isNull()) {
-        log("Bundle3D: cannot read %s", path.c_str());
         clear();
         return false;
     }
     _binaryReader.init(reinterpret_cast<char*>(_binaryBuffer.getBytes()), _binaryBuffer.getSize());
     char identifier[4] = {};
     if (_binaryReader.read(identifier, 1, 4) != 4 || std::memcmp(identifier, kIdentifier, 4) != 0) {
-        log("Bundle3D: %s is not a binary model", path.c_str());
         clear();
         return false;
     }
     unsigned char ver[2] = {};
     if (_binaryReader.read(ver, 1, 2) != 2) {
-        log("Bundle3D: %s ends in its version", path.c_str());
         // The buffer goes too: nothing may read a file whose header failed.
         clear();
         return false;
@@ -760,7 +755,6 @@ bool Bundle3D::loadJson(const std::string& path) {
     // instead of overflowing the stack.
     _jsonReader.ParseInsitu<rapidjson::kParseIterativeFlag>(&_jsonBuffer[0]);
     if (_jsonBuffer.empty() || _jsonReader.HasParseError() || !_jsonReader.IsObject()) {
-        log("Bundle3D: %s is not a text model", path.c_str());
         clear();
         return false;
     }

@@ -61,10 +61,8 @@ bool Bundle3D::loadObj(MeshDatas& meshdatas, MaterialDatas& materialdatas, NodeD
     std::vector<tinyobj::material_t> materials;
     std::string warn, err;
     tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, &stream, &materialReader, true);
-    if (!err.empty()) {
-        log("Bundle3D: %s: %s", fullPath.c_str(), err.c_str());
-        return false;
-    }
+    // The reader's error text is the only failure, and it is not passed on.
+    if (!err.empty()) return false;
 
     size_t slash = fullPath.find_last_of('/');
     const std::string textureDir = slash == std::string::npos ? std::string() : fullPath.substr(0, slash + 1);

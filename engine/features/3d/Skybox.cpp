@@ -75,10 +75,8 @@ bool Skybox::init(const std::string& positiveX, const std::string& negativeX, co
 }
 
 void Skybox::setTexture(TextureCube* texture) {
-    if (!texture) {
-        log("Skybox: a null texture is refused; the sky keeps its texture");
-        return;
-    }
+    // No texture: the sky keeps the one it has, and says nothing.
+    if (!texture) return;
     texture->retain();
     CC_SAFE_RELEASE(_texture);
     _texture = texture;

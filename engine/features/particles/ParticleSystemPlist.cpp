@@ -8,9 +8,9 @@
 #include "base/ZipUtils.h"
 #include "base/base64.h"
 #include "director/Director.h"
-#include "particles/ParticleSystem.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
+#include "particles/ParticleSystem.h"
 #include "renderer/TextureCache.h"
 
 namespace cairn {
@@ -162,13 +162,13 @@ bool ParticleSystem::initWithDictionary(ValueMap& dict, const std::string& dirna
     return true;
 }
 
+// Corrupt embedded data fails the read by its result alone.
 bool ParticleSystem::setTextureFromImageData(const std::string& encoded, const std::string& key) {
     unsigned char* decoded = nullptr;
     const int decodedLength = base64Decode(reinterpret_cast<const unsigned char*>(encoded.data()),
                                            static_cast<unsigned int>(encoded.size()), &decoded);
     if (!decoded || decodedLength <= 0) {
         std::free(decoded);
-        log("ParticleSystem: the embedded texture \"%s\" is not base64", key.c_str());
         return false;
     }
     unsigned char* inflated = nullptr;
@@ -176,7 +176,6 @@ bool ParticleSystem::setTextureFromImageData(const std::string& encoded, const s
     std::free(decoded);
     if (!inflated || inflatedLength <= 0) {
         std::free(inflated);
-        log("ParticleSystem: the embedded texture \"%s\" does not inflate", key.c_str());
         return false;
     }
     auto* image = new Image();
@@ -184,7 +183,6 @@ bool ParticleSystem::setTextureFromImageData(const std::string& encoded, const s
     std::free(inflated);
     if (!decodedImage) {
         image->release();
-        log("ParticleSystem: the embedded texture \"%s\" is not an image", key.c_str());
         return false;
     }
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(image, key);

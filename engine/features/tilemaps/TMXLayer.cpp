@@ -193,10 +193,9 @@ void TMXLayer::setupTiles() {
             int newX = x;
             if (hexX) {
                 if (_staggerIndex == TMXStaggerIndex_Odd) {
-                    newX =
-                        static_cast<float>(x) < _layerSize.width / 2
-                            ? x * 2
-                            : tmxTruncToInt((static_cast<float>(x) - std::ceil(_layerSize.width / 2)) * 2 + 1);
+                    newX = static_cast<float>(x) < _layerSize.width / 2
+                               ? x * 2
+                               : tmxTruncToInt((static_cast<float>(x) - std::ceil(_layerSize.width / 2)) * 2 + 1);
                 } else {
                     newX = x < width / 2 ? x * 2 + 1 : (x - width / 2) * 2;
                 }
@@ -417,9 +416,8 @@ void TMXLayer::removeTileAt(const Vec2& pos) {
     }
 }
 
-void TMXLayer::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {
-    log("TMXLayer: addChild is not supported; use getTileAt");
-}
+// The layer's children are its tile sprites, made by getTileAt alone.
+void TMXLayer::addChild(Node* /*child*/, int /*zOrder*/, int /*tag*/) {}
 
 void TMXLayer::removeChild(Node* node, bool cleanup) {
     auto* sprite = dynamic_cast<Sprite*>(node);
@@ -486,8 +484,6 @@ Vec2 TMXLayer::getPositionForStaggeredAt(const Vec2& pos) {
     return Vec2(pos.x * _mapTileSize.width + diffX, (_layerSize.height - pos.y - 1) * _mapTileSize.height / 2);
 }
 
-int TMXLayer::getVertexZForPos(const Vec2& pos) {
-    return _useAutomaticVertexZ ? automaticVertexZ(pos) : _vertexZvalue;
-}
+int TMXLayer::getVertexZForPos(const Vec2& pos) { return _useAutomaticVertexZ ? automaticVertexZ(pos) : _vertexZvalue; }
 
 }  // namespace cairn

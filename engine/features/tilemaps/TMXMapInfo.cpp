@@ -8,10 +8,10 @@
 #include <new>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "base/base64.h"
 #include "director/Director.h"
 #include "files/FileUtils.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -219,10 +219,9 @@ bool TMXMapInfo::runParser(const char* data, size_t length) {
 
 bool TMXMapInfo::parseXMLFile(const std::string& xmlFilename) {
     Data data = FileUtils::getInstance()->getDataFromFile(FileUtils::getInstance()->fullPathForFilename(xmlFilename));
-    if (data.isNull()) {
-        log("TMXMapInfo: cannot read '%s'", xmlFilename.c_str());
-        return false;
-    }
+    // Unreadable: false, and for an external tileset nothing added; the
+    // parser speaks only of the limits it keeps.
+    if (data.isNull()) return false;
     return runParser(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()));
 }
 
@@ -231,32 +230,26 @@ bool TMXMapInfo::parseXMLString(const std::string& xmlString) {
     return runParser(xmlString.data(), xmlString.size());
 }
 
-TMXLayerInfo* TMXMapInfo::lastLayer(const char* element) {
+TMXLayerInfo* TMXMapInfo::lastLayer() {
     if (!_layers.empty()) return _layers.back();
-    log("TMXMapInfo: '%s' outside any layer is ignored", element);
     return nullptr;
 }
 
-TMXTilesetInfo* TMXMapInfo::lastTileset(const char* element) {
+TMXTilesetInfo* TMXMapInfo::lastTileset() {
     if (!_tilesets.empty()) return _tilesets.back();
-    log("TMXMapInfo: '%s' outside any tileset is ignored", element);
     return nullptr;
 }
 
-TMXObjectGroup* TMXMapInfo::lastGroup(const char* element) {
+TMXObjectGroup* TMXMapInfo::lastGroup() {
     if (!_objectGroups.empty()) return _objectGroups.back();
-    log("TMXMapInfo: '%s' outside any object group is ignored", element);
     return nullptr;
 }
 
-ValueMap* TMXMapInfo::lastObject(const char* element) {
-    TMXObjectGroup* group = lastGroup(element);
+ValueMap* TMXMapInfo::lastObject() {
+    TMXObjectGroup* group = lastGroup();
     if (!group) return nullptr;
     ValueVector& objects = group->getObjects();
-    if (objects.empty() || objects.back().getType() != Value::Type::MAP) {
-        log("TMXMapInfo: '%s' outside any object is ignored", element);
-        return nullptr;
-    }
+    if (objects.empty() || objects.back().getType() != Value::Type::MAP) return nullptr;
     return &objects.back().asValueMap();
 }
 
@@ -316,7 +309,7 @@ void TMXMapInfo::startData(const ValueMap& attributes) {
     _dataRefused = false;
     // Every layer reads its cells by its own data element's encoding.
     _layerAttribs = TMXLayerAttribNone;
-    TMXLayerInfo* layer = lastLayer("data");
+    TMXLayerInfo* layer = lastLayer();
     if (!layer) {
         _dataRefused = true;
         return;
@@ -369,7 +362,7 @@ void TMXMapInfo::endData() {
         _xmlTileIndex = 0;
         return;
     }
-    TMXLayerInfo* layer = lastLayer("data");
+    TMXLayerInfo* layer = lastLayer();
     if (!layer) return;
     const uint32_t cells = layer->expectedCells();
     auto* tiles = static_cast<uint32_t*>(std::calloc(cells ? cells : 1, sizeof(uint32_t)));
@@ -465,21 +458,18 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         startTileset(attributes);
     } else if (element == "tile") {
         if (_parentElement == TMXPropertyLayer) {
-            if (_dataRefused) return;  // said once, for the whole layer
-            TMXLayerInfo* layer = lastLayer("tile");
+            if (_dataRefused) return;  // its refusal was said once, for the whole layer
+            TMXLayerInfo* layer = lastLayer();
             const bool xmlCells =
                 (_layerAttribs & TMXLayerAttribNone) && !(_layerAttribs & (TMXLayerAttribBase64 | TMXLayerAttribCSV));
-            if (!layer || !layer->_tiles || !xmlCells) {
-                if (layer) log("TMXMapInfo: 'tile' in layer '%s' without XML cells is ignored", layer->_name.c_str());
-                return;
-            }
+            if (!layer || !layer->_tiles || !xmlCells) return;
             const uint32_t gid = attribute(attributes, "gid").asUnsignedInt();
             if (_xmlTileIndex >= 0 && static_cast<uint32_t>(_xmlTileIndex) < layer->_tileCount) {
                 layer->_tiles[_xmlTileIndex] = tmx_map_info::cellValue(gid);
                 ++_xmlTileIndex;
             }
         } else {
-            TMXTilesetInfo* tileset = lastTileset("tile");
+            TMXTilesetInfo* tileset = lastTileset();
             if (!tileset) return;
             _parentGID = static_cast<int>(static_cast<uint32_t>(tileset->_firstGid) +
                                           static_cast<uint32_t>(attribute(attributes, "id").asInt()));
@@ -512,11 +502,11 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         group->release();
         _parentElement = TMXPropertyObjectGroup;
     } else if (element == "tileoffset") {
-        if (TMXTilesetInfo* tileset = lastTileset("tileoffset"))
+        if (TMXTilesetInfo* tileset = lastTileset())
             tileset->_tileOffset = Vec2(static_cast<float>(attribute(attributes, "x").asDouble()),
                                         static_cast<float>(attribute(attributes, "y").asDouble()));
     } else if (element == "image") {
-        TMXTilesetInfo* tileset = lastTileset("image");
+        TMXTilesetInfo* tileset = lastTileset();
         if (!tileset) return;
         const std::string source = attribute(attributes, "source").asString();
         tileset->_originSourceImage = source;
@@ -531,14 +521,14 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
         // An infinite map's layer: its cells come in pieces placed anywhere
         // on an unbounded grid, which the layer's fixed cell array cannot
         // hold. Read as one run of cells they would land in wrong places.
-        TMXLayerInfo* layer = lastLayer("chunk");
+        TMXLayerInfo* layer = lastLayer();
         if (layer && !_dataRefused) {
             _storingCharacters = false;
             _currentString.clear();
             refuseLayerData(layer, "its data comes in chunks (an infinite map)");
         }
     } else if (element == "object") {
-        TMXObjectGroup* group = lastGroup("object");
+        TMXObjectGroup* group = lastGroup();
         if (!group) return;
         ValueMap dict;
         for (const char* key : {"name", "type", "width", "height", "gid", "id"}) dict[key] = attribute(attributes, key);
@@ -564,13 +554,13 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
                 _properties.emplace(propertyName, value);
                 break;
             case TMXPropertyLayer:
-                if (TMXLayerInfo* layer = lastLayer("property")) layer->getProperties().emplace(propertyName, value);
+                if (TMXLayerInfo* layer = lastLayer()) layer->getProperties().emplace(propertyName, value);
                 break;
             case TMXPropertyObjectGroup:
-                if (TMXObjectGroup* group = lastGroup("property")) group->getProperties().emplace(propertyName, value);
+                if (TMXObjectGroup* group = lastGroup()) group->getProperties().emplace(propertyName, value);
                 break;
             case TMXPropertyObject:
-                if (ValueMap* object = lastObject("property")) (*object)[propertyName] = value;
+                if (ValueMap* object = lastObject()) (*object)[propertyName] = value;
                 break;
             case TMXPropertyTile: {
                 Value& tile = _tileProperties[_parentGID];
@@ -584,9 +574,9 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
     } else if (element == "polygon" || element == "polyline") {
         const std::string points = attribute(attributes, "points").asString();
         if (points.empty()) return;
-        ValueMap* object = lastObject(element.c_str());
+        ValueMap* object = lastObject();
         if (!object) return;
-        const Vec2 offset = lastGroup(element.c_str())->getPositionOffset();
+        const Vec2 offset = lastGroup()->getPositionOffset();
         const int offX = tmx_map_info::truncToInt(offset.x);
         const int offY = tmx_map_info::truncToInt(offset.y);
         ValueVector array;

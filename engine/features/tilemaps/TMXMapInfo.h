@@ -181,11 +181,12 @@ public:
 protected:
     void prepareParse(const std::string& tmxFile, const std::string& resourcePath);
     bool runParser(const char* data, size_t length);
-    // The record the element refers to, or null (logged) when there is none.
-    TMXLayerInfo* lastLayer(const char* element);
-    TMXTilesetInfo* lastTileset(const char* element);
-    TMXObjectGroup* lastGroup(const char* element);
-    ValueMap* lastObject(const char* element);
+    // The record the element refers to, or null when there is none (a stray
+    // element is ignored without a word).
+    TMXLayerInfo* lastLayer();
+    TMXTilesetInfo* lastTileset();
+    TMXObjectGroup* lastGroup();
+    ValueMap* lastObject();
     void startTileset(const ValueMap& attributes);
     void startData(const ValueMap& attributes);
     void endData();

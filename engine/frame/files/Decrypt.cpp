@@ -1,6 +1,5 @@
 #include "files/Decrypt.h"
 
-#include <errno.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -256,15 +255,13 @@ void Decrypt::outMp3File() {
         }
         Data data = getFileData(name, true);
         std::string target = writable + "sfx/" + name;
+        // A sound that cannot be written is passed over in silence: the
+        // copy goes on with the next one.
         FILE* fp = fopen(target.c_str(), "wb");
-        if (!fp) {
-            cairn::log("Decrypt: cannot write %s (%s)", target.c_str(), strerror(errno));
-            continue;
-        }
-        size_t size = static_cast<size_t>(data.getSize());
-        bool ok = size == 0 || fwrite(data.getBytes(), size, 1, fp) == 1;
-        if (fclose(fp) != 0) ok = false;
-        if (!ok) cairn::log("Decrypt: writing %s failed", target.c_str());
+        if (!fp) continue;
+        const size_t size = static_cast<size_t>(data.getSize());
+        if (size) fwrite(data.getBytes(), size, 1, fp);
+        fclose(fp);
     }
 }
 

@@ -165,10 +165,9 @@ void SpriteFrameCache::parseSheetDictionary(const ValueMap& dictionary, Texture2
         format = sfc::get(*meta, "format").asInt();
         if (sfc::hasKey(*meta, "size")) textureSize = SizeFromString(sfc::get(*meta, "size").asString());
     }
-    if (format < 0 || format > 3) {
-        log("SpriteFrameCache: sheet format %d is not supported", format);
-        return;
-    }
+    // A format without a row in the table makes no frames, silently as
+    // every path here.
+    if (format < 0 || format > 3) return;
 
     TextureCache* textureCache = SceneHost::get()->getTextureCache();
     const std::string texturePath = textureCache && texture ? textureCache->getTextureFilePath(texture) : "";

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <new>
 
-#include "base/Log.h"
 #include "base/MathBase.h"
 #include "core/Touch.h"
 #include "renderer/GLProgramState.h"
@@ -180,11 +179,9 @@ void Slider::setPercent(int percent) {
 }
 
 void Slider::setMaxPercent(int percent) {
-    // The value is a fraction of the maximum.
-    if (percent <= 0) {
-        log("Slider: maximum percent %d refused; it stays %d", percent, _maxPercent);
-        return;
-    }
+    // The value is a fraction of the maximum; a slider reports nothing, so
+    // a maximum it cannot divide by is dropped silently.
+    if (percent <= 0) return;
     _maxPercent = percent;
 }
 

@@ -6,12 +6,11 @@
 #include <limits>
 #include <new>
 
-#include "base/Log.h"
+#include "base/MathBase.h"
 #include "files/FileUtils.h"
 #include "scene2d/Sprite.h"
 #include "text/Label.h"
 #include "ui/Layout.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 namespace ui {
@@ -290,9 +289,9 @@ void TabControl::insertTab(int index, TabHeader* header, Layout* container) {
     if (index < 0 || static_cast<size_t>(index) > _tabItems.size() || !header || !container) return;
     addProtectedChild(container, -3, -1);
     addProtectedChild(header, -2, -1);
-    // Refused (this control or an ancestor of it): the tab is not added.
+    // Refused (this control or an ancestor of it): the tab is not added. The
+    // node already said why; the control itself reports nothing.
     if (container->getParent() != this || header->getParent() != this) {
-        log("TabControl: the header and container must be children of this control; tab not added");
         if (container->getParent() == this) removeProtectedChild(container, true);
         if (header->getParent() == this) removeProtectedChild(header, true);
         return;

@@ -157,8 +157,11 @@ case("TabControlKeepsItsHeadersAndContainers", function()
     -- The control itself, or an ancestor, cannot be one of its tabs.
     local holder = ccui.Layout:create()
     holder:addChild(tabs)
-    tabs:insertTab(0, ccui.TabHeader:create(), holder)
+    local said = logged(function() tabs:insertTab(0, ccui.TabHeader:create(), holder) end)
     expect_eq(tabs:getTabCount(), 2, "a tab holding the control is refused")
+    -- The node's refusal is the one line; the control adds none of its own.
+    expect_true(said:find("one of its ancestors", 1, true) ~= nil, said)
+    expect_true(said:find("TabControl", 1, true) == nil, said)
     tabs:release()
     frames()
 end)

@@ -248,15 +248,15 @@ TEST(Bundle3DTest, SkinBuiltNodesStayInStepAndOwnEachNodeOnce) {
     }
 }
 
-TEST(Bundle3DTest, BrokenBinaryFilesFailWithALoggedLine) {
+TEST(Bundle3DTest, BrokenBinaryFilesFail) {
     struct Case {
         const char* file;
         bool loads;
         const char* section;  // which reader must fail
-        const char* logged;
+        const char* logged;   // null: a plain failure, not logged
     };
     const Case cases[] = {
-        {"broken_5.c3b", false, "", "version"},
+        {"broken_5.c3b", false, "", nullptr},
         {"broken_6.c3b", false, "", "reference count"},
         {"broken_empty_ref.c3b", false, "", "bad reference"},
         {"broken_refcount.c3b", false, "", "reference count"},
@@ -286,7 +286,10 @@ TEST(Bundle3DTest, BrokenBinaryFilesFailWithALoggedLine) {
             SkinData skin;
             EXPECT_FALSE(b->loadSkinData("", &skin));
         }
-        EXPECT_TRUE(log.contains(c.logged));
+        if (c.logged)
+            EXPECT_TRUE(log.contains(c.logged));
+        else
+            EXPECT_TRUE(log.lines().empty());
     }
 }
 

@@ -111,12 +111,21 @@ TEST(Bundle3DTextTest, SkinnedTransformsByVersionAndDroppedParts) {
     }
 }
 
-TEST(Bundle3DTextTest, BrokenTextFilesFailWithALoggedLine) {
+TEST(Bundle3DTextTest, BrokenTextFilesFail) {
     {
-        test::LogCapture log;
-        BundlePtr b(Bundle3D::createBundle());
-        EXPECT_FALSE(b->load(fixture("broken_syntax.c3t")));
-        EXPECT_TRUE(log.contains("not a text model"));
+        // A model that cannot be read answers false and nothing more.
+        test::TempDir dir;
+        ASSERT_TRUE(dir.write("text.c3b", "{\"version\": \"0.7\"}"));
+        ASSERT_TRUE(dir.write("header.c3b", std::string("C3B\0\1", 5)));
+        const std::string files[] = {fixture("broken_syntax.c3t"), fixture("missing.c3t"), fixture("missing.c3b"),
+                                     fixture("broken_syntax.fbx"), dir.file("text.c3b"),   dir.file("header.c3b")};
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            test::LogCapture log;
+            BundlePtr b(Bundle3D::createBundle());
+            EXPECT_FALSE(b->load(file));
+            EXPECT_TRUE(log.lines().empty());
+        }
     }
     {
         test::LogCapture log;

@@ -7,12 +7,12 @@
 
 #include <string>
 
-#include "scene2d/CameraBackgroundBrush.h"
 #include "3d/Skybox.h"
 #include "CameraPassTestSupport.h"
 #include "renderer/RenderState.h"
 #include "renderer/TextureCube.h"
 #include "scene2d/Camera.h"
+#include "scene2d/CameraBackgroundBrush.h"
 
 using namespace cairn;
 using namespace cairn::camerapass;
@@ -167,7 +167,7 @@ TEST_P(SkyboxTest, ANullTextureIsRefusedAndTheOldOneKept) {
         test::LogCapture log;
         sky->setTexture(nullptr);
         EXPECT_EQ(sky->getTexture(), before);
-        EXPECT_TRUE(log.contains("Skybox: a null texture is refused"));
+        EXPECT_TRUE(log.lines().empty());
         EXPECT_TRUE(near(render(content), 32, 32, kNZ));
         // New buffers, as after a lost context.
         sky->reload();

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "LayerTestSupport.h"
 #include "base/AutoreleasePool.h"
+#include "files/FileUtils.h"
 #include "particles/ParticleBatchNode.h"
 #include "particles/ParticleExamples.h"
 #include "particles/ParticleSystemQuad.h"
-#include "files/FileUtils.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
-#include "LayerTestSupport.h"
 #include "scene2d/SpriteFrame.h"
 
 using namespace cairn;
@@ -234,8 +234,12 @@ TEST_F(ParticleQuadsTest, PlistValuesModesAndFailures) {
     test::LogCapture logs;
     EXPECT_EQ(ParticleSystemQuad::create("type2.plist"), nullptr);
     EXPECT_TRUE(logs.contains("emitter type 2"));
-    EXPECT_EQ(ParticleSystemQuad::create("corrupt.plist"), nullptr);
-    EXPECT_TRUE(logs.contains("does not inflate"));
+    {
+        // Corrupt embedded data fails the read, and says nothing.
+        test::LogCapture corrupt;
+        EXPECT_EQ(ParticleSystemQuad::create("corrupt.plist"), nullptr);
+        EXPECT_TRUE(corrupt.lines().empty()) << corrupt.lines().size() << " lines";
+    }
     ParticleSystemQuad* missing = ParticleSystemQuad::create("no_such.plist");
     ASSERT_NE(missing, nullptr) << "an unreadable file reads as an empty list";
     EXPECT_EQ(missing->getTotalParticles(), 0);

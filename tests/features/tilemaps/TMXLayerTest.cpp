@@ -116,6 +116,14 @@ TEST_F(TMXLayerTest, CellChangesKeepTheAtlasInOrder) {
     EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 5);
     EXPECT_TRUE(increasing(layer->getAtlasOrder()));
     EXPECT_EQ(layer->getAtlasOrder().size(), 5u);
+
+    // A child from outside is not taken, and not a word is said of it.
+    test::LogCapture capture;
+    Node* stranger = Node::create();
+    layer->addChild(stranger, 0, 1);
+    EXPECT_EQ(stranger->getParent(), nullptr);
+    EXPECT_EQ(layer->getChildrenCount(), 0);
+    EXPECT_TRUE(capture.lines().empty());
 }
 
 // Outside the layer, past the cells it holds, and after releaseMap: reads

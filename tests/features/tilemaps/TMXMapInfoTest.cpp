@@ -186,10 +186,8 @@ TEST_F(TMXMapInfoTest, ElementsWithoutTheirRecordAreIgnored) {
     EXPECT_TRUE(info->getObjectGroups().at(0)->getObjects().empty());
     // The stray tile element of an encoded layer writes nothing.
     EXPECT_EQ(cellsOf(info->getLayers().at(0)), (std::vector<uint32_t>{1, 2, 3, 4}));
-    for (const char* fragment :
-         {"'data' outside any layer", "'tile' outside any tileset", "'image' outside",
-          "'object' outside any object group", "'polyline' outside any object", "without XML cells"})
-        EXPECT_TRUE(capture.contains(fragment)) << fragment;
+    // The parser speaks only of the limits it keeps.
+    EXPECT_TRUE(capture.lines().empty()) << capture.lines().size() << " lines";
 }
 
 TEST_F(TMXMapInfoTest, BrokenDocumentsGiveNoMapInfo) {
@@ -198,6 +196,18 @@ TEST_F(TMXMapInfoTest, BrokenDocumentsGiveNoMapInfo) {
     EXPECT_EQ(TMXMapInfo::create("no_such_map.tmx"), nullptr);
     EXPECT_EQ(TMXMapInfo::createWithXML("<map width=\"2\"><layer></map>", ""), nullptr);
     EXPECT_TRUE(capture.contains("SAXParser"));
+}
+
+TEST_F(TMXMapInfoTest, UnreadableFilesAreNotReported) {
+    test::TempDir dir;
+    ASSERT_TRUE(
+        dir.write("lost.tmx", "<map width=\"1\" height=\"1\"><tileset firstgid=\"1\" source=\"absent.tsx\"/></map>"));
+    test::LogCapture capture;
+    EXPECT_EQ(TMXMapInfo::create(dir.path() + "no_such_map.tmx"), nullptr);
+    TMXMapInfo* info = TMXMapInfo::create(dir.path() + "lost.tmx");
+    ASSERT_NE(info, nullptr);
+    EXPECT_TRUE(info->getTilesets().empty());
+    EXPECT_TRUE(capture.lines().empty()) << capture.lines().size() << " lines";
 }
 
 TEST_F(TMXMapInfoTest, SelfNamingTilesetStopsAtTheNestingBound) {

@@ -164,15 +164,22 @@ TEST_F(Plist, MalformedInputReadsAsEmpty) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.substr(0, 80));
+        LogCapture log;
         EXPECT_TRUE(fu->getValueMapFromData(c.data(), static_cast<int>(c.size())).empty());
         Value v;
         EXPECT_FALSE(os::plist::parse(c.data(), c.size(), v));
         EXPECT_TRUE(v.isNull());
+        // Malformed is not worth a line; only the nesting limit may speak.
+        if (c != xmlPlist(deep)) {
+            EXPECT_TRUE(log.lines().empty()) << log.lines().size() << " lines";
+        }
     }
+    LogCapture log;
     put("bad.plist", cases[2]);
     EXPECT_TRUE(fu->getValueMapFromFile("bad.plist").empty());
     EXPECT_TRUE(fu->getValueVectorFromFile("bad.plist").empty());
     EXPECT_TRUE(fu->getValueMapFromFile("missing.plist").empty());
+    EXPECT_TRUE(log.lines().empty()) << log.lines().size() << " lines";
 }
 
 TEST_F(Plist, BinaryPropertyLists) {

@@ -168,8 +168,10 @@ TEST_F(Store, SoundsAreCopiedOutOnce) {
     EXPECT_FALSE(fu->isFileExist(w + "sfx/../escape.mp3"));
     EXPECT_TRUE(log.contains("refusing sound entry ../escape.mp3"));
     EXPECT_TRUE(log.contains("refusing sound entry /tmp/abs.mp3"));
-    // Only the two sfx folders are made: deep/ does not exist.
+    // Only the two sfx folders are made: deep/ does not exist, and the
+    // sound that cannot be written there is passed over without a line.
     EXPECT_FALSE(fu->isFileExist(w + "sfx/deep/c.mp3"));
+    EXPECT_EQ(log.lines().size(), 2u);
 
     // Later calls do nothing while the folder is there.
     ASSERT_TRUE(fu->removeFile(w + "sfx/a.mp3"));

@@ -152,10 +152,11 @@ TEST_F(TextureTest, FailedUploadIsAFailure) {
     EXPECT_FALSE(texture.updateWithData(image->getData(), 0, 0, 1, 1));
 
     // Rejections before GL is touched: no levels, a format without an
-    // entry, an image larger than the GPU allows.
+    // entry, an image larger than the GPU allows. None says a word.
     unsigned char pixel[4] = {0, 0, 0, 0};
     MipmapInfo level{pixel, 4};
     gl::Recorder rec(true);
+    test::LogCapture logs;
     EXPECT_FALSE(texture.initWithMipmaps(&level, 0, PF::RGBA8888, 1, 1));
     EXPECT_FALSE(texture.initWithMipmaps(&level, 1, PF::ETC, 1, 1));
     EXPECT_FALSE(texture.initWithMipmaps(&level, 1, PF::AUTO, 1, 1));
@@ -166,6 +167,7 @@ TEST_F(TextureTest, FailedUploadIsAFailure) {
     ASSERT_TRUE(wide.initWithRawData(row.data(), 0, maxSize + 1, 1, 8));
     EXPECT_FALSE(texture.initWithImage(&wide));
     EXPECT_EQ(rec.count("glGenTextures"), 0u);
+    EXPECT_TRUE(logs.lines().empty()) << logs.lines().size() << " lines";
 }
 
 // Sizes from file headers reach the upload: a DDS of height 0 gave a row

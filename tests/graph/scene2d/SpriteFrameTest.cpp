@@ -246,6 +246,25 @@ TEST_F(SpriteFrameTest, MeshesThatDoNotFitTheirVerticesAreRefusedWithALine) {
     EXPECT_TRUE(logs.contains("short_uv.png refused: texture coordinates do not match the vertices"));
 }
 
+// Sheets the cache cannot use add nothing, and no path of the cache speaks.
+TEST_F(SpriteFrameTest, UnusableSheetsAddNothingSilently) {
+    const char* const sheets[] = {
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>frames</key><dict><key>odd</key><dict>
+<key>frame</key><string>{{0,0},{4,4}}</string></dict></dict>
+<key>metadata</key><dict><key>format</key><integer>7</integer></dict></dict></plist>)",
+        R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>frames</key><string>odd</string></dict></plist>)",
+    };
+    SpriteFrameCache* cache = SpriteFrameCache::getInstance();
+    test::LogCapture logs;
+    for (const char* sheet : sheets) cache->addSpriteFramesWithFileContent(sheet, nullptr);
+    cache->addSpriteFramesWithFile("no_such_sheet.plist");
+    EXPECT_EQ(cache->getSpriteFrameByName("odd"), nullptr);
+    EXPECT_EQ(cache->getSpriteFrameByName("nowhere.png"), nullptr);
+    EXPECT_TRUE(logs.lines().empty()) << logs.lines().size() << " lines";
+}
+
 TEST_F(SpriteFrameTest, SheetPixelFormatHoldsOnlyForItsTexture) {
     Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
     SpriteFrameCache::getInstance()->addSpriteFramesWithFile("sheet_v2.plist");

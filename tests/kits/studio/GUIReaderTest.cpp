@@ -143,10 +143,8 @@ TEST_F(GUIReaderTest, VersionIntegers) {
 TEST_F(GUIReaderTest, FilePathIsTheDirectoryOfTheLastFile) {
     ASSERT_NE(reader->widgetFromJsonFile("ui/v0249.json"), nullptr);
     EXPECT_EQ(reader->getFilePath(), "ui/");
-    test::LogCapture log;
     EXPECT_EQ(reader->widgetFromJsonFile("nowhere.json"), nullptr);
     EXPECT_EQ(reader->getFilePath(), "");
-    EXPECT_TRUE(log.contains("nowhere.json"));
 }
 
 TEST_F(GUIReaderTest, FilesWithoutVersionUseTheOldReader) {
@@ -352,8 +350,8 @@ TEST_F(GUIReaderTest, CustomWidgetPropertiesNestedTooDeepAreLeftOut) {
                R"(", "customProperty": ")" + custom + R"("}}})";
     };
     test::LogCapture log;
-    Node* deep = CSLoader::getInstance()->loadNodeWithContent(
-        scene("deep", std::string(90000, '[') + std::string(90000, ']')));
+    Node* deep =
+        CSLoader::getInstance()->loadNodeWithContent(scene("deep", std::string(90000, '[') + std::string(90000, ']')));
     EXPECT_NE(dynamic_cast<ui::Widget*>(deep), nullptr);
     EXPECT_TRUE(parser->calls.empty());
     EXPECT_TRUE(log.contains("custom widget properties: arrays and objects nested too deeply"));
@@ -385,15 +383,22 @@ TEST_F(GUIReaderTest, FilesThatGiveNoWidget) {
         bool binary;
         const char* logged;
     } cases[] = {
-        {"ui/broken.json", false, "ui/broken.json: not valid JSON"},  {"ui/missing.json", false, "ui/missing.json: not valid JSON"},
-        {"ui/noversion.compact", true, "older than 0.2.5.0"}, {"ui/damaged.compact", true, "CompactLoader"},
-        {"ui/missing.compact", true, "cannot read"},          {"ui/v0249.json", true, "CompactLoader"},
+        // A JSON text that does not parse is an empty document: no line.
+        {"ui/broken.json", false, nullptr},
+        {"ui/missing.json", false, nullptr},
+        {"ui/noversion.compact", true, "older than 0.2.5.0"},
+        {"ui/damaged.compact", true, "CompactLoader"},
+        {"ui/missing.compact", true, "cannot read"},
+        {"ui/v0249.json", true, "CompactLoader"},
     };
     for (const Case& c : cases) {
         test::LogCapture log;
         ui::Widget* w = c.binary ? reader->widgetFromBinaryFile(c.file) : reader->widgetFromJsonFile(c.file);
         EXPECT_EQ(w, nullptr) << c.file;
-        EXPECT_TRUE(log.contains(c.logged)) << c.file;
+        if (c.logged)
+            EXPECT_TRUE(log.contains(c.logged)) << c.file;
+        else
+            EXPECT_TRUE(log.lines().empty()) << c.file;
     }
     EXPECT_TRUE(parser->calls.empty());
 }

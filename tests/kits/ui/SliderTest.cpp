@@ -218,7 +218,7 @@ TEST_F(BarTest, SliderValueAgainstTheMaximum) {
     s->setMaxPercent(0);
     s->setMaxPercent(-3);
     EXPECT_EQ(s->getMaxPercent(), 100);
-    EXPECT_EQ(logged.lines().size(), 2u);
+    EXPECT_TRUE(logged.lines().empty());
     s->setPercent(60);
     EXPECT_FLOAT_EQ(s->getSlidBallRenderer()->getPositionX(), 60);
 }

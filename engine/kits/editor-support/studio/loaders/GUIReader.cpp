@@ -182,7 +182,8 @@ cairn::ui::Widget* GUIReader::widgetFromJsonFile(const char* fileName) {
     const std::string text = cairn::FileUtils::getInstance()->getStringFromFile(name);
     cairn::JsonDocument document;
     const std::string what = "GUIReader: " + name;
-    if (!cairn::parseJson(document, text, what.c_str())) return nullptr;
+    // A text that does not parse is no widget tree, and not reported.
+    if (!cairn::parseJson(document, text, what.c_str(), cairn::JsonSyntaxErrors::quiet)) return nullptr;
     const char* version = JsonDictHelper::getInstance()->getStringValue(document, "version");
     WidgetPropertiesReader* reader = nullptr;
     if (version && getVersionInteger(version) > 249)
