@@ -101,9 +101,11 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
 
     const int maxTextureSize = Configuration::getInstance()->getMaxTextureSize();
     // A limit of 0 means the GPU was never asked; the upload then decides.
-    // Past the GPU's size the result alone says so, as for the other
-    // refusals before GL is touched.
-    if (maxTextureSize > 0 && (image->getWidth() > maxTextureSize || image->getHeight() > maxTextureSize)) return false;
+    if (maxTextureSize > 0 && (image->getWidth() > maxTextureSize || image->getHeight() > maxTextureSize)) {
+        log("Texture2D: image %s is %d x %d, larger than the %d x %d the GPU allows", _filePath.c_str(),
+            image->getWidth(), image->getHeight(), maxTextureSize, maxTextureSize);
+        return false;
+    }
 
     const PixelFormat renderFormat = image->getRenderFormat();
     const int width = image->getWidth();

@@ -152,7 +152,8 @@ TEST_F(TextureTest, FailedUploadIsAFailure) {
     EXPECT_FALSE(texture.updateWithData(image->getData(), 0, 0, 1, 1));
 
     // Rejections before GL is touched: no levels, a format without an
-    // entry, an image larger than the GPU allows. None says a word.
+    // entry say nothing; an image larger than the GPU allows is refused
+    // with a line, as every size a file can ask for past a bound is.
     unsigned char pixel[4] = {0, 0, 0, 0};
     MipmapInfo level{pixel, 4};
     gl::Recorder rec(true);
@@ -160,6 +161,7 @@ TEST_F(TextureTest, FailedUploadIsAFailure) {
     EXPECT_FALSE(texture.initWithMipmaps(&level, 0, PF::RGBA8888, 1, 1));
     EXPECT_FALSE(texture.initWithMipmaps(&level, 1, PF::ETC, 1, 1));
     EXPECT_FALSE(texture.initWithMipmaps(&level, 1, PF::AUTO, 1, 1));
+    EXPECT_TRUE(logs.lines().empty()) << logs.lines().size() << " lines";
     const int maxSize = Configuration::getInstance()->getMaxTextureSize();
     ASSERT_GT(maxSize, 0);
     Image wide;
@@ -167,7 +169,7 @@ TEST_F(TextureTest, FailedUploadIsAFailure) {
     ASSERT_TRUE(wide.initWithRawData(row.data(), 0, maxSize + 1, 1, 8));
     EXPECT_FALSE(texture.initWithImage(&wide));
     EXPECT_EQ(rec.count("glGenTextures"), 0u);
-    EXPECT_TRUE(logs.lines().empty()) << logs.lines().size() << " lines";
+    EXPECT_TRUE(logs.contains("larger than")) << "the GPU's size refusal is logged";
 }
 
 // Sizes from file headers reach the upload: a DDS of height 0 gave a row
