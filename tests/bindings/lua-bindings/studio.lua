@@ -17,6 +17,7 @@ case("CallsAnswerAsScriptsExpect", function()
         {"a timeline's frames", function() t = ccs.Timeline:create() f = ccs.VisibleFrame:create() t:addFrame(f) return tolua.type(t:getFrames()[1]) .. ' ' .. tostring(t:getFrames()[1] == f) end, "ccs.VisibleFrame true"},
         {"a clip round trip", function() a = ccs.ActionTimeline:create() a:addAnimationInfo({name = 'walk', startIndex = 0, endIndex = 30}) i = a:getAnimationInfo('walk') return tostring(a:IsAnimationInfoExists('walk')) .. i.name .. i.startIndex .. i.endIndex end, "truewalk030"},
         {"an empty clip", function() a = ccs.ActionTimeline:create() a:addAnimationInfo({}) return a:IsAnimationInfoExists('') end, "true"},
+        {"a clip named by a number has no name", function() a = ccs.ActionTimeline:create() a:addAnimationInfo({name = 5, startIndex = '2', endIndex = 3}) i = a:getAnimationInfo('') return tostring(a:IsAnimationInfoExists('5')) .. ' ' .. i.startIndex .. ' ' .. i.endIndex end, "false 0 3"},
         {"timeline data tag", function() return ccs.ActionTimelineData:create(5):getActionTag() end, "5"},
         {"timeline node without root", function() return ccs.ActionTimelineNode:create(nil, nil):getRoot() end, "nil"},
         {"bone node defaults", function() b = ccs.BoneNode:create() return b:getDebugDrawLength() .. ' ' .. b:getDebugDrawWidth() end, "50 20"},

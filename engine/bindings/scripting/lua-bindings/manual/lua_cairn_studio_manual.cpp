@@ -283,7 +283,9 @@ namespace studiomanual = cairn::lua_cairn_studio_manual;
 bool luaval_to_animationinfo(lua_State* L, int lo, studio::timeline::AnimationInfo* out, const char*) {
     if (!out || !lua_istable(L, lo)) return false;
     lua_getfield(L, lo, "name");
-    out->name = cairn::manual::toString(L, -1);
+    // Only a string names a clip: a number is no name, as a non-number is
+    // no index below.
+    out->name = lua_type(L, -1) == LUA_TSTRING ? cairn::manual::toString(L, -1) : std::string();
     lua_pop(L, 1);
     lua_getfield(L, lo, "startIndex");
     out->startIndex = lua_type(L, -1) == LUA_TNUMBER ? cairn::manual::toInt(lua_tonumber(L, -1)) : 0;
