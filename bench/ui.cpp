@@ -570,3 +570,93 @@ void BM_UIPageViewAddPagesWithIndicator(benchmark::State& state) {
 BENCHMARK(BM_UIPageViewAddPagesWithIndicator)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// ---- a list mostly outside its clip --------------------------------------------
+// A full-screen vertical list of 1,000 items (each a 940 x 40 layout with a
+// solid background and two system-font texts) jumped to a new percent every
+// frame, in alternating blocks against the same list of 100 items
+// ("vs_100_items", with the draw calls a frame of each, "draws_1000" and
+// "draws_100"): what lies outside the list's clip should cost next to
+// nothing, so the ratio should stay near 1.
+
+#include <algorithm>
+
+#include "ui/Text.h"
+
+namespace {
+
+ui::ListView* listOfTextRows(int items) {
+    ui::ListView* list = ui::ListView::create();
+    list->setDirection(ui::ScrollView::Direction::VERTICAL);
+    list->setContentSize(Size(960, 640));
+    for (int i = 0; i < items; ++i) {
+        ui::Layout* item = ui::Layout::create();
+        item->setContentSize(Size(940, 40));
+        item->setBackGroundColorType(ui::Layout::BackGroundColorType::SOLID);
+        item->setBackGroundColor(Color3B(static_cast<uint8_t>(40 + i % 5 * 30), 60, 90));
+        ui::Text* name = ui::Text::create("Item " + std::to_string(i), "Arial", 18);
+        name->setPosition(Vec2(120, 20));
+        item->addChild(name);
+        ui::Text* value = ui::Text::create(std::to_string(i * 37 % 1000) + " points", "Arial", 18);
+        value->setPosition(Vec2(800, 20));
+        item->addChild(value);
+        list->pushBackCustomItem(item);
+    }
+    return list;
+}
+
+struct ListBlock {
+    double nsPerFrame = 0;
+    size_t draws = 0;
+};
+
+ListBlock runListBlock(UIBenchWorld& world, ui::ListView* list, int frames, int* step) {
+    ListBlock block;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) {
+        list->jumpToPercentVertical(static_cast<float>(*step * 7 % 101));
+        ++*step;
+        world.frame();
+    }
+    block.nsPerFrame =
+        std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count() / frames;
+    block.draws = world.director->getRenderer()->getDrawnBatches();
+    return block;
+}
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void BM_ListFrameOutsideClip(benchmark::State& state) {
+    UIBenchWorld world;
+    ui::ListView* small = listOfTextRows(100);
+    ui::ListView* large = listOfTextRows(1000);
+    world.scene->addChild(small);
+    world.scene->addChild(large);
+    large->setVisible(false);
+    world.frame();
+    small->setVisible(false);
+    large->setVisible(true);
+    world.frame();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    std::vector<double> ratios;
+    ListBlock smallBlock, largeBlock;
+    int step = 0;
+    for (auto _ : state) {
+        small->setVisible(true);
+        large->setVisible(false);
+        smallBlock = runListBlock(world, small, 20, &step);
+        small->setVisible(false);
+        large->setVisible(true);
+        largeBlock = runListBlock(world, large, 20, &step);
+        ratios.push_back(largeBlock.nsPerFrame / smallBlock.nsPerFrame);
+    }
+    state.counters["vs_100_items"] = medianOf(ratios);
+    state.counters["draws_1000"] = static_cast<double>(largeBlock.draws);
+    state.counters["draws_100"] = static_cast<double>(smallBlock.draws);
+}
+BENCHMARK(BM_ListFrameOutsideClip)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+}  // namespace
