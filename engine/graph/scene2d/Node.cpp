@@ -668,6 +668,12 @@ namespace node_cpp {
 // another parent, or none, and the links would miss the cycle an adoption
 // then makes. Iterative, so a deep tree costs no stack.
 bool holdsInSubtree(const Node* root, const Node* node) {
+    if (root == node) return true;
+    // Most adoptions take a leaf, which holds nothing to walk.
+    if (root->Node::getChildren().empty()) {
+        auto* p = dynamic_cast<const ProtectedNode*>(root);
+        if (!p || p->getProtectedChildren().empty()) return false;
+    }
     std::vector<const Node*> pending{root};
     while (!pending.empty()) {
         const Node* n = pending.back();
