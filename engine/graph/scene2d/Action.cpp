@@ -84,9 +84,11 @@ void Action::step(float) {}
 
 void Action::update(float) {}
 
-bool actionUpdateTakenByScript(int passerScriptType, Action* updated, float* t) {
+static_assert(kScriptTypeJavascript == 2, "actionUpdateTakenByScript tests the script type by its number");
+
+bool sendActionUpdateToScript(Action* updated, float* t) {
     // Event code 0 is "update".
-    return passerScriptType == kScriptTypeJavascript && ScriptEngineManager::sendActionEventToScript(updated, 0, t);
+    return ScriptEngineManager::sendActionEventToScript(updated, 0, t);
 }
 
 }  // namespace cairn

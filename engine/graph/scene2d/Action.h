@@ -87,7 +87,12 @@ private:
 // Offers `updated`'s update at progress *t to a script engine that follows
 // actions itself (script type 2); true when it took the update, so the
 // native update must be skipped. Every other script type gets false.
-bool actionUpdateTakenByScript(int passerScriptType, Action* updated, float* t);
+// Inline, as every step of every timed action asks; 2 is kScriptTypeJavascript
+// (checked where the event is sent).
+bool sendActionUpdateToScript(Action* updated, float* t);
+inline bool actionUpdateTakenByScript(int passerScriptType, Action* updated, float* t) {
+    return passerScriptType == 2 && sendActionUpdateToScript(updated, t);
+}
 
 // new + init + autorelease; the half-built action is deleted when init
 // fails, and the result is null.
