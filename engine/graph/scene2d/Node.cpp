@@ -164,7 +164,7 @@ Node::~Node() {
         _extras->componentContainer = nullptr;
     }
     if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
-    if (_aimedByActions) Action::forgetNode(this);
+    if (_aimedBy) Action::forgetNode(this);
     if (_scheduler) _scheduler->unscheduleAllForTarget(this);
     CC_SAFE_RELEASE(_actionManager);
     CC_SAFE_RELEASE(_scheduler);

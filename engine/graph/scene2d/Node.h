@@ -24,6 +24,7 @@
 namespace cairn {
 
 class Action;
+struct ActionAim;
 class ActionManager;
 class Component;
 class ComponentContainer;
@@ -567,9 +568,8 @@ protected:
     bool _named = false;
     // _parent does not hold this node: it is in its looseChildren.
     bool _parentIsLoose = false;
-    // Some action has pointed at this node: it clears their pointers when
-    // it dies.
-    bool _aimedByActions = false;
+    // The actions' pointers to this node, cleared when it dies.
+    ActionAim* _aimedBy = nullptr;
 
     struct NodeCallbacks {
         std::function<void()> onEnter;
