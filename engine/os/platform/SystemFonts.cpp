@@ -138,13 +138,28 @@ std::string systemFontFile() { return fontFileForName(kSystemFontFamily); }
 
 namespace {
 // Fontconfig is called from one thread at a time: the worker holds the
-// library's mutex for all of its work, as every other caller does.
-std::thread systemFontsPreparation;
+// library's lock for all of its work, as every other caller does. A game
+// that exits from a script (os.exit) never reaches the wait; the worker is
+// then joined when the statics go, before the library it works on, which
+// is made first.
+struct SystemFontsPreparation {
+    std::thread worker;
+    ~SystemFontsPreparation() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+SystemFontsPreparation& systemFontsPreparation() {
+    systemFontsLibrary();
+    static SystemFontsPreparation preparation;
+    return preparation;
+}
 }  // namespace
 
 void prepareFontsInBackground() {
-    if (systemFontsPreparation.joinable()) return;
-    systemFontsPreparation = std::thread([] {
+    std::thread& worker = systemFontsPreparation().worker;
+    if (worker.joinable()) return;
+    worker = std::thread([] {
         auto& lib = systemFontsLibrary();
         std::lock_guard<std::mutex> lock(lib.mutex);
         if (!lib.fcReady) lib.fcReady = FcInit() == FcTrue;
@@ -156,7 +171,8 @@ void prepareFontsInBackground() {
 }
 
 void waitForFontPreparation() {
-    if (systemFontsPreparation.joinable()) systemFontsPreparation.join();
+    std::thread& worker = systemFontsPreparation().worker;
+    if (worker.joinable()) worker.join();
 }
 
 struct FontFace::Impl {

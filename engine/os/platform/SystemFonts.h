@@ -22,8 +22,8 @@ std::string systemFontFile();
 // Starts fontconfig's set-up, the system font's lookup and FreeType's on a
 // worker thread, for a start-up to overlap with other loading; the calls
 // here wait for it where they need what it makes. Main thread only, as is
-// the wait, which must come before the process ends. A second start before
-// the wait does nothing.
+// the wait (which the process's exit also does). A second start before the
+// wait does nothing.
 void prepareFontsInBackground();
 void waitForFontPreparation();
 

@@ -1,7 +1,9 @@
 // Fontconfig's set-up on a worker thread beside the main thread's own
-// lookups: the answers are those of the lookups alone.
+// lookups: the answers are those of the lookups alone, and an exit that
+// skips the wait is still clean.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "platform/SystemFonts.h"
@@ -25,4 +27,16 @@ TEST(SystemFonts, WorkerPreparationAndMainThreadLookupsAgree) {
     os::prepareFontsInBackground();
     os::waitForFontPreparation();
     EXPECT_EQ(os::systemFontFile(), system);
+}
+
+// A game that exits from a script never reaches the wait: the exit still
+// ends the process cleanly.
+TEST(SystemFonts, ExitWithThePreparationStartedEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            os::prepareFontsInBackground();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
