@@ -67,6 +67,10 @@ bool isDirectory(const std::string& path) {
 
 int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return ::remove(path); }
 
+// The test mode's temporary data folder of the run under way, for an exit
+// from a script, which never returns to the end of appMain.
+std::string g_tempData;
+
 // The script tests' failure function: test_fail(message).
 int luaTestFail(lua_State* L) {
     const char* message = lua_tostring(L, 1);
@@ -222,6 +226,16 @@ void appTerminate() {
     os::AppLifecycle::shared().setDelegate(nullptr);
 }
 
+void appExitFromScript(int status) {
+    using namespace appcontrollermain_cpp;
+    // Only what needs no running frame: what the game saved, and the
+    // streams its files and logs write through.
+    UserDefault::destroyInstance();
+    if (!g_tempData.empty()) nftw(g_tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    fflush(nullptr);
+    _exit(status);
+}
+
 int appMain(const AppRunOptions& options) {
     using namespace appcontrollermain_cpp;
     g_testFailed = false;
@@ -253,6 +267,7 @@ int appMain(const AppRunOptions& options) {
             return 1;
         }
         tempData = pattern;
+        g_tempData = tempData;
     }
     if (!isDirectory(bundleDir)) {
         log("cairn-app: no bundle at %s", bundleDir.c_str());
@@ -373,6 +388,7 @@ int appMain(const AppRunOptions& options) {
     loop.reset();
     for (int i = 0; i < 4; ++i) sigaction(signals[i], &oldActions[i], nullptr);
     if (!tempData.empty()) nftw(tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    g_tempData.clear();
     startup_trace::enable(false);
     if (testMode) log(status == 0 ? "TEST PASSED: %s" : "TEST FAILED: %s", entry.c_str());
     return status;

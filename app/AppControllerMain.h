@@ -35,5 +35,12 @@ int appMain(const AppRunOptions& options);
 // Ends a launched app: the Director, user defaults, the script engine.
 void appTerminate();
 
+// What a script's os.exit does: ends the process at once with `status`,
+// after writing out the user defaults and the C streams. The exit handlers
+// and static destructors do not run: they would tear the engine down under
+// the script call still running (the Director, its scenes, the audio and
+// network threads), which is what the standard os.exit does.
+[[noreturn]] void appExitFromScript(int status);
+
 // Writes the current framebuffer (width x height pixels) as a PNG.
 bool writeFramebufferPng(const std::string& path, int width, int height);

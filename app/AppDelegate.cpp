@@ -1,6 +1,13 @@
 #include "AppDelegate.h"
 
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+
 #include "AppController.h"
+#include "AppControllerMain.h"
 #include "AppDelegateNatives.h"
 #include "StartupTrace.h"
 #include "base/Data.h"
@@ -71,6 +78,23 @@ bool runEntryScript(LuaStack* stack, const std::string& name) {
     const int status = stack->callFunction(0, 0);
     lua_settop(L, top);
     return status == 0;
+}
+
+// os.exit's arguments as the standard one reads them: true or none is
+// success, false failure, else a number; the number is clamped to what
+// an exit status can hold rather than cast.
+int exitFromScript(lua_State* L) {
+    int status = EXIT_SUCCESS;
+    if (lua_isboolean(L, 1)) {
+        status = lua_toboolean(L, 1) ? EXIT_SUCCESS : EXIT_FAILURE;
+    } else if (!lua_isnoneornil(L, 1)) {
+        const double value = luaL_checknumber(L, 1);
+        if (std::isnan(value))
+            status = EXIT_FAILURE;
+        else
+            status = static_cast<int>(std::clamp(value, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+    }
+    appExitFromScript(status);
 }
 
 int isSimulator(lua_State* L) {
@@ -145,6 +169,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     register_game_lua_globals(L);
     AppController::noteLaunchStep("register_game_lua_globals");
     lua_register(L, "isSimulator", appdelegate_cpp::isSimulator);
+    lua_getglobal(L, "os");
+    if (lua_istable(L, -1)) {
+        lua_pushcfunction(L, appdelegate_cpp::exitFromScript);
+        lua_setfield(L, -2, "exit");
+    }
+    lua_pop(L, 1);
     AppController::noteLaunchStep("isSimulator");
 
     std::string key, sign;

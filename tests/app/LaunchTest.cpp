@@ -427,6 +427,64 @@ TEST(AppMain, TheFrameCountEndsARunWhoseScriptRestartsTheDirector) {
     EXPECT_EQ(appMain(options), 0);
 }
 
+// os.exit from the entry script or from a frame's callback ends the process
+// with its status, as the standard library's does, and what the game saved
+// or wrote is on disk; tearing the engine down under the running call
+// corrupted the heap at exit.
+TEST(AppMain, OsExitEndsTheProcessWithItsStatusAndKeepsWhatWasSaved) {
+    // Forked, not re-run: the parent reads the files the child's bundle wrote.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    struct Case {
+        const char* script;
+        int status;
+    };
+    const Case cases[] = {
+        {"os.exit(3)", 3},
+        {"os.exit()", 0},
+        {"os.exit(true)", 0},
+        {"os.exit(false)", 1},
+        {"os.exit(0/0)", 1},
+        {"os.exit(1e300)", 255},
+        {"os.exit('7')", 7},
+        {"if pcall(os.exit, {}) then os.exit(9) end os.exit(8)", 8},
+        {R"(
+            cc.UserDefault:getInstance():setStringForKey("best", "42")
+            local f = io.open(NOTES, "w")
+            f:write("kept")
+            local d = cc.Director:getInstance()
+            d:runWithScene(cc.Scene:create())
+            local frames = 0
+            d:getScheduler():scheduleScriptFunc(function()
+                frames = frames + 1
+                if frames == 2 then os.exit(5) end
+            end, 0, false)
+        )",
+         5},
+    };
+    test::TempDir written;
+    const std::string notes = written.file("notes.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        TempBundle bundle("NOTES = '" + notes + "'\n" + c.script);
+        AppRunOptions options;
+        options.bundleDir = bundle.dir();
+        options.dataDir = bundle.dataDir();
+        options.width = options.height = 32;
+        options.frames = 10;
+        EXPECT_EXIT(appMain(options), ::testing::ExitedWithCode(c.status), "");
+        if (c.status == 5) {
+            std::ifstream defaults(bundle.dataDir() + "UserDefaults.plist");
+            std::stringstream text;
+            text << defaults.rdbuf();
+            EXPECT_NE(text.str().find("42"), std::string::npos) << text.str();
+            std::ifstream file(notes);
+            std::string kept;
+            file >> kept;
+            EXPECT_EQ(kept, "kept");
+        }
+    }
+}
+
 TEST(AppMain, TestModeFailsOnTheFailureFunction) {
     test::TempDir dir;
     dir.write("pass.lua", "release_print('fine')");
