@@ -148,7 +148,13 @@ void Node::useServices(Director* director, Scheduler* scheduler, ActionManager* 
     leaveServices(left);
 }
 
-Node::Node() {
+Node::Node()
+    : _cascadeColorEnabled(false),
+      _cascadeOpacityEnabled(false),
+      _isCsb(false),
+      _named(false),
+      _parentIsLoose(false),
+      _aimedByActions(false) {
     SceneHost* host = SceneHost::get();
     useServices(host->getDirector(), host->getScheduler(), host->getActionManager(), host->getEventDispatcher());
     CC_SAFE_RETAIN(scheduler());
@@ -203,7 +209,7 @@ Node::~Node() {
         delete[] _extras->additionalTransform;
         delete _extras->inverse;
     }
-    delete _callbacks;
+    if (_extras) delete _extras->callbacks;
     delete _extras;
     leaveServices(_services);
 }
@@ -935,16 +941,16 @@ void Node::sortAllChildren() {
 // ------------------------------------------------------- running state
 
 void Node::setCallback(std::function<void()> NodeCallbacks::*slot, const std::function<void()>& callback) {
-    if (!_callbacks) {
+    if (!_extras || !_extras->callbacks) {
         if (!callback) return;
-        _callbacks = new NodeCallbacks();
+        extras().callbacks = new NodeCallbacks();
     }
-    _callbacks->*slot = callback;
+    _extras->callbacks->*slot = callback;
 }
 
 const std::function<void()>& Node::callback(std::function<void()> NodeCallbacks::*slot) const {
     static const std::function<void()> none;
-    return _callbacks ? _callbacks->*slot : none;
+    return _extras && _extras->callbacks ? _extras->callbacks->*slot : none;
 }
 
 void Node::onEnter() {

@@ -525,6 +525,8 @@ protected:
         // Dispatchers other than the node's own that were given a
         // scene-graph listener for it: they hold the node by a bare pointer.
         std::vector<WeakPtr<EventDispatcher>> otherDispatchers;
+        // Null until a callback is set.
+        NodeCallbacks* callbacks = nullptr;
     };
     void forgetLooseChild(Node* child);
     // A dispatcher that is not the node's own registers a listener for it;
@@ -584,25 +586,26 @@ protected:
     Services* _services = nullptr;
     // Null until a rarely used field is written.
     NodeExtras* _extras = nullptr;
-    // Null until a callback is set.
-    NodeCallbacks* _callbacks = nullptr;
     int _tag = INVALID_TAG;
-    int _scriptType = 0;
-    bool _cascadeColorEnabled = false;
-    bool _cascadeOpacityEnabled = false;
+    // The kinds of ScriptSupport.h, all below 256.
+    uint8_t _scriptType = 0;
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;
     Color3B _displayedColor = Color3B::WHITE;
     Color3B _realColor = Color3B::WHITE;
-    bool _isCsb = false;
+    // The flags below share a byte: with the fields above, a sprite's node
+    // part ends where its own fields fill whole heap blocks.
+    bool _cascadeColorEnabled : 1;
+    bool _cascadeOpacityEnabled : 1;
+    bool _isCsb : 1;
     // Whether setName was called: a node given the empty name is found by
     // it, one never named is not.
-    bool _named = false;
+    bool _named : 1;
     // _parent does not hold this node: it is in its looseChildren.
-    bool _parentIsLoose = false;
+    bool _parentIsLoose : 1;
     // Some action has pointed at this node: it clears their pointers when
     // it dies.
-    bool _aimedByActions = false;
+    bool _aimedByActions : 1;
 
     struct NodeCallbacks {
         std::function<void()> onEnter;
@@ -613,7 +616,7 @@ protected:
     void setCallback(std::function<void()> NodeCallbacks::*slot, const std::function<void()>& callback);
     const std::function<void()>& callback(std::function<void()> NodeCallbacks::*slot) const;
     void runCallback(std::function<void()> NodeCallbacks::*slot) const {
-        if (_callbacks && _callbacks->*slot) (_callbacks->*slot)();
+        if (_extras && _extras->callbacks && _extras->callbacks->*slot) (_extras->callbacks->*slot)();
     }
 
     static std::uint32_t s_globalOrderOfArrival;
