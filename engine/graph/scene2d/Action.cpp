@@ -1,8 +1,6 @@
 #include "scene2d/Action.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <unordered_map>
 
 #include "base/Log.h"
 #include "core/ScriptSupport.h"
@@ -11,6 +9,8 @@
 namespace cairn {
 
 Action::Action() {
+    _originalTargetAim.action = this;
+    _targetAim.action = this;
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
 }
@@ -21,63 +21,56 @@ std::string Action::description() const {
     return text;
 }
 
-namespace {
-
-// One entry per pointer an action holds to a node (target and original
-// target each), so that the node can clear them when it dies. Retaining
-// the node instead would close cycles: a node that keeps the action it
-// runs. Never destroyed: nodes may die during static destruction.
-std::unordered_multimap<const Node*, Action*>& aimedActions() {
-    static auto* aimed = new std::unordered_multimap<const Node*, Action*>();
-    return *aimed;
-}
-
-void aim(Node* node, Action* action) {
-    if (node) aimedActions().emplace(node, action);
-}
-
-void unaim(const Node* node, const Action* action) {
+// Retaining the node instead of listing the pointers would close cycles: a
+// node that keeps the action it runs.
+void Action::aim(Node* node, ActionAim& entry) {
     if (!node) return;
-    auto& aimed = aimedActions();
-    auto range = aimed.equal_range(node);
-    for (auto it = range.first; it != range.second; ++it)
-        if (it->second == action) {
-            aimed.erase(it);
-            return;
-        }
+    entry.next = node->_aimedBy;
+    if (entry.next) entry.next->link = &entry.next;
+    entry.link = &node->_aimedBy;
+    node->_aimedBy = &entry;
 }
 
-}  // namespace
+void Action::unaim(ActionAim& entry) {
+    if (!entry.link) return;
+    *entry.link = entry.next;
+    if (entry.next) entry.next->link = entry.link;
+    entry.next = nullptr;
+    entry.link = nullptr;
+}
 
 Action::~Action() {
-    unaim(_target, this);
-    unaim(_originalTarget, this);
+    unaim(_targetAim);
+    unaim(_originalTargetAim);
 }
 
 void Action::forgetNode(Node* node) {
-    auto& aimed = aimedActions();
-    auto range = aimed.equal_range(node);
-    for (auto it = range.first; it != range.second; ++it) {
-        if (it->second->_target == node) it->second->_target = nullptr;
-        if (it->second->_originalTarget == node) it->second->_originalTarget = nullptr;
+    for (ActionAim* entry = node->_aimedBy; entry;) {
+        ActionAim* next = entry->next;
+        Action* action = entry->action;
+        if (entry == &action->_targetAim)
+            action->_target = nullptr;
+        else
+            action->_originalTarget = nullptr;
+        entry->next = nullptr;
+        entry->link = nullptr;
+        entry = next;
     }
-    aimed.erase(range.first, range.second);
+    node->_aimedBy = nullptr;
 }
 
 void Action::setTarget(Node* target) {
     if (target == _target) return;
-    unaim(_target, this);
+    unaim(_targetAim);
     _target = target;
-    aim(target, this);
-    if (target) target->_aimedByActions = true;
+    aim(target, _targetAim);
 }
 
 void Action::setOriginalTarget(Node* originalTarget) {
     if (originalTarget == _originalTarget) return;
-    unaim(_originalTarget, this);
+    unaim(_originalTargetAim);
     _originalTarget = originalTarget;
-    aim(originalTarget, this);
-    if (originalTarget) originalTarget->_aimedByActions = true;
+    aim(originalTarget, _originalTargetAim);
 }
 
 void Action::startWithTarget(Node* target) {
@@ -91,9 +84,11 @@ void Action::step(float) {}
 
 void Action::update(float) {}
 
-bool actionUpdateTakenByScript(int passerScriptType, Action* updated, float* t) {
+static_assert(kScriptTypeJavascript == 2, "actionUpdateTakenByScript tests the script type by its number");
+
+bool sendActionUpdateToScript(Action* updated, float* t) {
     // Event code 0 is "update".
-    return passerScriptType == kScriptTypeJavascript && ScriptEngineManager::sendActionEventToScript(updated, 0, t);
+    return ScriptEngineManager::sendActionEventToScript(updated, 0, t);
 }
 
 }  // namespace cairn

@@ -15,6 +15,23 @@
 namespace cairn {
 
 class Node;
+class Action;
+
+// One pointer an action holds to a node (its target or its original target),
+// threaded into that node's list of them so that the node can clear the
+// pointers when it dies. Intrusive: inner actions are started and stopped at
+// every restart of what runs them, and that must not allocate.
+struct ActionAim {
+    ActionAim() = default;
+    ActionAim(const ActionAim&) = delete;
+    ActionAim& operator=(const ActionAim&) = delete;
+
+    Action* action = nullptr;
+    ActionAim* next = nullptr;
+    // The pointer that points at this entry: the node's head or the next of
+    // the entry before; null while the entry is in no list.
+    ActionAim** link = nullptr;
+};
 
 class Action : public Ref, public Clonable {
 public:
@@ -56,15 +73,26 @@ public:
 protected:
     Node* _originalTarget = nullptr;
     Node* _target = nullptr;
+    ActionAim _originalTargetAim;
+    ActionAim _targetAim;
     int _tag = INVALID_TAG;
     unsigned int _flags = 0;
     int _scriptType = 0;
+
+private:
+    static void aim(Node* node, ActionAim& entry);
+    static void unaim(ActionAim& entry);
 };
 
 // Offers `updated`'s update at progress *t to a script engine that follows
 // actions itself (script type 2); true when it took the update, so the
 // native update must be skipped. Every other script type gets false.
-bool actionUpdateTakenByScript(int passerScriptType, Action* updated, float* t);
+// Inline, as every step of every timed action asks; 2 is kScriptTypeJavascript
+// (checked where the event is sent).
+bool sendActionUpdateToScript(Action* updated, float* t);
+inline bool actionUpdateTakenByScript(int passerScriptType, Action* updated, float* t) {
+    return passerScriptType == 2 && sendActionUpdateToScript(updated, t);
+}
 
 // new + init + autorelease; the half-built action is deleted when init
 // fails, and the result is null.

@@ -14,8 +14,12 @@
 namespace cairn {
 namespace actionmanager {
 
-// Allocated zero-filled with the C allocator and freed with it.
+// Allocated zero-filled with the C allocator and freed with it. The action
+// list and its first slots live in the entry: the pass goes from the entry
+// to its actions without two more pointers to follow.
 struct HashElement {
+    static constexpr ssize_t kLocalSlots = 4;
+
     ccArray* actions;
     Node* target;
     int actionIndex;
@@ -23,11 +27,54 @@ struct HashElement {
     bool currentActionSalvaged;
     bool paused;
     UT_hash_handle hh;
+    ccArray list;
+    Ref* localSlots[kLocalSlots];
 };
+
+namespace {
+
+HashElement* newHashElement() {
+    auto* element = static_cast<HashElement*>(std::calloc(1, sizeof(HashElement)));
+    if (!element) return nullptr;
+    element->list.arr = element->localSlots;
+    element->list.max = HashElement::kLocalSlots;
+    element->actions = &element->list;
+    return element;
+}
+
+// Room for one more action; false when there is none (out of memory).
+bool makeRoom(HashElement* element) {
+    ccArray* list = element->actions;
+    if (list->num < list->max) return true;
+    const ssize_t max = list->max * 2;
+    Ref** slots = nullptr;
+    if (list->arr == element->localSlots) {
+        slots = static_cast<Ref**>(std::malloc(static_cast<size_t>(max) * sizeof(Ref*)));
+        if (slots) std::copy(list->arr, list->arr + list->num, slots);
+    } else {
+        slots = static_cast<Ref**>(std::realloc(list->arr, static_cast<size_t>(max) * sizeof(Ref*)));
+    }
+    if (!slots) return false;
+    std::fill(slots + list->num, slots + max, nullptr);
+    list->arr = slots;
+    list->max = max;
+    return true;
+}
+
+void freeHashElement(HashElement* element) {
+    ccArrayRemoveAllObjects(element->actions);
+    if (element->actions->arr != element->localSlots) std::free(element->actions->arr);
+    std::free(element);
+}
+
+}  // namespace
 
 }  // namespace actionmanager
 
 using actionmanager::HashElement;
+using actionmanager::freeHashElement;
+using actionmanager::makeRoom;
+using actionmanager::newHashElement;
 
 ActionManager::~ActionManager() { removeAllActions(); }
 
@@ -38,18 +85,15 @@ HashElement* ActionManager::findElement(const Node* target) const {
 }
 
 void ActionManager::deleteHashElement(HashElement* element) {
-    ccArrayFree(element->actions);
+    // The actions go first, as before with the list's own free: releasing
+    // one may still find the entry.
+    ccArrayRemoveAllObjects(element->actions);
     HASH_DEL(_targets, element);
     element->target->release();
-    std::free(element);
+    freeHashElement(element);
 }
 
-void ActionManager::actionAllocWithHashElement(HashElement* element) {
-    if (!element->actions)
-        element->actions = ccArrayNew(4);
-    else if (element->actions->num == element->actions->max)
-        ccArrayDoubleCapacity(element->actions);
-}
+void ActionManager::actionAllocWithHashElement(HashElement* element) { makeRoom(element); }
 
 void ActionManager::removeActionAtIndex(ssize_t index, HashElement* element) {
     Action* action = static_cast<Action*>(element->actions->arr[index]);
@@ -100,7 +144,7 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
     if (!action || !target) return;
     HashElement* element = findElement(target);
     if (!element) {
-        element = static_cast<HashElement*>(std::calloc(1, sizeof(HashElement)));
+        element = newHashElement();
         if (!element) return;
         element->paused = paused;
         target->retain();
@@ -108,7 +152,13 @@ void ActionManager::addAction(Action* action, Node* target, bool paused) {
         HASH_ADD_PTR(_targets, target, element);
     }
     actionAllocWithHashElement(element);
-    ccArrayAppendObject(element->actions, action);
+    // Appended only where there is room: the list's own growth would
+    // reallocate the entry's slots. Out of memory, the action still starts.
+    ccArray* list = element->actions;
+    if (list->num < list->max) {
+        action->retain();
+        list->arr[list->num++] = action;
+    }
     action->startWithTarget(target);
 }
 

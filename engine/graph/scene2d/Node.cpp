@@ -153,8 +153,7 @@ Node::Node()
       _cascadeOpacityEnabled(false),
       _isCsb(false),
       _named(false),
-      _parentIsLoose(false),
-      _aimedByActions(false) {
+      _parentIsLoose(false) {
     SceneHost* host = SceneHost::get();
     useServices(host->getDirector(), host->getScheduler(), host->getActionManager(), host->getEventDispatcher());
     CC_SAFE_RETAIN(scheduler());
@@ -195,7 +194,7 @@ Node::~Node() {
         _extras->componentContainer = nullptr;
     }
     if (ActionManager* actions = actionManager()) actions->removeAllActionsFromTarget(this);
-    if (_aimedByActions) Action::forgetNode(this);
+    if (_aimedBy) Action::forgetNode(this);
     if (Scheduler* timers = scheduler()) timers->unscheduleAllForTarget(this);
     if (ActionManager* actions = actionManager()) actions->release();
     if (Scheduler* timers = scheduler()) timers->release();

@@ -24,6 +24,7 @@
 namespace cairn {
 
 class Action;
+struct ActionAim;
 class ActionManager;
 class Component;
 class ComponentContainer;
@@ -586,6 +587,8 @@ protected:
     Services* _services = nullptr;
     // Null until a rarely used field is written.
     NodeExtras* _extras = nullptr;
+    // The actions' pointers to this node, cleared when it dies.
+    ActionAim* _aimedBy = nullptr;
     int _tag = INVALID_TAG;
     // The kinds of ScriptSupport.h, all below 256.
     uint8_t _scriptType = 0;
@@ -593,8 +596,7 @@ protected:
     uint8_t _realOpacity = 255;
     Color3B _displayedColor = Color3B::WHITE;
     Color3B _realColor = Color3B::WHITE;
-    // The flags below share a byte: with the fields above, a sprite's node
-    // part ends where its own fields fill whole heap blocks.
+    // The flags below share a byte (three bits free).
     bool _cascadeColorEnabled : 1;
     bool _cascadeOpacityEnabled : 1;
     bool _isCsb : 1;
@@ -603,9 +605,6 @@ protected:
     bool _named : 1;
     // _parent does not hold this node: it is in its looseChildren.
     bool _parentIsLoose : 1;
-    // Some action has pointed at this node: it clears their pointers when
-    // it dies.
-    bool _aimedByActions : 1;
 
     struct NodeCallbacks {
         std::function<void()> onEnter;

@@ -8,7 +8,6 @@
 #include "base/StringUtils.h"
 #include "base/Value.h"
 #include "files/FileUtils.h"
-#include "renderer/RenderHost.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"

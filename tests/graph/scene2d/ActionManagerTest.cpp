@@ -248,6 +248,56 @@ TEST_F(ActionManagerTest, SpeedScalesTheFrameTimeOfItsInnerAction) {
     node->release();
 }
 
+TEST_F(ActionManagerTest, ADyingNodeClearsOnlyThePointersStillAimedAtIt) {
+    // Each action points at the node through its target, its original
+    // target or both; some leave the node's list (from its head, its middle,
+    // its end) before the node dies, one by dying first.
+    bool gone = false;
+    MortalNode* node = MortalNode::create(&gone);
+    node->retain();
+    Node* other = Node::create();
+    other->retain();
+    std::vector<HookAction*> actions;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) {
+        HookAction* action = hook(name);
+        action->retain();
+        action->startWithTarget(node);
+        actions.push_back(action);
+    }
+    HookAction* retargeted = actions[0];  // first aimed, the list's end
+    HookAction* stopped = actions[2];     // the middle
+    HookAction* moved = actions[3];
+    HookAction* dead = actions[4];
+    HookAction* kept = actions[5];  // last aimed, the list's head
+    retargeted->setTarget(other);
+    stopped->stop();
+    moved->startWithTarget(other);
+    dead->release();
+    actions.erase(actions.begin() + 4);
+    drainPool();
+
+    node->release();
+    ASSERT_TRUE(gone);
+    EXPECT_EQ(retargeted->getTarget(), other);
+    EXPECT_EQ(retargeted->getOriginalTarget(), nullptr);
+    EXPECT_EQ(actions[1]->getTarget(), nullptr);
+    EXPECT_EQ(actions[1]->getOriginalTarget(), nullptr);
+    EXPECT_EQ(stopped->getTarget(), nullptr);
+    EXPECT_EQ(stopped->getOriginalTarget(), nullptr);
+    EXPECT_EQ(moved->getTarget(), other);
+    EXPECT_EQ(moved->getOriginalTarget(), other);
+    EXPECT_EQ(kept->getTarget(), nullptr);
+    EXPECT_EQ(kept->getOriginalTarget(), nullptr);
+
+    // The other node's list holds what was aimed at it after the first
+    // node died.
+    other->release();
+    EXPECT_EQ(retargeted->getTarget(), nullptr);
+    EXPECT_EQ(moved->getTarget(), nullptr);
+    EXPECT_EQ(moved->getOriginalTarget(), nullptr);
+    for (HookAction* action : actions) action->release();
+}
+
 TEST_F(ActionManagerTest, FollowKeepsTheTargetWithinTheWorld) {
     Node* layer = Node::create();
     Node* hero = Node::create();
