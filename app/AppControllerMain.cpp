@@ -32,6 +32,7 @@
 #include "platform/Bundle.h"
 #include "platform/GL.h"
 #include "platform/RunLoop.h"
+#include "platform/SystemFonts.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
 
 using namespace cairn;
@@ -309,6 +310,9 @@ int appMain(const AppRunOptions& options) {
         AppController controller;
         lifecycle.setDelegate(&controller);
         startup_trace::mark("before launch");
+        // Fontconfig's set-up runs beside the GL driver's loading, which
+        // the launch waits for, instead of in the first label.
+        os::prepareFontsInBackground();
         const bool launched = lifecycle.launch();
         startup_trace::mark("launch done");
         if (!launched) {
@@ -364,6 +368,7 @@ int appMain(const AppRunOptions& options) {
         }
 
         appTerminate();
+        os::waitForFontPreparation();
     }
     loop.reset();
     for (int i = 0; i < 4; ++i) sigaction(signals[i], &oldActions[i], nullptr);

@@ -5,12 +5,12 @@ find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 
 pkg_check_modules(DEP REQUIRED IMPORTED_TARGET
-  zlib minizip libpng libjpeg libtiff-4 libwebp libwebpdemux freetype2 fontconfig
+  zlib minizip libpng libjpeg libwebp libwebpdemux freetype2 fontconfig
   tinyxml2 libxxhash polyclipping sqlite3
-  egl glesv2 x11 openal sndfile bullet)
+  egl glesv2 x11 bullet)
 # Opened on the first call into them (platform/OnDemandLibraries.h): only
 # their headers are used at build time.
-pkg_check_modules(ON_DEMAND REQUIRED libcurl libwebsockets openssl)
+pkg_check_modules(ON_DEMAND REQUIRED libcurl libwebsockets openssl libtiff-4 sndfile openal)
 
 # LuaJIT is linked in: every binding call makes a dozen calls into its C
 # API, and through the shared library's PLT each costs a few nanoseconds,

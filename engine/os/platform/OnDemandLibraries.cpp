@@ -12,6 +12,11 @@
 #include <libwebsockets.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
+#include <sndfile.h>
+#include <tiffio.h>
+
+#include <AL/al.h>
+#include <AL/alc.h>
 
 #include "base/Log.h"
 
@@ -27,6 +32,9 @@ namespace ondemandlibraries_cpp {
 const char* const kCurl = "libcurl.so.4";
 const char* const kWebsockets = "libwebsockets.so.17";
 const char* const kCrypto = "libcrypto.so.3";
+const char* const kTiff = "libtiff.so.6";
+const char* const kSndfile = "libsndfile.so.1";
+const char* const kOpenal = "libopenal.so.1";
 
 void* open(const char* soname) {
     void* handle = dlopen(soname, RTLD_LAZY | RTLD_LOCAL);
@@ -51,6 +59,18 @@ void* crypto() {
     static void* handle = open(kCrypto);
     return handle;
 }
+void* tiff() {
+    static void* handle = open(kTiff);
+    return handle;
+}
+void* sndfile() {
+    static void* handle = open(kSndfile);
+    return handle;
+}
+void* openal() {
+    static void* handle = open(kOpenal);
+    return handle;
+}
 
 template <typename Fn>
 Fn resolve(const char* library, const char* name) {
@@ -69,6 +89,12 @@ void* onDemandSymbol(const char* library, const char* symbol) {
         handle = websockets();
     else if (std::strcmp(library, kCrypto) == 0)
         handle = crypto();
+    else if (std::strcmp(library, kTiff) == 0)
+        handle = tiff();
+    else if (std::strcmp(library, kSndfile) == 0)
+        handle = sndfile();
+    else if (std::strcmp(library, kOpenal) == 0)
+        handle = openal();
     else
         log("%s is not a library opened on demand", library);
     if (!handle) return nullptr;
@@ -97,6 +123,9 @@ void* onDemandSymbol(const char* library, const char* symbol) {
 #define CURL_LIB cairn::os::ondemandlibraries_cpp::kCurl
 #define LWS_LIB cairn::os::ondemandlibraries_cpp::kWebsockets
 #define CRYPTO_LIB cairn::os::ondemandlibraries_cpp::kCrypto
+#define TIFF_LIB cairn::os::ondemandlibraries_cpp::kTiff
+#define SNDFILE_LIB cairn::os::ondemandlibraries_cpp::kSndfile
+#define OPENAL_LIB cairn::os::ondemandlibraries_cpp::kOpenal
 
 extern "C" {
 
@@ -236,6 +265,92 @@ CAIRN_ON_DEMAND(CRYPTO_LIB, int, EVP_CipherFinal_ex, (EVP_CIPHER_CTX * ctx, unsi
                 (ctx, outm, outl), 0)
 CAIRN_ON_DEMAND_VOID(CRYPTO_LIB, OPENSSL_cleanse, (void* ptr, size_t len), (ptr, len))
 
+// --- libtiff
+
+CAIRN_ON_DEMAND(TIFF_LIB, TIFFOpenOptions*, TIFFOpenOptionsAlloc, (void), (), nullptr)
+CAIRN_ON_DEMAND_VOID(TIFF_LIB, TIFFOpenOptionsFree, (TIFFOpenOptions * options), (options))
+CAIRN_ON_DEMAND_VOID(TIFF_LIB, TIFFOpenOptionsSetErrorHandlerExtR,
+                     (TIFFOpenOptions * options, TIFFErrorHandlerExtR handler, void* data), (options, handler, data))
+CAIRN_ON_DEMAND_VOID(TIFF_LIB, TIFFOpenOptionsSetWarningHandlerExtR,
+                     (TIFFOpenOptions * options, TIFFErrorHandlerExtR handler, void* data), (options, handler, data))
+CAIRN_ON_DEMAND(TIFF_LIB, TIFF*, TIFFClientOpenExt,
+                (const char* name, const char* mode, thandle_t handle, TIFFReadWriteProc read,
+                 TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close, TIFFSizeProc size,
+                 TIFFMapFileProc map, TIFFUnmapFileProc unmap, TIFFOpenOptions* options),
+                (name, mode, handle, read, write, seek, close, size, map, unmap, options), nullptr)
+CAIRN_ON_DEMAND_VOID(TIFF_LIB, TIFFClose, (TIFF * tif), (tif))
+CAIRN_ON_DEMAND(TIFF_LIB, int, TIFFVGetField, (TIFF * tif, uint32_t tag, va_list ap), (tif, tag, ap), 0)
+CAIRN_ON_DEMAND(TIFF_LIB, int, TIFFReadRGBAImageOriented,
+                (TIFF * tif, uint32_t width, uint32_t height, uint32_t* raster, int orientation, int stop),
+                (tif, width, height, raster, orientation, stop), 0)
+
+// The tag says how many pointers follow; libtiff's list form reads them.
+int TIFFGetField(TIFF* tif, uint32_t tag, ...) {
+    va_list ap;
+    va_start(ap, tag);
+    const int found = TIFFVGetField(tif, tag, ap);
+    va_end(ap);
+    return found;
+}
+
+// --- libsndfile
+
+CAIRN_ON_DEMAND(SNDFILE_LIB, SNDFILE*, sf_open, (const char* path, int mode, SF_INFO* info), (path, mode, info),
+                nullptr)
+CAIRN_ON_DEMAND(SNDFILE_LIB, SNDFILE*, sf_open_virtual, (SF_VIRTUAL_IO * io, int mode, SF_INFO* info, void* data),
+                (io, mode, info, data), nullptr)
+CAIRN_ON_DEMAND(SNDFILE_LIB, int, sf_close, (SNDFILE * file), (file), SF_ERR_SYSTEM)
+CAIRN_ON_DEMAND(SNDFILE_LIB, int, sf_error, (SNDFILE * file), (file), SF_ERR_SYSTEM)
+CAIRN_ON_DEMAND(SNDFILE_LIB, int, sf_command, (SNDFILE * file, int command, void* data, int size),
+                (file, command, data, size), 0)
+CAIRN_ON_DEMAND(SNDFILE_LIB, sf_count_t, sf_seek, (SNDFILE * file, sf_count_t frames, int whence),
+                (file, frames, whence), -1)
+CAIRN_ON_DEMAND(SNDFILE_LIB, sf_count_t, sf_readf_short, (SNDFILE * file, short* out, sf_count_t frames),
+                (file, out, frames), 0)
+CAIRN_ON_DEMAND(SNDFILE_LIB, sf_count_t, sf_writef_short, (SNDFILE * file, const short* in, sf_count_t frames),
+                (file, in, frames), 0)
+
+// --- OpenAL
+
+CAIRN_ON_DEMAND(OPENAL_LIB, ALCdevice*, alcOpenDevice, (const ALCchar* name), (name), nullptr)
+CAIRN_ON_DEMAND(OPENAL_LIB, ALCboolean, alcCloseDevice, (ALCdevice * device), (device), ALC_FALSE)
+CAIRN_ON_DEMAND(OPENAL_LIB, ALCcontext*, alcCreateContext, (ALCdevice * device, const ALCint* attributes),
+                (device, attributes), nullptr)
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alcDestroyContext, (ALCcontext * context), (context))
+CAIRN_ON_DEMAND(OPENAL_LIB, ALCboolean, alcMakeContextCurrent, (ALCcontext * context), (context), ALC_FALSE)
+CAIRN_ON_DEMAND(OPENAL_LIB, ALCcontext*, alcGetCurrentContext, (void), (), nullptr)
+CAIRN_ON_DEMAND(OPENAL_LIB, void*, alcGetProcAddress, (ALCdevice * device, const ALCchar* name), (device, name),
+                nullptr)
+CAIRN_ON_DEMAND(OPENAL_LIB, ALCcontext*, alcGetThreadContext, (void), (), nullptr)
+CAIRN_ON_DEMAND(OPENAL_LIB, ALCboolean, alcSetThreadContext, (ALCcontext * context), (context), ALC_FALSE)
+CAIRN_ON_DEMAND(OPENAL_LIB, ALenum, alGetError, (void), (), AL_INVALID_OPERATION)
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alGenBuffers, (ALsizei n, ALuint* buffers), (n, buffers))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alDeleteBuffers, (ALsizei n, const ALuint* buffers), (n, buffers))
+CAIRN_ON_DEMAND(OPENAL_LIB, ALboolean, alIsBuffer, (ALuint buffer), (buffer), AL_FALSE)
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alBufferData,
+                     (ALuint buffer, ALenum format, const ALvoid* data, ALsizei size, ALsizei frequency),
+                     (buffer, format, data, size, frequency))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alGenSources, (ALsizei n, ALuint* sources), (n, sources))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alDeleteSources, (ALsizei n, const ALuint* sources), (n, sources))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourcef, (ALuint source, ALenum param, ALfloat value), (source, param, value))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSource3f, (ALuint source, ALenum param, ALfloat x, ALfloat y, ALfloat z),
+                     (source, param, x, y, z))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourcei, (ALuint source, ALenum param, ALint value), (source, param, value))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alGetSourcef, (ALuint source, ALenum param, ALfloat* value), (source, param, value))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alGetSourcefv, (ALuint source, ALenum param, ALfloat* values),
+                     (source, param, values))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alGetSourcei, (ALuint source, ALenum param, ALint* value), (source, param, value))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourcePlay, (ALuint source), (source))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourcePause, (ALuint source), (source))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourceStop, (ALuint source), (source))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourceRewind, (ALuint source), (source))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourceQueueBuffers, (ALuint source, ALsizei n, const ALuint* buffers),
+                     (source, n, buffers))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourceUnqueueBuffers, (ALuint source, ALsizei n, ALuint* buffers),
+                     (source, n, buffers))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alListenerf, (ALenum param, ALfloat value), (param, value))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alGetListenerf, (ALenum param, ALfloat* value), (param, value))
+
 }  // extern "C"
 
 // The unity build's next file starts clean.
@@ -243,5 +358,8 @@ CAIRN_ON_DEMAND_VOID(CRYPTO_LIB, OPENSSL_cleanse, (void* ptr, size_t len), (ptr,
 #undef CAIRN_ON_DEMAND_VOID
 #undef CURL_LIB
 #undef LWS_LIB
+#undef TIFF_LIB
+#undef SNDFILE_LIB
+#undef OPENAL_LIB
 #undef CRYPTO_LIB
 #undef CURL_DISABLE_TYPECHECK

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "base/Log.h"
 #include "base/MathBase.h"
@@ -134,6 +135,45 @@ std::string fontFileForName(const std::string& name) {
 }
 
 std::string systemFontFile() { return fontFileForName(kSystemFontFamily); }
+
+namespace {
+// Fontconfig is called from one thread at a time: the worker holds the
+// library's lock for all of its work, as every other caller does. A game
+// that exits from a script (os.exit) never reaches the wait; the worker is
+// then joined when the statics go, before the library it works on, which
+// is made first.
+struct SystemFontsPreparation {
+    std::thread worker;
+    ~SystemFontsPreparation() {
+        if (worker.joinable()) worker.join();
+    }
+};
+
+SystemFontsPreparation& systemFontsPreparation() {
+    systemFontsLibrary();
+    static SystemFontsPreparation preparation;
+    return preparation;
+}
+}  // namespace
+
+void prepareFontsInBackground() {
+    std::thread& worker = systemFontsPreparation().worker;
+    if (worker.joinable()) return;
+    worker = std::thread([] {
+        auto& lib = systemFontsLibrary();
+        std::lock_guard<std::mutex> lock(lib.mutex);
+        if (!lib.fcReady) lib.fcReady = FcInit() == FcTrue;
+        if (lib.fcReady && lib.fileByName.find(kSystemFontFamily) == lib.fileByName.end())
+            lib.fileByName[kSystemFontFamily] = systemFontsLookup(kSystemFontFamily);
+        // A failure here is left for the first face's own attempt to log.
+        if (!lib.ft && FT_Init_FreeType(&lib.ft) != 0) lib.ft = nullptr;
+    });
+}
+
+void waitForFontPreparation() {
+    std::thread& worker = systemFontsPreparation().worker;
+    if (worker.joinable()) worker.join();
+}
 
 struct FontFace::Impl {
     FT_Face face = nullptr;

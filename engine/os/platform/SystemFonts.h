@@ -19,6 +19,14 @@ std::string fontFileForName(const std::string& name);
 // The file of the system font.
 std::string systemFontFile();
 
+// Starts fontconfig's set-up, the system font's lookup and FreeType's on a
+// worker thread, for a start-up to overlap with other loading; the calls
+// here wait for it where they need what it makes. Main thread only, as is
+// the wait (which the process's exit also does). A second start before the
+// wait does nothing.
+void prepareFontsInBackground();
+void waitForFontPreparation();
+
 // One face at one pixel size (1 point = 1 pixel).
 class FontFace {
 public:

@@ -1,6 +1,6 @@
-// The network and cipher libraries are opened on the first call into them:
-// names outside the set and missing functions are refused with a log line,
-// and a handle's data survives the variadic forwarders both ways.
+// The network, cipher, TIFF and sound libraries are opened on the first call
+// into them: names outside the set and missing functions are refused with a
+// log line, and a handle's data survives the variadic forwarders both ways.
 #include <curl/curl.h>
 #include <gtest/gtest.h>
 
@@ -17,6 +17,16 @@ TEST(OnDemandLibraries, UnknownLibrariesAndMissingFunctionsAreRefused) {
     EXPECT_TRUE(log.contains("libcurl.so.4 has no curl_no_such_function"));
     EXPECT_EQ(os::onDemandSymbol(nullptr, "curl_easy_init"), nullptr);
     EXPECT_NE(os::onDemandSymbol("libcurl.so.4", "curl_easy_init"), nullptr);
+}
+
+TEST(OnDemandLibraries, EachLibraryOpensUnderItsName) {
+    const struct {
+        const char* library;
+        const char* symbol;
+    } cases[] = {{"libcurl.so.4", "curl_easy_init"},   {"libwebsockets.so.17", "lws_create_context"},
+                 {"libcrypto.so.3", "EVP_CIPHER_CTX_new"}, {"libtiff.so.6", "TIFFVGetField"},
+                 {"libsndfile.so.1", "sf_open_virtual"}, {"libopenal.so.1", "alcOpenDevice"}};
+    for (const auto& c : cases) EXPECT_NE(os::onDemandSymbol(c.library, c.symbol), nullptr) << c.library;
 }
 
 TEST(OnDemandLibraries, CurlOptionsOfEachKindReachTheHandle) {
