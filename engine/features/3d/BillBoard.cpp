@@ -115,11 +115,11 @@ void BillBoard::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t 
             faceCamera(_modelViewTransform, camera->getNodeToWorldTransform(), getAnchorPointInPoints(), _mode);
     flags |= FLAGS_TRANSFORM_DIRTY | FLAGS_RENDER_AS_3D;
 
-    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     if (!_children.empty()) sortAllChildren();
     visitChildrenAroundSelf(renderer, flags);
-    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void BillBoard::draw(Renderer* renderer, const Mat4&, uint32_t flags) {

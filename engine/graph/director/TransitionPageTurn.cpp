@@ -59,7 +59,7 @@ void TransitionPageTurn::onEnter() {
     _inSceneProxy->onEnter();
     _outSceneProxy->onEnter();
 
-    ActionInterval* action = actionWithSize(gridSizeForWindow(_director->getWinSize()));
+    ActionInterval* action = actionWithSize(gridSizeForWindow(director()->getWinSize()));
     if (!_back) {
         runOwned(_outSceneProxy, Sequence::create(action, finishCall(), StopGrid::create(), nullptr));
     } else {

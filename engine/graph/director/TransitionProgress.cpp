@@ -40,7 +40,7 @@ void TransitionProgress::onEnter() {
     chooseCapturedScene();
     if (!_sceneToBeModified) return finish();
 
-    const Size s = _director->getWinSize();
+    const Size s = director()->getWinSize();
     RenderTexture* texture = RenderTexture::create(saturatingCast<int>(s.width), saturatingCast<int>(s.height),
                                                    Texture2D::PixelFormat::RGBA8888, transitionprogress::kDepthStencil);
     if (!texture) {

@@ -59,7 +59,7 @@ bool TransitionScene::initWithDuration(float t, Scene* scene) {
         log("TransitionScene: no scene to show");
         return false;
     }
-    Scene* out = _director->getRunningScene();
+    Scene* out = director()->getRunningScene();
     // A transition that is still on stage leaves its in-scene there: the
     // next one starts from that.
     if (auto* running = dynamic_cast<TransitionScene*>(out)) out = running->getInScene();
@@ -101,7 +101,7 @@ void TransitionScene::draw(Renderer* renderer, const Mat4& transform, uint32_t f
 
 void TransitionScene::onEnter() {
     Scene::onEnter();
-    _director->getEventDispatcher()->setEnabled(false);
+    director()->getEventDispatcher()->setEnabled(false);
     _inSceneAbandoned = false;
     _finished = false;
     if (_outScene) _outScene->onExitTransitionDidStart();
@@ -111,13 +111,13 @@ void TransitionScene::onEnter() {
 void TransitionScene::onExit() {
     Scene::onExit();
     stopOwnedActions();
-    _director->getEventDispatcher()->setEnabled(true);
+    director()->getEventDispatcher()->setEnabled(true);
     if (_outScene) _outScene->onExit();
     if (!_inScene) return;
     // The in-scene stays on stage when it is what follows, directly or as
     // the starting point of the next transition; otherwise nothing would
     // ever exit it.
-    Scene* next = _director->getNextScene();
+    Scene* next = director()->getNextScene();
     auto* nextTransition = dynamic_cast<TransitionScene*>(next);
     const bool handedOver = next == _inScene || (nextTransition && nextTransition->_outScene == _inScene);
     if (handedOver) {
@@ -147,8 +147,8 @@ void TransitionScene::finish() {
 void TransitionScene::switchToInScene(float) {
     unschedule(CC_SCHEDULE_SELECTOR(TransitionScene::switchToInScene));
     if (!_inScene) return;
-    _isSendCleanupToScene = _director->isSendCleanupToScene();
-    _director->replaceScene(_inScene);
+    _isSendCleanupToScene = director()->isSendCleanupToScene();
+    director()->replaceScene(_inScene);
     if (_outScene) _outScene->setVisible(true);
 }
 
@@ -166,7 +166,7 @@ Action* TransitionScene::runOwned(Node* target, Action* action) {
 void TransitionScene::stopOwnedActions() {
     // The manager finds an action by its original target only as a key, so
     // one whose target is gone (or that already ended) is simply not found.
-    ActionManager* manager = _director->getActionManager();
+    ActionManager* manager = director()->getActionManager();
     for (Action* action : _ownedActions) manager->removeAction(action);
     _ownedActions.clear();
 }
@@ -220,7 +220,7 @@ TransitionJumpZoom* TransitionJumpZoom::create(float t, Scene* scene) {
 void TransitionJumpZoom::onEnter() {
     TransitionScene::onEnter();
     if (!_inScene || !_outScene) return finish();
-    const Size s = _director->getWinSize();
+    const Size s = director()->getWinSize();
     const float d = _duration;
     _inScene->setScale(0.5f);
     _inScene->setPosition(s.width, 0);
@@ -248,7 +248,7 @@ ActionInterval* TransitionMoveInL::easeActionWithAction(ActionInterval* action) 
     return EaseOut::create(action, 2.0f);
 }
 
-void TransitionMoveInL::placeScenes() { _inScene->setPosition(-_director->getWinSize().width, 0); }
+void TransitionMoveInL::placeScenes() { _inScene->setPosition(-director()->getWinSize().width, 0); }
 
 void TransitionMoveInL::onEnter() {
     TransitionScene::onEnter();
@@ -260,17 +260,17 @@ void TransitionMoveInL::onEnter() {
 TransitionMoveInR* TransitionMoveInR::create(float t, Scene* scene) {
     return transitionscene::make<TransitionMoveInR>(t, scene);
 }
-void TransitionMoveInR::placeScenes() { _inScene->setPosition(_director->getWinSize().width, 0); }
+void TransitionMoveInR::placeScenes() { _inScene->setPosition(director()->getWinSize().width, 0); }
 
 TransitionMoveInT* TransitionMoveInT::create(float t, Scene* scene) {
     return transitionscene::make<TransitionMoveInT>(t, scene);
 }
-void TransitionMoveInT::placeScenes() { _inScene->setPosition(0, _director->getWinSize().height); }
+void TransitionMoveInT::placeScenes() { _inScene->setPosition(0, director()->getWinSize().height); }
 
 TransitionMoveInB* TransitionMoveInB::create(float t, Scene* scene) {
     return transitionscene::make<TransitionMoveInB>(t, scene);
 }
-void TransitionMoveInB::placeScenes() { _inScene->setPosition(0, -_director->getWinSize().height); }
+void TransitionMoveInB::placeScenes() { _inScene->setPosition(0, -director()->getWinSize().height); }
 
 // ------------------------------------------------------------ slide-in
 
@@ -287,13 +287,13 @@ ActionInterval* TransitionSlideInL::easeActionWithAction(ActionInterval* action)
 }
 
 ActionInterval* TransitionSlideInL::action() {
-    return MoveBy::create(_duration, Vec2(_director->getWinSize().width - transitionscene::kSlideAdjust, 0));
+    return MoveBy::create(_duration, Vec2(director()->getWinSize().width - transitionscene::kSlideAdjust, 0));
 }
 
 void TransitionSlideInL::orderScenes() { _isInSceneOnTop = false; }
 
 void TransitionSlideInL::placeScenes() {
-    _inScene->setPosition(-(_director->getWinSize().width - transitionscene::kSlideAdjust), 0);
+    _inScene->setPosition(-(director()->getWinSize().width - transitionscene::kSlideAdjust), 0);
 }
 
 void TransitionSlideInL::onEnter() {
@@ -309,10 +309,10 @@ TransitionSlideInR* TransitionSlideInR::create(float t, Scene* scene) {
 }
 void TransitionSlideInR::orderScenes() { _isInSceneOnTop = true; }
 void TransitionSlideInR::placeScenes() {
-    _inScene->setPosition(_director->getWinSize().width - transitionscene::kSlideAdjust, 0);
+    _inScene->setPosition(director()->getWinSize().width - transitionscene::kSlideAdjust, 0);
 }
 ActionInterval* TransitionSlideInR::action() {
-    return MoveBy::create(_duration, Vec2(-(_director->getWinSize().width - transitionscene::kSlideAdjust), 0));
+    return MoveBy::create(_duration, Vec2(-(director()->getWinSize().width - transitionscene::kSlideAdjust), 0));
 }
 
 TransitionSlideInT* TransitionSlideInT::create(float t, Scene* scene) {
@@ -320,10 +320,10 @@ TransitionSlideInT* TransitionSlideInT::create(float t, Scene* scene) {
 }
 void TransitionSlideInT::orderScenes() { _isInSceneOnTop = false; }
 void TransitionSlideInT::placeScenes() {
-    _inScene->setPosition(0, _director->getWinSize().height - transitionscene::kSlideAdjust);
+    _inScene->setPosition(0, director()->getWinSize().height - transitionscene::kSlideAdjust);
 }
 ActionInterval* TransitionSlideInT::action() {
-    return MoveBy::create(_duration, Vec2(0, -(_director->getWinSize().height - transitionscene::kSlideAdjust)));
+    return MoveBy::create(_duration, Vec2(0, -(director()->getWinSize().height - transitionscene::kSlideAdjust)));
 }
 
 TransitionSlideInB* TransitionSlideInB::create(float t, Scene* scene) {
@@ -331,10 +331,10 @@ TransitionSlideInB* TransitionSlideInB::create(float t, Scene* scene) {
 }
 void TransitionSlideInB::orderScenes() { _isInSceneOnTop = true; }
 void TransitionSlideInB::placeScenes() {
-    _inScene->setPosition(0, -(_director->getWinSize().height - transitionscene::kSlideAdjust));
+    _inScene->setPosition(0, -(director()->getWinSize().height - transitionscene::kSlideAdjust));
 }
 ActionInterval* TransitionSlideInB::action() {
-    return MoveBy::create(_duration, Vec2(0, _director->getWinSize().height - transitionscene::kSlideAdjust));
+    return MoveBy::create(_duration, Vec2(0, director()->getWinSize().height - transitionscene::kSlideAdjust));
 }
 
 // ------------------------------------------------------------ shrink-grow
@@ -468,7 +468,7 @@ void TransitionCrossFade::draw(Renderer*, const Mat4&, uint32_t) {}
 void TransitionCrossFade::onEnter() {
     TransitionScene::onEnter();
     if (!_inScene || !_outScene) return finish();
-    const Size s = _director->getWinSize();
+    const Size s = director()->getWinSize();
     LayerColor* layer = LayerColor::create(Color4B(0, 0, 0, 0));
     auto snapshot = [&](Scene* scene) -> RenderTexture* {
         RenderTexture* texture =

@@ -64,7 +64,7 @@ ActionInterval* TransitionTurnOffTiles::easeActionWithAction(ActionInterval* act
 void TransitionTurnOffTiles::onEnter() {
     TransitionScene::onEnter();
     if (!_inScene || !_outScene) return finish();
-    const Size grid = tileTransitionGridSize(_director->getWinSize());
+    const Size grid = tileTransitionGridSize(director()->getWinSize());
     enterProxy(easeActionWithAction(TurnOffTiles::create(_duration, grid)));
 }
 
@@ -135,7 +135,7 @@ ActionInterval* TransitionFadeTR::easeActionWithAction(ActionInterval* action) {
 void TransitionFadeTR::onEnter() {
     TransitionScene::onEnter();
     if (!_inScene || !_outScene) return finish();
-    enterProxy(easeActionWithAction(actionWithSize(tileTransitionGridSize(_director->getWinSize()))));
+    enterProxy(easeActionWithAction(actionWithSize(tileTransitionGridSize(director()->getWinSize()))));
 }
 
 void TransitionFadeTR::onExit() {

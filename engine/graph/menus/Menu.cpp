@@ -83,7 +83,7 @@ bool Menu::initWithArray(const Vector<MenuItem*>& items) {
     listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
     listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
     listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-    if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    if (eventDispatcher()) eventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     return true;
 }
 

@@ -65,7 +65,7 @@ void Layer::setTouchEnabled(bool enabled) {
     if (_touchEnabled == enabled) return;
     _touchEnabled = enabled;
     if (!enabled) {
-        if (_touchListener && _eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
+        if (_touchListener && eventDispatcher()) eventDispatcher()->removeEventListener(_touchListener);
         _touchListener = nullptr;
         return;
     }
@@ -86,7 +86,7 @@ void Layer::setTouchEnabled(bool enabled) {
         listener->onTouchesCancelled = [this](const std::vector<Touch*>& t, Event* e) { onTouchesCancelled(t, e); };
         _touchListener = listener;
     }
-    if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+    if (eventDispatcher()) eventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener, this);
 }
 
 void Layer::setTouchMode(int mode) {
@@ -110,26 +110,26 @@ void Layer::setSwallowsTouches(bool swallowsTouches) {
 void Layer::setKeyboardEnabled(bool enabled) {
     if (_keyboardEnabled == enabled) return;
     _keyboardEnabled = enabled;
-    if (_keyboardListener && _eventDispatcher) _eventDispatcher->removeEventListener(_keyboardListener);
+    if (_keyboardListener && eventDispatcher()) eventDispatcher()->removeEventListener(_keyboardListener);
     _keyboardListener = nullptr;
     if (!enabled) return;
     auto* listener = EventListenerKeyboard::create();
     listener->onKeyPressed = [this](EventKeyboard::KeyCode k, Event* e) { onKeyPressed(k, e); };
     listener->onKeyReleased = [this](EventKeyboard::KeyCode k, Event* e) { onKeyReleased(k, e); };
     _keyboardListener = listener;
-    if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    if (eventDispatcher()) eventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
 }
 
 void Layer::setAccelerometerEnabled(bool enabled) {
     if (_accelerometerEnabled == enabled) return;
     _accelerometerEnabled = enabled;
     Device::setAccelerometerEnabled(enabled);
-    if (_accelerationListener && _eventDispatcher) _eventDispatcher->removeEventListener(_accelerationListener);
+    if (_accelerationListener && eventDispatcher()) eventDispatcher()->removeEventListener(_accelerationListener);
     _accelerationListener = nullptr;
     if (!enabled) return;
     _accelerationListener =
         EventListenerAcceleration::create([this](Acceleration* acc, Event* e) { onAcceleration(acc, e); });
-    if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
+    if (eventDispatcher()) eventDispatcher()->addEventListenerWithSceneGraphPriority(_accelerationListener, this);
 }
 
 void Layer::setAccelerometerInterval(double interval) {

@@ -121,14 +121,44 @@ inline void multiplyByLocal(const Mat4& parent, const Mat4& local, Mat4* out) {
 std::uint32_t Node::s_globalOrderOfArrival = 0;
 int Node::s_attachedNodeCount = 0;
 
-Node::Node() {
-    _director = SceneHost::get()->getDirector();
-    _scheduler = SceneHost::get()->getScheduler();
-    CC_SAFE_RETAIN(_scheduler);
-    _actionManager = SceneHost::get()->getActionManager();
-    CC_SAFE_RETAIN(_actionManager);
-    _eventDispatcher = SceneHost::get()->getEventDispatcher();
-    CC_SAFE_RETAIN(_eventDispatcher);
+// A plain pointer, so that a node dying at exit finds the list intact.
+Node::Services* Node::s_servicesInUse = nullptr;
+
+void Node::leaveServices(Services* left) {
+    if (!left || --left->users > 0) return;
+    Services** link = &s_servicesInUse;
+    while (*link != left) link = &(*link)->next;
+    *link = left->next;
+    delete left;
+}
+
+void Node::useServices(Director* director, Scheduler* scheduler, ActionManager* actionManager,
+                       EventDispatcher* eventDispatcher) {
+    Services* found = s_servicesInUse;
+    while (found && !(found->director == director && found->scheduler == scheduler &&
+                      found->actionManager == actionManager && found->eventDispatcher == eventDispatcher))
+        found = found->next;
+    if (!found) {
+        found = new Services{director, scheduler, actionManager, eventDispatcher, 0, s_servicesInUse};
+        s_servicesInUse = found;
+    }
+    ++found->users;
+    Services* left = _services;
+    _services = found;
+    leaveServices(left);
+}
+
+Node::Node()
+    : _cascadeColorEnabled(false),
+      _cascadeOpacityEnabled(false),
+      _isCsb(false),
+      _named(false),
+      _parentIsLoose(false) {
+    SceneHost* host = SceneHost::get();
+    useServices(host->getDirector(), host->getScheduler(), host->getActionManager(), host->getEventDispatcher());
+    CC_SAFE_RETAIN(scheduler());
+    CC_SAFE_RETAIN(actionManager());
+    CC_SAFE_RETAIN(eventDispatcher());
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
     _transform = Mat4::IDENTITY;
@@ -163,14 +193,14 @@ Node::~Node() {
         delete _extras->componentContainer;
         _extras->componentContainer = nullptr;
     }
-    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (ActionManager* actions = actionManager()) actions->removeAllActionsFromTarget(this);
     if (_aimedBy) Action::forgetNode(this);
-    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
-    CC_SAFE_RELEASE(_actionManager);
-    CC_SAFE_RELEASE(_scheduler);
-    if (_eventDispatcher) {
-        _eventDispatcher->removeEventListenersForTarget(this, false);
-        _eventDispatcher->release();
+    if (Scheduler* timers = scheduler()) timers->unscheduleAllForTarget(this);
+    if (ActionManager* actions = actionManager()) actions->release();
+    if (Scheduler* timers = scheduler()) timers->release();
+    if (EventDispatcher* dispatcher = eventDispatcher()) {
+        dispatcher->removeEventListenersForTarget(this, false);
+        dispatcher->release();
     }
     if (_extras) {
         for (EventDispatcher* other : _extras->otherDispatchers)
@@ -178,8 +208,9 @@ Node::~Node() {
         delete[] _extras->additionalTransform;
         delete _extras->inverse;
     }
-    delete _callbacks;
+    if (_extras) delete _extras->callbacks;
     delete _extras;
+    leaveServices(_services);
 }
 
 Node* Node::create() {
@@ -214,7 +245,7 @@ void Node::setLocalZOrder(int z) {
     if (getLocalZOrder() == z) return;
     _setLocalZOrder(z);
     if (_parent) _parent->reorderChild(this, z);
-    if (_eventDispatcher) _eventDispatcher->markNodeDirty(this);
+    if (eventDispatcher()) eventDispatcher()->markNodeDirty(this);
 }
 
 void Node::updateOrderOfArrival() {
@@ -226,7 +257,7 @@ void Node::updateOrderOfArrival() {
 void Node::setGlobalZOrder(float globalZOrder) {
     if (_globalZOrder == globalZOrder) return;
     _globalZOrder = globalZOrder;
-    if (_eventDispatcher) _eventDispatcher->markNodeDirty(this);
+    if (eventDispatcher()) eventDispatcher()->markNodeDirty(this);
 }
 
 // ------------------------------------------------------------ geometry
@@ -346,23 +377,23 @@ void Node::setRotation3D(const Vec3& rotation) {
     updateRotationQuat();
 }
 
-void Node::updateRotationQuat() {
-    // The quaternion holds the Z rotation only while both Z angles agree;
-    // an unequal pair is applied in the transform itself.
+Quaternion Node::rotationQuat() const {
+    if (_extras && _extras->quatGiven) return _extras->givenQuat;
+    Quaternion quat;
     const float halfRadx = _extras ? _extras->rotationX * node_cpp::kDegToRad * 0.5f : 0.0f;
     const float halfRady = _extras ? _extras->rotationY * node_cpp::kDegToRad * 0.5f : 0.0f;
     const float halfRadz = _rotationZ_X == _rotationZ_Y ? -(_rotationZ_X * node_cpp::kDegToRad * 0.5f) : 0.0f;
     const float coshalfRadx = std::cos(halfRadx), sinhalfRadx = std::sin(halfRadx);
     const float coshalfRady = std::cos(halfRady), sinhalfRady = std::sin(halfRady);
     const float coshalfRadz = std::cos(halfRadz), sinhalfRadz = std::sin(halfRadz);
-    _rotationQuat.x = sinhalfRadx * coshalfRady * coshalfRadz - coshalfRadx * sinhalfRady * sinhalfRadz;
-    _rotationQuat.y = coshalfRadx * sinhalfRady * coshalfRadz + sinhalfRadx * coshalfRady * sinhalfRadz;
-    _rotationQuat.z = coshalfRadx * coshalfRady * sinhalfRadz - sinhalfRadx * sinhalfRady * coshalfRadz;
-    _rotationQuat.w = coshalfRadx * coshalfRady * coshalfRadz + sinhalfRadx * sinhalfRady * sinhalfRadz;
+    quat.x = sinhalfRadx * coshalfRady * coshalfRadz - coshalfRadx * sinhalfRady * sinhalfRadz;
+    quat.y = coshalfRadx * sinhalfRady * coshalfRadz + sinhalfRadx * coshalfRady * sinhalfRadz;
+    quat.z = coshalfRadx * coshalfRady * sinhalfRadz - sinhalfRadx * sinhalfRady * coshalfRadz;
+    quat.w = coshalfRadx * coshalfRady * coshalfRadz + sinhalfRadx * sinhalfRady * sinhalfRadz;
+    return quat;
 }
 
 void Node::setRotationQuat(const Quaternion& quat) {
-    _rotationQuat = quat;
     const float x = quat.x, y = quat.y, z = quat.z, w = quat.w;
     const float rotationX = std::atan2(2.0f * (w * x + y * z), 1.0f - 2.0f * (x * x + y * y)) * node_cpp::kRadToDeg;
     const float sy = std::min(1.0f, std::max(-1.0f, 2.0f * (w * y - z * x)));
@@ -373,6 +404,11 @@ void Node::setRotationQuat(const Quaternion& quat) {
     }
     _rotationZ_X = -std::atan2(2.0f * (w * z + x * y), 1.0f - 2.0f * (y * y + z * z)) * node_cpp::kRadToDeg;
     _rotationZ_Y = _rotationZ_X;
+    // The identity needs no record: the angles read back from it make it.
+    if (quat.x != 0.0f || quat.y != 0.0f || quat.z != 0.0f || quat.w != 1.0f || _extras) {
+        extras().givenQuat = quat;
+        extras().quatGiven = true;
+    }
     markTransformDirty();
 }
 
@@ -410,16 +446,16 @@ Rect Node::getBoundingBox() const {
 
 // ---------------------------------------------------------- transforms
 
-void Node::buildTransformWithTurns() const {
+void Node::buildTransformWithTurns(const Quaternion& quat) const {
     float x = _position.x, y = _position.y, z = positionZ();
     if (_ignoreAnchorPointForPosition) {
         x += _anchorPointInPoints.x;
         y += _anchorPointInPoints.y;
     }
-    if (_rotationQuat.x == 0.0f && _rotationQuat.y == 0.0f && _rotationQuat.z == 0.0f && _rotationQuat.w == 1.0f)
+    if (quat.x == 0.0f && quat.y == 0.0f && quat.z == 0.0f && quat.w == 1.0f)
         _transform = Mat4::IDENTITY;  // what the rotation of the identity quaternion gives, without the products
     else
-        Mat4::createRotation(_rotationQuat, &_transform);
+        Mat4::createRotation(quat, &_transform);
     if (_rotationZ_X != _rotationZ_Y) {
         // Rotation skew: each axis turns by its own angle.
         const float radiansX = -_rotationZ_X * node_cpp::kDegToRad;
@@ -503,15 +539,24 @@ const Mat4& Node::getNodeToParentTransform() const {
     const bool wasDirty = _transformDirty;
     if (_transformDirty) {
         // Most nodes neither turn nor skew: the matrix is then the scale,
-        // the position and the anchor's offset, written once. The four
-        // quaternion tests at once, lane by lane as == (NaN turns).
+        // the position and the anchor's offset, written once. Angles of
+        // zero make the identity quaternion (of zeros of either sign); any
+        // other is made and its four tests run at once, lane by lane as ==
+        // (NaN turns).
         using matrix_columns::Column;
-        Column quat;
-        static_assert(sizeof(Quaternion) == sizeof quat, "a quaternion is four floats");
-        std::memcpy(&quat, &_rotationQuat, sizeof quat);
-        if (matrix_columns::anyLane(quat != Column{0.0f, 0.0f, 0.0f, 1.0f}) || _rotationZ_X != _rotationZ_Y ||
-            (_extras && (_extras->skewX != 0.0f || _extras->skewY != 0.0f)))
-            buildTransformWithTurns();
+        const bool mayTurn = _rotationZ_X != 0.0f ||
+                             (_extras && (_extras->quatGiven || _extras->rotationX != 0.0f || _extras->rotationY != 0.0f));
+        Quaternion rotation;
+        bool turns = _rotationZ_X != _rotationZ_Y || (_extras && (_extras->skewX != 0.0f || _extras->skewY != 0.0f));
+        if (mayTurn) {
+            rotation = rotationQuat();
+            Column quat;
+            static_assert(sizeof(Quaternion) == sizeof quat, "a quaternion is four floats");
+            std::memcpy(&quat, &rotation, sizeof quat);
+            turns = turns || matrix_columns::anyLane(quat != Column{0.0f, 0.0f, 0.0f, 1.0f});
+        }
+        if (turns)
+            buildTransformWithTurns(rotation);
         else
             buildTransformWithoutTurns();
     }
@@ -889,22 +934,22 @@ void Node::sortAllChildren() {
     if (!_reorderChildDirty) return;
     std::sort(_children.begin(), _children.end(), Node::drawsBefore);
     _reorderChildDirty = false;
-    if (_eventDispatcher) _eventDispatcher->markNodeDirty(this);
+    if (eventDispatcher()) eventDispatcher()->markNodeDirty(this);
 }
 
 // ------------------------------------------------------- running state
 
 void Node::setCallback(std::function<void()> NodeCallbacks::*slot, const std::function<void()>& callback) {
-    if (!_callbacks) {
+    if (!_extras || !_extras->callbacks) {
         if (!callback) return;
-        _callbacks = new NodeCallbacks();
+        extras().callbacks = new NodeCallbacks();
     }
-    _callbacks->*slot = callback;
+    _extras->callbacks->*slot = callback;
 }
 
 const std::function<void()>& Node::callback(std::function<void()> NodeCallbacks::*slot) const {
     static const std::function<void()> none;
-    return _callbacks ? _callbacks->*slot : none;
+    return _extras && _extras->callbacks ? _extras->callbacks->*slot : none;
 }
 
 void Node::onEnter() {
@@ -1147,84 +1192,87 @@ void Node::removeAllComponents() {
 // ------------------------------------------------------------ services
 
 void Node::setEventDispatcher(EventDispatcher* dispatcher) {
-    if (dispatcher == _eventDispatcher) return;
+    EventDispatcher* old = eventDispatcher();
+    if (dispatcher == old) return;
     // Listeners are added and removed through the node's dispatcher without
     // a test: a node always has one.
     if (!dispatcher) {
         log("Node::setEventDispatcher: a null event dispatcher is refused");
         return;
     }
-    if (_eventDispatcher) _eventDispatcher->removeEventListenersForTarget(this, false);
+    if (old) old->removeEventListenersForTarget(this, false);
     CC_SAFE_RETAIN(dispatcher);
-    CC_SAFE_RELEASE(_eventDispatcher);
-    _eventDispatcher = dispatcher;
+    useServices(director(), scheduler(), actionManager(), dispatcher);
+    CC_SAFE_RELEASE(old);
 }
 
 void Node::setActionManager(ActionManager* actionManager) {
-    if (actionManager == _actionManager) return;
-    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    ActionManager* old = this->actionManager();
+    if (actionManager == old) return;
+    if (old) old->removeAllActionsFromTarget(this);
     CC_SAFE_RETAIN(actionManager);
-    CC_SAFE_RELEASE(_actionManager);
-    _actionManager = actionManager;
+    useServices(director(), scheduler(), actionManager, eventDispatcher());
+    CC_SAFE_RELEASE(old);
 }
 
 void Node::setScheduler(Scheduler* scheduler) {
-    if (scheduler == _scheduler) return;
+    if (scheduler == this->scheduler()) return;
     unscheduleAllCallbacks();
+    Scheduler* old = this->scheduler();
     CC_SAFE_RETAIN(scheduler);
-    CC_SAFE_RELEASE(_scheduler);
-    _scheduler = scheduler;
+    useServices(director(), scheduler, actionManager(), eventDispatcher());
+    CC_SAFE_RELEASE(old);
 }
 
 Action* Node::runAction(Action* action) {
-    if (_actionManager) _actionManager->addAction(action, this, !_running);
+    if (actionManager()) actionManager()->addAction(action, this, !_running);
     return action;
 }
 
 void Node::stopAllActions() {
-    if (_actionManager) _actionManager->removeAllActionsFromTarget(this);
+    if (actionManager()) actionManager()->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
-    if (_actionManager) _actionManager->removeAction(action);
+    if (actionManager()) actionManager()->removeAction(action);
 }
 
 void Node::stopActionByTag(int tag) {
-    if (_actionManager) _actionManager->removeActionByTag(tag, this);
+    if (actionManager()) actionManager()->removeActionByTag(tag, this);
 }
 
 void Node::stopAllActionsByTag(int tag) {
-    if (_actionManager) _actionManager->removeAllActionsByTag(tag, this);
+    if (actionManager()) actionManager()->removeAllActionsByTag(tag, this);
 }
 
 void Node::stopActionsByFlags(unsigned int flags) {
-    if (flags > 0 && _actionManager) _actionManager->removeActionsByFlags(flags, this);
+    if (flags > 0 && actionManager()) actionManager()->removeActionsByFlags(flags, this);
 }
 
-Action* Node::getActionByTag(int tag) { return _actionManager ? _actionManager->getActionByTag(tag, this) : nullptr; }
+Action* Node::getActionByTag(int tag) { return actionManager() ? actionManager()->getActionByTag(tag, this) : nullptr; }
 
 ssize_t Node::getNumberOfRunningActions() const {
-    return _actionManager ? _actionManager->getNumberOfRunningActionsInTarget(this) : 0;
+    return actionManager() ? actionManager()->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
 ssize_t Node::getNumberOfRunningActionsByTag(int tag) const {
-    return _actionManager ? static_cast<ssize_t>(_actionManager->getNumberOfRunningActionsInTargetByTag(this, tag)) : 0;
+    return actionManager() ? static_cast<ssize_t>(actionManager()->getNumberOfRunningActionsInTargetByTag(this, tag)) : 0;
 }
 
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }
 
 void Node::scheduleUpdateWithPriority(int priority) {
-    if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
+    if (scheduler()) scheduler()->scheduleUpdate(this, priority, !_running);
 }
 
 void Node::scheduleUpdateWithPriorityLua(int handler, int priority) {
     unscheduleUpdate();
     if (handler || _extras) extras().updateScriptHandler = handler;
-    if (_scheduler) _scheduler->scheduleUpdate(this, priority, !_running);
+    if (scheduler()) scheduler()->scheduleUpdate(this, priority, !_running);
 }
 
 void Node::unscheduleUpdate() {
-    if (_scheduler) _scheduler->unscheduleUpdate(this);
+    if (scheduler()) scheduler()->unscheduleUpdate(this);
     if (_extras && _extras->updateScriptHandler) {
         if (ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine())
             engine->removeScriptHandler(_extras->updateScriptHandler);
@@ -1249,30 +1297,30 @@ void Node::schedule(SEL_SCHEDULE selector) { schedule(selector, 0.0f, CC_REPEAT_
 void Node::schedule(SEL_SCHEDULE selector, float interval) { schedule(selector, interval, CC_REPEAT_FOREVER, 0.0f); }
 
 void Node::schedule(SEL_SCHEDULE selector, float interval, unsigned int repeat, float delay) {
-    if (_scheduler) _scheduler->schedule(selector, this, interval, repeat, delay, !_running);
+    if (scheduler()) scheduler()->schedule(selector, this, interval, repeat, delay, !_running);
 }
 
 void Node::unschedule(SEL_SCHEDULE selector) {
-    if (!selector || !_scheduler) return;
-    _scheduler->unschedule(selector, this);
+    if (!selector || !scheduler()) return;
+    scheduler()->unschedule(selector, this);
 }
 
-bool Node::isScheduled(const std::string& key) const { return _scheduler && _scheduler->isScheduled(key, this); }
+bool Node::isScheduled(const std::string& key) const { return scheduler() && scheduler()->isScheduled(key, this); }
 
 void Node::unscheduleAllCallbacks() {
-    if (_scheduler) _scheduler->unscheduleAllForTarget(this);
+    if (scheduler()) scheduler()->unscheduleAllForTarget(this);
 }
 
 void Node::resume() {
-    if (_scheduler) _scheduler->resumeTarget(this);
-    if (_actionManager) _actionManager->resumeTarget(this);
-    if (_eventDispatcher) _eventDispatcher->resumeEventListenersForTarget(this, false);
+    if (scheduler()) scheduler()->resumeTarget(this);
+    if (actionManager()) actionManager()->resumeTarget(this);
+    if (eventDispatcher()) eventDispatcher()->resumeEventListenersForTarget(this, false);
 }
 
 void Node::pause() {
-    if (_scheduler) _scheduler->pauseTarget(this);
-    if (_actionManager) _actionManager->pauseTarget(this);
-    if (_eventDispatcher) _eventDispatcher->pauseEventListenersForTarget(this, false);
+    if (scheduler()) scheduler()->pauseTarget(this);
+    if (actionManager()) actionManager()->pauseTarget(this);
+    if (eventDispatcher()) eventDispatcher()->pauseEventListenersForTarget(this, false);
 }
 
 // ------------------------------------------------------------ programs

@@ -143,7 +143,7 @@ public:
         return _extras ? Vec3(_extras->rotationX, _extras->rotationY, _rotationZ_X) : Vec3(0.0f, 0.0f, _rotationZ_X);
     }
     virtual void setRotationQuat(const Quaternion& quat);
-    virtual Quaternion getRotationQuat() const { return _rotationQuat; }
+    virtual Quaternion getRotationQuat() const { return rotationQuat(); }
     // Turns the node's Y axis alone.
     virtual void setRotationSkewX(float rotationX);
     virtual float getRotationSkewX() const { return _rotationZ_X; }
@@ -280,10 +280,10 @@ public:
 
     // ---- services
     virtual void setEventDispatcher(EventDispatcher* dispatcher);
-    virtual EventDispatcher* getEventDispatcher() const { return _eventDispatcher; }
+    virtual EventDispatcher* getEventDispatcher() const { return _services->eventDispatcher; }
     virtual void setActionManager(ActionManager* actionManager);
-    virtual ActionManager* getActionManager() { return _actionManager; }
-    virtual const ActionManager* getActionManager() const { return _actionManager; }
+    virtual ActionManager* getActionManager() { return _services->actionManager; }
+    virtual const ActionManager* getActionManager() const { return _services->actionManager; }
     // Actions go through the node's action manager with this node as target;
     // an action run on a node that is not running waits, paused, when the
     // node has no actions yet.
@@ -299,8 +299,8 @@ public:
     ssize_t getNumberOfRunningActionsByTag(int tag) const;
 
     virtual void setScheduler(Scheduler* scheduler);
-    virtual Scheduler* getScheduler() { return _scheduler; }
-    virtual const Scheduler* getScheduler() const { return _scheduler; }
+    virtual Scheduler* getScheduler() { return _services->scheduler; }
+    virtual const Scheduler* getScheduler() const { return _services->scheduler; }
     // Pause and resume also reach the node's own listeners (not its
     // children's).
     virtual void resume();
@@ -440,10 +440,18 @@ protected:
     // Empties `list`, releasing each child. The list is emptied first, so an
     // exit hook that looks at it sees no child being released under it.
     void releaseAllChildren(Vector<Node*>& list, bool cleanup);
-    void updateRotationQuat();
+    // The angles have changed: the quaternion is theirs again, no longer
+    // one given by setRotationQuat.
+    void updateRotationQuat() {
+        if (_extras) _extras->quatGiven = false;
+    }
+    // The rotation as a quaternion: the one given by setRotationQuat, else
+    // made from the angles (the Z rotation only while both Z angles agree;
+    // an unequal pair is applied in the transform itself).
+    Quaternion rotationQuat() const;
     // The two ways _transform is rebuilt: with a rotation, rotation skew or
     // skew, and the plain kind most nodes are.
-    [[gnu::noinline]] void buildTransformWithTurns() const;
+    [[gnu::noinline]] void buildTransformWithTurns(const Quaternion& quat) const;
     void buildTransformWithoutTurns() const;
     // The additional transform kept apart from, and applied after, the
     // node's own.
@@ -458,6 +466,30 @@ protected:
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
                               const std::function<bool(Node*)>& callback) const;
+
+    // The services a node reaches, one record for every node given the same
+    // four (nearly all nodes of a Director): a node is made by the thousand.
+    // Each node still retains the scheduler, action manager and event
+    // dispatcher itself, so the record never outlives what it points at.
+    struct Services {
+        Director* director;
+        Scheduler* scheduler;
+        ActionManager* actionManager;
+        EventDispatcher* eventDispatcher;
+        int users;
+        Services* next;
+    };
+    Director* director() const { return _services->director; }
+    Scheduler* scheduler() const { return _services->scheduler; }
+    ActionManager* actionManager() const { return _services->actionManager; }
+    EventDispatcher* eventDispatcher() const { return _services->eventDispatcher; }
+    // Moves the node to the record of these four (retaining nothing).
+    void useServices(Director* director, Scheduler* scheduler, ActionManager* actionManager,
+                     EventDispatcher* eventDispatcher);
+    static void leaveServices(Services* left);
+    // The records in use, the latest first: a Director's nodes find theirs
+    // at once.
+    static Services* s_servicesInUse;
 
     struct NodeCallbacks;
     // What few nodes ever set, made on the first write: a node is made by
@@ -477,6 +509,10 @@ protected:
         Vec2 normalizedPosition;
         float rotationX = 0.0f;
         float rotationY = 0.0f;
+        // What setRotationQuat was given, while no angle has been set since:
+        // the angles read back from it need not make it again exactly.
+        Quaternion givenQuat;
+        bool quatGiven = false;
         float positionZ = 0.0f;
         float skewX = 0.0f;
         float skewY = 0.0f;
@@ -490,6 +526,8 @@ protected:
         // Dispatchers other than the node's own that were given a
         // scene-graph listener for it: they hold the node by a bare pointer.
         std::vector<WeakPtr<EventDispatcher>> otherDispatchers;
+        // Null until a callback is set.
+        NodeCallbacks* callbacks = nullptr;
     };
     void forgetLooseChild(Node* child);
     // A dispatcher that is not the node's own registers a listener for it;
@@ -531,7 +569,6 @@ protected:
     // Then what the visit and the transform read.
     mutable Mat4 _transform;
     Mat4 _modelViewTransform;
-    Quaternion _rotationQuat;
     float _rotationZ_X = 0.0f;
     float _rotationZ_Y = 0.0f;
     float _scaleX = 1.0f;
@@ -545,31 +582,29 @@ protected:
     std::int64_t _localZOrderAndArrival = 0;
     Vector<Node*> _children;
     Node* _parent = nullptr;
-    Director* _director = nullptr;
     GLProgramState* _glProgramState = nullptr;
-    Scheduler* _scheduler = nullptr;
-    ActionManager* _actionManager = nullptr;
-    EventDispatcher* _eventDispatcher = nullptr;
+    // Never null.
+    Services* _services = nullptr;
     // Null until a rarely used field is written.
     NodeExtras* _extras = nullptr;
-    // Null until a callback is set.
-    NodeCallbacks* _callbacks = nullptr;
+    // The actions' pointers to this node, cleared when it dies.
+    ActionAim* _aimedBy = nullptr;
     int _tag = INVALID_TAG;
-    int _scriptType = 0;
-    bool _cascadeColorEnabled = false;
-    bool _cascadeOpacityEnabled = false;
+    // The kinds of ScriptSupport.h, all below 256.
+    uint8_t _scriptType = 0;
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;
     Color3B _displayedColor = Color3B::WHITE;
     Color3B _realColor = Color3B::WHITE;
-    bool _isCsb = false;
+    // The flags below share a byte (three bits free).
+    bool _cascadeColorEnabled : 1;
+    bool _cascadeOpacityEnabled : 1;
+    bool _isCsb : 1;
     // Whether setName was called: a node given the empty name is found by
     // it, one never named is not.
-    bool _named = false;
+    bool _named : 1;
     // _parent does not hold this node: it is in its looseChildren.
-    bool _parentIsLoose = false;
-    // The actions' pointers to this node, cleared when it dies.
-    ActionAim* _aimedBy = nullptr;
+    bool _parentIsLoose : 1;
 
     struct NodeCallbacks {
         std::function<void()> onEnter;
@@ -580,7 +615,7 @@ protected:
     void setCallback(std::function<void()> NodeCallbacks::*slot, const std::function<void()>& callback);
     const std::function<void()>& callback(std::function<void()> NodeCallbacks::*slot) const;
     void runCallback(std::function<void()> NodeCallbacks::*slot) const {
-        if (_callbacks && _callbacks->*slot) (_callbacks->*slot)();
+        if (_extras && _extras->callbacks && _extras->callbacks->*slot) (_extras->callbacks->*slot)();
     }
 
     static std::uint32_t s_globalOrderOfArrival;

@@ -22,11 +22,11 @@ Scene::Scene() {
     _defaultCamera = Camera::create();
     CC_SAFE_RETAIN(_defaultCamera);
     addChild(_defaultCamera);
-    if (_eventDispatcher) {
-        _event = _eventDispatcher->addCustomEventListener(kDirectorEventProjectionChanged,
+    if (eventDispatcher()) {
+        _event = eventDispatcher()->addCustomEventListener(kDirectorEventProjectionChanged,
                                                           [this](EventCustom*) { onProjectionChanged(); });
         CC_SAFE_RETAIN(_event);
-        _eventListenerDispatcher = _eventDispatcher;
+        _eventListenerDispatcher = eventDispatcher();
         _eventListenerDispatcher->retain();
     }
     Camera::_visitingCamera = nullptr;
@@ -101,7 +101,7 @@ Scene* Scene::createWithPhysics() {
 }
 
 bool Scene::initWithPhysics() {
-    if (!_director) return false;
+    if (!director()) return false;
     ScenePhysicsWorlds* physics = ScenePhysicsWorlds::get();
     ScenePhysics3DWorlds* physics3D = ScenePhysics3DWorlds::get();
     if (!physics || !physics3D) {

@@ -101,7 +101,13 @@ Sprite* Sprite::createWithSpriteFrameName(const std::string& spriteFrameName) {
     return createWithSpriteFrame(SpriteFrameCache::getInstance()->getSpriteFrameByName(spriteFrameName));
 }
 
-Sprite::Sprite() = default;
+Sprite::Sprite()
+    : _flippedX(false),
+      _flippedY(false),
+      _opacityModifyRGB(false),
+      _shouldBeHidden(false),
+      _rectRotated(false),
+      _stretchEnabled(true) {}
 
 Sprite::~Sprite() {
     // A batch lists the sprites it draws without owning them all (a script

@@ -30,7 +30,7 @@ public:
     Sprite();
     static constexpr int INDEX_NOT_INITIALIZED = -1;
 
-    enum class RenderMode { QUAD = 0, POLYGON = 1, SLICE9 = 2, QUAD_BATCHNODE = 3 };
+    enum class RenderMode : uint8_t { QUAD = 0, POLYGON = 1, SLICE9 = 2, QUAD_BATCHNODE = 3 };
 
     static Sprite* create();
     static Sprite* create(const std::string& filename);
@@ -259,17 +259,19 @@ protected:
     // extras' value.
     enum class Stretch : uint8_t { ONE, ZERO, EXTRAS };
     Stretch _stretch = Stretch::ONE;
-    bool _flippedX = false;
-    bool _flippedY = false;
-    bool _opacityModifyRGB = false;
+    RenderMode _renderMode = RenderMode::QUAD;
+    // The flags set with the frame or the look share a byte, set in the
+    // constructor: with them, a sprite fills a whole number of heap blocks.
+    bool _flippedX : 1;
+    bool _flippedY : 1;
+    bool _opacityModifyRGB : 1;
+    bool _shouldBeHidden : 1;
+    bool _rectRotated : 1;
+    bool _stretchEnabled : 1;
     Texture2D* _texture = nullptr;
     // Null until a rarely used field is written.
     mutable SpriteExtras* _extras = nullptr;
     BlendFunc _blendFunc = BlendFunc::ALPHA_PREMULTIPLIED;
-    RenderMode _renderMode = RenderMode::QUAD;
-    bool _shouldBeHidden = false;
-    bool _rectRotated = false;
-    bool _stretchEnabled = true;
     V3F_C4B_T2F_Quad _quad{};
     // Null until the sprite joins a batch node or is given an atlas.
     SpriteBatchState* _batch = nullptr;

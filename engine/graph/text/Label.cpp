@@ -142,16 +142,16 @@ Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     _hAlignment = hAlignment;
     _vAlignment = vAlignment;
 
-    if (!_eventDispatcher) return;
+    if (!eventDispatcher()) return;
     _purgeTextureListener = EventListenerCustom::create(FontAtlas::CMD_PURGE_FONTATLAS, [this](EventCustom* event) {
         onPurge(static_cast<FontAtlas*>(event->getUserData()));
     });
-    _eventDispatcher->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
+    eventDispatcher()->addEventListenerWithFixedPriority(_purgeTextureListener, 1);
     _resetTextureListener = EventListenerCustom::create(FontAtlas::CMD_RESET_FONTATLAS, [this](EventCustom* event) {
         onReset(static_cast<FontAtlas*>(event->getUserData()));
     });
-    _eventDispatcher->addEventListenerWithFixedPriority(_resetTextureListener, 2);
-    _atlasListenerDispatcher = _eventDispatcher;
+    eventDispatcher()->addEventListenerWithFixedPriority(_resetTextureListener, 2);
+    _atlasListenerDispatcher = eventDispatcher();
 }
 
 Label::~Label() {

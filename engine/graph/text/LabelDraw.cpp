@@ -423,7 +423,7 @@ GLProgramState* Label::batchedTextState() {
 bool Label::drawBatchedText(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     // A second draw in one frame (another camera, a render texture) would
     // overwrite the quads the first one queued before they are flushed.
-    const unsigned int frame = _director ? SceneHost::get()->getTotalFrames() : 0;
+    const unsigned int frame = director() ? SceneHost::get()->getTotalFrames() : 0;
     if (_worldQuadsQueued && _worldQuadsFrame == frame) return false;
     GLProgramState* state = batchedTextState();
     if (!state) return false;

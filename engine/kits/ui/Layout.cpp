@@ -204,7 +204,7 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
     // Only the scene's default camera, showing the world as it is: there the
     // world rectangle below is where the clip lets drawing through.
     const Camera* camera = Camera::getVisitingCamera();
-    if (!camera || camera != Camera::getDefaultCamera() || !layout_cpp::showsWorldAsIs(camera, _director->getWinSize()))
+    if (!camera || camera != Camera::getDefaultCamera() || !layout_cpp::showsWorldAsIs(camera, director()->getWinSize()))
         return false;
     Rect clip;
     if (clipper->_clippingType == ClippingType::SCISSOR) {
@@ -227,8 +227,8 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
 
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     _groupCommand.init(_globalZOrder);
     renderer->addCommand(&_groupCommand);
@@ -253,7 +253,7 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     renderer->addCommand(&_afterVisitCmdStencil);
 
     renderer->popGroup();
-    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

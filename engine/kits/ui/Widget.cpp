@@ -52,7 +52,7 @@ Widget::~Widget() { cleanupWidget(); }
 
 void Widget::cleanupWidget() {
     if (_touchListener) {
-        if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
+        if (eventDispatcher()) eventDispatcher()->removeEventListener(_touchListener);
         _touchListener->release();
         _touchListener = nullptr;
     }
@@ -149,9 +149,9 @@ void Widget::setTouchEnabled(bool enable) {
         _touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
         _touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
         _touchListener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
-        _eventDispatcher->addEventListenerWithSceneGraphPriority(_touchListener, this);
+        eventDispatcher()->addEventListenerWithSceneGraphPriority(_touchListener, this);
     } else {
-        _eventDispatcher->removeEventListener(_touchListener);
+        eventDispatcher()->removeEventListener(_touchListener);
         if (_touchListener) _touchListener->release();
         _touchListener = nullptr;
     }

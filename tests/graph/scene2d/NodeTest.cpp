@@ -14,8 +14,10 @@
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/GLProgramStateCache.h"
+#include "scene2d/ActionManager.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Component.h"
+#include "scene2d/EventDispatcher.h"
 #include "scene2d/Node.h"
 #include "scene2d/ProtectedNode.h"
 #include "scene2d/Scene.h"
@@ -395,6 +397,76 @@ TEST_F(NodeTest, TransformCases) {
     EXPECT_FLOAT_EQ(rotated->getRotationQuat().z, 0);
 }
 
+// A quaternion given to a node is read back and drawn as given, though the
+// angles read back from it need not make it again; the next angle set makes
+// the quaternion the angles' own, as on a node only ever given angles.
+TEST_F(NodeTest, AGivenQuaternionStandsUntilAnAngleIsSet) {
+    const Quaternion given(0.1f, 0.2f, 0.3f, 0.927362f);
+    Node* node = Node::create();
+    node->setRotationQuat(given);
+    const Quaternion read = node->getRotationQuat();
+    EXPECT_EQ(std::memcmp(&read, &given, sizeof read), 0);
+    Mat4 turned;
+    Mat4::createRotation(given, &turned);
+    EXPECT_EQ(node->getNodeToParentTransform(), turned);
+
+    node->setRotation(node->getRotation() + 10);
+    Node* byAngles = Node::create();
+    byAngles->setRotation3D(node->getRotation3D());
+    const Quaternion afterAngle = node->getRotationQuat(), fromAngles = byAngles->getRotationQuat();
+    EXPECT_EQ(std::memcmp(&afterAngle, &fromAngles, sizeof afterAngle), 0);
+    EXPECT_EQ(node->getNodeToParentTransform(), byAngles->getNodeToParentTransform());
+}
+
+// Nodes share one record of their services, yet a node given another
+// scheduler, action manager or event dispatcher changes no other node's,
+// each node still holds each of its services, and nodes die in any order
+// around the change.
+TEST_F(NodeTest, ANodeGivenOtherServicesLeavesTheOthersTheirs) {
+    // Made with new, so that a release is their end.
+    Node* first = new Node();
+    Node* second = new Node();
+    Scheduler* directorsScheduler = first->getScheduler();
+    ActionManager* directorsActions = first->getActionManager();
+    EventDispatcher* directorsDispatcher = first->getEventDispatcher();
+    auto* scheduler = new Scheduler();
+    auto* actions = new ActionManager();
+    auto* dispatcher = new EventDispatcher();
+
+    first->setScheduler(scheduler);
+    first->setActionManager(actions);
+    first->setEventDispatcher(dispatcher);
+    second->setScheduler(scheduler);
+    Node* later = Node::create();
+    const struct {
+        Node* node;
+        Scheduler* scheduler;
+        ActionManager* actions;
+        EventDispatcher* dispatcher;
+    } expected[] = {{first, scheduler, actions, dispatcher},
+                    {second, scheduler, directorsActions, directorsDispatcher},
+                    {later, directorsScheduler, directorsActions, directorsDispatcher}};
+    for (const auto& e : expected) {
+        EXPECT_EQ(e.node->getScheduler(), e.scheduler);
+        EXPECT_EQ(e.node->getActionManager(), e.actions);
+        EXPECT_EQ(e.node->getEventDispatcher(), e.dispatcher);
+    }
+    EXPECT_EQ(scheduler->getReferenceCount(), 3u);
+    EXPECT_EQ(actions->getReferenceCount(), 2u);
+
+    first->release();
+    EXPECT_EQ(scheduler->getReferenceCount(), 2u);
+    EXPECT_EQ(actions->getReferenceCount(), 1u);
+    EXPECT_EQ(dispatcher->getReferenceCount(), 1u);
+    second->setScheduler(directorsScheduler);
+    EXPECT_EQ(scheduler->getReferenceCount(), 1u);
+    EXPECT_EQ(second->getScheduler(), directorsScheduler);
+    second->release();
+    scheduler->release();
+    actions->release();
+    dispatcher->release();
+}
+
 // Names, user data, the normalised position and the X and Y rotations read
 // their defaults on a node that never set them, and one of them written
 // leaves the others as they were.
@@ -617,7 +689,7 @@ public:
         return node;
     }
     Mat4 withTurns() {
-        buildTransformWithTurns();
+        buildTransformWithTurns(rotationQuat());
         return _transform;
     }
 };

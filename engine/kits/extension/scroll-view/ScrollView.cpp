@@ -137,7 +137,7 @@ void ScrollView::setContainer(Node* container) {
 
 void ScrollView::setTouchEnabled(bool enabled) {
     if (_touchListener) {
-        if (_eventDispatcher) _eventDispatcher->removeEventListener(_touchListener);
+        if (eventDispatcher()) eventDispatcher()->removeEventListener(_touchListener);
         _touchListener = nullptr;
     }
     _touchEnabled = enabled;
@@ -149,7 +149,7 @@ void ScrollView::setTouchEnabled(bool enabled) {
         listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
         listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchCancelled(t, e); };
         _touchListener = listener;
-        if (_eventDispatcher) _eventDispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+        if (eventDispatcher()) eventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
     } else {
         _dragging = false;
         _touchMoved = false;
@@ -407,13 +407,13 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     if (!renderer) return;
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director()->pushMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     queueClipBegin(renderer);
     if (!_children.empty()) sortAllChildren();
     visitChildrenAroundSelf(renderer, flags);
     queueClipEnd(renderer);
-    _director->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void ScrollView::queueClipBegin(Renderer* renderer) {
@@ -432,7 +432,7 @@ void ScrollView::beginClipScissor() {
     if (!_clippingToBounds) return;
     _scissorRestored = false;
     const Rect frame = getViewRectInWorld();
-    GLView* glview = _director->getOpenGLView();
+    GLView* glview = director()->getOpenGLView();
     if (!glview || glview->getVR()) return;
     if (glview->isScissorEnabled()) {
         _scissorRestored = true;
@@ -452,7 +452,7 @@ void ScrollView::beginClipScissor() {
 
 void ScrollView::endClipScissor() {
     if (!_clippingToBounds) return;
-    GLView* glview = _director->getOpenGLView();
+    GLView* glview = director()->getOpenGLView();
     if (!glview || glview->getVR()) return;
     if (_scissorRestored) {
         glview->setScissorInPoints(_parentScissorRect.origin.x, _parentScissorRect.origin.y,
@@ -527,7 +527,7 @@ void ScrollView::onTouchMoved(Touch* touch, Event* /*event*/) {
         }
         if (!_touchMoved) {
             float scale = 1.0f;
-            if (GLView* glview = _director->getOpenGLView()) scale = (glview->getScaleX() + glview->getScaleY()) / 2;
+            if (GLView* glview = director()->getOpenGLView()) scale = (glview->getScaleX() + glview->getScaleY()) / 2;
             const int dpi = Device::getDPI();
             const float inches = dpi > 0 ? distance * scale / static_cast<float>(dpi) : distance;
             if (std::fabs(inches) < kMoveInch) return;

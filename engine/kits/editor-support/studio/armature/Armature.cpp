@@ -308,10 +308,10 @@ void Armature::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransfo
     if (!_visible || !_animation) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (!isVisitableByVisitingCamera()) return;
-    armature_cpp::pushAndLoad(_director, _modelViewTransform);
+    armature_cpp::pushAndLoad(director(), _modelViewTransform);
     sortAllChildren();
     draw(renderer, _modelViewTransform, flags);
-    armature_cpp::pop(_director);
+    armature_cpp::pop(director());
 }
 
 void Armature::draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) {
@@ -514,10 +514,10 @@ void BatchNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransf
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     if (!isVisitableByVisitingCamera()) return;
-    armature_cpp::pushAndLoad(_director, _modelViewTransform);
+    armature_cpp::pushAndLoad(director(), _modelViewTransform);
     sortAllChildren();
     draw(renderer, _modelViewTransform, flags);
-    armature_cpp::pop(_director);
+    armature_cpp::pop(director());
 }
 
 void BatchNode::openGroup(cairn::Renderer* renderer, size_t run) {

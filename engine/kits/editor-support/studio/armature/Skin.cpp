@@ -107,7 +107,7 @@ cairn::Mat4 Skin::getNodeToWorldTransformAR() const {
 
 void Skin::draw(cairn::Renderer* renderer, const cairn::Mat4& /*transform*/, uint32_t flags) {
     if (!_texture || !renderer) return;
-    const cairn::Mat4& mv = _director->getMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    const cairn::Mat4& mv = director()->getMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     _quadCommand.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, &_quad, 1, mv, flags);
     renderer->addCommand(&_quadCommand);
 }

@@ -409,8 +409,8 @@ cairn::Rect BoneNode::getBoundingBox() const {
 void BoneNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director()->pushMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->loadMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     const bool drawRackHere = isVisitableByVisitingCamera() && _isRackShow && !_rootSkeleton;
     if (!_children.empty())
@@ -418,7 +418,7 @@ void BoneNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransfo
     else if (drawRackHere)
         draw(renderer, _modelViewTransform, flags);
 
-    _director->popMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->popMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void BoneNode::visitChildrenAroundRack(cairn::Renderer* renderer, uint32_t flags, bool drawHere, bool bonesOnly) {
@@ -440,14 +440,14 @@ void BoneNode::visitChildrenAroundRack(cairn::Renderer* renderer, uint32_t flags
 
 void BoneNode::visitBoneSkins(cairn::Renderer* renderer, BoneNode* bone) {
     if (!bone->_visible) return;
-    _director->pushMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, bone->_modelViewTransform);
+    director()->pushMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->loadMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, bone->_modelViewTransform);
     if (!bone->_boneSkins.empty()) {
         bone->sortAllChildren();
         for (cairn::Node* skin : bone->_boneSkins)
             skin->visit(renderer, bone->_modelViewTransform, cairn::Node::FLAGS_TRANSFORM_DIRTY);
     }
-    _director->popMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->popMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 }  // namespace timeline

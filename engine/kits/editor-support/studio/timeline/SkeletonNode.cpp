@@ -123,8 +123,8 @@ void SkeletonNode::collectVisibleBones() {
 void SkeletonNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTransform, uint32_t parentFlags) {
     if (!_visible || !renderer) return;
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    _director->pushMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
-    _director->loadMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
+    director()->pushMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->loadMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
 
     if (!_children.empty()) visitChildrenAroundRack(renderer, flags, false, false);
 
@@ -139,7 +139,7 @@ void SkeletonNode::visit(cairn::Renderer* renderer, const cairn::Mat4& parentTra
         renderer->addCommand(&_batchBoneCommand);
     }
 
-    _director->popMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
+    director()->popMatrix(cairn::MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
 
 void SkeletonNode::draw(cairn::Renderer* renderer, const cairn::Mat4& transform, uint32_t flags) {
