@@ -554,7 +554,6 @@ protected:
     bool _ignoreAnchorPointForPosition = false;
     unsigned short _cameraMask = 1;
     bool _reorderChildDirty = false;
-    bool _isTransitionFinished = false;
     // Some ancestor caches the bounds its children draw within; read by
     // every transform setter.
     bool _boundsWatched = false;
@@ -585,10 +584,18 @@ protected:
     NodeExtras* _extras = nullptr;
     // Null until a callback is set.
     NodeCallbacks* _callbacks = nullptr;
+    // The epoch of the last change at or below this node that its caching
+    // ancestor has to see.
+    std::uint32_t _boundsStamp = 0;
     int _tag = INVALID_TAG;
     int _scriptType = 0;
     bool _cascadeColorEnabled = false;
     bool _cascadeOpacityEnabled = false;
+    // This node keeps its children's drawn bounds (the children below it
+    // are watched).
+    bool _cachesChildBounds = false;
+    // Read at enter and exit only: off the first line.
+    bool _isTransitionFinished = false;
     uint8_t _displayedOpacity = 255;
     uint8_t _realOpacity = 255;
     Color3B _displayedColor = Color3B::WHITE;
@@ -602,12 +609,6 @@ protected:
     // Some action has pointed at this node: it clears their pointers when
     // it dies.
     bool _aimedByActions = false;
-    // This node keeps its children's drawn bounds (the children below it
-    // are watched).
-    bool _cachesChildBounds = false;
-    // The epoch of the last change at or below this node that its caching
-    // ancestor has to see.
-    std::uint32_t _boundsStamp = 0;
 
     struct NodeCallbacks {
         std::function<void()> onEnter;
