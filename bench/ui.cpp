@@ -576,7 +576,8 @@ BENCHMARK(BM_UIPageViewAddPagesWithIndicator)->Unit(benchmark::kMicrosecond);
 // solid background and two system-font texts) jumped to a new percent every
 // frame, in alternating blocks against the same list of 100 items
 // ("vs_100_items", with the draw calls a frame of each, "draws_1000" and
-// "draws_100"): what lies outside the list's clip should cost next to
+// "draws_100", and the median frame times, "us_frame_1000" and
+// "us_frame_100"): what lies outside the list's clip should cost next to
 // nothing, so the ratio should stay near 1.
 
 #include <algorithm>
@@ -641,7 +642,7 @@ void BM_ListFrameOutsideClip(benchmark::State& state) {
     large->setVisible(true);
     world.frame();
     PoolManager::getInstance()->getCurrentPool()->clear();
-    std::vector<double> ratios;
+    std::vector<double> ratios, smallFrames, largeFrames;
     ListBlock smallBlock, largeBlock;
     int step = 0;
     for (auto _ : state) {
@@ -652,8 +653,12 @@ void BM_ListFrameOutsideClip(benchmark::State& state) {
         large->setVisible(true);
         largeBlock = runListBlock(world, large, 20, &step);
         ratios.push_back(largeBlock.nsPerFrame / smallBlock.nsPerFrame);
+        smallFrames.push_back(smallBlock.nsPerFrame);
+        largeFrames.push_back(largeBlock.nsPerFrame);
     }
     state.counters["vs_100_items"] = medianOf(ratios);
+    state.counters["us_frame_100"] = medianOf(smallFrames) / 1000;
+    state.counters["us_frame_1000"] = medianOf(largeFrames) / 1000;
     state.counters["draws_1000"] = static_cast<double>(largeBlock.draws);
     state.counters["draws_100"] = static_cast<double>(smallBlock.draws);
 }

@@ -272,12 +272,12 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 // A colour layer and a gradient draw their square; other kinds of layer
 // may draw anything.
-bool LayerColor::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+bool LayerColor::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
     if (!_visible) return true;
     if (typeid(*this) != typeid(LayerColor) && typeid(*this) != typeid(LayerGradient)) return false;
     if (_squareVertices[3].x != _contentSize.width || _squareVertices[3].y != _contentSize.height) return false;
-    AffineTransform world;
-    return ownPartStaysOutside(parentToWorld, clip, true, &world) && childrenStayOutside(_children, world, clip);
+    AffineTransform space;
+    return ownPartGrowsBounds(parentToSpace, true, bounds, &space) && childrenGrowBounds(_children, space, bounds);
 }
 
 void LayerColor::onDraw(const Mat4& transform, uint32_t) {

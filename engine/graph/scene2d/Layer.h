@@ -117,7 +117,7 @@ public:
 
     void setContentSize(const Size& size) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-    bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) override;
+    bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) override;
     void updateColor() override;
     std::string getDescription() const override;
 

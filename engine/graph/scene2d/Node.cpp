@@ -153,7 +153,9 @@ Node::Node()
       _cascadeOpacityEnabled(false),
       _isCsb(false),
       _named(false),
-      _parentIsLoose(false) {
+      _parentIsLoose(false),
+      _cachesChildBounds(false),
+      _isTransitionFinished(false) {
     SceneHost* host = SceneHost::get();
     useServices(host->getDirector(), host->getScheduler(), host->getActionManager(), host->getEventDispatcher());
     CC_SAFE_RETAIN(scheduler());
@@ -436,7 +438,10 @@ void Node::setIgnoreAnchorPointForPosition(bool ignore) {
 void Node::setVisible(bool visible) {
     if (visible == _visible) return;
     _visible = visible;
-    if (_visible) markTransformDirty();
+    if (_visible)
+        markTransformDirty();
+    else
+        noteDrawnBoundsChange();
 }
 
 Rect Node::getBoundingBox() const {
@@ -589,6 +594,7 @@ void Node::setNodeToParentTransform(const Mat4& transform) {
     _transform = transform;
     _transformDirty = false;
     _transformUpdated = true;
+    noteDrawnBoundsChange();
     if (Mat4* additional = additionalTransform()) additional[1] = transform;
 }
 
@@ -637,6 +643,7 @@ void Node::setAdditionalTransform(const Mat4* additionalTransform) {
         additional[0] = *additionalTransform;
     }
     _transformUpdated = _additionalTransformDirty = _inverseDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Node::setAdditionalTransform(const Mat4& additionalTransform) { setAdditionalTransform(&additionalTransform); }
@@ -774,6 +781,13 @@ void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::stri
 
 void Node::adoptChild(Node* child) {
     child->setParent(this);
+    if (_boundsWatched || _cachesChildBounds) {
+        watchBounds(child, true);
+        // The child may carry this epoch's stamp from where it was before:
+        // its new ancestors are stamped all the same.
+        child->_boundsStamp = s_boundsEpoch;
+        stampBoundsPath(this);
+    }
     child->updateOrderOfArrival();
     if (_running) {
         child->onEnter();
@@ -904,6 +918,13 @@ void Node::releaseChild(Node* child, bool cleanup) {
     }
     if (cleanup) child->cleanup();
     child->setParent(nullptr);
+    if (child->_boundsWatched) {
+        watchBounds(child, false);
+        if (_boundsWatched || _cachesChildBounds) stampBoundsPath(this);
+        // It may have been skipped while its parent moved or changed size:
+        // wherever it is visited next, its model-view is rebuilt.
+        child->_contentSizeDirty = true;
+    }
 }
 
 void Node::releaseAllChildren(Vector<Node*>& list, bool cleanup) {
@@ -928,6 +949,7 @@ void Node::reorderChild(Node* child, int localZOrder) {
     _reorderChildDirty = true;
     child->updateOrderOfArrival();
     child->_setLocalZOrder(localZOrder);
+    child->noteDrawnBoundsChange();
 }
 
 void Node::sortAllChildren() {

@@ -176,6 +176,8 @@ public:
     virtual Vector<Node*>& getChildren() { return _children; }
     virtual const Vector<Node*>& getChildren() const { return _children; }
     virtual ssize_t getChildrenCount() const { return _children.size(); }
+    // A second list of children that the node visits, if its kind has one.
+    virtual const Vector<Node*>* otherChildList() const { return nullptr; }
     // A parent that does not hold this node (a script may name any node)
     // is remembered as such and forgets this node when either dies.
     virtual void setParent(Node* parent);
@@ -263,15 +265,31 @@ public:
     // ancestor changed.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     virtual void visit();
-    // Whether skipping this node's visit would change nothing but what is
-    // drawn, and everything it and its descendants draw lies outside `clip`
-    // (a world rectangle of the z = 0 plane) when its parent's world
-    // transform is `parentToWorld`. A container whose content is clipped to
-    // `clip` skips the visits of such children. False whenever that cannot
-    // be told: only kinds that draw within their content rectangle (or draw
-    // nothing) answer for themselves, and an invisible node, which is not
-    // visited anyway.
-    virtual bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip);
+    // The axis-aligned rectangle of some ancestor's space that a subtree
+    // draws within; empty while nothing in it draws.
+    struct DrawnBounds {
+        float minX = 1.0f, minY = 1.0f, maxX = -1.0f, maxY = -1.0f;
+        bool empty() const { return !(minX <= maxX); }
+        // False, and the bounds left as they were, for a corner that is not
+        // a number: nothing could be told about where it draws.
+        bool add(const AffineTransform& t, float w, float h);
+    };
+    // Grows `bounds` by what this node and its descendants draw when its
+    // parent's transform to the bounds' space is `parentToSpace`, when
+    // skipping its visit would change nothing but what is drawn. False
+    // whenever that cannot be told: only kinds that draw within their
+    // content rectangle (or draw nothing) answer for themselves, and an
+    // invisible node, which is not visited anyway, draws nothing.
+    virtual bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds);
+    // Called on a change to what growDrawnBounds reads, below a node that
+    // caches its children's bounds: the node and its ancestors up to that
+    // one are stamped with the current epoch, so that it looks again at the
+    // children that carry a new stamp. An ancestor already stamped in this
+    // epoch has had its own ancestors stamped too, and ends the walk. A
+    // caching node's own change (a list scrolled) is none of its entries'.
+    void noteDrawnBoundsChange() {
+        if (_boundsWatched) stampBoundsPath(_cachesChildBounds ? _parent : this);
+    }
     // The root of the tree when it is a scene; null otherwise (a scene never
     // finds itself).
     virtual Scene* getScene() const;
@@ -417,19 +435,29 @@ protected:
     // protected children) splits the same way inside the first one's split:
     // its children below zero after the first list's, its others before.
     void visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner = nullptr);
-    // The same order, skipping the children of the first list that stay
-    // outside `clip` (staysOutsideClip, under this node's world transform
-    // `world`); a child skipped while its parent moved or changed size
-    // catches up at its next visit.
-    void visitChildrenAroundSelfInClip(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner,
-                                       const AffineTransform& world, const Rect& clip);
-    // What every kind's staysOutsideClip asks first: nothing its visit
-    // would do for a script (child order, a normalized position), a
-    // transform in the plane, and its content rectangle, when `drawsContent`,
-    // outside `clip`. *world receives the node's world transform.
-    bool ownPartStaysOutside(const AffineTransform& parentToWorld, const Rect& clip, bool drawsContent,
-                             AffineTransform* world);
-    static bool childrenStayOutside(const Vector<Node*>& children, const AffineTransform& world, const Rect& clip);
+    // What every kind's growDrawnBounds asks first: nothing its visit
+    // would do for a script (child order, a normalized position) and a
+    // transform in the plane; then its content rectangle, when
+    // `drawsContent`, joins `bounds`. *space receives the node's transform
+    // to the bounds' space.
+    bool ownPartGrowsBounds(const AffineTransform& parentToSpace, bool drawsContent, DrawnBounds* bounds,
+                            AffineTransform* space);
+    static bool childrenGrowBounds(const Vector<Node*>& children, const AffineTransform& space,
+                                   DrawnBounds* bounds);
+    static void stampBoundsPath(Node* from);
+    // Whether the subtree of `root` lies below a node that caches bounds.
+    static void watchBounds(Node* root, bool watched);
+    // Starts a new epoch: what changes from now on carries a stamp that
+    // differs from every stamp read so far.
+    static std::uint32_t nextBoundsEpoch() { return ++s_boundsEpoch; }
+    static std::uint32_t boundsStampOf(const Node* node) { return node->_boundsStamp; }
+    // What a parent that skipped `child`'s visit while `flags` were dirty
+    // leaves for its next visit: its model-view is rebuilt then, whatever
+    // its parent's flags.
+    static void oweModelView(Node* child, uint32_t flags) {
+        if (flags & FLAGS_TRANSFORM_DIRTY) child->_transformUpdated = true;
+        if (flags & FLAGS_CONTENT_SIZE_DIRTY) child->_contentSizeDirty = true;
+    }
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     // What every child list does once `child` is in it: the parent link,
     // the order of arrival, the running tree's enter calls and the cascades.
@@ -462,6 +490,7 @@ protected:
         _transformUpdated = true;
         _transformDirty = true;
         _inverseDirty = true;
+        noteDrawnBoundsChange();
     }
     bool doEnumerate(std::string name, const std::function<bool(Node*)>& callback) const;
     bool doEnumerateRecursive(const Node* node, const std::string& name,
@@ -564,7 +593,9 @@ protected:
     bool _ignoreAnchorPointForPosition = false;
     unsigned short _cameraMask = 1;
     bool _reorderChildDirty = false;
-    bool _isTransitionFinished = false;
+    // Some ancestor caches the bounds its children draw within; read by
+    // every transform setter.
+    bool _boundsWatched = false;
 
     // Then what the visit and the transform read.
     mutable Mat4 _transform;
@@ -589,6 +620,9 @@ protected:
     NodeExtras* _extras = nullptr;
     // The actions' pointers to this node, cleared when it dies.
     ActionAim* _aimedBy = nullptr;
+    // The epoch of the last change at or below this node that its caching
+    // ancestor has to see.
+    std::uint32_t _boundsStamp = 0;
     int _tag = INVALID_TAG;
     // The kinds of ScriptSupport.h, all below 256.
     uint8_t _scriptType = 0;
@@ -596,7 +630,7 @@ protected:
     uint8_t _realOpacity = 255;
     Color3B _displayedColor = Color3B::WHITE;
     Color3B _realColor = Color3B::WHITE;
-    // The flags below share a byte (three bits free).
+    // The flags below share a byte (one bit free).
     bool _cascadeColorEnabled : 1;
     bool _cascadeOpacityEnabled : 1;
     bool _isCsb : 1;
@@ -605,6 +639,11 @@ protected:
     bool _named : 1;
     // _parent does not hold this node: it is in its looseChildren.
     bool _parentIsLoose : 1;
+    // This node keeps its children's drawn bounds (the children below it
+    // are watched).
+    bool _cachesChildBounds : 1;
+    // Read at enter and exit only: off the first line.
+    bool _isTransitionFinished : 1;
 
     struct NodeCallbacks {
         std::function<void()> onEnter;
@@ -620,6 +659,7 @@ protected:
 
     static std::uint32_t s_globalOrderOfArrival;
     static int s_attachedNodeCount;
+    static std::uint32_t s_boundsEpoch;
 
     friend class PhysicsBody;
     friend class Action;

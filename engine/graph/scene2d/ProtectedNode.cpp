@@ -78,6 +78,7 @@ void ProtectedNode::reorderProtectedChild(Node* child, int localZOrder) {
     _reorderProtectedChildDirty = true;
     child->updateOrderOfArrival();
     child->setLocalZOrder(localZOrder);
+    child->noteDrawnBoundsChange();
 }
 
 void ProtectedNode::sortAllProtectedChildren() {
@@ -101,11 +102,11 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     SceneHost::modelViewStack().pop();
 }
 
-bool ProtectedNode::treeStaysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+bool ProtectedNode::treeGrowsBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
     if (_reorderProtectedChildDirty) return false;
-    AffineTransform world;
-    return ownPartStaysOutside(parentToWorld, clip, false, &world) && childrenStayOutside(_children, world, clip) &&
-           childrenStayOutside(_protectedChildren, world, clip);
+    AffineTransform space;
+    return ownPartGrowsBounds(parentToSpace, false, bounds, &space) && childrenGrowBounds(_children, space, bounds) &&
+           childrenGrowBounds(_protectedChildren, space, bounds);
 }
 
 void ProtectedNode::onEnter() {

@@ -43,15 +43,16 @@ public:
     void disableCascadeOpacity() override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
     void setGlobalZOrder(float globalZOrder) override;
+    const Vector<Node*>* otherChildList() const override { return &_protectedChildren; }
 
     ProtectedNode();
 
 protected:
     ~ProtectedNode() override;
 
-    // staysOutsideClip for a kind that draws nothing itself: the node's
-    // own part, then both its child lists.
-    bool treeStaysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip);
+    // growDrawnBounds for a kind that draws nothing itself: the node's own
+    // part, then both its child lists.
+    bool treeGrowsBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds);
 
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;

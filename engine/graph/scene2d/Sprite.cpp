@@ -829,17 +829,18 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
 
 // A sprite of its own draws within its content rectangle (as its cull
 // assumes); one in a batch is drawn by the batch.
-bool Sprite::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+bool Sprite::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
     if (!_visible) return true;
     if (typeid(*this) != typeid(Sprite) || getBatchNode()) return false;
-    AffineTransform world;
-    return ownPartStaysOutside(parentToWorld, clip, true, &world) && childrenStayOutside(_children, world, clip);
+    AffineTransform space;
+    return ownPartGrowsBounds(parentToSpace, true, bounds, &space) && childrenGrowBounds(_children, space, bounds);
 }
 
 // ------------------------------------------------------ batch-node mode
 
 void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {
     if (_batch || spriteBatchNode) batchState().batchNode = spriteBatchNode;
+    noteDrawnBoundsChange();
     if (!spriteBatchNode) {
         if (_renderMode != RenderMode::SLICE9) _renderMode = RenderMode::QUAD;
         if (_batch) _batch->atlasIndex = INDEX_NOT_INITIALIZED;

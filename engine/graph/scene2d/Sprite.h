@@ -138,7 +138,7 @@ public:
     void sortAllChildren() override;
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-    bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) override;
+    bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) override;
     void updateTransform() override;
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }

@@ -360,7 +360,7 @@ void Label::setFontAtlas(FontAtlas* atlas, bool distanceFieldEnabled, bool useA8
     }
     if (_fontAtlas) {
         _lineHeight = _fontAtlas->getLineHeight();
-        _contentDirty = true;
+        markContentDirty();
         _systemFontDirty = false;
     }
     _useDistanceField = distanceFieldEnabled;
@@ -376,6 +376,7 @@ void Label::setSystemFontName(const std::string& systemFont) {
     _systemFont = systemFont;
     _currentLabelType = LabelType::SYSTEM_FONT;
     _systemFontDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Label::setSystemFontSize(float fontSize) {
@@ -384,6 +385,7 @@ void Label::setSystemFontSize(float fontSize) {
     _originalFontSize = fontSize;
     _currentLabelType = LabelType::SYSTEM_FONT;
     _systemFontDirty = true;
+    noteDrawnBoundsChange();
 }
 
 // ------------------------------------------------------ text and properties
@@ -391,7 +393,7 @@ void Label::setSystemFontSize(float fontSize) {
 void Label::setString(const std::string& text) {
     if (text == _utf8Text) return;
     _utf8Text = text;
-    _contentDirty = true;
+    markContentDirty();
     StringUtils::UTF8ToUTF32(_utf8Text, _utf32Text);
 }
 
@@ -399,13 +401,13 @@ void Label::setAlignment(TextHAlignment hAlignment, TextVAlignment vAlignment) {
     if (hAlignment == _hAlignment && vAlignment == _vAlignment) return;
     _hAlignment = hAlignment;
     _vAlignment = vAlignment;
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::setMaxLineWidth(float maxLineWidth) {
     if (_labelWidth == 0 && _maxLineWidth != maxLineWidth) {
         _maxLineWidth = maxLineWidth;
-        _contentDirty = true;
+        markContentDirty();
     }
 }
 
@@ -417,20 +419,20 @@ void Label::setDimensions(float width, float height) {
     _labelDimensions.width = width;
     _labelDimensions.height = height;
     _maxLineWidth = width;
-    _contentDirty = true;
+    markContentDirty();
     if (_overflow == Overflow::SHRINK && _originalFontSize > 0) restoreFontSize();
 }
 
 void Label::setLineBreakWithoutSpace(bool breakWithoutSpace) {
     if (breakWithoutSpace == _lineBreakWithoutSpaces) return;
     _lineBreakWithoutSpaces = breakWithoutSpace;
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::setLineHeight(float height) {
     if (_lineHeight == height) return;
     _lineHeight = height;
-    _contentDirty = true;
+    markContentDirty();
 }
 
 float Label::getLineHeight() const { return _textSprite ? 0.0f : _lineHeight * _bmfontScale; }
@@ -438,20 +440,20 @@ float Label::getLineHeight() const { return _textSprite ? 0.0f : _lineHeight * _
 void Label::setLineSpacing(float height) {
     if (_lineSpacing == height) return;
     _lineSpacing = height;
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::setAdditionalKerning(float space) {
     if (_currentLabelType == LabelType::SYSTEM_FONT || _additionalKerning == space) return;
     _additionalKerning = space;
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::enableWrap(bool enable) {
     if (enable == _enableWrap || _overflow == Overflow::RESIZE_HEIGHT) return;
     _enableWrap = enable;
     rescaleWithBaseFontSize();
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::setOverflow(Overflow overflow) {
@@ -463,13 +465,13 @@ void Label::setOverflow(Overflow overflow) {
     }
     _overflow = overflow;
     rescaleWithBaseFontSize();
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::setBMFontSize(float fontSize) {
     if (_currentLabelType == LabelType::BMFONT) {
         setBMFontFilePath(_bmFontPath, Vec2::ZERO, fontSize);
-        _contentDirty = true;
+        markContentDirty();
     }
     _originalFontSize = fontSize;
 }
@@ -486,7 +488,7 @@ int Label::getStringNumLines() {
 }
 
 void Label::setTextColor(const Color4B& color) {
-    if (_currentLabelType == LabelType::SYSTEM_FONT && _textColor != color) _contentDirty = true;
+    if (_currentLabelType == LabelType::SYSTEM_FONT && _textColor != color) markContentDirty();
     _textColor = color;
     _textColorF = Color4F(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
 }

@@ -129,7 +129,10 @@ public:
     virtual const std::string& getSystemFontName() const { return _systemFont; }
     virtual void setSystemFontSize(float fontSize);
     virtual float getSystemFontSize() const { return _systemFontSize; }
-    virtual void requestSystemFontRefresh() { _systemFontDirty = true; }
+    virtual void requestSystemFontRefresh() {
+        _systemFontDirty = true;
+        noteDrawnBoundsChange();
+    }
 
     // ---- text
     void setString(const std::string& text) override;
@@ -227,7 +230,7 @@ public:
     Rect getBoundingBox() const override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-    bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) override;
+    bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
     using Node::removeChild;
     void removeChild(Node* child, bool cleanup = true) override;
@@ -245,6 +248,11 @@ public:
 
 protected:
     ~Label() override;
+
+    void markContentDirty() {
+        _contentDirty = true;
+        noteDrawnBoundsChange();
+    }
 
     using TokenLength = int (Label::*)(const std::u32string&, int, int) const;
 
@@ -293,6 +301,8 @@ protected:
     void onReset(FontAtlas* atlas);
 
     LabelType _currentLabelType = LabelType::SYSTEM_FONT;
+    // Set through markContentDirty: a list that caches where its items draw
+    // must hear of it.
     bool _contentDirty = false;
     std::u32string _utf32Text;
     std::string _utf8Text;

@@ -134,7 +134,7 @@ void Label::updateDisplayedColor(const Color3B& parentColor) {
         if (_shadowNode) _shadowNode->updateDisplayedColor(_displayedColor);
     }
     // The underline is drawn in the label's colour.
-    if (_underlineNode) _contentDirty = true;
+    if (_underlineNode) markContentDirty();
     for (auto& item : _letters) item.second->updateDisplayedColor(_displayedColor);
 }
 
@@ -360,11 +360,11 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
 
 // A label whose content is laid out draws within its content rectangle, as
 // its cull assumes; a shadow is drawn beside it.
-bool Label::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+bool Label::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
     if (!_visible) return true;
     if (typeid(*this) != typeid(Label) || _systemFontDirty || _contentDirty || _shadowEnabled) return false;
-    AffineTransform world;
-    return ownPartStaysOutside(parentToWorld, clip, true, &world) && childrenStayOutside(_children, world, clip);
+    AffineTransform space;
+    return ownPartGrowsBounds(parentToSpace, true, bounds, &space) && childrenGrowBounds(_children, space, bounds);
 }
 
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {

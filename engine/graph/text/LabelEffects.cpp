@@ -75,7 +75,7 @@ void Label::enableGlow(const Color4B& glowColor) {
         config.outlineSize = 0;
         config.distanceFieldEnabled = true;
         setTTFConfig(config);
-        _contentDirty = true;
+        markContentDirty();
     }
     _currLabelEffect = LabelEffect::GLOW;
     _effectColorF = Color4F(glowColor.r / 255.0f, glowColor.g / 255.0f, glowColor.b / 255.0f, glowColor.a / 255.0f);
@@ -96,13 +96,14 @@ void Label::enableOutline(const Color4B& outlineColor, int outlineSize) {
     } else if (_effectColorF != color || _outlineSize != static_cast<float>(outlineSize)) {
         _effectColorF = color;
         _currLabelEffect = LabelEffect::OUTLINE;
-        _contentDirty = true;
+        markContentDirty();
     }
     _outlineSize = static_cast<float>(outlineSize);
 }
 
 void Label::enableShadow(const Color4B& shadowColor, const Size& offset, int /*blurRadius*/) {
     _shadowEnabled = true;
+    noteDrawnBoundsChange();
     _shadowDirty = true;
     _shadowOffset = offset;
     _shadowColor3B = Color3B(shadowColor.r, shadowColor.g, shadowColor.b);
@@ -147,7 +148,7 @@ void Label::enableUnderline() {
     _underlineNode = DrawNode::create(2.0f);
     if (!_underlineNode) return;
     addChild(_underlineNode, label_effects::kUnderlineZOrder);
-    _contentDirty = true;
+    markContentDirty();
 }
 
 void Label::enableStrikethrough() {
@@ -170,7 +171,7 @@ void Label::disableEffect(LabelEffect effect) {
                     setTTFConfig(config);
                 }
                 _currLabelEffect = LabelEffect::NORMAL;
-                _contentDirty = true;
+                markContentDirty();
             }
             break;
         case LabelEffect::SHADOW:

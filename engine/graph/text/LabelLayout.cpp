@@ -452,7 +452,7 @@ void Label::scaleFontSizeDown(float fontSize) {
                 shouldUpdateContent = false;
             }
             setBMFontFilePath(_bmFontPath, Vec2::ZERO, fontSize);
-            _contentDirty = true;
+            markContentDirty();
             break;
         case LabelType::SYSTEM_FONT:
             setSystemFontSize(fontSize);
@@ -473,7 +473,7 @@ void Label::restoreFontSize() {
         }
         case LabelType::BMFONT:
             setBMFontFilePath(_bmFontPath, Vec2::ZERO, _originalFontSize);
-            _contentDirty = true;
+            markContentDirty();
             break;
         case LabelType::SYSTEM_FONT:
             setSystemFontSize(_originalFontSize);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <new>
 #include <typeinfo>
+#include <unordered_map>
 
 #include "director/Director.h"
 #include "platform/GL.h"
@@ -73,6 +74,7 @@ void Layout::addChild(Node* child, int localZOrder, int tag) {
     child->setGlobalZOrder(_globalZOrder);
     Widget::addChild(child, localZOrder, tag);
     _doLayoutDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Layout::addChild(Node* child, int localZOrder, const std::string& name) {
@@ -81,21 +83,25 @@ void Layout::addChild(Node* child, int localZOrder, const std::string& name) {
     child->setGlobalZOrder(_globalZOrder);
     Widget::addChild(child, localZOrder, name);
     _doLayoutDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Layout::removeChild(Node* child, bool cleanup) {
     Widget::removeChild(child, cleanup);
     _doLayoutDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Layout::removeAllChildren() {
     Widget::removeAllChildren();
     _doLayoutDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Layout::removeAllChildrenWithCleanup(bool cleanup) {
     Widget::removeAllChildrenWithCleanup(cleanup);
     _doLayoutDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Layout::supplyTheLayoutParameterLackToChild(Widget* child) {
@@ -119,6 +125,7 @@ void Layout::setLayoutType(Type type) {
     for (Node* child : _children)
         if (auto* w = dynamic_cast<Widget*>(child)) supplyTheLayoutParameterLackToChild(w);
     _doLayoutDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Layout::forceDoLayout() {
@@ -153,8 +160,11 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!_visible) return;
     adaptRenderers();
     doLayout();
+    if (_cachesChildBounds) {
+        if (!_clippingEnabled && visitInParentClip(renderer, parentTransform, parentFlags)) return;
+        settleChildBounds();
+    }
     if (!_clippingEnabled) {
-        if (_skipsChildrenOutsideParentClip && visitInParentClip(renderer, parentTransform, parentFlags)) return;
         ProtectedNode::visit(renderer, parentTransform, parentFlags);
         return;
     }
@@ -190,12 +200,130 @@ bool showsWorldAsIs(const Camera* camera, const Size& win) {
 
 }  // namespace layout_cpp
 
-bool Layout::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+bool Layout::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
     if (!_visible) return true;
     // A layout that lays out or clips at its visit is visited.
-    if (typeid(*this) != typeid(Layout) || _doLayoutDirty || _clippingEnabled || _skipsChildrenOutsideParentClip)
-        return false;
-    return treeStaysOutsideClip(parentToWorld, clip);
+    if (typeid(*this) != typeid(Layout) || _doLayoutDirty || _clippingEnabled || _cachesChildBounds) return false;
+    return treeGrowsBounds(parentToSpace, bounds);
+}
+
+namespace layout_cpp {
+
+// Bounds grown by a margin above the rounding of the transforms they went
+// through: a child is skipped only when it is plainly outside.
+void growByRounding(Node::DrawnBounds* b) {
+    const float margin =
+        1e-5f * (std::fabs(b->minX) + std::fabs(b->maxX) + std::fabs(b->minY) + std::fabs(b->maxY)) + 1e-3f;
+    b->minX -= margin, b->minY -= margin, b->maxX += margin, b->maxY += margin;
+}
+
+// The clip as the children's bounds are tested against it. A container
+// that is only moved and scaled (as a scrolled one is) has the clip
+// brought into its own space once, and each test is four comparisons;
+// otherwise each rectangle goes to the world. Touching counts as meeting,
+// and so does a NaN.
+struct ClipTest {
+    ClipTest(const AffineTransform& world, const Rect& clip) : world(world), clip(clip) {
+        plain = world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0;
+        if (!plain) return;
+        minX = (clip.origin.x - world.tx) / world.a;
+        maxX = (clip.origin.x + clip.size.width - world.tx) / world.a;
+        minY = (clip.origin.y - world.ty) / world.d;
+        maxY = (clip.origin.y + clip.size.height - world.ty) / world.d;
+        // The division rounds too.
+        const float mx = 1e-5f * (std::fabs(minX) + std::fabs(maxX)), my = 1e-5f * (std::fabs(minY) + std::fabs(maxY));
+        minX -= mx, maxX += mx, minY -= my, maxY += my;
+    }
+    bool meets(const Node::DrawnBounds& b) const {
+        if (b.empty()) return false;
+        if (plain) return !(b.maxX < minX || b.minX > maxX || b.maxY < minY || b.minY > maxY);
+        const AffineTransform& w = world;
+        const float width = b.maxX - b.minX, height = b.maxY - b.minY;
+        const float xa = w.a * width, xc = w.c * height, yb = w.b * width, yd = w.d * height;
+        const float tx = w.a * b.minX + w.c * b.minY + w.tx, ty = w.b * b.minX + w.d * b.minY + w.ty;
+        const float x0 = tx + std::min(0.0f, xa) + std::min(0.0f, xc);
+        const float x1 = tx + std::max(0.0f, xa) + std::max(0.0f, xc);
+        const float y0 = ty + std::min(0.0f, yb) + std::min(0.0f, yd);
+        const float y1 = ty + std::max(0.0f, yb) + std::max(0.0f, yd);
+        return !(x1 < clip.origin.x || x0 > clip.origin.x + clip.size.width || y1 < clip.origin.y ||
+                 y0 > clip.origin.y + clip.size.height);
+    }
+
+    AffineTransform world;
+    Rect clip;
+    bool plain;
+    float minX = 0, maxX = 0, minY = 0, maxY = 0;
+};
+
+}  // namespace layout_cpp
+
+void Layout::measureChild(Node* child, std::uint8_t owed, ChildBounds* entry) {
+    entry->child = child;
+    entry->owed = owed;
+    entry->bounds = DrawnBounds();
+    if (!child) {
+        entry->stamp = 0;
+        entry->known = entry->belowZero = false;
+        return;
+    }
+    entry->stamp = boundsStampOf(child);
+    entry->belowZero = child->getLocalZOrder() < 0;
+    entry->known = child->growDrawnBounds(AffineTransform::IDENTITY, &entry->bounds);
+    if (entry->known && !entry->bounds.empty()) layout_cpp::growByRounding(&entry->bounds);
+}
+
+void Layout::updateChildBounds() {
+    const ssize_t count = _children.size();
+    bool sameChildren = static_cast<ssize_t>(_childBounds.size()) == count;
+    for (ssize_t i = 0; sameChildren && i < count; ++i) sameChildren = _childBounds[i].child == _children.at(i);
+    if (sameChildren && _childBoundsStamp == _boundsStamp) return;
+    if (sameChildren) {
+        for (ssize_t i = 0; i < count; ++i) {
+            ChildBounds& entry = _childBounds[i];
+            if (entry.child && entry.stamp != boundsStampOf(entry.child)) measureChild(entry.child, entry.owed, &entry);
+        }
+    } else {
+        // Entries are found again by child: a list that gained or lost an
+        // item early on keeps what it knew of the others. A pointer a dead
+        // child left behind may name a new one, whose stamp is newer than
+        // every stamp read.
+        std::unordered_map<Node*, size_t> known;
+        known.reserve(_childBounds.size());
+        for (size_t j = 0; j < _childBounds.size(); ++j) known[_childBounds[j].child] = j;
+        std::vector<ChildBounds> entries(static_cast<size_t>(count));
+        for (ssize_t i = 0; i < count; ++i) {
+            Node* child = _children.at(i);
+            const auto found = known.find(child);
+            if (found == known.end()) {
+                measureChild(child, 0, &entries[i]);
+                continue;
+            }
+            const ChildBounds& before = _childBounds[found->second];
+            if (child && before.stamp == boundsStampOf(child))
+                entries[i] = before;
+            else
+                measureChild(child, before.owed, &entries[i]);
+        }
+        _childBounds.swap(entries);
+    }
+    _childBoundsStamp = _boundsStamp;
+    // What changes from here on is told apart from what was read.
+    nextBoundsEpoch();
+}
+
+void Layout::settleChildBounds() {
+    if (_childBoundsOwe) {
+        // Only a pointer that is a child now is followed.
+        std::unordered_map<Node*, std::uint8_t> owed;
+        for (const ChildBounds& entry : _childBounds)
+            if (entry.owed) owed[entry.child] |= entry.owed;
+        for (Node* child : _children) {
+            const auto found = owed.find(child);
+            if (found != owed.end()) oweModelView(child, found->second);
+        }
+        for (ChildBounds& entry : _childBounds) entry.owed = 0;
+        _childBoundsOwe = false;
+    }
 }
 
 bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -220,7 +348,66 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
     SceneHost::modelViewStack().push(_modelViewTransform);
     sortAllChildren();
     sortAllProtectedChildren();
-    visitChildrenAroundSelfInClip(renderer, flags, &_protectedChildren, getNodeToWorldAffineTransform(), clip);
+    updateChildBounds();
+    const layout_cpp::ClipTest inClip(getNodeToWorldAffineTransform(), clip);
+    // A visit may change the child list: from the first entry that no
+    // longer matches its child on, every child is visited.
+    bool trusted = true;
+    const auto entryAt = [&](ssize_t i, Node* child) -> ChildBounds* {
+        if (trusted && i < static_cast<ssize_t>(_childBounds.size()) && _childBounds[i].child == child)
+            return &_childBounds[i];
+        if (trusted) {
+            trusted = false;
+            settleChildBounds();
+        }
+        return nullptr;
+    };
+    const auto visitOrSkip = [&](ssize_t i, Node* child, ChildBounds* entry) {
+        if (!entry) {
+            child->visit(renderer, _modelViewTransform, flags);
+            return;
+        }
+        if (entry->known && !inClip.meets(entry->bounds)) {
+            if (flags & FLAGS_DIRTY_MASK) {
+                entry->owed |= static_cast<std::uint8_t>(flags & FLAGS_DIRTY_MASK);
+                _childBoundsOwe = true;
+            }
+            return;
+        }
+        oweModelView(child, entry->owed);
+        entry->owed = 0;
+        child->visit(renderer, _modelViewTransform, flags);
+        // One that could not be told may be now that its visit brought it
+        // up to date (a layout laid out, a label's text set).
+        if (!entry->known && trusted) {
+            ChildBounds* again = entryAt(i, child);
+            if (again) {
+                measureChild(child, 0, again);
+                nextBoundsEpoch();
+            }
+        }
+    };
+    // The list's size is read anew each step: a child's visit may change it.
+    ssize_t i = 0;
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (!child) break;
+        ChildBounds* entry = entryAt(i, child);
+        if (entry ? !entry->belowZero : child->getLocalZOrder() >= 0) break;
+        visitOrSkip(i, child, entry);
+    }
+    ssize_t j = 0;
+    for (; j < _protectedChildren.size(); ++j) {
+        Node* child = _protectedChildren.at(j);
+        if (!child || child->getLocalZOrder() >= 0) break;
+        child->visit(renderer, _modelViewTransform, flags);
+    }
+    if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
+    for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
+    for (; i < _children.size(); ++i) {
+        Node* child = _children.at(i);
+        if (child) visitOrSkip(i, child, entryAt(i, child));
+    }
     SceneHost::modelViewStack().pop();
     return true;
 }
@@ -341,6 +528,7 @@ const Rect& Layout::getClippingRect() {
 void Layout::setClippingEnabled(bool able) {
     if (able == _clippingEnabled) return;
     _clippingEnabled = able;
+    noteDrawnBoundsChange();
     if (_clippingType != ClippingType::STENCIL) return;
     if (able) {
         _clippingStencil = DrawNode::create();
@@ -376,6 +564,7 @@ void Layout::onSizeChanged() {
     Widget::onSizeChanged();
     setStencilClippingSize(_contentSize);
     _doLayoutDirty = true;
+    noteDrawnBoundsChange();
     _clippingRectDirty = true;
     if (_backGroundImage) {
         _backGroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
@@ -389,6 +578,7 @@ void Layout::onEnter() {
     Widget::onEnter();
     if (_clippingStencil) _clippingStencil->onEnter();
     _doLayoutDirty = true;
+    noteDrawnBoundsChange();
     _clippingRectDirty = true;
 }
 

@@ -7,8 +7,10 @@
 //
 // Scissor clipping nests: the box is cut by every clipping Layout above,
 // edge by edge, and cached until the transform or size changes.
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "renderer/CustomCommand.h"
 #include "renderer/GroupCommand.h"
@@ -88,7 +90,10 @@ public:
     virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return _layoutType; }
     virtual void forceDoLayout();
-    virtual void requestDoLayout() { _doLayoutDirty = true; }
+    virtual void requestDoLayout() {
+        _doLayoutDirty = true;
+        noteDrawnBoundsChange();
+    }
     bool isLayoutDirty() const { return _doLayoutDirty; }
     // The scissor box in world points, cut by the clipping Layouts above.
     const Rect& getClippingRect();
@@ -117,7 +122,7 @@ public:
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Widget::visit;
-    bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) override;
+    bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) override;
 
     void onEnter() override;
     void onExit() override;
@@ -139,6 +144,11 @@ protected:
     // outside the scroll view's clip are not visited. False, having done
     // nothing, when the clip on the screen cannot be told.
     bool visitInParentClip(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
+    // Brings _childBounds up to date with the children and their stamps.
+    void updateChildBounds();
+    // Hands what skipped children owe to the children themselves: the next
+    // visit may not be through the entries.
+    void settleChildBounds();
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void setStencilClippingSize(const Size& size);
     void onBeforeVisitScissor();
@@ -199,8 +209,26 @@ protected:
     CustomCommand _beforeVisitCmdScissor;
     CustomCommand _afterVisitCmdScissor;
     bool _doLayoutDirty = true;
-    // Set by a scroll view on its inner container.
-    bool _skipsChildrenOutsideParentClip = false;
+    // Set by a scroll view on its inner container (_cachesChildBounds), one
+    // entry a child in child order: where it draws in the container's space
+    // as of its stamp, read every frame without touching the child.
+    struct ChildBounds {
+        // Compared with the child at the entry's index; followed only when
+        // it is that child.
+        Node* child = nullptr;
+        std::uint32_t stamp = 0;
+        // False: visited wherever it is.
+        bool known = false;
+        bool belowZero = false;
+        // The dirty flags of the visits it was skipped in.
+        std::uint8_t owed = 0;
+        DrawnBounds bounds;
+    };
+    void measureChild(Node* child, std::uint8_t owed, ChildBounds* entry);
+    std::vector<ChildBounds> _childBounds;
+    // The container's stamp when the entries were brought up to date.
+    std::uint32_t _childBoundsStamp = 0;
+    bool _childBoundsOwe = false;
     bool _isInterceptTouch = false;
     bool _loopFocus = false;
     bool _passFocusToChild = true;

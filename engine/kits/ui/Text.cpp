@@ -64,6 +64,7 @@ void Text::updateContentSizeWithTextureSize() {
     if (!_labelRenderer) return;
     fitContentSizeToRenderer(_labelRenderer->getContentSize());
     _labelRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 // ---- text and font --------------------------------------------------------------
@@ -265,11 +266,12 @@ Size Text::getVirtualRendererSize() const {
 void Text::onSizeChanged() {
     Widget::onSizeChanged();
     _labelRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
-bool Text::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+bool Text::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
     if (!_visible) return true;
-    return typeid(*this) == typeid(Text) && !_labelRendererAdaptDirty && treeStaysOutsideClip(parentToWorld, clip);
+    return typeid(*this) == typeid(Text) && !_labelRendererAdaptDirty && treeGrowsBounds(parentToSpace, bounds);
 }
 
 void Text::adaptRenderers() {

@@ -29,7 +29,7 @@ public:
 
     std::string getDescription() const override { return "Label"; }
     bool init() override;
-    bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) override;
+    bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) override;
 
     virtual bool init(const std::string& textContent, const std::string& fontName, float fontSize);
 

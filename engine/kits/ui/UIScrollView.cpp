@@ -72,7 +72,7 @@ void ScrollView::initRenderer() {
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);
     _innerContainer->setCascadeOpacityEnabled(true);
-    _innerContainer->_skipsChildrenOutsideParentClip = true;
+    _innerContainer->_cachesChildBounds = true;
     addProtectedChild(_innerContainer, 1, 1);
 }
 

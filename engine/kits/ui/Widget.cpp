@@ -550,9 +550,9 @@ void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
 
 // A plain widget draws nothing itself; the kinds that draw through their
 // renderers answer for them.
-bool Widget::staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) {
+bool Widget::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
     if (!_visible) return true;
-    return typeid(*this) == typeid(Widget) && treeStaysOutsideClip(parentToWorld, clip);
+    return typeid(*this) == typeid(Widget) && treeGrowsBounds(parentToSpace, bounds);
 }
 
 void Widget::reapplyColorAndOpacity() {

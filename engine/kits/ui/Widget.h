@@ -239,7 +239,7 @@ public:
     void onEnter() override;
     void onExit() override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
-    bool staysOutsideClip(const AffineTransform& parentToWorld, const Rect& clip) override;
+    bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) override;
     using ProtectedNode::visit;
 
     virtual void interceptTouchEvent(TouchEventType event, Widget* sender, Touch* touch);

@@ -3,13 +3,17 @@
 // moving an item last, the closest-item search and magnetic snapping.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "ScrollTestSupport.h"
 #include "TestSupport.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Layer.h"
+#include "scene2d/Sprite.h"
 #include "ui/ListView.h"
+#include "ui/Text.h"
 
 using namespace cairn;
 using namespace cairn::ui;
@@ -318,6 +322,126 @@ TEST_F(ListViewTest, GoldenItemsPartlyOutsideTheClip) {
     const test::Pixels q = render(direct);
     ASSERT_EQ(p.rgba.size(), q.rgba.size());
     EXPECT_TRUE(p.rgba == q.rgba) << "the same picture whatever the list went through";
+}
+
+// A list remembers where its items draw from one frame to the next: a
+// change deep in an item skipped so far, that brings part of it into view,
+// shows in the next frame just as in a list built with it. The last item
+// lies far below the view; what changes in it reaches up into it.
+TEST_F(ListViewTest, ChangesOutsideTheClipShowInTheNextFrame) {
+    struct Case {
+        const char* name;
+        // Adds what the case needs to the last item, before the first frame.
+        std::function<void(Layout*)> prepare;
+        std::function<void(Layout*)> change;
+    };
+    const auto marker = [](float height) {
+        LayerColor* m = LayerColor::create(Color4B(250, 40, 40, 255), 12, height);
+        m->setName("marker");
+        return m;
+    };
+    const auto markerIn = [](Layout* item) { return item->getChildByName("marker"); };
+    const Case cases[] = {
+        {"moved",
+         [&](Layout* item) {
+             item->addChild(marker(200));
+             markerIn(item)->setPosition(80, -300);
+         },
+         [&](Layout* item) { markerIn(item)->setPosition(80, 17); }},
+        {"grown",
+         [&](Layout* item) {
+             item->addChild(marker(10));
+             markerIn(item)->setPosition(80, 17);
+         },
+         [&](Layout* item) { markerIn(item)->setContentSize(Size(12, 200)); }},
+        {"shown",
+         [&](Layout* item) {
+             item->addChild(marker(200));
+             markerIn(item)->setVisible(false);
+         },
+         [&](Layout* item) { markerIn(item)->setVisible(true); }},
+        {"added", [](Layout*) {}, [&](Layout* item) { item->addChild(marker(200)); }},
+        {"moved two levels down",
+         [&](Layout* item) {
+             Node* holder = Node::create();
+             holder->setName("holder");
+             holder->addChild(marker(200));
+             item->addChild(holder);
+             holder->getChildByName("marker")->setPosition(80, -300);
+         },
+         [&](Layout* item) { item->getChildByName("holder")->getChildByName("marker")->setPosition(80, 17); }},
+        {"reparented from the first item",
+         [&](Layout* item) {
+             Layout* first = static_cast<Layout*>(item->getParent()->getChildren().at(0));
+             first->addChild(marker(200));
+             markerIn(first)->setPosition(80, 17);
+             markerIn(first)->setVisible(false);
+         },
+         [&](Layout* item) {
+             Layout* first = static_cast<Layout*>(item->getParent()->getChildren().at(0));
+             Node* m = markerIn(first);
+             m->retain();
+             m->removeFromParent();
+             item->addChild(m);
+             m->release();
+             m->setVisible(true);
+         }},
+        {"sprite given a taller rectangle",
+         [](Layout* item) {
+             Sprite* s = Sprite::create();
+             s->setName("sprite");
+             s->setTextureRect(Rect(0, 0, 12, 10));
+             s->setAnchorPoint(Vec2(0, 0));
+             s->setPosition(80, 17);
+             item->addChild(s);
+         },
+         [](Layout* item) { static_cast<Sprite*>(item->getChildByName("sprite"))->setTextureRect(Rect(0, 0, 12, 200)); }},
+        {"text of many lines",
+         [](Layout* item) {
+             Text* t = Text::create("x", "Arial", 18);
+             t->setName("text");
+             t->setAnchorPoint(Vec2(0, 0));
+             t->setPosition(Vec2(60, 17));
+             t->setTextColor(Color4B(250, 250, 40, 255));
+             item->addChild(t);
+         },
+         [](Layout* item) {
+             std::string lines;
+             for (int i = 0; i < 20; ++i) lines += "W\n";
+             static_cast<Text*>(item->getChildByName("text"))->setString(lines);
+         }},
+    };
+    const auto build = [](const std::function<void(Layout*)>& prepare) {
+        ListView* lv = list(Size(100, 100));
+        lv->setItemsMargin(2);
+        for (int i = 0; i < 24; ++i)
+            lv->pushBackCustomItem(swatch(Size(100, 17), Color3B(static_cast<uint8_t>(60 + i * 8), 180, 120)));
+        prepare(static_cast<Layout*>(lv->getItem(23)));
+        return lv;
+    };
+    ListView* plain = build([](Layout*) {});
+    plain->jumpToPercentVertical(50);
+    const test::Pixels unchanged = render(plain);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ListView* changed = build(c.prepare);
+        changed->jumpToPercentVertical(50);
+        render(changed);
+        frame();
+        c.change(static_cast<Layout*>(changed->getItem(23)));
+        const test::Pixels p = frame();
+        EXPECT_LT(director->getRenderer()->getDrawnBatches(), 14u) << "the items out of view are still skipped";
+
+        ListView* direct = build([&](Layout* item) {
+            c.prepare(item);
+            c.change(item);
+        });
+        direct->jumpToPercentVertical(50);
+        const test::Pixels q = render(direct);
+        ASSERT_EQ(p.rgba.size(), q.rgba.size());
+        EXPECT_TRUE(p.rgba == q.rgba) << "drawn as in a list built changed";
+        EXPECT_FALSE(p.rgba == unchanged.rgba) << "the change reaches into the view";
+    }
 }
 
 // What a visit does for scripts happens to an item outside the clip too: its
