@@ -146,7 +146,9 @@ void BM_SpriteBytesEngine(benchmark::State& state) {
         reportBytes(state, s_spriteBytesLive - before, 0);
         state.counters["node_part"] = sizeof(Node);
         state.counters["sprite_part"] = sizeof(Sprite) - sizeof(Node);
-        state.counters["of_it_command"] = sizeof(TrianglesCommand);
+        // Not part of a plain sprite: made only for meshes and custom
+        // programs, which the plain quad path does not need.
+        state.counters["command_when_made"] = sizeof(TrianglesCommand);
         state.counters["of_it_quad"] = sizeof(V3F_C4B_T2F_Quad);
         scene->release();
         world.drain();
