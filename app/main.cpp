@@ -8,8 +8,13 @@
 #include "base/Log.h"
 
 namespace {
-// The application object exists before main() runs.
-AppDelegate s_sharedApplication;
+// The application object exists before main() runs, and is never
+// destroyed: a script that ends the process through the C library's exit
+// (ExitGame) does so inside a script call, with the engine running, and
+// the static destructors run after the bindings' own tables are gone; a
+// delegate torn down then would free the engine under that call. A normal
+// run has ended the engine before main returns.
+AppDelegate& s_sharedApplication = *new AppDelegate;
 }  // namespace
 
 int main(int argc, char** argv) {
