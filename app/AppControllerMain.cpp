@@ -231,6 +231,7 @@ void appExitFromScript(int status) {
     // Only what needs no running frame: what the game saved, and the
     // streams its files and logs write through.
     UserDefault::destroyInstance();
+    os::waitForFontPreparation();
     if (!g_tempData.empty()) nftw(g_tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     fflush(nullptr);
     _exit(status);
