@@ -4,19 +4,19 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <mutex>
 
 // The definitions below are the library functions themselves, so the
 // type-checking macros that would wrap their names stay out.
 #define CURL_DISABLE_TYPECHECK 1
+#include <AL/al.h>
+#include <AL/alc.h>
 #include <curl/curl.h>
 #include <libwebsockets.h>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <sndfile.h>
 #include <tiffio.h>
-
-#include <AL/al.h>
-#include <AL/alc.h>
 
 #include "base/Log.h"
 
@@ -45,32 +45,15 @@ void* open(const char* soname) {
     return handle;
 }
 
-// Function-local statics: each library is opened once, by the first thread
-// that asks, while the others wait.
-void* curl() {
-    static void* handle = open(kCurl);
-    return handle;
-}
-void* websockets() {
-    static void* handle = open(kWebsockets);
-    return handle;
-}
-void* crypto() {
-    static void* handle = open(kCrypto);
-    return handle;
-}
-void* tiff() {
-    static void* handle = open(kTiff);
-    return handle;
-}
-void* sndfile() {
-    static void* handle = open(kSndfile);
-    return handle;
-}
-void* openal() {
-    static void* handle = open(kOpenal);
-    return handle;
-}
+// Each library is opened once, by the first thread that asks, while the
+// others wait.
+struct Library {
+    const char* soname;
+    std::once_flag opened;
+    void* handle = nullptr;
+};
+Library s_libraries[] = {{kCurl, {}, nullptr}, {kWebsockets, {}, nullptr}, {kCrypto, {}, nullptr},
+                         {kTiff, {}, nullptr}, {kSndfile, {}, nullptr},    {kOpenal, {}, nullptr}};
 
 template <typename Fn>
 Fn resolve(const char* library, const char* name) {
@@ -83,20 +66,15 @@ void* onDemandSymbol(const char* library, const char* symbol) {
     using namespace ondemandlibraries_cpp;
     if (!library || !symbol) return nullptr;
     void* handle = nullptr;
-    if (std::strcmp(library, kCurl) == 0)
-        handle = curl();
-    else if (std::strcmp(library, kWebsockets) == 0)
-        handle = websockets();
-    else if (std::strcmp(library, kCrypto) == 0)
-        handle = crypto();
-    else if (std::strcmp(library, kTiff) == 0)
-        handle = tiff();
-    else if (std::strcmp(library, kSndfile) == 0)
-        handle = sndfile();
-    else if (std::strcmp(library, kOpenal) == 0)
-        handle = openal();
-    else
-        log("%s is not a library opened on demand", library);
+    bool known = false;
+    for (Library& entry : s_libraries) {
+        if (std::strcmp(library, entry.soname) != 0) continue;
+        std::call_once(entry.opened, [&entry] { entry.handle = open(entry.soname); });
+        handle = entry.handle;
+        known = true;
+        break;
+    }
+    if (!known) log("%s is not a library opened on demand", library);
     if (!handle) return nullptr;
     void* address = dlsym(handle, symbol);
     if (!address) log("%s has no %s; calls to it fail", library, symbol);
@@ -274,9 +252,9 @@ CAIRN_ON_DEMAND_VOID(TIFF_LIB, TIFFOpenOptionsSetErrorHandlerExtR,
 CAIRN_ON_DEMAND_VOID(TIFF_LIB, TIFFOpenOptionsSetWarningHandlerExtR,
                      (TIFFOpenOptions * options, TIFFErrorHandlerExtR handler, void* data), (options, handler, data))
 CAIRN_ON_DEMAND(TIFF_LIB, TIFF*, TIFFClientOpenExt,
-                (const char* name, const char* mode, thandle_t handle, TIFFReadWriteProc read,
-                 TIFFReadWriteProc write, TIFFSeekProc seek, TIFFCloseProc close, TIFFSizeProc size,
-                 TIFFMapFileProc map, TIFFUnmapFileProc unmap, TIFFOpenOptions* options),
+                (const char* name, const char* mode, thandle_t handle, TIFFReadWriteProc read, TIFFReadWriteProc write,
+                 TIFFSeekProc seek, TIFFCloseProc close, TIFFSizeProc size, TIFFMapFileProc map,
+                 TIFFUnmapFileProc unmap, TIFFOpenOptions* options),
                 (name, mode, handle, read, write, seek, close, size, map, unmap, options), nullptr)
 CAIRN_ON_DEMAND_VOID(TIFF_LIB, TIFFClose, (TIFF * tif), (tif))
 CAIRN_ON_DEMAND(TIFF_LIB, int, TIFFVGetField, (TIFF * tif, uint32_t tag, va_list ap), (tif, tag, ap), 0)
@@ -337,8 +315,7 @@ CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSource3f, (ALuint source, ALenum param, ALflo
                      (source, param, x, y, z))
 CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourcei, (ALuint source, ALenum param, ALint value), (source, param, value))
 CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alGetSourcef, (ALuint source, ALenum param, ALfloat* value), (source, param, value))
-CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alGetSourcefv, (ALuint source, ALenum param, ALfloat* values),
-                     (source, param, values))
+CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alGetSourcefv, (ALuint source, ALenum param, ALfloat* values), (source, param, values))
 CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alGetSourcei, (ALuint source, ALenum param, ALint* value), (source, param, value))
 CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourcePlay, (ALuint source), (source))
 CAIRN_ON_DEMAND_VOID(OPENAL_LIB, alSourcePause, (ALuint source), (source))
