@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "director/Director.h"
 #include "particles/ParticleBatchNode.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -96,6 +98,7 @@ bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles) {
 }
 
 void ParticleSystemQuad::freeMemory() {
+    _quadExtent = QuadExtent();
     std::free(_quads);
     std::free(_indices);
     _quads = nullptr;
@@ -275,6 +278,12 @@ void ParticleSystemQuad::updateParticleQuads() {
         slots = d.atlasIndex;
     }
     if (!quads) return;
+    // Gathered for the own quads only: a batch draws its atlas itself.
+    const bool gather = !_batchNode;
+    float minX = std::numeric_limits<float>::infinity(), minY = minX;
+    float maxX = -minX, maxY = -minX;
+    // Not finite once any vertex is not (or the vertices overflow).
+    float probe = 0.0f;
 
     auto quadOf = [&](int i) -> V3F_C4B_T2F_Quad* {
         if (!slots) return &quads[i];
@@ -295,6 +304,14 @@ void ParticleSystemQuad::updateParticleQuads() {
         quad->tr.vertices.y = x2 * n + y2 * c + y;
         quad->tl.vertices.x = x1 * c - y2 * n + x;
         quad->tl.vertices.y = x1 * n + y2 * c + y;
+        if (gather) {
+            minX = std::min({minX, quad->bl.vertices.x, quad->br.vertices.x, quad->tr.vertices.x, quad->tl.vertices.x});
+            maxX = std::max({maxX, quad->bl.vertices.x, quad->br.vertices.x, quad->tr.vertices.x, quad->tl.vertices.x});
+            minY = std::min({minY, quad->bl.vertices.y, quad->br.vertices.y, quad->tr.vertices.y, quad->tl.vertices.y});
+            maxY = std::max({maxY, quad->bl.vertices.y, quad->br.vertices.y, quad->tr.vertices.y, quad->tl.vertices.y});
+            probe += quad->bl.vertices.x + quad->br.vertices.x + quad->tr.vertices.x + quad->tl.vertices.x +
+                     quad->bl.vertices.y + quad->br.vertices.y + quad->tr.vertices.y + quad->tl.vertices.y;
+        }
     };
 
     if (_positionType == PositionType::FREE) {
@@ -326,6 +343,20 @@ void ParticleSystemQuad::updateParticleQuads() {
         }
     }
 
+    if (gather) {
+        // Every one of the first particle-count quads was written above.
+        _quadExtent.minX = minX;
+        _quadExtent.minY = minY;
+        _quadExtent.maxX = maxX;
+        _quadExtent.maxY = maxY;
+        _quadExtent.covered = _particleCount;
+        // Sizes and positions are scripts' floats: a span that is endless or
+        // not a number is not judged.
+        _quadExtent.judged = std::isfinite(probe) && std::isfinite(maxX - minX) && std::isfinite(maxY - minY);
+    } else {
+        _quadExtent = QuadExtent();
+    }
+
     using particle_quad::toByte;
     for (int i = 0; i < _particleCount; ++i) {
         V3F_C4B_T2F_Quad* quad = quadOf(i);
@@ -346,6 +377,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     if (!renderer) return;
     _commandsUsed = 0;
     if (_particleCount <= 0 || !_quads) return;
+    if (!mayShow(renderer, transform)) return;
     const int needed = (_particleCount + kQuadsPerCommand - 1) / kQuadsPerCommand;
     while (static_cast<int>(_quadCommands.size()) < needed) _quadCommands.push_back(std::make_unique<QuadCommand>());
     for (int c = 0; c < needed; ++c) {
@@ -356,6 +388,20 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
         renderer->addCommand(_quadCommands[static_cast<size_t>(c)].get());
     }
     _commandsUsed = needed;
+}
+
+// Judged as the sprite's quad is, when the node lies in the screen's plane
+// without a depth or perspective of its own and its quads go through the
+// program that only places them; anything else draws.
+bool ParticleSystemQuad::mayShow(Renderer* renderer, const Mat4& transform) {
+    const QuadExtent& e = _quadExtent;
+    if (!e.judged || e.covered < _particleCount || positionZ() != 0.0f) return true;
+    const float* m = transform.m;
+    if (m[2] != 0.0f || m[6] != 0.0f || m[14] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[15] != 1.0f) return true;
+    if (renderer->checkVisibility(transform, Rect(e.minX, e.minY, e.maxX - e.minX, e.maxY - e.minY), 0.0f))
+        return true;
+    return getGLProgram() !=
+           GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
 }
 
 void ParticleSystemQuad::listenRendererRecreated(EventCustom*) {}
