@@ -282,7 +282,7 @@ void ParticleSystemQuad::updateParticleQuads() {
     const bool gather = !_batchNode;
     float minX = std::numeric_limits<float>::infinity(), minY = minX;
     float maxX = -minX, maxY = -minX;
-    // Not finite once any vertex is not (or the vertices overflow).
+    // Not finite once any corner is not (or their sum overflows).
     float probe = 0.0f;
 
     auto quadOf = [&](int i) -> V3F_C4B_T2F_Quad* {
@@ -304,14 +304,6 @@ void ParticleSystemQuad::updateParticleQuads() {
         quad->tr.vertices.y = x2 * n + y2 * c + y;
         quad->tl.vertices.x = x1 * c - y2 * n + x;
         quad->tl.vertices.y = x1 * n + y2 * c + y;
-        if (gather) {
-            minX = std::min({minX, quad->bl.vertices.x, quad->br.vertices.x, quad->tr.vertices.x, quad->tl.vertices.x});
-            maxX = std::max({maxX, quad->bl.vertices.x, quad->br.vertices.x, quad->tr.vertices.x, quad->tl.vertices.x});
-            minY = std::min({minY, quad->bl.vertices.y, quad->br.vertices.y, quad->tr.vertices.y, quad->tl.vertices.y});
-            maxY = std::max({maxY, quad->bl.vertices.y, quad->br.vertices.y, quad->tr.vertices.y, quad->tl.vertices.y});
-            probe += quad->bl.vertices.x + quad->br.vertices.x + quad->tr.vertices.x + quad->tl.vertices.x +
-                     quad->bl.vertices.y + quad->br.vertices.y + quad->tr.vertices.y + quad->tl.vertices.y;
-        }
     };
 
     if (_positionType == PositionType::FREE) {
@@ -343,20 +335,6 @@ void ParticleSystemQuad::updateParticleQuads() {
         }
     }
 
-    if (gather) {
-        // Every one of the first particle-count quads was written above.
-        _quadExtent.minX = minX;
-        _quadExtent.minY = minY;
-        _quadExtent.maxX = maxX;
-        _quadExtent.maxY = maxY;
-        _quadExtent.covered = _particleCount;
-        // Sizes and positions are scripts' floats: a span that is endless or
-        // not a number is not judged.
-        _quadExtent.judged = std::isfinite(probe) && std::isfinite(maxX - minX) && std::isfinite(maxY - minY);
-    } else {
-        _quadExtent = QuadExtent();
-    }
-
     using particle_quad::toByte;
     for (int i = 0; i < _particleCount; ++i) {
         V3F_C4B_T2F_Quad* quad = quadOf(i);
@@ -369,6 +347,30 @@ void ParticleSystemQuad::updateParticleQuads() {
         quad->br.colors = colour;
         quad->tl.colors = colour;
         quad->tr.colors = colour;
+        if (gather) {
+            const float x0 = quad->bl.vertices.x, x1 = quad->br.vertices.x, x2 = quad->tr.vertices.x,
+                        x3 = quad->tl.vertices.x;
+            const float y0 = quad->bl.vertices.y, y1 = quad->br.vertices.y, y2 = quad->tr.vertices.y,
+                        y3 = quad->tl.vertices.y;
+            minX = std::min(minX, std::min(std::min(x0, x1), std::min(x2, x3)));
+            maxX = std::max(maxX, std::max(std::max(x0, x1), std::max(x2, x3)));
+            minY = std::min(minY, std::min(std::min(y0, y1), std::min(y2, y3)));
+            maxY = std::max(maxY, std::max(std::max(y0, y1), std::max(y2, y3)));
+            probe += (x0 + x1) + (x2 + x3) + ((y0 + y1) + (y2 + y3));
+        }
+    }
+    if (gather) {
+        // Every one of the first particle-count quads was written above.
+        _quadExtent.minX = minX;
+        _quadExtent.minY = minY;
+        _quadExtent.maxX = maxX;
+        _quadExtent.maxY = maxY;
+        _quadExtent.covered = _particleCount;
+        // Sizes and positions are scripts' floats: a span that is endless or
+        // not a number is not judged.
+        _quadExtent.judged = std::isfinite(probe) && std::isfinite(maxX - minX) && std::isfinite(maxY - minY);
+    } else {
+        _quadExtent = QuadExtent();
     }
     if (_batchNode) _batchNode->getTextureAtlas()->setDirty(true);
 }
