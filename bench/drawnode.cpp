@@ -1,15 +1,23 @@
 // Draw-node costs on the GL table that does nothing: building a frame's
 // worth of shapes from scratch (clear, then dots, segments and polygons),
-// and drawing a node whose shapes did not change (no upload) against one
-// whose shapes changed (the whole buffer is uploaded again).
+// drawing a node whose shapes did not change (no upload) against one
+// whose shapes changed (the whole buffer is uploaded again), and a frame of
+// a scene of many draw nodes off screen against a frame of one on screen
+// ("off_vs_one"; the same many on screen, "on_vs_one", is what they cost
+// when drawn).
 #include "scene2d/DrawNode.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "base/AutoreleasePool.h"
+#include "core/Configuration.h"
 #include "director/Director.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
+#include "scene2d/Scene.h"
+#include "view/GLView.h"
 
 using namespace cairn;
 
@@ -70,5 +78,84 @@ void BM_DrawNodeDraw(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_DrawNodeDraw)->Arg(0)->Arg(1);
+
+class DrawNodeBenchView : public GLView {
+public:
+    void end() override { release(); }
+    bool isOpenGLReady() override { return true; }
+    void swapBuffers() override {}
+    void setIMEKeyboardState(bool) override {}
+};
+
+// A running scene of `count` draw nodes of a dot and a segment each, spread
+// over a 960x640 screen or all left of it.
+struct DrawNodeScene {
+    Director* director = nullptr;
+    DrawNodeScene(int count, bool onScreen) {
+        gl::install(gl::nullTable());
+        Configuration::getInstance()->gatherGPUInfo();
+        director = Director::getInstance();
+        auto* view = new DrawNodeBenchView();
+        view->setFrameSize(960, 640);
+        view->setDesignResolutionSize(960, 640, ResolutionPolicy::STRETCH);
+        director->setOpenGLView(view);
+        view->release();
+        Scene* scene = Scene::create();
+        const Color4F white(1, 1, 1, 1);
+        for (int i = 0; i < count; ++i) {
+            DrawNode* node = DrawNode::create();
+            node->drawDot(Vec2(0, 0), 4, white);
+            node->drawSegment(Vec2(-10, -10), Vec2(10, 10), 2, white);
+            if (onScreen)
+                node->setPosition(static_cast<float>((i * 7) % 960), static_cast<float>((i * 13) % 640));
+            else
+                node->setPosition(-100.0f - static_cast<float>(i % 500), static_cast<float>((i * 13) % 640));
+            scene->addChild(node);
+        }
+        director->runWithScene(scene);
+        director->mainLoop(1.0f / 60);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    ~DrawNodeScene() {
+        director->end();
+        director->mainLoop();
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    size_t frame() {
+        director->mainLoop(1.0f / 60);
+        return director->getRenderer()->getDrawnBatches();
+    }
+    double secondsPerFrame(int frames) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) frame();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+    }
+};
+
+void BM_DrawNodesOffScreen(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double one = 0, on = 0;
+    {
+        DrawNodeScene world(1, true);
+        one = world.secondsPerFrame(2000);
+    }
+    {
+        DrawNodeScene world(count, true);
+        on = world.secondsPerFrame(100);
+    }
+    DrawNodeScene world(count, false);
+    size_t draws = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) draws = world.frame();
+    const double off = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                       static_cast<double>(state.iterations());
+    state.counters["us_one"] = one * 1e6;
+    state.counters["us_many_on"] = on * 1e6;
+    state.counters["us_many_off"] = off * 1e6;
+    state.counters["off_vs_one"] = off / one;
+    state.counters["on_vs_one"] = on / one;
+    state.counters["draws_off"] = static_cast<double>(draws);
+}
+BENCHMARK(BM_DrawNodesOffScreen)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

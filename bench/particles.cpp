@@ -3,7 +3,10 @@
 // radius mode, against moving the same number of sprites of one batch node
 // (the frame of bench/sprites.cpp). Reports ns per particle, its ratio to
 // ns per moving sprite ("vs_sprite", timed in the same run), and the
-// allocations one step makes ("allocs_per_update", expected 0).
+// allocations one step makes ("allocs_per_update", expected 0). And a
+// frame of a scene of many small systems off screen against a frame of one
+// on screen ("off_vs_one"; the same many on screen, "on_vs_one", is what
+// they cost when drawn); their steps run either way.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -20,6 +23,7 @@
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
+#include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"
 #include "scene2d/SpriteBatchNode.h"
 
@@ -163,7 +167,72 @@ void runParticles(benchmark::State& state, ParticleSystem::Mode mode) {
 void BM_ParticlesGravity(benchmark::State& state) { runParticles(state, ParticleSystem::Mode::GRAVITY); }
 void BM_ParticlesRadius(benchmark::State& state) { runParticles(state, ParticleSystem::Mode::RADIUS); }
 
+// A running scene of `count` systems of 16 still particles each (grouped),
+// spread over the screen or all left of it.
+struct ParticleScene {
+    ParticleBenchWorld world;
+    ParticleScene(int count, bool onScreen) {
+        Scene* scene = Scene::create();
+        for (int i = 0; i < count; ++i) {
+            ParticleSystemQuad* system = ParticleSystemQuad::createWithTotalParticles(16);
+            system->setTexture(world.texture);
+            system->setPositionType(ParticleSystem::PositionType::GROUPED);
+            system->setLife(1e6f);
+            system->setEmissionRate(0);
+            system->setSpeed(0);
+            system->setSpeedVar(0);
+            system->setGravity(Vec2::ZERO);
+            system->setPosVar(Vec2(20, 20));
+            system->setStartSize(6);
+            if (onScreen)
+                system->setPosition(static_cast<float>((i * 7) % 960), static_cast<float>((i * 13) % 640));
+            else
+                system->setPosition(-100.0f - static_cast<float>(i % 500), static_cast<float>((i * 13) % 640));
+            system->addParticles(16);
+            scene->addChild(system);
+        }
+        world.director->runWithScene(scene);
+        world.director->mainLoop(1.0f / 60);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+    }
+    size_t frame() {
+        world.director->mainLoop(1.0f / 60);
+        return world.director->getRenderer()->getDrawnBatches();
+    }
+    double secondsPerFrame(int frames) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < frames; ++i) frame();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
+    }
+};
+
+void BM_ParticleSystemsOffScreen(benchmark::State& state) {
+    const int count = static_cast<int>(state.range(0));
+    double one = 0, on = 0;
+    {
+        ParticleScene scene(1, true);
+        one = scene.secondsPerFrame(2000);
+    }
+    {
+        ParticleScene scene(count, true);
+        on = scene.secondsPerFrame(100);
+    }
+    ParticleScene scene(count, false);
+    size_t draws = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) draws = scene.frame();
+    const double off = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+                       static_cast<double>(state.iterations());
+    state.counters["us_one"] = one * 1e6;
+    state.counters["us_many_on"] = on * 1e6;
+    state.counters["us_many_off"] = off * 1e6;
+    state.counters["off_vs_one"] = off / one;
+    state.counters["on_vs_one"] = on / one;
+    state.counters["draws_off"] = static_cast<double>(draws);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ParticleSystemsOffScreen)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParticlesGravity)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParticlesRadius)->Unit(benchmark::kMicrosecond);

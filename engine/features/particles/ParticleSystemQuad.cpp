@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "director/Director.h"
 #include "particles/ParticleBatchNode.h"
 #include "renderer/GLProgram.h"
+#include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
@@ -96,6 +98,7 @@ bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles) {
 }
 
 void ParticleSystemQuad::freeMemory() {
+    _quadExtent = QuadExtent();
     std::free(_quads);
     std::free(_indices);
     _quads = nullptr;
@@ -275,6 +278,12 @@ void ParticleSystemQuad::updateParticleQuads() {
         slots = d.atlasIndex;
     }
     if (!quads) return;
+    // Gathered for the own quads only: a batch draws its atlas itself.
+    const bool gather = !_batchNode;
+    float minX = std::numeric_limits<float>::infinity(), minY = minX;
+    float maxX = -minX, maxY = -minX;
+    // Not finite once any corner is not (or their sum overflows).
+    float probe = 0.0f;
 
     auto quadOf = [&](int i) -> V3F_C4B_T2F_Quad* {
         if (!slots) return &quads[i];
@@ -338,6 +347,30 @@ void ParticleSystemQuad::updateParticleQuads() {
         quad->br.colors = colour;
         quad->tl.colors = colour;
         quad->tr.colors = colour;
+        if (gather) {
+            const float x0 = quad->bl.vertices.x, x1 = quad->br.vertices.x, x2 = quad->tr.vertices.x,
+                        x3 = quad->tl.vertices.x;
+            const float y0 = quad->bl.vertices.y, y1 = quad->br.vertices.y, y2 = quad->tr.vertices.y,
+                        y3 = quad->tl.vertices.y;
+            minX = std::min(minX, std::min(std::min(x0, x1), std::min(x2, x3)));
+            maxX = std::max(maxX, std::max(std::max(x0, x1), std::max(x2, x3)));
+            minY = std::min(minY, std::min(std::min(y0, y1), std::min(y2, y3)));
+            maxY = std::max(maxY, std::max(std::max(y0, y1), std::max(y2, y3)));
+            probe += (x0 + x1) + (x2 + x3) + ((y0 + y1) + (y2 + y3));
+        }
+    }
+    if (gather) {
+        // Every one of the first particle-count quads was written above.
+        _quadExtent.minX = minX;
+        _quadExtent.minY = minY;
+        _quadExtent.maxX = maxX;
+        _quadExtent.maxY = maxY;
+        _quadExtent.covered = _particleCount;
+        // Sizes and positions are scripts' floats: a span that is endless or
+        // not a number is not judged.
+        _quadExtent.judged = std::isfinite(probe) && std::isfinite(maxX - minX) && std::isfinite(maxY - minY);
+    } else {
+        _quadExtent = QuadExtent();
     }
     if (_batchNode) _batchNode->getTextureAtlas()->setDirty(true);
 }
@@ -346,6 +379,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     if (!renderer) return;
     _commandsUsed = 0;
     if (_particleCount <= 0 || !_quads) return;
+    if (!mayShow(renderer, transform)) return;
     const int needed = (_particleCount + kQuadsPerCommand - 1) / kQuadsPerCommand;
     while (static_cast<int>(_quadCommands.size()) < needed) _quadCommands.push_back(std::make_unique<QuadCommand>());
     for (int c = 0; c < needed; ++c) {
@@ -356,6 +390,20 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
         renderer->addCommand(_quadCommands[static_cast<size_t>(c)].get());
     }
     _commandsUsed = needed;
+}
+
+// Judged as the sprite's quad is, when the node lies in the screen's plane
+// without a depth or perspective of its own and its quads go through the
+// program that only places them; anything else draws.
+bool ParticleSystemQuad::mayShow(Renderer* renderer, const Mat4& transform) {
+    const QuadExtent& e = _quadExtent;
+    if (!e.judged || e.covered < _particleCount || positionZ() != 0.0f) return true;
+    const float* m = transform.m;
+    if (m[2] != 0.0f || m[6] != 0.0f || m[14] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[15] != 1.0f) return true;
+    if (renderer->checkVisibility(transform, Rect(e.minX, e.minY, e.maxX - e.minX, e.maxY - e.minY), 0.0f))
+        return true;
+    return getGLProgram() !=
+           GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
 }
 
 void ParticleSystemQuad::listenRendererRecreated(EventCustom*) {}

@@ -66,11 +66,23 @@ protected:
     bool allocMemory();
     void freeMemory();
     void initIndices();
+    // Whether the own quads may show under the visiting camera.
+    bool mayShow(Renderer* renderer, const Mat4& transform);
 
     V3F_C4B_T2F_Quad* _quads = nullptr;
     unsigned short* _indices = nullptr;
     std::vector<std::unique_ptr<QuadCommand>> _quadCommands;
     int _commandsUsed = 0;
+    // What the own quads' vertices span in the node's space, as the last
+    // update wrote them, and how many quads from the first that covers;
+    // a draw of more quads than that is not judged. Unjudged once a vertex
+    // is not a number.
+    struct QuadExtent {
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        int covered = 0;
+        bool judged = true;
+    };
+    QuadExtent _quadExtent;
 };
 
 }  // namespace cairn

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <new>
 #include <vector>
 
@@ -153,21 +154,103 @@ void DrawNode::setupBuffer() {
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
+void DrawNode::Extent::reset() {
+    minX = minY = std::numeric_limits<float>::infinity();
+    maxX = maxY = -std::numeric_limits<float>::infinity();
+    largestSize = 0.0f;
+    covered = 0;
+    judged = true;
+}
+
+void DrawNode::Extent::cover(const V2F_C4B_T2F* buffer, GLsizei count, bool sized) {
+    if (count < covered) reset();
+    for (GLsizei i = covered; i < count; ++i) {
+        const float x = buffer[i].vertices.x, y = buffer[i].vertices.y;
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        if (x != x || y != y) judged = false;
+        if (sized) {
+            const float size = buffer[i].texCoords.u;
+            if (size > largestSize)
+                largestSize = size;
+            else if (size != size)
+                judged = false;
+        }
+    }
+    covered = count;
+}
+
+bool DrawNode::mayShow(Renderer* renderer, const Mat4& transform, Extent& extent, const V2F_C4B_T2F* buffer,
+                       GLsizei count, bool sized, float pixelMargin) {
+    extent.cover(buffer, count, sized);
+    const float width = extent.maxX - extent.minX, height = extent.maxY - extent.minY;
+    // An endless or unknown span draws wherever the GL puts it.
+    if (!extent.judged || !std::isfinite(width) || !std::isfinite(height)) return true;
+    return renderer->checkVisibility(transform, Rect(extent.minX, extent.minY, width, height), pixelMargin);
+}
+
+namespace drawnode {
+
+// The 2D test judges a node whose axes stay in the screen's plane, with no
+// depth and no perspective of its own; anything else always draws.
+bool flatOnScreen(const Mat4& transform) {
+    const float* m = transform.m;
+    return m[2] == 0.0f && m[6] == 0.0f && m[14] == 0.0f && m[3] == 0.0f && m[7] == 0.0f && m[15] == 1.0f;
+}
+
+// Pixels a rasterised point or line may reach past its vertices: half its
+// size (at least one pixel, as the GL draws it), and one for rounding.
+float reachInPixels(float size) { return std::max(size, 1.0f) * 0.5f + 1.0f; }
+
+}  // namespace drawnode
+
+// A buffer off screen queues nothing. What its draw leaves behind for later
+// commands stays as it is: the thin lines' width is GL state that others'
+// lines (the primitives, scripts' GL nodes) draw with, so a line buffer out
+// of view still sets it, in its place in the order, without a draw.
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
+    const bool judged = positionZ() == 0.0f && drawnode::flatOnScreen(transform);
     if (_bufferCount) {
-        _customCommand.init(_globalZOrder, transform, flags);
-        _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
-        renderer->addCommand(&_customCommand);
+        // Another program (a clipping node's alpha test, a script's shader)
+        // may place the vertices elsewhere: only ours is judged.
+        const bool show = !judged || mayShow(renderer, transform, _extent, _buffer, _bufferCount, false, 0.0f) ||
+                          getGLProgram() != GLProgramCache::getInstance()->getGLProgram(
+                                                GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR);
+        if (show) {
+            _customCommand.init(_globalZOrder, transform, flags);
+            _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
+            renderer->addCommand(&_customCommand);
+        }
     }
     if (_bufferCountGLPoint) {
-        _customCommandGLPoint.init(_globalZOrder, transform, flags);
-        _customCommandGLPoint.func = [this, transform, flags]() { onDrawGLPoint(transform, flags); };
-        renderer->addCommand(&_customCommandGLPoint);
+        bool show = !judged;
+        if (!show) {
+            _extentGLPoint.cover(_bufferGLPoint, _bufferCountGLPoint, true);
+            show = mayShow(renderer, transform, _extentGLPoint, _bufferGLPoint, _bufferCountGLPoint, true,
+                           drawnode::reachInPixels(_extentGLPoint.largestSize));
+        }
+        if (show) {
+            _customCommandGLPoint.init(_globalZOrder, transform, flags);
+            _customCommandGLPoint.func = [this, transform, flags]() { onDrawGLPoint(transform, flags); };
+            renderer->addCommand(&_customCommandGLPoint);
+        }
     }
     if (_bufferCountGLLine) {
+        // A width the GL refuses leaves the last one in place, of any size.
+        const bool show = !judged || !(_lineWidth > 0.0f) ||
+                          mayShow(renderer, transform, _extentGLLine, _bufferGLLine, _bufferCountGLLine, false,
+                                  drawnode::reachInPixels(_lineWidth));
         _customCommandGLLine.init(_globalZOrder, transform, flags);
-        _customCommandGLLine.func = [this, transform, flags]() { onDrawGLLine(transform, flags); };
+        if (show)
+            _customCommandGLLine.func = [this, transform, flags]() { onDrawGLLine(transform, flags); };
+        else
+            _customCommandGLLine.func = [this]() {
+                if (GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR))
+                    glLineWidth(_lineWidth);
+            };
         renderer->addCommand(&_customCommandGLLine);
     }
 }
@@ -464,6 +547,9 @@ void DrawNode::drawTriangle(const Vec2& p1, const Vec2& p2, const Vec2& p3, cons
 }
 
 void DrawNode::clear() {
+    _extent.reset();
+    _extentGLPoint.reset();
+    _extentGLLine.reset();
     _bufferCount = 0;
     _bufferCountGLLine = 0;
     _bufferCountGLPoint = 0;

@@ -93,6 +93,24 @@ protected:
     void setupBuffer();
     void appendLine(const Vec2& a, const Vec2& b, const Color4B& color);
 
+    // What a buffer's vertices span in the node's space, brought up to date
+    // over the vertices added since the last draw; clear() empties it.
+    // Points also keep their largest size, which they draw past their
+    // vertex by. Unjudged once a vertex (or a size) is not a number.
+    struct Extent {
+        float minX, minY, maxX, maxY;
+        float largestSize;
+        GLsizei covered;
+        bool judged;
+        Extent() { reset(); }
+        void reset();
+        void cover(const V2F_C4B_T2F* buffer, GLsizei count, bool sized);
+    };
+    // Whether a buffer's vertices, grown by `pixelMargin` pixels, may show
+    // under the visiting camera.
+    static bool mayShow(Renderer* renderer, const Mat4& transform, Extent& extent, const V2F_C4B_T2F* buffer,
+                        GLsizei count, bool sized, float pixelMargin);
+
     GLuint _vao = 0;
     GLuint _vbo = 0;
     GLuint _vaoGLPoint = 0;
@@ -118,6 +136,9 @@ protected:
     GLfloat _lineWidth;
     GLfloat _defaultLineWidth;
     bool _usesVAO = false;
+    Extent _extent;
+    Extent _extentGLPoint;
+    Extent _extentGLLine;
 };
 
 }  // namespace cairn

@@ -126,6 +126,10 @@ public:
     // once per camera pass, at its first call after a render: nothing a
     // node's draw does may move the visiting camera.
     bool checkVisibility(const Mat4& transform, const Size& size);
+    // The same test of `rect` in the node's space, grown on screen by
+    // `pixelMargin` pixels of the frame for what draws past its vertices (a
+    // wide point or line). Visible when the margin cannot be had in points.
+    bool checkVisibility(const Mat4& transform, const Rect& rect, float pixelMargin);
     bool isDepthTest() const { return _isDepthTestFor2D; }
 
     // Told of every command before it runs, and with null at the end of each
@@ -299,6 +303,7 @@ protected:
         Vec2 origin;
         Size visible;
         Size winSize;
+        float pointsPerPixel = 0.0f;
     };
     VisibilityPass _visibilityPass;
 };

@@ -1,5 +1,6 @@
 // Quads, batches, property lists and presets on a real GL context (texture
-// names must differ), and the pictures of fixed-dt frames.
+// names must differ), the pictures of fixed-dt frames, and systems off
+// screen that draw nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,9 +15,12 @@
 #include "particles/ParticleBatchNode.h"
 #include "particles/ParticleExamples.h"
 #include "particles/ParticleSystemQuad.h"
+#include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "renderer/TextureCache.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Scene.h"
 #include "scene2d/SpriteFrame.h"
 
 using namespace cairn;
@@ -337,6 +341,143 @@ TEST_F(ParticleQuadsTest, PresetsShareTheSpotAndComputeTheirRates) {
     for (int i = 0; i < 8; ++i) boom->update(1.0f / 60);
     EXPECT_EQ(boom->getParticleCount(), 700u);
     EXPECT_FALSE(boom->isActive());
+}
+
+// One still particle of size 8 at the node's origin, emitted where the
+// node stands.
+ParticleSystemQuad* stillParticle(Texture2D* texture, ParticleSystem::PositionType type) {
+    ParticleSystemQuad* s = ParticleSystemQuad::createWithTotalParticles(1);
+    s->setTexture(texture);
+    s->setPositionType(type);
+    s->setLife(100);
+    s->setLifeVar(0);
+    s->setEmissionRate(0);
+    s->setSpeed(0);
+    s->setSpeedVar(0);
+    s->setGravity(Vec2::ZERO);
+    s->setPosVar(Vec2::ZERO);
+    s->setStartSize(8);
+    s->setStartSizeVar(0);
+    s->setEndSize(ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE);
+    s->setStartColor(Color4F(1, 1, 1, 1));
+    s->setEndColor(Color4F(1, 1, 1, 1));
+    return s;
+}
+
+// The particle is emitted with the system at `emitAt` under its parent; then
+// the case moves things and a frame steps and draws.
+TEST_F(ParticleQuadsTest, WhatLiesOffScreenQueuesNoDraw) {
+    using Type = ParticleSystem::PositionType;
+    Texture2D* spot = cache()->addImage("spot.png");
+    struct Case {
+        const char* name;
+        Type type;
+        Vec2 emitAt;
+        std::function<void(ParticleSystemQuad*, Node* parent)> then;
+        size_t draws;
+    } cases[] = {
+        {"left", Type::GROUPED, Vec2(-20, 32), nullptr, 0},
+        {"right", Type::GROUPED, Vec2(90, 32), nullptr, 0},
+        {"below", Type::GROUPED, Vec2(32, -20), nullptr, 0},
+        {"above", Type::GROUPED, Vec2(32, 90), nullptr, 0},
+        {"reaching in from the left", Type::GROUPED, Vec2(-3, 32), nullptr, 1},
+        {"grouped, moved off", Type::GROUPED, Vec2(32, 32), [](ParticleSystemQuad* s, Node*) { s->setPosition(-200, 32); }, 0},
+        {"free, emitter moved off, the particle stays",
+         Type::FREE, Vec2(32, 32), [](ParticleSystemQuad* s, Node*) { s->setPosition(-200, 32); }, 1},
+        {"free, emitter moved in, the particle stays off",
+         Type::FREE, Vec2(-100, 32), [](ParticleSystemQuad* s, Node*) { s->setPosition(32, 32); }, 0},
+        {"relative, emitter moved off, the particle stays",
+         Type::RELATIVE, Vec2(32, 32), [](ParticleSystemQuad* s, Node*) { s->setPosition(-200, 32); }, 1},
+        {"relative, parent moved off, the particle follows",
+         Type::RELATIVE, Vec2(32, 32), [](ParticleSystemQuad*, Node* parent) { parent->setPosition(-200, 0); }, 0},
+        {"parent's scale brings it in",
+         Type::GROUPED, Vec2(100, 100), [](ParticleSystemQuad*, Node* parent) { parent->setScale(0.25f); }, 1},
+        {"parent's rotation takes it off",
+         Type::GROUPED, Vec2(10, 40),
+         [](ParticleSystemQuad*, Node* parent) {
+             parent->setPosition(32, 32);
+             parent->setRotation(90);
+         },
+         0},
+        {"a depth of its own", Type::GROUPED, Vec2(-20, 32), [](ParticleSystemQuad* s, Node*) { s->setPositionZ(1); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* parent = Node::create();
+        ParticleSystemQuad* s = stillParticle(spot, c.type);
+        s->setPosition(c.emitAt);
+        parent->addChild(s);
+        render(parent);
+        s->addParticles(1);
+        frame(0);
+        if (c.then) c.then(s, parent);
+        frame(0);
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.draws);
+        EXPECT_EQ(static_cast<size_t>(s->getCommandCount()), c.draws);
+    }
+
+    // Batched, the batch draws the quads, off screen or not.
+    ParticleBatchNode* batch = ParticleBatchNode::createWithTexture(spot, 1);
+    ParticleSystemQuad* batched = stillParticle(spot, Type::GROUPED);
+    batched->setPosition(-20, 32);
+    batch->addChild(batched);
+    render(batch);
+    batched->addParticles(1);
+    frame(0);
+    EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u) << "batched";
+
+    // Only the running scene's default camera culls.
+    Scene* scene = Scene::create();
+    Camera* other = Camera::create();
+    other->setCameraFlag(2);
+    scene->addChild(other);
+    ParticleSystemQuad* seen = stillParticle(spot, Type::GROUPED);
+    seen->setPosition(-20, 32);
+    seen->setCameraMask(2);
+    scene->addChild(seen);
+    director->replaceScene(scene);
+    director->mainLoop(0);
+    seen->addParticles(1);
+    director->mainLoop(0);
+    EXPECT_EQ(seen->getCommandCount(), 1) << "under another camera";
+}
+
+TEST_F(ParticleQuadsTest, ASystemOffScreenComesBackAsItWas) {
+    ParticleSystemQuad* s = stillParticle(cache()->addImage("spot.png"), ParticleSystem::PositionType::GROUPED);
+    s->setTotalParticles(20);
+    s->setPosVar(Vec2(20, 20));
+    s->setPosition(32, 32);
+    render(s);
+    s->addParticles(20);
+    const test::Pixels before = frame(0);
+    ASSERT_GT(litPixels(before, 0, 0, 64, 64), 100);
+    s->setPosition(300, 32);
+    frame(0);
+    EXPECT_EQ(s->getCommandCount(), 0);
+    s->setPosition(32, 32);
+    EXPECT_EQ(frame(0).rgba, before.rgba);
+}
+
+// A particle added while nothing steps draws the quad its slot kept from an
+// earlier step: here on screen, though every quad the last step wrote is not.
+TEST_F(ParticleQuadsTest, QuadsNoStepWroteStillDraw) {
+    ParticleSystemQuad* s = stillParticle(cache()->addImage("spot.png"), ParticleSystem::PositionType::GROUPED);
+    s->setTotalParticles(2);
+    s->setPosition(32, 32);
+    render(s);
+    s->addParticles(2);
+    frame(0);
+    s->resetSystem();
+    frame(0);
+    ASSERT_EQ(s->getParticleCount(), 0u);
+    s->setSourcePosition(Vec2(-100, 0));
+    s->addParticles(1);
+    EXPECT_EQ(litPixels(frame(0), 28, 28, 36, 36), 0);
+    director->pause();
+    s->addParticles(1);
+    const test::Pixels p = frame(0);
+    director->resume();
+    EXPECT_GT(litPixels(p, 28, 28, 36, 36), 20);
 }
 
 TEST_F(ParticleQuadsTest, FirePicture) {

@@ -14,6 +14,7 @@
 #include "scene2d/DrawNode.h"
 #include "scene2d/Layer.h"
 #include "TestSupport.h"
+#include "platform/GLRecorder.h"
 
 using namespace cairn;
 using namespace cairn::layertest;
@@ -113,6 +114,40 @@ TEST_F(ClippingPixelTest, ChildrenDrawOnlyWhereTheStencilDrew) {
         GLint stencilTest = 1;
         glGetIntegerv(GL_STENCIL_TEST, &stencilTest);
         EXPECT_EQ(stencilTest, GL_FALSE) << "the stencil test is off again after the clip";
+    }
+}
+
+// A draw node stencil off screen queues nothing, and writes no pixel of the
+// screen either way: plain clipping shows nothing, inverted shows all, as
+// the same stencil drawn would; partly on screen it clips as always.
+TEST_F(ClippingPixelTest, ADrawNodeStencilOffScreenClipsAsDrawn) {
+    struct Case {
+        const char* name;
+        Vec2 stencilAt;
+        bool inverted;
+        Color4B inside, outside;  // at (24, 32) and (56, 32)
+        bool stencilDraws;
+    } cases[] = {
+        {"plain, off screen", Vec2(-100, 16), false, kClipBlack, kClipBlack, false},
+        {"inverted, off screen", Vec2(-100, 16), true, kClipRed, kClipRed, false},
+        {"plain, half on screen", Vec2(16, 16), false, kClipRed, kClipBlack, true},
+        {"inverted, half on screen", Vec2(16, 16), true, kClipBlack, kClipRed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawNode* stencil = DrawNode::create();
+        stencil->drawSolidRect(Vec2(0, 0), Vec2(32, 32), Color4F(1, 1, 1, 1));
+        stencil->setPosition(c.stencilAt);
+        ClippingNode* clip = ClippingNode::create(stencil);
+        clip->setInverted(c.inverted);
+        clip->addChild(clipRect(0, 0, 64, 64));
+        gl::Recorder rec(true);
+        test::Pixels p = render(clip);
+        // The clear of the stencil, the child, and the stencil's own.
+        EXPECT_EQ(rec.count("glDrawArrays"), c.stencilDraws ? 3u : 2u);
+        EXPECT_TRUE(near(p, 24, 32, c.inside));
+        EXPECT_TRUE(near(p, 56, 32, c.outside));
+        EXPECT_TRUE(near(p, 2, 2, c.inverted ? kClipRed : kClipBlack));
     }
 }
 

@@ -1,5 +1,6 @@
 // Draw nodes: vertex counts of the shapes, buffer growth, one command per
-// non-empty buffer, clear, and the pixels of a round dot; the immediate-mode
+// non-empty buffer, clear, and the pixels of a round dot; what lies off
+// screen draws nothing and comes back as it was; the immediate-mode
 // primitives' colour, point size and vertex counts.
 #include <gtest/gtest.h>
 
@@ -8,9 +9,13 @@
 #include "LayerTestSupport.h"
 #include "platform/GLRecorder.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
 #include "renderer/Renderer.h"
+#include "scene2d/Camera.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/DrawingPrimitives.h"
+#include "scene2d/Scene.h"
+#include "view/GLView.h"
 
 using namespace cairn;
 using namespace cairn::layertest;
@@ -132,6 +137,166 @@ TEST_F(DrawNodeTest, OneDrawPerNonEmptyBufferAndARoundDot) {
     }
 }
 
+// The window is 64x64 points and pixels. Each case puts one kind of shape
+// somewhere under a parent and says whether its buffer may show.
+TEST_F(DrawNodeTest, WhatLiesOffScreenQueuesNoDraw) {
+    const Color4F red(1, 0, 0, 1);
+    struct Case {
+        const char* name;
+        std::function<void(DrawNode*, Node* parent)> set;
+        size_t draws;
+    } cases[] = {
+        {"dot left", [&](DrawNode* n, Node*) { n->drawDot(Vec2(-20, 32), 5, red); }, 0},
+        {"dot right", [&](DrawNode* n, Node*) { n->drawDot(Vec2(90, 32), 5, red); }, 0},
+        {"dot below", [&](DrawNode* n, Node*) { n->drawDot(Vec2(32, -20), 5, red); }, 0},
+        {"dot above", [&](DrawNode* n, Node*) { n->drawDot(Vec2(32, 90), 5, red); }, 0},
+        {"dot reaching in from the left", [&](DrawNode* n, Node*) { n->drawDot(Vec2(-3, 32), 5, red); }, 1},
+        {"two dots off either side, the span between on screen",
+         [&](DrawNode* n, Node*) {
+             n->drawDot(Vec2(-20, 32), 5, red);
+             n->drawDot(Vec2(90, 32), 5, red);
+         },
+         1},
+        {"rectangle round the whole screen",
+         [&](DrawNode* n, Node*) { n->drawSolidRect(Vec2(-100, -100), Vec2(200, 200), red); }, 1},
+        {"node moved off", [&](DrawNode* n, Node*) {
+             n->drawDot(Vec2(32, 32), 5, red);
+             n->setPosition(0, 60);
+         }, 0},
+        {"12-pixel point whose centre is 4 off the left", [&](DrawNode* n, Node*) { n->drawPoint(Vec2(-4, 32), 12, red); }, 1},
+        {"2-pixel point 4 off the left", [&](DrawNode* n, Node*) { n->drawPoint(Vec2(-4, 32), 2, red); }, 0},
+        {"9-pixel line 3 below",
+         [&](DrawNode* n, Node*) {
+             n->setLineWidth(9);
+             n->drawLine(Vec2(0, -3), Vec2(64, -3), red);
+         },
+         1},
+        {"1-pixel line 3 below",
+         [&](DrawNode* n, Node*) {
+             n->setLineWidth(1);
+             n->drawLine(Vec2(0, -3), Vec2(64, -3), red);
+         },
+         0},
+        {"parent's scale takes it off",
+         [&](DrawNode* n, Node* parent) {
+             n->drawDot(Vec2(20, 20), 2, red);
+             parent->setScale(4);
+         },
+         0},
+        {"parent's scale brings it in",
+         [&](DrawNode* n, Node* parent) {
+             n->drawDot(Vec2(100, 100), 4, red);
+             parent->setScale(0.25f);
+         },
+         1},
+        {"parent's rotation brings it in",
+         [&](DrawNode* n, Node* parent) {
+             n->drawDot(Vec2(-20, -20), 2, red);
+             parent->setPosition(32, 32);
+             parent->setRotation(180);
+         },
+         1},
+        {"parent's rotation takes it off",
+         [&](DrawNode* n, Node* parent) {
+             n->drawDot(Vec2(10, 40), 2, red);
+             parent->setPosition(32, 32);
+             parent->setRotation(90);
+         },
+         0},
+        {"a depth of its own", [&](DrawNode* n, Node*) {
+             n->drawDot(Vec2(-20, 32), 5, red);
+             n->setPositionZ(1);
+         }, 1},
+        {"parent turned about x",
+         [&](DrawNode* n, Node* parent) {
+             n->drawDot(Vec2(-20, 32), 5, red);
+             parent->setRotation3D(Vec3(30, 0, 0));
+         },
+         1},
+        {"another program",
+         [&](DrawNode* n, Node*) {
+             n->drawDot(Vec2(-20, 32), 5, red);
+             n->setGLProgram(GLProgramCache::getInstance()->getGLProgram(
+                 GLProgram::SHADER_NAME_POSITION_TEXTURE_ALPHA_TEST_NO_MV));
+         },
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Node* parent = Node::create();
+        DrawNode* node = DrawNode::create();
+        parent->addChild(node);
+        c.set(node, parent);
+        gl::Recorder rec(true);
+        render(parent);
+        EXPECT_EQ(rec.count("glDrawArrays"), c.draws);
+        EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.draws);
+    }
+
+    // Only the running scene's default camera culls.
+    Scene* scene = Scene::create();
+    Camera* other = Camera::create();
+    other->setCameraFlag(2);
+    scene->addChild(other);
+    DrawNode* node = DrawNode::create();
+    node->drawDot(Vec2(-20, 32), 5, red);
+    node->setCameraMask(2);
+    scene->addChild(node);
+    director->replaceScene(scene);
+    gl::Recorder rec(true);
+    director->mainLoop(0);
+    EXPECT_EQ(rec.count("glDrawArrays"), 1u) << "under another camera";
+}
+
+// A point's size is in pixels of the frame: with 128 points of design on
+// the 64 pixels, a 12-pixel point reaches 12 points past its centre.
+TEST_F(DrawNodeTest, PointsReachByTheirPixelsUnderAScaledView) {
+    director->getOpenGLView()->setDesignResolutionSize(128, 128, ResolutionPolicy::CONTAIN);
+    struct Case {
+        float x;
+        size_t draws;
+    } cases[] = {{-10, 1}, {-20, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        DrawNode* node = DrawNode::create();
+        node->drawPoint(Vec2(c.x, 64), 12, Color4F(1, 0, 0, 1));
+        gl::Recorder rec(true);
+        render(node);
+        EXPECT_EQ(rec.count("glDrawArrays"), c.draws);
+    }
+}
+
+TEST_F(DrawNodeTest, ShapesOffScreenComeBackAsTheyWere) {
+    DrawNode* node = DrawNode::create(3);
+    node->drawDot(Vec2(20, 20), 8, Color4F(1, 0, 0, 1));
+    node->drawPoint(Vec2(50, 10), 6, Color4F(0, 1, 0, 1));
+    node->drawLine(Vec2(4, 50.5f), Vec2(60, 50.5f), Color4F(0, 0, 1, 1));
+    const test::Pixels before = render(node);
+    node->setPosition(200, 0);
+    {
+        gl::Recorder rec(true);
+        frame();
+        EXPECT_EQ(rec.count("glDrawArrays"), 0u);
+        // The thin lines still leave their width to whoever draws next.
+        EXPECT_EQ(rec.texts("glLineWidth"), (std::vector<std::string>{"glLineWidth(3)"}));
+    }
+    node->setPosition(0, 0);
+    EXPECT_EQ(frame().rgba, before.rgba) << "the same picture as never culled";
+    // Shapes added while out of view count when it comes back.
+    node->setPosition(200, 0);
+    node->drawDot(Vec2(40, 30), 4, Color4F(1, 1, 0, 1));
+    frame();
+    node->setPosition(0, 0);
+    EXPECT_TRUE(near(frame(), 40, 30, Color4B(255, 255, 0, 255)));
+    // Cleared, the old shapes' span is gone: a dot off screen is not kept
+    // in view by what used to be there.
+    node->clear();
+    node->drawDot(Vec2(-20, 20), 4, Color4F(1, 1, 0, 1));
+    gl::Recorder rec(true);
+    frame();
+    EXPECT_EQ(rec.count("glDrawArrays"), 0u);
+}
+
 // A node whose draw step calls the primitives, as scripts' GL nodes do.
 class PrimitivesNode : public Node {
 public:
@@ -152,6 +317,29 @@ private:
     CustomCommand _command;
     std::function<void()> _body;
 };
+
+// The primitives draw their lines with whatever width the GL holds: a draw
+// node's thin lines before them set it, on screen or not.
+TEST_F(DrawNodeTest, PrimitivesDrawWithTheWidthOfAnOffScreenDrawNodesLines) {
+    Node* content = Node::create();
+    DrawNode* wide = DrawNode::create(7);
+    wide->drawLine(Vec2(0, 10.5f), Vec2(64, 10.5f), Color4F(0, 0, 1, 1));
+    content->addChild(wide);
+    content->addChild(PrimitivesNode::create([] {
+        DrawPrimitives::drawColor4F(0, 1, 0, 1);
+        DrawPrimitives::drawLine(Vec2(0, 40.5f), Vec2(64, 40.5f));
+    }));
+    glLineWidth(1);
+    test::Pixels p = render(content);
+    EXPECT_TRUE(near(p, 30, 43, Color4B(0, 255, 0, 255)));
+    EXPECT_TRUE(near(p, 30, 12, Color4B(0, 0, 255, 255)));
+    wide->setPosition(0, -100);
+    glLineWidth(1);
+    p = frame();
+    EXPECT_TRUE(near(p, 30, 43, Color4B(0, 255, 0, 255))) << "seven pixels wide, as when on screen";
+    EXPECT_TRUE(near(p, 30, 12, Color4B(0, 0, 0, 255)));
+    DrawPrimitives::releaseProgram();
+}
 
 TEST_F(DrawNodeTest, PrimitivesKeepTheirColourAndDrawTheirCounts) {
     DrawPrimitives::releaseProgram();
