@@ -133,6 +133,21 @@ bool CameraBackgroundDepthBrush::init() {
 
 void CameraBackgroundDepthBrush::drawBackground(Camera*) {
     if (!_glProgramState || !_vertexBuffer) return;
+    // Depth 1 is the far plane, window depth 1. When the window's depth is
+    // known to hold that everywhere (the frame's clear, and no depth test
+    // since), the quad would change no pixel of any buffer: only the state
+    // it leaves behind is set.
+    if (!_clearColor && _depth == 1.0f && gl::g_depth->defaultRange && gl::g_depth->windowHolds(1.0f)) {
+        if (_vao) {
+            GL::bindVAO(0);
+        } else {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        }
+        glStencilMask(0xFFFFF);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        return;
+    }
     const GLboolean colorWrite = _clearColor ? GL_TRUE : GL_FALSE;
     glColorMask(colorWrite, colorWrite, colorWrite, colorWrite);
     glStencilMask(0);

@@ -5,6 +5,8 @@
 // camera passes of a scene, each starting from its camera's brush.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "scene2d/CameraBackgroundBrush.h"
 #include "CameraPassTestSupport.h"
 #include "renderer/RenderState.h"
@@ -241,6 +243,75 @@ TEST_P(CameraBackgroundBrushTest, EachCameraPassStartsFromItsBrush) {
     second->setBackgroundBrush(CameraBackgroundBrush::createNoneBrush());
     p = frame();
     EXPECT_TRUE(near(p, 16, 32, Color4B(255, 0, 0, 255))) << "the first pass's depth hides the second's quad";
+}
+
+namespace {
+GLuint g_drawElementsSeen = 0;
+void(GL_APIENTRY* g_realDrawElements)(GLenum, GLsizei, GLenum, const void*) = nullptr;
+void GL_APIENTRY countDrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) {
+    ++g_drawElementsSeen;
+    g_realDrawElements(mode, count, type, indices);
+}
+}  // namespace
+
+// The depth-1 brush is left out where the frame's clear already left depth 1
+// everywhere; whatever may have written depth since makes it draw again.
+TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverAFarClear) {
+    gl::Table counting = gl::g_table;
+    g_realDrawElements = counting.DrawElements;
+    counting.DrawElements = countDrawElements;
+    const gl::Table previous = gl::install(counting);
+    struct Case {
+        const char* name;
+        std::function<void()> between;
+        bool drawn;
+        float shownZ;  // a probe here shows
+    } cases[] = {
+        {"nothing since the clear", [] {}, false, 0.99f},
+        {"a draw that wrote depth",
+         [&] {
+             probe->draw(-1, -1, 1, 1, -0.5f, kGreen, true);
+             glDisable(GL_DEPTH_TEST);
+         },
+         true, 0.5f},
+        {"a clear with the test on, then a draw",
+         [&] {
+             glEnable(GL_DEPTH_TEST);
+             glClear(GL_DEPTH_BUFFER_BIT);
+             probe->draw(-1, -1, 1, 1, -0.5f, kGreen, true);
+             glDisable(GL_DEPTH_TEST);
+         },
+         true, 0.5f},
+        {"a scissored clear to 0",
+         [] {
+             glEnable(GL_SCISSOR_TEST);
+             glScissor(16, 16, 32, 32);
+             glClearDepthf(0);
+             glClear(GL_DEPTH_BUFFER_BIT);
+             glClearDepthf(1);
+             glDisable(GL_SCISSOR_TEST);
+         },
+         true, 0.5f},
+        {"a depth range that puts the far plane at 0.5", [] { glDepthRangef(0, 0.5f); }, true, -0.5f},
+    };
+    for (const Case& c : cases) {
+        glDisable(GL_DEPTH_TEST);
+        clearTo(1);
+        c.between();
+        g_drawElementsSeen = 0;
+        camera->clearBackground();
+        glDepthRangef(0, 1);
+        EXPECT_EQ(g_drawElementsSeen != 0, c.drawn) << c.name;
+        EXPECT_TRUE(probeShows(c.shownZ)) << c.name;
+        GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
+        GLint stencil = 0;
+        glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+        glGetIntegerv(GL_STENCIL_WRITEMASK, &stencil);
+        EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]) << c.name;
+        EXPECT_EQ(stencil & 0xFF, 0xFF) << c.name;
+    }
+    gl::install(previous);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 INSTANTIATE_TEST_SUITE_P(VertexArrays, CameraBackgroundBrushTest, ::testing::Values(true, false),
