@@ -137,7 +137,8 @@ void CameraBackgroundDepthBrush::drawBackground(Camera*) {
     // known to hold that everywhere (the frame's clear, and no depth test
     // since), the quad would change no pixel of any buffer: only the state
     // it leaves behind is set.
-    if (!_clearColor && _depth == 1.0f && gl::g_depth->defaultRange && gl::g_depth->windowHolds(1.0f)) {
+    if (!_clearColor && _depth == 1.0f && gl::g_depth->defaultRange && !gl::g_depth->offsetOn &&
+        gl::g_depth->windowHolds(1.0f)) {
         if (_vao) {
             GL::bindVAO(0);
         } else {

@@ -58,6 +58,8 @@ inline bool hasVertexArrays() {
 struct DepthTracker {
     bool testOn = false;
     bool scissorOn = false;
+    // A polygon offset moves what a draw writes off the depth it asks for.
+    bool offsetOn = false;
     bool writable = true;
     bool windowBound = true;
     bool defaultRange = true;
@@ -71,6 +73,8 @@ struct DepthTracker {
             if (on) known = false;
         } else if (cap == GL_SCISSOR_TEST) {
             scissorOn = on;
+        } else if (cap == GL_POLYGON_OFFSET_FILL) {
+            offsetOn = on;
         }
     }
     void clear(GLbitfield mask) {

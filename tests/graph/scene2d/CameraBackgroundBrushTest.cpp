@@ -293,6 +293,12 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverAFarClear) {
          },
          true, 0.5f},
         {"a depth range that puts the far plane at 0.5", [] { glDepthRangef(0, 0.5f); }, true, -0.5f},
+        {"a polygon offset left on",
+         [] {
+             glEnable(GL_POLYGON_OFFSET_FILL);
+             glPolygonOffset(0, -1000);
+         },
+         true, 0.99f},
     };
     for (const Case& c : cases) {
         glDisable(GL_DEPTH_TEST);
@@ -301,6 +307,7 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverAFarClear) {
         g_drawElementsSeen = 0;
         camera->clearBackground();
         glDepthRangef(0, 1);
+        glDisable(GL_POLYGON_OFFSET_FILL);
         EXPECT_EQ(g_drawElementsSeen != 0, c.drawn) << c.name;
         EXPECT_TRUE(probeShows(c.shownZ)) << c.name;
         GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
