@@ -58,7 +58,8 @@ void Node::addReadSpan(std::vector<ReadSpan>* spans, const void* at, std::size_t
     if (!at || !bytes) return;
     const auto start = reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{63};
     const auto end = reinterpret_cast<std::uintptr_t>(at) + bytes;
-    spans->push_back(ReadSpan{reinterpret_cast<const char*>(start), static_cast<std::uint32_t>((end - start + 63) / 64)});
+    const auto lines = static_cast<std::uint32_t>((end - start + 63) / 64);
+    spans->push_back(ReadSpan{reinterpret_cast<const char*>(start), lines});
 }
 
 void Node::listVisitReads(std::vector<ReadSpan>* spans) const { addReadSpan(spans, this, sizeof(Node)); }

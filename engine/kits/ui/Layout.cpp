@@ -511,7 +511,8 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
                 settleChildBounds();
                 break;
             }
-            if (k + layout_cpp::kFetchAhead < inClipCount) fetchChildReads(_childrenInClip[k + layout_cpp::kFetchAhead]);
+            if (k + layout_cpp::kFetchAhead < inClipCount)
+                fetchChildReads(_childrenInClip[k + layout_cpp::kFetchAhead]);
             const std::uint8_t owed =
                 static_cast<std::uint8_t>((movedBefore > entry.visitedIn ? FLAGS_TRANSFORM_DIRTY : 0) |
                                           (resizedBefore > entry.visitedIn ? FLAGS_CONTENT_SIZE_DIRTY : 0));

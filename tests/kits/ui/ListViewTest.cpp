@@ -540,4 +540,3 @@ TEST_F(ListViewTest, ItemsOutsideTheClipStillSortAndLayOut) {
 }
 
 }  // namespace
-
