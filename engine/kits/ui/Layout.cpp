@@ -322,57 +322,58 @@ void Layout::measureChild(Node* child, ChildBounds* entry, DrawnBounds* rect) {
     if (entry->known && !bounds.empty()) layout_cpp::growByRounding(&bounds);
     layout_cpp::rectOfChild(entry->known, bounds, rect);
     if (relist) {
-        entry->readsFirst = static_cast<std::uint32_t>(_childReads.size());
-        listSubtreeReads(child, &_childReads, layout_cpp::kFetchLinesPerChild);
-        entry->readsCount = static_cast<std::uint32_t>(_childReads.size()) - entry->readsFirst;
+        entry->readsFirst = static_cast<std::uint32_t>(_cache->childReads.size());
+        listSubtreeReads(child, &_cache->childReads, layout_cpp::kFetchLinesPerChild);
+        entry->readsCount = static_cast<std::uint32_t>(_cache->childReads.size()) - entry->readsFirst;
     }
 }
 
 void Layout::fetchChildReads(std::uint32_t index) const {
-    const ChildBounds& entry = _childBounds[index];
-    const ReadSpan* span = _childReads.data() + entry.readsFirst;
+    const ChildBounds& entry = _cache->childBounds[index];
+    const ReadSpan* span = _cache->childReads.data() + entry.readsFirst;
     for (const ReadSpan* end = span + entry.readsCount; span < end; ++span)
         for (std::uint32_t line = 0; line < span->lines; ++line) __builtin_prefetch(span->at + 64 * line, 1);
 }
 
 void Layout::compactChildReads() {
     size_t live = 0;
-    for (const ChildBounds& entry : _childBounds) live += entry.readsCount;
-    if (_childReads.size() <= 2 * live + 1024) return;
+    for (const ChildBounds& entry : _cache->childBounds) live += entry.readsCount;
+    if (_cache->childReads.size() <= 2 * live + 1024) return;
     std::vector<ReadSpan> kept;
     kept.reserve(live);
-    for (ChildBounds& entry : _childBounds) {
+    for (ChildBounds& entry : _cache->childBounds) {
         const auto first = static_cast<std::uint32_t>(kept.size());
-        kept.insert(kept.end(), _childReads.begin() + entry.readsFirst,
-                    _childReads.begin() + entry.readsFirst + entry.readsCount);
+        kept.insert(kept.end(), _cache->childReads.begin() + entry.readsFirst,
+                    _cache->childReads.begin() + entry.readsFirst + entry.readsCount);
         entry.readsFirst = first;
     }
-    _childReads.swap(kept);
+    _cache->childReads.swap(kept);
 }
 
 void Layout::updateBlockRect(size_t block) {
     // Empty, then grown by each rectangle (the empty one grows nothing).
     constexpr float inf = std::numeric_limits<float>::infinity();
     DrawnBounds all{inf, inf, -inf, -inf};
-    const size_t end = std::min(_childRects.size(), (block + 1) * layout_cpp::kEntriesInBlock);
+    const size_t end = std::min(_cache->childRects.size(), (block + 1) * layout_cpp::kEntriesInBlock);
     for (size_t i = block * layout_cpp::kEntriesInBlock; i < end; ++i) {
-        const DrawnBounds& r = _childRects[i];
+        const DrawnBounds& r = _cache->childRects[i];
         all.minX = std::min(all.minX, r.minX), all.minY = std::min(all.minY, r.minY);
         all.maxX = std::max(all.maxX, r.maxX), all.maxY = std::max(all.maxY, r.maxY);
     }
-    _blockRects[block] = all;
+    _cache->blockRects[block] = all;
 }
 
 void Layout::updateChildBounds() {
+    if (!_cache) _cache = std::make_unique<ChildCache>();
     const ssize_t count = _children.size();
-    const bool sameChildren = static_cast<ssize_t>(_childOfEntry.size()) == count &&
-                              std::equal(_childOfEntry.begin(), _childOfEntry.end(), _children.begin());
-    if (sameChildren && _childBoundsStamp == _boundsStamp) return;
+    const bool sameChildren = static_cast<ssize_t>(_cache->childOfEntry.size()) == count &&
+                              std::equal(_cache->childOfEntry.begin(), _cache->childOfEntry.end(), _children.begin());
+    if (sameChildren && _cache->childBoundsStamp == _boundsStamp) return;
     if (sameChildren) {
         for (ssize_t i = 0; i < count; ++i) {
-            Node* child = _childOfEntry[i];
-            if (child && _childBounds[i].stamp != boundsStampOf(child)) {
-                measureChild(child, &_childBounds[i], &_childRects[i]);
+            Node* child = _cache->childOfEntry[i];
+            if (child && _cache->childBounds[i].stamp != boundsStampOf(child)) {
+                measureChild(child, &_cache->childBounds[i], &_cache->childRects[i]);
                 updateBlockRect(static_cast<size_t>(i) / layout_cpp::kEntriesInBlock);
             }
         }
@@ -382,8 +383,8 @@ void Layout::updateChildBounds() {
         // child left behind may name a new one, whose stamp is newer than
         // every stamp read.
         std::unordered_map<Node*, size_t> known;
-        known.reserve(_childBounds.size());
-        for (size_t j = 0; j < _childOfEntry.size(); ++j) known[_childOfEntry[j]] = j;
+        known.reserve(_cache->childBounds.size());
+        for (size_t j = 0; j < _cache->childOfEntry.size(); ++j) known[_cache->childOfEntry[j]] = j;
         std::vector<ChildBounds> entries(static_cast<size_t>(count));
         std::vector<DrawnBounds> rects(static_cast<size_t>(count));
         for (ssize_t i = 0; i < count; ++i) {
@@ -391,55 +392,55 @@ void Layout::updateChildBounds() {
             const auto found = known.find(child);
             if (found == known.end()) {
                 // Never skipped: it owes nothing.
-                entries[i].visitedIn = _childVisits;
+                entries[i].visitedIn = _cache->childVisits;
                 measureChild(child, &entries[i], &rects[i]);
                 continue;
             }
-            entries[i] = _childBounds[found->second];
+            entries[i] = _cache->childBounds[found->second];
             if (child && entries[i].stamp == boundsStampOf(child))
-                rects[i] = _childRects[found->second];
+                rects[i] = _cache->childRects[found->second];
             else
                 measureChild(child, &entries[i], &rects[i]);
         }
-        _childBounds.swap(entries);
-        _childRects.swap(rects);
-        _childOfEntry.assign(_children.begin(), _children.end());
-        _blockRects.resize((_childRects.size() + layout_cpp::kEntriesInBlock - 1) / layout_cpp::kEntriesInBlock);
-        for (size_t b = 0; b < _blockRects.size(); ++b) updateBlockRect(b);
+        _cache->childBounds.swap(entries);
+        _cache->childRects.swap(rects);
+        _cache->childOfEntry.assign(_children.begin(), _children.end());
+        _cache->blockRects.resize((_cache->childRects.size() + layout_cpp::kEntriesInBlock - 1) / layout_cpp::kEntriesInBlock);
+        for (size_t b = 0; b < _cache->blockRects.size(); ++b) updateBlockRect(b);
     }
-    _childrenBelowZero = 0;
-    while (_childrenBelowZero < _childBounds.size() && _childOfEntry[_childrenBelowZero] &&
-           _childBounds[_childrenBelowZero].belowZero)
-        ++_childrenBelowZero;
+    _cache->childrenBelowZero = 0;
+    while (_cache->childrenBelowZero < _cache->childBounds.size() && _cache->childOfEntry[_cache->childrenBelowZero] &&
+           _cache->childBounds[_cache->childrenBelowZero].belowZero)
+        ++_cache->childrenBelowZero;
     compactChildReads();
-    _childBoundsStamp = _boundsStamp;
+    _cache->childBoundsStamp = _boundsStamp;
     // What changes from here on is told apart from what was read.
     nextBoundsEpoch();
 }
 
 void Layout::settleChildBounds() {
-    if (_childBoundsOwe) {
+    if (_cache && _cache->childBoundsOwe) {
         // Only a pointer that is a child now is followed.
         std::unordered_map<Node*, std::uint8_t> owed;
-        for (size_t i = 0; i < _childBounds.size(); ++i)
-            if (const std::uint8_t flags = owedBy(_childBounds[i])) owed[_childOfEntry[i]] |= flags;
+        for (size_t i = 0; i < _cache->childBounds.size(); ++i)
+            if (const std::uint8_t flags = _cache->owedBy(_cache->childBounds[i])) owed[_cache->childOfEntry[i]] |= flags;
         for (Node* child : _children) {
             const auto found = owed.find(child);
             if (found != owed.end()) oweModelView(child, found->second);
         }
-        for (ChildBounds& entry : _childBounds) entry.visitedIn = _childVisits;
-        _childBoundsOwe = false;
+        for (ChildBounds& entry : _cache->childBounds) entry.visitedIn = _cache->childVisits;
+        _cache->childBoundsOwe = false;
     }
 }
 
 bool Layout::entriesMatchFrom(ssize_t from) const {
     const ssize_t count = _children.size();
-    if (static_cast<ssize_t>(_childBounds.size()) != count) return false;
+    if (static_cast<ssize_t>(_cache->childBounds.size()) != count) return false;
     // A child that took the place of one that died may have its address:
     // its stamp is newer than every stamp an entry read.
     for (ssize_t i = from; i < count; ++i) {
         Node* child = _children.at(i);
-        if (_childOfEntry[i] != child || (child && _childBounds[i].stamp != boundsStampOf(child))) return false;
+        if (_cache->childOfEntry[i] != child || (child && _cache->childBounds[i].stamp != boundsStampOf(child))) return false;
     }
     return true;
 }
@@ -468,16 +469,16 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
     sortAllProtectedChildren();
     updateChildBounds();
     const layout_cpp::ClipTest inClip(getNodeToWorldAffineTransform(), clip);
-    layout_cpp::rectsInClip(inClip, _childRects, _blockRects, &_childrenInClip);
+    layout_cpp::rectsInClip(inClip, _cache->childRects, _cache->blockRects, &_cache->childrenInClip);
     // What a child owes is told from the visits since its own: a skipped
     // one costs nothing here.
-    const std::uint32_t visit = ++_childVisits;
-    if ((flags & FLAGS_DIRTY_MASK) && _childrenInClip.size() < _childBounds.size()) _childBoundsOwe = true;
-    const std::uint32_t movedBefore = _childrenMovedIn, resizedBefore = _childrenResizedIn;
-    if (flags & FLAGS_TRANSFORM_DIRTY) _childrenMovedIn = visit;
-    if (flags & FLAGS_CONTENT_SIZE_DIRTY) _childrenResizedIn = visit;
-    const size_t inClipCount = _childrenInClip.size();
-    for (size_t k = 0; k < inClipCount && k < layout_cpp::kFetchAhead; ++k) fetchChildReads(_childrenInClip[k]);
+    const std::uint32_t visit = ++_cache->childVisits;
+    if ((flags & FLAGS_DIRTY_MASK) && _cache->childrenInClip.size() < _cache->childBounds.size()) _cache->childBoundsOwe = true;
+    const std::uint32_t movedBefore = _cache->childrenMovedIn, resizedBefore = _cache->childrenResizedIn;
+    if (flags & FLAGS_TRANSFORM_DIRTY) _cache->childrenMovedIn = visit;
+    if (flags & FLAGS_CONTENT_SIZE_DIRTY) _cache->childrenResizedIn = visit;
+    const size_t inClipCount = _cache->childrenInClip.size();
+    for (size_t k = 0; k < inClipCount && k < layout_cpp::kFetchAhead; ++k) fetchChildReads(_cache->childrenInClip[k]);
 
     // The entries are followed while they name the children at their
     // indices. Only a visit can change the child list, and every change to
@@ -500,19 +501,19 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
     // Visits the children from i up to the end of the entries, or of those
     // below zero: through the entries while they hold, then one by one.
     const auto visitChildren = [&](bool belowZeroOnly) {
-        const std::uint32_t end = belowZeroOnly ? _childrenBelowZero : static_cast<std::uint32_t>(_childBounds.size());
-        for (; trusted && k < inClipCount && _childrenInClip[k] < end; ++k) {
-            i = _childrenInClip[k];
-            ChildBounds& entry = _childBounds[i];
+        const std::uint32_t end = belowZeroOnly ? _cache->childrenBelowZero : static_cast<std::uint32_t>(_cache->childBounds.size());
+        for (; trusted && k < inClipCount && _cache->childrenInClip[k] < end; ++k) {
+            i = _cache->childrenInClip[k];
+            ChildBounds& entry = _cache->childBounds[i];
             // Only ever a child of this container is visited.
-            Node* child = _childOfEntry[i];
+            Node* child = _cache->childOfEntry[i];
             if (i >= _children.size() || _children.at(i) != child) {
                 trusted = false;
                 settleChildBounds();
                 break;
             }
             if (k + layout_cpp::kFetchAhead < inClipCount)
-                fetchChildReads(_childrenInClip[k + layout_cpp::kFetchAhead]);
+                fetchChildReads(_cache->childrenInClip[k + layout_cpp::kFetchAhead]);
             const std::uint8_t owed =
                 static_cast<std::uint8_t>((movedBefore > entry.visitedIn ? FLAGS_TRANSFORM_DIRTY : 0) |
                                           (resizedBefore > entry.visitedIn ? FLAGS_CONTENT_SIZE_DIRTY : 0));
@@ -524,7 +525,7 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
             // One that could not be told may be now that its visit brought
             // it up to date (a layout laid out, a label's text set).
             if (trusted && !entry.known) {
-                measureChild(child, &entry, &_childRects[i - 1]);
+                measureChild(child, &entry, &_cache->childRects[i - 1]);
                 updateBlockRect(static_cast<size_t>(i - 1) / layout_cpp::kEntriesInBlock);
                 nextBoundsEpoch();
                 stampSeen = _boundsStamp;

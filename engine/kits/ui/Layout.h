@@ -9,6 +9,7 @@
 // edge by edge, and cached until the transform or size changes.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,35 +226,41 @@ protected:
         bool known = false;
         bool belowZero = false;
     };
+    // What a container that caches its children's bounds keeps, made at
+    // its first visit through the entries: every other layout (a list's
+    // items among them) carries only the pointer.
+    struct ChildCache {
+        std::vector<ChildBounds> childBounds;
+        // Each entry's child, compared with the child at the entry's index
+        // and followed only when it is that child.
+        std::vector<Node*> childOfEntry;
+        // Each entry's rectangle, apart so that the clip test reads nothing
+        // else: empty for a child that draws nothing, the whole plane for
+        // one that is visited wherever it is. Then the union of each block
+        // of kEntriesInBlock of them, tested first.
+        std::vector<DrawnBounds> childRects;
+        std::vector<DrawnBounds> blockRects;
+        std::vector<ReadSpan> childReads;
+        // The leading entries below zero.
+        std::uint32_t childrenBelowZero = 0;
+        // This frame's entries in the clip, in child order.
+        std::vector<std::uint32_t> childrenInClip;
+        // Counts the visits through the entries, and the last of them whose
+        // transform and content size were dirty.
+        std::uint32_t childVisits = 0;
+        std::uint32_t childrenMovedIn = 0;
+        std::uint32_t childrenResizedIn = 0;
+        // The container's stamp when the entries were brought up to date.
+        std::uint32_t childBoundsStamp = 0;
+        bool childBoundsOwe = false;
+        std::uint8_t owedBy(const ChildBounds& entry) const {
+            return static_cast<std::uint8_t>((childrenMovedIn > entry.visitedIn ? FLAGS_TRANSFORM_DIRTY : 0) |
+                                             (childrenResizedIn > entry.visitedIn ? FLAGS_CONTENT_SIZE_DIRTY : 0));
+        }
+    };
+    std::unique_ptr<ChildCache> _cache;
     void measureChild(Node* child, ChildBounds* entry, DrawnBounds* rect);
-    std::vector<ChildBounds> _childBounds;
-    // Each entry's child, compared with the child at the entry's index and
-    // followed only when it is that child.
-    std::vector<Node*> _childOfEntry;
-    // Each entry's rectangle, apart so that the clip test reads nothing
-    // else: empty for a child that draws nothing, the whole plane for one
-    // that is visited wherever it is. Then the union of each block of
-    // kEntriesInBlock of them, tested first.
-    std::vector<DrawnBounds> _childRects;
-    std::vector<DrawnBounds> _blockRects;
     void updateBlockRect(size_t block);
-    std::vector<ReadSpan> _childReads;
-    // The leading entries below zero.
-    std::uint32_t _childrenBelowZero = 0;
-    // This frame's entries in the clip, in child order.
-    std::vector<std::uint32_t> _childrenInClip;
-    // Counts the visits through the entries, and the last of them whose
-    // transform and content size were dirty.
-    std::uint32_t _childVisits = 0;
-    std::uint32_t _childrenMovedIn = 0;
-    std::uint32_t _childrenResizedIn = 0;
-    // The container's stamp when the entries were brought up to date.
-    std::uint32_t _childBoundsStamp = 0;
-    bool _childBoundsOwe = false;
-    std::uint8_t owedBy(const ChildBounds& entry) const {
-        return static_cast<std::uint8_t>((_childrenMovedIn > entry.visitedIn ? FLAGS_TRANSFORM_DIRTY : 0) |
-                                         (_childrenResizedIn > entry.visitedIn ? FLAGS_CONTENT_SIZE_DIRTY : 0));
-    }
     void fetchChildReads(std::uint32_t entry) const;
     void compactChildReads();
     // Whether every entry from `from` on still names the child at its index,
