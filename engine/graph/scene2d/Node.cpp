@@ -956,6 +956,8 @@ void Node::sortAllChildren() {
     if (!_reorderChildDirty) return;
     std::sort(_children.begin(), _children.end(), Node::drawsBefore);
     _reorderChildDirty = false;
+    // A container that caches its children's bounds keeps them by index.
+    if (_cachesChildBounds) stampBoundsPath(this);
     if (eventDispatcher()) eventDispatcher()->markNodeDirty(this);
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "base/AffineTransform.h"
 #include "base/Geometry.h"
@@ -281,6 +282,17 @@ public:
     // content rectangle (or draw nothing) answer for themselves, and an
     // invisible node, which is not visited anyway, draws nothing.
     virtual bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds);
+    // The memory a visit of this node reads, its child lists aside, for a
+    // caching ancestor to fetch ahead of the visit: the whole object by
+    // default. A stale span is harmless: it is only ever prefetched.
+    struct ReadSpan {
+        const char* at;
+        std::uint32_t lines;
+    };
+    virtual void listVisitReads(std::vector<ReadSpan>* spans) const;
+    static void addReadSpan(std::vector<ReadSpan>* spans, const void* at, std::size_t bytes);
+    // The spans of `root`'s subtree, up to `maxLines` cache lines in all.
+    static void listSubtreeReads(const Node* root, std::vector<ReadSpan>* spans, std::uint32_t maxLines);
     // Called on a change to what growDrawnBounds reads, below a node that
     // caches its children's bounds: the node and its ancestors up to that
     // one are stamped with the current epoch, so that it looks again at the

@@ -54,6 +54,38 @@ bool Node::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bo
     return ownPartGrowsBounds(parentToSpace, false, bounds, &space) && childrenGrowBounds(_children, space, bounds);
 }
 
+void Node::addReadSpan(std::vector<ReadSpan>* spans, const void* at, std::size_t bytes) {
+    if (!at || !bytes) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{63};
+    const auto end = reinterpret_cast<std::uintptr_t>(at) + bytes;
+    const auto lines = static_cast<std::uint32_t>((end - start + 63) / 64);
+    spans->push_back(ReadSpan{reinterpret_cast<const char*>(start), lines});
+}
+
+void Node::listVisitReads(std::vector<ReadSpan>* spans) const { addReadSpan(spans, this, sizeof(Node)); }
+
+void Node::listSubtreeReads(const Node* root, std::vector<ReadSpan>* spans, std::uint32_t maxLines) {
+    std::uint32_t lines = 0;
+    size_t counted = spans->size();
+    const auto full = [&] {
+        for (; counted < spans->size(); ++counted) lines += (*spans)[counted].lines;
+        return lines >= maxLines;
+    };
+    std::vector<const Node*> pending{root};
+    while (!pending.empty() && !full()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        node->listVisitReads(spans);
+        for (const Vector<Node*>* list : {&node->_children, node->otherChildList()}) {
+            if (!list || list->empty()) continue;
+            addReadSpan(spans, &*list->begin(), list->size() * sizeof(Node*));
+            // Depth first, in child order: the order of the visit.
+            for (auto it = list->rbegin(); it != list->rend(); ++it)
+                if (*it) pending.push_back(*it);
+        }
+    }
+}
+
 void Node::stampBoundsPath(Node* from) {
     const std::uint32_t epoch = s_boundsEpoch;
     for (Node* n = from; n && n->_boundsStamp != epoch; n = n->_parent) {

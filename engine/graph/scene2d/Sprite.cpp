@@ -836,6 +836,11 @@ bool Sprite::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* 
     return ownPartGrowsBounds(parentToSpace, true, bounds, &space) && childrenGrowBounds(_children, space, bounds);
 }
 
+void Sprite::listVisitReads(std::vector<ReadSpan>* spans) const {
+    addReadSpan(spans, this, sizeof(*this));
+    addReadSpan(spans, _texture, sizeof(Texture2D));
+}
+
 // ------------------------------------------------------ batch-node mode
 
 void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {

@@ -358,6 +358,12 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     SceneHost::modelViewStack().pop();
 }
 
+void Label::listVisitReads(std::vector<ReadSpan>* spans) const {
+    addReadSpan(spans, this, sizeof(*this));
+    if (_textSprite) _textSprite->listVisitReads(spans);
+    if (_shadowNode) _shadowNode->listVisitReads(spans);
+}
+
 // A label whose content is laid out draws within its content rectangle, as
 // its cull assumes; a shadow is drawn beside it.
 bool Label::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {

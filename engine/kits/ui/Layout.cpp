@@ -1,6 +1,8 @@
 #include "ui/Layout.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <new>
 #include <typeinfo>
 #include <unordered_map>
@@ -255,32 +257,125 @@ struct ClipTest {
     float minX = 0, maxX = 0, minY = 0, maxY = 0;
 };
 
+// What the clip test takes an entry's child to draw.
+void rectOfChild(bool known, const Node::DrawnBounds& bounds, Node::DrawnBounds* rect) {
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    if (!known)
+        *rect = Node::DrawnBounds{-inf, -inf, inf, inf};
+    else if (bounds.empty())
+        *rect = Node::DrawnBounds{inf, inf, -inf, -inf};
+    else
+        *rect = bounds;
+}
+
+// Entries whose rectangles are tested together first: a long list is
+// mostly blocks wholly outside the clip.
+constexpr size_t kEntriesInBlock = 16;
+
+// The indices of the rectangles that meet the clip, in order. The whole
+// plane meets every clip and the empty rectangle none.
+void rectsInClip(const ClipTest& inClip, const std::vector<Node::DrawnBounds>& rects,
+                 const std::vector<Node::DrawnBounds>& blocks, std::vector<std::uint32_t>* in) {
+    in->clear();
+    const auto count = static_cast<std::uint32_t>(rects.size());
+    if (!inClip.plain) {
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (inClip.meets(rects[i])) in->push_back(i);
+        return;
+    }
+    const float minX = inClip.minX, maxX = inClip.maxX, minY = inClip.minY, maxY = inClip.maxY;
+    const auto meets = [&](const Node::DrawnBounds& r) {
+        return !(r.maxX < minX || r.minX > maxX || r.maxY < minY || r.minY > maxY);
+    };
+    for (size_t b = 0; b < blocks.size(); ++b) {
+        if (!meets(blocks[b])) continue;
+        const auto end = static_cast<std::uint32_t>(std::min<size_t>(count, (b + 1) * kEntriesInBlock));
+        for (auto i = static_cast<std::uint32_t>(b * kEntriesInBlock); i < end; ++i)
+            if (meets(rects[i])) in->push_back(i);
+    }
+}
+
+// How many of the clip's children ahead of the one visited have their
+// memory fetched: enough for a child's misses to land before its visit,
+// few enough that the fetches do not wait on each other.
+constexpr size_t kFetchAhead = 2;
+// A child whose subtree reads more is fetched only in part.
+constexpr std::uint32_t kFetchLinesPerChild = 256;
+
 }  // namespace layout_cpp
 
-void Layout::measureChild(Node* child, std::uint8_t owed, ChildBounds* entry) {
-    entry->child = child;
-    entry->owed = owed;
-    entry->bounds = DrawnBounds();
+void Layout::measureChild(Node* child, ChildBounds* entry, DrawnBounds* rect) {
+    DrawnBounds bounds;
     if (!child) {
         entry->stamp = 0;
         entry->known = entry->belowZero = false;
+        entry->readsCount = 0;
+        layout_cpp::rectOfChild(false, bounds, rect);
         return;
     }
+    // The subtree's memory is listed again only when something in it may
+    // have changed.
+    const bool relist = entry->readsCount == 0 || entry->stamp != boundsStampOf(child);
     entry->stamp = boundsStampOf(child);
     entry->belowZero = child->getLocalZOrder() < 0;
-    entry->known = child->growDrawnBounds(AffineTransform::IDENTITY, &entry->bounds);
-    if (entry->known && !entry->bounds.empty()) layout_cpp::growByRounding(&entry->bounds);
+    entry->known = child->growDrawnBounds(AffineTransform::IDENTITY, &bounds);
+    if (entry->known && !bounds.empty()) layout_cpp::growByRounding(&bounds);
+    layout_cpp::rectOfChild(entry->known, bounds, rect);
+    if (relist) {
+        entry->readsFirst = static_cast<std::uint32_t>(_cache->childReads.size());
+        listSubtreeReads(child, &_cache->childReads, layout_cpp::kFetchLinesPerChild);
+        entry->readsCount = static_cast<std::uint32_t>(_cache->childReads.size()) - entry->readsFirst;
+    }
+}
+
+void Layout::fetchChildReads(std::uint32_t index) const {
+    const ChildBounds& entry = _cache->childBounds[index];
+    const ReadSpan* span = _cache->childReads.data() + entry.readsFirst;
+    for (const ReadSpan* end = span + entry.readsCount; span < end; ++span)
+        for (std::uint32_t line = 0; line < span->lines; ++line) __builtin_prefetch(span->at + 64 * line, 1);
+}
+
+void Layout::compactChildReads() {
+    size_t live = 0;
+    for (const ChildBounds& entry : _cache->childBounds) live += entry.readsCount;
+    if (_cache->childReads.size() <= 2 * live + 1024) return;
+    std::vector<ReadSpan> kept;
+    kept.reserve(live);
+    for (ChildBounds& entry : _cache->childBounds) {
+        const auto first = static_cast<std::uint32_t>(kept.size());
+        kept.insert(kept.end(), _cache->childReads.begin() + entry.readsFirst,
+                    _cache->childReads.begin() + entry.readsFirst + entry.readsCount);
+        entry.readsFirst = first;
+    }
+    _cache->childReads.swap(kept);
+}
+
+void Layout::updateBlockRect(size_t block) {
+    // Empty, then grown by each rectangle (the empty one grows nothing).
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    DrawnBounds all{inf, inf, -inf, -inf};
+    const size_t end = std::min(_cache->childRects.size(), (block + 1) * layout_cpp::kEntriesInBlock);
+    for (size_t i = block * layout_cpp::kEntriesInBlock; i < end; ++i) {
+        const DrawnBounds& r = _cache->childRects[i];
+        all.minX = std::min(all.minX, r.minX), all.minY = std::min(all.minY, r.minY);
+        all.maxX = std::max(all.maxX, r.maxX), all.maxY = std::max(all.maxY, r.maxY);
+    }
+    _cache->blockRects[block] = all;
 }
 
 void Layout::updateChildBounds() {
+    if (!_cache) _cache = std::make_unique<ChildCache>();
     const ssize_t count = _children.size();
-    bool sameChildren = static_cast<ssize_t>(_childBounds.size()) == count;
-    for (ssize_t i = 0; sameChildren && i < count; ++i) sameChildren = _childBounds[i].child == _children.at(i);
-    if (sameChildren && _childBoundsStamp == _boundsStamp) return;
+    const bool sameChildren = static_cast<ssize_t>(_cache->childOfEntry.size()) == count &&
+                              std::equal(_cache->childOfEntry.begin(), _cache->childOfEntry.end(), _children.begin());
+    if (sameChildren && _cache->childBoundsStamp == _boundsStamp) return;
     if (sameChildren) {
         for (ssize_t i = 0; i < count; ++i) {
-            ChildBounds& entry = _childBounds[i];
-            if (entry.child && entry.stamp != boundsStampOf(entry.child)) measureChild(entry.child, entry.owed, &entry);
+            Node* child = _cache->childOfEntry[i];
+            if (child && _cache->childBounds[i].stamp != boundsStampOf(child)) {
+                measureChild(child, &_cache->childBounds[i], &_cache->childRects[i]);
+                updateBlockRect(static_cast<size_t>(i) / layout_cpp::kEntriesInBlock);
+            }
         }
     } else {
         // Entries are found again by child: a list that gained or lost an
@@ -288,42 +383,66 @@ void Layout::updateChildBounds() {
         // child left behind may name a new one, whose stamp is newer than
         // every stamp read.
         std::unordered_map<Node*, size_t> known;
-        known.reserve(_childBounds.size());
-        for (size_t j = 0; j < _childBounds.size(); ++j) known[_childBounds[j].child] = j;
+        known.reserve(_cache->childBounds.size());
+        for (size_t j = 0; j < _cache->childOfEntry.size(); ++j) known[_cache->childOfEntry[j]] = j;
         std::vector<ChildBounds> entries(static_cast<size_t>(count));
+        std::vector<DrawnBounds> rects(static_cast<size_t>(count));
         for (ssize_t i = 0; i < count; ++i) {
             Node* child = _children.at(i);
             const auto found = known.find(child);
             if (found == known.end()) {
-                measureChild(child, 0, &entries[i]);
+                // Never skipped: it owes nothing.
+                entries[i].visitedIn = _cache->childVisits;
+                measureChild(child, &entries[i], &rects[i]);
                 continue;
             }
-            const ChildBounds& before = _childBounds[found->second];
-            if (child && before.stamp == boundsStampOf(child))
-                entries[i] = before;
+            entries[i] = _cache->childBounds[found->second];
+            if (child && entries[i].stamp == boundsStampOf(child))
+                rects[i] = _cache->childRects[found->second];
             else
-                measureChild(child, before.owed, &entries[i]);
+                measureChild(child, &entries[i], &rects[i]);
         }
-        _childBounds.swap(entries);
+        _cache->childBounds.swap(entries);
+        _cache->childRects.swap(rects);
+        _cache->childOfEntry.assign(_children.begin(), _children.end());
+        _cache->blockRects.resize((_cache->childRects.size() + layout_cpp::kEntriesInBlock - 1) / layout_cpp::kEntriesInBlock);
+        for (size_t b = 0; b < _cache->blockRects.size(); ++b) updateBlockRect(b);
     }
-    _childBoundsStamp = _boundsStamp;
+    _cache->childrenBelowZero = 0;
+    while (_cache->childrenBelowZero < _cache->childBounds.size() && _cache->childOfEntry[_cache->childrenBelowZero] &&
+           _cache->childBounds[_cache->childrenBelowZero].belowZero)
+        ++_cache->childrenBelowZero;
+    compactChildReads();
+    _cache->childBoundsStamp = _boundsStamp;
     // What changes from here on is told apart from what was read.
     nextBoundsEpoch();
 }
 
 void Layout::settleChildBounds() {
-    if (_childBoundsOwe) {
+    if (_cache && _cache->childBoundsOwe) {
         // Only a pointer that is a child now is followed.
         std::unordered_map<Node*, std::uint8_t> owed;
-        for (const ChildBounds& entry : _childBounds)
-            if (entry.owed) owed[entry.child] |= entry.owed;
+        for (size_t i = 0; i < _cache->childBounds.size(); ++i)
+            if (const std::uint8_t flags = _cache->owedBy(_cache->childBounds[i])) owed[_cache->childOfEntry[i]] |= flags;
         for (Node* child : _children) {
             const auto found = owed.find(child);
             if (found != owed.end()) oweModelView(child, found->second);
         }
-        for (ChildBounds& entry : _childBounds) entry.owed = 0;
-        _childBoundsOwe = false;
+        for (ChildBounds& entry : _cache->childBounds) entry.visitedIn = _cache->childVisits;
+        _cache->childBoundsOwe = false;
     }
+}
+
+bool Layout::entriesMatchFrom(ssize_t from) const {
+    const ssize_t count = _children.size();
+    if (static_cast<ssize_t>(_cache->childBounds.size()) != count) return false;
+    // A child that took the place of one that died may have its address:
+    // its stamp is newer than every stamp an entry read.
+    for (ssize_t i = from; i < count; ++i) {
+        Node* child = _children.at(i);
+        if (_cache->childOfEntry[i] != child || (child && _cache->childBounds[i].stamp != boundsStampOf(child))) return false;
+    }
+    return true;
 }
 
 bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -350,52 +469,85 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
     sortAllProtectedChildren();
     updateChildBounds();
     const layout_cpp::ClipTest inClip(getNodeToWorldAffineTransform(), clip);
-    // A visit may change the child list: from the first entry that no
-    // longer matches its child on, every child is visited.
+    layout_cpp::rectsInClip(inClip, _cache->childRects, _cache->blockRects, &_cache->childrenInClip);
+    // What a child owes is told from the visits since its own: a skipped
+    // one costs nothing here.
+    const std::uint32_t visit = ++_cache->childVisits;
+    if ((flags & FLAGS_DIRTY_MASK) && _cache->childrenInClip.size() < _cache->childBounds.size()) _cache->childBoundsOwe = true;
+    const std::uint32_t movedBefore = _cache->childrenMovedIn, resizedBefore = _cache->childrenResizedIn;
+    if (flags & FLAGS_TRANSFORM_DIRTY) _cache->childrenMovedIn = visit;
+    if (flags & FLAGS_CONTENT_SIZE_DIRTY) _cache->childrenResizedIn = visit;
+    const size_t inClipCount = _cache->childrenInClip.size();
+    for (size_t k = 0; k < inClipCount && k < layout_cpp::kFetchAhead; ++k) fetchChildReads(_cache->childrenInClip[k]);
+
+    // The entries are followed while they name the children at their
+    // indices. Only a visit can change the child list, and every change to
+    // it stamps this container: after a visit that left a stamp, the rest
+    // of the entries are compared with the children, and from the first
+    // that no longer matches on, every child is visited.
     bool trusted = true;
-    const auto entryAt = [&](ssize_t i, Node* child) -> ChildBounds* {
-        if (trusted && i < static_cast<ssize_t>(_childBounds.size()) && _childBounds[i].child == child)
-            return &_childBounds[i];
-        if (trusted) {
-            trusted = false;
-            settleChildBounds();
-        }
-        return nullptr;
+    std::uint32_t stampSeen = _boundsStamp;
+    const auto checkTrust = [&](ssize_t from) {
+        if (!trusted || _boundsStamp == stampSeen) return;
+        // Changes from here on carry a stamp of their own.
+        nextBoundsEpoch();
+        stampSeen = _boundsStamp;
+        if (entriesMatchFrom(from)) return;
+        trusted = false;
+        settleChildBounds();
     };
-    const auto visitOrSkip = [&](ssize_t i, Node* child, ChildBounds* entry) {
-        if (!entry) {
-            child->visit(renderer, _modelViewTransform, flags);
-            return;
-        }
-        if (entry->known && !inClip.meets(entry->bounds)) {
-            if (flags & FLAGS_DIRTY_MASK) {
-                entry->owed |= static_cast<std::uint8_t>(flags & FLAGS_DIRTY_MASK);
-                _childBoundsOwe = true;
-            }
-            return;
-        }
-        oweModelView(child, entry->owed);
-        entry->owed = 0;
-        child->visit(renderer, _modelViewTransform, flags);
-        // One that could not be told may be now that its visit brought it
-        // up to date (a layout laid out, a label's text set).
-        if (!entry->known && trusted) {
-            ChildBounds* again = entryAt(i, child);
-            if (again) {
-                measureChild(child, 0, again);
-                nextBoundsEpoch();
-            }
-        }
-    };
-    // The list's size is read anew each step: a child's visit may change it.
     ssize_t i = 0;
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (!child) break;
-        ChildBounds* entry = entryAt(i, child);
-        if (entry ? !entry->belowZero : child->getLocalZOrder() >= 0) break;
-        visitOrSkip(i, child, entry);
-    }
+    size_t k = 0;
+    // Visits the children from i up to the end of the entries, or of those
+    // below zero: through the entries while they hold, then one by one.
+    const auto visitChildren = [&](bool belowZeroOnly) {
+        const std::uint32_t end = belowZeroOnly ? _cache->childrenBelowZero : static_cast<std::uint32_t>(_cache->childBounds.size());
+        for (; trusted && k < inClipCount && _cache->childrenInClip[k] < end; ++k) {
+            i = _cache->childrenInClip[k];
+            ChildBounds& entry = _cache->childBounds[i];
+            // Only ever a child of this container is visited.
+            Node* child = _cache->childOfEntry[i];
+            if (i >= _children.size() || _children.at(i) != child) {
+                trusted = false;
+                settleChildBounds();
+                break;
+            }
+            if (k + layout_cpp::kFetchAhead < inClipCount)
+                fetchChildReads(_cache->childrenInClip[k + layout_cpp::kFetchAhead]);
+            const std::uint8_t owed =
+                static_cast<std::uint8_t>((movedBefore > entry.visitedIn ? FLAGS_TRANSFORM_DIRTY : 0) |
+                                          (resizedBefore > entry.visitedIn ? FLAGS_CONTENT_SIZE_DIRTY : 0));
+            oweModelView(child, owed);
+            entry.visitedIn = visit;
+            child->visit(renderer, _modelViewTransform, flags);
+            ++i;
+            checkTrust(i);
+            // One that could not be told may be now that its visit brought
+            // it up to date (a layout laid out, a label's text set).
+            if (trusted && !entry.known) {
+                measureChild(child, &entry, &_cache->childRects[i - 1]);
+                updateBlockRect(static_cast<size_t>(i - 1) / layout_cpp::kEntriesInBlock);
+                nextBoundsEpoch();
+                stampSeen = _boundsStamp;
+            }
+        }
+        if (trusted) {
+            i = std::max<ssize_t>(i, end);
+            if (belowZeroOnly) return;
+        }
+        // The list's size is read anew each step: a child's visit may
+        // change it.
+        for (; i < _children.size(); ++i) {
+            Node* child = _children.at(i);
+            if (!child) {
+                if (belowZeroOnly) return;
+                continue;
+            }
+            if (belowZeroOnly && child->getLocalZOrder() >= 0) return;
+            child->visit(renderer, _modelViewTransform, flags);
+        }
+    };
+    visitChildren(true);
     ssize_t j = 0;
     for (; j < _protectedChildren.size(); ++j) {
         Node* child = _protectedChildren.at(j);
@@ -404,10 +556,8 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
     }
     if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
     for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    for (; i < _children.size(); ++i) {
-        Node* child = _children.at(i);
-        if (child) visitOrSkip(i, child, entryAt(i, child));
-    }
+    checkTrust(i);
+    visitChildren(false);
     SceneHost::modelViewStack().pop();
     return true;
 }

@@ -9,6 +9,7 @@
 // edge by edge, and cached until the transform or size changes.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,6 +124,7 @@ public:
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Widget::visit;
     bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) override;
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
 
     void onEnter() override;
     void onExit() override;
@@ -213,22 +215,57 @@ protected:
     // entry a child in child order: where it draws in the container's space
     // as of its stamp, read every frame without touching the child.
     struct ChildBounds {
-        // Compared with the child at the entry's index; followed only when
-        // it is that child.
-        Node* child = nullptr;
         std::uint32_t stamp = 0;
+        // The last of the container's visits that visited it (or handed it
+        // what it owed): it owes the dirty flags of every later visit.
+        std::uint32_t visitedIn = 0;
+        // The memory its subtree's visit reads, in _childReads.
+        std::uint32_t readsFirst = 0;
+        std::uint32_t readsCount = 0;
         // False: visited wherever it is.
         bool known = false;
         bool belowZero = false;
-        // The dirty flags of the visits it was skipped in.
-        std::uint8_t owed = 0;
-        DrawnBounds bounds;
     };
-    void measureChild(Node* child, std::uint8_t owed, ChildBounds* entry);
-    std::vector<ChildBounds> _childBounds;
-    // The container's stamp when the entries were brought up to date.
-    std::uint32_t _childBoundsStamp = 0;
-    bool _childBoundsOwe = false;
+    // What a container that caches its children's bounds keeps, made at
+    // its first visit through the entries: every other layout (a list's
+    // items among them) carries only the pointer.
+    struct ChildCache {
+        std::vector<ChildBounds> childBounds;
+        // Each entry's child, compared with the child at the entry's index
+        // and followed only when it is that child.
+        std::vector<Node*> childOfEntry;
+        // Each entry's rectangle, apart so that the clip test reads nothing
+        // else: empty for a child that draws nothing, the whole plane for
+        // one that is visited wherever it is. Then the union of each block
+        // of kEntriesInBlock of them, tested first.
+        std::vector<DrawnBounds> childRects;
+        std::vector<DrawnBounds> blockRects;
+        std::vector<ReadSpan> childReads;
+        // The leading entries below zero.
+        std::uint32_t childrenBelowZero = 0;
+        // This frame's entries in the clip, in child order.
+        std::vector<std::uint32_t> childrenInClip;
+        // Counts the visits through the entries, and the last of them whose
+        // transform and content size were dirty.
+        std::uint32_t childVisits = 0;
+        std::uint32_t childrenMovedIn = 0;
+        std::uint32_t childrenResizedIn = 0;
+        // The container's stamp when the entries were brought up to date.
+        std::uint32_t childBoundsStamp = 0;
+        bool childBoundsOwe = false;
+        std::uint8_t owedBy(const ChildBounds& entry) const {
+            return static_cast<std::uint8_t>((childrenMovedIn > entry.visitedIn ? FLAGS_TRANSFORM_DIRTY : 0) |
+                                             (childrenResizedIn > entry.visitedIn ? FLAGS_CONTENT_SIZE_DIRTY : 0));
+        }
+    };
+    std::unique_ptr<ChildCache> _cache;
+    void measureChild(Node* child, ChildBounds* entry, DrawnBounds* rect);
+    void updateBlockRect(size_t block);
+    void fetchChildReads(std::uint32_t entry) const;
+    void compactChildReads();
+    // Whether every entry from `from` on still names the child at its index,
+    // as of the entry's stamp.
+    bool entriesMatchFrom(ssize_t from) const;
     bool _isInterceptTouch = false;
     bool _loopFocus = false;
     bool _passFocusToChild = true;

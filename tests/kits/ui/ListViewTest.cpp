@@ -444,6 +444,68 @@ TEST_F(ListViewTest, ChangesOutsideTheClipShowInTheNextFrame) {
     }
 }
 
+// A node that runs a hook once, at its next visit.
+class VisitHook : public Node {
+public:
+    static VisitHook* create() {
+        auto* hook = new VisitHook();
+        hook->init();
+        hook->autorelease();
+        return hook;
+    }
+    void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override {
+        if (hook) {
+            const std::function<void()> once = std::move(hook);
+            hook = nullptr;
+            once();
+        }
+        Node::visit(renderer, parentTransform, parentFlags);
+    }
+    std::function<void()> hook;
+};
+
+// An item's visit that swaps a child of the list out of view for one in
+// view keeps the count of children the same, and the new child may take
+// the address of the one that died; it is drawn in that very frame, as in a
+// list built with it.
+TEST_F(ListViewTest, AChildSwappedInDuringTheFrameIsDrawnInIt) {
+    const auto build = [](bool swapped) {
+        ListView* lv = list(Size(100, 100));
+        lv->setItemsMargin(2);
+        for (int i = 0; i < 24; ++i)
+            lv->pushBackCustomItem(swatch(Size(100, 17), Color3B(static_cast<uint8_t>(60 + i * 8), 180, 120)));
+        LayerColor* child = LayerColor::create(swapped ? Color4B(250, 40, 40, 255) : Color4B(40, 40, 250, 255), 12, 40);
+        child->setName("child");
+        child->setPosition(swapped ? 80 : -200, 200);
+        // Above the items, which take their indices for z-orders: it is the
+        // last child.
+        lv->getInnerContainer()->addChild(child, 1000);
+        lv->jumpToPercentVertical(50);
+        return lv;
+    };
+    ListView* lv = build(false);
+    render(lv);
+    frame();
+    VisitHook* hook = VisitHook::create();
+    lv->getItem(10)->addChild(hook);
+    frame();
+    hook->hook = [lv] {
+        Node* inner = lv->getInnerContainer();
+        inner->removeChildByName("child");
+        LayerColor* red = LayerColor::create(Color4B(250, 40, 40, 255), 12, 40);
+        red->setPosition(80, 200);
+        inner->addChild(red, 1000);
+    };
+    const test::Pixels p = frame();
+    EXPECT_TRUE(near(p, 100, 60, Color4B(250, 40, 40, 255))) << "the child swapped in";
+
+    ListView* direct = build(true);
+    direct->getItem(10)->addChild(VisitHook::create());
+    const test::Pixels q = render(direct);
+    ASSERT_EQ(p.rgba.size(), q.rgba.size());
+    EXPECT_TRUE(p.rgba == q.rgba) << "drawn as in a list built with it";
+}
+
 // What a visit does for scripts happens to an item outside the clip too: its
 // pending child order and layout are the same as those of an item in view.
 TEST_F(ListViewTest, ItemsOutsideTheClipStillSortAndLayOut) {
