@@ -11,6 +11,7 @@
 
 #include <chrono>
 
+#include "off_screen_frames.h"
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "director/Director.h"
@@ -132,30 +133,7 @@ struct DrawNodeScene {
     }
 };
 
-void BM_DrawNodesOffScreen(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    double one = 0, on = 0;
-    {
-        DrawNodeScene world(1, true);
-        one = world.secondsPerFrame(2000);
-    }
-    {
-        DrawNodeScene world(count, true);
-        on = world.secondsPerFrame(100);
-    }
-    DrawNodeScene world(count, false);
-    size_t draws = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) draws = world.frame();
-    const double off = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                       static_cast<double>(state.iterations());
-    state.counters["us_one"] = one * 1e6;
-    state.counters["us_many_on"] = on * 1e6;
-    state.counters["us_many_off"] = off * 1e6;
-    state.counters["off_vs_one"] = off / one;
-    state.counters["on_vs_one"] = on / one;
-    state.counters["draws_off"] = static_cast<double>(draws);
-}
+void BM_DrawNodesOffScreen(benchmark::State& state) { reportOffScreenFrames<DrawNodeScene>(state); }
 BENCHMARK(BM_DrawNodesOffScreen)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

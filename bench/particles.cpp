@@ -15,6 +15,7 @@
 #include <new>
 #include <vector>
 
+#include "off_screen_frames.h"
 #include "base/AutoreleasePool.h"
 #include "core/Configuration.h"
 #include "director/Director.h"
@@ -206,30 +207,7 @@ struct ParticleScene {
     }
 };
 
-void BM_ParticleSystemsOffScreen(benchmark::State& state) {
-    const int count = static_cast<int>(state.range(0));
-    double one = 0, on = 0;
-    {
-        ParticleScene scene(1, true);
-        one = scene.secondsPerFrame(2000);
-    }
-    {
-        ParticleScene scene(count, true);
-        on = scene.secondsPerFrame(100);
-    }
-    ParticleScene scene(count, false);
-    size_t draws = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) draws = scene.frame();
-    const double off = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-                       static_cast<double>(state.iterations());
-    state.counters["us_one"] = one * 1e6;
-    state.counters["us_many_on"] = on * 1e6;
-    state.counters["us_many_off"] = off * 1e6;
-    state.counters["off_vs_one"] = off / one;
-    state.counters["on_vs_one"] = on / one;
-    state.counters["draws_off"] = static_cast<double>(draws);
-}
+void BM_ParticleSystemsOffScreen(benchmark::State& state) { reportOffScreenFrames<ParticleScene>(state); }
 
 }  // namespace
 
