@@ -1,10 +1,13 @@
 // The visit of a 10,000-node tree, on the GL table that does nothing: once
 // with nothing changing (the cached matrices are reused), once with every
 // node moving each frame (every node-to-parent and model-view matrix is
-// rebuilt), and once with only the 10 top-level nodes moving (their
-// subtrees' matrices follow, their own stay cached).
+// rebuilt), once with every node turning in the plane each frame (the
+// rebuild takes the turn's angle: "vs_moving" against the moving frame),
+// and once with only the 10 top-level nodes moving (their subtrees'
+// matrices follow, their own stay cached).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <vector>
 
 #include "base/AutoreleasePool.h"
@@ -83,6 +86,36 @@ void BM_VisitEveryNodeMoving(benchmark::State& state) {
     state.counters["nodes"] = static_cast<double>(tree.all.size() + 1);
 }
 BENCHMARK(BM_VisitEveryNodeMoving)->Unit(benchmark::kMillisecond);
+
+void BM_VisitEveryNodeTurning(benchmark::State& state) {
+    VisitBenchTree& tree = visitBenchTree();
+    const auto frameOf = [&tree](float offset, bool turn) {
+        // The same two setters in both frames; only the angle differs.
+        for (Node* node : tree.all) {
+            node->setRotation(turn ? offset : 0.0f);
+            node->setPositionX(offset);
+        }
+        tree.visit();
+    };
+    std::vector<float> before;
+    for (Node* node : tree.all) before.push_back(node->getRotation());
+    float offset = 0;
+    double moving = 0, turning = 0;
+    for (auto _ : state) {
+        offset += 0.5f;
+        auto start = std::chrono::steady_clock::now();
+        frameOf(offset, false);
+        moving += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        start = std::chrono::steady_clock::now();
+        frameOf(offset, true);
+        turning += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["vs_moving"] = turning / moving;
+    state.counters["ns_per_turning_node"] =
+        turning * 1e9 / static_cast<double>(state.iterations()) / static_cast<double>(tree.all.size());
+    for (size_t i = 0; i < tree.all.size(); ++i) tree.all[i]->setRotation(before[i]);
+}
+BENCHMARK(BM_VisitEveryNodeTurning)->Unit(benchmark::kMillisecond);
 
 void BM_VisitTopLevelMoving(benchmark::State& state) {
     VisitBenchTree& tree = visitBenchTree();
