@@ -398,8 +398,6 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
 bool ParticleSystemQuad::mayShow(Renderer* renderer, const Mat4& transform) {
     const QuadExtent& e = _quadExtent;
     if (!e.judged || e.covered < _particleCount || positionZ() != 0.0f) return true;
-    const float* m = transform.m;
-    if (m[2] != 0.0f || m[6] != 0.0f || m[14] != 0.0f || m[3] != 0.0f || m[7] != 0.0f || m[15] != 1.0f) return true;
     if (renderer->checkVisibility(transform, Rect(e.minX, e.minY, e.maxX - e.minX, e.maxY - e.minY), 0.0f))
         return true;
     return getGLProgram() !=

@@ -453,6 +453,8 @@ bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
 }
 
 bool Renderer::checkVisibility(const Mat4& transform, const Rect& rect, float pixelMargin) {
+    const float* t = transform.m;
+    if (t[2] != 0.0f || t[6] != 0.0f || t[14] != 0.0f || t[3] != 0.0f || t[7] != 0.0f || t[15] != 1.0f) return true;
     Camera* visiting = Camera::getVisitingCamera();
     VisibilityPass& pass = _visibilityPass;
     if (!pass.valid || pass.camera != visiting) camera_cpp::beginPassOnly(pass, visiting);

@@ -193,13 +193,6 @@ bool DrawNode::mayShow(Renderer* renderer, const Mat4& transform, Extent& extent
 
 namespace drawnode {
 
-// The 2D test judges a node whose axes stay in the screen's plane, with no
-// depth and no perspective of its own; anything else always draws.
-bool flatOnScreen(const Mat4& transform) {
-    const float* m = transform.m;
-    return m[2] == 0.0f && m[6] == 0.0f && m[14] == 0.0f && m[3] == 0.0f && m[7] == 0.0f && m[15] == 1.0f;
-}
-
 // Pixels a rasterised point or line may reach past its vertices: half its
 // size (at least one pixel, as the GL draws it), and one for rounding.
 float reachInPixels(float size) { return std::max(size, 1.0f) * 0.5f + 1.0f; }
@@ -212,7 +205,7 @@ float reachInPixels(float size) { return std::max(size, 1.0f) * 0.5f + 1.0f; }
 // of view still sets it, in its place in the order, without a draw.
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
-    const bool judged = positionZ() == 0.0f && drawnode::flatOnScreen(transform);
+    const bool judged = positionZ() == 0.0f;
     if (_bufferCount) {
         // Another program (a clipping node's alpha test, a script's shader)
         // may place the vertices elsewhere: only ours is judged.

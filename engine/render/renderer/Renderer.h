@@ -128,7 +128,9 @@ public:
     bool checkVisibility(const Mat4& transform, const Size& size);
     // The same test of `rect` in the node's space, grown on screen by
     // `pixelMargin` pixels of the frame for what draws past its vertices (a
-    // wide point or line). Visible when the margin cannot be had in points.
+    // wide point or line). Visible when the margin cannot be had in points,
+    // and under a transform the plane's test cannot judge (a depth, a turn
+    // out of the screen's plane or a perspective of its own).
     bool checkVisibility(const Mat4& transform, const Rect& rect, float pixelMargin);
     bool isDepthTest() const { return _isDepthTestFor2D; }
 

@@ -11,6 +11,9 @@
 #include "TestSupport.h"
 #include "scene2d/EventDispatcher.h"
 #include "editor-support/spine/SkeletonAnimation.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Renderer.h"
 #include "LayerTestSupport.h"
 #include "spine-runtime/Spine.h"
 
@@ -322,6 +325,51 @@ TEST_F(SpineUnitTest, TurnedRegionMeshAndOwnSlotClipPicture) {
         EXPECT_EQ(pixels.hex(40, 96 - 40), "0,0,0,255");
         director->getEventDispatcher()->dispatchCustomEvent(Director::EVENT_AFTER_DRAW);
     }
+}
+
+// Attachments wholly off screen are left out: a skeleton moved out of view
+// in any direction costs no draw call, in either tint mode, and one moved
+// back shows exactly the picture it showed before; through a program of the
+// script's own it is not judged and draws.
+TEST_F(SpineUnitTest, OffScreenAttachmentsDrawNothingAndComeBackAsTheyWere) {
+    auto* node = spine::SkeletonAnimation::createWithJsonFile(test::fixturePath("spine/unit_picture.json"),
+                                                              test::fixturePath("spine/unit.atlas"));
+    ASSERT_NE(node, nullptr);
+    node->retain();
+    node->update(0);
+    Renderer* renderer = director->getRenderer();
+    // Each frame's scene takes the node from the last one.
+    const auto renderAt = [&](const Vec2& at) {
+        node->removeFromParentAndCleanup(false);
+        node->setPosition(at);
+        return render(node);
+    };
+    for (bool twoColor : {false, true}) {
+        SCOPED_TRACE(twoColor ? "two colours" : "one colour");
+        node->setTwoColorTint(twoColor);
+        const test::Pixels before = renderAt(Vec2(48, 48));
+        const size_t onScreen = renderer->getDrawnBatches();
+        EXPECT_GT(onScreen, 0u);
+        const struct {
+            const char* name;
+            Vec2 at;
+        } away[] = {{"right", {400, 48}}, {"left", {-400, 48}}, {"above", {48, 400}}, {"below", {48, -400}}};
+        for (const auto& c : away) {
+            renderAt(c.at);
+            EXPECT_EQ(renderer->getDrawnBatches(), 0u) << c.name;
+        }
+        const test::Pixels back = renderAt(Vec2(48, 48));
+        EXPECT_EQ(renderer->getDrawnBatches(), onScreen);
+        EXPECT_TRUE(back.rgba == before.rgba);
+        director->getEventDispatcher()->dispatchCustomEvent(Director::EVENT_AFTER_DRAW);
+    }
+    node->setTwoColorTint(false);
+    node->setGLProgramState(GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR));
+    renderAt(Vec2(400, 48));
+    EXPECT_GT(renderer->getDrawnBatches(), 0u) << "another program";
+    director->getEventDispatcher()->dispatchCustomEvent(Director::EVENT_AFTER_DRAW);
+    node->removeFromParentAndCleanup(false);
+    node->release();
 }
 
 // The editor's atlas text as it writes it (a blank first line, CRLF line

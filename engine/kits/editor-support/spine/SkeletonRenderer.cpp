@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "base/Log.h"
 #include "director/Director.h"
@@ -34,6 +35,27 @@ cairn::BlendFunc slotBlend(spBlendMode mode, bool premultiplied) {
 }
 
 uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(cairn::saturatingCast<int>(v), 0, 255)); }
+
+// Whether an attachment's vertices (x and y first of each `stride`
+// floats, in the skeleton's space) may show under the visiting camera; a
+// span that is endless or not a number draws.
+bool mayShow(cairn::Renderer* renderer, const cairn::Mat4& transform, const float* floats, int vertCount,
+             int stride) {
+    if (vertCount <= 0) return true;
+    float minX = floats[0], maxX = floats[0], minY = floats[1], maxY = floats[1];
+    float probe = 0.0f;
+    for (int i = 0; i < vertCount; ++i) {
+        const float x = floats[i * stride], y = floats[i * stride + 1];
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        probe += x + y;
+    }
+    const float width = maxX - minX, height = maxY - minY;
+    if (!std::isfinite(probe) || !std::isfinite(width) || !std::isfinite(height)) return true;
+    return renderer->checkVisibility(transform, cairn::Rect(minX, minY, width, height), 0.0f);
+}
 
 }  // namespace skeleton_renderer
 
@@ -202,6 +224,21 @@ void SkeletonRenderer::draw(cairn::Renderer* renderer, const cairn::Mat4& transf
                 nb = getDisplayedColor().b / 255.0f, na = getDisplayedOpacity() / 255.0f;
     TwoColorTrianglesCommand* lastTwoColorCommand = nullptr;
     const int stride = twoColor ? 7 : 6;
+    // An attachment off screen is left out, as a sprite is, where the
+    // skeleton lies in the screen's plane and draws through its own
+    // programs, which only place the vertices; anything else draws. The
+    // program is looked up only once something would be left out.
+    const bool judged = positionZ() == 0.0f;
+    int ownProgram = -1;
+    const auto drawsThroughOwnProgram = [&] {
+        if (ownProgram < 0) {
+            const cairn::GLProgramState* own =
+                twoColor ? twoColorBatch->getTwoColorTintProgramState()
+                         : cairn::GLProgramState::getOrCreateWithGLProgramName("ShaderPositionTextureColor_noMVP");
+            ownProgram = getGLProgramState() == own ? 1 : 0;
+        }
+        return ownProgram == 1;
+    };
 
     for (spSlot* slot : _skeleton->drawOrder) {
         spAttachment* attachment = slot->attachment;
@@ -257,6 +294,15 @@ void SkeletonRenderer::draw(cairn::Renderer* renderer, const cairn::Mat4& transf
         else
             spVertexAttachment_computeWorldVertices(static_cast<spVertexAttachment*>(attachment), slot, 0,
                                                     vertCount * stride, floats, 0, stride);
+        if (judged && !mayShow(renderer, transform, floats, vertCount, stride) && drawsThroughOwnProgram()) {
+            // What a clip would keep of it lies off screen as well.
+            if (twoColor)
+                twoColorBatch->deallocateVertices(static_cast<uint32_t>(vertCount));
+            else
+                plainBatch->deallocateVertices(static_cast<uint32_t>(vertCount));
+            spSkeletonClipping_clipEnd(_clipper, slot);
+            continue;
+        }
 
         const spColor& sk = _skeleton->color;
         const float alpha = na * sk.a * slot->color.a * 255 * attachmentColor.a;
