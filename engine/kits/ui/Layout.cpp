@@ -514,10 +514,8 @@ bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, 
             }
             if (k + layout_cpp::kFetchAhead < inClipCount)
                 fetchChildReads(_cache->childrenInClip[k + layout_cpp::kFetchAhead]);
-            const std::uint8_t owed =
-                static_cast<std::uint8_t>((movedBefore > entry.visitedIn ? FLAGS_TRANSFORM_DIRTY : 0) |
-                                          (resizedBefore > entry.visitedIn ? FLAGS_CONTENT_SIZE_DIRTY : 0));
-            oweModelView(child, owed);
+            // Owed for the visits before this one, whose flags it is given.
+            oweModelView(child, ChildCache::owedBy(entry, movedBefore, resizedBefore));
             entry.visitedIn = visit;
             child->visit(renderer, _modelViewTransform, flags);
             ++i;

@@ -253,9 +253,12 @@ protected:
         // The container's stamp when the entries were brought up to date.
         std::uint32_t childBoundsStamp = 0;
         bool childBoundsOwe = false;
-        std::uint8_t owedBy(const ChildBounds& entry) const {
-            return static_cast<std::uint8_t>((childrenMovedIn > entry.visitedIn ? FLAGS_TRANSFORM_DIRTY : 0) |
-                                             (childrenResizedIn > entry.visitedIn ? FLAGS_CONTENT_SIZE_DIRTY : 0));
+        // The flags an entry owes for the visits up to the ones that last
+        // moved and resized the children (by default, up to now).
+        std::uint8_t owedBy(const ChildBounds& entry) const { return owedBy(entry, childrenMovedIn, childrenResizedIn); }
+        static std::uint8_t owedBy(const ChildBounds& entry, std::uint32_t movedIn, std::uint32_t resizedIn) {
+            return static_cast<std::uint8_t>((movedIn > entry.visitedIn ? FLAGS_TRANSFORM_DIRTY : 0) |
+                                             (resizedIn > entry.visitedIn ? FLAGS_CONTENT_SIZE_DIRTY : 0));
         }
     };
     std::unique_ptr<ChildCache> _cache;
