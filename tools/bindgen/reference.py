@@ -14,12 +14,6 @@ functions with the argument forms in the order the wrapper tries them and
 the result), the hand-written bindings in manual/ (the functions they install
 into class tables, the classes they register themselves), the engine headers (enumerations) and tools/gl_lua_functions.txt.
 Nothing is compiled, so the whole run takes a second or two.
-
-    python3 tools/bindgen/reference.py --numbers-program FILE
-
-writes the C++ program (built by the tests as reference_numbers) that
-compiles every enumeration value docs/lua/numbers.md lists and fails on
-each one that is not the compiler's.
 """
 import argparse
 import glob
@@ -525,7 +519,9 @@ def numbers_program(enums, text):
     """A C++ program, built with the engine, that compares each value of the
     numbers.md `text` with the compiler's and fails naming every one that
     differs or has no declaration: the values numbers.md gives are read from
-    the headers' text, and only the compiler knows them for certain."""
+    the headers' text, and only the compiler knows them for certain. The
+    tests build it as reference_numbers (`--numbers-program FILE` writes it)
+    and run it as docs.lua_numbers."""
     headers, listed, missing = [], [], []
     for qualified, rows in numbers_sections(text):
         found = enums.resolve(qualified)
