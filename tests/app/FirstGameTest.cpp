@@ -2,13 +2,15 @@
 // by step as the guide tells it: its launch picture comes down once the
 // scene is drawn, only release_print reaches the log, the paddle follows a
 // finger, a catch scores and the best score is there on the next run, and
-// the debug console turns the frame statistics on.
+// the debug console holds the game after its first frame until it is told
+// to start, and turns the frame statistics on.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -105,7 +107,7 @@ TEST(FirstGame, ACatchScoresAndTheBestScoreOutlivesTheRun) {
     }
 }
 
-TEST(FirstGame, TheDebugConsoleTurnsTheFrameStatisticsOn) {
+TEST(FirstGame, TheDebugConsoleHoldsTheGameAndTurnsTheFrameStatisticsOn) {
     const int port = freePort();
     ASSERT_GT(port, 0);
     setenv("FIRST_GAME_CONSOLE", std::to_string(port).c_str(), 1);
@@ -115,7 +117,12 @@ TEST(FirstGame, TheDebugConsoleTurnsTheFrameStatisticsOn) {
     ASSERT_TRUE(app.launched());
     os::AppLifecycle::shared().becomeActive();
     app.turn(2);
-    EXPECT_FALSE(Director::getInstance()->isDisplayStats());
+    Director* director = Director::getInstance();
+    EXPECT_FALSE(director->isDisplayStats());
+    // After its first frame the game waits for the console's word.
+    const unsigned held = director->getTotalFrames();
+    app.turn(5);
+    EXPECT_EQ(director->getTotalFrames(), held);
 
     int fd = socket(AF_INET, SOCK_STREAM, 0);
     ASSERT_GE(fd, 0);
@@ -124,12 +131,15 @@ TEST(FirstGame, TheDebugConsoleTurnsTheFrameStatisticsOn) {
     a.sin_port = htons(static_cast<uint16_t>(port));
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
-    const char command[] = "fps on\n";
+    const char command[] = "fps on\ndirector start\n";
     ASSERT_EQ(write(fd, command, sizeof command - 1), static_cast<ssize_t>(sizeof command - 1));
-    for (int i = 0; i < 200 && !Director::getInstance()->isDisplayStats(); ++i) {
+    // The console thread reads the lines when it is scheduled: wait in wall time.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!director->isDisplayStats() && std::chrono::steady_clock::now() < until) {
         app.turn();
         usleep(5000);
     }
-    EXPECT_TRUE(Director::getInstance()->isDisplayStats());
+    EXPECT_TRUE(director->isDisplayStats());
+    EXPECT_GT(director->getTotalFrames(), held);
     close(fd);
 }

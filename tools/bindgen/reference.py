@@ -84,28 +84,86 @@ def md_escape(text):
 # ---- enumerations, from the engine headers
 
 class Enums:
-    """Every enumeration declared in the engine's headers, found by name."""
+    """Every enumeration declared in the engine's headers, by its whole
+    scope (namespaces and enclosing classes), with the aliases (`using`,
+    `typedef`) that name one from another scope."""
 
-    DECL = re.compile(r"\benum\s+(?:class\s+|struct\s+)?(\w+)\s*(?::\s*[\w:\s]+?)?\s*\{(.*?)\}\s*;", re.S)
-    OWNER = re.compile(r"\b(?:class|struct)\s+(?:\w+\s+)?(\w+)\s*(?:final\s*)?(?::[^;{]*)?\{")
+    # One pass over a header finds these in order; braces not opened by a
+    # namespace or a class (function bodies, initialisers) hide what they hold.
+    TOKEN = re.compile(
+        r"\benum\s+(?:class\s+|struct\s+)?(?P<enum>\w+)\s*(?::\s*[\w:\s]+?)?\s*\{(?P<body>[^{}]*)\}|"
+        r"\benum\s*(?::\s*[\w:\s]+?)?\s*\{[^{}]*\}|"
+        r"\bnamespace\s+(?P<ns>\w+(?:\s*::\s*\w+)*)\s*\{|"
+        r"\bnamespace\s*\{|"
+        r"\bextern\s*\"\"\s*\{|"
+        r"\b(?:class|struct|union)\s+(?:\w+\s+)?(?P<cls>\w+)\s*(?:final\s*)?(?::[^;{}]*)?\{|"
+        r"\busing\s+(?P<alias>\w+)\s*=\s*(?P<target>(?:::)?\w+(?:\s*::\s*\w+)*)\s*;|"
+        r"\btypedef\s+(?:enum\s+)?(?P<tdtarget>(?:::)?\w+(?:\s*::\s*\w+)*)\s+(?P<tdalias>\w+)\s*;|"
+        r"(?P<open>\{)|(?P<close>\})")
 
     def __init__(self, root):
-        self.by_name = {}
+        self.root = root
+        self.declared = {}  # qualified name -> (header, body)
+        self.aliases = {}  # qualified name -> (scope, target as written, header)
         for path in sorted(glob.glob(os.path.join(root, "engine", "**", "*.h"), recursive=True)):
-            text = re.sub(r"//[^\n]*|/\*.*?\*/", "", read(path), flags=re.S)
-            for m in self.DECL.finditer(text):
-                owners = self.OWNER.findall(text, 0, m.start())
-                self.by_name.setdefault(m.group(1), []).append((owners[-1] if owners else "", m.group(2)))
+            self.scan(path, read(path))
+
+    @staticmethod
+    def strip(text):
+        """The header without comments, string contents and preprocessor lines."""
+        text = re.sub(r"//[^\n]*|/\*.*?\*/|\"(?:\\.|[^\"\\\n])*\"|'(?:\\.|[^'\\\n])*'",
+                      lambda m: '""' if m.group(0).startswith('"') else (" " if m.group(0)[0] in "/" else "0"),
+                      text, flags=re.S)
+        return re.sub(r"^\s*#(?:[^\n]*\\\n)*[^\n]*", "", text, flags=re.M)
+
+    def scan(self, path, text):
+        # Each entry: the names one brace adds to the scope, or None for a
+        # brace whose contents are no declarations of a scope.
+        stack = []
+        for m in self.TOKEN.finditer(self.strip(text)):
+            opaque = any(s is None for s in stack)
+            scope = [n for s in stack if s for n in s]
+            if m.group("enum"):
+                if not opaque:
+                    self.declared.setdefault("::".join(scope + [m.group("enum")]), (path, m.group("body")))
+            elif m.group("ns"):
+                stack.append([n.strip() for n in m.group("ns").split("::")])
+            elif m.group("cls"):
+                stack.append([m.group("cls")])
+            elif m.group("alias") or m.group("tdalias"):
+                name = m.group("alias") or m.group("tdalias")
+                target = re.sub(r"\s+", "", m.group("target") or m.group("tdtarget"))
+                if not opaque:
+                    self.aliases.setdefault("::".join(scope + [name]), (scope, target, path))
+            elif m.group("close"):
+                if stack:
+                    stack.pop()
+            elif m.group(0).endswith("{") and not m.group(0).startswith("enum"):
+                # An anonymous namespace or a linkage block adds no name; any
+                # other brace hides its contents.
+                stack.append([] if re.match(r"namespace|extern", m.group(0)) else None)
+
+    def resolve(self, qualified, depth=0):
+        """(the enumeration's declared name, its header, the headers of the
+        aliases on the way) for a name as the bindings write it, or None."""
+        q = qualified.lstrip(":")
+        if q in self.declared:
+            return q, self.declared[q][0], []
+        if q in self.aliases and depth < 8:
+            scope, target, header = self.aliases[q]
+            # The target is looked up from the alias's scope outwards.
+            candidates = [target.lstrip(":")] if target.startswith("::") else [
+                "::".join(scope[:i] + [target]) for i in range(len(scope), -1, -1)]
+            for c in candidates:
+                found = self.resolve(c, depth + 1)
+                if found:
+                    return found[0], found[1], found[2] + [header]
+        return None
 
     def find(self, qualified):
         """[(name, value text)] of a C++ enumeration, or None."""
-        parts = qualified.split("::")
-        found = self.by_name.get(parts[-1])
-        if not found:
-            return None
-        owner = parts[-2] if len(parts) > 1 else ""
-        body = next((b for o, b in found if o == owner), found[0][1])
-        return self.values(body)
+        found = self.resolve(qualified)
+        return self.values(self.declared[found[0]][1]) if found else None
 
     @staticmethod
     def values(body):
@@ -415,7 +473,8 @@ def gl_file(root):
 def numbers_file(enums, enums_seen, users):
     lines = ["# Numbers scripts pass", "",
              "Written by `%s` from the engine's headers; do not edit. Scripts pass these as plain "
-             "numbers: no Lua table names them." % COMMAND]
+             "numbers: no Lua table names them. The test `docs.lua_numbers` compiles every name below "
+             "with the engine and compares its value with the compiler's." % COMMAND]
 
     def section(title, qualified, where):
         values = enums.find(qualified)
@@ -438,6 +497,63 @@ def numbers_file(enums, enums_seen, users):
                          "Taken by " + ", ".join("`%s`" % u for u in sorted(users.get(qualified, ()))) + ".")
     return "\n".join(lines) + "\n"
 
+
+
+def numbers_sections(text):
+    """[(enumeration, [(name, value text)] or None)] of a numbers.md text,
+    in its order: a section's title, or the first qualified name its
+    paragraph gives, is the enumeration."""
+    out = []
+    for part in re.split(r"^## ", text, flags=re.M)[1:]:
+        title, _, rest = part.partition("\n")
+        qualified = title.strip()
+        if "::" not in qualified:
+            m = re.search(r"`((?:\w+::)+\w+)`", rest)
+            qualified = m.group(1) if m else qualified
+        rows = re.findall(r"^\| `(\w+)` \| (.*?) \|$", rest, flags=re.M)
+        out.append((qualified, rows if "| Name | Value |" in rest else None))
+    return out
+
+
+def numbers_program(enums, text):
+    """A C++ program, built with the engine, that compares each value of the
+    numbers.md `text` with the compiler's and fails naming every one that
+    differs or has no declaration: the values numbers.md gives are read from
+    the headers' text, and only the compiler knows them for certain. The
+    tests build it as reference_numbers (`--numbers-program FILE` writes it)
+    and run it as docs.lua_numbers."""
+    headers, listed, missing = [], [], []
+    for qualified, rows in numbers_sections(text):
+        found = enums.resolve(qualified)
+        if rows is None or found is None:
+            missing.append(qualified)
+            continue
+        for h in [found[1]] + found[2]:
+            rel = os.path.relpath(h, os.path.join(enums.root, "engine")).split(os.sep)
+            include = "/".join(rel[1:])
+            if include not in headers:
+                headers.append(include)
+        for name, value in rows:
+            listed.append('    {"%s", "%s", static_cast<long long>(%s::%s), "%s"},'
+                          % (qualified, name, qualified, name, value.replace("\\", "\\\\").replace('"', '\\"')))
+    lines = ["// Written by `%s --numbers-program`; do not edit." % COMMAND]
+    lines += ['#include "%s"' % h for h in sorted(headers)]
+    lines += ["", "#include <cstdio>", "#include <iterator>", "#include <string>", "#include <vector>", "",
+              "namespace {", "struct Listed {", "    const char* enumeration;", "    const char* name;",
+              "    long long value;", "    const char* listed;", "};", "",
+              "const Listed kListed[] = {"] + listed + ["};", "",
+              "const std::vector<const char*> kUndeclared = {"] + ['    "%s",' % q for q in missing] + ["};",
+              "}  // namespace", "",
+              "int main() {", "    int wrong = 0;", "    for (const char* e : kUndeclared) {",
+              '        std::printf("%s: docs/lua/numbers.md lists no values for it\\n", e);',
+              "        ++wrong;", "    }", "    for (const Listed& l : kListed) {",
+              "        if (std::to_string(l.value) == l.listed) continue;",
+              '        std::printf("%s::%s: docs/lua/numbers.md says %s, the engine %lld\\n", l.enumeration, l.name, '
+              "l.listed, l.value);",
+              "        ++wrong;", "    }",
+              '    std::printf("%zu values compared, %d wrong or missing\\n", std::size(kListed), wrong);',
+              "    return wrong == 0 ? 0 : 1;", "}"]
+    return "\n".join(lines) + "\n"
 
 README = """# The Lua interface
 
@@ -514,7 +630,15 @@ def main(argv):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--check", action="store_true", help="compare with the files in docs/lua/ instead of writing")
     ap.add_argument("--root", default=ROOT)
+    ap.add_argument("--numbers-program", metavar="FILE",
+                    help="write the C++ program that checks numbers.md's values against the engine's, and nothing else")
     a = ap.parse_args(argv)
+    if a.numbers_program:
+        # What the reader sees is checked, not what a run would write now
+        # (the reference's own check compares those two).
+        text = read(os.path.join(a.root, OUT, "numbers.md"))
+        bindgen.write_if_changed(a.numbers_program, numbers_program(Enums(a.root), text))
+        return 0
     try:
         files = render(a.root)
     except bindgen.TableError as e:

@@ -141,6 +141,18 @@ end, 0, false)
 
 -- The debug console, when FIRST_GAME_CONSOLE names a port: connect with
 -- `nc 127.0.0.1 PORT` and type "help", or "fps on" for the frame statistics
--- (director:setDisplayStats(true) from a script).
+-- (director:setDisplayStats(true) from a script). The console opens after
+-- the first frame, and the game then waits, drawing nothing, until it is
+-- told "director start": what a driver sends before that (taps, "fps on")
+-- happens in the second frame, so a headless run, whose frames come as
+-- fast as they draw, plays the same game however late the driver connects.
+-- (In the first frame no scene runs yet to take a tap.)
 local port = tonumber(os.getenv("FIRST_GAME_CONSOLE") or "")
-if port then director:getConsole():listenOnTCP(port) end
+if port then
+    local hold
+    hold = scheduler:scheduleScriptFunc(function()
+        scheduler:unscheduleScriptEntry(hold)
+        director:stopAnimation()
+        director:getConsole():listenOnTCP(port)
+    end, 0, false)
+end
