@@ -62,6 +62,8 @@ KIND_NOTES = {
                     "for index, 7 cell at index, 8 number of cells), 9 to 12 the kinds 70 to 73.",
     "cc.ScrollView": "`registerScriptHandler(function, kind)`: `kind` 0 is scroll, 1 zoom (the [handler kinds]"
                      "(numbers.md#handler-kinds) 21 and 22).",
+    "cc.HTTPRequest": "Its functions count no arguments: one left out reads as the empty string or 0, and more "
+                      "are not read.",
     "cc.Node": "`registerScriptHandler(function)`: the function is called with one string: \"enter\", "
                "\"exit\", \"enterTransitionFinish\", \"exitTransitionStart\" or \"cleanup\".",
 }
@@ -295,6 +297,7 @@ class Forms:
         self.path = os.path.join(root, FORMS)
         self.functions = {}  # "class:function" -> (kind, [form], result, handler text)
         self.handlers = {}  # kind name -> (arguments, what a result means)
+        self.function_handlers = {}  # "class:function" of a table's function -> (arguments, result)
         self.used = set()
         self.errors = []
         if not os.path.exists(self.path):
@@ -308,12 +311,13 @@ class Forms:
             cells = [c.strip() for c in line.split(" | ")]
             if cells[0].startswith("handler "):
                 name = cells[0][len("handler "):].strip()
+                into = self.function_handlers if ":" in name else self.handlers
                 if len(cells) != 3 or not all(cells):
                     self.errors.append("%s: a handler line is: handler KIND | arguments | result" % where)
-                elif name in self.handlers:
-                    self.errors.append("%s: handler kind %s listed twice" % (where, name))
+                elif name in into:
+                    self.errors.append("%s: handler %s listed twice" % (where, name))
                 else:
-                    self.handlers[name] = (cells[1], cells[2])
+                    into[name] = (cells[1], cells[2])
                 continue
             if len(cells) not in (4, 5) or not re.fullmatch(r"[\w.]+:\w+", cells[0]) or not all(cells):
                 self.errors.append("%s: a function line is: class:function | kind | forms | result [| handler]" % where)
@@ -347,6 +351,21 @@ class Forms:
             result += "; its handler gets " + handler
         return [name, kind, text, result]
 
+    def handler_note(self, cls, name, result):
+        """The result of a table's function that takes a handler, with what
+        that handler gets."""
+        key = "%s:%s" % (cls, name)
+        entry = self.function_handlers.get(key)
+        if entry is None:
+            self.errors.append("%s: %s takes a handler; add a handler line saying what it gets" % (FORMS, key))
+            return result
+        self.used.add("handler " + key)
+        args, answer = entry
+        note = "its handler gets " + args
+        if answer != "ignored":
+            note += "; its result: " + answer
+        return "%s; %s" % (result, note)
+
     def check_kinds(self, kinds):
         """Every handler kind has a line, and every line is a kind."""
         for name, _ in kinds:
@@ -358,6 +377,8 @@ class Forms:
     def check(self):
         for key in sorted(set(self.functions) - self.used):
             self.errors.append("%s: %s is registered by no hand-written binding" % (FORMS, key))
+        for key in sorted(set(self.function_handlers) - {u[len("handler "):] for u in self.used}):
+            self.errors.append("%s: %s takes no handler in the binding tables" % (FORMS, key))
         if self.errors:
             raise bindgen.TableError("\n".join(self.errors))
 
@@ -468,6 +489,8 @@ def module_file(module, tables, manual, enums_seen, hand):
                     if fn.options.get("field"):
                         ftext = "() reads, (value) assigns"
                     row = [fn.lua_name, kind, ftext, "a new object" if fn.kind == "constructor" else result_text(fn)]
+                    if any(k.lstrip("?") == "handler" for f in forms for k in f) and fn.lua_name not in seen:
+                        row[3] = hand.handler_note(name, fn.lua_name, row[3])
                 if fn.lua_name in seen:
                     prev = seen[fn.lua_name]
                     prev[2] += " or " + row[2]
