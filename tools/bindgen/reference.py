@@ -349,7 +349,12 @@ class Forms:
         text = " or ".join(handler_form_text(f) for f in forms)
         if handler:
             result += "; its handler gets " + handler
-        return [name, kind, text, result]
+        return [name, kind, text, self.linked(result)]
+
+    def linked(self, text):
+        """`text` with the handler kinds it names linked to what they get."""
+        return re.sub(r"\b[A-Z][A-Z0-9_]+\b", lambda m: "[%s](handlers.md#%s)" % (m.group(0), kind_anchor(m.group(0)))
+                      if m.group(0) in self.handlers else m.group(0), text)
 
     def handler_note(self, cls, name, result):
         """The result of a table's function that takes a handler, with what
@@ -364,7 +369,7 @@ class Forms:
         note = "its handler gets " + args
         if answer != "ignored":
             note += "; its result: " + answer
-        return "%s; %s" % (result, note)
+        return "%s; %s" % (result, self.linked(note))
 
     def check_kinds(self, kinds):
         """Every handler kind has a line, and every line is a kind."""
@@ -383,8 +388,14 @@ class Forms:
             raise bindgen.TableError("\n".join(self.errors))
 
 
+def kind_anchor(name):
+    """The anchor of a handler kind's heading: Markdown keeps the underscores."""
+    return name.lower()
+
+
 def handler_form_text(form):
-    form = re.sub(r"handler:(\w+)", lambda m: "[handler:%s](handlers.md#%s)" % (m.group(1), anchor(m.group(1))), form)
+    form = re.sub(r"handler:(\w+)", lambda m: "[handler:%s](handlers.md#%s)" % (m.group(1), kind_anchor(m.group(1))),
+                  form)
     return form.replace("handlerkind", "[handler kind](handlers.md)")
 
 
