@@ -140,12 +140,26 @@ check(#unsaid == 0, "handler kinds without their arguments in docs/lua/handlers.
 local formsFile = here .. "../../engine/bindings/scripting/lua-bindings/manual/lua_forms.txt"
 local handWritten = {}
 for _, line in ipairs(lines_of(formsFile)) do
-    local key, kind, forms = line:match("^([%w_.]+:[%w_]+) | (%S+) | (.-) | ")
-    if key then handWritten[key] = {kind = kind, forms = forms} end
+    local key, kind, forms, rest = line:match("^([%w_.]+:[%w_]+) | (%S+) | (.-) | (.*)$")
+    -- A few errors count the receiver (or the class) among the arguments,
+    -- and their line says so.
+    local counted = rest and (rest:find("error counts the class too", 1, true) or
+                              rest:find("error counts the receiver too", 1, true)) and 1 or 0
+    if key then handWritten[key] = {kind = kind, forms = forms, counted = counted} end
     for k in (forms or ""):gmatch("handler:([%w_]+)") do
         check(received[k], key .. " takes handler:" .. k .. ", which handlers.md does not describe")
     end
 end
+
+-- What the forms file lists is what the app registers: the generator finds
+-- the hand-written functions by reading their sources, which can misread.
+local unregistered = {}
+for key in pairs(handWritten) do
+    local cls, fn = key:match("^(.+):([%w_]+)$")
+    if not (live[cls] and type(live[cls][fn]) == "function") then unregistered[#unregistered + 1] = key end
+end
+table.sort(unregistered)
+check(#unregistered == 0, "the forms file lists functions the app does not register: " .. table.concat(unregistered, ", "))
 
 -- (fewest, most) arguments of "(a, b?, c...)"; most is nil for "c...".
 local function counts(form)
@@ -202,6 +216,7 @@ local sample = {
     {"cc.XMLHttpRequest:open", cc.XMLHttpRequest:new(), 1},
     {"ccui.LayoutParameter:setMargin", ccui.LayoutParameter:create(), 0},
     {"sp.SkeletonAnimation:create", sp.SkeletonAnimation, 1},
+    {"cc.PhysicsShape:getPolygonCenter", cc.PhysicsShape, 2},
 }
 for _, case in ipairs(sample) do
     local key, receiver, n = case[1], case[2], case[3]
@@ -218,7 +233,7 @@ for _, case in ipairs(sample) do
         local given, expected = tostring(err):match("wrong number of arguments: (%-?%d+), was expecting (%d+)")
         check(not ok and given == tostring(n),
             key .. " with " .. n .. " arguments raises the wrong-count error: " .. tostring(ok or err))
-        check(expected and takes(forms, tonumber(expected)),
+        check(expected and takes(forms, tonumber(expected) - handWritten[key].counted),
             key .. ": the error expects " .. tostring(expected) .. " arguments, which no listed form of " ..
                 handWritten[key].forms .. " takes")
     end
