@@ -525,7 +525,7 @@ def module_file(module, tables, manual, enums_seen, hand):
     return "\n".join(lines) + "\n"
 
 
-def globals_file(root, manual):
+def globals_file(root, manual, hand):
     globs = {}
     for path in manual.files + sorted(glob.glob(os.path.join(root, "app", "*.cpp"))):
         text = read(path)
@@ -554,7 +554,9 @@ def globals_file(root, manual):
         if name in manual.helpers:
             lines += ["", HELPER_NOTE]
         elif fns:
-            lines += ["", "Functions: " + ", ".join("`%s`" % f for f in sorted(fns)) + "."]
+            lines += ["", "| Function | | Forms, in the order tried | Result |", "| --- | --- | --- | --- |"]
+            for row in sorted_rows([hand.row(name, f) for f in fns]):
+                lines.append("| `%s` | %s | %s | %s |" % tuple([row[0]] + [md_escape(c) for c in row[1:]]))
     return "\n".join(lines) + "\n"
 
 
@@ -666,7 +668,6 @@ def render(root):
     for module in MODULES:
         out[module + ".md"] = module_file(module, tables, manual, enums_seen, forms)
     out["handlers.md"] = handlers_file(enums, forms)
-    forms.check()
     users = {}
     for mod in tables.modules.values():
         for cls in mod.classes.values():
@@ -676,7 +677,8 @@ def render(root):
                         m = re.fullmatch(r"enum\((.+)\)", p.kind)
                         if m:
                             users.setdefault(m.group(1), set()).add("%s:%s" % (cls.lua, fn.lua_name))
-    out["globals.md"] = globals_file(root, manual)
+    out["globals.md"] = globals_file(root, manual, forms)
+    forms.check()
     out["gl.md"] = gl_file(root)
     out["numbers.md"] = numbers_file(enums, enums_seen, users)
     return out
