@@ -156,7 +156,8 @@ end
 local unregistered = {}
 for key in pairs(handWritten) do
     local cls, fn = key:match("^(.+):([%w_]+)$")
-    if not (live[cls] and type(live[cls][fn]) == "function") then unregistered[#unregistered + 1] = key end
+    local owner = live[cls] or (cls == "gl" and rawget(_G, "gl"))
+    if not (owner and type(owner[fn]) == "function") then unregistered[#unregistered + 1] = key end
 end
 table.sort(unregistered)
 check(#unregistered == 0, "the forms file lists functions the app does not register: " .. table.concat(unregistered, ", "))

@@ -260,7 +260,7 @@ class Manual:
 # ---- the forms of the hand-written functions, and what handlers receive
 
 FORMS = os.path.join(MANUAL, "lua_forms.txt")
-FORM_KINDS = ("new", "s", "m")
+FORM_KINDS = ("new", "s", "m", "f")
 
 
 def form_counts(form):
@@ -560,23 +560,25 @@ def globals_file(root, manual, hand):
     return "\n".join(lines) + "\n"
 
 
-def gl_file(root):
+def gl_file(root, hand):
     lines = ["# The `gl` table", "",
              "Written by `%s` from `%s`; do not edit. A function marked \"shared\" calls the GL ES 2.0 "
              "function named in its row with its own arguments, each tested and converted from that "
              "function's parameter types; the others are hand-written "
              "(`%s/lua_cairn_gl_manual.cpp`)." % (COMMAND, GL_LIST, MANUAL.replace(os.sep, "/")), "",
-             "| Function | Calls |", "| --- | --- |"]
+             "| Function | Calls | Forms | Result |", "| --- | --- | --- | --- |"]
     for line in read(os.path.join(root, GL_LIST)).splitlines():
         line = line.split("#", 1)[0].strip()
         if not line:
             continue
         words = line.split()
         if len(words) > 1 and words[1] == "manual":
-            lines.append("| `gl.%s` | hand-written |" % words[0])
+            _, _, forms, result = hand.row("gl", words[0])
+            lines.append("| `gl.%s` | hand-written | %s | %s |" % (words[0], md_escape(forms), md_escape(result)))
         else:
             field = words[0].lstrip("_")
-            lines.append("| `gl.%s` | shared: `gl%s` |" % (words[0], field[0].upper() + field[1:]))
+            lines.append("| `gl.%s` | shared: `gl%s` | its parameters | its result |" % (
+                words[0], field[0].upper() + field[1:]))
     return "\n".join(lines) + "\n"
 
 
@@ -678,8 +680,8 @@ def render(root):
                         if m:
                             users.setdefault(m.group(1), set()).add("%s:%s" % (cls.lua, fn.lua_name))
     out["globals.md"] = globals_file(root, manual, forms)
+    out["gl.md"] = gl_file(root, forms)
     forms.check()
-    out["gl.md"] = gl_file(root)
     out["numbers.md"] = numbers_file(enums, enums_seen, users)
     return out
 
