@@ -89,7 +89,8 @@ end
 table.sort(missingFunctions)
 check(#missingClasses == 0, "classes missing from docs/lua/ (run python3 tools/bindgen/reference.py): " ..
     table.concat(missingClasses, ", "))
-check(#missingFunctions == 0, "functions missing from docs/lua/ (run python3 tools/bindgen/reference.py): " ..
+check(#missingFunctions == 0, "functions missing from docs/lua/ (run python3 tools/bindgen/reference.py; a class " ..
+    "whose functions a helper registers lists them in the bindings' lua_forms.txt): " ..
     table.concat(missingFunctions, ", "))
 
 -- Every function a module's class lists has its forms: a hand-written one

@@ -64,6 +64,13 @@ KIND_NOTES = {
                      "(numbers.md#handler-kinds) 21 and 22).",
     "cc.HTTPRequest": "Its functions count no arguments: one left out reads as the empty string or 0, and more "
                       "are not read.",
+    "cc.Crypto": "Its functions count and test no arguments: one left out reads as absent or 0, and more are not "
+                 "read.",
+    "cc.HelperFunc": "Its functions count and test no arguments: one left out reads as absent, and more are not read.",
+    "cc.Native": "Its functions count and test no arguments: one left out reads as absent or 0, and more are not "
+                 "read.",
+    "cc.Network": "Its functions count and test no arguments: one left out reads as absent or 0, and more are not "
+                  "read.",
     "cc.Node": "`registerScriptHandler(function)`: the function is called with one string: \"enter\", "
                "\"exit\", \"enterTransitionFinish\", \"exitTransitionStart\" or \"cleanup\".",
 }
@@ -356,6 +363,11 @@ class Forms:
         return re.sub(r"\b[A-Z][A-Z0-9_]+\b", lambda m: "[%s](handlers.md#%s)" % (m.group(0), kind_anchor(m.group(0)))
                       if m.group(0) in self.handlers else m.group(0), text)
 
+    def listed(self, cls):
+        """The functions the file lists for `cls`, for a class whose
+        functions a helper registers from a list the sources do not show."""
+        return sorted(k.split(":", 1)[1] for k in self.functions if k.split(":", 1)[0] == cls)
+
     def handler_note(self, cls, name, result):
         """The result of a table's function that takes a handler, with what
         that handler gets."""
@@ -517,9 +529,10 @@ def module_file(module, tables, manual, enums_seen, hand):
             base, cpp = cls.base, cls.cpp
         else:
             base, cpp = manual.classes[name][0], None
-            if name in manual.helpers:
+            helped = hand.listed(name) if name in manual.helpers else []
+            if name in manual.helpers and not helped:
                 extra.append(HELPER_NOTE)
-            for fname in sorted(manual.installed.get(name, {})):
+            for fname in sorted(set(manual.installed.get(name, {})) | set(helped)):
                 rows.append(hand.row(name, fname))
         lines += class_section(name, base, cpp, sorted_rows(rows), KIND_NOTES.get(name), extra)
     return "\n".join(lines) + "\n"
@@ -548,10 +561,10 @@ def globals_file(root, manual, hand):
     loose = sorted(c for c in manual.classes if c.split(".")[0] not in MODULES or "." not in c)
     for name in loose:
         base, where = manual.classes[name]
-        fns = manual.installed.get(name, {})
+        fns = set(manual.installed.get(name, {})) | set(hand.listed(name) if name in manual.helpers else [])
         lines += ["", "## %s" % name, "",
                   ("Base: `%s`." % base if base else "No Lua base.") + " Registered in `%s`." % where]
-        if name in manual.helpers:
+        if name in manual.helpers and not fns:
             lines += ["", HELPER_NOTE]
         elif fns:
             lines += ["", "| Function | | Forms, in the order tried | Result |", "| --- | --- | --- | --- |"]
