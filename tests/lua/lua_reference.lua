@@ -219,6 +219,7 @@ local sample = {
     {"ccui.LayoutParameter:setMargin", ccui.LayoutParameter:create(), 0},
     {"sp.SkeletonAnimation:create", sp.SkeletonAnimation, 1},
     {"cc.PhysicsShape:getPolygonCenter", cc.PhysicsShape, 2},
+    {"cc.LabelTTF:create", cc.LabelTTF, 2},
 }
 for _, case in ipairs(sample) do
     local key, receiver, n = case[1], case[2], case[3]
