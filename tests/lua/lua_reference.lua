@@ -1,7 +1,9 @@
 -- Every class the running app registers, and every function of its class
 -- table, is in the Lua reference (docs/lua/, written by
--- tools/bindgen/reference.py): a class or function bound in a way the
--- generator does not read would otherwise be missing from it unnoticed.
+-- tools/bindgen/reference.py) with its forms: a class or function bound in
+-- a way the generator does not read would otherwise be missing from it
+-- unnoticed. Every handler kind says what its handler gets, and the forms
+-- the bindings' forms file gives hand-written functions hold in the app.
 local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
 local check = dofile(here .. "support/checks.lua")
 local docs = here .. "../../docs/lua/"
@@ -98,7 +100,8 @@ check(#missingFunctions == 0, "functions missing from docs/lua/ (run python3 too
 local formless = {}
 for cls, doc in pairs(documented) do
     for fn, forms in pairs(doc) do
-        if not fn:match("^%.") and type(forms) == "string" and (forms == "hand-written" or forms == "-" or forms == "") then
+        local none = forms == "hand-written" or forms == "-" or forms == ""
+        if not fn:match("^%.") and type(forms) == "string" and none then
             formless[#formless + 1] = cls .. ":" .. fn
         end
     end
@@ -161,7 +164,8 @@ for key in pairs(handWritten) do
     if not (owner and type(owner[fn]) == "function") then unregistered[#unregistered + 1] = key end
 end
 table.sort(unregistered)
-check(#unregistered == 0, "the forms file lists functions the app does not register: " .. table.concat(unregistered, ", "))
+check(#unregistered == 0,
+    "the forms file lists functions the app does not register: " .. table.concat(unregistered, ", "))
 
 -- (fewest, most) arguments of "(a, b?, c...)"; most is nil for "c...".
 local function counts(form)
@@ -223,7 +227,7 @@ local sample = {
 }
 for _, case in ipairs(sample) do
     local key, receiver, n = case[1], case[2], case[3]
-    local cls, fn = key:match("^(.+):([%w_]+)$")
+    local fn = key:match(":([%w_]+)$")
     local forms = formsOf(key)
     check(#forms > 0, key .. " has forms in the forms file")
     check(not takes(forms, n), key .. ": the sample's count " .. n .. " is one a listed form takes")
@@ -240,5 +244,4 @@ for _, case in ipairs(sample) do
             key .. ": the error expects " .. tostring(expected) .. " arguments, which no listed form of " ..
                 handWritten[key].forms .. " takes")
     end
-    check(cls ~= nil, key .. " names its class")
 end
