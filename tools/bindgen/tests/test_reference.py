@@ -129,6 +129,8 @@ class HandWrittenForms(unittest.TestCase):
         self.assertEqual(forms.row("cc.Node", "scheduleUpdate")[3], "nothing; its handler gets the delta")
         self.assertEqual(forms.handler_note("cc.Widget", "addClickEventListener", "nothing"),
                          "nothing; its handler gets the widget")
+        # A class whose functions a helper registers shows what the file lists.
+        self.assertEqual(forms.listed("cc.Node"), ["gone", "scheduleUpdate", "setContentSize"])
         forms.row("cc.Node", "unlisted")
         forms.handler_note("cc.Widget", "addTouchEventListener", "nothing")
         forms.check_kinds([("NODE", "0"), ("MENU_CLICKED", "1")])
