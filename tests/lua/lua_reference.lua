@@ -1,7 +1,9 @@
 -- Every class the running app registers, and every function of its class
 -- table, is in the Lua reference (docs/lua/, written by
--- tools/bindgen/reference.py): a class or function bound in a way the
--- generator does not read would otherwise be missing from it unnoticed.
+-- tools/bindgen/reference.py) with its forms: a class or function bound in
+-- a way the generator does not read would otherwise be missing from it
+-- unnoticed. Every handler kind says what its handler gets, and the forms
+-- the bindings' forms file gives hand-written functions hold in the app.
 local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
 local check = dofile(here .. "support/checks.lua")
 local docs = here .. "../../docs/lua/"
@@ -23,8 +25,9 @@ for _, name in ipairs({"cc", "ccui", "ccs", "sp", "ccexp", "globals"}) do
             elseif current and line:match("^Its functions are registered through a helper") then
                 current[".helper"] = true
             elseif current then
-                local fn = line:match("^| `([%w_]+)` |")
-                if fn then current[fn] = true end
+                -- A row keeps its forms, for the test that every function has them.
+                local fn, forms = line:match("^| `([%w_]+)` | [^|]* | (.-) | ")
+                if fn then current[fn] = forms end
                 for listed in (line:match("^Functions: (.*)%.$") or ""):gmatch("`([%w_]+)`") do
                     current[listed] = true
                 end
@@ -88,5 +91,157 @@ end
 table.sort(missingFunctions)
 check(#missingClasses == 0, "classes missing from docs/lua/ (run python3 tools/bindgen/reference.py): " ..
     table.concat(missingClasses, ", "))
-check(#missingFunctions == 0, "functions missing from docs/lua/ (run python3 tools/bindgen/reference.py): " ..
+check(#missingFunctions == 0, "functions missing from docs/lua/ (run python3 tools/bindgen/reference.py; a class " ..
+    "whose functions a helper registers lists them in the bindings' lua_forms.txt): " ..
     table.concat(missingFunctions, ", "))
+
+-- Every function a module's class lists has its forms: a hand-written one
+-- gets them from the bindings' forms file, which the generator reads.
+local formless = {}
+for cls, doc in pairs(documented) do
+    for fn, forms in pairs(doc) do
+        local none = forms == "hand-written" or forms == "-" or forms == ""
+        if not fn:match("^%.") and type(forms) == "string" and none then
+            formless[#formless + 1] = cls .. ":" .. fn
+        end
+    end
+end
+table.sort(formless)
+check(#formless == 0, "functions without forms in docs/lua/: " .. table.concat(formless, ", "))
+
+-- Every handler kind says what its handler gets and what its result means.
+local function lines_of(path)
+    local f = io.open(path)
+    check(f ~= nil, path .. " exists")
+    local out = {}
+    if f then
+        for line in f:lines() do out[#out + 1] = line end
+        f:close()
+    end
+    return out
+end
+local kinds, inHandlerKinds = {}, false
+for _, line in ipairs(lines_of(docs .. "numbers.md")) do
+    if line:match("^## ") then inHandlerKinds = line == "## Handler kinds" end
+    local name = inHandlerKinds and line:match("^| `([%w_]+)` | %-?%d+ |$")
+    if name then kinds[#kinds + 1] = name end
+end
+check(#kinds > 50, "numbers.md lists the handler kinds: " .. #kinds)
+local received, current = {}, nil
+for _, line in ipairs(lines_of(docs .. "handlers.md")) do
+    current = line:match("^## ([%w_]+)$") or current
+    if current and line:match("^Number %-?%d+%. Arguments: .+%. A returned value: .+%.$") then
+        received[current] = true
+    end
+end
+local unsaid = {}
+for _, name in ipairs(kinds) do
+    if not received[name] then unsaid[#unsaid + 1] = name end
+end
+check(#unsaid == 0, "handler kinds without their arguments in docs/lua/handlers.md: " .. table.concat(unsaid, ", "))
+
+-- The forms file itself, as the generator reads it.
+local formsFile = here .. "../../engine/bindings/scripting/lua-bindings/manual/lua_forms.txt"
+local handWritten = {}
+for _, line in ipairs(lines_of(formsFile)) do
+    local key, kind, forms, rest = line:match("^([%w_.]+:[%w_]+) | (%S+) | (.-) | (.*)$")
+    -- A few errors count the receiver (or the class) among the arguments,
+    -- and their line says so.
+    local counted = rest and (rest:find("error counts the class too", 1, true) or
+                              rest:find("error counts the receiver too", 1, true)) and 1 or 0
+    if key then handWritten[key] = {kind = kind, forms = forms, counted = counted} end
+    for k in (forms or ""):gmatch("handler:([%w_]+)") do
+        check(received[k], key .. " takes handler:" .. k .. ", which handlers.md does not describe")
+    end
+end
+
+-- What the forms file lists is what the app registers: the generator finds
+-- the hand-written functions by reading their sources, which can misread.
+local unregistered = {}
+for key in pairs(handWritten) do
+    local cls, fn = key:match("^(.+):([%w_]+)$")
+    local owner = live[cls] or (cls == "gl" and rawget(_G, "gl"))
+    if not (owner and type(owner[fn]) == "function") then unregistered[#unregistered + 1] = key end
+end
+table.sort(unregistered)
+check(#unregistered == 0,
+    "the forms file lists functions the app does not register: " .. table.concat(unregistered, ", "))
+
+-- (fewest, most) arguments of "(a, b?, c...)"; most is nil for "c...".
+local function counts(form)
+    local inner = form:match("^%((.*)%)$")
+    local fewest, most = 0, 0
+    for word in inner:gmatch("[^,%s][^,]*") do
+        word = word:gsub("%s+$", "")
+        if word:match("%.%.%.$") then return fewest, nil end
+        most = most + 1
+        if not word:match("%?$") then fewest = fewest + 1 end
+    end
+    return fewest, most
+end
+local function formsOf(key)
+    local entry = handWritten[key]
+    local out = {}
+    for form in (entry and entry.forms or ""):gmatch("%b()") do
+        local fewest, most = counts(form)
+        out[#out + 1] = {fewest = fewest, most = most}
+    end
+    return out
+end
+local function takes(forms, n)
+    for _, f in ipairs(forms) do
+        if n >= f.fewest and (f.most == nil or n <= f.most) then return true end
+    end
+    return false
+end
+
+-- A sample called in the running app with a count no form takes: the
+-- family's error must name a count one of the listed forms takes, so a
+-- form the code does not have (or lacks) shows here.
+local director = cc.Director:getInstance()
+local sample = {
+    {"cc.Scheduler:scheduleScriptFunc", director:getScheduler(), 4},
+    {"cc.Scheduler:unscheduleScriptEntry", director:getScheduler(), 2},
+    {"cc.UserDefault:getInstance", cc.UserDefault, 1},
+    {"cc.Node:setContentSize", cc.Node:create(), 3},
+    {"cc.Node:setAnchorPoint", cc.Node:create(), 0},
+    {"cc.Node:getPosition", cc.Node:create(), 3},
+    {"cc.Node:registerScriptHandler", cc.Node:create(), 2},
+    {"cc.Sequence:create", cc.Sequence, 0},
+    {"cc.CallFunc:create", cc.CallFunc, 3},
+    {"cc.EventListenerTouchOneByOne:create", cc.EventListenerTouchOneByOne, 1},
+    {"cc.EventListenerTouchOneByOne:registerScriptHandler", cc.EventListenerTouchOneByOne:create(), 1},
+    {"cc.Layer:registerScriptTouchHandler", cc.Layer:create(), 5},
+    {"cc.FileUtils:isFileExist", cc.FileUtils:getInstance(), 3},
+    {"cc.FileUtils:renameFile", cc.FileUtils:getInstance(), 5},
+    {"cc.DrawNode:drawPoly", cc.DrawNode:create(), 3},
+    {"cc.Label:createWithTTF", cc.Label, 1},
+    {"cc.Sprite:create", cc.Sprite, 3},
+    {"cc.MenuItemImage:create", cc.MenuItemImage, 1},
+    {"cc.TableView:create", cc.TableView, 0},
+    {"cc.XMLHttpRequest:open", cc.XMLHttpRequest:new(), 1},
+    {"ccui.LayoutParameter:setMargin", ccui.LayoutParameter:create(), 0},
+    {"sp.SkeletonAnimation:create", sp.SkeletonAnimation, 1},
+    {"cc.PhysicsShape:getPolygonCenter", cc.PhysicsShape, 2},
+    {"cc.LabelTTF:create", cc.LabelTTF, 2},
+}
+for _, case in ipairs(sample) do
+    local key, receiver, n = case[1], case[2], case[3]
+    local fn = key:match(":([%w_]+)$")
+    local forms = formsOf(key)
+    check(#forms > 0, key .. " has forms in the forms file")
+    check(not takes(forms, n), key .. ": the sample's count " .. n .. " is one a listed form takes")
+    local f = receiver and receiver[fn]
+    check(type(f) == "function", key .. " is registered")
+    if type(f) == "function" and #forms > 0 then
+        local args = {}
+        for i = 1, n do args[i] = false end
+        local ok, err = pcall(f, receiver, unpack(args, 1, n))
+        local given, expected = tostring(err):match("wrong number of arguments: (%-?%d+), was expecting (%d+)")
+        check(not ok and given == tostring(n),
+            key .. " with " .. n .. " arguments raises the wrong-count error: " .. tostring(ok or err))
+        check(expected and takes(forms, tonumber(expected) - handWritten[key].counted),
+            key .. ": the error expects " .. tostring(expected) .. " arguments, which no listed form of " ..
+                handWritten[key].forms .. " takes")
+    end
+end

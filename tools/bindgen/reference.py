@@ -62,6 +62,15 @@ KIND_NOTES = {
                     "for index, 7 cell at index, 8 number of cells), 9 to 12 the kinds 70 to 73.",
     "cc.ScrollView": "`registerScriptHandler(function, kind)`: `kind` 0 is scroll, 1 zoom (the [handler kinds]"
                      "(numbers.md#handler-kinds) 21 and 22).",
+    "cc.HTTPRequest": "Its functions count no arguments: one left out reads as the empty string or 0, and more "
+                      "are not read.",
+    "cc.Crypto": "Its functions count and test no arguments: one left out reads as absent or 0, and more are not "
+                 "read.",
+    "cc.HelperFunc": "Its functions count and test no arguments: one left out reads as absent, and more are not read.",
+    "cc.Native": "Its functions count and test no arguments: one left out reads as absent or 0, and more are not "
+                 "read.",
+    "cc.Network": "Its functions count and test no arguments: one left out reads as absent or 0, and more are not "
+                  "read.",
     "cc.Node": "`registerScriptHandler(function)`: the function is called with one string: \"enter\", "
                "\"exit\", \"enterTransitionFinish\", \"exitTransitionStart\" or \"cleanup\".",
 }
@@ -218,7 +227,7 @@ class Manual:
     TOKENS = re.compile(r'lua_pushstring\(\s*L\s*,\s*("[^"]*"|[\w:]+)\s*\)\s*;\s*lua_rawget\(\s*L\s*,\s*LUA_REGISTRYINDEX|'
                         r'luaL_getmetatable\(\s*L\s*,\s*("[^"]*"|[\w:]+)\s*\)|'
                         r'lua_pushstring\(\s*L\s*,\s*"(\w+)"\s*\)\s*;\s*lua_pushcclosure\(\s*L\s*,\s*([\w:]+)|'
-                        r'\w+\(\s*L\s*,\s*"(\w+\.\w+)"\s*,\s*"(\w+)"\s*,\s*&?[\w:]+\s*[,)]|'
+                        r'(?<!\w)(?!checkedSelf\()\w+\(\s*L\s*,\s*"(\w+\.\w+)"\s*,\s*"(\w+)"\s*,\s*&?[\w:]+\s*[,)]|'
                         r'for\s*\([^:;()]*:\s*(\w+)\s*\)\s*tolua_function\(\s*L\s*,\s*\w+\.name|'
                         r'tolua_beginmodule\(\s*L\s*,\s*("[^"]*"|[\w:]+|nullptr|NULL)\s*\)|tolua_endmodule\(\s*L\s*\)|'
                         r'tolua_function\(\s*L\s*,\s*"(\w+)"\s*,\s*&?([\w:<>,& ]+?)\s*\)\s*;')
@@ -313,6 +322,168 @@ class Manual:
                     self.installed.setdefault(fetched, {})[m.group(9)] = m.group(10)
 
 
+# ---- the forms of the hand-written functions, and what handlers receive
+
+FORMS = os.path.join(MANUAL, "lua_forms.txt")
+FORM_KINDS = ("new", "s", "m", "f")
+
+
+def form_counts(form):
+    """(fewest, most) arguments a form written "(a, b?, c...)" takes; most
+    is None for a form that ends in "kind...". None when it does not parse."""
+    m = re.fullmatch(r"\((.*)\)", form.strip())
+    if not m:
+        return None
+    words = [w.strip() for w in m.group(1).split(",")] if m.group(1).strip() else []
+    fewest, most, optional = 0, 0, False
+    for i, w in enumerate(words):
+        if not re.fullmatch(r"[\w.:\[\]]+(\?|\.\.\.)?", w):
+            return None
+        if w.endswith("..."):
+            if i != len(words) - 1:
+                return None
+            return fewest, None
+        most += 1
+        if w.endswith("?"):
+            optional = True
+        elif optional:
+            return None
+        else:
+            fewest += 1
+    return fewest, most
+
+
+class Forms:
+    """The forms, in the order tried, and results of the hand-written
+    functions, and what the engine passes to each handler kind, as
+    manual/lua_forms.txt lists them."""
+
+    def __init__(self, root):
+        self.path = os.path.join(root, FORMS)
+        self.functions = {}  # "class:function" -> (kind, [form], result, handler text)
+        self.handlers = {}  # kind name -> (arguments, what a result means)
+        self.function_handlers = {}  # "class:function" of a table's function -> (arguments, result)
+        self.used = set()
+        self.errors = []
+        if not os.path.exists(self.path):
+            self.errors.append("%s is missing" % FORMS)
+            return
+        for number, line in enumerate(read(self.path).splitlines(), 1):
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            where = "%s:%d" % (FORMS, number)
+            cells = [c.strip() for c in line.split(" | ")]
+            if cells[0].startswith("handler "):
+                name = cells[0][len("handler "):].strip()
+                into = self.function_handlers if ":" in name else self.handlers
+                if len(cells) != 3 or not all(cells):
+                    self.errors.append("%s: a handler line is: handler KIND | arguments | result" % where)
+                elif name in into:
+                    self.errors.append("%s: handler %s listed twice" % (where, name))
+                else:
+                    into[name] = (cells[1], cells[2])
+                continue
+            if len(cells) not in (4, 5) or not re.fullmatch(r"[\w.]+:\w+", cells[0]) or not all(cells):
+                self.errors.append("%s: a function line is: class:function | kind | forms | result [| handler]" % where)
+                continue
+            forms = [f.strip() for f in cells[2].split(" or ")]
+            if cells[1] not in FORM_KINDS:
+                self.errors.append("%s: kind %r is none of %s" % (where, cells[1], ", ".join(FORM_KINDS)))
+            elif any(form_counts(f) is None for f in forms):
+                self.errors.append("%s: forms %r do not read as (kind, kind?, kind...)" % (where, cells[2]))
+            elif cells[0] in self.functions:
+                self.errors.append("%s: %s listed twice" % (where, cells[0]))
+            else:
+                self.functions[cells[0]] = (cells[1], forms, cells[3], cells[4] if len(cells) == 5 else "")
+
+    def row(self, cls, name):
+        """The reference's row of a hand-written function; a function the
+        file lacks is an error that check() reports."""
+        key = "%s:%s" % (cls, name)
+        entry = self.functions.get(key)
+        if entry is None:
+            self.errors.append("%s: hand-written %s has no forms; add its line" % (FORMS, key))
+            return [name, "-", HAND_WRITTEN, "-"]
+        self.used.add(key)
+        kind, forms, result, handler = entry
+        for form in forms:
+            for k in re.findall(r"handler:(\w+)", form):
+                if k not in self.handlers:
+                    self.errors.append("%s: %s takes handler kind %s, which has no handler line" % (FORMS, key, k))
+        text = " or ".join(handler_form_text(f) for f in forms)
+        if handler:
+            result += "; its handler gets " + handler
+        return [name, kind, text, self.linked(result)]
+
+    def linked(self, text):
+        """`text` with the handler kinds it names linked to what they get."""
+        return re.sub(r"\b[A-Z][A-Z0-9_]+\b", lambda m: "[%s](handlers.md#%s)" % (m.group(0), kind_anchor(m.group(0)))
+                      if m.group(0) in self.handlers else m.group(0), text)
+
+    def listed(self, cls):
+        """The functions the file lists for `cls`, for a class whose
+        functions a helper registers from a list the sources do not show."""
+        return sorted(k.split(":", 1)[1] for k in self.functions if k.split(":", 1)[0] == cls)
+
+    def handler_note(self, cls, name, result):
+        """The result of a table's function that takes a handler, with what
+        that handler gets."""
+        key = "%s:%s" % (cls, name)
+        entry = self.function_handlers.get(key)
+        if entry is None:
+            self.errors.append("%s: %s takes a handler; add a handler line saying what it gets" % (FORMS, key))
+            return result
+        self.used.add("handler " + key)
+        args, answer = entry
+        note = "its handler gets " + args
+        if answer != "ignored":
+            note += "; its result: " + answer
+        return "%s; %s" % (result, self.linked(note))
+
+    def check_kinds(self, kinds):
+        """Every handler kind has a line, and every line is a kind."""
+        for name, _ in kinds:
+            if name not in self.handlers:
+                self.errors.append("%s: handler kind %s has no handler line" % (FORMS, name))
+        for name in sorted(set(self.handlers) - {n for n, _ in kinds}):
+            self.errors.append("%s: handler %s is no handler kind" % (FORMS, name))
+
+    def check(self):
+        for key in sorted(set(self.functions) - self.used):
+            self.errors.append("%s: %s is registered by no hand-written binding" % (FORMS, key))
+        for key in sorted(set(self.function_handlers) - {u[len("handler "):] for u in self.used}):
+            self.errors.append("%s: %s takes no handler in the binding tables" % (FORMS, key))
+        if self.errors:
+            raise bindgen.TableError("\n".join(self.errors))
+
+
+def kind_anchor(name):
+    """The anchor of a handler kind's heading: Markdown keeps the underscores."""
+    return name.lower()
+
+
+def handler_form_text(form):
+    form = re.sub(r"handler:(\w+)", lambda m: "[handler:%s](handlers.md#%s)" % (m.group(1), kind_anchor(m.group(1))),
+                  form)
+    return form.replace("handlerkind", "[handler kind](handlers.md)")
+
+
+def handlers_file(enums, forms):
+    kinds = enums.find(HANDLER_ENUM) or []
+    forms.check_kinds(kinds)
+    lines = ["# What handlers receive", "",
+             "Written by `%s` from `%s`; do not edit. The engine calls a handler with the arguments of its "
+             "kind's row; a handler whose kind no row names (`handler` in a form) gets what its function's "
+             "row says. A result is true when it is `true` or a number other than 0." % (
+                 COMMAND, FORMS.replace(os.sep, "/")), ""]
+    for name, value in kinds:
+        args, result = forms.handlers.get(name, ("", ""))
+        lines += ["## %s" % name, "", "Number %s. Arguments: %s. A returned value: %s." % (
+            value, args, result), ""]
+    return "\n".join(lines)
+
+
 # ---- rendering
 
 def anchor(name):
@@ -364,7 +535,12 @@ def class_section(cls_lua, base, cpp, rows, note, extra):
     return out
 
 
-def module_file(module, tables, manual, enums_seen):
+def sorted_rows(rows):
+    """Constructors first, then by name."""
+    return [tuple(r) for r in sorted(rows, key=lambda r: (r[1] != "new", r[0].lower(), r[0]))]
+
+
+def module_file(module, tables, manual, enums_seen, hand):
     classes = {}
     for mod in tables.modules.values():
         if mod.name != module:
@@ -387,13 +563,15 @@ def module_file(module, tables, manual, enums_seen):
             for fn in cls.functions:
                 kind = KIND_WORD[fn.kind]
                 if fn.body:
-                    row = [fn.lua_name, kind, HAND_WRITTEN, "-"]
+                    row = hand.row(name, fn.lua_name)
                 else:
                     forms = signatures.forms_of(fn)
                     ftext = " or ".join(form_text(f, enums_seen) for f in forms) if forms else "(never applies)"
                     if fn.options.get("field"):
                         ftext = "() reads, (value) assigns"
                     row = [fn.lua_name, kind, ftext, "a new object" if fn.kind == "constructor" else result_text(fn)]
+                    if any(k.lstrip("?") == "handler" for f in forms for k in f) and fn.lua_name not in seen:
+                        row[3] = hand.handler_note(name, fn.lua_name, row[3])
                 if fn.lua_name in seen:
                     prev = seen[fn.lua_name]
                     prev[2] += " or " + row[2]
@@ -403,21 +581,22 @@ def module_file(module, tables, manual, enums_seen):
             installed = manual.installed.get(name, {})
             for fname in sorted(installed):
                 if fname in seen:
-                    seen[fname][2], seen[fname][3] = HAND_WRITTEN, "-"
+                    seen[fname][:] = hand.row(name, fname)
                 else:
-                    rows.append([fname, "-", HAND_WRITTEN, "-"])
+                    rows.append(hand.row(name, fname))
             base, cpp = cls.base, cls.cpp
         else:
             base, cpp = manual.classes[name][0], None
-            if name in manual.helpers:
+            helped = hand.listed(name) if name in manual.helpers else []
+            if name in manual.helpers and not helped:
                 extra.append(HELPER_NOTE)
-            for fname in sorted(manual.installed.get(name, {})):
-                rows.append([fname, "-", HAND_WRITTEN, "-"])
-        lines += class_section(name, base, cpp, [tuple(r) for r in rows], KIND_NOTES.get(name), extra)
+            for fname in sorted(set(manual.installed.get(name, {})) | set(helped)):
+                rows.append(hand.row(name, fname))
+        lines += class_section(name, base, cpp, sorted_rows(rows), KIND_NOTES.get(name), extra)
     return "\n".join(lines) + "\n"
 
 
-def globals_file(root, manual):
+def globals_file(root, manual, hand):
     globs = {}
     for path in manual.files + sorted(glob.glob(os.path.join(root, "app", "*.cpp"))):
         text = read(path)
@@ -440,33 +619,37 @@ def globals_file(root, manual):
     loose = sorted(c for c in manual.classes if c.split(".")[0] not in MODULES or "." not in c)
     for name in loose:
         base, where = manual.classes[name]
-        fns = manual.installed.get(name, {})
+        fns = set(manual.installed.get(name, {})) | set(hand.listed(name) if name in manual.helpers else [])
         lines += ["", "## %s" % name, "",
                   ("Base: `%s`." % base if base else "No Lua base.") + " Registered in `%s`." % where]
-        if name in manual.helpers:
+        if name in manual.helpers and not fns:
             lines += ["", HELPER_NOTE]
         elif fns:
-            lines += ["", "Functions: " + ", ".join("`%s`" % f for f in sorted(fns)) + "."]
+            lines += ["", "| Function | | Forms, in the order tried | Result |", "| --- | --- | --- | --- |"]
+            for row in sorted_rows([hand.row(name, f) for f in fns]):
+                lines.append("| `%s` | %s | %s | %s |" % tuple([row[0]] + [md_escape(c) for c in row[1:]]))
     return "\n".join(lines) + "\n"
 
 
-def gl_file(root):
+def gl_file(root, hand):
     lines = ["# The `gl` table", "",
              "Written by `%s` from `%s`; do not edit. A function marked \"shared\" calls the GL ES 2.0 "
              "function named in its row with its own arguments, each tested and converted from that "
              "function's parameter types; the others are hand-written "
              "(`%s/lua_cairn_gl_manual.cpp`)." % (COMMAND, GL_LIST, MANUAL.replace(os.sep, "/")), "",
-             "| Function | Calls |", "| --- | --- |"]
+             "| Function | Calls | Forms | Result |", "| --- | --- | --- | --- |"]
     for line in read(os.path.join(root, GL_LIST)).splitlines():
         line = line.split("#", 1)[0].strip()
         if not line:
             continue
         words = line.split()
         if len(words) > 1 and words[1] == "manual":
-            lines.append("| `gl.%s` | hand-written |" % words[0])
+            _, _, forms, result = hand.row("gl", words[0])
+            lines.append("| `gl.%s` | hand-written | %s | %s |" % (words[0], md_escape(forms), md_escape(result)))
         else:
             field = words[0].lstrip("_")
-            lines.append("| `gl.%s` | shared: `gl%s` |" % (words[0], field[0].upper() + field[1:]))
+            lines.append("| `gl.%s` | shared: `gl%s` | its parameters | its result |" % (
+                words[0], field[0].upper() + field[1:]))
     return "\n".join(lines) + "\n"
 
 
@@ -564,14 +747,16 @@ tables, the hand-written bindings or the engine's enumerations.
 - [gl.md](gl.md): the `gl` table.
 - [globals.md](globals.md): the shell's globals (`print`, `release_print`, the device and store functions) and the classes outside a module.
 - [numbers.md](numbers.md): handler kinds, the kinds handlers receive, and every enumeration a bound function takes.
+- [handlers.md](handlers.md): what the engine passes to each kind of handler, and what its result means.
 
 Each class lists its functions: `m` a member (`obj:f()`), `s` a static
 (`cc.Class:f()`), `new` the constructor (`cc.Class.new()` or
-`cc.Class:new()`), `-` a hand-written function, whose forms are not listed
-(its class's notes, if any, say them). A function's forms are tried in the
-order written and the first whose arguments all convert is
-called; a kind followed by `?` may be left out. When no form takes the
-call the script gets an error naming the function and the count it wanted.
+`cc.Class:new()`). A function's forms are tried in the order written and
+the first whose arguments all convert is called; a kind followed by `?` may
+be left out, one followed by `...` repeats any number of times. When no form
+takes the call the script gets an error naming the function and the count
+it wanted. The forms of the hand-written functions come from
+`{forms}`.
 
 Argument and result kinds:
 
@@ -592,7 +777,8 @@ Argument and result kinds:
 | `strings` `ints` `floats` `strmap` | an array of strings, of numbers, a table of strings by string |
 | `points` | an array of `{{x=, y=}}` |
 | `enum(...)` | a number: [numbers.md](numbers.md) gives the names |
-| `handler`, `handler:KIND` | a Lua function, kept until its receiver dies or another replaces it |
+| `handler`, `handler:KIND` | a Lua function, kept until its receiver dies or another replaces it; [handlers.md](handlers.md) gives what a `handler:KIND` is called with, the function's row what a plain `handler` is |
+| `handlerkind` | a [handler kind](handlers.md)'s number |
 | `cc.X` | an object of that class or a subclass, or nil |
 | `vector:cc.X` | an array of such objects |
 | `ref:cc.X` | such an object; nil is refused |
@@ -608,9 +794,11 @@ def render(root):
     manual = Manual(root)
     enums = Enums(root)
     enums_seen = set()
-    out = {"README.md": README.format(command=COMMAND)}
+    forms = Forms(root)
+    out = {"README.md": README.format(command=COMMAND, forms=FORMS.replace(os.sep, "/"))}
     for module in MODULES:
-        out[module + ".md"] = module_file(module, tables, manual, enums_seen)
+        out[module + ".md"] = module_file(module, tables, manual, enums_seen, forms)
+    out["handlers.md"] = handlers_file(enums, forms)
     users = {}
     for mod in tables.modules.values():
         for cls in mod.classes.values():
@@ -620,8 +808,9 @@ def render(root):
                         m = re.fullmatch(r"enum\((.+)\)", p.kind)
                         if m:
                             users.setdefault(m.group(1), set()).add("%s:%s" % (cls.lua, fn.lua_name))
-    out["globals.md"] = globals_file(root, manual)
-    out["gl.md"] = gl_file(root)
+    out["globals.md"] = globals_file(root, manual, forms)
+    out["gl.md"] = gl_file(root, forms)
+    forms.check()
     out["numbers.md"] = numbers_file(enums, enums_seen, users)
     return out
 

@@ -75,6 +75,7 @@ class HandWrittenRegistrations(unittest.TestCase):
                 lua_pushcclosure(L, socket_close, 0);
                 lua_rawset(L, -3);
                 addToClass(L, "cc.Reader", "load", reader_load);
+                auto* r = bindings::checkedSelf(L, "cc.Reader", "lua_cairn_Reader_load", false);
                 return 0;
             }
             void registerStub(lua_State* L, const char* className, const Function* functions) {
@@ -90,11 +91,76 @@ class HandWrittenRegistrations(unittest.TestCase):
             manual = reference.Manual(root)
             self.assertEqual(set(manual.installed["cc.Node"]), {"getPosition", "visit"})
             self.assertEqual(set(manual.installed["cc.Socket"]), {"open", "close"})
+            # A receiver check names a class and a wrapper too; it registers nothing.
             self.assertEqual(set(manual.installed["cc.Reader"]), {"load"})
             self.assertEqual(manual.classes["cc.Socket"][0], "cc.Ref")
             self.assertIn("cc.Loose", manual.classes)
             self.assertEqual({"StubA", "StubB"} & set(manual.classes), {"StubA", "StubB"})
             self.assertEqual(manual.helpers, {"StubA", "StubB"})
+
+
+FORMS_PATH = "engine/bindings/scripting/lua-bindings/manual/lua_forms.txt"
+
+
+class HandWrittenForms(unittest.TestCase):
+    def forms(self, text):
+        d = tree({FORMS_PATH: text})
+        self.addCleanup(d.cleanup)
+        return reference.Forms(d.name)
+
+    def test_counts_of_a_form(self):
+        cases = [("()", (0, 0)), ("(int)", (1, 1)), ("(string, rect?, float?)", (1, 3)),
+                 ("(cc.Layer, cc.Layer...)", (1, None)), ("(handler:NODE, int)", (2, 2)),
+                 ("(int?, int)", None), ("(int..., int)", None), ("int", None), ("(a b)", None)]
+        for form, want in cases:
+            self.assertEqual(reference.form_counts(form), want, form)
+
+    def test_rows_come_from_the_file_and_both_ways_of_drifting_fail(self):
+        forms = self.forms("""
+            # comment
+            cc.Node:setContentSize | m | (size) or (float, float) | the receiver
+            cc.Node:scheduleUpdate | m | (handler, int) | nothing | the delta
+            cc.Node:gone | m | () | nothing
+            handler NODE | one string | ignored
+            handler cc.Widget:addClickEventListener | the widget | ignored
+            """)
+        self.assertEqual(forms.row("cc.Node", "setContentSize"),
+                         ["setContentSize", "m", "(size) or (float, float)", "the receiver"])
+        self.assertEqual(forms.row("cc.Node", "scheduleUpdate")[3], "nothing; its handler gets the delta")
+        self.assertEqual(forms.handler_note("cc.Widget", "addClickEventListener", "nothing"),
+                         "nothing; its handler gets the widget")
+        # A class whose functions a helper registers shows what the file lists.
+        self.assertEqual(forms.listed("cc.Node"), ["gone", "scheduleUpdate", "setContentSize"])
+        forms.row("cc.Node", "unlisted")
+        forms.handler_note("cc.Widget", "addTouchEventListener", "nothing")
+        forms.check_kinds([("NODE", "0"), ("MENU_CLICKED", "1")])
+        with self.assertRaises(reference.bindgen.TableError) as raised:
+            forms.check()
+        text = str(raised.exception)
+        for fragment in ("cc.Node:unlisted has no forms", "cc.Node:gone is registered by no hand-written binding",
+                         "cc.Widget:addTouchEventListener takes a handler", "kind MENU_CLICKED has no handler line"):
+            self.assertIn(fragment, text)
+
+    def test_malformed_lines_are_refused_with_their_line(self):
+        forms = self.forms("""
+            cc.Node:a | x | () | nothing
+            cc.Node:b | m | (int?, int) | nothing
+            cc.Node:c | m | ()
+            cc.Node:d | m | (handler:NOSUCH) | nothing
+            handler NODE | one string
+            """)
+        forms.row("cc.Node", "d")
+        errors = "\n".join(forms.errors)
+        for fragment in (":2: kind 'x'", ":3: forms '(int?, int)'", ":4: a function line", ":6: a handler line",
+                         "handler kind NOSUCH, which has no handler line"):
+            self.assertIn(fragment, errors)
+
+
+class FunctionOrder(unittest.TestCase):
+    def test_constructors_first_then_by_name(self):
+        rows = [["visit", "m", "()", "x"], ["new", "new", "()", "x"], ["Create", "s", "()", "x"],
+                ["addChild", "m", "()", "x"]]
+        self.assertEqual([r[0] for r in reference.sorted_rows(rows)], ["new", "addChild", "Create", "visit"])
 
 
 if __name__ == "__main__":
