@@ -670,7 +670,8 @@ def numbers_file(enums, enums_seen, users):
 
     lines += section("Handler kinds", HANDLER_ENUM,
                      "`%s`: the second argument of `registerScriptHandler` on event listeners "
-                     "and of `ScriptHandlerMgr:registerScriptHandler`." % HANDLER_ENUM)
+                     "and of `ScriptHandlerMgr:registerScriptHandler`; what each kind's handler receives "
+                     "is in [handlers.md](handlers.md)." % HANDLER_ENUM)
     for qualified, where in CALLBACK_ENUMS:
         lines += section(qualified, qualified, "Arrives as " + where + ".")
     for qualified in sorted(enums_seen):
