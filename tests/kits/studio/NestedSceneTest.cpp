@@ -131,9 +131,9 @@ TEST_F(NestedSceneTest, FilesNamingFilesManyTimesStayWithinTheNodeBudget) {
                 std::string children;
                 for (int i = 0; i < (last ? 1 : c.fan); ++i) {
                     if (i) children += ",";
-                    children += last ? R"({"classname": "Node"})"
-                                     : R"({"classname": "SubGraph", "options": {"fileName": ")" + nameOf(level + 1) +
-                                           R"("}})";
+                    children +=
+                        last ? R"({"classname": "Node"})"
+                             : R"({"classname": "SubGraph", "options": {"fileName": ")" + nameOf(level + 1) + R"("}})";
                 }
                 ASSERT_TRUE(dir.write(name.substr(dir.path().size()),
                                       R"({"nodeTree": {"classname": "Node", "children": [)" + children + "]}}"));
@@ -151,9 +151,9 @@ TEST_F(NestedSceneTest, FilesNamingFilesManyTimesStayWithinTheNodeBudget) {
                     children.push_back(tree(b, "ProjectNode", flatbuffers::Offset<flatbuffers::Table>(project.o)));
                 }
                 const Data data = finish(b, tree(b, "Node", nodeOptions(b, "root"), children));
-                ASSERT_TRUE(dir.write(name.substr(dir.path().size()),
-                                      std::string(reinterpret_cast<const char*>(data.getBytes()),
-                                                  static_cast<size_t>(data.getSize()))));
+                ASSERT_TRUE(dir.write(
+                    name.substr(dir.path().size()),
+                    std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()))));
             }
         }
         test::LogCapture logs;

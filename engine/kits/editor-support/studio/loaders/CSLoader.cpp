@@ -176,8 +176,8 @@ Node* CSLoader::createNode(const Data& data) { return createNode(data, nullptr);
 Node* CSLoader::createNode(const Data& data, const ccNodeLoadCallback& callback) {
     CSLoader* loader = getInstance();
     if (!loader || data.isNull()) return nullptr;
-    Node* node = loader->nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), "scene data", "",
-                                        callback, false);
+    Node* node =
+        loader->nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), "scene data", "", callback, false);
     loader->endHandlerScope(node);
     return node;
 }
