@@ -498,12 +498,36 @@ void apply(const spTimeline* t, spSkeleton* sk, float lastTime, float time, std:
                 if (blend == SP_MIX_BLEND_SETUP || blend == SP_MIX_BLEND_FIRST) sk->drawOrder = sk->slots;
                 return;
             }
-            const std::vector<int>& order = t->drawOrders[static_cast<size_t>(stepFrame(t, time))];
-            if (order.empty() || order.size() != sk->slots.size()) {
+            const std::vector<spDrawOrderMove>& moves = t->drawOrders[static_cast<size_t>(stepFrame(t, time))];
+            const int n = static_cast<int>(sk->slots.size());
+            // The reader checked the moves against the data's slots; a
+            // skeleton of other slots keeps its setup order.
+            bool fits = true;
+            for (const spDrawOrderMove& m : moves)
+                fits = fits && m.slot >= 0 && m.slot < n && m.target >= 0 && m.target < n;
+            if (!fits) {
                 sk->drawOrder = sk->slots;
                 return;
             }
-            for (size_t i = 0; i < order.size(); ++i) sk->drawOrder[i] = sk->slots[static_cast<size_t>(order[i])];
+            sk->drawOrder.assign(static_cast<size_t>(n), nullptr);
+            for (const spDrawOrderMove& m : moves)
+                sk->drawOrder[static_cast<size_t>(m.target)] = sk->slots[static_cast<size_t>(m.slot)];
+            // The slots that stay fill the gaps from the back, highest first;
+            // the moved ones (ascending) are passed over.
+            long long moved = static_cast<long long>(moves.size()) - 1;
+            int from = n - 1;
+            for (int i = n - 1; i >= 0; --i) {
+                if (sk->drawOrder[static_cast<size_t>(i)]) continue;
+                while (moved >= 0 && moves[static_cast<size_t>(moved)].slot == from) {
+                    --moved;
+                    --from;
+                }
+                if (from < 0) {
+                    sk->drawOrder = sk->slots;
+                    return;
+                }
+                sk->drawOrder[static_cast<size_t>(i)] = sk->slots[static_cast<size_t>(from--)];
+            }
             return;
         }
     }

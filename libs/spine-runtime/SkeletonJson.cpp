@@ -659,34 +659,32 @@ struct Reader {
             int slotCount = static_cast<int>(data->slots.size());
             if (!add(frames(*drawOrder, SP_TIMELINE_DRAWORDER, 0, 0, [&](const Value& f, spTimeline& t) {
                     t.frames.push_back(num(f, "time", 0));
-                    std::vector<int> order;
+                    std::vector<spDrawOrderMove> moves;
                     const Value* offsets = member(f, "offsets");
                     if (offsets) {
                         if (!offsets->IsArray()) return fail(where + ": bad draw order");
                         // Slots named with an offset move; the rest keep their
-                        // relative order in the gaps.
-                        order.assign(static_cast<size_t>(slotCount), -1);
-                        std::vector<int> unchanged;
-                        int original = 0;
+                        // relative order in the gaps. The moves are kept as
+                        // given (slots ascending, places distinct), so a frame
+                        // costs what the file spends on it.
+                        int next = 0;
                         for (const Value& off : offsets->GetArray()) {
                             spSlotData* sd = findSlot(str(off, "slot", ""));
                             if (!sd) return fail(where + ": draw order slot not found", str(off, "slot", ""));
-                            if (sd->index < original) return fail(where + ": bad draw order");
-                            while (original != sd->index) unchanged.push_back(original++);
-                            const long long target = static_cast<long long>(original) + integer(off, "offset", 0);
-                            if (target < 0 || target >= slotCount || order[static_cast<size_t>(target)] != -1)
-                                return fail(where + ": bad draw order");
-                            order[static_cast<size_t>(target)] = original++;
+                            if (sd->index < next) return fail(where + ": bad draw order");
+                            const long long target = static_cast<long long>(sd->index) + integer(off, "offset", 0);
+                            if (target < 0 || target >= slotCount) return fail(where + ": bad draw order");
+                            moves.push_back({sd->index, static_cast<int>(target)});
+                            next = sd->index + 1;
                         }
-                        while (original < slotCount) unchanged.push_back(original++);
-                        size_t u = unchanged.size();
-                        for (int i = slotCount - 1; i >= 0; --i)
-                            if (order[static_cast<size_t>(i)] == -1) {
-                                if (u == 0) return fail(where + ": bad draw order");
-                                order[static_cast<size_t>(i)] = unchanged[--u];
-                            }
+                        std::vector<int> places;
+                        places.reserve(moves.size());
+                        for (const spDrawOrderMove& m : moves) places.push_back(m.target);
+                        std::sort(places.begin(), places.end());
+                        if (std::adjacent_find(places.begin(), places.end()) != places.end())
+                            return fail(where + ": bad draw order");
                     }
-                    t.drawOrders.push_back(std::move(order));
+                    t.drawOrders.push_back(std::move(moves));
                     return true;
                 })))
                 return false;

@@ -34,15 +34,24 @@ struct spCurve {
     float cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;
 };
 
+// A slot that a draw-order frame moves, and the place it moves to.
+struct spDrawOrderMove {
+    int slot = 0;
+    int target = 0;
+};
+
 struct spTimeline {
     spTimelineType type = SP_TIMELINE_ROTATE;
-    int index = 0;                             // bone, slot or constraint
-    int valuesPerFrame = 1;                    // values after each frame's time
-    std::vector<float> frames;                 // time, values..., per frame
-    std::vector<spCurve> curves;               // one per frame (to the next)
-    std::vector<std::string> names;            // attachment: per frame, empty clears
-    std::vector<spEvent*> events;              // event: per frame, owned
-    std::vector<std::vector<int>> drawOrders;  // per frame, empty: setup order
+    int index = 0;                   // bone, slot or constraint
+    int valuesPerFrame = 1;          // values after each frame's time
+    std::vector<float> frames;       // time, values..., per frame
+    std::vector<spCurve> curves;     // one per frame (to the next)
+    std::vector<std::string> names;  // attachment: per frame, empty clears
+    std::vector<spEvent*> events;    // event: per frame, owned
+    // draw order: per frame, the slots it moves, ascending, to distinct
+    // places; the other slots fill the rest in setup order. Only what a
+    // frame changes is kept, so frames x slots is bounded by the file.
+    std::vector<std::vector<spDrawOrderMove>> drawOrders;
     // deform: the attachment keyed and its vertices per frame (empty: setup)
     spVertexAttachment* attachment = nullptr;
     std::vector<std::vector<float>> deforms;
