@@ -57,9 +57,9 @@ public:
     enum class VerticalFillOrder { TOP_DOWN = 0, BOTTOM_UP = 1 };
 
     static constexpr const char* kNullCellMessage = "_setIndexForCell cell not be NULL - KwoCrash";
-    // 131,072 cells: a reload then stays within a frame even when a script
-    // sizes each cell (about 40 ms), and a float position still counts
-    // whole pixels (2^24) for cells up to 128 pixels long.
+    // 131,072 cells: a reload stays under a tenth of a second even when a
+    // script sizes each cell, and a float position still counts whole
+    // pixels (2^24) for cells up to 128 pixels long.
     static constexpr ssize_t kMaxCells = ssize_t(1) << 17;
 
     TableView();
