@@ -276,7 +276,7 @@ void applyDeform(const spTimeline* t, spSkeleton* sk, float time, float alpha, i
     const std::vector<float>& setup = va->vertices;
     std::vector<float>& deform = slot->attachmentVertices;
     if (t->deforms.empty()) return;
-    const size_t count = t->deforms[0].size();
+    const size_t count = t->deformLength;
     if (deform.empty()) blend = SP_MIX_BLEND_SETUP;
     if (time < t->frames[0]) {
         if (blend == SP_MIX_BLEND_SETUP) {
@@ -296,20 +296,30 @@ void applyDeform(const spTimeline* t, spSkeleton* sk, float time, float alpha, i
     }
     if (!weighted && setup.size() != count) return;
     if (deform.size() != count) deform.assign(count, 0);
+    // A frame's whole vertex array: what it keys over zeros, on the setup
+    // shape when unweighted.
+    auto whole = [&](size_t frame, std::vector<float>& out) {
+        const spDeformKey& key = t->deforms[frame];
+        out.assign(count, 0);
+        if (key.offset <= count && key.values.size() <= count - key.offset)
+            std::copy(key.values.begin(), key.values.end(), out.begin() + static_cast<std::ptrdiff_t>(key.offset));
+        if (!weighted)
+            for (size_t i = 0; i < count; ++i) out[i] += setup[i];
+    };
     // The frame's vertices, between two frames interpolated.
     std::vector<float> frame;
     const int n = t->frameCount();
     int k = frameAfter(t, time) - 1;
     if (k >= n - 1) {
-        frame = t->deforms[static_cast<size_t>(n - 1)];
+        whole(static_cast<size_t>(n - 1), frame);
     } else {
-        const std::vector<float>& p = t->deforms[static_cast<size_t>(k)];
-        const std::vector<float>& q = t->deforms[static_cast<size_t>(k + 1)];
+        std::vector<float> q;
+        whole(static_cast<size_t>(k), frame);
+        whole(static_cast<size_t>(k + 1), q);
         const float t0 = frameTime(t, k), t1 = frameTime(t, k + 1);
         float pc = t1 > t0 ? (time - t0) / (t1 - t0) : 1;
         pc = spCurve_evaluate(t->curves[static_cast<size_t>(k)], std::clamp(pc, 0.0f, 1.0f));
-        frame.resize(count);
-        for (size_t i = 0; i < count; ++i) frame[i] = p[i] + (q[i] - p[i]) * pc;
+        for (size_t i = 0; i < count; ++i) frame[i] += (q[i] - frame[i]) * pc;
     }
     if (alpha == 1) {
         if (blend == SP_MIX_BLEND_ADD) {

@@ -712,29 +712,27 @@ struct Reader {
         return true;
     }
 
-    // Deform keys hold whole vertex arrays: the setup shape plus the keyed
-    // offsets when unweighted, the offsets alone when weighted.
+    // Deform keys are kept as keyed: the setup shape plus the keyed offsets
+    // (unweighted) or the offsets alone (weighted) are made when applied.
     spTimeline* deformFrames(const Value& list, spVertexAttachment* a, int slotIndex, const std::string& where) {
         const bool weighted = !a->bones.empty();
         const size_t length = weighted ? a->vertices.size() / 3 * 2 : a->vertices.size();
         spTimeline* t = frames(list, SP_TIMELINE_DEFORM, slotIndex, 0, [&](const Value& f, spTimeline& tl) {
             tl.frames.push_back(num(f, "time", 0));
-            std::vector<float> v(length, 0);
+            spDeformKey key;
             const Value* vertices = member(f, "vertices");
             if (vertices) {
-                std::vector<float> keyed;
-                if (!floats(vertices, keyed, scale)) return fail(where + ": bad deform vertices", a->name);
+                if (!floats(vertices, key.values, scale)) return fail(where + ": bad deform vertices", a->name);
                 const int offset = integer(f, "offset", 0);
                 if (offset < 0 || static_cast<size_t>(offset) > length ||
-                    keyed.size() > length - static_cast<size_t>(offset))
+                    key.values.size() > length - static_cast<size_t>(offset))
                     return fail(where + ": deform vertices past the attachment's", a->name);
-                std::copy(keyed.begin(), keyed.end(), v.begin() + offset);
+                key.offset = static_cast<size_t>(offset);
             }
-            if (!weighted)
-                for (size_t i = 0; i < length; ++i) v[i] += a->vertices[i];
-            tl.deforms.push_back(std::move(v));
+            tl.deforms.push_back(std::move(key));
             return true;
         });
+        if (t) t->deformLength = length;
         if (t) t->attachment = a;
         return t;
     }

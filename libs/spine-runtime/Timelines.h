@@ -40,6 +40,13 @@ struct spDrawOrderMove {
     int target = 0;
 };
 
+// The values a deform frame keys, from `offset` in the attachment's vertex
+// array; the rest of the array is zero (weighted) or the setup shape.
+struct spDeformKey {
+    size_t offset = 0;
+    std::vector<float> values;
+};
+
 struct spTimeline {
     spTimelineType type = SP_TIMELINE_ROTATE;
     int index = 0;                   // bone, slot or constraint
@@ -52,9 +59,13 @@ struct spTimeline {
     // places; the other slots fill the rest in setup order. Only what a
     // frame changes is kept, so frames x slots is bounded by the file.
     std::vector<std::vector<spDrawOrderMove>> drawOrders;
-    // deform: the attachment keyed and its vertices per frame (empty: setup)
+    // deform: the attachment keyed, the length of its vertex array, and per
+    // frame the values keyed from an offset (none: the setup shape). A
+    // frame's whole array is made when applied, so frames x vertices is
+    // bounded by the file.
     spVertexAttachment* attachment = nullptr;
-    std::vector<std::vector<float>> deforms;
+    size_t deformLength = 0;
+    std::vector<spDeformKey> deforms;
     int frameCount() const { return static_cast<int>(frames.size()) / (valuesPerFrame + 1); }
     ~spTimeline() {
         for (spEvent* e : events) delete e;

@@ -660,6 +660,50 @@ TEST_F(SpineRuntimeTest, DrawOrderFramesKeepOnlyTheirMovesAndApplyWhole) {
     spSkeletonData_dispose(many);
 }
 
+// Deform frames keep what they key: 1,024 frames over a mesh of 1,024
+// vertices hold the two values the one keyed frame gives (a whole array a
+// frame held 2 million floats). Applied, a frame is still the setup shape
+// plus its keys, and between frames the curve between those.
+TEST_F(SpineRuntimeTest, DeformFramesKeepOnlyWhatTheyKeyAndApplyWhole) {
+    const int n = 1024;
+    std::ostringstream text;
+    text << R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"m"}],)"
+         << R"("skins":{"default":{"s":{"m":{"type":"mesh","path":"body","triangles":[0,1,2],"uvs":[)";
+    for (int i = 0; i < n; ++i) text << (i ? "," : "") << "0,0";
+    text << R"(],"vertices":[)";
+    for (int i = 0; i < 2 * n; ++i) text << (i ? "," : "") << i;
+    text << R"(]}}}},"animations":{"a":{"deform":{"default":{"s":{"m":[)";
+    text << R"({"time":0,"offset":2,"vertices":[5,6]})";
+    for (int f = 1; f < n; ++f) text << R"(,{"time":)" << f << "}";
+    text << "]}}}}}}";
+    spSkeletonData* mesh = readJson(text.str());
+    ASSERT_NE(mesh, nullptr) << json->error;
+    spSkeleton* sk = spSkeleton_create(mesh);
+    spSkeleton_setSlotsToSetupPose(sk);
+
+    const spAnimation* a = spSkeletonData_findAnimation(mesh, "a");
+    ASSERT_EQ(a->timelines.size(), 1u);
+    size_t keyed = 0;
+    for (const spDeformKey& key : a->timelines[0]->deforms) keyed += key.values.size();
+    EXPECT_EQ(keyed, 2u);
+
+    const std::vector<float>& vertices = sk->slots[0]->attachmentVertices;
+    const struct {
+        float time, third, fourth;  // vertices 2 and 3 (setup 2 and 3)
+    } cases[] = {{0, 7, 9}, {0.5f, 4.5f, 6}, {1, 2, 3}, {900, 2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        spAnimation_apply(a, sk, -1, c.time, false, nullptr, 1);
+        ASSERT_EQ(vertices.size(), static_cast<size_t>(2 * n));
+        EXPECT_FLOAT_EQ(vertices[2], c.third);
+        EXPECT_FLOAT_EQ(vertices[3], c.fourth);
+        EXPECT_FLOAT_EQ(vertices[1], 1);
+        EXPECT_FLOAT_EQ(vertices[2 * n - 1], 2 * n - 1);
+    }
+    spSkeleton_dispose(sk);
+    spSkeletonData_dispose(mesh);
+}
+
 // Every name a file uses is looked up once per use: bones by their children,
 // slots and constraints, slots by timelines, events by their frames. With a
 // linear search 40,000 bones took half a minute; each lookup must still find
