@@ -276,7 +276,7 @@ void applyDeform(const spTimeline* t, spSkeleton* sk, float time, float alpha, i
     const std::vector<float>& setup = va->vertices;
     std::vector<float>& deform = slot->attachmentVertices;
     if (t->deforms.empty()) return;
-    const size_t count = t->deforms[0].size();
+    const size_t count = t->deformLength;
     if (deform.empty()) blend = SP_MIX_BLEND_SETUP;
     if (time < t->frames[0]) {
         if (blend == SP_MIX_BLEND_SETUP) {
@@ -296,20 +296,30 @@ void applyDeform(const spTimeline* t, spSkeleton* sk, float time, float alpha, i
     }
     if (!weighted && setup.size() != count) return;
     if (deform.size() != count) deform.assign(count, 0);
+    // A frame's whole vertex array: what it keys over zeros, on the setup
+    // shape when unweighted.
+    auto whole = [&](size_t frame, std::vector<float>& out) {
+        const spDeformKey& key = t->deforms[frame];
+        out.assign(count, 0);
+        if (key.offset <= count && key.values.size() <= count - key.offset)
+            std::copy(key.values.begin(), key.values.end(), out.begin() + static_cast<std::ptrdiff_t>(key.offset));
+        if (!weighted)
+            for (size_t i = 0; i < count; ++i) out[i] += setup[i];
+    };
     // The frame's vertices, between two frames interpolated.
     std::vector<float> frame;
     const int n = t->frameCount();
     int k = frameAfter(t, time) - 1;
     if (k >= n - 1) {
-        frame = t->deforms[static_cast<size_t>(n - 1)];
+        whole(static_cast<size_t>(n - 1), frame);
     } else {
-        const std::vector<float>& p = t->deforms[static_cast<size_t>(k)];
-        const std::vector<float>& q = t->deforms[static_cast<size_t>(k + 1)];
+        std::vector<float> q;
+        whole(static_cast<size_t>(k), frame);
+        whole(static_cast<size_t>(k + 1), q);
         const float t0 = frameTime(t, k), t1 = frameTime(t, k + 1);
         float pc = t1 > t0 ? (time - t0) / (t1 - t0) : 1;
         pc = spCurve_evaluate(t->curves[static_cast<size_t>(k)], std::clamp(pc, 0.0f, 1.0f));
-        frame.resize(count);
-        for (size_t i = 0; i < count; ++i) frame[i] = p[i] + (q[i] - p[i]) * pc;
+        for (size_t i = 0; i < count; ++i) frame[i] += (q[i] - frame[i]) * pc;
     }
     if (alpha == 1) {
         if (blend == SP_MIX_BLEND_ADD) {
@@ -498,12 +508,36 @@ void apply(const spTimeline* t, spSkeleton* sk, float lastTime, float time, std:
                 if (blend == SP_MIX_BLEND_SETUP || blend == SP_MIX_BLEND_FIRST) sk->drawOrder = sk->slots;
                 return;
             }
-            const std::vector<int>& order = t->drawOrders[static_cast<size_t>(stepFrame(t, time))];
-            if (order.empty() || order.size() != sk->slots.size()) {
+            const std::vector<spDrawOrderMove>& moves = t->drawOrders[static_cast<size_t>(stepFrame(t, time))];
+            const int n = static_cast<int>(sk->slots.size());
+            // The reader checked the moves against the data's slots; a
+            // skeleton of other slots keeps its setup order.
+            bool fits = true;
+            for (const spDrawOrderMove& m : moves)
+                fits = fits && m.slot >= 0 && m.slot < n && m.target >= 0 && m.target < n;
+            if (!fits) {
                 sk->drawOrder = sk->slots;
                 return;
             }
-            for (size_t i = 0; i < order.size(); ++i) sk->drawOrder[i] = sk->slots[static_cast<size_t>(order[i])];
+            sk->drawOrder.assign(static_cast<size_t>(n), nullptr);
+            for (const spDrawOrderMove& m : moves)
+                sk->drawOrder[static_cast<size_t>(m.target)] = sk->slots[static_cast<size_t>(m.slot)];
+            // The slots that stay fill the gaps from the back, highest first;
+            // the moved ones (ascending) are passed over.
+            long long moved = static_cast<long long>(moves.size()) - 1;
+            int from = n - 1;
+            for (int i = n - 1; i >= 0; --i) {
+                if (sk->drawOrder[static_cast<size_t>(i)]) continue;
+                while (moved >= 0 && moves[static_cast<size_t>(moved)].slot == from) {
+                    --moved;
+                    --from;
+                }
+                if (from < 0) {
+                    sk->drawOrder = sk->slots;
+                    return;
+                }
+                sk->drawOrder[static_cast<size_t>(i)] = sk->slots[static_cast<size_t>(from--)];
+            }
             return;
         }
     }

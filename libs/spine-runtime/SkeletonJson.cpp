@@ -659,34 +659,32 @@ struct Reader {
             int slotCount = static_cast<int>(data->slots.size());
             if (!add(frames(*drawOrder, SP_TIMELINE_DRAWORDER, 0, 0, [&](const Value& f, spTimeline& t) {
                     t.frames.push_back(num(f, "time", 0));
-                    std::vector<int> order;
+                    std::vector<spDrawOrderMove> moves;
                     const Value* offsets = member(f, "offsets");
                     if (offsets) {
                         if (!offsets->IsArray()) return fail(where + ": bad draw order");
                         // Slots named with an offset move; the rest keep their
-                        // relative order in the gaps.
-                        order.assign(static_cast<size_t>(slotCount), -1);
-                        std::vector<int> unchanged;
-                        int original = 0;
+                        // relative order in the gaps. The moves are kept as
+                        // given (slots ascending, places distinct), so a frame
+                        // costs what the file spends on it.
+                        int next = 0;
                         for (const Value& off : offsets->GetArray()) {
                             spSlotData* sd = findSlot(str(off, "slot", ""));
                             if (!sd) return fail(where + ": draw order slot not found", str(off, "slot", ""));
-                            if (sd->index < original) return fail(where + ": bad draw order");
-                            while (original != sd->index) unchanged.push_back(original++);
-                            const long long target = static_cast<long long>(original) + integer(off, "offset", 0);
-                            if (target < 0 || target >= slotCount || order[static_cast<size_t>(target)] != -1)
-                                return fail(where + ": bad draw order");
-                            order[static_cast<size_t>(target)] = original++;
+                            if (sd->index < next) return fail(where + ": bad draw order");
+                            const long long target = static_cast<long long>(sd->index) + integer(off, "offset", 0);
+                            if (target < 0 || target >= slotCount) return fail(where + ": bad draw order");
+                            moves.push_back({sd->index, static_cast<int>(target)});
+                            next = sd->index + 1;
                         }
-                        while (original < slotCount) unchanged.push_back(original++);
-                        size_t u = unchanged.size();
-                        for (int i = slotCount - 1; i >= 0; --i)
-                            if (order[static_cast<size_t>(i)] == -1) {
-                                if (u == 0) return fail(where + ": bad draw order");
-                                order[static_cast<size_t>(i)] = unchanged[--u];
-                            }
+                        std::vector<int> places;
+                        places.reserve(moves.size());
+                        for (const spDrawOrderMove& m : moves) places.push_back(m.target);
+                        std::sort(places.begin(), places.end());
+                        if (std::adjacent_find(places.begin(), places.end()) != places.end())
+                            return fail(where + ": bad draw order");
                     }
-                    t.drawOrders.push_back(std::move(order));
+                    t.drawOrders.push_back(std::move(moves));
                     return true;
                 })))
                 return false;
@@ -714,29 +712,27 @@ struct Reader {
         return true;
     }
 
-    // Deform keys hold whole vertex arrays: the setup shape plus the keyed
-    // offsets when unweighted, the offsets alone when weighted.
+    // Deform keys are kept as keyed: the setup shape plus the keyed offsets
+    // (unweighted) or the offsets alone (weighted) are made when applied.
     spTimeline* deformFrames(const Value& list, spVertexAttachment* a, int slotIndex, const std::string& where) {
         const bool weighted = !a->bones.empty();
         const size_t length = weighted ? a->vertices.size() / 3 * 2 : a->vertices.size();
         spTimeline* t = frames(list, SP_TIMELINE_DEFORM, slotIndex, 0, [&](const Value& f, spTimeline& tl) {
             tl.frames.push_back(num(f, "time", 0));
-            std::vector<float> v(length, 0);
+            spDeformKey key;
             const Value* vertices = member(f, "vertices");
             if (vertices) {
-                std::vector<float> keyed;
-                if (!floats(vertices, keyed, scale)) return fail(where + ": bad deform vertices", a->name);
+                if (!floats(vertices, key.values, scale)) return fail(where + ": bad deform vertices", a->name);
                 const int offset = integer(f, "offset", 0);
                 if (offset < 0 || static_cast<size_t>(offset) > length ||
-                    keyed.size() > length - static_cast<size_t>(offset))
+                    key.values.size() > length - static_cast<size_t>(offset))
                     return fail(where + ": deform vertices past the attachment's", a->name);
-                std::copy(keyed.begin(), keyed.end(), v.begin() + offset);
+                key.offset = static_cast<size_t>(offset);
             }
-            if (!weighted)
-                for (size_t i = 0; i < length; ++i) v[i] += a->vertices[i];
-            tl.deforms.push_back(std::move(v));
+            tl.deforms.push_back(std::move(key));
             return true;
         });
+        if (t) t->deformLength = length;
         if (t) t->attachment = a;
         return t;
     }

@@ -34,18 +34,38 @@ struct spCurve {
     float cx1 = 0, cy1 = 0, cx2 = 1, cy2 = 1;
 };
 
+// A slot that a draw-order frame moves, and the place it moves to.
+struct spDrawOrderMove {
+    int slot = 0;
+    int target = 0;
+};
+
+// The values a deform frame keys, from `offset` in the attachment's vertex
+// array; the rest of the array is zero (weighted) or the setup shape.
+struct spDeformKey {
+    size_t offset = 0;
+    std::vector<float> values;
+};
+
 struct spTimeline {
     spTimelineType type = SP_TIMELINE_ROTATE;
-    int index = 0;                             // bone, slot or constraint
-    int valuesPerFrame = 1;                    // values after each frame's time
-    std::vector<float> frames;                 // time, values..., per frame
-    std::vector<spCurve> curves;               // one per frame (to the next)
-    std::vector<std::string> names;            // attachment: per frame, empty clears
-    std::vector<spEvent*> events;              // event: per frame, owned
-    std::vector<std::vector<int>> drawOrders;  // per frame, empty: setup order
-    // deform: the attachment keyed and its vertices per frame (empty: setup)
+    int index = 0;                   // bone, slot or constraint
+    int valuesPerFrame = 1;          // values after each frame's time
+    std::vector<float> frames;       // time, values..., per frame
+    std::vector<spCurve> curves;     // one per frame (to the next)
+    std::vector<std::string> names;  // attachment: per frame, empty clears
+    std::vector<spEvent*> events;    // event: per frame, owned
+    // draw order: per frame, the slots it moves, ascending, to distinct
+    // places; the other slots fill the rest in setup order. Only what a
+    // frame changes is kept, so frames x slots is bounded by the file.
+    std::vector<std::vector<spDrawOrderMove>> drawOrders;
+    // deform: the attachment keyed, the length of its vertex array, and per
+    // frame the values keyed from an offset (none: the setup shape). A
+    // frame's whole array is made when applied, so frames x vertices is
+    // bounded by the file.
     spVertexAttachment* attachment = nullptr;
-    std::vector<std::vector<float>> deforms;
+    size_t deformLength = 0;
+    std::vector<spDeformKey> deforms;
     int frameCount() const { return static_cast<int>(frames.size()) / (valuesPerFrame + 1); }
     ~spTimeline() {
         for (spEvent* e : events) delete e;

@@ -59,7 +59,9 @@ KIND_NOTES = {
     "cc.TableView": "`registerScriptHandler(function, kind)`: `kind` 0 to 8 are the [handler kinds]"
                     "(numbers.md#handler-kinds) 21 to 29 (`SCROLLVIEW_SCROLL` to `TABLEVIEW_NUMS_OF_CELLS`: "
                     "0 scroll, 1 zoom, 2 cell touched, 3 highlight, 4 unhighlight, 5 will recycle, 6 cell size "
-                    "for index, 7 cell at index, 8 number of cells), 9 to 12 the kinds 70 to 73.",
+                    "for index, 7 cell at index, 8 number of cells), 9 to 12 the kinds 70 to 73. A table holds at most "
+                    "131,072 cells: a reload sizes every one, so a larger count is refused with a logged line and "
+                    "the table shows none.",
     "cc.ScrollView": "`registerScriptHandler(function, kind)`: `kind` 0 is scroll, 1 zoom (the [handler kinds]"
                      "(numbers.md#handler-kinds) 21 and 22).",
     "cc.HTTPRequest": "Its functions count no arguments: one left out reads as the empty string or 0, and more "

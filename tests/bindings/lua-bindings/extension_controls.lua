@@ -158,6 +158,24 @@ case("ForeignObjectsCountAsNil", function()
     expect_eq(tolua.type(l) .. " " .. tostring(l:checkAvailable()), "cc.EventListenerAssetsManagerEx false")
 end)
 
+-- A count handler may claim any number: past the table's limit the reload
+-- is refused with a logged line before one size is asked.
+case("AClaimedCountPastTheLimitAsksNoSize", function()
+    local t, sized = cc.TableView:create(size), 0
+    feed(t, 20)
+    t:reloadData()
+    t:registerScriptHandler(function() sized = sized + 1 return 10, 30 end, 6)
+    for _, rows in ipairs({2 ^ 31 - 2, 131073}) do
+        t:registerScriptHandler(function() return rows end, 8)
+        local lines = logged(function() t:reloadData() end)
+        expect_true(lines:find("claims " .. string.format("%d", rows) .. " cells", 1, true) ~= nil, lines)
+        expect_eq(sized .. " " .. t:getContainer():getChildrenCount(), "0 0")
+    end
+    t:registerScriptHandler(function() return 20 end, 8)
+    t:reloadData()
+    expect_eq(t:getContainer():getChildrenCount(), 11)
+end)
+
 -- init answers its own result; the listener it leaves has an empty
 -- callback, which the dispatcher refuses.
 case("ListenerInitAnswersItsOwnResult", function()

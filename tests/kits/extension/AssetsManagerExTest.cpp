@@ -14,11 +14,11 @@
 #include "FileUtilsTestFixture.h"
 #include "UpdateTestSupport.h"
 #include "base/AutoreleasePool.h"
-#include "scene2d/EventDispatcher.h"
 #include "core/UserDefault.h"
 #include "extension/assets-manager/AssetsManagerEx.h"
 #include "extension/assets-manager/EventListenerAssetsManagerEx.h"
 #include "platform/GL.h"
+#include "scene2d/EventDispatcher.h"
 #include "scene2d/SceneUtils.h"
 
 namespace cairn {
@@ -363,7 +363,7 @@ TEST_F(AssetsManagerExTest, AlteredBytesFailTheAssetUntilRepaired) {
 }
 
 TEST_F(AssetsManagerExTest, BadArchivesFailTheUnitAndWriteNothingOutsideStorage) {
-    for (const char* fault : {"dotdot", "absolute", "backslash", "symlink", "truncated", "crc"}) {
+    for (const char* fault : {"dotdot", "absolute", "backslash", "symlink", "truncated", "crc", "bomb"}) {
         SCOPED_TRACE(fault);
         std::filesystem::remove_all(data.path() + "hot");
         std::filesystem::remove_all(data.path() + "hot_temp");
@@ -382,6 +382,7 @@ TEST_F(AssetsManagerExTest, BadArchivesFailTheUnitAndWriteNothingOutsideStorage)
         EXPECT_EQ(w.story().back(), "9");
         EXPECT_FALSE(exists(data.path() + "hot_temp/pack.zip"));
         EXPECT_FALSE(exists(data.path() + "hot_temp/pack/broken.txt"));
+        EXPECT_FALSE(exists(data.path() + "hot_temp/pack/blank0.bin"));
         expectV1Served();
         expectNothingEscaped();
         drop(0);

@@ -136,7 +136,7 @@ TEST_F(AssetsManagerTest, AFailedDownloadReportsANetworkErrorWithoutProgress) {
 }
 
 TEST_F(AssetsManagerTest, ABadPackageIsAnUnzipErrorAndLeavesStorageAsItWas) {
-    for (const char* name : {"bad", "dotdot", "absolute", "backslash", "symlink", "truncated", "crc"}) {
+    for (const char* name : {"bad", "dotdot", "absolute", "backslash", "symlink", "truncated", "crc", "bomb"}) {
         SCOPED_TRACE(name);
         heard.clear();
         std::filesystem::remove_all(storage);
@@ -189,15 +189,48 @@ TEST_F(ZipUnpackerTest, AGoodArchiveUnpacksAndABadOneLeavesTheRootEmpty) {
     const std::string root = dir.path() + "root/";
     ASSERT_TRUE(unpackZipSafely(fixtures() + "legacy/package.zip", root));
     EXPECT_EQ(treeOf(root), (std::vector<std::string>{"res", "res/deep", "res/deep/data.txt", "res/readme.txt"}));
-    EXPECT_EQ(treeOf(fixtures() + "legacy").size(), 10u) << "no staging folder left beside the archive";
+    EXPECT_EQ(treeOf(fixtures() + "legacy").size(), 11u) << "no staging folder left beside the archive";
 
-    for (const char* name : {"dotdot", "absolute", "backslash", "symlink", "truncated", "crc", "shared"}) {
+    for (const char* name : {"dotdot", "absolute", "backslash", "symlink", "truncated", "crc", "shared", "bomb"}) {
         SCOPED_TRACE(name);
         const std::string other = dir.path() + name + "/";
         EXPECT_FALSE(unpackZipSafely(fixtures() + "hostile/" + name + ".zip", other));
         EXPECT_TRUE(treeOf(other).empty());
     }
     EXPECT_EQ(treeOf(dir.path()).size(), 5u);
+}
+
+// An archive may unpack to a hundred times its size plus 4 MiB, and never
+// past 1 GiB. Separate entries of zeros (the bomb: 8.6 KB to 8 MiB) are
+// refused from what they declare, before a byte is written; the same blank
+// bytes within the allowance unpack.
+TEST_F(ZipUnpackerTest, AnArchiveUnpacksWithinItsBudgetAndNoFurther) {
+    const uint64_t MiB = 1 << 20;
+    const std::pair<uint64_t, uint64_t> budgets[] = {
+        {0, 4 * MiB},
+        {MiB, 104 * MiB},
+        {(1024 - 4) * MiB / 100, 1024 * MiB},
+        {UINT64_MAX, 1024 * MiB},
+    };
+    for (const auto& [archive, budget] : budgets) EXPECT_EQ(unpackBudget(archive), budget) << archive;
+
+    const struct {
+        const char* archive;
+        bool unpacks;
+    } cases[] = {{"sizes/blank.zip", true}, {"hostile/bomb.zip", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.archive);
+        const std::string root = dir.path() + std::to_string(c.unpacks) + "/";
+        test::LogCapture capture;
+        EXPECT_EQ(unpackZipSafely(fixtures() + c.archive, root), c.unpacks);
+        EXPECT_EQ(capture.contains("would unpack to more than"), !c.unpacks);
+        if (c.unpacks) {
+            EXPECT_EQ(std::filesystem::file_size(root + "blank.bin"), 3 * MiB);
+        } else {
+            EXPECT_TRUE(treeOf(root).empty());
+            EXPECT_FALSE(exists(fixtures() + c.archive + ".unpacking"));
+        }
+    }
 }
 
 TEST_F(ZipUnpackerTest, ALinkAlreadyOnDiskIsNotFollowed) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -23,7 +24,10 @@ namespace {
 class NotingSource : public extension::TableViewDataSource {
 public:
     NotingSource(ssize_t rows, float height) : rows(rows), height(height) {}
-    Size tableCellSizeForIndex(TableView*, ssize_t) override { return Size(40, height); }
+    Size tableCellSizeForIndex(TableView*, ssize_t) override {
+        ++sized;
+        return Size(40, height);
+    }
     TableViewCell* tableCellAtIndex(TableView* table, ssize_t idx) override {
         asked.push_back(idx);
         if (idx == nullRow) return nullptr;
@@ -42,6 +46,7 @@ public:
     float height;
     ssize_t nullRow = -2;
     int created = 0;
+    long long sized = 0;
     std::vector<ssize_t> asked;
     std::vector<std::string> given;
 };
@@ -325,6 +330,54 @@ TEST_F(TableViewTest, ASourceThatGrowsWithoutReloadStaysWithinTheCountedRows) {
     table->reloadData();
     scrollBy(-2000);
     EXPECT_FALSE(cellsByIndex().empty());
+}
+
+// A reload sizes every cell the source claims, so a claim past the limit is
+// refused whole: no size is asked, no cell made, and what the table showed
+// before is gone rather than left half laid out. The next acceptable count
+// shows again.
+TEST_F(TableViewTest, ACountPastTheLimitIsRefusedWholeAndLogged) {
+    source.rows = 20;
+    source.height = 10;
+    show(Size(40, 40));
+    const std::map<ssize_t, int> before = cellsByIndex();
+    ASSERT_EQ(before, oneEach(0, 3));
+    const struct {
+        ssize_t rows;
+        bool shown;
+    } cases[] = {
+        {TableView::kMaxCells, true},
+        {TableView::kMaxCells + 1, false},
+        {(ssize_t(1) << 31) - 2, false},
+        {std::numeric_limits<ssize_t>::max(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.rows);
+        source.rows = c.rows;
+        source.sized = 0;
+        source.asked.clear();
+        test::LogCapture capture;
+        table->reloadData();
+        scrollBy(-100);
+        table->insertCellAtIndex(5);
+        table->updateCellAtIndex(3);
+        EXPECT_EQ(capture.contains("more than the 131072 a table holds"), !c.shown);
+        if (c.shown) {
+            // One size a cell for the reload and again for the insert; the
+            // cells in view are the only ones made.
+            EXPECT_LE(source.sized, 2 * c.rows + 64);
+            EXPECT_FALSE(cellsByIndex().empty());
+            EXPECT_LE(source.asked.size(), 16u);
+        } else {
+            EXPECT_EQ(source.sized, 0);
+            EXPECT_TRUE(source.asked.empty());
+            EXPECT_TRUE(cellsByIndex().empty());
+            EXPECT_EQ(table->getContainer()->getContentSize().height, 0);
+        }
+    }
+    source.rows = 20;
+    table->reloadData();
+    EXPECT_EQ(cellsByIndex(), before);
 }
 
 TEST_F(TableViewTest, WithoutAContainerOrInitNothingBreaks) {

@@ -245,8 +245,8 @@ std::string spineRuntimeDescribe(const spSkeletonData* d) {
             for (const spEvent* e : t->events)
                 o << '{' << e->data->name << ' ' << e->time << ' ' << e->intValue << ' ' << e->floatValue << ' '
                   << e->stringValue << '}';
-            for (const auto& order : t->drawOrders) {
-                for (int i : order) o << i << ',';
+            for (const auto& moves : t->drawOrders) {
+                for (const spDrawOrderMove& m : moves) o << m.slot << '>' << m.target << ',';
                 o << ';';
             }
             o << '\n';
@@ -608,6 +608,100 @@ TEST_F(SpineRuntimeTest, BadSkeletonsFailWithALogLine) {
         EXPECT_TRUE(log.contains("Spine: cannot read skeleton")) << json->error;
         EXPECT_FALSE(json->error.empty());
     }
+}
+
+// A draw-order frame keeps only the slots it moves: 4,096 frames over 4,096
+// slots, one move each, hold 4,096 moves (a full order a frame held 16.7
+// million slots from a 175 KB file). Applied, each frame still gives the
+// whole order: the moved slots in their places, the others in setup order
+// in the gaps.
+TEST_F(SpineRuntimeTest, DrawOrderFramesKeepOnlyTheirMovesAndApplyWhole) {
+    const int n = 4096;
+    std::ostringstream text;
+    text << R"({"bones":[{"name":"root"}],"slots":[)";
+    for (int i = 0; i < n; ++i) text << (i ? "," : "") << R"({"name":"s)" << i << R"(","bone":"root"})";
+    text << R"(],"animations":{"many":{"drawOrder":[)";
+    for (int f = 0; f < n; ++f)
+        text << (f ? "," : "") << R"({"time":)" << f << R"(,"offsets":[{"slot":"s)" << f << R"(","offset":)"
+             << (f < n / 2 ? 1 : -1) << "}]}";
+    // Five slots: frames 0-4 below, in order.
+    text << R"(]},"five":{"drawOrder":[)"
+         << R"({"time":0,"offsets":[{"slot":"s1","offset":2}]},)"
+         << R"({"time":1,"offsets":[{"slot":"s0","offset":4},{"slot":"s4","offset":-4}]},)"
+         << R"({"time":2,"offsets":[{"slot":"s2","offset":-2},{"slot":"s3","offset":-2}]},)"
+         << R"({"time":3,"offsets":[]},{"time":4}]}}})";
+    spSkeletonData* many = readJson(text.str());
+    ASSERT_NE(many, nullptr) << json->error;
+    spSkeleton* sk = spSkeleton_create(many);
+
+    const spAnimation* big = spSkeletonData_findAnimation(many, "many");
+    ASSERT_EQ(big->timelines.size(), 1u);
+    size_t moves = 0;
+    for (const auto& frame : big->timelines[0]->drawOrders) moves += frame.size();
+    EXPECT_EQ(moves, static_cast<size_t>(n));
+    spAnimation_apply(big, sk, -1, 3000, false, nullptr, 1);  // s3000 one place down
+    EXPECT_EQ(sk->drawOrder[2999], sk->slots[3000]);
+    EXPECT_EQ(sk->drawOrder[3000], sk->slots[2999]);
+    EXPECT_EQ(sk->drawOrder[0], sk->slots[0]);
+    EXPECT_EQ(sk->drawOrder[n - 1], sk->slots[n - 1]);
+
+    const std::vector<std::vector<int>> expected = {
+        {0, 2, 3, 1, 4}, {4, 1, 2, 3, 0}, {2, 3, 0, 1, 4}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}};
+    const spAnimation* five = spSkeletonData_findAnimation(many, "five");
+    for (size_t f = 0; f < expected.size(); ++f) {
+        SCOPED_TRACE(f);
+        spAnimation_apply(five, sk, -1, static_cast<float>(f), false, nullptr, 1);
+        std::vector<int> order;
+        for (int i = 0; i < 5; ++i) order.push_back(sk->drawOrder[static_cast<size_t>(i)]->data->index);
+        EXPECT_EQ(order, expected[f]);
+        for (int i = 5; i < n; ++i) ASSERT_EQ(sk->drawOrder[static_cast<size_t>(i)], sk->slots[static_cast<size_t>(i)]);
+    }
+    spSkeleton_dispose(sk);
+    spSkeletonData_dispose(many);
+}
+
+// Deform frames keep what they key: 1,024 frames over a mesh of 1,024
+// vertices hold the two values the one keyed frame gives (a whole array a
+// frame held 2 million floats). Applied, a frame is still the setup shape
+// plus its keys, and between frames the curve between those.
+TEST_F(SpineRuntimeTest, DeformFramesKeepOnlyWhatTheyKeyAndApplyWhole) {
+    const int n = 1024;
+    std::ostringstream text;
+    text << R"({"bones":[{"name":"root"}],"slots":[{"name":"s","bone":"root","attachment":"m"}],)"
+         << R"("skins":{"default":{"s":{"m":{"type":"mesh","path":"body","triangles":[0,1,2],"uvs":[)";
+    for (int i = 0; i < n; ++i) text << (i ? "," : "") << "0,0";
+    text << R"(],"vertices":[)";
+    for (int i = 0; i < 2 * n; ++i) text << (i ? "," : "") << i;
+    text << R"(]}}}},"animations":{"a":{"deform":{"default":{"s":{"m":[)";
+    text << R"({"time":0,"offset":2,"vertices":[5,6]})";
+    for (int f = 1; f < n; ++f) text << R"(,{"time":)" << f << "}";
+    text << "]}}}}}}";
+    spSkeletonData* mesh = readJson(text.str());
+    ASSERT_NE(mesh, nullptr) << json->error;
+    spSkeleton* sk = spSkeleton_create(mesh);
+    spSkeleton_setSlotsToSetupPose(sk);
+
+    const spAnimation* a = spSkeletonData_findAnimation(mesh, "a");
+    ASSERT_EQ(a->timelines.size(), 1u);
+    size_t keyed = 0;
+    for (const spDeformKey& key : a->timelines[0]->deforms) keyed += key.values.size();
+    EXPECT_EQ(keyed, 2u);
+
+    const std::vector<float>& vertices = sk->slots[0]->attachmentVertices;
+    const struct {
+        float time, third, fourth;  // vertices 2 and 3 (setup 2 and 3)
+    } cases[] = {{0, 7, 9}, {0.5f, 4.5f, 6}, {1, 2, 3}, {900, 2, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.time);
+        spAnimation_apply(a, sk, -1, c.time, false, nullptr, 1);
+        ASSERT_EQ(vertices.size(), static_cast<size_t>(2 * n));
+        EXPECT_FLOAT_EQ(vertices[2], c.third);
+        EXPECT_FLOAT_EQ(vertices[3], c.fourth);
+        EXPECT_FLOAT_EQ(vertices[1], 1);
+        EXPECT_FLOAT_EQ(vertices[2 * n - 1], 2 * n - 1);
+    }
+    spSkeleton_dispose(sk);
+    spSkeletonData_dispose(mesh);
 }
 
 // Every name a file uses is looked up once per use: bones by their children,

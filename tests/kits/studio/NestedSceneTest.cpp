@@ -3,10 +3,12 @@
 // themselves; the audio component's name on each path.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "SceneFixtureSupport.h"
 #include "StudioTestSupport.h"
+#include "base/AutoreleasePool.h"
 #include "director/Director.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/loaders/ActionTimelineCache.h"
@@ -96,6 +98,83 @@ TEST_F(NestedSceneTest, FilesNestingThemselvesStopAtTheRepeat) {
         ASSERT_NE(repeat, nullptr);
         EXPECT_EQ(repeat->getChildrenCount(), 0u);
         EXPECT_FALSE(repeat->isCsb());
+    }
+}
+
+// Levels of files, each naming the next `fan` times; the last holds a node
+// and its child. A load builds sum(fan^level) entries from a few hundred
+// bytes a level, so past a few levels the nodes outgrow the budget of one
+// node a byte of distinct file plus 16,384, and the load gives null; a
+// small file reused within it loads whole. Binary, JSON, and JSON naming
+// binary files (a binary entry nests binary files only) share one count.
+TEST_F(NestedSceneTest, FilesNamingFilesManyTimesStayWithinTheNodeBudget) {
+    enum Form { kJson, kBinary, kMixed };
+    const struct {
+        Form form;
+        int fan, levels;
+        bool loads;
+    } cases[] = {
+        {kJson, 10, 7, false}, {kBinary, 10, 7, false}, {kMixed, 10, 7, false},
+        {kJson, 10, 4, true},  {kBinary, 10, 4, true},  {kMixed, 4, 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.form) + " " + std::to_string(c.fan) + "^" + std::to_string(c.levels));
+        test::TempDir dir;
+        auto nameOf = [&](int level) {
+            const bool binary = c.form == kBinary || (c.form == kMixed && level > 0);
+            return dir.file("level" + std::to_string(level) + (binary ? ".csb" : ".json"));
+        };
+        for (int level = c.levels - 1; level >= 0; --level) {
+            const std::string name = nameOf(level);
+            const bool last = level == c.levels - 1;
+            if (name.rfind(".json") != std::string::npos) {
+                std::string children;
+                for (int i = 0; i < (last ? 1 : c.fan); ++i) {
+                    if (i) children += ",";
+                    children +=
+                        last ? R"({"classname": "Node"})"
+                             : R"({"classname": "SubGraph", "options": {"fileName": ")" + nameOf(level + 1) + R"("}})";
+                }
+                ASSERT_TRUE(dir.write(name.substr(dir.path().size()),
+                                      R"({"nodeTree": {"classname": "Node", "children": [)" + children + "]}}"));
+            } else {
+                Builder b;
+                std::vector<TreeOffset> children;
+                for (int i = 0; i < (last ? 1 : c.fan); ++i) {
+                    if (last) {
+                        children.push_back(tree(b, "Node", nodeOptions(b, "leaf")));
+                        continue;
+                    }
+                    auto project = CreateCSBProjectNodeOptionsTableDirect(
+                        b, flatbuffers::Offset<CSBNodeOptionsTable>(nodeOptions(b, "nested").o),
+                        nameOf(level + 1).c_str(), 1.0f);
+                    children.push_back(tree(b, "ProjectNode", flatbuffers::Offset<flatbuffers::Table>(project.o)));
+                }
+                const Data data = finish(b, tree(b, "Node", nodeOptions(b, "root"), children));
+                ASSERT_TRUE(dir.write(
+                    name.substr(dir.path().size()),
+                    std::string(reinterpret_cast<const char*>(data.getBytes()), static_cast<size_t>(data.getSize()))));
+            }
+        }
+        test::LogCapture logs;
+        Node* root = CSLoader::createNode(nameOf(0));
+        EXPECT_EQ(logs.contains("the load is refused"), !c.loads);
+        if (!c.loads) {
+            EXPECT_EQ(root, nullptr);
+            continue;
+        }
+        ASSERT_NE(root, nullptr);
+        // Each level's root entry, its fan of nested entries (which the
+        // nested root becomes), and the leaf's child.
+        std::function<size_t(Node*)> count = [&](Node* n) {
+            size_t total = 1;
+            for (Node* child : n->getChildren()) total += count(child);
+            return total;
+        };
+        size_t expected = 1, width = 1;
+        for (int level = 1; level < c.levels; ++level) expected += (width *= static_cast<size_t>(c.fan));
+        EXPECT_EQ(count(root), expected + width);
+        PoolManager::getInstance()->getCurrentPool()->clear();
     }
 }
 

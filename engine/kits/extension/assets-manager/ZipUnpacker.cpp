@@ -56,9 +56,11 @@ std::string parentOf(const std::string& relative) {
     return slash == std::string::npos ? std::string() : relative.substr(0, slash);
 }
 
-// Copies the open entry to a new file; false on a read or write error or a
-// CRC mismatch (reported by minizip when the entry is closed).
-bool copyEntry(unzFile zip, const std::string& target) {
+// Copies the open entry to a new file; false on a read or write error, a
+// CRC mismatch (reported by minizip when the entry is closed) or when it
+// would write more than `budget` holds (then `overBudget` is set). What it
+// writes is taken from `budget`.
+bool copyEntry(unzFile zip, const std::string& target, uint64_t& budget, bool& overBudget) {
     const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         unzCloseCurrentFile(zip);
@@ -73,6 +75,12 @@ bool copyEntry(unzFile zip, const std::string& target) {
             break;
         }
         if (n == 0) break;
+        if (static_cast<uint64_t>(n) > budget) {
+            overBudget = true;
+            ok = false;
+            break;
+        }
+        budget -= static_cast<uint64_t>(n);
         const char* p = buffer.data();
         size_t left = static_cast<size_t>(n);
         while (left > 0) {
@@ -105,13 +113,32 @@ bool claimData(std::map<uint64_t, uint64_t>& spans, uint64_t start, uint64_t end
     return true;
 }
 
-bool extractAll(unzFile zip, const std::string& staging, const std::string& zipPath) {
+// Sums the sizes the entries declare; false, logged, past the budget, so
+// that an archive that says what it is is refused before it writes a byte.
+bool declaredSizesFit(unzFile zip, const std::string& zipPath, uint64_t budget) {
+    uint64_t total = 0;
+    for (int at = unzGoToFirstFile(zip); at == UNZ_OK; at = unzGoToNextFile(zip)) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) break;
+        total = info.uncompressed_size > UINT64_MAX - total ? UINT64_MAX : total + info.uncompressed_size;
+        if (total > budget) {
+            log("ZipUnpacker: %s would unpack to more than %llu bytes, the most an archive of its size may",
+                zipPath.c_str(), static_cast<unsigned long long>(budget));
+            return false;
+        }
+    }
+    // An unreadable header is reported by the extraction that follows.
+    return true;
+}
+
+bool extractAll(unzFile zip, const std::string& staging, const std::string& zipPath, uint64_t budget) {
     unz_global_info64 global{};
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
         log("ZipUnpacker: %s is not a readable archive", zipPath.c_str());
         return false;
     }
     if (global.number_entry == 0) return true;
+    if (!declaredSizesFit(zip, zipPath, budget)) return false;
     if (unzGoToFirstFile(zip) != UNZ_OK) {
         log("ZipUnpacker: %s has no readable first entry", zipPath.c_str());
         return false;
@@ -152,7 +179,12 @@ bool extractAll(unzFile zip, const std::string& staging, const std::string& zipP
                 unzCloseCurrentFile(zip);
                 return false;
             }
-            if (!copyEntry(zip, staging + entry)) {
+            bool overBudget = false;
+            if (!copyEntry(zip, staging + entry, budget, overBudget)) {
+                if (overBudget) {
+                    log("ZipUnpacker: %s: entry \"%s\" unpacks past what its entries declare", zipPath.c_str(), name);
+                    return false;
+                }
                 log("ZipUnpacker: %s: entry \"%s\" is damaged or cannot be written", zipPath.c_str(), name);
                 return false;
             }
@@ -195,6 +227,12 @@ bool moveInto(const std::string& staging, const std::string& root) {
 
 }  // namespace zipunpacker_cpp
 
+uint64_t unpackBudget(uint64_t archiveBytes) {
+    const uint64_t room = kMaxUnpackedBytes - kUnpackAllowance;
+    if (archiveBytes >= room / kMaxUnpackRatio) return kMaxUnpackedBytes;
+    return archiveBytes * kMaxUnpackRatio + kUnpackAllowance;
+}
+
 bool isSafeZipEntryName(const std::string& name) {
     if (name.empty() || name[0] == '/') return false;
     if (name.find('\\') != std::string::npos || name.find('\0') != std::string::npos) return false;
@@ -224,7 +262,9 @@ bool unpackZipSafely(const std::string& zipPath, const std::string& root) {
     if (!zip) {
         log("ZipUnpacker: cannot open %s as an archive", zipPath.c_str());
     } else {
-        ok = extractAll(zip, staging, zipPath);
+        struct stat st {};
+        const uint64_t size = ::stat(zipPath.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+        ok = extractAll(zip, staging, zipPath, unpackBudget(size));
         unzClose(zip);
     }
     if (ok) {

@@ -47,7 +47,8 @@ void TableView::setVerticalFillOrder(VerticalFillOrder order) {
 
 ssize_t TableView::numberOfCells() {
     if (!_dataSource) return 0;
-    return std::max<ssize_t>(0, _dataSource->numberOfCellsInTableView(this));
+    const ssize_t claimed = _dataSource->numberOfCellsInTableView(this);
+    return claimed > kMaxCells ? 0 : std::max<ssize_t>(0, claimed);
 }
 
 ssize_t TableView::placeableCount() {
@@ -58,8 +59,12 @@ ssize_t TableView::placeableCount() {
 // ------------------------------------------------------------ layout
 
 void TableView::_updateCellOffsets() {
-    const ssize_t count = numberOfCells();
-    _cellsPositions.resize(static_cast<size_t>(count) + 1, 0.0f);
+    const ssize_t claimed = _dataSource ? _dataSource->numberOfCellsInTableView(this) : 0;
+    if (claimed > kMaxCells)
+        log("TableView: the data source claims %lld cells, more than the %lld a table holds; it shows none",
+            static_cast<long long>(claimed), static_cast<long long>(kMaxCells));
+    const ssize_t count = claimed > kMaxCells ? 0 : std::max<ssize_t>(0, claimed);
+    _cellsPositions.assign(static_cast<size_t>(count) + 1, 0.0f);
     if (count < 1) return;
     float running = 0;
     for (ssize_t i = 0; i < count; ++i) {

@@ -5,6 +5,11 @@
 // that leave the view go to a free list and come back through dequeueCell.
 //
 // Limits and contracts:
+// - A data source may claim at most kMaxCells cells. A reload sizes every
+//   cell (one size call each, a script call for a Lua data source) and
+//   keeps a float per cell, so the claim is what a reload costs; past the
+//   limit the count is refused as a whole with a logged line and the table
+//   shows no cells until a reload sees an acceptable count.
 // - The start and end cells are found by bisection over the cumulative
 //   positions made at the last reloadData/insert/remove: a data source
 //   whose count grows in between shows only the rows counted then.
@@ -52,6 +57,10 @@ public:
     enum class VerticalFillOrder { TOP_DOWN = 0, BOTTOM_UP = 1 };
 
     static constexpr const char* kNullCellMessage = "_setIndexForCell cell not be NULL - KwoCrash";
+    // 131,072 cells: a reload stays under a tenth of a second even when a
+    // script sizes each cell, and a float position still counts whole
+    // pixels (2^24) for cells up to 128 pixels long.
+    static constexpr ssize_t kMaxCells = ssize_t(1) << 17;
 
     TableView();
 
@@ -88,6 +97,7 @@ public:
 protected:
     ~TableView() override;
 
+    // The data source's count, or 0 when it claims more than kMaxCells.
     ssize_t numberOfCells();
     // The rows the positions were counted for, bounded by the data source's
     // current count: everything that reads the positions stays within them.

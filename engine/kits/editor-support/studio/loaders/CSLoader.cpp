@@ -3,6 +3,7 @@
 #include <flatbuffers/flatbuffers.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <new>
 #include <utility>
 
@@ -56,6 +57,16 @@ namespace cairn {
 namespace csloader {
 
 CSLoader* s_instance = nullptr;
+
+// The load under way (CSLoader::BudgetScope); main thread only.
+struct LoadBudget {
+    int depth = 0;
+    uint64_t bytes = 0;
+    uint64_t nodes = 0;
+    bool exceeded = false;
+    std::unordered_set<std::string> files;
+};
+LoadBudget s_budget;
 
 // The text after the last "."; the whole name without one.
 std::string suffixOf(const std::string& filename) {
@@ -166,7 +177,7 @@ Node* CSLoader::createNode(const Data& data, const ccNodeLoadCallback& callback)
     CSLoader* loader = getInstance();
     if (!loader || data.isNull()) return nullptr;
     Node* node =
-        loader->nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), "scene data", callback, false);
+        loader->nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), "scene data", "", callback, false);
     loader->endHandlerScope(node);
     return node;
 }
@@ -211,7 +222,7 @@ Node* CSLoader::nodeWithFlatBuffersFile(const std::string& filename, const ccNod
     const Data data = files->getDataFromFile(path);
     if (data.isNull()) return nullptr;
     LoadingFile loading(this, path);
-    return nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), filename, callback, false);
+    return nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), filename, path, callback, false);
 }
 
 CSLoader::LoadingFile::LoadingFile(CSLoader* loader, const std::string& path) : _loader(loader) {
@@ -220,6 +231,41 @@ CSLoader::LoadingFile::LoadingFile(CSLoader* loader, const std::string& path) : 
 
 CSLoader::LoadingFile::~LoadingFile() { _loader->_loadingFiles.pop_back(); }
 
+CSLoader::BudgetScope::BudgetScope(const std::string& path, size_t bytes) {
+    csloader::LoadBudget& b = csloader::s_budget;
+    _outermost = b.depth++ == 0;
+    if (_outermost) {
+        b.bytes = 0;
+        b.nodes = 0;
+        b.exceeded = false;
+        b.files.clear();
+    }
+    // One file under two spellings is still one file.
+    if (path.empty() || b.files.insert(std::filesystem::path(path).lexically_normal().string()).second)
+        b.bytes = bytes > UINT64_MAX - b.bytes ? UINT64_MAX : b.bytes + bytes;
+}
+
+CSLoader::BudgetScope::~BudgetScope() {
+    csloader::LoadBudget& b = csloader::s_budget;
+    if (--b.depth == 0) b.files.clear();
+}
+
+bool CSLoader::BudgetScope::refused() const { return _outermost && csloader::s_budget.exceeded; }
+
+bool CSLoader::takeNode() {
+    csloader::LoadBudget& b = csloader::s_budget;
+    if (b.depth == 0) return true;  // a tree built outside a load: its buffer bounds it
+    if (b.exceeded) return false;
+    const uint64_t limit =
+        b.bytes > (UINT64_MAX - kNodeAllowance) / kNodesPerByte ? UINT64_MAX : b.bytes * kNodesPerByte + kNodeAllowance;
+    if (++b.nodes <= limit) return true;
+    b.exceeded = true;
+    log("CSLoader: a scene and the files it nests make more than %llu nodes, the most %llu bytes of scene files "
+        "allow; the load is refused",
+        static_cast<unsigned long long>(limit), static_cast<unsigned long long>(b.bytes));
+    return false;
+}
+
 bool CSLoader::isLoading(const std::string& path) const {
     for (const std::string& p : _loadingFiles)
         if (p == path) return true;
@@ -227,7 +273,8 @@ bool CSLoader::isLoading(const std::string& path) const {
 }
 
 Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, size_t size, const std::string& source,
-                               const ccNodeLoadCallback& callback, bool simulator) {
+                               const std::string& path, const ccNodeLoadCallback& callback, bool simulator) {
+    BudgetScope budget(path, size);
     // Readers are cached through this load's verification and build only,
     // so a reader registered between loads is seen by the next one.
     if (_loadsRunning++ == 0) registerBuiltInReaders();
@@ -256,7 +303,8 @@ Node* CSLoader::nodeFromBuffer(const unsigned char* bytes, size_t size, const st
             simulator ? buildTree(root->nodeTree(), nullptr, 0, true) : nodeWithFlatBuffers(root->nodeTree(), callback);
     }
     if (--_loadsRunning == 0) _readerCache.clear();
-    return node;
+    // What was built goes with the autorelease pool.
+    return budget.refused() ? nullptr : node;
 }
 
 studio::NodeReaderProtocol* CSLoader::readerFor(const CSBNodeTreeTable* tree) const { return readerFor(tree, false); }
@@ -370,7 +418,8 @@ Node* CSLoader::createNodeWithFlatBuffersForSimulator(const std::string& filenam
     Node* node = nullptr;
     {
         LoadingFile loading(this, path.empty() ? filename : path);
-        node = nodeFromBuffer(builder->GetBufferPointer(), builder->GetSize(), filename, nullptr, true);
+        node = nodeFromBuffer(builder->GetBufferPointer(), builder->GetSize(), filename, path.empty() ? filename : path,
+                              nullptr, true);
     }
     _callbackHandler = nullptr;
     return node;
@@ -402,8 +451,8 @@ Node* CSLoader::buildProjectNode(const CSBNodeTreeTable* tree, const ccNodeLoadC
                 LoadingFile loading(this, path);
                 // As the buffer entry loads, under the nested file's name.
                 if (!data.isNull()) {
-                    node =
-                        nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), fileName, callback, false);
+                    node = nodeFromBuffer(data.getBytes(), static_cast<size_t>(data.getSize()), fileName, path,
+                                          callback, false);
                     endHandlerScope(node);
                 }
             }
@@ -439,7 +488,7 @@ Node* CSLoader::buildAudioNode(const CSBNodeTreeTable* tree, bool simulator) {
 }
 
 Node* CSLoader::buildTree(const CSBNodeTreeTable* tree, const ccNodeLoadCallback& callback, int depth, bool simulator) {
-    if (!tree || depth > kMaxTreeDepth) return nullptr;
+    if (!tree || depth > kMaxTreeDepth || !takeNode()) return nullptr;
     Node* node = nullptr;
     if (csloader::isProjectNode(tree)) {
         node = buildProjectNode(tree, callback, simulator);

@@ -6,6 +6,7 @@
 // out of bounds. Main thread only.
 #include <rapidjson/fwd.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -61,6 +62,16 @@ public:
     // Entries nested deeper than this make the whole file fail: the
     // verifier and the recursive build both stop there.
     static constexpr int kMaxTreeDepth = 64;
+
+    // The nodes one load builds, across every scene file it nests (JSON and
+    // binary alike), are at most kNodesPerByte for each byte of the distinct
+    // files it read plus kNodeAllowance. A file alone never comes near it
+    // (an entry takes a dozen bytes or more), while a scene may still reuse
+    // a small one many times over; but files that name others several
+    // times each would otherwise multiply at every level (20 KB reaching a
+    // million nodes). Past the budget the whole load gives null, logged.
+    static constexpr uint64_t kNodesPerByte = 1;
+    static constexpr uint64_t kNodeAllowance = 16384;
 
     // Scripts may make loaders of their own besides the singleton.
     CSLoader();
@@ -141,8 +152,10 @@ public:
 
 private:
     static void registerBuiltInReaders();
-    Node* nodeFromBuffer(const unsigned char* bytes, size_t size, const std::string& source,
+    // `path` is the file the bytes came from, empty for bytes in memory.
+    Node* nodeFromBuffer(const unsigned char* bytes, size_t size, const std::string& source, const std::string& path,
                          const ccNodeLoadCallback& callback, bool simulator);
+    Node* loadJsonScene(const std::string& content);
     // Every entry's options checked by its reader; `why` says what failed.
     bool verifyTree(flatbuffers::Verifier& verifier, const CSBNodeTreeTable* tree, int depth, bool simulator,
                     std::string& why) const;
@@ -166,6 +179,27 @@ private:
     };
     bool isLoading(const std::string& path) const;
     std::vector<std::string> _loadingFiles;
+
+    // The node budget of the load under way, shared by every loader (a
+    // nested file loads through the singleton). A scope is one file or
+    // buffer of it; the outermost starts the count, and a file's bytes
+    // count once however often it is nested.
+    class BudgetScope {
+    public:
+        BudgetScope(const std::string& path, size_t bytes);
+        ~BudgetScope();
+        BudgetScope(const BudgetScope&) = delete;
+        BudgetScope& operator=(const BudgetScope&) = delete;
+        // True for the outermost scope of a load that went past the budget:
+        // its result is dropped.
+        bool refused() const;
+
+    private:
+        bool _outermost;
+    };
+    // Counts one node built; false (logged once) past the budget, and for
+    // every node after, so the rest of the load stops short.
+    static bool takeNode();
     // A file whose root hands out callbacks stops doing so for later files.
     void endHandlerScope(Node* root);
 

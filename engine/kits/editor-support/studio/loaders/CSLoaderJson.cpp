@@ -79,14 +79,23 @@ Node* CSLoader::loadNodeWithFile(const std::string& filename) {
     const std::string text = files->getStringFromFile(filename);
     Node* node = nullptr;
     {
-        LoadingFile loading(this, fullPath.empty() ? filename : fullPath);
-        node = loadNodeWithContent(text);
+        const std::string& path = fullPath.empty() ? filename : fullPath;
+        LoadingFile loading(this, path);
+        BudgetScope budget(path, text.size());
+        node = loadJsonScene(text);
+        if (budget.refused()) node = nullptr;
     }
     studio::timeline::ActionTimelineCache::getInstance()->loadAnimationActionWithContent(filename, text);
     return node;
 }
 
 Node* CSLoader::loadNodeWithContent(const std::string& content) {
+    BudgetScope budget("", content.size());
+    Node* node = loadJsonScene(content);
+    return budget.refused() ? nullptr : node;
+}
+
+Node* CSLoader::loadJsonScene(const std::string& content) {
     registerBuiltInReaders();
     cairn::JsonDocument doc;
     if (!cairn::parseJson(doc, content, "CSLoader: a JSON scene cannot be loaded")) return nullptr;
@@ -130,6 +139,7 @@ Node* CSLoader::loadNodeFromJson(const rapidjson::Value& json) {
         log("CSLoader: a JSON scene is nested deeper than %d levels; the deeper entries are left out", kMaxTreeDepth);
         return nullptr;
     }
+    if (!takeNode()) return nullptr;
     struct DepthScope {
         int& depth;
         explicit DepthScope(int& d) : depth(d) { ++depth; }
