@@ -359,16 +359,22 @@ int appMain(const AppRunOptions& options) {
                 director->getEventDispatcher()->addCustomEventListener(Director::EVENT_BEFORE_UPDATE,
                                                                        [](EventCustom*) { finishStartupTrace(); });
             }
+            bool pngWritten = false;
             if (frames > 0) {
-                director->getEventDispatcher()->addCustomEventListener(
-                    Director::EVENT_AFTER_DRAW, [&drawn, frames, png, w, h, &status, &loop](EventCustom*) {
-                        if (++drawn < frames) return;
-                        if (!png.empty() && !writeFramebufferPng(png, w, h)) status = 1;
-                        loop.stop();
-                    });
-                // A script that restarts or ends the Director drops that
-                // listener; the frame count still ends the run, and a
-                // Director that ended (none draws after it) ends it at once.
+                // Frames are counted at the swap, not by the Director's
+                // after-draw event: the event dispatcher is off while a
+                // transition runs, and a script may restart the Director
+                // or make its own view.
+                CCEAGLView::setBeforePresent([&drawn, frames, png, w, h, &status, &pngWritten, &loop]() {
+                    if (++drawn != frames) return;
+                    if (!png.empty()) {
+                        pngWritten = writeFramebufferPng(png, w, h);
+                        if (!pngWritten) status = 1;
+                    }
+                    loop.stop();
+                });
+                // A Director that ended (none draws after it), or one that
+                // draws without a view, still ends the run.
                 const unsigned startFrames = director->getTotalFrames();
                 loop.addSource([frames, startFrames, &loop]() {
                     Director* now = Director::peekInstance();
@@ -378,7 +384,18 @@ int appMain(const AppRunOptions& options) {
             lifecycle.becomeActive();
             startup_trace::mark("became active");
             loop.run();
+            CCEAGLView::setBeforePresent(nullptr);
             finishStartupTrace();
+            if (!png.empty() && !pngWritten && status == 0) {
+                if (frames > 0)
+                    log("cairn-app: --png %s: the run ended after %d of its %d frames were shown; nothing was "
+                        "written",
+                        png.c_str(), drawn, frames);
+                else
+                    log("cairn-app: --png %s: no frame count (--frames N), so no last frame; nothing was written",
+                        png.c_str());
+                status = 1;
+            }
             if (!options.window) letSoundsFinish(3.0);
             if (testMode && g_testFailed) status = 1;
         }

@@ -304,6 +304,112 @@ TEST(AppMain, WritesTheLastFrameAsAPngThatDecodes) {
     EXPECT_NEAR(p[2], 0, 2);
 }
 
+// A bundle that starts red and, at its tenth frame, shows a blue scene
+// through `change` (a Director call on the transition `transition`, which
+// takes its duration and the blue scene).
+std::string transitionBundle(const std::string& change, const std::string& transition, float seconds) {
+    return "local d = cc.Director:getInstance()\n"
+           "local function scene(c)\n"
+           "    local s = cc.Scene:create()\n"
+           "    s:addChild(cc.LayerColor:create(c))\n"
+           "    return s\n"
+           "end\n"
+           "d:runWithScene(scene({r = 255, g = 0, b = 0, a = 255}))\n"
+           "local frame, id = 0, nil\n"
+           "id = d:getScheduler():scheduleScriptFunc(function()\n"
+           "    frame = frame + 1\n"
+           "    if frame < 10 then return end\n"
+           "    d:getScheduler():unscheduleScriptEntry(id)\n"
+           "    d:" +
+           change + "(cc." + transition + ":create(" + std::to_string(seconds) +
+           ", scene({r = 0, g = 0, b = 255, a = 255})))\n"
+           "end, 0, false)\n";
+}
+
+// The event dispatcher is off while a transition runs, which silenced the
+// frame count: the run ended on the Director's frame total with no file and
+// status 0. After a transition the picture is the new scene's blue; in the
+// middle of one (the fade still running at the last frame) a file is there.
+TEST(AppMain, WritesThePngAfterAndDuringASceneTransition) {
+    struct Case {
+        const char* change;
+        const char* transition;
+        float seconds;
+        int frames;
+        bool blue;  // the transition is over at the last frame
+    };
+    const Case cases[] = {
+        {"replaceScene", "TransitionFade", 0.5f, 60, true},
+        {"pushScene", "TransitionFade", 0.5f, 60, true},
+        {"replaceScene", "TransitionCrossFade", 0.3f, 60, true},
+        {"replaceScene", "TransitionSlideInL", 0.3f, 60, true},
+        // A grid transition: its capture covers the window.
+        {"replaceScene", "TransitionSplitCols", 0.3f, 60, true},
+        {"replaceScene", "TransitionFade", 5.0f, 30, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.change) + " " + c.transition);
+        TempBundle bundle(transitionBundle(c.change, c.transition, c.seconds));
+        AppRunOptions options;
+        options.bundleDir = bundle.dir();
+        options.dataDir = bundle.dataDir();
+        options.width = 48;
+        options.height = 80;
+        options.frames = c.frames;
+        options.pngPath = bundle.dataDir() + "last.png";
+        test::LogCapture log;
+        EXPECT_EQ(appMain(options), 0);
+        test::Pixels png;
+        ASSERT_TRUE(test::readPng(options.pngPath, png)) << "no " << options.pngPath;
+        EXPECT_EQ(png.width, 48);
+        EXPECT_EQ(png.height, 80);
+        if (!c.blue) continue;
+        for (const int y : {4, 40, 76}) {
+            EXPECT_EQ(png.hex(4, y), "0,0,255,255") << y;
+            EXPECT_EQ(png.hex(44, y), "0,0,255,255") << y;
+        }
+    }
+}
+
+// A picture asked for and not written is an error: the run says why and
+// exits 1.
+TEST(AppMain, APngThatIsNotWrittenFailsTheRun) {
+    struct Case {
+        const char* name;
+        const char* mainLua;
+        const char* png;  // under the data folder unless absolute
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"unwritable path", "cc.Director:getInstance():runWithScene(cc.Scene:create())",
+         "/nonexistent-dir/for-sure/last.png", "could not write /nonexistent-dir/for-sure/last.png"},
+        {"the Director ends before the last frame",
+         "local d = cc.Director:getInstance()\n"
+         "d:runWithScene(cc.Scene:create())\n"
+         "local frame = 0\n"
+         "d:getScheduler():scheduleScriptFunc(function()\n"
+         "    frame = frame + 1\n"
+         "    if frame == 2 then d:endToLua() end\n"
+         "end, 0, false)\n",
+         "last.png", "nothing was written"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempBundle bundle(c.mainLua);
+        AppRunOptions options;
+        options.bundleDir = bundle.dir();
+        options.dataDir = bundle.dataDir();
+        options.width = options.height = 32;
+        options.frames = 10;
+        options.pngPath = c.png[0] == '/' ? std::string(c.png) : bundle.dataDir() + c.png;
+        test::LogCapture log;
+        EXPECT_EQ(appMain(options), 1);
+        EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+        struct stat st;
+        EXPECT_NE(::stat(options.pngPath.c_str(), &st), 0) << "no file";
+    }
+}
+
 // --trace-startup logs every phase once, in launch order, up to the first
 // frame finished, with times that only grow; without it nothing is logged.
 TEST(AppMain, TheStartupTraceListsThePhasesInOrder) {

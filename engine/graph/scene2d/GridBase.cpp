@@ -56,6 +56,18 @@ T* initGrid(T* grid, const Args&... args) {
     if (grid) grid->release();
     return nullptr;
 }
+// The capture texture: a power-of-two texture of which only the window's
+// pixels hold the picture. A plain upload makes the content size the pixel
+// size, so the mesh would cover (and sample) the empty rest of the texture;
+// the grid alone knows its content and records it.
+class CaptureTexture : public Texture2D {
+public:
+    bool initForWindow(const void* data, ssize_t dataLen, int pixelsWide, int pixelsHigh, const Size& window) {
+        if (!initWithData(data, dataLen, PixelFormat::RGBA8888, pixelsWide, pixelsHigh, window)) return false;
+        _contentSize = window;
+        return true;
+    }
+};
 }  // namespace gridbase
 
 GridBase* GridBase::create(const Size& gridSize) { return gridbase::initGrid(new (std::nothrow) GridBase(), gridSize); }
@@ -89,13 +101,12 @@ bool GridBase::initWithSize(const Size& gridSize, const Rect& rect) {
         cairn::log("Grid: not enough memory for a %dx%d capture texture", w, h);
         return false;
     }
-    auto* texture = new (std::nothrow) Texture2D();
+    auto* texture = new (std::nothrow) gridbase::CaptureTexture();
     if (!texture) {
         std::free(data);
         return false;
     }
-    const bool uploaded =
-        texture->initWithData(data, static_cast<ssize_t>(bytes), Texture2D::PixelFormat::RGBA8888, w, h, s);
+    const bool uploaded = texture->initForWindow(data, static_cast<ssize_t>(bytes), w, h, s);
     std::free(data);
     if (!uploaded) {
         cairn::log("Grid: cannot create the %dx%d capture texture", w, h);

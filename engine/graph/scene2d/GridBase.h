@@ -42,6 +42,11 @@ public:
 
     ~GridBase() override;
 
+    // The forms without a texture capture into a texture of the window's
+    // pixel size rounded up to powers of two, whose content size is the
+    // window's: with the zero rectangle the grid covers the window (a
+    // 960x640 window: a 1024x1024 texture, the rectangle (0, 0, 960, 640)).
+    // The forms given a texture cover its content size.
     bool initWithSize(const Size& gridSize);
     bool initWithSize(const Size& gridSize, const Rect& rect);
     bool initWithSize(const Size& gridSize, Texture2D* texture, bool flipped);

@@ -21,6 +21,7 @@ const char* const CCEAGLView::kEAGLColorFormatRGB565 = "EAGLColorFormat565";
 namespace eaglview_cpp {
 bool g_useWindow = false;
 std::string g_windowTitle = "cairn";
+std::function<void()> g_beforePresent;
 constexpr int kMaxTouchesPerReport = 10;
 // The platform's small system font size, in points.
 constexpr float kSmallSystemFontSize = 12.0f;
@@ -39,6 +40,8 @@ void CCEAGLView::setUseWindow(bool window, const std::string& title) {
 }
 
 bool CCEAGLView::usesWindow() { return eaglview_cpp::g_useWindow; }
+
+void CCEAGLView::setBeforePresent(std::function<void()> hook) { eaglview_cpp::g_beforePresent = std::move(hook); }
 
 CCEAGLView* CCEAGLView::viewWithFrame(const Rect& frame, const std::string& pixelFormat, unsigned depthFormat,
                                       bool preserveBackbuffer, void* sharegroup, bool multiSampling,
@@ -143,6 +146,11 @@ void CCEAGLView::makeContextCurrent() {
 
 void CCEAGLView::swapBuffers() {
     if (!_surface) return;
+    if (eaglview_cpp::g_beforePresent) {
+        // A copy: the hook may remove itself.
+        const std::function<void()> hook = eaglview_cpp::g_beforePresent;
+        hook();
+    }
     if (_discardFramebufferSupported && _depthFormat != 0 && gl::g_table.DiscardFramebufferEXT) {
         // The window system's own framebuffer names its buffers apart from
         // a framebuffer object's attachments; the wrong name is an

@@ -49,6 +49,12 @@ public:
     // Where the views made next draw: a pbuffer (the default) or a window.
     static void setUseWindow(bool window, const std::string& title = "cairn");
     static bool usesWindow();
+    // Called at every view's swap with the frame just drawn, before the
+    // subviews and overlays are painted over it: the shell's frame count
+    // and picture. Unlike the Director's events it is never silenced (a
+    // transition disables the event dispatcher). One at a time; an empty
+    // function removes it.
+    static void setBeforePresent(std::function<void()> hook);
 
     // Autoreleased, or null when the GL surface cannot be made.
     static CCEAGLView* viewWithFrame(const Rect& frame, const std::string& pixelFormat = kEAGLColorFormatRGB565,

@@ -249,6 +249,59 @@ case("TabChangedListener", function()
     expect_eq(#got, 2, "a value that is not a function silences the control")
 end)
 
+-- A "ccexp" call whose native result is discarded (none, or a callback that
+-- has no script form) answers one value, its receiver; the handler setters
+-- answer nothing.
+case("DiscardedResultsAnswerTheReceiver", function()
+    local web = ccexp.WebView:create()
+    local player = ccexp.VideoPlayer:create()
+    local calls = {
+        {web, "getOnJSCallback"},
+        {web, "setOpacityWebView", 0.5},
+        {web, "loadHTMLString", "<p>a</p>"},
+        {web, "loadHTMLString", "<p>a</p>", "file:///base/"},
+        {web, "goForward"},
+        {web, "goBack"},
+        {web, "setScalesPageToFit", true},
+        {web, "loadFile", "page.html"},
+        {web, "loadURL", "https://a"},
+        {web, "loadURL", "https://a", true},
+        {web, "setBounces", false},
+        {web, "evaluateJS", "1 + 1"},
+        {web, "setBackgroundTransparent"},
+        {web, "stopLoading"},
+        {web, "reload"},
+        {web, "setJavascriptInterfaceScheme", "game"},
+        {player, "play"},
+        {player, "setKeepAspectRatioEnabled", true},
+        {player, "stop"},
+        {player, "setFullScreenEnabled", false},
+        {player, "setFileName", "intro.mp4"},
+        {player, "setURL", "https://v"},
+        {player, "onPlayEvent", 1},
+        {player, "seekTo", 1.5},
+        {web, "setOnShouldStartLoading", function() return true end, none = true},
+        {web, "setOnDidFinishLoading", function() end, none = true},
+        {web, "setOnDidFailLoading", function() end, none = true},
+        {player, "addEventListener", function() end, none = true},
+    }
+    for _, c in ipairs(calls) do
+        local receiver, name = c[1], c[2]
+        local results = {n = 0}
+        local function keep(...) results = {n = select("#", ...), ...} end
+        keep(receiver[name](receiver, unpack(c, 3)))
+        local what = tolua.type(receiver) .. ":" .. name .. "/" .. (#c - 2)
+        if c.none then
+            expect_eq(results.n, 0, what)
+        else
+            expect_eq(results.n, 1, what)
+            expect_true(rawequal(results[1], receiver), what .. " answers its receiver")
+        end
+    end
+    expect_eq(web:getOpacityWebView(), 0.5, "the calls reached the web view")
+    expect_eq(player:getURL(), "https://v", "and the player")
+end)
+
 case("VideoAndWebViewHandlers", function()
     local player = ccexp.VideoPlayer:create()
     local got
@@ -258,7 +311,6 @@ case("VideoAndWebViewHandlers", function()
     expect_eq(got[2], 2)
 
     local web = ccexp.WebView:create()
-    expect_eq(web:getOnJSCallback(), nil)
     local asked = {}
     web:setOnShouldStartLoading(function(sender, url)
         asked[#asked + 1] = tolua.type(sender) .. " " .. url

@@ -1,11 +1,15 @@
 // Grids: mesh layout of shared-vertex and tiled grids, flipped texture
-// coordinates, reuse, and an untouched grid whose capture and blit reproduce
-// the scene it grabbed.
+// coordinates, reuse, an untouched grid whose capture and blit reproduce
+// the scene it grabbed, and the pictures of grids on a window that is not a
+// power of two.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <limits>
+#include <vector>
 
 #include "LayerTestSupport.h"
+#include "actions/ActionGrid3D.h"
 #include "renderer/Texture2D.h"
 #include "scene2d/GridBase.h"
 #include "scene2d/Layer.h"
@@ -40,26 +44,28 @@ TEST_F(GridTest, SharedVertexMeshLayout) {
     Texture2D* texture = grid->getTexture();
     EXPECT_EQ(texture->getPixelsWide(), 64);
     EXPECT_EQ(texture->getPixelsHigh(), 64);
-    // The capture texture's content size is its pixel size, so the mesh
-    // covers the whole texture; the window's picture sits in its lower left.
-    EXPECT_TRUE(grid->getGridRect().equals(Rect(0, 0, 64, 64)));
+    // The window's picture sits in the lower left of the texture; the
+    // texture's content size says where it ends, and the mesh covers that.
+    EXPECT_TRUE(texture->getContentSizeInPixels().equals(Size(48, 40)));
+    EXPECT_TRUE(grid->getGridRect().equals(Rect(0, 0, 48, 40)));
     EXPECT_FALSE(grid->isActive());
     const GLushort* indices = grid->getIndices();
     const GLushort cell0[6] = {0, 11, 1, 11, 12, 1};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(indices[i], cell0[i]) << i;
     // Point (10, 10) is the top-right corner; point (1, 1) is the twelfth.
-    EXPECT_EQ(grid->getOriginalVertex(Vec2(10, 10)), Vec3(64, 64, 0));
-    EXPECT_EQ(grid->getOriginalVertex(Vec2(1, 1)), Vec3(6.4f, 6.4f, 0));
+    EXPECT_EQ(grid->getOriginalVertex(Vec2(10, 10)), Vec3(48, 40, 0));
+    EXPECT_EQ(grid->getOriginalVertex(Vec2(1, 1)), Vec3(4.8f, 4, 0));
     const GLfloat* tex = grid->getTexCoordinates();
-    EXPECT_FLOAT_EQ(tex[12 * 2], 0.1f);
-    EXPECT_FLOAT_EQ(tex[120 * 2 + 1], 1.0f);
+    EXPECT_FLOAT_EQ(tex[12 * 2], 4.8f / 64);
+    EXPECT_FLOAT_EQ(tex[120 * 2], 48.0f / 64);
+    EXPECT_FLOAT_EQ(tex[120 * 2 + 1], 40.0f / 64);
 
     // Flipped: v runs from the content height down.
     grid->setVertex(Vec2(1, 1), Vec3(0, 0, 5));
     grid->setTextureFlipped(true);
     tex = grid->getTexCoordinates();
-    EXPECT_FLOAT_EQ(tex[1], 1.0f);
-    EXPECT_FLOAT_EQ(tex[12 * 2 + 1], 0.9f);
+    EXPECT_FLOAT_EQ(tex[1], 40.0f / 64);
+    EXPECT_FLOAT_EQ(tex[12 * 2 + 1], 36.0f / 64);
     EXPECT_FLOAT_EQ(tex[120 * 2 + 1], 0.0f);
     EXPECT_EQ(grid->getVertex(Vec2(1, 1)), grid->getOriginalVertex(Vec2(1, 1))) << "rebuilt at the flip";
 
@@ -139,15 +145,116 @@ TEST_F(GridTest, MovedVerticesMoveThePicture) {
     Grid3D* grid = Grid3D::create(Size(1, 1));
     node->setGrid(grid);
     grid->setActive(true);
-    // Pull the right edge of the 64-point mesh to x = 24: the picture is
-    // squeezed to 24/64 of its width.
+    // Pull the right edge of the 48-point mesh to x = 24: the picture is
+    // squeezed to half its width, red on [0, 12), blue above y = 20 on
+    // [12, 24), and nothing right of 24.
     grid->setVertex(Vec2(1, 0), Vec3(24, 0, 0));
-    grid->setVertex(Vec2(1, 1), Vec3(24, 64, 0));
+    grid->setVertex(Vec2(1, 1), Vec3(24, 40, 0));
     const test::Pixels p = render(node);
     EXPECT_TRUE(near(p, 5, 5, Color4B(255, 0, 0, 255)));
-    EXPECT_TRUE(near(p, 13, 30, Color4B(0, 0, 255, 255)));
-    EXPECT_TRUE(near(p, 13, 5, Color4B(0, 0, 0, 255)));
+    EXPECT_TRUE(near(p, 18, 30, Color4B(0, 0, 255, 255)));
+    EXPECT_TRUE(near(p, 18, 5, Color4B(0, 0, 0, 255)));
     EXPECT_TRUE(near(p, 40, 30, Color4B(0, 0, 0, 255)));
+}
+
+// A phone's window, 640x1136 pixels: its capture texture is 1024x2048, and
+// a grid with the zero rectangle covers the window, not the texture. The
+// scene is red on the left half and blue on the top-right quarter; what the
+// texture holds beyond the window is empty, so a grid that covered the
+// texture would show black where the window's picture belongs.
+class TallWindowGridTest : public PixelSceneTest {
+protected:
+    int surfaceWidth() const override { return 640; }
+    int surfaceHeight() const override { return 1136; }
+
+    static Node* pattern() {
+        Node* root = Node::create();
+        root->addChild(LayerColor::create(Color4B(255, 0, 0, 255), 320, 1136));
+        LayerColor* blue = LayerColor::create(Color4B(0, 0, 255, 255), 320, 568);
+        blue->setPosition(320, 568);
+        root->addChild(blue);
+        return root;
+    }
+    struct Probe {
+        int x, y;
+        Color4B want;
+    };
+    static void expectProbes(const test::Pixels& p, std::initializer_list<Probe> probes) {
+        for (const Probe& probe : probes) EXPECT_TRUE(near(p, probe.x, probe.y, probe.want));
+    }
+    const Color4B red{255, 0, 0, 255}, blue{0, 0, 255, 255}, black{0, 0, 0, 255};
+};
+
+TEST_F(TallWindowGridTest, TheZeroRectangleCoversTheWindow) {
+    for (int tiled = 0; tiled < 2; ++tiled) {
+        SCOPED_TRACE(tiled ? "tiled" : "shared vertices");
+        GridBase* grid = tiled ? static_cast<GridBase*>(TiledGrid3D::create(Size(1, 1)))
+                               : static_cast<GridBase*>(Grid3D::create(Size(1, 1)));
+        ASSERT_NE(grid, nullptr);
+        Texture2D* texture = grid->getTexture();
+        EXPECT_EQ(texture->getPixelsWide(), 1024);
+        EXPECT_EQ(texture->getPixelsHigh(), 2048);
+        EXPECT_TRUE(texture->getContentSize().equals(Size(640, 1136)));
+        EXPECT_TRUE(grid->getGridRect().equals(Rect(0, 0, 640, 1136)));
+        EXPECT_EQ(grid->getStep(), Vec2(640, 1136));
+    }
+    // A texture handed in keeps its own content size, which is its pixel
+    // size: an upload does not take the size it is told.
+    Texture2D* own = Grid3D::create(Size(1, 1))->getTexture();
+    Grid3D* given = Grid3D::create(Size(1, 1), own, false);
+    ASSERT_NE(given, nullptr);
+    EXPECT_TRUE(given->getGridRect().equals(Rect(0, 0, 640, 1136)));
+    auto* plain = new Texture2D();
+    const std::vector<unsigned char> bytes(16 * 8 * 4, 0);
+    ASSERT_TRUE(plain->initWithData(bytes.data(), static_cast<ssize_t>(bytes.size()), Texture2D::PixelFormat::RGBA8888,
+                                    16, 8, Size(10, 5)));
+    EXPECT_TRUE(plain->getContentSizeInPixels().equals(Size(16, 8)));
+    Grid3D* onPlain = Grid3D::create(Size(1, 1), plain, false);
+    plain->release();
+    ASSERT_NE(onPlain, nullptr);
+    EXPECT_TRUE(onPlain->getGridRect().equals(Rect(0, 0, 16, 8)));
+}
+
+// Flipped, the picture is upside down: red stays on the left, blue moves
+// to the bottom right, the top right is black. Both grid kinds.
+TEST_F(TallWindowGridTest, AFlippedGridShowsTheWindowUpsideDown) {
+    for (int tiled = 0; tiled < 2; ++tiled) {
+        SCOPED_TRACE(tiled ? "tiled" : "shared vertices");
+        NodeGrid* node = NodeGrid::create();
+        node->addChild(pattern());
+        GridBase* grid = tiled ? static_cast<GridBase*>(TiledGrid3D::create(Size(4, 4)))
+                               : static_cast<GridBase*>(Grid3D::create(Size(4, 4)));
+        ASSERT_NE(grid, nullptr);
+        grid->setTextureFlipped(true);
+        node->setGrid(grid);
+        grid->setActive(true);
+        const test::Pixels p = render(node);
+        expectProbes(p, {{100, 100, red},
+                         {100, 1036, red},
+                         {540, 100, blue},
+                         {540, 500, blue},
+                         {540, 700, black},
+                         {540, 1036, black}});
+    }
+}
+
+// FlipX3D at its end has turned the sheet over about the middle of the
+// window: the left half shows the right half mirrored (blue above, black
+// below), the right half the red one.
+TEST_F(TallWindowGridTest, FlipX3DTurnsTheWindowOverItsMiddle) {
+    NodeGrid* node = NodeGrid::create();
+    node->addChild(pattern());
+    node->runAction(FlipX3D::create(1));
+    render(node);
+    frame(0);
+    const test::Pixels p = frame(1);
+    auto* grid = dynamic_cast<Grid3D*>(node->getGrid());
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->getGridRect().equals(Rect(0, 0, 640, 1136)));
+    EXPECT_EQ(grid->getVertex(Vec2(0, 0)).x, 640) << "the turn is complete";
+    expectProbes(
+        p,
+        {{100, 100, black}, {100, 1036, blue}, {300, 1036, blue}, {340, 100, red}, {540, 100, red}, {540, 1036, red}});
 }
 
 }  // namespace

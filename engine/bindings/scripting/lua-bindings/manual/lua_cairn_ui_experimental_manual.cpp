@@ -4,7 +4,9 @@
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "ui/WebView.h"
 
-// A native callback has no script form: the getter answers nil.
+// A native callback has no script form: the getter is called, its result
+// dropped, and it answers what every wrapper without a result does, its
+// receiver.
 int lua_cairn_experimental_webview_WebView_getOnJSCallback(lua_State* L) {
     const int argc = lua_gettop(L) - 1;
     if (argc != 0)
@@ -13,6 +15,6 @@ int lua_cairn_experimental_webview_WebView_getOnJSCallback(lua_State* L) {
     auto* web = cairn::bindings::self<cairn::experimental::ui::WebView>(
         L, "ccexp.WebView", "lua_cairn_experimental_webview_WebView_getOnJSCallback");
     static_cast<void>(web->getOnJSCallback());
-    lua_pushnil(L);
+    lua_settop(L, 1);
     return 1;
 }
