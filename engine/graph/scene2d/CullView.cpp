@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "base/AffineTransform.h"
+#include "base/PointSpan.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"
 #include "scene2d/SceneHost.h"
@@ -165,19 +166,16 @@ bool CullView::shownIn(const Mat4& modelView, const Mat4& worldToNode, float glo
     // The device rectangle back to the world's plane.
     const float det = v.a * v.d - v.b * v.c;
     if (!(det != 0.0f) || !std::isfinite(det)) return false;
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
+    PointSpan world;
     const float corners[4][2] = {{s.minX, s.minY}, {s.maxX, s.minY}, {s.minX, s.maxY}, {s.maxX, s.maxY}};
-    for (int i = 0; i < 4; ++i) {
-        const float px = corners[i][0] - v.tx, py = corners[i][1] - v.ty;
-        const float wx = std::round((v.d * px - v.c * py) / det * 16) / 16;
-        const float wy = std::round((-v.b * px + v.a * py) / det * 16) / 16;
-        if (!std::isfinite(wx) || !std::isfinite(wy)) return false;
-        if (i == 0 || wx < minX) minX = wx;
-        if (i == 0 || wx > maxX) maxX = wx;
-        if (i == 0 || wy < minY) minY = wy;
-        if (i == 0 || wy > maxY) maxY = wy;
+    for (const auto& corner : corners) {
+        const float px = corner[0] - v.tx, py = corner[1] - v.ty;
+        world.add(std::round((v.d * px - v.c * py) / det * 16) / 16,
+                  std::round((-v.b * px + v.a * py) / det * 16) / 16);
     }
-    *rect = RectApplyTransform(Rect(minX, minY, maxX - minX, maxY - minY), worldToNode);
+    if (!world.judged()) return false;
+    *rect =
+        RectApplyTransform(Rect(world.minX, world.minY, world.maxX - world.minX, world.maxY - world.minY), worldToNode);
     return true;
 }
 
