@@ -7,6 +7,8 @@
 #include <limits>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
+#include "base/PointSpan.h"
 #include "base/StringUtils.h"
 #include "director/Director.h"
 #include "particles/ParticleBatchNode.h"
@@ -17,7 +19,6 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/SpriteFrame.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 
@@ -80,7 +81,7 @@ ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfPar
     return nullptr;
 }
 
-ParticleSystemQuad::ParticleSystemQuad() = default;
+ParticleSystemQuad::ParticleSystemQuad() { setDrawnRect(DrawnRect::OWN); }
 
 ParticleSystemQuad::~ParticleSystemQuad() { freeMemory(); }
 
@@ -278,12 +279,18 @@ void ParticleSystemQuad::updateParticleQuads() {
         slots = d.atlasIndex;
     }
     if (!quads) return;
-    // Gathered for the own quads only: a batch draws its atlas itself.
+    // Gathered for the own quads only (a batch draws its atlas itself):
+    // the span of the centres the loops below place the quads at, and the
+    // largest size among them.
     const bool gather = !_batchNode;
-    float minX = std::numeric_limits<float>::infinity(), minY = minX;
-    float maxX = -minX, maxY = -minX;
-    // Not finite once any corner is not (or their sum overflows).
-    float probe = 0.0f;
+    PointSpan centres;
+    float largest = 0.0f;
+    // A size that is not a number stays, and spoils the span.
+    auto gatherAt = [&](float x, float y, float size) {
+        centres.add(x, y);
+        const float s = std::fabs(size);
+        if (s > largest || s != s) largest = s;
+    };
 
     auto quadOf = [&](int i) -> V3F_C4B_T2F_Quad* {
         if (!slots) return &quads[i];
@@ -318,6 +325,7 @@ void ParticleSystemQuad::updateParticleQuads() {
             const float x = d.posx[i] - ((p1.x - p2.x) - offset.x);
             const float y = d.posy[i] - ((p1.y - p2.y) - offset.y);
             corners(quad, x, y, d.size[i], d.rotation[i]);
+            if (gather) gatherAt(x, y, d.size[i]);
         }
     } else if (_positionType == PositionType::RELATIVE) {
         for (int i = 0; i < _particleCount; ++i) {
@@ -326,12 +334,15 @@ void ParticleSystemQuad::updateParticleQuads() {
             const float x = d.posx[i] - (currentPosition.x - d.startPosX[i]) + offset.x;
             const float y = d.posy[i] - (currentPosition.y - d.startPosY[i]) + offset.y;
             corners(quad, x, y, d.size[i], d.rotation[i]);
+            if (gather) gatherAt(x, y, d.size[i]);
         }
     } else {
         for (int i = 0; i < _particleCount; ++i) {
             V3F_C4B_T2F_Quad* quad = quadOf(i);
             if (!quad) continue;
-            corners(quad, d.posx[i] + offset.x, d.posy[i] + offset.y, d.size[i], d.rotation[i]);
+            const float x = d.posx[i] + offset.x, y = d.posy[i] + offset.y;
+            corners(quad, x, y, d.size[i], d.rotation[i]);
+            if (gather) gatherAt(x, y, d.size[i]);
         }
     }
 
@@ -347,28 +358,14 @@ void ParticleSystemQuad::updateParticleQuads() {
         quad->br.colors = colour;
         quad->tl.colors = colour;
         quad->tr.colors = colour;
-        if (gather) {
-            const float x0 = quad->bl.vertices.x, x1 = quad->br.vertices.x, x2 = quad->tr.vertices.x,
-                        x3 = quad->tl.vertices.x;
-            const float y0 = quad->bl.vertices.y, y1 = quad->br.vertices.y, y2 = quad->tr.vertices.y,
-                        y3 = quad->tl.vertices.y;
-            minX = std::min(minX, std::min(std::min(x0, x1), std::min(x2, x3)));
-            maxX = std::max(maxX, std::max(std::max(x0, x1), std::max(x2, x3)));
-            minY = std::min(minY, std::min(std::min(y0, y1), std::min(y2, y3)));
-            maxY = std::max(maxY, std::max(std::max(y0, y1), std::max(y2, y3)));
-            probe += (x0 + x1) + (x2 + x3) + ((y0 + y1) + (y2 + y3));
-        }
     }
     if (gather) {
+        // A quad turned any way stays within half its diagonal of its
+        // centre.
+        centres.grow(largest * 0.70711f);
         // Every one of the first particle-count quads was written above.
-        _quadExtent.minX = minX;
-        _quadExtent.minY = minY;
-        _quadExtent.maxX = maxX;
-        _quadExtent.maxY = maxY;
+        _quadExtent.span = centres;
         _quadExtent.covered = _particleCount;
-        // Sizes and positions are scripts' floats: a span that is endless or
-        // not a number is not judged.
-        _quadExtent.judged = std::isfinite(probe) && std::isfinite(maxX - minX) && std::isfinite(maxY - minY);
     } else {
         _quadExtent = QuadExtent();
     }
@@ -379,7 +376,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     if (!renderer) return;
     _commandsUsed = 0;
     if (_particleCount <= 0 || !_quads) return;
-    if (!mayShow(renderer, transform)) return;
+    if (CullView::drawIsCulled(this)) return;
     const int needed = (_particleCount + kQuadsPerCommand - 1) / kQuadsPerCommand;
     while (static_cast<int>(_quadCommands.size()) < needed) _quadCommands.push_back(std::make_unique<QuadCommand>());
     for (int c = 0; c < needed; ++c) {
@@ -392,16 +389,16 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     _commandsUsed = needed;
 }
 
-// Judged as the sprite's quad is, when the node lies in the screen's plane
-// without a depth or perspective of its own and its quads go through the
-// program that only places them; anything else draws.
-bool ParticleSystemQuad::mayShow(Renderer* renderer, const Mat4& transform) {
+// Told for the quads the last update wrote, without a depth of the node's
+// own, through the program that only places them; anything else draws.
+bool ParticleSystemQuad::ownDrawnRect(CullView::Local* rect) const {
     const QuadExtent& e = _quadExtent;
-    if (!e.judged || e.covered < _particleCount || positionZ() != 0.0f) return true;
-    if (renderer->checkVisibility(transform, Rect(e.minX, e.minY, e.maxX - e.minX, e.maxY - e.minY), 0.0f))
-        return true;
-    return getGLProgram() !=
-           GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP);
+    if (e.covered < _particleCount || !e.span.judged() || positionZ() != 0.0f) return false;
+    if (getGLProgram() !=
+        GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_TEXTURE_COLOR_NO_MVP))
+        return false;
+    *rect = CullView::Local{e.span.minX, e.span.minY, e.span.maxX, e.span.maxY, 0};
+    return true;
 }
 
 void ParticleSystemQuad::listenRendererRecreated(EventCustom*) {}

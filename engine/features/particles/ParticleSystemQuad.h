@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Geometry.h"
+#include "base/PointSpan.h"
 #include "particles/ParticleSystem.h"
 #include "renderer/QuadCommand.h"
 
@@ -66,21 +67,18 @@ protected:
     bool allocMemory();
     void freeMemory();
     void initIndices();
-    // Whether the own quads may show under the visiting camera.
-    bool mayShow(Renderer* renderer, const Mat4& transform);
+    bool ownDrawnRect(CullView::Local* rect) const override;
 
     V3F_C4B_T2F_Quad* _quads = nullptr;
     unsigned short* _indices = nullptr;
     std::vector<std::unique_ptr<QuadCommand>> _quadCommands;
     int _commandsUsed = 0;
-    // What the own quads' vertices span in the node's space, as the last
-    // update wrote them, and how many quads from the first that covers;
-    // a draw of more quads than that is not judged. Unjudged once a vertex
-    // is not a number.
+    // What the own quads span in the node's space, as the last update
+    // wrote them, and how many quads from the first that covers; a draw of
+    // more quads than that is not judged.
     struct QuadExtent {
-        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        PointSpan span;
         int covered = 0;
-        bool judged = true;
     };
     QuadExtent _quadExtent;
 };

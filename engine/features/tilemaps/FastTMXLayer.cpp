@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 #include "base/AffineTransform.h"
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
@@ -23,7 +25,6 @@
 #include "scene2d/Camera.h"
 #include "scene2d/Sprite.h"
 #include "tilemaps/TMXLayer.h"
-#include "base/MathBase.h"
 
 namespace cairn {
 namespace experimental {
@@ -382,10 +383,14 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& /*transform*/, uint32_t flag
     Camera* camera = Camera::getVisitingCamera();
     const bool viewChanged = camera && (camera != Camera::getDefaultCamera() || camera->isViewProjectionUpdated());
     if (flags != 0 || _dirty || viewChanged) {
-        // The cull covers what the camera sees of the z = 0 plane, whatever
-        // its projection (a 2D camera sits at the origin, a 3D one over the
-        // centre of the view).
-        updateTiles(tmxViewInNodeSpace(this, camera));
+        // The cells in view, by the rule every node's rectangle is judged
+        // by; all of them where it cannot tell. Its commands are ordered by
+        // their vertex depth, not the layer's: no clip narrows them.
+        Rect view;
+        if (!CullView::shownIn(_modelViewTransform, getWorldToNodeTransform(), std::numeric_limits<float>::quiet_NaN(),
+                               &view))
+            view = Rect(-1e7f, -1e7f, 2e7f, 2e7f);
+        updateTiles(view);
         updateIndexBuffer();
         updatePrimitives();
         _dirty = false;

@@ -102,8 +102,8 @@ void TMXLayer::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     if (!_textureAtlas || _textureAtlas->getTotalQuads() == 0) return;
     for (Node* child : _children) child->updateTransform();
-    Camera* camera = Camera::getVisitingCamera();
-    const bool culls = camera && camera == Camera::getDefaultCamera() && cullQuads(tmxViewInNodeSpace(this, camera));
+    Rect view;
+    const bool culls = CullView::shownIn(transform, getWorldToNodeTransform(), _globalZOrder, &view) && cullQuads(view);
     if (culls && _quadRuns.empty()) return;
     _batchCommand.init(_globalZOrder, getGLProgram(), _blendFunc, _textureAtlas, transform, flags);
     if (culls) _batchCommand.setQuadRuns(&_quadRuns);

@@ -12,46 +12,6 @@
 
 namespace cairn {
 
-namespace tmx_layer_cells {
-
-// The world rectangle of the z = 0 plane that a view-projection shows;
-// `rect` is left as it is when the matrix cannot be inverted or the view
-// does not meet the plane.
-void viewOfPlane(const Mat4& viewProjection, Rect* rect) {
-    const Mat4 inverse = viewProjection.getInversed();
-    float minX = 0, minY = 0, maxX = 0, maxY = 0;
-    const float corners[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
-    for (int i = 0; i < 4; ++i) {
-        Vec4 nearPoint, farPoint;
-        inverse.transformVector(Vec4(corners[i][0], corners[i][1], -1, 1), &nearPoint);
-        inverse.transformVector(Vec4(corners[i][0], corners[i][1], 1, 1), &farPoint);
-        if (nearPoint.w == 0 || farPoint.w == 0) return;
-        const Vec3 a(nearPoint.x / nearPoint.w, nearPoint.y / nearPoint.w, nearPoint.z / nearPoint.w);
-        const Vec3 b(farPoint.x / farPoint.w, farPoint.y / farPoint.w, farPoint.z / farPoint.w);
-        float t = 0;
-        if (b.z != a.z) t = -a.z / (b.z - a.z);
-        // Snapped to 1/16 point: the inverse's rounding would otherwise
-        // reach one more cell at an edge that lies on the grid.
-        const float x = std::round((a.x + (b.x - a.x) * t) * 16) / 16;
-        const float y = std::round((a.y + (b.y - a.y) * t) * 16) / 16;
-        if (!std::isfinite(x) || !std::isfinite(y)) return;
-        if (i == 0 || x < minX) minX = x;
-        if (i == 0 || x > maxX) maxX = x;
-        if (i == 0 || y < minY) minY = y;
-        if (i == 0 || y > maxY) maxY = y;
-    }
-    *rect = Rect(minX, minY, maxX - minX, maxY - minY);
-}
-
-}  // namespace tmx_layer_cells
-
-Rect tmxViewInNodeSpace(Node* layer, Camera* camera) {
-    const Size visible = Director::getInstance()->getVisibleSize();
-    Rect rect(0, 0, visible.width, visible.height);
-    if (camera) tmx_layer_cells::viewOfPlane(camera->getViewProjectionMatrix(), &rect);
-    return RectApplyTransform(rect, layer->getWorldToNodeTransform());
-}
-
 int tmxTruncToInt(float v) {
     if (!(v > -2147483648.0f && v < 2147483648.0f)) return 0;
     return saturatingCast<int>(v);

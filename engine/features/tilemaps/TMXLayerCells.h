@@ -19,11 +19,6 @@ class Camera;
 class Node;
 class Texture2D;
 
-// What `camera` shows of the z = 0 plane (the visible size from the origin
-// when there is no camera), in the space of `layer`: the rectangle both
-// layer kinds cull their cells by.
-Rect tmxViewInNodeSpace(Node* layer, Camera* camera);
-
 // The integer part of v, or 0 when v is not finite or does not fit an int.
 int tmxTruncToInt(float v);
 

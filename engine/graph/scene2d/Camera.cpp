@@ -12,7 +12,6 @@
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "scene2d/CameraBackgroundBrush.h"
-#include "scene2d/MatrixColumns.h"
 #include "scene2d/Scene.h"
 #include "scene2d/SceneHost.h"
 
@@ -363,110 +362,6 @@ bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& wo
     const Vec3 hit = nearPoint + direction * t;
     if (hitPoint) *hitPoint = hit;
     return rect.containsPoint(Vec2(hit.x, hit.y));
-}
-
-namespace camera_cpp {
-
-// The test of one sprite or label against the pass's camera.
-// With a margin, the visible rectangle grows by it as well; the sprite's
-// test has none and stays as it was.
-template <bool kMargin = false, class Pass>
-[[gnu::always_inline]] inline bool isInsidePass(const Pass& pass, const Mat4& transform, const Size& size,
-                                                float margin = 0.0f) {
-    if (!pass.culls) return true;
-    const float hx = size.width * 0.5f;
-    const float hy = size.height * 0.5f;
-    // The centre through the model-view, then its window point as
-    // Camera::projectGL finds it: each lane takes the full product's terms
-    // in its order, a column at a time, which costs less than the three
-    // components it needs written out one by one.
-    using matrix_columns::column;
-    const float* m = transform.m;
-    const matrix_columns::Column alongX = column(m) * hx;
-    const matrix_columns::Column alongY = column(m + 4) * hy;
-    const matrix_columns::Column centre = alongX + alongY + column(m + 8) * 0.0f + column(m + 12);
-    const float* vp = pass.viewProjection.m;
-    const matrix_columns::Column clip =
-        column(vp) * centre[0] + column(vp + 4) * centre[1] + column(vp + 8) * centre[2] + column(vp + 12);
-    const float clipX = clip[0], clipY = clip[1], clipW = clip[3];
-    const float screenX = ((clipX / clipW) + 1.0f) * 0.5f * pass.winSize.width;
-    const float screenY = ((clipY / clipW) + 1.0f) * 0.5f * pass.winSize.height;
-    float ex = std::max(std::fabs(alongX[0] + alongY[0]), std::fabs(alongX[0] - alongY[0]));
-    float ey = std::max(std::fabs(alongX[1] + alongY[1]), std::fabs(alongX[1] - alongY[1]));
-    if constexpr (kMargin) {
-        ex += margin;
-        ey += margin;
-    }
-    // The visible rectangle grown by the extents, and the test of a point
-    // in a rectangle, with the same sums.
-    const float left = pass.origin.x - ex, bottom = pass.origin.y - ey;
-    const float width = pass.visible.width + ex * 2, height = pass.visible.height + ey * 2;
-    return screenX >= left && screenX <= left + width && screenY >= bottom && screenY <= bottom + height;
-}
-
-// Once per camera pass: the view-projection walks the camera's ancestry,
-// which would otherwise be paid by every moving sprite. Apart from the
-// test, which then saves no registers for it.
-template <class Pass>
-[[gnu::always_inline]] inline void beginPass(Pass& pass, Camera* visiting) {
-    SceneHost* host = SceneHost::get();
-    Scene* scene = host->getRunningScene();
-    pass.valid = true;
-    pass.camera = visiting;
-    pass.culls = scene && visiting && scene->getDefaultCamera() == visiting;
-    if (pass.culls) {
-        pass.viewProjection = visiting->getViewProjectionMatrix();
-        pass.origin = host->getVisibleOrigin();
-        pass.visible = host->getVisibleSize();
-        pass.winSize = host->getWinSize();
-        // Points of the visible rectangle per pixel of the frame, the
-        // larger of the two axes (a view may stretch one more): a margin
-        // in pixels is at most that many points. Not a number without a
-        // frame, and then nothing with a margin is judged.
-        const Size frame = host->getFrameSize();
-        pass.pointsPerPixel = std::max(pass.visible.width / frame.width, pass.visible.height / frame.height);
-    }
-}
-
-template <class Pass>
-[[gnu::noinline]] bool beginPassAndTest(Pass& pass, Camera* visiting, const Mat4& transform, const Size& size) {
-    beginPass(pass, visiting);
-    return isInsidePass(pass, transform, size);
-}
-
-template <class Pass>
-[[gnu::noinline]] void beginPassOnly(Pass& pass, Camera* visiting) {
-    beginPass(pass, visiting);
-}
-
-}  // namespace camera_cpp
-
-// The Renderer's culling of sprites and labels. Only the running scene's
-// default camera culls; under any other visiting camera everything counts
-// as visible.
-bool Renderer::checkVisibility(const Mat4& transform, const Size& size) {
-    Camera* visiting = Camera::getVisitingCamera();
-    VisibilityPass& pass = _visibilityPass;
-    if (__builtin_expect(!pass.valid || pass.camera != visiting, 0))
-        return camera_cpp::beginPassAndTest(pass, visiting, transform, size);
-    return camera_cpp::isInsidePass(pass, transform, size);
-}
-
-bool Renderer::checkVisibility(const Mat4& transform, const Rect& rect, float pixelMargin) {
-    const float* t = transform.m;
-    if (t[2] != 0.0f || t[6] != 0.0f || t[14] != 0.0f || t[3] != 0.0f || t[7] != 0.0f || t[15] != 1.0f) return true;
-    Camera* visiting = Camera::getVisitingCamera();
-    VisibilityPass& pass = _visibilityPass;
-    if (!pass.valid || pass.camera != visiting) camera_cpp::beginPassOnly(pass, visiting);
-    if (!pass.culls) return true;
-    const float margin = pixelMargin == 0.0f ? 0.0f : pixelMargin * pass.pointsPerPixel;
-    if (!(margin >= 0.0f && margin <= std::numeric_limits<float>::max())) return true;
-    // The rectangle's corner becomes the origin the test measures from.
-    Mat4 shifted = transform;
-    const float x = rect.origin.x, y = rect.origin.y;
-    float* m = shifted.m;
-    for (int row = 0; row < 4; ++row) m[12 + row] += m[row] * x + m[4 + row] * y;
-    return camera_cpp::isInsidePass<true>(pass, shifted, rect.size, margin);
 }
 
 }  // namespace cairn

@@ -23,9 +23,7 @@ ClippingRectangleNode* ClippingRectangleNode::create(const Rect& clippingRegion)
     return node;
 }
 
-void ClippingRectangleNode::onBeforeVisitScissor() {
-    if (!_clippingEnabled) return;
-    glEnable(GL_SCISSOR_TEST);
+Rect ClippingRectangleNode::scissorInPoints() {
     float scaleX = _scaleX;
     float scaleY = _scaleY;
     for (Node* parent = _parent; parent; parent = parent->getParent()) {
@@ -33,8 +31,14 @@ void ClippingRectangleNode::onBeforeVisitScissor() {
         scaleY *= parent->getScaleY();
     }
     const Vec2 origin = convertToWorldSpace(_clippingRegion.origin);
-    SceneHost::get()->setScissorInPoints(origin.x, origin.y, _clippingRegion.size.width * scaleX,
-                                         _clippingRegion.size.height * scaleY);
+    return Rect(origin.x, origin.y, _clippingRegion.size.width * scaleX, _clippingRegion.size.height * scaleY);
+}
+
+void ClippingRectangleNode::onBeforeVisitScissor() {
+    if (!_clippingEnabled) return;
+    glEnable(GL_SCISSOR_TEST);
+    const Rect scissor = scissorInPoints();
+    SceneHost::get()->setScissorInPoints(scissor.origin.x, scissor.origin.y, scissor.size.width, scissor.size.height);
 }
 
 void ClippingRectangleNode::onAfterVisitScissor() {
@@ -47,7 +51,13 @@ void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransfor
     _beforeVisitCmdScissor.func = [this]() { onBeforeVisitScissor(); };
     renderer->addCommand(&_beforeVisitCmdScissor);
 
-    Node::visit(renderer, parentTransform, parentFlags);
+    if (_clippingEnabled && _visible) {
+        // The scissor's end switches it off, whatever was set before.
+        const CullView::Narrowed clip(scissorInPoints(), true, _globalZOrder);
+        Node::visit(renderer, parentTransform, parentFlags);
+    } else {
+        Node::visit(renderer, parentTransform, parentFlags);
+    }
 
     _afterVisitCmdScissor.init(_globalZOrder);
     _afterVisitCmdScissor.func = [this]() { onAfterVisitScissor(); };

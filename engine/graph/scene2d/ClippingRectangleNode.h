@@ -24,6 +24,8 @@ protected:
     ClippingRectangleNode() = default;
     ~ClippingRectangleNode() override = default;
     void onBeforeVisitScissor();
+    // The scissor the clip sets, in the window's points.
+    Rect scissorInPoints();
     void onAfterVisitScissor();
 
     Rect _clippingRegion;

@@ -72,7 +72,9 @@ using drawnode::perp;
 using drawnode::toBytes;
 using drawnode::vertex;
 
-DrawNode::DrawNode(GLfloat lineWidth) : _lineWidth(lineWidth), _defaultLineWidth(lineWidth) {}
+DrawNode::DrawNode(GLfloat lineWidth) : _lineWidth(lineWidth), _defaultLineWidth(lineWidth) {
+    setDrawnRect(DrawnRect::OWN);
+}
 
 DrawNode::~DrawNode() {
     std::free(_buffer);
@@ -155,40 +157,23 @@ void DrawNode::setupBuffer() {
 }
 
 void DrawNode::Extent::reset() {
-    minX = minY = std::numeric_limits<float>::infinity();
-    maxX = maxY = -std::numeric_limits<float>::infinity();
+    span = PointSpan();
     largestSize = 0.0f;
     covered = 0;
-    judged = true;
 }
 
 void DrawNode::Extent::cover(const V2F_C4B_T2F* buffer, GLsizei count, bool sized) {
     if (count < covered) reset();
     for (GLsizei i = covered; i < count; ++i) {
-        const float x = buffer[i].vertices.x, y = buffer[i].vertices.y;
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-        if (x != x || y != y) judged = false;
+        span.add(buffer[i].vertices.x, buffer[i].vertices.y);
         if (sized) {
             const float size = buffer[i].texCoords.u;
-            if (size > largestSize)
-                largestSize = size;
-            else if (size != size)
-                judged = false;
+            largestSize = std::max(largestSize, size);
+            // A size that is not a number, or endless, spoils the span.
+            span.probe += size - size;
         }
     }
     covered = count;
-}
-
-bool DrawNode::mayShow(Renderer* renderer, const Mat4& transform, Extent& extent, const V2F_C4B_T2F* buffer,
-                       GLsizei count, bool sized, float pixelMargin) {
-    extent.cover(buffer, count, sized);
-    const float width = extent.maxX - extent.minX, height = extent.maxY - extent.minY;
-    // An endless or unknown span draws wherever the GL puts it.
-    if (!extent.judged || !std::isfinite(width) || !std::isfinite(height)) return true;
-    return renderer->checkVisibility(transform, Rect(extent.minX, extent.minY, width, height), pixelMargin);
 }
 
 namespace drawnode {
@@ -199,19 +184,44 @@ float reachInPixels(float size) { return std::max(size, 1.0f) * 0.5f + 1.0f; }
 
 }  // namespace drawnode
 
-// A buffer off screen queues nothing. What its draw leaves behind for later
+// The three buffers' spans met, grown by the widest reach of the points'
+// and lines' pixels. Another program for the triangles (a clipping node's
+// alpha test, a script's shader) may place them elsewhere, and a width
+// the GL refuses leaves the last one in place, of any size: neither can be
+// told.
+bool DrawNode::ownDrawnRect(CullView::Local* rect) const {
+    if (positionZ() != 0.0f) return false;
+    if (_bufferCount && getGLProgram() != GLProgramCache::getInstance()->getGLProgram(
+                                              GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR))
+        return false;
+    if (_bufferCountGLLine && !(_lineWidth > 0.0f)) return false;
+    _extent.cover(_buffer, _bufferCount, false);
+    _extentGLPoint.cover(_bufferGLPoint, _bufferCountGLPoint, true);
+    _extentGLLine.cover(_bufferGLLine, _bufferCountGLLine, false);
+    PointSpan all;
+    float pixels = 0.0f;
+    for (const Extent* e : {&_extent, &_extentGLPoint, &_extentGLLine}) {
+        if (!e->covered) continue;
+        all.add(e->span.minX, e->span.minY);
+        all.add(e->span.maxX, e->span.maxY);
+        all.probe += e->span.probe;
+    }
+    if (_bufferCountGLPoint) pixels = drawnode::reachInPixels(_extentGLPoint.largestSize);
+    if (_bufferCountGLLine) pixels = std::max(pixels, drawnode::reachInPixels(_lineWidth));
+    // An endless or unknown span draws wherever the GL puts it.
+    if (!all.judged() || !std::isfinite(pixels)) return false;
+    *rect = CullView::Local{all.minX, all.minY, all.maxX, all.maxY, pixels};
+    return true;
+}
+
+// Off screen, the node queues nothing. What its draw leaves behind for later
 // commands stays as it is: the thin lines' width is GL state that others'
 // lines (the primitives, scripts' GL nodes) draw with, so a line buffer out
 // of view still sets it, in its place in the order, without a draw.
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
-    const bool judged = positionZ() == 0.0f;
+    const bool show = !CullView::drawIsCulled(this);
     if (_bufferCount) {
-        // Another program (a clipping node's alpha test, a script's shader)
-        // may place the vertices elsewhere: only ours is judged.
-        const bool show = !judged || mayShow(renderer, transform, _extent, _buffer, _bufferCount, false, 0.0f) ||
-                          getGLProgram() != GLProgramCache::getInstance()->getGLProgram(
-                                                GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR);
         if (show) {
             _customCommand.init(_globalZOrder, transform, flags);
             _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
@@ -219,12 +229,6 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         }
     }
     if (_bufferCountGLPoint) {
-        bool show = !judged;
-        if (!show) {
-            _extentGLPoint.cover(_bufferGLPoint, _bufferCountGLPoint, true);
-            show = mayShow(renderer, transform, _extentGLPoint, _bufferGLPoint, _bufferCountGLPoint, true,
-                           drawnode::reachInPixels(_extentGLPoint.largestSize));
-        }
         if (show) {
             _customCommandGLPoint.init(_globalZOrder, transform, flags);
             _customCommandGLPoint.func = [this, transform, flags]() { onDrawGLPoint(transform, flags); };
@@ -232,10 +236,6 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         }
     }
     if (_bufferCountGLLine) {
-        // A width the GL refuses leaves the last one in place, of any size.
-        const bool show = !judged || !(_lineWidth > 0.0f) ||
-                          mayShow(renderer, transform, _extentGLLine, _bufferGLLine, _bufferCountGLLine, false,
-                                  drawnode::reachInPixels(_lineWidth));
         _customCommandGLLine.init(_globalZOrder, transform, flags);
         if (show)
             _customCommandGLLine.func = [this, transform, flags]() { onDrawGLLine(transform, flags); };

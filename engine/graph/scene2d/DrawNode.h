@@ -5,6 +5,7 @@
 // in the texture coordinate, which the program uses to round dots and
 // segment ends.
 
+#include "base/PointSpan.h"
 #include "base/Types.h"
 #include "platform/GL.h"
 #include "renderer/CustomCommand.h"
@@ -98,18 +99,14 @@ protected:
     // Points also keep their largest size, which they draw past their
     // vertex by. Unjudged once a vertex (or a size) is not a number.
     struct Extent {
-        float minX, minY, maxX, maxY;
+        PointSpan span;
         float largestSize;
         GLsizei covered;
-        bool judged;
         Extent() { reset(); }
         void reset();
         void cover(const V2F_C4B_T2F* buffer, GLsizei count, bool sized);
     };
-    // Whether a buffer's vertices, grown by `pixelMargin` pixels, may show
-    // under the visiting camera.
-    static bool mayShow(Renderer* renderer, const Mat4& transform, Extent& extent, const V2F_C4B_T2F* buffer,
-                        GLsizei count, bool sized, float pixelMargin);
+    bool ownDrawnRect(CullView::Local* rect) const override;
 
     GLuint _vao = 0;
     GLuint _vbo = 0;
@@ -136,9 +133,10 @@ protected:
     GLfloat _lineWidth;
     GLfloat _defaultLineWidth;
     bool _usesVAO = false;
-    Extent _extent;
-    Extent _extentGLPoint;
-    Extent _extentGLLine;
+    // Brought up to date where the rectangle is asked for.
+    mutable Extent _extent;
+    mutable Extent _extentGLPoint;
+    mutable Extent _extentGLLine;
 };
 
 }  // namespace cairn

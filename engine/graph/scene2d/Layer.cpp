@@ -188,7 +188,7 @@ void Layer::onKeyReleased(EventKeyboard::KeyCode keyCode, Event*) {
 
 // ---- LayerColor
 
-LayerColor::LayerColor() = default;
+LayerColor::LayerColor() { setDrawnRect(DrawnRect::OWN); }
 LayerColor::~LayerColor() = default;
 
 LayerColor* LayerColor::create() {
@@ -255,10 +255,7 @@ void LayerColor::updateColor() {
 
 void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
-    // Culled as a sprite of the square's size is. A layer of its own depth
-    // draws its square off the plane the test assumes, so it always draws.
-    if (positionZ() == 0.0f && !renderer->checkVisibility(transform, Size(_squareVertices[3].x, _squareVertices[3].y)))
-        return;
+    if (CullView::drawIsCulled(this)) return;
     _customCommand.init(_globalZOrder, transform, flags);
     _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
     renderer->addCommand(&_customCommand);
@@ -278,6 +275,13 @@ bool LayerColor::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBoun
     if (_squareVertices[3].x != _contentSize.width || _squareVertices[3].y != _contentSize.height) return false;
     AffineTransform space;
     return ownPartGrowsBounds(parentToSpace, true, bounds, &space) && childrenGrowBounds(_children, space, bounds);
+}
+
+// The square, which a layer of its own depth draws off its plane.
+bool LayerColor::ownDrawnRect(CullView::Local* rect) const {
+    if (positionZ() != 0.0f) return false;
+    *rect = CullView::Local{0, 0, _squareVertices[3].x, _squareVertices[3].y, 0};
+    return true;
 }
 
 void LayerColor::onDraw(const Mat4& transform, uint32_t) {

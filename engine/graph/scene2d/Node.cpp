@@ -74,14 +74,14 @@ constexpr size_t kVisitPrefetchBytes = 768;
                                                           const Mat4& transform, uint32_t flags, bool visibleByCamera) {
     const ssize_t outerRest = visitBelowZero(children, renderer, transform, flags);
     const ssize_t innerRest = inner ? visitBelowZero(*inner, renderer, transform, flags) : 0;
-    if (visibleByCamera) self->draw(renderer, transform, flags);
+    if (visibleByCamera) self->drawInView(renderer, transform, flags);
     if (inner) visitFrom(*inner, innerRest, renderer, transform, flags);
     visitFrom(children, outerRest, renderer, transform, flags);
 }
 
 using matrix_columns::Column;
-using matrix_columns::ColumnMask;
 using matrix_columns::column;
+using matrix_columns::ColumnMask;
 
 // parent x local into out. A local transform of the
 // plain 2D kind (no depth, no turn out of the plane: its third row and
@@ -1024,6 +1024,28 @@ void Node::cleanup() {
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
 
+bool Node::ownDrawnRect(CullView::Local*) const { return false; }
+
+void Node::drawJudged(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+    bool shows;
+    if (_drawnRect == DrawnRect::CONTENT) {
+        shows = CullView::shows(transform, 0, 0, _contentSize.width, _contentSize.height, _globalZOrder);
+    } else {
+        CullView::Local rect;
+        shows = !ownDrawnRect(&rect) || CullView::shows(transform, rect, _globalZOrder);
+    }
+    if (shows) {
+        draw(renderer, transform, flags);
+        return;
+    }
+    // Still called: what a subclass draws beside its kind's part is not in
+    // the rectangle.
+    const Node* outer = CullView::s_culled;
+    CullView::s_culled = this;
+    draw(renderer, transform, flags);
+    CullView::s_culled = outer;
+}
+
 void Node::draw() { draw(SceneHost::get()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
 void Node::visit() { visit(SceneHost::get()->getRenderer(), SceneHost::modelViewStack().top(), FLAGS_TRANSFORM_DIRTY); }
@@ -1080,7 +1102,7 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
     if (_children.empty()) {
         // Most nodes drawn are leaves: nothing to sort or to visit around
         // the draw, unless the draw itself adds a child.
-        if (visibleByCamera) draw(renderer, _modelViewTransform, flags);
+        if (visibleByCamera) drawInView(renderer, _modelViewTransform, flags);
         if (!_children.empty()) node_cpp::visitFrom(_children, 0, renderer, _modelViewTransform, flags);
     } else {
         sortAllChildren();

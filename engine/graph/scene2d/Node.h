@@ -21,6 +21,7 @@
 #include "base/Vector.h"
 #include "base/WeakPtr.h"
 #include "core/Scheduler.h"
+#include "scene2d/CullView.h"
 
 namespace cairn {
 
@@ -266,6 +267,16 @@ public:
     // ancestor changed.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     virtual void visit();
+    // What a visit calls in place of draw: the draw, told (through
+    // CullView::drawIsCulled) when the rectangle the node's kind draws
+    // within misses what the visiting camera shows, so that the kind
+    // queues nothing of its own.
+    void drawInView(Renderer* renderer, const Mat4& transform, uint32_t flags) {
+        if (_drawnRect == DrawnRect::CANNOT_TELL)
+            draw(renderer, transform, flags);
+        else
+            drawJudged(renderer, transform, flags);
+    }
     // The axis-aligned rectangle of some ancestor's space that a subtree
     // draws within; empty while nothing in it draws.
     struct DrawnBounds {
@@ -439,6 +450,18 @@ public:
 
 protected:
     ~Node() override;
+
+    // Where a kind's own draw puts its pixels, a property of the class
+    // that its constructor sets: not known (the default, and what a kind
+    // that draws nothing keeps), within the content rectangle, or within
+    // what ownDrawnRect answers at the time of the draw. The test is made
+    // once, by the visit (CullView.h says by which rule).
+    enum class DrawnRect : uint8_t { CANNOT_TELL, CONTENT, OWN };
+    void setDrawnRect(DrawnRect kind) { _drawnRect = kind; }
+    // An OWN kind's rectangle in its own space; false while it cannot be
+    // told, and the node draws.
+    virtual bool ownDrawnRect(CullView::Local* rect) const;
+    void drawJudged(Renderer* renderer, const Mat4& transform, uint32_t flags);
 
     void childrenAlloc() { _children.reserve(4); }
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
@@ -642,6 +665,7 @@ protected:
     uint8_t _realOpacity = 255;
     Color3B _displayedColor = Color3B::WHITE;
     Color3B _realColor = Color3B::WHITE;
+    DrawnRect _drawnRect = DrawnRect::CANNOT_TELL;
     // The flags below share a byte (one bit free).
     bool _cascadeColorEnabled : 1;
     bool _cascadeOpacityEnabled : 1;

@@ -9,6 +9,7 @@
 #include "core/EventListenerCustom.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
+#include "scene2d/CullView.h"
 #include "scene2d/EventDispatcher.h"
 #include "scene2d/SceneHost.h"
 #include "scene2d/SceneWorlds.h"
@@ -174,6 +175,8 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
             SceneHost::matrices().loadProjection(camera->getViewProjectionMatrix(), i);
         }
         camera->apply();
+        // Several eyes see what one visit queues: none of them alone judges.
+        CullView::begin(multiViewCount == 1 ? camera : nullptr);
         // Depth (and whatever else the brush does) is reset per camera, so
         // each camera's pass starts from its own background.
         camera->clearBackground();
@@ -189,6 +192,7 @@ void Scene::render(Renderer* renderer, const Mat4* eyeTransforms, const Mat4* ey
         if (camera) renderPhysics3DDebug(renderer, camera, eyeTransforms, eyeProjections, multiViewCount);
     }
     Camera::_visitingCamera = nullptr;
+    CullView::begin(nullptr);
 }
 
 void Scene::setNavMesh(NavMesh* navMesh) {

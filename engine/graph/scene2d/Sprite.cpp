@@ -107,7 +107,9 @@ Sprite::Sprite()
       _opacityModifyRGB(false),
       _shouldBeHidden(false),
       _rectRotated(false),
-      _stretchEnabled(true) {}
+      _stretchEnabled(true) {
+    setDrawnRect(DrawnRect::CONTENT);
+}
 
 Sprite::~Sprite() {
     // A batch lists the sprites it draws without owning them all (a script
@@ -803,16 +805,7 @@ void Sprite::updateBlendFunc() {
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     if (!_texture) return;
-    Camera* camera = Camera::getVisitingCamera();
-    if (!camera) {
-        _insideBounds = true;
-    } else if (!(flags & FLAGS_TRANSFORM_DIRTY) && camera == Camera::getDefaultCamera() &&
-               !camera->isViewProjectionUpdated()) {
-        // Nothing moved since the last test under this camera. The flag is
-        // read first: a sprite that moved is spared the scene's look-up.
-    } else {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    }
+    _insideBounds = !CullView::drawIsCulled(this);
     if (!_insideBounds) return;
     // A plain quad goes straight into the Renderer's run of its material;
     // a command set apart from batching keeps drawing as itself.

@@ -1,4 +1,5 @@
 // Label drawing, colours and the letter sprites.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <new>
@@ -334,7 +335,7 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
             if (_shadowNode) _shadowNode->visit(renderer, _modelViewTransform, flags);
             _textSprite->visit(renderer, _modelViewTransform, flags);
         } else if (visibleByCamera && !_utf8Text.empty()) {
-            draw(renderer, _modelViewTransform, flags);
+            drawInView(renderer, _modelViewTransform, flags);
         }
     };
 
@@ -373,19 +374,24 @@ bool Label::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* b
     return ownPartGrowsBounds(parentToSpace, true, bounds, &space) && childrenGrowBounds(_children, space, bounds);
 }
 
+// The laid-out content, and beside it the shadow its draw adds, as far as
+// the blur spreads it.
+bool Label::ownDrawnRect(CullView::Local* rect) const {
+    float minX = 0, minY = 0, maxX = _contentSize.width, maxY = _contentSize.height;
+    if (_shadowEnabled) {
+        const float dx = _shadowOffset.width, dy = _shadowOffset.height, blur = std::fabs(_shadowBlurRadius);
+        minX = std::min(minX, minX + dx) - blur, maxX = std::max(maxX, maxX + dx) + blur;
+        minY = std::min(minY, minY + dy) - blur, maxY = std::max(maxY, maxY + dy) + blur;
+    }
+    *rect = CullView::Local{minX, minY, maxX, maxY, 0};
+    return true;
+}
+
 void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     if (_batchNodes.empty() || _lengthOfString < 1) return;
 
-    Camera* camera = Camera::getVisitingCamera();
-    if (!camera) {
-        _insideBounds = true;
-    } else if (camera == Camera::getDefaultCamera() && !(flags & FLAGS_TRANSFORM_DIRTY) &&
-               !camera->isViewProjectionUpdated()) {
-        // Nothing moved since the last test under this camera.
-    } else {
-        _insideBounds = renderer->checkVisibility(transform, _contentSize);
-    }
+    _insideBounds = !CullView::drawIsCulled(this);
     if (!_insideBounds) return;
     if (!getGLProgramState()) return;
 

@@ -597,7 +597,13 @@ void Layout::scissorClippingVisit(Renderer* renderer, const Mat4& parentTransfor
     _beforeVisitCmdScissor.func = [this]() { onBeforeVisitScissor(); };
     renderer->addCommand(&_beforeVisitCmdScissor);
 
-    ProtectedNode::visit(renderer, parentTransform, parentFlags);
+    {
+        // Brought up to date now: the scissor is set from the same rectangle
+        // when the frame is drawn, and the one before it comes back after.
+        _clippingRectDirty = true;
+        const CullView::Narrowed clip(getClippingRect(), false, _globalZOrder);
+        ProtectedNode::visit(renderer, parentTransform, parentFlags);
+    }
 
     _afterVisitCmdScissor.init(_globalZOrder);
     _afterVisitCmdScissor.func = [this]() { onAfterVisitScissor(); };

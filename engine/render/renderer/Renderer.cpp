@@ -507,7 +507,6 @@ void Renderer::clean() {
     _openRun = nullptr;
     _batchesDropped = false;
     _lastBatchedMeshCommand = nullptr;
-    _visibilityPass.valid = false;
 }
 
 void Renderer::apply2DState() {

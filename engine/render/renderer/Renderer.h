@@ -118,20 +118,6 @@ public:
     void setClearColor(const Color4F& color) { _clearColor = color; }
     const Color4F& getClearColor() const { return _clearColor; }
     void setDepthTest(bool enable);
-    // Whether a node of `size` under model-view `transform` may show on
-    // screen; defined with the cameras, which it consults. Only the running
-    // scene's default camera culls: under any other camera everything is
-    // visible.
-    // What it reads of the camera (view-projection, screen sizes) is taken
-    // once per camera pass, at its first call after a render: nothing a
-    // node's draw does may move the visiting camera.
-    bool checkVisibility(const Mat4& transform, const Size& size);
-    // The same test of `rect` in the node's space, grown on screen by
-    // `pixelMargin` pixels of the frame for what draws past its vertices (a
-    // wide point or line). Visible when the margin cannot be had in points,
-    // and under a transform the plane's test cannot judge (a depth, a turn
-    // out of the screen's plane or a perspective of its own).
-    bool checkVisibility(const Mat4& transform, const Rect& rect, float pixelMargin);
     bool isDepthTest() const { return _isDepthTestFor2D; }
 
     // Told of every command before it runs, and with null at the end of each
@@ -294,20 +280,6 @@ protected:
     bool _isDepthTestFor2D = false;
 
     GroupCommandManager* _groupCommandManager = nullptr;
-
-    // The culling test's view of the current camera pass; dropped by every
-    // render.
-    struct VisibilityPass {
-        bool valid = false;
-        const void* camera = nullptr;
-        bool culls = false;
-        Mat4 viewProjection;
-        Vec2 origin;
-        Size visible;
-        Size winSize;
-        float pointsPerPixel = 0.0f;
-    };
-    VisibilityPass _visibilityPass;
 };
 
 }  // namespace cairn

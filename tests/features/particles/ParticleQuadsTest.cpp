@@ -426,7 +426,8 @@ TEST_F(ParticleQuadsTest, WhatLiesOffScreenQueuesNoDraw) {
     frame(0);
     EXPECT_EQ(director->getRenderer()->getDrawnBatches(), 1u) << "batched";
 
-    // Only the running scene's default camera culls.
+    // Every camera judges by the same rule: one placed as the default
+    // camera culls the same system, and one moved over it draws it.
     Scene* scene = Scene::create();
     Camera* other = Camera::create();
     other->setCameraFlag(2);
@@ -439,7 +440,10 @@ TEST_F(ParticleQuadsTest, WhatLiesOffScreenQueuesNoDraw) {
     director->mainLoop(0);
     seen->addParticles(1);
     director->mainLoop(0);
-    EXPECT_EQ(seen->getCommandCount(), 1) << "under another camera";
+    EXPECT_EQ(seen->getCommandCount(), 0) << "under another camera";
+    other->setPosition(other->getPosition() - Vec2(40, 0));
+    director->mainLoop(0);
+    EXPECT_EQ(seen->getCommandCount(), 1) << "under another camera moved over it";
 }
 
 TEST_F(ParticleQuadsTest, ASystemOffScreenComesBackAsItWas) {

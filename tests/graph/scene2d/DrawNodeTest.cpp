@@ -233,7 +233,8 @@ TEST_F(DrawNodeTest, WhatLiesOffScreenQueuesNoDraw) {
         EXPECT_EQ(director->getRenderer()->getDrawnBatches(), c.draws);
     }
 
-    // Only the running scene's default camera culls.
+    // Every camera judges by the same rule: one placed as the default
+    // camera culls the same dot, and one moved over it draws it.
     Scene* scene = Scene::create();
     Camera* other = Camera::create();
     other->setCameraFlag(2);
@@ -243,9 +244,15 @@ TEST_F(DrawNodeTest, WhatLiesOffScreenQueuesNoDraw) {
     node->setCameraMask(2);
     scene->addChild(node);
     director->replaceScene(scene);
+    {
+        gl::Recorder rec(true);
+        director->mainLoop(0);
+        EXPECT_EQ(rec.count("glDrawArrays"), 0u) << "under another camera";
+    }
+    other->setPosition(other->getPosition() - Vec2(40, 0));
     gl::Recorder rec(true);
     director->mainLoop(0);
-    EXPECT_EQ(rec.count("glDrawArrays"), 1u) << "under another camera";
+    EXPECT_EQ(rec.count("glDrawArrays"), 1u) << "under another camera moved over it";
 }
 
 // A point's size is in pixels of the frame: with 128 points of design on

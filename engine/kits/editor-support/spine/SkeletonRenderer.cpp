@@ -5,8 +5,10 @@
 #include <cmath>
 
 #include "base/Log.h"
-#include "director/Director.h"
+#include "base/MathBase.h"
+#include "base/PointSpan.h"
 #include "core/ScriptSupport.h"
+#include "director/Director.h"
 #include "editor-support/spine/SkeletonBatch.h"
 #include "editor-support/spine/SkeletonTwoColorBatch.h"
 #include "files/FileUtils.h"
@@ -15,7 +17,6 @@
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
 #include "scene2d/DrawNode.h"
-#include "base/MathBase.h"
 
 namespace spine {
 
@@ -39,22 +40,11 @@ uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(cairn::saturating
 // Whether an attachment's vertices (x and y first of each `stride`
 // floats, in the skeleton's space) may show under the visiting camera; a
 // span that is endless or not a number draws.
-bool mayShow(cairn::Renderer* renderer, const cairn::Mat4& transform, const float* floats, int vertCount,
-             int stride) {
-    if (vertCount <= 0) return true;
-    float minX = floats[0], maxX = floats[0], minY = floats[1], maxY = floats[1];
-    float probe = 0.0f;
-    for (int i = 0; i < vertCount; ++i) {
-        const float x = floats[i * stride], y = floats[i * stride + 1];
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minY = std::min(minY, y);
-        maxY = std::max(maxY, y);
-        probe += x + y;
-    }
-    const float width = maxX - minX, height = maxY - minY;
-    if (!std::isfinite(probe) || !std::isfinite(width) || !std::isfinite(height)) return true;
-    return renderer->checkVisibility(transform, cairn::Rect(minX, minY, width, height), 0.0f);
+bool mayShow(const cairn::Mat4& transform, const float* floats, int vertCount, int stride, float globalZ) {
+    cairn::PointSpan span;
+    span.addStrided(floats, vertCount, stride);
+    if (!span.judged()) return true;
+    return cairn::CullView::shows(transform, span.minX, span.minY, span.maxX, span.maxY, globalZ);
 }
 
 }  // namespace skeleton_renderer
@@ -294,7 +284,7 @@ void SkeletonRenderer::draw(cairn::Renderer* renderer, const cairn::Mat4& transf
         else
             spVertexAttachment_computeWorldVertices(static_cast<spVertexAttachment*>(attachment), slot, 0,
                                                     vertCount * stride, floats, 0, stride);
-        if (judged && !mayShow(renderer, transform, floats, vertCount, stride) && drawsThroughOwnProgram()) {
+        if (judged && !mayShow(transform, floats, vertCount, stride, _globalZOrder) && drawsThroughOwnProgram()) {
             // What a clip would keep of it lies off screen as well.
             if (twoColor)
                 twoColorBatch->deallocateVertices(static_cast<uint32_t>(vertCount));

@@ -1,0 +1,96 @@
+#pragma once
+// What the visiting camera shows, and the one test of a node's drawn
+// rectangle against it.
+//
+// A camera pass (Scene::render, one per visible camera) begins a view:
+// the map from the world's z = 0 plane to the camera's normalized device
+// coordinates, and the part of them that reaches the screen (the visible
+// rectangle for the scene's default camera, the whole viewport for any
+// other). Every camera is judged by the same rule; a camera whose map of
+// the plane is not affine (one turned out of the plane, so that depth
+// varies across it) judges nothing, and everything under it draws. A clip
+// that encloses a subtree (a clipping rectangle node, a clipping layout)
+// narrows the view for that subtree's visit, by a rectangle that holds
+// all the clip lets through.
+//
+// A node's rectangle is tested under its model-view; a model-view the
+// plane test cannot judge (a depth, a turn out of the plane, a
+// perspective of its own) always shows. Touching the view counts as
+// showing, and so does a rectangle that is not a number. What is outside
+// only by the rounding of the transforms shows too.
+//
+// Outside a camera pass (a script's visit, a render texture drawn from an
+// update) there is no view and everything shows. Main thread only.
+
+#include <cstdint>
+
+#include "base/Geometry.h"
+#include "base/Mat4.h"
+
+namespace cairn {
+
+class Camera;
+class Node;
+
+class CullView {
+public:
+    // A rectangle in a node's own space, grown on screen by `pixels`
+    // pixels of the frame for what reaches past its vertices (a wide point
+    // or line).
+    struct Local {
+        float minX = 0, minY = 0, maxX = 0, maxY = 0;
+        float pixels = 0;
+    };
+
+    // Called by the scene for each camera pass, and with null after the
+    // last one.
+    static void begin(Camera* camera);
+    // Whether `rect` may show under `modelView`, for a node of global order
+    // `globalZ`. The renderer sorts commands by that order: a node whose
+    // order is not its clip's draws outside the clip's commands, so only
+    // the screen bounds it.
+    static bool shows(const Mat4& modelView, const Local& rect, float globalZ);
+    static bool shows(const Mat4& modelView, float minX, float minY, float maxX, float maxY, float globalZ);
+    // The rectangle of the node's space, under `modelView`, that holds all
+    // that is shown of its z = 0 plane; false when that cannot be told.
+    // The world's part of it is snapped to 1/16 point first, so that an
+    // edge on a grid line does not reach one more cell by rounding.
+    // Outside every clip when `globalZ` is not a number.
+    static bool shownIn(const Mat4& modelView, const Mat4& worldToNode, float globalZ, Rect* rect);
+
+    // Narrows the view to what a clip of global order `globalZ` lets
+    // through while it lives: a rectangle of the clip node's space under
+    // its model-view (a stencil of that shape, met with the stencils
+    // around it), or a scissor in the window's points (which replaces the
+    // one before; `endsScissor` when the clip switches the scissor off at
+    // its end rather than restoring the one before). A clip inside one of
+    // another global order narrows nothing.
+    class Narrowed {
+    public:
+        Narrowed(const Mat4& modelView, const Rect& local, float globalZ);
+        Narrowed(const Rect& scissorInPoints, bool endsScissor, float globalZ);
+        ~Narrowed();
+        Narrowed(const Narrowed&) = delete;
+        Narrowed& operator=(const Narrowed&) = delete;
+
+    private:
+        bool enter(float globalZ);
+        float _saved[4] = {0, 0, 0, 0};
+        float _savedZ = 0;
+        bool _narrowed = false;
+        bool _stencil = false;
+        bool _endsScissor = false;
+    };
+
+    // Whether `node` is being drawn by a visit that found its rectangle
+    // outside the view: its kind then queues nothing of its own. A
+    // subclass's draw that adds to its kind's still draws what it adds,
+    // which the rectangle does not cover. False outside such a draw.
+    static bool drawIsCulled(const Node* node) { return s_culled == node; }
+
+private:
+    friend class Node;
+    static const Node* s_culled;
+};
+
+}  // namespace cairn
