@@ -542,6 +542,8 @@ void Director::drawScene() {
 
     _totalFrames++;
 
+    // A swap leaves the window's depth undefined.
+    glstate::forgetWindowDepth();
     if (_openGLView) _openGLView->swapBuffers();
 
     if (_displayStats) calculateMPF();
@@ -662,7 +664,7 @@ void Director::reset() {
     GLProgramCache::destroyInstance();
 
     // The state cache forgets what it sent; the matrix stacks start over.
-    GL::invalidateStateCache();
+    glstate::invalidateStateCache();
     resetMatrixStack();
     RenderState::finalize();
 }
@@ -821,9 +823,9 @@ void Director::setGLDefaultValues() {
 
 void Director::setAlphaBlending(bool on) {
     if (on)
-        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glstate::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
-        GL::blendFunc(GL_ONE, GL_ZERO);
+        glstate::blendFunc(GL_ONE, GL_ZERO);
 }
 
 void Director::setDepthTest(bool on) { _renderer->setDepthTest(on); }
