@@ -1,25 +1,18 @@
 // The "gl" table, GL nodes and cc.DrawPrimitives from Lua. The GL calls a
 // script makes are checked on the recording table (over the null table, or
 // over Mesa where GL must hold real objects); pictures are in
-// tests/bindings/lua-bindings/opengl.lua, and those of camera brushes after
-// a script's GL in tests/bindings/lua-bindings/camera_brush_pictures.lua.
-#include <chrono>
-#include <cstdio>
-#include <memory>
+// tests/bindings/lua-bindings/opengl.lua.
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "GLBindingsTestSupport.h"
 #include "LuaScenario.h"
 #include "NullGLView.h"
-#include "TestSupport.h"
+#include "GLBindingsTestSupport.h"
 #include "core/Configuration.h"
 #include "platform/GLRecorder.h"
 #include "renderer/RenderState.h"
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/Scene.h"
-#include "scene2d/SceneUtils.h"
 #include "scripting/lua-bindings/manual/tolua_fix.h"
 
 namespace cairn {
@@ -69,62 +62,6 @@ protected:
 };
 
 CAIRN_LUA_SCENARIOS(OpenGLPixelTest, kOpenGLScenarios);
-
-// The pixel test's scene with run(node), which replaces the running scene,
-// and capture(): the engine's own screen capture of the next frame, waited
-// for in wall time, given back as a pixel(x, y) reader of the file (x, y
-// from the bottom left), or nil when no file came.
-class BrushPictureTest : public OpenGLPixelTest {
-protected:
-    void SetUp() override {
-        OpenGLPixelTest::SetUp();
-        if (HasFatalFailure()) return;
-        test::setLuaFunction(L, "run", [this](lua_State* S) {
-            auto* content = static_cast<Node*>(tolua_tousertype(S, 1, nullptr));
-            Scene* scene = Scene::create();
-            if (content) scene->addChild(content);
-            if (director->getRunningScene())
-                director->replaceScene(scene);
-            else
-                director->runWithScene(scene);
-            director->mainLoop(0);
-            return 0;
-        });
-        test::setLuaFunction(L, "capture", [this](lua_State* S) {
-            const std::string path = _dir.file("frame.png");
-            std::remove(path.c_str());
-            // Shared with the callback, which may come after a timeout.
-            auto outcome = std::make_shared<int>(0);
-            utils::captureScreen([outcome](bool ok, const std::string&) { *outcome = ok ? 1 : -1; }, path);
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            director->mainLoop(0);
-            while (*outcome == 0 && std::chrono::steady_clock::now() < until) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                director->mainLoop(0);
-            }
-            if (*outcome != 1 || !test::readPng(path, _captured)) {
-                lua_pushnil(S);
-                return 1;
-            }
-            lua_getglobal(S, "captured_pixel");
-            return 1;
-        });
-        test::setLuaFunction(L, "captured_pixel", [this](lua_State* S) {
-            const int x = static_cast<int>(luaL_checkinteger(S, 1));
-            const int y = static_cast<int>(luaL_checkinteger(S, 2));
-            if (x < 0 || y < 0 || x >= _captured.width || y >= _captured.height) return 0;
-            // The file's rows run top-down.
-            const uint8_t* c = _captured.at(x, _captured.height - 1 - y);
-            for (int i = 0; i < 4; ++i) lua_pushinteger(S, c[i]);
-            return 4;
-        });
-    }
-
-    test::TempDir _dir;
-    test::Pixels _captured;
-};
-
-CAIRN_LUA_SCENARIOS(BrushPictureTest, "lua-bindings/camera_brush_pictures.lua");
 
 using OpenGLCallsTest = BindingsTest;
 

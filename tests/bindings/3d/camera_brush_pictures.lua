@@ -12,7 +12,7 @@
 -- The test gives run(node) (runs a 64x64 scene holding the node, node
 -- coordinates are pixels from the bottom left), capture() (draws a frame,
 -- has the engine capture it, and gives back a pixel(x, y) reader of the
--- file it wrote) and frame() (draws one frame).
+-- file it wrote) and `white`, the path of a white 2x2 image.
 
 local GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_DEPTH_BUFFER_BIT = 0x0B71, 0x0C11, 0x0100
 local GL_VERTEX_SHADER, GL_FRAGMENT_SHADER = 0x8B31, 0x8B30
@@ -22,9 +22,11 @@ local GL_TRIANGLES, GL_ALWAYS, GL_LESS = 4, 0x0207, 0x0201
 local GREEN, RED, BLACK = {0, 255, 0}, {255, 0, 0}, {0, 0, 0}
 
 local function billboard(x, colour, mask)
-    local b = cc.BillBoard:create()
-    b:setTextureRect(cc.rect(0, 0, 32, 64))
-    b:setAnchorPoint(cc.p(0, 0))
+    -- Facing the view plane (mode 1): the same quad under this camera.
+    local b = cc.BillBoard:create(white, 1)
+    b:setAnchorPoint({x = 0, y = 0})
+    b:setScaleX(16)
+    b:setScaleY(32)
     b:setPosition(x, 0)
     b:setColor({r = colour[1], g = colour[2], b = colour[3]})
     b:setCameraMask(mask)
@@ -63,14 +65,14 @@ void main() { gl_FragColor = vec4(0.0, 0.0, 1.0, 1.0); }
     gl._bindBuffer(GL_ARRAY_BUFFER, buffer)
     gl.enableVertexAttribArray(0)
     gl.vertexAttribPointer(0, 2, GL_FLOAT, false, 0, 0)
-    gl.colorMask(false, false, false, false)
+    gl.colorMask(0, 0, 0, 0)
     gl.enable(GL_DEPTH_TEST)
     gl.depthFunc(GL_ALWAYS)
-    gl.depthMask(true)
+    gl.depthMask(1)
     gl.drawArrays(GL_TRIANGLES, 0, 6)
     gl.depthFunc(GL_LESS)
     gl.disable(GL_DEPTH_TEST)
-    gl.colorMask(true, true, true, true)
+    gl.colorMask(1, 1, 1, 1)
     gl._bindBuffer(GL_ARRAY_BUFFER, 0)
 end
 
@@ -110,7 +112,7 @@ local cases = {
     {name = "a script's depth draw", script = function() depthDraw(-0.5) end, left = GREEN, right = RED},
     -- The same through a clear of the script's own.
     {name = "a script's depth clear", script = function()
-        gl.depthMask(true)
+        gl.depthMask(1)
         gl.clearDepthf(0.25)
         gl.clear(GL_DEPTH_BUFFER_BIT)
         gl.clearDepthf(1)
@@ -126,7 +128,7 @@ local cases = {
     {name = "a script's scissor and depth range", script = function()
         gl.enable(GL_SCISSOR_TEST)
         gl.scissor(32, 0, 32, 64)
-        gl.depthMask(true)
+        gl.depthMask(1)
         gl.clearDepthf(0.25)
         gl.clear(GL_DEPTH_BUFFER_BIT)
         gl.clearDepthf(1)
@@ -137,8 +139,7 @@ local cases = {
     -- its own buffer, not the window's; the picture is unchanged.
     {name = "a render texture in between", content = function()
         local rt = cc.RenderTexture:create(16, 16)
-        local inside = cc.Sprite:create()
-        inside:setTextureRect(cc.rect(0, 0, 16, 16))
+        local inside = cc.Sprite:create(white)
         inside:retain()
         local node = cc.Node:create()
         node:scheduleUpdateWithPriorityLua(function()
@@ -154,9 +155,10 @@ local cases = {
     -- the right half of the first pass writes its depth; the second brush
     -- must clear it for the red billboard to show over it.
     {name = "the Director's depth test on", depthTest = true, content = function()
-        local s = cc.Sprite:create()
-        s:setTextureRect(cc.rect(0, 0, 32, 64))
-        s:setAnchorPoint(cc.p(0, 0))
+        local s = cc.Sprite:create(white)
+        s:setAnchorPoint({x = 0, y = 0})
+        s:setScaleX(16)
+        s:setScaleY(32)
         s:setPosition(32, 0)
         s:setPositionZ(10)
         s:setColor({r = 0, g = 0, b = 255})
@@ -165,9 +167,10 @@ local cases = {
     -- The same sprite with the test off writes no depth: the second brush
     -- may be left out and the red billboard still covers the blue.
     {name = "the Director's depth test off", content = function()
-        local s = cc.Sprite:create()
-        s:setTextureRect(cc.rect(0, 0, 32, 64))
-        s:setAnchorPoint(cc.p(0, 0))
+        local s = cc.Sprite:create(white)
+        s:setAnchorPoint({x = 0, y = 0})
+        s:setScaleX(16)
+        s:setScaleY(32)
         s:setPosition(32, 0)
         s:setPositionZ(10)
         s:setColor({r = 0, g = 0, b = 255})
