@@ -542,8 +542,6 @@ void Director::drawScene() {
 
     _totalFrames++;
 
-    // A swap leaves the window's depth undefined.
-    glstate::forgetWindowDepth();
     if (_openGLView) _openGLView->swapBuffers();
 
     if (_displayStats) calculateMPF();
