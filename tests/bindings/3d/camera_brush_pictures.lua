@@ -140,7 +140,8 @@ local cases = {
     {name = "a render texture in between", content = function()
         local rt = cc.RenderTexture:create(16, 16)
         local inside = cc.Sprite:create(white)
-        inside:retain()
+        -- Kept by the hidden render texture, drawn only into it.
+        rt:addChild(inside)
         local node = cc.Node:create()
         node:scheduleUpdateWithPriorityLua(function()
             rt:beginWithClear(0, 0, 0, 1, 0.25)
