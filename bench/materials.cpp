@@ -20,7 +20,7 @@ namespace {
 void materialsBindPass(benchmark::State& state, bool marked) {
     gl::Table previous = gl::install(gl::nullTable());
     RenderState::initialize();
-    GL::invalidateStateCache();
+    glstate::invalidateStateCache();
     {
         AutoreleasePool pool;
         Material* material = Material::createWithGLStateProgram(nullptr);

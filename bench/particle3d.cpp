@@ -464,7 +464,7 @@ struct Particle3DBenchGL {
         Configuration::getInstance()->gatherGPUInfo();
         RenderState::finalize();
         RenderState::initialize();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         renderer = std::make_unique<Renderer>();
         renderer->initGLView();
     }

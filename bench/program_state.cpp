@@ -44,7 +44,7 @@ struct BenchState {
         surface = os::GLSurface::createHeadless(16, 16);
         Configuration::getInstance()->gatherGPUInfo();
         RenderState::initialize();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         Director::getInstance();
         program = GLProgram::createWithByteArrays(kBenchVert, kBenchFrag);
         program->retain();

@@ -42,7 +42,7 @@ struct Scene {
         gl::install(gl::nullTable());
         Configuration::getInstance()->gatherGPUInfo();
         RenderState::initialize();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         renderer = std::make_unique<Renderer>();
         renderer->initGLView();
         for (size_t i = 0; i < count; ++i) {
@@ -148,7 +148,7 @@ void BM_QuadCommands(benchmark::State& state) {
     gl::install(gl::nullTable());
     Configuration::getInstance()->gatherGPUInfo();
     RenderState::initialize();
-    GL::invalidateStateCache();
+    glstate::invalidateStateCache();
     auto renderer = std::make_unique<Renderer>();
     renderer->initGLView();
     const int perCommand = 1000;

@@ -222,11 +222,11 @@ void MotionStreak3D::onDraw(const Mat4& transform, uint32_t) {
     if (!program) return;
     program->use();
     program->setUniformsForBuiltins(transform);
-    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
     // A path that did not load leaves no texture: draw with texture 0 rather
     // than read the name of a texture that is not there.
-    GL::bindTexture2D(_texture ? _texture->getName() : 0);
+    glstate::bindTexture2D(_texture ? _texture->getName() : 0);
 
     // Record the changes in the default block so the engine's cached state
     // matches GL for the commands that follow.

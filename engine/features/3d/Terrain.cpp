@@ -368,7 +368,7 @@ void Terrain::onDraw(const Mat4& transform, uint32_t) {
     uint32_t attribs = 0;
     for (const GLint location : {_positionLocation, _texCoordLocation, _normalLocation})
         if (location >= 0 && location < 32) attribs |= 1u << location;
-    GL::enableVertexAttribs(attribs);
+    glstate::enableVertexAttribs(attribs);
     program->setUniformsForBuiltins(transform);
     if (GLProgramState* state = getGLProgramState()) state->applyUniforms();
     program->setUniformLocationWith3f(_lightDirLocation, _lightDir.x, _lightDir.y, _lightDir.z);
@@ -376,21 +376,21 @@ void Terrain::onDraw(const Mat4& transform, uint32_t) {
     const auto nameOf = [](const Texture2D* t) { return t ? t->getName() : 0u; };
     if (_alphaMap) {
         for (int i = 0; i < _maxDetailMapAmount; ++i) {
-            GL::bindTexture2DN(static_cast<GLuint>(i), nameOf(_detailMapTextures[i]));
+            glstate::bindTexture2DN(static_cast<GLuint>(i), nameOf(_detailMapTextures[i]));
             program->setUniformLocationWith1i(_detailMapLocation[i], i);
             program->setUniformLocationWith1f(_detailMapSizeLocation[i], _terrainData._detailMaps[i]._detailMapSize);
         }
         program->setUniformLocationWith1i(_alphaIsHasAlphaMapLocation, 1);
-        GL::bindTexture2DN(4, _alphaMap->getName());
+        glstate::bindTexture2DN(4, _alphaMap->getName());
         program->setUniformLocationWith1i(_alphaMapLocation, 4);
     } else {
-        GL::bindTexture2DN(0, nameOf(_detailMapTextures[0]));
+        glstate::bindTexture2DN(0, nameOf(_detailMapTextures[0]));
         program->setUniformLocationWith1i(_detailMapLocation[0], 0);
         program->setUniformLocationWith1i(_alphaIsHasAlphaMapLocation, 0);
     }
     if (_lightMap) {
         program->setUniformLocationWith1i(_lightMapCheckLocation, 1);
-        GL::bindTexture2DN(5, _lightMap->getName());
+        glstate::bindTexture2DN(5, _lightMap->getName());
         program->setUniformLocationWith1i(_lightMapLocation, 5);
     } else {
         program->setUniformLocationWith1i(_lightMapCheckLocation, 0);
@@ -411,10 +411,10 @@ void Terrain::onDraw(const Mat4& transform, uint32_t) {
     }
     // The chunks set their own pointers into their buffers: no vertex-array
     // object of another node may capture them.
-    GL::bindVAO(0);
+    glstate::bindVAO(0);
     if (_quadRoot) _quadRoot->draw();
     _isCameraViewChanged = false;
-    GL::bindTexture2DN(0, nameOf(_detailMapTextures[0]));
+    glstate::bindTexture2DN(0, nameOf(_detailMapTextures[0]));
 }
 
 void Terrain::chooseChunkLODs(const Vec3& cameraPos) {

@@ -22,7 +22,7 @@ Physics3DDebugDrawer::Physics3DDebugDrawer() {
     ensureCapacity(512);
     if (Configuration::getInstance()->supportsShareableVAO() && gl::hasVertexArrays()) {
         glGenVertexArraysOES(1, &_vao);
-        GL::bindVAO(_vao);
+        glstate::bindVAO(_vao);
     }
     glGenBuffers(1, &_vbo);
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
@@ -32,7 +32,7 @@ Physics3DDebugDrawer::Physics3DDebugDrawer() {
     glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
     setAttribPointers();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (_vao) GL::bindVAO(0);
+    if (_vao) glstate::bindVAO(0);
 }
 
 Physics3DDebugDrawer::~Physics3DDebugDrawer() {
@@ -100,7 +100,7 @@ void Physics3DDebugDrawer::onDraw(const Mat4& transform, uint32_t) {
         _program->setUniformsForBuiltins(transform);
     }
     glEnable(GL_DEPTH_TEST);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
     if (_dirty) {
         glBindBuffer(GL_ARRAY_BUFFER, _vbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_V4F) * size_t(_bufferCapacity)), _buffer,
@@ -108,15 +108,15 @@ void Physics3DDebugDrawer::onDraw(const Mat4& transform, uint32_t) {
         _dirty = false;
     }
     if (_vao) {
-        GL::bindVAO(_vao);
+        glstate::bindVAO(_vao);
     } else {
-        GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
+        glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
         glBindBuffer(GL_ARRAY_BUFFER, _vbo);
         setAttribPointers();
     }
     glDrawArrays(GL_LINES, 0, _bufferCount);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (_vao) GL::bindVAO(0);
+    if (_vao) glstate::bindVAO(0);
     Renderer* renderer = Director::getInstance()->getRenderer();
     if (renderer) {
         renderer->addDrawnBatches(1);

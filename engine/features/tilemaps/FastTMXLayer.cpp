@@ -228,7 +228,7 @@ void TMXLayer::updateTotalQuads() {
 }
 
 void TMXLayer::updateVertexBuffer() {
-    GL::bindVAO(0);
+    glstate::bindVAO(0);
     const int slots = static_cast<int>(_totalQuads.size());
     const int chunksNeeded = (_usedQuads + kQuadsPerChunk - 1) / kQuadsPerChunk;
     while (static_cast<int>(_chunks.size()) < chunksNeeded) {

@@ -662,7 +662,7 @@ void Director::reset() {
     GLProgramCache::destroyInstance();
 
     // The state cache forgets what it sent; the matrix stacks start over.
-    GL::invalidateStateCache();
+    glstate::invalidateStateCache();
     resetMatrixStack();
     RenderState::finalize();
 }
@@ -821,9 +821,9 @@ void Director::setGLDefaultValues() {
 
 void Director::setAlphaBlending(bool on) {
     if (on)
-        GL::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glstate::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     else
-        GL::blendFunc(GL_ONE, GL_ZERO);
+        glstate::blendFunc(GL_ONE, GL_ZERO);
 }
 
 void Director::setDepthTest(bool on) { _renderer->setDepthTest(on); }

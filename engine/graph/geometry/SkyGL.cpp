@@ -17,7 +17,7 @@ void createBuffers(GLProgramState* state, const void* vertices, size_t vertexByt
     *vao = 0;
     if (usesVAO()) {
         glGenVertexArraysOES(1, vao);
-        GL::bindVAO(*vao);
+        glstate::bindVAO(*vao);
     }
     glGenBuffers(1, vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, *vertexBuffer);
@@ -28,7 +28,7 @@ void createBuffers(GLProgramState* state, const void* vertices, size_t vertexByt
     if (*vao) {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
         if (state) state->applyAttributes(false);
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -38,39 +38,40 @@ void deleteBuffers(GLuint* vao, GLuint* vertexBuffer, GLuint* indexBuffer) {
     if (*vertexBuffer) glDeleteBuffers(1, vertexBuffer);
     if (*indexBuffer) glDeleteBuffers(1, indexBuffer);
     if (*vao && gl::hasVertexArrays()) {
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
         glDeleteVertexArraysOES(1, vao);
     }
     *vao = *vertexBuffer = *indexBuffer = 0;
 }
 
 void setDrawState(GLenum depthFunc) {
+    // The sky writes depth.
+    glstate::forgetWindowDepth();
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(depthFunc);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glDisable(GL_BLEND);
+    glstate::setBlendEnabled(false);
     if (RenderState::StateBlock* defaults = RenderState::StateBlock::getDefaultState()) {
         defaults->setDepthTest(true);
         defaults->setDepthFunction(static_cast<int>(depthFunc));
         defaults->setCullFace(true);
         defaults->setCullFaceSide(GL_BACK);
-        defaults->setBlend(false);
     }
 }
 
 void drawIndexed(GLuint vao, GLuint vertexBuffer, GLuint indexBuffer, GLsizei indexCount) {
     if (vao) {
-        GL::bindVAO(vao);
+        glstate::bindVAO(vao);
     } else {
-        GL::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
+        glstate::enableVertexAttribs(1u << GLProgram::VERTEX_ATTRIB_POSITION);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(GLfloat), nullptr);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
     }
     glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_BYTE, nullptr);
     if (vao) {
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

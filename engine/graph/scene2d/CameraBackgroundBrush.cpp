@@ -110,7 +110,7 @@ bool CameraBackgroundDepthBrush::init() {
     skygl::deleteBuffers(&_vao, &_vertexBuffer, &_indexBuffer);
     if (skygl::usesVAO()) {
         glGenVertexArraysOES(1, &_vao);
-        GL::bindVAO(_vao);
+        glstate::bindVAO(_vao);
     }
     glGenBuffers(1, &_vertexBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
@@ -124,7 +124,7 @@ bool CameraBackgroundDepthBrush::init() {
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
         glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
         camerabrush_cpp::pointQuadAttributes();
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
     }
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -133,14 +133,13 @@ bool CameraBackgroundDepthBrush::init() {
 
 void CameraBackgroundDepthBrush::drawBackground(Camera*) {
     if (!_glProgramState || !_vertexBuffer) return;
-    // Depth 1 is the far plane, window depth 1. When the window's depth is
-    // known to hold that everywhere (the frame's clear, and no depth test
-    // since), the quad would change no pixel of any buffer: only the state
-    // it leaves behind is set.
-    if (!_clearColor && _depth == 1.0f && gl::g_depth->defaultRange && !gl::g_depth->offsetOn &&
-        gl::g_depth->windowHolds(1.0f)) {
+    // Depth 1 is the far plane, window depth 1. Where the renderer knows the
+    // window's depth holds that everywhere (its frame clear, and nothing
+    // since that it cannot vouch for), the quad would change no pixel of
+    // any buffer: only the state it leaves behind is set.
+    if (!_clearColor && _depth == 1.0f && glstate::windowDepthIsFar()) {
         if (_vao) {
-            GL::bindVAO(0);
+            glstate::bindVAO(0);
         } else {
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
@@ -149,6 +148,7 @@ void CameraBackgroundDepthBrush::drawBackground(Camera*) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         return;
     }
+    glstate::forgetWindowDepth();
     const GLboolean colorWrite = _clearColor ? GL_TRUE : GL_FALSE;
     glColorMask(colorWrite, colorWrite, colorWrite, colorWrite);
     glStencilMask(0);
@@ -167,13 +167,14 @@ void CameraBackgroundDepthBrush::drawBackground(Camera*) {
     _glProgramState->apply(Mat4::IDENTITY);
 
     if (_vao) {
-        GL::bindVAO(_vao);
+        glstate::bindVAO(_vao);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
-        GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
-                                (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
+        glstate::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) |
+                                     (1u << GLProgram::VERTEX_ATTRIB_COLOR) |
+                                     (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
         camerabrush_cpp::pointQuadAttributes();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
         glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
@@ -224,7 +225,7 @@ void CameraBackgroundColorBrush::setColor(const Color4F& color) {
 
 void CameraBackgroundColorBrush::drawBackground(Camera* camera) {
     if (!_glProgramState || !_vertexBuffer) return;
-    GL::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glstate::blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     CameraBackgroundDepthBrush::drawBackground(camera);
 }
 

@@ -83,7 +83,7 @@ DrawNode::~DrawNode() {
     const GLuint vbos[3] = {_vbo, _vboGLPoint, _vboGLLine};
     glDeleteBuffers(3, vbos);
     if (_usesVAO) {
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
         const GLuint vaos[3] = {_vao, _vaoGLPoint, _vaoGLLine};
         glDeleteVertexArraysOES(3, vaos);
     }
@@ -134,7 +134,7 @@ void DrawNode::setupBuffer() {
     for (Slot& slot : slots) {
         if (_usesVAO) {
             glGenVertexArraysOES(1, slot.vao);
-            GL::bindVAO(*slot.vao);
+            glstate::bindVAO(*slot.vao);
         }
         glGenBuffers(1, slot.vbo);
         glBindBuffer(GL_ARRAY_BUFFER, *slot.vbo);
@@ -152,7 +152,7 @@ void DrawNode::setupBuffer() {
                                   reinterpret_cast<GLvoid*>(offsetof(V2F_C4B_T2F, texCoords)));
         }
     }
-    if (_usesVAO) GL::bindVAO(0);
+    if (_usesVAO) glstate::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
@@ -258,9 +258,9 @@ void bindAndDraw(bool usesVAO, GLuint vao, GLuint vbo, bool& dirty, int capacity
         dirty = false;
     }
     if (usesVAO) {
-        GL::bindVAO(vao);
+        glstate::bindVAO(vao);
     } else {
-        GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B_T2F),
                               reinterpret_cast<GLvoid*>(offsetof(V2F_C4B_T2F, vertices)));
@@ -271,7 +271,7 @@ void bindAndDraw(bool usesVAO, GLuint vao, GLuint vbo, bool& dirty, int capacity
     }
     glDrawArrays(mode, 0, count);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    if (usesVAO) GL::bindVAO(0);
+    if (usesVAO) glstate::bindVAO(0);
     Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
     renderer->addDrawnVertices(static_cast<size_t>(count));
@@ -285,7 +285,7 @@ void DrawNode::onDraw(const Mat4& transform, uint32_t) {
     state->apply(transform);
     GLProgram* program = state->getGLProgram();
     program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"), _displayedOpacity / 255.0f);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
     drawnode::bindAndDraw(_usesVAO, _vao, _vbo, _dirty, _bufferCapacity, _buffer, GL_TRIANGLES, _bufferCount);
 }
 
@@ -296,7 +296,7 @@ void DrawNode::onDrawGLLine(const Mat4& transform, uint32_t) {
     program->use();
     program->setUniformsForBuiltins(transform);
     program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"), _displayedOpacity / 255.0f);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
     glLineWidth(_lineWidth);
     drawnode::bindAndDraw(_usesVAO, _vaoGLLine, _vboGLLine, _dirtyGLLine, _bufferCapacityGLLine, _bufferGLLine,
                           GL_LINES, _bufferCountGLLine);
@@ -309,7 +309,7 @@ void DrawNode::onDrawGLPoint(const Mat4& transform, uint32_t) {
     program->use();
     program->setUniformsForBuiltins(transform);
     program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"), _displayedOpacity / 255.0f);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
     drawnode::bindAndDraw(_usesVAO, _vaoGLPoint, _vboGLPoint, _dirtyGLPoint, _bufferCapacityGLPoint, _bufferGLPoint,
                           GL_POINTS, _bufferCountGLPoint);
 }

@@ -25,7 +25,7 @@ GLfloat s_primitivesPointSize = 1.0f;
 bool primitivesBegin(const Color4F& color, bool points) {
     ensureProgram();
     if (!s_primitivesShader) return false;
-    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
+    glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
     s_primitivesShader->use();
     s_primitivesShader->setUniformsForBuiltins();
     s_primitivesShader->setUniformLocationWith4fv(s_primitivesColorLocation, &color.r, 1);

@@ -174,7 +174,7 @@ void GridBase::set2DProjection() {
     Mat4::createOrthographicOffCenter(0, size.width, 0, size.height, -1, 1, &orthoMatrix);
     SceneHost::matrices().projection().multiply(orthoMatrix);
     SceneHost::modelViewStack().load(Mat4::IDENTITY);
-    GL::setProjectionMatrixDirty();
+    glstate::setProjectionMatrixDirty();
 }
 
 void GridBase::beforeDraw() {
@@ -195,7 +195,7 @@ void GridBase::afterDraw(Node*) {
     const auto& vp = Camera::getDefaultViewport();
     glViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom), saturatingCast<GLsizei>(vp._width),
                saturatingCast<GLsizei>(vp._height));
-    if (_texture) GL::bindTexture2D(_texture->getName());
+    if (_texture) glstate::bindTexture2D(_texture->getName());
     beforeBlit();
     blit();
     afterBlit();
@@ -247,7 +247,7 @@ void Grid3D::afterBlit() {
 void Grid3D::blit() {
     if (!_vertices || !_shaderProgram) return;
     const int n = saturatingCast<int>(_gridSize.width * _gridSize.height);
-    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_TEX_COORD);
+    glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_TEX_COORD);
     _shaderProgram->use();
     _shaderProgram->setUniformsForBuiltins();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -376,7 +376,7 @@ void TiledGrid3D::blit() {
     const int n = saturatingCast<int>(_gridSize.width * _gridSize.height);
     _shaderProgram->use();
     _shaderProgram->setUniformsForBuiltins();
-    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_TEX_COORD);
+    glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_TEX_COORD);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoordinates);

@@ -289,11 +289,11 @@ void LayerColor::onDraw(const Mat4& transform, uint32_t) {
     if (!program) return;
     program->use();
     program->setUniformsForBuiltins(transform);
-    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
+    glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _noMVPVertices);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _squareColors);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);
@@ -450,10 +450,10 @@ void LayerRadialGradient::onDraw(const Mat4& transform, uint32_t) {
     program->setUniformLocationWith2f(_centerLocation, _center.x, _center.y);
     program->setUniformLocationWith1f(_radiusLocation, _radius);
     program->setUniformLocationWith1f(_expandLocation, _expand);
-    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
+    glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, _vertices);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     Renderer* renderer = SceneHost::get()->getRenderer();
     renderer->addDrawnBatches(1);

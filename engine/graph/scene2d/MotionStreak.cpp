@@ -289,9 +289,9 @@ void MotionStreak::onDraw(const Mat4& transform, uint32_t) {
     if (!program || !_texture) return;
     program->use();
     program->setUniformsForBuiltins(transform);
-    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
-    GL::bindTexture2D(_texture->getName());
+    glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glstate::bindTexture2D(_texture->getName());
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, _vertices);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, _texCoords);

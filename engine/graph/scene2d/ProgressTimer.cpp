@@ -297,9 +297,9 @@ void ProgressTimer::onDraw(const Mat4& transform, uint32_t) {
     program->use();
     program->setUniformsForBuiltins(transform);
     const BlendFunc& blend = _sprite->getBlendFunc();
-    GL::blendFunc(blend.src, blend.dst);
-    GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
-    GL::bindTexture2D(_sprite->getTexture() ? _sprite->getTexture()->getName() : 0);
+    glstate::blendFunc(blend.src, blend.dst);
+    glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+    glstate::bindTexture2D(_sprite->getTexture() ? _sprite->getTexture()->getName() : 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     const char* base = reinterpret_cast<const char*>(_vertexData);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B_T2F),

@@ -13,6 +13,7 @@
 #include "image/Image.h"
 #include "renderer/RenderHost.h"
 #include "renderer/Renderer.h"
+#include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
 #include "scene2d/SceneHost.h"
 #include "scene2d/Sprite.h"
@@ -282,7 +283,10 @@ void RenderTexture::clearStencil(int stencilValue) {
     glClearStencil(stencilClearValue);
 }
 
+// Each of these binds another frame buffer or clears whichever is bound:
+// the renderer's knowledge of the window's depth goes.
 void RenderTexture::onBegin() {
+    glstate::forgetWindowDepth();
     SceneHost* host = SceneHost::get();
     _oldProjMatrix = SceneHost::matrices().projection().top();
     SceneHost::matrices().projection().load(_projectionMatrix);
@@ -310,6 +314,7 @@ void RenderTexture::onBegin() {
 }
 
 void RenderTexture::onEnd() {
+    glstate::forgetWindowDepth();
     SceneHost* host = SceneHost::get();
     glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
     host->setViewport();
@@ -321,6 +326,7 @@ void RenderTexture::onEnd() {
 }
 
 void RenderTexture::onClear() {
+    glstate::forgetWindowDepth();
     GLfloat oldClearColor[4] = {0, 0, 0, 0};
     GLfloat oldDepthClearValue = 0;
     GLint oldStencilClearValue = 0;
@@ -350,6 +356,7 @@ void RenderTexture::onClear() {
 }
 
 void RenderTexture::onClearDepth() {
+    glstate::forgetWindowDepth();
     GLfloat depthClearValue = 0;
     glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depthClearValue);
     glClearDepthf(_clearDepth);

@@ -480,7 +480,7 @@ void Label::onDraw(const Mat4& transform, bool /*transformUpdated*/) {
     GLProgram* glprogram = state ? state->getGLProgram() : nullptr;
     if (!glprogram) return;
     glprogram->use();
-    GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
 
     if (_shadowEnabled) onDrawShadow(glprogram, _boldEnabled ? _textColorF : _shadowColor4F);
 

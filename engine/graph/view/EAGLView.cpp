@@ -10,6 +10,7 @@
 #include "platform/AppLifecycle.h"
 #include "platform/GL.h"
 #include "platform/RunLoop.h"
+#include "renderer/ccGLStateCache.h"
 #include "scene2d/SceneHost.h"
 #include "view/GLView.h"
 
@@ -161,6 +162,8 @@ void CCEAGLView::swapBuffers() {
         glDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);
     }
     drawNativeViews();
+    // A swap leaves the window's depth undefined.
+    glstate::forgetWindowDepth();
     _surface->swapBuffers();
 }
 

@@ -13,16 +13,6 @@ namespace gl {
 
 Table g_table = nullTable();
 
-namespace {
-// Where calls made with no surface's context current are tracked.
-DepthTracker g_noSurfaceDepth;
-}  // namespace
-DepthTracker* g_depth = &g_noSurfaceDepth;
-
-void trackNoSurface(const DepthTracker* leaving) {
-    if (g_depth == leaving) g_depth = &g_noSurfaceDepth;
-}
-
 bool loadFromEGL(Table& out) {
     Table t;
     bool ok = true;

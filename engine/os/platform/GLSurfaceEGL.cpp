@@ -41,7 +41,6 @@ bool EGLSurfaceBase::finishInit(EGLConfig config, int width, int height) {
 void EGLSurfaceBase::releaseEGL() {
     // Calls after this point must not reach a context that is gone; another
     // surface's context that is current stays so.
-    gl::trackNoSurface(&_depth);
     if (_display == EGL_NO_DISPLAY || isCurrent() || eglGetCurrentContext() == EGL_NO_CONTEXT) {
         gl::install(gl::nullTable());
         if (_display != EGL_NO_DISPLAY) eglMakeCurrent(_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);

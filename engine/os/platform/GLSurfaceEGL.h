@@ -6,7 +6,6 @@
 
 #include <vector>
 
-#include "platform/GL.h"
 #include "platform/GLSurface.h"
 
 namespace cairn {
@@ -16,16 +15,8 @@ class EGLSurfaceBase : public GLSurface {
 public:
     ~EGLSurfaceBase() override { releaseEGL(); }
 
-    bool makeCurrent() override {
-        if (eglMakeCurrent(_display, _surface, _surface, _context) != EGL_TRUE) return false;
-        gl::g_depth = &_depth;
-        return true;
-    }
-    // A window's depth is undefined after a swap.
-    bool swapBuffers() override {
-        _depth.known = false;
-        return eglSwapBuffers(_display, _surface) == EGL_TRUE;
-    }
+    bool makeCurrent() override { return eglMakeCurrent(_display, _surface, _surface, _context) == EGL_TRUE; }
+    bool swapBuffers() override { return eglSwapBuffers(_display, _surface) == EGL_TRUE; }
     int width() const override { return _width; }
     int height() const override { return _height; }
     bool isCurrent() const override { return eglGetCurrentContext() == _context; }
@@ -52,7 +43,6 @@ protected:
     EGLContext _context = EGL_NO_CONTEXT;
     int _width = 0;
     int _height = 0;
-    gl::DepthTracker _depth;
 };
 
 }  // namespace os

@@ -28,8 +28,8 @@ void BatchCommand::execute() {
         _shader->use();
         _shader->setUniformsForBuiltins(_mv);
     }
-    GL::bindTexture2D(_textureID);
-    GL::blendFunc(_blendType.src, _blendType.dst);
+    glstate::bindTexture2D(_textureID);
+    glstate::blendFunc(_blendType.src, _blendType.dst);
     if (!_textureAtlas) return;
     if (!_runs) {
         _textureAtlas->drawQuads();

@@ -3,6 +3,8 @@
 #include <new>
 #include <vector>
 
+#include "renderer/ccGLStateCache.h"
+
 namespace cairn {
 namespace experimental {
 
@@ -58,6 +60,9 @@ void FrameBuffer::applyFBO() {
 void FrameBuffer::restoreFBO() { glBindFramebuffer(GL_FRAMEBUFFER, _previousFBO); }
 
 void FrameBuffer::clearFBO() {
+    // The window's own frame buffer cleared to another depth than the
+    // frame's clear left.
+    if (_fbo == 0 && _clearDepth != 1.0f) glstate::forgetWindowDepth();
     applyFBO();
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClearDepthf(_clearDepth);

@@ -215,7 +215,7 @@ GLProgram::~GLProgram() {
     if (_vertShader) glDeleteShader(_vertShader);
     if (_fragShader) glDeleteShader(_fragShader);
     _vertShader = _fragShader = 0;
-    if (_program) GL::deleteProgram(_program);
+    if (_program) glstate::deleteProgram(_program);
     clearHashUniforms();
 }
 
@@ -304,7 +304,7 @@ bool GLProgram::link() {
     glGetProgramiv(_program, GL_LINK_STATUS, &status);
     if (status == 0) {
         log("GLProgram: the program does not link: %s", logForOpenGLProgram(_program).c_str());
-        GL::deleteProgram(_program);
+        glstate::deleteProgram(_program);
         _program = 0;
         return false;
     }
@@ -397,7 +397,7 @@ void GLProgram::reset() {
     clearHashUniforms();
 }
 
-void GLProgram::use() { GL::useProgram(_program); }
+void GLProgram::use() { glstate::useProgram(_program); }
 
 GLint GLProgram::getAttribLocation(const std::string& attributeName) const {
     return glGetAttribLocation(_program, attributeName.c_str());

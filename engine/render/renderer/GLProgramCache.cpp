@@ -215,7 +215,7 @@ GLProgram* GLProgramCache::buildDeferred(int type) const {
     GLint bound = 0;
     glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
     const bool ok = const_cast<GLProgramCache*>(this)->loadBuiltInProgram(program, type, _deferredLightDefines);
-    GL::useProgram(static_cast<GLuint>(bound));
+    glstate::useProgram(static_cast<GLuint>(bound));
     if (!ok) {
         log("GLProgramCache: built-in program \"%s\" is left out", key);
         program->release();

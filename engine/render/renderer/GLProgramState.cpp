@@ -168,11 +168,11 @@ void UniformValue::apply() {
                 break;
             case GL_SAMPLER_2D:
                 _glprogram->setUniformLocationWith1i(location, static_cast<GLint>(_value.tex.textureUnit));
-                GL::bindTexture2DN(_value.tex.textureUnit, _value.tex.textureId);
+                glstate::bindTexture2DN(_value.tex.textureUnit, _value.tex.textureId);
                 break;
             case GL_SAMPLER_CUBE:
                 _glprogram->setUniformLocationWith1i(location, static_cast<GLint>(_value.tex.textureUnit));
-                GL::bindTextureN(_value.tex.textureUnit, _value.tex.textureId, GL_TEXTURE_CUBE_MAP);
+                glstate::bindTextureN(_value.tex.textureUnit, _value.tex.textureId, GL_TEXTURE_CUBE_MAP);
                 break;
             default:
                 break;
@@ -353,7 +353,7 @@ void GLProgramState::applyGLProgram(const Mat4& modelView) {
 void GLProgramState::applyAttributes(bool applyAttribFlags) {
     updateUniformsAndAttributes();
     if (_vertexAttribsFlags == 0) return;
-    if (applyAttribFlags) GL::enableVertexAttribs(_vertexAttribsFlags);
+    if (applyAttribFlags) glstate::enableVertexAttribs(_vertexAttribsFlags);
     for (auto& attribute : _attributes) attribute.second.apply();
 }
 

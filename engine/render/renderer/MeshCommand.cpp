@@ -66,7 +66,7 @@ void MeshCommand::buildVAO() {
     }
     releaseVAO();
     glGenVertexArraysOES(1, &_vao);
-    GL::bindVAO(_vao);
+    glstate::bindVAO(_vao);
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     if (programState) {
         const uint32_t flags = programState->getVertexAttribsFlags();
@@ -75,7 +75,7 @@ void MeshCommand::buildVAO() {
         programState->applyAttributes(false);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);
-    GL::bindVAO(0);
+    glstate::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
 }
@@ -84,7 +84,7 @@ void MeshCommand::releaseVAO() {
     if (_vao) {
         glDeleteVertexArraysOES(1, &_vao);
         _vao = 0;
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
     }
 }
 
@@ -92,7 +92,7 @@ void MeshCommand::preBatchDraw() {
     if (_material) return;
     if (Configuration::getInstance()->supportsShareableVAO() && _vao == 0) buildVAO();
     if (_vao) {
-        GL::bindVAO(_vao);
+        glstate::bindVAO(_vao);
         return;
     }
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
@@ -124,7 +124,7 @@ void MeshCommand::batchDraw() {
         return;
     }
     if (_glProgramState) _glProgramState->applyGLProgram(_mv);
-    GL::bindTexture2D(_textureID);
+    glstate::bindTexture2D(_textureID);
     if (_stateBlock) _stateBlock->bind();
     draw();
 }
@@ -132,7 +132,7 @@ void MeshCommand::batchDraw() {
 void MeshCommand::postBatchDraw() {
     if (_material) return;
     if (_vao) {
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
     } else {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -147,7 +147,7 @@ void MeshCommand::execute() {
         drawPasses();
     } else {
         if (_glProgramState) _glProgramState->apply(_mv);
-        GL::bindTexture2D(_textureID);
+        glstate::bindTexture2D(_textureID);
         if (_stateBlock) _stateBlock->bind();
         draw();
     }

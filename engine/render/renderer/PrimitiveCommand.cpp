@@ -23,8 +23,8 @@ void PrimitiveCommand::init(float globalOrder, GLuint textureID, GLProgramState*
 }
 
 void PrimitiveCommand::execute() const {
-    GL::bindTexture2D(_textureID);
-    GL::blendFunc(_blendType.src, _blendType.dst);
+    glstate::bindTexture2D(_textureID);
+    glstate::blendFunc(_blendType.src, _blendType.dst);
     if (_glProgramState) _glProgramState->apply(_mv);
     if (!_primitive) return;
     _primitive->draw();

@@ -37,15 +37,9 @@ void RenderState::StateBlock::bindNoRestore() {
     StateBlock* d = _defaultState;
     if (!d) return;
 
-    if ((_bits & RS_BLEND) && _blendEnabled != d->_blendEnabled) {
-        if (_blendEnabled)
-            glEnable(GL_BLEND);
-        else
-            glDisable(GL_BLEND);
-        d->_blendEnabled = _blendEnabled;
-    }
+    if ((_bits & RS_BLEND) && _blendEnabled != d->_blendEnabled) glstate::setBlendEnabled(_blendEnabled);
     if ((_bits & RS_BLEND_FUNC) && (_blendSrc != d->_blendSrc || _blendDst != d->_blendDst)) {
-        GL::blendFunc(static_cast<GLenum>(_blendSrc), static_cast<GLenum>(_blendDst));
+        glstate::blendFunc(static_cast<GLenum>(_blendSrc), static_cast<GLenum>(_blendDst));
         d->_blendSrc = _blendSrc;
         d->_blendDst = _blendDst;
     }
@@ -95,12 +89,9 @@ void RenderState::StateBlock::restore(long overrideBits) {
         }
         return false;
     };
-    if (undo(RS_BLEND)) {
-        glEnable(GL_BLEND);
-        d->_blendEnabled = true;
-    }
+    if (undo(RS_BLEND)) glstate::setBlendEnabled(true);
     if (undo(RS_BLEND_FUNC)) {
-        GL::blendFunc(GL_ONE, GL_ZERO);
+        glstate::blendFunc(GL_ONE, GL_ZERO);
         d->_blendSrc = GL_ONE;
         d->_blendDst = GL_ZERO;
     }
@@ -372,7 +363,7 @@ RenderState* RenderState::getTopmost(RenderState* below) {
 }
 
 void RenderState::bind(Pass* /*pass*/) {
-    if (_texture) GL::bindTexture2D(_texture->getName());
+    if (_texture) glstate::bindTexture2D(_texture->getName());
 
     long overrideBits = _state ? _state->_bits : 0;
     for (RenderState* rs = _parent; rs; rs = rs->_parent)

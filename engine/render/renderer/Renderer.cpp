@@ -202,7 +202,7 @@ Renderer::~Renderer() {
         glDeleteBuffers(2, _buffersVBO);
         if (Configuration::getInstance()->supportsShareableVAO() && _buffersVAO) {
             glDeleteVertexArraysOES(1, &_buffersVAO);
-            GL::bindVAO(0);
+            glstate::bindVAO(0);
         }
     }
 }
@@ -217,7 +217,7 @@ void Renderer::setupBuffer() {
     _indexBufferPattern = 0;
     if (Configuration::getInstance()->supportsShareableVAO() && gl::hasVertexArrays()) {
         glGenVertexArraysOES(1, &_buffersVAO);
-        GL::bindVAO(_buffersVAO);
+        glstate::bindVAO(_buffersVAO);
         glGenBuffers(2, _buffersVBO);
 
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -233,7 +233,7 @@ void Renderer::setupBuffer() {
 
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
 
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     } else {
@@ -447,6 +447,7 @@ void Renderer::clear() {
     glDepthMask(GL_TRUE);
     glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glstate::noteFrameDepthClear();
     glDepthMask(GL_FALSE);
     if (RenderState::StateBlock* defaults = rendererDefaults()) defaults->setDepthWrite(false);
 }
@@ -512,35 +513,33 @@ void Renderer::clean() {
 void Renderer::apply2DState() {
     RenderState::StateBlock* defaults = rendererDefaults();
     if (_isDepthTestFor2D) {
+        // What this queue draws writes depth.
+        glstate::forgetWindowDepth();
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
     } else {
         glDisable(GL_DEPTH_TEST);
         glDepthMask(GL_FALSE);
     }
-    glEnable(GL_BLEND);
+    glstate::setBlendEnabled(true);
     glDisable(GL_CULL_FACE);
     if (defaults) {
         defaults->setDepthTest(_isDepthTestFor2D);
         defaults->setDepthWrite(_isDepthTestFor2D);
-        defaults->setBlend(true);
         defaults->setCullFace(false);
     }
 }
 
 void Renderer::apply3DState(bool opaque) {
     RenderState::StateBlock* defaults = rendererDefaults();
+    glstate::forgetWindowDepth();
     glEnable(GL_DEPTH_TEST);
     glDepthMask(opaque ? GL_TRUE : GL_FALSE);
-    if (opaque)
-        glDisable(GL_BLEND);
-    else
-        glEnable(GL_BLEND);
+    glstate::setBlendEnabled(!opaque);
     glEnable(GL_CULL_FACE);
     if (defaults) {
         defaults->setDepthTest(true);
         defaults->setDepthWrite(opaque);
-        defaults->setBlend(!opaque);
         defaults->setCullFace(true);
     }
 }
@@ -607,6 +606,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
                 queueTrianglesCommand(static_cast<TrianglesCommand*>(command));
             break;
         case RenderCommand::Type::MESH: {
+            // A material's state block may turn the depth test on.
+            glstate::forgetWindowDepth();
             flush2D();
             auto* cmd = static_cast<MeshCommand*>(command);
             if (!cmd->isSkipBatching() && _lastBatchedMeshCommand &&
@@ -631,6 +632,8 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         case RenderCommand::Type::CUSTOM:
             flush();
             static_cast<CustomCommand*>(command)->execute();
+            // Whatever it drew, the engine cannot vouch for the depth.
+            glstate::forgetWindowDepth();
             break;
         case RenderCommand::Type::BATCH:
             flush();
@@ -949,14 +952,14 @@ void Renderer::refillBuffer(GLenum target, GLsizeiptr& capacity, GLsizeiptr byte
 void Renderer::uploadVertices(const V3F_C4B_T2F* vertices, int count) {
     const GLsizeiptr bytes = static_cast<GLsizeiptr>(sizeof(V3F_C4B_T2F)) * count;
     if (useVAOAndMapBuffer()) {
-        GL::bindVAO(_buffersVAO);
+        glstate::bindVAO(_buffersVAO);
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         refillBuffer(GL_ARRAY_BUFFER, _buffersBytes[0], bytes, vertices);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
         refillBuffer(GL_ARRAY_BUFFER, _buffersBytes[0], bytes, vertices);
-        GL::enableVertexAttribs(0x7);
+        glstate::enableVertexAttribs(0x7);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
         glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
@@ -978,7 +981,7 @@ void Renderer::uploadIndices(const GLushort* indices, int count) {
 
 void Renderer::unbindBatchBuffers() {
     if (useVAOAndMapBuffer()) {
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

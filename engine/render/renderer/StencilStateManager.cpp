@@ -41,7 +41,7 @@ void StencilStateManager::drawFullScreenQuadClearStencil() {
 
         static const GLfloat kVertices[] = {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f};
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
+        glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, kVertices);
         glDrawArrays(GL_TRIANGLE_FAN, 0, 4);
         if (Renderer* renderer = host ? host->getRenderer() : nullptr) {

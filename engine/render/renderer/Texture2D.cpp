@@ -58,7 +58,7 @@ Texture2D::~Texture2D() {
     CC_SAFE_RELEASE(_alphaTexture);
     setGLProgram(nullptr);
     delete _ninePatchInfo;
-    if (_name) GL::deleteTexture(_name);
+    if (_name) glstate::deleteTexture(_name);
 }
 
 std::string Texture2D::getDescription() const {
@@ -210,11 +210,11 @@ bool Texture2D::initWithMipmaps(MipmapInfo* mipmaps, int mipmapsNum, PixelFormat
     }
 
     if (_name) {
-        GL::deleteTexture(_name);
+        glstate::deleteTexture(_name);
         _name = 0;
     }
     glGenTextures(1, &_name);
-    GL::bindTexture2D(_name);
+    glstate::bindTexture2D(_name);
 
     if (mipmapsNum == 1)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _antialiasEnabled ? GL_LINEAR : GL_NEAREST);
@@ -260,27 +260,27 @@ bool Texture2D::updateWithData(const void* data, int offsetX, int offsetY, int w
     // A texture whose upload never completed has no layout to update with.
     const PixelFormatInfo* info = findPixelFormatInfo(_pixelFormat);
     if (!info || info->compressed) return false;
-    GL::bindTexture2D(_name);
+    glstate::bindTexture2D(_name);
     glTexSubImage2D(GL_TEXTURE_2D, 0, offsetX, offsetY, width, height, info->format, info->type, data);
     return true;
 }
 
 void Texture2D::generateMipmap() {
     if (!_name) return;
-    GL::bindTexture2D(_name);
+    glstate::bindTexture2D(_name);
     glGenerateMipmap(GL_TEXTURE_2D);
     _hasMipmaps = true;
 }
 
 void Texture2D::releaseGLTexture() {
-    if (_name) GL::deleteTexture(_name);
+    if (_name) glstate::deleteTexture(_name);
     _name = 0;
 }
 
 // --- parameters ---------------------------------------------------------------------
 
 void Texture2D::setTexParameters(const TexParams& texParams) {
-    GL::bindTexture2D(_name);
+    glstate::bindTexture2D(_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(texParams.minFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(texParams.magFilter));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, static_cast<GLint>(texParams.wrapS));
@@ -291,7 +291,7 @@ void Texture2D::setAntiAliasTexParameters() {
     if (_antialiasEnabled) return;
     _antialiasEnabled = true;
     if (!_name) return;
-    GL::bindTexture2D(_name);
+    glstate::bindTexture2D(_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
@@ -300,7 +300,7 @@ void Texture2D::setAliasTexParameters() {
     if (!_antialiasEnabled) return;
     _antialiasEnabled = false;
     if (!_name) return;
-    GL::bindTexture2D(_name);
+    glstate::bindTexture2D(_name);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, _hasMipmaps ? GL_NEAREST_MIPMAP_NEAREST : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 }
@@ -372,7 +372,7 @@ void Texture2D::drawInRect(const Rect& rect) {
     drawQuadImmediate(vertices, coordinates);
 }
 
-namespace GL {
+namespace glstate {
 
 void bindTexture2D(Texture2D* texture) {
     if (!texture) return;
@@ -381,6 +381,6 @@ void bindTexture2D(Texture2D* texture) {
     if (alphaName) bindTexture2DN(1, alphaName);
 }
 
-}  // namespace GL
+}  // namespace glstate
 
 }  // namespace cairn

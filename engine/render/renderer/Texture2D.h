@@ -165,10 +165,10 @@ protected:
     Texture2D* _alphaTexture = nullptr;
 };
 
-namespace GL {
+namespace glstate {
 // Binds the texture on unit 0 and, when it has an ETC1 alpha companion, the
 // companion on unit 1.
 void bindTexture2D(Texture2D* texture);
-}  // namespace GL
+}  // namespace glstate
 
 }  // namespace cairn

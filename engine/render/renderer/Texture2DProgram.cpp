@@ -30,12 +30,15 @@ GLProgram* Texture2D::getGLProgram() const {
 }
 
 void Texture2D::drawQuadImmediate(const GLfloat* vertices, const GLfloat* coordinates) {
-    GL::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) | (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
+    // Drawn at once, under whatever depth test the caller left.
+    glstate::forgetWindowDepth();
+    glstate::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) |
+                                 (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
     if (GLProgram* program = getGLProgram()) {
         program->use();
         program->setUniformsForBuiltins();
     }
-    GL::bindTexture2D(this);
+    glstate::bindTexture2D(this);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, vertices);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, 0, coordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

@@ -67,7 +67,7 @@ TextureAtlas::~TextureAtlas() {
     if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
     if (_useVAO) {
         if (_VAOname) glDeleteVertexArraysOES(1, &_VAOname);
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
     }
     CC_SAFE_RELEASE(_texture);
 }
@@ -139,7 +139,7 @@ void TextureAtlas::setupIndices() {
 
 void TextureAtlas::setupVBOandVAO() {
     glGenVertexArraysOES(1, &_VAOname);
-    GL::bindVAO(_VAOname);
+    glstate::bindVAO(_VAOname);
     glGenBuffers(2, _buffersVBO);
 
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
@@ -154,7 +154,7 @@ void TextureAtlas::setupVBOandVAO() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(texture_atlas::kIndexBytesPerQuad * _capacity),
                  _indices, GL_STATIC_DRAW);
 
-    GL::bindVAO(0);
+    glstate::bindVAO(0);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
@@ -165,7 +165,7 @@ void TextureAtlas::setupVBO() {
 }
 
 void TextureAtlas::mapBuffers() {
-    GL::bindVAO(0);
+    glstate::bindVAO(0);
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(texture_atlas::kQuadBytes * _capacity), _quads,
                  GL_DYNAMIC_DRAW);
@@ -288,7 +288,7 @@ void TextureAtlas::drawQuads() { drawNumberOfQuads(_totalQuads, 0); }
 
 void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
     if (numberOfQuads <= 0 || start < 0) return;
-    GL::bindTexture2D(_texture);
+    glstate::bindTexture2D(_texture);
 
     const auto indexCount = static_cast<GLsizei>(numberOfQuads * 6);
     const auto* indexOffset =
@@ -317,20 +317,20 @@ void TextureAtlas::drawNumberOfQuads(int64_t numberOfQuads, int64_t start) {
             _dirty = false;
         }
         if (oneChunk) {
-            GL::bindVAO(_VAOname);
+            glstate::bindVAO(_VAOname);
             glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_SHORT, indexOffset);
-            GL::bindVAO(0);
+            glstate::bindVAO(0);
             texture_atlas::countDraw(indexCount);
             return;
         }
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
     }
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     if (_dirty) {
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(usedBytes), _quads);
         _dirty = false;
     }
-    GL::enableVertexAttribs(7);
+    glstate::enableVertexAttribs(7);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);
     int64_t first = start;
     const int64_t end = start + numberOfQuads;

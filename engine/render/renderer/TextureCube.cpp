@@ -89,7 +89,7 @@ bool TextureCube::init(const std::string& positive_x, const std::string& negativ
 
     GLuint handle = 0;
     glGenTextures(1, &handle);
-    GL::bindTextureN(0, handle, GL_TEXTURE_CUBE_MAP);
+    glstate::bindTextureN(0, handle, GL_TEXTURE_CUBE_MAP);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     for (int i = 0; i < 6; ++i) {
         const texture_cube::Face& face = faces[i];
@@ -102,19 +102,19 @@ bool TextureCube::init(const std::string& positive_x, const std::string& negativ
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
     // A reload replaces the cube map; the old one is not left behind.
-    if (_name) GL::deleteTexture(_name);
+    if (_name) glstate::deleteTexture(_name);
     _name = handle;
-    GL::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
+    glstate::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
     return true;
 }
 
 void TextureCube::setTexParameters(const TexParams& texParams) {
-    GL::bindTextureN(0, _name, GL_TEXTURE_CUBE_MAP);
+    glstate::bindTextureN(0, _name, GL_TEXTURE_CUBE_MAP);
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(texParams.minFilter));
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, static_cast<GLint>(texParams.magFilter));
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_S, static_cast<GLint>(texParams.wrapS));
     glTexParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_WRAP_T, static_cast<GLint>(texParams.wrapT));
-    GL::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
+    glstate::bindTextureN(0, 0, GL_TEXTURE_CUBE_MAP);
 }
 
 bool TextureCube::reloadTexture() {

@@ -56,9 +56,9 @@ void TrianglesCommand::generateMaterialID() {
 }
 
 void TrianglesCommand::useMaterial() const {
-    GL::bindTexture2D(_textureID);
-    if (_alphaTextureID > 0) GL::bindTexture2DN(1, _alphaTextureID);
-    GL::blendFunc(_blendType.src, _blendType.dst);
+    glstate::bindTexture2D(_textureID);
+    if (_alphaTextureID > 0) glstate::bindTexture2DN(1, _alphaTextureID);
+    glstate::blendFunc(_blendType.src, _blendType.dst);
     if (_glProgramState) _glProgramState->apply(_mv);
 }
 

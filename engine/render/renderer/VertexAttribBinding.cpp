@@ -92,14 +92,14 @@ bool VertexAttribBinding::init(MeshLayout* mesh, GLProgramState* glProgramState)
 
     if (Configuration::getInstance()->supportsShareableVAO() && vertexBuffer) {
         glGenVertexArraysOES(1, &_handle);
-        GL::bindVAO(_handle);
+        glstate::bindVAO(_handle);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer->getVBO());
         for (int i = 0; i < 32; ++i)
             if (_vertexAttribsFlags & (1u << i)) glEnableVertexAttribArray(static_cast<GLuint>(i));
         IndexBuffer* indexBuffer = _mesh->getLayoutIndexBuffer();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer ? indexBuffer->getVBO() : 0);
         applyAttributes();
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
@@ -130,7 +130,7 @@ void VertexAttribBinding::applyAttributes() {
 
 void VertexAttribBinding::bind() {
     if (_handle) {
-        GL::bindVAO(_handle);
+        glstate::bindVAO(_handle);
         return;
     }
     // The sub-mesh outlived its model: there is no layout to feed.
@@ -139,13 +139,13 @@ void VertexAttribBinding::bind() {
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer->getVBO());
     IndexBuffer* indexBuffer = _mesh->getLayoutIndexBuffer();
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer ? indexBuffer->getVBO() : 0);
-    GL::enableVertexAttribs(_vertexAttribsFlags);
+    glstate::enableVertexAttribs(_vertexAttribsFlags);
     applyAttributes();
 }
 
 void VertexAttribBinding::unbind() {
     if (_handle) {
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
     } else {
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);

@@ -42,7 +42,7 @@ VertexBuffer* VertexData::getStreamBuffer(int semantic) const {
 void VertexData::use() {
     uint32_t flags = 0;
     for (const auto& entry : _vertexStreams) flags |= 1u << (static_cast<unsigned>(entry.first) % 32u);
-    GL::enableVertexAttribs(flags);
+    glstate::enableVertexAttribs(flags);
 
     GLuint lastVBO = 0;
     bool anyBound = false;

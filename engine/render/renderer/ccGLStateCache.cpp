@@ -5,13 +5,15 @@
 #include "renderer/RenderState.h"
 
 namespace cairn {
-namespace GL {
+namespace glstate {
 
 namespace {
 
 constexpr GLuint kGLStateCacheNone = static_cast<GLuint>(-1);
 constexpr int kGLStateCacheMaxTextureUnits = 16;
 constexpr int kGLStateCacheMaxAttributes = 16;
+
+enum class BlendSwitch : uint8_t { Unknown, Off, On };
 
 struct GLStateCacheRecords {
     GLuint currentProgram = kGLStateCacheNone;
@@ -28,25 +30,23 @@ struct GLStateCacheRecords {
     // Set when GL's enabled attributes are unknown: the next
     // enableVertexAttribs sets every one of them.
     bool attributesUnknown = false;
+    // GL_BLEND apart from the function: code that switches blending on or
+    // off leaves the function alone.
+    BlendSwitch blending = BlendSwitch::Unknown;
+    // Set only by the frame's clear; see windowDepthIsFar.
+    bool windowDepthFar = false;
 };
 
 GLStateCacheRecords g_glStateCache;
 
-// Keeps the default state block a mirror of what GL holds.
-void glStateCacheSetBlending(GLenum sfactor, GLenum dfactor) {
-    RenderState::StateBlock* defaults = RenderState::StateBlock::getDefaultState();
-    if (sfactor == GL_ONE && dfactor == GL_ZERO) {
-        glDisable(GL_BLEND);
-        if (defaults) defaults->setBlend(false);
-    } else {
+void glStateCacheSwitchBlend(bool enabled) {
+    const BlendSwitch wanted = enabled ? BlendSwitch::On : BlendSwitch::Off;
+    if (g_glStateCache.blending == wanted) return;
+    g_glStateCache.blending = wanted;
+    if (enabled)
         glEnable(GL_BLEND);
-        glBlendFunc(sfactor, dfactor);
-        if (defaults) {
-            defaults->setBlend(true);
-            defaults->setBlendSrc(static_cast<int>(sfactor));
-            defaults->setBlendDst(static_cast<int>(dfactor));
-        }
-    }
+    else
+        glDisable(GL_BLEND);
 }
 
 }  // namespace
@@ -58,7 +58,9 @@ void invalidateStateCache() {
     for (GLuint& texture : g_glStateCache.boundTextures) texture = kGLStateCacheNone;
     g_glStateCache.blendingSource = kGLStateCacheNone;
     g_glStateCache.blendingDest = kGLStateCacheNone;
+    g_glStateCache.blending = BlendSwitch::Unknown;
     g_glStateCache.boundVAO = 0;
+    g_glStateCache.windowDepthFar = false;
 }
 
 void forgetStateRecords() {
@@ -68,6 +70,8 @@ void forgetStateRecords() {
     g_glStateCache.blendingDest = kGLStateCacheNone;
     g_glStateCache.activeTexture = kGLStateCacheNone;
     g_glStateCache.attributesUnknown = true;
+    g_glStateCache.blending = BlendSwitch::Unknown;
+    g_glStateCache.windowDepthFar = false;
 }
 
 void useProgram(GLuint program) {
@@ -82,10 +86,27 @@ void deleteProgram(GLuint program) {
 }
 
 void blendFunc(GLenum sfactor, GLenum dfactor) {
-    if (sfactor == g_glStateCache.blendingSource && dfactor == g_glStateCache.blendingDest) return;
-    g_glStateCache.blendingSource = sfactor;
-    g_glStateCache.blendingDest = dfactor;
-    glStateCacheSetBlending(sfactor, dfactor);
+    const bool replaces = sfactor == GL_ONE && dfactor == GL_ZERO;
+    if (sfactor == g_glStateCache.blendingSource && dfactor == g_glStateCache.blendingDest &&
+        g_glStateCache.blending == (replaces ? BlendSwitch::Off : BlendSwitch::On))
+        return;
+    glStateCacheSwitchBlend(!replaces);
+    if (sfactor != g_glStateCache.blendingSource || dfactor != g_glStateCache.blendingDest) {
+        g_glStateCache.blendingSource = sfactor;
+        g_glStateCache.blendingDest = dfactor;
+        glBlendFunc(sfactor, dfactor);
+    }
+    // Keeps the default state block a mirror of what GL holds.
+    if (RenderState::StateBlock* defaults = RenderState::StateBlock::getDefaultState()) {
+        defaults->setBlend(!replaces);
+        defaults->setBlendSrc(static_cast<int>(sfactor));
+        defaults->setBlendDst(static_cast<int>(dfactor));
+    }
+}
+
+void setBlendEnabled(bool enabled) {
+    glStateCacheSwitchBlend(enabled);
+    if (RenderState::StateBlock* defaults = RenderState::StateBlock::getDefaultState()) defaults->setBlend(enabled);
 }
 
 void bindTexture2D(GLuint textureId) { bindTexture2DN(0, textureId); }
@@ -136,5 +157,27 @@ void enableVertexAttribs(uint32_t flags) {
 
 void setProjectionMatrixDirty() {}
 
-}  // namespace GL
+void noteFrameDepthClear() {
+    // What a script or another pass may have left decides what the clear
+    // reached; GL is asked rather than trusted. Where a table answers
+    // nothing (the benchmarks' null table) the defaults stand.
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLfloat clearDepth = 1.0f;
+    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    g_glStateCache.windowDepthFar = framebuffer == 0 && glIsEnabled(GL_SCISSOR_TEST) == GL_FALSE && clearDepth == 1.0f;
+}
+
+void forgetWindowDepth() { g_glStateCache.windowDepthFar = false; }
+
+bool windowDepthIsFar() {
+    if (!g_glStateCache.windowDepthFar) return false;
+    GLint framebuffer = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &framebuffer);
+    GLfloat range[2] = {0.0f, 1.0f};
+    glGetFloatv(GL_DEPTH_RANGE, range);
+    return framebuffer == 0 && range[0] == 0.0f && range[1] == 1.0f && glIsEnabled(GL_POLYGON_OFFSET_FILL) == GL_FALSE;
+}
+
+}  // namespace glstate
 }  // namespace cairn

@@ -34,7 +34,7 @@ protected:
         GLProgramCache::destroyInstance();
         RenderState::finalize();
         RenderState::initialize();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         director->runWithScene(Scene::create());
         director->mainLoop(0);
         LuaEngine* engine = LuaEngine::getInstance();

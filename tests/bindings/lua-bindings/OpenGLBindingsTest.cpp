@@ -31,7 +31,7 @@ protected:
         Configuration::getInstance()->gatherGPUInfo();
         RenderState::finalize();
         RenderState::initialize();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         director->setOpenGLView(test::NullGLView::create(64, 64));
         director->setProjection(Director::Projection::_2D);
         director->setClearColor(Color4F(0, 0, 0, 1));

@@ -73,7 +73,7 @@ protected:
     // True when the asked-for mode can run here.
     bool withVAO(bool vao) {
         if (vao) return Configuration::getInstance()->supportsShareableVAO();
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
         gl::Table table = gl::g_table;
         meshTestRealGetString() = table.GetString;
         table.GetString = noVAOExtensions;

@@ -221,7 +221,7 @@ TEST_F(MotionStreak3DTest, DrawsOneStripAndRecordsItsState) {
     s->update(kDt);
     defaults->setCullFace(true);
     defaults->setDepthTest(false);
-    GL::invalidateStateCache();
+    glstate::invalidateStateCache();
     recorder.clear();
     s->onDraw(Mat4::IDENTITY, 0);
     EXPECT_EQ(recorder.texts("glDrawArrays"), std::vector<std::string>{"glDrawArrays(5, 0, 4)"});

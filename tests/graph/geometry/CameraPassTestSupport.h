@@ -29,7 +29,7 @@ inline const GLubyte* GL_APIENTRY extensionsWithoutVAO(GLenum pname) {
 // Makes the configuration report vertex-array objects as the real driver
 // does (true) or as missing (false). Objects made afterwards use that path.
 inline void useVAOs(bool on) {
-    GL::bindVAO(0);
+    glstate::bindVAO(0);
     if (on) {
         Configuration::getInstance()->gatherGPUInfo();
         return;
@@ -52,22 +52,22 @@ public:
         const char* fs = "precision mediump float; varying vec4 v_color; void main() { gl_FragColor = v_color; }\n";
         _program = test::linkProgram(vs, fs, {"a_position"});
     }
-    ~DepthProbe() { GL::deleteProgram(_program); }
+    ~DepthProbe() { glstate::deleteProgram(_program); }
 
     void draw(float left, float bottom, float right, float top, float z, const Color4F& color,
               bool writeDepth = false) {
         const GLfloat corners[] = {left, bottom, z, 1, right, bottom, z, 1, left, top, z, 1, right, top, z, 1};
-        GL::useProgram(_program);
+        glstate::useProgram(_program);
         glUniform4f(glGetUniformLocation(_program, "u_color"), color.r, color.g, color.b, color.a);
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        GL::enableVertexAttribs(1u);
+        glstate::enableVertexAttribs(1u);
         glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 0, corners);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LESS);
         glDepthMask(writeDepth ? GL_TRUE : GL_FALSE);
         glDisable(GL_CULL_FACE);
-        GL::blendFunc(GL_ONE, GL_ZERO);
+        glstate::blendFunc(GL_ONE, GL_ZERO);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         glDepthFunc(GL_LESS);
         glDepthMask(GL_TRUE);
@@ -107,7 +107,7 @@ public:
         _command.func = [this] {
             _probe->draw(-1, -1, 0, 1, _z, _color, true);
             // Behind the renderer's back: let it set what it needs again.
-            GL::forgetStateRecords();
+            glstate::forgetStateRecords();
         };
         renderer->addCommand(&_command);
     }

@@ -108,7 +108,7 @@ TEST_F(MaterialTest, AFileWithTwoTechniquesBuildsItsPassesAndStates) {
         FileUtils::getInstance()->fullPathForFilename("materials_white.png"));
     ASSERT_NE(texture, nullptr);
     EXPECT_TRUE(texture->hasMipmaps());
-    GL::bindTexture2D(texture->getName());
+    glstate::bindTexture2D(texture->getName());
     GLint wrapS = 0, minFilter = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
@@ -255,7 +255,7 @@ material shapes
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage("materials_white.png");
     ASSERT_NE(texture, nullptr);
     EXPECT_TRUE(texture->hasMipmaps());
-    GL::bindTexture2D(texture->getName());
+    glstate::bindTexture2D(texture->getName());
     GLint wrapS = 0, wrapT = 0, minFilter = 0;
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);

@@ -110,8 +110,8 @@ TEST_F(ShaderProgramsTest, QuadsDrawTheDescribedColours) {
         ASSERT_NE(program, nullptr);
         const GLuint unit0 = texture(c.texture0);
         const GLuint unit1 = texture(c.texture1);
-        GL::bindTexture2DN(0, unit0);
-        GL::bindTexture2DN(1, unit1);
+        glstate::bindTexture2DN(0, unit0);
+        glstate::bindTexture2DN(1, unit1);
         program->use();
         program->setUniformsForBuiltins(Mat4::IDENTITY);
         if (c.alphaThreshold >= 0)

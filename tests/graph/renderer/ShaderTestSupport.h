@@ -35,7 +35,7 @@ protected:
         Configuration::getInstance()->gatherGPUInfo();
         RenderState::finalize();
         RenderState::initialize();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         Director* director = Director::getInstance();
         director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_PROJECTION);
         director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
@@ -47,7 +47,7 @@ protected:
         GLProgramStateCache::destroyInstance();
         GLProgramCache::destroyInstance();
         _pool.reset();
-        for (GLuint texture : _textures) GL::deleteTexture(texture);
+        for (GLuint texture : _textures) glstate::deleteTexture(texture);
         _textures.clear();
         RenderState::finalize();
         test::GLTest::TearDown();
@@ -57,7 +57,7 @@ protected:
     GLuint texture(Color4B color) {
         GLuint name = 0;
         glGenTextures(1, &name);
-        GL::bindTexture2D(name);
+        glstate::bindTexture2D(name);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         const GLubyte texel[4] = {color.r, color.g, color.b, color.a};
@@ -82,7 +82,7 @@ protected:
             {1, 1, color.r, color.g, color.b, color.a, 1, 1},
         };
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &quad[0].x);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), &quad[0].r);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), &quad[0].u);

@@ -36,7 +36,7 @@ protected:
         program->setUniformLocationWith4f(program->getUniformLocation("u_color"), color.r / 255.0f, color.g / 255.0f,
                                           color.b / 255.0f, color.a / 255.0f);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
+        glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, 0, corners);
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     }

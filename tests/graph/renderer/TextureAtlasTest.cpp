@@ -231,8 +231,8 @@ TEST_P(TextureAtlasPathTest, QuadsDrawTheirColoursAndUploadOnlyWhenDirty) {
 
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        GL::useProgram(program);
-        GL::blendFunc(BlendFunc::DISABLE.src, BlendFunc::DISABLE.dst);
+        glstate::useProgram(program);
+        glstate::blendFunc(BlendFunc::DISABLE.src, BlendFunc::DISABLE.dst);
         {
             gl::Recorder rec(true);
             atlas->drawQuads();
@@ -261,8 +261,8 @@ TEST_P(TextureAtlasPathTest, QuadsDrawTheirColoursAndUploadOnlyWhenDirty) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
         PoolManager::getInstance()->getCurrentPool()->clear();
     }
-    GL::useProgram(0);
-    GL::deleteProgram(program);
+    glstate::useProgram(0);
+    glstate::deleteProgram(program);
     gl::install(previous);
 }
 
@@ -280,7 +280,7 @@ TEST_F(TextureAtlasTest, BatchCommandDrawsTheWholeAtlasWithItsProgram) {
     // Empty: everything is set up, nothing is drawn or counted.
     Renderer* renderer = director->getRenderer();
     renderer->clearDrawStats();
-    GL::invalidateStateCache();
+    glstate::invalidateStateCache();
     {
         gl::Recorder rec(true);
         command.execute();

@@ -279,9 +279,9 @@ TEST_F(TextureTest, AlphaCompanionIsBoundOnUnitOne) {
     Texture2D texture;
     ASSERT_TRUE(texture.initWithData(pixel, 4, PF::RGBA8888, 1, 1, Size(1, 1)));
     {
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         gl::Recorder rec(true);
-        GL::bindTexture2D(&texture);
+        glstate::bindTexture2D(&texture);
         EXPECT_EQ(rec.count("glBindTexture"), 1u);
         for (const std::string& unit : rec.texts("glActiveTexture")) EXPECT_EQ(unit, "glActiveTexture(33984)");
     }
@@ -295,9 +295,9 @@ TEST_F(TextureTest, AlphaCompanionIsBoundOnUnitOne) {
     EXPECT_TRUE(texture.hasPremultipliedAlpha());
     EXPECT_EQ(texture.getAlphaTextureName(), alpha->getName());
 
-    GL::invalidateStateCache();
+    glstate::invalidateStateCache();
     gl::Recorder rec(true);
-    GL::bindTexture2D(&texture);
+    glstate::bindTexture2D(&texture);
     const std::vector<std::string> binds = rec.texts("glBindTexture");
     EXPECT_EQ(binds, (std::vector<std::string>{"glBindTexture(3553, " + std::to_string(texture.getName()) + ")",
                                                "glBindTexture(3553, " + std::to_string(alpha->getName()) + ")"}));
@@ -385,7 +385,7 @@ TEST_F(TextureTest, UploadsInstallThePositionTextureProgramWhichDrawsThem) {
     director->loadIdentityMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    GL::blendFunc(BlendFunc::DISABLE.src, BlendFunc::DISABLE.dst);
+    glstate::blendFunc(BlendFunc::DISABLE.src, BlendFunc::DISABLE.dst);
     texture.drawAtPoint(Vec2(-1, -1));
     test::Pixels p = readAll();
     EXPECT_EQ(p.hex(5, 5), "255,0,0,255");

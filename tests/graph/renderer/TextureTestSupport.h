@@ -23,7 +23,7 @@ class TextureGLTest : public test::GLTest {
 protected:
     void SetUp() override {
         test::GLTest::SetUp();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         director = Director::getInstance();
         Configuration::getInstance()->gatherGPUInfo();
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
@@ -38,7 +38,7 @@ protected:
         // to this test's context.
         GLProgramStateCache::destroyInstance();
         GLProgramCache::destroyInstance();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         test::GLTest::TearDown();
     }
 

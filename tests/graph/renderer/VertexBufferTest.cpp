@@ -26,7 +26,7 @@ protected:
         rec = std::make_unique<gl::Recorder>();
         pool = std::make_unique<AutoreleasePool>("vertex buffer test");
         Configuration::getInstance()->gatherGPUInfo();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         rec->clear();
     }
     void TearDown() override {

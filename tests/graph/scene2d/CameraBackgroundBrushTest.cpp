@@ -7,11 +7,16 @@
 
 #include <functional>
 
-#include "scene2d/CameraBackgroundBrush.h"
 #include "CameraPassTestSupport.h"
+#include "platform/GLRecorder.h"
+#include "renderer/CustomCommand.h"
 #include "renderer/RenderState.h"
+#include "renderer/Texture2D.h"
 #include "scene2d/Camera.h"
+#include "scene2d/CameraBackgroundBrush.h"
+#include "scene2d/RenderTexture.h"
 #include "scene2d/Scene.h"
+#include "scene2d/Sprite.h"
 
 using namespace cairn;
 using namespace cairn::camerapass;
@@ -254,46 +259,63 @@ void GL_APIENTRY countDrawElements(GLenum mode, GLsizei count, GLenum type, cons
 }
 }  // namespace
 
-// The depth-1 brush is left out where the frame's clear already left depth 1
-// everywhere; whatever may have written depth since makes it draw again.
-TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverAFarClear) {
+// The depth-1 brush is left out only where the renderer's own frame clear
+// left depth 1 everywhere and nothing since is something the engine cannot
+// vouch for; a probe at shownZ then tells what depth the brush left.
+TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverTheRenderersFarClear) {
     gl::Table counting = gl::g_table;
     g_realDrawElements = counting.DrawElements;
     counting.DrawElements = countDrawElements;
     const gl::Table previous = gl::install(counting);
+    Renderer* renderer = director->getRenderer();
+    CustomCommand custom;
     struct Case {
         const char* name;
-        std::function<void()> between;
+        std::function<void()> beforeClear;
+        std::function<void()> afterClear;
         bool drawn;
         float shownZ;  // a probe here shows
     } cases[] = {
-        {"nothing since the clear", [] {}, false, 0.99f},
-        {"a draw that wrote depth",
+        {"nothing since the renderer's clear", nullptr, nullptr, false, 0.99f},
+        // As a GL node's handler: depth 0.25 written behind the records.
+        {"a script's depth draw", nullptr,
          [&] {
              probe->draw(-1, -1, 1, 1, -0.5f, kGreen, true);
              glDisable(GL_DEPTH_TEST);
+             glstate::forgetStateRecords();
          },
          true, 0.5f},
-        {"a clear with the test on, then a draw",
+        {"a custom command's draw", nullptr,
          [&] {
-             glEnable(GL_DEPTH_TEST);
-             glClear(GL_DEPTH_BUFFER_BIT);
-             probe->draw(-1, -1, 1, 1, -0.5f, kGreen, true);
-             glDisable(GL_DEPTH_TEST);
+             custom.init(0);
+             custom.func = [&] {
+                 probe->draw(-1, -1, 1, 1, -0.5f, kGreen, true);
+                 glDisable(GL_DEPTH_TEST);
+             };
+             renderer->addCommand(&custom);
+             renderer->render();
          },
          true, 0.5f},
-        {"a scissored clear to 0",
-         [] {
+        {"a render texture's begin and end", nullptr,
+         [&] {
+             RenderTexture* rt = RenderTexture::create(8, 8);
+             rt->beginWithClear(0, 0, 0, 1, 0);
+             rt->end();
+             renderer->render();
+         },
+         true, 0.99f},
+        // The frame's clear reaches depth 0, or only the scissor box.
+        {"a clear depth of 0 left before the clear", [] { glClearDepthf(0); }, [] { glClearDepthf(1); }, true, 0.99f},
+        {"a scissor left on at the clear",
+         [&] {
+             clearTo(0);
+             glClearDepthf(1);
              glEnable(GL_SCISSOR_TEST);
              glScissor(16, 16, 32, 32);
-             glClearDepthf(0);
-             glClear(GL_DEPTH_BUFFER_BIT);
-             glClearDepthf(1);
-             glDisable(GL_SCISSOR_TEST);
          },
-         true, 0.5f},
-        {"a depth range that puts the far plane at 0.5", [] { glDepthRangef(0, 0.5f); }, true, -0.5f},
-        {"a polygon offset left on",
+         [] { glDisable(GL_SCISSOR_TEST); }, true, 0.99f},
+        {"a depth range that puts the far plane at 0.5", nullptr, [] { glDepthRangef(0, 0.5f); }, true, -0.5f},
+        {"a polygon offset left on", nullptr,
          [] {
              glEnable(GL_POLYGON_OFFSET_FILL);
              glPolygonOffset(0, -1000);
@@ -302,12 +324,16 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverAFarClear) {
     };
     for (const Case& c : cases) {
         glDisable(GL_DEPTH_TEST);
-        clearTo(1);
-        c.between();
+        glViewport(0, 0, surfaceWidth(), surfaceHeight());
+        glClearDepthf(1);
+        if (c.beforeClear) c.beforeClear();
+        renderer->clear();
+        if (c.afterClear) c.afterClear();
         g_drawElementsSeen = 0;
         camera->clearBackground();
         glDepthRangef(0, 1);
         glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_SCISSOR_TEST);
         EXPECT_EQ(g_drawElementsSeen != 0, c.drawn) << c.name;
         EXPECT_TRUE(probeShows(c.shownZ)) << c.name;
         GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
@@ -316,9 +342,60 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverAFarClear) {
         glGetIntegerv(GL_STENCIL_WRITEMASK, &stencil);
         EXPECT_TRUE(mask[0] && mask[1] && mask[2] && mask[3]) << c.name;
         EXPECT_EQ(stencil & 0xFF, 0xFF) << c.name;
+        // A brush that drew leaves the depth unknown, and so does a second
+        // brush after it.
+        g_drawElementsSeen = 0;
+        camera->clearBackground();
+        EXPECT_EQ(g_drawElementsSeen != 0, c.drawn) << c.name << ", a second brush";
     }
     gl::install(previous);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// Whole frames of the Director: where every call was the engine's own the
+// far brushes are left out (no depth function "always", which only a drawn
+// brush sets here); a first pass that wrote depth through the Director's
+// depth test makes the second camera's brush draw. The picture is the same.
+TEST_P(CameraBackgroundBrushTest, FramesLeaveOutTheFarBrushesWhereOnlyTheEngineDrew) {
+    const unsigned char white[16] = {255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    auto* texture = new Texture2D();
+    ASSERT_TRUE(texture->initWithData(white, sizeof(white), Texture2D::PixelFormat::RGBA8888, 2, 2, Size(2, 2)));
+    auto quad = [&](float x, const Color3B& color, unsigned short mask, float z) {
+        Sprite* s = Sprite::createWithTexture(texture);
+        s->setTextureRect(Rect(0, 0, 32, 64));
+        s->setAnchorPoint(Vec2(0, 0));
+        s->setPosition(x, 0);
+        s->setPositionZ(z);
+        s->setColor(color);
+        s->setCameraMask(mask);
+        return s;
+    };
+    auto* content = Node::create();
+    // The first pass's blue is in front of the second pass's red.
+    content->addChild(quad(0, Color3B(0, 0, 255), 1, 10));
+    content->addChild(quad(0, Color3B(255, 0, 0), 2, 0));
+    Camera* second = Camera::create();
+    second->setCameraFlag(2);
+    second->setDepth(1);
+    content->addChild(second);
+    render(content);
+    struct Case {
+        bool depthTest;
+        size_t brushesDrawn;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const Case& c : cases) {
+        director->setDepthTest(c.depthTest);
+        frame();
+        gl::Recorder rec(true);
+        const test::Pixels p = frame();
+        size_t always = 0;
+        for (const std::string& t : rec.texts("glDepthFunc")) always += t == "glDepthFunc(519)" ? 1 : 0;
+        EXPECT_EQ(always, c.brushesDrawn) << "depth test " << c.depthTest;
+        EXPECT_TRUE(near(p, 16, 32, Color4B(255, 0, 0, 255)))
+            << "the second pass over the first, depth test " << c.depthTest;
+    }
+    director->setDepthTest(false);
+    texture->release();
 }
 
 INSTANTIATE_TEST_SUITE_P(VertexArrays, CameraBackgroundBrushTest, ::testing::Values(true, false),

@@ -58,7 +58,7 @@ private:
         if (!_texture) {
             glGenTextures(1, &_texture);
             const GLubyte texels[8] = {255, 255, 255, 0, 255, 255, 255, 255};
-            GL::bindTexture2D(_texture);
+            glstate::bindTexture2D(_texture);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
@@ -75,9 +75,9 @@ private:
         GLProgram* program = getGLProgram();
         program->use();
         program->setUniformsForBuiltins(Mat4::IDENTITY);
-        GL::bindTexture2D(_texture);
+        glstate::bindTexture2D(_texture);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        GL::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
+        glstate::enableVertexAttribs(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, sizeof(V), &quad[0].x);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V), &quad[0].r);
         glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V), &quad[0].u);

@@ -30,7 +30,7 @@ protected:
         Configuration::getInstance()->gatherGPUInfo();
         RenderState::finalize();
         RenderState::initialize();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         director = Director::getInstance();
         sgtest::installView(director, static_cast<float>(surfaceWidth()), static_cast<float>(surfaceHeight()));
         director->setProjection(Director::Projection::_2D);

@@ -30,7 +30,7 @@ protected:
         GLProgramStateCache::destroyInstance();
         GLProgramCache::destroyInstance();
         test::GLTest::SetUp();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         Configuration::getInstance()->gatherGPUInfo();
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::RGBA8888);
         director = Director::getInstance();
@@ -48,7 +48,7 @@ protected:
         Texture2D::setDefaultAlphaPixelFormat(Texture2D::PixelFormat::AUTO);
         GLProgramStateCache::destroyInstance();
         GLProgramCache::destroyInstance();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         test::GLTest::TearDown();
     }
 

@@ -142,7 +142,7 @@ TEST_F(ArmatureNodeBuildTest, TheDefaultBlendFollowsTheSkinTexture) {
         sheet->setPremultiplied(c.premultiplied);
         Armature* a = Armature::create("one");
         ASSERT_NE(a, nullptr);
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         gl::Recorder rec(true);
         a->visit(director->getRenderer(), Mat4::IDENTITY, 0);
         director->getRenderer()->render();

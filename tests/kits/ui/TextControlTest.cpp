@@ -83,7 +83,7 @@ protected:
         GLProgramCache::destroyInstance();
         RenderState::finalize();
         RenderState::initialize();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         Director::getInstance()->purgeCachedData();
     }
     void TearDown() override {

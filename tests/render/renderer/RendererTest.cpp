@@ -42,10 +42,10 @@ protected:
         test::GLTest::SetUp();
         renderer = makeRenderer();
         program = rendererTestProgram();
-        GL::useProgram(program);
+        glstate::useProgram(program);
     }
     void TearDown() override {
-        GL::deleteProgram(program);
+        glstate::deleteProgram(program);
         renderer.reset();
         // Programs are made in this test's context and die with it.
         GLProgramStateCache::destroyInstance();
@@ -107,7 +107,7 @@ const GLubyte* GL_APIENTRY rendererTestNoVAO(GLenum pname) {
 
 TEST_P(RendererPathTest, OverlappingQuadsBlend) {
     if (!GetParam()) {
-        GL::bindVAO(0);
+        glstate::bindVAO(0);
         gl::Table table = gl::g_table;
         table.GetString = rendererTestNoVAO;
         gl::Table previous = gl::install(table);
@@ -412,7 +412,7 @@ TEST_F(RendererTest, TheBatchIsDrawnWithItsProgramState) {
     const IdentityRenderHost host;
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    GL::useProgram(0);
+    glstate::useProgram(0);
     GLProgramState* state = GLProgramState::getOrCreateWithGLProgramName(GLProgram::SHADER_NAME_POSITION_COLOR_NO_MVP);
     ASSERT_NE(state, nullptr);
 

@@ -97,7 +97,7 @@ inline std::unique_ptr<Renderer> makeRenderer(bool withGLView = true) {
     Configuration::getInstance()->gatherGPUInfo();
     RenderState::finalize();
     RenderState::initialize();
-    GL::invalidateStateCache();
+    glstate::invalidateStateCache();
     auto renderer = std::make_unique<Renderer>();
     if (withGLView) renderer->initGLView();
     return renderer;

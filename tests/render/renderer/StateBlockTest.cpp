@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         RenderState::finalize();
         RenderState::initialize();
-        GL::invalidateStateCache();
+        glstate::invalidateStateCache();
         block = StateBlock::create();
         block->retain();
         rec = std::make_unique<gl::Recorder>();
@@ -135,9 +135,10 @@ TEST_F(StateBlockTest, BindAndRestoreOfSeveralStates) {
     EXPECT_TRUE(calls().empty());
 
     // Restoring the blend function goes through the state cache, which
-    // switches blending off for (GL_ONE, GL_ZERO).
+    // switches blending off for (GL_ONE, GL_ZERO) and sets GL's function.
     StateBlock::restore(0);
-    EXPECT_EQ(calls(), (std::vector<std::string>{"glDisable(3042)", "glEnable(2929)", "glDepthMask(0)"}));
+    EXPECT_EQ(calls(),
+              (std::vector<std::string>{"glDisable(3042)", "glBlendFunc(1, 0)", "glEnable(2929)", "glDepthMask(0)"}));
     EXPECT_TRUE(defaults()->isDepthTest());
     EXPECT_FALSE(defaults()->isDepthWrite());
     EXPECT_EQ(defaults()->getBlendSrc(), GL_ONE);

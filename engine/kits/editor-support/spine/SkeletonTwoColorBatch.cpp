@@ -77,9 +77,9 @@ bool TwoColorTrianglesCommand::sameMaterial(const TwoColorTrianglesCommand* o) c
 }
 
 void TwoColorTrianglesCommand::useMaterial() const {
-    cairn::GL::bindTexture2D(_textureID);
-    if (_alphaTextureID != 0) cairn::GL::bindTexture2DN(1, _alphaTextureID);
-    cairn::GL::blendFunc(_blendType.src, _blendType.dst);
+    cairn::glstate::bindTexture2D(_textureID);
+    if (_alphaTextureID != 0) cairn::glstate::bindTexture2DN(1, _alphaTextureID);
+    cairn::glstate::blendFunc(_blendType.src, _blendType.dst);
     if (_glProgramState) _glProgramState->apply(_mv);
 }
 

@@ -45,7 +45,7 @@ void GLNode::onDraw(const Mat4& transform, uint32_t flags) {
     }
     stack->pushInt(static_cast<int>(flags));
     stack->executeFunctionByHandler(handler, 2);
-    GL::forgetStateRecords();
+    glstate::forgetStateRecords();
 }
 
 }  // namespace cairn

@@ -781,8 +781,16 @@ int glLua_vertexAttribPointer(lua_State* L) {
 int glLua_glEnableVertexAttribs(lua_State* L) {
     tolua_Error err;
     if (!argumentsOk(L, "n", &err)) return argumentError(L, "glEnableVertexAttribs", &err);
-    cairn::GL::enableVertexAttribs(static_cast<uint32_t>(intArg(L, 1)));
+    cairn::glstate::enableVertexAttribs(static_cast<uint32_t>(intArg(L, 1)));
     return 0;
+}
+
+// Every row: GL is reached behind the engine's back, so the renderer can no
+// longer vouch for the window's depth. Told first, as the row may raise.
+template <lua_CFunction Row>
+int scriptCall(lua_State* L) {
+    cairn::glstate::forgetWindowDepth();
+    return Row(L);
 }
 
 #define CAIRN_GL_LUA_NAME(lua, field) constexpr char kName##field[] = "gl" #field;
@@ -795,8 +803,9 @@ CAIRN_GL_LUA_FUNCTIONS(CAIRN_GL_LUA_NAME, CAIRN_GL_LUA_NO_NAME)
 
 void glLuaRegisterFunctions(lua_State* L) {
     using namespace lua_cairn_gl_manual;
-#define CAIRN_GL_LUA_SHARED(lua, field) tolua_function(L, #lua, &shared<&cairn::gl::Table::field, kName##field>);
-#define CAIRN_GL_LUA_OWN(lua, body) tolua_function(L, #lua, &body);
+#define CAIRN_GL_LUA_SHARED(lua, field) \
+    tolua_function(L, #lua, &scriptCall<&shared<&cairn::gl::Table::field, kName##field>>);
+#define CAIRN_GL_LUA_OWN(lua, body) tolua_function(L, #lua, &scriptCall<&body>);
     CAIRN_GL_LUA_FUNCTIONS(CAIRN_GL_LUA_SHARED, CAIRN_GL_LUA_OWN)
 #undef CAIRN_GL_LUA_SHARED
 #undef CAIRN_GL_LUA_OWN

@@ -110,7 +110,7 @@ bool segmentsOk(lua_State* L, int lo, const char* name) {
 
 // Scripts may have called "gl" functions before this one: the program,
 // blending and attributes the primitives ask for must reach GL.
-void beginDrawing() { cairn::GL::forgetStateRecords(); }
+void beginDrawing() { cairn::glstate::forgetStateRecords(); }
 
 int drawPoint(lua_State* L) {
     tolua_Error err;

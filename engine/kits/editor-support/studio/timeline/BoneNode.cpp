@@ -281,12 +281,12 @@ void BoneNode::drawRackShapes(const cairn::Mat4& transform, const cairn::Vec3* v
     if (!program) return;
     program->use();
     program->setUniformsForBuiltins(transform);
-    cairn::GL::enableVertexAttribs(cairn::GLProgram::VERTEX_ATTRIB_FLAG_POSITION |
-                                   cairn::GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
+    cairn::glstate::enableVertexAttribs(cairn::GLProgram::VERTEX_ATTRIB_FLAG_POSITION |
+                                        cairn::GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(cairn::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, viewCorners);
     glVertexAttribPointer(cairn::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, colors);
-    cairn::GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    cairn::glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
     for (int i = 0; i < shapes; ++i) glDrawArrays(mode, i * perShape, perShape);
     if (cairn::Renderer* renderer = cairn::Director::getInstance()->getRenderer()) {
         renderer->addDrawnBatches(1);

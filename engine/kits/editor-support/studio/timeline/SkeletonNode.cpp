@@ -158,13 +158,13 @@ void SkeletonNode::drawBatchedRacks(const cairn::Mat4& transform) {
     if (!program) return;
     program->use();
     program->setUniformsForBuiltins(transform);
-    cairn::GL::enableVertexAttribs(cairn::GLProgram::VERTEX_ATTRIB_FLAG_POSITION |
-                                   cairn::GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
+    cairn::glstate::enableVertexAttribs(cairn::GLProgram::VERTEX_ATTRIB_FLAG_POSITION |
+                                        cairn::GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(cairn::GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0,
                           _batchedBoneVetices.data());
     glVertexAttribPointer(cairn::GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_FLOAT, GL_FALSE, 0, _batchedBoneColors.data());
-    cairn::GL::blendFunc(_blendFunc.src, _blendFunc.dst);
+    cairn::glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
     for (int i = 0; i + 4 <= _batchedVeticesCount; i += 4) glDrawArrays(GL_TRIANGLE_FAN, i, 4);
     if (cairn::Renderer* renderer = cairn::Director::getInstance()->getRenderer()) {
         renderer->addDrawnBatches(1);
