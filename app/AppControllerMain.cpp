@@ -127,8 +127,9 @@ std::string g_tempData;
 // is left as it is, as a script's os.exit leaves it.
 [[noreturn]] void endStuckRun() {
     const int sig = g_shutdownSignal.load();
-    log("cairn-app: the script running when %s came has not stopped in %.0f s (a loop LuaJIT compiled with no "
-        "exit never sees the interruption); ending the app with the user defaults saved",
+    log("cairn-app: %s came %.0f s ago and the app is still not back from its script (one that caught the "
+        "interruption, or a loop LuaJIT compiled without exits, which never sees it); ending the app now, with "
+        "the user defaults saved",
         sig == SIGINT ? "SIGINT" : "SIGTERM", kAppInterruptSeconds);
     UserDefault::flushInstance();
     if (!g_tempData.empty()) nftw(g_tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);

@@ -212,7 +212,7 @@ TEST(AppInterrupt, ALoopingScriptIsInterruptedReportedAndTheRunEnds) {
         EXPECT_NE(report.find("main.lua\"]:"), std::string::npos) << report;
         EXPECT_NE(report.find(": interrupted\nstack traceback:\n"), std::string::npos) << report;
         EXPECT_NE(report.find(c.traceLine), std::string::npos) << report;
-        EXPECT_EQ(run.log.find("has not stopped"), std::string::npos) << run.log;
+        EXPECT_EQ(run.log.find("still not back"), std::string::npos) << run.log;
         EXPECT_EQ(run.log.find("went on"), std::string::npos) << run.log;
         expectDefaultsSaved(run);
     }
@@ -239,7 +239,7 @@ TEST(AppInterrupt, AScriptTheInterruptionCannotStopIsEndedByTheWatchdog) {
         EXPECT_TRUE(run.ended) << run.log;
         EXPECT_EQ(run.status, 128 + SIGTERM) << run.log;
         EXPECT_GE(run.seconds, kAppInterruptSeconds * 0.9);
-        EXPECT_NE(run.log.find("cairn-app: the script running when SIGTERM came has not stopped in 1 s"),
+        EXPECT_NE(run.log.find("cairn-app: SIGTERM came 1 s ago and the app is still not back from its script"),
                   std::string::npos)
             << run.log;
         expectDefaultsSaved(run);
