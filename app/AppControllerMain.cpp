@@ -453,7 +453,9 @@ int appMain(const AppRunOptions& options) {
             status = 1;
         } else if (AppDelegate::entryScriptFailed()) {
             log("cairn-app: %s failed (the error is above)", entry.c_str());
-            status = 1;
+            // A signal that interrupted it asked for this end: the status
+            // of a run ended so does not hang on when the signal came.
+            if (!g_signalTerminate.load()) status = 1;
         } else {
             int frames = options.frames;
             if (frames < 0) frames = options.window ? 0 : (testMode ? 3 : 60);

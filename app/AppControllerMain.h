@@ -32,9 +32,9 @@ std::string appHelp(const AppRunOptions& options);
 // not be written.
 //
 // SIGTERM and SIGINT end the run as the platform's termination does (user
-// defaults saved). A script running when one comes is interrupted: it fails
-// with "interrupted", logged with its traceback as any script error (an
-// entry script interrupted so makes the status 1). When the main thread is
+// defaults saved, status 0, the entry script interrupted or not). A script
+// running when one comes is interrupted: it fails with "interrupted",
+// logged with its traceback as any script error. When the main thread is
 // still not back from scripts kAppInterruptSeconds after the signal (the
 // script caught the error and went on, or LuaJIT runs a compiled loop that
 // never leaves its trace, where no hook is seen), a watchdog thread logs

@@ -24,6 +24,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// ThreadSanitizer holds a signal back until the thread that got it calls
+// into the sanitizer, which a thread running LuaJIT's own code never does:
+// the program it builds cannot be interrupted from outside at all.
+#if defined(__SANITIZE_THREAD__)
+#define INTERRUPT_TEST_SIGNALS_HELD_BACK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define INTERRUPT_TEST_SIGNALS_HELD_BACK 1
+#endif
+#endif
+
 // The program beside the test programs' folder, which building test_app
 // builds too.
 std::string interruptTestProgram() {
@@ -133,7 +144,11 @@ std::string firstScriptError(const std::string& log) {
     size_t end = log.find('\n', at);
     if (end != std::string::npos && log.compare(end + 1, 17, "stack traceback:\n") == 0) {
         end += 18;
-        while (end < log.size() && log[end] == '\t') end = log.find('\n', end) + 1;
+        while (end < log.size() && log[end] == '\t') {
+            end = log.find('\n', end);
+            if (end == std::string::npos) break;
+            ++end;
+        }
     }
     return log.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
@@ -182,31 +197,31 @@ void expectDefaultsSaved(const InterruptRun& run) {
 }  // namespace
 
 TEST(AppInterrupt, ALoopingScriptIsInterruptedReportedAndTheRunEnds) {
+#ifdef INTERRUPT_TEST_SIGNALS_HELD_BACK
+    GTEST_SKIP() << "ThreadSanitizer holds the signal back";
+#endif
     struct Case {
         const char* name;
         const char* script;
         bool jit;
         int sig;
-        int status;             // the entry script failing makes it 1
         const char* traceLine;  // where the traceback finds the loop
     };
     const Case cases[] = {
-        {"main script, JIT on", kLoopingMainScript, true, SIGTERM, 1, "in function 'spin'"},
-        {"main script, JIT off", kLoopingMainScript, false, SIGTERM, 1, "in function 'spin'"},
-        {"main script, JIT off, SIGINT", kLoopingMainScript, false, SIGINT, 1, "in function 'spin'"},
-        {"scheduled function, JIT on", kLoopingScheduledFunction, true, SIGTERM, 0, "main.lua\"]:6: in function <"},
-        {"scheduled function, JIT off", kLoopingScheduledFunction, false, SIGTERM, 0, "main.lua\"]:6: in function <"},
-        {"scheduled function, JIT on, SIGINT", kLoopingScheduledFunction, true, SIGINT, 0,
-         "main.lua\"]:6: in function <"},
-        {"handler inside a scheduled function, JIT on", kLoopingNestedHandler, true, SIGTERM, 0,
-         "in function 'addChild'"},
+        {"main script, JIT on", kLoopingMainScript, true, SIGTERM, "in function 'spin'"},
+        {"main script, JIT off", kLoopingMainScript, false, SIGTERM, "in function 'spin'"},
+        {"main script, JIT off, SIGINT", kLoopingMainScript, false, SIGINT, "in function 'spin'"},
+        {"scheduled function, JIT on", kLoopingScheduledFunction, true, SIGTERM, "main.lua\"]:6: in function <"},
+        {"scheduled function, JIT off", kLoopingScheduledFunction, false, SIGTERM, "main.lua\"]:6: in function <"},
+        {"scheduled function, JIT on, SIGINT", kLoopingScheduledFunction, true, SIGINT, "main.lua\"]:6: in function <"},
+        {"handler inside a scheduled function, JIT on", kLoopingNestedHandler, true, SIGTERM, "in function 'addChild'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const InterruptRun run = runAndSignal(interruptPrelude(c.jit) + c.script, c.sig);
         ASSERT_TRUE(run.started) << run.log;
         EXPECT_TRUE(run.ended) << run.log;
-        EXPECT_EQ(run.status, c.status) << run.log;
+        EXPECT_EQ(run.status, 0) << run.log;
         const std::string report = firstScriptError(run.log);
         ASSERT_FALSE(report.empty()) << run.log;
         EXPECT_NE(report.find("main.lua\"]:"), std::string::npos) << report;
@@ -219,6 +234,9 @@ TEST(AppInterrupt, ALoopingScriptIsInterruptedReportedAndTheRunEnds) {
 }
 
 TEST(AppInterrupt, AScriptTheInterruptionCannotStopIsEndedByTheWatchdog) {
+#ifdef INTERRUPT_TEST_SIGNALS_HELD_BACK
+    GTEST_SKIP() << "ThreadSanitizer holds the signal back";
+#endif
     struct Case {
         const char* name;
         std::string script;
