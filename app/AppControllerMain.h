@@ -32,14 +32,16 @@ std::string appHelp(const AppRunOptions& options);
 // not be written.
 //
 // SIGTERM and SIGINT end the run as the platform's termination does (user
-// defaults saved, status 0, the entry script interrupted or not). A script
+// defaults saved, status 0, the entry script interrupted or not), without
+// waiting for sounds still playing. A script
 // running when one comes is interrupted: it fails with "interrupted",
 // logged with its traceback as any script error. When the main thread is
 // still not back from scripts kAppInterruptSeconds after the signal (the
 // script caught the error and went on, or LuaJIT runs a compiled loop that
 // never leaves its trace, where no hook is seen), a watchdog thread logs
 // it, flushes user defaults and ends the process at once with status
-// 128 + the signal's number.
+// 128 + the signal's number. Once the main thread has begun ending the run
+// the watchdog stands aside: it never touches what that thread tears down.
 int appMain(const AppRunOptions& options);
 
 // What the app waits after SIGTERM or SIGINT for a script to stop: long
