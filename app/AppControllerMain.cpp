@@ -1,6 +1,10 @@
 #include "AppControllerMain.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <ftw.h>
+#include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -44,11 +48,57 @@ std::atomic<int> g_signalForeground{0};
 std::atomic<int> g_signalTerminate{0};
 bool g_testFailed = false;
 bool g_firstFrameDrawn = false;
+// The run was ended by SIGTERM or SIGINT, not by its frame count.
+bool g_endedBySignal = false;
+
+// Who ends the run once SIGTERM or SIGINT has come: the main thread, on its
+// usual path, or the watchdog, when a script has kept the main thread from
+// that path for kAppInterruptSeconds. Whoever claims it first; the other
+// keeps its hands off the engine.
+enum AppShutdown : int { kAppShutdownNone, kAppShutdownSignalled, kAppShutdownByMain, kAppShutdownByWatchdog };
+std::atomic<int> g_shutdown{kAppShutdownNone};
+std::atomic<int> g_shutdownSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler writes it");
+std::atomic<pthread_t> g_mainThread;
+static_assert(std::atomic<pthread_t>::is_always_lock_free, "the signal handler reads it");
+// The handler wakes the watchdog through it ('s'); the end of the run stops
+// it ('q').
+int g_watchdogPipe[2] = {-1, -1};
 
 void onSignal(int sig) {
-    if (sig == SIGUSR1) g_signalBackground = 1;
-    if (sig == SIGUSR2) g_signalForeground = 1;
-    if (sig == SIGTERM || sig == SIGINT) g_signalTerminate = 1;
+    const int savedErrno = errno;
+    const pthread_t mainThread = g_mainThread.load();
+    if (!pthread_equal(pthread_self(), mainThread)) {
+        // A signal sent to the process may come to any thread; the script
+        // to interrupt runs on the main one, which gets it instead.
+        pthread_kill(mainThread, sig);
+    } else if (sig == SIGUSR1) {
+        g_signalBackground = 1;
+    } else if (sig == SIGUSR2) {
+        g_signalForeground = 1;
+    } else if (sig == SIGTERM || sig == SIGINT) {
+        g_signalTerminate = 1;
+        LuaStack::interruptRunningScript();
+        int none = kAppShutdownNone;
+        if (g_shutdown.compare_exchange_strong(none, kAppShutdownSignalled)) {
+            g_shutdownSignal = sig;
+            const char wake = 's';
+            if (g_watchdogPipe[1] >= 0 && write(g_watchdogPipe[1], &wake, 1) < 0) {
+                // Only a full pipe fails, and then the watchdog is awake.
+            }
+        }
+    }
+    errno = savedErrno;
+}
+
+// The main thread's claim on ending the run, before it tears anything down.
+// When the watchdog has it, the process is ending under this thread: it
+// must not touch the engine, so it waits for that.
+void claimShutdown() {
+    int state = g_shutdown.load();
+    while (state != kAppShutdownByMain && state != kAppShutdownByWatchdog)
+        if (g_shutdown.compare_exchange_weak(state, kAppShutdownByMain)) return;
+    while (state == kAppShutdownByWatchdog) std::this_thread::sleep_for(std::chrono::seconds(1));
 }
 
 bool parseInt(const std::string& s, int& out) {
@@ -70,6 +120,57 @@ int removeEntry(const char* path, const struct stat*, int, struct FTW*) { return
 // The test mode's temporary data folder of the run under way, for an exit
 // from a script, which never returns to the end of appMain.
 std::string g_tempData;
+
+// Ends the process from the watchdog while the main thread is still in a
+// script: only what is safe beside it. User defaults are flushed, never
+// destroyed (the script may still be calling them); the rest of the engine
+// is left as it is, as a script's os.exit leaves it.
+[[noreturn]] void endStuckRun() {
+    const int sig = g_shutdownSignal.load();
+    log("cairn-app: %s came %.0f s ago and the app is still not back from its script (one that caught the "
+        "interruption, or a loop LuaJIT compiled without exits, which never sees it); ending the app now, with "
+        "the user defaults saved",
+        sig == SIGINT ? "SIGINT" : "SIGTERM", kAppInterruptSeconds);
+    UserDefault::flushInstance();
+    if (!g_tempData.empty()) nftw(g_tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    fflush(nullptr);
+    _exit(128 + sig);
+}
+
+// Sleeps until the handler's first termination signal, gives the main
+// thread kAppInterruptSeconds to come back from the script it interrupted
+// and claim the shutdown, and ends the process if it has not.
+void watchdogMain() {
+    using clock = std::chrono::steady_clock;
+    bool waiting = false;
+    clock::time_point deadline;
+    for (;;) {
+        int timeout = -1;
+        if (waiting) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
+            if (left.count() <= 0) {
+                waiting = false;
+                int signalled = kAppShutdownSignalled;
+                if (g_shutdown.compare_exchange_strong(signalled, kAppShutdownByWatchdog)) endStuckRun();
+                continue;
+            }
+            timeout = static_cast<int>(left.count()) + 1;
+        }
+        pollfd wake{g_watchdogPipe[0], POLLIN, 0};
+        const int ready = poll(&wake, 1, timeout);
+        if (ready < 0 && errno != EINTR) return;
+        if (ready <= 0) continue;
+        char byte = 0;
+        const ssize_t got = read(g_watchdogPipe[0], &byte, 1);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0 || byte == 'q') return;
+        if (!waiting) {
+            waiting = true;
+            deadline = clock::now() +
+                       std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kAppInterruptSeconds));
+        }
+    }
+}
 
 // The script tests' failure function: test_fail(message).
 int luaTestFail(lua_State* L) {
@@ -139,7 +240,7 @@ std::string appHelp(const AppRunOptions& o) {
     flag("--help, -h", "this text");
     text +=
         "\nSignals: SIGUSR1 sends the app to the background, SIGUSR2 brings it back; SIGTERM and SIGINT\n"
-        "end it and save user defaults.";
+        "interrupt the script running then, end it and save user defaults.";
     return text;
 }
 
@@ -228,6 +329,7 @@ void appTerminate() {
 
 void appExitFromScript(int status) {
     using namespace appcontrollermain_cpp;
+    claimShutdown();
     // Only what needs no running frame: what the game saved, and the
     // streams its files and logs write through.
     UserDefault::destroyInstance();
@@ -241,7 +343,10 @@ int appMain(const AppRunOptions& options) {
     using namespace appcontrollermain_cpp;
     g_testFailed = false;
     g_firstFrameDrawn = false;
+    g_endedBySignal = false;
     g_signalBackground = g_signalForeground = g_signalTerminate = 0;
+    g_shutdown = kAppShutdownNone;
+    g_shutdownSignal = 0;
     startup_trace::enable(options.traceStartup);
 
     if (!Application::getInstance()) {
@@ -301,6 +406,14 @@ int appMain(const AppRunOptions& options) {
     // Headless frames come as fast as they draw, each one frame period apart.
     loop.setVirtualTime(!options.window);
 
+    g_mainThread = pthread_self();
+    std::thread watchdog;
+    if (pipe2(g_watchdogPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
+        watchdog = std::thread(watchdogMain);
+    } else {
+        log("cairn-app: no watchdog pipe (%s); a script that ignores SIGTERM keeps the app running", strerror(errno));
+        g_watchdogPipe[0] = g_watchdogPipe[1] = -1;
+    }
     struct sigaction action {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
@@ -313,7 +426,11 @@ int appMain(const AppRunOptions& options) {
     loop.addSource([&lifecycle]() {
         if (g_signalBackground.exchange(0)) lifecycle.enterBackground();
         if (g_signalForeground.exchange(0)) lifecycle.becomeActive();
-        if (g_signalTerminate.exchange(0)) lifecycle.terminate();
+        if (g_signalTerminate.exchange(0)) {
+            claimShutdown();
+            g_endedBySignal = true;
+            lifecycle.terminate();
+        }
     });
 
     if (testMode) {
@@ -336,7 +453,9 @@ int appMain(const AppRunOptions& options) {
             status = 1;
         } else if (AppDelegate::entryScriptFailed()) {
             log("cairn-app: %s failed (the error is above)", entry.c_str());
-            status = 1;
+            // A signal that interrupted it asked for this end: the status
+            // of a run ended so does not hang on when the signal came.
+            if (!g_signalTerminate.load()) status = 1;
         } else {
             int frames = options.frames;
             if (frames < 0) frames = options.window ? 0 : (testMode ? 3 : 60);
@@ -396,15 +515,28 @@ int appMain(const AppRunOptions& options) {
                         png.c_str());
                 status = 1;
             }
-            if (!options.window) letSoundsFinish(3.0);
+            // A signal asks for an end now; letting sounds finish would
+            // also run the game's updates again.
+            if (!options.window && !g_endedBySignal) letSoundsFinish(3.0);
             if (testMode && g_testFailed) status = 1;
         }
 
+        claimShutdown();
         appTerminate();
         os::waitForFontPreparation();
     }
     loop.reset();
     for (int i = 0; i < 4; ++i) sigaction(signals[i], &oldActions[i], nullptr);
+    if (watchdog.joinable()) {
+        const char stop = 'q';
+        while (write(g_watchdogPipe[1], &stop, 1) < 0 && errno == EINTR) {
+        }
+        watchdog.join();
+    }
+    for (int& fd : g_watchdogPipe) {
+        if (fd >= 0) close(fd);
+        fd = -1;
+    }
     if (!tempData.empty()) nftw(tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     g_tempData.clear();
     startup_trace::enable(false);

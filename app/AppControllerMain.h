@@ -30,7 +30,24 @@ std::string appHelp(const AppRunOptions& options);
 // 0 when the bundle ran (and, in test mode, the script passed); 1 when it
 // could not launch, its entry script failed, a test failed or the PNG could
 // not be written.
+//
+// SIGTERM and SIGINT end the run as the platform's termination does (user
+// defaults saved, status 0, the entry script interrupted or not), without
+// waiting for sounds still playing. A script
+// running when one comes is interrupted: it fails with "interrupted",
+// logged with its traceback as any script error. When the main thread is
+// still not back from scripts kAppInterruptSeconds after the signal (the
+// script caught the error and went on, or LuaJIT runs a compiled loop that
+// never leaves its trace, where no hook is seen), a watchdog thread logs
+// it, flushes user defaults and ends the process at once with status
+// 128 + the signal's number. Once the main thread has begun ending the run
+// the watchdog stands aside: it never touches what that thread tears down.
 int appMain(const AppRunOptions& options);
+
+// What the app waits after SIGTERM or SIGINT for a script to stop: long
+// enough for an interrupted script to unwind on a loaded machine, short
+// enough that a supervisor's grace period is not used up.
+constexpr double kAppInterruptSeconds = 1.0;
 
 // Ends a launched app: the Director, user defaults, the script engine.
 void appTerminate();

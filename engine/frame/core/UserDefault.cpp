@@ -417,6 +417,14 @@ void UserDefault::Store::put(const char* key, Entry e) {
 
 UserDefault* UserDefault::s_userDefault = nullptr;
 
+namespace {
+// Guards s_userDefault for flushInstance from another thread.
+std::mutex& userDefaultInstanceMutex() {
+    static std::mutex* mutex = new std::mutex;
+    return *mutex;
+}
+}  // namespace
+
 UserDefault::UserDefault() : _store(new Store) {
     UserDefaultLegacy::path() = os::cachesDirectory() + kUserDefaultLegacyFile;
     _store->load();
@@ -428,15 +436,14 @@ UserDefault::~UserDefault() {
 }
 
 UserDefault* UserDefault::getInstance() {
+    std::lock_guard<std::mutex> lock(userDefaultInstanceMutex());
     if (!s_userDefault) {
         static bool atExitRegistered = false;
         if (!atExitRegistered) {
             atExitRegistered = true;
             // Like the platform store, write out what the game set even when
             // nobody flushed before the process ended normally.
-            atexit([] {
-                if (s_userDefault) s_userDefault->flush();
-            });
+            atexit([] { flushInstance(); });
         }
         s_userDefault = new (std::nothrow) UserDefault();
     }
@@ -444,8 +451,14 @@ UserDefault* UserDefault::getInstance() {
 }
 
 void UserDefault::destroyInstance() {
+    std::lock_guard<std::mutex> lock(userDefaultInstanceMutex());
     delete s_userDefault;
     s_userDefault = nullptr;
+}
+
+bool UserDefault::flushInstance() {
+    std::lock_guard<std::mutex> lock(userDefaultInstanceMutex());
+    return !s_userDefault || s_userDefault->flush();
 }
 
 const std::string& UserDefault::getXMLFilePath() { return UserDefaultLegacy::path(); }

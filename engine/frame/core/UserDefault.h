@@ -23,6 +23,11 @@ public:
     static UserDefault* getInstance();
     // Writes out pending changes and forgets the instance.
     static void destroyInstance();
+    // Writes out the instance's pending changes, if there is one. Safe from
+    // any thread, beside the main thread's calls (the shell's watchdog ends
+    // the process so while a script still runs): making and destroying the
+    // instance wait for it.
+    static bool flushInstance();
 
     virtual bool getBoolForKey(const char* key, bool defaultValue);
     virtual int getIntegerForKey(const char* key, int defaultValue);

@@ -1,7 +1,9 @@
 // Calls from native code into Lua: results, errors, traceback, results
-// collected, assertions turned into Lua errors.
+// collected, assertions turned into Lua errors, interruptions.
 #include <string>
+#include <vector>
 
+#include "BaseSupport.h"
 #include "LuaScenario.h"
 #include "LuaTestSupport.h"
 #include "core/CCArray.h"
@@ -240,6 +242,49 @@ TEST_F(LuaStackCallTest, AssertionDuringACallRaisesAndUnwindsCppFrames) {
     EXPECT_EQ(s_luaStackCallDestroyed, 1);
     EXPECT_EQ(globalString("seen"), "ASSERT FAILED ON LUA EXECUTE: unknown");
     EXPECT_EQ(globalString("after"), "<nil>");
+    EXPECT_EQ(_stack->getCallDepth(), 0);
+}
+
+// What the shell's signal handler does, at the point a script calls it.
+int luaStackCallInterrupt(lua_State* L) {
+    lua_pushboolean(L, LuaStack::interruptRunningScript());
+    return 1;
+}
+
+// Native code between scripts: runs the handlers it is given in turn, as
+// the engine runs a node's event handlers one after another.
+int luaStackCallNested(lua_State* L) {
+    const int count = lua_gettop(L);
+    std::vector<int> handlers;
+    for (int i = 1; i <= count; ++i) handlers.push_back(static_cast<int>(lua_tointeger(L, i)));
+    for (int handler : handlers) LuaStack::stackOf(L)->executeFunctionByHandler(handler, 0);
+    return 0;
+}
+
+TEST_F(LuaStackCallTest, AnInterruptionUnwindsTheCallsItCameInAndNoLaterOne) {
+    EXPECT_FALSE(LuaStack::interruptRunningScript()) << "no script running: nothing to interrupt";
+    EXPECT_EQ(_engine->executeString("return 4"), 4) << "and nothing waits for the next one";
+
+    lua_register(L, "interruptNow", luaStackCallInterrupt);
+    lua_register(L, "callNested", luaStackCallNested);
+    run("seen = {}; function __G__TRACKBACK__(msg) seen[#seen + 1] = msg; return msg end");
+    run("innerId = " + std::to_string(handlerFor("function() interruptNow(); innerWentOn = true end")));
+    run("siblingId = " + std::to_string(handlerFor("function() siblingRan = true end")));
+    const int outer = handlerFor("function() callNested(innerId, siblingId); outerWentOn = true end");
+    test::LogCapture log;
+    EXPECT_EQ(_stack->executeFunctionByHandler(outer, 0), 0);
+    EXPECT_EQ(globalString("innerWentOn"), "<nil>");
+    EXPECT_EQ(globalString("siblingRan"), "<nil>") << "a call made inside the interrupted one is interrupted";
+    EXPECT_EQ(globalString("outerWentOn"), "<nil>") << "the enclosing script is interrupted as it resumes";
+    run("assert(#seen == 3, #seen) for _, m in ipairs(seen) do assert(m:find(':1: interrupted$'), m) end");
+    EXPECT_TRUE(log.contains(":1: interrupted\nstack traceback:\n"));
+
+    // Interrupted where no Lua instruction follows in the call: the hook
+    // goes with the call instead of stopping the next script.
+    lua_pushcfunction(L, luaStackCallInterrupt);
+    EXPECT_EQ(_stack->executeFunction(0), 1);
+    lua_settop(L, 0);
+    EXPECT_EQ(_engine->executeString("local n = 0 for i = 1, 100 do n = n + i end return n"), 5050);
     EXPECT_EQ(_stack->getCallDepth(), 0);
 }
 

@@ -1,5 +1,6 @@
 #include "scripting/lua-bindings/manual/LuaStack.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -46,6 +47,62 @@ cairn::LuaStack* luaStackFromState(lua_State* L) {
     lua_pop(L, 1);
     return stack;
 }
+
+// What a signal handler reads to interrupt the running script: how many
+// calls from native code are under way on the main thread, and the state of
+// the innermost. Lock-free atomics are all a handler may touch.
+std::atomic<int> g_luaStackRunningCalls{0};
+std::atomic<lua_State*> g_luaStackRunningState{nullptr};
+// Set by an interruption, cleared when the outermost call has returned.
+std::atomic<bool> g_luaStackInterrupting{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<lua_State*>::is_always_lock_free &&
+                  std::atomic<bool>::is_always_lock_free,
+              "a signal handler reads these");
+
+const int kLuaStackInterruptMask = LUA_MASKCALL | LUA_MASKRET | LUA_MASKCOUNT;
+
+// Runs in the VM, not in the signal: it may raise. It goes first, so the
+// message handler and the scripts' __G__TRACKBACK__ run unhooked. The
+// message names the Lua line that was running: in a hook that is level 0
+// or, at the call of a C function, a level above it.
+void luaStackInterruptHook(lua_State* L, lua_Debug*) {
+    lua_sethook(L, nullptr, 0, 0);
+    lua_Debug frame;
+    bool placed = false;
+    for (int level = 0; !placed && level < 3 && lua_getstack(L, level, &frame); ++level) {
+        placed = lua_getinfo(L, "Sl", &frame) && frame.currentline > 0;
+        if (placed) lua_pushfstring(L, "%s:%d: interrupted", frame.short_src, frame.currentline);
+    }
+    if (!placed) lua_pushliteral(L, "interrupted");
+    lua_error(L);
+}
+
+// Counts one protected call from native code for the interruption.
+class LuaStackRunningCall {
+public:
+    explicit LuaStackRunningCall(lua_State* L) : _outer(g_luaStackRunningState.load()) {
+        g_luaStackRunningState.store(L);
+        g_luaStackRunningCalls.fetch_add(1);
+    }
+    ~LuaStackRunningCall() {
+        lua_State* L = g_luaStackRunningState.load();
+        if (g_luaStackRunningCalls.fetch_sub(1) == 1) {
+            // A hook not reached by now would interrupt the next script,
+            // which started after the signal: the first of the shutdown's.
+            if (g_luaStackInterrupting.exchange(false)) lua_sethook(L, nullptr, 0, 0);
+        } else if (g_luaStackInterrupting.load()) {
+            // The native code that made this call goes back into its own
+            // caller's script, which is interrupted too.
+            lua_sethook(_outer, luaStackInterruptHook, kLuaStackInterruptMask, 1);
+        }
+        g_luaStackRunningState.store(_outer);
+    }
+    LuaStackRunningCall(const LuaStackRunningCall&) = delete;
+    LuaStackRunningCall& operator=(const LuaStackRunningCall&) = delete;
+
+private:
+    lua_State* _outer;
+};
 
 // Joins the arguments of print/release_print as Lua's print does.
 std::string luaStackPrintLine(lua_State* L) {
@@ -499,10 +556,21 @@ int LuaStack::protectedCall(int functionIndex, int numArgs, int numResults) {
     // __G__TRACKBACK__ first) and logs it with the Lua traceback.
     lua_pushcfunction(_state, luaStackMessageHandler);
     lua_insert(_state, functionIndex - 1);
+    LuaStackRunningCall running(_state);
     ++_callDepth;
     const int status = lua_pcall(_state, numArgs, numResults, functionIndex - 1);
     --_callDepth;
     return status;
+}
+
+bool LuaStack::interruptRunningScript() {
+    if (g_luaStackRunningCalls.load() == 0) return false;
+    lua_State* L = g_luaStackRunningState.load();
+    if (!L) return false;
+    g_luaStackInterrupting.store(true);
+    // LuaJIT's lua_sethook is written to be called from a signal handler.
+    lua_sethook(L, luaStackInterruptHook, kLuaStackInterruptMask, 1);
+    return true;
 }
 
 int LuaStack::callFunction(int numArgs, int numResults, const std::function<void(lua_State*, int)>& results,
@@ -515,8 +583,13 @@ int LuaStack::callFunction(int numArgs, int numResults, const std::function<void
         return LUA_ERRRUN;
     }
     const bool quiet = report == CallReport::Quiet;
-    const int status =
-        quiet ? lua_pcall(_state, numArgs, numResults, 0) : protectedCall(-(numArgs + 1), numArgs, numResults);
+    int status;
+    if (quiet) {
+        LuaStackRunningCall running(_state);
+        status = lua_pcall(_state, numArgs, numResults, 0);
+    } else {
+        status = protectedCall(-(numArgs + 1), numArgs, numResults);
+    }
     if (status == 0 && results) {
         // A reported call's results lie above the message handler, which
         // sits where the function was.

@@ -80,6 +80,23 @@ public:
     // run), so it must never be reached from a noexcept frame such as a
     // destructor. False outside any Lua call.
     virtual bool handleAssert(const char* msg);
+    // Stops the script that native code is running on this thread, for the
+    // shell's SIGTERM and SIGINT: Lua's next instruction, call or return
+    // raises "interrupted", which takes the call's usual error path (the
+    // scripts' __G__TRACKBACK__, then "[LUA ERROR]" and the traceback in the
+    // log; a quiet call only answers its status). Until the outermost call
+    // from native code has returned, every call made inside it is
+    // interrupted as soon as its Lua runs, the enclosing ones included, so
+    // the whole script unwinds. A script that catches the error itself goes
+    // on. Async-signal-safe: a signal handler calls it on the thread that
+    // runs the scripts (the main thread). False when no script is running;
+    // nothing then waits for the next one.
+    //
+    // LuaJIT looks at hooks only in its interpreter: a loop it has compiled
+    // into a trace that never exits (Lua arithmetic and tables, FFI calls)
+    // runs on untouched; one that calls a C function (every binding that is
+    // not a direct call) leaves its trace there, and stops.
+    static bool interruptRunningScript();
     virtual void setXXTEAKeyAndSign(const char* key, int keyLen, const char* sign, int signLen);
     virtual void cleanupXXTEAKeyAndSign();
 
