@@ -199,6 +199,46 @@ bool imageDecodedSizeAllowed(uint64_t width, uint64_t height, uint64_t bytesPerP
 // of the rows (each with its filter byte) cannot hold the image.
 constexpr uint64_t kImageDeflateMaxRatio = 1032;
 
+// A WebP whose container claims more bytes than it holds is cut short; the
+// decoder refuses it only once the pixels are allocated. A lossy key frame
+// codes every macroblock's prediction modes in its first partition, under
+// fixed probabilities that cost each macroblock more than a bit and a half:
+// a partition with fewer bits than macroblocks cannot reach the end of the
+// frame, and a header of 8192 x 8192 pixels over a few dozen bytes would
+// otherwise cost 200 MB before its decoding fails. Lossless streams have
+// no such floor (a code of one symbol costs no bits), so only their
+// container is checked.
+uint32_t imageWebpLe32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool imageWebpStreamCanHoldImage(const unsigned char* data, size_t length) {
+    if (length < 12) return false;
+    const uint64_t riffEnd = uint64_t(imageWebpLe32(data + 4)) + 8;
+    if (riffEnd > length) return false;
+    const size_t end = static_cast<size_t>(riffEnd);
+    for (size_t at = 12; at + 8 <= end;) {
+        const uint64_t chunkSize = imageWebpLe32(data + at + 4);
+        if (at + 8 + chunkSize > end) return false;
+        const unsigned char* payload = data + at + 8;
+        if (std::memcmp(data + at, "VP8L", 4) == 0) return true;
+        if (std::memcmp(data + at, "VP8 ", 4) == 0) {
+            if (chunkSize < 10) return false;
+            const uint32_t tag = uint32_t(payload[0]) | uint32_t(payload[1]) << 8 | uint32_t(payload[2]) << 16;
+            const uint64_t firstPartition = tag >> 5;
+            if (10 + firstPartition > chunkSize) return false;
+            const uint64_t width = (uint32_t(payload[6]) | uint32_t(payload[7]) << 8) & 0x3FFF;
+            const uint64_t height = (uint32_t(payload[8]) | uint32_t(payload[9]) << 8) & 0x3FFF;
+            const uint64_t macroblocks = ((width + 15) / 16) * ((height + 15) / 16);
+            // The decoder reads a little past a partition's end before it
+            // calls it cut short.
+            return firstPartition * 8 + 64 >= macroblocks;
+        }
+        at += 8 + static_cast<size_t>(chunkSize) + (chunkSize & 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 Image::Image() = default;
@@ -545,9 +585,10 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
     if (WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK || config.input.width <= 0 ||
-        config.input.height <= 0) {
+        config.input.height <= 0 || config.input.has_animation) {
         return false;
     }
+    if (!imageWebpStreamCanHoldImage(data, length)) return false;
     const bool alpha = config.input.has_alpha != 0;
     const int bpp = alpha ? 4 : 3;
     size_t size = 0;
