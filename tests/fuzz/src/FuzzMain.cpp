@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <map>
 
+#include "DiskMeter.h"
 #include "FuzzTarget.h"
 #include "HeapMeter.h"
 #include "base/AutoreleasePool.h"
@@ -31,9 +32,15 @@ std::map<std::string, MemoryBound>& bounds() {
     return table;
 }
 
+std::map<std::string, DiskBound>& diskBounds() {
+    static std::map<std::string, DiskBound> table;
+    return table;
+}
+
 Entry s_selected = nullptr;
 std::string s_selectedName;
 MemoryBound s_bound = kDefaultMemoryBound;
+DiskBound s_diskBound = kDefaultDiskBound;
 std::string s_scratch;
 
 // Every run, each replay test's included, makes a scratch folder: gone at
@@ -55,6 +62,15 @@ MemoryBound memoryBoundOf(const std::string& name) {
     return it == bounds().end() ? kDefaultMemoryBound : it->second;
 }
 
+DiskBoundRegistration::DiskBoundRegistration(const char* name, DiskBound bound) { diskBounds()[name] = bound; }
+
+DiskBound diskBoundOf(const std::string& name) {
+    auto it = diskBounds().find(name);
+    return it == diskBounds().end() ? kDefaultDiskBound : it->second;
+}
+
+void measureDiskUse() { noteDiskNow(); }
+
 Entry findTarget(const std::string& name) {
     auto it = registry().find(name);
     return it == registry().end() ? nullptr : it->second;
@@ -70,6 +86,7 @@ bool selectTarget(const std::string& name) {
     s_selected = findTarget(name);
     s_selectedName = name;
     s_bound = memoryBoundOf(name);
+    s_diskBound = diskBoundOf(name);
     return s_selected != nullptr;
 }
 
@@ -94,6 +111,7 @@ void setUpEngine() {
     gl::install(gl::nullTable());
     Director::getInstance();
     FileUtils::getInstance()->addSearchPath(s_scratch, true);
+    if (dir) startDiskMeter(s_scratch);
 }
 
 const std::string& scratchDir() { return s_scratch; }
@@ -164,16 +182,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)warmed;
+    const int64_t diskBefore = armDiskMeter();
     const int64_t before = heapLiveBytes();
     resetHeapPeak();
     runSelected(data, size);
     const int64_t used = heapPeakBytes() - before;
+    const int64_t written = disarmDiskMeter() - diskBefore;
     const int64_t allowed = static_cast<int64_t>(s_bound.multiple * static_cast<double>(size)) + s_bound.constant;
+    const int64_t diskAllowed =
+        static_cast<int64_t>(s_diskBound.multiple * static_cast<double>(size)) + s_diskBound.constant;
     // CAIRN_FUZZ_HEAP_REPORT: a line for every input, and no input fails;
-    // for setting a target's bound from its whole corpus.
+    // for setting a target's bounds from its whole corpus.
     if (std::getenv("CAIRN_FUZZ_HEAP_REPORT")) {
         say("heap " + s_selectedName + " size " + std::to_string(size) + " peak " + std::to_string(used) + " allowed " +
-            std::to_string(allowed) + "\n");
+            std::to_string(allowed) + " disk " + std::to_string(written) + " allowed " + std::to_string(diskAllowed) +
+            "\n");
         return 0;
     }
     if (heapMeterWorks() && used > allowed) {
@@ -181,6 +204,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         say("cairn fuzz: input of " + std::to_string(size) + " bytes made " + s_selectedName + " use " +
             std::to_string(used) + " bytes of heap at its peak, past its bound of " + std::to_string(allowed) + " (" +
             std::to_string(s_bound.multiple) + " x size + " + std::to_string(s_bound.constant) + ")\n");
+        std::abort();
+    }
+    if (written > diskAllowed) {
+        say("cairn fuzz: input of " + std::to_string(size) + " bytes made " + s_selectedName + " write " +
+            std::to_string(written) + " bytes to disk at its peak, past its bound of " + std::to_string(diskAllowed) +
+            " (" + std::to_string(s_diskBound.multiple) + " x size + " + std::to_string(s_diskBound.constant) + ")\n");
         std::abort();
     }
     return 0;
