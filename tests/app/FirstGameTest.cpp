@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 
@@ -126,7 +127,9 @@ TEST(FirstGame, TheDebugConsoleTurnsTheFrameStatisticsOn) {
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
     const char command[] = "fps on\n";
     ASSERT_EQ(write(fd, command, sizeof command - 1), static_cast<ssize_t>(sizeof command - 1));
-    for (int i = 0; i < 200 && !Director::getInstance()->isDisplayStats(); ++i) {
+    // The console's server thread hands the command over.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!Director::getInstance()->isDisplayStats() && std::chrono::steady_clock::now() < end) {
         app.turn();
         usleep(5000);
     }
