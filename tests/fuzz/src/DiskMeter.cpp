@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -26,6 +27,9 @@ std::atomic<bool> s_armed{false};
 // into the next.
 std::atomic<uint64_t> s_generation{0};
 std::atomic<int64_t> s_peak{0};
+std::atomic<int64_t> s_base{0};
+std::atomic<int64_t> s_allowed{INT64_MAX};
+std::atomic<void (*)(int64_t)> s_onPast{nullptr};
 
 int64_t treeBytes(int dirFd, int depth) {
     int64_t total = 0;
@@ -80,7 +84,11 @@ void watch() {
         if (s_armed.load()) {
             const uint64_t generation = s_generation.load();
             const int64_t bytes = measure();
-            if (s_armed.load() && s_generation.load() == generation) raisePeak(bytes);
+            if (s_armed.load() && s_generation.load() == generation) {
+                raisePeak(bytes);
+                void (*onPast)(int64_t) = s_onPast.load();
+                if (onPast && bytes - s_base.load() > s_allowed.load()) onPast(bytes - s_base.load());
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -98,9 +106,12 @@ void startDiskMeter(const std::string& root) {
 
 int64_t diskBytesNow() { return diskmeter::measure(); }
 
-int64_t armDiskMeter() {
+int64_t armDiskMeter(int64_t allowed, void (*onPast)(int64_t grown)) {
     const int64_t now = diskmeter::measure();
     diskmeter::s_peak.store(now);
+    diskmeter::s_base.store(now);
+    diskmeter::s_allowed.store(allowed);
+    diskmeter::s_onPast.store(onPast);
     ++diskmeter::s_generation;
     diskmeter::s_armed.store(true);
     return now;

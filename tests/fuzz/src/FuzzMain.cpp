@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -166,6 +167,18 @@ void say(const std::string& text) {
     if (write(STDERR_FILENO, text.data(), text.size()) < 0) return;
 }
 
+size_t s_inputSize = 0;
+int64_t s_diskAllowed = 0;
+
+// From the disk meter's thread while the input runs, or once it ended: the
+// fuzzer's console, and a crash it keeps the input of.
+void diskPast(int64_t written) {
+    say("cairn fuzz: input of " + std::to_string(s_inputSize) + " bytes made " + s_selectedName + " write " +
+        std::to_string(written) + " bytes to disk, past its bound of " + std::to_string(s_diskAllowed) + " (" +
+        std::to_string(s_diskBound.multiple) + " x size + " + std::to_string(s_diskBound.constant) + ")\n");
+    std::abort();
+}
+
 }  // namespace
 }  // namespace fuzz
 }  // namespace cairn
@@ -182,18 +195,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)warmed;
-    const int64_t diskBefore = armDiskMeter();
-    const int64_t before = heapLiveBytes();
-    resetHeapPeak();
-    runSelected(data, size);
-    const int64_t used = heapPeakBytes() - before;
-    const int64_t written = disarmDiskMeter() - diskBefore;
     const int64_t allowed = static_cast<int64_t>(s_bound.multiple * static_cast<double>(size)) + s_bound.constant;
     const int64_t diskAllowed =
         static_cast<int64_t>(s_diskBound.multiple * static_cast<double>(size)) + s_diskBound.constant;
     // CAIRN_FUZZ_HEAP_REPORT: a line for every input, and no input fails;
     // for setting a target's bounds from its whole corpus.
-    if (std::getenv("CAIRN_FUZZ_HEAP_REPORT")) {
+    const bool report = std::getenv("CAIRN_FUZZ_HEAP_REPORT") != nullptr;
+    s_inputSize = size;
+    s_diskAllowed = diskAllowed;
+    const int64_t diskBefore = armDiskMeter(report ? INT64_MAX : diskAllowed, &diskPast);
+    const int64_t before = heapLiveBytes();
+    resetHeapPeak();
+    runSelected(data, size);
+    const int64_t used = heapPeakBytes() - before;
+    const int64_t written = disarmDiskMeter() - diskBefore;
+    if (report) {
         say("heap " + s_selectedName + " size " + std::to_string(size) + " peak " + std::to_string(used) + " allowed " +
             std::to_string(allowed) + " disk " + std::to_string(written) + " allowed " + std::to_string(diskAllowed) +
             "\n");
@@ -206,11 +222,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::to_string(s_bound.multiple) + " x size + " + std::to_string(s_bound.constant) + ")\n");
         std::abort();
     }
-    if (written > diskAllowed) {
-        say("cairn fuzz: input of " + std::to_string(size) + " bytes made " + s_selectedName + " write " +
-            std::to_string(written) + " bytes to disk at its peak, past its bound of " + std::to_string(diskAllowed) +
-            " (" + std::to_string(s_diskBound.multiple) + " x size + " + std::to_string(s_diskBound.constant) + ")\n");
-        std::abort();
-    }
+    if (written > diskAllowed) diskPast(written);
     return 0;
 }
