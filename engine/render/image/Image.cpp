@@ -249,8 +249,9 @@ void Image::releaseData() {
     if (_unpack) {
         for (int i = 0; i < _numberOfMipmaps; ++i) std::free(_mipmaps[i].address);
     } else {
-        std::free(_data);
+        _freeData(_data);
     }
+    _freeData = &std::free;
     _data = nullptr;
     _dataLen = 0;
     _width = 0;
@@ -596,21 +597,34 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
                                  static_cast<uint64_t>(bpp), &size)) {
         return false;
     }
-    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(size));
-    if (!pixels) return false;
+    // The decoder allocates the pixels itself, once the stream's own
+    // headers (a lossless stream's codes among them) have read cleanly: a
+    // buffer of ours would be allocated before a damaged header is seen.
     config.output.colorspace = alpha ? MODE_rgbA : MODE_RGB;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = pixels;
-    config.output.u.RGBA.stride = config.input.width * bpp;
-    config.output.u.RGBA.size = size;
     config.options.use_threads = 0;
     if (WebPDecode(data, length, &config) != VP8_STATUS_OK) {
         WebPFreeDecBuffer(&config.output);
-        std::free(pixels);
         return false;
     }
+    const WebPRGBABuffer& rgba = config.output.u.RGBA;
+    const size_t rowBytes = static_cast<size_t>(config.input.width) * static_cast<size_t>(bpp);
+    if (rgba.rgba != config.output.private_memory || rgba.stride < 0 || static_cast<size_t>(rgba.stride) < rowBytes ||
+        config.output.width != config.input.width || config.output.height != config.input.height) {
+        WebPFreeDecBuffer(&config.output);
+        return false;
+    }
+    unsigned char* pixels = rgba.rgba;
+    // Rows padded by the decoder are closed up in place, first to last.
+    if (static_cast<size_t>(rgba.stride) != rowBytes) {
+        for (int y = 1; y < config.input.height; ++y)
+            std::memmove(pixels + static_cast<size_t>(y) * rowBytes, pixels + static_cast<size_t>(y) * rgba.stride,
+                         rowBytes);
+    }
+    // The pixels now belong to the image, released as the decoder would.
+    config.output.private_memory = nullptr;
     WebPFreeDecBuffer(&config.output);
     _data = pixels;
+    _freeData = &WebPFree;
     _dataLen = static_cast<int64_t>(size);
     _width = config.input.width;
     _height = config.input.height;

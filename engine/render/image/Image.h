@@ -5,6 +5,7 @@
 // optionally wrapped in CCZ or gzip. Also writes PNG and JPEG files.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "base/Ref.h"
@@ -117,6 +118,9 @@ protected:
     void releaseData();
 
     unsigned char* _data = nullptr;
+    // What frees _data: the C library's free, or the WebP decoder's own
+    // release for pixels it allocated.
+    void (*_freeData)(void*) = &std::free;
     int64_t _dataLen = 0;
     int _width = 0;
     int _height = 0;
