@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -113,6 +114,12 @@ void setUpEngine() {
     Director::getInstance();
     FileUtils::getInstance()->addSearchPath(s_scratch, true);
     if (dir) startDiskMeter(s_scratch);
+}
+
+void endReplay(int status) {
+    std::fflush(nullptr);
+    removeScratch();
+    std::_Exit(status);
 }
 
 const std::string& scratchDir() { return s_scratch; }

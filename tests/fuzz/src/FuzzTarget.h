@@ -69,6 +69,11 @@ bool selectTarget(const std::string& name);
 // does nothing, a Director, a private data folder) and the log lines out
 // of the way. Safe to call more than once.
 void setUpEngine();
+// Ends the replay: the scratch folder goes, then the process, without the
+// libraries' exit handlers. A worker a target started (the WebSocket's sets
+// its TLS library up on its own thread) may still be busy then, and those
+// handlers pull the library out from under it.
+[[noreturn]] void endReplay(int status);
 // The private folder of this process, ending with "/".
 const std::string& scratchDir();
 // Writes bytes to a file of the scratch folder and returns its full path.
