@@ -502,6 +502,28 @@ bool Image::initWithJpgData(const unsigned char* data, size_t length) {
     // Whole-image buffers (progressive files) count against the same limit.
     info.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
     jpeg_read_header(&info, TRUE);
+    // The decoder makes up whatever data is missing: a sequential Huffman
+    // file codes every 8x8 block of every component in at least two bits (a
+    // DC and an end-of-block code), so scan data shorter than that is cut
+    // short and would cost the whole picture's pixels for a few bytes.
+    // Progressive and arithmetic-coded files have no such floor.
+    if (!info.progressive_mode && !info.arith_code && info.max_h_samp_factor > 0 && info.max_v_samp_factor > 0) {
+        uint64_t blocks = 0;
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& comp = info.comp_info[c];
+            const uint64_t w =
+                (uint64_t(info.image_width) * comp.h_samp_factor + info.max_h_samp_factor - 1) / info.max_h_samp_factor;
+            const uint64_t h = (uint64_t(info.image_height) * comp.v_samp_factor + info.max_v_samp_factor - 1) /
+                               info.max_v_samp_factor;
+            blocks += ((w + 7) / 8) * ((h + 7) / 8);
+        }
+        // The decoder reads a little past the end before it fills in.
+        if (uint64_t(info.src->bytes_in_buffer) * 8 + 64 < blocks * 2) {
+            std::snprintf(err.message, sizeof err.message, "scan data too short for a %ux%u image", info.image_width,
+                          info.image_height);
+            longjmp(err.jump, 1);
+        }
+    }
     PixelFormat format;
     if (info.jpeg_color_space == JCS_GRAYSCALE) {
         info.out_color_space = JCS_GRAYSCALE;

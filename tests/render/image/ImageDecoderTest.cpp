@@ -209,6 +209,15 @@ TEST(ImageJpeg, GreyAndColour) {
     EXPECT_NEAR(p[1], 50, 4);
     EXPECT_NEAR(p[2], 100, 4);
     EXPECT_FALSE(c->hasPremultipliedAlpha());
+
+    // One flat colour is the least a sequential file can code its blocks
+    // in; large ones still decode, in colour and in grey.
+    for (int components : {1, 3}) {
+        SCOPED_TRACE(components);
+        ImageHolder flat;
+        ASSERT_TRUE(flat.load(decoderEncodeJpeg(2048, 1024, components, colour)));
+        EXPECT_EQ(flat->getWidth(), 2048);
+    }
 }
 
 TEST(ImageTiff, RgbaComesOutPremultiplied) {
@@ -510,6 +519,18 @@ TEST(ImageDamaged, FailWithoutCrashing) {
             break;
         }
     }
+    // The same header claiming 2048 x 11008 pixels, within the limit, over
+    // the few bytes of scan data that held 16 x 8.
+    Bytes tallJpeg = hugeJpeg;
+    for (size_t i = 0; i + 9 < tallJpeg.size(); ++i) {
+        if (tallJpeg[i] == 0xFF && tallJpeg[i + 1] == 0xC0) {
+            tallJpeg[i + 5] = 0x2B;
+            tallJpeg[i + 6] = 0x00;
+            tallJpeg[i + 7] = 0x08;
+            tallJpeg[i + 8] = 0x00;
+            break;
+        }
+    }
     Bytes badCrc = png;
     badCrc[40] ^= 0xFF;  // inside IDAT
     Bytes gzipJunk = {0x1F, 0x8B, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -525,6 +546,7 @@ TEST(ImageDamaged, FailWithoutCrashing) {
         {"png with a damaged chunk", badCrc},
         {"jpeg header only", cut(jpeg, 20)},
         {"jpeg larger than the image limit", hugeJpeg},
+        {"jpeg whose scan is too short for its blocks", tallJpeg},
         {"tiff cut inside its strip", cut(tif, 20)},
         {"tiff header only", cut(tif, 8)},
         // The directory is intact but its strip lies past the end.
