@@ -55,7 +55,7 @@ def square_glyph(x0, y0, x1, y1):
     return out + xs + ys
 
 
-def truetype(kern=True, cmap_format=4, glyphs=3):
+def truetype(kern=True, cmap_format=4, glyphs=3, units_per_em=1000):
     outlines = [b""] + [square_glyph(50 + 10 * i, 0, 450 - 10 * i, 700) for i in range(glyphs - 1)]
     glyf = b""
     loca = []
@@ -64,7 +64,7 @@ def truetype(kern=True, cmap_format=4, glyphs=3):
         glyf += g + b"\x00" * (len(g) % 2)
     loca.append(len(glyf))
     tables = {
-        "head": struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0, 1000, 0, 0,
+        "head": struct.pack(">IIIIHHqqhhhhHHhhh", 0x00010000, 0x00010000, 0, 0x5F0F3CF5, 0, units_per_em, 0, 0,
                             0, -200, 500, 800, 0, 8, 2, 0, 0),
         "hhea": struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, 800, -200, 0, 500, 0, 0, 500, 1, 0, 0,
                             0, 0, 0, 0, 0, glyphs),
@@ -283,7 +283,65 @@ def make_older():
     seed("xxtea", "key16", bytes([16]) + SCRIPT_KEY + xxtea_encrypt(b"hello world!", SCRIPT_KEY))
 
 
+# ---------------------------------------------------------------- bounded shapes
+# Small inputs that make a reader hold as much as its stated limits allow:
+# each is replayed from crashes/ against its target's heap and disk bounds.
+
+def crc8(data):
+    crc = 0
+    for b in data:
+        crc ^= b
+        for _ in range(8):
+            crc = ((crc << 1) ^ 0x07) & 0xFF if crc & 0x80 else (crc << 1) & 0xFF
+    return crc
+
+
+def flac_largest_blocks(channels, bits):
+    """A FLAC stream whose header and one frame claim blocks of 65536
+    samples over `channels` channels, cut inside the frame's subframes."""
+    info = struct.pack(">HH", 65535, 65535) + b"\x00\x00\x00" * 2
+    packed = (44100 << 44) | ((channels - 1) << 41) | ((bits - 1) << 36) | 100000
+    info += packed.to_bytes(8, "big") + b"\x00" * 16
+    head = b"fLaC" + bytes([0x80, 0, 0, 34]) + info
+    size_code = {8: 1, 12: 2, 16: 4, 20: 5, 24: 6, 32: 7}[bits]
+    frame = bytes([0xFF, 0xF8, 0x79, ((channels - 1) << 4) | (size_code << 1), 0x00, 0xFF, 0xFF])
+    frame += bytes([crc8(frame)])
+    # Constant subframes, the last cut short.
+    frame += (b"\x00" + b"\x00" * (bits // 8)) * (channels - 1) + b"\x00"
+    return head + frame
+
+
+def tile_cache_header(mesh_tiles, mesh_polys, cache_tiles, obstacles):
+    """A tile-cache file of no tiles whose header claims these capacities."""
+    nav = struct.pack("<fffffii", 0, 0, 0, 2.4, 2.4, mesh_tiles, mesh_polys)
+    cache = struct.pack("<fffffiiffffii", 0, 0, 0, 0.3, 0.2, 8, 8, 2.0, 0.6, 0.9, 1.3, cache_tiles, obstacles)
+    return struct.pack("<Iii", 0x54534554, 1, 0) + nav + cache
+
+
+def make_bounded_shapes():
+    # Glyphs of a font whose em is 16 units: at 45 pixels a 700-unit glyph
+    # is nearly 2000 pixels tall, far past any atlas page.
+    big = truetype(units_per_em=16)
+    crash("truetype", "glyph_far_past_a_page", b"\x0d" + big)
+    crash("truetype", "glyph_far_past_a_page_distance_map", b"\x2d" + big)
+    crash("truetype", "glyph_far_past_a_page_outlined", b"\x4d" + big)
+    crash("audio_decoder", "flac_8_channels_24_bits_largest_blocks", flac_largest_blocks(8, 24))
+    crash("audio_decoder", "flac_2_channels_16_bits_largest_blocks", flac_largest_blocks(2, 16))
+    # A metadata block claiming 16 MiB over the few bytes after it.
+    crash("audio_decoder", "flac_metadata_block_past_the_end",
+          b"fLaC" + bytes([0x80, 0, 0, 34]) + flac_largest_blocks(2, 16)[8:42] + bytes([0x04, 0xF7, 0xFF, 0xFF]) +
+          b"\x00" * 15)
+    # Every capacity the reader allows, and no tile.
+    crash("navmesh_tilecache", "largest_capacities_no_tiles", tile_cache_header(65536, 64, 65536, 65536))
+    # 8192 x 8192 pixels of a lossy frame over 46 bytes of first partition.
+    tag = 0x10 | (46 << 5)
+    vp8 = bytes([tag & 0xFF, (tag >> 8) & 0xFF, tag >> 16, 0x9D, 0x01, 0x2A, 0x00, 0x20, 0x00, 0x20]) + b"\x55" * 46
+    crash("image", "webp_lossy_8192_header_over_76_bytes",
+          b"RIFF" + struct.pack("<I", 12 + len(vp8)) + b"WEBP" + b"VP8 " + struct.pack("<I", len(vp8)) + vp8)
+
+
 def main():
+    make_bounded_shapes()
     make_truetype()
     make_user_defaults()
     make_websocket()

@@ -1,5 +1,7 @@
 #include "base/Value.h"
 
+#include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,21 @@ unsigned int toUnsigned(double v) {
     if (std::isnan(v) || v <= 0.0) return 0;
     if (v >= 4294967295.0) return std::numeric_limits<unsigned int>::max();
     return saturatingCast<unsigned int>(v);
+}
+
+// Unsigned text as strtoul reads it, with "-1" still the all-ones value
+// files rely on: negative text gives the bits of its signed reading, and
+// text past the largest value saturates there rather than keeping its low
+// bits.
+unsigned int textToUnsigned(const std::string& text) {
+    const char* p = text.c_str();
+    while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+    if (*p == '-') return static_cast<unsigned int>(utils::atoi(p));
+    errno = 0;
+    const unsigned long long v = strtoull(p, nullptr, 10);
+    if (errno == ERANGE || v > std::numeric_limits<unsigned int>::max())
+        return std::numeric_limits<unsigned int>::max();
+    return static_cast<unsigned int>(v);
 }
 
 std::string fixed(double v, int digits) {
@@ -305,7 +322,7 @@ unsigned char Value::asByte() const {
         case Type::BOOLEAN:
             return _field.boolVal ? 1 : 0;
         case Type::STRING:
-            return static_cast<unsigned char>(atoi(_field.strVal->c_str()) & 0xFF);
+            return static_cast<unsigned char>(utils::atoi(_field.strVal->c_str()) & 0xFF);
         default:
             return 0;
     }
@@ -326,7 +343,7 @@ int Value::asInt() const {
         case Type::BOOLEAN:
             return _field.boolVal ? 1 : 0;
         case Type::STRING:
-            return atoi(_field.strVal->c_str());
+            return utils::atoi(_field.strVal->c_str());
         default:
             return 0;
     }
@@ -347,7 +364,7 @@ unsigned int Value::asUnsignedInt() const {
         case Type::BOOLEAN:
             return _field.boolVal ? 1u : 0u;
         case Type::STRING:
-            return static_cast<unsigned int>(strtoul(_field.strVal->c_str(), nullptr, 10) & 0xFFFFFFFFul);
+            return value_detail::textToUnsigned(*_field.strVal);
         default:
             return 0;
     }

@@ -76,6 +76,9 @@ public:
     Value& operator=(const ValueMapIntKey& v);
     Value& operator=(ValueMapIntKey&& v);
 
+    // Text reads as a decimal integer from its start; out-of-range text and
+    // floats saturate at the type's limits (asByte keeps the low 8 bits of
+    // the saturated int), NaN reads 0.
     unsigned char asByte() const;
     int asInt() const;
     unsigned int asUnsignedInt() const;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "base/Log.h"
@@ -36,6 +37,15 @@ locale_t cLocale() {
 }
 
 }  // namespace ccutils_detail
+
+int atoi(const char* str) {
+    if (!str) return 0;
+    // strtoll itself saturates at its own, wider, limits.
+    const long long v = std::strtoll(str, nullptr, 10);
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
 
 double atof(const char* str) {
     if (!str) return 0.0;

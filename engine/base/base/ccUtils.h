@@ -18,6 +18,11 @@ namespace utils {
 // Null gives 0; texts beyond 255 bytes are cut there.
 double atof(const char* str);
 
+// Reads a decimal integer as atoi does (leading blanks, a sign, digits up to
+// the first other character; 0 when there are none, and for null), but text
+// past the type's range saturates at its limit: atoi is undefined there.
+int atoi(const char* str);
+
 // Seconds since the epoch, microsecond resolution.
 double gettime();
 // Milliseconds since the epoch.

@@ -1,11 +1,13 @@
 #include "scene2d/SpriteFrameCache.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <new>
 #include <unordered_map>
 #include <vector>
 
 #include "base/Log.h"
+#include "base/ccUtils.h"
 #include "files/Decrypt.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
@@ -39,7 +41,7 @@ std::vector<int> sheet::splitIntegerList(const std::string& text) {
     while (true) {
         const size_t space = text.find(' ', start);
         const std::string piece = text.substr(start, space == std::string::npos ? std::string::npos : space - start);
-        out.push_back(std::atoi(piece.c_str()));
+        out.push_back(utils::atoi(piece.c_str()));
         if (space == std::string::npos) break;
         start = space + 1;
     }
@@ -120,10 +122,11 @@ SpriteFrame* SpriteFrameCache::makeFrame(int format, const ValueMap& d, Texture2
             const float x = sfc::get(d, "x").asFloat(), y = sfc::get(d, "y").asFloat();
             const float w = sfc::get(d, "width").asFloat(), h = sfc::get(d, "height").asFloat();
             const float ox = sfc::get(d, "offsetX").asFloat(), oy = sfc::get(d, "offsetY").asFloat();
-            const int ow = std::abs(sfc::get(d, "originalWidth").asInt());
-            const int oh = std::abs(sfc::get(d, "originalHeight").asInt());
-            return SpriteFrame::createWithTexture(texture, Rect(x, y, w, h), false, Vec2(ox, oy),
-                                                  Size(static_cast<float>(ow), static_cast<float>(oh)));
+            // The magnitude is taken as a float: the int's own has no room
+            // for the most negative size a text saturates to.
+            const float ow = std::fabs(static_cast<float>(sfc::get(d, "originalWidth").asInt()));
+            const float oh = std::fabs(static_cast<float>(sfc::get(d, "originalHeight").asInt()));
+            return SpriteFrame::createWithTexture(texture, Rect(x, y, w, h), false, Vec2(ox, oy), Size(ow, oh));
         }
         case 1:
         case 2: {

@@ -131,8 +131,8 @@ FontFreeType::FontFreeType(bool distanceFieldEnabled, float outline) : _distance
             // Outlines wider than a glyph page are of no use; the limit keeps
             // the 16.16 radius representable.
             const float radius = std::min(_outlineSize, 1024.0f) * 64.0f;
-            FT_Stroker_Set(_stroker, saturatingCast<FT_Fixed>(radius), FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND,
-                           0);
+            FT_Stroker_Set(_stroker, saturatingCast<FT_Fixed>(radius), FT_STROKER_LINECAP_ROUND,
+                           FT_STROKER_LINEJOIN_ROUND, 0);
             fontfreetype::fontsWithStrokers().insert(this);
         } else {
             _stroker = nullptr;
@@ -275,8 +275,12 @@ int FontFreeType::getFontAscender() const {
 }
 
 namespace {
-// Four atlas pages a side.
-constexpr int kFontFreeTypeMaxGlyphSide = 2048;
+// The atlas is the only reader of these bitmaps, and it refuses a glyph
+// wider or taller than one of its pages: rendering one costs its whole box
+// (with a distance map, ten times over) for nothing.
+constexpr int kFontFreeTypeMaxGlyphSide = FontAtlas::CacheTextureWidth < FontAtlas::CacheTextureHeight
+                                              ? FontAtlas::CacheTextureWidth
+                                              : FontAtlas::CacheTextureHeight;
 }  // namespace
 
 unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect,

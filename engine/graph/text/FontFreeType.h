@@ -51,7 +51,8 @@ public:
     const std::string& getFontName() const { return _fontName; }
 
     // The glyph's coverage, its size in pixels, its rect (x = bearing, y =
-    // minus the top bearing) and advance; null for an invalid glyph. Plain
+    // minus the top bearing) and advance; null for an invalid glyph, and
+    // for an outline wider or taller than an atlas page (never drawn). Plain
     // glyphs return the face's own buffer; outline glyphs a buffer from
     // new[] that renderCharAt (or the caller) frees.
     unsigned char* getGlyphBitmap(uint64_t theChar, long& outWidth, long& outHeight, Rect& outRect, int& xAdvance);

@@ -1,10 +1,15 @@
 #include "platform/AudioFile.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+
+#include "base/Log.h"
 
 namespace cairn {
 namespace os {
@@ -44,6 +49,36 @@ struct Memory {
     sf_count_t size;
     sf_count_t pos;
 };
+
+// The FLAC decoder allocates each metadata block at the length its 24-bit
+// header claims before reading it: 60 bytes could cost 16 MiB. A block
+// that runs past the end of the file cannot be read whole anyway, so such
+// a file is refused before the decoder sees it. `read` fills `n` bytes at
+// an offset and answers whether it could.
+template <typename Read>
+bool flacBlocksFit(int64_t length, Read read) {
+    unsigned char head[10];
+    int64_t at = 0;
+    // An ID3v2 tag in front, which the decoder skips: its size is 28 bits,
+    // 7 to a byte, with a footer of 10 more when flagged.
+    if (length >= 10 && read(0, head, 10) && std::memcmp(head, "ID3", 3) == 0) {
+        at = 10 + (int64_t(head[6] & 0x7F) << 21 | int64_t(head[7] & 0x7F) << 14 | int64_t(head[8] & 0x7F) << 7 |
+                   int64_t(head[9] & 0x7F));
+        if (head[5] & 0x10) at += 10;
+    }
+    if (at + 4 > length || !read(at, head, 4) || std::memcmp(head, "fLaC", 4) != 0) return true;
+    for (at += 4;;) {
+        if (at + 4 > length || !read(at, head, 4)) return false;
+        const int64_t size = int64_t(head[1]) << 16 | int64_t(head[2]) << 8 | int64_t(head[3]);
+        if (at + 4 + size > length) {
+            log("AudioFile: a FLAC metadata block claims %lld bytes, past the end of the file (%lld bytes)",
+                static_cast<long long>(size), static_cast<long long>(length));
+            return false;
+        }
+        at += 4 + size;
+        if (head[0] & 0x80) return true;
+    }
+}
 
 sf_count_t memLength(void* user) { return static_cast<Memory*>(user)->size; }
 
@@ -134,6 +169,20 @@ std::unique_ptr<AudioFile> openAudioFile(const std::string& path, int* status) {
 }
 
 std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* status) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        struct stat st {};
+        const bool fits =
+            fstat(fd, &st) != 0 ||
+            audiofile::flacBlocksFit(static_cast<int64_t>(st.st_size), [fd](int64_t at, unsigned char* out, size_t n) {
+                return pread(fd, out, n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
+            });
+        close(fd);
+        if (!fits) {
+            if (status) *status = audiofile::kRefusedStatus;
+            return nullptr;
+        }
+    }
     SF_INFO info;
     std::memset(&info, 0, sizeof info);
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
@@ -141,6 +190,15 @@ std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* sta
 }
 
 std::unique_ptr<AudioFile> openAudioMemory(const void* data, size_t size, int* status) {
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    if (!audiofile::flacBlocksFit(static_cast<int64_t>(size), [bytes, size](int64_t at, unsigned char* out, size_t n) {
+            if (at < 0 || static_cast<uint64_t>(at) + n > size) return false;
+            std::memcpy(out, bytes + at, n);
+            return true;
+        })) {
+        if (status) *status = audiofile::kRefusedStatus;
+        return nullptr;
+    }
     auto memory = std::unique_ptr<audiofile::Memory>(
         new audiofile::Memory{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0});
     SF_VIRTUAL_IO io;

@@ -32,6 +32,8 @@ public:
 };
 
 // Non-zero `status` values are the reader's own error codes; 0 on success.
+// A FLAC file whose metadata blocks claim more bytes than it holds is
+// refused, with a logged line, before the codec library allocates them.
 std::unique_ptr<AudioFile> openAudioFile(const std::string& path, int* status);
 // The file system's reader, whatever hook is set (for hooks that wrap it).
 std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* status);

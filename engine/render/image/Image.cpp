@@ -199,6 +199,46 @@ bool imageDecodedSizeAllowed(uint64_t width, uint64_t height, uint64_t bytesPerP
 // of the rows (each with its filter byte) cannot hold the image.
 constexpr uint64_t kImageDeflateMaxRatio = 1032;
 
+// A WebP whose container claims more bytes than it holds is cut short; the
+// decoder refuses it only once the pixels are allocated. A lossy key frame
+// codes every macroblock's prediction modes in its first partition, under
+// fixed probabilities that cost each macroblock more than a bit and a half:
+// a partition with fewer bits than macroblocks cannot reach the end of the
+// frame, and a header of 8192 x 8192 pixels over a few dozen bytes would
+// otherwise cost 200 MB before its decoding fails. Lossless streams have
+// no such floor (a code of one symbol costs no bits), so only their
+// container is checked.
+uint32_t imageWebpLe32(const unsigned char* p) {
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+bool imageWebpStreamCanHoldImage(const unsigned char* data, size_t length) {
+    if (length < 12) return false;
+    const uint64_t riffEnd = uint64_t(imageWebpLe32(data + 4)) + 8;
+    if (riffEnd > length) return false;
+    const size_t end = static_cast<size_t>(riffEnd);
+    for (size_t at = 12; at + 8 <= end;) {
+        const uint64_t chunkSize = imageWebpLe32(data + at + 4);
+        if (at + 8 + chunkSize > end) return false;
+        const unsigned char* payload = data + at + 8;
+        if (std::memcmp(data + at, "VP8L", 4) == 0) return true;
+        if (std::memcmp(data + at, "VP8 ", 4) == 0) {
+            if (chunkSize < 10) return false;
+            const uint32_t tag = uint32_t(payload[0]) | uint32_t(payload[1]) << 8 | uint32_t(payload[2]) << 16;
+            const uint64_t firstPartition = tag >> 5;
+            if (10 + firstPartition > chunkSize) return false;
+            const uint64_t width = (uint32_t(payload[6]) | uint32_t(payload[7]) << 8) & 0x3FFF;
+            const uint64_t height = (uint32_t(payload[8]) | uint32_t(payload[9]) << 8) & 0x3FFF;
+            const uint64_t macroblocks = ((width + 15) / 16) * ((height + 15) / 16);
+            // The decoder reads a little past a partition's end before it
+            // calls it cut short.
+            return firstPartition * 8 + 64 >= macroblocks;
+        }
+        at += 8 + static_cast<size_t>(chunkSize) + (chunkSize & 1);
+    }
+    return false;
+}
+
 }  // namespace
 
 Image::Image() = default;
@@ -209,8 +249,9 @@ void Image::releaseData() {
     if (_unpack) {
         for (int i = 0; i < _numberOfMipmaps; ++i) std::free(_mipmaps[i].address);
     } else {
-        std::free(_data);
+        _freeData(_data);
     }
+    _freeData = &std::free;
     _data = nullptr;
     _dataLen = 0;
     _width = 0;
@@ -461,6 +502,28 @@ bool Image::initWithJpgData(const unsigned char* data, size_t length) {
     // Whole-image buffers (progressive files) count against the same limit.
     info.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
     jpeg_read_header(&info, TRUE);
+    // The decoder makes up whatever data is missing: a sequential Huffman
+    // file codes every 8x8 block of every component in at least two bits (a
+    // DC and an end-of-block code), so scan data shorter than that is cut
+    // short and would cost the whole picture's pixels for a few bytes.
+    // Progressive and arithmetic-coded files have no such floor.
+    if (!info.progressive_mode && !info.arith_code && info.max_h_samp_factor > 0 && info.max_v_samp_factor > 0) {
+        uint64_t blocks = 0;
+        for (int c = 0; c < info.num_components; ++c) {
+            const jpeg_component_info& comp = info.comp_info[c];
+            const uint64_t w =
+                (uint64_t(info.image_width) * comp.h_samp_factor + info.max_h_samp_factor - 1) / info.max_h_samp_factor;
+            const uint64_t h = (uint64_t(info.image_height) * comp.v_samp_factor + info.max_v_samp_factor - 1) /
+                               info.max_v_samp_factor;
+            blocks += ((w + 7) / 8) * ((h + 7) / 8);
+        }
+        // The decoder reads a little past the end before it fills in.
+        if (uint64_t(info.src->bytes_in_buffer) * 8 + 64 < blocks * 2) {
+            std::snprintf(err.message, sizeof err.message, "scan data too short for a %ux%u image", info.image_width,
+                          info.image_height);
+            longjmp(err.jump, 1);
+        }
+    }
     PixelFormat format;
     if (info.jpeg_color_space == JCS_GRAYSCALE) {
         info.out_color_space = JCS_GRAYSCALE;
@@ -545,9 +608,10 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return false;
     if (WebPGetFeatures(data, length, &config.input) != VP8_STATUS_OK || config.input.width <= 0 ||
-        config.input.height <= 0) {
+        config.input.height <= 0 || config.input.has_animation) {
         return false;
     }
+    if (!imageWebpStreamCanHoldImage(data, length)) return false;
     const bool alpha = config.input.has_alpha != 0;
     const int bpp = alpha ? 4 : 3;
     size_t size = 0;
@@ -555,21 +619,34 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
                                  static_cast<uint64_t>(bpp), &size)) {
         return false;
     }
-    unsigned char* pixels = static_cast<unsigned char*>(std::malloc(size));
-    if (!pixels) return false;
+    // The decoder allocates the pixels itself, once the stream's own
+    // headers (a lossless stream's codes among them) have read cleanly: a
+    // buffer of ours would be allocated before a damaged header is seen.
     config.output.colorspace = alpha ? MODE_rgbA : MODE_RGB;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = pixels;
-    config.output.u.RGBA.stride = config.input.width * bpp;
-    config.output.u.RGBA.size = size;
     config.options.use_threads = 0;
     if (WebPDecode(data, length, &config) != VP8_STATUS_OK) {
         WebPFreeDecBuffer(&config.output);
-        std::free(pixels);
         return false;
     }
+    const WebPRGBABuffer& rgba = config.output.u.RGBA;
+    const size_t rowBytes = static_cast<size_t>(config.input.width) * static_cast<size_t>(bpp);
+    if (rgba.rgba != config.output.private_memory || rgba.stride < 0 || static_cast<size_t>(rgba.stride) < rowBytes ||
+        config.output.width != config.input.width || config.output.height != config.input.height) {
+        WebPFreeDecBuffer(&config.output);
+        return false;
+    }
+    unsigned char* pixels = rgba.rgba;
+    // Rows padded by the decoder are closed up in place, first to last.
+    if (static_cast<size_t>(rgba.stride) != rowBytes) {
+        for (int y = 1; y < config.input.height; ++y)
+            std::memmove(pixels + static_cast<size_t>(y) * rowBytes, pixels + static_cast<size_t>(y) * rgba.stride,
+                         rowBytes);
+    }
+    // The pixels now belong to the image, released as the decoder would.
+    config.output.private_memory = nullptr;
     WebPFreeDecBuffer(&config.output);
     _data = pixels;
+    _freeData = &WebPFree;
     _dataLen = static_cast<int64_t>(size);
     _width = config.input.width;
     _height = config.input.height;

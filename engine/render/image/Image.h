@@ -5,6 +5,7 @@
 // optionally wrapped in CCZ or gzip. Also writes PNG and JPEG files.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "base/Ref.h"
@@ -26,7 +27,10 @@ constexpr int kMaxMipmapLevels = 16;
 // The largest image the readers decode: no side above 16384 pixels (the
 // largest texture the GPUs we target sample) and no more than 256 MiB of
 // decoded pixels. A header that claims more is refused before anything is
-// allocated from it.
+// allocated from it, and so is a header its data cannot fill: a PNG's
+// compressed rows shorter than deflate's 1032 to 1, a lossy WebP frame
+// whose first partition has fewer bits than macroblocks, a WebP container
+// longer than its bytes.
 constexpr uint32_t kMaxImageSide = 16384;
 constexpr uint64_t kMaxImageBytes = uint64_t(256) << 20;
 
@@ -114,6 +118,9 @@ protected:
     void releaseData();
 
     unsigned char* _data = nullptr;
+    // What frees _data: the C library's free, or the WebP decoder's own
+    // release for pixels it allocated.
+    void (*_freeData)(void*) = &std::free;
     int64_t _dataLen = 0;
     int _width = 0;
     int _height = 0;

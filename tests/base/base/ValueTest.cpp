@@ -23,11 +23,27 @@ TEST(ValueConversion, TextToScalars) {
         unsigned char asByte;
         bool asBool;
     };
+    constexpr int kIntMin = std::numeric_limits<int>::min();
     const Case cases[] = {
-        {"0", 0, 0, 0, false},       {"false", 0, 0, 0, false}, {"False", 0, 0, 0, true},
-        {"no", 0, 0, 0, true},       {" 0", 0, 0, 0, true},     {"", 0, 0, 0, true},
-        {"3.7", 3, 3, 3, true},      {"abc", 0, 0, 0, true},    {"-1", -1, 4294967295u, 255, true},
+        {"0", 0, 0, 0, false},
+        {"false", 0, 0, 0, false},
+        {"False", 0, 0, 0, true},
+        {"no", 0, 0, 0, true},
+        {" 0", 0, 0, 0, true},
+        {"", 0, 0, 0, true},
+        {"3.7", 3, 3, 3, true},
+        {"abc", 0, 0, 0, true},
+        {"-1", -1, 4294967295u, 255, true},
         {"300", 300, 300, 44, true},
+        // Out of range: saturated at both ends, never wrapped.
+        {"2147483647", 2147483647, 2147483647u, 255, true},
+        {"2147483648", 2147483647, 2147483648u, 255, true},
+        {"99999999999999999999", 2147483647, 4294967295u, 255, true},
+        {"4294967296", 2147483647, 4294967295u, 255, true},
+        {"-2147483648", kIntMin, 2147483648u, 0, true},
+        {"-2147483649", kIntMin, 2147483648u, 0, true},
+        {"-99999999999999999999", kIntMin, 2147483648u, 0, true},
+        {"  +42x", 42, 42u, 42, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "LoopbackHttpServer.h"
 #include "LuaNetworkTestSupport.h"
@@ -95,9 +96,21 @@ protected:
     }
     void TearDown() override {
         // Lets every transfer close and every request go before the Lua
-        // state does.
-        run("req, final = nil, nil");
-        for (int i = 0; i < 10; ++i) frame();
+        // state does: a release waits for its worker to close the
+        // transfer, however long a loaded machine makes that.
+        run("held_by_teardown = {req, final}; req, final = nil, nil");
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        bool gone = false;
+        while (!(gone = test::runLua(L,
+                                     "for _, r in pairs(held_by_teardown) do\n"
+                                     "    if pcall(function() return r:getState() end) then error('alive') end\n"
+                                     "end") == "") &&
+               std::chrono::steady_clock::now() < end) {
+            frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_TRUE(gone) << "a request outlived its case";
+        run("held_by_teardown = nil");
         LuaNetworkTest::TearDown();
     }
 

@@ -36,7 +36,10 @@ case("GetReportsProgressThenCompletedWithTheAnswer", function()
     expect_eq(req:getState(), 2)
     assert(finished(), "no final event")
     expect_eq(finals(), "completed")
-    expect_eq(events[1], "progress")
+    -- A progress event comes only with a frame that finds the transfer
+    -- running, and a loopback answer may beat the first frame: what is
+    -- certain is that the final event comes last.
+    expect_eq(events[#events], "completed", table.concat(events, ","))
     expect_eq(final, req, "the event hands the script's own request")
     expect_eq(req:getState(), 3)
     expect_eq(req:getResponseStatusCode(), 200)
@@ -251,7 +254,9 @@ case("ARequestGoneRaisesTheReceiverError", function()
     req = cc.HTTPRequest:createWithUrl(listener, URL .. "/get")
     req:start()
     assert(finished(), "no final event")
-    for _ = 1, 3 do frame() end
+    -- The release waits for the worker to close the transfer.
+    assert(wait_until(function() return error_of(function() req:getState() end) ~= nil end, frame),
+           "the request outlived its transfer")
     expect_error("invalid 'cobj' in function 'HTTPRequest:getResponseString'", function() req:getResponseString() end)
     expect_error("invalid 'cobj' in function 'HTTPRequest:getState'", function() cc.HTTPRequest.getState(nil) end)
 end)

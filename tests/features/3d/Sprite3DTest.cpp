@@ -40,11 +40,12 @@ protected:
         Sprite3DMaterial::releaseBuiltInMaterial();
         MeshGLTest::TearDown();
     }
-    // Main-thread frames until `done` holds (or a generous limit).
+    // Main-thread frames until `done` holds, for ten seconds at most.
     template <typename Pred>
     bool pumpUntil(Pred done) {
         Scheduler* scheduler = director->getScheduler();
-        for (int i = 0; i < 5000 && !done(); ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) {
             scheduler->update(1.0f / 60);
             if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -7,6 +7,7 @@
 #include "AudioTestSupport.h"
 #include "TestSupport.h"
 #include "audio/AudioDecoder.h"
+#include "platform/AudioFile.h"
 
 using namespace cairn;
 using namespace cairn::experimental;
@@ -107,6 +108,47 @@ TEST(AudioDecoder, ReadExactFramesPadsWithSilence) {
     std::vector<char> block(4410 * 4, 0x55);
     EXPECT_EQ(d.readExactFrames(4410, block.data()), 1000u);
     for (size_t i = 1000 * 4; i < block.size(); ++i) ASSERT_EQ(block[i], 0) << i;
+}
+
+// The FLAC decoder allocates a metadata block at its claimed length before
+// reading it: a block that runs past the end of the file is refused before
+// the decoder is asked, from a file as from memory, while the whole file
+// and one whose last block ends the file still open.
+TEST(AudioDecoder, FlacMetadataPastTheEndIsRefusedBeforeDecoding) {
+    const std::string flac = cairn::test::readFile(fixturePath("audio/stereo16_22050.flac"));
+    ASSERT_GT(flac.size(), 46u);
+    ASSERT_EQ(flac.compare(0, 4, "fLaC"), 0);
+    // The block after the stream information starts at 42.
+    std::string claims16MiB = flac;
+    claims16MiB[43] = claims16MiB[44] = claims16MiB[45] = '\xFF';
+    std::string headerOnly = flac.substr(0, 42);
+    headerOnly[4] = static_cast<char>(headerOnly[4] | 0x80);  // the last block
+    cairn::test::TempDir temp;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"whole.flac", flac, true},
+        {"claims16MiB.flac", claims16MiB, false},
+        {"cutInItsBlocks.flac", flac.substr(0, 50), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(temp.write(c.name, c.bytes));
+        LogCapture log;
+        AudioDecoder d;
+        EXPECT_EQ(d.open(temp.file(c.name).c_str()), c.opens);
+        EXPECT_EQ(log.contains("FLAC metadata block claims"), !c.opens);
+        int status = 0;
+        EXPECT_EQ(os::openAudioMemory(c.bytes.data(), c.bytes.size(), &status) != nullptr, c.opens);
+    }
+    // Metadata alone, whole: the walk lets the decoder judge it.
+    LogCapture log;
+    int status = 0;
+    os::openAudioMemory(headerOnly.data(), headerOnly.size(), &status);
+    EXPECT_FALSE(log.contains("FLAC metadata block claims"));
 }
 
 TEST(AudioDecoder, RefusalsAndMisuseLogTheirLines) {

@@ -19,9 +19,10 @@
 
 using namespace cairn;
 
-// The FLAC decoder makes its block buffers (about 7.5 MiB) on opening,
-// whatever the file.
-CAIRN_FUZZ_MEMORY_BOUND(audio_decoder, 64.0, int64_t(12) << 20);
+// The FLAC decoder sizes its block buffers from a frame's header alone: each
+// channel's samples and residuals at 32 bits, up to 8 channels of 65535
+// samples (4.2 MB from 72 bytes).
+CAIRN_FUZZ_MEMORY_BOUND(audio_decoder, 64.0, int64_t(8) << 20);
 
 // libsndfile is Debian's and not instrumented: the coverage that guides
 // this target is the engine's memory reader, seeks and frame accounting.
@@ -67,9 +68,9 @@ CAIRN_FUZZ_TARGET(wave_pcm) {
     file->readBytes(total, 16, block.data());
 }
 
-// The FLAC decoder's buffers (about 7.5 MiB, opened twice when a sound
+// The FLAC decoder's block buffers (up to 4.2 MB, opened twice when a sound
 // streams), and a short sound decoded whole: up to 1 MiB of PCM.
-CAIRN_FUZZ_MEMORY_BOUND(audio_file, 64.0, int64_t(20) << 20);
+CAIRN_FUZZ_MEMORY_BOUND(audio_file, 64.0, int64_t(12) << 20);
 
 // A sound file as the audio engine meets it: preloaded from the file
 // system into its cache by a worker (decoded whole when short, its first

@@ -53,6 +53,10 @@ CAIRN_FUZZ_TARGET(version_order) {
 // name checks and the writing of entries are what the coverage shows.
 // An update package: whatever it holds, nothing lands outside the unpack
 // folder, no link is made, and a failure leaves the folder empty.
+// The unpacker writes at most 100 times the package's size plus 4 MiB
+// (its budget, in ZipUnpacker.h), with the package itself beside it.
+CAIRN_FUZZ_DISK_BOUND(zip_unpack, 102.0, int64_t(5) << 20);
+
 CAIRN_FUZZ_TARGET(zip_unpack) {
     namespace fs = std::filesystem;
     const std::string zip = fuzz::writeScratchFile("package.zip", data, size);
@@ -66,5 +70,6 @@ CAIRN_FUZZ_TARGET(zip_unpack) {
         if (p != zip && p + "/" != root && p.compare(0, root.size(), root) != 0) std::abort();
         if (!ok && p.compare(0, root.size(), root) == 0) std::abort();
     }
+    fuzz::measureDiskUse();
     fs::remove_all(root, ec);
 }

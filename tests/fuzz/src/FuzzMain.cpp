@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
 
+#include "DiskMeter.h"
 #include "FuzzTarget.h"
 #include "HeapMeter.h"
 #include "base/AutoreleasePool.h"
@@ -31,9 +34,15 @@ std::map<std::string, MemoryBound>& bounds() {
     return table;
 }
 
+std::map<std::string, DiskBound>& diskBounds() {
+    static std::map<std::string, DiskBound> table;
+    return table;
+}
+
 Entry s_selected = nullptr;
 std::string s_selectedName;
 MemoryBound s_bound = kDefaultMemoryBound;
+DiskBound s_diskBound = kDefaultDiskBound;
 std::string s_scratch;
 
 // Every run, each replay test's included, makes a scratch folder: gone at
@@ -55,6 +64,15 @@ MemoryBound memoryBoundOf(const std::string& name) {
     return it == bounds().end() ? kDefaultMemoryBound : it->second;
 }
 
+DiskBoundRegistration::DiskBoundRegistration(const char* name, DiskBound bound) { diskBounds()[name] = bound; }
+
+DiskBound diskBoundOf(const std::string& name) {
+    auto it = diskBounds().find(name);
+    return it == diskBounds().end() ? kDefaultDiskBound : it->second;
+}
+
+void measureDiskUse() { noteDiskNow(); }
+
 Entry findTarget(const std::string& name) {
     auto it = registry().find(name);
     return it == registry().end() ? nullptr : it->second;
@@ -70,6 +88,7 @@ bool selectTarget(const std::string& name) {
     s_selected = findTarget(name);
     s_selectedName = name;
     s_bound = memoryBoundOf(name);
+    s_diskBound = diskBoundOf(name);
     return s_selected != nullptr;
 }
 
@@ -94,6 +113,13 @@ void setUpEngine() {
     gl::install(gl::nullTable());
     Director::getInstance();
     FileUtils::getInstance()->addSearchPath(s_scratch, true);
+    if (dir) startDiskMeter(s_scratch);
+}
+
+void endReplay(int status) {
+    std::fflush(nullptr);
+    removeScratch();
+    std::_Exit(status);
 }
 
 const std::string& scratchDir() { return s_scratch; }
@@ -148,6 +174,18 @@ void say(const std::string& text) {
     if (write(STDERR_FILENO, text.data(), text.size()) < 0) return;
 }
 
+size_t s_inputSize = 0;
+int64_t s_diskAllowed = 0;
+
+// From the disk meter's thread while the input runs, or once it ended: the
+// fuzzer's console, and a crash it keeps the input of.
+void diskPast(int64_t written) {
+    say("cairn fuzz: input of " + std::to_string(s_inputSize) + " bytes made " + s_selectedName + " write " +
+        std::to_string(written) + " bytes to disk, past its bound of " + std::to_string(s_diskAllowed) + " (" +
+        std::to_string(s_diskBound.multiple) + " x size + " + std::to_string(s_diskBound.constant) + ")\n");
+    std::abort();
+}
+
 }  // namespace
 }  // namespace fuzz
 }  // namespace cairn
@@ -164,16 +202,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)warmed;
+    const int64_t allowed = static_cast<int64_t>(s_bound.multiple * static_cast<double>(size)) + s_bound.constant;
+    const int64_t diskAllowed =
+        static_cast<int64_t>(s_diskBound.multiple * static_cast<double>(size)) + s_diskBound.constant;
+    // CAIRN_FUZZ_HEAP_REPORT: a line for every input, and no input fails;
+    // for setting a target's bounds from its whole corpus.
+    const bool report = std::getenv("CAIRN_FUZZ_HEAP_REPORT") != nullptr;
+    s_inputSize = size;
+    s_diskAllowed = diskAllowed;
+    const int64_t diskBefore = armDiskMeter(report ? INT64_MAX : diskAllowed, &diskPast);
     const int64_t before = heapLiveBytes();
     resetHeapPeak();
     runSelected(data, size);
     const int64_t used = heapPeakBytes() - before;
-    const int64_t allowed = static_cast<int64_t>(s_bound.multiple * static_cast<double>(size)) + s_bound.constant;
-    // CAIRN_FUZZ_HEAP_REPORT: a line for every input, and no input fails;
-    // for setting a target's bound from its whole corpus.
-    if (std::getenv("CAIRN_FUZZ_HEAP_REPORT")) {
+    const int64_t written = disarmDiskMeter() - diskBefore;
+    if (report) {
         say("heap " + s_selectedName + " size " + std::to_string(size) + " peak " + std::to_string(used) + " allowed " +
-            std::to_string(allowed) + "\n");
+            std::to_string(allowed) + " disk " + std::to_string(written) + " allowed " + std::to_string(diskAllowed) +
+            "\n");
         return 0;
     }
     if (heapMeterWorks() && used > allowed) {
@@ -183,5 +229,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             std::to_string(s_bound.multiple) + " x size + " + std::to_string(s_bound.constant) + ")\n");
         std::abort();
     }
+    if (written > diskAllowed) diskPast(written);
     return 0;
 }

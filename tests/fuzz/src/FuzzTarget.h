@@ -35,6 +35,29 @@ struct BoundRegistration {
 };
 MemoryBound memoryBoundOf(const std::string& name);
 
+// The disk one input may make the engine fill: the most the scratch folder
+// (where every target's files, the data folder and the update folders
+// live) grows while it runs, over what it held when the input started,
+// judged as the heap is. The default covers the input written out as a
+// file and the small records readers write back; a target whose reader
+// unpacks (an archive, a package) states its own, with the reason. The
+// folder is measured when the input ends, every few milliseconds while it
+// runs, and wherever a target calls measureDiskUse.
+struct DiskBound {
+    double multiple;
+    int64_t constant;
+};
+constexpr DiskBound kDefaultDiskBound{4.0, int64_t(1) << 20};
+
+struct DiskBoundRegistration {
+    DiskBoundRegistration(const char* name, DiskBound bound);
+};
+DiskBound diskBoundOf(const std::string& name);
+
+// Counts what the scratch folder holds now into this input's disk peak; a
+// target that removes what its reader wrote calls it first.
+void measureDiskUse();
+
 // Null for an unknown name.
 Entry findTarget(const std::string& name);
 // Every registered name, one a line, into `out`.
@@ -46,6 +69,11 @@ bool selectTarget(const std::string& name);
 // does nothing, a Director, a private data folder) and the log lines out
 // of the way. Safe to call more than once.
 void setUpEngine();
+// Ends the replay: the scratch folder goes, then the process, without the
+// libraries' exit handlers. A worker a target started (the WebSocket's sets
+// its TLS library up on its own thread) may still be busy then, and those
+// handlers pull the library out from under it.
+[[noreturn]] void endReplay(int status);
 // The private folder of this process, ending with "/".
 const std::string& scratchDir();
 // Writes bytes to a file of the scratch folder and returns its full path.
@@ -57,6 +85,10 @@ std::string writeScratchFile(const std::string& name, const uint8_t* data, size_
 // A target's own bound, beside its registration.
 #define CAIRN_FUZZ_MEMORY_BOUND(name, multiple, constant) \
     static ::cairn::fuzz::BoundRegistration cairnFuzzBound_##name(#name, {multiple, constant})
+
+// A target's own disk bound, beside its registration.
+#define CAIRN_FUZZ_DISK_BOUND(name, multiple, constant) \
+    static ::cairn::fuzz::DiskBoundRegistration cairnFuzzDiskBound_##name(#name, {multiple, constant})
 
 #define CAIRN_FUZZ_TARGET(name)                                                               \
     static void cairnFuzz_##name(const uint8_t* data, size_t size);                           \

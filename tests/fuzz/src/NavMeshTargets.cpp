@@ -64,6 +64,12 @@ CAIRN_FUZZ_TARGET(fastlz) {
         __builtin_trap();
 }
 
+// The header states the capacities Detour allocates for at once: up to
+// NavMesh::MAX_TILES tiles in the mesh and the cache and MAX_OBSTACLES
+// obstacles (about 19 MB at both limits), with the crowd and the query's
+// fixed pools, whatever follows the header.
+CAIRN_FUZZ_MEMORY_BOUND(navmesh_tilecache, 64.0, int64_t(24) << 20);
+
 CAIRN_FUZZ_TARGET(navmesh_tilecache) {
     fuzz::setUpEngine();
     static const std::string geometry = "c 0.5 0 0.5  2 0 2 0.5 1 0 1\n";

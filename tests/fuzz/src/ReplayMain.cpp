@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -87,5 +88,5 @@ int main(int argc, char** argv) {
         delete[] copy;
     }
     say(std::to_string(files.size()) + " inputs replayed through " + argv[1] + "\n");
-    return 0;
+    cairn::fuzz::endReplay(0);
 }

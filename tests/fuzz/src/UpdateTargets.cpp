@@ -142,6 +142,7 @@ CAIRN_FUZZ_TARGET(download_transfer) {
         const int64_t length = fileSize(destination);
         if (length < 0 || length > (resume ? left : 0) + static_cast<int64_t>(answer.size())) __builtin_trap();
     }
+    fuzz::measureDiskUse();
     std::filesystem::remove_all(folder, ec);
     std::filesystem::remove(os::URLSession::temporaryDirectory() + "fuzz-part.tmp", ec);
 }
@@ -193,6 +194,10 @@ CAIRN_FUZZ_MEMORY_BOUND(http_request_peer, 2200.0, int64_t(8) << 20);
 // (version file, manifest, then each asset in turn) takes the next. An
 // answer that starts with "HTTP/" is sent as it is, any other as the body
 // of a 200. Answers past the last are 404s.
+// The packages among the answers unpack within the unpacker's budget (100
+// times a package's size plus 4 MiB, ZipUnpacker.h), beside the downloads.
+CAIRN_FUZZ_DISK_BOUND(update_flow, 102.0, int64_t(5) << 20);
+
 CAIRN_FUZZ_TARGET(update_flow) {
     using namespace updatetargets;
     namespace fs = std::filesystem;
@@ -258,5 +263,6 @@ CAIRN_FUZZ_TARGET(update_flow) {
         if (p.compare(0, appData.size(), appData) == 0 || before.count(p)) continue;
         __builtin_trap();
     }
+    fuzz::measureDiskUse();
     fs::remove_all(root, ec);
 }

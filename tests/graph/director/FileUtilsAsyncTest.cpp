@@ -8,8 +8,8 @@
 
 #include "FileUtilsTestFixture.h"
 #include "core/AsyncTaskPool.h"
-#include "director/Director.h"
 #include "core/Scheduler.h"
+#include "director/Director.h"
 
 namespace cairn {
 namespace test {
@@ -17,11 +17,12 @@ namespace {
 
 class FileAsync : public FileUtilsFixture {
 protected:
-    // Runs main-thread frames until `done` holds (or a generous limit).
+    // Runs main-thread frames until `done` holds, for ten seconds at most.
     template <typename Pred>
     bool pumpUntil(Pred done) {
         Scheduler* scheduler = Director::getInstance()->getScheduler();
-        for (int i = 0; i < 5000 && !done(); ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done() && std::chrono::steady_clock::now() < end) {
             scheduler->update(1.0f / 60);
             if (!done()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }

@@ -1,6 +1,7 @@
 // Sprite frames, polygon info and the sprite-frame cache with the sheet
 // fixtures of tests/fixtures/sprites (made by make_fixtures.py).
 #include <cmath>
+#include <limits>
 
 #include "SpriteTestSupport.h"
 #include "renderer/TextureCache.h"
@@ -150,6 +151,38 @@ TEST_F(SpriteFrameTest, ScaledSheetEntriesConvertToPoints) {
     director->setContentScaleFactor(1);
 }
 
+// Format 0's original size is the magnitude of an integer text; text past
+// the int's range reads as its limit, at both ends, never wrapped.
+TEST_F(SpriteFrameTest, FormatZeroOriginalSizesOutOfRangeSaturate) {
+    struct Case {
+        const char* text;
+        float size;
+    };
+    const Case cases[] = {
+        {"-50", 50.0f},
+        {"2147483647", 2147483647.0f},
+        {"99999999999999999999", 2147483647.0f},
+        {"-2147483648", 2147483648.0f},
+        {"-99999999999999999999", 2147483648.0f},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string name = "big" + std::to_string(n++);
+        const std::string content = std::string(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>frames</key><dict><key>)") +
+                                    name + "</key><dict><key>width</key><real>4</real><key>height</key><real>4</real>" +
+                                    "<key>originalWidth</key><string>" + c.text +
+                                    "</string><key>originalHeight</key><string>" + c.text +
+                                    "</string></dict></dict></dict></plist>";
+        SpriteFrameCache::getInstance()->addSpriteFramesWithFileContent(content, nullptr);
+        SpriteFrame* f = SpriteFrameCache::getInstance()->getSpriteFrameByName(name);
+        ASSERT_NE(f, nullptr);
+        EXPECT_FLOAT_EQ(f->getOriginalSizeInPixels().width, c.size);
+        EXPECT_FLOAT_EQ(f->getOriginalSizeInPixels().height, c.size);
+    }
+}
+
 TEST_F(SpriteFrameTest, SheetsAreReadOnceUntilTheCacheForgetsThem) {
     SpriteFrameCache* cache = SpriteFrameCache::getInstance();
     cache->addSpriteFramesWithFile("sheet_v2.plist");
@@ -278,6 +311,8 @@ TEST(SheetListTest, IntegerListsSplitAtSingleSpaces) {
     EXPECT_EQ(sheet::splitIntegerList("1 22 -3"), (std::vector<int>{1, 22, -3}));
     EXPECT_EQ(sheet::splitIntegerList("4  5"), (std::vector<int>{4, 0, 5}));
     EXPECT_EQ(sheet::splitIntegerList(""), (std::vector<int>{0}));
+    EXPECT_EQ(sheet::splitIntegerList("99999999999 -99999999999"),
+              (std::vector<int>{std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}));
 }
 
 }  // namespace

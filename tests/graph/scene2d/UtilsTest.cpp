@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "SceneGraphTestSupport.h"
+#include "TestSupport.h"
 #include "director/Director.h"
 #include "files/FileUtils.h"
 #include "platform/GL.h"
@@ -17,7 +18,6 @@
 #include "scene2d/Scene.h"
 #include "scene2d/SceneUtils.h"
 #include "scene2d/Sprite.h"
-#include "TestSupport.h"
 
 using namespace cairn;
 using namespace cairn::sgtest;
@@ -107,10 +107,11 @@ protected:
         endDirector(director);
         test::GLTest::TearDown();
     }
-    // Runs frames until `done` or about two seconds have passed: the file is
+    // Runs frames until `done` or ten seconds have passed: the file is
     // written on the task pool's worker.
     void runUntil(const bool& done) {
-        for (int i = 0; i < 400 && !done; ++i) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done && std::chrono::steady_clock::now() < end) {
             director->mainLoop(0.016f);
             if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -158,7 +158,8 @@ TEST_F(FontAtlasTest, AGlyphLargerThanAPageIsRefused) {
     const FontLetterDefinition w = definition(atlas, U'W');
     EXPECT_FALSE(w.validDefinition);
     EXPECT_EQ(w.width, 0);
-    EXPECT_TRUE(log.contains("does not fit"));
+    // Refused before FreeType renders its box: no page could hold it.
+    EXPECT_TRUE(log.contains("more than 512 a side; not drawn"));
     // A small glyph of the same font still gets a page of its own.
     EXPECT_TRUE(definition(atlas, U'.').validDefinition);
     atlas->release();

@@ -209,6 +209,15 @@ TEST(ImageJpeg, GreyAndColour) {
     EXPECT_NEAR(p[1], 50, 4);
     EXPECT_NEAR(p[2], 100, 4);
     EXPECT_FALSE(c->hasPremultipliedAlpha());
+
+    // One flat colour is the least a sequential file can code its blocks
+    // in; large ones still decode, in colour and in grey.
+    for (int components : {1, 3}) {
+        SCOPED_TRACE(components);
+        ImageHolder flat;
+        ASSERT_TRUE(flat.load(decoderEncodeJpeg(2048, 1024, components, colour)));
+        EXPECT_EQ(flat->getWidth(), 2048);
+    }
 }
 
 TEST(ImageTiff, RgbaComesOutPremultiplied) {
@@ -252,6 +261,59 @@ TEST(ImageWebp, WithAndWithoutAlpha) {
     EXPECT_FALSE(o->hasPremultipliedAlpha());
     EXPECT_EQ(o->getDataLen(), 4 * 2 * 3);
     EXPECT_EQ(rgb(o.pixel(3, 1, 3)), "200,70,50");
+}
+
+// A lossy frame of one flat colour is the cheapest a frame can be coded;
+// it still decodes, while a header claiming more macroblocks than its first
+// partition has bits, or a container longer than its bytes, is refused
+// before the pixels are allocated (tests/fuzz/crashes/image holds the
+// 76-byte form, which the replay holds to the target's heap bound).
+TEST(ImageWebp, StreamsTooShortForTheirFrameAreRefused) {
+    const int side = 1024;
+    std::vector<unsigned char> flat(static_cast<size_t>(side) * side * 3, 90);
+    uint8_t* out = nullptr;
+    const size_t size = WebPEncodeRGB(flat.data(), side, side, side * 3, 75, &out);
+    ASSERT_GT(size, 30u);
+    const Bytes lossy(out, out + size);
+    WebPFree(out);
+    ASSERT_EQ(std::string(lossy.begin() + 12, lossy.begin() + 16), "VP8 ");
+    ImageHolder whole;
+    ASSERT_TRUE(whole.load(lossy));
+    EXPECT_EQ(whole->getWidth(), side);
+    EXPECT_EQ(rgb(whole.pixel(side - 1, side - 1, 3)), rgb(flat.data()));
+
+    auto withSides = [](Bytes b, unsigned w, unsigned h) {
+        b[26] = static_cast<unsigned char>(w & 0xFF);
+        b[27] = static_cast<unsigned char>(w >> 8);
+        b[28] = static_cast<unsigned char>(h & 0xFF);
+        b[29] = static_cast<unsigned char>(h >> 8);
+        return b;
+    };
+    // RIFF, a VP8 chunk of 56 bytes: the frame header of 8192 x 8192 pixels
+    // and 46 bytes of first partition.
+    Bytes tiny = {'R', 'I', 'F', 'F', 68, 0, 0, 0, 'W', 'E', 'B', 'P', 'V', 'P', '8', ' ', 56, 0, 0, 0};
+    const uint32_t tag = 0x10 | (46u << 5);  // key frame, shown, version 0
+    tiny.insert(tiny.end(), {static_cast<unsigned char>(tag), static_cast<unsigned char>(tag >> 8),
+                             static_cast<unsigned char>(tag >> 16), 0x9D, 0x01, 0x2A, 0x00, 0x20, 0x00, 0x20});
+    tiny.resize(76, 0x55);
+    Bytes longRiff = lossy;
+    longRiff[4] = static_cast<unsigned char>(longRiff[4] + 2);
+
+    struct Case {
+        const char* name;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"76 bytes claiming 8192 x 8192", tiny},
+        {"a flat frame's partition under 8192 x 8192", withSides(lossy, 8192, 8192)},
+        {"a container longer than the file", longRiff},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ImageHolder img;
+        EXPECT_FALSE(img.load(c.bytes));
+        EXPECT_EQ(img->getData(), nullptr);
+    }
 }
 
 TEST(ImageTga, TypesThroughImage) {
@@ -457,6 +519,18 @@ TEST(ImageDamaged, FailWithoutCrashing) {
             break;
         }
     }
+    // The same header claiming 2048 x 11008 pixels, within the limit, over
+    // the few bytes of scan data that held 16 x 8.
+    Bytes tallJpeg = hugeJpeg;
+    for (size_t i = 0; i + 9 < tallJpeg.size(); ++i) {
+        if (tallJpeg[i] == 0xFF && tallJpeg[i + 1] == 0xC0) {
+            tallJpeg[i + 5] = 0x2B;
+            tallJpeg[i + 6] = 0x00;
+            tallJpeg[i + 7] = 0x08;
+            tallJpeg[i + 8] = 0x00;
+            break;
+        }
+    }
     Bytes badCrc = png;
     badCrc[40] ^= 0xFF;  // inside IDAT
     Bytes gzipJunk = {0x1F, 0x8B, 1, 2, 3, 4, 5, 6, 7, 8};
@@ -472,6 +546,7 @@ TEST(ImageDamaged, FailWithoutCrashing) {
         {"png with a damaged chunk", badCrc},
         {"jpeg header only", cut(jpeg, 20)},
         {"jpeg larger than the image limit", hugeJpeg},
+        {"jpeg whose scan is too short for its blocks", tallJpeg},
         {"tiff cut inside its strip", cut(tif, 20)},
         {"tiff header only", cut(tif, 8)},
         // The directory is intact but its strip lies past the end.

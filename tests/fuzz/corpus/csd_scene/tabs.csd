@@ -1,1 +1,0 @@
-<F><Content><ObjectData><Children><N ctype="TabControlObjectData"><Children><N ctype="TabItemObjectData"><Header TitleText="a"/><Container ctype="PanelObjectData"/><Children><N ctype="TabControlObjectData"/></Children></N><N ctype="TabItemObjectData"><Container/></N></Children></N></Children></ObjectData></Content></F>

@@ -1,1 +1,0 @@
-<O HorizontalAlignmentType="HT_Right" AreaWidth="-7" ShadowEnabled="True" ShadowOffsetX="nan" ComboBoxIndex="9" BackColorAlpha="-1" Scale9Enable="True" ScrollDirectionType="Vertical_Horizontal" BarAutoHideTime="inf"><OutlineColor R="999"/><Size X="1e39"/><FileData Type="PlistSubImage" Path="a"/><FileData Path="b"/><InnerNodeSize Width="-1e39"/><ColorVector ScaleY="x"/></O>
