@@ -55,7 +55,8 @@ CAIRN_FUZZ_TARGET(version_order) {
 // folder, no link is made, and a failure leaves the folder empty.
 // The unpacker writes at most 100 times the package's size plus 4 MiB
 // (its budget, in ZipUnpacker.h), with the package itself beside it.
-CAIRN_FUZZ_DISK_BOUND(zip_unpack, 102.0, int64_t(5) << 20);
+CAIRN_FUZZ_DISK_BOUND(zip_unpack, double(cairn::extension::kMaxUnpackRatio) + 2.0,
+                      int64_t(cairn::extension::kUnpackAllowance) + (int64_t(1) << 20));
 
 CAIRN_FUZZ_TARGET(zip_unpack) {
     namespace fs = std::filesystem;

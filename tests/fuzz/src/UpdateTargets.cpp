@@ -22,6 +22,7 @@
 #include "core/Scheduler.h"
 #include "director/Director.h"
 #include "extension/assets-manager/AssetsManagerEx.h"
+#include "extension/assets-manager/ZipUnpacker.h"
 #include "network/Downloader.h"
 #include "platform/URLSession.h"
 #include "script_libs/extensions/HTTPRequest.h"
@@ -196,7 +197,8 @@ CAIRN_FUZZ_MEMORY_BOUND(http_request_peer, 2200.0, int64_t(8) << 20);
 // of a 200. Answers past the last are 404s.
 // The packages among the answers unpack within the unpacker's budget (100
 // times a package's size plus 4 MiB, ZipUnpacker.h), beside the downloads.
-CAIRN_FUZZ_DISK_BOUND(update_flow, 102.0, int64_t(5) << 20);
+CAIRN_FUZZ_DISK_BOUND(update_flow, double(cairn::extension::kMaxUnpackRatio) + 2.0,
+                      int64_t(cairn::extension::kUnpackAllowance) + (int64_t(1) << 20));
 
 CAIRN_FUZZ_TARGET(update_flow) {
     using namespace updatetargets;
