@@ -42,10 +42,23 @@ struct Kind {
     // is that colour; otherwise only some light must show.
     bool fills = true;
     Color4B colour = Color4B::WHITE;
-    // Whether its commands are ordered with its clip's, so that the clip
-    // narrows what it is judged against.
-    bool ordersWithItsClip = true;
+    // Whether its commands are ordered by its global order, so that the
+    // cull judges it by its clip only when the two orders agree. A fast
+    // map's are ordered by its cells' depth, which here is its clip's: the
+    // clip always clips it, and only the window judges it.
+    bool followsItsGlobalZ = true;
+    // Whether a thing a point off the view queues nothing. A classic map
+    // keeps a cell and a tile's reach of margin around the cells in view,
+    // and draws them; the picture stays the same.
+    bool tight = true;
 };
+
+// A node's order and its descendants': a kind that draws through children
+// (a map's layers) is ordered by theirs.
+inline void setGlobalZOrderBelow(Node* node, float z) {
+    node->setGlobalZOrder(z);
+    for (Node* child : node->getChildren()) setGlobalZOrderBelow(child, z);
+}
 
 template <class Base>
 class CullTable : public Base {
@@ -150,7 +163,10 @@ protected:
                 renderPrimed(kind, node, parent);
                 gl::Recorder rec(true);
                 const test::Pixels p = frame();
-                EXPECT_EQ(draws(rec), c.shows ? kind.draws : 0u);
+                if (kind.tight || c.shows)
+                    EXPECT_EQ(draws(rec), c.shows ? kind.draws : 0u);
+                else
+                    EXPECT_LE(draws(rec), kind.draws);
                 if (c.lit) {
                     EXPECT_TRUE(lit(kind, p, c.x, c.y));
                 } else if (!c.shows) {
@@ -180,18 +196,23 @@ protected:
                 ClippingRectangleNode* clip = ClippingRectangleNode::create(Rect(0, 0, 32, 32));
                 Node* node = kind.make();
                 node->setPosition(c.at);
-                node->setGlobalZOrder(c.globalZ);
+                setGlobalZOrderBelow(node, c.globalZ);
                 clip->addChild(node);
                 renderPrimed(kind, node, clip);
                 gl::Recorder rec(true);
                 const test::Pixels p = frame();
-                const bool judgedByTheClip = c.globalZ == 0 && kind.ordersWithItsClip;
-                EXPECT_EQ(draws(rec), c.inClip || !judgedByTheClip ? kind.draws : 0u);
+                const bool judged = c.globalZ == 0 || !kind.followsItsGlobalZ;
+                const bool judgedByTheClip = c.globalZ == 0 && kind.followsItsGlobalZ;
+                const bool shows = c.inClip || (c.globalZ != 0 && kind.followsItsGlobalZ);
+                if (kind.tight || !judged)
+                    EXPECT_EQ(draws(rec), c.inClip || !judgedByTheClip ? kind.draws : 0u);
+                else
+                    EXPECT_LE(draws(rec), kind.draws);
                 const int x = static_cast<int>(c.at.x) + 8, y = static_cast<int>(c.at.y) + 8;
                 if (kind.fills)
-                    EXPECT_EQ(near(p, x, y, kind.colour), c.inClip || c.globalZ != 0);
+                    EXPECT_EQ(near(p, x, y, kind.colour), shows);
                 else
-                    EXPECT_EQ(dark(p), !c.inClip && c.globalZ == 0);
+                    EXPECT_EQ(dark(p), !shows);
             }
         }
     }
