@@ -15,7 +15,10 @@
 #include "renderer/Texture2D.h"
 #include "scene2d/Camera.h"
 #include "scene2d/ClippingRectangleNode.h"
+#include "scene2d/DrawNode.h"
+#include "scene2d/Layer.h"
 #include "scene2d/Scene.h"
+#include "scene2d/Sprite.h"
 
 namespace cairn {
 namespace culltable {
@@ -58,6 +61,31 @@ struct Kind {
 inline void setGlobalZOrderBelow(Node* node, float z) {
     node->setGlobalZOrder(z);
     for (Node* child : node->getChildren()) setGlobalZOrderBelow(child, z);
+}
+
+// The kinds of the scene tier that fill their square with white.
+inline std::vector<Kind> planeKinds() {
+    return {
+        {"sprite",
+         [] {
+             Sprite* s = Sprite::createWithTexture(whiteTexture(16));
+             s->setAnchorPoint(Vec2::ZERO);
+             return static_cast<Node*>(s);
+         }},
+        {"colour layer", [] { return static_cast<Node*>(LayerColor::create(Color4B::WHITE, 16, 16)); }},
+        {"gradient",
+         [] {
+             LayerGradient* g = LayerGradient::create(Color4B::WHITE, Color4B::WHITE);
+             g->setContentSize(Size(16, 16));
+             return static_cast<Node*>(g);
+         }},
+        {"draw node",
+         [] {
+             DrawNode* d = DrawNode::create();
+             d->drawSolidRect(Vec2(0, 0), Vec2(16, 16), Color4F(1, 1, 1, 1));
+             return static_cast<Node*>(d);
+         }},
+    };
 }
 
 template <class Base>
@@ -179,7 +207,15 @@ protected:
     // A clip narrows what its subtree is judged against: inside the window
     // but outside the clip queues nothing; a node ordered apart from the
     // clip draws outside its commands and is judged by the window alone.
-    void aClipNarrowsTheView(const std::vector<Kind>& kinds) {
+    // `clipAround` puts the node under a clip of the window's (0, 0, 32, 32)
+    // and gives the clip's root.
+    static Node* clippingRectangleAround(Node* node) {
+        ClippingRectangleNode* clip = ClippingRectangleNode::create(Rect(0, 0, 32, 32));
+        clip->addChild(node);
+        return clip;
+    }
+    void aClipNarrowsTheView(const std::vector<Kind>& kinds,
+                             const std::function<Node*(Node*)>& clipAround = clippingRectangleAround) {
         struct Case {
             const char* name;
             Vec2 at;
@@ -193,12 +229,10 @@ protected:
         for (const Kind& kind : kinds) {
             for (const Case& c : cases) {
                 SCOPED_TRACE(std::string(kind.name) + ": " + c.name);
-                ClippingRectangleNode* clip = ClippingRectangleNode::create(Rect(0, 0, 32, 32));
                 Node* node = kind.make();
                 node->setPosition(c.at);
                 setGlobalZOrderBelow(node, c.globalZ);
-                clip->addChild(node);
-                renderPrimed(kind, node, clip);
+                renderPrimed(kind, node, clipAround(node));
                 gl::Recorder rec(true);
                 const test::Pixels p = frame();
                 const bool judged = c.globalZ == 0 || !kind.followsItsGlobalZ;

@@ -9,9 +9,7 @@
 #include "CullTableSupport.h"
 #include "TestSupport.h"
 #include "files/FileUtils.h"
-#include "scene2d/DrawNode.h"
 #include "scene2d/Layer.h"
-#include "scene2d/Sprite.h"
 #include "text/Label.h"
 
 using namespace cairn;
@@ -63,30 +61,9 @@ std::vector<Kind> kinds() {
     system.make = [] { return fitted(Label::createWithSystemFont("HW", "sans", 16)); };
     bitmap.name = "bitmap font label";
     bitmap.make = [] { return fitted(Label::createWithBMFont("layout_block.fnt", "aa")); };
-    return {
-        {"sprite",
-         [] {
-             Sprite* s = Sprite::createWithTexture(whiteTexture(16));
-             s->setAnchorPoint(Vec2::ZERO);
-             return static_cast<Node*>(s);
-         }},
-        {"colour layer", [] { return static_cast<Node*>(LayerColor::create(Color4B::WHITE, 16, 16)); }},
-        {"gradient",
-         [] {
-             LayerGradient* g = LayerGradient::create(Color4B::WHITE, Color4B::WHITE);
-             g->setContentSize(Size(16, 16));
-             return static_cast<Node*>(g);
-         }},
-        {"draw node",
-         [] {
-             DrawNode* d = DrawNode::create();
-             d->drawSolidRect(Vec2(0, 0), Vec2(16, 16), Color4F(1, 1, 1, 1));
-             return static_cast<Node*>(d);
-         }},
-        ttf,
-        system,
-        bitmap,
-    };
+    std::vector<Kind> all = culltable::planeKinds();
+    all.insert(all.end(), {ttf, system, bitmap});
+    return all;
 }
 
 class CullTest : public culltable::CullTable<layertest::PixelSceneTest> {
