@@ -9,9 +9,9 @@
 // other). Every camera is judged by the same rule; a camera whose map of
 // the plane is not affine (one turned out of the plane, so that depth
 // varies across it) judges nothing, and everything under it draws. A clip
-// that encloses a subtree (a clipping rectangle node, a clipping layout)
-// narrows the view for that subtree's visit, by a rectangle that holds
-// all the clip lets through.
+// that encloses a subtree (a clipping rectangle node, a clipping layout, a
+// clipping scroll view) narrows the view for that subtree's visit, by a
+// rectangle that holds all the clip lets through.
 //
 // A node's rectangle is tested under its model-view; a model-view the
 // plane test cannot judge (a depth, a turn out of the plane, a

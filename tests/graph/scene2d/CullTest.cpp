@@ -1,35 +1,22 @@
-// The one cull: each kind that tells where it draws, under one table of
-// placements, checked by the draw calls the frame makes and by its picture.
-// A 16 x 16 thing of each kind sits at its node's origin in the 64 x 64
-// window (2D projection, points are pixels).
+// The one cull for the kinds of this tier: sprites, layers, draw nodes and
+// labels, under the table of placements in CullTableSupport.h.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
-#include "LayerTestSupport.h"
-#include "platform/GLRecorder.h"
-#include "renderer/Texture2D.h"
-#include "scene2d/Camera.h"
-#include "scene2d/ClippingRectangleNode.h"
-#include "scene2d/DrawNode.h"
+#include "CullTableSupport.h"
+#include "TestSupport.h"
+#include "files/FileUtils.h"
 #include "scene2d/Layer.h"
-#include "scene2d/Scene.h"
-#include "scene2d/Sprite.h"
+#include "text/Label.h"
 
 using namespace cairn;
-using namespace cairn::layertest;
+using culltable::Kind;
+using culltable::whiteTexture;
 
 namespace {
-
-Texture2D* whiteTexture(int side) {
-    std::vector<unsigned char> bytes(static_cast<size_t>(side) * side * 4, 255);
-    auto* texture = new Texture2D();
-    texture->initWithData(bytes.data(), static_cast<ssize_t>(bytes.size()), Texture2D::PixelFormat::RGBA8888, side,
-                          side, Size(static_cast<float>(side), static_cast<float>(side)));
-    texture->autorelease();
-    return texture;
-}
 
 // A sprite that draws a mark of its own beside its quad, at the window's
 // centre whatever the sprite's place.
@@ -56,186 +43,97 @@ private:
     LayerColor* _mark = nullptr;
 };
 
-struct Kind {
-    const char* name;
-    std::function<Node*()> make;
-};
+// A label scaled so that its laid-out box is at most 16 x 16.
+Node* fitted(Label* label) {
+    const Size size = label->getContentSize();
+    label->setAnchorPoint(Vec2::ZERO);
+    label->setScale(16 / std::max(size.width, size.height));
+    return label;
+}
 
 std::vector<Kind> kinds() {
-    return {
-        {"sprite",
-         [] {
-             Sprite* s = Sprite::createWithTexture(whiteTexture(16));
-             s->setAnchorPoint(Vec2::ZERO);
-             return static_cast<Node*>(s);
-         }},
-        {"colour layer", [] { return static_cast<Node*>(LayerColor::create(Color4B::WHITE, 16, 16)); }},
-        {"gradient", [] { return static_cast<Node*>(LayerGradient::create(Color4B::WHITE, Color4B::WHITE)); }},
-        {"draw node",
-         [] {
-             DrawNode* d = DrawNode::create();
-             d->drawSolidRect(Vec2(0, 0), Vec2(16, 16), Color4F(1, 1, 1, 1));
-             return static_cast<Node*>(d);
-         }},
-    };
+    Kind text{"", nullptr};
+    text.fills = false;
+    Kind ttf = text, system = text, bitmap = text;
+    ttf.name = "TTF label";
+    ttf.make = [] { return fitted(Label::createWithTTF("HW", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16)); };
+    system.name = "system font label";
+    system.make = [] { return fitted(Label::createWithSystemFont("HW", "sans", 16)); };
+    bitmap.name = "bitmap font label";
+    bitmap.make = [] { return fitted(Label::createWithBMFont("layout_block.fnt", "aa")); };
+    std::vector<Kind> all = culltable::planeKinds();
+    all.insert(all.end(), {ttf, system, bitmap});
+    return all;
 }
 
-class CullTest : public PixelSceneTest {
+class CullTest : public culltable::CullTable<layertest::PixelSceneTest> {
 protected:
-    size_t draws(const gl::Recorder& rec) { return rec.count("glDrawArrays") + rec.count("glDrawElements"); }
-    static bool dark(const test::Pixels& p) {
-        for (size_t i = 0; i < p.rgba.size(); i += 4)
-            if (p.rgba[i] > 8 || p.rgba[i + 1] > 8 || p.rgba[i + 2] > 8) return false;
-        return true;
+    void SetUp() override {
+        CullTable::SetUp();
+        FileUtils::getInstance()->addSearchPath(test::fixturePath("fonts"), true);
+    }
+    void TearDown() override {
+        std::vector<std::string> paths = FileUtils::getInstance()->getSearchPaths();
+        paths.erase(std::remove_if(paths.begin(), paths.end(),
+                                   [](const std::string& p) { return p.find(test::fixturePath("fonts")) == 0; }),
+                    paths.end());
+        FileUtils::getInstance()->setSearchPaths(paths);
+        CullTable::TearDown();
     }
 };
 
-TEST_F(CullTest, EachKindDrawsWhatMayShowAndQueuesNothingElse) {
+TEST_F(CullTest, EachKindDrawsWhatMayShowAndQueuesNothingElse) { eachPlacementDrawsWhatMayShow(kinds()); }
+
+TEST_F(CullTest, AClipNarrowsTheView) { aClipNarrowsTheView(kinds()); }
+
+TEST_F(CullTest, EveryCameraJudgesByTheSameRule) { everyCameraJudgesByTheSameRule(kinds()); }
+
+// A label's shadow is drawn beside its glyphs: while it reaches on screen
+// the label draws, glyphs off or not.
+TEST_F(CullTest, ALabelsShadowThatReachesOnScreenDraws) {
+    // Places and offsets in the label's sizes: the glyphs end 4 points
+    // off the window, the shadow starts 6 in.
     struct Case {
         const char* name;
-        // Places the node (under `parent`, in the scene's content).
-        std::function<void(Node* node, Node* parent)> place;
-        size_t draws;
-        // A pixel the thing covers (from the bottom left), or none.
-        bool lit;
-        int x, y;
+        std::function<void(Label*, Size)> place;
+        bool shows;
     } cases[] = {
-        {"in view", [](Node* n, Node*) { n->setPosition(24, 24); }, 1, true, 32, 32},
-        {"partly in, left", [](Node* n, Node*) { n->setPosition(-8, 24); }, 1, true, 4, 32},
-        {"partly in, top", [](Node* n, Node*) { n->setPosition(24, 56); }, 1, true, 32, 60},
-        {"outside the left", [](Node* n, Node*) { n->setPosition(-17, 24); }, 0, false, 0, 0},
-        {"outside the right", [](Node* n, Node*) { n->setPosition(65, 24); }, 0, false, 0, 0},
-        {"outside the bottom", [](Node* n, Node*) { n->setPosition(24, -17); }, 0, false, 0, 0},
-        {"outside the top", [](Node* n, Node*) { n->setPosition(24, 65); }, 0, false, 0, 0},
-        {"a turned parent brings it in",
-         [](Node* n, Node* parent) {
-             n->setPosition(-20, -20);
-             parent->setPosition(32, 32);
-             parent->setRotation(180);
+        {"glyphs off the left, shadow in",
+         [](Label* l, Size s) {
+             l->setPosition(-s.width - 4, 24);
+             l->enableShadow(Color4B::WHITE, Size(s.width + 10, 0));
          },
-         1, true, 44, 44},
-        {"a turned parent takes it off",
-         [](Node* n, Node* parent) {
-             n->setPosition(40, 0);
-             parent->setPosition(32, 32);
-             parent->setRotation(90);
+         true},
+        {"glyphs off the top, shadow in",
+         [](Label* l, Size s) {
+             l->setPosition(24, 68);
+             l->enableShadow(Color4B::WHITE, Size(0, -s.height + -10));
          },
-         0, false, 0, 0},
-        {"a scaled parent brings it in",
-         [](Node* n, Node* parent) {
-             n->setPosition(100, 100);
-             parent->setScale(0.25f);
+         true},
+        {"glyphs and shadow off",
+         [](Label* l, Size s) {
+             l->setPosition(-s.width - 10, 24);
+             l->enableShadow(Color4B::WHITE, Size(2, -2));
          },
-         1, true, 27, 27},
-        {"a scaled parent takes it off",
-         [](Node* n, Node* parent) {
-             n->setPosition(20, 20);
-             parent->setScale(4);
-         },
-         0, false, 0, 0},
-        {"a depth of its own draws",
-         [](Node* n, Node*) {
-             n->setPosition(-40, 24);
-             n->setPositionZ(1);
-         },
-         1, false, 0, 0},
-        {"a parent turned out of the plane draws",
-         [](Node* n, Node* parent) {
-             n->setPosition(-40, 24);
-             parent->setRotation3D(Vec3(30, 0, 0));
-         },
-         1, false, 0, 0},
-        {"a perspective of its own draws",
-         [](Node* n, Node*) {
-             n->setPosition(-40, 24);
-             Mat4 m = Mat4::IDENTITY;
-             m.m[3] = 0.001f;
-             n->setAdditionalTransform(m);
-         },
-         1, false, 0, 0},
+         false},
     };
-    for (const Kind& kind : kinds()) {
+    const std::function<Label*()> labels[] = {
+        [] { return Label::createWithBMFont("layout_block.fnt", "aa"); },
+        [] { return Label::createWithTTF("HW", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 16); },
+        [] { return Label::createWithSystemFont("HW", "sans", 16); },
+    };
+    for (const auto& make : labels) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(kind.name) + ": " + c.name);
-            Node* parent = Node::create();
-            Node* node = kind.make();
-            node->setContentSize(Size(16, 16));
-            parent->addChild(node);
-            c.place(node, parent);
-            render(parent);
+            Label* label = make();
+            SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(static_cast<int>(label->getLabelType())));
+            label->setAnchorPoint(Vec2::ZERO);
+            c.place(label, label->getContentSize());
+            render(label);
             gl::Recorder rec(true);
             const test::Pixels p = frame();
-            EXPECT_EQ(draws(rec), c.draws);
-            if (c.lit) {
-                EXPECT_TRUE(near(p, c.x, c.y, Color4B::WHITE));
-            } else if (c.draws == 0) {
-                EXPECT_TRUE(dark(p));
-            }
+            EXPECT_EQ(draws(rec) > 0, c.shows);
+            EXPECT_EQ(dark(p), !c.shows);
         }
-    }
-}
-
-// A clip narrows what its subtree is judged against: inside the window
-// but outside the clip queues nothing; a node ordered apart from the clip
-// draws outside its commands and is judged by the window alone.
-TEST_F(CullTest, AClipNarrowsTheView) {
-    struct Case {
-        const char* name;
-        Vec2 at;
-        float globalZ;
-        size_t draws;
-    } cases[] = {
-        {"inside the clip", Vec2(8, 8), 0, 1},
-        {"in the window, outside the clip", Vec2(40, 40), 0, 0},
-        {"outside the clip, ordered apart", Vec2(40, 40), 1, 1},
-    };
-    for (const Kind& kind : kinds()) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(kind.name) + ": " + c.name);
-            ClippingRectangleNode* clip = ClippingRectangleNode::create(Rect(0, 0, 32, 32));
-            Node* node = kind.make();
-            node->setContentSize(Size(16, 16));
-            node->setPosition(c.at);
-            node->setGlobalZOrder(c.globalZ);
-            clip->addChild(node);
-            render(clip);
-            gl::Recorder rec(true);
-            const test::Pixels p = frame();
-            EXPECT_EQ(draws(rec), c.draws);
-            EXPECT_EQ(near(p, static_cast<int>(c.at.x) + 8, static_cast<int>(c.at.y) + 8, Color4B::WHITE),
-                      c.draws == 1);
-        }
-    }
-}
-
-// A second camera is judged by the same rule as the default one, from
-// where it stands.
-TEST_F(CullTest, EveryCameraJudgesByTheSameRule) {
-    for (const Kind& kind : kinds()) {
-        SCOPED_TRACE(kind.name);
-        Scene* scene = Scene::create();
-        Camera* other = Camera::create();
-        other->setCameraFlag(2);
-        scene->addChild(other);
-        Node* node = kind.make();
-        node->setContentSize(Size(16, 16));
-        node->setPosition(-40, 24);
-        node->setCameraMask(2);
-        scene->addChild(node);
-        if (director->getRunningScene())
-            director->replaceScene(scene);
-        else
-            director->runWithScene(scene);
-        director->mainLoop(0);
-        {
-            gl::Recorder rec(true);
-            EXPECT_TRUE(dark(frame()));
-            EXPECT_EQ(draws(rec), 0u) << "where the default camera stands";
-        }
-        other->setPosition(other->getPosition() - Vec2(64, 0));
-        gl::Recorder rec(true);
-        EXPECT_TRUE(near(frame(), 32, 32, Color4B::WHITE));
-        EXPECT_EQ(draws(rec), 1u) << "moved over it";
     }
 }
 

@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "CullTableSupport.h"
 #include "ExtensionTestSupport.h"
 #include "actions/ActionInterval.h"
 #include "platform/GLRecorder.h"
+#include "scene2d/ClippingRectangleNode.h"
 #include "scene2d/Layer.h"
 
 using namespace cairn;
@@ -424,6 +426,63 @@ TEST_F(ScrollViewClipTest, ALoneViewEnablesThenDisablesTheScissorTest) {
             scissor.push_back(c.name);
     EXPECT_EQ(scissor, (std::vector<std::string>{"glEnable", "glDisable"}));
     EXPECT_EQ(recorder.count("glScissor"), 1u);
+}
+
+// A view's scissor narrows what its content is judged against, by the same
+// table as every clip; and apart from the scissor around it, the view shows
+// nothing rather than its content outside itself.
+class ScrollViewCullTest : public culltable::CullTable<ViewTest> {
+protected:
+    // A 32 x 32 view at the window's origin over a container that does not
+    // move.
+    static ScrollView* viewAround(Node* node) {
+        auto* view = ScrollView::create(Size(32, 32));
+        view->setContentSize(Size(32, 32));
+        view->setContentOffset(Vec2::ZERO);
+        view->addChild(node);
+        return view;
+    }
+};
+
+TEST_F(ScrollViewCullTest, TheViewsScissorNarrowsTheView) {
+    aClipNarrowsTheView(culltable::planeKinds(), [](Node* node) { return static_cast<Node*>(viewAround(node)); });
+}
+
+TEST_F(ScrollViewCullTest, WhatTheScissorLetsThroughIsWhatIsJudged) {
+    struct Case {
+        const char* name;
+        // The scissor around the view, if any.
+        bool enclosed;
+        Rect around;
+        bool clipping;
+        Vec2 at;
+        bool shows;
+    } cases[] = {
+        {"met with the scissor around it, inside both", true, Rect(16, 16, 48, 48), true, Vec2(18, 18), true},
+        {"met with the scissor around it, in that one only", true, Rect(16, 16, 48, 48), true, Vec2(40, 40), false},
+        {"apart from the scissor around it", true, Rect(40, 40, 24, 24), true, Vec2(40, 40), false},
+        {"not clipping", false, Rect(), false, Vec2(40, 40), true},
+        {"not clipping, under a scissor", true, Rect(16, 16, 48, 48), false, Vec2(40, 40), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Sprite* thing = Sprite::createWithTexture(culltable::whiteTexture(16));
+        thing->setAnchorPoint(Vec2::ZERO);
+        thing->setPosition(c.at);
+        ScrollView* view = viewAround(thing);
+        view->setClippingToBounds(c.clipping);
+        Node* root = view;
+        if (c.enclosed) {
+            root = ClippingRectangleNode::create(c.around);
+            root->addChild(view);
+        }
+        render(root);
+        gl::Recorder rec(true);
+        const test::Pixels p = frame();
+        EXPECT_EQ(draws(rec), c.shows ? 1u : 0u);
+        EXPECT_EQ(near(p, static_cast<int>(c.at.x) + 4, static_cast<int>(c.at.y) + 4, Color4B::WHITE), c.shows);
+        EXPECT_EQ(dark(p), !c.shows);
+    }
 }
 
 }  // namespace

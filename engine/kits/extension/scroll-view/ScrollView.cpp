@@ -5,16 +5,17 @@
 #include <new>
 
 #include "actions/ActionInstant.h"
-#include "base/Log.h"
 #include "actions/ActionInterval.h"
-#include "director/Director.h"
-#include "scene2d/EventDispatcher.h"
+#include "base/Log.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
+#include "director/Director.h"
 #include "image/Device.h"
-#include "view/GLView.h"
 #include "renderer/Renderer.h"
+#include "scene2d/CullView.h"
+#include "scene2d/EventDispatcher.h"
 #include "ui/Widget.h"
+#include "view/GLView.h"
 
 namespace cairn {
 namespace extension {
@@ -411,7 +412,15 @@ void ScrollView::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t
     director()->loadMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW, _modelViewTransform);
     queueClipBegin(renderer);
     if (!_children.empty()) sortAllChildren();
-    visitChildrenAroundSelf(renderer, flags);
+    GLView* glview = director()->getOpenGLView();
+    if (_clippingToBounds && glview && !glview->getVR()) {
+        // The scissor the frame sets lies inside the view's frame, met with
+        // whatever scissor was there, and the one before comes back after.
+        const CullView::Narrowed clip(getViewRectInWorld(), false, _globalZOrder);
+        visitChildrenAroundSelf(renderer, flags);
+    } else {
+        visitChildrenAroundSelf(renderer, flags);
+    }
     queueClipEnd(renderer);
     director()->popMatrix(MATRIX_STACK_TYPE::MATRIX_STACK_MODELVIEW);
 }
@@ -443,6 +452,10 @@ void ScrollView::beginClipScissor() {
             const float right = std::min(frame.getMaxX(), _parentScissorRect.getMaxX());
             const float top = std::min(frame.getMaxY(), _parentScissorRect.getMaxY());
             glview->setScissorInPoints(x, y, right - x, top - y);
+        } else {
+            // Apart from the scissor around it, the view shows nothing: left
+            // in force, that scissor would show the content outside the view.
+            glview->setScissorInPoints(frame.origin.x, frame.origin.y, 0, 0);
         }
     } else {
         glEnable(GL_SCISSOR_TEST);

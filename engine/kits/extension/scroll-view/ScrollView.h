@@ -70,6 +70,8 @@ public:
     Direction getDirection() const { return _direction; }
     void setBounceable(bool bounceable) { _bounceable = bounceable; }
     bool isBounceable() const { return _bounceable; }
+    // A clipping view's scissor is its frame in the window met with the
+    // scissor in force; a frame apart from that one shows nothing.
     void setClippingToBounds(bool clipping) { _clippingToBounds = clipping; }
     bool isClippingToBounds() const { return _clippingToBounds; }
     bool isDragging() const { return _dragging; }
