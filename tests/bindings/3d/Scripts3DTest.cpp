@@ -27,10 +27,8 @@ using Sprite3DScriptTest = bindingstest::GLModulesTest;
 CAIRN_LUA_SCENARIOS(Sprite3DScriptTest, "3d/sprite3d.lua");
 
 // A 64x64 point view on the 64x64 surface with the 2D projection, so node
-// coordinates are pixels. The script gets show(node) (runs a scene holding
-// it and draws a frame), frame() (draws one more), pixel(x, y) (r, g, b, a
-// read back) and `white`, the path of a white 2x2 texture.
-class MotionStreak3DScriptTest : public bindingstest::GLModulesTest {
+// coordinates are pixels, and `white`, the path of a white 2x2 texture.
+class PixelViewTest : public bindingstest::GLModulesTest {
 protected:
     void SetUp() override {
         bindingstest::GLModulesTest::SetUp();
@@ -48,6 +46,22 @@ protected:
         ASSERT_TRUE(test::writePng(_dir.file("white.png"), white));
         lua_pushstring(L, _dir.file("white.png").c_str());
         lua_setglobal(L, "white");
+    }
+    void TearDown() override {
+        bindingstest::GLModulesTest::TearDown();
+        RenderState::finalize();
+    }
+
+    test::TempDir _dir;
+};
+
+// The script gets show(node) (runs a scene holding it and draws a frame),
+// frame() (draws one more) and pixel(x, y) (r, g, b, a read back).
+class MotionStreak3DScriptTest : public PixelViewTest {
+protected:
+    void SetUp() override {
+        PixelViewTest::SetUp();
+        if (HasFatalFailure()) return;
         test::setLuaFunction(L, "show", [this](lua_State* S) {
             auto* content = static_cast<Node*>(tolua_tousertype(S, 1, nullptr));
             Scene* scene = Scene::create();
@@ -68,38 +82,18 @@ protected:
             return 4;
         });
     }
-    void TearDown() override {
-        bindingstest::GLModulesTest::TearDown();
-        RenderState::finalize();
-    }
-
-    test::TempDir _dir;
 };
 CAIRN_LUA_SCENARIOS(MotionStreak3DScriptTest, "3d/motion_streak3d.lua");
 
-// A 64x64 point view on the 64x64 surface with the 2D projection, so node
-// coordinates are pixels, with run(node), which replaces the running scene,
-// and capture(): the engine's own screen capture of the next frame, waited
-// for in wall time, given back as a pixel(x, y) reader of the file (x, y
-// from the bottom left), or nil when no file came.
-class BrushPictureTest : public bindingstest::GLModulesTest {
+// With run(node), which replaces the running scene, and capture(): the
+// engine's own screen capture of the next frame, waited for in wall time,
+// given back as a pixel(x, y) reader of the file (x, y from the bottom
+// left), or nil when no file came.
+class BrushPictureTest : public PixelViewTest {
 protected:
     void SetUp() override {
-        bindingstest::GLModulesTest::SetUp();
+        PixelViewTest::SetUp();
         if (HasFatalFailure()) return;
-        Configuration::getInstance()->gatherGPUInfo();
-        RenderState::finalize();
-        RenderState::initialize();
-        glstate::invalidateStateCache();
-        director->setOpenGLView(test::NullGLView::create(64, 64));
-        director->setProjection(Director::Projection::_2D);
-        director->setClearColor(Color4F(0, 0, 0, 1));
-        test::Pixels white;
-        white.width = white.height = 2;
-        white.rgba.assign(16, 255);
-        ASSERT_TRUE(test::writePng(_dir.file("white.png"), white));
-        lua_pushstring(L, _dir.file("white.png").c_str());
-        lua_setglobal(L, "white");
         test::setLuaFunction(L, "run", [this](lua_State* S) {
             auto* content = static_cast<Node*>(tolua_tousertype(S, 1, nullptr));
             Scene* scene = Scene::create();
@@ -141,12 +135,6 @@ protected:
         });
     }
 
-    void TearDown() override {
-        bindingstest::GLModulesTest::TearDown();
-        RenderState::finalize();
-    }
-
-    test::TempDir _dir;
     test::Pixels _captured;
 };
 
