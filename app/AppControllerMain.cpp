@@ -234,7 +234,7 @@ std::string appHelp(const AppRunOptions& o) {
     flag("--frames N", "frames to draw before quitting (default 60 headless, 3 with --test, until the window");
     flag("", "is closed with --window)");
     flag("--png FILE", "write the last of those frames as a PNG (read before the splash and native views");
-    flag("", "are painted over it)");
+    flag("", "are painted over it); a run that writes no picture exits with status 1");
     flag("--test SCRIPT.lua", "run a script test: its folder is the bundle, the data folder a temporary one");
     flag("--trace-startup", "log the time of each start-up step up to the first frame");
     flag("--help, -h", "this text");
