@@ -5,26 +5,16 @@ script's author to the wrong value."""
 import os
 import subprocess
 import sys
-import tempfile
 import textwrap
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.dirname(HERE))
+sys.path.insert(0, HERE)
 import reference  # noqa: E402
+from test_reference import tree  # noqa: E402
 
 CXX = os.environ.get("CAIRN_BINDGEN_CXX")
-
-
-def tree(files):
-    """A temporary root holding `files` ({relative path: text})."""
-    d = tempfile.TemporaryDirectory()
-    for rel, text in files.items():
-        path = os.path.join(d.name, rel)
-        os.makedirs(os.path.dirname(path), exist_ok=True)
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(textwrap.dedent(text))
-    return d
 
 
 class EnumerationScopes(unittest.TestCase):
