@@ -27,10 +27,18 @@ struct PointSpan {
     void addStrided(const float* floats, int count, int stride) {
         for (int i = 0; i < count; ++i) add(floats[i * stride], floats[i * stride + 1]);
     }
+    // Takes in what `other` spans, and its distrust.
+    void join(const PointSpan& other) {
+        minX = std::min(minX, other.minX), maxX = std::max(maxX, other.maxX);
+        minY = std::min(minY, other.minY), maxY = std::max(maxY, other.maxY);
+        probe += other.probe;
+    }
+    // A value the span's reach depends on: one that is not finite spoils it.
+    void dependOn(float value) { probe += value - value; }
     // Grows every side by `by`, which may itself be what cannot be trusted.
     void grow(float by) {
         minX -= by, minY -= by, maxX += by, maxY += by;
-        probe += by - by;
+        dependOn(by);
     }
     // Holds no point.
     bool empty() const { return !(minX <= maxX) && probe == 0.0f; }

@@ -78,6 +78,13 @@ inline Box boxOf(const AffineTransform& t, float minX, float minY, float maxX, f
     return Box{x - ex, y - ey, x + ex, y + ey};
 }
 
+// Whether a device box meets what shows for a node of global order
+// `globalZ`; written so that a NaN anywhere shows.
+inline bool meetsShown(const Box& b, float globalZ) {
+    const Box& s = globalZ == g_view.clipZ ? g_view.shown : g_view.screen;
+    return !(b.maxX < s.minX || b.minX > s.maxX || b.maxY < s.minY || b.minY > s.maxY);
+}
+
 }  // namespace cull_view
 
 void CullView::begin(Camera* camera) {
@@ -130,10 +137,7 @@ bool CullView::shows(const Mat4& modelView, float minX, float minY, float maxX, 
     if (!g_view.judges) return true;
     AffineTransform t;
     if (!nodeToDevice(modelView, &t)) return true;
-    const Box b = boxOf(t, minX, minY, maxX, maxY);
-    const Box& s = globalZ == g_view.clipZ ? g_view.shown : g_view.screen;
-    // Written so that a NaN anywhere shows.
-    return !(b.maxX < s.minX || b.minX > s.maxX || b.maxY < s.minY || b.minY > s.maxY);
+    return meetsShown(boxOf(t, minX, minY, maxX, maxY), globalZ);
 }
 
 bool CullView::shows(const Mat4& modelView, const Local& rect, float globalZ) {
@@ -144,11 +148,9 @@ bool CullView::shows(const Mat4& modelView, const Local& rect, float globalZ) {
     if (!(rect.pixels > 0.0f) || v.perPixelX == 0.0f) return true;
     AffineTransform t;
     if (!nodeToDevice(modelView, &t)) return true;
-    Box b = boxOf(t, rect.minX, rect.minY, rect.maxX, rect.maxY);
+    const Box b = boxOf(t, rect.minX, rect.minY, rect.maxX, rect.maxY);
     const float mx = rect.pixels * v.perPixelX, my = rect.pixels * v.perPixelY;
-    b = Box{b.minX - mx, b.minY - my, b.maxX + mx, b.maxY + my};
-    const Box& s = globalZ == v.clipZ ? v.shown : v.screen;
-    return !(b.maxX < s.minX || b.minX > s.maxX || b.maxY < s.minY || b.minY > s.maxY);
+    return meetsShown(Box{b.minX - mx, b.minY - my, b.maxX + mx, b.maxY + my}, globalZ);
 }
 
 bool CullView::shownIn(const Mat4& modelView, const Mat4& worldToNode, float globalZ, Rect* rect) {

@@ -170,7 +170,7 @@ void DrawNode::Extent::cover(const V2F_C4B_T2F* buffer, GLsizei count, bool size
             const float size = buffer[i].texCoords.u;
             largestSize = std::max(largestSize, size);
             // A size that is not a number, or endless, spoils the span.
-            span.probe += size - size;
+            span.dependOn(size);
         }
     }
     covered = count;
@@ -201,10 +201,7 @@ bool DrawNode::ownDrawnRect(CullView::Local* rect) const {
     PointSpan all;
     float pixels = 0.0f;
     for (const Extent* e : {&_extent, &_extentGLPoint, &_extentGLLine}) {
-        if (!e->covered) continue;
-        all.add(e->span.minX, e->span.minY);
-        all.add(e->span.maxX, e->span.maxY);
-        all.probe += e->span.probe;
+        if (e->covered) all.join(e->span);
     }
     if (_bufferCountGLPoint) pixels = drawnode::reachInPixels(_extentGLPoint.largestSize);
     if (_bufferCountGLLine) pixels = std::max(pixels, drawnode::reachInPixels(_lineWidth));
