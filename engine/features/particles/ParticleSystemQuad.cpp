@@ -81,7 +81,8 @@ ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfPar
     return nullptr;
 }
 
-ParticleSystemQuad::ParticleSystemQuad() { setDrawnRect(DrawnRect::OWN); }
+// Its rectangle moves with every update.
+ParticleSystemQuad::ParticleSystemQuad() { declareDrawnRect<ParticleSystemQuad>(DrawnRect::OWN, false); }
 
 ParticleSystemQuad::~ParticleSystemQuad() { freeMemory(); }
 

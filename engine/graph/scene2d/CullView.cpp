@@ -181,6 +181,37 @@ bool CullView::shownIn(const Mat4& modelView, const Mat4& worldToNode, float glo
     return true;
 }
 
+bool CullView::shownInNode(const Mat4& modelView, Local* clipped, Local* unclipped, float* clipZ) {
+    using namespace cull_view;
+    const View& v = g_view;
+    if (!v.judges) return false;
+    AffineTransform t;
+    if (!nodeToDevice(modelView, &t)) return false;
+    const float det = t.a * t.d - t.b * t.c;
+    if (!(det != 0.0f) || !std::isfinite(det)) return false;
+    // Each device box back to the node's plane, grown by what the
+    // inversion may round.
+    const auto back = [&](const Box& s, Local* out) {
+        if (!(s.minX <= s.maxX && s.minY <= s.maxY)) {
+            *out = Local{kInf, kInf, -kInf, -kInf, 0};
+            return true;
+        }
+        PointSpan span;
+        for (const float x : {s.minX, s.maxX})
+            for (const float y : {s.minY, s.maxY}) {
+                const float px = x - t.tx, py = y - t.ty;
+                span.add((t.d * px - t.c * py) / det, (-t.b * px + t.a * py) / det);
+            }
+        if (!span.judged()) return false;
+        const float mx = 1e-5f * (std::fabs(span.minX) + std::fabs(span.maxX)) + 1e-4f;
+        const float my = 1e-5f * (std::fabs(span.minY) + std::fabs(span.maxY)) + 1e-4f;
+        *out = Local{span.minX - mx, span.minY - my, span.maxX + mx, span.maxY + my, 0};
+        return true;
+    };
+    *clipZ = v.clipZ;
+    return back(v.shown, clipped) && back(v.screen, unclipped);
+}
+
 bool CullView::Narrowed::enter(float globalZ) {
     using namespace cull_view;
     View& v = g_view;

@@ -58,6 +58,12 @@ public:
     // Outside every clip when `globalZ` is not a number.
     static bool shownIn(const Mat4& modelView, const Mat4& worldToNode, float globalZ, Rect* rect);
 
+    // What shows of the plane of a node under `modelView`, as rectangles
+    // of its space that hold it: for nodes of the global order of the
+    // clips that narrowed the view (`clipZ`, not a number while none has)
+    // and for the others. False when it cannot be told.
+    static bool shownInNode(const Mat4& modelView, Local* clipped, Local* unclipped, float* clipZ);
+
     // Narrows the view to what a clip of global order `globalZ` lets
     // through while it lives: a rectangle of the clip node's space under
     // its model-view (a stencil of that shape, met with the stencils

@@ -73,7 +73,8 @@ using drawnode::toBytes;
 using drawnode::vertex;
 
 DrawNode::DrawNode(GLfloat lineWidth) : _lineWidth(lineWidth), _defaultLineWidth(lineWidth) {
-    setDrawnRect(DrawnRect::OWN);
+    // Its rectangle also follows the program a script may set.
+    declareDrawnRect<DrawNode>(DrawnRect::OWN, false);
 }
 
 DrawNode::~DrawNode() {

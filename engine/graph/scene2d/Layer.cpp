@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
-#include <typeinfo>
 
 #include "base/Log.h"
 #include "core/EventAcceleration.h"
@@ -188,7 +187,7 @@ void Layer::onKeyReleased(EventKeyboard::KeyCode keyCode, Event*) {
 
 // ---- LayerColor
 
-LayerColor::LayerColor() { setDrawnRect(DrawnRect::OWN); }
+LayerColor::LayerColor() { declareDrawnRect<LayerColor>(DrawnRect::OWN); }
 LayerColor::~LayerColor() = default;
 
 LayerColor* LayerColor::create() {
@@ -267,16 +266,6 @@ void LayerColor::draw(Renderer* renderer, const Mat4& transform, uint32_t flags)
     }
 }
 
-// A colour layer and a gradient draw their square; other kinds of layer
-// may draw anything.
-bool LayerColor::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
-    if (!_visible) return true;
-    if (typeid(*this) != typeid(LayerColor) && typeid(*this) != typeid(LayerGradient)) return false;
-    if (_squareVertices[3].x != _contentSize.width || _squareVertices[3].y != _contentSize.height) return false;
-    AffineTransform space;
-    return ownPartGrowsBounds(parentToSpace, true, bounds, &space) && childrenGrowBounds(_children, space, bounds);
-}
-
 // The square, which a layer of its own depth draws off its plane.
 bool LayerColor::ownDrawnRect(CullView::Local* rect) const {
     if (positionZ() != 0.0f) return false;
@@ -304,7 +293,7 @@ std::string LayerColor::getDescription() const { return layerTagDescription("Lay
 
 // ---- LayerGradient
 
-LayerGradient::LayerGradient() = default;
+LayerGradient::LayerGradient() { declareDrawnRect<LayerGradient>(DrawnRect::OWN); }
 LayerGradient::~LayerGradient() = default;
 
 LayerGradient* LayerGradient::create() {

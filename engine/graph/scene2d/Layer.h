@@ -117,7 +117,6 @@ public:
 
     void setContentSize(const Size& size) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-    bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) override;
     bool ownDrawnRect(CullView::Local* rect) const override;
     void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     void updateColor() override;

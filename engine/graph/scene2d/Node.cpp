@@ -19,6 +19,7 @@
 #include "scene2d/Action.h"
 #include "scene2d/ActionManager.h"
 #include "scene2d/Camera.h"
+#include "scene2d/ChildCull.h"
 #include "scene2d/Component.h"
 #include "scene2d/ComponentContainer.h"
 #include "scene2d/EventDispatcher.h"
@@ -164,6 +165,7 @@ Node::Node()
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
     _transform = Mat4::IDENTITY;
+    declareDrawnRect<Node>(DrawnRect::NOTHING);
 }
 
 Node::~Node() {
@@ -210,7 +212,10 @@ Node::~Node() {
         delete[] _extras->additionalTransform;
         delete _extras->inverse;
     }
-    if (_extras) delete _extras->callbacks;
+    if (_extras) {
+        delete _extras->callbacks;
+        delete _extras->childCull;
+    }
     delete _extras;
     leaveServices(_services);
 }
@@ -1106,7 +1111,9 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         if (!_children.empty()) node_cpp::visitFrom(_children, 0, renderer, _modelViewTransform, flags);
     } else {
         sortAllChildren();
-        node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags, visibleByCamera);
+        if (!_cachesChildBounds ||
+            !_extras->childCull->visitAroundSelf(this, renderer, flags, nullptr, visibleByCamera))
+            node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags, visibleByCamera);
     }
 
     // Asked again: a draw may have replaced the Director.
@@ -1114,8 +1121,10 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 }
 
 void Node::visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner) {
-    node_cpp::visitAroundSelf(this, _children, inner, renderer, _modelViewTransform, flags,
-                              isVisitableByVisitingCamera());
+    const bool visibleByCamera = isVisitableByVisitingCamera();
+    if (_cachesChildBounds && _extras->childCull->visitAroundSelf(this, renderer, flags, inner, visibleByCamera))
+        return;
+    node_cpp::visitAroundSelf(this, _children, inner, renderer, _modelViewTransform, flags, visibleByCamera);
 }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "base/AffineTransform.h"
@@ -28,6 +29,7 @@ namespace cairn {
 class Action;
 struct ActionAim;
 class ActionManager;
+class ChildCull;
 class Component;
 class ComponentContainer;
 class Director;
@@ -272,40 +274,23 @@ public:
     // within misses what the visiting camera shows, so that the kind
     // queues nothing of its own.
     void drawInView(Renderer* renderer, const Mat4& transform, uint32_t flags) {
-        if (_drawnRect == DrawnRect::CANNOT_TELL)
+        if (_drawnRect < DrawnRect::CONTENT)
             draw(renderer, transform, flags);
         else
             drawJudged(renderer, transform, flags);
     }
-    // The axis-aligned rectangle of some ancestor's space that a subtree
-    // draws within; empty while nothing in it draws.
-    struct DrawnBounds {
-        float minX = 1.0f, minY = 1.0f, maxX = -1.0f, maxY = -1.0f;
-        bool empty() const { return !(minX <= maxX); }
-        // False, and the bounds left as they were, for a corner that is not
-        // a number: nothing could be told about where it draws.
-        bool add(const AffineTransform& t, float w, float h);
-    };
-    // Grows `bounds` by what this node and its descendants draw when its
-    // parent's transform to the bounds' space is `parentToSpace`, when
-    // skipping its visit would change nothing but what is drawn. False
-    // whenever that cannot be told: only kinds that draw within their
-    // content rectangle (or draw nothing) answer for themselves, and an
-    // invisible node, which is not visited anyway, draws nothing.
-    virtual bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds);
     // The memory a visit of this node reads, its child lists aside, for a
-    // caching ancestor to fetch ahead of the visit: the whole object by
-    // default. A stale span is harmless: it is only ever prefetched.
+    // caching ancestor (ChildCull.h) to fetch ahead of the visit: the whole
+    // object by default.
     struct ReadSpan {
         const char* at;
         std::uint32_t lines;
     };
     virtual void listVisitReads(std::vector<ReadSpan>* spans) const;
     static void addReadSpan(std::vector<ReadSpan>* spans, const void* at, std::size_t bytes);
-    // The spans of `root`'s subtree, up to `maxLines` cache lines in all.
-    static void listSubtreeReads(const Node* root, std::vector<ReadSpan>* spans, std::uint32_t maxLines);
-    // Called on a change to what growDrawnBounds reads, below a node that
-    // caches its children's bounds: the node and its ancestors up to that
+    // Called on a change to what a node's drawn rectangle, or whether its
+    // visit changes anything, reads, below a node that caches its
+    // children's rectangles (ChildCull.h): the node and its ancestors up to that
     // one are stamped with the current epoch, so that it looks again at the
     // children that carry a new stamp. An ancestor already stamped in this
     // epoch has had its own ancestors stamped too, and ends the walk. A
@@ -452,16 +437,34 @@ protected:
     ~Node() override;
 
     // Where a kind's own draw puts its pixels, a property of the class
-    // that its constructor sets: not known (the default, and what a kind
-    // that draws nothing keeps), within the content rectangle, or within
-    // what ownDrawnRect answers at the time of the draw. The test is made
-    // once, by the visit (CullView.h says by which rule).
-    enum class DrawnRect : uint8_t { CANNOT_TELL, CONTENT, OWN };
-    void setDrawnRect(DrawnRect kind) { _drawnRect = kind; }
+    // that its constructor declares: not known (the default), nothing,
+    // within the content rectangle, or within what ownDrawnRect answers at
+    // the time of the draw. The visit tests it once (CullView.h says by
+    // which rule). A subclass inherits the declaration for the draw, which
+    // is still called when it misses, told so, and draws what the subclass
+    // adds; a subtree is skipped whole (ChildCull.h) only through nodes of
+    // exactly the kind that declared.
+    enum class DrawnRect : uint8_t { CANNOT_TELL, NOTHING, CONTENT, OWN };
+    // `Kind` is the declaring class. A kind whose rectangle changes where no
+    // stamp is left (noteDrawnBoundsChange: a particle system's, each update)
+    // declares with `skipsSubtree` false: its draw is judged, and a subtree
+    // holding it is visited.
+    template <class Kind>
+    void declareDrawnRect(DrawnRect rect, bool skipsSubtree = true) {
+        static const std::uint8_t kind = registerDrawnKind(typeid(Kind));
+        _drawnRect = rect;
+        _drawnKind = skipsSubtree ? kind : 0;
+    }
     // An OWN kind's rectangle in its own space; false while it cannot be
     // told, and the node draws.
     virtual bool ownDrawnRect(CullView::Local* rect) const;
+    // False while the kind's next visit would change something besides
+    // what is drawn (children to sort, a layout to lay out, text to set):
+    // its subtree is then visited wherever it is.
+    virtual bool visitChangesNothing() const { return !_reorderChildDirty && !_usingNormalizedPosition; }
     void drawJudged(Renderer* renderer, const Mat4& transform, uint32_t flags);
+    // Ids for the kinds that declare, from 1; 0 once 255 are given.
+    static std::uint8_t registerDrawnKind(const std::type_info& kind);
 
     void childrenAlloc() { _children.reserve(4); }
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);
@@ -470,29 +473,9 @@ protected:
     // protected children) splits the same way inside the first one's split:
     // its children below zero after the first list's, its others before.
     void visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner = nullptr);
-    // What every kind's growDrawnBounds asks first: nothing its visit
-    // would do for a script (child order, a normalized position) and a
-    // transform in the plane; then its content rectangle, when
-    // `drawsContent`, joins `bounds`. *space receives the node's transform
-    // to the bounds' space.
-    bool ownPartGrowsBounds(const AffineTransform& parentToSpace, bool drawsContent, DrawnBounds* bounds,
-                            AffineTransform* space);
-    static bool childrenGrowBounds(const Vector<Node*>& children, const AffineTransform& space,
-                                   DrawnBounds* bounds);
     static void stampBoundsPath(Node* from);
     // Whether the subtree of `root` lies below a node that caches bounds.
     static void watchBounds(Node* root, bool watched);
-    // Starts a new epoch: what changes from now on carries a stamp that
-    // differs from every stamp read so far.
-    static std::uint32_t nextBoundsEpoch() { return ++s_boundsEpoch; }
-    static std::uint32_t boundsStampOf(const Node* node) { return node->_boundsStamp; }
-    // What a parent that skipped `child`'s visit while `flags` were dirty
-    // leaves for its next visit: its model-view is rebuilt then, whatever
-    // its parent's flags.
-    static void oweModelView(Node* child, uint32_t flags) {
-        if (flags & FLAGS_TRANSFORM_DIRTY) child->_transformUpdated = true;
-        if (flags & FLAGS_CONTENT_SIZE_DIRTY) child->_contentSizeDirty = true;
-    }
     void detachChild(Node* child, ssize_t index, bool doCleanup);
     // What every child list does once `child` is in it: the parent link,
     // the order of arrival, the running tree's enter calls and the cascades.
@@ -592,6 +575,8 @@ protected:
         std::vector<WeakPtr<EventDispatcher>> otherDispatchers;
         // Null until a callback is set.
         NodeCallbacks* callbacks = nullptr;
+        // Owned; set on a node that keeps its children's rectangles.
+        ChildCull* childCull = nullptr;
     };
     void forgetLooseChild(Node* child);
     // A dispatcher that is not the node's own registers a listener for it;
@@ -666,6 +651,8 @@ protected:
     Color3B _displayedColor = Color3B::WHITE;
     Color3B _realColor = Color3B::WHITE;
     DrawnRect _drawnRect = DrawnRect::CANNOT_TELL;
+    // Which kind declared _drawnRect; 0 for none.
+    std::uint8_t _drawnKind = 0;
     // The flags below share a byte (one bit free).
     bool _cascadeColorEnabled : 1;
     bool _cascadeOpacityEnabled : 1;
@@ -697,6 +684,7 @@ protected:
     static int s_attachedNodeCount;
     static std::uint32_t s_boundsEpoch;
 
+    friend class ChildCull;
     friend class PhysicsBody;
     friend class Action;
     friend class EventDispatcher;

@@ -102,13 +102,6 @@ void ProtectedNode::visit(Renderer* renderer, const Mat4& parentTransform, uint3
     SceneHost::modelViewStack().pop();
 }
 
-bool ProtectedNode::treeGrowsBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
-    if (_reorderProtectedChildDirty) return false;
-    AffineTransform space;
-    return ownPartGrowsBounds(parentToSpace, false, bounds, &space) && childrenGrowBounds(_children, space, bounds) &&
-           childrenGrowBounds(_protectedChildren, space, bounds);
-}
-
 void ProtectedNode::onEnter() {
     Node::onEnter();
     for (ssize_t i = 0; i < _protectedChildren.size(); ++i) _protectedChildren.at(i)->onEnter();

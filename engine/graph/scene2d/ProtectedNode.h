@@ -50,9 +50,8 @@ public:
 protected:
     ~ProtectedNode() override;
 
-    // growDrawnBounds for a kind that draws nothing itself: the node's own
-    // part, then both its child lists.
-    bool treeGrowsBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds);
+    // Its visit sorts the second list too.
+    bool visitChangesNothing() const override { return Node::visitChangesNothing() && !_reorderProtectedChildDirty; }
 
     Vector<Node*> _protectedChildren;
     bool _reorderProtectedChildDirty = false;

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <typeinfo>
 
 #include "base/Log.h"
 #include "base/MathBase.h"
@@ -108,7 +107,7 @@ Sprite::Sprite()
       _shouldBeHidden(false),
       _rectRotated(false),
       _stretchEnabled(true) {
-    setDrawnRect(DrawnRect::CONTENT);
+    declareDrawnRect<Sprite>(DrawnRect::CONTENT);
 }
 
 Sprite::~Sprite() {
@@ -818,15 +817,6 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     TrianglesCommand& command = trianglesCommand();
     command.init(_globalZOrder, _texture, getGLProgramState(), _blendFunc, triangles(), transform, flags);
     renderer->addCommand(&command);
-}
-
-// A sprite of its own draws within its content rectangle (as its cull
-// assumes); one in a batch is drawn by the batch.
-bool Sprite::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
-    if (!_visible) return true;
-    if (typeid(*this) != typeid(Sprite) || getBatchNode()) return false;
-    AffineTransform space;
-    return ownPartGrowsBounds(parentToSpace, true, bounds, &space) && childrenGrowBounds(_children, space, bounds);
 }
 
 void Sprite::listVisitReads(std::vector<ReadSpan>* spans) const {

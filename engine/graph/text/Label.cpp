@@ -137,7 +137,7 @@ Label* Label::createWithCharMap(const std::string& plistFile) {
 // ------------------------------------------------------ construction, reset
 
 Label::Label(TextHAlignment hAlignment, TextVAlignment vAlignment) {
-    setDrawnRect(DrawnRect::OWN);
+    declareDrawnRect<Label>(DrawnRect::OWN);
     setAnchorPoint(Vec2(0.5f, 0.5f));
     reset();
     _hAlignment = hAlignment;

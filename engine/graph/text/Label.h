@@ -230,7 +230,7 @@ public:
     Rect getBoundingBox() const override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
-    bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) override;
+    bool visitChangesNothing() const override;
     bool ownDrawnRect(CullView::Local* rect) const override;
     void listVisitReads(std::vector<ReadSpan>* spans) const override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;

@@ -3,7 +3,6 @@
 #include <cfloat>
 #include <cmath>
 #include <new>
-#include <typeinfo>
 
 #include "base/MathBase.h"
 #include "renderer/GLProgram.h"
@@ -365,14 +364,8 @@ void Label::listVisitReads(std::vector<ReadSpan>* spans) const {
     if (_shadowNode) _shadowNode->listVisitReads(spans);
 }
 
-// A label whose content is laid out draws within its content rectangle, as
-// its cull assumes; a shadow is drawn beside it.
-bool Label::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
-    if (!_visible) return true;
-    if (typeid(*this) != typeid(Label) || _systemFontDirty || _contentDirty || _shadowEnabled) return false;
-    AffineTransform space;
-    return ownPartGrowsBounds(parentToSpace, true, bounds, &space) && childrenGrowBounds(_children, space, bounds);
-}
+// Its visit lays out the text first.
+bool Label::visitChangesNothing() const { return Node::visitChangesNothing() && !_systemFontDirty && !_contentDirty; }
 
 // The laid-out content, and beside it the shadow its draw adds, as far as
 // the blur spreads it.

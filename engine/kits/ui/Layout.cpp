@@ -1,20 +1,13 @@
 #include "ui/Layout.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
 #include <new>
-#include <typeinfo>
-#include <unordered_map>
 
 #include "director/Director.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilStateManager.h"
-#include "scene2d/Camera.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/Layer.h"
-#include "scene2d/SceneHost.h"
 #include "ui/LayoutManager.h"
 #include "ui/Scale9Sprite.h"
 #include "view/GLView.h"
@@ -30,7 +23,7 @@ constexpr int kBackGroundTag = -1;
 
 }  // namespace layout
 
-Layout::Layout() : _stencilStateManager(new StencilStateManager()) {}
+Layout::Layout() : _stencilStateManager(new StencilStateManager()) { declareDrawnRect<Layout>(DrawnRect::NOTHING); }
 
 Layout::~Layout() {
     CC_SAFE_RELEASE(_clippingStencil);
@@ -75,8 +68,7 @@ void Layout::addChild(Node* child, int localZOrder, int tag) {
     if (auto* w = dynamic_cast<Widget*>(child)) supplyTheLayoutParameterLackToChild(w);
     child->setGlobalZOrder(_globalZOrder);
     Widget::addChild(child, localZOrder, tag);
-    _doLayoutDirty = true;
-    noteDrawnBoundsChange();
+    markLayoutDirty();
 }
 
 void Layout::addChild(Node* child, int localZOrder, const std::string& name) {
@@ -84,26 +76,22 @@ void Layout::addChild(Node* child, int localZOrder, const std::string& name) {
     if (auto* w = dynamic_cast<Widget*>(child)) supplyTheLayoutParameterLackToChild(w);
     child->setGlobalZOrder(_globalZOrder);
     Widget::addChild(child, localZOrder, name);
-    _doLayoutDirty = true;
-    noteDrawnBoundsChange();
+    markLayoutDirty();
 }
 
 void Layout::removeChild(Node* child, bool cleanup) {
     Widget::removeChild(child, cleanup);
-    _doLayoutDirty = true;
-    noteDrawnBoundsChange();
+    markLayoutDirty();
 }
 
 void Layout::removeAllChildren() {
     Widget::removeAllChildren();
-    _doLayoutDirty = true;
-    noteDrawnBoundsChange();
+    markLayoutDirty();
 }
 
 void Layout::removeAllChildrenWithCleanup(bool cleanup) {
     Widget::removeAllChildrenWithCleanup(cleanup);
-    _doLayoutDirty = true;
-    noteDrawnBoundsChange();
+    markLayoutDirty();
 }
 
 void Layout::supplyTheLayoutParameterLackToChild(Widget* child) {
@@ -126,8 +114,7 @@ void Layout::setLayoutType(Type type) {
     _layoutType = type;
     for (Node* child : _children)
         if (auto* w = dynamic_cast<Widget*>(child)) supplyTheLayoutParameterLackToChild(w);
-    _doLayoutDirty = true;
-    noteDrawnBoundsChange();
+    markLayoutDirty();
 }
 
 void Layout::forceDoLayout() {
@@ -162,10 +149,6 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!_visible) return;
     adaptRenderers();
     doLayout();
-    if (_cachesChildBounds) {
-        if (!_clippingEnabled && visitInParentClip(renderer, parentTransform, parentFlags)) return;
-        settleChildBounds();
-    }
     if (!_clippingEnabled) {
         ProtectedNode::visit(renderer, parentTransform, parentFlags);
         return;
@@ -180,384 +163,9 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     }
 }
 
-namespace layout_cpp {
-
-// Whether the camera shows the z = 0 plane of the world as it is: a world
-// point lands on the window point of the same coordinates, as clipping
-// rectangles in world points assume. Four corners fix a projection of the
-// plane.
-bool showsWorldAsIs(const Camera* camera, const Size& win) {
-    const Mat4& vp = camera->getViewProjectionMatrix();
-    const float corners[4][2] = {{0, 0}, {win.width, 0}, {0, win.height}, {win.width, win.height}};
-    for (const auto& corner : corners) {
-        Vec4 clip;
-        vp.transformVector(Vec4(corner[0], corner[1], 0, 1), &clip);
-        if (!(clip.w > 0)) return false;
-        const float x = (clip.x / clip.w + 1) * 0.5f * win.width;
-        const float y = (clip.y / clip.w + 1) * 0.5f * win.height;
-        if (!(std::fabs(x - corner[0]) < 0.01f && std::fabs(y - corner[1]) < 0.01f)) return false;
-    }
-    return true;
-}
-
-}  // namespace layout_cpp
-
-bool Layout::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
-    if (!_visible) return true;
-    // A layout that lays out or clips at its visit is visited.
-    if (typeid(*this) != typeid(Layout) || _doLayoutDirty || _clippingEnabled || _cachesChildBounds) return false;
-    return treeGrowsBounds(parentToSpace, bounds);
-}
-
-namespace layout_cpp {
-
-// Bounds grown by a margin above the rounding of the transforms they went
-// through: a child is skipped only when it is plainly outside.
-void growByRounding(Node::DrawnBounds* b) {
-    const float margin =
-        1e-5f * (std::fabs(b->minX) + std::fabs(b->maxX) + std::fabs(b->minY) + std::fabs(b->maxY)) + 1e-3f;
-    b->minX -= margin, b->minY -= margin, b->maxX += margin, b->maxY += margin;
-}
-
-// The clip as the children's bounds are tested against it. A container
-// that is only moved and scaled (as a scrolled one is) has the clip
-// brought into its own space once, and each test is four comparisons;
-// otherwise each rectangle goes to the world. Touching counts as meeting,
-// and so does a NaN.
-struct ClipTest {
-    ClipTest(const AffineTransform& world, const Rect& clip) : world(world), clip(clip) {
-        plain = world.b == 0 && world.c == 0 && world.a > 0 && world.d > 0;
-        if (!plain) return;
-        minX = (clip.origin.x - world.tx) / world.a;
-        maxX = (clip.origin.x + clip.size.width - world.tx) / world.a;
-        minY = (clip.origin.y - world.ty) / world.d;
-        maxY = (clip.origin.y + clip.size.height - world.ty) / world.d;
-        // The division rounds too.
-        const float mx = 1e-5f * (std::fabs(minX) + std::fabs(maxX)), my = 1e-5f * (std::fabs(minY) + std::fabs(maxY));
-        minX -= mx, maxX += mx, minY -= my, maxY += my;
-    }
-    bool meets(const Node::DrawnBounds& b) const {
-        if (b.empty()) return false;
-        if (plain) return !(b.maxX < minX || b.minX > maxX || b.maxY < minY || b.minY > maxY);
-        const AffineTransform& w = world;
-        const float width = b.maxX - b.minX, height = b.maxY - b.minY;
-        const float xa = w.a * width, xc = w.c * height, yb = w.b * width, yd = w.d * height;
-        const float tx = w.a * b.minX + w.c * b.minY + w.tx, ty = w.b * b.minX + w.d * b.minY + w.ty;
-        const float x0 = tx + std::min(0.0f, xa) + std::min(0.0f, xc);
-        const float x1 = tx + std::max(0.0f, xa) + std::max(0.0f, xc);
-        const float y0 = ty + std::min(0.0f, yb) + std::min(0.0f, yd);
-        const float y1 = ty + std::max(0.0f, yb) + std::max(0.0f, yd);
-        return !(x1 < clip.origin.x || x0 > clip.origin.x + clip.size.width || y1 < clip.origin.y ||
-                 y0 > clip.origin.y + clip.size.height);
-    }
-
-    AffineTransform world;
-    Rect clip;
-    bool plain;
-    float minX = 0, maxX = 0, minY = 0, maxY = 0;
-};
-
-// What the clip test takes an entry's child to draw.
-void rectOfChild(bool known, const Node::DrawnBounds& bounds, Node::DrawnBounds* rect) {
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    if (!known)
-        *rect = Node::DrawnBounds{-inf, -inf, inf, inf};
-    else if (bounds.empty())
-        *rect = Node::DrawnBounds{inf, inf, -inf, -inf};
-    else
-        *rect = bounds;
-}
-
-// Entries whose rectangles are tested together first: a long list is
-// mostly blocks wholly outside the clip.
-constexpr size_t kEntriesInBlock = 16;
-
-// The indices of the rectangles that meet the clip, in order. The whole
-// plane meets every clip and the empty rectangle none.
-void rectsInClip(const ClipTest& inClip, const std::vector<Node::DrawnBounds>& rects,
-                 const std::vector<Node::DrawnBounds>& blocks, std::vector<std::uint32_t>* in) {
-    in->clear();
-    const auto count = static_cast<std::uint32_t>(rects.size());
-    if (!inClip.plain) {
-        for (std::uint32_t i = 0; i < count; ++i)
-            if (inClip.meets(rects[i])) in->push_back(i);
-        return;
-    }
-    const float minX = inClip.minX, maxX = inClip.maxX, minY = inClip.minY, maxY = inClip.maxY;
-    const auto meets = [&](const Node::DrawnBounds& r) {
-        return !(r.maxX < minX || r.minX > maxX || r.maxY < minY || r.minY > maxY);
-    };
-    for (size_t b = 0; b < blocks.size(); ++b) {
-        if (!meets(blocks[b])) continue;
-        const auto end = static_cast<std::uint32_t>(std::min<size_t>(count, (b + 1) * kEntriesInBlock));
-        for (auto i = static_cast<std::uint32_t>(b * kEntriesInBlock); i < end; ++i)
-            if (meets(rects[i])) in->push_back(i);
-    }
-}
-
-// How many of the clip's children ahead of the one visited have their
-// memory fetched: enough for a child's misses to land before its visit,
-// few enough that the fetches do not wait on each other.
-constexpr size_t kFetchAhead = 2;
-// A child whose subtree reads more is fetched only in part.
-constexpr std::uint32_t kFetchLinesPerChild = 256;
-
-}  // namespace layout_cpp
-
-void Layout::measureChild(Node* child, ChildBounds* entry, DrawnBounds* rect) {
-    DrawnBounds bounds;
-    if (!child) {
-        entry->stamp = 0;
-        entry->known = entry->belowZero = false;
-        entry->readsCount = 0;
-        layout_cpp::rectOfChild(false, bounds, rect);
-        return;
-    }
-    // The subtree's memory is listed again only when something in it may
-    // have changed.
-    const bool relist = entry->readsCount == 0 || entry->stamp != boundsStampOf(child);
-    entry->stamp = boundsStampOf(child);
-    entry->belowZero = child->getLocalZOrder() < 0;
-    entry->known = child->growDrawnBounds(AffineTransform::IDENTITY, &bounds);
-    if (entry->known && !bounds.empty()) layout_cpp::growByRounding(&bounds);
-    layout_cpp::rectOfChild(entry->known, bounds, rect);
-    if (relist) {
-        entry->readsFirst = static_cast<std::uint32_t>(_cache->childReads.size());
-        listSubtreeReads(child, &_cache->childReads, layout_cpp::kFetchLinesPerChild);
-        entry->readsCount = static_cast<std::uint32_t>(_cache->childReads.size()) - entry->readsFirst;
-    }
-}
-
-void Layout::fetchChildReads(std::uint32_t index) const {
-    const ChildBounds& entry = _cache->childBounds[index];
-    const ReadSpan* span = _cache->childReads.data() + entry.readsFirst;
-    for (const ReadSpan* end = span + entry.readsCount; span < end; ++span)
-        for (std::uint32_t line = 0; line < span->lines; ++line) __builtin_prefetch(span->at + 64 * line, 1);
-}
-
-void Layout::compactChildReads() {
-    size_t live = 0;
-    for (const ChildBounds& entry : _cache->childBounds) live += entry.readsCount;
-    if (_cache->childReads.size() <= 2 * live + 1024) return;
-    std::vector<ReadSpan> kept;
-    kept.reserve(live);
-    for (ChildBounds& entry : _cache->childBounds) {
-        const auto first = static_cast<std::uint32_t>(kept.size());
-        kept.insert(kept.end(), _cache->childReads.begin() + entry.readsFirst,
-                    _cache->childReads.begin() + entry.readsFirst + entry.readsCount);
-        entry.readsFirst = first;
-    }
-    _cache->childReads.swap(kept);
-}
-
-void Layout::updateBlockRect(size_t block) {
-    // Empty, then grown by each rectangle (the empty one grows nothing).
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    DrawnBounds all{inf, inf, -inf, -inf};
-    const size_t end = std::min(_cache->childRects.size(), (block + 1) * layout_cpp::kEntriesInBlock);
-    for (size_t i = block * layout_cpp::kEntriesInBlock; i < end; ++i) {
-        const DrawnBounds& r = _cache->childRects[i];
-        all.minX = std::min(all.minX, r.minX), all.minY = std::min(all.minY, r.minY);
-        all.maxX = std::max(all.maxX, r.maxX), all.maxY = std::max(all.maxY, r.maxY);
-    }
-    _cache->blockRects[block] = all;
-}
-
-void Layout::updateChildBounds() {
-    if (!_cache) _cache = std::make_unique<ChildCache>();
-    const ssize_t count = _children.size();
-    const bool sameChildren = static_cast<ssize_t>(_cache->childOfEntry.size()) == count &&
-                              std::equal(_cache->childOfEntry.begin(), _cache->childOfEntry.end(), _children.begin());
-    if (sameChildren && _cache->childBoundsStamp == _boundsStamp) return;
-    if (sameChildren) {
-        for (ssize_t i = 0; i < count; ++i) {
-            Node* child = _cache->childOfEntry[i];
-            if (child && _cache->childBounds[i].stamp != boundsStampOf(child)) {
-                measureChild(child, &_cache->childBounds[i], &_cache->childRects[i]);
-                updateBlockRect(static_cast<size_t>(i) / layout_cpp::kEntriesInBlock);
-            }
-        }
-    } else {
-        // Entries are found again by child: a list that gained or lost an
-        // item early on keeps what it knew of the others. A pointer a dead
-        // child left behind may name a new one, whose stamp is newer than
-        // every stamp read.
-        std::unordered_map<Node*, size_t> known;
-        known.reserve(_cache->childBounds.size());
-        for (size_t j = 0; j < _cache->childOfEntry.size(); ++j) known[_cache->childOfEntry[j]] = j;
-        std::vector<ChildBounds> entries(static_cast<size_t>(count));
-        std::vector<DrawnBounds> rects(static_cast<size_t>(count));
-        for (ssize_t i = 0; i < count; ++i) {
-            Node* child = _children.at(i);
-            const auto found = known.find(child);
-            if (found == known.end()) {
-                // Never skipped: it owes nothing.
-                entries[i].visitedIn = _cache->childVisits;
-                measureChild(child, &entries[i], &rects[i]);
-                continue;
-            }
-            entries[i] = _cache->childBounds[found->second];
-            if (child && entries[i].stamp == boundsStampOf(child))
-                rects[i] = _cache->childRects[found->second];
-            else
-                measureChild(child, &entries[i], &rects[i]);
-        }
-        _cache->childBounds.swap(entries);
-        _cache->childRects.swap(rects);
-        _cache->childOfEntry.assign(_children.begin(), _children.end());
-        _cache->blockRects.resize((_cache->childRects.size() + layout_cpp::kEntriesInBlock - 1) / layout_cpp::kEntriesInBlock);
-        for (size_t b = 0; b < _cache->blockRects.size(); ++b) updateBlockRect(b);
-    }
-    _cache->childrenBelowZero = 0;
-    while (_cache->childrenBelowZero < _cache->childBounds.size() && _cache->childOfEntry[_cache->childrenBelowZero] &&
-           _cache->childBounds[_cache->childrenBelowZero].belowZero)
-        ++_cache->childrenBelowZero;
-    compactChildReads();
-    _cache->childBoundsStamp = _boundsStamp;
-    // What changes from here on is told apart from what was read.
-    nextBoundsEpoch();
-}
-
-void Layout::settleChildBounds() {
-    if (_cache && _cache->childBoundsOwe) {
-        // Only a pointer that is a child now is followed.
-        std::unordered_map<Node*, std::uint8_t> owed;
-        for (size_t i = 0; i < _cache->childBounds.size(); ++i)
-            if (const std::uint8_t flags = _cache->owedBy(_cache->childBounds[i])) owed[_cache->childOfEntry[i]] |= flags;
-        for (Node* child : _children) {
-            const auto found = owed.find(child);
-            if (found != owed.end()) oweModelView(child, found->second);
-        }
-        for (ChildBounds& entry : _cache->childBounds) entry.visitedIn = _cache->childVisits;
-        _cache->childBoundsOwe = false;
-    }
-}
-
-bool Layout::entriesMatchFrom(ssize_t from) const {
-    const ssize_t count = _children.size();
-    if (static_cast<ssize_t>(_cache->childBounds.size()) != count) return false;
-    // A child that took the place of one that died may have its address:
-    // its stamp is newer than every stamp an entry read.
-    for (ssize_t i = from; i < count; ++i) {
-        Node* child = _children.at(i);
-        if (_cache->childOfEntry[i] != child || (child && _cache->childBounds[i].stamp != boundsStampOf(child))) return false;
-    }
-    return true;
-}
-
-bool Layout::visitInParentClip(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
-    auto* clipper = dynamic_cast<Layout*>(_parent);
-    if (!clipper || !clipper->_clippingEnabled) return false;
-    // Only the scene's default camera, showing the world as it is: there the
-    // world rectangle below is where the clip lets drawing through.
-    const Camera* camera = Camera::getVisitingCamera();
-    if (!camera || camera != Camera::getDefaultCamera() || !layout_cpp::showsWorldAsIs(camera, director()->getWinSize()))
-        return false;
-    Rect clip;
-    if (clipper->_clippingType == ClippingType::SCISSOR) {
-        // Brought up to date now: the scissor is set from the same rectangle
-        // when the frame is drawn.
-        clipper->_clippingRectDirty = true;
-        clip = clipper->getClippingRect();
-    } else {
-        clip = RectApplyAffineTransform(Rect(0, 0, clipper->_contentSize.width, clipper->_contentSize.height),
-                                        clipper->getNodeToWorldAffineTransform());
-    }
-    const uint32_t flags = processParentFlags(parentTransform, parentFlags);
-    SceneHost::modelViewStack().push(_modelViewTransform);
-    sortAllChildren();
-    sortAllProtectedChildren();
-    updateChildBounds();
-    const layout_cpp::ClipTest inClip(getNodeToWorldAffineTransform(), clip);
-    layout_cpp::rectsInClip(inClip, _cache->childRects, _cache->blockRects, &_cache->childrenInClip);
-    // What a child owes is told from the visits since its own: a skipped
-    // one costs nothing here.
-    const std::uint32_t visit = ++_cache->childVisits;
-    if ((flags & FLAGS_DIRTY_MASK) && _cache->childrenInClip.size() < _cache->childBounds.size()) _cache->childBoundsOwe = true;
-    const std::uint32_t movedBefore = _cache->childrenMovedIn, resizedBefore = _cache->childrenResizedIn;
-    if (flags & FLAGS_TRANSFORM_DIRTY) _cache->childrenMovedIn = visit;
-    if (flags & FLAGS_CONTENT_SIZE_DIRTY) _cache->childrenResizedIn = visit;
-    const size_t inClipCount = _cache->childrenInClip.size();
-    for (size_t k = 0; k < inClipCount && k < layout_cpp::kFetchAhead; ++k) fetchChildReads(_cache->childrenInClip[k]);
-
-    // The entries are followed while they name the children at their
-    // indices. Only a visit can change the child list, and every change to
-    // it stamps this container: after a visit that left a stamp, the rest
-    // of the entries are compared with the children, and from the first
-    // that no longer matches on, every child is visited.
-    bool trusted = true;
-    std::uint32_t stampSeen = _boundsStamp;
-    const auto checkTrust = [&](ssize_t from) {
-        if (!trusted || _boundsStamp == stampSeen) return;
-        // Changes from here on carry a stamp of their own.
-        nextBoundsEpoch();
-        stampSeen = _boundsStamp;
-        if (entriesMatchFrom(from)) return;
-        trusted = false;
-        settleChildBounds();
-    };
-    ssize_t i = 0;
-    size_t k = 0;
-    // Visits the children from i up to the end of the entries, or of those
-    // below zero: through the entries while they hold, then one by one.
-    const auto visitChildren = [&](bool belowZeroOnly) {
-        const std::uint32_t end = belowZeroOnly ? _cache->childrenBelowZero : static_cast<std::uint32_t>(_cache->childBounds.size());
-        for (; trusted && k < inClipCount && _cache->childrenInClip[k] < end; ++k) {
-            i = _cache->childrenInClip[k];
-            ChildBounds& entry = _cache->childBounds[i];
-            // Only ever a child of this container is visited.
-            Node* child = _cache->childOfEntry[i];
-            if (i >= _children.size() || _children.at(i) != child) {
-                trusted = false;
-                settleChildBounds();
-                break;
-            }
-            if (k + layout_cpp::kFetchAhead < inClipCount)
-                fetchChildReads(_cache->childrenInClip[k + layout_cpp::kFetchAhead]);
-            // Owed for the visits before this one, whose flags it is given.
-            oweModelView(child, ChildCache::owedBy(entry, movedBefore, resizedBefore));
-            entry.visitedIn = visit;
-            child->visit(renderer, _modelViewTransform, flags);
-            ++i;
-            checkTrust(i);
-            // One that could not be told may be now that its visit brought
-            // it up to date (a layout laid out, a label's text set).
-            if (trusted && !entry.known) {
-                measureChild(child, &entry, &_cache->childRects[i - 1]);
-                updateBlockRect(static_cast<size_t>(i - 1) / layout_cpp::kEntriesInBlock);
-                nextBoundsEpoch();
-                stampSeen = _boundsStamp;
-            }
-        }
-        if (trusted) {
-            i = std::max<ssize_t>(i, end);
-            if (belowZeroOnly) return;
-        }
-        // The list's size is read anew each step: a child's visit may
-        // change it.
-        for (; i < _children.size(); ++i) {
-            Node* child = _children.at(i);
-            if (!child) {
-                if (belowZeroOnly) return;
-                continue;
-            }
-            if (belowZeroOnly && child->getLocalZOrder() >= 0) return;
-            child->visit(renderer, _modelViewTransform, flags);
-        }
-    };
-    visitChildren(true);
-    ssize_t j = 0;
-    for (; j < _protectedChildren.size(); ++j) {
-        Node* child = _protectedChildren.at(j);
-        if (!child || child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, _modelViewTransform, flags);
-    }
-    if (isVisitableByVisitingCamera()) draw(renderer, _modelViewTransform, flags);
-    for (; j < _protectedChildren.size(); ++j) _protectedChildren.at(j)->visit(renderer, _modelViewTransform, flags);
-    checkTrust(i);
-    visitChildren(false);
-    SceneHost::modelViewStack().pop();
-    return true;
+// A layout that lays out or clips at its visit is visited.
+bool Layout::visitChangesNothing() const {
+    return Widget::visitChangesNothing() && !_doLayoutDirty && !_clippingEnabled;
 }
 
 void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -581,7 +189,12 @@ void Layout::stencilClippingVisit(Renderer* renderer, const Mat4& parentTransfor
 
     sortAllChildren();
     sortAllProtectedChildren();
-    visitChildrenAroundSelf(renderer, flags, &_protectedChildren);
+    {
+        // The stencil is the content rectangle.
+        const CullView::Narrowed clip(_modelViewTransform, Rect(0, 0, _contentSize.width, _contentSize.height),
+                                      _globalZOrder);
+        visitChildrenAroundSelf(renderer, flags, &_protectedChildren);
+    }
 
     _afterVisitCmdStencil.init(_globalZOrder);
     _afterVisitCmdStencil.func = [manager = _stencilStateManager]() { manager->onAfterVisit(); };
@@ -717,8 +330,7 @@ void Layout::setStencilClippingSize(const Size& size) {
 void Layout::onSizeChanged() {
     Widget::onSizeChanged();
     setStencilClippingSize(_contentSize);
-    _doLayoutDirty = true;
-    noteDrawnBoundsChange();
+    markLayoutDirty();
     _clippingRectDirty = true;
     if (_backGroundImage) {
         _backGroundImage->setPosition(Vec2(_contentSize.width / 2.0f, _contentSize.height / 2.0f));
@@ -731,8 +343,7 @@ void Layout::onSizeChanged() {
 void Layout::onEnter() {
     Widget::onEnter();
     if (_clippingStencil) _clippingStencil->onEnter();
-    _doLayoutDirty = true;
-    noteDrawnBoundsChange();
+    markLayoutDirty();
     _clippingRectDirty = true;
 }
 

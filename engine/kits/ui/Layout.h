@@ -7,9 +7,7 @@
 //
 // Scissor clipping nests: the box is cut by every clipping Layout above,
 // edge by edge, and cached until the transform or size changes.
-#include <cstdint>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -91,10 +89,7 @@ public:
     virtual void setLayoutType(Type type);
     virtual Type getLayoutType() const { return _layoutType; }
     virtual void forceDoLayout();
-    virtual void requestDoLayout() {
-        _doLayoutDirty = true;
-        noteDrawnBoundsChange();
-    }
+    virtual void requestDoLayout() { markLayoutDirty(); }
     bool isLayoutDirty() const { return _doLayoutDirty; }
     // The scissor box in world points, cut by the clipping Layouts above.
     const Rect& getClippingRect();
@@ -123,7 +118,7 @@ public:
     void removeAllChildrenWithCleanup(bool cleanup) override;
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Widget::visit;
-    bool growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) override;
+    bool visitChangesNothing() const override;
     void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
 
     void onEnter() override;
@@ -139,18 +134,14 @@ protected:
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
 
+    // The next visit lays out; a caching container above looks again.
+    void markLayoutDirty() {
+        _doLayoutDirty = true;
+        noteDrawnBoundsChange();
+    }
     void addBackGroundImage();
     void supplyTheLayoutParameterLackToChild(Widget* child);
     void stencilClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
-    // The visit of a scroll view's inner container: children that stay
-    // outside the scroll view's clip are not visited. False, having done
-    // nothing, when the clip on the screen cannot be told.
-    bool visitInParentClip(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
-    // Brings _childBounds up to date with the children and their stamps.
-    void updateChildBounds();
-    // Hands what skipped children owe to the children themselves: the next
-    // visit may not be through the entries.
-    void settleChildBounds();
     void scissorClippingVisit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     void setStencilClippingSize(const Size& size);
     void onBeforeVisitScissor();
@@ -211,64 +202,6 @@ protected:
     CustomCommand _beforeVisitCmdScissor;
     CustomCommand _afterVisitCmdScissor;
     bool _doLayoutDirty = true;
-    // Set by a scroll view on its inner container (_cachesChildBounds), one
-    // entry a child in child order: where it draws in the container's space
-    // as of its stamp, read every frame without touching the child.
-    struct ChildBounds {
-        std::uint32_t stamp = 0;
-        // The last of the container's visits that visited it (or handed it
-        // what it owed): it owes the dirty flags of every later visit.
-        std::uint32_t visitedIn = 0;
-        // The memory its subtree's visit reads, in _childReads.
-        std::uint32_t readsFirst = 0;
-        std::uint32_t readsCount = 0;
-        // False: visited wherever it is.
-        bool known = false;
-        bool belowZero = false;
-    };
-    // What a container that caches its children's bounds keeps, made at
-    // its first visit through the entries: every other layout (a list's
-    // items among them) carries only the pointer.
-    struct ChildCache {
-        std::vector<ChildBounds> childBounds;
-        // Each entry's child, compared with the child at the entry's index
-        // and followed only when it is that child.
-        std::vector<Node*> childOfEntry;
-        // Each entry's rectangle, apart so that the clip test reads nothing
-        // else: empty for a child that draws nothing, the whole plane for
-        // one that is visited wherever it is. Then the union of each block
-        // of kEntriesInBlock of them, tested first.
-        std::vector<DrawnBounds> childRects;
-        std::vector<DrawnBounds> blockRects;
-        std::vector<ReadSpan> childReads;
-        // The leading entries below zero.
-        std::uint32_t childrenBelowZero = 0;
-        // This frame's entries in the clip, in child order.
-        std::vector<std::uint32_t> childrenInClip;
-        // Counts the visits through the entries, and the last of them whose
-        // transform and content size were dirty.
-        std::uint32_t childVisits = 0;
-        std::uint32_t childrenMovedIn = 0;
-        std::uint32_t childrenResizedIn = 0;
-        // The container's stamp when the entries were brought up to date.
-        std::uint32_t childBoundsStamp = 0;
-        bool childBoundsOwe = false;
-        // The flags an entry owes for the visits up to the ones that last
-        // moved and resized the children (by default, up to now).
-        std::uint8_t owedBy(const ChildBounds& entry) const { return owedBy(entry, childrenMovedIn, childrenResizedIn); }
-        static std::uint8_t owedBy(const ChildBounds& entry, std::uint32_t movedIn, std::uint32_t resizedIn) {
-            return static_cast<std::uint8_t>((movedIn > entry.visitedIn ? FLAGS_TRANSFORM_DIRTY : 0) |
-                                             (resizedIn > entry.visitedIn ? FLAGS_CONTENT_SIZE_DIRTY : 0));
-        }
-    };
-    std::unique_ptr<ChildCache> _cache;
-    void measureChild(Node* child, ChildBounds* entry, DrawnBounds* rect);
-    void updateBlockRect(size_t block);
-    void fetchChildReads(std::uint32_t entry) const;
-    void compactChildReads();
-    // Whether every entry from `from` on still names the child at its index,
-    // as of the entry's stamp.
-    bool entriesMatchFrom(ssize_t from) const;
     bool _isInterceptTouch = false;
     bool _loopFocus = false;
     bool _passFocusToChild = true;

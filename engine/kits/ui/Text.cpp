@@ -1,7 +1,6 @@
 #include "ui/Text.h"
 
 #include <new>
-#include <typeinfo>
 
 #include "base/MathBase.h"
 #include "files/FileUtils.h"
@@ -21,7 +20,7 @@ Color4B toColor4B(const Color4F& c) {
 
 }  // namespace text
 
-Text::Text() = default;
+Text::Text() { declareDrawnRect<Text>(DrawnRect::NOTHING); }
 
 Text* Text::create() {
     auto* t = new (std::nothrow) Text();
@@ -269,10 +268,8 @@ void Text::onSizeChanged() {
     noteDrawnBoundsChange();
 }
 
-bool Text::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
-    if (!_visible) return true;
-    return typeid(*this) == typeid(Text) && !_labelRendererAdaptDirty && treeGrowsBounds(parentToSpace, bounds);
-}
+// Its visit fits the label to its size first.
+bool Text::visitChangesNothing() const { return Widget::visitChangesNothing() && !_labelRendererAdaptDirty; }
 
 void Text::adaptRenderers() {
     if (!_labelRendererAdaptDirty) return;

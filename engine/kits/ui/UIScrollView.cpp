@@ -9,6 +9,7 @@
 #include "director/Director.h"
 #include "core/Touch.h"
 #include "image/Device.h"
+#include "scene2d/ChildCull.h"
 #include "view/GLView.h"
 #include "ui/ScrollViewBar.h"
 
@@ -72,7 +73,7 @@ void ScrollView::initRenderer() {
     _innerContainer->setOpacity(255);
     _innerContainer->setCascadeColorEnabled(true);
     _innerContainer->setCascadeOpacityEnabled(true);
-    _innerContainer->_cachesChildBounds = true;
+    ChildCull::keepOn(_innerContainer);
     addProtectedChild(_innerContainer, 1, 1);
 }
 

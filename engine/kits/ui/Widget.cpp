@@ -2,7 +2,6 @@
 
 #include <cfloat>
 #include <new>
-#include <typeinfo>
 
 #include "audio/AudioEngine.h"
 #include "core/EventFocus.h"
@@ -46,7 +45,7 @@ ClickSoundPlayer setClickSoundPlayer(ClickSoundPlayer player) {
 Widget* Widget::_focusedWidget = nullptr;
 Widget::FocusNavigationController* Widget::_focusNavigationController = nullptr;
 
-Widget::Widget() = default;
+Widget::Widget() { declareDrawnRect<Widget>(DrawnRect::NOTHING); }
 
 Widget::~Widget() { cleanupWidget(); }
 
@@ -546,13 +545,6 @@ void Widget::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
     if (!_visible) return;
     adaptRenderers();
     ProtectedNode::visit(renderer, parentTransform, parentFlags);
-}
-
-// A plain widget draws nothing itself; the kinds that draw through their
-// renderers answer for them.
-bool Widget::growDrawnBounds(const AffineTransform& parentToSpace, DrawnBounds* bounds) {
-    if (!_visible) return true;
-    return typeid(*this) == typeid(Widget) && treeGrowsBounds(parentToSpace, bounds);
 }
 
 void Widget::reapplyColorAndOpacity() {

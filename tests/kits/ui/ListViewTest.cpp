@@ -10,7 +10,9 @@
 #include "ScrollTestSupport.h"
 #include "TestSupport.h"
 #include "renderer/Renderer.h"
+#include "scene2d/Camera.h"
 #include "scene2d/Layer.h"
+#include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"
 #include "ui/ListView.h"
 #include "ui/Text.h"
@@ -537,6 +539,89 @@ TEST_F(ListViewTest, ItemsOutsideTheClipStillSortAndLayOut) {
     EXPECT_FLOAT_EQ(outside.upperY, inside.upperY);
     EXPECT_FLOAT_EQ(outside.lowerY, inside.lowerY);
     EXPECT_NE(inside.upperY, inside.lowerY);
+}
+
+}  // namespace
+
+namespace {
+
+// An item the list cannot tell about: a kind of its own, which may draw or
+// visit otherwise, so every one is visited wherever it is.
+class OwnItem : public Layout {
+public:
+    static OwnItem* create() {
+        auto* item = new OwnItem();
+        item->init();
+        item->autorelease();
+        return item;
+    }
+};
+
+// Items out of view are not visited under every kind of view the list may
+// be seen through (its stencil, a scissor, only the window, a camera of
+// its own), and the list draws as one whose items are all visited.
+TEST_F(ListViewTest, ItemsOutOfViewAreNotVisitedUnderEveryView) {
+    struct Case {
+        const char* name;
+        std::function<void(ListView*)> prepare;
+        bool ownCamera;
+    };
+    const Case cases[] = {
+        {"its stencil", [](ListView*) {}, false},
+        {"a scissor", [](ListView* lv) { lv->setClippingType(Layout::ClippingType::SCISSOR); }, false},
+        {"only the window", [](ListView* lv) { lv->setClippingEnabled(false); }, false},
+        {"a camera of its own", [](ListView*) {}, true},
+    };
+    struct Seen {
+        test::Pixels picture;
+        bool farItemVisited, nearItemVisited;
+    };
+    const auto run = [this](const Case& c, bool ownItems) {
+        ListView* lv = list(Size(100, 100));
+        lv->setItemsMargin(2);
+        for (int i = 0; i < 24; ++i) {
+            Layout* l = ownItems ? OwnItem::create() : Layout::create();
+            l->setContentSize(Size(100, 17));
+            l->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+            l->setBackGroundColor(Color3B(static_cast<uint8_t>(60 + i * 8), 180, 120));
+            lv->pushBackCustomItem(l);
+        }
+        c.prepare(lv);
+        Scene* scene = Scene::create();
+        if (c.ownCamera) {
+            // It stands 30 points to the right: the list shows on the left.
+            Camera* other = Camera::create();
+            other->setCameraFlag(2);
+            other->setPositionX(other->getPositionX() + 30);
+            scene->addChild(other);
+            lv->setCameraMask(2);
+        }
+        scene->addChild(lv);
+        if (director->getRunningScene())
+            director->replaceScene(scene);
+        else
+            director->runWithScene(scene);
+        lv->jumpToPercentVertical(50);
+        frame();
+        const Mat4 far = lv->getItem(0)->getModelViewTransform();
+        const Mat4 close = lv->getItem(12)->getModelViewTransform();
+        lv->jumpToPercentVertical(45);
+        Seen seen{frame(), false, false};
+        seen.farItemVisited = lv->getItem(0)->getModelViewTransform() != far;
+        seen.nearItemVisited = lv->getItem(12)->getModelViewTransform() != close;
+        return seen;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Seen skipping = run(c, false);
+        const Seen visiting = run(c, true);
+        EXPECT_FALSE(skipping.farItemVisited);
+        EXPECT_TRUE(skipping.nearItemVisited);
+        EXPECT_TRUE(visiting.farItemVisited) << "an item of a kind of its own is visited";
+        ASSERT_EQ(skipping.picture.rgba.size(), visiting.picture.rgba.size());
+        EXPECT_TRUE(skipping.picture.rgba == visiting.picture.rgba);
+        EXPECT_FALSE(near(skipping.picture, 60, 60, Color4B(0, 0, 0, 255))) << "the list shows";
+    }
 }
 
 }  // namespace
