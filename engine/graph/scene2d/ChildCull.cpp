@@ -30,6 +30,13 @@ unsigned g_kindCount = 0;
 // Entries whose rectangles are tested together first: a long list is
 // mostly blocks wholly outside the view.
 constexpr size_t kEntriesInBlock = 16;
+// How many of the children in the view ahead of the one visited have
+// their memory fetched: enough for a child's misses to land before its
+// visit, few enough that the fetches do not wait on each other.
+constexpr size_t kFetchAhead = 2;
+// A child whose subtree reads more is fetched only in part.
+constexpr std::uint32_t kFetchLinesPerChild = 256;
+
 // The global order every drawing node of a subtree has, not a number once
 // two differ (then only the screen bounds it).
 void joinOrder(float z, float* common, bool* any) {
@@ -70,6 +77,9 @@ struct ChildCull::Entry {
     // The last of the container's visits that visited it (or handed it
     // what it owed): it owes the dirty flags of every later visit.
     std::uint32_t visitedIn = 0;
+    // The memory its subtree's visit reads, in Entries::reads.
+    std::uint32_t readsFirst = 0;
+    std::uint32_t readsCount = 0;
     // False: visited wherever it is.
     bool known = false;
     bool belowZero = false;
@@ -87,6 +97,7 @@ struct ChildCull::Entries {
     std::vector<float> orders;
     std::vector<Box> blockRects;
     std::vector<float> blockOrders;
+    std::vector<Node::ReadSpan> reads;
     // The leading entries below zero.
     std::uint32_t belowZero = 0;
     // This frame's entries in the view, in child order.
@@ -115,6 +126,16 @@ std::uint8_t Node::registerDrawnKind(const std::type_info& kind) {
     child_cull::g_kinds[++child_cull::g_kindCount] = &kind;
     return static_cast<std::uint8_t>(child_cull::g_kindCount);
 }
+
+void Node::addReadSpan(std::vector<ReadSpan>* spans, const void* at, std::size_t bytes) {
+    if (!at || !bytes) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{63};
+    const auto end = reinterpret_cast<std::uintptr_t>(at) + bytes;
+    const auto lines = static_cast<std::uint32_t>((end - start + 63) / 64);
+    spans->push_back(ReadSpan{reinterpret_cast<const char*>(start), lines});
+}
+
+void Node::listVisitReads(std::vector<ReadSpan>* spans) const { addReadSpan(spans, this, sizeof(Node)); }
 
 void Node::stampBoundsPath(Node* from) {
     const std::uint32_t epoch = s_boundsEpoch;
@@ -192,15 +213,43 @@ bool ChildCull::grow(Node* node, const AffineTransform& parentToSpace, Box* box,
     return true;
 }
 
+void ChildCull::listSubtreeReads(const Node* root) {
+    std::vector<Node::ReadSpan>* spans = &_e->reads;
+    std::uint32_t lines = 0;
+    size_t counted = spans->size();
+    const auto full = [&] {
+        for (; counted < spans->size(); ++counted) lines += (*spans)[counted].lines;
+        return lines >= child_cull::kFetchLinesPerChild;
+    };
+    std::vector<const Node*> pending{root};
+    while (!pending.empty() && !full()) {
+        const Node* node = pending.back();
+        pending.pop_back();
+        node->listVisitReads(spans);
+        for (const Vector<Node*>* list :
+             {static_cast<const Vector<Node*>*>(&node->_children), node->otherChildList()}) {
+            if (!list || list->empty()) continue;
+            Node::addReadSpan(spans, &*list->begin(), list->size() * sizeof(Node*));
+            // Depth first, in child order: the order of the visit.
+            for (auto it = list->rbegin(); it != list->rend(); ++it)
+                if (*it) pending.push_back(*it);
+        }
+    }
+}
+
 void ChildCull::measure(Node* child, Entry* entry, Box* rect, float* order) {
     constexpr float inf = child_cull::kInf;
     *order = std::numeric_limits<float>::quiet_NaN();
     if (!child) {
         entry->stamp = 0;
         entry->known = entry->belowZero = false;
+        entry->readsCount = 0;
         *rect = Box{-inf, -inf, inf, inf};
         return;
     }
+    // The subtree's memory is listed again only when something in it may
+    // have changed.
+    const bool relist = entry->readsCount == 0 || entry->stamp != stampOf(child);
     entry->stamp = stampOf(child);
     entry->belowZero = child->getLocalZOrder() < 0;
     Box bounds;
@@ -220,6 +269,33 @@ void ChildCull::measure(Node* child, Entry* entry, Box* rect, float* order) {
                              1e-3f;
         *rect = Box{bounds.minX - margin, bounds.minY - margin, bounds.maxX + margin, bounds.maxY + margin};
     }
+    if (relist) {
+        entry->readsFirst = static_cast<std::uint32_t>(_e->reads.size());
+        listSubtreeReads(child);
+        entry->readsCount = static_cast<std::uint32_t>(_e->reads.size()) - entry->readsFirst;
+    }
+}
+
+void ChildCull::fetchReads(std::uint32_t index) const {
+    const Entry& entry = _e->entries[index];
+    const Node::ReadSpan* span = _e->reads.data() + entry.readsFirst;
+    for (const Node::ReadSpan* end = span + entry.readsCount; span < end; ++span)
+        for (std::uint32_t line = 0; line < span->lines; ++line) __builtin_prefetch(span->at + 64 * line, 1);
+}
+
+void ChildCull::compactReads() {
+    size_t live = 0;
+    for (const Entry& entry : _e->entries) live += entry.readsCount;
+    if (_e->reads.size() <= 2 * live + 1024) return;
+    std::vector<Node::ReadSpan> kept;
+    kept.reserve(live);
+    for (Entry& entry : _e->entries) {
+        const auto first = static_cast<std::uint32_t>(kept.size());
+        kept.insert(kept.end(), _e->reads.begin() + entry.readsFirst,
+                    _e->reads.begin() + entry.readsFirst + entry.readsCount);
+        entry.readsFirst = first;
+    }
+    _e->reads.swap(kept);
 }
 
 void ChildCull::updateBlock(size_t block) {
@@ -290,6 +366,7 @@ void ChildCull::update(Node* self) {
     }
     e.belowZero = 0;
     while (e.belowZero < e.entries.size() && e.childOf[e.belowZero] && e.entries[e.belowZero].belowZero) ++e.belowZero;
+    compactReads();
     e.stamp = self->_boundsStamp;
     // What changes from here on is told apart from what was read.
     ++Node::s_boundsEpoch;
@@ -358,6 +435,7 @@ bool ChildCull::visitAroundSelf(Node* self, Renderer* renderer, uint32_t flags, 
     if (flags & Node::FLAGS_TRANSFORM_DIRTY) e.movedIn = visit;
     if (flags & Node::FLAGS_CONTENT_SIZE_DIRTY) e.resizedIn = visit;
     const size_t inViewCount = e.inView.size();
+    for (size_t k = 0; k < inViewCount && k < child_cull::kFetchAhead; ++k) fetchReads(e.inView[k]);
 
     // The entries are followed while they name the children at their
     // indices. Only a visit can change the child list, and every change to
@@ -392,6 +470,7 @@ bool ChildCull::visitAroundSelf(Node* self, Renderer* renderer, uint32_t flags, 
                 settle(self);
                 break;
             }
+            if (k + child_cull::kFetchAhead < inViewCount) fetchReads(e.inView[k + child_cull::kFetchAhead]);
             // Owed for the visits before this one, whose flags it is given.
             owe(child, Entries::owedBy(entry, movedBefore, resizedBefore));
             entry.visitedIn = visit;

@@ -58,11 +58,14 @@ private:
     void measure(Node* child, Entry* entry, Box* rect, float* order);
     void updateBlock(size_t block);
     void update(Node* self);
+    void compactReads();
     // Whether every entry from `from` on still names the child at its
     // index, as of the entry's stamp.
     bool entriesMatchFrom(const Node* self, ssize_t from) const;
+    void fetchReads(std::uint32_t index) const;
     static void owe(Node* child, std::uint32_t flags);
     static std::uint32_t stampOf(const Node* node);
+    void listSubtreeReads(const Node* root);
     std::unique_ptr<Entries> _e;
 };
 

@@ -118,6 +118,7 @@ public:
     void setContentSize(const Size& size) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     bool ownDrawnRect(CullView::Local* rect) const override;
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     void updateColor() override;
     std::string getDescription() const override;
 

@@ -279,6 +279,15 @@ public:
         else
             drawJudged(renderer, transform, flags);
     }
+    // The memory a visit of this node reads, its child lists aside, for a
+    // caching ancestor (ChildCull.h) to fetch ahead of the visit: the whole
+    // object by default.
+    struct ReadSpan {
+        const char* at;
+        std::uint32_t lines;
+    };
+    virtual void listVisitReads(std::vector<ReadSpan>* spans) const;
+    static void addReadSpan(std::vector<ReadSpan>* spans, const void* at, std::size_t bytes);
     // Called on a change to what a node's drawn rectangle, or whether its
     // visit changes anything, reads, below a node that caches its
     // children's rectangles (ChildCull.h): the node and its ancestors up to that

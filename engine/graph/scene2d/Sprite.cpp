@@ -819,6 +819,11 @@ void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     renderer->addCommand(&command);
 }
 
+void Sprite::listVisitReads(std::vector<ReadSpan>* spans) const {
+    addReadSpan(spans, this, sizeof(*this));
+    addReadSpan(spans, _texture, sizeof(Texture2D));
+}
+
 // ------------------------------------------------------ batch-node mode
 
 void Sprite::setBatchNode(SpriteBatchNode* spriteBatchNode) {

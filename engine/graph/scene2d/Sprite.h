@@ -138,6 +138,7 @@ public:
     void sortAllChildren() override;
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    void listVisitReads(std::vector<ReadSpan>* spans) const override;
     void updateTransform() override;
     void setOpacityModifyRGB(bool modify) override;
     bool isOpacityModifyRGB() const override { return _opacityModifyRGB; }

@@ -232,6 +232,7 @@ public:
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
     bool visitChangesNothing() const override;
     bool ownDrawnRect(CullView::Local* rect) const override;
+    void listVisitReads(std::vector<ReadSpan>* spans) const override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
     using Node::removeChild;
     void removeChild(Node* child, bool cleanup = true) override;

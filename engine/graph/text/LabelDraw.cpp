@@ -358,6 +358,12 @@ void Label::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t pare
     SceneHost::modelViewStack().pop();
 }
 
+void Label::listVisitReads(std::vector<ReadSpan>* spans) const {
+    addReadSpan(spans, this, sizeof(*this));
+    if (_textSprite) _textSprite->listVisitReads(spans);
+    if (_shadowNode) _shadowNode->listVisitReads(spans);
+}
+
 // Its visit lays out the text first.
 bool Label::visitChangesNothing() const { return Node::visitChangesNothing() && !_systemFontDirty && !_contentDirty; }
 

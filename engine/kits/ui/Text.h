@@ -30,6 +30,7 @@ public:
     std::string getDescription() const override { return "Label"; }
     bool init() override;
     bool visitChangesNothing() const override;
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
 
     virtual bool init(const std::string& textContent, const std::string& fontName, float fontSize);
 
