@@ -138,6 +138,8 @@ public:
     void sortAllChildren() override;
 
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
+    // One in a batch is drawn by the batch, from what its visit writes.
+    bool visitChangesNothing() const override { return Node::visitChangesNothing() && !batchNode(); }
     void listVisitReads(std::vector<ReadSpan>* spans) const override;
     void updateTransform() override;
     void setOpacityModifyRGB(bool modify) override;
