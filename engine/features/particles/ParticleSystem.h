@@ -1,8 +1,10 @@
 #pragma once
 // The 2D particle emitter. Particles live in a structure of arrays, the
-// live ones always first; every pass of a step touches one attribute for
-// all of them. This class only simulates: ParticleSystemQuad turns the live
-// particles into quads and draws them.
+// live ones always first; emission fills one attribute at a time for the
+// new ones, and the step moves one particle at a time through all of its
+// own, so that what is drawn of it can be written in the same pass. This
+// class only simulates: ParticleSystemQuad turns the live particles into
+// quads and draws them.
 //
 // Randomness: each addParticles takes one C rand() and draws every value
 // from an inline multiply-add generator seeded with it, so a test that
