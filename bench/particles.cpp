@@ -1,6 +1,7 @@
 // CPU cost of one particle step (update and the quad rebuild it ends with)
 // for 10,000 live particles on a GL table that does nothing, in gravity and
-// radius mode, against moving the same number of sprites of one batch node
+// radius mode (and in gravity mode without spin, where every quad turns
+// alike, as in the side-by-side case), against moving the same number of sprites of one batch node
 // (the frame of bench/sprites.cpp). Reports ns per particle, its ratio to
 // ns per moving sprite ("vs_sprite", timed in the same run), and the
 // allocations one step makes ("allocs_per_update", expected 0). And a
@@ -118,7 +119,7 @@ double secondsPerMovingSprite(ParticleBenchWorld& world) {
     return seconds / frames / kParticleBenchCount;
 }
 
-void runParticles(benchmark::State& state, ParticleSystem::Mode mode) {
+void runParticles(benchmark::State& state, ParticleSystem::Mode mode, bool spins = true) {
     ParticleBenchWorld world;
     const double spriteSeconds = secondsPerMovingSprite(world);
 
@@ -133,7 +134,7 @@ void runParticles(benchmark::State& state, ParticleSystem::Mode mode) {
     system->setStartSize(8);
     system->setEndSize(2);
     system->setStartSpin(0);
-    system->setEndSpin(360);
+    system->setEndSpin(spins ? 360 : 0);
     system->setStartColor(Color4F(1, 0.5f, 0.25f, 1));
     system->setEndColor(Color4F(0, 0, 1, 0));
     system->setSpeed(60);
@@ -167,6 +168,7 @@ void runParticles(benchmark::State& state, ParticleSystem::Mode mode) {
 
 void BM_ParticlesGravity(benchmark::State& state) { runParticles(state, ParticleSystem::Mode::GRAVITY); }
 void BM_ParticlesRadius(benchmark::State& state) { runParticles(state, ParticleSystem::Mode::RADIUS); }
+void BM_ParticlesGravityNoSpin(benchmark::State& state) { runParticles(state, ParticleSystem::Mode::GRAVITY, false); }
 
 // A running scene of `count` systems of 16 still particles each (grouped),
 // spread over the screen or all left of it.
@@ -214,3 +216,4 @@ void BM_ParticleSystemsOffScreen(benchmark::State& state) { reportOffScreenFrame
 BENCHMARK(BM_ParticleSystemsOffScreen)->Arg(500)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParticlesGravity)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ParticlesRadius)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParticlesGravityNoSpin)->Unit(benchmark::kMicrosecond);

@@ -407,50 +407,13 @@ void ParticleSystem::update(float dt) {
         }
     }
 
-    const int n = _particleCount;
-    const auto yFlip = static_cast<float>(_yCoordFlipped);
-    if (_emitterMode == Mode::GRAVITY) {
-        for (int i = 0; i < n; ++i) {
-            float nx = 0.0f, ny = 0.0f;
-            const float px = d.posx[i], py = d.posy[i];
-            if (px != 0.0f || py != 0.0f) {
-                const float n2 = px * px + py * py;
-                if (n2 == 1.0f) {
-                    nx = px;
-                    ny = py;
-                } else {
-                    const float length = std::sqrt(n2);
-                    if (length >= 2e-37f) {
-                        nx = px / length;
-                        ny = py / length;
-                    }
-                }
-            }
-            const float rx = nx * d.modeA.radialAccel[i];
-            const float ry = ny * d.modeA.radialAccel[i];
-            const float tx = -ny * d.modeA.tangentialAccel[i];
-            const float ty = nx * d.modeA.tangentialAccel[i];
-            d.modeA.dirX[i] += (rx + tx + modeA.gravity.x) * dt;
-            d.modeA.dirY[i] += (ry + ty + modeA.gravity.y) * dt;
-            d.posx[i] += d.modeA.dirX[i] * dt * yFlip;
-            d.posy[i] += d.modeA.dirY[i] * dt * yFlip;
-        }
-    } else {
-        for (int i = 0; i < n; ++i) d.modeB.angle[i] += d.modeB.degreesPerSecond[i] * dt;
-        for (int i = 0; i < n; ++i) d.modeB.radius[i] += d.modeB.deltaRadius[i] * dt;
-        for (int i = 0; i < n; ++i) d.posx[i] = -std::cos(d.modeB.angle[i]) * d.modeB.radius[i];
-        for (int i = 0; i < n; ++i) d.posy[i] = -std::sin(d.modeB.angle[i]) * d.modeB.radius[i] * yFlip;
-    }
-
-    for (int i = 0; i < n; ++i) d.colorR[i] += d.deltaColorR[i] * dt;
-    for (int i = 0; i < n; ++i) d.colorG[i] += d.deltaColorG[i] * dt;
-    for (int i = 0; i < n; ++i) d.colorB[i] += d.deltaColorB[i] * dt;
-    for (int i = 0; i < n; ++i) d.colorA[i] += d.deltaColorA[i] * dt;
-    for (int i = 0; i < n; ++i) d.size[i] = std::max(0.0f, d.size[i] + d.deltaSize[i] * dt);
-    for (int i = 0; i < n; ++i) d.rotation[i] += d.deltaRotation[i] * dt;
-
-    updateParticleQuads();
+    advanceParticles(dt);
     if (_visible && !_batchNode) postStep();
+}
+
+void ParticleSystem::advanceParticles(float dt) {
+    stepParticles(dt, [](int) {});
+    updateParticleQuads();
 }
 
 void ParticleSystem::updateWithNoTime() { update(0.0f); }

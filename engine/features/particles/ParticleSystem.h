@@ -1,12 +1,16 @@
 #pragma once
 // The 2D particle emitter. Particles live in a structure of arrays, the
-// live ones always first; every pass of a step touches one attribute for
-// all of them. This class only simulates: ParticleSystemQuad turns the live
-// particles into quads and draws them.
+// live ones always first; emission fills one attribute at a time for the
+// new ones, and the step moves one particle at a time through all of its
+// own, so that what is drawn of it can be written in the same pass. This
+// class only simulates: ParticleSystemQuad turns the live particles into
+// quads and draws them.
 //
 // Randomness: each addParticles takes one C rand() and draws every value
 // from an inline multiply-add generator seeded with it, so a test that
 // fixes srand() can recompute every value.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -119,6 +123,7 @@ public:
     void resetSystem();
     bool isFull() const;
 
+    // Rebuilds what is drawn from the particles as they are now.
     virtual void updateParticleQuads() {}
     virtual void postStep() {}
     virtual void updateWithNoTime();
@@ -248,6 +253,17 @@ public:
     void setScaleY(float newScaleY) override { Node::setScaleY(newScaleY); }
 
 protected:
+    // Moves every live particle on by dt (position, colour, size,
+    // rotation), then rebuilds what is drawn: by default the step, then
+    // updateParticleQuads. The quad system does both in one pass over the
+    // particles; a subclass that builds its quads otherwise overrides this
+    // as well as updateParticleQuads.
+    virtual void advanceParticles(float dt);
+    // The step of every live particle, each handed to `visit(i)` as soon as
+    // its values for this step are written, while they are still at hand.
+    template <typename Visit>
+    void stepParticles(float dt, Visit&& visit);
+
     virtual void adjustBlendFuncForTexture();
     // The image of an embedded "textureImageData" under `key`; false when
     // the data cannot be decoded.
@@ -313,5 +329,83 @@ protected:
     bool _paused = false;
     bool _sourcePositionCompatible = true;
 };
+
+template <typename Visit>
+void ParticleSystem::stepParticles(float dt, Visit&& visit) {
+    // The arrays in locals: the visit writes bytes, through which the
+    // compiler would otherwise reload every array pointer each particle.
+    const ParticleData& d = _particleData;
+    float* const posx = d.posx;
+    float* const posy = d.posy;
+    float* const colorR = d.colorR;
+    float* const colorG = d.colorG;
+    float* const colorB = d.colorB;
+    float* const colorA = d.colorA;
+    const float* const deltaColorR = d.deltaColorR;
+    const float* const deltaColorG = d.deltaColorG;
+    const float* const deltaColorB = d.deltaColorB;
+    const float* const deltaColorA = d.deltaColorA;
+    float* const size = d.size;
+    const float* const deltaSize = d.deltaSize;
+    float* const rotation = d.rotation;
+    const float* const deltaRotation = d.deltaRotation;
+    const int n = _particleCount;
+    const auto yFlip = static_cast<float>(_yCoordFlipped);
+    // Colour, size and rotation, the same in both modes.
+    auto rest = [=](int i) {
+        colorR[i] += deltaColorR[i] * dt;
+        colorG[i] += deltaColorG[i] * dt;
+        colorB[i] += deltaColorB[i] * dt;
+        colorA[i] += deltaColorA[i] * dt;
+        size[i] = std::max(0.0f, size[i] + deltaSize[i] * dt);
+        rotation[i] += deltaRotation[i] * dt;
+    };
+    if (_emitterMode == Mode::GRAVITY) {
+        float* const dirXs = d.modeA.dirX;
+        float* const dirYs = d.modeA.dirY;
+        const float* const radialAccel = d.modeA.radialAccel;
+        const float* const tangentialAccel = d.modeA.tangentialAccel;
+        const Vec2 gravity = modeA.gravity;
+        for (int i = 0; i < n; ++i) {
+            // The unit vector from the emitter; none at (0, 0), nor where
+            // the length is too small to divide by or not a number. Without
+            // a branch: a length of exactly 1 divides to the bits it had.
+            const float px = posx[i], py = posy[i];
+            const float length = std::sqrt(px * px + py * py);
+            const bool divides = length >= 2e-37f;
+            const float nx = divides ? px / length : 0.0f;
+            const float ny = divides ? py / length : 0.0f;
+            const float radial = radialAccel[i];
+            const float tangential = tangentialAccel[i];
+            const float rx = nx * radial;
+            const float ry = ny * radial;
+            const float tx = -ny * tangential;
+            const float ty = nx * tangential;
+            const float dirX = dirXs[i] + (rx + tx + gravity.x) * dt;
+            const float dirY = dirYs[i] + (ry + ty + gravity.y) * dt;
+            dirXs[i] = dirX;
+            dirYs[i] = dirY;
+            posx[i] = px + dirX * dt * yFlip;
+            posy[i] = py + dirY * dt * yFlip;
+            rest(i);
+            visit(i);
+        }
+    } else {
+        float* const angles = d.modeB.angle;
+        const float* const degreesPerSecond = d.modeB.degreesPerSecond;
+        float* const radii = d.modeB.radius;
+        const float* const deltaRadius = d.modeB.deltaRadius;
+        for (int i = 0; i < n; ++i) {
+            const float angle = angles[i] + degreesPerSecond[i] * dt;
+            const float radius = radii[i] + deltaRadius[i] * dt;
+            angles[i] = angle;
+            radii[i] = radius;
+            posx[i] = -std::cos(angle) * radius;
+            posy[i] = -std::sin(angle) * radius * yFlip;
+            rest(i);
+            visit(i);
+        }
+    }
+}
 
 }  // namespace cairn

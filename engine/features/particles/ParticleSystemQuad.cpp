@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -25,11 +26,12 @@ namespace cairn {
 namespace particle_quad {
 
 // Colours drift a little past 0..1 by rounding, and scripts may set any
-// float: out of range (NaN too) ends at the nearest byte.
+// float: out of range (NaN too) ends at the nearest byte. Two selects,
+// which the compiler keeps free of branches, where four colours a quad are
+// converted.
 inline GLubyte toByte(float v) {
-    if (!(v > 0.0f)) return 0;
-    if (v >= 255.0f) return 255;
-    return static_cast<GLubyte>(saturatingCast<int>(v));
+    const float clamped = v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f;
+    return static_cast<GLubyte>(static_cast<int>(clamped));
 }
 
 // The quads a system may write in a batch atlas from its atlas index: none
@@ -103,8 +105,11 @@ void ParticleSystemQuad::freeMemory() {
     _quadExtent = QuadExtent();
     std::free(_quads);
     std::free(_indices);
+    std::free(_shownQuads);
     _quads = nullptr;
     _indices = nullptr;
+    _shownQuads = nullptr;
+    _shownCapacity = 0;
 }
 
 bool ParticleSystemQuad::allocMemory() {
@@ -257,120 +262,210 @@ void ParticleSystemQuad::setBatchNode(ParticleBatchNode* batchNode) {
     }
 }
 
-void ParticleSystemQuad::updateParticleQuads() {
-    if (_particleCount <= 0) return;
-    const ParticleData& d = _particleData;
+// Writes the quads of live particles one at a time, in the own array or the
+// batch's atlas, and for the own quads the span of what they cover. Set up
+// once per rebuild: nothing it reads changes while the particles step.
+struct ParticleSystemQuad::QuadFill {
+    explicit QuadFill(ParticleSystemQuad& system) : system(system) {}
 
-    Vec2 currentPosition;
-    if (_positionType == PositionType::FREE)
-        currentPosition = convertToWorldSpace(Vec2::ZERO);
-    else if (_positionType == PositionType::RELATIVE)
-        currentPosition = _position;
-
-    V3F_C4B_T2F_Quad* quads = _quads;
-    Vec2 offset;
-    int64_t room = _particleCount;
-    const unsigned int* slots = nullptr;
-    if (_batchNode) {
-        TextureAtlas* atlas = _batchNode->getTextureAtlas();
-        room = particle_quad::batchRoom(atlas, _atlasIndex);
-        if (room <= 0) return;
-        quads = atlas->getQuads() + _atlasIndex;
-        offset = _position;
-        slots = d.atlasIndex;
-    }
-    if (!quads) return;
-    // Gathered for the own quads only (a batch draws its atlas itself):
-    // the span of the centres the loops below place the quads at, and the
-    // largest size among them.
-    const bool gather = !_batchNode;
-    PointSpan centres;
-    float largest = 0.0f;
-    // A size that is not a number stays, and spoils the span.
-    auto gatherAt = [&](float x, float y, float size) {
-        centres.add(x, y);
-        const float s = std::fabs(size);
-        if (s > largest || s != s) largest = s;
-    };
-
-    auto quadOf = [&](int i) -> V3F_C4B_T2F_Quad* {
-        if (!slots) return &quads[i];
-        return slots[i] < room ? &quads[slots[i]] : nullptr;
-    };
-
-    auto corners = [&](V3F_C4B_T2F_Quad* quad, float x, float y, float size, float rotation) {
-        const float s = size * 0.5f;
-        const float r = -rotation * 0.017453292f;
-        const float c = std::cos(r);
-        const float n = std::sin(r);
-        const float x1 = -s, y1 = -s, x2 = s, y2 = s;
-        quad->bl.vertices.x = x1 * c - y1 * n + x;
-        quad->bl.vertices.y = x1 * n + y1 * c + y;
-        quad->br.vertices.x = x2 * c - y1 * n + x;
-        quad->br.vertices.y = x2 * n + y1 * c + y;
-        quad->tr.vertices.x = x2 * c - y2 * n + x;
-        quad->tr.vertices.y = x2 * n + y2 * c + y;
-        quad->tl.vertices.x = x1 * c - y2 * n + x;
-        quad->tl.vertices.y = x1 * n + y2 * c + y;
-    };
-
-    if (_positionType == PositionType::FREE) {
-        const Mat4 worldToNode = getWorldToNodeTransform();
-        Vec3 p1;
-        worldToNode.transformVector(currentPosition.x, currentPosition.y, 0.0f, 1.0f, &p1);
-        for (int i = 0; i < _particleCount; ++i) {
-            V3F_C4B_T2F_Quad* quad = quadOf(i);
-            if (!quad) continue;
-            Vec3 p2;
-            worldToNode.transformVector(d.startPosX[i], d.startPosY[i], 0.0f, 1.0f, &p2);
-            const float x = d.posx[i] - ((p1.x - p2.x) - offset.x);
-            const float y = d.posy[i] - ((p1.y - p2.y) - offset.y);
-            corners(quad, x, y, d.size[i], d.rotation[i]);
-            if (gather) gatherAt(x, y, d.size[i]);
+    // False when no quad is to be written: no live particle, no quads, or
+    // a batch range outside its atlas.
+    bool begin() {
+        if (system._particleCount <= 0) return false;
+        type = system._positionType;
+        if (type == PositionType::FREE)
+            currentPosition = system.convertToWorldSpace(Vec2::ZERO);
+        else if (type == PositionType::RELATIVE)
+            currentPosition = system._position;
+        const ParticleData& d = system._particleData;
+        posx = d.posx, posy = d.posy, startPosX = d.startPosX, startPosY = d.startPosY;
+        size = d.size, rotation = d.rotation;
+        colorR = d.colorR, colorG = d.colorG, colorB = d.colorB, colorA = d.colorA;
+        quads = system._quads;
+        room = system._particleCount;
+        if (system._batchNode) {
+            TextureAtlas* atlas = system._batchNode->getTextureAtlas();
+            room = particle_quad::batchRoom(atlas, system._atlasIndex);
+            if (room <= 0) return false;
+            quads = atlas->getQuads() + system._atlasIndex;
+            offset = system._position;
+            slots = system._particleData.atlasIndex;
         }
-    } else if (_positionType == PositionType::RELATIVE) {
-        for (int i = 0; i < _particleCount; ++i) {
-            V3F_C4B_T2F_Quad* quad = quadOf(i);
-            if (!quad) continue;
-            const float x = d.posx[i] - (currentPosition.x - d.startPosX[i]) + offset.x;
-            const float y = d.posy[i] - (currentPosition.y - d.startPosY[i]) + offset.y;
-            corners(quad, x, y, d.size[i], d.rotation[i]);
-            if (gather) gatherAt(x, y, d.size[i]);
+        if (!quads) return false;
+        if (type == PositionType::FREE) {
+            const Mat4 worldToNode = system.getWorldToNodeTransform();
+            worldToNode.transformVector(currentPosition.x, currentPosition.y, 0.0f, 1.0f, &p1);
+            // The matrix's part in placing a start position (x, y, 0, 1),
+            // term by term as the matrix itself would sum them.
+            const float* m = worldToNode.m;
+            m0 = m[0], m1 = m[1], m4 = m[4], m5 = m[5], m12 = m[12], m13 = m[13];
+            z8 = 0.0f * m[8], z9 = 0.0f * m[9];
         }
-    } else {
-        for (int i = 0; i < _particleCount; ++i) {
-            V3F_C4B_T2F_Quad* quad = quadOf(i);
-            if (!quad) continue;
-            const float x = d.posx[i] + offset.x, y = d.posy[i] + offset.y;
-            corners(quad, x, y, d.size[i], d.rotation[i]);
-            if (gather) gatherAt(x, y, d.size[i]);
-        }
+        // Gathered for the own quads only: a batch draws its atlas itself.
+        gather = !system._batchNode;
+        premultiply = system._opacityModifyRGB;
+        return true;
     }
 
-    using particle_quad::toByte;
-    for (int i = 0; i < _particleCount; ++i) {
-        V3F_C4B_T2F_Quad* quad = quadOf(i);
-        if (!quad) continue;
-        const float a = d.colorA[i];
-        const float k = _opacityModifyRGB ? a * 255.0f : 255.0f;
-        const Color4B colour(toByte(d.colorR[i] * k), toByte(d.colorG[i] * k), toByte(d.colorB[i] * k),
-                             toByte(a * 255.0f));
+    // The visit of the step, kept in its loop.
+    [[gnu::always_inline]] void operator()(int i) { write(i); }
+
+    [[gnu::always_inline]] void write(int i) {
+        V3F_C4B_T2F_Quad* quad = &quads[i];
+        if (slots) {
+            if (slots[i] >= room) return;
+            quad = &quads[slots[i]];
+        }
+        float x, y;
+        if (type == PositionType::FREE) {
+            const float sx = startPosX[i], sy = startPosY[i];
+            const float p2x = sx * m0 + sy * m4 + z8 + m12;
+            const float p2y = sx * m1 + sy * m5 + z9 + m13;
+            x = posx[i] - ((p1.x - p2x) - offset.x);
+            y = posy[i] - ((p1.y - p2y) - offset.y);
+        } else if (type == PositionType::RELATIVE) {
+            x = posx[i] - (currentPosition.x - startPosX[i]) + offset.x;
+            y = posy[i] - (currentPosition.y - startPosY[i]) + offset.y;
+        } else {
+            x = posx[i] + offset.x, y = posy[i] + offset.y;
+        }
+
+        const float size = this->size[i];
+        const float rotation = this->rotation[i];
+        // Neighbours mostly share their rotation (a system without spin has
+        // one for all): the turn is recomputed only when its bits change.
+        uint32_t bits;
+        std::memcpy(&bits, &rotation, sizeof(bits));
+        if (bits != turnedBits || !turned) {
+            const float r = -rotation * 0.017453292f;
+            c = std::cos(r);
+            s = std::sin(r);
+            turnedBits = bits;
+            turned = true;
+        }
+        const float h = size * 0.5f;
+        const float x1 = -h, y1 = -h, x2 = h, y2 = h;
+        quad->bl.vertices.x = x1 * c - y1 * s + x;
+        quad->bl.vertices.y = x1 * s + y1 * c + y;
+        quad->br.vertices.x = x2 * c - y1 * s + x;
+        quad->br.vertices.y = x2 * s + y1 * c + y;
+        quad->tr.vertices.x = x2 * c - y2 * s + x;
+        quad->tr.vertices.y = x2 * s + y2 * c + y;
+        quad->tl.vertices.x = x1 * c - y2 * s + x;
+        quad->tl.vertices.y = x1 * s + y2 * c + y;
+
+        using particle_quad::toByte;
+        const float a = colorA[i];
+        const float k = premultiply ? a * 255.0f : 255.0f;
+        const Color4B colour(toByte(colorR[i] * k), toByte(colorG[i] * k), toByte(colorB[i] * k), toByte(a * 255.0f));
         quad->bl.colors = colour;
         quad->br.colors = colour;
         quad->tl.colors = colour;
         quad->tr.colors = colour;
+
+        if (gather) {
+            // The centres the quads are placed at, and the largest size; a
+            // size that is not a number stays, and spoils the span.
+            centres.add(x, y);
+            const float extent = std::fabs(size);
+            if (extent > largest || extent != extent) largest = extent;
+        }
     }
-    if (gather) {
-        // A quad turned any way stays within half its diagonal of its
-        // centre.
-        centres.grow(largest * 0.70711f);
-        // Every one of the first particle-count quads was written above.
-        _quadExtent.span = centres;
-        _quadExtent.covered = _particleCount;
-    } else {
-        _quadExtent = QuadExtent();
+
+    void end() {
+        if (gather) {
+            // A quad turned any way stays within half its diagonal of its
+            // centre.
+            centres.grow(largest * 0.70711f);
+            // Every one of the first particle-count quads was written.
+            system._quadExtent.span = centres;
+            system._quadExtent.covered = system._particleCount;
+        } else {
+            system._quadExtent = QuadExtent();
+        }
+        if (system._batchNode) system._batchNode->getTextureAtlas()->setDirty(true);
     }
-    if (_batchNode) _batchNode->getTextureAtlas()->setDirty(true);
+
+    ParticleSystemQuad& system;
+    const float *posx = nullptr, *posy = nullptr, *startPosX = nullptr, *startPosY = nullptr;
+    const float *size = nullptr, *rotation = nullptr;
+    const float *colorR = nullptr, *colorG = nullptr, *colorB = nullptr, *colorA = nullptr;
+    PositionType type = PositionType::FREE;
+    Vec2 currentPosition;
+    V3F_C4B_T2F_Quad* quads = nullptr;
+    const unsigned int* slots = nullptr;
+    int64_t room = 0;
+    Vec2 offset;
+    Vec3 p1;
+    float m0 = 0, m1 = 0, m4 = 0, m5 = 0, m12 = 0, m13 = 0, z8 = 0, z9 = 0;
+    bool gather = false;
+    bool premultiply = false;
+    // The cosine and sine of the last rotation turned.
+    bool turned = false;
+    uint32_t turnedBits = 0;
+    float c = 1.0f, s = 0.0f;
+    PointSpan centres;
+    float largest = 0.0f;
+};
+
+void ParticleSystemQuad::updateParticleQuads() {
+    QuadFill fill(*this);
+    if (!fill.begin()) return;
+    for (int i = 0; i < _particleCount; ++i) fill.write(i);
+    fill.end();
+}
+
+void ParticleSystemQuad::advanceParticles(float dt) {
+    // Each particle's quad is written right after its step, from the
+    // values just computed: one pass over the particles and their quads.
+    QuadFill fill(*this);
+    if (!fill.begin()) {
+        stepParticles(dt, [](int) {});
+        return;
+    }
+    stepParticles(dt, fill);
+    fill.end();
+}
+
+int ParticleSystemQuad::shownQuads(const Mat4& transform, V3F_C4B_T2F_Quad** shown) {
+    *shown = _quads;
+    // Judged as the system's rectangle is, and by the view's rectangle in
+    // the node's space that the maps pick their cells by.
+    CullView::Local span;
+    Rect view;
+    if (!ownDrawnRect(&span) || !CullView::shownIn(transform, getWorldToNodeTransform(), _globalZOrder, &view))
+        return _particleCount;
+    const float minX = view.getMinX(), minY = view.getMinY(), maxX = view.getMaxX(), maxY = view.getMaxY();
+    if (!(minX <= maxX && minY <= maxY)) return _particleCount;
+    if (span.minX >= minX && span.maxX <= maxX && span.minY >= minY && span.maxY <= maxY) return _particleCount;
+    if (_shownCapacity < _particleCount) {
+        std::free(_shownQuads);
+        _shownCapacity = 0;
+        _shownQuads = static_cast<V3F_C4B_T2F_Quad*>(
+            std::malloc(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(std::max(_totalParticles, _particleCount))));
+        if (!_shownQuads) return _particleCount;
+        _shownCapacity = std::max(_totalParticles, _particleCount);
+    }
+    // A quad wholly outside gives no pixel, but a software rasterizer
+    // clips the triangles that reach far past the screen at a cost well
+    // above their copy. Touching the view counts as showing; the order of
+    // what stays is kept, and with it every blend.
+    int count = 0;
+    for (int i = 0; i < _particleCount; ++i) {
+        const V3F_C4B_T2F_Quad& q = _quads[i];
+        const float x0 =
+            std::min(std::min(q.bl.vertices.x, q.br.vertices.x), std::min(q.tl.vertices.x, q.tr.vertices.x));
+        const float x1 =
+            std::max(std::max(q.bl.vertices.x, q.br.vertices.x), std::max(q.tl.vertices.x, q.tr.vertices.x));
+        const float y0 =
+            std::min(std::min(q.bl.vertices.y, q.br.vertices.y), std::min(q.tl.vertices.y, q.tr.vertices.y));
+        const float y1 =
+            std::max(std::max(q.bl.vertices.y, q.br.vertices.y), std::max(q.tl.vertices.y, q.tr.vertices.y));
+        if (x1 < minX || x0 > maxX || y1 < minY || y0 > maxY) continue;
+        std::memcpy(static_cast<void*>(&_shownQuads[count++]), &q, sizeof(q));
+    }
+    *shown = _shownQuads;
+    return count;
 }
 
 void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
@@ -378,13 +473,15 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     _commandsUsed = 0;
     if (_particleCount <= 0 || !_quads) return;
     if (CullView::drawIsCulled(this)) return;
-    const int needed = (_particleCount + kQuadsPerCommand - 1) / kQuadsPerCommand;
+    V3F_C4B_T2F_Quad* quads = nullptr;
+    const int total = shownQuads(transform, &quads);
+    const int needed = (total + kQuadsPerCommand - 1) / kQuadsPerCommand;
     while (static_cast<int>(_quadCommands.size()) < needed) _quadCommands.push_back(std::make_unique<QuadCommand>());
     for (int c = 0; c < needed; ++c) {
         const int first = c * kQuadsPerCommand;
-        const int count = std::min(kQuadsPerCommand, _particleCount - first);
+        const int count = std::min(kQuadsPerCommand, total - first);
         _quadCommands[static_cast<size_t>(c)]->init(_globalZOrder, _texture, getGLProgramState(), _blendFunc,
-                                                    _quads + first, count, transform, flags);
+                                                    quads + first, count, transform, flags);
         renderer->addCommand(_quadCommands[static_cast<size_t>(c)].get());
     }
     _commandsUsed = needed;

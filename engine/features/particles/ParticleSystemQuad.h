@@ -68,6 +68,7 @@ protected:
     void freeMemory();
     void initIndices();
     bool ownDrawnRect(CullView::Local* rect) const override;
+    void advanceParticles(float dt) override;
 
     V3F_C4B_T2F_Quad* _quads = nullptr;
     unsigned short* _indices = nullptr;
@@ -81,6 +82,17 @@ protected:
         int covered = 0;
     };
     QuadExtent _quadExtent;
+    // The quads of the last draw that left some out, for as many quads as
+    // its capacity (had at the first such draw, grown with the count).
+    V3F_C4B_T2F_Quad* _shownQuads = nullptr;
+    int _shownCapacity = 0;
+
+private:
+    // How many quads the draw under `transform` queues, and where they
+    // are: the own quads, or those of them that the view shows.
+    int shownQuads(const Mat4& transform, V3F_C4B_T2F_Quad** shown);
+
+    struct QuadFill;
 };
 
 }  // namespace cairn

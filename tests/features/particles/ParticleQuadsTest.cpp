@@ -462,6 +462,54 @@ TEST_F(ParticleQuadsTest, ASystemOffScreenComesBackAsItWas) {
     EXPECT_EQ(frame(0).rgba, before.rgba);
 }
 
+// Of a system partly in view, the quads wholly outside what the camera
+// shows are left out of its draw (each camera's draw by its own view), and
+// the picture is the one of the quads that show, the edge's included. The
+// quads themselves stay as the step wrote them.
+TEST_F(ParticleQuadsTest, QuadsOutsideTheViewAreLeftOutOfTheDraw) {
+    Texture2D* spot = cache()->addImage("spot.png");
+    const Vec2 inView(32, 32), onTheEdge(1, 20), offLeft(-30, 40), offTop(40, 90);
+    auto systemOf = [spot](std::initializer_list<Vec2> at) {
+        ParticleSystemQuad* s = stillParticle(spot, ParticleSystem::PositionType::GROUPED);
+        s->setTotalParticles(static_cast<int>(at.size()));
+        s->setEmissionRate(0);
+        for (const Vec2& p : at) {
+            s->setSourcePosition(p);
+            s->addParticles(1);
+        }
+        return s;
+    };
+    ParticleSystemQuad* shown = systemOf({inView, onTheEdge});
+    render(shown);
+    frame(0);
+    const test::Pixels expected = frame(0);
+    ASSERT_GT(litPixels(expected, 0, 16, 3, 24), 0) << "the edge's quad reaches in";
+
+    ParticleSystemQuad* s = systemOf({offLeft, inView, offTop, onTheEdge});
+    render(s);
+    frame(0);
+    const test::Pixels p = frame(0);
+    EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 2u * 6);
+    EXPECT_EQ(p.rgba, expected.rgba);
+    EXPECT_FLOAT_EQ(s->getQuads()[0].bl.vertices.x, offLeft.x - 4) << "the quads the step wrote stay";
+
+    // A camera over the left: its draw takes the quad off the left and the
+    // edge's, and leaves the one the default camera saw.
+    Scene* scene = Scene::create();
+    Camera* other = Camera::create();
+    other->setCameraFlag(2);
+    other->setPosition(other->getPosition() - Vec2(40, 0));
+    scene->addChild(other);
+    ParticleSystemQuad* seen = systemOf({offLeft, inView, offTop, onTheEdge});
+    seen->setCameraMask(2);
+    scene->addChild(seen);
+    director->replaceScene(scene);
+    director->mainLoop(0);
+    director->mainLoop(0);
+    EXPECT_EQ(director->getRenderer()->getDrawnVertices(), 2u * 6) << "under a camera moved left";
+    EXPECT_GT(litPixels(readAll(), 8, 36, 13, 45), 0) << "the quad off the left, under that camera";
+}
+
 // A particle added while nothing steps draws the quad its slot kept from an
 // earlier step: here on screen, though every quad the last step wrote is not.
 TEST_F(ParticleQuadsTest, QuadsNoStepWroteStillDraw) {
