@@ -42,15 +42,16 @@ public:
 
     // The part of `self`'s visit after its model-view: its children below
     // zero, `inner`'s below zero, its own draw, then the rest, skipping the
-    // children that miss the view. False, having done nothing, when the
-    // view cannot be brought into self's space: the visit goes on as any.
+    // children that miss the view. False when the view cannot be brought
+    // into self's space, what skipped children owe handed to them: the
+    // visit goes on as any.
     bool visitAroundSelf(Node* self, Renderer* renderer, uint32_t flags, const Vector<Node*>* inner,
                          bool visibleByCamera);
+
+private:
     // Hands what skipped children owe to the children themselves, before a
     // visit that does not go through the entries.
     void settle(Node* self);
-
-private:
     struct Box;
     struct Entry;
     struct Entries;
