@@ -102,6 +102,18 @@ local function expect_colour(px, x, y, want, note)
                               want[3]))
 end
 
+-- A blue sprite in front (z 10) over the right half of the window.
+local function blueSpriteInFront()
+    local s = cc.Sprite:create(white)
+    s:setAnchorPoint({x = 0, y = 0})
+    s:setScaleX(16)
+    s:setScaleY(32)
+    s:setPosition(32, 0)
+    s:setPositionZ(10)
+    s:setColor({r = 0, g = 0, b = 255})
+    return s
+end
+
 local cases = {
     -- Only the engine's calls: the frame's clear left depth 1, so both
     -- brushes may be left out, and both billboards show.
@@ -155,28 +167,10 @@ local cases = {
     -- With the Director's depth test on, a blue sprite in front (z 10) over
     -- the right half of the first pass writes its depth; the second brush
     -- must clear it for the red billboard to show over it.
-    {name = "the Director's depth test on", depthTest = true, content = function()
-        local s = cc.Sprite:create(white)
-        s:setAnchorPoint({x = 0, y = 0})
-        s:setScaleX(16)
-        s:setScaleY(32)
-        s:setPosition(32, 0)
-        s:setPositionZ(10)
-        s:setColor({r = 0, g = 0, b = 255})
-        return s
-    end, left = GREEN, right = RED},
+    {name = "the Director's depth test on", depthTest = true, content = blueSpriteInFront, left = GREEN, right = RED},
     -- The same sprite with the test off writes no depth: the second brush
     -- may be left out and the red billboard still covers the blue.
-    {name = "the Director's depth test off", content = function()
-        local s = cc.Sprite:create(white)
-        s:setAnchorPoint({x = 0, y = 0})
-        s:setScaleX(16)
-        s:setScaleY(32)
-        s:setPosition(32, 0)
-        s:setPositionZ(10)
-        s:setColor({r = 0, g = 0, b = 255})
-        return s
-    end, left = GREEN, right = RED},
+    {name = "the Director's depth test off", content = blueSpriteInFront, left = GREEN, right = RED},
 }
 
 case("EachCameraBrushGivesTheDrawnPicture", function()

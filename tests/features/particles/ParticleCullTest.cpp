@@ -3,29 +3,16 @@
 // still particle at the centre of the system's square, of a size whose
 // turns all stay inside it (the rectangle holds the quad turned any way).
 #include "CullTableSupport.h"
-#include "particles/ParticleSystemQuad.h"
+#include "ParticleTestSupport.h"
 
 namespace cairn {
 namespace {
 
 culltable::Kind stillParticle(const char* name, ParticleSystem::PositionType type) {
     culltable::Kind kind{name, [type] {
-                             ParticleSystemQuad* s = ParticleSystemQuad::createWithTotalParticles(1);
-                             s->setTexture(culltable::whiteTexture(16));
-                             s->setPositionType(type);
-                             s->setLife(100);
-                             s->setLifeVar(0);
-                             s->setEmissionRate(0);
-                             s->setSpeed(0);
-                             s->setSpeedVar(0);
-                             s->setGravity(Vec2::ZERO);
-                             s->setPosVar(Vec2::ZERO);
+                             ParticleSystemQuad* s =
+                                 particletest::stillParticle(culltable::whiteTexture(16), type, 11);
                              s->setSourcePosition(Vec2(8, 8));
-                             s->setStartSize(11);
-                             s->setStartSizeVar(0);
-                             s->setEndSize(ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE);
-                             s->setStartColor(Color4F(1, 1, 1, 1));
-                             s->setEndColor(Color4F(1, 1, 1, 1));
                              return static_cast<Node*>(s);
                          }};
     kind.prime = [](Node* node) { static_cast<ParticleSystemQuad*>(node)->addParticles(1); };

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "LayerTestSupport.h"
+#include "ParticleTestSupport.h"
 #include "base/AutoreleasePool.h"
 #include "files/FileUtils.h"
 #include "particles/ParticleBatchNode.h"
@@ -346,22 +347,7 @@ TEST_F(ParticleQuadsTest, PresetsShareTheSpotAndComputeTheirRates) {
 // One still particle of size 8 at the node's origin, emitted where the
 // node stands.
 ParticleSystemQuad* stillParticle(Texture2D* texture, ParticleSystem::PositionType type) {
-    ParticleSystemQuad* s = ParticleSystemQuad::createWithTotalParticles(1);
-    s->setTexture(texture);
-    s->setPositionType(type);
-    s->setLife(100);
-    s->setLifeVar(0);
-    s->setEmissionRate(0);
-    s->setSpeed(0);
-    s->setSpeedVar(0);
-    s->setGravity(Vec2::ZERO);
-    s->setPosVar(Vec2::ZERO);
-    s->setStartSize(8);
-    s->setStartSizeVar(0);
-    s->setEndSize(ParticleSystem::START_SIZE_EQUAL_TO_END_SIZE);
-    s->setStartColor(Color4F(1, 1, 1, 1));
-    s->setEndColor(Color4F(1, 1, 1, 1));
-    return s;
+    return particletest::stillParticle(texture, type, 8);
 }
 
 // The particle is emitted with the system at `emitAt` under its parent; then
