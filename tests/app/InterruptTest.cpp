@@ -322,3 +322,42 @@ TEST(AppInterrupt, ARunPlayingAWavWithALyingListEndsWithItsFramesAndOnSigterm) {
         expectDefaultsSaved(run);
     }
 }
+
+// The main thread is ending the run when the signal comes, and its end does
+// not come back: a scene's exit handler loops as the Director is torn
+// down. The interpreter sees the interruption and the end goes on; a loop
+// LuaJIT compiled without exits never does, and the watchdog ends the app
+// a second after the signal, with the user defaults saved.
+TEST(AppInterrupt, AnEndThatDoesNotComeBackIsEndedASecondAfterTheSignal) {
+#ifdef INTERRUPT_TEST_SIGNALS_HELD_BACK
+    GTEST_SKIP() << "ThreadSanitizer holds the signal back";
+#endif
+    const std::string script =
+        "local scene = cc.Scene:create()\n"
+        "local node = cc.Node:create()\n"
+        "node:registerScriptHandler(function(event)\n"
+        "  if event ~= 'exit' then return end\n"
+        "  release_print('looping')\n"
+        "  local n = 0\n"
+        "  while true do n = n + 1 end\n"
+        "end)\n"
+        "scene:addChild(node)\n"
+        "cc.Director:getInstance():runWithScene(scene)\n";
+    for (const bool jit : {false, true}) {
+        SCOPED_TRACE(jit ? "JIT on" : "JIT off");
+        const InterruptRun run = runAndSignal(interruptPrelude(jit) + script, SIGTERM, !jit, {}, "3");
+        ASSERT_TRUE(run.started) << run.log;
+        EXPECT_TRUE(run.ended) << run.log;
+        EXPECT_LT(run.seconds, kAppInterruptSeconds + 1.0);
+        if (jit) {
+            EXPECT_EQ(run.status, 128 + SIGTERM) << run.log;
+            EXPECT_NE(run.log.find("cairn-app: SIGTERM came 1 s ago and the app is still ending its run"),
+                      std::string::npos)
+                << run.log;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.log;
+            EXPECT_NE(run.log.find(": interrupted\nstack traceback:\n"), std::string::npos) << run.log;
+        }
+        expectDefaultsSaved(run);
+    }
+}
