@@ -22,14 +22,11 @@
 #include "audio/AudioEngine.h"
 #include "base/AutoreleasePool.h"
 #include "base/Log.h"
-#include "director/Director.h"
-#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
 #include "core/UserDefault.h"
-#include "view/Application.h"
-#include "view/EAGLView.h"
+#include "director/Director.h"
 #include "files/FileUtils.h"
 #include "image/Image.h"
 #include "platform/AppLifecycle.h"
@@ -37,7 +34,10 @@
 #include "platform/GL.h"
 #include "platform/RunLoop.h"
 #include "platform/SystemFonts.h"
+#include "scene2d/EventDispatcher.h"
 #include "scripting/lua-bindings/manual/LuaEngine.h"
+#include "view/Application.h"
+#include "view/EAGLView.h"
 
 using namespace cairn;
 
@@ -53,9 +53,16 @@ bool g_endedBySignal = false;
 
 // Who ends the run once SIGTERM or SIGINT has come: the main thread, on its
 // usual path, or the watchdog, when a script has kept the main thread from
-// that path for kAppInterruptSeconds. Whoever claims it first; the other
-// keeps its hands off the engine.
-enum AppShutdown : int { kAppShutdownNone, kAppShutdownSignalled, kAppShutdownByMain, kAppShutdownByWatchdog };
+// that path for kAppInterruptSeconds, or when the main thread's end has not
+// finished that long after the signal (a thread it waits for that does not
+// end). Whoever claims it first; the other keeps its hands off the engine.
+enum AppShutdown : int {
+    kAppShutdownNone,
+    kAppShutdownSignalled,
+    kAppShutdownByMain,
+    kAppShutdownByWatchdog,
+    kAppShutdownDone,  // the main thread has ended the run
+};
 std::atomic<int> g_shutdown{kAppShutdownNone};
 std::atomic<int> g_shutdownSignal{0};
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler writes it");
@@ -79,9 +86,12 @@ void onSignal(int sig) {
     } else if (sig == SIGTERM || sig == SIGINT) {
         g_signalTerminate = 1;
         LuaStack::interruptRunningScript();
-        int none = kAppShutdownNone;
-        if (g_shutdown.compare_exchange_strong(none, kAppShutdownSignalled)) {
-            g_shutdownSignal = sig;
+        int state = kAppShutdownNone;
+        // The first signal starts the watchdog's wait, whether the main
+        // thread is still in a script or already ending the run.
+        if (g_shutdown.compare_exchange_strong(state, kAppShutdownSignalled) || state == kAppShutdownByMain) {
+            int none = 0;
+            g_shutdownSignal.compare_exchange_strong(none, sig);
             const char wake = 's';
             if (g_watchdogPipe[1] >= 0 && write(g_watchdogPipe[1], &wake, 1) < 0) {
                 // Only a full pipe fails, and then the watchdog is awake.
@@ -137,9 +147,23 @@ std::string g_tempData;
     _exit(128 + sig);
 }
 
+// Ends the process from the watchdog while the main thread is ending the
+// run but has not finished it: user defaults are flushed (safe beside their
+// destruction), nothing else is touched.
+[[noreturn]] void endStuckEnd() {
+    const int sig = g_shutdownSignal.load();
+    log("cairn-app: %s came %.0f s ago and the app is still ending its run (waiting for a thread that does not "
+        "end); ending the app now, with the user defaults saved",
+        sig == SIGINT ? "SIGINT" : "SIGTERM", kAppInterruptSeconds);
+    UserDefault::flushInstance();
+    if (!g_tempData.empty()) nftw(g_tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    fflush(nullptr);
+    _exit(128 + sig);
+}
+
 // Sleeps until the handler's first termination signal, gives the main
 // thread kAppInterruptSeconds to come back from the script it interrupted
-// and claim the shutdown, and ends the process if it has not.
+// and end the run, and ends the process if it has not.
 void watchdogMain() {
     using clock = std::chrono::steady_clock;
     bool waiting = false;
@@ -152,6 +176,8 @@ void watchdogMain() {
                 waiting = false;
                 int signalled = kAppShutdownSignalled;
                 if (g_shutdown.compare_exchange_strong(signalled, kAppShutdownByWatchdog)) endStuckRun();
+                int ending = kAppShutdownByMain;
+                if (g_shutdown.compare_exchange_strong(ending, kAppShutdownByWatchdog)) endStuckEnd();
                 continue;
             }
             timeout = static_cast<int>(left.count()) + 1;
@@ -187,7 +213,8 @@ void letSoundsFinish(double limitSeconds) {
     using experimental::AudioEngine;
     Scheduler* scheduler = Director::getInstance()->getScheduler();
     const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
-    while (AudioEngine::getPlayingAudioCount() > 0 && std::chrono::steady_clock::now() < until) {
+    while (AudioEngine::getPlayingAudioCount() > 0 && std::chrono::steady_clock::now() < until &&
+           !g_signalTerminate.load()) {
         scheduler->update(0.01f);
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -524,6 +551,11 @@ int appMain(const AppRunOptions& options) {
         claimShutdown();
         appTerminate();
         os::waitForFontPreparation();
+        // Ended: the watchdog stands aside, unless it is ending the process
+        // already, which this thread then waits for.
+        int ending = kAppShutdownByMain;
+        if (!g_shutdown.compare_exchange_strong(ending, kAppShutdownDone) && ending == kAppShutdownByWatchdog)
+            claimShutdown();
     }
     loop.reset();
     for (int i = 0; i < 4; ++i) sigaction(signals[i], &oldActions[i], nullptr);

@@ -40,8 +40,11 @@ std::string appHelp(const AppRunOptions& options);
 // script caught the error and went on, or LuaJIT runs a compiled loop that
 // never leaves its trace, where no hook is seen), a watchdog thread logs
 // it, flushes user defaults and ends the process at once with status
-// 128 + the signal's number. Once the main thread has begun ending the run
-// the watchdog stands aside: it never touches what that thread tears down.
+// 128 + the signal's number. The same holds when the main thread is ending
+// the run and has not finished it kAppInterruptSeconds after the signal
+// (it waits for a thread that does not end); the watchdog then touches
+// nothing that thread tears down, and flushes the user defaults, which is
+// safe beside their destruction.
 int appMain(const AppRunOptions& options);
 
 // What the app waits after SIGTERM or SIGINT for a script to stop: long

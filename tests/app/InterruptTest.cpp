@@ -55,17 +55,26 @@ struct InterruptRun {
     std::string defaults;  // the user defaults file afterwards
 };
 
+// A file beside the entry script in the bundle.
+struct BundleFile {
+    std::string name;
+    std::string bytes;
+};
+
 // Runs `mainLua` as a bundle's entry script until it logs "looping", lets
 // the loop run long enough for LuaJIT to compile it, sends `sig` and waits
-// for the end, each wait bounded in wall time.
-InterruptRun runAndSignal(const std::string& mainLua, int sig, bool leakCheck = true) {
+// for the end, each wait bounded in wall time. With `sig` 0 the run ends by
+// itself, after its `frames`; `seconds` then counts from "looping".
+InterruptRun runAndSignal(const std::string& mainLua, int sig, bool leakCheck = true,
+                          const std::vector<BundleFile>& files = {}, const char* frames = "0") {
     InterruptRun run;
     apptest::TempBundle bundle(mainLua);
+    for (const BundleFile& f : files) EXPECT_TRUE(bundle.write(f.name, f.bytes));
     cairn::test::TempDir out;
     const std::string logPath = out.file("app.log");
     const std::string program = interruptTestProgram();
     std::vector<std::string> args = {program,  "--bundle", bundle.dir(), "--data", bundle.dataDir(),
-                                     "--size", "32x32",    "--frames",   "0"};
+                                     "--size", "32x32",    "--frames",   frames};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(&a[0]);
     argv.push_back(nullptr);
@@ -73,6 +82,8 @@ InterruptRun runAndSignal(const std::string& mainLua, int sig, bool leakCheck = 
     // there the exit status is the check, not the leak report.
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e) env.push_back(*e);
+    // Sounds play to no device.
+    env.push_back("ALSOFT_DRIVERS=null");
     if (!leakCheck) {
         bool found = false;
         for (std::string& e : env)
@@ -109,10 +120,15 @@ InterruptRun runAndSignal(const std::string& mainLua, int sig, bool leakCheck = 
         }
         return done();
     };
-    run.started =
-        poll(30, [&] { return reaped || cairn::test::readFile(logPath).find("looping") != std::string::npos; }) &&
-        !reaped;
-    if (run.started) {
+    const auto looping = [&] { return cairn::test::readFile(logPath).find("looping") != std::string::npos; };
+    if (sig == 0) {
+        run.started = poll(30, [&] { return reaped || looping(); }) && looping();
+        const auto seen = Clock::now();
+        run.ended = run.started && poll(20, [&] { return reaped; });
+        run.seconds = std::chrono::duration<double>(Clock::now() - seen).count();
+    }
+    run.started = run.started || (sig != 0 && poll(30, [&] { return reaped || looping(); }) && !reaped);
+    if (run.started && sig != 0) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         const auto signalled = Clock::now();
         kill(pid, sig);
@@ -260,6 +276,88 @@ TEST(AppInterrupt, AScriptTheInterruptionCannotStopIsEndedByTheWatchdog) {
         EXPECT_NE(run.log.find("cairn-app: SIGTERM came 1 s ago and the app is still not back from its script"),
                   std::string::npos)
             << run.log;
+        expectDefaultsSaved(run);
+    }
+}
+
+// A WAV whose LIST chunk claims 0xFFFFFF10 bytes, with an entry that sends
+// the codec library's header walk round for ever, once kept the decode
+// worker spinning and the end of the run joining it: the run ends with its
+// frames, and on SIGTERM, in bounded wall time with the user defaults saved,
+// JIT on and off.
+TEST(AppInterrupt, ARunPlayingAWavWithALyingListEndsWithItsFramesAndOnSigterm) {
+#ifdef INTERRUPT_TEST_SIGNALS_HELD_BACK
+    GTEST_SKIP() << "ThreadSanitizer holds the signal back";
+#endif
+    const std::string wav = cairn::test::readFile(std::string(CAIRN_SOURCE_DIR) +
+                                                  "/tests/fuzz/crashes/audio_file/wav_list_entry_past_the_end");
+    ASSERT_EQ(wav.size(), 220u);
+    const std::string script =
+        "cc.Director:getInstance():runWithScene(cc.Scene:create())\n"
+        "local id = ccexp.AudioEngine:play2d('lying.wav')\n"
+        "release_print('played ' .. tostring(id))\n"
+        "release_print('looping')\n";
+    struct Case {
+        const char* name;
+        bool jit;
+        int sig;  // 0: the run ends after its frames
+    };
+    const Case cases[] = {
+        {"frames, JIT on", true, 0},
+        {"frames, JIT off", false, 0},
+        {"SIGTERM, JIT on", true, SIGTERM},
+        {"SIGTERM, JIT off", false, SIGTERM},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InterruptRun run =
+            runAndSignal(interruptPrelude(c.jit) + script, c.sig, true, {{"lying.wav", wav}}, c.sig ? "0" : "30");
+        ASSERT_TRUE(run.started) << run.log;
+        EXPECT_TRUE(run.ended) << run.log;
+        EXPECT_EQ(run.status, 0) << run.log;
+        EXPECT_LT(run.seconds, c.sig ? kAppInterruptSeconds : 10.0) << run.log;
+        EXPECT_NE(run.log.find("played 0"), std::string::npos) << run.log;
+        EXPECT_NE(run.log.find("claims 4294967056 bytes, past the end of the file (220 bytes)"), std::string::npos)
+            << run.log;
+        expectDefaultsSaved(run);
+    }
+}
+
+// The main thread is ending the run when the signal comes, and its end does
+// not come back: a scene's exit handler loops as the Director is torn
+// down. The interpreter sees the interruption and the end goes on; a loop
+// LuaJIT compiled without exits never does, and the watchdog ends the app
+// a second after the signal, with the user defaults saved.
+TEST(AppInterrupt, AnEndThatDoesNotComeBackIsEndedASecondAfterTheSignal) {
+#ifdef INTERRUPT_TEST_SIGNALS_HELD_BACK
+    GTEST_SKIP() << "ThreadSanitizer holds the signal back";
+#endif
+    const std::string script =
+        "local scene = cc.Scene:create()\n"
+        "local node = cc.Node:create()\n"
+        "node:registerScriptHandler(function(event)\n"
+        "  if event ~= 'exit' then return end\n"
+        "  release_print('looping')\n"
+        "  local n = 0\n"
+        "  while true do n = n + 1 end\n"
+        "end)\n"
+        "scene:addChild(node)\n"
+        "cc.Director:getInstance():runWithScene(scene)\n";
+    for (const bool jit : {false, true}) {
+        SCOPED_TRACE(jit ? "JIT on" : "JIT off");
+        const InterruptRun run = runAndSignal(interruptPrelude(jit) + script, SIGTERM, !jit, {}, "3");
+        ASSERT_TRUE(run.started) << run.log;
+        EXPECT_TRUE(run.ended) << run.log;
+        EXPECT_LT(run.seconds, kAppInterruptSeconds + 1.0);
+        if (jit) {
+            EXPECT_EQ(run.status, 128 + SIGTERM) << run.log;
+            EXPECT_NE(run.log.find("cairn-app: SIGTERM came 1 s ago and the app is still ending its run"),
+                      std::string::npos)
+                << run.log;
+        } else {
+            EXPECT_EQ(run.status, 0) << run.log;
+            EXPECT_NE(run.log.find(": interrupted\nstack traceback:\n"), std::string::npos) << run.log;
+        }
         expectDefaultsSaved(run);
     }
 }

@@ -311,6 +311,16 @@ def flac_largest_blocks(channels, bits):
     return head + frame
 
 
+def wav_spinning_list():
+    """220 bytes: after the samples, a LIST claiming 0xFFFFFF10 bytes whose
+    one entry claims 0xFFFFFFF8, which sends the codec library's header walk
+    back over that entry for ever."""
+    pcm = struct.pack("<HHIIHH", 1, 1, 8000, 16000, 2, 16)
+    body = b"fmt " + struct.pack("<I", 16) + pcm + b"data" + struct.pack("<I", 156) + b"\x00\x01" * 78
+    body += b"LIST" + struct.pack("<I", 0xFFFFFF10) + b"INFO" + b"IKEY" + struct.pack("<I", 0xFFFFFFF8)
+    return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
+
+
 def tile_cache_header(mesh_tiles, mesh_polys, cache_tiles, obstacles):
     """A tile-cache file of no tiles whose header claims these capacities."""
     nav = struct.pack("<fffffii", 0, 0, 0, 2.4, 2.4, mesh_tiles, mesh_polys)
@@ -331,6 +341,8 @@ def make_bounded_shapes():
     crash("audio_decoder", "flac_metadata_block_past_the_end",
           b"fLaC" + bytes([0x80, 0, 0, 34]) + flac_largest_blocks(2, 16)[8:42] + bytes([0x04, 0xF7, 0xFF, 0xFF]) +
           b"\x00" * 15)
+    for target in ("audio_file", "audio_decoder"):
+        crash(target, "wav_list_entry_past_the_end", wav_spinning_list())
     # Every capacity the reader allows, and no tile.
     crash("navmesh_tilecache", "largest_capacities_no_tiles", tile_cache_header(65536, 64, 65536, 65536))
     # 8192 x 8192 pixels of a lossy frame over 46 bytes of first partition.

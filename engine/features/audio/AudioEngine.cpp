@@ -1,5 +1,7 @@
 #include "audio/AudioEngine.h"
 
+#include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -19,6 +21,13 @@ namespace experimental {
 namespace audioengine {
 constexpr unsigned int kMaxInstancesCeiling = 24;
 constexpr double kTimeDelayPrecision = 0.0001;
+
+// Implementations left to decodes that did not end: reachable for as long
+// as those may still use them.
+std::vector<AudioEngineImpl*>& abandonedAudioEngines() {
+    static auto* list = new std::vector<AudioEngineImpl*>;
+    return *list;
+}
 }  // namespace audioengine
 
 const int AudioEngine::INVALID_AUDIO_ID = -1;
@@ -39,40 +48,79 @@ struct AudioEngineThreadPool::State {
     std::mutex mutex;
     std::condition_variable condition;
     bool stop = false;
+    // Per worker, under the mutex: it has left its loop.
+    std::vector<bool> exited;
+    std::condition_variable exitedCondition;
 };
 
-AudioEngineThreadPool::AudioEngineThreadPool(int threads) : _state(new State) {
-    for (int i = 0; i < threads; ++i) _state->workers.emplace_back(&AudioEngineThreadPool::threadFunc, this);
+AudioEngineThreadPool::AudioEngineThreadPool(int threads) : _state(std::make_shared<State>()) {
+    _state->exited.assign(static_cast<size_t>(std::max(threads, 0)), false);
+    for (size_t i = 0; i < _state->exited.size(); ++i)
+        _state->workers.emplace_back(&AudioEngineThreadPool::threadFunc, _state, i);
 }
 
-AudioEngineThreadPool::~AudioEngineThreadPool() {
+AudioEngineThreadPool::~AudioEngineThreadPool() { stop(); }
+
+size_t AudioEngineThreadPool::stop(double seconds) {
+    std::deque<std::function<void()>> dropped;
     {
         std::lock_guard<std::mutex> lock(_state->mutex);
+        if (_state->workers.empty()) return 0;
         _state->stop = true;
+        dropped.swap(_state->tasks);
         _state->condition.notify_all();
     }
-    for (auto& worker : _state->workers) worker.join();
-    delete _state;
+    // Outside the lock: a dropped task's destructor tells its cache.
+    dropped.clear();
+    std::vector<std::thread> workers;
+    std::vector<bool> exited;
+    {
+        std::unique_lock<std::mutex> lock(_state->mutex);
+        _state->exitedCondition.wait_for(lock, std::chrono::duration<double>(std::max(seconds, 0.0)), [this] {
+            return std::find(_state->exited.begin(), _state->exited.end(), false) == _state->exited.end();
+        });
+        workers.swap(_state->workers);
+        exited = _state->exited;
+    }
+    size_t left = 0;
+    for (size_t i = 0; i < workers.size(); ++i) {
+        if (exited[i]) {
+            workers[i].join();
+        } else {
+            workers[i].detach();
+            ++left;
+        }
+    }
+    if (left > 0)
+        log("AudioEngine: %zu decode worker(s) still busy %.1f s after the engine was asked to end; they are left "
+            "running, with what their decodes use",
+            left, seconds);
+    return left;
 }
 
 void AudioEngineThreadPool::addTask(const std::function<void()>& task) {
     std::lock_guard<std::mutex> lock(_state->mutex);
+    if (_state->stop) return;
     _state->tasks.push_back(task);
     _state->condition.notify_one();
 }
 
-void AudioEngineThreadPool::threadFunc() {
+void AudioEngineThreadPool::threadFunc(std::shared_ptr<State> state, size_t index) {
     while (true) {
         std::function<void()> task;
         {
-            std::unique_lock<std::mutex> lock(_state->mutex);
-            if (_state->stop) return;
-            if (_state->tasks.empty()) {
-                _state->condition.wait(lock);
+            std::unique_lock<std::mutex> lock(state->mutex);
+            if (state->stop) {
+                state->exited[index] = true;
+                state->exitedCondition.notify_all();
+                return;
+            }
+            if (state->tasks.empty()) {
+                state->condition.wait(lock);
                 continue;
             }
-            task = std::move(_state->tasks.front());
-            _state->tasks.pop_front();
+            task = std::move(state->tasks.front());
+            state->tasks.pop_front();
         }
         task();
     }
@@ -83,10 +131,10 @@ bool AudioEngine::lazyInit() {
     // from main) leaves streams playing; their threads must stop before the
     // audio library tears itself down at exit, which runs after this step.
     static const bool exitStep = std::atexit([] {
-        if (_audioEngineImpl) _audioEngineImpl->stopStreamsForExit();
-        delete s_threadPool;
-        s_threadPool = nullptr;
-    }) == 0;
+                                     if (_audioEngineImpl) _audioEngineImpl->stopStreamsForExit();
+                                     delete s_threadPool;
+                                     s_threadPool = nullptr;
+                                 }) == 0;
     (void)exitStep;
     if (!_audioEngineImpl) {
         _audioEngineImpl = new (std::nothrow) AudioEngineImpl();
@@ -102,9 +150,15 @@ bool AudioEngine::lazyInit() {
 }
 
 void AudioEngine::end() {
+    const size_t busy = s_threadPool ? s_threadPool->stop() : 0;
     delete s_threadPool;
     s_threadPool = nullptr;
-    delete _audioEngineImpl;
+    if (busy > 0 && _audioEngineImpl) {
+        _audioEngineImpl->leaveToRunningDecodes();
+        audioengine::abandonedAudioEngines().push_back(_audioEngineImpl);
+    } else {
+        delete _audioEngineImpl;
+    }
     _audioEngineImpl = nullptr;
     // The implementation took its players with it: the ids it handed out
     // are gone, and a new one hands out the same numbers again.

@@ -10,9 +10,15 @@
 // use (`lazyInit`) and destroyed by `end`, which also stops and forgets
 // every sound still alive. The default profile outlives `end` (back at its
 // initial values), so a pointer from `getDefaultProfile` stays valid.
+// `end` never waits for a decode without a bound: when a worker is still
+// busy after AudioEngineThreadPool::kStopWaitSeconds, the implementation is
+// left to it (its sounds stopped, its caches, context and device kept, and
+// logged), and the next use makes a new one.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <list>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -109,22 +115,34 @@ private:
 };
 
 // The decode workers: a first-in-first-out queue run by a fixed number of
-// threads. Deleting the pool joins the threads; tasks still queued are
-// dropped, and dropping one destroys it without running it.
+// threads. Stopping the pool drops the tasks still queued (dropping one
+// destroys it without running it) and gives the running ones a bounded
+// time to finish: a worker still busy then (a codec that never returns) is
+// left running, detached, with what it shares with the pool; the engine
+// then leaves it what its task can reach (AudioEngine::end).
 class AudioEngineThreadPool {
 public:
+    // Long enough for a sound's decode on a loaded machine (1 MiB of PCM at
+    // most, or a streamed sound's first blocks), short enough that ending
+    // the app stays within the time a SIGTERM gives it.
+    static constexpr double kStopWaitSeconds = 1.0;
+
     explicit AudioEngineThreadPool(int threads = 4);
+    // Stops the pool, if that was not done.
     ~AudioEngineThreadPool();
     AudioEngineThreadPool(const AudioEngineThreadPool&) = delete;
     AudioEngineThreadPool& operator=(const AudioEngineThreadPool&) = delete;
 
     void addTask(const std::function<void()>& task);
+    // Answers how many workers were still busy after `seconds` and were
+    // left running (logged); 0 once stopped.
+    size_t stop(double seconds = kStopWaitSeconds);
 
 private:
-    void threadFunc();
-
     struct State;
-    State* _state;
+    static void threadFunc(std::shared_ptr<State> state, size_t index);
+
+    std::shared_ptr<State> _state;
 };
 
 }  // namespace experimental

@@ -7,8 +7,8 @@
 #include "audio/AudioContext.h"
 #include "audio/AudioEngine.h"
 #include "audio/AudioLog.h"
-#include "director/Director.h"
 #include "core/Scheduler.h"
+#include "director/Director.h"
 #include "files/FileUtils.h"
 #include "platform/AppLifecycle.h"
 #include "platform/AudioSession.h"
@@ -120,6 +120,34 @@ AudioEngineImpl::AudioEngineImpl() = default;
 void AudioEngineImpl::stopStreamsForExit() {
     std::lock_guard<std::mutex> lock(_threadMutex);
     for (auto& entry : _audioPlayers) entry.second->destroy();
+}
+
+void AudioEngineImpl::leaveToRunningDecodes() {
+    if (_scheduler) _scheduler->unschedule(CC_SCHEDULE_SELECTOR(AudioEngineImpl::update), this);
+    _lazyInitLoop = true;
+    audiocontext::bindThreadForTeardown();
+    for (auto& entry : _audioCaches) entry.second._flags->destroyed.store(true);
+    std::lock_guard<std::mutex> lock(_threadMutex);
+    for (auto it = _audioPlayers.begin(); it != _audioPlayers.end();) {
+        AudioPlayer* player = it->second;
+        const AudioCache* cache = player->_audioCache;
+        // A player waits for its cache's decode when destroyed.
+        if (!cache || cache->state() == AudioCache::LoadState::INITIAL || cache->isLoadingFinished()) {
+            delete player;
+            it = _audioPlayers.erase(it);
+        } else {
+            alSourceStop(player->_alSource);
+            ++it;
+        }
+    }
+    // As after a teardown, no engine is live; the decodes keep the context
+    // they bound for their task, and a new engine opens its own.
+    audiocontext::unbindThread();
+    alcMakeContextCurrent(nullptr);
+    audiocontext::setContext(nullptr);
+    s_ALContext = nullptr;
+    s_ALDevice = nullptr;
+    _sessionHandler.reset();
 }
 
 AudioEngineImpl::~AudioEngineImpl() {

@@ -56,6 +56,13 @@ public:
     // Ends every player's streaming thread and leaves the rest as it is:
     // the process is exiting and nothing runs an update again.
     void stopStreamsForExit();
+    // The engine ends while decodes still run on workers left running:
+    // what they can reach stays as it is (this object, its caches, the
+    // context and the device; none is destroyed), their caches are marked
+    // destroyed so a decode that ends late answers nobody, the update comes
+    // off the scheduler, and every sound is stopped (players whose decode
+    // is over are destroyed). The object is never deleted after this.
+    void leaveToRunningDecodes();
     void update(float dt);
 
     // The process-wide device and context of the live engine; both null

@@ -80,6 +80,133 @@ bool flacBlocksFit(int64_t length, Read read) {
     }
 }
 
+// The codec library walks a WAV's chunks, and the entries of its LIST
+// chunks, with 32-bit counters, and jumps by the sizes they claim: a size
+// past the end of the file wraps those sums, and the walk can jump back
+// over the same bytes for ever (a LIST entry claiming 0xFFFFFFF8 bytes
+// keeps the opening thread spinning). So every size the library would act
+// on must fit in what is left of the file. The walk follows the library's:
+// it ends at a marker that is not text, where the library's ends too; a
+// data chunk that claims more than is left runs to the end of the file (a
+// streaming writer's 0 or 0xFFFFFFFF), and an entry that only overruns its
+// list ends the list, as there. RF64 is refused here, before the library
+// parses what the engine does not play anyway.
+namespace wave {
+
+uint32_t u32(const unsigned char* p, bool bigEndian) {
+    return bigEndian ? uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]
+                     : uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+}
+
+bool isText(const unsigned char* marker) {
+    for (int i = 0; i < 4; ++i)
+        if (marker[i] < 0x20 || marker[i] > 0x7E) return false;
+    return true;
+}
+
+void logPastEnd(const char* what, const unsigned char* marker, int64_t size, int64_t at, int64_t length) {
+    log("AudioFile: the WAV %s '%.4s' at byte %lld claims %lld bytes, past the end of the file (%lld bytes)", what,
+        reinterpret_cast<const char*>(marker), static_cast<long long>(at), static_cast<long long>(size),
+        static_cast<long long>(length));
+}
+
+// The entries of the LIST chunk whose body is [at, end), `end` within the
+// file. Answers false for an entry past the end of the file; otherwise
+// `next` is where the chunk walk goes on: the end of the list, or a data
+// marker inside it, where the library leaves the list for the chunk walk.
+template <typename Read>
+bool listFits(int64_t at, int64_t end, int64_t length, bool bigEndian, Read read, int64_t& next) {
+    next = end;
+    // The library skips a list this short whole.
+    if (end - at <= 8) return true;
+    bool exif = false;
+    unsigned char head[8];
+    while (at < end) {
+        if (at + 4 > length || !read(at, head, 4)) return true;
+        const int64_t marker = at;
+        at += 4;
+        if (!exif) {
+            // Markers without a length, allowed anywhere in a list.
+            if (std::memcmp(head, "INFO", 4) == 0 || std::memcmp(head, "adtl", 4) == 0) continue;
+            // Exif entries fill the rest of the list.
+            if (std::memcmp(head, "exif", 4) == 0) {
+                exif = true;
+                continue;
+            }
+            if (std::memcmp(head, "data", 4) == 0) {
+                next = marker;
+                return true;
+            }
+        }
+        if (std::memcmp(head, "\0\0\0\0", 4) == 0) {
+            // Outside exif the library takes four zero bytes for the end of
+            // the list; inside, for padding.
+            if (!exif) return true;
+            continue;
+        }
+        if (at + 4 > length || !read(at, head + 4, 4)) return true;
+        at += 4;
+        const int64_t size = wave::u32(head + 4, bigEndian);
+        if (size > length - at) {
+            logPastEnd("LIST entry", head, size, marker, length);
+            return false;
+        }
+        const int64_t padded = size + (size & 1);
+        if (!exif && at + padded > end) return true;
+        at += padded;
+    }
+    return true;
+}
+
+}  // namespace wave
+
+// `read` fills `n` bytes at an offset and answers whether it could.
+template <typename Read>
+bool waveChunksFit(int64_t length, Read read) {
+    unsigned char head[12];
+    if (length < 12 || !read(0, head, 12) || std::memcmp(head + 8, "WAVE", 4) != 0) return true;
+    bool bigEndian;
+    if (std::memcmp(head, "RIFF", 4) == 0) {
+        bigEndian = false;
+    } else if (std::memcmp(head, "RIFX", 4) == 0) {
+        bigEndian = true;
+    } else {
+        if (std::memcmp(head, "RF64", 4) == 0 || std::memcmp(head, "BW64", 4) == 0) {
+            log("AudioFile: an RF64 WAV is not played");
+            return false;
+        }
+        return true;
+    }
+    // The outer size is often wrong in files of streaming writers: the
+    // chunks are walked to the end of the file instead.
+    for (int64_t at = 12; at + 8 <= length;) {
+        if (!read(at, head, 8) || !wave::isText(head)) return true;
+        const int64_t size = wave::u32(head + 4, bigEndian);
+        const int64_t body = at + 8;
+        if (std::memcmp(head, "data", 4) == 0) {
+            if (size > length - body) return true;
+        } else if (size > length - body) {
+            wave::logPastEnd("chunk", head, size, at, length);
+            return false;
+        } else if (std::memcmp(head, "LIST", 4) == 0) {
+            int64_t next = 0;
+            if (!wave::listFits(body, body + size, length, bigEndian, read, next)) return false;
+            if (next < body + size) {
+                at = next;
+                continue;
+            }
+        }
+        at = body + size + (size & 1);
+    }
+    return true;
+}
+
+// What is refused before the codec library parses a file's header.
+template <typename Read>
+bool headersFit(int64_t length, Read read) {
+    return flacBlocksFit(length, read) && waveChunksFit(length, read);
+}
+
 sf_count_t memLength(void* user) { return static_cast<Memory*>(user)->size; }
 
 sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
@@ -174,7 +301,7 @@ std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* sta
         struct stat st {};
         const bool fits =
             fstat(fd, &st) != 0 ||
-            audiofile::flacBlocksFit(static_cast<int64_t>(st.st_size), [fd](int64_t at, unsigned char* out, size_t n) {
+            audiofile::headersFit(static_cast<int64_t>(st.st_size), [fd](int64_t at, unsigned char* out, size_t n) {
                 return pread(fd, out, n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
             });
         close(fd);
@@ -191,7 +318,7 @@ std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* sta
 
 std::unique_ptr<AudioFile> openAudioMemory(const void* data, size_t size, int* status) {
     const auto* bytes = static_cast<const unsigned char*>(data);
-    if (!audiofile::flacBlocksFit(static_cast<int64_t>(size), [bytes, size](int64_t at, unsigned char* out, size_t n) {
+    if (!audiofile::headersFit(static_cast<int64_t>(size), [bytes, size](int64_t at, unsigned char* out, size_t n) {
             if (at < 0 || static_cast<uint64_t>(at) + n > size) return false;
             std::memcpy(out, bytes + at, n);
             return true;

@@ -33,7 +33,11 @@ public:
 
 // Non-zero `status` values are the reader's own error codes; 0 on success.
 // A FLAC file whose metadata blocks claim more bytes than it holds is
-// refused, with a logged line, before the codec library allocates them.
+// refused, with a logged line, before the codec library allocates them; so
+// is a WAV with a chunk or LIST entry that claims more than the rest of the
+// file, on which the codec library's header walk can spin for ever (a data
+// chunk that claims too much still plays up to the end of the file), and an
+// RF64 WAV, which is not played.
 std::unique_ptr<AudioFile> openAudioFile(const std::string& path, int* status);
 // The file system's reader, whatever hook is set (for hooks that wrap it).
 std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* status);

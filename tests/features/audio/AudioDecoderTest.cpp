@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "AudioTestSupport.h"
@@ -149,6 +154,97 @@ TEST(AudioDecoder, FlacMetadataPastTheEndIsRefusedBeforeDecoding) {
     int status = 0;
     os::openAudioMemory(headerOnly.data(), headerOnly.size(), &status);
     EXPECT_FALSE(log.contains("FLAC metadata block claims"));
+}
+
+namespace {
+
+std::string le32(uint32_t v) {
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i) s[i] = static_cast<char>(v >> (8 * i));
+    return s;
+}
+
+std::string chunk(const std::string& marker, const std::string& body) {
+    return marker + le32(static_cast<uint32_t>(body.size())) + body + std::string(body.size() % 2, '\0');
+}
+
+std::string riffWave(const std::string& chunks) {
+    return "RIFF" + le32(static_cast<uint32_t>(4 + chunks.size())) + "WAVE" + chunks;
+}
+
+// Opens `bytes` from a file and from memory on a thread of its own, each
+// within a wall-time bound; a reader still opening then is left spinning
+// and the case fails.
+void expectOpensWithin(const std::string& name, const std::string& bytes, bool opens, const char* line) {
+    SCOPED_TRACE(name);
+    cairn::test::TempDir temp;
+    ASSERT_TRUE(temp.write(name, bytes));
+    auto shared = std::make_shared<std::string>(bytes);
+    auto answer = std::make_shared<std::promise<std::pair<bool, bool>>>();
+    std::future<std::pair<bool, bool>> done = answer->get_future();
+    LogCapture log;
+    const std::string path = temp.file(name);
+    std::thread([shared, answer, path] {
+        int status = 0;
+        const bool fromFile = os::openAudioFile(path, &status) != nullptr;
+        const bool fromMemory = os::openAudioMemory(shared->data(), shared->size(), &status) != nullptr;
+        answer->set_value({fromFile, fromMemory});
+    }).detach();
+    ASSERT_EQ(done.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "still opening after 5 s";
+    const std::pair<bool, bool> got = done.get();
+    EXPECT_EQ(got.first, opens);
+    EXPECT_EQ(got.second, opens);
+    if (line) {
+        EXPECT_EQ(log.contains(line), !opens);
+    }
+}
+
+}  // namespace
+
+// The codec library's walk over a WAV's chunks and LIST entries jumps by
+// the sizes they claim, with 32-bit sums: one claiming more than the rest
+// of the file can send it round the same bytes for ever. Such a file is
+// refused before the library sees it, from a file as from memory; the
+// ways real files get their sizes wrong still open.
+TEST(AudioDecoder, WavChunksPastTheEndAreRefusedBeforeDecoding) {
+    const std::string pcm = cairn::test::readFile(fixturePath("audio/mono16_44100.wav"));
+    ASSERT_GT(pcm.size(), 44u);
+    const std::string fmt =
+        chunk("fmt ", std::string("\x01\x00\x01\x00\x40\x1f\x00\x00\x80\x3e\x00\x00\x02\x00\x10\x00", 16));
+    const std::string samples(200, '\x11');
+    // The shape of the shipped fuzz input: 220 bytes whose LIST after the
+    // samples claims 0xFFFFFF10 bytes and its one entry 0xFFFFFFF8.
+    const std::string spinning = riffWave(fmt + chunk("data", samples.substr(0, 156)) + "LIST" + le32(0xFFFFFF10) +
+                                          "INFOIKEY" + le32(0xFFFFFFF8));
+    ASSERT_EQ(spinning.size(), 220u);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool opens;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"fixture.wav", pcm, true, "claims"},
+        {"spinning.wav", spinning, false, "WAV chunk 'LIST' at byte 200 claims 4294967056 bytes"},
+        // A list that fits the file, with an entry that does not.
+        {"entryInAFittingList.wav",
+         riffWave(fmt + chunk("LIST", "INFOIKEY" + le32(0xFFFFFFF8) + std::string(20, 'x')) + chunk("data", samples)),
+         false, "WAV LIST entry 'IKEY'"},
+        {"chunkPastTheEnd.wav", riffWave(fmt + chunk("data", samples) + "junk" + le32(0x7FFFFFF0) + "abcd"), false,
+         "WAV chunk 'junk'"},
+        {"rf64.wav", "RF64" + le32(0xFFFFFFFF) + "WAVE" + fmt + chunk("data", samples), false, "RF64"},
+        // A streaming writer's sizes: the data runs to the end of the file.
+        {"streamingSizes.wav", "RIFF" + le32(0xFFFFFFFF) + "WAVE" + fmt + "data" + le32(0xFFFFFFFF) + samples, true,
+         "claims"},
+        // Odd entries padded, a list size without its last pad byte, and
+        // binary bytes after the samples, where the library stops looking.
+        {"oddSizes.wav",
+         riffWave(fmt + "LIST" + le32(4 + 8 + 3 + 1 + 8 + 5) + "INFO" + chunk("ISFT", "abc") + "INAM" + le32(5) +
+                  "abcde" + std::string(1, '\0') + chunk("data", samples)) +
+             std::string("\xFF\xFE\x00\x01\xFF\xFF\xFF\xFF", 8),
+         true, "claims"},
+    };
+    for (const Case& c : cases) expectOpensWithin(c.name, c.bytes, c.opens, c.line);
 }
 
 TEST(AudioDecoder, RefusalsAndMisuseLogTheirLines) {

@@ -3,6 +3,10 @@
 #include <AL/alc.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "audio/AudioEngineImpl.h"
 #include "director/Director.h"
 #include "platform/AppLifecycle.h"
+#include "platform/AudioFile.h"
 #include "platform/AudioSession.h"
 #include "platform/RunLoop.h"
 
@@ -215,6 +220,66 @@ TEST_F(AudioEngineTest, EndMidStreamJoinsTheStreamAndStartsIdsAgain) {
     EXPECT_EQ(AudioEngineImpl::device(), nullptr);
     EXPECT_EQ(AudioEngineImpl::context(), nullptr);
     EXPECT_EQ(AudioEngine::play2d(shortSound()), 0);
+}
+
+// A codec that never returns from opening a file (as the codec library
+// once did on a crafted WAV) keeps its worker busy: ending the engine waits
+// for it only a bounded time, leaves it what its decode reaches, and a new
+// engine plays; the decode that ends late answers nobody.
+TEST_F(AudioEngineTest, EndLeavesADecodeThatDoesNotEndAndANewEnginePlays) {
+    struct Gate {
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool entered = false, open = false, left = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    const std::string stuck = _temp.file("stuck.wav");
+    ASSERT_TRUE(writeWav(stuck, 44100, 1, sine(4410, 44100, 1, 440)));
+    os::AudioFileTesting::setOpenHook([gate, stuck](const std::string& path, int* status) {
+        if (path == stuck) {
+            std::unique_lock<std::mutex> lock(gate->mutex);
+            gate->entered = true;
+            gate->condition.notify_all();
+            gate->condition.wait(lock, [&] { return gate->open; });
+        }
+        auto file = os::openAudioFileDirect(path, status);
+        std::lock_guard<std::mutex> lock(gate->mutex);
+        if (path == stuck) gate->left = true;
+        gate->condition.notify_all();
+        return file;
+    });
+    const int playing = AudioEngine::play2d(shortSound(), true);
+    ASSERT_TRUE(waitPlaying(playing));
+    const int id = AudioEngine::play2d(stuck);
+    ASSERT_GE(id, 0);
+    {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        ASSERT_TRUE(gate->condition.wait_for(lock, std::chrono::seconds(10), [&] { return gate->entered; }));
+    }
+    LogCapture log;
+    const double before = nowSeconds();
+    AudioEngine::end();
+    const double took = nowSeconds() - before;
+    EXPECT_GE(took, AudioEngineThreadPool::kStopWaitSeconds * 0.9);
+    EXPECT_LT(took, AudioEngineThreadPool::kStopWaitSeconds + 2.0);
+    EXPECT_TRUE(log.contains("AudioEngine: 1 decode worker(s) still busy"));
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+    EXPECT_EQ(AudioEngineImpl::device(), nullptr);
+
+    const int fresh = AudioEngine::play2d(shortSound());
+    EXPECT_EQ(fresh, 0);
+    EXPECT_TRUE(waitPlaying(fresh));
+    {
+        std::unique_lock<std::mutex> lock(gate->mutex);
+        gate->open = true;
+        gate->condition.notify_all();
+        ASSERT_TRUE(gate->condition.wait_for(lock, std::chrono::seconds(10), [&] { return gate->left; }));
+    }
+    // The late decode runs to its end beside the new engine.
+    pumpFor(0.3);
+    EXPECT_EQ(AudioEngine::getState(fresh), State::PLAYING);
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1);
+    os::AudioFileTesting::setOpenHook(nullptr);
 }
 
 // A game that quits (os.exit) while music streams never ends the engine:
