@@ -3,6 +3,7 @@
 -- stencil clip around them, or the rich text itself.
 
 local director = cc.Director:getInstance()
+local renderer = director:getRenderer()
 
 local function runningScene()
     local scene = cc.Scene:create()
@@ -36,6 +37,13 @@ local function stencilLayout()
     return l
 end
 
+-- Its saved scissor box belongs to the visit under way too.
+local function scissorLayout()
+    local l = stencilLayout()
+    l:setClippingType(1)
+    return l
+end
+
 local function clippingNode()
     local stencil = cc.DrawNode:create()
     stencil:drawSolidRect({x = 0, y = 0}, {x = 100, y = 100}, {r = 1, g = 1, b = 1, a = 1})
@@ -52,10 +60,12 @@ end
 
 -- Each clip is visited again from inside its own visit, on the first format
 -- (the node enters) and on a later one (it exits and enters again). The
--- nested visit is refused with a log line, and the clip goes on drawing.
-case("AStencilClipVisitedAgainFromItsOwnVisitIsRefused", function()
+-- nested visit is refused with a log line, and the clip is drawn once, as
+-- in a frame where nothing visits it again.
+case("AClipVisitedAgainFromItsOwnVisitIsRefused", function()
     local clips = {
         {"a stencil-clipping Layout", stencilLayout},
+        {"a scissor-clipping Layout", scissorLayout},
         {"a ClippingNode", clippingNode},
         {"a ScrollView", scrollView(ccui.ScrollView)},
         {"a ListView", scrollView(ccui.ListView)},
@@ -77,8 +87,10 @@ case("AStencilClipVisitedAgainFromItsOwnVisitIsRefused", function()
         else
             clip:addChild(rt)
         end
+        clip:addChild(cc.LayerColor:create({r = 0, g = 255, b = 0, a = 255}, 50, 50))
         scene:addChild(clip)
         local said = logged(function() frames(1) end)
+        local drawn = renderer:getDrawnBatches()
         expect_eq(table.concat(calls, ","), "enter", name)
         expect_true(said:find("visited again during its own visit", 1, true) ~= nil, name .. ": " .. said)
 
@@ -87,6 +99,11 @@ case("AStencilClipVisitedAgainFromItsOwnVisitIsRefused", function()
         said = logged(function() frames(1) end)
         expect_eq(table.concat(calls, ","), "enter,exit,enter", name)
         expect_true(said:find("visited again during its own visit", 1, true) ~= nil, name .. ": " .. said)
+
+        -- A frame that formats nothing draws the same.
+        frames(1)
+        expect_true(drawn > 0, name)
+        expect_eq(renderer:getDrawnBatches(), drawn, name)
 
         -- Visits from outside any visit of the clip are not refused.
         said = logged(function()
