@@ -139,6 +139,15 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
         Node::visit(renderer, parentTransform, parentFlags);
         return;
     }
+    if (_visiting) {
+        log("ClippingNode: visited again during its own visit; the nested visit draws nothing");
+        return;
+    }
+    _visiting = true;
+    // Kept to the end of the frame: a script run from inside the visit may
+    // let go of the last holder, and the commands below point into it.
+    retain();
+    autorelease();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     SceneHost::modelViewStack().push(_modelViewTransform);
 
@@ -177,6 +186,7 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
 
     renderer->popGroup();
     SceneHost::modelViewStack().pop();
+    _visiting = false;
 }
 
 }  // namespace cairn

@@ -38,6 +38,12 @@ public:
     void onEnterTransitionDidFinish() override;
     void onExitTransitionDidStart() override;
     void onExit() override;
+    // A visit reached from inside this node's own visit with a stencil (a
+    // script run by a node the visit adds, or an event it dispatches) is
+    // refused with a log line and draws nothing: the clip's one group and
+    // stencil steps are in use by the visit under way, which still draws
+    // the whole clip once. Without a stencil it is a plain node's visit,
+    // drawn again.
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     void setCameraMask(unsigned short mask, bool applyChildren = true) override;
 
@@ -53,6 +59,9 @@ protected:
     // node (directly, or through another clipping node's stencil) reaches
     // it again, and that walk stops there instead of recursing for ever.
     bool _walkingStencil = false;
+    // Inside the stencil visit: its group command is on the renderer's
+    // stack, and queuing it again there would queue it into itself.
+    bool _visiting = false;
     template <class Walk>
     void walkStencil(Walk walk) {
         if (!_stencil || _walkingStencil) return;

@@ -1053,7 +1053,12 @@ void Node::drawJudged(Renderer* renderer, const Mat4& transform, uint32_t flags)
 
 void Node::draw() { draw(SceneHost::get()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
 
-void Node::visit() { visit(SceneHost::get()->getRenderer(), SceneHost::modelViewStack().top(), FLAGS_TRANSFORM_DIRTY); }
+void Node::visit() {
+    // A copy: the visit pushes onto the stack (a script it runs may visit
+    // more), which can move the top it was handed.
+    const Mat4 parentTransform = SceneHost::modelViewStack().top();
+    visit(SceneHost::get()->getRenderer(), parentTransform, FLAGS_TRANSFORM_DIRTY);
+}
 
 bool Node::isVisitableByVisitingCamera() const {
     Camera* camera = Camera::getVisitingCamera();

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "base/Log.h"
 #include "director/Director.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
@@ -153,6 +154,15 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
         ProtectedNode::visit(renderer, parentTransform, parentFlags);
         return;
     }
+    if (_clippingVisit) {
+        log("Layout: a clipping container visited again during its own visit; the nested visit draws nothing");
+        return;
+    }
+    _clippingVisit = true;
+    // Kept to the end of the frame: a script run from inside the visit may
+    // let go of the last holder, and the commands queued point into it.
+    retain();
+    autorelease();
     switch (_clippingType) {
         case ClippingType::STENCIL:
             stencilClippingVisit(renderer, parentTransform, parentFlags);
@@ -161,6 +171,7 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
             scissorClippingVisit(renderer, parentTransform, parentFlags);
             break;
     }
+    _clippingVisit = false;
 }
 
 // A layout that lays out or clips at its visit is visited.

@@ -116,6 +116,12 @@ public:
     void removeChild(Node* child, bool cleanup = true) override;
     void removeAllChildren() override;
     void removeAllChildrenWithCleanup(bool cleanup) override;
+    // With clipping on, a visit reached from inside this container's own
+    // clipping visit (a script run by a node the visit adds, or an event it
+    // dispatches) is refused with a log line and draws nothing: the
+    // container's one group and clipping steps are in use by the visit
+    // under way, which still draws it once. Without clipping it is drawn
+    // again.
     void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) override;
     using Widget::visit;
     bool visitChangesNothing() const override;
@@ -196,6 +202,9 @@ protected:
     bool _clippingRectDirty = true;
     StencilStateManager* _stencilStateManager = nullptr;
     GroupCommand _groupCommand;
+    // Inside a clipping visit: its group (stencil) or its saved scissor box
+    // belongs to that visit.
+    bool _clippingVisit = false;
     CustomCommand _beforeVisitCmdStencil;
     CustomCommand _afterDrawStencilCmd;
     CustomCommand _afterVisitCmdStencil;

@@ -284,6 +284,12 @@ public:
     const Vector<RichElement*>& getElements() const { return _richElements; }
 
     // ---- formatting (RichTextLayout.cpp)
+    // Formats when the content changed since the last pass. The enter and
+    // exit handlers of the nodes a pass adds and drops run inside it; a
+    // request they make (formatText, setMaxLineWidth, xxgetRealSize, a
+    // visit) does not format again there: a visit draws the renderers
+    // placed so far, xxgetRealSize answers the last finished pass, and
+    // what the handlers changed is formatted at the next visit.
     void formatText();
     // Caps the width of each label in ignore-size mode (0 = off); formats.
     void setMaxLineWidth(float width);
@@ -384,6 +390,8 @@ protected:
 
     Size _realSize;
     bool _formatTextDirty = true;
+    // Inside formatText: the rows are being built.
+    bool _formatting = false;
     Vector<RichElement*> _richElements;
     std::vector<Vector<Node*>> _elementRenders;
     std::vector<std::unique_ptr<LinkEntry>> _linkEntries;

@@ -98,9 +98,16 @@ void RichText::applyFlags(Label* label, uint32_t flags, const std::string& url, 
 }
 
 void RichText::formatText() {
-    if (!_formatTextDirty) return;
-    // Keep the widget for the whole pass: removing renderers can release
-    // the last holder of a caller's node, and callers may hold nothing else.
+    // Asked again from inside the pass (a script run by a node it adds or
+    // drops): the pass under way owns the rows, and whatever the script
+    // changed has set the flag again for the next visit.
+    if (!_formatTextDirty || _formatting) return;
+    _formatting = true;
+    _formatTextDirty = false;
+    // Keep the widget for the whole pass and the visit it is part of:
+    // removing renderers can release the last holder of a caller's node,
+    // their handlers may let go of the widget, and callers may hold nothing
+    // else.
     retain();
     removeAllProtectedChildren();
     _linkEntries.clear();
@@ -176,8 +183,8 @@ void RichText::formatText() {
         }
     }
     positionLines();
-    _formatTextDirty = false;
-    release();
+    _formatting = false;
+    autorelease();
 }
 
 void RichText::startNewLine() {

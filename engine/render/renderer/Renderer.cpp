@@ -470,6 +470,15 @@ void Renderer::setDepthTest(bool enable) {
 }
 
 void Renderer::render() {
+    if (_renderDepth > 0) {
+        // Drawing queue 0 again from its start would run the command that
+        // asked again, and emptying the queues would pull them from under
+        // the render that is walking them.
+        if (!_reentryLogged) log("Renderer: a render inside a render is left to the render under way");
+        _reentryLogged = true;
+        return;
+    }
+    _reentryLogged = false;
     // The queues are sorted and drawn, and a quad drawn meanwhile is not
     // taken.
     _openRun = nullptr;
@@ -550,6 +559,14 @@ constexpr size_t kRenderPrefetchAhead = 16;
 
 void Renderer::visitRenderQueue(int queueID) {
     if (queueID < 0 || queueID >= static_cast<int>(_renderGroups.size())) return;
+    // A group queued inside its own queue (or groups inside each other's)
+    // would be walked for ever.
+    if (std::find(_queuesDrawing.begin(), _queuesDrawing.end(), queueID) != _queuesDrawing.end()) {
+        if (!_reentryLogged) log("Renderer: render queue %d reached again while it is drawn; skipped", queueID);
+        _reentryLogged = true;
+        return;
+    }
+    _queuesDrawing.push_back(queueID);
     _renderGroups[static_cast<size_t>(queueID)].saveRenderState();
 
     static const RenderQueue::QUEUE_GROUP order[] = {RenderQueue::GLOBALZ_NEG, RenderQueue::OPAQUE_3D,
@@ -593,6 +610,7 @@ void Renderer::visitRenderQueue(int queueID) {
     }
 
     _renderGroups[static_cast<size_t>(queueID)].restoreRenderState();
+    _queuesDrawing.pop_back();
 }
 
 void Renderer::processRenderCommand(RenderCommand* command) {

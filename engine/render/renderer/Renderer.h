@@ -105,7 +105,13 @@ public:
     GroupCommandManager* getGroupCommandManager() const { return _groupCommandManager; }
 
     // Draws everything queued (when a GL view is assigned) and empties all
-    // queues.
+    // queues. A render asked for from inside one (a command's function)
+    // draws nothing and leaves the queues to the render under way, which
+    // is drawing them; it logs once per render. A queue is never drawn
+    // from inside its own drawing: a group command reached again inside
+    // the queue it stands for (a group queued into itself, or two groups
+    // into each other) is skipped with a log line, once per render, and
+    // the rest of the queue is drawn as usual.
     void render();
     // Clears colour and depth of the current frame buffer.
     void clear();
@@ -261,6 +267,9 @@ protected:
     QuadRun* _openRun = nullptr;
     // Renders under way (a command's function may render again).
     int _renderDepth = 0;
+    // The queues being drawn, outermost first; a handful deep.
+    std::vector<int> _queuesDrawing;
+    bool _reentryLogged = false;
 
     // Each untinted twin, the GL name of the program it was built beside (a
     // rebuilt program, in a new context, has it built again) and the

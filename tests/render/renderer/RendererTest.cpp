@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -271,6 +272,76 @@ TEST_F(RendererTest, AGroupCommandOutlivesItsRenderer) {
     group->init(0);
     EXPECT_EQ(group->getRenderQueueID(), 0) << "without a Renderer only the main queue's id is left";
     group.reset();
+}
+
+// However a visit queued its groups, drawing never walks into a queue it is
+// drawing already: a group queued into its own queue, two groups queued
+// into each other, and a render asked for by a command while it runs. What
+// is left is drawn once, in order, and the refusal is logged.
+TEST_F(RendererTest, AQueueIsNeverDrawnFromInsideItself) {
+    GroupCommand first(renderer.get());
+    GroupCommand second(renderer.get());
+    first.init(0);
+    second.init(0);
+    struct Case {
+        const char* name;
+        std::function<void()> queue;
+        std::vector<std::string> drawn;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"a group inside its own queue",
+         [&] {
+             renderer->addCommand(&first);
+             renderer->pushGroup(first.getRenderQueueID());
+             renderer->addCommand(marker("inner", 0));
+             renderer->addCommand(&first);
+             renderer->addCommand(marker("inner after", 0));
+             renderer->popGroup();
+         },
+         {"before", "inner", "inner after", "after"},
+         "reached again while it is drawn"},
+        {"two groups inside each other",
+         [&] {
+             renderer->addCommand(&first);
+             renderer->pushGroup(first.getRenderQueueID());
+             renderer->addCommand(&second);
+             renderer->pushGroup(second.getRenderQueueID());
+             renderer->addCommand(marker("second", 0));
+             renderer->addCommand(&first);
+             renderer->popGroup();
+             renderer->addCommand(marker("first", 0));
+             renderer->popGroup();
+         },
+         {"before", "second", "first", "after"},
+         "reached again while it is drawn"},
+        {"a render from a command",
+         [&] {
+             CustomCommand* asks = marker("asks", 0);
+             asks->func = [this] {
+                 ran.push_back("asks");
+                 renderer->render();
+             };
+             renderer->addCommand(asks);
+         },
+         {"before", "asks", "after"},
+         "a render inside a render"},
+    };
+    for (const Case& c : cases) {
+        ran.clear();
+        test::LogCapture log;
+        renderer->addCommand(marker("before", 0));
+        c.queue();
+        renderer->addCommand(marker("after", 0));
+        renderer->render();
+        EXPECT_EQ(ran, c.drawn) << c.name;
+        EXPECT_TRUE(log.contains(c.logged)) << c.name;
+        EXPECT_EQ(log.lines().size(), 1u) << c.name << ": logged once a render";
+        // The queues were emptied: the next render draws nothing.
+        ran.clear();
+        renderer->render();
+        EXPECT_TRUE(ran.empty()) << c.name;
+    }
 }
 
 TEST_F(RendererTest, WithoutAGLViewNothingIsDrawnAndQueuesEmpty) {
