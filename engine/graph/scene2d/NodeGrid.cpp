@@ -79,8 +79,8 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
         _nodeGrid->set2DProjection();
         // The target and the children draw into the grid's texture, the
         // window's size in pixels, which has no stencil.
-        CullView::beginTarget(this, SceneHost::matrices().projection().top(),
-                              SceneHost::get()->getWinSizeInPixels(), false);
+        CullView::beginTarget(this, SceneHost::matrices().projection().top(), SceneHost::get()->getWinSizeInPixels(),
+                              false);
     }
 
     _gridBeginCommand.init(_globalZOrder);
