@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "base/AffineTransform.h"
 #include "base/PointSpan.h"
@@ -43,15 +44,52 @@ struct View {
     float perPixelX = 0, perPixelY = 0;
     // The window's size in points, for scissors.
     float winW = 0, winH = 0;
+    // Whether a scissor in the window's points, and a stencil, clip what
+    // is drawn under this view.
+    bool scissors = false, stencils = false;
+    // Which view this is, for a clip that outlives it.
+    std::uint32_t id = 0;
 };
 
 View g_view;
+
+// The views in force before each open target, innermost last.
+struct Outer {
+    View view;
+    const void* owner;
+    // The camera pass the target began in.
+    std::uint32_t pass;
+};
+std::vector<Outer> g_outer;
+std::uint32_t g_lastId = 0, g_pass = 0;
+
+// A view that judges nothing, for where the engine cannot tell.
+View blind() {
+    View v;
+    v.id = ++g_lastId;
+    return v;
+}
 
 Box meet(const Box& p, const Box& q) {
     return Box{std::max(p.minX, q.minX), std::max(p.minY, q.minY), std::min(p.maxX, q.maxX), std::min(p.maxY, q.maxY)};
 }
 
-void updateShown() { g_view.shown = meet(meet(g_view.screen, g_view.stencil), g_view.scissor); }
+void updateShown(View& v) { v.shown = meet(meet(v.screen, v.stencil), v.scissor); }
+void updateShown() { updateShown(g_view); }
+
+// The map of the world's z = 0 plane under `projection` into `v`: false
+// when it is not affine (points (x, y, 0, 1) reach the clip space with
+// w = p[3] x + p[7] y + p[15], an affine map of the plane only for a
+// constant, positive w) or not finite.
+bool mapPlane(const Mat4& projection, View* v) {
+    const float* p = projection.m;
+    const float w = p[15];
+    if (p[3] != 0.0f || p[7] != 0.0f || !(w > 0.0f) || !std::isfinite(w)) return false;
+    v->a = p[0] / w, v->b = p[1] / w, v->c = p[4] / w, v->d = p[5] / w, v->tx = p[12] / w, v->ty = p[13] / w;
+    for (float f : {v->a, v->b, v->c, v->d, v->tx, v->ty})
+        if (!std::isfinite(f)) return false;
+    return true;
+}
 
 // The model-view followed by the plane's map, as one affine map of the
 // node's plane; false for a model-view that takes the plane off itself or
@@ -90,26 +128,23 @@ inline bool meetsShown(const Box& b, float globalZ) {
 void CullView::begin(Camera* camera) {
     using namespace cull_view;
     View& v = g_view;
-    v = View();
+    v = blind();
     s_culled = nullptr;
-    if (!camera) return;
-    // Points (x, y, 0, 1) reach the clip space as (.., .., .., w) with
-    // w = vp[3] x + vp[7] y + vp[15]: an affine map of the plane only for a
-    // constant, positive w.
-    const float* vp = camera->getViewProjectionMatrix().m;
-    const float w = vp[15];
-    if (vp[3] != 0.0f || vp[7] != 0.0f || !(w > 0.0f) || !std::isfinite(w)) return;
-    v.a = vp[0] / w, v.b = vp[1] / w, v.c = vp[4] / w, v.d = vp[5] / w, v.tx = vp[12] / w, v.ty = vp[13] / w;
-    for (float f : {v.a, v.b, v.c, v.d, v.tx, v.ty})
-        if (!std::isfinite(f)) return;
+    ++g_pass;
+    // A target still open draws this pass into itself, wherever its owner
+    // ends it.
+    if (!camera || !g_outer.empty()) return;
+    if (!mapPlane(camera->getViewProjectionMatrix(), &v)) return;
     SceneHost* host = SceneHost::get();
     const Size win = host->getWinSize();
     if (!(win.width > 0 && win.height > 0)) return;
     v.winW = win.width, v.winH = win.height;
     v.screen = Box{-1, -1, 1, 1};
     Scene* scene = host->getRunningScene();
-    if (scene && scene->getDefaultCamera() == camera) {
-        // The default camera shows the visible rectangle of the window.
+    const bool window = !camera->getFrameBufferObject();
+    if (window && scene && scene->getDefaultCamera() == camera) {
+        // The default camera shows the visible rectangle of the window; into
+        // a frame buffer it shows its whole viewport.
         const Vec2 origin = host->getVisibleOrigin();
         const Size visible = host->getVisibleSize();
         const Box seen{origin.x / win.width * 2 - 1, origin.y / win.height * 2 - 1,
@@ -117,7 +152,10 @@ void CullView::begin(Camera* camera) {
                        (origin.y + visible.height) / win.height * 2 - 1};
         if (seen.minX <= seen.maxX && seen.minY <= seen.maxY) v.screen = meet(v.screen, seen);
     }
-    if (!camera->getFrameBufferObject()) {
+    // The only frame buffer there is wraps the window's, stencil and all.
+    v.stencils = true;
+    v.scissors = window;
+    if (window) {
         // Points of the visible rectangle per pixel of the frame, the larger
         // of the two axes (a view may stretch one more).
         const Size visible = host->getVisibleSize();
@@ -130,6 +168,36 @@ void CullView::begin(Camera* camera) {
     }
     updateShown();
     v.judges = true;
+}
+
+void CullView::beginTarget(const void* owner, const Mat4& projection, const Size& pixels, bool stencils) {
+    using namespace cull_view;
+    g_outer.push_back(Outer{g_view, owner, g_pass});
+    View& v = g_view;
+    v = blind();
+    if (!mapPlane(projection, &v)) return;
+    // The viewport is the target's (or the part of it that the frame
+    // buffer holds): all of the device square may show.
+    v.screen = Box{-1, -1, 1, 1};
+    if (pixels.width > 0 && pixels.height > 0 && std::isfinite(pixels.width) && std::isfinite(pixels.height)) {
+        v.perPixelX = 2 / pixels.width;
+        v.perPixelY = 2 / pixels.height;
+    }
+    v.stencils = stencils;
+    updateShown();
+    v.judges = true;
+}
+
+void CullView::endTarget(const void* owner) {
+    using namespace cull_view;
+    size_t i = g_outer.size();
+    while (i > 0 && g_outer[i - 1].owner != owner) --i;
+    if (i == 0) return;
+    // Ended inside a target begun after it, or in a later pass than its
+    // begin: what was in force before is not what draws now.
+    const bool nested = i == g_outer.size() && g_outer[i - 1].pass == g_pass;
+    g_view = nested ? g_outer[i - 1].view : blind();
+    g_outer.resize(i - 1);
 }
 
 bool CullView::shows(const Mat4& modelView, float minX, float minY, float maxX, float maxY, float globalZ) {
@@ -220,6 +288,7 @@ bool CullView::Narrowed::enter(float globalZ) {
     // where the outer one's commands are.
     if (v.clipZ == v.clipZ && v.clipZ != globalZ) return false;
     _savedZ = v.clipZ;
+    _view = v.id;
     return true;
 }
 
@@ -227,7 +296,7 @@ CullView::Narrowed::Narrowed(const Mat4& modelView, const Rect& local, float glo
     using namespace cull_view;
     View& v = g_view;
     AffineTransform t;
-    if (!enter(globalZ) || !nodeToDevice(modelView, &t)) return;
+    if (!g_view.stencils || !enter(globalZ) || !nodeToDevice(modelView, &t)) return;
     const Box b = boxOf(t, local.getMinX(), local.getMinY(), local.getMaxX(), local.getMaxY());
     if (!(b.minX <= b.maxX && b.minY <= b.maxY)) return;
     _saved[0] = v.stencil.minX, _saved[1] = v.stencil.minY, _saved[2] = v.stencil.maxX, _saved[3] = v.stencil.maxY;
@@ -241,7 +310,7 @@ CullView::Narrowed::Narrowed(const Mat4& modelView, const Rect& local, float glo
 CullView::Narrowed::Narrowed(const Rect& scissorInPoints, bool endsScissor, float globalZ) : _endsScissor(endsScissor) {
     using namespace cull_view;
     View& v = g_view;
-    if (!enter(globalZ) || v.perPixelX == 0.0f) return;
+    if (!v.scissors || v.perPixelX == 0.0f || !enter(globalZ)) return;
     const Rect& r = scissorInPoints;
     // A size the GL refuses leaves the scissor as it was.
     if (!(r.size.width >= 0 && r.size.height >= 0)) return;
@@ -261,7 +330,13 @@ CullView::Narrowed::Narrowed(const Rect& scissorInPoints, bool endsScissor, floa
 CullView::Narrowed::~Narrowed() {
     using namespace cull_view;
     if (!_narrowed) return;
-    View& v = g_view;
+    // The view this clip narrowed, wherever it is now: in force, or kept
+    // under targets begun inside the clip; gone when it was ended there.
+    View* found = g_view.id == _view ? &g_view : nullptr;
+    for (size_t i = g_outer.size(); !found && i > 0; --i)
+        if (g_outer[i - 1].view.id == _view) found = &g_outer[i - 1].view;
+    if (!found) return;
+    View& v = *found;
     const Box saved{_saved[0], _saved[1], _saved[2], _saved[3]};
     if (_stencil)
         v.stencil = saved;
@@ -270,7 +345,7 @@ CullView::Narrowed::~Narrowed() {
         // draw unclipped.
         v.scissor = _endsScissor ? kEverywhere : saved;
     v.clipZ = _savedZ;
-    updateShown();
+    updateShown(v);
 }
 
 }  // namespace cairn

@@ -19,8 +19,15 @@
 // showing, and so does a rectangle that is not a number. What is outside
 // only by the rounding of the transforms shows too.
 //
-// Outside a camera pass (a script's visit, a render texture drawn from an
-// update) there is no view and everything shows. Main thread only.
+// What draws into a target of its own (a render texture between its begin
+// and end, a grid's capture) is judged against that target, under the
+// projection it draws with, from its begin to the end of the same owner,
+// in a camera pass or outside one; targets nest, and what was in force
+// before comes back at the end. Where the order of begins and ends is not
+// one of nesting, or a target is still open when a camera pass begins, the
+// engine cannot tell where draws land, and everything shows until the next
+// pass. Outside a camera pass and every target (a script's visit) there is
+// no view and everything shows. Main thread only.
 
 #include <cstdint>
 
@@ -45,6 +52,14 @@ public:
     // Called by the scene for each camera pass, and with null after the
     // last one.
     static void begin(Camera* camera);
+    // A target of `owner` begins, drawn under `projection` into a viewport
+    // of `pixels` (zero when unknown). Without a stencil buffer
+    // (`stencils` false) a stencil clip lets everything through, so it
+    // narrows nothing; a scissor in the window's points is not where the
+    // target's pixels are, so none narrows either.
+    static void beginTarget(const void* owner, const Mat4& projection, const Size& pixels, bool stencils);
+    // The target `owner` began ends; nothing when none is open.
+    static void endTarget(const void* owner);
     // Whether `rect` may show under `modelView`, for a node of global order
     // `globalZ`. The renderer sorts commands by that order: a node whose
     // order is not its clip's draws outside the clip's commands, so only
@@ -81,6 +96,9 @@ public:
 
     private:
         bool enter(float globalZ);
+        // The view narrowed: a target begun inside the clip and not yet
+        // ended is not.
+        std::uint32_t _view = 0;
         float _saved[4] = {0, 0, 0, 0};
         float _savedZ = 0;
         bool _narrowed = false;

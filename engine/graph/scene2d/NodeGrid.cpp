@@ -4,6 +4,7 @@
 
 #include "base/Log.h"
 #include "renderer/Renderer.h"
+#include "scene2d/CullView.h"
 #include "scene2d/GridBase.h"
 #include "scene2d/SceneHost.h"
 
@@ -70,9 +71,16 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     SceneHost::modelViewStack().push(_modelViewTransform);
 
     DirectorProjection beforeProjectionType = DirectorProjection::_3D;
-    if (_nodeGrid && _nodeGrid->isActive()) {
+    // Kept: a handler in the visit below may switch the grid off, and the
+    // capture's view must still end.
+    const bool captures = _nodeGrid && _nodeGrid->isActive();
+    if (captures) {
         beforeProjectionType = SceneHost::get()->getProjection();
         _nodeGrid->set2DProjection();
+        // The target and the children draw into the grid's texture, the
+        // window's size in pixels, which has no stencil.
+        CullView::beginTarget(this, SceneHost::matrices().projection().top(), SceneHost::get()->getWinSizeInPixels(),
+                              false);
     }
 
     _gridBeginCommand.init(_globalZOrder);
@@ -85,6 +93,7 @@ void NodeGrid::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t p
     if (!_children.empty()) sortAllChildren();
     visitChildrenAroundSelf(renderer, flags);
 
+    if (captures) CullView::endTarget(this);
     if (_nodeGrid && _nodeGrid->isActive()) SceneHost::get()->setProjection(beforeProjectionType);
 
     _gridEndCommand.init(_globalZOrder);

@@ -15,6 +15,7 @@
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
+#include "scene2d/CullView.h"
 #include "scene2d/SceneHost.h"
 #include "scene2d/Sprite.h"
 
@@ -45,6 +46,8 @@ RenderTexture* RenderTexture::create(int w, int h, Texture2D::PixelFormat format
 }
 
 RenderTexture::~RenderTexture() {
+    // Begun and never ended: its address must not end another's target.
+    if (_begun) CullView::endTarget(this);
     CC_SAFE_RELEASE(_sprite);
     if (_FBO) glDeleteFramebuffers(1, &_FBO);
     if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
@@ -205,6 +208,10 @@ bool RenderTexture::beginRendering() {
         host->setProjection(host->getProjection());
         SceneHost::matrices().projection().multiply(orthoAdjustment());
     }
+    // What is visited until the end draws into the texture, through the
+    // viewport the begin step sets, not into the window.
+    CullView::beginTarget(this, SceneHost::matrices().projection().top(), _fullviewPort.size,
+                          _depthAndStencilFormat == GL_DEPTH24_STENCIL8_OES);
     _groupCommand.init(_globalZOrder);
     Renderer* renderer = host->getRenderer();
     renderer->addCommand(&_groupCommand);
@@ -254,6 +261,7 @@ void RenderTexture::end() {
     renderer->popGroup();
     SceneHost::matrices().projection().pop();
     SceneHost::modelViewStack().pop();
+    CullView::endTarget(this);
 }
 
 void RenderTexture::clear(float r, float g, float b, float a) {
