@@ -198,6 +198,7 @@ void TMXMapInfo::prepareParse(const std::string& tmxFile, const std::string& res
     _currentFirstGID = -1;
     _tilesetDepth = 0;
     _dataRefused = false;
+    _mapCells = 0;
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
@@ -319,6 +320,10 @@ void TMXMapInfo::startData(const ValueMap& attributes) {
         refuseLayerData(layer, "its size is out of range");
         return;
     }
+    if (cells > kMaxMapCells - _mapCells) {
+        refuseLayerData(layer, "its cells would take the map past its budget of 2^21 cells");
+        return;
+    }
     const std::string encoding = attribute(attributes, "encoding").asString();
     const std::string compression = attribute(attributes, "compression").asString();
     if (encoding.empty()) {
@@ -329,6 +334,7 @@ void TMXMapInfo::startData(const ValueMap& attributes) {
             return;
         }
         layer->adoptTiles(tiles, cells);
+        _mapCells += cells;
         _xmlTileIndex = 0;
     } else if (encoding == "base64") {
         _layerAttribs |= TMXLayerAttribBase64;
@@ -421,6 +427,7 @@ void TMXMapInfo::endData() {
         }
     }
     layer->adoptTiles(tiles, cells);
+    _mapCells += cells;
     _currentString.clear();
 }
 

@@ -5,8 +5,8 @@
 //
 // Cell arrays: a layer's tiles are width x height little-endian GIDs in row
 // order, row 0 at the top, allocated with malloc. A layer whose data does
-// not fill that many cells, or whose size is beyond kMaxLayerCells, keeps no
-// array (logged) and so gets no node. `_tileCount` is the number of cells
+// not fill that many cells, or whose cells would take the map past
+// TMXMapInfo::kMaxMapCells, keeps no array (logged) and so gets no node. `_tileCount` is the number of cells
 // the array holds; every reader bounds its accesses by it.
 #include <cstdint>
 #include <string>
@@ -58,9 +58,8 @@ enum TMXParentElement : int32_t {
 
 class TMXLayerInfo : public Ref {
 public:
-    // 2048 x 2048 cells (16 MB of GIDs): far beyond any map an editor writes
-    // for a phone, and small enough that a hostile size cannot exhaust memory.
-    static constexpr uint32_t kMaxLayerCells = 1u << 22;
+    // No layer is larger than the whole map's budget (TMXMapInfo).
+    static constexpr uint32_t kMaxLayerCells = 1u << 21;
 
     TMXLayerInfo() = default;
     ~TMXLayerInfo() override;
@@ -117,6 +116,15 @@ public:
     // External tilesets may name further tilesets; deeper nesting than this
     // (a TSX naming itself, a cycle) is cut off with a log line.
     static constexpr int kMaxTilesetNesting = 8;
+    // The cells of all layers of one map together: 2^21 (8 MB of GIDs, a
+    // 1448 x 1448 layer, or eight of 512 x 512), far beyond any map an
+    // editor writes for a phone. A cell costs its four bytes however little
+    // of the file it takes (an XML layer's missing cells are empty, a
+    // compressed one inflates 1032 to 1), and every layer node holds its
+    // cells again: without one budget for the map, a few hundred bytes of
+    // layers cost hundreds of megabytes. A layer past what is left is
+    // refused (logged) and the layers after it still read.
+    static constexpr uint32_t kMaxMapCells = TMXLayerInfo::kMaxLayerCells;
 
     static TMXMapInfo* create(const std::string& tmxFile);
     static TMXMapInfo* createWithXML(const std::string& tmxString, const std::string& resourcePath);
@@ -207,6 +215,8 @@ protected:
     bool _storingCharacters = false;
     ValueMap _properties;
     int _xmlTileIndex = 0;
+    // Cells the layers read so far hold, against kMaxMapCells.
+    uint32_t _mapCells = 0;
     std::string _TMXFileName;
     std::string _resources;
     std::string _currentString;
