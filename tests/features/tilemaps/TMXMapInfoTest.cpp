@@ -222,5 +222,33 @@ TEST_F(TMXMapInfoTest, SelfNamingTilesetStopsAtTheNestingBound) {
     EXPECT_TRUE(capture.contains("nests deeper"));
 }
 
+// One budget for the cells of the whole map: layers are read until the
+// next would pass it; that one keeps no cells (logged) and the smaller
+// layers after it still read.
+TEST_F(TMXMapInfoTest, TheMapsCellsShareOneBudget) {
+    ASSERT_EQ(TMXMapInfo::kMaxMapCells, 1u << 21);
+    auto layer = [](const char* name, int w, int h, const char* data) {
+        return std::string("<layer name=\"") + name + "\" width=\"" + std::to_string(w) + "\" height=\"" +
+               std::to_string(h) + "\">" + data + "</layer>";
+    };
+    // 1024 x 1024 twice is exactly the budget; 2048 x 2048 alone is past it.
+    const std::string xml = "<map width=\"4\" height=\"4\" tilewidth=\"8\" tileheight=\"8\">" +
+                            layer("huge", 2048, 2048, "<data></data>") + layer("a", 1024, 1024, "<data></data>") +
+                            layer("b", 1024, 1024, "<data><tile gid=\"3\"/></data>") +
+                            layer("c", 1, 1, "<data encoding=\"csv\">5</data>") + "</map>";
+    test::LogCapture log;
+    TMXMapInfo* info = TMXMapInfo::createWithXML(xml, "");
+    ASSERT_NE(info, nullptr);
+    const auto& layers = info->getLayers();
+    ASSERT_EQ(layers.size(), 4u);
+    EXPECT_EQ(layers.at(0)->_tiles, nullptr);
+    EXPECT_EQ(layers.at(1)->_tileCount, 1u << 20);
+    EXPECT_EQ(layers.at(2)->_tileCount, 1u << 20);
+    EXPECT_EQ(layers.at(2)->_tiles[0], 3u);
+    EXPECT_EQ(layers.at(3)->_tiles, nullptr);
+    EXPECT_TRUE(log.contains("layer 'huge'"));
+    EXPECT_TRUE(log.contains("layer 'c' (1 x 1) refused: its cells would take the map past its budget"));
+}
+
 }  // namespace
 }  // namespace cairn
