@@ -185,8 +185,7 @@ bool imageSizeFits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, size
     return true;
 }
 
-bool imageDecodedSizeAllowed(uint64_t width, uint64_t height, uint64_t bytesPerPixel,
-                             size_t* out) {
+bool imageDecodedSizeAllowed(uint64_t width, uint64_t height, uint64_t bytesPerPixel, size_t* out) {
     uint64_t n = 0;
     if (!imageSizeWithinLimits(width, height, bytesPerPixel, &n)) return false;
     *out = static_cast<size_t>(n);
@@ -239,8 +238,7 @@ bool imageWebpStreamCanHoldImage(const unsigned char* data, size_t length) {
 
 }  // namespace
 
-bool imageSizeWithinLimits(uint64_t width, uint64_t height, uint64_t bytesPerPixel,
-                           uint64_t* bytes) {
+bool imageSizeWithinLimits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t* bytes) {
     // Sides within the limit keep the product far from overflowing.
     const bool fits = width <= kMaxImageSide && height <= kMaxImageSide && bytesPerPixel <= 16 &&
                       width * height * bytesPerPixel <= kMaxImageBytes;
@@ -386,8 +384,7 @@ bool Image::initWithRawData(const unsigned char* data, int64_t, int width, int h
     releaseData();
     if (!data || width <= 0 || height <= 0) return false;
     size_t size = 0;
-    if (!imageDecodedSizeAllowed(static_cast<uint64_t>(width), static_cast<uint64_t>(height), 4, &size))
-        return false;
+    if (!imageDecodedSizeAllowed(static_cast<uint64_t>(width), static_cast<uint64_t>(height), 4, &size)) return false;
     _data = static_cast<unsigned char*>(std::malloc(size));
     if (!_data) return false;
     std::memcpy(_data, data, size);
@@ -541,16 +538,16 @@ bool Image::initWithJpgData(const unsigned char* data, size_t length) {
         format = PixelFormat::RGB888;
     }
     size_t size = 0;
-    if (!imageDecodedSizeAllowed(info.image_width, info.image_height,
-                                 info.out_color_space == JCS_GRAYSCALE ? 1 : 3, &size)) {
+    if (!imageDecodedSizeAllowed(info.image_width, info.image_height, info.out_color_space == JCS_GRAYSCALE ? 1 : 3,
+                                 &size)) {
         std::snprintf(err.message, sizeof err.message, "image of %ux%u is too large", info.image_width,
                       info.image_height);
         longjmp(err.jump, 1);
     }
     jpeg_start_decompress(&info);
     const size_t rowBytes = static_cast<size_t>(info.output_width) * info.output_components;
-    if (!imageDecodedSizeAllowed(info.output_width, info.output_height,
-                                 static_cast<uint64_t>(info.output_components), &size)) {
+    if (!imageDecodedSizeAllowed(info.output_width, info.output_height, static_cast<uint64_t>(info.output_components),
+                                 &size)) {
         std::snprintf(err.message, sizeof err.message, "image too large");
         longjmp(err.jump, 1);
     }
@@ -622,8 +619,8 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
     const bool alpha = config.input.has_alpha != 0;
     const int bpp = alpha ? 4 : 3;
     size_t size = 0;
-    if (!imageDecodedSizeAllowed(static_cast<uint64_t>(config.input.width),
-                                 static_cast<uint64_t>(config.input.height), static_cast<uint64_t>(bpp), &size)) {
+    if (!imageDecodedSizeAllowed(static_cast<uint64_t>(config.input.width), static_cast<uint64_t>(config.input.height),
+                                 static_cast<uint64_t>(bpp), &size)) {
         return false;
     }
     if (!imageWebpStreamCanHoldImage(data, length)) return false;

@@ -40,8 +40,7 @@ constexpr uint64_t kMaxImageBytes = uint64_t(kMaxImageSide) * kMaxImageSide * 4;
 // pixels of `bytesPerPixel` bytes are within the limits, with their byte
 // count in `bytes` when given; a side of 0 is each reader's own business.
 // Like every failed init, a refusal is the result alone, not a log line.
-bool imageSizeWithinLimits(uint64_t width, uint64_t height, uint64_t bytesPerPixel,
-                           uint64_t* bytes = nullptr);
+bool imageSizeWithinLimits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t* bytes = nullptr);
 
 // Besides the size, a header its data cannot fill is refused before
 // anything is allocated from it: a PNG's compressed rows shorter than

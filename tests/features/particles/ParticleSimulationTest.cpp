@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "SceneGraphTestSupport.h"
 #include "particles/ParticleBatchNode.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemQuad.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/Scene.h"
-#include "SceneGraphTestSupport.h"
 
 using namespace cairn;
 
