@@ -286,7 +286,7 @@ Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {
 Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
     if (gid == 0 || static_cast<int>(gid & kTMXFlippedMask) < _tileSet->_firstGid) return nullptr;
     const int64_t z = cellIndex(pos, "inserting a tile at");
-    if (z < 0) return nullptr;
+    if (z < 0 || !writableCells()) return nullptr;
     const Rect rect = tileRectForGID(gid, _contentScaleFactor);
     Sprite* tile = reusedTileWithRect(rect);
     if (!tile) return nullptr;
