@@ -6,6 +6,7 @@ beside those of make_seeds.py. Every file is made here byte by byte.
 
 Run: python3 tests/fuzz/make_reader_seeds.py
 """
+import base64
 import io
 import struct
 import zipfile
@@ -391,6 +392,11 @@ def make_claimed_sizes():
     empty = '<layer name="e{0}" width="2048" height="2048"><data></data></layer>'
     crash("tmx", "one_empty_2048_layer", tmx_map(empty.format(0)))
     crash("tmx", "eight_empty_2048_layers", tmx_map("".join(empty.format(i) for i in range(8))))
+    # The same, compressed: 16 MiB of empty cells in a few kilobytes each.
+    packed = base64.b64encode(zlib.compress(bytes(2048 * 2048 * 4), 9)).decode()
+    crash("tmx", "four_empty_2048_zlib_layers", tmx_map("".join(
+        '<layer name="z%d" width="2048" height="2048"><data encoding="base64" compression="zlib">%s</data></layer>'
+        % (i, packed) for i in range(4))))
 
 
 def main():
