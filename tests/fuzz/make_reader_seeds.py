@@ -6,6 +6,7 @@ beside those of make_seeds.py. Every file is made here byte by byte.
 
 Run: python3 tests/fuzz/make_reader_seeds.py
 """
+import base64
 import io
 import struct
 import zipfile
@@ -352,8 +353,67 @@ def make_bounded_shapes():
           b"RIFF" + struct.pack("<I", 12 + len(vp8)) + b"WEBP" + b"VP8 " + struct.pack("<I", len(vp8)) + vp8)
 
 
+def webp_lossless_one_colour(width, height, alpha):
+    """A lossless WebP of width x height pixels of one colour: every prefix
+    code has one symbol, so no pixel costs a bit."""
+    bits = []
+
+    def put(value, count):
+        bits.extend((value >> i) & 1 for i in range(count))
+
+    put(0x2F, 8)
+    put(width - 1, 14)
+    put(height - 1, 14)
+    put(1 if alpha else 0, 1)
+    put(0, 3)
+    put(0, 1)  # no transform
+    put(0, 1)  # no colour cache
+    put(0, 1)  # one prefix code group
+    # Green, red, blue and alpha: one 8-bit symbol each; distance: one 1-bit.
+    for symbol in (0x40, 0x80, 0xC0, 0xFF):
+        put(1, 1)
+        put(0, 1)
+        put(1, 1)
+        put(symbol, 8)
+    put(1, 1)
+    put(0, 1)
+    put(0, 1)
+    put(0, 1)
+    body = bytes(sum(bit << i for i, bit in enumerate(bits[n:n + 8])) for n in range(0, len(bits), 8))
+    if len(body) % 2:
+        body += b"\x00"
+    chunk = b"VP8L" + struct.pack("<I", len(body)) + body
+    return b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"WEBP" + chunk
+
+
+def make_claimed_sizes():
+    # Pictures no texture holds, a few dozen bytes each.
+    crash("image", "webp_lossless_one_colour_16384x5461", webp_lossless_one_colour(16384, 5461, False))
+    crash("image", "webp_lossless_one_colour_alpha_16384x4096", webp_lossless_one_colour(16384, 4096, True))
+    crash("image", "webp_lossless_one_colour_8193x16", webp_lossless_one_colour(8193, 16, False))
+    # A Text widget whose outline is far wider than anything it draws.
+    crash("csd_widgets", "text_outline_30000",
+          '<O Name="t" ctype="TextObjectData" LabelText="Wg" FontSize="20" OutlineEnabled="True" '
+          'OutlineSize="30000"><OutlineColor A="255" R="255" G="0" B="0"/></O>')
+    # A list that claims the most particles a record holds and emits them.
+    crash("particle_plist", "claims_1048576_particles",
+          '<plist version="1.0"><dict><key>maxParticles</key><integer>1048576</integer>'
+          '<key>particleLifespan</key><real>1</real><key>duration</key><real>-1</real>'
+          '<key>startParticleSize</key><real>4</real></dict></plist>')
+    # Layers of the largest size whose data holds no cell.
+    empty = '<layer name="e{0}" width="2048" height="2048"><data></data></layer>'
+    crash("tmx", "one_empty_2048_layer", tmx_map(empty.format(0)))
+    crash("tmx", "eight_empty_2048_layers", tmx_map("".join(empty.format(i) for i in range(8))))
+    # The same, compressed: 16 MiB of empty cells in a few kilobytes each.
+    packed = base64.b64encode(zlib.compress(bytes(2048 * 2048 * 4), 9)).decode()
+    crash("tmx", "four_empty_2048_zlib_layers", tmx_map("".join(
+        '<layer name="z%d" width="2048" height="2048"><data encoding="base64" compression="zlib">%s</data></layer>'
+        % (i, packed) for i in range(4))))
+
+
 def main():
     make_bounded_shapes()
+    make_claimed_sizes()
     make_truetype()
     make_user_defaults()
     make_websocket()

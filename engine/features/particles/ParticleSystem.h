@@ -99,6 +99,15 @@ public:
     static constexpr float START_SIZE_EQUAL_TO_END_SIZE = -1.0f;
     static constexpr float START_RADIUS_EQUAL_TO_END_RADIUS = -1.0f;
 
+    // The most particles a property list may ask for; a list that claims
+    // more gets this many (logged), with its emission rate worked out from
+    // them. A count in a file is only a claim, and every particle it asks
+    // for costs memory and a step and a quad each frame whether or not it is
+    // ever born: 8192 is about 2.5 MB and more than the phones we target
+    // step and draw in a frame's share, and above what the effects made for
+    // them use. Counts set from code keep kMaxParticles.
+    static constexpr int kMaxFileParticles = 8192;
+
     // A plain system (simulation only) read from a property list.
     static ParticleSystem* create(const std::string& plistFile);
     static ParticleSystem* createWithTotalParticles(int numberOfParticles);

@@ -42,7 +42,11 @@ bool ParticleSystem::initWithFile(const std::string& plistFile) {
 bool ParticleSystem::initWithDictionary(ValueMap& dictionary) { return initWithDictionary(dictionary, ""); }
 
 bool ParticleSystem::initWithDictionary(ValueMap& dict, const std::string& dirname) {
-    const int maxParticles = dict["maxParticles"].asInt();
+    int maxParticles = dict["maxParticles"].asInt();
+    if (maxParticles > kMaxFileParticles) {
+        log("ParticleSystem: the list asks for %d particles; it gets %d", maxParticles, kMaxFileParticles);
+        maxParticles = kMaxFileParticles;
+    }
     if (!this->initWithTotalParticles(maxParticles)) return false;
 
     _configName = dict["configName"].asString();

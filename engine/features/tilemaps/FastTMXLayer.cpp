@@ -414,7 +414,7 @@ uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, TMXTileFlags* flags) {
     const int64_t index = cellIndex(pos, "reading the tile at");
     uint32_t value = 0;
     if (index >= 0) {
-        value = _tiles[index];
+        value = _tiles ? _tiles[index] : 0;
         // A cell handed out as a sprite keeps its value beside the sprite.
         if (value == 0) {
             auto it = _spriteContainer.find(static_cast<int>(index));
@@ -425,8 +425,8 @@ uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, TMXTileFlags* flags) {
 }
 
 void TMXLayer::setFlaggedTile(int index, uint32_t value) {
-    if (index < 0 || static_cast<uint32_t>(index) >= _tileCount || !_tiles) return;
-    if (_tiles[index] == value) return;
+    if (index < 0 || static_cast<uint32_t>(index) >= _tileCount) return;
+    if ((_tiles ? _tiles[index] : 0) == value || !writableCells()) return;
     _tiles[index] = value;
     _quadsDirty = true;
     _dirty = true;

@@ -52,7 +52,12 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (!hasInfos(tilesetInfo, layerInfo, mapInfo)) return false;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
     if (!texture) return false;
-    const auto capacity = saturatingCast<ssize_t>(static_cast<double>(layerInfo->_tileCount) * 0.35 + 1);
+    // Room for the tiles the layer holds, not for its size: an empty layer
+    // costs no quads.
+    uint32_t held = 0;
+    for (uint32_t i = 0; layerInfo->_tiles && i < layerInfo->_tileCount; ++i) held += layerInfo->_tiles[i] != 0;
+    const auto capacity = saturatingCast<ssize_t>(
+        std::min(static_cast<double>(layerInfo->_tileCount) * 0.35, static_cast<double>(held)) + 1);
     if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
 
     takeInfos(tilesetInfo, layerInfo, mapInfo);
@@ -63,7 +68,7 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     const Vec2 offset = layerOffset(layerInfo->_offset);
     setPosition(offset.x / _contentScaleFactor, offset.y / _contentScaleFactor);
     _atlasIndexArray.clear();
-    _atlasIndexArray.reserve(_tileCount);
+    _atlasIndexArray.reserve(held);
 
     const float tw = _mapTileSize.width, th = _mapTileSize.height;
     const float lw = _layerSize.width, lh = _layerSize.height;
@@ -281,7 +286,7 @@ Sprite* TMXLayer::appendTileForGID(uint32_t gid, const Vec2& pos) {
 Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
     if (gid == 0 || static_cast<int>(gid & kTMXFlippedMask) < _tileSet->_firstGid) return nullptr;
     const int64_t z = cellIndex(pos, "inserting a tile at");
-    if (z < 0) return nullptr;
+    if (z < 0 || !writableCells()) return nullptr;
     const Rect rect = tileRectForGID(gid, _contentScaleFactor);
     Sprite* tile = reusedTileWithRect(rect);
     if (!tile) return nullptr;

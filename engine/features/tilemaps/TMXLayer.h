@@ -52,7 +52,9 @@ public:
     // Takes over `tiles` (malloc'ed, `count` cells) without touching the
     // quads; the array it replaces is freed.
     void setTiles(uint32_t* tiles, uint32_t count);
-    uint32_t* getTiles() const { return _tiles; }
+    // The cell array, made (all empty) for a layer that holds no tile yet;
+    // null without cells.
+    uint32_t* getTiles() { return writableCells(); }
     uint32_t getTileCount() const { return _tileCount; }
 
     const std::vector<intptr_t>& getAtlasOrder() const { return _atlasIndexArray; }

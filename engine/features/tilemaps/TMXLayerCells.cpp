@@ -78,7 +78,7 @@ bool TMXLayerCells::readVertexZProperty(float* alpha) {
 int64_t TMXLayerCells::cellIndex(const Vec2& pos, const char* what) const {
     const int width = tmxTruncToInt(_layerSize.width);
     const int height = tmxTruncToInt(_layerSize.height);
-    if (_tiles && pos.x >= 0 && pos.y >= 0 && pos.x < static_cast<float>(width) && pos.y < static_cast<float>(height)) {
+    if (pos.x >= 0 && pos.y >= 0 && pos.x < static_cast<float>(width) && pos.y < static_cast<float>(height)) {
         const int64_t index =
             static_cast<int64_t>(saturatingCast<int>(pos.x)) + static_cast<int64_t>(saturatingCast<int>(pos.y)) * width;
         if (index < static_cast<int64_t>(_tileCount)) return index;
@@ -90,7 +90,14 @@ int64_t TMXLayerCells::cellIndex(const Vec2& pos, const char* what) const {
 
 uint32_t TMXLayerCells::cellValue(const Vec2& pos, const char* what) const {
     const int64_t index = cellIndex(pos, what);
-    return index < 0 ? 0 : _tiles[index];
+    return index < 0 || !_tiles ? 0 : _tiles[index];
+}
+
+uint32_t* TMXLayerCells::writableCells() {
+    if (_tiles || _tileCount == 0) return _tiles;
+    _tiles = static_cast<uint32_t*>(std::calloc(_tileCount, sizeof(uint32_t)));
+    if (!_tiles) log("%s: no memory for the %u cells of layer '%s'", _kind, _tileCount, _layerName.c_str());
+    return _tiles;
 }
 
 uint32_t TMXLayerCells::gidOfValue(uint32_t value, TMXTileFlags* flags) {

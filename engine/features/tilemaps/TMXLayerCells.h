@@ -7,6 +7,11 @@
 // Cell operations take (column, row), row 0 at the top, and use the integer
 // parts. Outside the layer, or past the cells it holds, a lookup gives -1
 // with a log line naming the layer kind.
+//
+// A layer holding only empty cells keeps no array (`_tiles` null,
+// `_tileCount` its cells): the array is made at the first non-empty write,
+// so an empty layer costs what it holds. No cells at all (`_tileCount` 0,
+// after releaseMap or a refused layer) take no writes.
 #include <cstdint>
 #include <string>
 
@@ -63,6 +68,9 @@ protected:
     int64_t cellIndex(const Vec2& pos, const char* what) const;
     // The stored value of a cell (GID and flip bits), 0 outside the cells.
     uint32_t cellValue(const Vec2& pos, const char* what) const;
+    // The array for a write, made (all empty) when the layer has none yet;
+    // null without cells, or when memory runs out (logged).
+    uint32_t* writableCells();
     static uint32_t gidOfValue(uint32_t value, TMXTileFlags* flags);
     // The automatic vertex z of a cell: isometric layers by both
     // coordinates, the others by the row.

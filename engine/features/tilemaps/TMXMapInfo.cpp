@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -42,22 +43,44 @@ uint32_t readCell(const unsigned char* p) {
                      static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
-// Inflates a zlib or gzip stream into exactly `want` bytes. False when the
-// stream is damaged or ends before `want` bytes; bytes past them are not
-// produced, so a hostile stream cannot make us allocate more than the layer
-// needs.
-bool inflateExactly(const unsigned char* in, size_t inLength, unsigned char* out, size_t want) {
+enum class Cells { Filled, Short, Stopped };
+
+// Inflates a zlib or gzip stream of exactly `want` bytes (a multiple of 4)
+// and hands each cell to `store` (index, value) as it comes, through a
+// small window: neither a stream that claims many bytes nor the layer's
+// empty cells cost more than that. Short when the stream is damaged or
+// ends before `want` bytes; bytes past them are not produced. Stopped when
+// `store` answers false.
+template <class Store>
+Cells inflateCells(const unsigned char* in, size_t inLength, size_t want, Store&& store) {
     z_stream stream{};
-    if (inflateInit2(&stream, 15 + 32) != Z_OK) return false;
+    if (inflateInit2(&stream, 15 + 32) != Z_OK) return Cells::Short;
     stream.next_in = const_cast<Bytef*>(in);
     stream.avail_in = static_cast<uInt>(inLength);
-    stream.next_out = out;
-    stream.avail_out = static_cast<uInt>(want);
+    unsigned char window[16384];
+    size_t produced = 0, have = 0;
+    uint32_t index = 0;
     int status = Z_OK;
-    while (stream.avail_out > 0 && status == Z_OK) status = inflate(&stream, Z_NO_FLUSH);
-    const size_t produced = want - stream.avail_out;
+    while (produced < want && status == Z_OK) {
+        const size_t room = std::min(sizeof(window) - have, want - produced);
+        stream.next_out = window + have;
+        stream.avail_out = static_cast<uInt>(room);
+        status = inflate(&stream, Z_NO_FLUSH);
+        const size_t got = room - stream.avail_out;
+        produced += got;
+        have += got;
+        size_t used = 0;
+        for (; used + 4 <= have; used += 4) {
+            if (!store(index++, readCell(window + used))) {
+                inflateEnd(&stream);
+                return Cells::Stopped;
+            }
+        }
+        std::memmove(window, window + used, have - used);
+        have -= used;
+    }
     inflateEnd(&stream);
-    return produced == want && (status == Z_OK || status == Z_STREAM_END);
+    return produced == want && (status == Z_OK || status == Z_STREAM_END) ? Cells::Filled : Cells::Short;
 }
 
 // Splits at `delimiter` the way a line reader does: a trailing delimiter
@@ -110,19 +133,20 @@ void TMXLayerInfo::freeTiles() {
 }
 
 uint32_t* TMXLayerInfo::takeTiles(uint32_t* count) {
-    *count = 0;
-    if (!_tiles) return nullptr;
+    *count = _tileCount;
     uint32_t* tiles = _tiles;
     if (_ownTiles) {
         _tiles = nullptr;
-    } else {
-        tiles =
-            static_cast<uint32_t*>(std::malloc(static_cast<size_t>(_tileCount ? _tileCount : 1) * sizeof(uint32_t)));
-        if (!tiles) return nullptr;
-        std::memcpy(tiles, _tiles, static_cast<size_t>(_tileCount) * sizeof(uint32_t));
+        _tileCount = 0;
+        return tiles;
     }
-    *count = _tileCount;
-    if (_ownTiles) _tileCount = 0;
+    if (!tiles) return nullptr;
+    tiles = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(_tileCount ? _tileCount : 1) * sizeof(uint32_t)));
+    if (!tiles) {
+        *count = 0;
+        return nullptr;
+    }
+    std::memcpy(tiles, _tiles, static_cast<size_t>(_tileCount) * sizeof(uint32_t));
     return tiles;
 }
 
@@ -198,6 +222,7 @@ void TMXMapInfo::prepareParse(const std::string& tmxFile, const std::string& res
     _currentFirstGID = -1;
     _tilesetDepth = 0;
     _dataRefused = false;
+    _mapCells = 0;
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
@@ -256,8 +281,39 @@ ValueMap* TMXMapInfo::lastObject() {
 void TMXMapInfo::refuseLayerData(TMXLayerInfo* layer, const char* why) {
     log("TMXMapInfo: layer '%s' (%g x %g) refused: %s", layer->_name.c_str(),
         static_cast<double>(layer->_layerSize.width), static_cast<double>(layer->_layerSize.height), why);
-    layer->freeTiles();
+    dropCells(layer);
     _dataRefused = true;
+}
+
+void TMXMapInfo::dropCells(TMXLayerInfo* layer) {
+    if (layer->_tiles && layer->_ownTiles) _mapCells -= std::min(_mapCells, layer->_tileCount);
+    layer->freeTiles();
+}
+
+void TMXMapInfo::beginCells(TMXLayerInfo* layer, uint32_t cells) {
+    dropCells(layer);
+    layer->_ownTiles = true;
+    layer->_tileCount = cells;
+}
+
+bool TMXMapInfo::storeCell(TMXLayerInfo* layer, uint32_t index, uint32_t value) {
+    if (index >= layer->_tileCount) return true;
+    if (!layer->_tiles) {
+        if (value == 0) return true;
+        if (layer->_tileCount > kMaxMapCells - _mapCells) {
+            refuseLayerData(layer, "its cells would take the map past its budget of 2^21 cells");
+            return false;
+        }
+        auto* tiles = static_cast<uint32_t*>(std::calloc(layer->_tileCount, sizeof(uint32_t)));
+        if (!tiles) {
+            refuseLayerData(layer, "out of memory");
+            return false;
+        }
+        layer->_tiles = tiles;
+        _mapCells += layer->_tileCount;
+    }
+    layer->_tiles[index] = value;
+    return true;
 }
 
 void TMXMapInfo::startTileset(const ValueMap& attributes) {
@@ -323,12 +379,7 @@ void TMXMapInfo::startData(const ValueMap& attributes) {
     const std::string compression = attribute(attributes, "compression").asString();
     if (encoding.empty()) {
         _layerAttribs |= TMXLayerAttribNone;
-        auto* tiles = static_cast<uint32_t*>(std::calloc(cells ? cells : 1, sizeof(uint32_t)));
-        if (!tiles) {
-            refuseLayerData(layer, "out of memory");
-            return;
-        }
-        layer->adoptTiles(tiles, cells);
+        beginCells(layer, cells);
         _xmlTileIndex = 0;
     } else if (encoding == "base64") {
         _layerAttribs |= TMXLayerAttribBase64;
@@ -365,63 +416,46 @@ void TMXMapInfo::endData() {
     TMXLayerInfo* layer = lastLayer();
     if (!layer) return;
     const uint32_t cells = layer->expectedCells();
-    auto* tiles = static_cast<uint32_t*>(std::calloc(cells ? cells : 1, sizeof(uint32_t)));
-    if (!tiles) {
-        refuseLayerData(layer, "out of memory");
-        return;
-    }
+    beginCells(layer, cells);
+    const auto store = [this, layer](uint32_t index, uint32_t value) { return storeCell(layer, index, value); };
 
     if (attribs & TMXLayerAttribBase64) {
         unsigned char* decoded = nullptr;
         const int decodedLength = base64Decode(reinterpret_cast<const unsigned char*>(_currentString.data()),
                                                static_cast<unsigned int>(_currentString.size()), &decoded);
-        if (!decoded) {
-            std::free(tiles);
-            refuseLayerData(layer, "its base64 text does not decode");
-            return;
-        }
         const size_t want = static_cast<size_t>(cells) * 4;
-        bool filled = false;
-        if (attribs & (TMXLayerAttribGzip | TMXLayerAttribZlib)) {
-            unsigned char* inflated = static_cast<unsigned char*>(std::malloc(want ? want : 1));
-            if (inflated && (want == 0 || tmx_map_info::inflateExactly(decoded, static_cast<size_t>(decodedLength),
-                                                                       inflated, want))) {
-                for (uint32_t i = 0; i < cells; ++i) tiles[i] = tmx_map_info::readCell(inflated + i * 4);
-                filled = true;
-            }
-            std::free(inflated);
+        tmx_map_info::Cells read = tmx_map_info::Cells::Short;
+        if (!decoded) {
+            refuseLayerData(layer, "its base64 text does not decode");
+        } else if (attribs & (TMXLayerAttribGzip | TMXLayerAttribZlib)) {
+            read = tmx_map_info::inflateCells(decoded, static_cast<size_t>(decodedLength), want, store);
         } else if (static_cast<size_t>(decodedLength) >= want) {
-            for (uint32_t i = 0; i < cells; ++i) tiles[i] = tmx_map_info::readCell(decoded + i * 4);
-            filled = true;
+            read = tmx_map_info::Cells::Filled;
+            for (uint32_t i = 0; i < cells && read == tmx_map_info::Cells::Filled; ++i)
+                if (!store(i, tmx_map_info::readCell(decoded + i * 4))) read = tmx_map_info::Cells::Stopped;
         }
-        std::free(decoded);
-        if (!filled) {
-            std::free(tiles);
+        if (decoded && read == tmx_map_info::Cells::Short)
             refuseLayerData(layer, "its data holds fewer cells than the layer");
-            return;
-        }
+        std::free(decoded);
     } else if (attribs & TMXLayerAttribCSV) {
         uint32_t count = 0;
+        bool stopped = false;
         for (const std::string& line : tmx_map_info::splitPieces(_currentString, '\n')) {
             std::vector<std::string> tokens = tmx_map_info::splitPieces(line, ',');
             if (!tokens.empty() && tmx_map_info::isBlank(tokens.back())) tokens.pop_back();
             for (const std::string& token : tokens) {
                 if (count < cells)
-                    tiles[count] = tmx_map_info::cellValue(
-                        static_cast<uint32_t>(std::strtoul(token.c_str(), nullptr, 10) & 0xFFFFFFFFul));
+                    stopped = !store(count, tmx_map_info::cellValue(static_cast<uint32_t>(
+                                                std::strtoul(token.c_str(), nullptr, 10) & 0xFFFFFFFFul)));
                 ++count;
-                if (count > cells) break;
+                if (count > cells || stopped) break;
             }
-            if (count > cells) break;
+            if (count > cells || stopped) break;
         }
-        if (count < cells) {
-            std::free(tiles);
-            refuseLayerData(layer, "its CSV data holds fewer cells than the layer");
-            return;
-        }
+        if (!stopped && count < cells) refuseLayerData(layer, "its CSV data holds fewer cells than the layer");
     }
-    layer->adoptTiles(tiles, cells);
     _currentString.clear();
+    _dataRefused = false;
 }
 
 void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts) {
@@ -462,10 +496,10 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
             TMXLayerInfo* layer = lastLayer();
             const bool xmlCells =
                 (_layerAttribs & TMXLayerAttribNone) && !(_layerAttribs & (TMXLayerAttribBase64 | TMXLayerAttribCSV));
-            if (!layer || !layer->_tiles || !xmlCells) return;
+            if (!layer || !xmlCells) return;
             const uint32_t gid = attribute(attributes, "gid").asUnsignedInt();
             if (_xmlTileIndex >= 0 && static_cast<uint32_t>(_xmlTileIndex) < layer->_tileCount) {
-                layer->_tiles[_xmlTileIndex] = tmx_map_info::cellValue(gid);
+                if (!storeCell(layer, static_cast<uint32_t>(_xmlTileIndex), tmx_map_info::cellValue(gid))) return;
                 ++_xmlTileIndex;
             }
         } else {

@@ -4,10 +4,15 @@
 // records. Both map nodes are built from it.
 //
 // Cell arrays: a layer's tiles are width x height little-endian GIDs in row
-// order, row 0 at the top, allocated with malloc. A layer whose data does
-// not fill that many cells, or whose size is beyond kMaxLayerCells, keeps no
-// array (logged) and so gets no node. `_tileCount` is the number of cells
-// the array holds; every reader bounds its accesses by it.
+// order, row 0 at the top, allocated with malloc. `_tileCount` is the
+// number of cells the layer holds and `_tiles` their array, which is null
+// while every cell is empty: the array is made at the first non-empty cell
+// (the parser's, or a layer node's first write), so an empty layer costs
+// no array however large it claims to be. A layer whose data does not fill
+// its cells, or whose array would take the map past
+// TMXMapInfo::kMaxMapCells, keeps no cells at all (count 0, logged) and so
+// gets no node. Every reader bounds its accesses by `_tileCount` and reads
+// a null array as empty cells.
 #include <cstdint>
 #include <string>
 
@@ -58,8 +63,10 @@ enum TMXParentElement : int32_t {
 
 class TMXLayerInfo : public Ref {
 public:
-    // 2048 x 2048 cells (16 MB of GIDs): far beyond any map an editor writes
-    // for a phone, and small enough that a hostile size cannot exhaust memory.
+    // 2048 x 2048 cells: the size a layer may claim. What it may hold in
+    // an array is bounded by the map's budget (TMXMapInfo::kMaxMapCells);
+    // an empty layer of this size costs nothing until a layer node made
+    // from it is written to, and then this many cells (16 MB) at most.
     static constexpr uint32_t kMaxLayerCells = 1u << 22;
 
     TMXLayerInfo() = default;
@@ -74,8 +81,9 @@ public:
     // Replaces the array (freeing an owned one) with `tiles` of `count` cells.
     void adoptTiles(uint32_t* tiles, uint32_t count);
     void freeTiles();
-    // Hands the cells to a layer node: an owned array moves (the info keeps
-    // none), one the info does not own is copied. Null for no cells.
+    // Hands the cells to a layer node: owned cells move (the info keeps
+    // none), an array the info does not own is copied. Null (with the
+    // count of cells) while every cell is empty, and for no cells.
     uint32_t* takeTiles(uint32_t* count);
 
     ValueMap _properties;
@@ -117,6 +125,16 @@ public:
     // External tilesets may name further tilesets; deeper nesting than this
     // (a TSX naming itself, a cycle) is cut off with a log line.
     static constexpr int kMaxTilesetNesting = 8;
+    // The cells the layers of one map hold in arrays, together: 2^21 (8 MB
+    // of GIDs, a 1448 x 1448 layer, or eight of 512 x 512), far beyond any
+    // map an editor writes for a phone. A cell costs its four bytes however
+    // little of the file it takes (an XML layer's missing cells are empty,
+    // a compressed one inflates 1032 to 1), and every layer node holds its
+    // cells again: without one budget for the map, a few hundred bytes of
+    // layers cost hundreds of megabytes. Only arrays count: an empty layer
+    // holds none, so it costs nothing here. A layer whose array would pass
+    // what is left is refused (logged) and the layers after it still read.
+    static constexpr uint32_t kMaxMapCells = 1u << 21;
 
     static TMXMapInfo* create(const std::string& tmxFile);
     static TMXMapInfo* createWithXML(const std::string& tmxString, const std::string& resourcePath);
@@ -191,6 +209,14 @@ protected:
     void startData(const ValueMap& attributes);
     void endData();
     void refuseLayerData(TMXLayerInfo* layer, const char* why);
+    // Starts the layer's cells afresh: `cells` empty ones, no array.
+    void beginCells(TMXLayerInfo* layer, uint32_t cells);
+    // Frees the layer's array and gives its cells back to the budget.
+    void dropCells(TMXLayerInfo* layer);
+    // Writes cell `index` (below the layer's count); the array is made at
+    // the first non-empty cell, within kMaxMapCells. False when the layer
+    // is refused for it (logged).
+    bool storeCell(TMXLayerInfo* layer, uint32_t index, uint32_t value);
 
     int _orientation = TMXOrientationOrtho;
     int _staggerAxis = TMXStaggerAxis_Y;
@@ -207,6 +233,8 @@ protected:
     bool _storingCharacters = false;
     ValueMap _properties;
     int _xmlTileIndex = 0;
+    // Cells the layers' arrays hold so far, against kMaxMapCells.
+    uint32_t _mapCells = 0;
     std::string _TMXFileName;
     std::string _resources;
     std::string _currentString;

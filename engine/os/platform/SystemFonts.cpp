@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -236,7 +237,7 @@ float FontFace::advance(char32_t c, char32_t previous) const {
     return kern + adv;
 }
 
-bool FontFace::render(char32_t c, float strokeRadius, Bitmap& out) const {
+bool FontFace::render(char32_t c, float strokeRadius, Bitmap& out, const Clip* clip) const {
     FT_Face face = _impl->face;
     out = Bitmap();
     const FT_UInt index = FT_Get_Char_Index(face, c);
@@ -252,6 +253,49 @@ bool FontFace::render(char32_t c, float strokeRadius, Bitmap& out) const {
             FT_Glyph_Stroke(&glyph, stroker, 1);
             FT_Stroker_Done(stroker);
         }
+    }
+    if (glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
+        // The pixel box FreeType's own rendering gives the outline, cut to
+        // the clip; the same rasteriser over the same pixel grid gives the
+        // same coverage wherever the two overlap.
+        FT_Outline* outline = &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
+        FT_BBox box;
+        FT_Outline_Get_CBox(outline, &box);
+        long x0 = static_cast<long>(box.xMin >> 6), y0 = static_cast<long>(box.yMin >> 6);
+        long x1 = static_cast<long>((box.xMax + 63) >> 6), y1 = static_cast<long>((box.yMax + 63) >> 6);
+        if (clip) {
+            x0 = std::max(x0, clip->left);
+            y0 = std::max(y0, clip->bottom);
+            x1 = std::min(x1, clip->right);
+            y1 = std::min(y1, clip->top);
+        }
+        out.left = static_cast<int>(std::clamp<long>(x0, INT_MIN, INT_MAX));
+        out.top = static_cast<int>(std::clamp<long>(y1, INT_MIN, INT_MAX));
+        if (x1 <= x0 || y1 <= y0 || x1 - x0 > INT_MAX || y1 - y0 > INT_MAX) {
+            FT_Done_Glyph(glyph);
+            return true;
+        }
+        out.width = static_cast<int>(x1 - x0);
+        out.height = static_cast<int>(y1 - y0);
+        out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
+        FT_Outline_Translate(outline, -x0 * 64, -y0 * 64);
+        FT_Bitmap target;
+        std::memset(&target, 0, sizeof target);
+        target.buffer = out.coverage.data();
+        target.width = static_cast<unsigned int>(out.width);
+        target.rows = static_cast<unsigned int>(out.height);
+        target.pitch = out.width;
+        target.pixel_mode = FT_PIXEL_MODE_GRAY;
+        target.num_grays = 256;
+        FT_Raster_Params params;
+        std::memset(&params, 0, sizeof params);
+        params.source = outline;
+        params.target = &target;
+        params.flags = FT_RASTER_FLAG_AA;
+        const bool ok = FT_Outline_Render(systemFontsLibrary().ft, outline, &params) == 0;
+        FT_Done_Glyph(glyph);
+        if (!ok) out = Bitmap();
+        return ok;
     }
     if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
         FT_Done_Glyph(glyph);
@@ -400,9 +444,13 @@ void drawText(const TextRun& run, float x, float y, float width, float height, c
             const float reach = lh + strokeRadius + adv;
             const bool visible = pen + reach >= clipX0 && pen - reach < clipX1;
             // Kerning moves the glyph; the advance moves the pen after it.
-            if (visible && !systemFontsIsSpace(c) && f.render(c, strokeRadius, glyph)) {
-                const int gx = static_cast<int>(std::lround(pen + (adv - f.advance(c, 0)))) + glyph.left;
-                const int gy = static_cast<int>(std::lround(baseline)) - glyph.top;
+            const long penX = std::lround(pen + (adv - f.advance(c, 0)));
+            const long penY = std::lround(baseline);
+            // The canvas clip in the glyph's own pixels (y up).
+            const FontFace::Clip glyphClip{clipX0 - penX, penY - clipY1, clipX1 - penX, penY - clipY0};
+            if (visible && !systemFontsIsSpace(c) && f.render(c, strokeRadius, glyph, &glyphClip)) {
+                const int gx = static_cast<int>(penX) + glyph.left;
+                const int gy = static_cast<int>(penY) - glyph.top;
                 for (int row = 0; row < glyph.height; ++row) {
                     const int cy = gy + row;
                     if (cy < clipY0 || cy >= clipY1) continue;

@@ -45,7 +45,10 @@ public:
 
     // Coverage of one glyph, 8 bits per pixel, rows from the top. With a
     // stroke radius above 0 the glyph's outline border of that radius is
-    // rendered instead of its filling.
+    // rendered instead of its filling. Only the part inside `clip` (when
+    // given) is rasterised: a stroke of any radius costs what it covers
+    // of the clip, not of its own box, which for a radius of thousands of
+    // pixels is gigabytes.
     struct Bitmap {
         int width = 0;
         int height = 0;
@@ -53,7 +56,15 @@ public:
         int top = 0;   // above the baseline
         std::vector<uint8_t> coverage;
     };
-    bool render(char32_t c, float strokeRadius, Bitmap& out) const;
+    // In pixels from the pen position, x to the right and y up from the
+    // baseline; left and bottom inclusive, right and top exclusive.
+    struct Clip {
+        long left = 0;
+        long bottom = 0;
+        long right = 0;
+        long top = 0;
+    };
+    bool render(char32_t c, float strokeRadius, Bitmap& out, const Clip* clip = nullptr) const;
 
     struct Impl;
 

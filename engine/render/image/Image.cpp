@@ -185,12 +185,9 @@ bool imageSizeFits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, size
     return true;
 }
 
-// The size of a decoded image from a file, refused past the image limits
-// (raw pixels handed over by code are bounded only by memory).
 bool imageDecodedSizeAllowed(uint64_t width, uint64_t height, uint64_t bytesPerPixel, size_t* out) {
-    if (width > kMaxImageSide || height > kMaxImageSide) return false;
-    const uint64_t n = width * height * bytesPerPixel;
-    if (n > kMaxImageBytes) return false;
+    uint64_t n = 0;
+    if (!imageSizeWithinLimits(width, height, bytesPerPixel, &n)) return false;
     *out = static_cast<size_t>(n);
     return true;
 }
@@ -240,6 +237,15 @@ bool imageWebpStreamCanHoldImage(const unsigned char* data, size_t length) {
 }
 
 }  // namespace
+
+bool imageSizeWithinLimits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t* bytes) {
+    // Sides within the limit keep the product far from overflowing.
+    const bool fits = width <= kMaxImageSide && height <= kMaxImageSide && bytesPerPixel <= 16 &&
+                      width * height * bytesPerPixel <= kMaxImageBytes;
+    if (!fits) return false;
+    if (bytes) *bytes = width * height * bytesPerPixel;
+    return true;
+}
 
 Image::Image() = default;
 
@@ -378,7 +384,7 @@ bool Image::initWithRawData(const unsigned char* data, int64_t, int width, int h
     releaseData();
     if (!data || width <= 0 || height <= 0) return false;
     size_t size = 0;
-    if (!imageSizeFits(static_cast<uint64_t>(width), static_cast<uint64_t>(height), 4, &size)) return false;
+    if (!imageDecodedSizeAllowed(static_cast<uint64_t>(width), static_cast<uint64_t>(height), 4, &size)) return false;
     _data = static_cast<unsigned char*>(std::malloc(size));
     if (!_data) return false;
     std::memcpy(_data, data, size);
@@ -411,11 +417,12 @@ bool Image::initWithPngData(const unsigned char* data, size_t length) {
     }
     ImagePngSource source{data, length, 0};
     png_set_read_fn(png, &source, imagePngRead);
-    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
     png_read_info(png, info);
 
     const png_uint_32 width = png_get_image_width(png, info);
     const png_uint_32 height = png_get_image_height(png, info);
+    // Before the library sizes its row buffers from the header.
+    if (!imageSizeWithinLimits(width, height, 1)) png_error(png, "image too large");
     const int bitDepth = png_get_bit_depth(png, info);
     int colorType = png_get_color_type(png, info);
     if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -446,9 +453,7 @@ bool Image::initWithPngData(const unsigned char* data, size_t length) {
     }
     const size_t rowBytes = png_get_rowbytes(png, info);
     size_t size = 0;
-    if (width > kMaxImageSide || !imageSizeFits(rowBytes, height, 1, &size) || size > kMaxImageBytes) {
-        png_error(png, "image too large");
-    }
+    if (!imageSizeFits(rowBytes, height, 1, &size) || size > kMaxImageBytes) png_error(png, "image too large");
     if ((static_cast<uint64_t>(rowBytes) + 1) * height > static_cast<uint64_t>(length) * kImageDeflateMaxRatio) {
         png_error(png, "image data too short for its size");
     }
@@ -611,7 +616,6 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
         config.input.height <= 0 || config.input.has_animation) {
         return false;
     }
-    if (!imageWebpStreamCanHoldImage(data, length)) return false;
     const bool alpha = config.input.has_alpha != 0;
     const int bpp = alpha ? 4 : 3;
     size_t size = 0;
@@ -619,6 +623,7 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
                                  static_cast<uint64_t>(bpp), &size)) {
         return false;
     }
+    if (!imageWebpStreamCanHoldImage(data, length)) return false;
     // The decoder allocates the pixels itself, once the stream's own
     // headers (a lossless stream's codes among them) have read cleanly: a
     // buffer of ours would be allocated before a damaged header is seen.

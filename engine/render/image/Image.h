@@ -24,15 +24,28 @@ struct MipmapLevel {
 
 constexpr int kMaxMipmapLevels = 16;
 
-// The largest image the readers decode: no side above 16384 pixels (the
-// largest texture the GPUs we target sample) and no more than 256 MiB of
-// decoded pixels. A header that claims more is refused before anything is
-// allocated from it, and so is a header its data cannot fill: a PNG's
-// compressed rows shorter than deflate's 1032 to 1, a lossy WebP frame
-// whose first partition has fewer bits than macroblocks, a WebP container
-// longer than its bytes.
-constexpr uint32_t kMaxImageSide = 16384;
-constexpr uint64_t kMaxImageBytes = uint64_t(256) << 20;
+// The largest image the engine decodes: 8192 pixels a side. GL ES 2.0 on
+// the phones we target gives textures of 4096 to 8192 pixels a side, so an
+// image past that can never become a texture, and a few bytes of header
+// would otherwise cost up to a gigabyte of pixels before that is found out.
+// 8192 keeps every atlas and background those phones can draw. The bytes
+// follow from the side (four bytes a pixel); the mipmap levels an image
+// brings count against them together.
+constexpr uint32_t kMaxImageSide = 8192;
+constexpr uint64_t kMaxImageBytes = uint64_t(kMaxImageSide) * kMaxImageSide * 4;
+
+// The one check of an image's size: every reader asks it as soon as its
+// header gives the size, before a pixel is allocated (PNG, JPEG, TIFF,
+// WebP, TGA, the GPU containers, raw pixels). True when width x height
+// pixels of `bytesPerPixel` bytes are within the limits, with their byte
+// count in `bytes` when given; a side of 0 is each reader's own business.
+// Like every failed init, a refusal is the result alone, not a log line.
+bool imageSizeWithinLimits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t* bytes = nullptr);
+
+// Besides the size, a header its data cannot fill is refused before
+// anything is allocated from it: a PNG's compressed rows shorter than
+// deflate's 1032 to 1, a lossy WebP frame whose first partition has fewer
+// bits than macroblocks, a WebP container longer than its bytes.
 
 class Image : public Ref {
 public:

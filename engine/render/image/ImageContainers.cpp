@@ -109,11 +109,7 @@ struct PvrLevelRule {
 // Size of the decoded pixels of one level, refused past the image limits
 // (which a level length, 32 bits and signed, always holds).
 bool containerDecodedSize(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t* out) {
-    if (width > kMaxImageSide || height > kMaxImageSide) return false;
-    const uint64_t n = width * height * bytesPerPixel;
-    if (n > kMaxImageBytes) return false;
-    *out = n;
-    return true;
+    return imageSizeWithinLimits(width, height, bytesPerPixel, out);
 }
 
 }  // namespace
@@ -227,7 +223,7 @@ bool Image::initWithPVRv2Data(const unsigned char* data, size_t length) {
     if (!config->supportsNPOT() && (!containerIsPowerOfTwo(width) || !containerIsPowerOfTwo(height))) {
         return false;
     }
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
+    if (width == 0 || height == 0 || !imageSizeWithinLimits(width, height, 0)) {
         return false;
     }
     const uint32_t code = flags & 0xFF;
@@ -295,7 +291,7 @@ bool Image::initWithPVRv3Data(const unsigned char* data, size_t length) {
     const PixelFormat device = containerToDevicePixelFormat(it->second);
     const PixelFormatInfo* info = findPixelFormatInfo(device);
     if (!info) return false;
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
+    if (width == 0 || height == 0 || !imageSizeWithinLimits(width, height, 0)) {
         return false;
     }
     if (levels > static_cast<uint32_t>(kMaxMipmapLevels)) {
@@ -339,7 +335,7 @@ bool Image::initWithETCData(const unsigned char* data, size_t length) {
     if (length < kPkmHeaderSize || !isValidPkmHeader(data)) return false;
     const uint32_t width = getPkmWidth(data);
     const uint32_t height = getPkmHeight(data);
-    if (width == 0 || height == 0) return false;
+    if (width == 0 || height == 0 || !imageSizeWithinLimits(width, height, 3)) return false;
     if (length - kPkmHeaderSize < getPkmDataSize(data)) {
         return false;
     }
@@ -400,7 +396,7 @@ bool Image::initWithS3TCData(const unsigned char* data, size_t length) {
     }
     // A side of 0 describes no pixels; the levels would still be sized from
     // a side of 1 and the texture from 0.
-    if (width == 0 || height == 0 || width > kMaxImageSide || height > kMaxImageSide) {
+    if (width == 0 || height == 0 || !imageSizeWithinLimits(width, height, 0)) {
         return false;
     }
     const unsigned char* fourCC = data + 84;
@@ -454,7 +450,7 @@ bool Image::initWithATITCData(const unsigned char* data, size_t length) {
     if (levels > static_cast<uint32_t>(kMaxMipmapLevels)) {
         return false;
     }
-    if (width > kMaxImageSide || height > kMaxImageSide) {
+    if (!imageSizeWithinLimits(width, height, 0)) {
         return false;
     }
     // Level data starts after the key/value data and the first level's size.

@@ -113,8 +113,8 @@ TgaImage* loadTgaFromBuffer(const uint8_t* bytes, size_t length) {
     // 1 + bpp bytes gives at most 128 pixels) before anything is allocated.
     const size_t payload = length - kTgaHeaderSize;
     const size_t reachable = image->type == 10 ? payload / (1 + bpp) * 128 : payload / bpp;
-    if (static_cast<uint32_t>(image->width) > kMaxImageSide || static_cast<uint32_t>(image->height) > kMaxImageSide ||
-        size > kMaxImageBytes || pixels > reachable) {
+    if (!imageSizeWithinLimits(static_cast<uint32_t>(image->width), static_cast<uint32_t>(image->height), bpp) ||
+        pixels > reachable) {
         image->status = TgaStatus::ReadError;
         return image;
     }

@@ -103,6 +103,24 @@ case("LayersFromOneLayerInfo", function()
               f:getTileGIDAt({x = 1, y = 0}), "2 0 0")
 end)
 
+-- A layer that holds no tile, as large as a layer may claim: both kinds
+-- read it as empty, and a tile set from the script reads back.
+case("EmptyLayerTakesATile", function()
+    local xml = '<map width="2048" height="2048" tilewidth="32" tileheight="32">' ..
+                '<tileset firstgid="1" tilewidth="32" tileheight="32"><image source="tiles.png"/></tileset>' ..
+                '<layer name="e" width="2048" height="2048"><data></data></layer></map>'
+    expect_eq(cc.TMXTiledMap:createWithXML(xml, dir):getChildrenCount(), 0)
+    for _, kind in ipairs({cc.TMXLayer, ccexp.TMXLayer}) do
+        local info = cc.TMXMapInfo:createWithXML(xml, dir)
+        local layer = kind:create(info:getTilesets()[1], info:getLayers()[1], info)
+        layer:setupTiles()
+        expect_eq(layer:getTileGIDAt({x = 2047, y = 2047}) .. " " .. tostring(layer:getTileAt({x = 5, y = 5})), "0 nil")
+        layer:setTileGID(6, {x = 2047, y = 2047}, 0x40000000)
+        local gid, flags = layer:getTileGIDAt({x = 2047, y = 2047}, 0)
+        expect_eq(gid .. " " .. flags .. " " .. layer:getTileGIDAt({x = 2046, y = 2047}), "6 1073741824 0")
+    end
+end)
+
 case("TileMapAtlas", function()
     local a = cc.TileMapAtlas:create(dir .. "atlas_tiles.png", dir .. "map_raw.tga", 16, 16)
     local c = a:getTileAt({x = 1, y = 0})

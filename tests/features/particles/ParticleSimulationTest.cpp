@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <limits>
 
+#include "SceneGraphTestSupport.h"
 #include "particles/ParticleBatchNode.h"
 #include "particles/ParticleSystem.h"
 #include "particles/ParticleSystemQuad.h"
 #include "renderer/TextureAtlas.h"
 #include "scene2d/Scene.h"
-#include "SceneGraphTestSupport.h"
 
 using namespace cairn;
 
@@ -275,6 +275,29 @@ TEST_F(ParticleSimulationTest, RegistryAndAutoRemoveInABatch) {
     EXPECT_TRUE(batch->getChildren().empty()) << "the system left its batch";
     EXPECT_TRUE(ParticleSystem::getAllParticleSystems().empty());
     EXPECT_EQ(batch->getTextureAtlas()->getTotalQuads(), 0);
+}
+
+// A list's particle count is a claim: past kMaxFileParticles it gets that
+// many (and the emission rate they give); counts below it, and counts set
+// from code, are kept.
+TEST_F(ParticleSimulationTest, AListsClaimedCountIsCapped) {
+    struct Case {
+        int claimed;
+        int kept;
+    };
+    for (const Case& c : {Case{500, 500}, Case{ParticleSystem::kMaxFileParticles, ParticleSystem::kMaxFileParticles},
+                          Case{1 << 20, ParticleSystem::kMaxFileParticles}}) {
+        ValueMap dict;
+        dict["maxParticles"] = c.claimed;
+        dict["particleLifespan"] = 2.0f;
+        ParticleSystemQuad* s = ParticleSystemQuad::create(dict);
+        ASSERT_NE(s, nullptr) << c.claimed;
+        EXPECT_EQ(s->getTotalParticles(), c.kept) << c.claimed;
+        EXPECT_FLOAT_EQ(s->getEmissionRate(), c.kept / 2.0f) << c.claimed;
+    }
+    ParticleSystemQuad* coded = ParticleSystemQuad::createWithTotalParticles(20000);
+    ASSERT_NE(coded, nullptr);
+    EXPECT_EQ(coded->getTotalParticles(), 20000);
 }
 
 }  // namespace

@@ -218,6 +218,36 @@ TEST_F(FastTMXPictureTest, LargeLayerDrawsEveryChunk) {
     map->release();
 }
 
+// A fast layer without a tile keeps no cell array and builds no quads; a
+// script's first tile makes the array, reads back and draws.
+TEST_F(FastTMXPictureTest, AnEmptyLayerCostsNothingUntilATileIsSet) {
+    TMXMapInfo* info = TMXMapInfo::createWithXML(mapXML(csvData(filled(64 * 64, 0)), 64, 64), tiletest::fixtureDir());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->getLayers().at(0)->_tiles, nullptr);
+    EXPECT_EQ(info->getLayers().at(0)->_tileCount, 64u * 64u);
+    FastLayer* layer = FastLayer::create(info->getTilesets().at(0), info->getLayers().at(0), info);
+    ASSERT_NE(layer, nullptr);
+    layer->setupTiles();
+    test::LogCapture log;
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(63, 63)), 0u);
+    layer->retain();
+    render(layer);
+    EXPECT_TRUE(layer->getTileToQuadIndex().empty());
+    EXPECT_EQ(layer->getVisibleQuadCount(), 0);
+
+    // Cell (1, 63) is the second of the bottom row.
+    layer->removeFromParent();
+    layer->setTileGID(3, Vec2(1, 63));
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 63)), 3u);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 63)), 0u);
+    const test::Pixels p = render(layer);
+    EXPECT_EQ(layer->getVisibleQuadCount(), 1);
+    EXPECT_TRUE(near(p, 48, 16, tileColour(3)));
+    EXPECT_TRUE(near(p, 16, 16, Color4B(0, 0, 0, 255)));
+    EXPECT_TRUE(log.lines().empty());
+    layer->release();
+}
+
 TEST_F(FastTMXPictureTest, OrthogonalMapShowsItsTiles) {
     FastMap* map = FastMap::create("ortho_csv.tmx");
     ASSERT_NE(map, nullptr);

@@ -316,6 +316,44 @@ TEST_F(TMXLayerPictureTest, LargeLayerDrawsEveryChunk) {
     map->release();
 }
 
+// A layer without a tile keeps no cell array and no quads, however large
+// it claims to be; a script's first tile makes the array, reads back and
+// draws, and the cells around it stay empty.
+TEST_F(TMXLayerPictureTest, AnEmptyLayerCostsNothingUntilATileIsSet) {
+    TMXMapInfo* info = TMXMapInfo::createWithXML(mapXML("<data></data>", 2048, 2048), tiletest::fixtureDir());
+    ASSERT_NE(info, nullptr);
+    TMXLayerInfo* layerInfo = info->getLayers().at(0);
+    EXPECT_EQ(layerInfo->_tiles, nullptr);
+    EXPECT_EQ(
+        TMXTiledMap::createWithXML(mapXML("<data></data>", 2048, 2048), tiletest::fixtureDir())->getChildrenCount(), 0);
+    TMXLayer* layer = TMXLayer::create(info->getTilesets().at(0), layerInfo, info);
+    ASSERT_NE(layer, nullptr);
+    layer->setupTiles();
+    EXPECT_LE(layer->getTextureAtlas()->getCapacity(), 1);
+    EXPECT_EQ(layer->getAtlasOrder().capacity(), 0u);
+    test::LogCapture log;
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(2047, 2047)), 0u);
+    EXPECT_EQ(layer->getTileAt(Vec2(1, 2047)), nullptr);
+    layer->removeTileAt(Vec2(1, 2047));
+    layer->setTileGID(0, Vec2(1, 2047));
+    EXPECT_TRUE(log.lines().empty());
+
+    // Cell (1, 2047) is the second of the bottom row.
+    layer->setTileGID(3, Vec2(1, 2047), kTMXTileHorizontalFlag);
+    TMXTileFlags flags;
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 2047), &flags), 3u);
+    EXPECT_EQ(flags, kTMXTileHorizontalFlag);
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 2047)), 0u);
+    ASSERT_NE(layer->getTiles(), nullptr);
+    EXPECT_EQ(layer->getTiles()[2047 * 2048 + 1], 3u | kTMXTileHorizontalFlag);
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 1);
+    const test::Pixels p = render(layer);
+    EXPECT_TRUE(near(p, 48, 16, tileColour(3)));
+    EXPECT_TRUE(near(p, 16, 16, Color4B(0, 0, 0, 255)));
+    EXPECT_TRUE(near(p, 80, 16, Color4B(0, 0, 0, 255)));
+    EXPECT_TRUE(log.lines().empty());
+}
+
 // A scrolled map sends the cells in view only, and the picture is the one
 // of every cell drawn: edges that cut tiles at a fractional offset.
 TEST_F(TMXLayerPictureTest, GoldenScrolledMapSendsTheCellsInView) {

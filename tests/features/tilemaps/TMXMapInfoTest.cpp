@@ -222,5 +222,65 @@ TEST_F(TMXMapInfoTest, SelfNamingTilesetStopsAtTheNestingBound) {
     EXPECT_TRUE(capture.contains("nests deeper"));
 }
 
+// One budget for the cells the map's layers hold: layers are read until the
+// next array would pass it; that layer keeps no cells (logged) and the
+// smaller layers after it still read. A layer without a tile holds no
+// array, in every encoding, so it costs nothing whatever size it claims.
+TEST_F(TMXMapInfoTest, TheMapsCellsShareOneBudget) {
+    ASSERT_EQ(TMXMapInfo::kMaxMapCells, 1u << 21);
+    auto layer = [](const char* name, int w, int h, const std::string& data) {
+        return std::string("<layer name=\"") + name + "\" width=\"" + std::to_string(w) + "\" height=\"" +
+               std::to_string(h) + "\">" + data + "</layer>";
+    };
+    // 1024 x 1024 twice is exactly the budget; 2048 x 2048 with a tile is
+    // past it, and empty it holds nothing.
+    const std::string xml = "<map width=\"4\" height=\"4\" tilewidth=\"8\" tileheight=\"8\">" +
+                            layer("empty", 2048, 2048, "<data></data>") +
+                            layer("huge", 2048, 2048, "<data><tile gid=\"0\"/><tile gid=\"1\"/></data>") +
+                            layer("a", 1024, 1024,
+                                  "<data><tile gid=\"7\"/></data>"
+                                  "<data><tile gid=\"0\"/><tile gid=\"2\"/></data>") +
+                            layer("b", 1024, 1024, "<data><tile gid=\"3\"/></data>") +
+                            layer("c", 1, 1, "<data encoding=\"csv\">5</data>") +
+                            layer("d", 2, 1, "<data encoding=\"csv\">0,0</data>") +
+                            layer("e", 2, 1, "<data encoding=\"base64\">AAAAAAAAABA=</data>") +
+                            layer("f", 2, 1, "<data encoding=\"base64\" compression=\"zlib\">eJxjYIAAAAAIAAE=</data>") +
+                            layer("g", 2, 1, "<data><tile gid=\"0\"/><tile/></data>") + "</map>";
+    test::LogCapture log;
+    TMXMapInfo* info = TMXMapInfo::createWithXML(xml, "");
+    ASSERT_NE(info, nullptr);
+    const auto& layers = info->getLayers();
+    ASSERT_EQ(layers.size(), 9u);
+    struct Want {
+        const char* name;
+        bool array;
+        uint32_t cells;
+    };
+    const Want wants[] = {{"empty", false, 1u << 22},
+                          {"huge", false, 0},
+                          {"a", true, 1u << 20},
+                          {"b", true, 1u << 20},
+                          {"c", false, 0},
+                          {"d", false, 2},
+                          {"e", false, 2},
+                          {"f", false, 2},
+                          {"g", false, 2}};
+    for (ssize_t i = 0; i < layers.size(); ++i) {
+        SCOPED_TRACE(wants[i].name);
+        EXPECT_EQ(layers.at(i)->_name, wants[i].name);
+        EXPECT_EQ(layers.at(i)->_tiles != nullptr, wants[i].array);
+        EXPECT_EQ(layers.at(i)->_tileCount, wants[i].cells);
+    }
+    // A second data element replaces the first's cells, and its cost.
+    EXPECT_EQ(layers.at(2)->_tiles[0], 0u);
+    EXPECT_EQ(layers.at(2)->_tiles[1], 2u);
+    EXPECT_EQ(layers.at(3)->_tiles[0], 3u);
+    EXPECT_EQ(log.lines(), (std::vector<std::string>{
+                               "TMXMapInfo: layer 'huge' (2048 x 2048) refused: its cells would take the map past "
+                               "its budget of 2^21 cells",
+                               "TMXMapInfo: layer 'c' (1 x 1) refused: its cells would take the map past its "
+                               "budget of 2^21 cells"}));
+}
+
 }  // namespace
 }  // namespace cairn

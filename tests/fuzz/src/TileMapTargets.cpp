@@ -47,8 +47,9 @@ void tmxTouchMap(TMXTiledMap* map) {
 
 }  // namespace
 
-// A layer may hold up to 1 << 22 cells (16 MiB of GIDs) however short its
-// data: cells the data does not fill stay empty.
+// A map's layers may hold up to 1 << 21 cells (8 MiB of GIDs) however
+// short its data, and its layer nodes hold them again; a layer without a
+// tile holds no array, whatever size it claims.
 CAIRN_FUZZ_MEMORY_BOUND(tmx, 64.0, int64_t(24) << 20);
 
 CAIRN_FUZZ_TARGET(tmx) {

@@ -577,3 +577,60 @@ TEST(ImageDamaged, FailWithoutCrashing) {
 }
 
 }  // namespace
+
+namespace {
+
+// A TGA of width x height true-colour pixels, stored bottom row first.
+Bytes decoderTga24(int width, int height) {
+    Bytes b(18, 0);
+    b[2] = 2;
+    b[12] = static_cast<unsigned char>(width & 0xFF);
+    b[13] = static_cast<unsigned char>(width >> 8);
+    b[14] = static_cast<unsigned char>(height & 0xFF);
+    b[15] = static_cast<unsigned char>(height >> 8);
+    b[16] = 24;
+    b.resize(b.size() + static_cast<size_t>(width) * height * 3, 0x7F);
+    return b;
+}
+
+}  // namespace
+
+// The image limit is one check every decoder asks: a picture of 8192
+// pixels a side (a real atlas's) decodes, one pixel more does not, in
+// whichever direction and format.
+TEST(ImageLimit, TheLargestTextureSideDecodesAndOneMoreIsRefused) {
+    ASSERT_EQ(kMaxImageSide, 8192u);
+    const int side = static_cast<int>(kMaxImageSide);
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        int width;
+        int height;
+    };
+    const Case legal[] = {
+        {"webp wide", decoderEncodeWebp(side, 2, false), side, 2},
+        {"webp tall, alpha", decoderEncodeWebp(2, side, true), 2, side},
+        {"tga wide", decoderTga24(side, 1), side, 1},
+    };
+    for (const Case& c : legal) {
+        ImageHolder img;
+        ASSERT_TRUE(img.load(c.bytes)) << c.name;
+        EXPECT_EQ(img->getWidth(), c.width) << c.name;
+        EXPECT_EQ(img->getHeight(), c.height) << c.name;
+    }
+    const Case past[] = {
+        {"webp wide", decoderEncodeWebp(side + 1, 2, false), 0, 0},
+        {"webp tall, alpha", decoderEncodeWebp(2, side + 1, true), 0, 0},
+        {"tga wide", decoderTga24(side + 1, 1), 0, 0},
+    };
+    for (const Case& c : past) {
+        ImageHolder img;
+        EXPECT_FALSE(img.load(c.bytes)) << c.name;
+        EXPECT_EQ(img->getData(), nullptr) << c.name;
+    }
+    // Raw pixels from code too.
+    std::vector<unsigned char> row(static_cast<size_t>(side + 1) * 4, 1);
+    ImageHolder raw;
+    EXPECT_TRUE(raw->initWithRawData(row.data(), 0, side, 1, 8));
+    EXPECT_FALSE(raw->initWithRawData(row.data(), 0, side + 1, 1, 8));
+}
