@@ -12,8 +12,6 @@
 
 namespace cairn {
 
-const Node* CullView::s_culled = nullptr;
-
 namespace cull_view {
 
 // A rectangle in normalized device coordinates.
@@ -91,7 +89,6 @@ void CullView::begin(Camera* camera) {
     using namespace cull_view;
     View& v = g_view;
     v = View();
-    s_culled = nullptr;
     if (!camera) return;
     // Points (x, y, 0, 1) reach the clip space as (.., .., .., w) with
     // w = vp[3] x + vp[7] y + vp[15]: an affine map of the plane only for a
@@ -138,6 +135,13 @@ bool CullView::shows(const Mat4& modelView, float minX, float minY, float maxX, 
     AffineTransform t;
     if (!nodeToDevice(modelView, &t)) return true;
     return meetsShown(boxOf(t, minX, minY, maxX, maxY), globalZ);
+}
+
+bool CullView::showsPoints(const Mat4& modelView, const float* points, int count, int stride, float globalZ) {
+    if (!cull_view::g_view.judges) return true;
+    PointSpan span;
+    span.addStrided(points, count, stride);
+    return !span.judged() || shows(modelView, span.minX, span.minY, span.maxX, span.maxY, globalZ);
 }
 
 bool CullView::shows(const Mat4& modelView, const Local& rect, float globalZ) {
