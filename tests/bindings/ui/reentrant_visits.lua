@@ -49,33 +49,45 @@ local function visitAgain(list, rich)
     rich:setVisible(true)
 end
 
+-- Items removed during a visit, released once the frame is drawn.
+local kept = {}
+
 local changes = {
-    {"adds items", function(list, rich)
+    {"AddsItems", function(list, rich)
         for i = 1, 40 do list:pushBackCustomItem(item("added " .. i)) end
         visitAgain(list, rich)
     end},
-    {"removes items before and after", function(list, rich)
-        list:removeItem(0)
-        list:removeLastItem()
-        list:removeItem(5)
+    {"RemovesItemsBeforeAndAfter", function(list, rich)
+        -- Held until the frame is drawn: what a visited item queued reads
+        -- it then.
+        for _, index in ipairs({0, 29, 5}) do
+            local it = list:getItem(index)
+            it:retain()
+            kept[#kept + 1] = it
+            list:removeItem(index)
+        end
         visitAgain(list, rich)
     end},
-    {"reorders items", function(list, rich)
+    {"ReordersItems", function(list, rich)
         local inner = list:getInnerContainer()
         local children = inner:getChildren()
         for i = #children, 1, -1 do inner:reorderChild(children[i], -i) end
         visitAgain(list, rich)
     end},
-    {"visits twice, then empties the list", function(list, rich)
+    {"VisitsTwiceThenEmptiesTheList", function(list, rich)
         visitAgain(list, rich)
         list:pushBackCustomItem(item("late"))
         visitAgain(list, rich)
+        for _, it in ipairs(list:getItems()) do
+            it:retain()
+            kept[#kept + 1] = it
+        end
         list:removeAllItems()
     end},
 }
 
-case("AListChangedAndVisitedAgainDuringItsVisit", function()
-    for _, change in ipairs(changes) do
+-- Each change in a scene of its own.
+local function run(change)
         local calls = 0
         local scene = cc.Scene:create()
         local list = listWithRichText(30, function(l, rich)
@@ -90,15 +102,18 @@ case("AListChangedAndVisitedAgainDuringItsVisit", function()
             director:runWithScene(scene)
         end
         frames(3)
-        expect_true(calls >= 1, change[1] .. ": the handler ran during a visit")
+        expect_true(calls >= 1, "the handler ran during a visit")
         -- The list keeps working: scrolled through and back.
         list:jumpToBottom()
         frames(1)
         list:jumpToTop()
         frames(1)
-        local items = list:getItems()
-        for _, it in ipairs(items) do expect_true(it:getParent() == list:getInnerContainer(), change[1]) end
-        scene:removeAllChildren()
-        frames(1)
-    end
-end)
+        for _, it in ipairs(list:getItems()) do expect_true(it:getParent() == list:getInnerContainer()) end
+        for _, it in ipairs(kept) do it:release() end
+        kept = {}
+end
+
+case("AddsItemsAndVisitsTheListAgain", function() run(changes[1]) end)
+case("RemovesItemsAndVisitsTheListAgain", function() run(changes[2]) end)
+case("ReordersItemsAndVisitsTheListAgain", function() run(changes[3]) end)
+case("VisitsTheListTwiceThenEmptiesIt", function() run(changes[4]) end)
