@@ -88,29 +88,29 @@ local changes = {
 
 -- Each change in a scene of its own.
 local function run(change)
-        local calls = 0
-        local scene = cc.Scene:create()
-        local list = listWithRichText(30, function(l, rich)
-            calls = calls + 1
-            -- Once: the nested visit places nothing again.
-            if calls == 1 then change[2](l, rich) end
-        end)
-        scene:addChild(list)
-        if director:getRunningScene() then
-            director:replaceScene(scene)
-        else
-            director:runWithScene(scene)
-        end
-        frames(3)
-        expect_true(calls >= 1, "the handler ran during a visit")
-        -- The list keeps working: scrolled through and back.
-        list:jumpToBottom()
-        frames(1)
-        list:jumpToTop()
-        frames(1)
-        for _, it in ipairs(list:getItems()) do expect_true(it:getParent() == list:getInnerContainer()) end
-        for _, it in ipairs(kept) do it:release() end
-        kept = {}
+    local calls = 0
+    local scene = cc.Scene:create()
+    local list = listWithRichText(30, function(l, rich)
+        calls = calls + 1
+        -- Once: the nested visit places nothing again.
+        if calls == 1 then change[2](l, rich) end
+    end)
+    scene:addChild(list)
+    if director:getRunningScene() then
+        director:replaceScene(scene)
+    else
+        director:runWithScene(scene)
+    end
+    frames(3)
+    expect_true(calls >= 1, "the handler ran during a visit")
+    -- The list keeps working: scrolled through and back.
+    list:jumpToBottom()
+    frames(1)
+    list:jumpToTop()
+    frames(1)
+    for _, it in ipairs(list:getItems()) do expect_true(it:getParent() == list:getInnerContainer()) end
+    for _, it in ipairs(kept) do it:release() end
+    kept = {}
 end
 
 case("AddsItemsAndVisitsTheListAgain", function() run(changes[1]) end)
