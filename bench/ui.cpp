@@ -19,20 +19,20 @@
 #include <string>
 #include <vector>
 
-#include "scene2d/ActionManager.h"
 #include "base/AutoreleasePool.h"
-#include "director/Director.h"
-#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/EventTouch.h"
 #include "core/Touch.h"
-#include "view/GLView.h"
+#include "director/Director.h"
 #include "platform/GL.h"
+#include "scene2d/ActionManager.h"
+#include "scene2d/EventDispatcher.h"
 #include "scene2d/Scene.h"
 #include "text/Label.h"
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/RichText.h"
+#include "view/GLView.h"
 
 using namespace cairn;
 
@@ -573,20 +573,42 @@ BENCHMARK(BM_UIPageViewAddPagesWithIndicator)->Unit(benchmark::kMicrosecond);
 
 // ---- a list mostly outside its clip --------------------------------------------
 // A full-screen vertical list of 1,000 items (each a 940 x 40 layout with a
-// solid background and two system-font texts) jumped to a new percent every
-// frame, in alternating blocks against the same list of 100 items
-// ("vs_100_items", with the draw calls a frame of each, "draws_1000" and
-// "draws_100", and the median frame times, "us_frame_1000" and
-// "us_frame_100"): what lies outside the list's clip should cost next to
-// nothing, so the ratio should stay near 1.
+// solid background and two system-font texts, and by the argument: nothing
+// else, a nine-sliced button with a title, an image view, a check box, or
+// all three) jumped to a new percent every frame, in alternating blocks
+// against the same list of 100 items ("vs_100_items", with the draw calls
+// a frame of each, "draws_1000" and "draws_100", and the median frame
+// times, "us_frame_1000" and "us_frame_100"): what lies outside the list's
+// clip should cost next to nothing, so the ratio should stay near 1.
 
 #include <algorithm>
 
+#include "ui/CheckBox.h"
+#include "ui/ImageView.h"
 #include "ui/Text.h"
 
 namespace {
 
-ui::ListView* listOfTextRows(int items) {
+enum ListItemKind { TEXT_ONLY, BUTTON, IMAGE_VIEW, CHECK_BOX, ALL_THREE };
+
+// The frames the items' widgets show, cut from one white texture.
+void addListFrames() {
+    SpriteFrameCache* frames = SpriteFrameCache::getInstance();
+    if (frames->getSpriteFrameByName("bench_list_button")) return;
+    std::vector<unsigned char> pixels(64 * 64 * 4, 255);
+    auto* texture = new Texture2D();
+    texture->initWithData(pixels.data(), static_cast<ssize_t>(pixels.size()), Texture2D::PixelFormat::RGBA8888, 64, 64,
+                          Size(64, 64));
+    frames->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 0, 48, 24)), "bench_list_button");
+    frames->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(0, 32, 30, 30)), "bench_list_image");
+    frames->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(32, 32, 24, 24)), "bench_list_box");
+    frames->addSpriteFrame(SpriteFrame::createWithTexture(texture, Rect(48, 0, 16, 16)), "bench_list_cross");
+    texture->release();
+}
+
+ui::ListView* listOfRows(int items, ListItemKind kind) {
+    addListFrames();
+    constexpr auto plist = ui::Widget::TextureResType::PLIST;
     ui::ListView* list = ui::ListView::create();
     list->setDirection(ui::ScrollView::Direction::VERTICAL);
     list->setContentSize(Size(960, 640));
@@ -601,6 +623,26 @@ ui::ListView* listOfTextRows(int items) {
         ui::Text* value = ui::Text::create(std::to_string(i * 37 % 1000) + " points", "Arial", 18);
         value->setPosition(Vec2(800, 20));
         item->addChild(value);
+        if (kind == BUTTON || kind == ALL_THREE) {
+            ui::Button* button = ui::Button::create("bench_list_button", "", "", plist);
+            button->setScale9Enabled(true);
+            button->setCapInsets(Rect(6, 6, 36, 12));
+            button->setContentSize(Size(120, 32));
+            button->setTitleText("Buy");
+            button->setPosition(Vec2(600, 20));
+            item->addChild(button);
+        }
+        if (kind == IMAGE_VIEW || kind == ALL_THREE) {
+            ui::ImageView* image = ui::ImageView::create("bench_list_image", plist);
+            image->setPosition(Vec2(30, 20));
+            item->addChild(image);
+        }
+        if (kind == CHECK_BOX || kind == ALL_THREE) {
+            ui::CheckBox* box = ui::CheckBox::create("bench_list_box", "bench_list_cross", plist);
+            box->setSelected(i % 2 == 0);
+            box->setPosition(Vec2(450, 20));
+            item->addChild(box);
+        }
         list->pushBackCustomItem(item);
     }
     return list;
@@ -632,8 +674,9 @@ double medianOf(std::vector<double> values) {
 
 void BM_ListFrameOutsideClip(benchmark::State& state) {
     UIBenchWorld world;
-    ui::ListView* small = listOfTextRows(100);
-    ui::ListView* large = listOfTextRows(1000);
+    const auto kind = static_cast<ListItemKind>(state.range(0));
+    ui::ListView* small = listOfRows(100, kind);
+    ui::ListView* large = listOfRows(1000, kind);
     world.scene->addChild(small);
     world.scene->addChild(large);
     large->setVisible(false);
@@ -662,6 +705,10 @@ void BM_ListFrameOutsideClip(benchmark::State& state) {
     state.counters["draws_1000"] = static_cast<double>(largeBlock.draws);
     state.counters["draws_100"] = static_cast<double>(smallBlock.draws);
 }
-BENCHMARK(BM_ListFrameOutsideClip)->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(BM_ListFrameOutsideClip)
+    ->ArgName("items_text_button_image_check_all")
+    ->DenseRange(TEXT_ONLY, ALL_THREE)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 }  // namespace

@@ -472,7 +472,7 @@ void ParticleSystemQuad::draw(Renderer* renderer, const Mat4& transform, uint32_
     if (!renderer) return;
     _commandsUsed = 0;
     if (_particleCount <= 0 || !_quads) return;
-    if (CullView::drawIsCulled(this)) return;
+    if (flags & FLAGS_OUTSIDE_VIEW) return;
     V3F_C4B_T2F_Quad* quads = nullptr;
     const int total = shownQuads(transform, &quads);
     const int needed = (total + kQuadsPerCommand - 1) / kQuadsPerCommand;

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <mutex>
-#include <typeinfo>
 #include <unordered_map>
 #include <vector>
 
@@ -16,16 +14,9 @@
 
 namespace cairn {
 
-std::uint32_t Node::s_boundsEpoch = 1;
-
 namespace child_cull {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-// The kinds that declared where they draw, by id.
-std::mutex g_kindsLock;
-const std::type_info* g_kinds[256] = {};
-unsigned g_kindCount = 0;
 
 // Entries whose rectangles are tested together first: a long list is
 // mostly blocks wholly outside the view.
@@ -109,6 +100,9 @@ struct ChildCull::Entries {
     std::uint32_t resizedIn = 0;
     // The container's stamp when the entries were brought up to date.
     std::uint32_t stamp = 0;
+    // Counts the passes begun: a pass that finds another begun since its
+    // own (a nested visit of the container) no longer reads the entries.
+    std::uint32_t passes = 0;
     bool owe = false;
 
     static std::uint8_t owedBy(const Entry& entry, std::uint32_t moved, std::uint32_t resized) {
@@ -117,44 +111,6 @@ struct ChildCull::Entries {
     }
     std::uint8_t owedBy(const Entry& entry) const { return owedBy(entry, movedIn, resizedIn); }
 };
-
-// ---- kinds and stamps ------------------------------------------------------------
-
-std::uint8_t Node::registerDrawnKind(const std::type_info& kind) {
-    std::lock_guard<std::mutex> lock(child_cull::g_kindsLock);
-    if (child_cull::g_kindCount >= 255) return 0;
-    child_cull::g_kinds[++child_cull::g_kindCount] = &kind;
-    return static_cast<std::uint8_t>(child_cull::g_kindCount);
-}
-
-void Node::addReadSpan(std::vector<ReadSpan>* spans, const void* at, std::size_t bytes) {
-    if (!at || !bytes) return;
-    const auto start = reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{63};
-    const auto end = reinterpret_cast<std::uintptr_t>(at) + bytes;
-    const auto lines = static_cast<std::uint32_t>((end - start + 63) / 64);
-    spans->push_back(ReadSpan{reinterpret_cast<const char*>(start), lines});
-}
-
-void Node::listVisitReads(std::vector<ReadSpan>* spans) const { addReadSpan(spans, this, sizeof(Node)); }
-
-void Node::stampBoundsPath(Node* from) {
-    const std::uint32_t epoch = s_boundsEpoch;
-    for (Node* n = from; n && n->_boundsStamp != epoch; n = n->_parent) {
-        n->_boundsStamp = epoch;
-        // The caching node itself is not watched (unless a cache above
-        // holds it too): the walk ends there.
-        if (!n->_boundsWatched) return;
-    }
-}
-
-void Node::watchBounds(Node* root, bool watched) {
-    root->_boundsWatched = watched;
-    for (Node* child : root->_children)
-        if (child) watchBounds(child, watched);
-    if (const Vector<Node*>* more = root->otherChildList())
-        for (Node* child : *more)
-            if (child) watchBounds(child, watched);
-}
 
 // ---- measuring ---------------------------------------------------------------------
 
@@ -171,8 +127,6 @@ void ChildCull::keepOn(Node* node) {
                 if (child) Node::watchBounds(child, true);
 }
 
-std::uint32_t ChildCull::stampOf(const Node* node) { return node->_boundsStamp; }
-
 void ChildCull::owe(Node* child, std::uint32_t flags) {
     if (flags & Node::FLAGS_TRANSFORM_DIRTY) child->_transformUpdated = true;
     if (flags & Node::FLAGS_CONTENT_SIZE_DIRTY) child->_contentSizeDirty = true;
@@ -182,10 +136,7 @@ bool ChildCull::grow(Node* node, const AffineTransform& parentToSpace, Box* box,
     if (!node->_visible) return true;
     // Only the kind that declared answers: a subclass may draw or visit
     // otherwise. A node that caches is measured by itself.
-    const std::uint8_t kind = node->_drawnKind;
-    if (kind == 0 || node->_drawnRect == Node::DrawnRect::CANNOT_TELL || node->_cachesChildBounds ||
-        *child_cull::g_kinds[kind] != typeid(*node) || !node->visitChangesNothing())
-        return false;
+    if (node->_cachesChildBounds || !node->answersForSubtree()) return false;
     const float* m = node->getNodeToParentTransform().m;
     // Anything that lifts points off the plane or projects them: the
     // rectangle would not be where they draw.
@@ -249,8 +200,8 @@ void ChildCull::measure(Node* child, Entry* entry, Box* rect, float* order) {
     }
     // The subtree's memory is listed again only when something in it may
     // have changed.
-    const bool relist = entry->readsCount == 0 || entry->stamp != stampOf(child);
-    entry->stamp = stampOf(child);
+    const bool relist = entry->readsCount == 0 || entry->stamp != child->_boundsStamp;
+    entry->stamp = child->_boundsStamp;
     entry->belowZero = child->getLocalZOrder() < 0;
     Box bounds;
     bool anyOrder = false;
@@ -322,7 +273,7 @@ void ChildCull::update(Node* self) {
     if (sameChildren) {
         for (ssize_t i = 0; i < count; ++i) {
             Node* child = e.childOf[i];
-            if (child && e.entries[i].stamp != stampOf(child)) {
+            if (child && e.entries[i].stamp != child->_boundsStamp) {
                 measure(child, &e.entries[i], &e.rects[i], &e.orders[i]);
                 updateBlock(static_cast<size_t>(i) / child_cull::kEntriesInBlock);
             }
@@ -348,7 +299,7 @@ void ChildCull::update(Node* self) {
                 continue;
             }
             entries[i] = e.entries[found->second];
-            if (child && entries[i].stamp == stampOf(child)) {
+            if (child && entries[i].stamp == child->_boundsStamp) {
                 rects[i] = e.rects[found->second];
                 orders[i] = e.orders[found->second];
             } else {
@@ -397,24 +348,25 @@ bool ChildCull::entriesMatchFrom(const Node* self, ssize_t from) const {
     // its stamp is newer than every stamp an entry read.
     for (ssize_t i = from; i < count; ++i) {
         Node* child = children.at(i);
-        if (_e->childOf[i] != child || (child && _e->entries[i].stamp != stampOf(child))) return false;
+        if (_e->childOf[i] != child || (child && _e->entries[i].stamp != child->_boundsStamp)) return false;
     }
     return true;
 }
 
-bool ChildCull::visitAroundSelf(Node* self, Renderer* renderer, uint32_t flags, const Vector<Node*>* inner,
-                                bool visibleByCamera) {
+ChildCull::Pass::Pass(Node* self, uint32_t flags, bool visibleByCamera) : _self(self), _cull(self->_extras->childCull) {
+    // Held: a child's visit may drop the container's last reference.
+    _self->retain();
+    Entries& e = *_cull->_e;
+    _pass = ++e.passes;
     // What shows, in self's space: for the subtrees of the clip's global
     // order, and for the others.
     CullView::Local clipped, screen;
     float clipOrder = 0;
     if (!visibleByCamera || !CullView::shownInNode(self->_modelViewTransform, &clipped, &screen, &clipOrder)) {
-        settle(self);
-        return false;
+        _cull->settle(self);
+        return;
     }
-    Entries& e = *_e;
-    const Mat4& transform = self->_modelViewTransform;
-    update(self);
+    _cull->update(self);
     const Box inClip{clipped.minX, clipped.minY, clipped.maxX, clipped.maxY};
     const Box onScreen{screen.minX, screen.minY, screen.maxX, screen.maxY};
     // The indices of the rectangles that meet the view, in order. The
@@ -429,94 +381,86 @@ bool ChildCull::visitAroundSelf(Node* self, Renderer* renderer, uint32_t flags, 
     }
     // What a child owes is told from the visits since its own: a skipped
     // one costs nothing here.
-    const std::uint32_t visit = ++e.visits;
+    _visit = ++e.visits;
     if ((flags & Node::FLAGS_DIRTY_MASK) && e.inView.size() < e.entries.size()) e.owe = true;
-    const std::uint32_t movedBefore = e.movedIn, resizedBefore = e.resizedIn;
-    if (flags & Node::FLAGS_TRANSFORM_DIRTY) e.movedIn = visit;
-    if (flags & Node::FLAGS_CONTENT_SIZE_DIRTY) e.resizedIn = visit;
-    const size_t inViewCount = e.inView.size();
-    for (size_t k = 0; k < inViewCount && k < child_cull::kFetchAhead; ++k) fetchReads(e.inView[k]);
+    _movedBefore = e.movedIn, _resizedBefore = e.resizedIn;
+    if (flags & Node::FLAGS_TRANSFORM_DIRTY) e.movedIn = _visit;
+    if (flags & Node::FLAGS_CONTENT_SIZE_DIRTY) e.resizedIn = _visit;
+    for (size_t k = 0; k < e.inView.size() && k < child_cull::kFetchAhead; ++k) _cull->fetchReads(e.inView[k]);
+    _stampSeen = self->_boundsStamp;
+    _trusted = true;
+}
 
-    // The entries are followed while they name the children at their
-    // indices. Only a visit can change the child list, and every change to
-    // it stamps this node: after a visit that left a stamp, the rest of
-    // the entries are compared with the children, and from the first that
-    // no longer matches on, every child is visited.
-    const Vector<Node*>& children = self->_children;
-    bool trusted = true;
-    std::uint32_t stampSeen = self->_boundsStamp;
-    const auto checkTrust = [&](ssize_t from) {
-        if (!trusted || self->_boundsStamp == stampSeen) return;
+ChildCull::Pass::~Pass() { _self->release(); }
+
+void ChildCull::Pass::leaveEntries() {
+    _trusted = false;
+    _cull->settle(_self);
+}
+
+ssize_t ChildCull::Pass::next(ssize_t i) {
+    // What ran since the last pick (a child's visit, the container's own
+    // draw) may have changed the children or the entries.
+    if (!holds(i)) return i;
+    const Entries& e = *_cull->_e;
+    const size_t inView = e.inView.size();
+    while (_k < inView && e.inView[_k] < i) ++_k;
+    if (_k < inView) return e.inView[_k];
+    return std::max<ssize_t>(i, static_cast<ssize_t>(e.entries.size()));
+}
+
+void ChildCull::Pass::before(Node* child, ssize_t i) {
+    if (!_trusted) return;
+    Entries& e = *_cull->_e;
+    // Only the entry of this very child is followed.
+    if (i >= static_cast<ssize_t>(e.entries.size()) || e.childOf[i] != child) {
+        leaveEntries();
+        return;
+    }
+    if (_k + child_cull::kFetchAhead < e.inView.size()) _cull->fetchReads(e.inView[_k + child_cull::kFetchAhead]);
+    // Owed for the visits before this one, whose flags it is given.
+    Entry& entry = e.entries[i];
+    owe(child, Entries::owedBy(entry, _movedBefore, _resizedBefore));
+    entry.visitedIn = _visit;
+}
+
+bool ChildCull::Pass::holds(ssize_t from) {
+    if (!_trusted) return false;
+    // Another pass of this container ran inside what was visited: the
+    // entries and the picks are its own now.
+    if (_cull->_e->passes != _pass) {
+        leaveEntries();
+        return false;
+    }
+    // Only a visit can change the child list, and every change to it
+    // stamps this node: after a visit that left a stamp, the rest of the
+    // entries are compared with the children, and from the first that no
+    // longer matches on, every child is picked.
+    if (_self->_boundsStamp != _stampSeen) {
         // Changes from here on carry a stamp of their own.
         ++Node::s_boundsEpoch;
-        stampSeen = self->_boundsStamp;
-        if (entriesMatchFrom(self, from)) return;
-        trusted = false;
-        settle(self);
-    };
-    ssize_t i = 0;
-    size_t k = 0;
-    // Visits the children from i up to the end of the entries, or of those
-    // below zero: through the entries while they hold, then one by one.
-    const auto visitChildren = [&](bool belowZeroOnly) {
-        const std::uint32_t end = belowZeroOnly ? e.belowZero : static_cast<std::uint32_t>(e.entries.size());
-        for (; trusted && k < inViewCount && e.inView[k] < end; ++k) {
-            i = e.inView[k];
-            Entry& entry = e.entries[i];
-            // Only ever a child of this node is visited.
-            Node* child = e.childOf[i];
-            if (i >= children.size() || children.at(i) != child) {
-                trusted = false;
-                settle(self);
-                break;
-            }
-            if (k + child_cull::kFetchAhead < inViewCount) fetchReads(e.inView[k + child_cull::kFetchAhead]);
-            // Owed for the visits before this one, whose flags it is given.
-            owe(child, Entries::owedBy(entry, movedBefore, resizedBefore));
-            entry.visitedIn = visit;
-            child->visit(renderer, transform, flags);
-            ++i;
-            checkTrust(i);
-            // One that could not be told may be now that its visit brought
-            // it up to date (a layout laid out, a label's text set).
-            if (trusted && !entry.known) {
-                measure(child, &entry, &e.rects[i - 1], &e.orders[i - 1]);
-                updateBlock(static_cast<size_t>(i - 1) / child_cull::kEntriesInBlock);
-                ++Node::s_boundsEpoch;
-                stampSeen = self->_boundsStamp;
-            }
-        }
-        if (trusted) {
-            i = std::max<ssize_t>(i, end);
-            if (belowZeroOnly) return;
-        }
-        // The list's size is read anew each step: a child's visit may
-        // change it.
-        for (; i < children.size(); ++i) {
-            Node* child = children.at(i);
-            if (!child) {
-                if (belowZeroOnly) return;
-                continue;
-            }
-            if (belowZeroOnly && child->getLocalZOrder() >= 0) return;
-            child->visit(renderer, transform, flags);
-        }
-    };
-    visitChildren(true);
-    ssize_t j = 0;
-    if (inner) {
-        for (; j < inner->size(); ++j) {
-            Node* child = inner->at(j);
-            if (!child || child->getLocalZOrder() >= 0) break;
-            child->visit(renderer, transform, flags);
+        _stampSeen = _self->_boundsStamp;
+        if (!_cull->entriesMatchFrom(_self, from)) {
+            leaveEntries();
+            return false;
         }
     }
-    self->drawInView(renderer, transform, flags);
-    if (inner)
-        for (; j < inner->size(); ++j) inner->at(j)->visit(renderer, transform, flags);
-    checkTrust(i);
-    visitChildren(false);
     return true;
+}
+
+void ChildCull::Pass::after(ssize_t i) {
+    if (!holds(i + 1)) return;
+    // One that could not be told may be now that its visit brought it up
+    // to date (a layout laid out, a label's text set).
+    Entries& e = *_cull->_e;
+    Entry& entry = e.entries[i];
+    Node* child = e.childOf[i];
+    if (!entry.known && child && i < _self->_children.size() && _self->_children.at(i) == child) {
+        _cull->measure(child, &entry, &e.rects[i], &e.orders[i]);
+        _cull->updateBlock(static_cast<size_t>(i) / child_cull::kEntriesInBlock);
+        ++Node::s_boundsEpoch;
+        _stampSeen = _self->_boundsStamp;
+    }
 }
 
 }  // namespace cairn

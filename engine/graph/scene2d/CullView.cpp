@@ -13,8 +13,6 @@
 
 namespace cairn {
 
-const Node* CullView::s_culled = nullptr;
-
 namespace cull_view {
 
 // A rectangle in normalized device coordinates.
@@ -129,7 +127,6 @@ void CullView::begin(Camera* camera) {
     using namespace cull_view;
     View& v = g_view;
     v = blind();
-    s_culled = nullptr;
     ++g_pass;
     // A target still open draws this pass into itself, wherever its owner
     // ends it.
@@ -206,6 +203,13 @@ bool CullView::shows(const Mat4& modelView, float minX, float minY, float maxX, 
     AffineTransform t;
     if (!nodeToDevice(modelView, &t)) return true;
     return meetsShown(boxOf(t, minX, minY, maxX, maxY), globalZ);
+}
+
+bool CullView::showsPoints(const Mat4& modelView, const float* points, int count, int stride, float globalZ) {
+    if (!cull_view::g_view.judges) return true;
+    PointSpan span;
+    span.addStrided(points, count, stride);
+    return !span.judged() || shows(modelView, span.minX, span.minY, span.maxX, span.maxY, globalZ);
 }
 
 bool CullView::shows(const Mat4& modelView, const Local& rect, float globalZ) {

@@ -37,7 +37,6 @@
 namespace cairn {
 
 class Camera;
-class Node;
 
 class CullView {
 public:
@@ -66,6 +65,9 @@ public:
     // the screen bounds it.
     static bool shows(const Mat4& modelView, const Local& rect, float globalZ);
     static bool shows(const Mat4& modelView, float minX, float minY, float maxX, float maxY, float globalZ);
+    // The same for the rectangle that holds `count` points, x and y first of
+    // each `stride` floats; an endless span, or one not a number, shows.
+    static bool showsPoints(const Mat4& modelView, const float* points, int count, int stride, float globalZ);
     // The rectangle of the node's space, under `modelView`, that holds all
     // that is shown of its z = 0 plane; false when that cannot be told.
     // The world's part of it is snapped to 1/16 point first, so that an
@@ -105,16 +107,6 @@ public:
         bool _stencil = false;
         bool _endsScissor = false;
     };
-
-    // Whether `node` is being drawn by a visit that found its rectangle
-    // outside the view: its kind then queues nothing of its own. A
-    // subclass's draw that adds to its kind's still draws what it adds,
-    // which the rectangle does not cover. False outside such a draw.
-    static bool drawIsCulled(const Node* node) { return s_culled == node; }
-
-private:
-    friend class Node;
-    static const Node* s_culled;
 };
 
 }  // namespace cairn

@@ -218,7 +218,7 @@ bool DrawNode::ownDrawnRect(CullView::Local* rect) const {
 // of view still sets it, in its place in the order, without a draw.
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
-    const bool show = !CullView::drawIsCulled(this);
+    const bool show = !(flags & FLAGS_OUTSIDE_VIEW);
     if (_bufferCount) {
         if (show) {
             _customCommand.init(_globalZOrder, transform, flags);

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "base/Log.h"
@@ -34,20 +36,6 @@ namespace node_cpp {
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.29578f;
 
-// Visits the sorted children from the first while their local z-order is
-// below zero; answers where it stopped. The size is read anew each step: a
-// child's visit may change the list.
-[[gnu::always_inline]] static inline ssize_t visitBelowZero(const Vector<Node*>& children, Renderer* renderer,
-                                                            const Mat4& transform, uint32_t flags) {
-    ssize_t i = 0;
-    for (; i < children.size(); ++i) {
-        Node* child = children.at(i);
-        if (!child || child->getLocalZOrder() >= 0) break;
-        child->visit(renderer, transform, flags);
-    }
-    return i;
-}
-
 // How far ahead of the visit a sibling is fetched, and how much of it: a
 // sprite's visit and draw read most of its object, and past the caches'
 // size every sibling comes from memory. A prefetch never faults, so the
@@ -60,24 +48,63 @@ constexpr size_t kVisitPrefetchBytes = 768;
     for (size_t offset = 0; offset < kVisitPrefetchBytes; offset += 64) __builtin_prefetch(p + offset, 1);
 }
 
-[[gnu::always_inline]] static inline void visitFrom(const Vector<Node*>& children, ssize_t i, Renderer* renderer,
-                                                    const Mat4& transform, uint32_t flags) {
-    for (; i < children.size(); ++i) {
+// Which children a visit visits: every one, or those a node that keeps its
+// children's rectangles picks (ChildCull::Pass).
+struct VisitEvery {
+    static ssize_t next(ssize_t i) { return i; }
+    static void before(Node*, ssize_t) {}
+    static void after(ssize_t) {}
+    static void fetchAhead(const Vector<Node*>& children, ssize_t i) {
         if (i + kVisitPrefetchAhead < children.size()) prefetchNode(children.at(i + kVisitPrefetchAhead));
-        children.at(i)->visit(renderer, transform, flags);
     }
-}
+};
 
-// The body of Node::visitChildrenAroundSelf, with internal linkage so that
-// the visit of a plain node (the hottest path of a frame) gets it inlined.
+struct VisitPicked {
+    ChildCull::Pass& pass;
+    ssize_t next(ssize_t i) { return pass.next(i); }
+    void before(Node* child, ssize_t i) { pass.before(child, i); }
+    void after(ssize_t i) { pass.after(i); }
+    // The pass fetches what its picks read.
+    static void fetchAhead(const Vector<Node*>&, ssize_t) {}
+};
+
+// The one order children are visited in: those below local z-order 0, the
+// second list's below zero, the node's own draw, the second list's others,
+// then the first list's others. Sizes and children are read anew each step:
+// a child's visit may change the lists.
+template <class Pick>
 [[gnu::always_inline]] static inline void visitAroundSelf(Node* self, const Vector<Node*>& children,
                                                           const Vector<Node*>* inner, Renderer* renderer,
-                                                          const Mat4& transform, uint32_t flags, bool visibleByCamera) {
-    const ssize_t outerRest = visitBelowZero(children, renderer, transform, flags);
-    const ssize_t innerRest = inner ? visitBelowZero(*inner, renderer, transform, flags) : 0;
+                                                          const Mat4& transform, uint32_t flags, bool visibleByCamera,
+                                                          Pick pick) {
+    ssize_t i = pick.next(0);
+    for (; i < children.size(); i = pick.next(i + 1)) {
+        Node* child = children.at(i);
+        if (!child || child->getLocalZOrder() >= 0) break;
+        pick.before(child, i);
+        child->visit(renderer, transform, flags);
+        pick.after(i);
+    }
+    ssize_t j = 0;
+    if (inner) {
+        for (; j < inner->size(); ++j) {
+            Node* child = inner->at(j);
+            if (!child || child->getLocalZOrder() >= 0) break;
+            child->visit(renderer, transform, flags);
+        }
+    }
     if (visibleByCamera) self->drawInView(renderer, transform, flags);
-    if (inner) visitFrom(*inner, innerRest, renderer, transform, flags);
-    visitFrom(children, outerRest, renderer, transform, flags);
+    if (inner)
+        for (; j < inner->size(); ++j)
+            if (Node* child = inner->at(j)) child->visit(renderer, transform, flags);
+    for (i = pick.next(i); i < children.size(); i = pick.next(i + 1)) {
+        pick.fetchAhead(children, i);
+        Node* child = children.at(i);
+        if (!child) continue;
+        pick.before(child, i);
+        child->visit(renderer, transform, flags);
+        pick.after(i);
+    }
 }
 
 using matrix_columns::Column;
@@ -554,8 +581,9 @@ const Mat4& Node::getNodeToParentTransform() const {
         // other is made and its four tests run at once, lane by lane as ==
         // (NaN turns).
         using matrix_columns::Column;
-        const bool mayTurn = _rotationZ_X != 0.0f ||
-                             (_extras && (_extras->quatGiven || _extras->rotationX != 0.0f || _extras->rotationY != 0.0f));
+        const bool mayTurn =
+            _rotationZ_X != 0.0f ||
+            (_extras && (_extras->quatGiven || _extras->rotationX != 0.0f || _extras->rotationY != 0.0f));
         Quaternion rotation;
         bool turns = _rotationZ_X != _rotationZ_Y || (_extras && (_extras->skewX != 0.0f || _extras->skewY != 0.0f));
         if (mayTurn) {
@@ -762,8 +790,7 @@ bool Node::canAdopt(const Node* child, const char* caller) const {
         log("%s: the child already has a parent", caller);
         return false;
     }
-    if (hasInAncestry(child) || node_cpp::holdsInSubtree(child, this) ||
-        child->drawsFromAncestryOf(this)) {
+    if (hasInAncestry(child) || node_cpp::holdsInSubtree(child, this) || child->drawsFromAncestryOf(this)) {
         log("%s: the child is this node or one of its ancestors, or draws one", caller);
         return false;
     }
@@ -1025,6 +1052,58 @@ void Node::cleanup() {
     for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
 }
 
+// ------------------------------------------------- drawn rectangles
+
+namespace node_cpp {
+// The kinds that declared where they draw, by id.
+std::mutex g_kindsLock;
+const std::type_info* g_kinds[256] = {};
+unsigned g_kindCount = 0;
+}  // namespace node_cpp
+
+std::uint32_t Node::s_boundsEpoch = 1;
+
+std::uint8_t Node::registerDrawnKind(const std::type_info& kind) {
+    std::lock_guard<std::mutex> lock(node_cpp::g_kindsLock);
+    if (node_cpp::g_kindCount >= 255) return 0;
+    node_cpp::g_kinds[++node_cpp::g_kindCount] = &kind;
+    return static_cast<std::uint8_t>(node_cpp::g_kindCount);
+}
+
+bool Node::answersForSubtree() const {
+    return _drawnKind != 0 && _drawnRect != DrawnRect::CANNOT_TELL && *node_cpp::g_kinds[_drawnKind] == typeid(*this) &&
+           visitChangesNothing();
+}
+
+void Node::addReadSpan(std::vector<ReadSpan>* spans, const void* at, std::size_t bytes) {
+    if (!at || !bytes) return;
+    const auto start = reinterpret_cast<std::uintptr_t>(at) & ~std::uintptr_t{63};
+    const auto end = reinterpret_cast<std::uintptr_t>(at) + bytes;
+    const auto lines = static_cast<std::uint32_t>((end - start + 63) / 64);
+    spans->push_back(ReadSpan{reinterpret_cast<const char*>(start), lines});
+}
+
+void Node::listVisitReads(std::vector<ReadSpan>* spans) const { addReadSpan(spans, this, sizeof(Node)); }
+
+void Node::stampBoundsPath(Node* from) {
+    const std::uint32_t epoch = s_boundsEpoch;
+    for (Node* n = from; n && n->_boundsStamp != epoch; n = n->_parent) {
+        n->_boundsStamp = epoch;
+        // The caching node itself is not watched (unless a cache above
+        // holds it too): the walk ends there.
+        if (!n->_boundsWatched) return;
+    }
+}
+
+void Node::watchBounds(Node* root, bool watched) {
+    root->_boundsWatched = watched;
+    for (Node* child : root->_children)
+        if (child) watchBounds(child, watched);
+    if (const Vector<Node*>* more = root->otherChildList())
+        for (Node* child : *more)
+            if (child) watchBounds(child, watched);
+}
+
 // ------------------------------------------------------------- drawing
 
 void Node::draw(Renderer*, const Mat4&, uint32_t) {}
@@ -1039,16 +1118,9 @@ void Node::drawJudged(Renderer* renderer, const Mat4& transform, uint32_t flags)
         CullView::Local rect;
         shows = !ownDrawnRect(&rect) || CullView::shows(transform, rect, _globalZOrder);
     }
-    if (shows) {
-        draw(renderer, transform, flags);
-        return;
-    }
-    // Still called: what a subclass draws beside its kind's part is not in
-    // the rectangle.
-    const Node* outer = CullView::s_culled;
-    CullView::s_culled = this;
-    draw(renderer, transform, flags);
-    CullView::s_culled = outer;
+    // Called either way: what a subclass draws beside its kind's part is
+    // not in the rectangle.
+    draw(renderer, transform, shows ? flags : flags | FLAGS_OUTSIDE_VIEW);
 }
 
 void Node::draw() { draw(SceneHost::get()->getRenderer(), _modelViewTransform, FLAGS_TRANSFORM_DIRTY); }
@@ -1082,6 +1154,8 @@ uint32_t Node::processParentFlags(const Mat4& parentTransform, uint32_t parentFl
         markTransformDirty();
         _normalizedPositionDirty = false;
     }
+    // The verdict on a parent's draw is not the child's.
+    parentFlags &= ~uint32_t{FLAGS_OUTSIDE_VIEW};
     if (!visibleByCamera) return parentFlags;
     uint32_t flags = parentFlags;
     flags |= (_transformUpdated ? FLAGS_TRANSFORM_DIRTY : 0);
@@ -1113,12 +1187,17 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
         // Most nodes drawn are leaves: nothing to sort or to visit around
         // the draw, unless the draw itself adds a child.
         if (visibleByCamera) drawInView(renderer, _modelViewTransform, flags);
-        if (!_children.empty()) node_cpp::visitFrom(_children, 0, renderer, _modelViewTransform, flags);
+        for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->visit(renderer, _modelViewTransform, flags);
     } else {
         sortAllChildren();
-        if (!_cachesChildBounds ||
-            !_extras->childCull->visitAroundSelf(this, renderer, flags, nullptr, visibleByCamera))
-            node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags, visibleByCamera);
+        if (_cachesChildBounds) {
+            ChildCull::Pass pass(this, flags, visibleByCamera);
+            node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags, visibleByCamera,
+                                      node_cpp::VisitPicked{pass});
+        } else {
+            node_cpp::visitAroundSelf(this, _children, nullptr, renderer, _modelViewTransform, flags, visibleByCamera,
+                                      node_cpp::VisitEvery{});
+        }
     }
 
     // Asked again: a draw may have replaced the Director.
@@ -1127,9 +1206,14 @@ void Node::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t paren
 
 void Node::visitChildrenAroundSelf(Renderer* renderer, uint32_t flags, const Vector<Node*>* inner) {
     const bool visibleByCamera = isVisitableByVisitingCamera();
-    if (_cachesChildBounds && _extras->childCull->visitAroundSelf(this, renderer, flags, inner, visibleByCamera))
+    if (_cachesChildBounds) {
+        ChildCull::Pass pass(this, flags, visibleByCamera);
+        node_cpp::visitAroundSelf(this, _children, inner, renderer, _modelViewTransform, flags, visibleByCamera,
+                                  node_cpp::VisitPicked{pass});
         return;
-    node_cpp::visitAroundSelf(this, _children, inner, renderer, _modelViewTransform, flags, visibleByCamera);
+    }
+    node_cpp::visitAroundSelf(this, _children, inner, renderer, _modelViewTransform, flags, visibleByCamera,
+                              node_cpp::VisitEvery{});
 }
 
 void Node::setCameraMask(unsigned short mask, bool applyChildren) {
@@ -1316,7 +1400,8 @@ ssize_t Node::getNumberOfRunningActions() const {
 }
 
 ssize_t Node::getNumberOfRunningActionsByTag(int tag) const {
-    return actionManager() ? static_cast<ssize_t>(actionManager()->getNumberOfRunningActionsInTargetByTag(this, tag)) : 0;
+    return actionManager() ? static_cast<ssize_t>(actionManager()->getNumberOfRunningActionsInTargetByTag(this, tag))
+                           : 0;
 }
 
 void Node::scheduleUpdate() { scheduleUpdateWithPriority(0); }

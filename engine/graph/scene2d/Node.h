@@ -48,10 +48,16 @@ public:
     static const int INVALID_TAG = -1;
 
     // Visit flags handed from parent to child and to draw.
+    // FLAGS_OUTSIDE_VIEW reaches a draw only, never a child's visit: the
+    // rectangle the node's kind declared (DrawnRect) misses what the
+    // visiting camera shows, so the kind queues nothing of its own, while
+    // what a subclass's draw adds, which the rectangle does not cover,
+    // still draws.
     enum {
         FLAGS_TRANSFORM_DIRTY = (1 << 0),
         FLAGS_CONTENT_SIZE_DIRTY = (1 << 1),
         FLAGS_RENDER_AS_3D = (1 << 3),
+        FLAGS_OUTSIDE_VIEW = (1 << 4),
         FLAGS_DIRTY_MASK = (FLAGS_TRANSFORM_DIRTY | FLAGS_CONTENT_SIZE_DIRTY),
     };
 
@@ -269,10 +275,9 @@ public:
     // ancestor changed.
     virtual void visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags);
     virtual void visit();
-    // What a visit calls in place of draw: the draw, told (through
-    // CullView::drawIsCulled) when the rectangle the node's kind draws
-    // within misses what the visiting camera shows, so that the kind
-    // queues nothing of its own.
+    // What a visit calls in place of draw: the draw, told (by
+    // FLAGS_OUTSIDE_VIEW) when the rectangle the node's kind draws within
+    // misses what the visiting camera shows.
     void drawInView(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         if (_drawnRect < DrawnRect::CONTENT)
             draw(renderer, transform, flags);
@@ -465,6 +470,10 @@ protected:
     void drawJudged(Renderer* renderer, const Mat4& transform, uint32_t flags);
     // Ids for the kinds that declare, from 1; 0 once 255 are given.
     static std::uint8_t registerDrawnKind(const std::type_info& kind);
+    // Whether the node is of exactly the kind that declared its rectangle,
+    // one that tells, and its next visit changes nothing but what is drawn:
+    // then its rectangle holds all it draws itself, for a subtree's.
+    bool answersForSubtree() const;
 
     void childrenAlloc() { _children.reserve(4); }
     void addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag);

@@ -804,7 +804,7 @@ void Sprite::updateBlendFunc() {
 void Sprite::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     if (!_texture) return;
-    _insideBounds = !CullView::drawIsCulled(this);
+    _insideBounds = !(flags & FLAGS_OUTSIDE_VIEW);
     if (!_insideBounds) return;
     // A plain quad goes straight into the Renderer's run of its material;
     // a command set apart from batching keeps drawing as itself.

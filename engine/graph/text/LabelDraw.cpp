@@ -384,7 +384,7 @@ void Label::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     if (_batchNodes.empty() || _lengthOfString < 1) return;
 
-    _insideBounds = !CullView::drawIsCulled(this);
+    _insideBounds = !(flags & FLAGS_OUTSIDE_VIEW);
     if (!_insideBounds) return;
     if (!getGLProgramState()) return;
 

@@ -77,6 +77,7 @@ void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, T
     loadWidgetTexture(_backGroundBoxRenderer, backGround, type);
     reapplyColorAndOpacity();
     _backGroundBoxRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
     fitContentSizeToRenderer(_backGroundBoxRenderer->getContentSize());
 }
 
@@ -85,6 +86,7 @@ void AbstractCheckButton::loadTextureBackGround(SpriteFrame* frame) {
     _backGroundBoxRenderer->setSpriteFrame(frame);
     reapplyColorAndOpacity();
     _backGroundBoxRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
     fitContentSizeToRenderer(_backGroundBoxRenderer->getContentSize());
 }
 
@@ -96,6 +98,7 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backG
     loadWidgetTexture(_backGroundSelectedBoxRenderer, backGroundSelected, texType);
     reapplyColorAndOpacity();
     _backGroundSelectedBoxRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, TextureResType texType) {
@@ -105,6 +108,7 @@ void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, Textur
     loadWidgetTexture(_frontCrossRenderer, cross, texType);
     reapplyColorAndOpacity();
     _frontCrossRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backGroundDisabled, TextureResType texType) {
@@ -115,6 +119,7 @@ void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backG
     loadWidgetTexture(_backGroundBoxDisabledRenderer, backGroundDisabled, texType);
     reapplyColorAndOpacity();
     _backGroundBoxDisabledRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& frontCrossDisabled, TextureResType texType) {
@@ -125,6 +130,7 @@ void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& front
     loadWidgetTexture(_frontCrossDisabledRenderer, frontCrossDisabled, texType);
     reapplyColorAndOpacity();
     _frontCrossDisabledRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void AbstractCheckButton::setSelected(bool selected) {
@@ -168,6 +174,7 @@ void AbstractCheckButton::onSizeChanged() {
     _frontCrossRendererAdaptDirty = true;
     _backGroundBoxDisabledRendererAdaptDirty = true;
     _frontCrossDisabledRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void AbstractCheckButton::fitRenderer(Sprite* renderer, bool background) {
@@ -235,6 +242,7 @@ void AbstractCheckButton::onPressStateChangedToNormal() {
     if (_isSelected) {
         _frontCrossRenderer->setVisible(true);
         _frontCrossRendererAdaptDirty = true;
+        noteDrawnBoundsChange();
     }
 }
 
@@ -270,6 +278,7 @@ void AbstractCheckButton::onPressStateChangedToDisabled() {
     if (_isSelected) {
         _frontCrossDisabledRenderer->setVisible(true);
         _frontCrossDisabledRendererAdaptDirty = true;
+        noteDrawnBoundsChange();
     }
 }
 
@@ -287,6 +296,7 @@ void AbstractCheckButton::copySpecialProperties(Widget* widget) {
     _frontCrossRendererAdaptDirty = true;
     _backGroundBoxDisabledRendererAdaptDirty = true;
     _frontCrossDisabledRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
     setSelected(model->_isSelected);
     _zoomScale = model->_zoomScale;
     _backgroundTextureScaleX = model->_backgroundTextureScaleX;

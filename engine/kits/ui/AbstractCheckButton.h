@@ -9,8 +9,8 @@
 // pressed; without both disabled images a disabled box is drawn grey.
 #include <string>
 
-#include "ui/Widget.h"
 #include "base/RefPtr.h"
+#include "ui/Widget.h"
 
 namespace cairn {
 
@@ -69,6 +69,13 @@ protected:
     void onPressStateChangedToDisabled() override;
     void onSizeChanged() override;
     void adaptRenderers() override;
+    // Its visit fits its renderers to its size first.
+    bool visitChangesNothing() const override {
+        return Widget::visitChangesNothing() && !_backGroundBoxRendererAdaptDirty &&
+               !_backGroundSelectedBoxRendererAdaptDirty && !_frontCrossRendererAdaptDirty &&
+               !_backGroundBoxDisabledRendererAdaptDirty && !_frontCrossDisabledRendererAdaptDirty;
+    }
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     void copySpecialProperties(Widget* model) override;
 
     // The five sprites as protected children at one local z order.

@@ -37,7 +37,10 @@ std::string lower(std::string s) {
 
 }  // namespace button
 
-Button::Button() { setTouchEnabled(true); }
+Button::Button() {
+    declareDrawnRect<Button>(DrawnRect::NOTHING);
+    setTouchEnabled(true);
+}
 
 Button::~Button() {
     if (_titleRenderer) _titleRenderer->release();
@@ -124,6 +127,7 @@ void Button::finishNormalLoad(const std::string& file) {
         fitContentSizeToRenderer(getNormalContentSize());
     _normalTextureLoaded = !file.empty();
     _normalTextureAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Button::loadTexturePressed(const std::string& selected, TextureResType texType) {
@@ -143,6 +147,7 @@ void Button::finishPressedLoad(const std::string& file) {
     reapplyColorAndOpacity();
     _pressedTextureLoaded = !file.empty();
     _pressedTextureAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Button::loadTextureDisabled(const std::string& disabled, TextureResType texType) {
@@ -162,6 +167,7 @@ void Button::finishDisabledLoad(const std::string& file) {
     reapplyColorAndOpacity();
     _disabledTextureLoaded = !file.empty();
     _disabledTextureAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Button::resetNormalRender() {
@@ -232,6 +238,7 @@ void Button::setScale9Enabled(bool enabled) {
     _normalTextureAdaptDirty = true;
     _pressedTextureAdaptDirty = true;
     _disabledTextureAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Button::setCapInsets(const Rect& capInsets) {
@@ -304,6 +311,7 @@ void Button::onSizeChanged() {
     _normalTextureAdaptDirty = true;
     _pressedTextureAdaptDirty = true;
     _disabledTextureAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Button::centreTitle() {
@@ -512,6 +520,7 @@ void Button::createShakeRenderer() {
     // The copy is fitted with the pressed image; without this a copy made
     // after the first draw would sit unfitted at the button's corner.
     _pressedTextureAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Button::startShakeAction() {

@@ -11,9 +11,9 @@
 // the normal look does not restart the bounce or the pulse.
 #include <string>
 
+#include "base/RefPtr.h"
 #include "image/FontDefinition.h"
 #include "ui/Widget.h"
-#include "base/RefPtr.h"
 
 namespace cairn {
 
@@ -127,6 +127,12 @@ protected:
     void onPressStateChangedToPressed() override;
     void onPressStateChangedToDisabled() override;
     void adaptRenderers() override;
+    // Its visit fits its renderers to its size first.
+    bool visitChangesNothing() const override {
+        return Widget::visitChangesNothing() && !_normalTextureAdaptDirty && !_pressedTextureAdaptDirty &&
+               !_disabledTextureAdaptDirty;
+    }
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
     bool playsClickSound() const override { return true; }

@@ -17,7 +17,7 @@ public:
     // The old-style listener: a member function of the target.
     using SEL_SelectedStateEvent = void (Ref::*)(Ref*, int);
 
-    CheckBox() = default;
+    CheckBox() { declareDrawnRect<CheckBox>(DrawnRect::NOTHING); }
     static CheckBox* create();
     static CheckBox* create(const std::string& backGround, const std::string& backGroundSelected,
                             const std::string& cross, const std::string& backGroundDisabled,

@@ -8,7 +8,7 @@
 namespace cairn {
 namespace ui {
 
-ImageView::ImageView() = default;
+ImageView::ImageView() { declareDrawnRect<ImageView>(DrawnRect::NOTHING); }
 
 ImageView* ImageView::create() {
     auto* v = new (std::nothrow) ImageView();
@@ -64,6 +64,7 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
     reapplyColorAndOpacity();
     fitContentSizeToRenderer(_imageTextureSize);
     _imageRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void ImageView::setTextureRect(const Rect& rect) {
@@ -86,6 +87,7 @@ void ImageView::setScale9Enabled(bool enabled) {
     }
     setCapInsets(_capInsets);
     _imageRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void ImageView::ignoreContentAdaptWithSize(bool ignore) {
@@ -128,6 +130,7 @@ Node* ImageView::getVirtualRenderer() { return _imageRenderer; }
 void ImageView::onSizeChanged() {
     Widget::onSizeChanged();
     _imageRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void ImageView::adaptRenderers() {

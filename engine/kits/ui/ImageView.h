@@ -3,9 +3,9 @@
 // frame, stretched to the widget's size, or sliced by cap insets.
 #include <string>
 
+#include "base/RefPtr.h"
 #include "core/Protocols.h"
 #include "ui/Widget.h"
-#include "base/RefPtr.h"
 
 namespace cairn {
 namespace ui {
@@ -50,6 +50,9 @@ protected:
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;
+    // Its visit fits its renderers to its size first.
+    bool visitChangesNothing() const override { return Widget::visitChangesNothing() && !_imageRendererAdaptDirty; }
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
 

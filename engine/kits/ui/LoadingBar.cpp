@@ -91,6 +91,7 @@ void LoadingBar::applyLoadedTexture() {
     fitContentSizeToRenderer(_barRendererTextureSize);
     cutBarToPercent();
     _barRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void LoadingBar::setPercent(float percent) {
@@ -170,6 +171,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
     setCapInsets(_capInsets);
     cutBarToPercent();
     _barRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void LoadingBar::ignoreContentAdaptWithSize(bool ignore) {
@@ -182,6 +184,7 @@ void LoadingBar::ignoreContentAdaptWithSize(bool ignore) {
 void LoadingBar::onSizeChanged() {
     Widget::onSizeChanged();
     _barRendererAdaptDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void LoadingBar::adaptRenderers() {

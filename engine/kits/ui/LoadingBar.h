@@ -6,8 +6,8 @@
 // A percent set before the bar was first fitted is shown at the fit.
 #include <string>
 
-#include "ui/Widget.h"
 #include "base/RefPtr.h"
+#include "ui/Widget.h"
 
 namespace cairn {
 namespace ui {
@@ -18,7 +18,7 @@ class LoadingBar : public Widget {
 public:
     enum class Direction { LEFT = 0, RIGHT = 1 };
 
-    LoadingBar() = default;
+    LoadingBar() { declareDrawnRect<LoadingBar>(DrawnRect::NOTHING); }
     static LoadingBar* create();
     static LoadingBar* create(const std::string& textureName, float percentage = 0);
     static LoadingBar* create(const std::string& textureName, TextureResType texType, float percentage = 0);
@@ -55,6 +55,9 @@ protected:
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;
+    // Its visit fits its renderers to its size first.
+    bool visitChangesNothing() const override { return Widget::visitChangesNothing() && !_barRendererAdaptDirty; }
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     Widget* createCloneInstance() override { return create(); }
     void copySpecialProperties(Widget* model) override;
 

@@ -5,12 +5,12 @@
 #include <new>
 
 #include "base/Log.h"
-#include "director/Director.h"
-#include "scene2d/EventDispatcher.h"
 #include "core/EventListenerTouch.h"
 #include "core/Touch.h"
-#include "view/Application.h"
+#include "director/Director.h"
 #include "platform/AppLifecycle.h"
+#include "scene2d/EventDispatcher.h"
+#include "view/Application.h"
 
 namespace cairn {
 namespace ui {
@@ -278,6 +278,7 @@ RichText::LinkEntry::~LinkEntry() {
 }
 
 RichText::RichText() {
+    declareDrawnRect<RichText>(DrawnRect::NOTHING);
     _defaults[KEY_VERTICAL_SPACE] = 0.0f;
     _defaults[KEY_WRAP_MODE] = static_cast<int>(WRAP_PER_WORD);
     _defaults[KEY_HORIZONTAL_ALIGNMENT] = static_cast<int>(LEFT);
@@ -328,7 +329,7 @@ void RichText::insertElement(RichElement* element, int index) {
         return;
     }
     _richElements.insert(index, element);
-    _formatTextDirty = true;
+    markFormatDirty();
 }
 
 void RichText::pushBackElement(RichElement* element) {
@@ -337,7 +338,7 @@ void RichText::pushBackElement(RichElement* element) {
         return;
     }
     _richElements.pushBack(element);
-    _formatTextDirty = true;
+    markFormatDirty();
 }
 
 void RichText::removeElement(int index) {
@@ -346,12 +347,12 @@ void RichText::removeElement(int index) {
         return;
     }
     _richElements.erase(index);
-    _formatTextDirty = true;
+    markFormatDirty();
 }
 
 void RichText::removeElement(RichElement* element) {
     _richElements.eraseObject(element);
-    _formatTextDirty = true;
+    markFormatDirty();
 }
 
 // ---- defaults --------------------------------------------------------------------
@@ -359,7 +360,7 @@ void RichText::removeElement(RichElement* element) {
 void RichText::setWrapMode(WrapMode wrapMode) {
     if (static_cast<int>(wrapMode) != _defaults[KEY_WRAP_MODE].asInt()) {
         _defaults[KEY_WRAP_MODE] = static_cast<int>(wrapMode);
-        _formatTextDirty = true;
+        markFormatDirty();
     }
 }
 
@@ -371,7 +372,7 @@ RichText::WrapMode RichText::getWrapMode() const {
 void RichText::setHorizontalAlignment(HorizontalAlignment a) {
     if (static_cast<int>(a) != _defaults[KEY_HORIZONTAL_ALIGNMENT].asInt()) {
         _defaults[KEY_HORIZONTAL_ALIGNMENT] = static_cast<int>(a);
-        _formatTextDirty = true;
+        markFormatDirty();
     }
 }
 
@@ -583,7 +584,7 @@ void RichText::openUrl(const std::string& url) {
 
 void RichText::ignoreContentAdaptWithSize(bool ignore) {
     if (_ignoreSize == ignore) return;
-    _formatTextDirty = true;
+    markFormatDirty();
     Widget::ignoreContentAdaptWithSize(ignore);
 }
 

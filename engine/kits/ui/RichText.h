@@ -356,13 +356,19 @@ public:
 
     bool isFormatDirty() const { return _formatTextDirty; }
     // Marks the markup visitor's appends.
-    void markFormatDirty() { _formatTextDirty = true; }
+    void markFormatDirty() {
+        _formatTextDirty = true;
+        noteDrawnBoundsChange();
+    }
 
 protected:
     ~RichText() override;
 
     void initRenderer() override {}
     void adaptRenderers() override { formatText(); }
+    // Its visit places its elements first.
+    bool visitChangesNothing() const override { return Widget::visitChangesNothing() && !_formatTextDirty; }
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
 
     // ---- layout steps (RichTextLayout.cpp)
     void startNewLine();

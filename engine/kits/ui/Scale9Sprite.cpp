@@ -34,7 +34,8 @@ Scale9Sprite* make(Init init) {
 
 }  // namespace scale9sprite
 
-Scale9Sprite::Scale9Sprite() = default;
+// Sliced or not, its vertices stay inside its content rectangle.
+Scale9Sprite::Scale9Sprite() { declareDrawnRect<Scale9Sprite>(DrawnRect::CONTENT); }
 
 Scale9Sprite* Scale9Sprite::create() {
     return scale9sprite::make([](Scale9Sprite* s) { return s->init(); });

@@ -25,7 +25,10 @@ bool screenPointIn(const Node* node, const Vec2& pt, const Camera* camera) {
 
 }  // namespace slider
 
-Slider::Slider() { setTouchEnabled(true); }
+Slider::Slider() {
+    declareDrawnRect<Slider>(DrawnRect::NOTHING);
+    setTouchEnabled(true);
+}
 
 Slider::~Slider() { _eventCallback = nullptr; }
 
@@ -92,6 +95,7 @@ void Slider::applyBarTexture() {
     reapplyColorAndOpacity();
     _barRendererAdaptDirty = true;
     _progressBarRendererDirty = true;
+    noteDrawnBoundsChange();
     fitContentSizeToRenderer(_barRenderer->getContentSize());
     _barTextureSize = _barRenderer->getContentSize();
     _originalBarRect = _barRenderer->getTextureRect();
@@ -115,6 +119,7 @@ void Slider::applyProgressBarTexture() {
     _progressBarTextureSize = _progressBarRenderer->getContentSize();
     _originalProgressBarRect = _progressBarRenderer->getTextureRect();
     _progressBarRendererDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
@@ -299,6 +304,7 @@ void Slider::setScale9Enabled(bool able) {
     setCapInsetProgressBarRenderer(_capInsetsProgressBarRenderer);
     _barRendererAdaptDirty = true;
     _progressBarRendererDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Slider::ignoreContentAdaptWithSize(bool ignore) {
@@ -336,6 +342,7 @@ void Slider::onSizeChanged() {
     Widget::onSizeChanged();
     _barRendererAdaptDirty = true;
     _progressBarRendererDirty = true;
+    noteDrawnBoundsChange();
 }
 
 void Slider::adaptRenderers() {

@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-#include "ui/Widget.h"
 #include "base/RefPtr.h"
+#include "ui/Widget.h"
 
 namespace cairn {
 
@@ -96,6 +96,11 @@ protected:
     void onPressStateChangedToDisabled() override;
     void onSizeChanged() override;
     void adaptRenderers() override;
+    // Its visit fits its renderers to its size first.
+    bool visitChangesNothing() const override {
+        return Widget::visitChangesNothing() && !_barRendererAdaptDirty && !_progressBarRendererDirty;
+    }
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     Widget* createCloneInstance() override { return create(); }
     void copySpecialProperties(Widget* model) override;
 

@@ -1,8 +1,8 @@
 // Widgets from scripts: a laid-out column and radio group, every function
-// of bare widgets drawn on a real context, and the silent fallbacks of a
-// missing picture and an unknown font. The scripts are in
-// tests/bindings/ui/layout.lua, tests/bindings/ui/bare_widgets.lua and
-// tests/bindings/ui/silent_fallbacks.lua.
+// of bare widgets drawn on a real context, the silent fallbacks of a
+// missing picture and an unknown font, and a list a script changes and
+// visits again during its visit. The scripts are in tests/bindings/ui/:
+// layout.lua, bare_widgets.lua, silent_fallbacks.lua, reentrant_visits.lua.
 #include "LuaScenario.h"
 #include "ModulesTestSupport.h"
 
@@ -15,6 +15,8 @@ using BareWidgetScriptTest = bindingstest::GLModulesTest;
 CAIRN_LUA_SCENARIOS(BareWidgetScriptTest, "ui/bare_widgets.lua");
 using SilentFallbackScriptTest = bindingstest::GLModulesTest;
 CAIRN_LUA_SCENARIOS(SilentFallbackScriptTest, "ui/silent_fallbacks.lua");
+using ReentrantVisitScriptTest = bindingstest::GLModulesTest;
+CAIRN_LUA_SCENARIOS(ReentrantVisitScriptTest, "ui/reentrant_visits.lua");
 
 }  // namespace
 }  // namespace cairn

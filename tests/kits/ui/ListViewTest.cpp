@@ -14,7 +14,15 @@
 #include "scene2d/Layer.h"
 #include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"
+#include "text/Label.h"
+#include "ui/Button.h"
+#include "ui/CheckBox.h"
+#include "ui/ImageView.h"
 #include "ui/ListView.h"
+#include "ui/LoadingBar.h"
+#include "ui/RichText.h"
+#include "ui/Scale9Sprite.h"
+#include "ui/Slider.h"
 #include "ui/Text.h"
 
 using namespace cairn;
@@ -397,7 +405,9 @@ TEST_F(ListViewTest, ChangesOutsideTheClipShowInTheNextFrame) {
              s->setPosition(80, 17);
              item->addChild(s);
          },
-         [](Layout* item) { static_cast<Sprite*>(item->getChildByName("sprite"))->setTextureRect(Rect(0, 0, 12, 200)); }},
+         [](Layout* item) {
+             static_cast<Sprite*>(item->getChildByName("sprite"))->setTextureRect(Rect(0, 0, 12, 200));
+         }},
         {"text of many lines",
          [](Layout* item) {
              Text* t = Text::create("x", "Arial", 18);
@@ -621,6 +631,149 @@ TEST_F(ListViewTest, ItemsOutOfViewAreNotVisitedUnderEveryView) {
         ASSERT_EQ(skipping.picture.rgba.size(), visiting.picture.rgba.size());
         EXPECT_TRUE(skipping.picture.rgba == visiting.picture.rgba);
         EXPECT_FALSE(near(skipping.picture, 60, 60, Color4B(0, 0, 0, 255))) << "the list shows";
+    }
+}
+
+// Every widget kind a game builds its list items from answers for what it
+// draws: an item far out of view is not visited. One changed while out of
+// view (its texture, size, insets, title, state) shows as changed when it
+// is scrolled back, as in a list built changed, with no more draw calls.
+TEST_F(ListViewTest, EveryWidgetKindIsSkippedOutOfViewAndShowsItsChanges) {
+    struct Case {
+        const char* name;
+        std::function<Node*()> make;
+        std::function<void(Node*)> change;
+    };
+    const std::string normal = fixture("button_normal.png"), pressed = fixture("button_pressed.png"),
+                      disabled = fixture("button_disabled.png"), box = fixture("box30.png"),
+                      cross = fixture("cross30.png"), bar = fixture("bar100x10.png"), ball = fixture("ball16.png"),
+                      square = fixture("square40.png");
+    const Case cases[] = {
+        {"text", [] { return Text::create("text", "Arial", 12); },
+         [](Node* n) {
+             auto* t = static_cast<Text*>(n);
+             t->setString("a longer text");
+             t->setTextColor(Color4B(250, 250, 40, 255));
+         }},
+        {"nine-sliced button with a title",
+         [=] {
+             Button* b = Button::create(normal, pressed, disabled);
+             b->setScale9Enabled(true);
+             b->setCapInsets(Rect(4, 4, 4, 4));
+             b->setContentSize(Size(50, 15));
+             b->setTitleText("ok");
+             return b;
+         },
+         [=](Node* n) {
+             auto* b = static_cast<Button*>(n);
+             b->setTitleText("a longer title");
+             b->setContentSize(Size(90, 15));
+             b->setCapInsets(Rect(2, 2, 2, 2));
+             b->setBright(false);
+         }},
+        {"image view",
+         [=] {
+             ImageView* i = ImageView::create(square);
+             i->ignoreContentAdaptWithSize(false);
+             i->setContentSize(Size(15, 15));
+             return i;
+         },
+         [=](Node* n) {
+             auto* i = static_cast<ImageView*>(n);
+             i->loadTexture(box);
+             i->setScale9Enabled(true);
+             i->setContentSize(Size(90, 15));
+         }},
+        {"check box", [=] { return CheckBox::create(box, cross); },
+         [](Node* n) { static_cast<CheckBox*>(n)->setSelected(true); }},
+        {"slider",
+         [=] {
+             Slider* s = Slider::create(bar, ball);
+             s->loadProgressBarTexture(bar);
+             s->setPercent(10);
+             return s;
+         },
+         [](Node* n) { static_cast<Slider*>(n)->setPercent(90); }},
+        {"loading bar", [=] { return LoadingBar::create(bar, 10); },
+         [](Node* n) { static_cast<LoadingBar*>(n)->setPercent(90); }},
+        {"nine-slice sprite",
+         [=] {
+             Scale9Sprite* s = Scale9Sprite::create(square);
+             s->setContentSize(Size(20, 15));
+             return s;
+         },
+         [](Node* n) {
+             auto* s = static_cast<Scale9Sprite*>(n);
+             s->setCapInsets(Rect(5, 5, 30, 30));
+             s->setContentSize(Size(90, 12));
+         }},
+        {"rich text",
+         [] {
+             RichText* r = RichText::create();
+             r->pushBackElement(RichElementText::create(1, Color3B::WHITE, 255, "rich", "Arial", 12));
+             return r;
+         },
+         [](Node* n) {
+             static_cast<RichText*>(n)->pushBackElement(
+                 RichElementText::create(2, Color3B(250, 40, 40), 255, " and more", "Arial", 12));
+         }},
+        {"label with its shadow",
+         [] {
+             Label* l = Label::createWithSystemFont("shadow", "Arial", 12);
+             l->enableShadow(Color4B(250, 40, 40, 255), Size(2, -2), 0);
+             return l;
+         },
+         [](Node* n) {
+             auto* l = static_cast<Label*>(n);
+             l->setString("a longer shadow");
+             l->enableShadow(Color4B(40, 40, 250, 255), Size(6, -3), 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // 24 items, each holding one widget of the kind in its middle.
+        const auto build = [&](bool changed) {
+            ListView* lv = list(Size(100, 100));
+            lv->setItemsMargin(2);
+            for (int i = 0; i < 24; ++i) {
+                Layout* l = Layout::create();
+                l->setContentSize(Size(100, 17));
+                Node* widget = c.make();
+                widget->setName("widget");
+                widget->setPosition(Vec2(50, 8.5f));
+                if (changed && i == 23) c.change(widget);
+                l->addChild(widget);
+                lv->pushBackCustomItem(l);
+            }
+            return lv;
+        };
+        const auto widgetOf = [](ListView* lv, ssize_t i) { return lv->getItem(i)->getChildByName("widget"); };
+
+        ListView* direct = build(true);
+        direct->jumpToPercentVertical(100);
+        const test::Pixels wanted = render(direct);
+        const size_t wantedDraws = director->getRenderer()->getDrawnBatches();
+
+        ListView* lv = build(false);
+        lv->jumpToPercentVertical(0);
+        render(lv);
+        frame();
+        const Mat4 far = widgetOf(lv, 23)->getModelViewTransform();
+        lv->jumpToPercentVertical(5);
+        frame();
+        EXPECT_EQ(widgetOf(lv, 23)->getModelViewTransform(), far) << "the kind answers for what it draws";
+        c.change(widgetOf(lv, 23));
+        frame();
+        lv->jumpToPercentVertical(100);
+        const test::Pixels back = frame();
+        EXPECT_LE(director->getRenderer()->getDrawnBatches(), wantedDraws);
+        ASSERT_EQ(back.rgba.size(), wanted.rgba.size());
+        EXPECT_TRUE(back.rgba == wanted.rgba) << "drawn as in a list built changed";
+        // Out and back again.
+        lv->jumpToPercentVertical(0);
+        frame();
+        lv->jumpToPercentVertical(100);
+        EXPECT_TRUE(frame().rgba == wanted.rgba) << "scrolled out and back";
     }
 }
 

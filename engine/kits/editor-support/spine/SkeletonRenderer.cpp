@@ -6,7 +6,6 @@
 
 #include "base/Log.h"
 #include "base/MathBase.h"
-#include "base/PointSpan.h"
 #include "core/ScriptSupport.h"
 #include "director/Director.h"
 #include "editor-support/spine/SkeletonBatch.h"
@@ -36,16 +35,6 @@ cairn::BlendFunc slotBlend(spBlendMode mode, bool premultiplied) {
 }
 
 uint8_t byte(float v) { return static_cast<uint8_t>(std::clamp(cairn::saturatingCast<int>(v), 0, 255)); }
-
-// Whether an attachment's vertices (x and y first of each `stride`
-// floats, in the skeleton's space) may show under the visiting camera; a
-// span that is endless or not a number draws.
-bool mayShow(const cairn::Mat4& transform, const float* floats, int vertCount, int stride, float globalZ) {
-    cairn::PointSpan span;
-    span.addStrided(floats, vertCount, stride);
-    if (!span.judged()) return true;
-    return cairn::CullView::shows(transform, span.minX, span.minY, span.maxX, span.maxY, globalZ);
-}
 
 }  // namespace skeleton_renderer
 
@@ -284,7 +273,8 @@ void SkeletonRenderer::draw(cairn::Renderer* renderer, const cairn::Mat4& transf
         else
             spVertexAttachment_computeWorldVertices(static_cast<spVertexAttachment*>(attachment), slot, 0,
                                                     vertCount * stride, floats, 0, stride);
-        if (judged && !mayShow(transform, floats, vertCount, stride, _globalZOrder) && drawsThroughOwnProgram()) {
+        if (judged && !cairn::CullView::showsPoints(transform, floats, vertCount, stride, _globalZOrder) &&
+            drawsThroughOwnProgram()) {
             // What a clip would keep of it lies off screen as well.
             if (twoColor)
                 twoColorBatch->deallocateVertices(static_cast<uint32_t>(vertCount));

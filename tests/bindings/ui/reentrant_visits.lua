@@ -1,0 +1,119 @@
+-- A list changed and visited again by a script in the middle of its own
+-- visit. A rich text among the items formats at its visit; the enter
+-- handler of the custom node it places runs then, changes the list (adds,
+-- removes, reorders items) and visits the list's inner container again
+-- before the outer visit has reached the items after the rich text.
+
+local director = cc.Director:getInstance()
+
+local function frames(n)
+    for _ = 1, n do director:mainLoop(1 / 60) end
+end
+
+local function item(name)
+    local layout = ccui.Layout:create()
+    layout:setContentSize({width = 200, height = 20})
+    layout:setBackGroundColorType(1)
+    layout:setBackGroundColor({r = 0, g = 200, b = 0})
+    local text = ccui.Text:create(name, "Arial", 12)
+    text:setPosition({x = 60, y = 10})
+    layout:addChild(text)
+    return layout
+end
+
+-- A list of `count` items, the rich text third, of which the view shows five.
+local function listWithRichText(count, onEnter)
+    local list = ccui.ListView:create()
+    list:setDirection(1)
+    list:setContentSize({width = 200, height = 100})
+    list:setPosition({x = 10, y = 10})
+    local rich = ccui.RichText:create()
+    local custom = cc.Node:create()
+    custom:setContentSize({width = 10, height = 10})
+    custom:registerScriptHandler(function(event)
+        if event == "enter" then onEnter(list, rich) end
+    end)
+    rich:pushBackElement(ccui.RichElementCustomNode:create(1, {r = 255, g = 255, b = 255}, 255, custom))
+    for i = 1, count do
+        if i == 3 then list:pushBackCustomItem(rich) end
+        list:pushBackCustomItem(item("item " .. i))
+    end
+    return list
+end
+
+-- The rich text is formatting while the handler runs: it is left out of the
+-- nested visit (visiting it again is its own business).
+local function visitAgain(list, rich)
+    rich:setVisible(false)
+    list:getInnerContainer():visit()
+    rich:setVisible(true)
+end
+
+-- Items removed during a visit, released once the frame is drawn.
+local kept = {}
+
+local changes = {
+    {"AddsItems", function(list, rich)
+        for i = 1, 40 do list:pushBackCustomItem(item("added " .. i)) end
+        visitAgain(list, rich)
+    end},
+    {"RemovesItemsBeforeAndAfter", function(list, rich)
+        -- Held until the frame is drawn: what a visited item queued reads
+        -- it then.
+        for _, index in ipairs({0, 29, 5}) do
+            local it = list:getItem(index)
+            it:retain()
+            kept[#kept + 1] = it
+            list:removeItem(index)
+        end
+        visitAgain(list, rich)
+    end},
+    {"ReordersItems", function(list, rich)
+        local inner = list:getInnerContainer()
+        local children = inner:getChildren()
+        for i = #children, 1, -1 do inner:reorderChild(children[i], -i) end
+        visitAgain(list, rich)
+    end},
+    {"VisitsTwiceThenEmptiesTheList", function(list, rich)
+        visitAgain(list, rich)
+        list:pushBackCustomItem(item("late"))
+        visitAgain(list, rich)
+        for _, it in ipairs(list:getItems()) do
+            it:retain()
+            kept[#kept + 1] = it
+        end
+        list:removeAllItems()
+    end},
+}
+
+-- Each change in a scene of its own.
+local function run(change)
+    local calls = 0
+    local scene = cc.Scene:create()
+    local list = listWithRichText(30, function(l, rich)
+        calls = calls + 1
+        -- Once: the nested visit places nothing again.
+        if calls == 1 then change[2](l, rich) end
+    end)
+    scene:addChild(list)
+    if director:getRunningScene() then
+        director:replaceScene(scene)
+    else
+        director:runWithScene(scene)
+    end
+    frames(3)
+    expect_true(calls >= 1, "the handler ran during a visit")
+    -- The list keeps working: scrolled through and back.
+    list:jumpToBottom()
+    frames(1)
+    list:jumpToTop()
+    frames(1)
+    for _, it in ipairs(list:getItems()) do expect_true(it:getParent() == list:getInnerContainer()) end
+    for _, it in ipairs(kept) do it:release() end
+    kept = {}
+end
+
+case("AddsItemsAndVisitsTheListAgain", function() run(changes[1]) end)
+case("RemovesItemsAndVisitsTheListAgain", function() run(changes[2]) end)
+case("ReordersItemsAndVisitsTheListAgain", function() run(changes[3]) end)
+case("VisitsTheListTwiceThenEmptiesIt", function() run(changes[4]) end)
