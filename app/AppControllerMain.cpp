@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -464,6 +465,19 @@ int appMain(const AppRunOptions& options) {
             lifecycle.terminate();
         }
     });
+
+    if (!options.window) {
+        // The virtual clock turns the loop again at once, and a stopped
+        // Director draws nothing: while it is stopped each turn waits one
+        // frame period of real time, as a display would, instead of spinning
+        // a core until the console or a signal moves it.
+        loop.addSource([]() {
+            Director* director = Director::peekInstance();
+            if (!director || director->isValid()) return;
+            const double period = std::clamp(static_cast<double>(director->getAnimationInterval()), 0.001, 0.1);
+            std::this_thread::sleep_for(std::chrono::duration<double>(period));
+        });
+    }
 
     if (testMode) {
         if (LuaEngine* engine = LuaEngine::getInstance())

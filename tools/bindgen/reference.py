@@ -994,7 +994,8 @@ def kinds_used(text):
         m = re.match(r"^\| `([\w.]+)` \| [^|]* \| (.*?) \| (.*) \|$", line)
         if not m:
             continue
-        forms = re.sub(r"\[([^\]]+)\]\(numbers\.md[^)]*\)", "enum(...)", m.group(2))
+        # Marked without parentheses until the forms are split.
+        forms = re.sub(r"\[([^\]]+)\]\(numbers\.md[^)]*\)", "enum<...>", m.group(2))
         forms = re.sub(r"\[handler kind\]\(handlers\.md[^)]*\)", "handlerkind", forms)
         forms = re.sub(r"\[([^\]]+)\]\(handlers\.md[^)]*\)", r"\1", forms)
         for inner in re.findall(r"\(([^()]*)\)", forms):
@@ -1004,7 +1005,7 @@ def kinds_used(text):
                 word = word.strip()
                 word = word[:-3] if word.endswith("...") else word.rstrip("?")
                 if word:
-                    out.append((word, m.group(1)))
+                    out.append((word.replace("enum<...>", "enum(...)"), m.group(1)))
         result = re.match(r"^([\w.\[\]-]+(?:::?[\w.]+)*)(?=$|[,;: (])", m.group(3))
         if result and result.group(1) not in RESULT_WORDS:
             out.append((result.group(1), m.group(1)))
