@@ -5,17 +5,17 @@
 // headless run whose Director is stopped idles until it is started again.
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
-#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,8 +50,8 @@ public:
         _dir.write("test.lua", script);
         _logPath = _dir.file("app.log");
         const std::string program = testModeProgram();
-        std::vector<std::string> args = {program, "--test", _dir.file("test.lua"), "--size", "64x64",
-                                         "--frames", std::to_string(frames)};
+        std::vector<std::string> args = {program, "--test",   _dir.file("test.lua"), "--size",
+                                         "64x64", "--frames", std::to_string(frames)};
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
@@ -198,14 +198,14 @@ TEST(TestMode, AScriptErrorThatReachesTheEngineFailsTheRun) {
         {"a touch handler, the script then ending the run itself", withScene(kTouchScript), 100000, false, 1,
          "boom in a touch handler"},
         // Only the first is named, and later frames go on.
-        {"two errors", withScene("function frame(n)\n"
-                                 "  if n == 1 then error('first boom') end\n"
-                                 "  if n == 2 then error('second boom') end\n"
-                                 "end"),
+        {"two errors",
+         withScene("function frame(n)\n"
+                   "  if n == 1 then error('first boom') end\n"
+                   "  if n == 2 then error('second boom') end\n"
+                   "end"),
          4, true, 1, "first boom"},
         {"an error the script catches",
-         withScene("function frame(n) if n == 2 then assert(not pcall(error, 'caught')) end end"), 4, true, 0,
-         nullptr},
+         withScene("function frame(n) if n == 2 then assert(not pcall(error, 'caught')) end end"), 4, true, 0, nullptr},
         {"an error caught, then the script ending the run itself",
          withScene("function frame(n) if n == 2 then pcall(error, 'caught') os.exit(0) end end"), 100, false, 0,
          nullptr},
@@ -235,7 +235,6 @@ TEST(TestMode, TheRunGoesOnAfterAnError) {
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.log.find("still running"), std::string::npos) << run.log;
 }
-
 
 // CPU seconds (user and system) the process has used so far.
 double cpuSeconds(pid_t pid) {
