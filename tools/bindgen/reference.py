@@ -779,8 +779,9 @@ def gl_file(root, hand):
 def numbers_file(enums, enums_seen, users):
     lines = ["# Numbers scripts pass", "",
              "Written by `%s` from the engine's headers; do not edit. Scripts pass these as plain "
-             "numbers: no Lua table names them. The test `docs.lua_numbers` compiles every name below "
-             "with the engine and compares its value with the compiler's." % COMMAND]
+             "numbers: no Lua table names them (the few numbers module and class tables do carry, such as "
+             "`cc.PhysicsWorld.DEBUGDRAW_ALL`, are listed with their class). The test `docs.lua_numbers` "
+             "compiles every name below with the engine and compares its value with the compiler's." % COMMAND]
 
     def section(title, qualified, where):
         values = enums.find(qualified)
@@ -950,8 +951,8 @@ KINDS = [
     (("ptr:cc.X",), "nil only: no script value is a pointer to an engine value, so the engine gets none"),
     (("plain:cc.X",), "a result: an object the engine owns (a singleton, or a part of another object), not "
      "counted by references; keep it no longer than its owner"),
-    (("CCArray", "CCString"), "the old array and string objects ([globals.md](globals.md#ccarray)): a "
-     "`CCArray` is made with `CCArray:create()` and filled with objects"),
+    (("CCArray", "CCString"), "the old array and string objects, [CCArray](globals.md#ccarray) (made with "
+     "`CCArray:create()` and filled with objects) and [CCString](globals.md#ccstring)"),
     (("contactdata",), "a result: `{points=, normal=, POINT_MAX=}`, the contact's points (an array of "
      "`{x=, y=}`, at most `POINT_MAX`), its normal `{x=, y=}` and that limit; nil for no contact"),
     (("vertexattrib",), "a result: `{size=, type=, vertexAttrib=, attribSizeBytes=}`, numbers"),
