@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -47,6 +48,12 @@ std::atomic<int> g_signalBackground{0};
 std::atomic<int> g_signalForeground{0};
 std::atomic<int> g_signalTerminate{0};
 bool g_testFailed = false;
+// The test mode's entry script, empty outside it.
+std::string g_testEntry;
+// The first script error that reached the engine during a test run (a
+// handler's, a scheduled function's, the entry script's), which fails it.
+bool g_testLuaError = false;
+std::string g_testFirstLuaError;
 bool g_firstFrameDrawn = false;
 // The run was ended by SIGTERM or SIGINT, not by its frame count.
 bool g_endedBySignal = false;
@@ -196,6 +203,26 @@ void watchdogMain() {
                        std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(kAppInterruptSeconds));
         }
     }
+}
+
+void noteTestLuaError(const char* message) {
+    if (g_testLuaError) return;
+    g_testLuaError = true;
+    g_testFirstLuaError = message ? message : "";
+}
+
+// The status a test run ends with, from the one it would have had, and its
+// last line, which says why it failed.
+int finishTestRun(int status) {
+    LuaStack::setErrorObserver(nullptr);
+    if (g_testFailed || g_testLuaError) status = status == 0 ? 1 : status;
+    if (status == 0)
+        log("TEST PASSED: %s", g_testEntry.c_str());
+    else if (g_testLuaError)
+        log("TEST FAILED: %s (first Lua error: %s)", g_testEntry.c_str(), g_testFirstLuaError.c_str());
+    else
+        log("TEST FAILED: %s", g_testEntry.c_str());
+    return status;
 }
 
 // The script tests' failure function: test_fail(message).
@@ -362,6 +389,8 @@ void appExitFromScript(int status) {
     UserDefault::destroyInstance();
     os::waitForFontPreparation();
     if (!g_tempData.empty()) nftw(g_tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+    // A test that ends itself still fails on what went wrong before.
+    if (!g_testEntry.empty()) status = finishTestRun(status);
     fflush(nullptr);
     _exit(status);
 }
@@ -369,6 +398,9 @@ void appExitFromScript(int status) {
 int appMain(const AppRunOptions& options) {
     using namespace appcontrollermain_cpp;
     g_testFailed = false;
+    g_testLuaError = false;
+    g_testFirstLuaError.clear();
+    g_testEntry.clear();
     g_firstFrameDrawn = false;
     g_endedBySignal = false;
     g_signalBackground = g_signalForeground = g_signalTerminate = 0;
@@ -401,6 +433,7 @@ int appMain(const AppRunOptions& options) {
         }
         tempData = pattern;
         g_tempData = tempData;
+        g_testEntry = entry;
     }
     if (!isDirectory(bundleDir)) {
         log("cairn-app: no bundle at %s", bundleDir.c_str());
@@ -460,9 +493,23 @@ int appMain(const AppRunOptions& options) {
         }
     });
 
+    if (!options.window) {
+        // The virtual clock turns the loop again at once, and a stopped
+        // Director draws nothing: while it is stopped each turn waits one
+        // frame period of real time, as a display would, instead of spinning
+        // a core until the console or a signal moves it.
+        loop.addSource([]() {
+            Director* director = Director::peekInstance();
+            if (!director || director->isValid()) return;
+            const double period = std::clamp(static_cast<double>(director->getAnimationInterval()), 0.001, 0.1);
+            std::this_thread::sleep_for(std::chrono::duration<double>(period));
+        });
+    }
+
     if (testMode) {
         if (LuaEngine* engine = LuaEngine::getInstance())
             lua_register(engine->getLuaStack()->getLuaState(), "test_fail", luaTestFail);
+        LuaStack::setErrorObserver(noteTestLuaError);
     }
 
     int status = 0;
@@ -545,7 +592,6 @@ int appMain(const AppRunOptions& options) {
             // A signal asks for an end now; letting sounds finish would
             // also run the game's updates again.
             if (!options.window && !g_endedBySignal) letSoundsFinish(3.0);
-            if (testMode && g_testFailed) status = 1;
         }
 
         claimShutdown();
@@ -572,6 +618,7 @@ int appMain(const AppRunOptions& options) {
     if (!tempData.empty()) nftw(tempData.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
     g_tempData.clear();
     startup_trace::enable(false);
-    if (testMode) log(status == 0 ? "TEST PASSED: %s" : "TEST FAILED: %s", entry.c_str());
+    if (testMode) status = finishTestRun(status);
+    g_testEntry.clear();
     return status;
 }

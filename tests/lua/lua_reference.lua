@@ -245,3 +245,48 @@ for _, case in ipairs(sample) do
                 handWritten[key].forms .. " takes")
     end
 end
+
+-- Every number a module's, a class's or the global table carries is listed
+-- with its value where the reference lists its class (or in globals.md), so
+-- a new one cannot go unsaid.
+local listedNumbers = {}
+for _, name in ipairs({"cc", "ccui", "ccs", "sp", "ccexp", "globals"}) do
+    local inNumbers = false
+    for _, line in ipairs(lines_of(docs .. name .. ".md")) do
+        if line == "| Number | Value |" then
+            inNumbers = true
+        elseif inNumbers then
+            local key, value = line:match("^| `([%w_.]+)` | (%S+) |$")
+            if key then
+                listedNumbers[key] = tonumber(value)
+            elseif line ~= "| --- | --- |" then
+                inNumbers = false
+            end
+        end
+    end
+end
+local carried = {}
+for g, v in pairs(_G) do
+    if type(g) == "string" and type(v) == "number" then carried[g] = v end
+end
+for _, m in ipairs({"cc", "ccui", "ccs", "sp", "ccexp"}) do
+    for k, v in pairs(rawget(_G, m) or {}) do
+        if type(k) == "string" and type(v) == "number" then carried[m .. "." .. k] = v end
+    end
+end
+for name, cls in pairs(live) do
+    for k, v in pairs(cls) do
+        if type(k) == "string" and type(v) == "number" then carried[name .. "." .. k] = v end
+    end
+end
+local unlisted = {}
+for key, value in pairs(carried) do
+    local listed = listedNumbers[key]
+    if not listed or math.abs(listed - value) > math.abs(value) * 1e-12 then
+        unlisted[#unlisted + 1] = key .. " = " .. tostring(value) .. " (listed: " .. tostring(listed) .. ")"
+    end
+end
+table.sort(unlisted)
+check(next(carried) ~= nil, "the walk finds the numbers the tables carry")
+check(#unlisted == 0, "numbers the tables carry that docs/lua/ does not list with that value (run python3 " ..
+    "tools/bindgen/reference.py): " .. table.concat(unlisted, ", "))

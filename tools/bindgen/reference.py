@@ -108,6 +108,8 @@ class Enums:
         r"\bnamespace\s*\{|"
         r"\bextern\s*\"\"\s*\{|"
         r"\b(?:class|struct|union)\s+(?:\w+\s+)?(?P<cls>\w+)\s*(?:final\s*)?(?::[^;{}]*)?\{|"
+        r"\bstatic\s+(?:constexpr\s+|const\s+)+(?:unsigned\s+)?(?:int|long|short|char|float|double|"
+        r"u?int\d+_t)\s+(?P<const>\w+)\s*=\s*(?P<cexpr>[^;{}]+);|"
         r"\busing\s+(?P<alias>\w+)\s*=\s*(?P<target>(?:::)?\w+(?:\s*::\s*\w+)*)\s*;|"
         r"\btypedef\s+(?:enum\s+)?(?P<tdtarget>(?:::)?\w+(?:\s*::\s*\w+)*)\s+(?P<tdalias>\w+)\s*;|"
         r"(?P<open>\{)|(?P<close>\})")
@@ -116,6 +118,7 @@ class Enums:
         self.root = root
         self.declared = {}  # qualified name -> (header, body)
         self.aliases = {}  # qualified name -> (scope, target as written, header)
+        self.constants = {}  # qualified name of a class's static constant -> its expression
         for path in sorted(glob.glob(os.path.join(root, "engine", "**", "*.h"), recursive=True)):
             self.scan(path, read(path))
 
@@ -137,6 +140,9 @@ class Enums:
             if m.group("enum"):
                 if not opaque:
                     self.declared.setdefault("::".join(scope + [m.group("enum")]), (path, m.group("body")))
+            elif m.group("const"):
+                if not opaque:
+                    self.constants.setdefault("::".join(scope + [m.group("const")]), m.group("cexpr").strip())
             elif m.group("ns"):
                 stack.append([n.strip() for n in m.group("ns").split("::")])
             elif m.group("cls"):
@@ -169,6 +175,32 @@ class Enums:
                 found = self.resolve(c, depth + 1)
                 if found:
                     return found[0], found[1], found[2] + [header]
+        return None
+
+    def number(self, expr):
+        """The value of a named number as a binding writes it (an
+        enumerator or a class's static constant, `Class::NAME` with any
+        qualification), as text; None when it is not found or not plain."""
+        parts = [p for p in re.sub(r"\s+", "", expr).split("::") if p]
+        if len(parts) < 2:
+            return NAMED_NUMBERS.get(expr.strip())
+        owner, name = "::".join(parts[:-1]), parts[-1]
+        def owned(qualified):
+            q = qualified.split("::")
+            return "::".join(q[-len(parts) + 1:]) == owner or qualified.endswith("::" + owner)
+        for qualified, (_, body) in sorted(self.declared.items()):
+            scope = qualified.rsplit("::", 1)[0]
+            if owned(scope) or owned(qualified):
+                for n, v in self.values(body):
+                    if n == name and re.fullmatch(r"-?\d+", v):
+                        return v
+        for qualified, cexpr in sorted(self.constants.items()):
+            scope, _, n = qualified.rpartition("::")
+            if n == name and owned(scope):
+                known = {k.rpartition("::")[2]: self.evaluate(e, {}) for k, e in self.constants.items()
+                         if k.rpartition("::")[0] == scope}
+                value = self.evaluate(cexpr, known)
+                return str(value) if value is not None else None
         return None
 
     def find(self, qualified):
@@ -211,9 +243,68 @@ class Enums:
 
 # ---- the hand-written bindings
 
+# Numbers of the C library the bindings put in tables, as Lua prints them.
+NAMED_NUMBERS = {"FLT_MAX": "3.4028234663853e+38", "static_cast<lua_Number>(FLT_MAX)": "3.4028234663853e+38"}
+
+
 class Manual:
     """What the sources in manual/ register: functions installed into class
-    tables, and the classes registered by hand with their functions."""
+    tables, the classes registered by hand with their functions, and the
+    numbers they put into module and class tables."""
+
+    # The ways a binding source puts a number into a table: tolua_constant
+    # (into the module open there) with a name or from an array of
+    # {name, value} pairs; a pair array's numbers set into the class table
+    # fetched from the registry; a number set as a global.
+    NUMBERS = re.compile(
+        r'\b(?P<array>\w+)\s*\[\s*\]\s*=\s*\{(?P<pairs>(?:\s*\{\s*"\w+"\s*,\s*[\w:]+\s*\}\s*,?)+)\s*\}\s*;|'
+        r'for\s*\([^:;()]*:\s*(?P<constloop>\w+)\s*\)\s*tolua_constant\(|'
+        r'for\s*\([^:;()]*:\s*(?P<setloop>\w+)\s*\)\s*\{\s*lua_pushstring\(\s*L\s*,\s*\w+\.name\s*\)\s*;\s*'
+        r'lua_pushnumber|'
+        r'tolua_constant\(\s*L\s*,\s*"(?P<cname>\w+)"\s*,\s*(?P<cexpr>[^;]+?)\s*\)\s*;|'
+        r'lua_pushstring\(\s*L\s*,\s*"(?P<gname>\w+)"\s*\)\s*;\s*lua_pushnumber\(\s*L\s*,\s*(?P<gexpr>[^;]+?)\s*\)'
+        r'\s*;\s*lua_rawset\(\s*L\s*,\s*LUA_GLOBALSINDEX\s*\)|'
+        r'lua_pushstring\(\s*L\s*,\s*"(?P<fetch>[\w.]+)"\s*\)\s*;\s*lua_rawget\(\s*L\s*,\s*LUA_REGISTRYINDEX|'
+        r'tolua_cclass\(\s*L\s*,\s*"(?P<cls>\w+)"|\bbeginClass\(\s*L\s*,\s*"(?P<bcls>\w+)"|'
+        r'tolua_beginmodule\(\s*L\s*,\s*(?P<open>"\w+"|nullptr|NULL)\s*\)|(?P<close>tolua_endmodule\(\s*L\s*\))')
+
+    def read_numbers(self, path, text):
+        """Adds the numbers `text` puts into tables to self.numbers: (table
+        as Lua names it, the next class the source registers there, or
+        None), key, value expression, file."""
+        arrays, stack, fetched, waiting = {}, [], None, []
+        for m in self.NUMBERS.finditer(text):
+            module = ".".join(n for n in stack if n)
+            if m.group("array"):
+                arrays[m.group("array")] = re.findall(r'\{\s*"(\w+)"\s*,\s*([\w:]+)\s*\}', m.group("pairs"))
+            elif m.group("constloop") or m.group("cname"):
+                pairs = arrays.get(m.group("constloop"), []) if m.group("constloop") else [
+                    (m.group("cname"), m.group("cexpr"))]
+                for name, expr in pairs:
+                    entry = [module, None, name, expr, path]
+                    self.numbers.append(entry)
+                    waiting.append(entry)
+            elif m.group("setloop") and fetched:
+                for name, expr in arrays.get(m.group("setloop"), []):
+                    self.numbers.append([fetched, fetched, name, expr, path])
+            elif m.group("gname"):
+                self.numbers.append(["", None, m.group("gname"), m.group("gexpr"), path])
+            elif m.group("fetch"):
+                fetched = m.group("fetch")
+            elif m.group("cls") or m.group("bcls"):
+                # Numbers put in a module just before a class's registration
+                # are that class's: they are listed with it.
+                cls = (module + "." if module else "") + (m.group("cls") or m.group("bcls"))
+                for entry in waiting:
+                    if entry[0] == module:
+                        entry[1] = cls
+                waiting = [e for e in waiting if e[0] != module]
+                if m.group("bcls"):
+                    stack.append(m.group("bcls"))  # the helper opens the class's table too
+            elif m.group("open"):
+                stack.append(m.group("open").strip('"') if m.group("open").startswith('"') else None)
+            elif m.group("close") and stack:
+                stack.pop()
 
     INSTALL = re.compile(r'installFunctions\(\s*L\s*,\s*("[^"]*"|[\w:]+)\s*,\s*\{(.*?)\}\s*\)\s*;', re.S)
     ENTRY = re.compile(r'\{\s*"(\w+)"\s*,\s*&?([\w:]+)[^}]*\}')
@@ -269,11 +360,13 @@ class Manual:
         self.installed = {}  # lua class -> {name: C function}
         self.classes = {}  # lua class -> (base, file)
         self.helpers = set()  # classes a helper registers: their functions are not read
+        self.numbers = []  # [table, class listed with, key, value expression, file]
         self.files = sorted(glob.glob(os.path.join(root, MANUAL, "*.cpp")) +
                             glob.glob(os.path.join(root, "engine", "bindings", "script_libs", "**", "*.cpp"),
                                       recursive=True))
         for path in self.files:
             text = read(path)
+            self.read_numbers(os.path.basename(path), text)
             consts = dict(re.findall(r'\b(\w+)(?:\[\])?\s*=\s*"([^"]*)"\s*;', text))
             lit = lambda s: s[1:-1] if s.startswith('"') else consts.get(s.split("::")[-1])  # noqa: E731
             for m in self.INSTALL.finditer(text):
@@ -520,7 +613,30 @@ HAND_WRITTEN = "hand-written"
 KIND_WORD = {"member": "m", "static": "s", "constructor": "new"}
 
 
-def class_section(cls_lua, base, cpp, rows, note, extra):
+def number_lines(entries, enums, title):
+    """The numbers `entries` (Manual.numbers) with their values, under
+    `title`; a number whose value the headers do not give is an error."""
+    if not entries:
+        return []
+    out = ["", title, "", "| Number | Value |", "| --- | --- |"]
+    for table, _, key, expr, where in entries:
+        value = enums.number(expr)
+        if value is None:
+            raise bindgen.TableError("%s: the value of %s (%s) is not in the engine's headers" % (where, key, expr))
+        out.append("| `%s` | %s |" % ((table + "." if table else "") + key, value))
+    return out
+
+
+def class_numbers(name, manual, enums):
+    """The numbers listed with class `name`: those its table carries, then
+    those of its module that go with it."""
+    own = [n for n in manual.numbers if n[0] == name]
+    near = [n for n in manual.numbers if n[1] == name and n[0] != name]
+    return (number_lines(own, enums, "Numbers its table carries:") +
+            number_lines(near, enums, "Numbers `%s` carries for it:" % (near[0][0] if near else "")))
+
+
+def class_section(cls_lua, base, cpp, rows, note, extra, numbers=()):
     out = ["", "## %s" % cls_lua, ""]
     head = "Base: `%s`." % base if base else "No Lua base."
     if cpp:
@@ -534,7 +650,7 @@ def class_section(cls_lua, base, cpp, rows, note, extra):
         out += ["", "| Function | | Forms, in the order tried | Result |", "| --- | --- | --- | --- |"]
         for name, kind, forms, result in rows:
             out.append("| `%s` | %s | %s | %s |" % (name, kind, md_escape(forms), md_escape(result)))
-    return out
+    return out + list(numbers)
 
 
 def sorted_rows(rows):
@@ -542,7 +658,7 @@ def sorted_rows(rows):
     return [tuple(r) for r in sorted(rows, key=lambda r: (r[1] != "new", r[0].lower(), r[0]))]
 
 
-def module_file(module, tables, manual, enums_seen, hand):
+def module_file(module, tables, manual, enums_seen, hand, enums):
     classes = {}
     for mod in tables.modules.values():
         if mod.name != module:
@@ -554,6 +670,8 @@ def module_file(module, tables, manual, enums_seen, hand):
              "Written by `%s` from the binding tables and the hand-written bindings; "
              "do not edit. Kinds: [README.md](README.md); numbers: [numbers.md](numbers.md)." % COMMAND,
              "", "Classes: " + ", ".join("[%s](#%s)" % (n, anchor(n)) for n in names) + "."]
+    lines += number_lines([n for n in manual.numbers if n[0] == module and n[1] not in names], enums,
+                          "Numbers the module's table carries:")
     for name in names:
         cls = classes.get(name)
         rows = []
@@ -594,11 +712,12 @@ def module_file(module, tables, manual, enums_seen, hand):
                 extra.append(HELPER_NOTE)
             for fname in sorted(set(manual.installed.get(name, {})) | set(helped)):
                 rows.append(hand.row(name, fname))
-        lines += class_section(name, base, cpp, sorted_rows(rows), KIND_NOTES.get(name), extra)
+        lines += class_section(name, base, cpp, sorted_rows(rows), KIND_NOTES.get(name), extra,
+                               class_numbers(name, manual, enums))
     return "\n".join(lines) + "\n"
 
 
-def globals_file(root, manual, hand):
+def globals_file(root, manual, hand, enums):
     globs = {}
     for path in manual.files + sorted(glob.glob(os.path.join(root, "app", "*.cpp"))):
         text = read(path)
@@ -618,6 +737,7 @@ def globals_file(root, manual, hand):
              "| Function | Registered in |", "| --- | --- |"]
     for name in sorted(globs, key=str.lower):
         lines.append("| `%s` | `%s` |" % (name, globs[name]))
+    lines += number_lines([n for n in manual.numbers if n[0] == ""], enums, "Numbers set as globals:")
     loose = sorted(c for c in manual.classes if c.split(".")[0] not in MODULES or "." not in c)
     for name in loose:
         base, where = manual.classes[name]
@@ -630,6 +750,7 @@ def globals_file(root, manual, hand):
             lines += ["", "| Function | | Forms, in the order tried | Result |", "| --- | --- | --- | --- |"]
             for row in sorted_rows([hand.row(name, f) for f in fns]):
                 lines.append("| `%s` | %s | %s | %s |" % tuple([row[0]] + [md_escape(c) for c in row[1:]]))
+        lines += class_numbers(name, manual, enums)
     return "\n".join(lines) + "\n"
 
 
@@ -658,8 +779,9 @@ def gl_file(root, hand):
 def numbers_file(enums, enums_seen, users):
     lines = ["# Numbers scripts pass", "",
              "Written by `%s` from the engine's headers; do not edit. Scripts pass these as plain "
-             "numbers: no Lua table names them. The test `docs.lua_numbers` compiles every name below "
-             "with the engine and compares its value with the compiler's." % COMMAND]
+             "numbers: no Lua table names them (the few numbers module and class tables do carry, such as "
+             "`cc.PhysicsWorld.DEBUGDRAW_ALL`, are listed with their class). The test `docs.lua_numbers` "
+             "compiles every name below with the engine and compares its value with the compiler's." % COMMAND]
 
     def section(title, qualified, where):
         values = enums.find(qualified)
@@ -756,39 +878,154 @@ Each class lists its functions: `m` a member (`obj:f()`), `s` a static
 (`cc.Class:f()`), `new` the constructor (`cc.Class.new()` or
 `cc.Class:new()`). A function's forms are tried in the order written and
 the first whose arguments all convert is called; a kind followed by `?` may
-be left out, one followed by `...` repeats any number of times. When no form
+be left out, but only from the end: the arguments after it go too, and nil
+in its place is an argument that must convert (`createEdgeBox(size, nil, 4)`
+is refused). A kind followed by `...` repeats any number of times. When no form
 takes the call the script gets an error naming the function and the count
 it wanted. The forms of the hand-written functions come from
 `{forms}`.
 
 Argument and result kinds:
 
-| Kind | What the script passes |
-| --- | --- |
-| `int` `uint` `ushort` `ubyte` `char` `short` `ssize` `long` `float` `double` | a number (`ubyte`, `char`, `short` keep its low bits); `int[0..65536]` must lie in that range |
-| `bool` | a boolean |
-| `string` `cstr` | a string (a number converts) |
-| `vec2` `vec3` `vec4` | `{{x=, y=}}`, with `z`, with `z`, `w` |
-| `size` `rect` | `{{width=, height=}}`, `{{x=, y=, width=, height=}}` |
-| `color3b` `color4b` | `{{r=, g=, b=}}` 0 to 255, with `a` |
-| `color4f` | `{{r=, g=, b=, a=}}` 0 to 1 |
-| `blendfunc` | `{{src=, dst=}}` (GL numbers) |
-| `mat4` | an array of 16 numbers, column by column |
-| `quaternion` | `{{x=, y=, z=, w=}}` |
-| `affine` | `{{a=, b=, c=, d=, tx=, ty=}}` |
-| `value` `valuevector` `valuemap` | any Lua value, an array, a table of string keys |
-| `strings` `ints` `floats` `strmap` | an array of strings, of numbers, a table of strings by string |
-| `points` | an array of `{{x=, y=}}` |
-| `enum(...)` | a number: [numbers.md](numbers.md) gives the names |
-| `handler`, `handler:KIND` | a Lua function, kept until its receiver dies or another replaces it; [handlers.md](handlers.md) gives what a `handler:KIND` is called with, the function's row what a plain `handler` is |
-| `handlerkind` | a [handler kind](handlers.md)'s number |
-| `cc.X` | an object of that class or a subclass, or nil |
-| `vector:cc.X` | an array of such objects |
-| `ref:cc.X` | such an object; nil is refused |
+{kinds}
 
 A getter without arguments whose result is a record (`vec2` … `affine`)
 also takes a table, fills it and answers it.
 """
+
+
+# The kinds table of README.md: (the kinds of a row, what the script passes
+# or gets). "cc.X" in a kind stands for any class name. Record tables are
+# read key by key; a key that is missing (or, where a row says so, holds no
+# number) keeps its default.
+KINDS = [
+    (("int", "uint", "ushort", "ubyte", "char", "short", "ssize", "long", "float", "double", "number"),
+     "a number (`ubyte`, `char`, `short` keep its low bits); `int[0..65536]` must lie in that range; a result "
+     "`number` is any of them"),
+    (("bool",), "a boolean"),
+    (("string", "cstr"), "a string (a number converts)"),
+    (("vec2", "vec3", "vec4"), "`{x=, y=}`, with `z`, with `z`, `w`"),
+    (("size", "rect"), "`{width=, height=}`, `{x=, y=, width=, height=}`"),
+    (("color3b", "color4b"), "`{r=, g=, b=}` 0 to 255, with `a`"),
+    (("color4f",), "`{r=, g=, b=, a=}` 0 to 1"),
+    (("blendfunc",), "`{src=, dst=}` (GL numbers)"),
+    (("mat4",), "an array of 16 numbers, column by column"),
+    (("quaternion",), "`{x=, y=, z=, w=}`"),
+    (("affine",), "`{a=, b=, c=, d=, tx=, ty=}`"),
+    (("texparams",), "`{minFilter=, magFilter=, wrapS=, wrapT=}`, GL numbers, each 0 when missing"),
+    (("fontdef",), "a table: `fontName` (a string; \"\"), `fontSize` (a whole number; 32), `fontAlignmentH` and "
+     "`fontAlignmentV` ([TextHAlignment](numbers.md#cairntexthalignment) and "
+     "[TextVAlignment](numbers.md#cairntextvalignment) numbers; 0), `fontFillColor` (a `color3b`; white), "
+     "`fontDimensions` (a `size`; 0 x 0), `shadowEnabled` (false; true sets `shadowOffset` 5 x 5, "
+     "`shadowBlur` 1, `shadowOpacity` 1, and once it is given those three keys are read too), `strokeEnabled` "
+     "(false; true reads `strokeColor`, a `color3b`, blue, and `strokeSize`, 1). As a result, a table with "
+     "every one of those keys"),
+    (("ttfconfig",), "a table: `fontFilePath` (a string; \"\"), `fontSize` (a whole number; 0), `glyphs` (the "
+     "glyphs made in advance: 0 none, 1 the NeHe set, 2 ASCII, 3 `customGlyphs`; 1), `customGlyphs` (a "
+     "string; \"\"), `distanceFieldEnabled` (a boolean; false), `outlineSize` (a whole number; "
+     "0); a key that holds no number keeps its default. As a result, a table with every one of those keys"),
+    (("physicsmaterial",), "`{density=, restitution=, friction=}`, each 0 when missing; as a result, the same "
+     "table"),
+    (("navmeshagentparam",), "a table: `radius` (0.6), `height` (2), `maxAcceleration` (8), `maxSpeed` (3.5), "
+     "`collisionQueryRange` (radius x 12), `pathOptimizationRange` (radius x 30), `separationWeight` (2), "
+     "`updateFlags` (27), `obstacleAvoidanceType` (3), `queryFilterType` (0); the last three keep the low "
+     "byte; a key that holds no number keeps its default"),
+    (("value", "valuevector", "valuemap"), "any Lua value, an array, a table of string keys"),
+    (("valuemapintkey",), "a table whose keys are numbers, or strings that read as whole numbers; as a "
+     "result, a table keyed by the numbers written as strings"),
+    (("strings", "ints", "floats", "strmap"), "an array of strings, of numbers, a table of strings by string"),
+    (("points",), "an array of `{x=, y=}`"),
+    (("enum(...)",), "a number: [numbers.md](numbers.md) gives the names (a form shows the enumeration's name, "
+     "linked there)"),
+    (("handler", "handler:KIND"), "a Lua function, kept until its receiver dies or another replaces it; "
+     "[handlers.md](handlers.md) gives what a `handler:KIND` is called with, the function's row what a plain "
+     "`handler` is"),
+    (("handlerkind",), "a [handler kind](handlers.md)'s number"),
+    (("func",), "any value, nil too: it counts as an argument but is not read, and the engine gets no "
+     "function, so nothing is ever called back"),
+    (("storage",), "nothing a script has: the engine wants storage for points here, so nil raises the "
+     "invalid-arguments error and any other value leaves the form untaken"),
+    (("cc.X",), "an object of that class or a subclass, or nil"),
+    (("vector:cc.X",), "an array of such objects"),
+    (("ref:cc.X",), "such an object; nil is refused"),
+    (("ptr:cc.X",), "nil only: no script value is a pointer to an engine value, so the engine gets none"),
+    (("plain:cc.X",), "a result: an object the engine owns (a singleton, or a part of another object), not "
+     "counted by references; keep it no longer than its owner"),
+    (("CCArray", "CCString"), "the old array and string objects, [CCArray](globals.md#ccarray) (made with "
+     "`CCArray:create()` and filled with objects) and [CCString](globals.md#ccstring)"),
+    (("contactdata",), "a result: `{points=, normal=, POINT_MAX=}`, the contact's points (an array of "
+     "`{x=, y=}`, at most `POINT_MAX`), its normal `{x=, y=}` and that limit; nil for no contact"),
+    (("vertexattrib",), "a result: `{size=, type=, vertexAttrib=, attribSizeBytes=}`, numbers"),
+    (("offmeshlink",), "a result: `{startPosition=, endPosition=}`, each `{x=, y=, z=}`"),
+]
+
+
+def kinds_table():
+    lines = ["| Kind | What the script passes |", "| --- | --- |"]
+    for kinds, what in KINDS:
+        lines.append("| %s | %s |" % (" ".join("`%s`" % k for k in kinds), md_escape(what)))
+    return "\n".join(lines)
+
+
+# Words a result may begin with that are no kind.
+RESULT_WORDS = {"a", "an", "the", "its", "nothing", "nil", "one", "two", "three", "four"}
+OBJECT_NAME = r"[A-Za-z]\w*(?:\.\w+)+(?:::\w+)*"
+
+
+def kind_explained(kind, classes):
+    """Whether the kinds table (or the class list) explains `kind`."""
+    kind = re.sub(r"\[[^\]]*\]$", "", kind)  # a range: int[0..65536]
+    for kinds, _ in KINDS:
+        for k in kinds:
+            if k == kind:
+                return True
+            if "cc.X" in k and re.fullmatch(re.escape(k).replace(r"cc\.X", OBJECT_NAME), kind):
+                return True
+            if k == "handler:KIND" and re.fullmatch(r"handler:[A-Z][A-Z0-9_]*!?", kind):
+                return True
+    return kind in classes
+
+
+def kinds_used(text):
+    """[(kind, where)] of the rows of a reference file: each kind of a form,
+    and the kind a result begins with. A link to numbers.md is an
+    enumeration, one to handlers.md a handler or a handler kind."""
+    out = []
+    for line in text.splitlines():
+        m = re.match(r"^\| `([\w.]+)` \| [^|]* \| (.*?) \| (.*) \|$", line)
+        if not m:
+            continue
+        # Marked without parentheses until the forms are split.
+        forms = re.sub(r"\[([^\]]+)\]\(numbers\.md[^)]*\)", "enum<...>", m.group(2))
+        forms = re.sub(r"\[handler kind\]\(handlers\.md[^)]*\)", "handlerkind", forms)
+        forms = re.sub(r"\[([^\]]+)\]\(handlers\.md[^)]*\)", r"\1", forms)
+        for inner in re.findall(r"\(([^()]*)\)", forms):
+            if inner == "never applies":
+                continue
+            for word in inner.split(","):
+                word = word.strip()
+                word = word[:-3] if word.endswith("...") else word.rstrip("?")
+                if word:
+                    out.append((word.replace("enum<...>", "enum(...)"), m.group(1)))
+        result = re.match(r"^([\w.\[\]-]+(?:::?[\w.]+)*)(?=$|[,;: (])", m.group(3))
+        if result and result.group(1) not in RESULT_WORDS:
+            out.append((result.group(1), m.group(1)))
+    return out
+
+
+def check_kinds(files):
+    """Every kind a row of `files` uses has a row in the kinds table."""
+    classes = set()
+    for text in files.values():
+        classes.update(re.findall(r"^## (\S+)$", text, flags=re.M))
+    missing = {}
+    for name, text in sorted(files.items()):
+        for kind, fn in kinds_used(text):
+            if not kind_explained(kind, classes):
+                missing.setdefault(kind, "%s (%s)" % (name, fn))
+    if missing:
+        raise bindgen.TableError("kinds used without a row in the kinds table (reference.py's KINDS): " +
+                                 ", ".join("%s in %s" % (k, w) for k, w in sorted(missing.items())))
 
 
 def render(root):
@@ -798,9 +1035,9 @@ def render(root):
     enums = Enums(root)
     enums_seen = set()
     forms = Forms(root)
-    out = {"README.md": README.format(command=COMMAND, forms=FORMS.replace(os.sep, "/"))}
+    out = {"README.md": README.format(command=COMMAND, forms=FORMS.replace(os.sep, "/"), kinds=kinds_table())}
     for module in MODULES:
-        out[module + ".md"] = module_file(module, tables, manual, enums_seen, forms)
+        out[module + ".md"] = module_file(module, tables, manual, enums_seen, forms, enums)
     out["handlers.md"] = handlers_file(enums, forms)
     users = {}
     for mod in tables.modules.values():
@@ -811,10 +1048,11 @@ def render(root):
                         m = re.fullmatch(r"enum\((.+)\)", p.kind)
                         if m:
                             users.setdefault(m.group(1), set()).add("%s:%s" % (cls.lua, fn.lua_name))
-    out["globals.md"] = globals_file(root, manual, forms)
+    out["globals.md"] = globals_file(root, manual, forms, enums)
     out["gl.md"] = gl_file(root, forms)
     forms.check()
     out["numbers.md"] = numbers_file(enums, enums_seen, users)
+    check_kinds(out)
     return out
 
 

@@ -14,7 +14,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <new>
+#include <set>
 
 #include "base/Log.h"
 #include "base/base64.h"
@@ -256,7 +258,10 @@ bool Console::Utility::isFloat(const std::string& text) {
 // ---------------------------------------------------------------------------
 // Console
 
-Console::Console() : _logQueue(std::make_shared<LogQueue>()), _touchId(std::make_shared<std::atomic<intptr_t>>(0)) {
+Console::Console()
+    : _logQueue(std::make_shared<LogQueue>()),
+      _touchId(std::make_shared<std::atomic<intptr_t>>(0)),
+      _order(std::make_shared<RequestOrder>()) {
     FD_ZERO(&_read_set);
     std::shared_ptr<LogQueue> queue = _logQueue;
     _logSinkId = addLogSink([queue](const std::string& line) {
@@ -584,19 +589,74 @@ bool Console::parseClientLine(int fd) {
     return true;
 }
 
+// Every function queued for the engine thread takes a number in the order
+// the console queued it; engine work still in the Scheduler's queue and the
+// Director requests not yet run are known by their numbers.
+struct Console::RequestOrder {
+    std::mutex mutex;
+    uint64_t next = 1;
+    std::set<uint64_t> engineWork;
+    std::deque<std::pair<uint64_t, std::function<void()>>> directorRequests;
+    // Passes the first Director request has waited for earlier engine
+    // work. That work runs in the update of the pass that finds it, so a
+    // wait past a few passes means no update runs that Scheduler any more
+    // (the Director was given another): the request goes ahead.
+    int firstRequestWaits = 0;
+};
+
+namespace console_cpp {
+
+constexpr int kConsoleRequestWaits = 3;
+
+// Engine work as the Scheduler runs it: it goes back to the queue, for the
+// next update, while a Director request queued before it has not run.
+struct OrderedEngineWork {
+    std::shared_ptr<Console::RequestOrder> order;
+    Scheduler* scheduler;
+    uint64_t number;
+    std::shared_ptr<std::function<void()>> work;
+
+    void operator()() const {
+        {
+            std::lock_guard<std::mutex> lock(order->mutex);
+            if (!order->directorRequests.empty() && order->directorRequests.front().first < number) {
+                scheduler->performFunctionInMainThread(*this);
+                return;
+            }
+            order->engineWork.erase(number);
+        }
+        (*work)();
+    }
+};
+
+}  // namespace console_cpp
+
 void Console::runDirectorRequest(std::function<void()> fn) {
-    std::lock_guard<std::mutex> lock(_directorRequestsMutex);
-    _directorRequests.push_back(std::move(fn));
+    std::lock_guard<std::mutex> lock(_order->mutex);
+    _order->directorRequests.emplace_back(_order->next++, std::move(fn));
 }
 
-void Console::performQueuedDirectorRequests() {
-    std::vector<std::function<void()>> requests;
-    {
-        std::lock_guard<std::mutex> lock(_directorRequestsMutex);
-        if (_directorRequests.empty()) return;
-        requests.swap(_directorRequests);
+void Console::performQueuedDirectorRequests(const std::function<bool()>& schedulerHeld) {
+    for (;;) {
+        std::function<void()> request;
+        {
+            std::lock_guard<std::mutex> lock(_order->mutex);
+            if (_order->directorRequests.empty()) return;
+            const uint64_t number = _order->directorRequests.front().first;
+            // Engine work queued before it runs first, in this pass's
+            // update, unless the Scheduler is held and cannot run it.
+            const bool earlierWork = !_order->engineWork.empty() && *_order->engineWork.begin() < number;
+            if (earlierWork && !(schedulerHeld && schedulerHeld()) &&
+                _order->firstRequestWaits < console_cpp::kConsoleRequestWaits) {
+                ++_order->firstRequestWaits;
+                return;
+            }
+            request = std::move(_order->directorRequests.front().second);
+            _order->directorRequests.pop_front();
+            _order->firstRequestWaits = 0;
+        }
+        request();
     }
-    for (auto& r : requests) r();
 }
 
 void Console::addBuiltinCommands() {
@@ -643,7 +703,14 @@ void Console::addBuiltinCommands() {
 
 void Console::runOnEngineThread(std::function<void()> fn) {
     Scheduler* scheduler = _scheduler.load();
-    if (scheduler) scheduler->performFunctionInMainThread(std::move(fn));
+    if (!scheduler) return;
+    console_cpp::OrderedEngineWork work{_order, scheduler, 0, std::make_shared<std::function<void()>>(std::move(fn))};
+    {
+        std::lock_guard<std::mutex> lock(_order->mutex);
+        work.number = _order->next++;
+        _order->engineWork.insert(work.number);
+    }
+    scheduler->performFunctionInMainThread(work);
 }
 
 void Console::commandUpload(int fd) {

@@ -116,15 +116,27 @@ public:
 
     // Runs, on the engine thread, the Director requests that must work
     // while its Scheduler is held (resume, start, end). The Director calls
-    // it at the start of every main-loop pass.
-    void performQueuedDirectorRequests();
+    // it at the start of every main-loop pass; `schedulerHeld` says whether
+    // its Scheduler is held now (stopped or paused).
+    void performQueuedDirectorRequests(const std::function<bool()>& schedulerHeld);
 
     // Hands a function to the engine thread (the Scheduler's queue); what
     // commands call when their work touches engine or script state. Does
     // nothing before the console listens.
     void runOnEngineThread(std::function<void()> fn);
     // For Director requests that must run even while the Scheduler is held.
+    //
+    // The two queues keep the order in which the commands came: a request
+    // waits for the engine work queued before it, and engine work for the
+    // requests queued before it, so "director stop" then "director start"
+    // (or pause then resume) ends running however fast they follow each
+    // other. While the Scheduler is held its queue cannot run, so a
+    // request does not wait for it then: "touch tap" sent to a stopped
+    // Director, then "director start", starts it and the tap follows.
     void runDirectorRequest(std::function<void()> fn);
+    // The order of what the console queued for the engine thread, shared
+    // with the queued work, which may run after the console is gone.
+    struct RequestOrder;
 
     // Commands that tiers above this one add to every console made after
     // they joined (the Director's: its own, the GL view, the file utilities,
@@ -184,8 +196,7 @@ private:
     // Clients closed by "exit" during the line being handled.
     std::vector<int> _closedDuringLine;
 
-    std::mutex _directorRequestsMutex;
-    std::vector<std::function<void()>> _directorRequests;
+    std::shared_ptr<RequestOrder> _order;
 };
 
 }  // namespace cairn

@@ -457,7 +457,7 @@ void Director::dispatchDirectorEvent(EventCustom* event) {
 void Director::mainLoop() {
     // Console requests that must work while the Scheduler is held (resume,
     // start, end) arrive here rather than through the Scheduler's queue.
-    if (_console) _console->performQueuedDirectorRequests();
+    if (_console) _console->performQueuedDirectorRequests([this] { return _invalid || _paused; });
     if (_purgeDirectorInNextLoop) {
         _purgeDirectorInNextLoop = false;
         purgeDirector();

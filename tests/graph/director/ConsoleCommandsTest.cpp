@@ -205,6 +205,48 @@ TEST_F(ConsoleCommands, DirectorPauseAndResume) {
     EXPECT_TRUE(framesUntil([this] { return _director->isValid(); }));
 }
 
+// Commands sent back to back take effect in the order sent, though some are
+// the Scheduler's work and the others act at the Director's next pass: a
+// start that overtook its stop left the run stopped for good.
+TEST_F(ConsoleCommands, DirectorCommandsSentTogetherActInTheirOrder) {
+    struct Case {
+        const char* lines;
+        int prompts;
+        bool valid;
+        bool paused;
+    };
+    const Case cases[] = {
+        {"director stop\ndirector start\n", 2, true, false},
+        {"director pause\ndirector resume\n", 2, true, false},
+        {"director stop\ndirector start\ndirector stop\n", 3, false, false},
+        {"director pause\ndirector resume\ndirector pause\n", 3, true, true},
+        {"director pause\ndirector stop\ndirector resume\ndirector start\n", 4, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        // Every line is queued once its prompt is back.
+        _client.send(c.lines);
+        _client.readPrompts(c.prompts);
+        frames(8);
+        EXPECT_EQ(_director->isValid(), c.valid);
+        EXPECT_EQ(_director->isPaused(), c.paused);
+        _director->resume();
+        _director->startAnimation();
+        frames(2);
+    }
+    // A stopped Director starts at once, with the tap sent before the
+    // start following it.
+    _client.send("director stop\n");
+    _client.readPrompts(1);
+    ASSERT_TRUE(framesUntil([this] { return !_director->isValid(); }));
+    _client.send("fps on\ndirector start\n");
+    _client.readPrompts(2);
+    frames(1);
+    EXPECT_TRUE(_director->isValid());
+    EXPECT_TRUE(framesUntil([this] { return _director->isDisplayStats(); }));
+    _director->setDisplayStats(false);
+}
+
 TEST_F(ConsoleCommands, SceneGraphAndResolution) {
     Node* child = Node::create();
     _scene->addChild(child);

@@ -156,6 +156,101 @@ class HandWrittenForms(unittest.TestCase):
             self.assertIn(fragment, errors)
 
 
+class KindsTable(unittest.TestCase):
+    """Every kind a row uses is explained by a row of the kinds table."""
+
+    def test_kinds_of_forms_and_results_are_found(self):
+        text = "\n".join([
+            "## cc.Body",
+            "| `a` | m | (int[0..65536], vec2?, [TextHAlignment](numbers.md#x), cc.Node...) | bool: always |",
+            "| `b` | s | ([handler:NODE](handlers.md#node), [handler kind](handlers.md)) | plain:cc.Director |",
+            "| `c` | m | (never applies) | the receiver |",
+            "| `d` | m | (ptr:cc.Mat4) | cc.Body, or nil |",
+        ])
+        self.assertEqual([k for k, _ in reference.kinds_used(text)],
+                         ["int[0..65536]", "vec2", "enum(...)", "cc.Node", "bool", "handler:NODE", "handlerkind",
+                          "plain:cc.Director", "ptr:cc.Mat4", "cc.Body"])
+        reference.check_kinds({"cc.md": text})
+
+    def test_a_kind_without_a_row_fails_naming_where_it_is_used(self):
+        files = {"cc.md": "## cc.Body\n| `a` | m | (int, wibble?) | sprocket, or nil |\n"
+                          "| `b` | m | () | ScriptHandlerMgr |\n\n## ScriptHandlerMgr\n"}
+        with self.assertRaises(reference.bindgen.TableError) as raised:
+            reference.check_kinds(files)
+        text = str(raised.exception)
+        self.assertIn("wibble in cc.md (a)", text)
+        self.assertIn("sprocket in cc.md (a)", text)
+        # A class the reference lists is a kind of its own.
+        self.assertNotIn("ScriptHandlerMgr", text)
+
+
+class TableNumbers(unittest.TestCase):
+    """The numbers binding sources put into module, class and global tables,
+    with the values the headers give them."""
+
+    def test_every_way_of_setting_a_number_is_read_with_its_value(self):
+        with tree({"engine/features/x/World.h": """
+            namespace cairn {
+            class World {
+            public:
+                static const int DRAW_NONE = 0;
+                static const int DRAW_SHAPE = 1;
+                static const int DRAW_JOINT = 2;
+                static const int DRAW_ALL = DRAW_SHAPE | DRAW_JOINT;
+            };
+            }
+            """, "engine/bindings/script_libs/x/Request.h": """
+            namespace extra {
+            class Request {
+            public:
+                enum Method { kGet = 0, kPost };
+            };
+            }
+            """, "engine/bindings/scripting/lua-bindings/manual/x.cpp": """
+            int reg(lua_State* L) {
+                lua_pushstring(L, "cc.World");
+                lua_rawget(L, LUA_REGISTRYINDEX);
+                const struct { const char* name; int value; } masks[] = {
+                    {"DRAW_NONE", cairn::World::DRAW_NONE}, {"DRAW_ALL", cairn::World::DRAW_ALL}};
+                for (const auto& m : masks) {
+                    lua_pushstring(L, m.name);
+                    lua_pushnumber(L, m.value);
+                    lua_rawset(L, -3);
+                }
+                lua_pop(L, 1);
+                tolua_beginmodule(L, nullptr);
+                tolua_beginmodule(L, "cc");
+                const struct { const char* name; int value; } methods[] = {{"kCCGet", Request::kGet}};
+                for (const auto& c : methods) tolua_constant(L, c.name, c.value);
+                tolua_constant(L, "kCCPost", Request::kPost);
+                tolua_cclass(L, "Request", "cc.Request", "cc.Ref", nullptr);
+                tolua_constant(L, "kCCLoose", Request::kPost);
+                tolua_endmodule(L);
+                tolua_endmodule(L);
+                lua_pushstring(L, "BIG");
+                lua_pushnumber(L, static_cast<lua_Number>(FLT_MAX));
+                lua_rawset(L, LUA_GLOBALSINDEX);
+                return 0;
+            }
+            """}) as root:
+            manual, enums = reference.Manual(root), reference.Enums(root)
+            got = [(table, cls, key, enums.number(expr)) for table, cls, key, expr, _ in manual.numbers]
+            self.assertEqual(got, [
+                ("cc.World", "cc.World", "DRAW_NONE", "0"), ("cc.World", "cc.World", "DRAW_ALL", "3"),
+                # Numbers set just before a class's registration go with it.
+                ("cc", "cc.Request", "kCCGet", "0"), ("cc", "cc.Request", "kCCPost", "1"),
+                ("cc", None, "kCCLoose", "1"), ("", None, "BIG", "3.4028234663853e+38")])
+            lines = reference.class_numbers("cc.Request", manual, enums)
+            self.assertIn("| `cc.kCCPost` | 1 |", lines)
+            self.assertEqual(reference.class_numbers("cc.World", manual, enums)[-1], "| `cc.World.DRAW_ALL` | 3 |")
+
+    def test_a_number_the_headers_do_not_give_is_an_error(self):
+        with self.assertRaises(reference.bindgen.TableError) as raised:
+            reference.number_lines([["cc", None, "kGone", "Gone::kGone", "x.cpp"]], reference.Enums("/nonexistent"),
+                                   "Numbers:")
+        self.assertIn("kGone", str(raised.exception))
+
+
 class FunctionOrder(unittest.TestCase):
     def test_constructors_first_then_by_name(self):
         rows = [["visit", "m", "()", "x"], ["new", "new", "()", "x"], ["Create", "s", "()", "x"],

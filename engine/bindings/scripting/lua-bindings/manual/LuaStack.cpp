@@ -124,6 +124,9 @@ std::string luaStackPrintLine(lua_State* L) {
     return line;
 }
 
+// Who is told of each error the message handler reports.
+cairn::LuaStack::ErrorObserver g_luaStackErrorObserver = nullptr;
+
 // Message handler of every call from native code into Lua: the scripts'
 // global __G__TRACKBACK__ sees the error first (its result becomes the error
 // value), then the message and the Lua traceback go to the log, so that an
@@ -145,6 +148,7 @@ int luaStackMessageHandler(lua_State* L) {
         lua_pop(L, 1);
     }
     cairn::log("[LUA ERROR] %s\n%s", text.c_str(), trace.c_str());
+    if (g_luaStackErrorObserver) g_luaStackErrorObserver(text.c_str());
     lua_settop(L, 1);
     return 1;
 }
@@ -562,6 +566,8 @@ int LuaStack::protectedCall(int functionIndex, int numArgs, int numResults) {
     --_callDepth;
     return status;
 }
+
+void LuaStack::setErrorObserver(ErrorObserver observer) { g_luaStackErrorObserver = observer; }
 
 bool LuaStack::interruptRunningScript() {
     if (g_luaStackRunningCalls.load() == 0) return false;

@@ -75,6 +75,13 @@ public:
     enum class CallReport { Traceback, Quiet };
     int callFunction(int numArgs, int numResults, const std::function<void(lua_State*, int)>& results = nullptr,
                      CallReport report = CallReport::Traceback);
+    // Told of every error a reported call (every form but Quiet) hands to
+    // its message handler, once it is logged, with the error's text: the one
+    // path every script error that native code meets takes, so the shell's
+    // test mode counts the errors there. An error the script catches itself
+    // (pcall) never reaches it. Null, the default, tells no one.
+    using ErrorObserver = void (*)(const char* message);
+    static void setErrorObserver(ErrorObserver observer);
     // Inside a Lua call, raises a Lua error that unwinds to the innermost
     // protected call; LuaJIT unwinds the C++ frames on the way (destructors
     // run), so it must never be reached from a noexcept frame such as a

@@ -1,0 +1,303 @@
+// The real program's test mode: a script error that reaches the engine after
+// the main chunk has returned (a scheduled function, an enter handler, a
+// touch handler) fails the run with status 1 and a last line naming it,
+// however the run ends; an error the script catches itself does not. And a
+// headless run whose Director is stopped idles until it is started again.
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestSupport.h"
+
+extern char** environ;
+
+namespace {
+
+// The program beside the test programs' folder, which building test_app
+// builds too.
+std::string testModeProgram() {
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    if (n <= 0) return "";
+    std::string dir(self, static_cast<size_t>(n));
+    dir.erase(dir.rfind('/'));
+    return dir.substr(0, dir.rfind('/')) + "/cairn-app";
+}
+
+struct TestModeRun {
+    int status = -1;  // the exit status, -1 when it did not exit by itself in time
+    std::string log;
+    std::string lastLine;
+};
+
+// The program running a test script, its output in a file.
+class TestModeProcess {
+public:
+    TestModeProcess(const std::string& script, int frames, bool leakCheck) {
+        _dir.write("test.lua", script);
+        _logPath = _dir.file("app.log");
+        const std::string program = testModeProgram();
+        std::vector<std::string> args = {program, "--test",   _dir.file("test.lua"), "--size",
+                                         "64x64", "--frames", std::to_string(frames)};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        argv.push_back(nullptr);
+        // A script's os.exit leaves the engine allocated: there the exit
+        // status is the check, not the leak report.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e) env.push_back(*e);
+        if (!leakCheck) {
+            bool found = false;
+            for (std::string& e : env)
+                if (e.rfind("ASAN_OPTIONS=", 0) == 0) {
+                    e += ":detect_leaks=0";
+                    found = true;
+                }
+            if (!found) env.push_back("ASAN_OPTIONS=detect_leaks=0");
+        }
+        env.push_back("ALSOFT_DRIVERS=null");
+        std::vector<char*> envp;
+        for (std::string& e : env) envp.push_back(&e[0]);
+        envp.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, _logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        if (posix_spawn(&_pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) _pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        if (_pid < 0) ADD_FAILURE() << "cannot start " << program;
+    }
+    ~TestModeProcess() { finish(0); }
+    TestModeProcess(const TestModeProcess&) = delete;
+    TestModeProcess& operator=(const TestModeProcess&) = delete;
+
+    pid_t pid() const { return _pid; }
+    std::string log() const { return cairn::test::readFile(_logPath); }
+    // Waits up to `seconds` of wall time for `done` (or for the end).
+    bool waitFor(double seconds, const std::function<bool()>& done) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            reap();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return done();
+    }
+    bool ended() { return reap(); }
+    // Waits up to `seconds` for the end, then kills what is left.
+    TestModeRun finish(double seconds) {
+        TestModeRun run;
+        if (_pid < 0) return run;
+        waitFor(seconds, [this] { return _reaped; });
+        if (!_reaped) {
+            kill(_pid, SIGKILL);
+            waitpid(_pid, &_waitStatus, 0);
+            _reaped = true;
+        } else if (WIFEXITED(_waitStatus)) {
+            run.status = WEXITSTATUS(_waitStatus);
+        }
+        _pid = -1;
+        run.log = log();
+        const size_t end = run.log.find_last_not_of('\n');
+        if (end != std::string::npos) {
+            const size_t before = run.log.rfind('\n', end);
+            const size_t start = before == std::string::npos ? 0 : before + 1;
+            run.lastLine = run.log.substr(start, end + 1 - start);
+        }
+        return run;
+    }
+
+private:
+    bool reap() {
+        if (!_reaped && _pid > 0 && waitpid(_pid, &_waitStatus, WNOHANG) == _pid) _reaped = true;
+        return _reaped;
+    }
+    cairn::test::TempDir _dir;
+    std::string _logPath;
+    pid_t _pid = -1;
+    int _waitStatus = 0;
+    bool _reaped = false;
+};
+
+TestModeRun runTest(const std::string& script, int frames, bool leakCheck) {
+    TestModeProcess process(script, frames, leakCheck);
+    return process.finish(90);
+}
+
+// A scene running, then `body`; `frame(n)` (if the body defines it) runs
+// each frame from a scheduled function.
+std::string withScene(const std::string& body) {
+    return "local d = cc.Director:getInstance()\n"
+           "local scene = cc.Scene:create()\n" +
+           body +
+           "\nd:runWithScene(scene)\n"
+           "local n = 0\n"
+           "d:getScheduler():scheduleScriptFunc(function() n = n + 1 if frame then frame(n) end end, 0, false)\n";
+}
+
+// The touch comes through the debug console, which the script opens and
+// writes to itself; frames wait for it in wall time, with a bound.
+const char* const kTouchScript = R"(
+local socket = require("socket")
+local touched = false
+local l = cc.EventListenerTouchOneByOne:create()
+l:registerScriptHandler(function()
+    touched = true
+    error("boom in a touch handler")
+end, 40)
+d:getEventDispatcher():addEventListenerWithSceneGraphPriority(l, scene)
+local console = d:getConsole()
+local port
+for _ = 1, 50 do
+    local p = math.random(20000, 60000)
+    if console:listenOnTCP(p) then port = p break end
+end
+assert(port, "no port for the console")
+local client = socket.tcp()
+client:settimeout(10)
+assert(client:connect("127.0.0.1", port))
+assert(client:send("touch tap 10 10\n"))
+local deadline = socket.gettime() + 30
+function frame()
+    if touched then client:close() os.exit(0) end
+    if socket.gettime() > deadline then test_fail("no touch came") os.exit(0) end
+    socket.sleep(0.005)
+end
+)";
+
+TEST(TestMode, AScriptErrorThatReachesTheEngineFailsTheRun) {
+    struct Case {
+        const char* what;
+        std::string script;
+        int frames;
+        bool leakCheck;
+        int status;
+        const char* lastLine;  // after "TEST FAILED: <script> (first Lua error: ", or "TEST PASSED"
+    };
+    const Case cases[] = {
+        {"a scheduled function", withScene("function frame(n) if n == 2 then error('boom in a frame') end end"), 5,
+         true, 1, "boom in a frame"},
+        {"an enter handler",
+         withScene("local node = cc.Node:create()\n"
+                   "node:registerScriptHandler(function(e) if e == 'enter' then error('boom in enter') end end)\n"
+                   "scene:addChild(node)"),
+         3, true, 1, "boom in enter"},
+        {"a touch handler, the script then ending the run itself", withScene(kTouchScript), 100000, false, 1,
+         "boom in a touch handler"},
+        // Only the first is named, and later frames go on.
+        {"two errors",
+         withScene("function frame(n)\n"
+                   "  if n == 1 then error('first boom') end\n"
+                   "  if n == 2 then error('second boom') end\n"
+                   "end"),
+         4, true, 1, "first boom"},
+        {"an error the script catches",
+         withScene("function frame(n) if n == 2 then assert(not pcall(error, 'caught')) end end"), 4, true, 0, nullptr},
+        {"an error caught, then the script ending the run itself",
+         withScene("function frame(n) if n == 2 then pcall(error, 'caught') os.exit(0) end end"), 100, false, 0,
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TestModeRun run = runTest(c.script, c.frames, c.leakCheck);
+        EXPECT_EQ(run.status, c.status) << run.log;
+        if (c.lastLine) {
+            EXPECT_EQ(run.lastLine.rfind("TEST FAILED: ", 0), 0u) << run.log;
+            EXPECT_NE(run.lastLine.find(std::string("(first Lua error: ")), std::string::npos) << run.lastLine;
+            EXPECT_NE(run.lastLine.find(c.lastLine), std::string::npos) << run.lastLine;
+            EXPECT_NE(run.log.find("[LUA ERROR]"), std::string::npos) << run.log;
+        } else {
+            EXPECT_EQ(run.lastLine.rfind("TEST PASSED: ", 0), 0u) << run.log;
+            EXPECT_EQ(run.log.find("[LUA ERROR]"), std::string::npos) << run.log;
+        }
+    }
+}
+
+TEST(TestMode, TheRunGoesOnAfterAnError) {
+    const TestModeRun run = runTest(withScene("function frame(n)\n"
+                                              "  if n == 1 then error('early boom') end\n"
+                                              "  if n == 3 then release_print('still running') end\n"
+                                              "end"),
+                                    5, true);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.log.find("still running"), std::string::npos) << run.log;
+}
+
+// CPU seconds (user and system) the process has used so far.
+double cpuSeconds(pid_t pid) {
+    const std::string stat = cairn::test::readFile("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::vector<std::string> fields;
+    size_t at = close + 2;
+    while (at < stat.size()) {
+        const size_t space = stat.find(' ', at);
+        fields.push_back(stat.substr(at, space == std::string::npos ? std::string::npos : space - at));
+        if (space == std::string::npos) break;
+        at = space + 1;
+    }
+    if (fields.size() < 13) return -1;
+    return (std::stod(fields[11]) + std::stod(fields[12])) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+// A headless run whose Director is stopped waits for the console without
+// spinning a core, and goes on to its frames once started again.
+TEST(TestMode, AStoppedDirectorWaitsWithoutSpinning) {
+    TestModeProcess process(withScene(R"(
+        function frame(n)
+            if n ~= 1 then return end
+            d:stopAnimation()
+            local console = d:getConsole()
+            for _ = 1, 50 do
+                local p = math.random(20000, 60000)
+                if console:listenOnTCP(p) then release_print("console on " .. p) return end
+            end
+            test_fail("no port for the console")
+        end
+    )"),
+                            3, true);
+    int port = 0;
+    ASSERT_TRUE(process.waitFor(60, [&] {
+        const std::string log = process.log();
+        const size_t at = log.find("console on ");
+        if (at != std::string::npos) port = std::atoi(log.c_str() + at + 11);
+        return port > 0 || process.ended();
+    }));
+    ASSERT_GT(port, 0) << process.log();
+    // Past the frame that stopped it, the run idles.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const double before = cpuSeconds(process.pid());
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const double used = cpuSeconds(process.pid()) - before;
+    EXPECT_GE(before, 0);
+    EXPECT_LT(used, 0.5) << "a stopped run spins";
+    EXPECT_FALSE(process.ended()) << process.log();
+
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const std::string start = "director start\n";
+    EXPECT_EQ(send(fd, start.data(), start.size(), 0), static_cast<ssize_t>(start.size()));
+    const TestModeRun run = process.finish(60);
+    close(fd);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.lastLine.rfind("TEST PASSED: ", 0), 0u) << run.log;
+}
+
+}  // namespace
