@@ -140,7 +140,16 @@ TestModeRun runTest(const std::string& script, int frames, bool leakCheck) {
 // A scene running, then `body`; `frame(n)` (if the body defines it) runs
 // each frame from a scheduled function.
 std::string withScene(const std::string& body) {
-    return "local d = cc.Director:getInstance()\n"
+    // A port the system has just handed out and taken back: every run of
+    // the app draws the same unseeded random numbers, so parallel runs that
+    // picked ports at random all chose the same one.
+    return "local function freeTcpPort()\n"
+           "    local s = assert(require('socket').bind('127.0.0.1', 0))\n"
+           "    local _, p = s:getsockname()\n"
+           "    s:close()\n"
+           "    return tonumber(p)\n"
+           "end\n"
+           "local d = cc.Director:getInstance()\n"
            "local scene = cc.Scene:create()\n" +
            body +
            "\nd:runWithScene(scene)\n"
@@ -162,7 +171,7 @@ d:getEventDispatcher():addEventListenerWithSceneGraphPriority(l, scene)
 local console = d:getConsole()
 local port
 for _ = 1, 50 do
-    local p = math.random(20000, 60000)
+    local p = freeTcpPort()
     if console:listenOnTCP(p) then port = p break end
 end
 assert(port, "no port for the console")
@@ -262,7 +271,7 @@ TEST(TestMode, AStoppedDirectorWaitsWithoutSpinning) {
             d:stopAnimation()
             local console = d:getConsole()
             for _ = 1, 50 do
-                local p = math.random(20000, 60000)
+                local p = freeTcpPort()
                 if console:listenOnTCP(p) then release_print("console on " .. p) return end
             end
             test_fail("no port for the console")

@@ -156,6 +156,7 @@ TEST_F(TextureTest, FailedUploadIsAFailure) {
     // with a line, as every size a file can ask for past a bound is.
     unsigned char pixel[4] = {0, 0, 0, 0};
     MipmapInfo level{pixel, 4};
+    SmallTextureLimit gpu;
     gl::Recorder rec(true);
     test::LogCapture logs;
     EXPECT_FALSE(texture.initWithMipmaps(&level, 0, PF::RGBA8888, 1, 1));

@@ -104,5 +104,29 @@ struct FailingUploads {
     gl::Table previous;
 };
 
+// A GPU whose largest texture is 64 pixels a side, on top of the current
+// table, while it lives: the images the readers take are all smaller than
+// a real GPU's limit.
+struct SmallTextureLimit {
+    SmallTextureLimit() {
+        gl::Table t = gl::g_table;
+        s_inner = t.GetIntegerv;
+        t.GetIntegerv = [](GLenum name, GLint* value) {
+            if (name == GL_MAX_TEXTURE_SIZE)
+                *value = 64;
+            else
+                s_inner(name, value);
+        };
+        previous = gl::install(t);
+        Configuration::getInstance()->gatherGPUInfo();
+    }
+    ~SmallTextureLimit() {
+        gl::install(previous);
+        Configuration::getInstance()->gatherGPUInfo();
+    }
+    gl::Table previous;
+    static inline decltype(gl::Table::GetIntegerv) s_inner = nullptr;
+};
+
 }  // namespace texturetest
 }  // namespace cairn
