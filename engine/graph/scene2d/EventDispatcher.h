@@ -66,7 +66,7 @@ public:
 
     // Called by a node whose local or global z-order changed or whose
     // children were re-sorted: the node and its subtree may have moved in
-    // the scene order.
+    // the scene order. The subtree is read at the next dispatch.
     void markNodeDirty(Node* node);
 
 protected:
