@@ -1,9 +1,10 @@
 // What a tree costs to build by its shape, on the GL table that does nothing:
 // - N children added one by one to a cascading node, to a widget scroll
 //   view and to a list view (pushBackCustomItem), then one frame (the sort,
-//   the list's refresh) and the teardown. Reported: the time per child as a
-//   ratio to the 10,000-child case ("vs_10000"); a cost that grows with the
-//   count alone stays near 1, one that grows with its square near N/10,000.
+//   the list's refresh) and the teardown. Reported: the time as a ratio to
+//   the 10,000-child case ("vs_10000"); a cost that grows with the count
+//   alone is near N/10,000 (4 for 40,000), one that grows with its square
+//   near (N/10,000)^2.
 // - a chain of the deepest tree allowed, built under the running scene with
 //   every level's z-order moved, one frame and the teardown, against the
 //   same number of nodes as siblings ("vs_flat").
@@ -125,8 +126,7 @@ void BM_AddChildrenOneByOne(benchmark::State& state) {
     }
     double baseline = 0;
     for (int i = 0; i < 3; ++i) baseline += buildWide(kind, 10000) / 3;
-    const double perChild = total / static_cast<double>(state.iterations()) / n;
-    state.counters["vs_10000"] = perChild / (baseline / 10000);
+    state.counters["vs_10000"] = total / static_cast<double>(state.iterations()) / baseline;
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_AddChildrenOneByOne)

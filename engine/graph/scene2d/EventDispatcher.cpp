@@ -166,7 +166,12 @@ void EventDispatcher::markNodeDirty(Node* node) {
     // next needed, once however many of its nodes were marked, so a chain
     // whose every level sorts its children costs its length, not its
     // square.
-    if (node != nullptr) _dirtyNodes.insert(node);
+    if (node == nullptr || _nodeListenersMap.empty()) return;
+    // A leaf without listeners moves none (a listener added later has its
+    // order sorted then), and most nodes are such leaves: each is marked as
+    // it enters the scene.
+    if (node->getChildren().empty() && _nodeListenersMap.find(node) == _nodeListenersMap.end()) return;
+    _dirtyNodes.insert(node);
 }
 
 void EventDispatcher::updateDirtyFlagForSceneGraph() {
