@@ -6,8 +6,8 @@
 // selected, finds the item closest to a point (a binary search over the
 // ordered items), scrolls or jumps an item to a place of the view, and can
 // snap items magnetically to the centre, an edge or a corner.
-#include <unordered_map>
 #include <functional>
+#include <unordered_map>
 
 #include "ui/UIScrollView.h"
 

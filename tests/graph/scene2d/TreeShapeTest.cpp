@@ -87,7 +87,8 @@ TEST_F(TreeShapeTest, NothingMakesATreeDeeperThanTheLimit) {
         {"a chain that reaches past it",
          [](Node*, Node* deepest, Node* loose) { deepest->getParent()->addChild(loose, 0, 5); },
          "Node::addChild: the tree would be more than 1000 levels deep"},
-        {"a protected child", [](Node*, Node* deepest, Node* loose) {
+        {"a protected child",
+         [](Node*, Node* deepest, Node* loose) {
              // The deepest node's place taken by a protected node.
              Node* above = deepest->getParent();
              above->removeChild(deepest);
