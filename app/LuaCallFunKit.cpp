@@ -41,7 +41,7 @@ long long meminfoKb(const char* key) {
     const size_t keyLen = std::strlen(key);
     while (std::getline(in, line)) {
         if (line.compare(0, keyLen, key) == 0 && line.size() > keyLen && line[keyLen] == ':')
-            return std::atoll(line.c_str() + keyLen + 1);
+            return std::strtoll(line.c_str() + keyLen + 1, nullptr, 10);
     }
     return -1;
 }

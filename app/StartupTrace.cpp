@@ -37,7 +37,7 @@ void enable(bool on) {
     if (!on) return;
     const long long now = nowNs();
     const char* t0 = std::getenv("T0_NS");
-    const long long launcher = t0 ? std::atoll(t0) : 0;
+    const long long launcher = t0 ? std::strtoll(t0, nullptr, 10) : 0;
     g_originFromLauncher = launcher > 0 && launcher <= now;
     g_originNs = g_originFromLauncher ? launcher : now;
     mark("main");

@@ -38,10 +38,13 @@ locale_t cLocale() {
 
 }  // namespace ccutils_detail
 
-int atoi(const char* str) {
+int atoi(const char* str, bool* digits) {
+    if (digits) *digits = false;
     if (!str) return 0;
     // strtoll itself saturates at its own, wider, limits.
-    const long long v = std::strtoll(str, nullptr, 10);
+    char* end = nullptr;
+    const long long v = std::strtoll(str, &end, 10);
+    if (digits) *digits = end != str;
     if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
     if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
     return static_cast<int>(v);

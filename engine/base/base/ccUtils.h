@@ -21,7 +21,9 @@ double atof(const char* str);
 // Reads a decimal integer as atoi does (leading blanks, a sign, digits up to
 // the first other character; 0 when there are none, and for null), but text
 // past the type's range saturates at its limit: atoi is undefined there.
-int atoi(const char* str);
+// Every integer the engine reads from text comes through here. `digits`,
+// when given, tells whether there were any, for readers that fail without.
+int atoi(const char* str, bool* digits = nullptr);
 
 // Seconds since the epoch, microsecond resolution.
 double gettime();

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/ccUtils.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PUTranslateManager.h"
 
@@ -47,7 +48,10 @@ bool PUScriptTranslator::getFloat(const PUAbstractNode& node, float* result) {
 
 bool PUScriptTranslator::getInt(const PUAbstractNode& node, int* result) {
     const std::string* text = puTranslatorAtomText(node);
-    return text && std::sscanf(text->c_str(), "%d", result) == 1;
+    bool digits = false;
+    const int value = utils::atoi(text ? text->c_str() : nullptr, &digits);
+    if (digits) *result = value;
+    return digits;
 }
 
 bool PUScriptTranslator::getUInt(const PUAbstractNode& node, unsigned int* result) {

@@ -11,6 +11,7 @@
 #include "base/Log.h"
 #include "base/MathBase.h"
 #include "base/base64.h"
+#include "base/ccUtils.h"
 #include "director/Director.h"
 #include "files/FileUtils.h"
 
@@ -619,11 +620,11 @@ void TMXMapInfo::startElement(void* /*ctx*/, const char* name, const char** atts
             const std::vector<std::string> parts = tmx_map_info::splitPieces(piece, ',');
             ValueMap point;
             if (!parts.empty())
-                point["x"] = Value(
-                    static_cast<int>(static_cast<unsigned>(std::atoi(parts[0].c_str())) + static_cast<unsigned>(offX)));
+                point["x"] = Value(static_cast<int>(static_cast<unsigned>(utils::atoi(parts[0].c_str())) +
+                                                    static_cast<unsigned>(offX)));
             if (parts.size() > 1)
-                point["y"] = Value(
-                    static_cast<int>(static_cast<unsigned>(std::atoi(parts[1].c_str())) + static_cast<unsigned>(offY)));
+                point["y"] = Value(static_cast<int>(static_cast<unsigned>(utils::atoi(parts[1].c_str())) +
+                                                    static_cast<unsigned>(offY)));
             array.push_back(Value(std::move(point)));
         }
         (*object)[element == "polygon" ? "points" : "polylinePoints"] = Value(std::move(array));

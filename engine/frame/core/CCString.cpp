@@ -43,10 +43,10 @@ __String* __String::createWithContentsOfFile(const std::string& filename) {
     return create(FileUtils::getInstance()->getStringFromFile(filename));
 }
 
-int __String::intValue() const { return _string.empty() ? 0 : atoi(_string.c_str()); }
+int __String::intValue() const { return _string.empty() ? 0 : utils::atoi(_string.c_str()); }
 
 unsigned int __String::uintValue() const {
-    return _string.empty() ? 0u : static_cast<unsigned int>(atoi(_string.c_str()));
+    return _string.empty() ? 0u : static_cast<unsigned int>(utils::atoi(_string.c_str()));
 }
 
 float __String::floatValue() const { return _string.empty() ? 0.0f : static_cast<float>(utils::atof(_string.c_str())); }

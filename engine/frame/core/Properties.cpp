@@ -11,6 +11,7 @@
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
+#include "base/ccUtils.h"
 #include "files/FileUtils.h"
 
 namespace cairn {
@@ -558,7 +559,7 @@ bool Properties::getBool(const char* name, bool defaultValue) const {
 int Properties::getInt(const char* name) const {
     const char* value = getString(name);
     int n = 0;
-    if (!value || sscanf(value, "%d", &n) != 1) return 0;
+    if (value) n = utils::atoi(value);
     return n;
 }
 
@@ -572,7 +573,7 @@ float Properties::getFloat(const char* name) const {
 long Properties::getLong(const char* name) const {
     const char* value = getString(name);
     long n = 0;
-    if (!value || sscanf(value, "%ld", &n) != 1) return 0;
+    if (value) n = std::strtol(value, nullptr, 10);  // saturates at the limits of long
     return n;
 }
 

@@ -16,6 +16,7 @@
 
 #include "base/Log.h"
 #include "base/base64.h"
+#include "base/ccUtils.h"
 #include "files/FileUtils.h"
 #include "platform/Bundle.h"
 #include "base/MathBase.h"
@@ -537,7 +538,7 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
     return userDefaultGet(
         *this, _store, &UserDefault::setIntegerForKey, key, defaultValue,
         [](const std::string& text, int& value) {
-            value = atoi(text.c_str());
+            value = utils::atoi(text.c_str());
             return true;
         },
         [&](const Store::Entry& e) {
@@ -545,7 +546,7 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
                 case Store::Kind::BOOL:
                     return e.b ? 1 : 0;
                 case Store::Kind::INTEGER:
-                    return static_cast<int>(e.i);
+                    return saturatingCast<int>(static_cast<double>(e.i));
                 case Store::Kind::FLOAT:
                 case Store::Kind::DOUBLE:
                     if (!(e.d == e.d)) return 0;
@@ -553,7 +554,7 @@ int UserDefault::getIntegerForKey(const char* key, int defaultValue) {
                     if (e.d <= -2147483648.0) return -2147483647 - 1;
                     return saturatingCast<int>(e.d);
                 case Store::Kind::STRING:
-                    return atoi(e.s.c_str());
+                    return utils::atoi(e.s.c_str());
                 case Store::Kind::DATA:
                     return defaultValue;
             }

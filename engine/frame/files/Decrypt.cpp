@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/ccUtils.h"
 #include "base/xxtea.h"
 #include "files/FileUtils.h"
 
@@ -175,8 +176,8 @@ void Decrypt::loadIndex() {
         }
         Entry entry;
         entry.name = fields[0];
-        entry.offset = atoi(fields[2].c_str());
-        entry.size = atoi(fields[3].c_str());
+        entry.offset = utils::atoi(fields[2].c_str());
+        entry.size = utils::atoi(fields[3].c_str());
         if (entry.offset < 0 || entry.size < 0) {
             ++damaged;
             continue;

@@ -1,7 +1,9 @@
 #include "scene2d/EventDispatcher.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "base/Log.h"
 #include "core/EventCustom.h"
@@ -160,17 +162,39 @@ void EventDispatcher::dissociateNodeAndEventListener(Node* node, EventListener* 
 }
 
 void EventDispatcher::markNodeDirty(Node* node) {
-    if (node == nullptr) return;
-    if (_nodeListenersMap.find(node) != _nodeListenersMap.end()) _dirtyNodes.insert(node);
-    for (auto* child : node->getChildren()) markNodeDirty(child);
+    // Only the node is kept; its subtree is walked when the listeners are
+    // next needed, once however many of its nodes were marked, so a chain
+    // whose every level sorts its children costs its length, not its
+    // square.
+    if (node == nullptr || _nodeListenersMap.empty()) return;
+    // A leaf without listeners moves none (a listener added later has its
+    // order sorted then), and most nodes are such leaves: each is marked as
+    // it enters the scene.
+    if (node->getChildren().empty() && _nodeListenersMap.find(node) == _nodeListenersMap.end()) return;
+    _dirtyNodes.insert(node);
 }
 
 void EventDispatcher::updateDirtyFlagForSceneGraph() {
     if (_dirtyNodes.empty()) return;
-    for (auto* node : _dirtyNodes) {
-        auto found = _nodeListenersMap.find(node);
-        if (found == _nodeListenersMap.end()) continue;
-        for (auto* listener : found->second) setDirty(listener->getListenerID(), DirtyFlag::SCENE_GRAPH_PRIORITY);
+    if (!_nodeListenersMap.empty()) {
+        // A node marked below another marked one is met once, and so is
+        // everything below it. Iterative: a deep tree costs no stack.
+        std::unordered_set<Node*> seen;
+        std::vector<Node*> pending;
+        for (Node* root : _dirtyNodes) {
+            if (!seen.insert(root).second) continue;
+            pending.push_back(root);
+            while (!pending.empty()) {
+                Node* node = pending.back();
+                pending.pop_back();
+                auto found = _nodeListenersMap.find(node);
+                if (found != _nodeListenersMap.end())
+                    for (auto* listener : found->second)
+                        setDirty(listener->getListenerID(), DirtyFlag::SCENE_GRAPH_PRIORITY);
+                for (Node* child : node->getChildren())
+                    if (child && seen.insert(child).second) pending.push_back(child);
+            }
+        }
     }
     _dirtyNodes.clear();
 }

@@ -3,6 +3,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/Ref.h"
@@ -66,7 +67,7 @@ public:
 
     // Called by a node whose local or global z-order changed or whose
     // children were re-sorted: the node and its subtree may have moved in
-    // the scene order.
+    // the scene order. The subtree is read at the next dispatch.
     void markNodeDirty(Node* node);
 
 protected:
@@ -147,7 +148,7 @@ protected:
     std::unordered_map<float, std::vector<Node*>> _globalZOrderNodeMap;
     std::vector<EventListener*> _toAddedListeners;
     std::vector<EventListener*> _toRemovedListeners;
-    std::set<Node*> _dirtyNodes;
+    std::unordered_set<Node*> _dirtyNodes;
     int _inDispatch;
     bool _isEnabled;
     int _nodePriorityIndex;

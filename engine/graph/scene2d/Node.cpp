@@ -748,30 +748,30 @@ bool Node::hasInAncestry(const Node* node) const {
 namespace node_cpp {
 
 // Whether `node` is `root` or a node `root` holds at any depth, children
-// and protected children alike. The walk follows what each node holds, not
-// the parent links: a script's setParent can leave a held node naming
-// another parent, or none, and the links would miss the cycle an adoption
-// then makes. Iterative, so a deep tree costs no stack.
-bool holdsInSubtree(const Node* root, const Node* node) {
+// and protected children alike, and in `height` the most levels below
+// `root` (0 for a leaf). The walk follows what each node holds, not the
+// parent links: a script's setParent can leave a held node naming another
+// parent, or none, and the links would miss the cycle an adoption then
+// makes. Iterative, so a deep tree costs no stack.
+bool holdsInSubtree(const Node* root, const Node* node, int* height) {
+    *height = 0;
     if (root == node) return true;
     // Most adoptions take a leaf, which holds nothing to walk.
     if (root->Node::getChildren().empty()) {
         auto* p = dynamic_cast<const ProtectedNode*>(root);
         if (!p || p->getProtectedChildren().empty()) return false;
     }
-    std::vector<const Node*> pending{root};
+    std::vector<std::pair<const Node*, int>> pending{{root, 0}};
     while (!pending.empty()) {
-        const Node* n = pending.back();
+        const auto [n, level] = pending.back();
         pending.pop_back();
         if (n == node) return true;
+        *height = std::max(*height, level);
         // The node's own list: a scroll view's getChildren answers its
         // container's, which the walk reaches as a protected child anyway.
-        const Vector<Node*>& children = n->Node::getChildren();
-        pending.insert(pending.end(), children.begin(), children.end());
-        if (auto* p = dynamic_cast<const ProtectedNode*>(n)) {
-            const Vector<Node*>& held = p->getProtectedChildren();
-            pending.insert(pending.end(), held.begin(), held.end());
-        }
+        for (Node* child : n->Node::getChildren()) pending.emplace_back(child, level + 1);
+        if (auto* p = dynamic_cast<const ProtectedNode*>(n))
+            for (Node* child : p->getProtectedChildren()) pending.emplace_back(child, level + 1);
     }
     return false;
 }
@@ -790,11 +790,23 @@ bool Node::canAdopt(const Node* child, const char* caller) const {
         log("%s: the child already has a parent", caller);
         return false;
     }
-    if (hasInAncestry(child) || node_cpp::holdsInSubtree(child, this) || child->drawsFromAncestryOf(this)) {
+    int height = 0;
+    if (hasInAncestry(child) || node_cpp::holdsInSubtree(child, this, &height) ||
+        child->drawsFromAncestryOf(this)) {
         log("%s: the child is this node or one of its ancestors, or draws one", caller);
         return false;
     }
+    if (depthInTree() + 1 + height > kMaxTreeDepth) {
+        log("%s: the tree would be more than %d levels deep", caller, kMaxTreeDepth);
+        return false;
+    }
     return true;
+}
+
+int Node::depthInTree() const {
+    int depth = 0;
+    for (const Node* n = _parent; n != nullptr; n = n->_parent) ++depth;
+    return depth;
 }
 
 void Node::addChildHelper(Node* child, int localZOrder, int tag, const std::string& name, bool setTag) {
@@ -825,8 +837,34 @@ void Node::adoptChild(Node* child) {
         child->onEnter();
         if (_isTransitionFinished) child->onEnterTransitionDidFinish();
     }
-    if (_cascadeColorEnabled) updateCascadeColor();
-    if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    cascadeToAdoptedChild(child);
+}
+
+void Node::cascadeToAdoptedChild(Node* child) {
+    // Re-running this node's cascades would visit every sibling, making a
+    // list built one child at a time cost the square of its length. They
+    // hold what this node passes down already, unless this node's own
+    // displayed values are not what its parent gives it: then the cascade
+    // runs in full, as it must once.
+    if (_cascadeColorEnabled) {
+        const Color3B given =
+            _parent && _parent->isCascadeColorEnabled() ? _parent->getDisplayedColor() : Color3B::WHITE;
+        const Color3B own(saturatingCast<uint8_t>(_realColor.r * given.r / 255.0),
+                          saturatingCast<uint8_t>(_realColor.g * given.g / 255.0),
+                          saturatingCast<uint8_t>(_realColor.b * given.b / 255.0));
+        if (own == _displayedColor)
+            child->updateDisplayedColor(_displayedColor);
+        else
+            updateCascadeColor();
+    }
+    if (_cascadeOpacityEnabled) {
+        const uint8_t given =
+            _parent && _parent->isCascadeOpacityEnabled() ? _parent->getDisplayedOpacity() : uint8_t(255);
+        if (saturatingCast<uint8_t>(_realOpacity * given / 255.0) == _displayedOpacity)
+            child->updateDisplayedOpacity(_displayedOpacity);
+        else
+            updateCascadeOpacity();
+    }
 }
 
 Node* Node::getChildByTag(int tag) const {
@@ -880,10 +918,21 @@ void Node::setParent(Node* parent) {
         log("Node::setParent: the parent is this node or one of its descendants");
         return;
     }
+    const bool loose = parent && !parent->holdsChild(this);
+    if (loose) {
+        // The adoptions checked the depth of what they hold; a link alone
+        // lengthens the walks up from here as much.
+        int height = 0;
+        node_cpp::holdsInSubtree(this, nullptr, &height);
+        if (parent->depthInTree() + 1 + height > kMaxTreeDepth) {
+            log("Node::setParent: the tree would be more than %d levels deep", kMaxTreeDepth);
+            return;
+        }
+    }
     if (_parentIsLoose && _parent) _parent->forgetLooseChild(this);
     _parentIsLoose = false;
     _parent = parent;
-    if (parent && !parent->holdsChild(this)) {
+    if (loose) {
         parent->extras().looseChildren.push_back(this);
         _parentIsLoose = true;
     }

@@ -202,9 +202,20 @@ public:
     // such a node under `node` would make every walk of the tree recurse.
     virtual bool drawsFromAncestryOf(const Node* /*node*/) const { return false; }
     // Whether `child` may be added under this node: not null, without a
-    // parent, not this node or an ancestor, and drawing none of them. Logs
-    // why not, as `caller`.
+    // parent, not this node or an ancestor, drawing none of them, and the
+    // tree no deeper than kMaxTreeDepth with it. Logs why not, as `caller`.
     bool canAdopt(const Node* child, const char* caller) const;
+    // The most levels below its root a tree may have. Every walk that
+    // recurses down the tree (the visit and the cull, enter, exit and
+    // cleanup, the cascades, the dispatcher's walks, the destruction, which
+    // runs a few frames per level) then takes at most about 1 MB of stack
+    // in the sanitizer build, an eighth of the 8 MB the main thread and
+    // every worker thread get, so a walk started inside a script callback
+    // still fits. Real scenes are a few dozen levels deep. The check costs
+    // the parent's depth (at most this) and the size of what is added.
+    static constexpr int kMaxTreeDepth = 1000;
+    // The levels above this node: 0 for a root.
+    int depthInTree() const;
     virtual void removeFromParent();
     virtual void removeFromParentAndCleanup(bool cleanup);
     virtual void removeChild(Node* child, bool cleanup = true);
@@ -489,6 +500,15 @@ protected:
     // What every child list does once `child` is in it: the parent link,
     // the order of arrival, the running tree's enter calls and the cascades.
     void adoptChild(Node* child);
+    // The colour and opacity this node passes down, given to `child` just
+    // added; the siblings already have them.
+    virtual void cascadeToAdoptedChild(Node* child);
+    // Both cascades run again over every child: for the kinds whose
+    // cascades reach more than their children, as what they add to.
+    void cascadeInFull() {
+        if (_cascadeColorEnabled) updateCascadeColor();
+        if (_cascadeOpacityEnabled) updateCascadeOpacity();
+    }
     // What every child list does before `child` leaves it: the running
     // tree's exit calls, the cleanup when asked, no parent.
     void releaseChild(Node* child, bool cleanup);

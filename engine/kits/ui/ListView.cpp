@@ -53,7 +53,7 @@ ListView::ListView() = default;
 
 ListView::~ListView() {
     _listViewEventListener = nullptr;
-    _items.clear();
+    unlistAllItems();
     CC_SAFE_RELEASE(_model);
 }
 
@@ -124,7 +124,7 @@ void ListView::insertCustomItem(Widget* item, ssize_t index) {
     }
     if (!_innerContainer || !_innerContainer->canAdopt(item, "ListView::insertCustomItem")) return;
     if (_curSelectedIndex != -1 && index <= _curSelectedIndex) ++_curSelectedIndex;
-    _items.insert(index, item);
+    listItem(index, item);
     onItemsChanged();
     ScrollView::addChild(item);
     fitItemParameter(item);
@@ -135,8 +135,8 @@ void ListView::appendItem(Node* child) {
     if (!_innerContainer) return;
     auto* widget = dynamic_cast<Widget*>(child);
     // A refused child (null, or already another node's) is no item.
-    if (!widget || widget->getParent() != _innerContainer || _items.contains(widget)) return;
-    _items.pushBack(widget);
+    if (!widget || widget->getParent() != _innerContainer || _itemCounts.count(widget)) return;
+    listItem(_items.size(), widget);
     onItemsChanged();
 }
 
@@ -176,8 +176,8 @@ void ListView::removeChild(Node* child, bool cleanup) {
                     _curSelectedIndex = -1;
             }
         }
-        if (_items.contains(widget)) {
-            _items.eraseObject(widget);
+        if (_itemCounts.count(widget)) {
+            unlistItem(widget);
             onItemsChanged();
         }
     }
@@ -190,7 +190,7 @@ void ListView::removeAllChildren() { removeAllChildrenWithCleanup(true); }
 void ListView::removeAllChildrenWithCleanup(bool cleanup) {
     ScrollView::removeAllChildrenWithCleanup(cleanup);
     _curSelectedIndex = -1;
-    _items.clear();
+    unlistAllItems();
     onItemsChanged();
 }
 
@@ -220,7 +220,28 @@ Widget* ListView::getItem(ssize_t index) const {
 
 ssize_t ListView::getIndex(Widget* item) const {
     if (!item) return -1;
+    const auto found = _itemCounts.find(item);
+    if (found == _itemCounts.end()) return -1;
+    if (found->second == 1 && _indexHint >= 0 && _indexHint < _items.size() && _items.at(_indexHint) == item)
+        return _indexHint;
     return _items.getIndex(item);
+}
+
+void ListView::listItem(ssize_t index, Widget* item) {
+    _items.insert(index, item);
+    ++_itemCounts[item];
+}
+
+void ListView::unlistItem(Widget* item) {
+    // The first one, as the items' own erase takes.
+    _items.eraseObject(item);
+    auto found = _itemCounts.find(item);
+    if (found != _itemCounts.end() && --found->second == 0) _itemCounts.erase(found);
+}
+
+void ListView::unlistAllItems() {
+    _items.clear();
+    _itemCounts.clear();
 }
 
 void ListView::onItemsChanged() { _outOfBoundaryAmountDirty = true; }
@@ -289,9 +310,12 @@ void ListView::doLayout() {
     if (!_refreshViewDirty) return;
     ssize_t i = 0;
     for (Widget* item : _items) {
-        item->setLocalZOrder(static_cast<int>(i++));
+        item->setLocalZOrder(static_cast<int>(i));
+        // Without the hint each fit would search the items for its index.
+        _indexHint = i++;
         fitItemParameter(item);
     }
+    _indexHint = -1;
     refreshInnerContainerSize();
     _innerContainer->forceDoLayout();
     _refreshViewDirty = false;

@@ -7,6 +7,7 @@
 // ordered items), scrolls or jumps an item to a place of the view, and can
 // snap items magnetically to the centre, an edge or a corner.
 #include <functional>
+#include <unordered_map>
 
 #include "ui/UIScrollView.h"
 
@@ -41,7 +42,8 @@ public:
     // and scroll position stay as they are.
     void changeItemLast(ssize_t index);
     Widget* getItem(ssize_t index) const;
-    Vector<Widget*>& getItems() { return _items; }
+    // Changed through the list only: it keeps an index of what it holds.
+    const Vector<Widget*>& getItems() const { return _items; }
     ssize_t getIndex(Widget* item) const;
 
     void setGravity(Gravity gravity);
@@ -133,8 +135,18 @@ protected:
     void dispatchItemEvent(EventType type);
     Vec2 magneticAnchor() const;
 
+    // How many times each widget is in the items (a widget taken out of
+    // the container behind the list's back stays listed, and may be listed
+    // again), so that adding an item costs no search of the others.
+    void listItem(ssize_t index, Widget* item);
+    void unlistItem(Widget* item);
+    void unlistAllItems();
+
     Widget* _model = nullptr;
     Vector<Widget*> _items;
+    std::unordered_map<const Widget*, unsigned> _itemCounts;
+    // The index the layout is fitting, tried before a search.
+    mutable ssize_t _indexHint = -1;
     Gravity _gravity = Gravity::CENTER_VERTICAL;
     MagneticType _magneticType = MagneticType::NONE;
     bool _magneticAllowedOutOfBoundary = true;

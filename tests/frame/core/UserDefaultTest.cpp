@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -333,4 +334,41 @@ TEST_F(UserDefaultStore, ALegacyFileWithNoEntriesIsDeleted) {
     EXPECT_EQ(u->getIntegerForKey("any"), 1);
     EXPECT_TRUE(log.contains("read root node error"));
     EXPECT_TRUE(UserDefault::isXMLFileExist());
+}
+
+// Integer text past the 32-bit range saturates at its limit wherever it is
+// read: a stored text, a legacy file's text, and a store file's integer
+// element a hand or another tool wrote.
+TEST_F(UserDefaultStore, IntegerTextSaturatesWhereverItIsRead) {
+    const struct {
+        const char* text;
+        int read;
+    } cases[] = {
+        {"99999999999999999999", 2147483647},
+        {"2147483648", 2147483647},
+        {"2147483647", 2147483647},
+        {"-2147483649", -2147483647 - 1},
+        {"-99999999999999999999", -2147483647 - 1},
+        {" -12x", -12},
+        {"abc", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        UserDefault* u = restart();
+        u->setStringForKey("text", c.text);
+        EXPECT_EQ(u->getIntegerForKey("text"), c.read);
+
+        writeLegacy(std::string("<legacy>") + c.text + "</legacy>");
+        EXPECT_EQ(u->getIntegerForKey("legacy"), c.read);
+
+        u->setIntegerForKey("stored", 1);
+        ASSERT_TRUE(u->flush());
+        UserDefault::destroyInstance();
+        std::string file = userDefaultRead(UserDefault::getStoreFilePath());
+        const size_t at = file.find("<integer>1</integer>");
+        ASSERT_NE(at, std::string::npos) << file;
+        file.replace(at, std::strlen("<integer>1</integer>"), std::string("<integer>") + c.text + "</integer>");
+        std::ofstream(UserDefault::getStoreFilePath(), std::ios::binary) << file;
+        EXPECT_EQ(UserDefault::getInstance()->getIntegerForKey("stored"), c.read);
+    }
 }

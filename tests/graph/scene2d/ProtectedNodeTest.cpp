@@ -124,7 +124,13 @@ public:
 // Lets a test see which nodes the dispatcher was told had moved.
 class PeekDispatcher : public EventDispatcher {
 public:
-    bool isMarked(Node* node) const { return _dirtyNodes.count(node) != 0; }
+    // Marked itself or below a marked node: the dispatcher reads a marked
+    // node's subtree when it next dispatches.
+    bool isMarked(Node* node) const {
+        for (Node* n = node; n; n = n->getParent())
+            if (_dirtyNodes.count(n)) return true;
+        return false;
+    }
     void forget() { _dirtyNodes.clear(); }
 };
 

@@ -141,6 +141,63 @@ TEST_F(ListViewTest, InsertOutsideTheListIsRefused) {
     EXPECT_EQ(lv->getItems().size(), 4);
 }
 
+// An item taken out of the container behind the list's back stays listed:
+// pushed again it keeps its place, and is listed once.
+TEST_F(ListViewTest, AnItemTakenOutBehindTheListsBackIsListedOnce) {
+    ListView* lv = filled(3, 40);
+    Widget* middle = lv->getItem(1);
+    middle->retain();
+    middle->removeFromParent();
+    EXPECT_EQ(lv->getIndex(middle), 1);
+    lv->pushBackCustomItem(middle);
+    middle->release();
+    EXPECT_EQ(lv->getItems().size(), 3);
+    EXPECT_EQ(lv->getIndex(middle), 1);
+    // Between first and last: the middle margin at once and after a refresh.
+    EXPECT_EQ(marginOf(middle).bottom, 0);
+    lv->doLayout();
+    EXPECT_EQ(middle->getLocalZOrder(), 1);
+    Widget* added = item(100, 40);
+    lv->pushBackCustomItem(added);
+    EXPECT_EQ(lv->getIndex(added), 3);
+    lv->removeChild(middle);
+    EXPECT_EQ(lv->getIndex(middle), -1);
+    EXPECT_EQ(lv->getIndex(added), 2);
+    lv->removeAllItems();
+    EXPECT_EQ(lv->getIndex(added), -1);
+}
+
+// The deepest tree the engine takes, as nested widgets in a scroll view:
+// drawn (the view measures what it holds to cull it), touched, and gone.
+TEST_F(ListViewTest, TheDeepestWidgetChainInAScrollViewDrawsAndGoes) {
+    ui::ScrollView* sv = ui::ScrollView::create();
+    sv->setContentSize(Size(100, 100));
+    sv->setInnerContainerSize(Size(100, 300));
+    Layer* layer = Layer::create();
+    layer->addChild(sv);
+    render(layer);
+    Node* deepest = sv->getInnerContainer();
+    while (deepest->depthInTree() < Node::kMaxTreeDepth) {
+        Widget* w = Widget::create();
+        w->ignoreContentAdaptWithSize(false);
+        w->setContentSize(Size(50, 50));
+        w->setPosition(Vec2(1, 1));
+        deepest->addChild(w);
+        deepest = w;
+    }
+    test::LogCapture logs;
+    deepest->addChild(Widget::create());
+    EXPECT_TRUE(logs.contains("more than 1000 levels deep"));
+    frame(1.0f / 60);
+    sv->jumpToBottom();
+    frame(1.0f / 60);
+    touch(0, 30, 30);
+    touch(2, 30, 30);
+    frame(1.0f / 60);
+    layer->removeAllChildren();
+    frame(1.0f / 60);
+}
+
 TEST_F(ListViewTest, ChangeItemLastReordersAtTheNextRefresh) {
     ListView* lv = filled(3, 40);
     Widget* first = lv->getItem(0);

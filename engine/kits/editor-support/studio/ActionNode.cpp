@@ -6,6 +6,7 @@
 #include <string>
 
 #include "actions/ActionInterval.h"
+#include "base/ccUtils.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/SerData.h"
@@ -112,7 +113,7 @@ void ActionNode::loadFromCompactLoader(CompactLoader* loader, stExpCompactNode* 
     for (int i = 0; i < compactCount(*node); ++i) {
         const std::string key = children[i].getName(loader);
         if (key == "ActionTag") {
-            setActionTag(std::atoi(children[i].getValue(loader)));
+            setActionTag(cairn::utils::atoi(children[i].getValue(loader)));
         } else if (key == "actionframelist") {
             stExpCompactNode* frames = children[i].getChildren(loader);
             for (int j = 0; j < compactCount(children[i]); ++j) {
@@ -123,9 +124,9 @@ void ActionNode::loadFromCompactLoader(CompactLoader* loader, stExpCompactNode* 
                     const std::string name = fields[k].getName(loader);
                     const char* value = fields[k].getValue(loader);
                     if (name == "frameid") {
-                        index = std::atoi(value);
+                        index = cairn::utils::atoi(value);
                     } else if (name == "tweenType") {
-                        easing = std::atoi(value);
+                        easing = cairn::utils::atoi(value);
                     } else if (name == "tweenParameter") {
                         stExpCompactNode* p = fields[k].getChildren(loader);
                         for (int q = 0; q < compactCount(fields[k]); ++q)
@@ -149,16 +150,16 @@ void ActionNode::loadFromCompactLoader(CompactLoader* loader, stExpCompactNode* 
                         insertFrame(frame);
                     } else if (name == "opacity") {
                         auto* frame = actionnode::makeFrame<ActionFadeFrame>(index, easing, params);
-                        frame->setOpacity(std::atoi(value));
+                        frame->setOpacity(cairn::utils::atoi(value));
                         insertFrame(frame);
                     } else if (name == "colorb") {
-                        blue = std::atoi(value);
+                        blue = cairn::utils::atoi(value);
                     } else if (name == "colorg") {
-                        green = std::atoi(value);
+                        green = cairn::utils::atoi(value);
                     } else if (name == "colorr") {
                         auto* frame = actionnode::makeFrame<ActionTintFrame>(index, easing, params);
-                        frame->setColor(Color3B(actionnode::lowByte(std::atoi(value)), actionnode::lowByte(green),
-                                                actionnode::lowByte(blue)));
+                        frame->setColor(Color3B(actionnode::lowByte(cairn::utils::atoi(value)),
+                                                actionnode::lowByte(green), actionnode::lowByte(blue)));
                         insertFrame(frame);
                     }
                 }

@@ -75,7 +75,7 @@ void ActionObject::loadFromCompactLoader(CompactLoader* loader, stExpCompactNode
         if (key == "name") {
             setName(value);
         } else if (key == "loop") {
-            setLoop(std::atoi(value) == 1);
+            setLoop(cairn::utils::atoi(value) == 1);
         } else if (key == "unittime") {
             setUnitTime(float(utils::atof(value)));
         } else if (key == "actionnodelist") {

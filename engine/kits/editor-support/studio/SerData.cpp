@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "base/ccUtils.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 
@@ -53,7 +54,7 @@ bool readCompactRecord(CompactLoader* loader, stExpCompactNode* node, int fileDa
     out.className = cls;
     const char* name = compactChildValue(loader, node, 2);
     out.comName = name && *name ? name : cls;
-    if (const char* loop = compactChildValue(loader, node, 5)) out.loop = std::atoi(loop);
+    if (const char* loop = compactChildValue(loader, node, 5)) out.loop = cairn::utils::atoi(loop);
     if (const char* sel = compactChildValue(loader, node, 6)) {
         out.hasSelectedAction = *sel != '\0';
         out.selectedAction = sel;
@@ -70,7 +71,7 @@ bool readCompactRecord(CompactLoader* loader, stExpCompactNode* node, int fileDa
         out.hasPlist = *plist != '\0';
         out.plist = plist;
     }
-    if (const char* type = compactChildValue(loader, fileData, 2)) out.resourceType = std::atoi(type);
+    if (const char* type = compactChildValue(loader, fileData, 2)) out.resourceType = cairn::utils::atoi(type);
     return true;
 }
 

@@ -12,6 +12,7 @@
 
 #include "base/JsonDocument.h"
 #include "base/Log.h"
+#include "base/ccUtils.h"
 #include "director/Director.h"
 #include "scene2d/EventDispatcher.h"
 #include "core/EventListenerCustom.h"
@@ -69,7 +70,7 @@ void addItemValue(rapidjson::Value& item, CompactLoader* loader, stExpCompactNod
         item.AddMember("value", rapidjson::Value(text, alloc), alloc);
         return;
     }
-    const int n = std::atoi(text);
+    const int n = cairn::utils::atoi(text);
     const double f = std::strtod(text, nullptr);
     if (std::fabs(n - f) < 1e-7)
         item.AddMember("value", n, alloc);
@@ -121,7 +122,7 @@ rapidjson::Value events(CompactLoader* loader, stExpCompactNode& array, rapidjso
         stExpCompactNode& first = list[i].getChildren(loader)[0];
         if (!named(loader, first, "id")) continue;
         rapidjson::Value event(rapidjson::kObjectType);
-        event.AddMember("id", std::atoi(first.getValue(loader)), alloc);
+        event.AddMember("id", cairn::utils::atoi(first.getValue(loader)), alloc);
         out.PushBack(event, alloc);
     }
     return out;
@@ -225,7 +226,7 @@ void TriggerObj::serialize(CompactLoader* loader, stExpCompactNode* node) {
         const std::string key = child.getName(loader);
         stExpCompactNode* elements = child.getChildren(loader);
         if (key == "id") {
-            _id = static_cast<unsigned int>(std::atoi(child.getValue(loader)));
+            _id = static_cast<unsigned int>(cairn::utils::atoi(child.getValue(loader)));
         } else if (key == "conditions" || key == "actions") {
             for (int j = 0; j < compactCount(child); ++j) {
                 stExpCompactNode& element = elements[j];
@@ -244,7 +245,7 @@ void TriggerObj::serialize(CompactLoader* loader, stExpCompactNode* node) {
                 if (compactCount(elements[j]) == 0) continue;
                 const char* value = elements[j].getChildren(loader)[0].getValue(loader);
                 if (!value || !*value) continue;
-                listen(std::atoi(value));
+                listen(cairn::utils::atoi(value));
             }
         }
     }
@@ -329,7 +330,7 @@ void TriggerMng::buildJson(cairn::JsonDocument& document, CompactLoader* loader,
             stExpCompactNode& field = fields[j];
             const std::string key = field.getName(loader);
             if (key == "id") {
-                trigger.AddMember("id", std::atoi(field.getValue(loader)), alloc);
+                trigger.AddMember("id", cairn::utils::atoi(field.getValue(loader)), alloc);
             } else if (key == "conditions" || key == "actions") {
                 trigger.AddMember(rapidjson::Value(key.c_str(), alloc), triggermng::classEntries(loader, field, alloc),
                                   alloc);

@@ -82,6 +82,8 @@ public:
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void setColor(const Color3B& color) override;
     void updateDisplayedColor(const Color3B& parentColor) override;
+    // Its cascades reach every state's background and title.
+    void cascadeToAdoptedChild(Node*) override { cascadeInFull(); }
 
     bool onTouchBegan(Touch* touch, Event* event) override;
     void onTouchMoved(Touch* touch, Event* event) override;

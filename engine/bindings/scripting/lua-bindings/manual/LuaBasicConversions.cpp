@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/ccUtils.h"
 #include "renderer/GLProgram.h"
 #include "base/MathBase.h"
 #include "scripting/lua-bindings/manual/LuaDirectCalls.h"
@@ -947,7 +948,7 @@ bool convMapIntKey(lua_State* L, int t, ValueMapIntKey* ret, ConvWalk* walk) {
         std::string key;
         Value v;
         if (convKeyText(L, &key) && convToValue(L, lua_gettop(L), &v, walk))
-            (*ret)[std::atoi(key.c_str())] = std::move(v);
+            (*ret)[cairn::utils::atoi(key.c_str())] = std::move(v);
         lua_pop(L, 1);
         if (walk->failed) {
             lua_pop(L, 1);

@@ -47,6 +47,8 @@ public:
     void update(float delta) override;
     void updateDisplayedColor(const cairn::Color3B& parentColor) override;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
+    // Its colour reaches its display node too, not only its children.
+    void cascadeToAdoptedChild(cairn::Node*) override { cascadeInFull(); }
     void updateColor() override;
     void updateZOrder();
     void setLocalZOrder(int zOrder) override;

@@ -380,7 +380,7 @@ struct CsbView {
     int elements(const stExpCompactNode* n) const { return n && type(n) == 4 ? count(n) : 0; }
 
     float toFloat(stExpCompactNode* n) const { return float(cairn::utils::atof(value(n))); }
-    int toInt(stExpCompactNode* n) const { return dataReaderClampInt(std::strtoll(value(n), nullptr, 10)); }
+    int toInt(stExpCompactNode* n) const { return cairn::utils::atoi(value(n)); }
     bool toBool(stExpCompactNode* n) const { return std::strcmp(value(n), "1") == 0; }
 };
 

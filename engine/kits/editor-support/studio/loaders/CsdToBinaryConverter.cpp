@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/Log.h"
+#include "base/ccUtils.h"
 #include "editor-support/studio/NodeReaderProtocol.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/loaders/CSLoader.h"
@@ -53,7 +54,7 @@ struct FrameCommon {
     bool tween = true;
     bool read(const XMLAttribute* a) {
         if (is(a, "FrameIndex")) {
-            frameIndex = std::atoi(a->Value());
+            frameIndex = cairn::utils::atoi(a->Value());
         } else if (is(a, "Tween")) {
             tween = std::strcmp(a->Value(), "True") == 0;
         } else {
@@ -109,7 +110,7 @@ CsdToBinaryConverter* CsdToBinaryConverter::getInstance() {
 flatbuffers::Offset<CSBEasingDataTable> CsdToBinaryConverter::createEasingData(Builder& b, const XMLElement* easing) {
     if (!easing) return 0;
     int type = -1;
-    if (const XMLAttribute* a = easing->FindAttribute("Type")) type = std::atoi(a->Value());
+    if (const XMLAttribute* a = easing->FindAttribute("Type")) type = cairn::utils::atoi(a->Value());
     std::vector<CSBVec2> points;
     if (const XMLElement* holder = easing->FirstChildElement())
         for (const XMLElement* p = holder->FirstChildElement(); p; p = p->NextSiblingElement())
@@ -141,7 +142,7 @@ flatbuffers::Offset<CSBColorFrameTable> CsdToBinaryConverter::createColorFrame(B
     for (const XMLElement* e = frame->FirstChildElement(); e; e = e->NextSiblingElement()) {
         for (const XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
             // Channels keep the low byte, as the editor's files expect.
-            const uint8_t v = uint8_t(unsigned(std::atoi(a->Value())) & 0xFF);
+            const uint8_t v = uint8_t(unsigned(cairn::utils::atoi(a->Value())) & 0xFF);
             if (is(a, "R"))
                 r = v;
             else if (is(a, "G"))
@@ -193,7 +194,7 @@ flatbuffers::Offset<CSBIntFrameTable> CsdToBinaryConverter::createIntFrame(Build
     FrameCommon c;
     int value = 0;
     for (const XMLAttribute* a = frame->FirstAttribute(); a; a = a->Next())
-        if (!c.read(a) && is(a, "Value")) value = std::atoi(a->Value());
+        if (!c.read(a) && is(a, "Value")) value = cairn::utils::atoi(a->Value());
     auto easing = createEasingData(b, frame->FirstChildElement());
     return CreateCSBIntFrameTable(b, c.frameIndex, c.tween, value, easing);
 }
@@ -225,7 +226,7 @@ flatbuffers::Offset<CSBInnerActionFrameTable> CsdToBinaryConverter::createInnerA
         } else if (is(a, "CurrentAniamtionName")) {
             clip = a->Value();
         } else if (is(a, "SingleFrameIndex")) {
-            single = std::atoi(a->Value());
+            single = cairn::utils::atoi(a->Value());
         }
     }
     auto name = b.CreateString(clip);
@@ -239,9 +240,9 @@ flatbuffers::Offset<CSBBlendFrameTable> CsdToBinaryConverter::createBlendFrame(B
     for (const XMLAttribute* a = frame->FirstAttribute(); a; a = a->Next()) {
         if (c.read(a)) continue;
         if (is(a, "Src"))
-            src = std::atoi(a->Value());
+            src = cairn::utils::atoi(a->Value());
         else if (is(a, "Dst"))
-            dst = std::atoi(a->Value());
+            dst = cairn::utils::atoi(a->Value());
     }
     CSBBlendFunc blend(src, dst);
     return CreateCSBBlendFrameTable(b, c.frameIndex, c.tween, &blend);
@@ -252,7 +253,7 @@ flatbuffers::Offset<CSBTimelineTable> CsdToBinaryConverter::createTimeline(Build
     std::string property;
     for (const XMLAttribute* a = timeline->FirstAttribute(); a; a = a->Next()) {
         if (is(a, "ActionTag"))
-            tag = std::atoi(a->Value());
+            tag = cairn::utils::atoi(a->Value());
         else if (is(a, "Property"))
             property = a->Value();
     }
@@ -300,7 +301,7 @@ flatbuffers::Offset<CSBNodeActionTable> CsdToBinaryConverter::createNodeAction(B
     std::string active;
     for (const XMLAttribute* a = animation->FirstAttribute(); a; a = a->Next()) {
         if (is(a, "Duration"))
-            duration = std::atoi(a->Value());
+            duration = cairn::utils::atoi(a->Value());
         else if (is(a, "Speed"))
             speed = float(std::atof(a->Value()));
         else if (is(a, "ActivedAnimationName"))
@@ -322,9 +323,9 @@ flatbuffers::Offset<CSBAnimationInfoTable> CsdToBinaryConverter::createAnimation
         if (is(a, "Name"))
             name = a->Value();
         else if (is(a, "StartIndex"))
-            start = std::atoi(a->Value());
+            start = cairn::utils::atoi(a->Value());
         else if (is(a, "EndIndex"))
-            end = std::atoi(a->Value());
+            end = cairn::utils::atoi(a->Value());
     }
     auto n = b.CreateString(name);
     return CreateCSBAnimationInfoTable(b, n, start, end);

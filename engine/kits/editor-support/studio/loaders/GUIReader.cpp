@@ -9,6 +9,7 @@
 #include "base/JsonDocument.h"
 #include "base/JsonParse.h"
 #include "base/Log.h"
+#include "base/ccUtils.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
@@ -49,14 +50,7 @@ namespace guireader {
 
 GUIReader* s_instance = nullptr;
 
-// atoi without its undefined overflow: out-of-range numbers are clamped.
-long long versionPart(const std::string& text) {
-    errno = 0;
-    long long v = std::strtoll(text.c_str(), nullptr, 10);
-    if (v > INT_MAX) v = INT_MAX;
-    if (v < INT_MIN) v = INT_MIN;
-    return v;
-}
+long long versionPart(const std::string& text) { return cairn::utils::atoi(text.c_str()); }
 
 std::string directoryOf(const std::string& fileName) {
     const size_t slash = fileName.find_last_of('/');

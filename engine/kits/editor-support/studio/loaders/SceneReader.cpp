@@ -9,6 +9,7 @@
 #include "base/JsonDocument.h"
 #include "base/JsonParse.h"
 #include "base/Log.h"
+#include "base/ccUtils.h"
 #include "editor-support/studio/ComAttribute.h"
 #include "editor-support/studio/ComAudio.h"
 #include "editor-support/studio/ComController.h"
@@ -280,11 +281,11 @@ void SceneReader::setPropertyFromCompact(CompactLoader* loader, stExpCompactNode
         else if (key == "y")
             node->setPositionY(float(std::atof(value)));
         else if (key == "visible")
-            node->setVisible(std::atoi(value) != 0);
+            node->setVisible(cairn::utils::atoi(value) != 0);
         else if (key == "objecttag")
-            node->setTag(std::atoi(value));
+            node->setTag(cairn::utils::atoi(value));
         else if (key == "zorder")
-            node->setLocalZOrder(std::atoi(value));
+            node->setLocalZOrder(cairn::utils::atoi(value));
         else if (key == "scalex")
             node->setScaleX(float(std::atof(value)));
         else if (key == "scaley")

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/ccUtils.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/loaders/CSLoader.h"
 #include "editor-support/studio/loaders/CsdToBinaryConverter.h"
@@ -53,7 +54,7 @@ flatbuffers::Offset<flatbuffers::Table> TabHeaderReader::buildOptionsFromCsd(con
     std::string title;
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
         if (std::strcmp(a->Name(), "FontSize") == 0)
-            fontSize = std::atoi(a->Value());
+            fontSize = cairn::utils::atoi(a->Value());
         else if (std::strcmp(a->Name(), "TitleText") == 0)
             title = a->Value();
     }
@@ -178,13 +179,13 @@ flatbuffers::Offset<flatbuffers::Table> TabControlReader::buildOptionsFromCsd(co
             for (int i = 0; i < 4; ++i)
                 if (value == places[i]) place = i;
         } else if (std::strcmp(name, "HeaderWidth") == 0) {
-            width = std::atoi(a->Value());
+            width = cairn::utils::atoi(a->Value());
         } else if (std::strcmp(name, "HeaderHeight") == 0) {
-            height = std::atoi(a->Value());
+            height = cairn::utils::atoi(a->Value());
         } else if (std::strcmp(name, "SelectedTabZoom") == 0) {
             zoom = static_cast<float>(std::atof(a->Value()));
         } else if (std::strcmp(name, "SelectedTabIndex") == 0) {
-            index = std::atoi(a->Value());
+            index = cairn::utils::atoi(a->Value());
         } else if (std::strcmp(name, "IgnoreHeaderTextureSize") == 0) {
             ignoreTextureSize = value == "True";
         }

@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "base/ccUtils.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/NodeReader.h"
@@ -21,8 +22,8 @@ flatbuffers::Offset<flatbuffers::Table> BoneNodeReader::buildOptionsFromCsd(cons
     int src = 1, dst = 771;
     for (const tinyxml2::XMLElement* child = objectData->FirstChildElement("BlendFunc"); child;
          child = child->NextSiblingElement("BlendFunc")) {
-        if (const char* value = child->Attribute("Src")) src = std::atoi(value);
-        if (const char* value = child->Attribute("Dst")) dst = std::atoi(value);
+        if (const char* value = child->Attribute("Src")) src = cairn::utils::atoi(value);
+        if (const char* value = child->Attribute("Dst")) dst = cairn::utils::atoi(value);
     }
     const cairn::CSBBlendFunc blend(src, dst);
     cairn::CSBBoneNodeOptionsTableBuilder table(*builder);

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/ccUtils.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/LocalizationManager.h"
@@ -52,11 +53,11 @@ flatbuffers::Offset<flatbuffers::Table> ButtonReader::buildOptionsFromCsd(const 
         } else if (std::strcmp(name, "FontName") == 0) {
             fontName = value;
         } else if (std::strcmp(name, "FontSize") == 0) {
-            fontSize = std::atoi(value);
+            fontSize = cairn::utils::atoi(value);
         } else if (std::strcmp(name, "OutlineSize") == 0) {
-            outlineSize = std::atoi(value);
+            outlineSize = cairn::utils::atoi(value);
         } else if (std::strcmp(name, "ShadowBlurRadius") == 0) {
-            blur = std::atoi(value);
+            blur = cairn::utils::atoi(value);
         } else if (std::strcmp(name, "ShadowOffsetX") == 0) {
             shadowX = static_cast<float>(std::atof(value));
         } else if (std::strcmp(name, "ShadowOffsetY") == 0) {

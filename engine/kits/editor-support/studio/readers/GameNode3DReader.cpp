@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "base/ccUtils.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/readers/ReaderResources.h"
 #include "editor-support/studio/timeline/ComExtensionData.h"
@@ -67,7 +68,7 @@ flatbuffers::Offset<flatbuffers::Table> GameNode3DReader::buildOptionsFromCsd(co
         else if (key == "UserData")
             userData = value;
         else if (key == "skyBoxMask")
-            skyBoxMask = std::atoi(value);
+            skyBoxMask = cairn::utils::atoi(value);
         else if (key == "SkyBoxEnabled")
             skyBoxEnabled = readerresources::isTrue(value);
         else if (key == "SkyBoxValid")

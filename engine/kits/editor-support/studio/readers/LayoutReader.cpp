@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/ccUtils.h"
 #include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
@@ -35,11 +36,11 @@ void readRgb(const tinyxml2::XMLElement* element, cairn::CSBColor* color) {
     uint8_t r = color->r(), g = color->g(), b = color->b();
     for (const tinyxml2::XMLAttribute* a = element->FirstAttribute(); a; a = a->Next()) {
         if (std::strcmp(a->Name(), "R") == 0)
-            r = lowByte(std::atoi(a->Value()));
+            r = lowByte(cairn::utils::atoi(a->Value()));
         else if (std::strcmp(a->Name(), "G") == 0)
-            g = lowByte(std::atoi(a->Value()));
+            g = lowByte(cairn::utils::atoi(a->Value()));
         else if (std::strcmp(a->Name(), "B") == 0)
-            b = lowByte(std::atoi(a->Value()));
+            b = lowByte(cairn::utils::atoi(a->Value()));
     }
     *color = cairn::CSBColor(255, r, g, b);
 }
@@ -61,9 +62,9 @@ bool LayoutReader::PanelCsd::readAttribute(const char* name, const char* value) 
     if (std::strcmp(name, "ClipAble") == 0)
         clip = readerresources::isTrue(value);
     else if (std::strcmp(name, "ComboBoxIndex") == 0)
-        colorType = std::atoi(value);
+        colorType = cairn::utils::atoi(value);
     else if (std::strcmp(name, "BackColorAlpha") == 0)
-        opacity = lowByte(std::atoi(value));
+        opacity = lowByte(cairn::utils::atoi(value));
     else if (std::strcmp(name, "Scale9Enable") == 0)
         scale9 = readerresources::isTrue(value);
     else if (std::strcmp(name, "Scale9OriginX") == 0)

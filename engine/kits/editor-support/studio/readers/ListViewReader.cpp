@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/MathBase.h"
+#include "base/ccUtils.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
@@ -60,7 +61,7 @@ flatbuffers::Offset<flatbuffers::Table> ListViewReader::buildOptionsFromCsd(cons
         else if (std::strcmp(name, "IsBounceEnabled") == 0)
             bounce = readerresources::isTrue(a->Value());
         else if (std::strcmp(name, "ItemMargin") == 0)
-            margin = std::atoi(a->Value());
+            margin = cairn::utils::atoi(a->Value());
     }
     readChildren(objectData, builder, panel, innerWidth, innerHeight);
     auto imageData = panel.writeImage(builder);

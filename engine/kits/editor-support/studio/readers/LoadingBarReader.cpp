@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/MathBase.h"
+#include "base/ccUtils.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
@@ -38,7 +39,7 @@ flatbuffers::Offset<flatbuffers::Table> LoadingBarReader::buildOptionsFromCsd(co
         if (std::strcmp(a->Name(), "ProgressType") == 0)
             direction = std::strcmp(a->Value(), "Left_To_Right") == 0 ? 0 : 1;
         else if (std::strcmp(a->Name(), "ProgressInfo") == 0)
-            percent = std::atoi(a->Value());
+            percent = cairn::utils::atoi(a->Value());
     }
     readerresources::CsdResource texture;
     for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement())

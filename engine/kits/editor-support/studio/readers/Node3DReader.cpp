@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "base/ccUtils.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/csb_generated.h"
 #include "editor-support/studio/readers/NodeReader.h"
@@ -49,11 +50,11 @@ flatbuffers::Offset<cairn::CSBNodeOptionsTable> node3dBuildCommonOptions(const t
         else if (key == "FrameEvent")
             frameEvent = value;
         else if (key == "ActionTag")
-            actionTag = static_cast<int>(std::atol(value));
+            actionTag = cairn::utils::atoi(value);
         else if (key == "Tag")
-            tag = std::atoi(value);
+            tag = cairn::utils::atoi(value);
         else if (key == "Alpha")
-            alpha = std::atoi(value);
+            alpha = cairn::utils::atoi(value);
         else if (key == "VisibleForFrame")
             visible = readerresources::isTrue(value);
     }
@@ -72,7 +73,7 @@ flatbuffers::Offset<cairn::CSBNodeOptionsTable> node3dBuildCommonOptions(const t
             static const char* const names[4] = {"A", "R", "G", "B"};
             for (const tinyxml2::XMLAttribute* a = child->FirstAttribute(); a; a = a->Next())
                 for (int i = 0; i < 4; ++i)
-                    if (std::strcmp(a->Name(), names[i]) == 0) colour[i] = std::atoi(a->Value());
+                    if (std::strcmp(a->Name(), names[i]) == 0) colour[i] = cairn::utils::atoi(a->Value());
         }
     }
     auto horizontalEdge = builder->CreateString("");
@@ -102,7 +103,7 @@ flatbuffers::Offset<flatbuffers::Table> Node3DReader::buildOptionsFromCsd(const 
     if (!objectData || !builder) return {};
     auto nodeOptions = node3dreader::node3dBuildCommonOptions(objectData, builder);
     const int cameraMask =
-        objectData->Attribute("CameraFlagMode") ? std::atoi(objectData->Attribute("CameraFlagMode")) : 0;
+        objectData->Attribute("CameraFlagMode") ? cairn::utils::atoi(objectData->Attribute("CameraFlagMode")) : 0;
     cairn::CSBVec3 position(0, 0, 0), rotation(0, 0, 0), scale(0, 0, 0);
     for (const tinyxml2::XMLElement* child = objectData->FirstChildElement(); child;
          child = child->NextSiblingElement()) {

@@ -7,6 +7,7 @@
 #include <new>
 #include <string>
 
+#include "base/ccUtils.h"
 #include "editor-support/studio/ObjectFactory.h"
 #include "editor-support/studio/timeline/ComExtensionData.h"
 #include "scene2d/Node.h"
@@ -77,7 +78,7 @@ bool textIs(const flatbuffers::String* text, const char* want) { return text && 
 
 bool csdFlag(const char* value) { return value && std::strcmp(value, "True") == 0; }
 
-uint8_t lowByte(const char* value) { return static_cast<uint8_t>(std::atoi(value) & 0xff); }
+uint8_t lowByte(const char* value) { return static_cast<uint8_t>(cairn::utils::atoi(value) & 0xff); }
 
 float csdFloat(const char* value) { return static_cast<float>(std::atof(value)); }
 
@@ -146,7 +147,7 @@ flatbuffers::Offset<cairn::CSBNodeOptionsTable> buildFromCsd(const tinyxml2::XML
         if (key == "Name")
             name = value;
         else if (key == "ActionTag")
-            actionTag = std::atol(value);
+            actionTag = cairn::utils::atoi(value);
         else if (key == "RotationSkewX")
             skewX = csdFloat(value);
         else if (key == "RotationSkewY")
@@ -156,13 +157,13 @@ flatbuffers::Offset<cairn::CSBNodeOptionsTable> buildFromCsd(const tinyxml2::XML
         else if (key == "FlipY")
             flipY = csdFlag(value);
         else if (key == "ZOrder")
-            zOrder = std::atoi(value);
+            zOrder = cairn::utils::atoi(value);
         else if (key == "VisibleForFrame")
             visible = csdFlag(value);
         else if (key == "Alpha")
             alpha = lowByte(value);
         else if (key == "Tag")
-            tag = std::atoi(value);
+            tag = cairn::utils::atoi(value);
         else if (key == "TouchEnable")
             touchEnabled = csdFlag(value);
         else if (key == "UserData")

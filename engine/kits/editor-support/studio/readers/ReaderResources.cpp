@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/Log.h"
+#include "base/ccUtils.h"
 #include "editor-support/studio/readers/NodeReader.h"
 #include "editor-support/studio/readers/ReaderContext.h"
 #include "files/FileUtils.h"
@@ -17,7 +18,7 @@ namespace readerresources {
 void readCsdColor(const tinyxml2::XMLElement* element, cairn::CSBColor* color, bool withAlpha) {
     int a = color->a(), r = color->r(), g = color->g(), b = color->b();
     for (const tinyxml2::XMLAttribute* at = element->FirstAttribute(); at; at = at->Next()) {
-        const int v = std::atoi(at->Value()) & 0xff;
+        const int v = cairn::utils::atoi(at->Value()) & 0xff;
         if (withAlpha && std::strcmp(at->Name(), "A") == 0)
             a = v;
         else if (std::strcmp(at->Name(), "R") == 0)
@@ -120,9 +121,9 @@ CsdFileAndBlend readFileAndBlend(const tinyxml2::XMLElement* objectData, flatbuf
             int src = out.blend.src(), dst = out.blend.dst();
             for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
                 if (std::strcmp(a->Name(), "Src") == 0)
-                    src = std::atoi(a->Value());
+                    src = cairn::utils::atoi(a->Value());
                 else if (std::strcmp(a->Name(), "Dst") == 0)
-                    dst = std::atoi(a->Value());
+                    dst = cairn::utils::atoi(a->Value());
             }
             out.blend = cairn::CSBBlendFunc(src, dst);
         }

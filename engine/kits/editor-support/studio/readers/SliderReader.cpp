@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/ccUtils.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
@@ -47,7 +48,7 @@ flatbuffers::Offset<flatbuffers::Table> SliderReader::buildOptionsFromCsd(const 
     bool displayState = true;
     for (const tinyxml2::XMLAttribute* a = objectData->FirstAttribute(); a; a = a->Next()) {
         if (std::strcmp(a->Name(), "PercentInfo") == 0)
-            percent = std::atoi(a->Value());
+            percent = cairn::utils::atoi(a->Value());
         else if (std::strcmp(a->Name(), "DisplayState") == 0)
             displayState = readerresources::isTrue(a->Value());
     }

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/MathBase.h"
+#include "base/ccUtils.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/ObjectFactory.h"
@@ -44,9 +45,9 @@ flatbuffers::Offset<flatbuffers::Table> TextAtlasReader::buildOptionsFromCsd(con
         else if (std::strcmp(a->Name(), "StartChar") == 0)
             startChar = a->Value();
         else if (std::strcmp(a->Name(), "CharWidth") == 0)
-            width = std::atoi(a->Value());
+            width = cairn::utils::atoi(a->Value());
         else if (std::strcmp(a->Name(), "CharHeight") == 0)
-            height = std::atoi(a->Value());
+            height = cairn::utils::atoi(a->Value());
     }
     readerresources::CsdResource map;
     for (const tinyxml2::XMLElement* e = objectData->FirstChildElement(); e; e = e->NextSiblingElement()) {

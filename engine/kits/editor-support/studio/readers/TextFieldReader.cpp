@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/ccUtils.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
 #include "editor-support/studio/LocalizationManager.h"
@@ -42,9 +43,9 @@ flatbuffers::Offset<flatbuffers::Table> TextFieldReader::buildOptionsFromCsd(con
         else if (std::strcmp(name, "PasswordStyleText") == 0)
             mask = value;
         else if (std::strcmp(name, "FontSize") == 0)
-            fontSize = std::atoi(value);
+            fontSize = cairn::utils::atoi(value);
         else if (std::strcmp(name, "MaxLengthText") == 0)
-            maxLength = std::atoi(value);
+            maxLength = cairn::utils::atoi(value);
         else if (std::strcmp(name, "MaxLengthEnable") == 0)
             maxLengthEnabled = isTrue(value);
         else if (std::strcmp(name, "PasswordEnable") == 0)

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/ccUtils.h"
 #include "director/Director.h"
 #include "editor-support/studio/CompactLoader.h"
 #include "editor-support/studio/JsonDictHelper.h"
@@ -53,13 +54,13 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsFromCsd(const ti
         } else if (std::strcmp(name, "LabelText") == 0) {
             text = value;
         } else if (std::strcmp(name, "FontSize") == 0) {
-            fontSize = std::atoi(a->Value());
+            fontSize = cairn::utils::atoi(a->Value());
         } else if (std::strcmp(name, "FontName") == 0) {
             fontName = value;
         } else if (std::strcmp(name, "AreaWidth") == 0) {
-            areaWidth = std::atoi(a->Value());
+            areaWidth = cairn::utils::atoi(a->Value());
         } else if (std::strcmp(name, "AreaHeight") == 0) {
-            areaHeight = std::atoi(a->Value());
+            areaHeight = cairn::utils::atoi(a->Value());
         } else if (std::strcmp(name, "HorizontalAlignmentType") == 0) {
             if (value == "HT_Left")
                 hAlignment = 0;
@@ -79,7 +80,7 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsFromCsd(const ti
         } else if (std::strcmp(name, "OutlineEnabled") == 0) {
             outline = isTrue(a->Value());
         } else if (std::strcmp(name, "OutlineSize") == 0) {
-            outlineSize = std::atoi(a->Value());
+            outlineSize = cairn::utils::atoi(a->Value());
         } else if (std::strcmp(name, "ShadowEnabled") == 0) {
             shadow = isTrue(a->Value());
         } else if (std::strcmp(name, "ShadowOffsetX") == 0) {
@@ -87,7 +88,7 @@ flatbuffers::Offset<flatbuffers::Table> TextReader::buildOptionsFromCsd(const ti
         } else if (std::strcmp(name, "ShadowOffsetY") == 0) {
             shadowY = static_cast<float>(std::atof(a->Value()));
         } else if (std::strcmp(name, "ShadowBlurRadius") == 0) {
-            blur = std::atoi(a->Value());
+            blur = cairn::utils::atoi(a->Value());
         } else if (std::strcmp(name, "IsLocalized") == 0) {
             localized = isTrue(a->Value());
         }

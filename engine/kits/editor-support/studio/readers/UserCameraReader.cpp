@@ -6,6 +6,7 @@
 #include <new>
 #include <string>
 
+#include "base/ccUtils.h"
 #include "scene2d/CameraBackgroundBrush.h"
 #include "director/Director.h"
 #include "editor-support/studio/ObjectFactory.h"
@@ -48,7 +49,7 @@ flatbuffers::Offset<flatbuffers::Table> UserCameraReader::buildOptionsFromCsd(co
         else if (key == "UserCameraFlagMode") {
             if (flag == 0) flag = usercamerareader::usercameraFlagFromMode(value);
         } else if (key == "CameraFlagData") {
-            if (const int data = std::atoi(value)) flag = data;
+            if (const int data = cairn::utils::atoi(value)) flag = data;
         } else if (key == "SkyBoxEnabled")
             skyBoxEnabled = readerresources::isTrue(value);
         else if (key == "SkyBoxValid")

@@ -112,7 +112,7 @@ CommonKey commonKeyOf(const std::string& key) {
 }  // namespace widgetreader
 
 WidgetReader::WidgetReader() {
-    intFromString = [](const std::string& text) { return std::atoi(text.c_str()); };
+    intFromString = [](const std::string& text) { return cairn::utils::atoi(text.c_str()); };
     boolFromString = [this](const std::string& text) { return intFromString(text) == 1; };
     floatFromString = [](const std::string& text) { return static_cast<float>(cairn::utils::atof(text.c_str())); };
 }

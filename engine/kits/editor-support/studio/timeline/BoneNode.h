@@ -79,6 +79,8 @@ public:
     using Node::visit;
     void updateDisplayedOpacity(uint8_t parentOpacity) override;
     void updateDisplayedColor(const cairn::Color3B& parentColor) override;
+    // Its cascades reach its skins, not its children.
+    void cascadeToAdoptedChild(cairn::Node*) override { cascadeInFull(); }
     void disableCascadeOpacity() override;
     void disableCascadeColor() override;
     void updateColor() override;
