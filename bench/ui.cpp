@@ -577,9 +577,14 @@ BENCHMARK(BM_UIPageViewAddPagesWithIndicator)->Unit(benchmark::kMicrosecond);
 // else, a nine-sliced button with a title, an image view, a check box, or
 // all three) jumped to a new percent every frame, in alternating blocks
 // against the same list of 100 items ("vs_100_items", with the draw calls
-// a frame of each, "draws_1000" and "draws_100", and the median frame
-// times, "us_frame_1000" and "us_frame_100"): what lies outside the list's
+// of a frame of each at its top, where both show the same rows,
+// "draws_1000" and "draws_100", and the median frame times,
+// "us_frame_1000" and "us_frame_100"): what lies outside the list's
 // clip should cost next to nothing, so the ratio should stay near 1.
+// "vs_100_items_same_rows" jumps the long list only across as many rows as
+// the short one has: what is left of the first ratio above this one is the
+// cost of showing ten times as many different rows (their memory and
+// their textures not in the caches), not of the rows out of view.
 
 #include <algorithm>
 
@@ -653,11 +658,12 @@ struct ListBlock {
     size_t draws = 0;
 };
 
-ListBlock runListBlock(UIBenchWorld& world, ui::ListView* list, int frames, int* step) {
+// `reach` scales the percents jumped to.
+ListBlock runListBlock(UIBenchWorld& world, ui::ListView* list, int frames, int* step, float reach = 1) {
     ListBlock block;
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < frames; ++i) {
-        list->jumpToPercentVertical(static_cast<float>(*step * 7 % 101));
+        list->jumpToPercentVertical(static_cast<float>(*step * 7 % 101) * reach);
         ++*step;
         world.frame();
     }
@@ -685,7 +691,11 @@ void BM_ListFrameOutsideClip(benchmark::State& state) {
     large->setVisible(true);
     world.frame();
     PoolManager::getInstance()->getCurrentPool()->clear();
-    std::vector<double> ratios, smallFrames, largeFrames;
+    // The share of the long list's scroll range that spans the short one's.
+    const float viewHeight = large->getContentSize().height;
+    const float sameRows = (small->getInnerContainerSize().height - viewHeight) /
+                           std::max(1.0f, large->getInnerContainerSize().height - viewHeight);
+    std::vector<double> ratios, sameRowRatios, smallFrames, largeFrames;
     ListBlock smallBlock, largeBlock;
     int step = 0;
     for (auto _ : state) {
@@ -696,10 +706,20 @@ void BM_ListFrameOutsideClip(benchmark::State& state) {
         large->setVisible(true);
         largeBlock = runListBlock(world, large, 20, &step);
         ratios.push_back(largeBlock.nsPerFrame / smallBlock.nsPerFrame);
+        sameRowRatios.push_back(runListBlock(world, large, 20, &step, sameRows).nsPerFrame / smallBlock.nsPerFrame);
         smallFrames.push_back(smallBlock.nsPerFrame);
         largeFrames.push_back(largeBlock.nsPerFrame);
     }
+    // Both at their top, showing the same rows.
+    for (ui::ListView* list : {small, large}) {
+        small->setVisible(list == small);
+        large->setVisible(list == large);
+        list->jumpToTop();
+        world.frame();
+        (list == small ? smallBlock : largeBlock).draws = world.director->getRenderer()->getDrawnBatches();
+    }
     state.counters["vs_100_items"] = medianOf(ratios);
+    state.counters["vs_100_items_same_rows"] = medianOf(sameRowRatios);
     state.counters["us_frame_100"] = medianOf(smallFrames) / 1000;
     state.counters["us_frame_1000"] = medianOf(largeFrames) / 1000;
     state.counters["draws_1000"] = static_cast<double>(largeBlock.draws);

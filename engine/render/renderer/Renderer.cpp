@@ -173,6 +173,7 @@ Renderer::Renderer() {
     _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
+    _queueFilled.push_back(false);
     _queuedTriangleCommands.reserve(BATCH_TRIAGCOMMAND_RESERVED_SIZE);
     std::memset(_indices, 0, sizeof(_indices));
     _triBatchesToDraw = static_cast<TriBatchToDraw*>(
@@ -255,6 +256,7 @@ void Renderer::addCommand(RenderCommand* command) {
     }
     _openRun = nullptr;
     _renderGroups[static_cast<size_t>(queueID)].push_back(command);
+    noteQueueFilled(queueID);
 }
 
 Renderer::QuadRun* Renderer::openQuadRun(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
@@ -304,7 +306,10 @@ Renderer::QuadRun* Renderer::findQuadRun(float globalOrder, Texture2D* texture, 
             return last;
     }
     QuadRun* run = openQuadRun(globalOrder, texture, glProgramState, blendFunc);
-    if (run) list.push_back(run);
+    if (run) {
+        list.push_back(run);
+        noteQueueFilled(queueID);
+    }
     return run;
 }
 
@@ -440,6 +445,7 @@ void Renderer::popGroup() {
 
 int Renderer::createRenderQueue() {
     _renderGroups.emplace_back();
+    _queueFilled.push_back(false);
     return static_cast<int>(_renderGroups.size()) - 1;
 }
 
@@ -483,7 +489,7 @@ void Renderer::render() {
     // taken.
     _openRun = nullptr;
     if (_glViewAssigned) {
-        for (auto& queue : _renderGroups) queue.sort();
+        for (const int queueID : _filledQueues) _renderGroups[static_cast<size_t>(queueID)].sort();
         ++_renderDepth;
         visitRenderQueue(0);
         --_renderDepth;
@@ -498,7 +504,11 @@ void Renderer::holdUntilRendered(Ref* object) {
 }
 
 void Renderer::clean() {
-    for (auto& queue : _renderGroups) queue.clear();
+    for (const int queueID : _filledQueues) {
+        _renderGroups[static_cast<size_t>(queueID)].clear();
+        _queueFilled[static_cast<size_t>(queueID)] = false;
+    }
+    _filledQueues.clear();
     // Released after the queues are empty: a node that dies here may queue
     // nothing more, and one that does finds the list already taken.
     std::vector<Ref*> held;

@@ -203,6 +203,17 @@ protected:
     Color4F _clearColor{0.0f, 0.0f, 0.0f, 1.0f};
     std::deque<int> _commandGroupStack;
     std::vector<RenderQueue> _renderGroups;
+    // The queues given a command since the last clean, each once: a queue
+    // id is kept for its group's life, so most queues (one a layout of a
+    // long list) stay empty in a frame, and a render sorts and empties only
+    // these.
+    std::vector<int> _filledQueues;
+    std::vector<bool> _queueFilled;
+    void noteQueueFilled(int queueID) {
+        if (_queueFilled[static_cast<size_t>(queueID)]) return;
+        _queueFilled[static_cast<size_t>(queueID)] = true;
+        _filledQueues.push_back(queueID);
+    }
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;
 

@@ -254,6 +254,18 @@ TEST_F(RendererTest, GroupsDrawTheirQueueInPlace) {
     renderer->render();
     EXPECT_TRUE(ran.empty());
 
+    // A group's queue left empty for a frame is sorted again when it is
+    // filled again.
+    first.init(0);
+    renderer->addCommand(&first);
+    renderer->pushGroup(first.getRenderQueueID());
+    renderer->addCommand(marker("again -3", -3));
+    renderer->addCommand(marker("again -7", -7));
+    renderer->popGroup();
+    renderer->render();
+    EXPECT_EQ(ran, (std::vector<std::string>{"again -7", "again -3"}));
+    ran.clear();
+
     // An unmatched pop keeps the main queue.
     renderer->popGroup();
     renderer->addCommand(marker("still queued", 0));
