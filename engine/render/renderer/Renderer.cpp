@@ -182,6 +182,7 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     _renderGroups.clear();
+    forgetQueued();
     std::vector<Ref*> held;
     held.swap(_heldUntilRendered);
     for (Ref* object : held) object->release();
@@ -255,6 +256,7 @@ void Renderer::addCommand(RenderCommand* command) {
     }
     _openRun = nullptr;
     _renderGroups[static_cast<size_t>(queueID)].push_back(command);
+    noteQueued();
 }
 
 Renderer::QuadRun* Renderer::openQuadRun(float globalOrder, Texture2D* texture, GLProgramState* glProgramState,
@@ -304,7 +306,10 @@ Renderer::QuadRun* Renderer::findQuadRun(float globalOrder, Texture2D* texture, 
             return last;
     }
     QuadRun* run = openQuadRun(globalOrder, texture, glProgramState, blendFunc);
-    if (run) list.push_back(run);
+    if (run) {
+        list.push_back(run);
+        noteQueued();
+    }
     return run;
 }
 
@@ -497,8 +502,28 @@ void Renderer::holdUntilRendered(Ref* object) {
     _heldUntilRendered.push_back(object);
 }
 
+Renderer* Renderer::s_firstQueued = nullptr;
+
+void Renderer::holdInEveryQueued(Ref* object) {
+    if (!object) return;
+    for (Renderer* renderer = s_firstQueued; renderer; renderer = renderer->_nextQueued)
+        renderer->holdUntilRendered(object);
+}
+
+void Renderer::forgetQueued() {
+    if (!_hasQueued) return;
+    _hasQueued = false;
+    for (Renderer** link = &s_firstQueued; *link; link = &(*link)->_nextQueued)
+        if (*link == this) {
+            *link = _nextQueued;
+            break;
+        }
+    _nextQueued = nullptr;
+}
+
 void Renderer::clean() {
     for (auto& queue : _renderGroups) queue.clear();
+    forgetQueued();
     // Released after the queues are empty: a node that dies here may queue
     // nothing more, and one that does finds the list already taken.
     std::vector<Ref*> held;
