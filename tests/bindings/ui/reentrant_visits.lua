@@ -112,8 +112,9 @@ case("RemovesItemsAndVisitsTheListAgain", function() run(changes[2]) end)
 case("ReordersItemsAndVisitsTheListAgain", function() run(changes[3]) end)
 case("VisitsTheListTwiceThenEmptiesIt", function() run(changes[4]) end)
 
--- Every change in one case, a scene each: what the items freed in one
--- scene queued must not be drawn from freed memory in any later frame.
+-- Every change in one case, a scene each, as a game replaces its scenes:
+-- the items removed mid-frame and the scenes replaced go only once what
+-- they queued is drawn.
 case("EveryChangeInTurnInScenesOfTheirOwn", function()
     for _, change in ipairs(changes) do run(change) end
     for _, change in ipairs(changes) do run(change) end

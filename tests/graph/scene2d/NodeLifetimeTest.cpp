@@ -56,7 +56,8 @@ TEST_F(NodeLifetimeTest, AChildLetGoOfLivesUntilTheCommandsItQueuedAreDrawn) {
         {"removeAllChildren", false, [](ProtectedNode* parent, Node*) { parent->removeAllChildren(); }},
         {"removeProtectedChild", true,
          [](ProtectedNode* parent, Node* child) { parent->removeProtectedChild(child, true); }},
-        {"removeAllProtectedChildren", true, [](ProtectedNode* parent, Node*) { parent->removeAllProtectedChildren(); }},
+        {"removeAllProtectedChildren", true,
+         [](ProtectedNode* parent, Node*) { parent->removeAllProtectedChildren(); }},
     };
     Renderer* renderer = director->getRenderer();
     for (const Removal& removal : removals)
