@@ -781,7 +781,12 @@ void Director::setNextScene() {
         if (_sendCleanupToScene && _runningScene) _runningScene->cleanup();
     }
 
-    if (_runningScene) _runningScene->release();
+    if (_runningScene) {
+        // An update may have drawn it already (into a render texture): the
+        // commands it queued are run after this.
+        Renderer::holdIfQueued(_runningScene);
+        _runningScene->release();
+    }
     _runningScene = _nextScene;
     _nextScene->retain();
     _nextScene = nullptr;

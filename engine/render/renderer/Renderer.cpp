@@ -183,6 +183,7 @@ Renderer::Renderer() {
 
 Renderer::~Renderer() {
     _renderGroups.clear();
+    forgetQueued();
     std::vector<Ref*> held;
     held.swap(_heldUntilRendered);
     for (Ref* object : held) object->release();
@@ -503,12 +504,32 @@ void Renderer::holdUntilRendered(Ref* object) {
     _heldUntilRendered.push_back(object);
 }
 
+Renderer* Renderer::s_firstQueued = nullptr;
+
+void Renderer::holdInEveryQueued(Ref* object) {
+    if (!object) return;
+    for (Renderer* renderer = s_firstQueued; renderer; renderer = renderer->_nextQueued)
+        renderer->holdUntilRendered(object);
+}
+
+void Renderer::forgetQueued() {
+    if (!_hasQueued) return;
+    _hasQueued = false;
+    for (Renderer** link = &s_firstQueued; *link; link = &(*link)->_nextQueued)
+        if (*link == this) {
+            *link = _nextQueued;
+            break;
+        }
+    _nextQueued = nullptr;
+}
+
 void Renderer::clean() {
     for (const int queueID : _filledQueues) {
         _renderGroups[static_cast<size_t>(queueID)].clear();
         _queueFilled[static_cast<size_t>(queueID)] = false;
     }
     _filledQueues.clear();
+    forgetQueued();
     // Released after the queues are empty: a node that dies here may queue
     // nothing more, and one that does finds the list already taken.
     std::vector<Ref*> held;

@@ -120,6 +120,14 @@ public:
     // queued from outside the Director's own frame (a script's visit or
     // draw), whose node may otherwise go before the render reads them.
     void holdUntilRendered(Ref* object);
+    // For what a parent lets go of (a removed child, a replaced scene):
+    // commands queued this frame may point into it, so every renderer with
+    // commands waiting holds it until it has drawn them. With none waiting
+    // (between frames, where removals mostly happen) this is one test, and
+    // the object may go at once as before.
+    static void holdIfQueued(Ref* object) {
+        if (s_firstQueued) holdInEveryQueued(object);
+    }
 
     void setClearColor(const Color4F& color) { _clearColor = color; }
     const Color4F& getClearColor() const { return _clearColor; }
@@ -142,6 +150,21 @@ public:
 
 protected:
     std::vector<Ref*> _heldUntilRendered;
+    // The renderers whose queues hold commands, linked through
+    // _nextQueued; rarely more than the Director's. Plain pointers, so a
+    // renderer that goes during the program's exit finds them intact. Main
+    // thread only, like all of the renderer.
+    static Renderer* s_firstQueued;
+    static void holdInEveryQueued(Ref* object);
+    void noteQueued() {
+        if (_hasQueued) return;
+        _hasQueued = true;
+        _nextQueued = s_firstQueued;
+        s_firstQueued = this;
+    }
+    void forgetQueued();
+    Renderer* _nextQueued = nullptr;
+    bool _hasQueued = false;
     // One draw call of a flush.
     struct TriBatchToDraw {
         TrianglesCommand* cmd;
@@ -213,6 +236,7 @@ protected:
         if (_queueFilled[static_cast<size_t>(queueID)]) return;
         _queueFilled[static_cast<size_t>(queueID)] = true;
         _filledQueues.push_back(queueID);
+        noteQueued();
     }
     MeshCommand* _lastBatchedMeshCommand = nullptr;
     std::vector<TrianglesCommand*> _queuedTriangleCommands;

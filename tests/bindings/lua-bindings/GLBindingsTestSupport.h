@@ -21,6 +21,12 @@ protected:
         GLProgramCache::destroyInstance();
         _surface = os::GLSurface::createHeadless(64, 64);
         ASSERT_TRUE(_surface) << "headless GL surface could not be created";
+        // The view was given under the null table: the renderer's batch
+        // buffers and vertex array got names no real context made, which
+        // this one later hands out to others (a scene camera's brush), and
+        // the renderer would draw through an object someone else deletes.
+        // A view given again makes them here.
+        director->setOpenGLView(test::NullGLView::create(480, 320));
     }
     void TearDown() override {
         // The Director's end drops the program caches with the context current.

@@ -38,7 +38,7 @@ local function listWithRichText(count, onEnter)
         if i == 3 then list:pushBackCustomItem(rich) end
         list:pushBackCustomItem(item("item " .. i))
     end
-    return list
+    return list, rich
 end
 
 -- The rich text is formatting while the handler runs: it is left out of the
@@ -49,23 +49,14 @@ local function visitAgain(list, rich)
     rich:setVisible(true)
 end
 
--- Items removed during a visit, released once the frame is drawn.
-local kept = {}
-
 local changes = {
     {"AddsItems", function(list, rich)
         for i = 1, 40 do list:pushBackCustomItem(item("added " .. i)) end
         visitAgain(list, rich)
     end},
     {"RemovesItemsBeforeAndAfter", function(list, rich)
-        -- Held until the frame is drawn: what a visited item queued reads
-        -- it then.
-        for _, index in ipairs({0, 29, 5}) do
-            local it = list:getItem(index)
-            it:retain()
-            kept[#kept + 1] = it
-            list:removeItem(index)
-        end
+        -- Item 0 has queued its draw already; nothing else holds it.
+        for _, index in ipairs({0, 29, 5}) do list:removeItem(index) end
         visitAgain(list, rich)
     end},
     {"ReordersItems", function(list, rich)
@@ -78,10 +69,6 @@ local changes = {
         visitAgain(list, rich)
         list:pushBackCustomItem(item("late"))
         visitAgain(list, rich)
-        for _, it in ipairs(list:getItems()) do
-            it:retain()
-            kept[#kept + 1] = it
-        end
         list:removeAllItems()
     end},
 }
@@ -89,11 +76,13 @@ local changes = {
 -- Each change in a scene of its own.
 local function run(change)
     local calls = 0
+    local armed = false
     local scene = cc.Scene:create()
-    local list = listWithRichText(30, function(l, rich)
+    local list, rich = listWithRichText(30, function(l, r)
+        if not armed then return end
         calls = calls + 1
         -- Once: the nested visit places nothing again.
-        if calls == 1 then change[2](l, rich) end
+        if calls == 1 then change[2](l, r) end
     end)
     scene:addChild(list)
     if director:getRunningScene() then
@@ -101,6 +90,13 @@ local function run(change)
     else
         director:runWithScene(scene)
     end
+    -- A frame first, so the items have left the frame's autorelease pool:
+    -- one removed from then on is freed at once unless something holds it.
+    -- The rich text then formats again at its next visit, which places its
+    -- custom node again and runs the handler.
+    frames(1)
+    armed = true
+    rich:pushBackElement(ccui.RichElementText:create(2, {r = 255, g = 255, b = 255}, 255, "more", "Arial", 12))
     frames(3)
     expect_true(calls >= 1, "the handler ran during a visit")
     -- The list keeps working: scrolled through and back.
@@ -109,11 +105,17 @@ local function run(change)
     list:jumpToTop()
     frames(1)
     for _, it in ipairs(list:getItems()) do expect_true(it:getParent() == list:getInnerContainer()) end
-    for _, it in ipairs(kept) do it:release() end
-    kept = {}
 end
 
 case("AddsItemsAndVisitsTheListAgain", function() run(changes[1]) end)
 case("RemovesItemsAndVisitsTheListAgain", function() run(changes[2]) end)
 case("ReordersItemsAndVisitsTheListAgain", function() run(changes[3]) end)
 case("VisitsTheListTwiceThenEmptiesIt", function() run(changes[4]) end)
+
+-- Every change in one case, a scene each, as a game replaces its scenes:
+-- the items removed mid-frame and the scenes replaced go only once what
+-- they queued is drawn.
+case("EveryChangeInTurnInScenesOfTheirOwn", function()
+    for _, change in ipairs(changes) do run(change) end
+    for _, change in ipairs(changes) do run(change) end
+end)

@@ -239,10 +239,9 @@ TEST_F(TargetCullTest, WhatARenderTextureHoldsOutsideTheWindowIsDrawnIntoIt) {
                 Node* node = kind.make();
                 node->setPosition(place);
                 show(kind, node, mode.place(target, node));
+                // The next case replaces the scene in a frame whose update
+                // has already drawn this one's nodes into the target.
                 EXPECT_TRUE(green(target, static_cast<int>(place.x), static_cast<int>(place.y)));
-                // Its commands must not outlive the scene the next case
-                // replaces.
-                node->getParent()->unscheduleUpdate();
             }
 }
 
