@@ -10,12 +10,15 @@
 #include <DetourTileCache.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "base/Log.h"
+#include "base/ccUtils.h"
 #include "fastlz/FastLZ.h"
 #include "navmesh/NavMeshAgent.h"
 #include "navmesh/NavMeshObstacle.h"
@@ -277,8 +280,30 @@ bool NavMesh::readGeometryFile() {
         float* v = &_geomData->verts[i * 6];
         float rad = 0;
         int bidir = 0, area = 0, flags = 0;
-        std::sscanf(line + 1, "%f %f %f  %f %f %f %f %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &rad, &bidir,
-                    &area, &flags);
+        // Read as the fields' scan would be, up to the first that is not a
+        // number, but the integers saturate (a scan is undefined past them).
+        const char* p = line + 1;
+        bool reading = true;
+        for (float* f : {&v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &rad}) {
+            char* end = nullptr;
+            const float x = std::strtof(p, &end);
+            if (end == p) {
+                reading = false;
+                break;
+            }
+            *f = x;
+            p = end;
+        }
+        for (int* field : {&bidir, &area, &flags}) {
+            if (!reading) break;
+            bool digits = false;
+            const int x = utils::atoi(p, &digits);
+            if (!digits) break;
+            *field = x;
+            while (std::isspace(static_cast<unsigned char>(*p))) ++p;
+            if (*p == '+' || *p == '-') ++p;
+            while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+        }
         _geomData->rads[i] = rad;
         _geomData->dirs[i] = static_cast<unsigned char>(bidir);
         _geomData->areas[i] = static_cast<unsigned char>(area);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "base/Value.h"
 #include "base/ccUtils.h"
 #include "particle3d/PUParticleSystem3D.h"
 #include "particle3d/PUTranslateManager.h"
@@ -56,7 +57,12 @@ bool PUScriptTranslator::getInt(const PUAbstractNode& node, int* result) {
 
 bool PUScriptTranslator::getUInt(const PUAbstractNode& node, unsigned int* result) {
     const std::string* text = puTranslatorAtomText(node);
-    return text && std::sscanf(text->c_str(), "%u", result) == 1;
+    bool digits = false;
+    utils::atoi(text ? text->c_str() : nullptr, &digits);
+    // The value as every unsigned text is read: past the largest it
+    // saturates (sscanf is undefined there), "-1" stays all ones.
+    if (digits) *result = Value(*text).asUnsignedInt();
+    return digits;
 }
 
 bool PUScriptTranslator::getBoolean(const PUAbstractNode& node, bool* result) {

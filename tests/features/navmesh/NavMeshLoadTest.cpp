@@ -5,6 +5,7 @@
 #include <DetourTileCache.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -67,11 +68,17 @@ TEST_F(NavMeshLoadTest, GeometryFileLines) {
         EXPECT_EQ(mesh->getOffMeshConnections()->count, k.connections) << k.what;
     }
 
-    ASSERT_TRUE(dir.write("g.gset", "c 1 2 3 4 5 6 0.75 1\nc 0 0 0 1 1 1 2 259 300 70000\n"));
+    ASSERT_TRUE(dir.write("g.gset",
+                          "c 1 2 3 4 5 6 0.75 1\nc 0 0 0 1 1 1 2 259 300 70000\n"
+                          "c 0 0 0 1 1 1 2 99999999999 -99999999999 4294967296\n"));
     NavMesh* mesh = NavMesh::create(navPath(), dir.file("g.gset"));
     ASSERT_NE(mesh, nullptr);
     const OffMeshConnectionData* d = mesh->getOffMeshConnections();
-    ASSERT_EQ(d->count, 2);
+    ASSERT_EQ(d->count, 3);
+    // Past the int's range a field saturates before it is stored.
+    EXPECT_EQ(d->dirs[2], INT_MAX & 0xff);
+    EXPECT_EQ(d->areas[2], INT_MIN & 0xff);
+    EXPECT_EQ(d->flags[2], INT_MAX & 0xffff);
     const float first[] = {1, 2, 3, 4, 5, 6};
     for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(d->verts[i], first[i]);
     EXPECT_FLOAT_EQ(d->rads[0], 0.75f);
