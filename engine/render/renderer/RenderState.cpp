@@ -48,7 +48,8 @@ void RenderState::StateBlock::bind() {
 }
 
 void RenderState::StateBlock::bindNoRestore() {
-    if (!_defaultState) return;
+    // A block that marks nothing applies nothing.
+    if (!_defaultState || !_bits) return;
     // Each set reaches GL only where the record holds another value.
     if (_bits & RS_BLEND) glstate::setBlendEnabled(_blendEnabled);
     if (_bits & RS_BLEND_FUNC) {

@@ -19,10 +19,7 @@ constexpr GLenum kDefaultBlendSrc = GL_ONE;
 constexpr GLenum kDefaultBlendDst = GL_ZERO;
 
 void markChanged(long bit, bool changed) {
-    if (changed)
-        g_record.changedBits |= bit;
-    else
-        g_record.changedBits &= ~bit;
+    g_record.changedBits = (g_record.changedBits & ~bit) | (changed ? bit : 0);
 }
 
 void glSwitch(GLenum capability, bool enabled) {
@@ -215,14 +212,14 @@ void issueBlendFunc(GLenum sfactor, GLenum dfactor) {
 void issueDepthTest(bool enabled) {
     g_record.fixed.depthTest = enabled ? kOn : kOff;
     markChanged(kChangedDepthTest, !enabled);
-    judgeWindowDepth();
+    if (enabled) judgeWindowDepth();
     glSwitch(GL_DEPTH_TEST, enabled);
 }
 
 void issueDepthWrite(bool enabled) {
     g_record.fixed.depthWrite = enabled ? kOn : kOff;
     markChanged(kChangedDepthWrite, enabled);
-    judgeWindowDepth();
+    if (enabled) judgeWindowDepth();
     glDepthMask(glBool(enabled));
 }
 
@@ -374,8 +371,6 @@ void forgetFixedFunction() {
     f.frontFace = fresh.frontFace;
     g_record.windowDepthFar = false;
 }
-
-void setChangedBits(long bits) { g_record.changedBits = bits; }
 
 void useProgram(GLuint program) {
     if (program == g_record.currentProgram) return;

@@ -315,7 +315,7 @@ void restore(const Saved& saved);
 // apart from the set functions: the block's own restore, and the default
 // block being made anew.
 inline long changedBits() { return detail::g_record.changedBits; }
-void setChangedBits(long bits);
+inline void setChangedBits(long bits) { detail::g_record.changedBits = bits; }
 
 // A change someone made to GL directly and then told the default state
 // block of (a custom draw's own GL calls): recorded as GL's state now.
