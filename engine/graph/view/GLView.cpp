@@ -118,12 +118,11 @@ void GLView::setScissorInPoints(float x, float y, float w, float h) {
                            saturatingCast<GLsizei>(double(w) * _scaleX), saturatingCast<GLsizei>(double(h) * _scaleY));
 }
 
-bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE; }
+bool GLView::isScissorEnabled() { return glstate::current(glstate::kScissorTest).scissorTest == glstate::kOn; }
 
 Rect GLView::getScissorRect() const {
     GLfloat params[4] = {0, 0, 0, 0};
-    GLint box[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const GLint* box = glstate::current(glstate::kScissorBox).scissorBox;
     for (int i = 0; i < 4; ++i) params[i] = static_cast<GLfloat>(box[i]);
     const float x = (params[0] - _viewPortRect.origin.x) / _scaleX;
     const float y = (params[1] - _viewPortRect.origin.y) / _scaleY;

@@ -43,7 +43,7 @@ void FrameBuffer::clearAllFBOs() {
 FrameBuffer::FrameBuffer() { frameBuffers().insert(this); }
 
 FrameBuffer::~FrameBuffer() {
-    if (_fbo) glDeleteFramebuffers(1, &_fbo);
+    glstate::deleteFramebuffer(_fbo);
     _fbo = 0;
     frameBuffers().erase(this);
     if (_isDefault && _defaultFBO == this) _defaultFBO = nullptr;
@@ -59,9 +59,9 @@ void FrameBuffer::restoreFBO() { glstate::bindFramebuffer(_previousFBO); }
 
 void FrameBuffer::clearFBO() {
     applyFBO();
-    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glstate::setClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glstate::setClearDepth(_clearDepth);
-    glClearStencil(_clearStencil);
+    glstate::setClearStencil(_clearStencil);
     glstate::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     restoreFBO();
 }

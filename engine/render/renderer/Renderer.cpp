@@ -431,7 +431,7 @@ int Renderer::createRenderQueue() {
 
 void Renderer::clear() {
     glstate::setDepthWrite(true);
-    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glstate::setClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     glstate::clearThenStopDepthWrites(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 

@@ -174,6 +174,29 @@ void learn(uint32_t piece) {
                 f.framebuffer = static_cast<GLuint>(framebuffer);
             }
             break;
+        case kRenderbuffer:
+            if (f.renderbuffer == kUnknownName) {
+                GLint renderbuffer = 0;
+                glGetIntegerv(GL_RENDERBUFFER_BINDING, &renderbuffer);
+                f.renderbuffer = static_cast<GLuint>(renderbuffer);
+            }
+            break;
+        case kClearColor:
+            if (f.clearColor[0] != f.clearColor[0] || f.clearColor[1] != f.clearColor[1] ||
+                f.clearColor[2] != f.clearColor[2] || f.clearColor[3] != f.clearColor[3]) {
+                GLfloat color[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+                glGetFloatv(GL_COLOR_CLEAR_VALUE, color);
+                for (int i = 0; i < 4; ++i) f.clearColor[i] = color[i];
+            }
+            break;
+        case kClearStencil:
+            if (!f.clearStencilKnown) {
+                GLint value = 0;
+                glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &value);
+                f.clearStencil = value;
+                f.clearStencilKnown = true;
+            }
+            break;
         case kClearDepth:
             if (f.clearDepth != f.clearDepth) {
                 GLfloat depth = 1.0f;
@@ -328,8 +351,28 @@ void issueViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
 
 void issueFramebuffer(GLuint framebuffer) {
     g_record.fixed.framebuffer = framebuffer;
-    judgeWindowDepth();
+    g_record.windowDepthFar = false;
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+}
+
+void issueRenderbuffer(GLuint renderbuffer) {
+    g_record.fixed.renderbuffer = renderbuffer;
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+}
+
+void issueClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    GLfloat* c = g_record.fixed.clearColor;
+    c[0] = red;
+    c[1] = green;
+    c[2] = blue;
+    c[3] = alpha;
+    glClearColor(red, green, blue, alpha);
+}
+
+void issueClearStencil(GLint value) {
+    g_record.fixed.clearStencilKnown = true;
+    g_record.fixed.clearStencil = value;
+    glClearStencil(value);
 }
 
 void issueClearDepth(GLfloat depth) {
@@ -378,9 +421,33 @@ void useProgram(GLuint program) {
     glUseProgram(program);
 }
 
+GLuint currentProgram() {
+    if (g_record.currentProgram == kUnknownName) {
+        GLint program = 0;
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+        g_record.currentProgram = static_cast<GLuint>(program);
+    }
+    return g_record.currentProgram;
+}
+
 void deleteProgram(GLuint program) {
     if (program == g_record.currentProgram) g_record.currentProgram = kUnknownName;
     glDeleteProgram(program);
+}
+
+void deleteFramebuffer(GLuint framebuffer) {
+    if (framebuffer == 0) return;
+    if (g_record.fixed.framebuffer == framebuffer) {
+        g_record.fixed.framebuffer = 0;
+        g_record.windowDepthFar = false;
+    }
+    glDeleteFramebuffers(1, &framebuffer);
+}
+
+void deleteRenderbuffer(GLuint renderbuffer) {
+    if (renderbuffer == 0) return;
+    if (g_record.fixed.renderbuffer == renderbuffer) g_record.fixed.renderbuffer = 0;
+    glDeleteRenderbuffers(1, &renderbuffer);
 }
 
 void bindTexture2D(GLuint textureId) { bindTexture2DN(0, textureId); }
@@ -512,6 +579,7 @@ void restore(const Saved& saved) {
     }
     if (p & kDepthTest) setDepthTest(v.depthTest == kOn);
     if (p & kDepthFunc) setDepthFunc(v.depthFunc);
+    if (p & kClearDepth) setClearDepth(v.clearDepth);
     if (p & kDepthWrite) setDepthWrite(v.depthWrite == kOn);
     if (p & kDepthRange) setDepthRange(v.depthRange[0], v.depthRange[1]);
     if (p & kPolygonOffset) {
@@ -531,7 +599,9 @@ void restore(const Saved& saved) {
     if (p & kScissorBox) setScissorBox(v.scissorBox[0], v.scissorBox[1], v.scissorBox[2], v.scissorBox[3]);
     if (p & kViewport) setViewport(v.viewport[0], v.viewport[1], v.viewport[2], v.viewport[3]);
     if (p & kFramebuffer) bindFramebuffer(v.framebuffer);
-    if (p & kClearDepth) setClearDepth(v.clearDepth);
+    if (p & kRenderbuffer) bindRenderbuffer(v.renderbuffer);
+    if (p & kClearColor) setClearColor(v.clearColor[0], v.clearColor[1], v.clearColor[2], v.clearColor[3]);
+    if (p & kClearStencil) setClearStencil(v.clearStencil);
 }
 
 // ---------------------------------------------------------------- window depth
@@ -567,7 +637,9 @@ void clearThenStopDepthWrites(GLbitfield mask) {
     if (f.framebuffer == 0) g_record.windowDepthFar = f.scissorTest == kOff && f.clearDepth == 1.0f;
 }
 
-void forgetWindowDepth() {
+void forgetWindowDepth() { g_record.windowDepthFar = false; }
+
+void forgetWindowDepthAndItsInputs() {
     g_record.windowDepthFar = false;
     // And what it would be judged from again: GL calls the engine did not
     // make may have changed any of it.

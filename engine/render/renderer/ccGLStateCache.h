@@ -2,7 +2,8 @@
 // Everything the engine knows of GL state, in one record. Every piece of GL
 // state the engine sets (program, textures, blending, depth, culling,
 // scissor, stencil, colour mask, line width, polygon offset, viewport, the
-// bound frame buffer) is set, saved and restored through these functions;
+// bound frame and render buffers, the clear values) is set, saved and
+// restored through these functions;
 // no code above this header calls those GL functions or asks the driver.
 // Each set is an inline compare against the record: a value GL already
 // holds is not sent again. The gl* forwarders of platform/GL.h (namespace
@@ -49,7 +50,10 @@ enum Piece : uint32_t {
     kFramebuffer = 1u << 15,
     kClearDepth = 1u << 16,
     kCullSide = 1u << 17,  // the culled side and the front face's winding
-    kAllPieces = (1u << 18) - 1,
+    kClearColor = 1u << 18,
+    kClearStencil = 1u << 19,
+    kRenderbuffer = 1u << 20,
+    kAllPieces = (1u << 21) - 1,
 };
 
 // The fixed-function state. Floats the record does not know are NaN, so an
@@ -85,7 +89,11 @@ struct Fixed {
     bool viewportKnown = false;
     GLint viewport[4] = {0, 0, 0, 0};
     GLuint framebuffer = kUnknownName;
+    GLuint renderbuffer = kUnknownName;
     GLfloat clearDepth = __builtin_nanf("");
+    GLfloat clearColor[4] = {__builtin_nanf(""), __builtin_nanf(""), __builtin_nanf(""), __builtin_nanf("")};
+    bool clearStencilKnown = false;
+    GLint clearStencil = 0;
 };
 
 // The default state block's bits: the states last set to a value other
@@ -145,7 +153,10 @@ void issuePolygonOffsetFill(bool enabled);
 void issuePolygonOffset(GLfloat factor, GLfloat units);
 void issueViewport(GLint x, GLint y, GLsizei width, GLsizei height);
 void issueFramebuffer(GLuint framebuffer);
+void issueRenderbuffer(GLuint renderbuffer);
 void issueClearDepth(GLfloat depth);
+void issueClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+void issueClearStencil(GLint value);
 
 }  // namespace detail
 
@@ -166,6 +177,8 @@ void forgetStateRecords();
 
 void useProgram(GLuint program);
 void deleteProgram(GLuint program);
+// The program in use, asked of GL only when the record does not know it.
+GLuint currentProgram();
 
 // Units 0..15 are recorded; a bind on a higher unit does nothing.
 void bindTexture2D(GLuint textureId);
@@ -280,13 +293,31 @@ inline void setViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
         detail::issueViewport(x, y, width, height);
 }
 
-// GL_FRAMEBUFFER's binding.
+// GL_FRAMEBUFFER's binding. Binding another frame buffer forgets the
+// window's depth (below).
 inline void bindFramebuffer(GLuint framebuffer) {
     if (detail::g_record.fixed.framebuffer != framebuffer) detail::issueFramebuffer(framebuffer);
 }
+// GL_RENDERBUFFER's binding.
+inline void bindRenderbuffer(GLuint renderbuffer) {
+    if (detail::g_record.fixed.renderbuffer != renderbuffer) detail::issueRenderbuffer(renderbuffer);
+}
+// Deleting a bound one leaves GL with 0 bound, and the record with it.
+void deleteFramebuffer(GLuint framebuffer);
+void deleteRenderbuffer(GLuint renderbuffer);
 
 inline void setClearDepth(GLfloat depth) {
     if (!detail::sameFloat(detail::g_record.fixed.clearDepth, depth)) detail::issueClearDepth(depth);
+}
+inline void setClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) {
+    const GLfloat* c = detail::g_record.fixed.clearColor;
+    if (!detail::sameFloat(c[0], red) || !detail::sameFloat(c[1], green) || !detail::sameFloat(c[2], blue) ||
+        !detail::sameFloat(c[3], alpha))
+        detail::issueClearColor(red, green, blue, alpha);
+}
+inline void setClearStencil(GLint value) {
+    const Fixed& f = detail::g_record.fixed;
+    if (!f.clearStencilKnown || f.clearStencil != value) detail::issueClearStencil(value);
 }
 
 // glClear, judged for what it leaves in the window's depth buffer (below).
@@ -344,11 +375,13 @@ void forgetFixedFunction();
 // reach the window with anything else, and when its records are forgotten
 // (a script's GL, a GL node).
 bool windowDepthIsFar();
+// Forgets the window's depth: after a custom command's draw (which tells
+// the default state block of any state it set directly) and a swap.
+void forgetWindowDepth();
 // Forgets the window's depth and the pieces it is judged from (depth test,
 // writes and range, scissor test, polygon offset, frame buffer, clear
-// depth): after GL calls the engine did not make itself (a script's gl
-// function, a custom command's draw) and after a swap.
-void forgetWindowDepth();
+// depth): after a script's gl function, which tells the record nothing else.
+void forgetWindowDepthAndItsInputs();
 
 }  // namespace glstate
 }  // namespace cairn

@@ -310,7 +310,7 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverTheRenderersFarCle
         {"a clear depth of 0 left before the clear", [] { glClearDepthf(0); },
          [] {
              glClearDepthf(1);
-             glstate::forgetWindowDepth();
+             glstate::forgetWindowDepthAndItsInputs();
          },
          true, 0.99f},
         {"a scissor left on at the clear",
@@ -322,7 +322,7 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverTheRenderersFarCle
          },
          [] {
              glDisable(GL_SCISSOR_TEST);
-             glstate::forgetWindowDepth();
+             glstate::forgetWindowDepthAndItsInputs();
          },
          true, 0.99f},
         // As a script's gl functions, which tell the record only that the
@@ -330,14 +330,14 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverTheRenderersFarCle
         {"a depth range that puts the far plane at 0.5", nullptr,
          [] {
              glDepthRangef(0, 0.5f);
-             glstate::forgetWindowDepth();
+             glstate::forgetWindowDepthAndItsInputs();
          },
          true, -0.5f},
         {"a polygon offset left on", nullptr,
          [] {
              glEnable(GL_POLYGON_OFFSET_FILL);
              glPolygonOffset(0, -1000);
-             glstate::forgetWindowDepth();
+             glstate::forgetWindowDepthAndItsInputs();
          },
          true, 0.99f},
     };

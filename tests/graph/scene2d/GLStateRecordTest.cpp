@@ -8,11 +8,16 @@
 #include <string>
 
 #include "LayerTestSupport.h"
+#include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
 #include "scene2d/CameraBackgroundBrush.h"
 #include "scene2d/ClippingNode.h"
+#include "scene2d/ClippingRectangleNode.h"
+#include "scene2d/GridBase.h"
 #include "scene2d/Layer.h"
+#include "scene2d/NodeGrid.h"
+#include "scene2d/RenderTexture.h"
 #include "scene2d/Sprite.h"
 
 using namespace cairn;
@@ -33,70 +38,77 @@ GLfloat glStateRecordFloat(GLenum name) {
 
 bool glStateRecordEnabled(GLenum capability) { return glIsEnabled(capability) != GL_FALSE; }
 
-// Every piece the record claims to know, read back from GL. Unknown pieces
-// are left alone: claiming nothing is never wrong.
-void expectRecordMatchesGL(const std::string& what) {
-    SCOPED_TRACE(what);
+// The first piece the record claims to know that GL holds otherwise, or
+// nothing. Unknown pieces are left alone: claiming nothing is never wrong.
+std::string recordMismatch() {
     const glstate::Fixed& f = glstate::detail::g_record.fixed;
-    auto expectSwitch = [](uint8_t known, GLenum capability, const char* name) {
-        if (known != glstate::kUnknown) {
-            EXPECT_EQ(known == glstate::kOn, glStateRecordEnabled(capability)) << name;
-        }
+    std::string out;
+    auto note = [&out](bool same, const std::string& what) {
+        if (!same && out.empty()) out = what;
     };
-    auto expectEnum = [](GLenum known, GLenum query, const char* name) {
-        if (known != glstate::kUnknownName) {
-            EXPECT_EQ(static_cast<GLint>(known), glStateRecordInteger(query)) << name;
-        }
+    auto checkSwitch = [&](uint8_t known, GLenum capability, const char* name) {
+        if (known != glstate::kUnknown) note((known == glstate::kOn) == glStateRecordEnabled(capability), name);
     };
-    expectSwitch(f.blend, GL_BLEND, "blend");
-    expectEnum(f.blendSrc, GL_BLEND_SRC_RGB, "blend source");
-    expectEnum(f.blendDst, GL_BLEND_DST_RGB, "blend destination");
-    expectSwitch(f.depthTest, GL_DEPTH_TEST, "depth test");
+    auto checkEnum = [&](GLenum known, GLenum query, const char* name) {
+        if (known != glstate::kUnknownName)
+            note(static_cast<GLint>(known) == glStateRecordInteger(query),
+                 std::string(name) + ": " + std::to_string(known) + " against " +
+                     std::to_string(glStateRecordInteger(query)));
+    };
+    checkSwitch(f.blend, GL_BLEND, "blend");
+    checkEnum(f.blendSrc, GL_BLEND_SRC_RGB, "blend source");
+    checkEnum(f.blendDst, GL_BLEND_DST_RGB, "blend destination");
+    checkSwitch(f.depthTest, GL_DEPTH_TEST, "depth test");
     if (f.depthWrite != glstate::kUnknown) {
         GLboolean write = GL_FALSE;
         glGetBooleanv(GL_DEPTH_WRITEMASK, &write);
-        EXPECT_EQ(f.depthWrite == glstate::kOn, write != GL_FALSE) << "depth write";
+        note((f.depthWrite == glstate::kOn) == (write != GL_FALSE), "depth write");
     }
-    expectEnum(f.depthFunc, GL_DEPTH_FUNC, "depth function");
-    expectSwitch(f.cullFace, GL_CULL_FACE, "cull face");
-    expectEnum(f.cullFaceSide, GL_CULL_FACE_MODE, "cull side");
-    expectEnum(f.frontFace, GL_FRONT_FACE, "front face");
-    expectSwitch(f.scissorTest, GL_SCISSOR_TEST, "scissor test");
+    checkEnum(f.depthFunc, GL_DEPTH_FUNC, "depth function");
+    checkSwitch(f.cullFace, GL_CULL_FACE, "cull face");
+    checkEnum(f.cullFaceSide, GL_CULL_FACE_MODE, "cull side");
+    checkEnum(f.frontFace, GL_FRONT_FACE, "front face");
+    checkSwitch(f.scissorTest, GL_SCISSOR_TEST, "scissor test");
     if (f.scissorBoxKnown) {
         GLint box[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_SCISSOR_BOX, box);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(f.scissorBox[i], box[i]) << "scissor box " << i;
+        for (int i = 0; i < 4; ++i) note(f.scissorBox[i] == box[i], "scissor box");
     }
-    expectSwitch(f.stencilTest, GL_STENCIL_TEST, "stencil test");
+    checkSwitch(f.stencilTest, GL_STENCIL_TEST, "stencil test");
     if (f.stencilFunc != glstate::kUnknownName) {
-        EXPECT_EQ(static_cast<GLint>(f.stencilFunc), glStateRecordInteger(GL_STENCIL_FUNC));
-        EXPECT_EQ(f.stencilRef, glStateRecordInteger(GL_STENCIL_REF));
-        EXPECT_EQ(f.stencilValueMask & 0xFF, static_cast<GLuint>(glStateRecordInteger(GL_STENCIL_VALUE_MASK)) & 0xFF);
+        checkEnum(f.stencilFunc, GL_STENCIL_FUNC, "stencil function");
+        note(f.stencilRef == glStateRecordInteger(GL_STENCIL_REF), "stencil reference");
+        note((f.stencilValueMask & 0xFF) == (static_cast<GLuint>(glStateRecordInteger(GL_STENCIL_VALUE_MASK)) & 0xFF),
+             "stencil value mask");
     }
-    expectEnum(f.stencilFail, GL_STENCIL_FAIL, "stencil fail");
-    expectEnum(f.stencilDepthPass, GL_STENCIL_PASS_DEPTH_PASS, "stencil pass");
-    if (f.stencilMaskKnown) {
-        EXPECT_EQ(f.stencilWriteMask & 0xFF, static_cast<GLuint>(glStateRecordInteger(GL_STENCIL_WRITEMASK)) & 0xFF)
-            << "stencil write mask";
-    }
+    checkEnum(f.stencilFail, GL_STENCIL_FAIL, "stencil fail");
+    checkEnum(f.stencilDepthFail, GL_STENCIL_PASS_DEPTH_FAIL, "stencil depth fail");
+    checkEnum(f.stencilDepthPass, GL_STENCIL_PASS_DEPTH_PASS, "stencil pass");
+    if (f.stencilMaskKnown)
+        note((f.stencilWriteMask & 0xFF) == (static_cast<GLuint>(glStateRecordInteger(GL_STENCIL_WRITEMASK)) & 0xFF),
+             "stencil write mask");
     if (f.colorMask != 0xFF) {
         GLboolean mask[4] = {GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE};
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ((f.colorMask >> i) & 1, mask[i] ? 1 : 0) << "colour mask " << i;
+        for (int i = 0; i < 4; ++i) note(((f.colorMask >> i) & 1) == (mask[i] ? 1 : 0), "colour mask");
     }
-    if (f.lineWidth == f.lineWidth) {
-        EXPECT_FLOAT_EQ(f.lineWidth, glStateRecordFloat(GL_LINE_WIDTH));
-    }
-    expectSwitch(f.polygonOffsetFill, GL_POLYGON_OFFSET_FILL, "polygon offset");
+    if (f.lineWidth == f.lineWidth) note(f.lineWidth == glStateRecordFloat(GL_LINE_WIDTH), "line width");
+    checkSwitch(f.polygonOffsetFill, GL_POLYGON_OFFSET_FILL, "polygon offset");
     if (f.viewportKnown) {
         GLint viewport[4] = {0, 0, 0, 0};
         glGetIntegerv(GL_VIEWPORT, viewport);
-        for (int i = 0; i < 4; ++i) EXPECT_EQ(f.viewport[i], viewport[i]) << "viewport " << i;
+        for (int i = 0; i < 4; ++i) note(f.viewport[i] == viewport[i], "viewport");
     }
-    expectEnum(f.framebuffer, GL_FRAMEBUFFER_BINDING, "frame buffer");
-    if (f.clearDepth == f.clearDepth) {
-        EXPECT_FLOAT_EQ(f.clearDepth, glStateRecordFloat(GL_DEPTH_CLEAR_VALUE));
+    checkEnum(f.framebuffer, GL_FRAMEBUFFER_BINDING, "frame buffer");
+    checkEnum(f.renderbuffer, GL_RENDERBUFFER_BINDING, "render buffer");
+    if (f.clearDepth == f.clearDepth) note(f.clearDepth == glStateRecordFloat(GL_DEPTH_CLEAR_VALUE), "clear depth");
+    if (f.clearColor[0] == f.clearColor[0]) {
+        GLfloat color[4] = {0, 0, 0, 0};
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, color);
+        for (int i = 0; i < 4; ++i) note(f.clearColor[i] == color[i], "clear colour");
     }
+    if (f.clearStencilKnown) note(f.clearStencil == glStateRecordInteger(GL_STENCIL_CLEAR_VALUE), "clear stencil");
+    return out;
 }
 
 class GLStateRecordTest : public layertest::PixelSceneTest {
@@ -118,8 +130,9 @@ const Color4B kRecordGreen(0, 255, 0, 255);
 const Color4B kRecordBlack(0, 0, 0, 255);
 
 // Each case builds a scene; two frames are drawn (the second from what the
-// first left), and after each the record must be what GL holds, with the
-// pixels the case expects at one point inside and one outside.
+// first left), and after each the record must be what GL holds; the second
+// frame has the pixels the case expects at one point inside and one
+// outside.
 TEST_F(GLStateRecordTest, SavedAndRestoredStateMatchesGLAfterEachFrame) {
     struct Case {
         const char* name;
@@ -176,18 +189,74 @@ TEST_F(GLStateRecordTest, SavedAndRestoredStateMatchesGLAfterEachFrame) {
              return static_cast<Node*>(outer);
          },
          36, 36, kRecordGreen, 8, 8, kRecordBlack},
+        {"a rectangle clip inside another", false,
+         [] {
+             ClippingRectangleNode* outer = ClippingRectangleNode::create(Rect(8, 8, 48, 48));
+             ClippingRectangleNode* inner = ClippingRectangleNode::create(Rect(16, 16, 32, 32));
+             inner->addChild(square(0, 0, 64, kRecordGreen));
+             outer->addChild(inner);
+             outer->addChild(square(0, 0, 12, kRecordRed));
+             return static_cast<Node*>(outer);
+         },
+         32, 32, kRecordGreen, 10, 10, kRecordRed},
+        {"a grid whose blit needs the depth test", false,
+         [] {
+             NodeGrid* node = NodeGrid::create();
+             node->addChild(square(0, 0, 32, kRecordGreen));
+             Grid3D* grid = Grid3D::create(Size(4, 3));
+             grid->setNeedDepthTestForBlit(true);
+             node->setGrid(grid);
+             grid->setActive(true);
+             return static_cast<Node*>(node);
+         },
+         8, 8, kRecordGreen, 48, 48, kRecordBlack},
+        {"a tiled grid under the 2D depth test", true,
+         [] {
+             NodeGrid* node = NodeGrid::create();
+             node->addChild(square(0, 0, 32, kRecordGreen));
+             GridBase* grid = TiledGrid3D::create(Size(2, 2));
+             node->setGrid(grid);
+             grid->setActive(true);
+             return static_cast<Node*>(node);
+         },
+         8, 8, kRecordGreen, 48, 48, kRecordBlack},
+        {"a render texture drawn into every frame, with its own depth", false,
+         [] {
+             Node* root = Node::create();
+             RenderTexture* rt = RenderTexture::create(32, 32, Texture2D::PixelFormat::RGBA8888, 0x88F0);
+             rt->setAutoDraw(true);
+             rt->setClearFlags(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+             rt->setClearColor(Color4F(0, 1, 0, 1));
+             rt->setClearDepth(0.5f);
+             rt->setClearStencil(1);
+             rt->addChild(square(0, 0, 16, kRecordRed));
+             // Its sprite, drawn before the texture is drawn into, shows the
+             // frame before's content over (0, 0) .. (32, 32).
+             rt->setPosition(16, 16);
+             root->addChild(rt);
+             return root;
+         },
+         24, 24, kRecordRed, 8, 8, kRecordGreen},
     };
+    // Also before every command the renderer runs, and at the end of each
+    // of its sub-queues: a restore put right by a later set still shows.
+    std::string duringFrame;
+    director->getRenderer()->setCommandObserver([&duringFrame](RenderCommand*) {
+        if (duringFrame.empty()) duringFrame = recordMismatch();
+    });
     for (const Case& c : cases) {
         director->setDepthTest(c.depthTest);
-        const test::Pixels first = render(c.build());
-        expectRecordMatchesGL(std::string(c.name) + ", first frame");
+        duringFrame.clear();
+        render(c.build());
+        EXPECT_EQ(duringFrame, "") << c.name << ", during the first frame";
+        EXPECT_EQ(recordMismatch(), "") << c.name << ", after the first frame";
         const test::Pixels second = frame();
-        expectRecordMatchesGL(std::string(c.name) + ", second frame");
-        for (const test::Pixels* p : {&first, &second}) {
-            EXPECT_TRUE(near(*p, c.insideX, c.insideY, c.inside)) << c.name;
-            EXPECT_TRUE(near(*p, c.outsideX, c.outsideY, c.outside)) << c.name;
-        }
+        EXPECT_EQ(duringFrame, "") << c.name << ", during the second frame";
+        EXPECT_EQ(recordMismatch(), "") << c.name << ", after the second frame";
+        EXPECT_TRUE(near(second, c.insideX, c.insideY, c.inside)) << c.name;
+        EXPECT_TRUE(near(second, c.outsideX, c.outsideY, c.outside)) << c.name;
     }
+    director->getRenderer()->setCommandObserver(nullptr);
     director->setDepthTest(false);
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }

@@ -334,15 +334,13 @@ TEST_F(GLStateCacheTest, TheWindowsDepthIsFarOnlyAfterAClearNothingCouldHaveWrit
              glstate::bindFramebuffer(0);
          },
          nullptr, false},
-        {"a frame buffer's own clear",
+        {"a frame buffer bound and unbound, nothing drawn",
          [] {
              glstate::bindFramebuffer(7);
-             glstate::setDepthWrite(true);
-             glstate::clear(GL_DEPTH_BUFFER_BIT);
-             glstate::setDepthWrite(false);
              glstate::bindFramebuffer(0);
          },
-         nullptr, true},
+         nullptr, false},
+        {"the window's frame buffer bound again", [] { glstate::bindFramebuffer(0); }, nullptr, true},
         {"a window clear with writes left on under the depth test",
          [] {
              glstate::setDepthTest(true);
@@ -351,7 +349,8 @@ TEST_F(GLStateCacheTest, TheWindowsDepthIsFarOnlyAfterAClearNothingCouldHaveWrit
              glstate::setDepthWrite(false);
          },
          nullptr, false},
-        {"a script's gl call", [] { glstate::forgetWindowDepth(); }, nullptr, false},
+        {"a script's gl call", [] { glstate::forgetWindowDepthAndItsInputs(); }, nullptr, false},
+        {"a custom command's draw", [] { glstate::forgetWindowDepth(); }, nullptr, false},
         {"GL calls behind the records", [] { glstate::forgetStateRecords(); }, nullptr, false},
         {"a scissor at the clear", nullptr, [] { glstate::setScissorTest(true); }, false},
         {"a clear depth of 0.5", nullptr, [] { glstate::setClearDepth(0.5f); }, false},
