@@ -3,17 +3,18 @@
 // state the engine sets (program, textures, blending, depth, culling,
 // scissor, stencil, colour mask, line width, polygon offset, viewport, the
 // bound frame and render buffers, the clear values) is set, saved and
-// restored through these functions;
-// no code above this header calls those GL functions or asks the driver.
-// Each set is an inline compare against the record: a value GL already
-// holds is not sent again. The gl* forwarders of platform/GL.h (namespace
-// cairn::gl) only forward; they know nothing.
+// restored through these functions; no code above this header calls those
+// GL functions or asks the driver. Each set is an inline compare against
+// the record: a value GL already holds is not sent again. The gl*
+// forwarders of platform/GL.h (namespace cairn::gl) only forward.
 //
 // A piece the engine did not set itself is unknown, and the next set of it
-// reaches GL. Code that changes GL state with direct gl* calls (the scripts'
-// gl table, a GL node) must call forgetStateRecords afterwards. A save asks
-// GL for the pieces it does not know, and only for those: the one place the
-// engine reads GL state back.
+// reaches GL. Code that changes GL state with direct gl* calls must say so:
+// a GL node's handler and the draw primitives forget the records
+// (forgetStateRecords), a custom draw tells the default state block what it
+// set, a script's gl function forgets the window's depth (below). A save
+// asks GL for the pieces it does not know, and only for those: the one
+// place the engine reads GL state back.
 //
 // The default state block (renderer/RenderState.h) is a view of this
 // record: its values are the record's, and its bits are changedBits().
