@@ -8,7 +8,6 @@
 #include "director/Director.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/TextureCache.h"
@@ -228,14 +227,8 @@ void MotionStreak3D::onDraw(const Mat4& transform, uint32_t) {
     // than read the name of a texture that is not there.
     glstate::bindTexture2D(_texture ? _texture->getName() : 0);
 
-    // Record the changes in the default block so the engine's cached state
-    // matches GL for the commands that follow.
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_DEPTH_TEST);
-    if (RenderState::StateBlock* defaults = RenderState::StateBlock::getDefaultState()) {
-        defaults->setCullFace(false);
-        defaults->setDepthTest(true);
-    }
+    glstate::setCullFace(false);
+    glstate::setDepthTest(true);
 
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 3, GL_FLOAT, GL_FALSE, 0, _vertices);

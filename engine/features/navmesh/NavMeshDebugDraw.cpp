@@ -123,7 +123,7 @@ void NavMeshDebugDraw::onDraw(const Mat4& transform, uint32_t) {
             _stateBlock->setDepthWrite(p->depthMask);
             _stateBlock->bind();
         }
-        if (p->type == GL_LINES) glLineWidth(p->size);
+        if (p->type == GL_LINES) glstate::setLineWidth(p->size);
         glDrawArrays(p->type, static_cast<GLint>(p->start), static_cast<GLsizei>(count));
         if (renderer) {
             renderer->addDrawnBatches(1);

@@ -9,7 +9,6 @@
 #include "physics3d/Physics3DShape.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
-#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
 
@@ -99,7 +98,7 @@ void Physics3DDebugDrawer::onDraw(const Mat4& transform, uint32_t) {
         _program->use();
         _program->setUniformsForBuiltins(transform);
     }
-    glEnable(GL_DEPTH_TEST);
+    glstate::setDepthTest(true);
     glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
     if (_dirty) {
         glBindBuffer(GL_ARRAY_BUFFER, _vbo);
@@ -122,8 +121,7 @@ void Physics3DDebugDrawer::onDraw(const Mat4& transform, uint32_t) {
         renderer->addDrawnBatches(1);
         renderer->addDrawnVertices(static_cast<size_t>(_bufferCount));
     }
-    glDisable(GL_DEPTH_TEST);
-    if (RenderState::StateBlock* state = RenderState::StateBlock::getDefaultState()) state->setDepthTest(false);
+    glstate::setDepthTest(false);
 }
 
 }  // namespace cairn

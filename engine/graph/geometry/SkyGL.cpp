@@ -3,7 +3,6 @@
 #include "core/Configuration.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/RenderState.h"
 #include "renderer/ccGLStateCache.h"
 
 namespace cairn {
@@ -45,19 +44,11 @@ void deleteBuffers(GLuint* vao, GLuint* vertexBuffer, GLuint* indexBuffer) {
 }
 
 void setDrawState(GLenum depthFunc) {
-    // The sky writes depth.
-    glstate::forgetWindowDepth();
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(depthFunc);
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    glstate::setDepthTest(true);
+    glstate::setDepthFunc(depthFunc);
+    glstate::setCullFace(true);
+    glstate::setCullFaceSide(GL_BACK);
     glstate::setBlendEnabled(false);
-    if (RenderState::StateBlock* defaults = RenderState::StateBlock::getDefaultState()) {
-        defaults->setDepthTest(true);
-        defaults->setDepthFunction(static_cast<int>(depthFunc));
-        defaults->setCullFace(true);
-        defaults->setCullFaceSide(GL_BACK);
-    }
 }
 
 void drawIndexed(GLuint vao, GLuint vertexBuffer, GLuint indexBuffer, GLsizei indexCount) {

@@ -11,6 +11,7 @@
 #include "base/Vec4.h"
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
+#include "renderer/ccGLStateCache.h"
 #include "scene2d/CameraBackgroundBrush.h"
 #include "scene2d/Scene.h"
 #include "scene2d/SceneHost.h"
@@ -327,23 +328,27 @@ void Camera::restoreFrameBufferObject() {
 }
 
 void Camera::applyViewport() {
-    glGetIntegerv(GL_VIEWPORT, _oldViewport);
+    const GLint* current = glstate::current(glstate::kViewport).viewport;
+    for (int i = 0; i < 4; ++i) _oldViewport[i] = current[i];
     if (_fbo) {
         // The only frame buffer there is wraps the view's own, so its size
         // is the view's frame size in pixels.
         Size size;
         size = SceneHost::get()->getFrameSize();
-        glViewport(saturatingCast<GLint>(double(_viewport._left) * size.width),
-                   saturatingCast<GLint>(double(_viewport._bottom) * size.height),
-                   saturatingCast<GLsizei>(double(_viewport._width) * size.width),
-                   saturatingCast<GLsizei>(double(_viewport._height) * size.height));
+        glstate::setViewport(saturatingCast<GLint>(double(_viewport._left) * size.width),
+                             saturatingCast<GLint>(double(_viewport._bottom) * size.height),
+                             saturatingCast<GLsizei>(double(_viewport._width) * size.width),
+                             saturatingCast<GLsizei>(double(_viewport._height) * size.height));
     } else {
-        glViewport(saturatingCast<GLint>(_defaultViewport._left), saturatingCast<GLint>(_defaultViewport._bottom),
-                   saturatingCast<GLsizei>(_defaultViewport._width), saturatingCast<GLsizei>(_defaultViewport._height));
+        glstate::setViewport(
+            saturatingCast<GLint>(_defaultViewport._left), saturatingCast<GLint>(_defaultViewport._bottom),
+            saturatingCast<GLsizei>(_defaultViewport._width), saturatingCast<GLsizei>(_defaultViewport._height));
     }
 }
 
-void Camera::restoreViewport() { glViewport(_oldViewport[0], _oldViewport[1], _oldViewport[2], _oldViewport[3]); }
+void Camera::restoreViewport() {
+    glstate::setViewport(_oldViewport[0], _oldViewport[1], _oldViewport[2], _oldViewport[3]);
+}
 
 bool isScreenPointInRect(const Vec2& point, const Camera* camera, const Mat4& worldToLocal, const Rect& rect,
                          Vec3* hitPoint) {

@@ -7,7 +7,6 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramState.h"
-#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/TextureCube.h"
 #include "renderer/ccGLStateCache.h"
@@ -144,24 +143,18 @@ void CameraBackgroundDepthBrush::drawBackground(Camera*) {
             glBindBuffer(GL_ARRAY_BUFFER, 0);
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         }
-        glStencilMask(0xFFFFF);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glstate::setStencilMask(0xFFFFF);
+        glstate::setColorMask(true, true, true, true);
         return;
     }
-    glstate::forgetWindowDepth();
-    const GLboolean colorWrite = _clearColor ? GL_TRUE : GL_FALSE;
-    glColorMask(colorWrite, colorWrite, colorWrite, colorWrite);
-    glStencilMask(0);
+    const bool colorWrite = _clearColor;
+    glstate::setColorMask(colorWrite, colorWrite, colorWrite, colorWrite);
+    glstate::setStencilMask(0);
 
-    const GLboolean oldDepthTest = glIsEnabled(GL_DEPTH_TEST);
-    GLint oldDepthFunc = GL_LESS;
-    glGetIntegerv(GL_DEPTH_FUNC, &oldDepthFunc);
-    GLboolean oldDepthWrite = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthWrite);
-
-    glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_ALWAYS);
+    const glstate::Saved saved = glstate::save(glstate::kDepthTest | glstate::kDepthFunc | glstate::kDepthWrite);
+    glstate::setDepthWrite(true);
+    glstate::setDepthTest(true);
+    glstate::setDepthFunc(GL_ALWAYS);
 
     _glProgramState->setUniformFloat("depth", _depth);
     _glProgramState->apply(Mat4::IDENTITY);
@@ -182,12 +175,10 @@ void CameraBackgroundDepthBrush::drawBackground(Camera*) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 
-    if (!oldDepthTest) glDisable(GL_DEPTH_TEST);
-    glDepthFunc(static_cast<GLenum>(oldDepthFunc));
-    if (!oldDepthWrite) glDepthMask(GL_FALSE);
+    glstate::restore(saved);
     // Wider than the 8-bit stencil buffer: every bit is writable again.
-    glStencilMask(0xFFFFF);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glstate::setStencilMask(0xFFFFF);
+    glstate::setColorMask(true, true, true, true);
 }
 
 // ---------------------------------------------------------------- colour
@@ -297,8 +288,7 @@ void CameraBackgroundSkyBoxBrush::drawBackground(Camera* camera) {
     _glProgramState->setUniformMat4("u_cameraRot", rotation);
     _glProgramState->apply(Mat4::IDENTITY);
 
-    glDepthMask(GL_TRUE);
-    if (RenderState::StateBlock* defaults = RenderState::StateBlock::getDefaultState()) defaults->setDepthWrite(true);
+    glstate::setDepthWrite(true);
     skygl::setDrawState(GL_ALWAYS);
     skygl::drawIndexed(_vao, _vertexBuffer, _indexBuffer, 36);
 

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "renderer/Renderer.h"
+#include "renderer/ccGLStateCache.h"
 #include "scene2d/SceneHost.h"
 
 namespace cairn {
@@ -36,13 +37,13 @@ Rect ClippingRectangleNode::scissorInPoints() {
 
 void ClippingRectangleNode::onBeforeVisitScissor() {
     if (!_clippingEnabled) return;
-    glEnable(GL_SCISSOR_TEST);
+    glstate::setScissorTest(true);
     const Rect scissor = scissorInPoints();
     SceneHost::get()->setScissorInPoints(scissor.origin.x, scissor.origin.y, scissor.size.width, scissor.size.height);
 }
 
 void ClippingRectangleNode::onAfterVisitScissor() {
-    if (_clippingEnabled) glDisable(GL_SCISSOR_TEST);
+    if (_clippingEnabled) glstate::setScissorTest(false);
 }
 
 void ClippingRectangleNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {

@@ -212,10 +212,8 @@ bool DrawNode::ownDrawnRect(CullView::Local* rect) const {
     return true;
 }
 
-// Off screen, the node queues nothing. What its draw leaves behind for later
-// commands stays as it is: the thin lines' width is GL state that others'
-// lines (the primitives, scripts' GL nodes) draw with, so a line buffer out
-// of view still sets it, in its place in the order, without a draw.
+// Off screen, the node queues nothing: its thin lines' width is set for its
+// own lines only, and whoever draws lines next sets the width it wants.
 void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
     const bool show = !(flags & FLAGS_OUTSIDE_VIEW);
@@ -234,15 +232,11 @@ void DrawNode::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
         }
     }
     if (_bufferCountGLLine) {
-        _customCommandGLLine.init(_globalZOrder, transform, flags);
-        if (show)
+        if (show) {
+            _customCommandGLLine.init(_globalZOrder, transform, flags);
             _customCommandGLLine.func = [this, transform, flags]() { onDrawGLLine(transform, flags); };
-        else
-            _customCommandGLLine.func = [this]() {
-                if (GLProgramCache::getInstance()->getGLProgram(GLProgram::SHADER_NAME_POSITION_LENGTH_TEXTURE_COLOR))
-                    glLineWidth(_lineWidth);
-            };
-        renderer->addCommand(&_customCommandGLLine);
+            renderer->addCommand(&_customCommandGLLine);
+        }
     }
 }
 
@@ -295,7 +289,7 @@ void DrawNode::onDrawGLLine(const Mat4& transform, uint32_t) {
     program->setUniformsForBuiltins(transform);
     program->setUniformLocationWith1f(program->getUniformLocation("u_alpha"), _displayedOpacity / 255.0f);
     glstate::blendFunc(_blendFunc.src, _blendFunc.dst);
-    glLineWidth(_lineWidth);
+    glstate::setLineWidth(_lineWidth);
     drawnode::bindAndDraw(_usesVAO, _vaoGLLine, _vboGLLine, _dirtyGLLine, _bufferCapacityGLLine, _bufferGLLine,
                           GL_LINES, _bufferCountGLLine);
 }

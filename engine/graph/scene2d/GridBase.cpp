@@ -9,7 +9,6 @@
 #include "base/ccUtils.h"
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
-#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/Texture2D.h"
 #include "renderer/ccGLStateCache.h"
@@ -21,27 +20,23 @@ namespace cairn {
 
 Grabber::Grabber() { glGenFramebuffers(1, &_FBO); }
 
-Grabber::~Grabber() { glDeleteFramebuffers(1, &_FBO); }
+Grabber::~Grabber() { glstate::deleteFramebuffer(_FBO); }
 
 void Grabber::attachTexture(Texture2D* texture) {
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    const glstate::Saved saved = glstate::save(glstate::kFramebuffer);
+    glstate::bindFramebuffer(_FBO);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture ? texture->getName() : 0, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    glstate::restore(saved);
 }
 
 void Grabber::beginCapture(Texture2D*) {
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, _oldClearColor);
-    glClearColor(0, 0, 0, 0);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    _saved = glstate::save(glstate::kFramebuffer | glstate::kClearColor);
+    glstate::bindFramebuffer(_FBO);
+    glstate::setClearColor(0, 0, 0, 0);
+    glstate::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void Grabber::endCapture(Texture2D*) {
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
-    glClearColor(_oldClearColor[0], _oldClearColor[1], _oldClearColor[2], _oldClearColor[3]);
-}
+void Grabber::endCapture(Texture2D*) { glstate::restore(_saved); }
 
 // ---- GridBase
 
@@ -183,7 +178,7 @@ void GridBase::beforeDraw() {
     set2DProjection();
     // A script may have set any content scale factor since the grid was made.
     const Size size = host->getWinSizeInPixels();
-    glViewport(0, 0, saturatingInt(size.width), saturatingInt(size.height));
+    glstate::setViewport(0, 0, saturatingInt(size.width), saturatingInt(size.height));
     if (_grabber) _grabber->beginCapture(_texture);
 }
 
@@ -193,8 +188,8 @@ void GridBase::afterDraw(Node*) {
     host->setProjection(_directorProjection);
     host->setViewport();
     const auto& vp = Camera::getDefaultViewport();
-    glViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom), saturatingCast<GLsizei>(vp._width),
-               saturatingCast<GLsizei>(vp._height));
+    glstate::setViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom),
+                         saturatingCast<GLsizei>(vp._width), saturatingCast<GLsizei>(vp._height));
     if (_texture) glstate::bindTexture2D(_texture->getName());
     beforeBlit();
     blit();
@@ -223,25 +218,14 @@ Grid3D::~Grid3D() {
 
 void Grid3D::beforeBlit() {
     if (!_needDepthTestForBlit) return;
-    _oldDepthTestValue = glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
-    GLboolean depthWriteMask = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depthWriteMask);
-    _oldDepthWriteValue = depthWriteMask != GL_FALSE;
-    glEnable(GL_DEPTH_TEST);
-    RenderState::StateBlock::getDefaultState()->setDepthTest(true);
-    glDepthMask(GL_TRUE);
-    RenderState::StateBlock::getDefaultState()->setDepthWrite(true);
+    _savedDepth = glstate::save(glstate::kDepthTest | glstate::kDepthWrite);
+    glstate::setDepthTest(true);
+    glstate::setDepthWrite(true);
 }
 
 void Grid3D::afterBlit() {
     if (!_needDepthTestForBlit) return;
-    if (_oldDepthTestValue)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-    RenderState::StateBlock::getDefaultState()->setDepthTest(_oldDepthTestValue);
-    glDepthMask(_oldDepthWriteValue ? GL_TRUE : GL_FALSE);
-    RenderState::StateBlock::getDefaultState()->setDepthWrite(_oldDepthWriteValue);
+    glstate::restore(_savedDepth);
 }
 
 void Grid3D::blit() {

@@ -9,6 +9,7 @@
 #include "base/RefPtr.h"
 #include "base/Vec3.h"
 #include "platform/GL.h"
+#include "renderer/ccGLStateCache.h"
 #include "scene2d/SceneHost.h"
 
 namespace cairn {
@@ -31,8 +32,8 @@ public:
 
 protected:
     GLuint _FBO = 0;
-    GLint _oldFBO = 0;
-    GLfloat _oldClearColor[4] = {0, 0, 0, 0};
+    // The binding and clear colour a capture found, put back at its end.
+    glstate::Saved _saved;
 };
 
 class GridBase : public Ref {
@@ -132,8 +133,8 @@ protected:
     GLfloat* _originalVertices = nullptr;
     GLushort* _indices = nullptr;
     bool _needDepthTestForBlit = false;
-    bool _oldDepthTestValue = false;
-    bool _oldDepthWriteValue = false;
+    // The depth test and writes the blit found, when it needs the test.
+    glstate::Saved _savedDepth;
 };
 
 // The four corners of a tile: bottom-left, bottom-right, top-left, top-right.

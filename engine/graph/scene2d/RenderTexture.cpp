@@ -49,8 +49,8 @@ RenderTexture::~RenderTexture() {
     // Begun and never ended: its address must not end another's target.
     if (_begun) CullView::endTarget(this);
     CC_SAFE_RELEASE(_sprite);
-    if (_FBO) glDeleteFramebuffers(1, &_FBO);
-    if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
+    glstate::deleteFramebuffer(_FBO);
+    glstate::deleteRenderbuffer(_depthRenderBuffer);
 }
 
 bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat format) {
@@ -78,7 +78,7 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
     const int ph = saturatingCast<int>(pixelsH);
     _fullviewPort = Rect(0, 0, static_cast<float>(pw), static_cast<float>(ph));
 
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
+    _oldFBO = glstate::current(glstate::kFramebuffer).framebuffer;
     int powW = pw, powH = ph;
     if (!Configuration::getInstance()->supportsNPOT()) {
         powW = ccNextPOT(pw);
@@ -108,8 +108,7 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         cairn::log("RenderTexture: cannot create the %dx%d texture", powW, powH);
         return false;
     }
-    GLint oldRBO = 0;
-    glGetIntegerv(GL_RENDERBUFFER_BINDING, &oldRBO);
+    const GLuint oldRBO = glstate::current(glstate::kRenderbuffer).renderbuffer;
     if (rendertexture::hasQcomExtension()) {
         _textureCopy = makeTexture();
         if (!_textureCopy) {
@@ -121,17 +120,17 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
 
     // A second init draws into buffers of its own; the first one's would
     // otherwise stay allocated for the node's life.
-    if (_FBO) glDeleteFramebuffers(1, &_FBO);
-    if (_depthRenderBuffer) glDeleteRenderbuffers(1, &_depthRenderBuffer);
+    glstate::deleteFramebuffer(_FBO);
+    glstate::deleteRenderbuffer(_depthRenderBuffer);
     _FBO = _depthRenderBuffer = 0;
     _depthAndStencilFormat = 0;
     glGenFramebuffers(1, &_FBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    glstate::bindFramebuffer(_FBO);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
     if (depthStencilFormat != 0) {
         _depthAndStencilFormat = depthStencilFormat;
         glGenRenderbuffers(1, &_depthRenderBuffer);
-        glBindRenderbuffer(GL_RENDERBUFFER, _depthRenderBuffer);
+        glstate::bindRenderbuffer(_depthRenderBuffer);
         glRenderbufferStorage(GL_RENDERBUFFER, depthStencilFormat, static_cast<GLsizei>(powW),
                               static_cast<GLsizei>(powH));
         glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, _depthRenderBuffer);
@@ -147,8 +146,8 @@ bool RenderTexture::initWithWidthAndHeight(int w, int h, Texture2D::PixelFormat 
         _sprite->setBlendFunc(BlendFunc::ALPHA_PREMULTIPLIED);
         _sprite->setOpacityModifyRGB(true);
     }
-    glBindRenderbuffer(GL_RENDERBUFFER, static_cast<GLuint>(oldRBO));
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    glstate::bindRenderbuffer(oldRBO);
+    glstate::bindFramebuffer(_oldFBO);
     _autoDraw = false;
     if (_sprite) addChild(_sprite);
     std::free(data);
@@ -284,17 +283,13 @@ void RenderTexture::clearDepth(float depthValue) {
 }
 
 void RenderTexture::clearStencil(int stencilValue) {
-    GLint stencilClearValue = 0;
-    glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &stencilClearValue);
-    glClearStencil(stencilValue);
-    glClear(GL_STENCIL_BUFFER_BIT);
-    glClearStencil(stencilClearValue);
+    const glstate::Saved saved = glstate::save(glstate::kClearStencil);
+    glstate::setClearStencil(stencilValue);
+    glstate::clear(GL_STENCIL_BUFFER_BIT);
+    glstate::restore(saved);
 }
 
-// Each of these binds another frame buffer or clears whichever is bound:
-// the renderer's knowledge of the window's depth goes.
 void RenderTexture::onBegin() {
-    glstate::forgetWindowDepth();
     SceneHost* host = SceneHost::get();
     _oldProjMatrix = SceneHost::matrices().projection().top();
     SceneHost::matrices().projection().load(_projectionMatrix);
@@ -308,68 +303,56 @@ void RenderTexture::onBegin() {
     const Vec2 ratio(viewport.width / _fullRect.size.width, viewport.height / _fullRect.size.height);
     const Vec2 origin((_fullRect.origin.x - _rtTextureRect.origin.x) * ratio.x,
                       (_fullRect.origin.y - _rtTextureRect.origin.y) * ratio.y);
-    glViewport(saturatingCast<GLint>(origin.x), saturatingCast<GLint>(origin.y),
-               saturatingCast<GLsizei>(viewport.width), saturatingCast<GLsizei>(viewport.height));
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    glstate::setViewport(saturatingCast<GLint>(origin.x), saturatingCast<GLint>(origin.y),
+                         saturatingCast<GLsizei>(viewport.width), saturatingCast<GLsizei>(viewport.height));
+    _oldFBO = glstate::current(glstate::kFramebuffer).framebuffer;
+    glstate::bindFramebuffer(_FBO);
     if (_textureCopy) {
         // Some drivers need the attachment cleared before drawing; a copy
         // takes the clear so the texture keeps its content.
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(), 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glstate::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
     }
 }
 
 void RenderTexture::onEnd() {
-    glstate::forgetWindowDepth();
     SceneHost* host = SceneHost::get();
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    glstate::bindFramebuffer(_oldFBO);
     host->setViewport();
     const auto& vp = Camera::getDefaultViewport();
-    glViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom), saturatingCast<GLsizei>(vp._width),
-               saturatingCast<GLsizei>(vp._height));
+    glstate::setViewport(saturatingCast<GLint>(vp._left), saturatingCast<GLint>(vp._bottom),
+                         saturatingCast<GLsizei>(vp._width), saturatingCast<GLsizei>(vp._height));
     SceneHost::matrices().projection().load(_oldProjMatrix);
     SceneHost::modelViewStack().load(_oldTransMatrix);
 }
 
 void RenderTexture::onClear() {
-    glstate::forgetWindowDepth();
-    GLfloat oldClearColor[4] = {0, 0, 0, 0};
-    GLfloat oldDepthClearValue = 0;
-    GLint oldStencilClearValue = 0;
-    GLboolean oldDepthWrite = GL_FALSE;
-    if (_clearFlags & GL_COLOR_BUFFER_BIT) {
-        glGetFloatv(GL_COLOR_CLEAR_VALUE, oldClearColor);
-        glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    }
-    if (_clearFlags & GL_DEPTH_BUFFER_BIT) {
-        glGetFloatv(GL_DEPTH_CLEAR_VALUE, &oldDepthClearValue);
-        glClearDepthf(_clearDepth);
-        glGetBooleanv(GL_DEPTH_WRITEMASK, &oldDepthWrite);
-        glDepthMask(GL_TRUE);
-    }
-    if (_clearFlags & GL_STENCIL_BUFFER_BIT) {
-        glGetIntegerv(GL_STENCIL_CLEAR_VALUE, &oldStencilClearValue);
-        glClearStencil(_clearStencil);
-    }
-    glClear(_clearFlags);
+    // Only the clear values of the buffers cleared, and the depth writes a
+    // depth clear needs, are put back.
+    auto piecesIf = [this](GLbitfield buffer, uint32_t pieces) { return (_clearFlags & buffer) ? pieces : 0u; };
+    const glstate::Saved color = glstate::save(piecesIf(GL_COLOR_BUFFER_BIT, glstate::kClearColor));
+    const glstate::Saved depth =
+        glstate::save(piecesIf(GL_DEPTH_BUFFER_BIT, glstate::kClearDepth | glstate::kDepthWrite));
+    const glstate::Saved stencil = glstate::save(piecesIf(GL_STENCIL_BUFFER_BIT, glstate::kClearStencil));
     if (_clearFlags & GL_COLOR_BUFFER_BIT)
-        glClearColor(oldClearColor[0], oldClearColor[1], oldClearColor[2], oldClearColor[3]);
+        glstate::setClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
     if (_clearFlags & GL_DEPTH_BUFFER_BIT) {
-        glClearDepthf(oldDepthClearValue);
-        glDepthMask(oldDepthWrite);
+        glstate::setClearDepth(_clearDepth);
+        glstate::setDepthWrite(true);
     }
-    if (_clearFlags & GL_STENCIL_BUFFER_BIT) glClearStencil(oldStencilClearValue);
+    if (_clearFlags & GL_STENCIL_BUFFER_BIT) glstate::setClearStencil(_clearStencil);
+    glstate::clear(_clearFlags);
+    glstate::restore(color);
+    glstate::restore(depth);
+    glstate::restore(stencil);
 }
 
 void RenderTexture::onClearDepth() {
-    glstate::forgetWindowDepth();
-    GLfloat depthClearValue = 0;
-    glGetFloatv(GL_DEPTH_CLEAR_VALUE, &depthClearValue);
-    glClearDepthf(_clearDepth);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    glClearDepthf(depthClearValue);
+    const glstate::Saved saved = glstate::save(glstate::kClearDepth);
+    glstate::setClearDepth(_clearDepth);
+    glstate::clear(GL_DEPTH_BUFFER_BIT);
+    glstate::restore(saved);
 }
 
 void RenderTexture::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t parentFlags) {
@@ -478,16 +461,16 @@ Image* RenderTexture::newImage(bool flipImage) {
         return image;
     }
     if (bytes == 0) return image;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &_oldFBO);
-    glBindFramebuffer(GL_FRAMEBUFFER, _FBO);
+    _oldFBO = glstate::current(glstate::kFramebuffer).framebuffer;
+    glstate::bindFramebuffer(_FBO);
     if (_textureCopy) {
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _textureCopy->getName(), 0);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glstate::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, _texture->getName(), 0);
     }
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, savedBufferWidth, savedBufferHeight, GL_RGBA, GL_UNSIGNED_BYTE, tempData.data());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(_oldFBO));
+    glstate::bindFramebuffer(_oldFBO);
     if (flipImage) {
         const size_t row = static_cast<size_t>(savedBufferWidth) * 4;
         for (int i = 0; i < savedBufferHeight; ++i)

@@ -98,7 +98,7 @@ protected:
     Rect _fullviewPort;
     GLuint _FBO = 0;
     GLuint _depthRenderBuffer = 0;
-    GLint _oldFBO = 0;
+    GLuint _oldFBO = 0;
     // The sprite shows the texture and a script can give the sprite another
     // one (or init it again), so the render texture holds its own reference
     // to what it draws into and reads back.

@@ -111,6 +111,8 @@ bool CCEAGLView::setupSurface() {
         log("OpenGL ES 2.O is required.");
         return false;
     }
+    // A new context holds GL's initial state, not what the record knew.
+    glstate::forgetStateRecords();
     _size = Size(static_cast<float>(_surface->width()), static_cast<float>(_surface->height()));
     _discardFramebufferSupported = true;
     if (_surface->isWindow()) _windowSource = os::RunLoop::main().addSource([this]() { pollWindowEvents(); });
@@ -156,8 +158,7 @@ void CCEAGLView::swapBuffers() {
         // The window system's own framebuffer names its buffers apart from
         // a framebuffer object's attachments; the wrong name is an
         // INVALID_ENUM that the next GL check would report as its own.
-        GLint bound = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+        const GLuint bound = glstate::current(glstate::kFramebuffer).framebuffer;
         const GLenum attachments[] = {static_cast<GLenum>(bound == 0 ? GL_DEPTH_EXT : GL_DEPTH_ATTACHMENT)};
         glDiscardFramebufferEXT(GL_FRAMEBUFFER, 1, attachments);
     }

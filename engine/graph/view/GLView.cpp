@@ -7,6 +7,7 @@
 #include "base/Mat4.h"
 #include "base/MathBase.h"
 #include "platform/GL.h"
+#include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Scene.h"
 #include "scene2d/SceneHost.h"
@@ -69,7 +70,7 @@ void GLView::updateDesignResolutionSize() {
 
     SceneHost::get()->designResolutionChanged(getDesignResolutionSize());
 
-    glViewport(0, 0, saturatingCast<GLsizei>(_screenSize.width), saturatingCast<GLsizei>(_screenSize.height));
+    glstate::setViewport(0, 0, saturatingCast<GLsizei>(_screenSize.width), saturatingCast<GLsizei>(_screenSize.height));
 }
 
 void GLView::setDesignResolutionSize(float width, float height, ResolutionPolicy resolutionPolicy) {
@@ -112,17 +113,16 @@ void GLView::setViewPortInPoints(float x, float y, float w, float h) {
 }
 
 void GLView::setScissorInPoints(float x, float y, float w, float h) {
-    glScissor(saturatingCast<GLint>(double(x) * _scaleX + _viewPortRect.origin.x),
-              saturatingCast<GLint>(double(y) * _scaleY + _viewPortRect.origin.y),
-              saturatingCast<GLsizei>(double(w) * _scaleX), saturatingCast<GLsizei>(double(h) * _scaleY));
+    glstate::setScissorBox(saturatingCast<GLint>(double(x) * _scaleX + _viewPortRect.origin.x),
+                           saturatingCast<GLint>(double(y) * _scaleY + _viewPortRect.origin.y),
+                           saturatingCast<GLsizei>(double(w) * _scaleX), saturatingCast<GLsizei>(double(h) * _scaleY));
 }
 
-bool GLView::isScissorEnabled() { return glIsEnabled(GL_SCISSOR_TEST) != GL_FALSE; }
+bool GLView::isScissorEnabled() { return glstate::current(glstate::kScissorTest).scissorTest == glstate::kOn; }
 
 Rect GLView::getScissorRect() const {
     GLfloat params[4] = {0, 0, 0, 0};
-    GLint box[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_SCISSOR_BOX, box);
+    const GLint* box = glstate::current(glstate::kScissorBox).scissorBox;
     for (int i = 0; i < 4; ++i) params[i] = static_cast<GLfloat>(box[i]);
     const float x = (params[0] - _viewPortRect.origin.x) / _scaleX;
     const float y = (params[1] - _viewPortRect.origin.y) / _scaleY;

@@ -7,6 +7,7 @@
 #include "platform/GL.h"
 #include "renderer/Renderer.h"
 #include "renderer/StencilStateManager.h"
+#include "renderer/ccGLStateCache.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/Layer.h"
 #include "ui/LayoutManager.h"
@@ -238,7 +239,7 @@ void Layout::onBeforeVisitScissor() {
     GLView* view = Director::getInstance()->getOpenGLView();
     if (!view) return;
     _scissorOldState = view->isScissorEnabled();
-    if (!_scissorOldState) glEnable(GL_SCISSOR_TEST);
+    if (!_scissorOldState) glstate::setScissorTest(true);
     const Rect clip = getClippingRect();
     _clippingOldRect = view->getScissorRect();
     if (!_clippingOldRect.equals(clip))
@@ -253,7 +254,7 @@ void Layout::onAfterVisitScissor() {
             view->setScissorInPoints(_clippingOldRect.origin.x, _clippingOldRect.origin.y, _clippingOldRect.size.width,
                                      _clippingOldRect.size.height);
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        glstate::setScissorTest(false);
     }
 }
 

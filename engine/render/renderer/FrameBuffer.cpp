@@ -43,31 +43,26 @@ void FrameBuffer::clearAllFBOs() {
 FrameBuffer::FrameBuffer() { frameBuffers().insert(this); }
 
 FrameBuffer::~FrameBuffer() {
-    if (_fbo) glDeleteFramebuffers(1, &_fbo);
+    glstate::deleteFramebuffer(_fbo);
     _fbo = 0;
     frameBuffers().erase(this);
     if (_isDefault && _defaultFBO == this) _defaultFBO = nullptr;
 }
 
 void FrameBuffer::applyFBO() {
-    GLint previous = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    _previousFBO = static_cast<GLuint>(previous);
-    glBindFramebuffer(GL_FRAMEBUFFER, _fbo);
+    _previousFBO = glstate::current(glstate::kFramebuffer).framebuffer;
+    glstate::bindFramebuffer(_fbo);
     (void)glCheckFramebufferStatus(GL_FRAMEBUFFER);
 }
 
-void FrameBuffer::restoreFBO() { glBindFramebuffer(GL_FRAMEBUFFER, _previousFBO); }
+void FrameBuffer::restoreFBO() { glstate::bindFramebuffer(_previousFBO); }
 
 void FrameBuffer::clearFBO() {
-    // The window's own frame buffer cleared to another depth than the
-    // frame's clear left.
-    if (_fbo == 0 && _clearDepth != 1.0f) glstate::forgetWindowDepth();
     applyFBO();
-    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    glClearDepthf(_clearDepth);
-    glClearStencil(_clearStencil);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glstate::setClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glstate::setClearDepth(_clearDepth);
+    glstate::setClearStencil(_clearStencil);
+    glstate::clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     restoreFBO();
 }
 

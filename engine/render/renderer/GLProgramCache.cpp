@@ -212,10 +212,9 @@ GLProgram* GLProgramCache::buildDeferred(int type) const {
     if (!program) return nullptr;
     // Built in the middle of someone's drawing: the program bound before
     // stays bound, as it would have with the program built at the start.
-    GLint bound = 0;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &bound);
+    const GLuint bound = glstate::currentProgram();
     const bool ok = const_cast<GLProgramCache*>(this)->loadBuiltInProgram(program, type, _deferredLightDefines);
-    glstate::useProgram(static_cast<GLuint>(bound));
+    glstate::useProgram(bound);
     if (!ok) {
         log("GLProgramCache: built-in program \"%s\" is left out", key);
         program->release();

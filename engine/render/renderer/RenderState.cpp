@@ -13,9 +13,23 @@ namespace cairn {
 
 RenderState::StateBlock* RenderState::StateBlock::_defaultState = nullptr;
 
+static_assert(RenderState::StateBlock::RS_BLEND == glstate::kChangedBlend &&
+                  RenderState::StateBlock::RS_BLEND_FUNC == glstate::kChangedBlendFunc &&
+                  RenderState::StateBlock::RS_CULL_FACE == glstate::kChangedCullFace &&
+                  RenderState::StateBlock::RS_DEPTH_TEST == glstate::kChangedDepthTest &&
+                  RenderState::StateBlock::RS_DEPTH_WRITE == glstate::kChangedDepthWrite &&
+                  RenderState::StateBlock::RS_DEPTH_FUNC == glstate::kChangedDepthFunc &&
+                  RenderState::StateBlock::RS_CULL_FACE_SIDE == glstate::kChangedCullFaceSide &&
+                  RenderState::StateBlock::RS_FRONT_FACE == glstate::kChangedFrontFace,
+              "the default block's bits are the record's");
+
 void RenderState::initialize() {
     if (StateBlock::_defaultState) return;
     StateBlock::_defaultState = new (std::nothrow) StateBlock();
+    // A new default block vouches for nothing GL holds and marks nothing
+    // as changed.
+    glstate::forgetFixedFunction();
+    glstate::setChangedBits(0);
 }
 
 void RenderState::finalize() { CC_SAFE_RELEASE_NULL(StateBlock::_defaultState); }
@@ -34,94 +48,104 @@ void RenderState::StateBlock::bind() {
 }
 
 void RenderState::StateBlock::bindNoRestore() {
-    StateBlock* d = _defaultState;
-    if (!d) return;
-
-    if ((_bits & RS_BLEND) && _blendEnabled != d->_blendEnabled) glstate::setBlendEnabled(_blendEnabled);
-    if ((_bits & RS_BLEND_FUNC) && (_blendSrc != d->_blendSrc || _blendDst != d->_blendDst)) {
-        glstate::blendFunc(static_cast<GLenum>(_blendSrc), static_cast<GLenum>(_blendDst));
-        d->_blendSrc = _blendSrc;
-        d->_blendDst = _blendDst;
+    // A block that marks nothing applies nothing.
+    if (!_defaultState || !_bits) return;
+    // Each set reaches GL only where the record holds another value.
+    if (_bits & RS_BLEND) glstate::setBlendEnabled(_blendEnabled);
+    if (_bits & RS_BLEND_FUNC) {
+        const glstate::Fixed& now = glstate::detail::g_record.fixed;
+        // The factors decide, not the switch: a block that turns blending
+        // off keeps it off while its function is already GL's.
+        if (static_cast<GLenum>(_blendSrc) != now.blendSrc || static_cast<GLenum>(_blendDst) != now.blendDst)
+            glstate::blendFunc(static_cast<GLenum>(_blendSrc), static_cast<GLenum>(_blendDst));
     }
-    if ((_bits & RS_CULL_FACE) && _cullFaceEnabled != d->_cullFaceEnabled) {
-        if (_cullFaceEnabled)
-            glEnable(GL_CULL_FACE);
-        else
-            glDisable(GL_CULL_FACE);
-        d->_cullFaceEnabled = _cullFaceEnabled;
-    }
-    if ((_bits & RS_CULL_FACE_SIDE) && _cullFaceSide != d->_cullFaceSide) {
-        glCullFace(static_cast<GLenum>(_cullFaceSide));
-        d->_cullFaceSide = _cullFaceSide;
-    }
-    if ((_bits & RS_FRONT_FACE) && _frontFace != d->_frontFace) {
-        glFrontFace(static_cast<GLenum>(_frontFace));
-        d->_frontFace = _frontFace;
-    }
-    if ((_bits & RS_DEPTH_TEST) && _depthTestEnabled != d->_depthTestEnabled) {
-        if (_depthTestEnabled)
-            glEnable(GL_DEPTH_TEST);
-        else
-            glDisable(GL_DEPTH_TEST);
-        d->_depthTestEnabled = _depthTestEnabled;
-    }
-    if ((_bits & RS_DEPTH_WRITE) && _depthWriteEnabled != d->_depthWriteEnabled) {
-        glDepthMask(_depthWriteEnabled ? GL_TRUE : GL_FALSE);
-        d->_depthWriteEnabled = _depthWriteEnabled;
-    }
-    if ((_bits & RS_DEPTH_FUNC) && _depthFunction != d->_depthFunction) {
-        glDepthFunc(static_cast<GLenum>(_depthFunction));
-        d->_depthFunction = _depthFunction;
-    }
-
-    d->_bits |= _bits;
+    if (_bits & RS_CULL_FACE) glstate::setCullFace(_cullFaceEnabled);
+    if (_bits & RS_CULL_FACE_SIDE) glstate::setCullFaceSide(static_cast<GLenum>(_cullFaceSide));
+    if (_bits & RS_FRONT_FACE) glstate::setFrontFace(static_cast<GLenum>(_frontFace));
+    if (_bits & RS_DEPTH_TEST) glstate::setDepthTest(_depthTestEnabled);
+    if (_bits & RS_DEPTH_WRITE) glstate::setDepthWrite(_depthWriteEnabled);
+    if (_bits & RS_DEPTH_FUNC) glstate::setDepthFunc(static_cast<GLenum>(_depthFunction));
+    glstate::setChangedBits(glstate::changedBits() | _bits);
 }
 
 void RenderState::StateBlock::restore(long overrideBits) {
-    StateBlock* d = _defaultState;
-    if (!d) return;
-    if ((overrideBits | d->_bits) == overrideBits) return;
+    if (!_defaultState) return;
+    long changed = glstate::changedBits();
+    if ((overrideBits | changed) == overrideBits) return;
 
     auto undo = [&](long bit) {
-        if ((d->_bits & bit) && !(overrideBits & bit)) {
-            d->_bits &= ~bit;
+        if ((changed & bit) && !(overrideBits & bit)) {
+            changed &= ~bit;
             return true;
         }
         return false;
     };
-    if (undo(RS_BLEND)) glstate::setBlendEnabled(true);
-    if (undo(RS_BLEND_FUNC)) {
-        glstate::blendFunc(GL_ONE, GL_ZERO);
-        d->_blendSrc = GL_ONE;
-        d->_blendDst = GL_ZERO;
-    }
-    if (undo(RS_CULL_FACE)) {
-        glDisable(GL_CULL_FACE);
-        d->_cullFaceEnabled = false;
-    }
-    if (undo(RS_CULL_FACE_SIDE)) {
-        glCullFace(GL_BACK);
-        d->_cullFaceSide = GL_BACK;
-    }
-    if (undo(RS_FRONT_FACE)) {
-        glFrontFace(GL_CCW);
-        d->_frontFace = GL_CCW;
-    }
-    if (undo(RS_DEPTH_TEST)) {
-        glEnable(GL_DEPTH_TEST);
-        d->_depthTestEnabled = true;
-    }
-    if (undo(RS_DEPTH_WRITE)) {
-        glDepthMask(GL_FALSE);
-        d->_depthWriteEnabled = false;
-    }
-    if (undo(RS_DEPTH_FUNC)) {
-        glDepthFunc(GL_LESS);
-        d->_depthFunction = GL_LESS;
-    }
+    const bool blend = undo(RS_BLEND), blendFunc = undo(RS_BLEND_FUNC), cull = undo(RS_CULL_FACE),
+               cullSide = undo(RS_CULL_FACE_SIDE), frontFace = undo(RS_FRONT_FACE), depthTest = undo(RS_DEPTH_TEST),
+               depthWrite = undo(RS_DEPTH_WRITE), depthFunc = undo(RS_DEPTH_FUNC);
+    glstate::setChangedBits(changed);
+    if (blend) glstate::setBlendEnabled(true);
+    if (blendFunc) glstate::blendFunc(GL_ONE, GL_ZERO);
+    if (cull) glstate::setCullFace(false);
+    if (cullSide) glstate::setCullFaceSide(GL_BACK);
+    if (frontFace) glstate::setFrontFace(GL_CCW);
+    if (depthTest) glstate::setDepthTest(true);
+    if (depthWrite) glstate::setDepthWrite(false);
+    if (depthFunc) glstate::setDepthFunc(GL_LESS);
 }
 
+namespace {
+
+bool stateBlockSwitch(uint8_t known, bool fallback) {
+    return known == glstate::kUnknown ? fallback : known == glstate::kOn;
+}
+
+int stateBlockEnum(GLenum known, int fallback) {
+    return known == glstate::kUnknownName ? fallback : static_cast<int>(known);
+}
+
+}  // namespace
+
+bool RenderState::StateBlock::isBlend() const {
+    if (this != _defaultState) return _blendEnabled;
+    return stateBlockSwitch(glstate::detail::g_record.fixed.blend, true);
+}
+int RenderState::StateBlock::getBlendSrc() const {
+    if (this != _defaultState) return _blendSrc;
+    return stateBlockEnum(glstate::detail::g_record.fixed.blendSrc, GL_ONE);
+}
+int RenderState::StateBlock::getBlendDst() const {
+    if (this != _defaultState) return _blendDst;
+    return stateBlockEnum(glstate::detail::g_record.fixed.blendDst, GL_ZERO);
+}
+bool RenderState::StateBlock::isCullFace() const {
+    if (this != _defaultState) return _cullFaceEnabled;
+    return stateBlockSwitch(glstate::detail::g_record.fixed.cullFace, false);
+}
+int RenderState::StateBlock::getCullFaceSide() const {
+    if (this != _defaultState) return _cullFaceSide;
+    return stateBlockEnum(glstate::detail::g_record.fixed.cullFaceSide, GL_BACK);
+}
+int RenderState::StateBlock::getFrontFace() const {
+    if (this != _defaultState) return _frontFace;
+    return stateBlockEnum(glstate::detail::g_record.fixed.frontFace, GL_CCW);
+}
+bool RenderState::StateBlock::isDepthTest() const {
+    if (this != _defaultState) return _depthTestEnabled;
+    return stateBlockSwitch(glstate::detail::g_record.fixed.depthTest, true);
+}
+bool RenderState::StateBlock::isDepthWrite() const {
+    if (this != _defaultState) return _depthWriteEnabled;
+    return stateBlockSwitch(glstate::detail::g_record.fixed.depthWrite, false);
+}
+int RenderState::StateBlock::getDepthFunction() const {
+    if (this != _defaultState) return _depthFunction;
+    return stateBlockEnum(glstate::detail::g_record.fixed.depthFunc, GL_LESS);
+}
+long RenderState::StateBlock::getBits() const { return this == _defaultState ? glstate::changedBits() : _bits; }
+
 void RenderState::StateBlock::setBlend(bool enabled) {
+    if (this == _defaultState) return glstate::noteBlend(enabled);
     _blendEnabled = enabled;
     if (enabled)
         _bits &= ~RS_BLEND;
@@ -135,6 +159,8 @@ void RenderState::StateBlock::setBlendFunc(const BlendFunc& blendFunc) {
 }
 
 void RenderState::StateBlock::setBlendSrc(int blend) {
+    if (this == _defaultState)
+        return glstate::noteBlendFunc(static_cast<GLenum>(blend), static_cast<GLenum>(getBlendDst()));
     _blendSrc = blend;
     if (_blendSrc == GL_ONE && _blendDst == GL_ZERO)
         _bits &= ~RS_BLEND_FUNC;
@@ -143,6 +169,8 @@ void RenderState::StateBlock::setBlendSrc(int blend) {
 }
 
 void RenderState::StateBlock::setBlendDst(int blend) {
+    if (this == _defaultState)
+        return glstate::noteBlendFunc(static_cast<GLenum>(getBlendSrc()), static_cast<GLenum>(blend));
     _blendDst = blend;
     if (_blendSrc == GL_ONE && _blendDst == GL_ZERO)
         _bits &= ~RS_BLEND_FUNC;
@@ -151,6 +179,7 @@ void RenderState::StateBlock::setBlendDst(int blend) {
 }
 
 void RenderState::StateBlock::setCullFace(bool enabled) {
+    if (this == _defaultState) return glstate::noteCullFace(enabled);
     _cullFaceEnabled = enabled;
     if (enabled)
         _bits |= RS_CULL_FACE;
@@ -159,6 +188,7 @@ void RenderState::StateBlock::setCullFace(bool enabled) {
 }
 
 void RenderState::StateBlock::setCullFaceSide(int side) {
+    if (this == _defaultState) return glstate::noteCullFaceSide(static_cast<GLenum>(side));
     _cullFaceSide = side;
     if (side == GL_BACK)
         _bits &= ~RS_CULL_FACE_SIDE;
@@ -167,6 +197,7 @@ void RenderState::StateBlock::setCullFaceSide(int side) {
 }
 
 void RenderState::StateBlock::setFrontFace(int winding) {
+    if (this == _defaultState) return glstate::noteFrontFace(static_cast<GLenum>(winding));
     _frontFace = winding;
     if (winding == GL_CCW)
         _bits &= ~RS_FRONT_FACE;
@@ -175,6 +206,7 @@ void RenderState::StateBlock::setFrontFace(int winding) {
 }
 
 void RenderState::StateBlock::setDepthTest(bool enabled) {
+    if (this == _defaultState) return glstate::noteDepthTest(enabled);
     _depthTestEnabled = enabled;
     if (enabled)
         _bits &= ~RS_DEPTH_TEST;
@@ -183,6 +215,7 @@ void RenderState::StateBlock::setDepthTest(bool enabled) {
 }
 
 void RenderState::StateBlock::setDepthWrite(bool enabled) {
+    if (this == _defaultState) return glstate::noteDepthWrite(enabled);
     _depthWriteEnabled = enabled;
     if (enabled)
         _bits |= RS_DEPTH_WRITE;
@@ -191,6 +224,7 @@ void RenderState::StateBlock::setDepthWrite(bool enabled) {
 }
 
 void RenderState::StateBlock::setDepthFunction(int func) {
+    if (this == _defaultState) return glstate::noteDepthFunc(static_cast<GLenum>(func));
     _depthFunction = func;
     if (func == GL_LESS)
         _bits &= ~RS_DEPTH_FUNC;

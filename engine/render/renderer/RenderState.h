@@ -1,8 +1,9 @@
 #pragma once
 // Fixed-function GL state (blending, culling, winding, depth) described as
-// state blocks. One process-wide default block mirrors what GL currently
-// holds, so binding a block calls GL only for what differs and restoring
-// undoes only what some block changed.
+// state blocks. The process-wide default block is a view of the GL state
+// record (renderer/ccGLStateCache.h): binding a block calls GL only for what
+// differs from the record, and restoring undoes only what some block
+// changed.
 
 #include <string>
 #include <vector>
@@ -54,6 +55,8 @@ public:
         // changed, except those in overrideBits.
         static void restore(long overrideBits);
 
+        // On the default block these record a change a custom draw made to
+        // GL directly, and call no GL.
         void setBlend(bool enabled);
         void setBlendFunc(const BlendFunc& blendFunc);
         void setBlendSrc(int blend);
@@ -71,16 +74,22 @@ public:
         bool isDirty() const { return true; }
         uint32_t getHash() const { return 0x12345678; }
 
-        bool isBlend() const { return _blendEnabled; }
-        int getBlendSrc() const { return _blendSrc; }
-        int getBlendDst() const { return _blendDst; }
-        bool isCullFace() const { return _cullFaceEnabled; }
-        int getCullFaceSide() const { return _cullFaceSide; }
-        int getFrontFace() const { return _frontFace; }
-        bool isDepthTest() const { return _depthTestEnabled; }
-        bool isDepthWrite() const { return _depthWriteEnabled; }
-        int getDepthFunction() const { return _depthFunction; }
-        long getBits() const { return _bits; }
+        // The default block answers from the GL state record
+        // (renderer/ccGLStateCache.h); a state it does not know reads as
+        // the system default.
+        bool isBlend() const;
+        int getBlendSrc() const;
+        int getBlendDst() const;
+        bool isCullFace() const;
+        int getCullFaceSide() const;
+        int getFrontFace() const;
+        bool isDepthTest() const;
+        bool isDepthWrite() const;
+        int getDepthFunction() const;
+        long getBits() const;
+
+        // A block's own values. The default block keeps none: it is a view
+        // of the GL state record, and these fields of it are unused.
 
         bool _cullFaceEnabled = false;
         bool _depthTestEnabled = true;

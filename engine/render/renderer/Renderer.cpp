@@ -32,8 +32,6 @@ bool rendererCompareRenderCommand(RenderCommand* a, RenderCommand* b) {
     return a->getGlobalOrder() < b->getGlobalOrder();
 }
 
-RenderState::StateBlock* rendererDefaults() { return RenderState::StateBlock::getDefaultState(); }
-
 typedef float QuadLanes __attribute__((vector_size(16)));
 
 typedef uint32_t QuadBits __attribute__((vector_size(16)));
@@ -143,29 +141,10 @@ void RenderQueue::clear() {
 }
 
 void RenderQueue::saveRenderState() {
-    _isDepthEnabled = glIsEnabled(GL_DEPTH_TEST) != GL_FALSE;
-    _isCullEnabled = glIsEnabled(GL_CULL_FACE) != GL_FALSE;
-    _isDepthWrite = GL_FALSE;
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &_isDepthWrite);
+    _saved = glstate::save(glstate::kDepthTest | glstate::kCullFace | glstate::kDepthWrite);
 }
 
-void RenderQueue::restoreRenderState() {
-    RenderState::StateBlock* defaults = rendererDefaults();
-    if (_isCullEnabled)
-        glEnable(GL_CULL_FACE);
-    else
-        glDisable(GL_CULL_FACE);
-    if (_isDepthEnabled)
-        glEnable(GL_DEPTH_TEST);
-    else
-        glDisable(GL_DEPTH_TEST);
-    glDepthMask(_isDepthWrite);
-    if (defaults) {
-        defaults->setCullFace(_isCullEnabled);
-        defaults->setDepthTest(_isDepthEnabled);
-        defaults->setDepthWrite(_isDepthWrite != GL_FALSE);
-    }
-}
+void RenderQueue::restoreRenderState() { glstate::restore(_saved); }
 
 // ------------------------------------------------------------------- Renderer
 
@@ -451,27 +430,18 @@ int Renderer::createRenderQueue() {
 }
 
 void Renderer::clear() {
-    glDepthMask(GL_TRUE);
-    glClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glstate::noteFrameDepthClear();
-    glDepthMask(GL_FALSE);
-    if (RenderState::StateBlock* defaults = rendererDefaults()) defaults->setDepthWrite(false);
+    glstate::setDepthWrite(true);
+    glstate::setClearColor(_clearColor.r, _clearColor.g, _clearColor.b, _clearColor.a);
+    glstate::clearThenStopDepthWrites(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void Renderer::setDepthTest(bool enable) {
-    RenderState::StateBlock* defaults = rendererDefaults();
     if (enable) {
-        glClearDepthf(1.0f);
-        glEnable(GL_DEPTH_TEST);
-        glDepthFunc(GL_LEQUAL);
-        if (defaults) {
-            defaults->setDepthTest(true);
-            defaults->setDepthFunction(GL_LEQUAL);
-        }
+        glstate::setClearDepth(1.0f);
+        glstate::setDepthTest(true);
+        glstate::setDepthFunc(GL_LEQUAL);
     } else {
-        glDisable(GL_DEPTH_TEST);
-        if (defaults) defaults->setDepthTest(false);
+        glstate::setDepthTest(false);
     }
     _isDepthTestFor2D = enable;
 }
@@ -551,37 +521,19 @@ void Renderer::clean() {
 }
 
 void Renderer::apply2DState() {
-    RenderState::StateBlock* defaults = rendererDefaults();
-    if (_isDepthTestFor2D) {
-        // What this queue draws writes depth.
-        glstate::forgetWindowDepth();
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-    } else {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-    }
+    // With the depth test on, what this queue draws writes depth; the
+    // record forgets the window's depth itself.
+    glstate::setDepthTest(_isDepthTestFor2D);
+    glstate::setDepthWrite(_isDepthTestFor2D);
     glstate::setBlendEnabled(true);
-    glDisable(GL_CULL_FACE);
-    if (defaults) {
-        defaults->setDepthTest(_isDepthTestFor2D);
-        defaults->setDepthWrite(_isDepthTestFor2D);
-        defaults->setCullFace(false);
-    }
+    glstate::setCullFace(false);
 }
 
 void Renderer::apply3DState(bool opaque) {
-    RenderState::StateBlock* defaults = rendererDefaults();
-    glstate::forgetWindowDepth();
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(opaque ? GL_TRUE : GL_FALSE);
+    glstate::setDepthTest(true);
+    glstate::setDepthWrite(opaque);
     glstate::setBlendEnabled(!opaque);
-    glEnable(GL_CULL_FACE);
-    if (defaults) {
-        defaults->setDepthTest(true);
-        defaults->setDepthWrite(opaque);
-        defaults->setCullFace(true);
-    }
+    glstate::setCullFace(true);
 }
 
 namespace {
@@ -655,8 +607,6 @@ void Renderer::processRenderCommand(RenderCommand* command) {
                 queueTrianglesCommand(static_cast<TrianglesCommand*>(command));
             break;
         case RenderCommand::Type::MESH: {
-            // A material's state block may turn the depth test on.
-            glstate::forgetWindowDepth();
             flush2D();
             auto* cmd = static_cast<MeshCommand*>(command);
             if (!cmd->isSkipBatching() && _lastBatchedMeshCommand &&
@@ -681,7 +631,7 @@ void Renderer::processRenderCommand(RenderCommand* command) {
         case RenderCommand::Type::CUSTOM:
             flush();
             static_cast<CustomCommand*>(command)->execute();
-            // Whatever it drew, the engine cannot vouch for the depth.
+            // Its function may have drawn with GL calls of its own.
             glstate::forgetWindowDepth();
             break;
         case RenderCommand::Type::BATCH:

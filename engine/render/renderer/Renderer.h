@@ -21,6 +21,7 @@
 #include "base/Ref.h"
 #include "base/Types.h"
 #include "platform/GL.h"
+#include "renderer/ccGLStateCache.h"
 
 namespace cairn {
 
@@ -52,16 +53,14 @@ public:
     std::vector<RenderCommand*>& getSubQueue(QUEUE_GROUP group) { return _commands[group]; }
     ssize_t getSubQueueSize(QUEUE_GROUP group) const { return static_cast<ssize_t>(_commands[group].size()); }
 
-    // Cull face, depth test and depth writes, saved before the queue is
-    // drawn and put back (also in the default state block) afterwards.
+    // Cull face, depth test and depth writes, saved in the GL state record
+    // before the queue is drawn and put back through it afterwards.
     void saveRenderState();
     void restoreRenderState();
 
 protected:
     std::vector<RenderCommand*> _commands[QUEUE_COUNT];
-    bool _isCullEnabled = false;
-    bool _isDepthEnabled = false;
-    GLboolean _isDepthWrite = GL_FALSE;
+    glstate::Saved _saved;
 };
 
 class Renderer {

@@ -4,22 +4,12 @@
 #include "renderer/GLProgram.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/RenderHost.h"
-#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
 
 namespace cairn {
 
 GLint StencilStateManager::s_layer = -1;
-
-namespace stencilstatemanager_detail {
-
-void recordDepthWrite(bool enabled) {
-    if (RenderState::StateBlock* defaults = RenderState::StateBlock::getDefaultState())
-        defaults->setDepthWrite(enabled);
-}
-
-}  // namespace stencilstatemanager_detail
 
 StencilStateManager::StencilStateManager() = default;
 
@@ -81,66 +71,44 @@ void StencilStateManager::onBeforeVisit() {
         _mask_layer_le = ~0u >> (31 - layer);
     }
 
-    _currentStencilEnabled = glIsEnabled(GL_STENCIL_TEST);
-    GLint value = 0;
-    glGetIntegerv(GL_STENCIL_WRITEMASK, &value);
-    _currentStencilWriteMask = static_cast<GLuint>(value);
-    glGetIntegerv(GL_STENCIL_FUNC, &value);
-    _currentStencilFunc = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_REF, &_currentStencilRef);
-    glGetIntegerv(GL_STENCIL_VALUE_MASK, &value);
-    _currentStencilValueMask = static_cast<GLuint>(value);
-    glGetIntegerv(GL_STENCIL_FAIL, &value);
-    _currentStencilFail = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_FAIL, &value);
-    _currentStencilPassDepthFail = static_cast<GLenum>(value);
-    glGetIntegerv(GL_STENCIL_PASS_DEPTH_PASS, &value);
-    _currentStencilPassDepthPass = static_cast<GLenum>(value);
+    _saved = glstate::save(glstate::kStencilTest | glstate::kStencilFunc | glstate::kStencilMask);
 
-    glEnable(GL_STENCIL_TEST);
-    glStencilMask(_mask_layer);
+    glstate::setStencilTest(true);
+    glstate::setStencilMask(_mask_layer);
 
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &_currentDepthWriteMask);
-    glDepthMask(GL_FALSE);
-    stencilstatemanager_detail::recordDepthWrite(false);
+    _savedDepthWrite = glstate::save(glstate::kDepthWrite);
+    glstate::setDepthWrite(false);
 
     if (_overflow) {
         // The stencil's own draws must neither show nor touch any bit.
-        glStencilFunc(GL_NEVER, 0, 0);
-        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        glstate::setStencilFunc(GL_NEVER, 0, 0);
+        glstate::setStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
         return;
     }
 
-    glStencilFunc(GL_NEVER, static_cast<GLint>(_mask_layer), _mask_layer);
-    glStencilOp(!_inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
+    glstate::setStencilFunc(GL_NEVER, static_cast<GLint>(_mask_layer), _mask_layer);
+    glstate::setStencilOp(!_inverted ? GL_ZERO : GL_REPLACE, GL_KEEP, GL_KEEP);
     drawFullScreenQuadClearStencil();
 
-    glStencilFunc(GL_NEVER, static_cast<GLint>(_mask_layer), _mask_layer);
-    glStencilOp(!_inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
+    glstate::setStencilFunc(GL_NEVER, static_cast<GLint>(_mask_layer), _mask_layer);
+    glstate::setStencilOp(!_inverted ? GL_REPLACE : GL_ZERO, GL_KEEP, GL_KEEP);
 }
 
 void StencilStateManager::onAfterDrawStencil() {
-    glDepthMask(_currentDepthWriteMask);
-    stencilstatemanager_detail::recordDepthWrite(_currentDepthWriteMask != GL_FALSE);
+    glstate::restore(_savedDepthWrite);
 
     if (_overflow) {
         // The children keep the clipping of the enclosing layers.
-        glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
-        glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
-        glStencilMask(_currentStencilWriteMask);
-        if (!_currentStencilEnabled) glDisable(GL_STENCIL_TEST);
+        glstate::restore(_saved);
         return;
     }
 
-    glStencilFunc(GL_EQUAL, static_cast<GLint>(_mask_layer_le), _mask_layer_le);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glstate::setStencilFunc(GL_EQUAL, static_cast<GLint>(_mask_layer_le), _mask_layer_le);
+    glstate::setStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
 }
 
 void StencilStateManager::onAfterVisit() {
-    glStencilFunc(_currentStencilFunc, _currentStencilRef, _currentStencilValueMask);
-    glStencilOp(_currentStencilFail, _currentStencilPassDepthFail, _currentStencilPassDepthPass);
-    glStencilMask(_currentStencilWriteMask);
-    if (!_currentStencilEnabled) glDisable(GL_STENCIL_TEST);
+    glstate::restore(_saved);
     --s_layer;
 }
 

@@ -11,6 +11,7 @@
 // children clipped by the enclosing layers only.
 
 #include "platform/GL.h"
+#include "renderer/ccGLStateCache.h"
 
 namespace cairn {
 
@@ -36,15 +37,9 @@ private:
 
     GLfloat _alphaThreshold = 1.0f;
     bool _inverted = false;
-    GLboolean _currentStencilEnabled = GL_FALSE;
-    GLuint _currentStencilWriteMask = ~0u;
-    GLenum _currentStencilFunc = GL_ALWAYS;
-    GLint _currentStencilRef = 0;
-    GLuint _currentStencilValueMask = ~0u;
-    GLenum _currentStencilFail = GL_KEEP;
-    GLenum _currentStencilPassDepthFail = GL_KEEP;
-    GLenum _currentStencilPassDepthPass = GL_KEEP;
-    GLboolean _currentDepthWriteMask = GL_TRUE;
+    // The stencil state and depth writes found at the visit's start.
+    glstate::Saved _saved;
+    glstate::Saved _savedDepthWrite;
     GLuint _mask_layer_le = 0;
     GLuint _mask_layer = 0;
     // This layer had no stencil bit left.

@@ -30,8 +30,6 @@ GLProgram* Texture2D::getGLProgram() const {
 }
 
 void Texture2D::drawQuadImmediate(const GLfloat* vertices, const GLfloat* coordinates) {
-    // Drawn at once, under whatever depth test the caller left.
-    glstate::forgetWindowDepth();
     glstate::enableVertexAttribs((1u << GLProgram::VERTEX_ATTRIB_POSITION) |
                                  (1u << GLProgram::VERTEX_ATTRIB_TEX_COORD));
     if (GLProgram* program = getGLProgram()) {

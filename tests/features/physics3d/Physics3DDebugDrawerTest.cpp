@@ -66,7 +66,8 @@ TEST_F(Physics3DDebugDrawerTest, LinesGrowTheArrayAndTheNextDrawUploadsItAll) {
     EXPECT_EQ(draws[0], (std::vector<double>{GL_LINES, 0, 514}));
     ASSERT_FALSE(args("glDisable").empty());
     EXPECT_EQ(args("glDisable").back()[0], GL_DEPTH_TEST);
-    EXPECT_FALSE(RenderState::StateBlock::getDefaultState()->isDepthTest());
+    // The queue puts back the depth test it found once its commands ran.
+    EXPECT_TRUE(RenderState::StateBlock::getDefaultState()->isDepthTest());
 
     // Cleared and redrawn without new lines: nothing is uploaded, 0 drawn.
     drawer.clear();

@@ -99,6 +99,8 @@ TEST_F(StencilStateManagerTest, NestedLayersUseOneBitEachAndRestoreTheSavedState
     glStencilFunc(GL_LEQUAL, 0x40, 0xF0);
     glStencilOp(GL_INCR, GL_DECR, GL_INVERT);
     glStencilMask(0x7F);
+    // Set behind the state record, which is told so.
+    glstate::forgetStateRecords();
     outer.onBeforeVisit();
     EXPECT_EQ(integer(GL_STENCIL_WRITEMASK), 1);
     outer.onAfterDrawStencil();

@@ -148,6 +148,8 @@ TEST_P(CameraBackgroundBrushTest, BrushesPutBackTheStateTheyChange) {
             glDepthMask(c.depthWrite ? GL_TRUE : GL_FALSE);
             glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
             glStencilMask(0x0F);
+            // Set behind the state record, which is told so.
+            glstate::forgetStateRecords();
             brush->drawBackground(camera);
             EXPECT_EQ(glIsEnabled(GL_DEPTH_TEST), c.depthTest ? GL_TRUE : GL_FALSE);
             GLint func = 0, stencil = 0;
@@ -305,7 +307,12 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverTheRenderersFarCle
          },
          true, 0.99f},
         // The frame's clear reaches depth 0, or only the scissor box.
-        {"a clear depth of 0 left before the clear", [] { glClearDepthf(0); }, [] { glClearDepthf(1); }, true, 0.99f},
+        {"a clear depth of 0 left before the clear", [] { glClearDepthf(0); },
+         [] {
+             glClearDepthf(1);
+             glstate::forgetWindowDepthAndItsInputs();
+         },
+         true, 0.99f},
         {"a scissor left on at the clear",
          [&] {
              clearTo(0);
@@ -313,12 +320,24 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverTheRenderersFarCle
              glEnable(GL_SCISSOR_TEST);
              glScissor(16, 16, 32, 32);
          },
-         [] { glDisable(GL_SCISSOR_TEST); }, true, 0.99f},
-        {"a depth range that puts the far plane at 0.5", nullptr, [] { glDepthRangef(0, 0.5f); }, true, -0.5f},
+         [] {
+             glDisable(GL_SCISSOR_TEST);
+             glstate::forgetWindowDepthAndItsInputs();
+         },
+         true, 0.99f},
+        // As a script's gl functions, which tell the record only that the
+        // window's depth is no longer known.
+        {"a depth range that puts the far plane at 0.5", nullptr,
+         [] {
+             glDepthRangef(0, 0.5f);
+             glstate::forgetWindowDepthAndItsInputs();
+         },
+         true, -0.5f},
         {"a polygon offset left on", nullptr,
          [] {
              glEnable(GL_POLYGON_OFFSET_FILL);
              glPolygonOffset(0, -1000);
+             glstate::forgetWindowDepthAndItsInputs();
          },
          true, 0.99f},
     };
@@ -327,6 +346,8 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverTheRenderersFarCle
         glViewport(0, 0, surfaceWidth(), surfaceHeight());
         glClearDepthf(1);
         if (c.beforeClear) c.beforeClear();
+        // Everything above was behind the state record.
+        glstate::forgetStateRecords();
         renderer->clear();
         if (c.afterClear) c.afterClear();
         g_drawElementsSeen = 0;

@@ -11,6 +11,7 @@
 #include "renderer/CustomCommand.h"
 #include "renderer/GLProgram.h"
 #include "renderer/Renderer.h"
+#include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/DrawingPrimitives.h"
@@ -284,8 +285,9 @@ TEST_F(DrawNodeTest, ShapesOffScreenComeBackAsTheyWere) {
         gl::Recorder rec(true);
         frame();
         EXPECT_EQ(rec.count("glDrawArrays"), 0u);
-        // The thin lines still leave their width to whoever draws next.
-        EXPECT_EQ(rec.texts("glLineWidth"), (std::vector<std::string>{"glLineWidth(3)"}));
+        // Out of view the node queues nothing at all: no GL call is its.
+        EXPECT_EQ(rec.count("glLineWidth"), 0u);
+        EXPECT_EQ(rec.count("glUseProgram"), 0u);
     }
     node->setPosition(0, 0);
     EXPECT_EQ(frame().rgba, before.rgba) << "the same picture as never culled";
@@ -326,8 +328,9 @@ private:
 };
 
 // The primitives draw their lines with whatever width the GL holds: a draw
-// node's thin lines before them set it, on screen or not.
-TEST_F(DrawNodeTest, PrimitivesDrawWithTheWidthOfAnOffScreenDrawNodesLines) {
+// node's thin lines before them set it while they are drawn; off screen the
+// node leaves the width alone.
+TEST_F(DrawNodeTest, PrimitivesDrawWithTheWidthOfTheLinesDrawnBeforeThem) {
     Node* content = Node::create();
     DrawNode* wide = DrawNode::create(7);
     wide->drawLine(Vec2(0, 10.5f), Vec2(64, 10.5f), Color4F(0, 0, 1, 1));
@@ -336,14 +339,15 @@ TEST_F(DrawNodeTest, PrimitivesDrawWithTheWidthOfAnOffScreenDrawNodesLines) {
         DrawPrimitives::drawColor4F(0, 1, 0, 1);
         DrawPrimitives::drawLine(Vec2(0, 40.5f), Vec2(64, 40.5f));
     }));
-    glLineWidth(1);
+    glstate::setLineWidth(1);
     test::Pixels p = render(content);
     EXPECT_TRUE(near(p, 30, 43, Color4B(0, 255, 0, 255)));
     EXPECT_TRUE(near(p, 30, 12, Color4B(0, 0, 255, 255)));
     wide->setPosition(0, -100);
-    glLineWidth(1);
+    glstate::setLineWidth(1);
     p = frame();
-    EXPECT_TRUE(near(p, 30, 43, Color4B(0, 255, 0, 255))) << "seven pixels wide, as when on screen";
+    EXPECT_TRUE(near(p, 30, 40, Color4B(0, 255, 0, 255)));
+    EXPECT_TRUE(near(p, 30, 43, Color4B(0, 0, 0, 255))) << "one pixel wide, the width GL held";
     EXPECT_TRUE(near(p, 30, 12, Color4B(0, 0, 0, 255)));
     DrawPrimitives::releaseProgram();
 }

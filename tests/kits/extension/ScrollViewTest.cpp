@@ -425,7 +425,8 @@ TEST_F(ScrollViewClipTest, ALoneViewEnablesThenDisablesTheScissorTest) {
         if ((c.name == "glEnable" || c.name == "glDisable") && !c.args.empty() && c.args[0] == GL_SCISSOR_TEST)
             scissor.push_back(c.name);
     EXPECT_EQ(scissor, (std::vector<std::string>{"glEnable", "glDisable"}));
-    EXPECT_EQ(recorder.count("glScissor"), 1u);
+    // The box is the one the first frame gave GL: it is not sent again.
+    EXPECT_EQ(recorder.count("glScissor"), 0u);
 }
 
 // A view's scissor narrows what its content is judged against, by the same

@@ -221,4 +221,156 @@ TEST_F(GLStateCacheTest, ForgottenRecordsReachGLAgainForEveryAttribute) {
     EXPECT_EQ(calls(), expected);
 }
 
+// Every fixed-function piece: the first set reaches GL, the same value again
+// does not, another value does.
+TEST_F(GLStateCacheTest, EachPieceSetTwiceReachesGLOnce) {
+    struct Case {
+        const char* what;
+        std::function<void(int)> set;  // 0 and 1 give two different values
+        std::vector<std::string> first;
+    };
+    const Case cases[] = {
+        {"depth test", [](int v) { glstate::setDepthTest(v != 0); }, {"glDisable(2929)"}},
+        {"depth write", [](int v) { glstate::setDepthWrite(v != 0); }, {"glDepthMask(0)"}},
+        {"depth function", [](int v) { glstate::setDepthFunc(v ? GL_LEQUAL : GL_LESS); }, {"glDepthFunc(513)"}},
+        {"depth range", [](int v) { glstate::setDepthRange(0, v ? 0.5f : 1.0f); }, {"glDepthRangef(0, 1)"}},
+        {"cull face", [](int v) { glstate::setCullFace(v != 0); }, {"glDisable(2884)"}},
+        {"cull side", [](int v) { glstate::setCullFaceSide(v ? GL_FRONT : GL_BACK); }, {"glCullFace(1029)"}},
+        {"front face", [](int v) { glstate::setFrontFace(v ? GL_CW : GL_CCW); }, {"glFrontFace(2305)"}},
+        {"scissor test", [](int v) { glstate::setScissorTest(v != 0); }, {"glDisable(3089)"}},
+        {"scissor box", [](int v) { glstate::setScissorBox(v, 2, 3, 4); }, {"glScissor(0, 2, 3, 4)"}},
+        {"stencil test", [](int v) { glstate::setStencilTest(v != 0); }, {"glDisable(2960)"}},
+        {"stencil function", [](int v) { glstate::setStencilFunc(GL_EQUAL, v, 0xFF); }, {"glStencilFunc(514, 0, 255)"}},
+        {"stencil operation",
+         [](int v) { glstate::setStencilOp(GL_KEEP, GL_KEEP, v ? GL_REPLACE : GL_ZERO); },
+         {"glStencilOp(7680, 7680, 0)"}},
+        {"stencil mask", [](int v) { glstate::setStencilMask(v ? 0x0F : 0xFF); }, {"glStencilMask(255)"}},
+        {"colour mask", [](int v) { glstate::setColorMask(true, v != 0, true, true); }, {"glColorMask(1, 0, 1, 1)"}},
+        {"line width", [](int v) { glstate::setLineWidth(v ? 3.0f : 1.0f); }, {"glLineWidth(1)"}},
+        {"polygon offset fill", [](int v) { glstate::setPolygonOffsetFill(v != 0); }, {"glDisable(32823)"}},
+        {"polygon offset", [](int v) { glstate::setPolygonOffset(0, v ? -1.0f : 0.0f); }, {"glPolygonOffset(0, 0)"}},
+        {"viewport", [](int v) { glstate::setViewport(0, 0, 64 + v, 64); }, {"glViewport(0, 0, 64, 64)"}},
+        {"frame buffer",
+         [](int v) { glstate::bindFramebuffer(static_cast<GLuint>(v * 3)); },
+         {"glBindFramebuffer(36160, 0)"}},
+        {"clear depth", [](int v) { glstate::setClearDepth(v ? 0.5f : 1.0f); }, {"glClearDepthf(1)"}},
+    };
+    for (const Case& c : cases) {
+        rec->clear();
+        c.set(0);
+        c.set(0);
+        EXPECT_EQ(calls(), c.first) << c.what;
+        rec->clear();
+        c.set(1);
+        c.set(1);
+        EXPECT_EQ(calls().size(), 1u) << c.what;
+        // After GL calls behind the record, the same value reaches GL again.
+        glstate::forgetStateRecords();
+        rec->clear();
+        c.set(1);
+        EXPECT_EQ(calls().size(), 1u) << c.what << ", forgotten";
+    }
+}
+
+// A save asks GL only for the pieces the record does not know, once; the
+// restore sets only what differs from what GL holds now.
+TEST_F(GLStateCacheTest, SaveAsksOnlyForUnknownPiecesAndRestoreSetsOnlyWhatDiffers) {
+    glstate::setDepthTest(true);
+    glstate::setDepthFunc(GL_LEQUAL);
+    rec->clear();
+    const glstate::Saved saved = glstate::save(glstate::kDepthTest | glstate::kDepthFunc | glstate::kDepthWrite);
+    EXPECT_EQ(rec->count("glGetBooleanv"), 1u) << "the depth write, which the record did not know";
+    EXPECT_EQ(calls().size(), 1u);
+    rec->clear();
+    (void)glstate::save(glstate::kDepthWrite);
+    EXPECT_TRUE(calls().empty()) << "learnt once";
+
+    glstate::setDepthFunc(GL_ALWAYS);
+    glstate::setDepthTest(false);
+    rec->clear();
+    glstate::restore(saved);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"glEnable(2929)", "glDepthFunc(515)"}));
+    rec->clear();
+    glstate::restore(saved);
+    EXPECT_TRUE(calls().empty());
+}
+
+// What the record knows of the window's depth, case by case: a frame's
+// clear of the whole window to 1 makes it far, and anything that may write
+// depth or that the engine did not do itself makes it unknown.
+TEST_F(GLStateCacheTest, TheWindowsDepthIsFarOnlyAfterAClearNothingCouldHaveWrittenOver) {
+    auto frameClear = [] {
+        glstate::setDepthWrite(true);
+        glstate::clearThenStopDepthWrites(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> after;   // after the frame's clear
+        std::function<void()> before;  // before it
+        bool far;
+    };
+    const Case cases[] = {
+        {"the clear alone", nullptr, nullptr, true},
+        {"under the depth test, writes stopped", nullptr, [] { glstate::setDepthTest(true); }, true},
+        {"writes on under the depth test",
+         [] {
+             glstate::setDepthTest(true);
+             glstate::setDepthWrite(true);
+         },
+         nullptr, false},
+        {"writes on, then the depth test",
+         [] {
+             glstate::setDepthWrite(true);
+             glstate::setDepthTest(true);
+         },
+         [] { glstate::setDepthTest(false); }, false},
+        {"writes on without the depth test", [] { glstate::setDepthWrite(true); }, [] { glstate::setDepthTest(false); },
+         true},
+        {"a frame buffer bound, written, unbound",
+         [] {
+             glstate::bindFramebuffer(7);
+             glstate::setDepthTest(true);
+             glstate::setDepthWrite(true);
+             glstate::bindFramebuffer(0);
+         },
+         nullptr, false},
+        {"a frame buffer bound and unbound, nothing drawn",
+         [] {
+             glstate::bindFramebuffer(7);
+             glstate::bindFramebuffer(0);
+         },
+         nullptr, false},
+        {"the window's frame buffer bound again", [] { glstate::bindFramebuffer(0); }, nullptr, true},
+        {"a window clear with writes left on under the depth test",
+         [] {
+             glstate::setDepthTest(true);
+             glstate::setDepthWrite(true);
+             glstate::clear(GL_DEPTH_BUFFER_BIT);
+             glstate::setDepthWrite(false);
+         },
+         nullptr, false},
+        {"a script's gl call", [] { glstate::forgetWindowDepthAndItsInputs(); }, nullptr, false},
+        {"a custom command's draw", [] { glstate::forgetWindowDepth(); }, nullptr, false},
+        {"GL calls behind the records", [] { glstate::forgetStateRecords(); }, nullptr, false},
+        {"a scissor at the clear", nullptr, [] { glstate::setScissorTest(true); }, false},
+        {"a clear depth of 0.5", nullptr, [] { glstate::setClearDepth(0.5f); }, false},
+        {"an offscreen frame buffer at the clear", nullptr, [] { glstate::bindFramebuffer(7); }, false},
+        {"a depth range left", [] { glstate::setDepthRange(0, 0.5f); }, nullptr, false},
+        {"a polygon offset left", [] { glstate::setPolygonOffsetFill(true); }, nullptr, false},
+    };
+    for (const Case& c : cases) {
+        glstate::forgetStateRecords();
+        glstate::setDepthTest(false);
+        glstate::bindFramebuffer(0);
+        glstate::setScissorTest(false);
+        glstate::setClearDepth(1.0f);
+        glstate::setDepthRange(0, 1);
+        glstate::setPolygonOffsetFill(false);
+        if (c.before) c.before();
+        frameClear();
+        if (c.after) c.after();
+        EXPECT_EQ(glstate::windowDepthIsFar(), c.far) << c.what;
+    }
+}
+
 }  // namespace

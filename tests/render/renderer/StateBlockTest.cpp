@@ -165,4 +165,32 @@ TEST_F(StateBlockTest, WithoutTheDefaultBlockNothingIsApplied) {
     EXPECT_TRUE(calls().empty());
 }
 
+// The default block keeps no copy: it reads the GL state record, and what
+// it is told of a direct GL change is the record's, with no GL call.
+TEST_F(StateBlockTest, TheDefaultBlockIsTheRecord) {
+    glstate::setDepthTest(false);
+    glstate::setCullFace(true);
+    EXPECT_FALSE(defaults()->isDepthTest());
+    EXPECT_TRUE(defaults()->isCullFace());
+    EXPECT_EQ(defaults()->getBits(), StateBlock::RS_DEPTH_TEST | StateBlock::RS_CULL_FACE);
+
+    rec->clear();
+    defaults()->setDepthFunction(GL_GEQUAL);
+    defaults()->setCullFace(false);
+    EXPECT_TRUE(calls().empty());
+    glstate::setDepthFunc(GL_GEQUAL);
+    glstate::setCullFace(false);
+    EXPECT_TRUE(calls().empty()) << "already GL's, as told";
+
+    // A block marking the same depth function sets only what it does not
+    // claim back to the default; restore then puts back the rest.
+    block->setDepthFunction(GL_GEQUAL);
+    block->bind();
+    EXPECT_EQ(calls(), (std::vector<std::string>{"glEnable(2929)"}));
+    rec->clear();
+    StateBlock::restore(0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"glDepthFunc(513)"}));
+    EXPECT_EQ(defaults()->getBits(), 0);
+}
+
 }  // namespace

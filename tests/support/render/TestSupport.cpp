@@ -17,6 +17,7 @@
 #include "platform/GL.h"
 #include "renderer/GLProgramCache.h"
 #include "renderer/GLProgramStateCache.h"
+#include "renderer/ccGLStateCache.h"
 
 namespace cairn {
 namespace test {
@@ -152,6 +153,8 @@ bool readPng(const std::string& path, Pixels& out) {
 void GLTest::SetUp() {
     _surface = os::GLSurface::createHeadless(surfaceWidth(), surfaceHeight());
     ASSERT_TRUE(_surface) << "headless GL surface could not be created";
+    // A new context: nothing the state record knew holds in it.
+    glstate::forgetStateRecords();
     glViewport(0, 0, surfaceWidth(), surfaceHeight());
 }
 

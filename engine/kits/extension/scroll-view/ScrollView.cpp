@@ -12,6 +12,7 @@
 #include "director/Director.h"
 #include "image/Device.h"
 #include "renderer/Renderer.h"
+#include "renderer/ccGLStateCache.h"
 #include "scene2d/CullView.h"
 #include "scene2d/EventDispatcher.h"
 #include "ui/Widget.h"
@@ -458,7 +459,7 @@ void ScrollView::beginClipScissor() {
             glview->setScissorInPoints(frame.origin.x, frame.origin.y, 0, 0);
         }
     } else {
-        glEnable(GL_SCISSOR_TEST);
+        glstate::setScissorTest(true);
         glview->setScissorInPoints(frame.origin.x, frame.origin.y, frame.size.width, frame.size.height);
     }
 }
@@ -471,7 +472,7 @@ void ScrollView::endClipScissor() {
         glview->setScissorInPoints(_parentScissorRect.origin.x, _parentScissorRect.origin.y,
                                    _parentScissorRect.size.width, _parentScissorRect.size.height);
     } else {
-        glDisable(GL_SCISSOR_TEST);
+        glstate::setScissorTest(false);
     }
 }
 

@@ -785,11 +785,12 @@ int glLua_glEnableVertexAttribs(lua_State* L) {
     return 0;
 }
 
-// Every row: GL is reached behind the engine's back, so the renderer can no
-// longer vouch for the window's depth. Told first, as the row may raise.
+// Every row: GL is reached behind the engine's back, so the state record
+// can no longer vouch for the window's depth, nor for what it judges it
+// from. Told first, as the row may raise.
 template <lua_CFunction Row>
 int scriptCall(lua_State* L) {
-    cairn::glstate::forgetWindowDepth();
+    cairn::glstate::forgetWindowDepthAndItsInputs();
     return Row(L);
 }
 
