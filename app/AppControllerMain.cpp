@@ -53,6 +53,8 @@ std::string g_testEntry;
 // The first script error that reached the engine during a test run (a
 // handler's, a scheduled function's, the entry script's), which fails it.
 bool g_testLuaError = false;
+// The script said the errors its handlers raise are expected.
+bool g_testErrorsExpected = false;
 std::string g_testFirstLuaError;
 bool g_firstFrameDrawn = false;
 // The run was ended by SIGTERM or SIGINT, not by its frame count.
@@ -206,7 +208,7 @@ void watchdogMain() {
 }
 
 void noteTestLuaError(const char* message) {
-    if (g_testLuaError) return;
+    if (g_testLuaError || g_testErrorsExpected) return;
     g_testLuaError = true;
     g_testFirstLuaError = message ? message : "";
 }
@@ -230,6 +232,14 @@ int luaTestFail(lua_State* L) {
     const char* message = lua_tostring(L, 1);
     log("TEST FAILED: %s", message ? message : "(no message)");
     g_testFailed = true;
+    return 0;
+}
+
+// test_expect_errors(): a script that hands the engine raising handlers on
+// purpose (the binding walk) keeps the errors they raise from failing the
+// run; they are still logged.
+int luaTestExpectErrors(lua_State*) {
+    g_testErrorsExpected = true;
     return 0;
 }
 
@@ -507,8 +517,10 @@ int appMain(const AppRunOptions& options) {
     }
 
     if (testMode) {
-        if (LuaEngine* engine = LuaEngine::getInstance())
+        if (LuaEngine* engine = LuaEngine::getInstance()) {
             lua_register(engine->getLuaStack()->getLuaState(), "test_fail", luaTestFail);
+            lua_register(engine->getLuaStack()->getLuaState(), "test_expect_errors", luaTestExpectErrors);
+        }
         LuaStack::setErrorObserver(noteTestLuaError);
     }
 

@@ -233,6 +233,14 @@ TEST(TestMode, AScriptErrorThatReachesTheEngineFailsTheRun) {
             EXPECT_EQ(run.log.find("[LUA ERROR]"), std::string::npos) << run.log;
         }
     }
+
+    // A script that hands the engine raising handlers on purpose says so:
+    // their errors are logged and the run passes.
+    const TestModeRun expected = runTest(
+        withScene("test_expect_errors()\nfunction frame(n) if n == 2 then error('boom expected') end end"), 4, true);
+    EXPECT_EQ(expected.status, 0) << expected.log;
+    EXPECT_EQ(expected.lastLine.rfind("TEST PASSED: ", 0), 0u) << expected.log;
+    EXPECT_NE(expected.log.find("boom expected"), std::string::npos) << expected.log;
 }
 
 TEST(TestMode, TheRunGoesOnAfterAnError) {

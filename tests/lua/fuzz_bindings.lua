@@ -35,6 +35,9 @@ else
 end
 
 local SEED = tonumber(os.getenv("CAIRN_FUZZ_SEED") or "") or 20261217
+-- The walk hands the engine raising handlers on purpose: what they raise
+-- is logged, and only a crash or a failed check fails the walk.
+test_expect_errors()
 local UNTIL = tonumber(os.getenv("CAIRN_FUZZ_UNTIL") or "")
 local CALLS = tonumber(os.getenv("CAIRN_FUZZ_CALLS") or "") or 16
 local TYPED = tonumber(os.getenv("CAIRN_FUZZ_TYPED") or "") or 24
