@@ -19,47 +19,14 @@
 #include "scene2d/Scene.h"
 #include "ui/ListView.h"
 #include "ui/UIScrollView.h"
-#include "view/GLView.h"
+
+#include "null_gl_world.h"
 
 using namespace cairn;
 
 namespace {
 
-class TreeBenchView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
-struct TreeBenchWorld {
-    Director* director = nullptr;
-    Scene* scene = nullptr;
-
-    TreeBenchWorld() {
-        gl::install(gl::nullTable());
-        director = Director::getInstance();
-        auto* view = new TreeBenchView();
-        view->setFrameSize(960, 640);
-        view->setDesignResolutionSize(960, 640, ResolutionPolicy::STRETCH);
-        director->setOpenGLView(view);
-        view->release();
-        scene = Scene::create();
-        scene->retain();
-        director->runWithScene(scene);
-        director->mainLoop(1.0f / 60);
-    }
-    ~TreeBenchWorld() {
-        director->getEventDispatcher()->removeAllEventListeners();
-        scene->removeAllChildren();
-        scene->release();
-        director->end();
-        director->mainLoop();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-    void frame() { director->mainLoop(1.0f / 60); }
-};
+using TreeBenchWorld = bench::NullGLWorld;
 
 TreeBenchWorld& world() {
     static TreeBenchWorld w;

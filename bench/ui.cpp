@@ -32,47 +32,14 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/RichText.h"
-#include "view/GLView.h"
+
+#include "null_gl_world.h"
 
 using namespace cairn;
 
 namespace {
 
-class UIBenchView : public GLView {
-public:
-    void end() override { release(); }
-    bool isOpenGLReady() override { return true; }
-    void swapBuffers() override {}
-    void setIMEKeyboardState(bool) override {}
-};
-
-struct UIBenchWorld {
-    Director* director = nullptr;
-    Scene* scene = nullptr;
-
-    UIBenchWorld() {
-        gl::install(gl::nullTable());
-        director = Director::getInstance();
-        auto* view = new UIBenchView();
-        view->setFrameSize(960, 640);
-        view->setDesignResolutionSize(960, 640, ResolutionPolicy::STRETCH);
-        director->setOpenGLView(view);
-        view->release();
-        scene = Scene::create();
-        scene->retain();
-        director->runWithScene(scene);
-        director->mainLoop(1.0f / 60);
-    }
-    ~UIBenchWorld() {
-        director->getEventDispatcher()->removeAllEventListeners();
-        scene->removeAllChildren();
-        scene->release();
-        director->end();
-        director->mainLoop();
-        PoolManager::getInstance()->getCurrentPool()->clear();
-    }
-    void frame() { director->mainLoop(1.0f / 60); }
-};
+using UIBenchWorld = bench::NullGLWorld;
 
 // 10 containers of 100 leaves; widgets and layouts, or plain nodes.
 Node* idleTree(bool widgets) {
