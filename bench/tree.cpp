@@ -14,13 +14,12 @@
 
 #include "base/AutoreleasePool.h"
 #include "director/Director.h"
+#include "null_gl_world.h"
 #include "platform/GL.h"
 #include "scene2d/EventDispatcher.h"
 #include "scene2d/Scene.h"
 #include "ui/ListView.h"
 #include "ui/UIScrollView.h"
-
-#include "null_gl_world.h"
 
 using namespace cairn;
 

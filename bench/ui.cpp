@@ -24,6 +24,7 @@
 #include "core/EventTouch.h"
 #include "core/Touch.h"
 #include "director/Director.h"
+#include "null_gl_world.h"
 #include "platform/GL.h"
 #include "scene2d/ActionManager.h"
 #include "scene2d/EventDispatcher.h"
@@ -32,8 +33,6 @@
 #include "ui/Button.h"
 #include "ui/Layout.h"
 #include "ui/RichText.h"
-
-#include "null_gl_world.h"
 
 using namespace cairn;
 
