@@ -120,13 +120,6 @@ uint32_t TMXLayerInfo::expectedCells() const {
     return saturatingCast<uint32_t>(cells);
 }
 
-void TMXLayerInfo::adoptTiles(uint32_t* tiles, uint32_t count) {
-    freeTiles();
-    _tiles = tiles;
-    _tileCount = tiles ? count : 0;
-    _ownTiles = true;
-}
-
 void TMXLayerInfo::freeTiles() {
     if (_ownTiles) std::free(_tiles);
     _tiles = nullptr;

@@ -78,8 +78,6 @@ public:
     // The number of cells width x height asks for; 0 for a size that is not
     // finite, negative, or beyond kMaxLayerCells.
     uint32_t expectedCells() const;
-    // Replaces the array (freeing an owned one) with `tiles` of `count` cells.
-    void adoptTiles(uint32_t* tiles, uint32_t count);
     void freeTiles();
     // Hands the cells to a layer node: owned cells move (the info keeps
     // none), an array the info does not own is copied. Null (with the

@@ -144,10 +144,6 @@ void ClippingNode::visit(Renderer* renderer, const Mat4& parentTransform, uint32
         return;
     }
     _visiting = true;
-    // Kept to the end of the frame: a script run from inside the visit may
-    // let go of the last holder, and the commands below point into it.
-    retain();
-    autorelease();
     const uint32_t flags = processParentFlags(parentTransform, parentFlags);
     SceneHost::modelViewStack().push(_modelViewTransform);
 

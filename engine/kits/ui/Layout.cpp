@@ -160,10 +160,6 @@ void Layout::visit(Renderer* renderer, const Mat4& parentTransform, uint32_t par
         return;
     }
     _clippingVisit = true;
-    // Kept to the end of the frame: a script run from inside the visit may
-    // let go of the last holder, and the commands queued point into it.
-    retain();
-    autorelease();
     switch (_clippingType) {
         case ClippingType::STENCIL:
             stencilClippingVisit(renderer, parentTransform, parentFlags);
