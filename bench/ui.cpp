@@ -550,7 +550,9 @@ BENCHMARK(BM_UIPageViewAddPagesWithIndicator)->Unit(benchmark::kMicrosecond);
 // "vs_100_items_same_rows" jumps the long list only across as many rows as
 // the short one has: what is left of the first ratio above this one is the
 // cost of showing ten times as many different rows (their memory and
-// their textures not in the caches), not of the rows out of view.
+// their textures not in the caches), not of the rows out of view. The
+// bundle bench/lists runs the same lists in the engine with its GL, where
+// a frame also pays the driver.
 
 #include <algorithm>
 
