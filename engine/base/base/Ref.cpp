@@ -12,9 +12,12 @@ namespace {
 // so the id counter alone is atomic; the count itself is main-thread only.
 std::atomic<unsigned int> g_lastObjectId{0};
 RefScriptHooks g_scriptHooks;
+RefLastReleaseHook g_lastReleaseHook = nullptr;
 }  // namespace
 
 void setRefScriptHooks(const RefScriptHooks& hooks) { g_scriptHooks = hooks; }
+
+void setRefLastReleaseHook(RefLastReleaseHook hook) { g_lastReleaseHook = hook; }
 
 Ref::Ref() : _ID(++g_lastObjectId), _luaID(0), _scriptObject(nullptr), _rooted(false), _referenceCount(1) {}
 
@@ -26,6 +29,7 @@ Ref::~Ref() {
 void Ref::release() {
     --_referenceCount;
     if (_referenceCount == 0) {
+        if (g_lastReleaseHook && g_lastReleaseHook(this)) return;
         if (g_scriptHooks.finalRelease) g_scriptHooks.finalRelease(this);
         delete this;
     }

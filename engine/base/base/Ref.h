@@ -58,6 +58,14 @@ struct RefScriptHooks {
 };
 void setRefScriptHooks(const RefScriptHooks& hooks);
 
+// Asked when an object's last reference goes, before anything else: a
+// layer above that may still read the object (a renderer whose queued
+// commands point into it) takes it by retaining it, answers true, and
+// releases it when done; the object is then deleted at that release. Main
+// thread only, like the count; one hook, the renderer's.
+using RefLastReleaseHook = bool (*)(Ref* object);
+void setRefLastReleaseHook(RefLastReleaseHook hook);
+
 // Retains `value` into `slot`, releasing what was there before.
 template <typename T>
 inline void safeAssign(T*& slot, T* value) {

@@ -87,7 +87,16 @@ void scriptObjectDestroyed(Ref* object) {
 
 void scriptObjectFinalRelease(Ref* object) {
     ScriptEngineProtocol* engine = ScriptEngineManager::getInstance()->getScriptEngine();
-    if (engine && engine->getScriptType() == kScriptTypeJavascript) engine->onObjectFinalRelease(object);
+    if (!engine) return;
+    if (engine->getScriptType() == kScriptTypeJavascript) {
+        engine->onObjectFinalRelease(object);
+    } else if (object->_luaID != 0) {
+        // The destructors about to run may call into scripts (a child's
+        // cleanup handler): the script's handles on the object are dead
+        // from here, not only once the last destructor has run.
+        engine->removeScriptObjectByObject(object);
+        object->_luaID = 0;
+    }
 }
 
 }  // namespace

@@ -781,12 +781,9 @@ void Director::setNextScene() {
         if (_sendCleanupToScene && _runningScene) _runningScene->cleanup();
     }
 
-    if (_runningScene) {
-        // An update may have drawn it already (into a render texture): the
-        // commands it queued are run after this.
-        Renderer::holdIfQueued(_runningScene);
-        _runningScene->release();
-    }
+    // An update may have drawn it already (into a render texture): then
+    // the renderer holds it until those commands have run.
+    if (_runningScene) _runningScene->release();
     _runningScene = _nextScene;
     _nextScene->retain();
     _nextScene = nullptr;

@@ -993,8 +993,6 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::releaseChild(Node* child, bool cleanup) {
-    // What it queued this frame is drawn after the parent lets go of it.
-    Renderer::holdIfQueued(child);
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();

@@ -149,6 +149,7 @@ void RenderQueue::restoreRenderState() { glstate::restore(_saved); }
 // ------------------------------------------------------------------- Renderer
 
 Renderer::Renderer() {
+    setRefLastReleaseHook(&Renderer::holdIfQueued);
     _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();
@@ -475,11 +476,13 @@ void Renderer::holdUntilRendered(Ref* object) {
 }
 
 Renderer* Renderer::s_firstQueued = nullptr;
+thread_local bool Renderer::s_queuedHere = false;
 
-void Renderer::holdInEveryQueued(Ref* object) {
-    if (!object) return;
+bool Renderer::holdIfQueued(Ref* object) {
+    if (!s_queuedHere || !object) return false;
     for (Renderer* renderer = s_firstQueued; renderer; renderer = renderer->_nextQueued)
         renderer->holdUntilRendered(object);
+    return true;
 }
 
 void Renderer::forgetQueued() {
@@ -491,6 +494,7 @@ void Renderer::forgetQueued() {
             break;
         }
     _nextQueued = nullptr;
+    s_queuedHere = s_firstQueued != nullptr;
 }
 
 void Renderer::clean() {

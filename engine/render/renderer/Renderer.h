@@ -115,18 +115,18 @@ public:
     // Clears colour and depth of the current frame buffer.
     void clear();
     void clean();
-    // Keeps `object` alive until the queues are next emptied: for commands
-    // queued from outside the Director's own frame (a script's visit or
-    // draw), whose node may otherwise go before the render reads them.
+    // Keeps `object` alive until the queues are next emptied.
     void holdUntilRendered(Ref* object);
-    // For what a parent lets go of (a removed child, a replaced scene):
-    // commands queued this frame may point into it, so every renderer with
-    // commands waiting holds it until it has drawn them. With none waiting
-    // (between frames, where removals mostly happen) this is one test, and
-    // the object may go at once as before.
-    static void holdIfQueued(Ref* object) {
-        if (s_firstQueued) holdInEveryQueued(object);
-    }
+    // What a renderer may still read lives until it has read it: an object
+    // whose last reference goes while a renderer of this thread has commands
+    // queued (a child a handler removes during the visit, a clip's stencil
+    // switched off, a label's old text, a scene replaced after an update
+    // drew it into a render texture, a node a script visited and let go of)
+    // is held by every such renderer, through the Ref hook the first
+    // renderer installs, and deleted when their queues are emptied. With
+    // nothing queued (between frames, where most objects go) it is deleted
+    // at once, after one test of a thread-local flag.
+    static bool holdIfQueued(Ref* object);
 
     void setClearColor(const Color4F& color) { _clearColor = color; }
     const Color4F& getClearColor() const { return _clearColor; }
@@ -154,12 +154,16 @@ protected:
     // renderer that goes during the program's exit finds them intact. Main
     // thread only, like all of the renderer.
     static Renderer* s_firstQueued;
-    static void holdInEveryQueued(Ref* object);
+    // Whether s_firstQueued is set, for the thread that reads it: the Ref
+    // hook runs wherever an object goes, loader threads too, and must not
+    // read the list from there.
+    static thread_local bool s_queuedHere;
     void noteQueued() {
         if (_hasQueued) return;
         _hasQueued = true;
         _nextQueued = s_firstQueued;
         s_firstQueued = this;
+        s_queuedHere = true;
     }
     void forgetQueued();
     Renderer* _nextQueued = nullptr;

@@ -214,3 +214,90 @@ case("AClipOrRichTextLetGoOfDuringItsVisit", function()
     end
     frames(1)
 end)
+
+-- What a draw read is let go of before the frame is drawn, by its last
+-- holder and not by a parent: the clip's stencil switched off or replaced,
+-- a label's old text, a node the script visited and released. Each was
+-- drawn into a render texture by the script, so its commands wait for the
+-- frame's render; the frame draws them, and the node goes after.
+case("WhatADrawReadLivesUntilTheFrameIsDrawn", function()
+    local routes = {
+        {"a layout's stencil switched off", function(target)
+            local l = stencilLayout()
+            l:addChild(cc.LayerColor:create({r = 0, g = 255, b = 0, a = 255}, 50, 50))
+            target:addChild(l)
+            return l, function() l:setClippingEnabled(false) end
+        end},
+        {"a layout's stencil changed for a scissor", function(target)
+            local l = stencilLayout()
+            target:addChild(l)
+            return l, function() l:setClippingType(1) end
+        end},
+        {"a clipping node's stencil replaced", function(target)
+            local c = clippingNode()
+            c:addChild(cc.LayerColor:create({r = 0, g = 255, b = 0, a = 255}, 50, 50))
+            target:addChild(c)
+            return c, function() c:setStencil(cc.DrawNode:create()) end
+        end},
+        {"a label's text changed and drawn again", function(target)
+            local label = cc.Label:createWithSystemFont("first", "Arial", 20)
+            target:addChild(label)
+            return label, function()
+                label:setString("second")
+                label:visit()
+            end
+        end},
+        {"a node the script visited and released", function()
+            local sprite = cc.Sprite:create()
+            sprite:setTextureRect({x = 0, y = 0, width = 8, height = 8})
+            sprite:retain()
+            return sprite, function() sprite:release() end
+        end},
+    }
+    for _, route in ipairs(routes) do
+        local name = route[1]
+        local scene = runningScene()
+        local target = cc.RenderTexture:create(64, 64)
+        scene:addChild(target)
+        local holder = cc.Node:create()
+        holder:retain()
+        local node, letGo = route[2](holder)
+        frames(1)
+        target:begin()
+        node:visit()
+        target:endToLua()
+        letGo()
+        frames(1)
+        expect_true(renderer:getDrawnBatches() > 0, name)
+        holder:release()
+        target:removeFromParent()
+    end
+    frames(1)
+end)
+
+-- A handler that runs while a node is destroyed (the cleanup of its
+-- children) and reaches for it finds it gone: a saved handle raises, and
+-- the child's parent reads as nil.
+case("AHandlerRunByADestructorFindsItsNodeGone", function()
+    local scene = runningScene()
+    local rt
+    local cleanups, visited, parent = 0, nil, nil
+    rt = richTextCallingBack(function() end)
+    local node = cc.Node:create()
+    node:registerScriptHandler(function(event)
+        if event ~= "cleanup" then return end
+        cleanups = cleanups + 1
+        visited = pcall(rt.visit, rt)
+        parent = node:getParent()
+    end)
+    rt:pushBackElement(ccui.RichElementCustomNode:create(2, {r = 255, g = 255, b = 255}, 255, node))
+    scene:addChild(rt)
+    frames(1)
+    expect_true(node:getParent() == rt)
+    -- The scene held it alone: its removal cleans it up (the handler finds
+    -- it), then its destructor cleans its children up again.
+    rt:removeFromParent()
+    expect_true(cleanups >= 2, "the destructor's cleanup ran the handler")
+    expect_eq(visited, false)
+    expect_eq(parent, nil)
+end)

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "SceneGraphTestSupport.h"
 #include "base/RefPtr.h"
@@ -82,6 +83,44 @@ TEST_F(NodeLifetimeTest, AChildLetGoOfLivesUntilTheCommandsItQueuedAreDrawn) {
             EXPECT_EQ(drawn, queued ? 1 : 0);
             EXPECT_EQ(watched.get(), nullptr);
         }
+}
+
+// A node whose last holder is not a parent lets go of it after it queued
+// its command: it lives until the command has run. One let go of by
+// another thread (a loader's) goes at once: only the thread that queued
+// defers.
+TEST_F(NodeLifetimeTest, ANodesLastReleaseWaitsForTheCommandsItQueued) {
+    useView(64, 64);
+    Renderer* renderer = director->getRenderer();
+    for (bool queued : {false, true}) {
+        SCOPED_TRACE(queued ? "after its visit" : "between frames");
+        int drawn = 0;
+        RefPtr<CommandNode> node(CommandNode::create(&drawn));
+        node->setTag(7);
+        PoolManager::getInstance()->getCurrentPool()->clear();
+        const WeakPtr<Node> watched(node.get());
+        if (queued) node->visit(renderer, Mat4::IDENTITY, 0);
+        node = nullptr;
+        EXPECT_EQ(watched.get() != nullptr, queued);
+        renderer->render();
+        EXPECT_EQ(drawn, queued ? 1 : 0);
+        EXPECT_EQ(watched.get(), nullptr);
+    }
+
+    int drawn = 0;
+    CommandNode* queuedNode = CommandNode::create(&drawn);
+    queuedNode->setTag(7);
+    queuedNode->retain();
+    Node* elsewhere = Node::create();
+    elsewhere->retain();
+    PoolManager::getInstance()->getCurrentPool()->clear();
+    queuedNode->visit(renderer, Mat4::IDENTITY, 0);
+    const WeakPtr<Node> gone(elsewhere);
+    std::thread([elsewhere] { elsewhere->release(); }).join();
+    EXPECT_EQ(gone.get(), nullptr);
+    queuedNode->release();
+    renderer->render();
+    EXPECT_EQ(drawn, 1);
 }
 
 }  // namespace

@@ -62,9 +62,6 @@ void forgetScriptRetains(Ref* object);
 // Wraps the function `name` of class `luaType` so that the object it returns
 // counts as retained by the script (the script owns it and releases it).
 void adoptResultOf(lua_State* L, const char* luaType, const char* name);
-// Wraps the member `name` of class `luaType` (a visit or draw) so that the
-// renderer keeps its receiver until it has drawn what the call queued.
-void holdReceiverUntilRendered(lua_State* L, const char* luaType, const char* name);
 
 }  // namespace manual
 }  // namespace cairn

@@ -339,7 +339,6 @@ int register_cairn3d_module(lua_State* L) {
                                         {{"setBlendFunc", manual3dSprite3DSetBlendFunc},
                                          {"getAABB", manual3dSprite3DGetAABB},
                                          {"createAsync", manual3dSprite3DCreateAsync}});
-        cairn::manual::holdReceiverUntilRendered(L, "cc.Sprite3D", "draw");
         cairn::manual::installFunctions(
             L, "cc.Terrain", {{"create", lua_cairn_3d_Terrain_create}, {"getHeight", lua_cairn_3d_Terrain_getHeight}});
         cairn::manual::installFunctions(L, "cc.Bundle3D",

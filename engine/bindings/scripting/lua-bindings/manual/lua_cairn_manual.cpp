@@ -24,9 +24,6 @@ int register_all_cairn_manual(lua_State* L) {
                      {{"getTileGIDAt", lua_cairn_TMXLayer_getTileGIDAt}, {"setTiles", lua_cairn_TMXLayer_setTiles}});
     // The image is the script's, to release once.
     cairn::manual::adoptResultOf(L, "cc.RenderTexture", "newImage");
-    // A script's visit or draw queues commands that the next render reads.
-    cairn::manual::holdReceiverUntilRendered(L, "cc.Node", "visit");
-    cairn::manual::holdReceiverUntilRendered(L, "cc.Node", "draw");
     installFunctions(L, "cc.Node",
                      {
                          {"registerScriptHandler", lua_cairn_Node_registerScriptHandler},

@@ -5,7 +5,6 @@
 
 #include "base/Ref.h"
 #include "director/Director.h"
-#include "renderer/Renderer.h"
 #include "view/GLView.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
 #include "scripting/lua-bindings/manual/LuaManualSupport.h"
@@ -38,50 +37,9 @@ int adoptedResult(lua_State* L) {
     return results;
 }
 
-// Calls the function it wraps after handing its receiver to the renderer
-// the commands go to (the one given, else the Director's), which keeps it
-// until it has drawn them.
-int heldUntilRendered(lua_State* L) {
-    if (lua_gettop(L) >= 1 && luaval_is_usertype(L, 1, "cc.Ref", 0)) {
-        if (auto* object = static_cast<Ref*>(tolua_tousertype(L, 1, nullptr))) {
-            Renderer* renderer = nullptr;
-            if (lua_gettop(L) >= 2 && lua_isuserdata(L, 2) && luaval_is_usertype(L, 2, "cc.Renderer", 0))
-                renderer = static_cast<Renderer*>(tolua_tousertype(L, 2, nullptr));
-            if (!renderer) renderer = Director::getInstance()->getRenderer();
-            if (renderer) renderer->holdUntilRendered(object);
-        }
-    }
-    lua_pushvalue(L, lua_upvalueindex(1));
-    lua_insert(L, 1);
-    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
-    return lua_gettop(L);
-}
-
-void wrapMember(lua_State* L, const char* luaType, const char* name, lua_CFunction wrapper) {
-    lua_pushstring(L, luaType);
-    lua_rawget(L, LUA_REGISTRYINDEX);
-    if (lua_istable(L, -1)) {
-        lua_pushstring(L, name);
-        lua_rawget(L, -2);
-        if (lua_iscfunction(L, -1)) {
-            lua_pushcclosure(L, wrapper, 1);
-            lua_pushstring(L, name);
-            lua_insert(L, -2);
-            lua_rawset(L, -3);
-        } else {
-            lua_pop(L, 1);
-        }
-    }
-    lua_pop(L, 1);
-}
-
 }  // namespace lua_cairn_ref_manual
 
 namespace manual {
-void holdReceiverUntilRendered(lua_State* L, const char* luaType, const char* name) {
-    lua_cairn_ref_manual::wrapMember(L, luaType, name, lua_cairn_ref_manual::heldUntilRendered);
-}
-
 void adoptResultOf(lua_State* L, const char* luaType, const char* name) {
     lua_pushstring(L, luaType);
     lua_rawget(L, LUA_REGISTRYINDEX);

@@ -85,6 +85,12 @@ int toluafix_pushusertype_ccobject(lua_State* L, int refid, int* p_refid, void* 
     // Every engine object pushed through here is a Ref; the caller passes
     // it as void* only for the C-style signature.
     cairn::Ref* object = static_cast<cairn::Ref*>(ptr);
+    // An object being destroyed (its last reference gone) is handed to no
+    // script: a handler its destructors run may ask for it.
+    if (object->getReferenceCount() == 0) {
+        lua_pushnil(L);
+        return -1;
+    }
     const char* luaType = getLuaTypeName(object, type);
     if (!luaType) {
         lua_pushnil(L);
