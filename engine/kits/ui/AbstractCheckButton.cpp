@@ -15,7 +15,10 @@ void setNormalLook(const Widget* w, Sprite* renderer) {
 
 }  // namespace abstractcheckbutton
 
-AbstractCheckButton::AbstractCheckButton() { setTouchEnabled(true); }
+AbstractCheckButton::AbstractCheckButton() {
+    setTouchEnabled(true);
+    markRefit(REFIT_ALL);
+}
 
 AbstractCheckButton::~AbstractCheckButton() {
     for (Sprite* s : {_backGroundBoxRenderer, _backGroundSelectedBoxRenderer, _frontCrossRenderer,
@@ -76,8 +79,7 @@ void AbstractCheckButton::loadTextureBackGround(const std::string& backGround, T
     _backGroundTexType = type;
     loadWidgetTexture(_backGroundBoxRenderer, backGround, type);
     reapplyColorAndOpacity();
-    _backGroundBoxRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_BACKGROUND);
     fitContentSizeToRenderer(_backGroundBoxRenderer->getContentSize());
 }
 
@@ -85,8 +87,7 @@ void AbstractCheckButton::loadTextureBackGround(SpriteFrame* frame) {
     if (!_backGroundBoxRenderer) return;
     _backGroundBoxRenderer->setSpriteFrame(frame);
     reapplyColorAndOpacity();
-    _backGroundBoxRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_BACKGROUND);
     fitContentSizeToRenderer(_backGroundBoxRenderer->getContentSize());
 }
 
@@ -97,8 +98,7 @@ void AbstractCheckButton::loadTextureBackGroundSelected(const std::string& backG
     _isBackgroundSelectedTextureLoaded = !backGroundSelected.empty();
     loadWidgetTexture(_backGroundSelectedBoxRenderer, backGroundSelected, texType);
     reapplyColorAndOpacity();
-    _backGroundSelectedBoxRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_BACKGROUND_SELECTED);
 }
 
 void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, TextureResType texType) {
@@ -107,8 +107,7 @@ void AbstractCheckButton::loadTextureFrontCross(const std::string& cross, Textur
     _frontCrossTexType = texType;
     loadWidgetTexture(_frontCrossRenderer, cross, texType);
     reapplyColorAndOpacity();
-    _frontCrossRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_CROSS);
 }
 
 void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backGroundDisabled, TextureResType texType) {
@@ -118,8 +117,7 @@ void AbstractCheckButton::loadTextureBackGroundDisabled(const std::string& backG
     _isBackgroundDisabledTextureLoaded = !backGroundDisabled.empty();
     loadWidgetTexture(_backGroundBoxDisabledRenderer, backGroundDisabled, texType);
     reapplyColorAndOpacity();
-    _backGroundBoxDisabledRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_BACKGROUND_DISABLED);
 }
 
 void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& frontCrossDisabled, TextureResType texType) {
@@ -129,8 +127,7 @@ void AbstractCheckButton::loadTextureFrontCrossDisabled(const std::string& front
     _isFrontCrossDisabledTextureLoaded = !frontCrossDisabled.empty();
     loadWidgetTexture(_frontCrossDisabledRenderer, frontCrossDisabled, texType);
     reapplyColorAndOpacity();
-    _frontCrossDisabledRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_CROSS_DISABLED);
 }
 
 void AbstractCheckButton::setSelected(bool selected) {
@@ -169,12 +166,7 @@ Size AbstractCheckButton::getVirtualRendererSize() const {
 
 void AbstractCheckButton::onSizeChanged() {
     Widget::onSizeChanged();
-    _backGroundBoxRendererAdaptDirty = true;
-    _backGroundSelectedBoxRendererAdaptDirty = true;
-    _frontCrossRendererAdaptDirty = true;
-    _backGroundBoxDisabledRendererAdaptDirty = true;
-    _frontCrossDisabledRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_ALL);
 }
 
 void AbstractCheckButton::fitRenderer(Sprite* renderer, bool background) {
@@ -202,30 +194,30 @@ void AbstractCheckButton::fitRenderer(Sprite* renderer, bool background) {
 
 void AbstractCheckButton::adaptRenderers() {
     if (!_backGroundBoxRenderer) return;
-    if (_backGroundBoxRendererAdaptDirty) {
+    if (refitPending(REFIT_BACKGROUND)) {
         fitRenderer(_backGroundBoxRenderer, true);
-        _backGroundBoxRendererAdaptDirty = false;
+        refitDone(REFIT_BACKGROUND);
     }
     fitRenderersExceptBackground();
 }
 
 void AbstractCheckButton::fitRenderersExceptBackground() {
     if (!_backGroundBoxRenderer) return;
-    if (_backGroundSelectedBoxRendererAdaptDirty) {
+    if (refitPending(REFIT_BACKGROUND_SELECTED)) {
         fitRenderer(_backGroundSelectedBoxRenderer, false);
-        _backGroundSelectedBoxRendererAdaptDirty = false;
+        refitDone(REFIT_BACKGROUND_SELECTED);
     }
-    if (_frontCrossRendererAdaptDirty) {
+    if (refitPending(REFIT_CROSS)) {
         fitRenderer(_frontCrossRenderer, false);
-        _frontCrossRendererAdaptDirty = false;
+        refitDone(REFIT_CROSS);
     }
-    if (_backGroundBoxDisabledRendererAdaptDirty) {
+    if (refitPending(REFIT_BACKGROUND_DISABLED)) {
         fitRenderer(_backGroundBoxDisabledRenderer, false);
-        _backGroundBoxDisabledRendererAdaptDirty = false;
+        refitDone(REFIT_BACKGROUND_DISABLED);
     }
-    if (_frontCrossDisabledRendererAdaptDirty) {
+    if (refitPending(REFIT_CROSS_DISABLED)) {
         fitRenderer(_frontCrossDisabledRenderer, false);
-        _frontCrossDisabledRendererAdaptDirty = false;
+        refitDone(REFIT_CROSS_DISABLED);
     }
 }
 
@@ -241,8 +233,7 @@ void AbstractCheckButton::onPressStateChangedToNormal() {
     _frontCrossRenderer->setScale(_backgroundTextureScaleX, _backgroundTextureScaleY);
     if (_isSelected) {
         _frontCrossRenderer->setVisible(true);
-        _frontCrossRendererAdaptDirty = true;
-        noteDrawnBoundsChange();
+        markRefit(REFIT_CROSS);
     }
 }
 
@@ -277,8 +268,7 @@ void AbstractCheckButton::onPressStateChangedToDisabled() {
     _frontCrossRenderer->setScale(_backgroundTextureScaleX, _backgroundTextureScaleY);
     if (_isSelected) {
         _frontCrossDisabledRenderer->setVisible(true);
-        _frontCrossDisabledRendererAdaptDirty = true;
-        noteDrawnBoundsChange();
+        markRefit(REFIT_CROSS_DISABLED);
     }
 }
 
@@ -292,11 +282,7 @@ void AbstractCheckButton::copySpecialProperties(Widget* widget) {
     _backGroundBoxDisabledRenderer->setSpriteFrame(model->_backGroundBoxDisabledRenderer->getSpriteFrame());
     _frontCrossDisabledRenderer->setSpriteFrame(model->_frontCrossDisabledRenderer->getSpriteFrame());
     reapplyColorAndOpacity();
-    _backGroundSelectedBoxRendererAdaptDirty = true;
-    _frontCrossRendererAdaptDirty = true;
-    _backGroundBoxDisabledRendererAdaptDirty = true;
-    _frontCrossDisabledRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_ALL_BUT_BACKGROUND);
     setSelected(model->_isSelected);
     _zoomScale = model->_zoomScale;
     _backgroundTextureScaleX = model->_backgroundTextureScaleX;

@@ -60,6 +60,18 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    // The renderers it refits (Widget::markRefit).
+    enum : std::uint16_t {
+        REFIT_BACKGROUND = 1 << 0,
+        REFIT_BACKGROUND_SELECTED = 1 << 1,
+        REFIT_CROSS = 1 << 2,
+        REFIT_BACKGROUND_DISABLED = 1 << 3,
+        REFIT_CROSS_DISABLED = 1 << 4,
+        REFIT_ALL_BUT_BACKGROUND =
+            REFIT_BACKGROUND_SELECTED | REFIT_CROSS | REFIT_BACKGROUND_DISABLED | REFIT_CROSS_DISABLED,
+        REFIT_ALL = REFIT_BACKGROUND | REFIT_ALL_BUT_BACKGROUND,
+    };
+
     AbstractCheckButton();
     ~AbstractCheckButton() override;
 
@@ -69,12 +81,6 @@ protected:
     void onPressStateChangedToDisabled() override;
     void onSizeChanged() override;
     void adaptRenderers() override;
-    // Its visit fits its renderers to its size first.
-    bool visitChangesNothing() const override {
-        return Widget::visitChangesNothing() && !_backGroundBoxRendererAdaptDirty &&
-               !_backGroundSelectedBoxRendererAdaptDirty && !_frontCrossRendererAdaptDirty &&
-               !_backGroundBoxDisabledRendererAdaptDirty && !_frontCrossDisabledRendererAdaptDirty;
-    }
     void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     void copySpecialProperties(Widget* model) override;
 
@@ -102,11 +108,6 @@ protected:
     float _zoomScale = 0.1f;
     float _backgroundTextureScaleX = 1;
     float _backgroundTextureScaleY = 1;
-    bool _backGroundBoxRendererAdaptDirty = true;
-    bool _backGroundSelectedBoxRendererAdaptDirty = true;
-    bool _frontCrossRendererAdaptDirty = true;
-    bool _backGroundBoxDisabledRendererAdaptDirty = true;
-    bool _frontCrossDisabledRendererAdaptDirty = true;
     std::string _backGroundFileName;
     std::string _backGroundSelectedFileName;
     std::string _frontCrossFileName;

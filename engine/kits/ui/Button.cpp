@@ -40,6 +40,7 @@ std::string lower(std::string s) {
 Button::Button() {
     declareDrawnRect<Button>(DrawnRect::NOTHING);
     setTouchEnabled(true);
+    markRefit(REFIT_ALL);
 }
 
 Button::~Button() {
@@ -126,8 +127,7 @@ void Button::finishNormalLoad(const std::string& file) {
     else if (!_scale9Enabled)
         fitContentSizeToRenderer(getNormalContentSize());
     _normalTextureLoaded = !file.empty();
-    _normalTextureAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_NORMAL);
 }
 
 void Button::loadTexturePressed(const std::string& selected, TextureResType texType) {
@@ -146,8 +146,7 @@ void Button::finishPressedLoad(const std::string& file) {
     _pressedTextureSize = _buttonClickedRenderer->getContentSize();
     reapplyColorAndOpacity();
     _pressedTextureLoaded = !file.empty();
-    _pressedTextureAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_PRESSED);
 }
 
 void Button::loadTextureDisabled(const std::string& disabled, TextureResType texType) {
@@ -166,8 +165,7 @@ void Button::finishDisabledLoad(const std::string& file) {
     _disabledTextureSize = _buttonDisabledRenderer->getContentSize();
     reapplyColorAndOpacity();
     _disabledTextureLoaded = !file.empty();
-    _disabledTextureAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_DISABLED);
 }
 
 void Button::resetNormalRender() {
@@ -176,7 +174,7 @@ void Button::resetNormalRender() {
     _normalTexType = TextureResType::LOCAL;
     _normalTextureSize = Size::ZERO;
     _normalTextureLoaded = false;
-    _normalTextureAdaptDirty = false;
+    refitDone(REFIT_NORMAL);
     _buttonNormalRenderer->resetRender();
 }
 
@@ -186,7 +184,7 @@ void Button::resetPressedRender() {
     _pressedTexType = TextureResType::LOCAL;
     _pressedTextureSize = Size::ZERO;
     _pressedTextureLoaded = false;
-    _pressedTextureAdaptDirty = false;
+    refitDone(REFIT_PRESSED);
     _buttonClickedRenderer->resetRender();
 }
 
@@ -196,7 +194,7 @@ void Button::resetDisabledRender() {
     _disabledTexType = TextureResType::LOCAL;
     _disabledTextureSize = Size::ZERO;
     _disabledTextureLoaded = false;
-    _disabledTextureAdaptDirty = false;
+    refitDone(REFIT_DISABLED);
     _buttonDisabledRenderer->resetRender();
 }
 
@@ -235,10 +233,7 @@ void Button::setScale9Enabled(bool enabled) {
     setCapInsetsDisabledRenderer(_capInsetsDisabled);
     _brightStyle = BrightStyle::NONE;
     setBright(_bright);
-    _normalTextureAdaptDirty = true;
-    _pressedTextureAdaptDirty = true;
-    _disabledTextureAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_ALL);
 }
 
 void Button::setCapInsets(const Rect& capInsets) {
@@ -308,10 +303,7 @@ Node* Button::getVirtualRenderer() {
 void Button::onSizeChanged() {
     Widget::onSizeChanged();
     centreTitle();
-    _normalTextureAdaptDirty = true;
-    _pressedTextureAdaptDirty = true;
-    _disabledTextureAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_ALL);
 }
 
 void Button::centreTitle() {
@@ -321,18 +313,18 @@ void Button::centreTitle() {
 // ---- fitting ------------------------------------------------------------------
 
 void Button::adaptRenderers() {
-    if (_normalTextureAdaptDirty) {
+    if (refitPending(REFIT_NORMAL)) {
         normalTextureScaleChangedWithSize();
-        _normalTextureAdaptDirty = false;
+        refitDone(REFIT_NORMAL);
     }
-    if (_pressedTextureAdaptDirty) {
+    if (refitPending(REFIT_PRESSED)) {
         pressedTextureScaleChangedWithSize();
         shakeTextureScaleChangedWithSize();
-        _pressedTextureAdaptDirty = false;
+        refitDone(REFIT_PRESSED);
     }
-    if (_disabledTextureAdaptDirty) {
+    if (refitPending(REFIT_DISABLED)) {
         disabledTextureScaleChangedWithSize();
-        _disabledTextureAdaptDirty = false;
+        refitDone(REFIT_DISABLED);
     }
 }
 
@@ -516,11 +508,9 @@ void Button::createShakeRenderer() {
         _buttonShakeRenderer->setScale9Enabled(true);
         _buttonShakeRenderer->setCapInsets(_capInsetsNormal);
     }
-    _normalTextureAdaptDirty = true;
-    // The copy is fitted with the pressed image; without this a copy made
-    // after the first draw would sit unfitted at the button's corner.
-    _pressedTextureAdaptDirty = true;
-    noteDrawnBoundsChange();
+    // The copy is fitted with the pressed image; without that refit a copy
+    // made after the first draw would sit unfitted at the button's corner.
+    markRefit(REFIT_NORMAL | REFIT_PRESSED);
 }
 
 void Button::startShakeAction() {

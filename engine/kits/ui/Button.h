@@ -119,6 +119,15 @@ public:
     const Vec2& getRestScale() const { return _restScale; }
 
 protected:
+    // The renderers it refits (Widget::markRefit); the shake copy goes with
+    // the pressed one.
+    enum : std::uint16_t {
+        REFIT_NORMAL = 1 << 0,
+        REFIT_PRESSED = 1 << 1,
+        REFIT_DISABLED = 1 << 2,
+        REFIT_ALL = REFIT_NORMAL | REFIT_PRESSED | REFIT_DISABLED,
+    };
+
     ~Button() override;
 
     void onSizeChanged() override;
@@ -127,11 +136,6 @@ protected:
     void onPressStateChangedToPressed() override;
     void onPressStateChangedToDisabled() override;
     void adaptRenderers() override;
-    // Its visit fits its renderers to its size first.
-    bool visitChangesNothing() const override {
-        return Widget::visitChangesNothing() && !_normalTextureAdaptDirty && !_pressedTextureAdaptDirty &&
-               !_disabledTextureAdaptDirty;
-    }
     void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
@@ -172,9 +176,6 @@ protected:
     bool _normalTextureLoaded = false;
     bool _pressedTextureLoaded = false;
     bool _disabledTextureLoaded = false;
-    bool _normalTextureAdaptDirty = true;
-    bool _pressedTextureAdaptDirty = true;
-    bool _disabledTextureAdaptDirty = true;
     bool _shakeActive = false;
     std::string _normalFileName;
     std::string _clickedFileName;

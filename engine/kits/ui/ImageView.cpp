@@ -8,7 +8,10 @@
 namespace cairn {
 namespace ui {
 
-ImageView::ImageView() { declareDrawnRect<ImageView>(DrawnRect::NOTHING); }
+ImageView::ImageView() {
+    declareDrawnRect<ImageView>(DrawnRect::NOTHING);
+    markRefit(REFIT_IMAGE);
+}
 
 ImageView* ImageView::create() {
     auto* v = new (std::nothrow) ImageView();
@@ -63,8 +66,7 @@ void ImageView::loadTexture(const std::string& fileName, TextureResType texType)
     _imageTextureSize = _imageRenderer->getContentSize();
     reapplyColorAndOpacity();
     fitContentSizeToRenderer(_imageTextureSize);
-    _imageRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_IMAGE);
 }
 
 void ImageView::setTextureRect(const Rect& rect) {
@@ -86,8 +88,7 @@ void ImageView::setScale9Enabled(bool enabled) {
         ignoreContentAdaptWithSize(_prevIgnoreSize);
     }
     setCapInsets(_capInsets);
-    _imageRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_IMAGE);
 }
 
 void ImageView::ignoreContentAdaptWithSize(bool ignore) {
@@ -129,14 +130,13 @@ Node* ImageView::getVirtualRenderer() { return _imageRenderer; }
 
 void ImageView::onSizeChanged() {
     Widget::onSizeChanged();
-    _imageRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_IMAGE);
 }
 
 void ImageView::adaptRenderers() {
     if (!_imageRenderer) return;
-    if (!_imageRendererAdaptDirty) return;
-    _imageRendererAdaptDirty = false;
+    if (!refitPending(REFIT_IMAGE)) return;
+    refitDone(REFIT_IMAGE);
     _imageRenderer->setPreferredSize(_contentSize);
     _imageRenderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
 }

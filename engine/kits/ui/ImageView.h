@@ -45,13 +45,16 @@ public:
     Scale9Sprite* getImageRenderer() const { return _imageRenderer; }
 
 protected:
+    // The renderer it refits (Widget::markRefit).
+    enum : std::uint16_t {
+        REFIT_IMAGE = 1 << 0,
+    };
+
     ~ImageView() override = default;
 
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;
-    // Its visit fits its renderers to its size first.
-    bool visitChangesNothing() const override { return Widget::visitChangesNothing() && !_imageRendererAdaptDirty; }
     void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     Widget* createCloneInstance() override;
     void copySpecialProperties(Widget* model) override;
@@ -62,7 +65,6 @@ protected:
     RefPtr<Scale9Sprite> _imageRenderer;
     TextureResType _imageTexType = TextureResType::LOCAL;
     Size _imageTextureSize;
-    bool _imageRendererAdaptDirty = true;
     std::string _textureFile;
 };
 

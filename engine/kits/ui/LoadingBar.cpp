@@ -90,8 +90,7 @@ void LoadingBar::applyLoadedTexture() {
     fitBarToSize();
     fitContentSizeToRenderer(_barRendererTextureSize);
     cutBarToPercent();
-    _barRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_BAR);
 }
 
 void LoadingBar::setPercent(float percent) {
@@ -170,8 +169,7 @@ void LoadingBar::setScale9Enabled(bool enabled) {
     }
     setCapInsets(_capInsets);
     cutBarToPercent();
-    _barRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_BAR);
 }
 
 void LoadingBar::ignoreContentAdaptWithSize(bool ignore) {
@@ -183,16 +181,15 @@ void LoadingBar::ignoreContentAdaptWithSize(bool ignore) {
 
 void LoadingBar::onSizeChanged() {
     Widget::onSizeChanged();
-    _barRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_BAR);
 }
 
 void LoadingBar::adaptRenderers() {
-    if (!_barRendererAdaptDirty) return;
+    if (!refitPending(REFIT_BAR)) return;
     fitBarToSize();
     // A percent set while the length was still 0 was only stored.
     cutBarToPercent();
-    _barRendererAdaptDirty = false;
+    refitDone(REFIT_BAR);
 }
 
 RenderFileInfo LoadingBar::getRenderFile() const {

@@ -18,7 +18,10 @@ class LoadingBar : public Widget {
 public:
     enum class Direction { LEFT = 0, RIGHT = 1 };
 
-    LoadingBar() { declareDrawnRect<LoadingBar>(DrawnRect::NOTHING); }
+    LoadingBar() {
+        declareDrawnRect<LoadingBar>(DrawnRect::NOTHING);
+        markRefit(REFIT_BAR);
+    }
     static LoadingBar* create();
     static LoadingBar* create(const std::string& textureName, float percentage = 0);
     static LoadingBar* create(const std::string& textureName, TextureResType texType, float percentage = 0);
@@ -50,13 +53,16 @@ public:
     float getTotalLength() const { return _totalLength; }
 
 protected:
+    // The renderer it refits (Widget::markRefit).
+    enum : std::uint16_t {
+        REFIT_BAR = 1 << 0,
+    };
+
     ~LoadingBar() override = default;
 
     void initRenderer() override;
     void onSizeChanged() override;
     void adaptRenderers() override;
-    // Its visit fits its renderers to its size first.
-    bool visitChangesNothing() const override { return Widget::visitChangesNothing() && !_barRendererAdaptDirty; }
     void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     Widget* createCloneInstance() override { return create(); }
     void copySpecialProperties(Widget* model) override;
@@ -76,7 +82,6 @@ protected:
     bool _scale9Enabled = false;
     bool _prevIgnoreSize = true;
     Rect _capInsets;
-    bool _barRendererAdaptDirty = true;
     std::string _textureFile;
 };
 

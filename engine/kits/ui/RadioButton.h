@@ -25,7 +25,7 @@ public:
     enum class EventType { SELECTED = 0, UNSELECTED = 1 };
     using ccRadioButtonCallback = std::function<void(RadioButton*, EventType)>;
 
-    RadioButton() = default;
+    RadioButton() { declareDrawnRect<RadioButton>(DrawnRect::NOTHING); }
     static RadioButton* create();
     static RadioButton* create(const std::string& backGround, const std::string& backGroundSelected,
                                const std::string& cross, const std::string& backGroundDisabled,

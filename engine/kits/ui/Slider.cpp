@@ -28,6 +28,7 @@ bool screenPointIn(const Node* node, const Vec2& pt, const Camera* camera) {
 Slider::Slider() {
     declareDrawnRect<Slider>(DrawnRect::NOTHING);
     setTouchEnabled(true);
+    markRefit(REFIT_BOTH);
 }
 
 Slider::~Slider() { _eventCallback = nullptr; }
@@ -93,9 +94,7 @@ void Slider::loadBarTexture(const std::string& fileName, TextureResType resType)
 void Slider::applyBarTexture() {
     if (!_barRenderer) return;
     reapplyColorAndOpacity();
-    _barRendererAdaptDirty = true;
-    _progressBarRendererDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_BOTH);
     fitContentSizeToRenderer(_barRenderer->getContentSize());
     _barTextureSize = _barRenderer->getContentSize();
     _originalBarRect = _barRenderer->getTextureRect();
@@ -118,8 +117,7 @@ void Slider::applyProgressBarTexture() {
     _progressBarRenderer->setAnchorPoint(Vec2(0.0f, 0.5f));
     _progressBarTextureSize = _progressBarRenderer->getContentSize();
     _originalProgressBarRect = _progressBarRenderer->getTextureRect();
-    _progressBarRendererDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_PROGRESS_BAR);
 }
 
 void Slider::loadSlidBallTextures(const std::string& normal, const std::string& pressed, const std::string& disabled,
@@ -302,9 +300,7 @@ void Slider::setScale9Enabled(bool able) {
     }
     setCapInsetsBarRenderer(_capInsetsBarRenderer);
     setCapInsetProgressBarRenderer(_capInsetsProgressBarRenderer);
-    _barRendererAdaptDirty = true;
-    _progressBarRendererDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_BOTH);
 }
 
 void Slider::ignoreContentAdaptWithSize(bool ignore) {
@@ -340,19 +336,17 @@ void Slider::setCapInsetProgressBarRenderer(const Rect& capInsets) {
 
 void Slider::onSizeChanged() {
     Widget::onSizeChanged();
-    _barRendererAdaptDirty = true;
-    _progressBarRendererDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_BOTH);
 }
 
 void Slider::adaptRenderers() {
-    if (_barRendererAdaptDirty) {
+    if (refitPending(REFIT_BAR)) {
         fitBarRenderer();
-        _barRendererAdaptDirty = false;
+        refitDone(REFIT_BAR);
     }
-    if (_progressBarRendererDirty) {
+    if (refitPending(REFIT_PROGRESS_BAR)) {
         fitProgressBarRenderer();
-        _progressBarRendererDirty = false;
+        refitDone(REFIT_PROGRESS_BAR);
     }
 }
 

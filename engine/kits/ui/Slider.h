@@ -88,6 +88,13 @@ public:
     Size getVirtualRendererSize() const override;
 
 protected:
+    // The renderers it refits (Widget::markRefit).
+    enum : std::uint16_t {
+        REFIT_BAR = 1 << 0,
+        REFIT_PROGRESS_BAR = 1 << 1,
+        REFIT_BOTH = REFIT_BAR | REFIT_PROGRESS_BAR,
+    };
+
     ~Slider() override;
 
     void initRenderer() override;
@@ -96,10 +103,6 @@ protected:
     void onPressStateChangedToDisabled() override;
     void onSizeChanged() override;
     void adaptRenderers() override;
-    // Its visit fits its renderers to its size first.
-    bool visitChangesNothing() const override {
-        return Widget::visitChangesNothing() && !_barRendererAdaptDirty && !_progressBarRendererDirty;
-    }
     void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     Widget* createCloneInstance() override { return create(); }
     void copySpecialProperties(Widget* model) override;
@@ -138,8 +141,6 @@ protected:
     TextureResType _ballNTexType = TextureResType::LOCAL;
     TextureResType _ballPTexType = TextureResType::LOCAL;
     TextureResType _ballDTexType = TextureResType::LOCAL;
-    bool _barRendererAdaptDirty = true;
-    bool _progressBarRendererDirty = true;
     std::string _textureFile;
     std::string _progressBarTextureFile;
     std::string _slidBallNormalTextureFile;

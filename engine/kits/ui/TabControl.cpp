@@ -42,7 +42,8 @@ TabHeader* makeHeader(TabHeader* header, Init init) {
 
 // ---- TabHeader --------------------------------------------------------------
 
-TabHeader::TabHeader() = default;
+// It draws nothing of its own; its title is a child that answers for itself.
+TabHeader::TabHeader() { declareDrawnRect<TabHeader>(DrawnRect::NOTHING); }
 
 TabHeader::~TabHeader() {
     _tabLabelRender = nullptr;
@@ -87,10 +88,7 @@ void TabHeader::refreshSize() {
 }
 
 void TabHeader::refitDecorations() {
-    _backGroundSelectedBoxRendererAdaptDirty = true;
-    _frontCrossRendererAdaptDirty = true;
-    _backGroundBoxDisabledRendererAdaptDirty = true;
-    _frontCrossDisabledRendererAdaptDirty = true;
+    markRefit(REFIT_ALL_BUT_BACKGROUND);
     fitRenderersExceptBackground();
 }
 

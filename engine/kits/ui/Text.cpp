@@ -20,7 +20,10 @@ Color4B toColor4B(const Color4F& c) {
 
 }  // namespace text
 
-Text::Text() { declareDrawnRect<Text>(DrawnRect::NOTHING); }
+Text::Text() {
+    declareDrawnRect<Text>(DrawnRect::NOTHING);
+    markRefit(REFIT_LABEL);
+}
 
 Text* Text::create() {
     auto* t = new (std::nothrow) Text();
@@ -62,8 +65,7 @@ void Text::initRenderer() {
 void Text::updateContentSizeWithTextureSize() {
     if (!_labelRenderer) return;
     fitContentSizeToRenderer(_labelRenderer->getContentSize());
-    _labelRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_LABEL);
 }
 
 // ---- text and font --------------------------------------------------------------
@@ -264,17 +266,13 @@ Size Text::getVirtualRendererSize() const {
 
 void Text::onSizeChanged() {
     Widget::onSizeChanged();
-    _labelRendererAdaptDirty = true;
-    noteDrawnBoundsChange();
+    markRefit(REFIT_LABEL);
 }
 
-// Its visit fits the label to its size first.
-bool Text::visitChangesNothing() const { return Widget::visitChangesNothing() && !_labelRendererAdaptDirty; }
-
 void Text::adaptRenderers() {
-    if (!_labelRendererAdaptDirty) return;
+    if (!refitPending(REFIT_LABEL)) return;
     labelScaleChangedWithSize();
-    _labelRendererAdaptDirty = false;
+    refitDone(REFIT_LABEL);
 }
 
 void Text::labelScaleChangedWithSize() {

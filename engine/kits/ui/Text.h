@@ -29,7 +29,6 @@ public:
 
     std::string getDescription() const override { return "Label"; }
     bool init() override;
-    bool visitChangesNothing() const override;
     void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
 
     virtual bool init(const std::string& textContent, const std::string& fontName, float fontSize);
@@ -90,6 +89,11 @@ public:
     Label* getLabelRenderer() const { return _labelRenderer; }
 
 protected:
+    // The renderer it refits (Widget::markRefit).
+    enum : std::uint16_t {
+        REFIT_LABEL = 1 << 0,
+    };
+
     ~Text() override = default;
 
     void initRenderer() override;
@@ -111,7 +115,6 @@ protected:
     float _fontSize = 10.0f;
     float _onSelectedScaleOffset = 0.5f;
     RefPtr<Label> _labelRenderer;
-    bool _labelRendererAdaptDirty = true;
     Type _type = Type::SYSTEM;
 };
 

@@ -28,7 +28,7 @@ void fitLabel(Label* label, bool ignoreSize, const Size& size) {
 
 }  // namespace textatlas
 
-TextAtlas::TextAtlas() = default;
+TextAtlas::TextAtlas() { markRefit(REFIT_LABEL); }
 
 TextAtlas* TextAtlas::create() {
     auto* t = new (std::nothrow) TextAtlas();
@@ -71,7 +71,7 @@ void TextAtlas::applyProperty() {
     _labelAtlasRenderer->setCharMap(_charMapFileName, _itemWidth, _itemHeight, start);
     _labelAtlasRenderer->setString(_stringValue);
     fitContentSizeToRenderer(_labelAtlasRenderer->getContentSize());
-    _labelAtlasRendererAdaptDirty = true;
+    markRefit(REFIT_LABEL);
 }
 
 void TextAtlas::setString(const std::string& value) {
@@ -80,7 +80,7 @@ void TextAtlas::setString(const std::string& value) {
     _stringValue = value;
     _labelAtlasRenderer->setString(value);
     fitContentSizeToRenderer(_labelAtlasRenderer->getContentSize());
-    _labelAtlasRendererAdaptDirty = true;
+    markRefit(REFIT_LABEL);
 }
 
 const std::string& TextAtlas::getString() const {
@@ -95,13 +95,13 @@ int TextAtlas::getStringLength() const {
 
 void TextAtlas::onSizeChanged() {
     Widget::onSizeChanged();
-    _labelAtlasRendererAdaptDirty = true;
+    markRefit(REFIT_LABEL);
 }
 
 void TextAtlas::adaptRenderers() {
     if (!_labelAtlasRenderer) return;
-    if (!_labelAtlasRendererAdaptDirty) return;
-    _labelAtlasRendererAdaptDirty = false;
+    if (!refitPending(REFIT_LABEL)) return;
+    refitDone(REFIT_LABEL);
     textatlas::fitLabel(_labelAtlasRenderer, _ignoreSize, _contentSize);
 }
 

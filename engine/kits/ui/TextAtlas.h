@@ -37,6 +37,11 @@ public:
     Label* getLabelRenderer() const { return _labelAtlasRenderer; }
 
 protected:
+    // The renderer it refits (Widget::markRefit).
+    enum : std::uint16_t {
+        REFIT_LABEL = 1 << 0,
+    };
+
     ~TextAtlas() override = default;
 
     void initRenderer() override;
@@ -51,7 +56,6 @@ protected:
     int _itemWidth = 0;
     int _itemHeight = 0;
     std::string _startCharMap;
-    bool _labelAtlasRendererAdaptDirty = true;
 };
 
 }  // namespace ui

@@ -11,7 +11,7 @@ namespace textatlas {
 void fitLabel(Label* label, bool ignoreSize, const Size& size);
 }  // namespace textatlas
 
-TextBMFont::TextBMFont() = default;
+TextBMFont::TextBMFont() { markRefit(REFIT_LABEL); }
 
 TextBMFont* TextBMFont::create() {
     auto* t = new (std::nothrow) TextBMFont();
@@ -44,7 +44,7 @@ void TextBMFont::setFntFile(const std::string& fileName) {
     _fntFileName = fileName;
     _labelBMFontRenderer->setBMFontFilePath(fileName, Vec2::ZERO, 0);
     fitContentSizeToRenderer(_labelBMFontRenderer->getContentSize());
-    _labelBMFontRendererAdaptDirty = true;
+    markRefit(REFIT_LABEL);
 }
 
 void TextBMFont::setString(const std::string& value) {
@@ -53,7 +53,7 @@ void TextBMFont::setString(const std::string& value) {
     _stringValue = value;
     _labelBMFontRenderer->setString(value);
     fitContentSizeToRenderer(_labelBMFontRenderer->getContentSize());
-    _labelBMFontRendererAdaptDirty = true;
+    markRefit(REFIT_LABEL);
 }
 
 int TextBMFont::getStringLength() const {
@@ -69,13 +69,13 @@ void TextBMFont::resetRender() {
 
 void TextBMFont::onSizeChanged() {
     Widget::onSizeChanged();
-    _labelBMFontRendererAdaptDirty = true;
+    markRefit(REFIT_LABEL);
 }
 
 void TextBMFont::adaptRenderers() {
     if (!_labelBMFontRenderer) return;
-    if (!_labelBMFontRendererAdaptDirty) return;
-    _labelBMFontRendererAdaptDirty = false;
+    if (!refitPending(REFIT_LABEL)) return;
+    refitDone(REFIT_LABEL);
     textatlas::fitLabel(_labelBMFontRenderer, _ignoreSize, _contentSize);
 }
 

@@ -35,6 +35,11 @@ public:
     Label* getLabelRenderer() const { return _labelBMFontRenderer; }
 
 protected:
+    // The renderer it refits (Widget::markRefit).
+    enum : std::uint16_t {
+        REFIT_LABEL = 1 << 0,
+    };
+
     ~TextBMFont() override = default;
 
     void initRenderer() override;
@@ -46,7 +51,6 @@ protected:
     RefPtr<Label> _labelBMFontRenderer;
     std::string _fntFileName;
     std::string _stringValue;
-    bool _labelBMFontRendererAdaptDirty = true;
 };
 
 }  // namespace ui

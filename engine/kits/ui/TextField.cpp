@@ -138,7 +138,7 @@ void TextField::initRenderer() {
 
 void TextField::rendererChanged() {
     if (!_textFieldRenderer) return;
-    _textFieldRendererAdaptDirty = true;
+    markRefit(REFIT_RENDERER);
     if (_textFieldRenderer) fitContentSizeToRenderer(_textFieldRenderer->getContentSize());
 }
 
@@ -367,15 +367,15 @@ bool TextField::onTouchBegan(Touch* touch, Event* event) {
 
 void TextField::onSizeChanged() {
     Widget::onSizeChanged();
-    _textFieldRendererAdaptDirty = true;
+    markRefit(REFIT_RENDERER);
 }
 
 void TextField::adaptRenderers() {
     if (!_textFieldRenderer) return;
-    if (!_textFieldRendererAdaptDirty || !_textFieldRenderer) return;
+    if (!refitPending(REFIT_RENDERER) || !_textFieldRenderer) return;
     if (!_ignoreSize) _textFieldRenderer->setDimensions(_contentSize.width, _contentSize.height);
     _textFieldRenderer->setPosition(_contentSize.width / 2.0f, _contentSize.height / 2.0f);
-    _textFieldRendererAdaptDirty = false;
+    refitDone(REFIT_RENDERER);
 }
 
 Size TextField::getAutoRenderSize() {

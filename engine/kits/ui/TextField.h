@@ -135,9 +135,14 @@ public:
     Size getVirtualRendererSize() const override;
 
     // Public for the scripts' "new", which builds the field without init.
-    TextField() = default;
+    TextField() { markRefit(REFIT_RENDERER); }
 
 protected:
+    // The renderer it refits (Widget::markRefit).
+    enum : std::uint16_t {
+        REFIT_RENDERER = 1 << 0,
+    };
+
     ~TextField() override = default;
 
     void initRenderer() override;
@@ -155,7 +160,6 @@ protected:
     float _touchHeight = 0;
     bool _useTouchArea = false;
     ccTextFieldCallback _eventCallback;
-    bool _textFieldRendererAdaptDirty = true;
     std::string _fontName = "Thonburi";
     int _fontSize = 10;
     int _fontType = 0;  // 0 system, 1 TrueType file, 2 bitmap font

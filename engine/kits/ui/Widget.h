@@ -13,6 +13,7 @@
 // Every phase is first offered to the enclosing widgets through
 // interceptTouchEvent, then delivered to the callbacks; each delivery keeps
 // the widget alive until it returns, so a callback may drop the widget.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -255,6 +256,19 @@ protected:
     virtual void releaseUpEvent();
     virtual void cancelUpEvent();
     virtual void adaptRenderers() {}
+    // A kind fits its renderers to its size, images and insets at its next
+    // visit (adaptRenderers), not at each change. Each renderer waiting for
+    // it is a bit of the kind's own (from bit 0; a kind that fits more than
+    // its base takes the bits after the base's). Marking is the one way to
+    // set one: it also leaves the stamp a caching container looks for, since
+    // until the refit the visit changes more than what is drawn.
+    void markRefit(std::uint16_t renderers) {
+        _refitsPending |= renderers;
+        noteDrawnBoundsChange();
+    }
+    bool refitPending(std::uint16_t renderer) const { return (_refitsPending & renderer) != 0; }
+    void refitDone(std::uint16_t renderers) { _refitsPending &= static_cast<std::uint16_t>(~renderers); }
+    bool visitChangesNothing() const override { return ProtectedNode::visitChangesNothing() && !_refitsPending; }
     virtual Widget* createCloneInstance();
     virtual void copySpecialProperties(Widget* model);
     virtual void copyClonedWidgetChildren(Widget* model);
@@ -320,6 +334,9 @@ protected:
     static FocusNavigationController* _focusNavigationController;
 
     friend class Layout;
+
+private:
+    std::uint16_t _refitsPending = 0;
 };
 
 }  // namespace ui

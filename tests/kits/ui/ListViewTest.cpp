@@ -20,9 +20,11 @@
 #include "ui/ImageView.h"
 #include "ui/ListView.h"
 #include "ui/LoadingBar.h"
+#include "ui/RadioButton.h"
 #include "ui/RichText.h"
 #include "ui/Scale9Sprite.h"
 #include "ui/Slider.h"
+#include "ui/TabControl.h"
 #include "ui/Text.h"
 
 using namespace cairn;
@@ -465,6 +467,19 @@ TEST_F(ListViewTest, ChangesOutsideTheClipShowInTheNextFrame) {
          [](Layout* item) {
              static_cast<Sprite*>(item->getChildByName("sprite"))->setTextureRect(Rect(0, 0, 12, 200));
          }},
+        // Its image is fitted to its size at its next visit, not at the
+        // change: until then where it draws is not yet known.
+        {"image view sized to reach up",
+         [](Layout* item) {
+             ImageView* i = ImageView::create(fixture("square40.png"));
+             i->setName("image");
+             i->ignoreContentAdaptWithSize(false);
+             i->setAnchorPoint(Vec2(0, 0));
+             i->setPosition(Vec2(80, 17));
+             i->setContentSize(Size(12, 10));
+             item->addChild(i);
+         },
+         [](Layout* item) { static_cast<ImageView*>(item->getChildByName("image"))->setContentSize(Size(12, 200)); }},
         {"text of many lines",
          [](Layout* item) {
              Text* t = Text::create("x", "Arial", 18);
@@ -743,6 +758,21 @@ TEST_F(ListViewTest, EveryWidgetKindIsSkippedOutOfViewAndShowsItsChanges) {
          }},
         {"check box", [=] { return CheckBox::create(box, cross); },
          [](Node* n) { static_cast<CheckBox*>(n)->setSelected(true); }},
+        {"radio button with disabled images", [=] { return RadioButton::create(box, "", cross, square, ball); },
+         [](Node* n) {
+             auto* r = static_cast<RadioButton*>(n);
+             r->setSelected(true);
+             r->setEnabled(false);
+         }},
+        {"tab header with its title", [=] { return TabHeader::create("tab", box, cross); },
+         [=](Node* n) {
+             auto* t = static_cast<TabHeader*>(n);
+             t->setTitleText("a longer tab");
+             t->setTitleFontSize(16);
+             t->setTitleColor(Color4B(250, 250, 40, 255));
+             t->loadTextureBackGround(square);
+             t->setSelected(true);
+         }},
         {"slider",
          [=] {
              Slider* s = Slider::create(bar, ball);
