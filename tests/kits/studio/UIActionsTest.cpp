@@ -5,6 +5,7 @@
 #include <rapidjson/document.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "StudioTestSupport.h"
@@ -193,6 +194,12 @@ TEST(UIActionFrameTest, FrameKindsAndTheirActions) {
     EXPECT_EQ(fade.getOpacity(), 255);
     fade.setOpacity(128);
     EXPECT_NE(dynamic_cast<FadeTo*>(fade.getAction(1)), nullptr);
+    // Every int comes back as given (a float held it before, and the
+    // largest did not convert back).
+    for (int opacity : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min(), 16777217}) {
+        fade.setOpacity(opacity);
+        EXPECT_EQ(fade.getOpacity(), opacity);
+    }
 
     studio::ActionRotationFrame from, to;
     from.setRotation(30);

@@ -97,7 +97,7 @@ ActionInterval* ActionRotationFrame::getAction(float duration, ActionFrame* srcF
 }
 
 ActionInterval* ActionFadeFrame::getAction(float duration) {
-    return applyEasing(FadeTo::create(duration, uint8_t(int(_opacity))));
+    return applyEasing(FadeTo::create(duration, uint8_t(_opacity)));
 }
 
 ActionInterval* ActionTintFrame::getAction(float duration) {

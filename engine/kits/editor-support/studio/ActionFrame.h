@@ -89,13 +89,15 @@ private:
 class ActionFadeFrame : public ActionFrame {
 public:
     ActionFadeFrame() { _frameType = int(FrameType::Fade); }
-    void setOpacity(int opacity) { _opacity = float(opacity); }
-    int getOpacity() const { return int(_opacity); }
+    // Kept as given: a float cannot hold every int, and the largest would
+    // not convert back.
+    void setOpacity(int opacity) { _opacity = opacity; }
+    int getOpacity() const { return _opacity; }
     cairn::ActionInterval* getAction(float duration) override;
     using ActionFrame::getAction;
 
 private:
-    float _opacity = 255;
+    int _opacity = 255;
 };
 
 class ActionTintFrame : public ActionFrame {
