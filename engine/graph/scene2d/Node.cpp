@@ -834,8 +834,13 @@ void Node::adoptChild(Node* child) {
     }
     child->updateOrderOfArrival();
     if (_running) {
+        // Held for the handlers the enter runs: one may remove the child.
+        child->retain();
         child->onEnter();
-        if (_isTransitionFinished) child->onEnterTransitionDidFinish();
+        if (_isTransitionFinished && child->_parent == this) child->onEnterTransitionDidFinish();
+        const bool stays = child->_parent == this;
+        child->release();
+        if (!stays) return;
     }
     cascadeToAdoptedChild(child);
 }
@@ -993,19 +998,26 @@ void Node::removeChildByName(const std::string& name, bool cleanup) {
 }
 
 void Node::releaseChild(Node* child, bool cleanup) {
+    // Held for the handlers the exit and the cleanup run: one may remove
+    // the child itself, or give it another parent.
+    child->retain();
     if (_running) {
         child->onExitTransitionDidStart();
         child->onExit();
     }
-    if (cleanup) child->cleanup();
-    child->setParent(nullptr);
-    if (child->_boundsWatched) {
-        watchBounds(child, false);
-        if (_boundsWatched || _cachesChildBounds) stampBoundsPath(this);
-        // It may have been skipped while its parent moved or changed size:
-        // wherever it is visited next, its model-view is rebuilt.
-        child->_contentSizeDirty = true;
+    if (cleanup && child->_parent == this) child->cleanup();
+    // What a handler's own removal did is not done again.
+    if (child->_parent == this) {
+        child->setParent(nullptr);
+        if (child->_boundsWatched) {
+            watchBounds(child, false);
+            if (_boundsWatched || _cachesChildBounds) stampBoundsPath(this);
+            // It may have been skipped while its parent moved or changed
+            // size: wherever it is visited next, its model-view is rebuilt.
+            child->_contentSizeDirty = true;
+        }
     }
+    child->release();
 }
 
 void Node::releaseAllChildren(Vector<Node*>& list, bool cleanup) {
@@ -1063,8 +1075,7 @@ void Node::onEnter() {
     if (_extras && _extras->componentContainer && !_extras->componentContainer->isEmpty())
         _extras->componentContainer->onEnter();
     _isTransitionFinished = false;
-    // By index: a child may add siblings while it runs.
-    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnter();
+    eachHeld(_children, [](Node* child) { child->onEnter(); });
     resume();
     _running = true;
     if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnter);
@@ -1073,13 +1084,13 @@ void Node::onEnter() {
 void Node::onEnterTransitionDidFinish() {
     runCallback(&NodeCallbacks::onEnterTransitionDidFinish);
     _isTransitionFinished = true;
-    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onEnterTransitionDidFinish();
+    eachHeld(_children, [](Node* child) { child->onEnterTransitionDidFinish(); });
     if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnEnterTransitionDidFinish);
 }
 
 void Node::onExitTransitionDidStart() {
     runCallback(&NodeCallbacks::onExitTransitionDidStart);
-    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExitTransitionDidStart();
+    eachHeld(_children, [](Node* child) { child->onExitTransitionDidStart(); });
     if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExitTransitionDidStart);
 }
 
@@ -1090,7 +1101,7 @@ void Node::onExit() {
         _extras->componentContainer->onExit();
     pause();
     _running = false;
-    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->onExit();
+    eachHeld(_children, [](Node* child) { child->onExit(); });
     if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnExit);
 }
 
@@ -1098,7 +1109,7 @@ void Node::cleanup() {
     if (_scriptType == kScriptTypeLua) ScriptEngineManager::sendNodeEventToLua(this, kNodeOnCleanup);
     stopAllActions();
     unscheduleAllCallbacks();
-    for (ssize_t i = 0; i < _children.size(); ++i) _children.at(i)->cleanup();
+    eachHeld(_children, [](Node* child) { child->cleanup(); });
 }
 
 // ------------------------------------------------- drawn rectangles

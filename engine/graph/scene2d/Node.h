@@ -515,6 +515,18 @@ protected:
     // Empties `list`, releasing each child. The list is emptied first, so an
     // exit hook that looks at it sees no child being released under it.
     void releaseAllChildren(Vector<Node*>& list, bool cleanup);
+    // Calls `step` on each node of `list` in turn, by index (a handler it
+    // runs may add or remove siblings), holding the node for the call: a
+    // handler may also take the node itself out of the list.
+    template <class Step>
+    static void eachHeld(const Vector<Node*>& list, Step step) {
+        for (ssize_t i = 0; i < list.size(); ++i) {
+            Node* node = list.at(i);
+            node->retain();
+            step(node);
+            node->release();
+        }
+    }
     // The angles have changed: the quaternion is theirs again, no longer
     // one given by setRotationQuat.
     void updateRotationQuat() {

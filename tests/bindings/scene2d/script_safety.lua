@@ -582,3 +582,50 @@ case("RenderTextureOutlivesItsSpriteLettingGoOfTheTexture", function()
         rt:removeFromParent()
     end
 end)
+
+case("HandlersRemovingNodesDuringTheirOwnEnterExitOrCleanup", function()
+    -- A handler run by an enter, exit or cleanup takes out the node that
+    -- runs it, a sibling or the parent, or moves the node elsewhere: the
+    -- walk under way goes on over nodes that are still there, and each
+    -- node ends with at most one parent that lists it.
+    local actions = {
+        {"removes itself", function(node) node:removeFromParent() end},
+        {"removes a sibling", function(node, parent) if parent:getChildrenCount() > 1 then parent:getChildren()[2]:removeFromParent() end end},
+        {"empties its parent", function(_, parent) parent:removeAllChildren() end},
+        {"removes its parent", function(_, parent) parent:removeFromParent() end},
+        {"moves to another parent", function(node, _, elsewhere)
+            node:removeFromParent()
+            elsewhere:addChild(node)
+        end},
+    }
+    for _, event in ipairs({"enter", "exit", "cleanup", "enterTransitionFinish", "exitTransitionStart"}) do
+        for _, action in ipairs(actions) do
+            local note = event .. ": " .. action[1]
+            local scene = cc.Scene:create()
+            if director:getRunningScene() then director:replaceScene(scene) else director:runWithScene(scene) end
+            frames(1)
+            local elsewhere = cc.Node:create()
+            scene:addChild(elsewhere)
+            local parent = cc.Node:create()
+            local fired = false
+            for i = 1, 3 do
+                local node = cc.Node:create()
+                node:registerScriptHandler(function(e)
+                    if e == event and not fired then
+                        fired = true
+                        action[2](node, parent, elsewhere)
+                    end
+                end)
+                parent:addChild(node)
+            end
+            scene:addChild(parent)
+            frames(1)
+            -- A handler may have let the parent go already.
+            if pcall(parent.getParent, parent) then parent:removeFromParent() end
+            -- A new scene exits and cleans up whatever is left.
+            director:replaceScene(cc.Scene:create())
+            frames(2)
+            expect_true(fired or event == "enterTransitionFinish" or event == "exitTransitionStart", note)
+        end
+    end
+end)
