@@ -635,6 +635,16 @@ void Director::reset() {
     _notificationNode = nullptr;
 
     _scenesStack.clear();
+    // What waits to be drawn never will be: the renderer lets go of what it
+    // holds for those commands (a scene let go of above among them) while
+    // the caches their destructors reach are still there. A destructor may
+    // run a script that queues and lets go of more, one level of a tree a
+    // round; a script that does so without end is left to the exit.
+    if (_renderer) {
+        int rounds = 0;
+        for (; !_renderer->isIdle() && rounds < 4096; ++rounds) _renderer->clean();
+        if (!_renderer->isIdle()) cairn::log("Director: scripts kept queueing draws while the scene was let go of");
+    }
 
     stopAnimation();
 

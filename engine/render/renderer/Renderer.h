@@ -117,6 +117,8 @@ public:
     void clean();
     // Keeps `object` alive until the queues are next emptied.
     void holdUntilRendered(Ref* object);
+    // Nothing queued and nothing held.
+    bool isIdle() const { return !_hasQueued && _heldUntilRendered.empty(); }
     // What a renderer may still read lives until it has read it: an object
     // whose last reference goes while a renderer of this thread has commands
     // queued (a child a handler removes during the visit, a clip's stencil
