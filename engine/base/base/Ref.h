@@ -61,8 +61,8 @@ void setRefScriptHooks(const RefScriptHooks& hooks);
 // Asked when an object's last reference goes, before anything else: a
 // layer above that may still read the object (a renderer whose queued
 // commands point into it) takes it by retaining it, answers true, and
-// releases it when done; the object is then deleted at that release. Main
-// thread only, like the count; one hook, the renderer's.
+// releases it when done; the object is then deleted at that release. One
+// hook: the Director's, for the nodes a renderer's queued commands read.
 using RefLastReleaseHook = bool (*)(Ref* object);
 void setRefLastReleaseHook(RefLastReleaseHook hook);
 

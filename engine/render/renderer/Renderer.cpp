@@ -149,7 +149,6 @@ void RenderQueue::restoreRenderState() { glstate::restore(_saved); }
 // ------------------------------------------------------------------- Renderer
 
 Renderer::Renderer() {
-    setRefLastReleaseHook(&Renderer::holdIfQueued);
     _groupCommandManager = new (std::nothrow) GroupCommandManager(this);
     _commandGroupStack.push_back(0);
     _renderGroups.emplace_back();

@@ -119,15 +119,16 @@ public:
     void holdUntilRendered(Ref* object);
     // Nothing queued and nothing held.
     bool isIdle() const { return !_hasQueued && _heldUntilRendered.empty(); }
-    // What a renderer may still read lives until it has read it: an object
+    // What a renderer may still read lives until it has read it: a node
     // whose last reference goes while a renderer of this thread has commands
     // queued (a child a handler removes during the visit, a clip's stencil
     // switched off, a label's old text, a scene replaced after an update
     // drew it into a render texture, a node a script visited and let go of)
-    // is held by every such renderer, through the Ref hook the first
-    // renderer installs, and deleted when their queues are emptied. With
-    // nothing queued (between frames, where most objects go) it is deleted
-    // at once, after one test of a thread-local flag.
+    // is held by every such renderer, through the Ref hook the Director
+    // installs, and deleted when their queues are emptied. With nothing
+    // queued (between frames, where most objects go) it is deleted at once,
+    // after one test of a thread-local flag. False (and nothing held) when
+    // nothing is queued.
     static bool holdIfQueued(Ref* object);
 
     void setClearColor(const Color4F& color) { _clearColor = color; }
