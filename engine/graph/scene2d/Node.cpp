@@ -183,7 +183,8 @@ Node::Node()
       _named(false),
       _parentIsLoose(false),
       _cachesChildBounds(false),
-      _isTransitionFinished(false) {
+      _isTransitionFinished(false),
+      _drawnKindChecked(false) {
     SceneHost* host = SceneHost::get();
     useServices(host->getDirector(), host->getScheduler(), host->getActionManager(), host->getEventDispatcher());
     CC_SAFE_RETAIN(scheduler());
@@ -1131,8 +1132,11 @@ std::uint8_t Node::registerDrawnKind(const std::type_info& kind) {
 }
 
 bool Node::answersForSubtree() const {
-    return _drawnKind != 0 && _drawnRect != DrawnRect::CANNOT_TELL && *node_cpp::g_kinds[_drawnKind] == typeid(*this) &&
-           visitChangesNothing();
+    if (_drawnKind != 0 && !_drawnKindChecked) {
+        if (*node_cpp::g_kinds[_drawnKind] != typeid(*this)) _drawnKind = 0;
+        _drawnKindChecked = true;
+    }
+    return _drawnKind != 0 && _drawnRect != DrawnRect::CANNOT_TELL && visitChangesNothing();
 }
 
 void Node::addReadSpan(std::vector<ReadSpan>* spans, const void* at, std::size_t bytes) {

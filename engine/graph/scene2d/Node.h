@@ -470,6 +470,7 @@ protected:
         static const std::uint8_t kind = registerDrawnKind(typeid(Kind));
         _drawnRect = rect;
         _drawnKind = skipsSubtree ? kind : 0;
+        _drawnKindChecked = false;
     }
     // An OWN kind's rectangle in its own space; false while it cannot be
     // told, and the node draws.
@@ -692,9 +693,10 @@ protected:
     Color3B _displayedColor = Color3B::WHITE;
     Color3B _realColor = Color3B::WHITE;
     DrawnRect _drawnRect = DrawnRect::CANNOT_TELL;
-    // Which kind declared _drawnRect; 0 for none.
-    std::uint8_t _drawnKind = 0;
-    // The flags below share a byte (one bit free).
+    // Which kind declared _drawnRect; 0 for none, and 0 once the node is
+    // found to be of another class (a subclass that did not declare).
+    mutable std::uint8_t _drawnKind = 0;
+    // The flags below share a byte.
     bool _cascadeColorEnabled : 1;
     bool _cascadeOpacityEnabled : 1;
     bool _isCsb : 1;
@@ -708,6 +710,9 @@ protected:
     bool _cachesChildBounds : 1;
     // Read at enter and exit only: off the first line.
     bool _isTransitionFinished : 1;
+    // Whether _drawnKind was checked against the node's own class, which is
+    // known only once construction is over and never changes after.
+    mutable bool _drawnKindChecked : 1;
 
     struct NodeCallbacks {
         std::function<void()> onEnter;
