@@ -499,6 +499,12 @@ const Size& Label::getContentSize() const {
     return _contentSize;
 }
 
+float Label::getTrailingSpaceAdvance() const {
+    getContentSize();
+    if (_currentLabelType != LabelType::SYSTEM_FONT) return _trailingSpaceAdvance;
+    return _textSprite ? Texture2D::getTrailingSpaceOfString(_utf8Text.c_str(), makeSystemFontDefinition()) : 0.0f;
+}
+
 Rect Label::getBoundingBox() const {
     getContentSize();
     return Node::getBoundingBox();
@@ -607,6 +613,7 @@ void Label::updateContent() {
 }
 
 bool Label::alignText() {
+    _trailingSpaceAdvance = 0;
     if (!_fontAtlas || _utf32Text.empty()) {
         setContentSize(Size::ZERO);
         return true;

@@ -213,6 +213,11 @@ public:
     // vertical clip band.
     const std::vector<LetterInfo>& getLettersInfo() const { return _lettersInfo; }
     const std::vector<float>& getLinesWidth() const { return _linesWidth; }
+    // How far past its right edge the last line ends: the advance of the
+    // spaces that end the text, which the width leaves out (a trailing
+    // space does not widen its line). Text that follows the label on its
+    // line, a rich text's next piece, starts there.
+    float getTrailingSpaceAdvance() const;
     float getTextDesiredHeight() const { return _textDesiredHeight; }
     const Vector<SpriteBatchNode*>& getBatchNodes() const { return _batchNodes; }
     Sprite* getTextSprite() const { return _textSprite; }
@@ -348,6 +353,7 @@ protected:
 
     float _textDesiredHeight = 0;
     std::vector<float> _linesWidth;
+    float _trailingSpaceAdvance = 0;
     std::vector<float> _linesOffsetX;
     float _letterOffsetY = 0;
     float _tailoredTopY = 0;

@@ -193,6 +193,7 @@ bool Label::layoutLines(TokenLength tokenLength) {
     }
 
     _linesWidth.push_back(letterRight);
+    _trailingSpaceAdvance = nextTokenX / csf - letterRight;
     _numberOfLines = lineIndex + 1;
     _textDesiredHeight = static_cast<float>(_numberOfLines) * _lineHeight * _bmfontScale / csf;
     if (_numberOfLines > 1) _textDesiredHeight += static_cast<float>(_numberOfLines - 1) * _lineSpacing;

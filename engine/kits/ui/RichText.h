@@ -378,6 +378,7 @@ protected:
                    const Color3B& glowColor);
     void placeImage(const std::string& filePath, int textureType, int width, int height, const std::string& url);
     void placeNode(Node* node);
+    void appendToRow(Node* node, float gap = 0);
     // `available` is the room the row had before the run; a whole width
     // below 0 is not known yet. The character search starts from the share
     // of a measured sample of the run.
@@ -399,7 +400,14 @@ protected:
     // Inside formatText: the rows are being built.
     bool _formatting = false;
     Vector<RichElement*> _richElements;
-    std::vector<Vector<Node*>> _elementRenders;
+    // A row being built: its renderers, each with the room it keeps before
+    // the next one on the row (a text piece's trailing spaces, which its
+    // width leaves out).
+    struct Row {
+        Vector<Node*> nodes;
+        std::vector<float> gaps;
+    };
+    std::vector<Row> _elementRenders;
     std::vector<std::unique_ptr<LinkEntry>> _linkEntries;
     float _leftSpaceWidth = 0;
     float _maxLineWidth = 0;

@@ -120,6 +120,7 @@ void RichText::formatText() {
     if (_ignoreSize) {
         for (RichElement* element : elements) {
             Node* renderer = nullptr;
+            float gap = 0;
             switch (element->_type) {
                 case RichElement::Type::TEXT: {
                     auto* text = static_cast<RichElementText*>(element);
@@ -129,7 +130,11 @@ void RichText::formatText() {
                                text->_shadowColor, text->_shadowOffset, text->_shadowBlurRadius, text->_glowColor,
                                true);
                     addLinkEntry(text, label);
-                    if (_maxLineWidth > 0) label->setDimensions(_maxLineWidth, 0);
+                    // A label of a set width keeps its trailing spaces inside it.
+                    if (_maxLineWidth > 0)
+                        label->setDimensions(_maxLineWidth, 0);
+                    else
+                        gap = label->getTrailingSpaceAdvance();
                     renderer = label;
                     break;
                 }
@@ -155,7 +160,7 @@ void RichText::formatText() {
             if (renderer) {
                 renderer->setColor(element->_color);
                 renderer->setOpacity(element->_opacity);
-                _elementRenders.back().pushBack(renderer);
+                appendToRow(renderer, gap);
             }
         }
     } else {
@@ -233,12 +238,15 @@ void RichText::placeText(RichElementText* element, const std::string& text, cons
             sampleWidth = wholeWidth;
         }
         if (wholeWidth >= 0 && room - wholeWidth >= 0) {
-            _leftSpaceWidth = room - wholeWidth;
+            // Trailing spaces never make a run wrap, but what follows on the
+            // row starts after them.
+            const float gap = label->getTrailingSpaceAdvance();
+            _leftSpaceWidth = room - wholeWidth - gap;
             if (flags & RichElementText::URL_FLAG) addUrlListener(label, url);
             addLinkEntry(owner, label);
             label->setColor(color);
             label->setOpacity(opacity);
-            _elementRenders.back().pushBack(label);
+            appendToRow(label, gap);
             return;
         }
         if (!valid) {
@@ -252,7 +260,7 @@ void RichText::placeText(RichElementText* element, const std::string& text, cons
         // Not one character fits an empty row (a width of 0, or narrower
         // than the first character): it takes one anyway, or every new row
         // would start over with the same run.
-        if (n < 1 && _elementRenders.back().empty()) n = 1;
+        if (n < 1 && _elementRenders.back().nodes.empty()) n = 1;
         n = std::max(0, std::min(n, count));
 
         _leftSpaceWidth = room;
@@ -261,11 +269,12 @@ void RichText::placeText(RichElementText* element, const std::string& text, cons
             if (left) {
                 left->setColor(color);
                 left->setOpacity(opacity);
-                _elementRenders.back().pushBack(left);
+                const float gap = left->getTrailingSpaceAdvance();
+                appendToRow(left, gap);
                 addLinkEntry(owner, left);
                 applyFlags(left, flags, url, outlineColor, outlineSize, shadowColor, shadowOffset, shadowBlurRadius,
                            glowColor, true);
-                _leftSpaceWidth -= left->getContentSize().width;
+                _leftSpaceWidth -= left->getContentSize().width + gap;
             }
         }
         if (n >= count) return;
@@ -369,11 +378,17 @@ void RichText::placeNode(Node* node) {
     _leftSpaceWidth -= width;
     if (_leftSpaceWidth < 0) {
         startNewLine();
-        _elementRenders.back().pushBack(node);
+        appendToRow(node);
         _leftSpaceWidth -= width;
     } else {
-        _elementRenders.back().pushBack(node);
+        appendToRow(node);
     }
+}
+
+void RichText::appendToRow(Node* node, float gap) {
+    Row& row = _elementRenders.back();
+    row.nodes.pushBack(node);
+    row.gaps.push_back(gap);
 }
 
 void RichText::positionLines() {
@@ -381,8 +396,14 @@ void RichText::positionLines() {
         float total = 0, y = 0, widest = 0;
         std::vector<std::pair<size_t, float>> rowWidths;
         for (size_t r = 0; r < _elementRenders.size(); ++r) {
+            const Row& row = _elementRenders[r];
             float x = 0, tallest = 0;
-            for (Node* node : _elementRenders[r]) {
+            for (ssize_t i = 0; i < row.nodes.size(); ++i) {
+                Node* node = row.nodes.at(i);
+                if (i > 0) {
+                    total += row.gaps[static_cast<size_t>(i - 1)];
+                    x += row.gaps[static_cast<size_t>(i - 1)];
+                }
                 node->setAnchorPoint(Vec2::ZERO);
                 node->setPosition(x, y);
                 addProtectedChild(node, 1);
@@ -396,27 +417,30 @@ void RichText::positionLines() {
             y -= tallest;
         }
         setContentSize(Size(total, -y));
-        for (const auto& rw : rowWidths) alignLine(_elementRenders[rw.first], rw.second);
+        for (const auto& rw : rowWidths) alignLine(_elementRenders[rw.first].nodes, rw.second);
         _realSize = Size(widest, -y);
     } else {
         std::vector<float> heights;
         heights.reserve(_elementRenders.size());
         for (const auto& row : _elementRenders) {
             float tallest = 0;
-            for (Node* node : row) tallest = std::max(tallest, node->getContentSize().height);
+            for (Node* node : row.nodes) tallest = std::max(tallest, node->getContentSize().height);
             heights.push_back(tallest);
         }
         float y = _customSize.height, widest = 0;
         for (size_t r = 0; r < _elementRenders.size(); ++r) {
             y -= heights[r] + richtext_layout::floatOf(_defaults, KEY_VERTICAL_SPACE);
+            const Row& row = _elementRenders[r];
             float x = 0;
-            for (Node* node : _elementRenders[r]) {
+            for (ssize_t i = 0; i < row.nodes.size(); ++i) {
+                Node* node = row.nodes.at(i);
+                if (i > 0) x += row.gaps[static_cast<size_t>(i - 1)];
                 node->setAnchorPoint(Vec2::ZERO);
                 node->setPosition(x, y);
                 addProtectedChild(node, 1);
                 x += node->getContentSize().width;
             }
-            alignLine(_elementRenders[r], x);
+            alignLine(_elementRenders[r].nodes, x);
             widest = std::max(widest, x);
         }
         _realSize = Size(widest, _customSize.height - y);

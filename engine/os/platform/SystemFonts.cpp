@@ -333,6 +333,7 @@ struct SystemFontsLine {
     size_t begin = 0;
     size_t end = 0;   // exclusive, trailing spaces included
     float width = 0;  // without trailing spaces
+    float pen = 0;    // with the trailing spaces the line's pen went over
 };
 
 bool systemFontsIsSpace(char32_t c) { return c == U' ' || c == U'\t' || c == 0x3000; }
@@ -355,6 +356,7 @@ std::vector<SystemFontsLine> systemFontsLayout(const TextRun& run, float widthLi
         float contentWidth = 0;  // width without trailing spaces
         size_t lastBreak = std::string::npos;
         float widthAtBreak = 0;
+        float penAtBreak = 0;
         char32_t prev = 0;
         bool hardBreak = false;
         while (i < t.size()) {
@@ -375,22 +377,25 @@ std::vector<SystemFontsLine> systemFontsLayout(const TextRun& run, float widthLi
                 (i < t.size() && systemFontsBreaksAnywhere(t[i]))) {
                 lastBreak = i;
                 widthAtBreak = contentWidth;
+                penAtBreak = pen;
             }
         }
         if (!hardBreak && i < t.size() && lastBreak != std::string::npos && lastBreak > line.begin) {
             // Soft wrap: go back to the last break opportunity.
             i = lastBreak;
             contentWidth = widthAtBreak;
+            pen = penAtBreak;
         }
         // Spaces at the wrap point stay on this line without width.
         while (!hardBreak && i < t.size() && systemFontsIsSpace(t[i])) ++i;
         line.end = i;
         line.width = contentWidth;
+        line.pen = pen;
         lines.push_back(line);
         if (hardBreak) {
             ++i;  // past "\n"; a final "\n" opens an empty line
             if (i == t.size()) {
-                lines.push_back({i, i, 0});
+                lines.push_back({i, i, 0, 0});
                 break;
             }
         } else if (i >= t.size()) {
@@ -411,6 +416,7 @@ TextExtent measureText(const TextRun& run, float widthLimit, float heightLimit) 
         if (n > 0 && (n + 1) * lh > heightLimit) break;
         e.width = std::max(e.width, lines[n].width);
         e.height += lh;
+        e.trailingSpace = lines[n].pen - lines[n].width;
     }
     return e;
 }

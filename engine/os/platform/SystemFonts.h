@@ -93,6 +93,9 @@ struct TextRun {
 struct TextExtent {
     float width = 0;
     float height = 0;
+    // How far the last line's pen went past its width: the advance of the
+    // spaces that end it, where text that follows it would start.
+    float trailingSpace = 0;
 };
 
 // The bounding size of the text laid out within the limits: lines that

@@ -88,6 +88,17 @@ std::shared_ptr<os::FontFace> deviceOpenFont(const std::string& fontName, int si
     return face;
 }
 
+unsigned deviceBoxSide(float side) { return side > 0 ? saturatingCast<unsigned>(side) : 0; }
+
+// The text's extent in a box of W x H pixels (0: unbounded) when it is not
+// shrunk to fit.
+os::TextExtent deviceMeasure(const os::TextRun& run, const FontDefinition& def, unsigned W, unsigned H) {
+    float widthLimit = W ? static_cast<float>(W) : 10000.0f;
+    if (def._overflow == 1 && !def._enableWrap) widthLimit = 10000.0f;
+    const float heightLimit = (H == 0 || def._overflow == 1) ? 10000.0f : static_cast<float>(H);
+    return os::measureText(run, widthLimit, heightLimit);
+}
+
 struct DeviceShrunk {
     std::shared_ptr<os::FontFace> font;
     int size = 0;
@@ -181,8 +192,8 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
             def._dimensions.height, kMaxSide);
         return ret;
     }
-    const unsigned W = def._dimensions.width > 0 ? saturatingCast<unsigned>(def._dimensions.width) : 0;
-    const unsigned H = def._dimensions.height > 0 ? saturatingCast<unsigned>(def._dimensions.height) : 0;
+    const unsigned W = deviceBoxSide(def._dimensions.width);
+    const unsigned H = deviceBoxSide(def._dimensions.height);
 
     const std::string& fontName = def._fontName;
     os::TextExtent textSize;
@@ -192,10 +203,7 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
         textSize = shrunk.extent;
         if (shrunk.font) run.font = shrunk.font;
     } else {
-        float widthLimit = W ? static_cast<float>(W) : 10000.0f;
-        if (def._overflow == 1 && !def._enableWrap) widthLimit = 10000.0f;
-        const float heightLimit = (H == 0 || def._overflow == 1) ? 10000.0f : static_cast<float>(H);
-        textSize = os::measureText(run, widthLimit, heightLimit);
+        textSize = deviceMeasure(run, def, W, H);
         textSize.width = std::ceil(textSize.width);
         textSize.height = std::ceil(textSize.height);
     }
@@ -244,6 +252,18 @@ Data Device::getTextureDataForText(const char* text, const FontDefinition& def, 
     ret.fastSet(buffer, static_cast<ssize_t>(bytes));
     hasPremultipliedAlpha = true;
     return ret;
+}
+
+float Device::getTrailingSpaceForText(const char* text, const FontDefinition& def) {
+    if (!text || !*text) return 0;
+    if (!(def._dimensions.width <= 10000.0f) || !(def._dimensions.height <= 10000.0f)) return 0;
+    std::shared_ptr<os::FontFace> font = deviceOpenFont(def._fontName, def._fontSize);
+    if (!font) return 0;
+    os::TextRun run;
+    if (!os::decodeUtf8(text, run.text)) return 0;
+    run.font = font;
+    return deviceMeasure(run, def, deviceBoxSide(def._dimensions.width), deviceBoxSide(def._dimensions.height))
+        .trailingSpace;
 }
 
 // --- accelerometer ---------------------------------------------------------

@@ -23,6 +23,10 @@ public:
     // outputs untouched.
     static Data getTextureDataForText(const char* text, const FontDefinition& textDefinition, int align, int& width,
                                       int& height, bool& hasPremultipliedAlpha);
+    // How far past the rendered text's width its last line ends, in pixels:
+    // the advance of the spaces that end it, which the width leaves out
+    // (at the definition's font size). 0 for text that cannot be rendered.
+    static float getTrailingSpaceForText(const char* text, const FontDefinition& textDefinition);
 
     // Forgets the cached DPI so a changed screen setting is read again.
     static void resetDPIForTesting();

@@ -96,6 +96,9 @@ public:
                         const Size& dimensions = Size(0, 0), TextHAlignment hAlignment = TextHAlignment(0),
                         TextVAlignment vAlignment = TextVAlignment(0), bool enableWrap = true, int overflow = 0);
     bool initWithString(const char* text, const FontDefinition& textDefinition);
+    // For a text that initWithString renders: how far, in points, its last
+    // line ends past the texture's width (the spaces that end it).
+    static float getTrailingSpaceOfString(const char* text, const FontDefinition& textDefinition);
 
     void generateMipmap();
     void releaseGLTexture();

@@ -9,6 +9,24 @@
 
 namespace cairn {
 
+namespace texture2d_text {
+
+float contentScale() { return RenderHost::get() ? RenderHost::get()->getContentScaleFactor() : 1.0f; }
+
+// The renderer works in pixels; a definition is in points.
+FontDefinition inPixels(const FontDefinition& definition) {
+    const float scale = contentScale();
+    FontDefinition scaled = definition;
+    scaled._fontSize = saturatingInt(static_cast<double>(scaled._fontSize) * scale);
+    scaled._dimensions.width *= scale;
+    scaled._dimensions.height *= scale;
+    scaled._stroke._strokeSize *= scale;
+    scaled._shadow._shadowEnabled = false;
+    return scaled;
+}
+
+}  // namespace texture2d_text
+
 bool Texture2D::initWithString(const char* text, const std::string& fontName, float fontSize, const Size& dimensions,
                                TextHAlignment hAlignment, TextVAlignment vAlignment, bool enableWrap, int overflow) {
     FontDefinition definition;
@@ -51,13 +69,7 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
         horizontal = 0x01;
     const int alignment = vertical | horizontal;
 
-    const float scale = (RenderHost::get() ? RenderHost::get()->getContentScaleFactor() : 1.0f);
-    FontDefinition scaled = textDefinition;
-    scaled._fontSize = saturatingInt(static_cast<double>(scaled._fontSize) * scale);
-    scaled._dimensions.width *= scale;
-    scaled._dimensions.height *= scale;
-    scaled._stroke._strokeSize *= scale;
-    scaled._shadow._shadowEnabled = false;
+    const FontDefinition scaled = texture2d_text::inPixels(textDefinition);
 
     int width = 0;
     int height = 0;
@@ -80,6 +92,11 @@ bool Texture2D::initWithString(const char* text, const FontDefinition& textDefin
     if (converted != pixels) std::free(converted);
     _hasPremultipliedAlpha = premultiplied;
     return ok;
+}
+
+float Texture2D::getTrailingSpaceOfString(const char* text, const FontDefinition& textDefinition) {
+    return Device::getTrailingSpaceForText(text, texture2d_text::inPixels(textDefinition)) /
+           texture2d_text::contentScale();
 }
 
 }  // namespace cairn

@@ -41,6 +41,8 @@ struct LayoutCase {
     // not checked.
     std::vector<Vec2> quads;
     float bmFontSize = 20;
+    // How far past the width the last line ends.
+    float trailingSpace = 0;
 };
 
 class LabelLayoutTest : public texttest::FontTest {};
@@ -57,7 +59,9 @@ TEST_F(LabelLayoutTest, LettersLinesAndContentSizeFollowTheLayoutRules) {
          Size(30, 60),
          {{0, 1, -2, 0}, {2, 21, -2, 0}, {3, 1, -22, 1}, {5, 21, -22, 1}, {6, 1, -42, 2}, {7, 11, -42, 2}}, {}, {}},
         {"trailing space and the letter after a space", "ab c ", 0, Size::ZERO, true, H::LEFT, V::TOP, O::NONE, {40},
-         Size(40, 20), {{2, 20, 0, 0}, {3, 31, -2, 0}, {4, 40, 0, 0}}, {}, {}},
+         Size(40, 20), {{2, 20, 0, 0}, {3, 31, -2, 0}, {4, 40, 0, 0}}, {}, {}, 20, 10},
+        {"trailing spaces of the last line only", "a \nb  ", 0, Size::ZERO, true, H::LEFT, V::TOP, O::NONE, {10, 10},
+         Size(10, 40), {{3, 1, -22, 1}}, {2}, {}, 20, 20},
         {"a space never wraps", "abc d", 29, Size::ZERO, true, H::LEFT, V::TOP, O::NONE, {30, 10}, Size(30, 40),
          {{2, 21, -2, 0}, {3, 30, 0, 0}, {4, 1, -22, 1}}, {}, {}},
         {"wrap off: only newlines break", "abcdef\ngh", 35, Size::ZERO, false, H::LEFT, V::TOP, O::NONE, {60, 20},
@@ -105,6 +109,7 @@ TEST_F(LabelLayoutTest, LettersLinesAndContentSizeFollowTheLayoutRules) {
         EXPECT_EQ(label->getLinesWidth(), c.linesWidth);
         EXPECT_EQ(label->getStringNumLines(), static_cast<int>(c.linesWidth.size()));
         EXPECT_EQ(label->getBMFontSize(), c.bmFontSize);
+        EXPECT_EQ(label->getTrailingSpaceAdvance(), c.trailingSpace);
 
         const auto& infos = label->getLettersInfo();
         for (const LetterAt& l : c.letters) {

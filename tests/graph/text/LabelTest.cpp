@@ -197,6 +197,23 @@ TEST_F(LabelTest, SystemFontLabelShowsItsTexture) {
     EXPECT_FALSE(def._stroke._strokeEnabled);
 }
 
+// The rendered text leaves its trailing spaces out of its width, as the
+// atlas layout does; the label still knows where its last line ends.
+TEST_F(LabelTest, SystemFontLabelKnowsWhereItsLastLineEnds) {
+    auto trailing = [](const std::string& text) {
+        return Label::createWithSystemFont(text, "arial", 20)->getTrailingSpaceAdvance();
+    };
+    const float space = trailing("ab ");
+    EXPECT_GT(space, 3);
+    EXPECT_EQ(Label::createWithSystemFont("ab ", "arial", 20)->getContentSize().width,
+              Label::createWithSystemFont("ab", "arial", 20)->getContentSize().width);
+    EXPECT_FLOAT_EQ(trailing("ab  "), 2 * space);
+    EXPECT_EQ(trailing("ab"), 0);
+    EXPECT_EQ(trailing("ab \nc"), 0);
+    EXPECT_FLOAT_EQ(trailing("abc\nab "), space);
+    EXPECT_EQ(trailing(""), 0);
+}
+
 TEST_F(LabelTest, DirectorSwitchesTurnBitmapFontsIntoSystemFonts) {
     EXPECT_EQ(director->getUseBMFFilter(), "fnt_num");
     EXPECT_EQ(director->getTTFFontSzie(), 25);

@@ -1,10 +1,13 @@
 // Rich text formatting on DejaVu Sans: word and character breaks, rows and
 // their spacing, both modes' sizes, alignment, images, link entries and
-// their touches, url listeners, and a golden of a formatted block.
+// their touches, url listeners, words split over elements drawn as one
+// element draws them, and a golden of a formatted block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "UITestSupport.h"
@@ -403,6 +406,107 @@ TEST_F(RichTextTouchTest, MarkupLinksOpenOnlyWebPages) {
     }
     EXPECT_EQ(opened, std::vector<std::string>{"https://ok"});
     EXPECT_TRUE(log.contains("scheme \"javascript\""));
+}
+
+namespace spaces {
+
+// The columns that hold ink, as runs separated by more than two empty
+// columns: in one row of text, its words (and the letters that stand apart).
+std::vector<std::pair<int, int>> inkRunsOf(const test::Pixels& p) {
+    std::vector<std::pair<int, int>> runs;
+    int gap = 3;
+    for (int x = 0; x < p.width; ++x) {
+        bool ink = false;
+        for (int y = 0; y < p.height && !ink; ++y) {
+            const uint8_t* c = p.at(x, y);
+            ink = c[0] > 40 || c[1] > 40 || c[2] > 40;
+        }
+        if (!ink) {
+            ++gap;
+            continue;
+        }
+        if (gap > 2)
+            runs.emplace_back(x, x);
+        else
+            runs.back().second = x;
+        gap = 0;
+    }
+    return runs;
+}
+
+struct Case {
+    const char* name;
+    std::function<RichText*()> one;     // the words in one element
+    std::function<RichText*()> pieces;  // the same words over several
+    // Drawn alike pixel for pixel; otherwise (a system font, whose pieces
+    // are textures of whole pixels) the ink begins and ends within a pixel.
+    bool exact;
+};
+
+}  // namespace spaces
+
+// Words drawn from several elements sit where one element puts them: a
+// trailing space keeps its advance before the next piece, and a run that
+// starts at a space breaks as the one element breaks there.
+TEST_F(RichTextLayoutTest, WordsOverSeveralElementsAreDrawnAsOneElementDrawsThem) {
+    const float small = 14;
+    auto texts = [small](float width, std::vector<std::string> parts) {
+        return [small, width, parts]() {
+            RichText* r = RichText::create();
+            if (width > 0) {
+                r->ignoreContentAdaptWithSize(false);
+                r->setContentSize(Size(width, 120));
+                r->setPosition(2, 2);
+            } else {
+                r->setPosition(2, 60);
+            }
+            r->setAnchorPoint(Vec2::ZERO);
+            for (const std::string& part : parts) r->pushBackElement(run(part, small));
+            return r;
+        };
+    };
+    auto markup = [](const std::string& xml) {
+        return [xml]() {
+            ValueMap defaults;
+            defaults[RichText::KEY_FONT_SIZE] = 20.0f;
+            RichText* r = RichText::createWithXML(xml, defaults);
+            if (r) {
+                r->setAnchorPoint(Vec2::ZERO);
+                r->setPosition(2, 60);
+            }
+            return r;
+        };
+    };
+    const std::vector<spaces::Case> cases = {
+        {"a trailing space, ignore size", texts(0, {"Take all"}), texts(0, {"Take ", "all"}), true},
+        {"a trailing space, fixed width", texts(120, {"Take all"}), texts(120, {"Take ", "all"}), true},
+        {"a long word over two elements still split", texts(100, {"abcdefghijklmnopqrstuvwxyz"}),
+         texts(100, {"ab", "cdefghijklmnopqrstuvwxyz"}), true},
+        {"markup with a tag after a space", markup("Take all coins"),
+         markup("Take <font color='#FFD23C'>all</font> coins"), false},
+    };
+    for (const spaces::Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each is made just before its frame, whose end lets go of it.
+        RichText* one = c.one();
+        ASSERT_NE(one, nullptr);
+        const test::Pixels expected = render(one);
+        RichText* pieces = c.pieces();
+        ASSERT_NE(pieces, nullptr);
+        const test::Pixels actual = render(pieces);
+        const auto runs = spaces::inkRunsOf(expected);
+        ASSERT_FALSE(runs.empty());
+        if (c.exact) {
+            EXPECT_TRUE(actual.rgba == expected.rgba);
+            continue;
+        }
+        const auto got = spaces::inkRunsOf(actual);
+        ASSERT_EQ(got.size(), runs.size());
+        for (size_t i = 0; i < runs.size(); ++i) {
+            EXPECT_NEAR(got[i].first, runs[i].first, 1) << "run " << i;
+            EXPECT_NEAR(got[i].second, runs[i].second, 1) << "run " << i;
+        }
+    }
 }
 
 TEST_F(RichTextLayoutTest, FormattedBlockMatchesTheGolden) {
