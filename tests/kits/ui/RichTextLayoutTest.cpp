@@ -152,6 +152,24 @@ TEST_F(RichTextLayoutTest, LongWordsAreSplitAtTheLongestFittingPrefix) {
     }
 }
 
+// A run that starts with a space is a word of its own: when it does not fit
+// the rest of a row it starts the next row whole, instead of leaving its
+// first letters behind past the row's end.
+TEST_F(RichTextLayoutTest, ARunStartingWithASpaceGoesToTheNextRowWhole) {
+    const float width = widthOf("one two three four f") + 1;
+    ASSERT_GT(widthOf("one two three four five"), width);
+    RichText* r = wrapped(width, 100);
+    r->pushBackElement(run("one two three four"));
+    r->pushBackElement(run(" five"));
+    r->pushBackElement(run(" six"));
+    r->formatText();
+    EXPECT_EQ(rowTexts(r), (std::vector<std::string>{"[one two three four]", "[ five][ six]"}));
+    for (const auto& row : rowsOf(r)) {
+        const Node* last = row.back();
+        EXPECT_LE(last->getPosition().x + last->getContentSize().width, width);
+    }
+}
+
 TEST_F(RichTextLayoutTest, CharacterModeFillsRowsAcrossWords) {
     RichText* r = wrapped(100, 100);
     r->setWrapMode(RichText::WRAP_PER_CHAR);
@@ -477,9 +495,15 @@ TEST_F(RichTextLayoutTest, WordsOverSeveralElementsAreDrawnAsOneElementDrawsThem
             return r;
         };
     };
+    const float rowEnd = widthOf("one two three f", small) + 1;
+    ASSERT_GT(widthOf("one two three four", small), rowEnd);
     const std::vector<spaces::Case> cases = {
         {"a trailing space, ignore size", texts(0, {"Take all"}), texts(0, {"Take ", "all"}), true},
         {"a trailing space, fixed width", texts(120, {"Take all"}), texts(120, {"Take ", "all"}), true},
+        {"a run starting with a space at a row's end", texts(rowEnd, {"one two three four five"}),
+         texts(rowEnd, {"one two three", " four", " five"}), true},
+        {"a long word after a space still split", texts(100, {"one abcdefghijklmnopqrstuvwxyz"}),
+         texts(100, {"one", " abcdefghijklmnopqrstuvwxyz"}), true},
         {"a long word over two elements still split", texts(100, {"abcdefghijklmnopqrstuvwxyz"}),
          texts(100, {"ab", "cdefghijklmnopqrstuvwxyz"}), true},
         {"markup with a tag after a space", markup("Take all coins"),
