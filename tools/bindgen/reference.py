@@ -73,6 +73,9 @@ KIND_NOTES = {
                  "read.",
     "cc.Network": "Its functions count and test no arguments: one left out reads as absent or 0, and more are not "
                   "read.",
+    "ccui.RichText": "It draws its elements through nodes it makes at each formatting (`formatText()`, or the "
+                     "next visit after a change) and adds as protected children: `getChildren()` does not list them, "
+                     "and the next formatting replaces them.",
     "cc.Node": "`registerScriptHandler(function)`: the function is called with one string: \"enter\", "
                "\"exit\", \"enterTransitionFinish\", \"exitTransitionStart\" or \"cleanup\".",
 }
@@ -310,6 +313,8 @@ class Manual:
     ENTRY = re.compile(r'\{\s*"(\w+)"\s*,\s*&?([\w:]+)[^}]*\}')
     CCLASS = re.compile(r'tolua_cclass\(\s*L\s*,\s*("[^"]*"|[\w:.]+)\s*,\s*("[^"]*"|[\w:.]+)\s*,\s*("[^"]*"|[\w:.]+)')
     OPEN = re.compile(r'tolua_beginmodule\(\s*L\s*,\s*("\w+"|nullptr)\s*\)')
+    # A function whose result the binding counts as the script's retain.
+    ADOPT = re.compile(r'adoptResultOf\(\s*L\s*,\s*"([\w.]+)"\s*,\s*"(\w+)"\s*\)\s*;')
 
     @staticmethod
     def module_at(text):
@@ -361,12 +366,15 @@ class Manual:
         self.classes = {}  # lua class -> (base, file)
         self.helpers = set()  # classes a helper registers: their functions are not read
         self.numbers = []  # [table, class listed with, key, value expression, file]
+        self.adopted = set()  # (lua class, function) whose result is the script's own
+        self.adopted_shown = set()
         self.files = sorted(glob.glob(os.path.join(root, MANUAL, "*.cpp")) +
                             glob.glob(os.path.join(root, "engine", "bindings", "script_libs", "**", "*.cpp"),
                                       recursive=True))
         for path in self.files:
             text = read(path)
             self.read_numbers(os.path.basename(path), text)
+            self.adopted.update(self.ADOPT.findall(text))
             consts = dict(re.findall(r'\b(\w+)(?:\[\])?\s*=\s*"([^"]*)"\s*;', text))
             lit = lambda s: s[1:-1] if s.startswith('"') else consts.get(s.split("::")[-1])  # noqa: E731
             for m in self.INSTALL.finditer(text):
@@ -458,6 +466,7 @@ class Forms:
         self.functions = {}  # "class:function" -> (kind, [form], result, handler text)
         self.handlers = {}  # kind name -> (arguments, what a result means)
         self.function_handlers = {}  # "class:function" of a table's function -> (arguments, result)
+        self.notes = {}  # "class:function" of a table's function -> what its result means
         self.used = set()
         self.errors = []
         if not os.path.exists(self.path):
@@ -469,6 +478,15 @@ class Forms:
                 continue
             where = "%s:%d" % (FORMS, number)
             cells = [c.strip() for c in line.split(" | ")]
+            if cells[0].startswith("note "):
+                name = cells[0][len("note "):].strip()
+                if len(cells) != 2 or not cells[1] or not re.fullmatch(r"[\w.]+:\w+", name):
+                    self.errors.append("%s: a note line is: note class:function | what its result means" % where)
+                elif name in self.notes:
+                    self.errors.append("%s: note %s listed twice" % (where, name))
+                else:
+                    self.notes[name] = cells[1]
+                continue
             if cells[0].startswith("handler "):
                 name = cells[0][len("handler "):].strip()
                 into = self.function_handlers if ":" in name else self.handlers
@@ -536,6 +554,14 @@ class Forms:
             note += "; its result: " + answer
         return "%s; %s" % (result, self.linked(note))
 
+    def noted(self, cls, name, result):
+        """The result of a table's function with its note, when it has one."""
+        key = "%s:%s" % (cls, name)
+        if key not in self.notes:
+            return result
+        self.used.add("note " + key)
+        return "%s; %s" % (result, self.linked(self.notes[key]))
+
     def check_kinds(self, kinds):
         """Every handler kind has a line, and every line is a kind."""
         for name, _ in kinds:
@@ -549,6 +575,8 @@ class Forms:
             self.errors.append("%s: %s is registered by no hand-written binding" % (FORMS, key))
         for key in sorted(set(self.function_handlers) - {u[len("handler "):] for u in self.used}):
             self.errors.append("%s: %s takes no handler in the binding tables" % (FORMS, key))
+        for key in sorted(set(self.notes) - {u[len("note "):] for u in self.used}):
+            self.errors.append("%s: note %s names no function of the binding tables" % (FORMS, key))
         if self.errors:
             raise bindgen.TableError("\n".join(self.errors))
 
@@ -608,6 +636,8 @@ def result_text(fn):
 
 
 HELPER_NOTE = "Its functions are registered through a helper and are not listed."
+# The rows of the functions that hand the script an object it owns.
+OWNED = "**the script's own**: `release()` it once when done; nothing else frees it"
 # The tables do not give the forms of a hand-written body.
 HAND_WRITTEN = "hand-written"
 KIND_WORD = {"member": "m", "static": "s", "constructor": "new"}
@@ -692,6 +722,8 @@ def module_file(module, tables, manual, enums_seen, hand, enums):
                     row = [fn.lua_name, kind, ftext, "a new object" if fn.kind == "constructor" else result_text(fn)]
                     if any(k.lstrip("?") == "handler" for f in forms for k in f) and fn.lua_name not in seen:
                         row[3] = hand.handler_note(name, fn.lua_name, row[3])
+                    if fn.lua_name not in seen:
+                        row[3] = hand.noted(name, fn.lua_name, row[3])
                 if fn.lua_name in seen:
                     prev = seen[fn.lua_name]
                     prev[2] += " or " + row[2]
@@ -712,6 +744,10 @@ def module_file(module, tables, manual, enums_seen, hand, enums):
                 extra.append(HELPER_NOTE)
             for fname in sorted(set(manual.installed.get(name, {})) | set(helped)):
                 rows.append(hand.row(name, fname))
+        for row in rows:
+            if (name, row[0]) in manual.adopted:
+                row[3] += "; " + OWNED
+                manual.adopted_shown.add((name, row[0]))
         lines += class_section(name, base, cpp, sorted_rows(rows), KIND_NOTES.get(name), extra,
                                class_numbers(name, manual, enums))
     return "\n".join(lines) + "\n"
@@ -891,6 +927,14 @@ Argument and result kinds:
 
 A getter without arguments whose result is a record (`vec2` … `affine`)
 also takes a table, fills it and answers it.
+
+Who releases what: an object a function answers is the engine's, or the
+frame's to let go of (made by `create` and the like), so a script keeps it
+past the frame with `retain()` and gives back each `retain()` with one
+`release()`. A row that says **the script's own** hands the script an
+object together with a reference: `release()` it once when done, or it is
+never freed. Any other `release()` (more than the script retained) is an
+error, as it would free what the engine still uses.
 """
 
 
@@ -1052,6 +1096,10 @@ def render(root):
     out["gl.md"] = gl_file(root, forms)
     forms.check()
     out["numbers.md"] = numbers_file(enums, enums_seen, users)
+    unshown = sorted(manual.adopted - manual.adopted_shown)
+    if unshown:
+        raise bindgen.TableError("results made the script's own of functions the reference lists nowhere: " +
+                                 ", ".join("%s:%s" % pair for pair in unshown))
     check_kinds(out)
     return out
 

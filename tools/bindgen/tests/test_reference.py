@@ -75,6 +75,7 @@ class HandWrittenRegistrations(unittest.TestCase):
                 lua_pushcclosure(L, socket_close, 0);
                 lua_rawset(L, -3);
                 addToClass(L, "cc.Reader", "load", reader_load);
+                adoptResultOf(L, "cc.RenderTexture", "newImage");
                 auto* r = bindings::checkedSelf(L, "cc.Reader", "lua_cairn_Reader_load", false);
                 return 0;
             }
@@ -97,6 +98,8 @@ class HandWrittenRegistrations(unittest.TestCase):
             self.assertIn("cc.Loose", manual.classes)
             self.assertEqual({"StubA", "StubB"} & set(manual.classes), {"StubA", "StubB"})
             self.assertEqual(manual.helpers, {"StubA", "StubB"})
+            # The result the binding hands over with a reference for the script.
+            self.assertEqual(manual.adopted, {("cc.RenderTexture", "newImage")})
 
 
 FORMS_PATH = "engine/bindings/scripting/lua-bindings/manual/lua_forms.txt"
@@ -123,12 +126,16 @@ class HandWrittenForms(unittest.TestCase):
             cc.Node:gone | m | () | nothing
             handler NODE | one string | ignored
             handler cc.Widget:addClickEventListener | the widget | ignored
+            note cc.Widget:getPath | the file, which nothing writes
+            note cc.Widget:gone | never asked for
             """)
         self.assertEqual(forms.row("cc.Node", "setContentSize"),
                          ["setContentSize", "m", "(size) or (float, float)", "the receiver"])
         self.assertEqual(forms.row("cc.Node", "scheduleUpdate")[3], "nothing; its handler gets the delta")
         self.assertEqual(forms.handler_note("cc.Widget", "addClickEventListener", "nothing"),
                          "nothing; its handler gets the widget")
+        self.assertEqual(forms.noted("cc.Widget", "getPath", "string"), "string; the file, which nothing writes")
+        self.assertEqual(forms.noted("cc.Widget", "getName", "string"), "string")
         # A class whose functions a helper registers shows what the file lists.
         self.assertEqual(forms.listed("cc.Node"), ["gone", "scheduleUpdate", "setContentSize"])
         forms.row("cc.Node", "unlisted")
@@ -138,7 +145,8 @@ class HandWrittenForms(unittest.TestCase):
             forms.check()
         text = str(raised.exception)
         for fragment in ("cc.Node:unlisted has no forms", "cc.Node:gone is registered by no hand-written binding",
-                         "cc.Widget:addTouchEventListener takes a handler", "kind MENU_CLICKED has no handler line"):
+                         "cc.Widget:addTouchEventListener takes a handler", "kind MENU_CLICKED has no handler line",
+                         "note cc.Widget:gone names no function"):
             self.assertIn(fragment, text)
 
     def test_malformed_lines_are_refused_with_their_line(self):
@@ -148,11 +156,12 @@ class HandWrittenForms(unittest.TestCase):
             cc.Node:c | m | ()
             cc.Node:d | m | (handler:NOSUCH) | nothing
             handler NODE | one string
+            note cc.Node:e
             """)
         forms.row("cc.Node", "d")
         errors = "\n".join(forms.errors)
         for fragment in (":2: kind 'x'", ":3: forms '(int?, int)'", ":4: a function line", ":6: a handler line",
-                         "handler kind NOSUCH, which has no handler line"):
+                         ":7: a note line", "handler kind NOSUCH, which has no handler line"):
             self.assertIn(fragment, errors)
 
 
