@@ -73,9 +73,9 @@ KIND_NOTES = {
                  "read.",
     "cc.Network": "Its functions count and test no arguments: one left out reads as absent or 0, and more are not "
                   "read.",
-    "ccui.RichText": "It draws its elements through nodes it makes at each formatting (`formatText()`, or the "
-                     "next visit after a change) and adds as protected children: `getChildren()` does not list them, "
-                     "and the next formatting replaces them.",
+    "ccui.RichText": "It draws its elements through labels and sprites it makes, and the custom elements' nodes, "
+                     "which each formatting (`formatText()`, or the next visit after a change) adds as protected "
+                     "children: `getChildren()` does not list them, and the next formatting replaces them.",
     "cc.Node": "`registerScriptHandler(function)`: the function is called with one string: \"enter\", "
                "\"exit\", \"enterTransitionFinish\", \"exitTransitionStart\" or \"cleanup\".",
 }
