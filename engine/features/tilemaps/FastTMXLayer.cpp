@@ -155,8 +155,9 @@ Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
 void TMXLayer::updateTotalQuads() {
     if (!_quadsDirty) return;
     ++_quadRebuilds;
+    // The quads move: the cull runs again before anything draws.
+    _dirty = true;
     const int slots = cellSlots();
-    const int width = tmxTruncToInt(_layerSize.width);
 
     // One walk of the cells finds the tiles; everything after is sized by
     // them, so an empty cell costs nothing past its place in the array.
@@ -168,31 +169,20 @@ void TMXLayer::updateTotalQuads() {
     }
     if (_quadCells.capacity() > 2 * _quadCells.size() + 1024) _quadCells.shrink_to_fit();
     _usedQuads = static_cast<int>(_quadCells.size());
-    _indices.assign(static_cast<size_t>(_usedQuads) * 6, 0);
+    // Not cleared: a draw reads only the indices its cull wrote.
+    _indices.resize(static_cast<size_t>(_usedQuads) * 6);
+    updateVertexBuffer();
 
-    int64_t lastKey = std::numeric_limits<int64_t>::min();
-    int* lastCount = nullptr;
-    for (int quad = 0; quad < _usedQuads; ++quad) {
-        const int index = static_cast<int>(_quadCells[static_cast<size_t>(quad)]);
-        const int z = getVertexZForPos(Vec2(static_cast<float>(index % width), static_cast<float>(index / width)));
-        const int64_t key = fast_tmx_layer::groupKey(z, quad / kQuadsPerChunk);
-        if (key != lastKey) {
-            lastCount = &_indicesVertexZOffsets[key];
-            lastKey = key;
-        }
-        ++*lastCount;
-    }
     int offset = 0;
     for (auto& entry : _indicesVertexZOffsets) {
         const int count = entry.second;
         entry.second = offset;
         offset += count;
     }
-    updateVertexBuffer();
     _quadsDirty = false;
 }
 
-void TMXLayer::writeQuad(V3F_C4B_T2F_Quad* quad, uint32_t index, const Size& tileSize, const Size& texSize, int width) {
+int TMXLayer::writeQuad(V3F_C4B_T2F_Quad* quad, uint32_t index, const Size& tileSize, const Size& texSize, int width) {
     const uint32_t value = _tiles[index];
     const int x = static_cast<int>(index) % width, y = static_cast<int>(index) / width;
     Vec3 p;
@@ -233,6 +223,7 @@ void TMXLayer::writeQuad(V3F_C4B_T2F_Quad* quad, uint32_t index, const Size& til
     quad->br.texCoords = Tex2F(u1, v0);
     quad->tl.texCoords = Tex2F(u0, v1);
     quad->tr.texCoords = Tex2F(u1, v1);
+    return z;
 }
 
 bool TMXLayer::fitChunk(size_t c, int quads) {
@@ -263,14 +254,19 @@ bool TMXLayer::fitChunk(size_t c, int quads) {
 void TMXLayer::updateVertexBuffer() {
     glstate::bindVAO(0);
     const int chunksNeeded = (_usedQuads + kQuadsPerChunk - 1) / kQuadsPerChunk;
-    // The quads go to GL a chunk at a time through one chunk's room: GL
-    // keeps its copy, and a second one here would double what a tile costs.
+    // The quads go to GL a chunk at a time through one chunk's room (kept:
+    // a fresh one each rebuild is a fresh mapping of pages): GL keeps its
+    // copy, and a second one here would double what a tile costs.
     const float scale = fast_tmx_layer::contentScale();
     const Size tileSize =
         _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
     const Size texSize = _tileSet ? _tileSet->_imageSize : Size();
     const int width = tmxTruncToInt(_layerSize.width);
-    std::vector<V3F_C4B_T2F_Quad> staging(static_cast<size_t>(std::min(_usedQuads, kQuadsPerChunk)));
+    const auto room = static_cast<size_t>(std::min(_usedQuads, kQuadsPerChunk));
+    if (_staging.size() < room) _staging.resize(room);
+    // Each quad is counted in its (vertex z, chunk) group as it is written.
+    int64_t lastKey = std::numeric_limits<int64_t>::min();
+    int* lastCount = nullptr;
     for (int c = 0; c < chunksNeeded; ++c) {
         const int first = c * kQuadsPerChunk;
         const int quads = std::min(kQuadsPerChunk, _usedQuads - first);
@@ -280,10 +276,17 @@ void TMXLayer::updateVertexBuffer() {
             _quadCells.resize(static_cast<size_t>(first));
             return;
         }
-        for (int q = 0; q < quads; ++q)
-            writeQuad(&staging[static_cast<size_t>(q)], _quadCells[static_cast<size_t>(first + q)], tileSize, texSize,
-                      width);
-        _chunks[static_cast<size_t>(c)].buffer->updateVertices(staging.data(), 4 * quads, 0);
+        for (int q = 0; q < quads; ++q) {
+            const int z = writeQuad(&_staging[static_cast<size_t>(q)], _quadCells[static_cast<size_t>(first + q)],
+                                    tileSize, texSize, width);
+            const int64_t key = fast_tmx_layer::groupKey(z, c);
+            if (key != lastKey) {
+                lastCount = &_indicesVertexZOffsets[key];
+                lastKey = key;
+            }
+            ++*lastCount;
+        }
+        _chunks[static_cast<size_t>(c)].buffer->updateVertices(_staging.data(), 4 * quads, 0);
     }
 }
 

@@ -5,7 +5,7 @@
 // with one primitive command.
 //
 // What it builds is sized by its tiles, not its cells: the quads live in
-// GL's buffers alone (written through one chunk's room), and the indices
+// GL's buffers (written through room for one chunk's), and the indices
 // and the cell of each quad hold one entry per tile. A layer of 2048 x
 // 2048 cells holding one tile costs its cell array and one small buffer.
 //
@@ -81,8 +81,10 @@ protected:
     int getVertexZForPos(const Vec2& pos);
     void parseInternalProperties();
     void updateTotalQuads();
+    // Writes every quad to GL and counts it in its group.
     void updateVertexBuffer();
-    void writeQuad(V3F_C4B_T2F_Quad* quad, uint32_t index, const Size& tileSize, const Size& texSize, int width);
+    // Answers the quad's vertex z.
+    int writeQuad(V3F_C4B_T2F_Quad* quad, uint32_t index, const Size& tileSize, const Size& texSize, int width);
     // Gives chunk c a vertex buffer with room for `quads` (false when none
     // can be made).
     bool fitChunk(size_t c, int quads);
@@ -96,6 +98,8 @@ protected:
     Mat4 _tileToNodeTransform;
     bool _quadsDirty = true;
     std::vector<uint32_t> _quadCells;
+    // Room for one chunk's quads on their way to GL (kQuadsPerChunk at most).
+    std::vector<V3F_C4B_T2F_Quad> _staging;
     int _usedQuads = 0;
     std::vector<unsigned short> _indices;
     // Keyed by vertexZ * 1024 + chunk, so the map walks vertex z upward.

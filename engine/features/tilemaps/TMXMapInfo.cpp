@@ -219,7 +219,7 @@ void TMXMapInfo::prepareParse(const std::string& tmxFile, const std::string& res
     _mapCells = 0;
     _mapTiles = 0;
     _cellsLayer = nullptr;
-    _layerCells = _layerTiles = 0;
+    _layerCells = _layerFirstTile = 0;
     _layerInflated = false;
 }
 
@@ -285,11 +285,11 @@ void TMXMapInfo::refuseLayerData(TMXLayerInfo* layer, const char* why) {
 
 void TMXMapInfo::dropCells(TMXLayerInfo* layer) {
     if (layer == _cellsLayer) {
-        _mapTiles -= std::min(_mapTiles, _layerTiles);
+        _mapTiles = std::min(_mapTiles, _layerFirstTile);
         // Inflated cells were paid for in time, array or not.
         if (!_layerInflated) _mapCells -= std::min(_mapCells, _layerCells);
         _cellsLayer = nullptr;
-        _layerCells = _layerTiles = 0;
+        _layerCells = 0;
         _layerInflated = false;
     }
     layer->freeTiles();
@@ -300,7 +300,8 @@ void TMXMapInfo::beginCells(TMXLayerInfo* layer, uint32_t cells) {
     layer->_ownTiles = true;
     layer->_tileCount = cells;
     _cellsLayer = layer;
-    _layerCells = _layerTiles = 0;
+    _layerCells = 0;
+    _layerFirstTile = _mapTiles;
     _layerInflated = false;
 }
 
@@ -318,9 +319,8 @@ bool TMXMapInfo::chargeCells(TMXLayerInfo* layer, bool inflating) {
 }
 
 bool TMXMapInfo::storeCell(TMXLayerInfo* layer, uint32_t index, uint32_t value) {
-    if (index >= layer->_tileCount) return true;
+    if (value == 0 || index >= layer->_tileCount) return true;
     if (!layer->_tiles) {
-        if (value == 0) return true;
         if (!chargeCells(layer, false)) return false;
         auto* tiles = static_cast<uint32_t*>(std::calloc(layer->_tileCount, sizeof(uint32_t)));
         if (!tiles) {
@@ -329,18 +329,11 @@ bool TMXMapInfo::storeCell(TMXLayerInfo* layer, uint32_t index, uint32_t value) 
         }
         layer->_tiles = tiles;
     }
-    const bool had = layer->_tiles[index] != 0;
-    if (value != 0 && !had) {
-        if (_mapTiles >= kMaxMapTiles) {
-            refuseLayerData(layer, "its tiles would take the map past its budget of 2^19 tiles");
-            return false;
-        }
-        ++_mapTiles;
-        ++_layerTiles;
-    } else if (value == 0 && had) {
-        --_mapTiles;
-        --_layerTiles;
+    if (_mapTiles >= kMaxMapTiles) {
+        refuseLayerData(layer, "its tiles would take the map past its budget of 2^19 tiles");
+        return false;
     }
+    ++_mapTiles;
     layer->_tiles[index] = value;
     return true;
 }

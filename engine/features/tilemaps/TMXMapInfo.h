@@ -226,9 +226,10 @@ protected:
     // Counts the cells of the layer being read against kMaxMapCells, once;
     // false when the layer is refused for it (logged).
     bool chargeCells(TMXLayerInfo* layer, bool inflating);
-    // Writes cell `index` (below the layer's count); the array is made at
-    // the first non-empty cell, and each tile counts against kMaxMapTiles.
-    // False when the layer is refused for it (logged).
+    // Writes cell `index` (below the layer's count), each at most once
+    // after beginCells; the array is made at the first non-empty cell, and
+    // each tile counts against kMaxMapTiles. False when the layer is
+    // refused for it (logged).
     bool storeCell(TMXLayerInfo* layer, uint32_t index, uint32_t value);
 
     int _orientation = TMXOrientationOrtho;
@@ -247,12 +248,12 @@ protected:
     ValueMap _properties;
     int _xmlTileIndex = 0;
     // The budgets so far, and what the layer being read (compared, never
-    // dereferenced) took of them.
+    // dereferenced) took of them: its cells, and the map's tiles before it.
     uint32_t _mapCells = 0;
     uint32_t _mapTiles = 0;
     const TMXLayerInfo* _cellsLayer = nullptr;
     uint32_t _layerCells = 0;
-    uint32_t _layerTiles = 0;
+    uint32_t _layerFirstTile = 0;
     bool _layerInflated = false;
     std::string _TMXFileName;
     std::string _resources;
