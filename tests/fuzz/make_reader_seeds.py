@@ -409,6 +409,20 @@ def make_claimed_sizes():
     crash("tmx", "four_empty_2048_zlib_layers", tmx_map("".join(
         '<layer name="z%d" width="2048" height="2048"><data encoding="base64" compression="zlib">%s</data></layer>'
         % (i, packed) for i in range(4))))
+    # Maps at and past their budgets (TMXMapInfo.h): a layer of 2^21 cells
+    # whose first 2^19 hold tiles, one whose cells all do, eight full layers
+    # of 2^18 tiles, a few kilobytes each; and forty empty layers that each
+    # inflate to 2^21 cells, 11 KB a layer.
+    def zlib_layer(name, size, gid, tiles=None):
+        tiles = size * size if tiles is None else tiles
+        raw = struct.pack("<I", gid) * tiles + bytes(4 * (size * size - tiles))
+        cells = base64.b64encode(zlib.compress(raw, 9)).decode()
+        return ('<layer name="%s" width="%d" height="%d"><data encoding="base64" compression="zlib">%s</data>'
+                '</layer>' % (name, size, size, cells))
+    crash("tmx", "at_both_budgets", tmx_map(zlib_layer("f", 1448, 1, 1 << 19)))
+    crash("tmx", "full_1448_layer", tmx_map(zlib_layer("f", 1448, 1)))
+    crash("tmx", "eight_full_512_layers", tmx_map("".join(zlib_layer("f%d" % i, 512, 1) for i in range(8))))
+    crash("tmx", "forty_empty_1448_zlib_layers", tmx_map("".join(zlib_layer("e%d" % i, 1448, 0) for i in range(40))))
 
 
 def main():

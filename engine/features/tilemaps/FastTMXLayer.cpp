@@ -155,67 +155,23 @@ Vec2 TMXLayer::getPositionAt(const Vec2& pos) {
 void TMXLayer::updateTotalQuads() {
     if (!_quadsDirty) return;
     ++_quadRebuilds;
-    const float scale = fast_tmx_layer::contentScale();
-    const Size tileSize =
-        _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
-    const Size texSize = _tileSet ? _tileSet->_imageSize : Size();
+    // The quads move: the cull runs again before anything draws.
+    _dirty = true;
     const int slots = cellSlots();
-    const int width = tmxTruncToInt(_layerSize.width);
 
-    _totalQuads.assign(static_cast<size_t>(slots), V3F_C4B_T2F_Quad{});
-    _indices.assign(static_cast<size_t>(slots) * 6, 0);
-    _tileToQuadIndex.assign(static_cast<size_t>(slots), -1);
+    // One walk of the cells finds the tiles; everything after is sized by
+    // them, so an empty cell costs nothing past its place in the array.
+    _quadCells.clear();
     _indicesVertexZOffsets.clear();
-
-    int quadIndex = 0;
-    for (int index = 0; index < slots && _tileSet; ++index) {
-        const uint32_t value = _tiles[index];
-        if (value == 0) continue;
-        const int x = index % width, y = index / width;
-        _tileToQuadIndex[static_cast<size_t>(index)] = quadIndex;
-        Vec3 p;
-        _tileToNodeTransform.transformVector(static_cast<float>(x), static_cast<float>(y), 0, 1, &p);
-        const int z = getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y)));
-        ++_indicesVertexZOffsets[fast_tmx_layer::groupKey(z, quadIndex / kQuadsPerChunk)];
-
-        float left = p.x, top = p.y, right, bottom;
-        if (value & kTMXTileDiagonalFlag) {
-            right = p.x + tileSize.height;
-            bottom = p.y + tileSize.width;
-        } else {
-            right = p.x + tileSize.width;
-            bottom = p.y + tileSize.height;
-        }
-        if (value & kTMXTileVerticalFlag) std::swap(top, bottom);
-        if (value & kTMXTileHorizontalFlag) std::swap(left, right);
-
-        V3F_C4B_T2F_Quad& quad = _totalQuads[static_cast<size_t>(quadIndex)];
-        const auto fz = static_cast<float>(z);
-        if (value & kTMXTileDiagonalFlag) {
-            quad.bl.vertices = Vec3(left, bottom, fz);
-            quad.br.vertices = Vec3(left, top, fz);
-            quad.tl.vertices = Vec3(right, bottom, fz);
-            quad.tr.vertices = Vec3(right, top, fz);
-        } else {
-            quad.bl.vertices = Vec3(left, bottom, fz);
-            quad.br.vertices = Vec3(right, bottom, fz);
-            quad.tl.vertices = Vec3(left, top, fz);
-            quad.tr.vertices = Vec3(right, top, fz);
-        }
-        const Color4B white(255, 255, 255, 255);
-        quad.bl.colors = quad.br.colors = quad.tl.colors = quad.tr.colors = white;
-
-        const Rect r = _tileSet->getRectForGID(value);
-        const float tw = texSize.width > 0 ? texSize.width : 1, th = texSize.height > 0 ? texSize.height : 1;
-        const float u0 = r.origin.x / tw, u1 = u0 + r.size.width / tw;
-        const float v0 = r.origin.y / th, v1 = v0 + r.size.height / th;
-        quad.bl.texCoords = Tex2F(u0, v0);
-        quad.br.texCoords = Tex2F(u1, v0);
-        quad.tl.texCoords = Tex2F(u0, v1);
-        quad.tr.texCoords = Tex2F(u1, v1);
-        ++quadIndex;
+    if (_tileSet) {
+        for (int index = 0; index < slots; ++index)
+            if (_tiles[index] != 0) _quadCells.push_back(static_cast<uint32_t>(index));
     }
-    _usedQuads = quadIndex;
+    if (_quadCells.capacity() > 2 * _quadCells.size() + 1024) _quadCells.shrink_to_fit();
+    _usedQuads = static_cast<int>(_quadCells.size());
+    // Not cleared: a draw reads only the indices its cull wrote.
+    _indices.resize(static_cast<size_t>(_usedQuads) * 6);
+    updateVertexBuffer();
 
     int offset = 0;
     for (auto& entry : _indicesVertexZOffsets) {
@@ -223,36 +179,114 @@ void TMXLayer::updateTotalQuads() {
         entry.second = offset;
         offset += count;
     }
-    updateVertexBuffer();
     _quadsDirty = false;
+}
+
+int TMXLayer::writeQuad(V3F_C4B_T2F_Quad* quad, uint32_t index, const Size& tileSize, const Size& texSize, int width) {
+    const uint32_t value = _tiles[index];
+    const int x = static_cast<int>(index) % width, y = static_cast<int>(index) / width;
+    Vec3 p;
+    _tileToNodeTransform.transformVector(static_cast<float>(x), static_cast<float>(y), 0, 1, &p);
+    const int z = getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y)));
+
+    float left = p.x, top = p.y, right, bottom;
+    if (value & kTMXTileDiagonalFlag) {
+        right = p.x + tileSize.height;
+        bottom = p.y + tileSize.width;
+    } else {
+        right = p.x + tileSize.width;
+        bottom = p.y + tileSize.height;
+    }
+    if (value & kTMXTileVerticalFlag) std::swap(top, bottom);
+    if (value & kTMXTileHorizontalFlag) std::swap(left, right);
+
+    const auto fz = static_cast<float>(z);
+    if (value & kTMXTileDiagonalFlag) {
+        quad->bl.vertices = Vec3(left, bottom, fz);
+        quad->br.vertices = Vec3(left, top, fz);
+        quad->tl.vertices = Vec3(right, bottom, fz);
+        quad->tr.vertices = Vec3(right, top, fz);
+    } else {
+        quad->bl.vertices = Vec3(left, bottom, fz);
+        quad->br.vertices = Vec3(right, bottom, fz);
+        quad->tl.vertices = Vec3(left, top, fz);
+        quad->tr.vertices = Vec3(right, top, fz);
+    }
+    const Color4B white(255, 255, 255, 255);
+    quad->bl.colors = quad->br.colors = quad->tl.colors = quad->tr.colors = white;
+
+    const Rect r = _tileSet->getRectForGID(value);
+    const float tw = texSize.width > 0 ? texSize.width : 1, th = texSize.height > 0 ? texSize.height : 1;
+    const float u0 = r.origin.x / tw, u1 = u0 + r.size.width / tw;
+    const float v0 = r.origin.y / th, v1 = v0 + r.size.height / th;
+    quad->bl.texCoords = Tex2F(u0, v0);
+    quad->br.texCoords = Tex2F(u1, v0);
+    quad->tl.texCoords = Tex2F(u0, v1);
+    quad->tr.texCoords = Tex2F(u1, v1);
+    return z;
+}
+
+bool TMXLayer::fitChunk(size_t c, int quads) {
+    if (c < _chunks.size() && _chunks[c].buffer && _chunks[c].buffer->getVertexNumber() >= 4 * quads) return true;
+    // Room to the next power of two, so that tiles set one by one do not
+    // make a buffer each; a chunk holds kQuadsPerChunk at most.
+    int room = 64;
+    while (room < quads) room *= 2;
+    room = std::min(room, kQuadsPerChunk);
+    VertexBuffer* buffer = VertexBuffer::create(sizeof(V3F_C4B_T2F), 4 * room, GL_STATIC_DRAW);
+    if (c >= _chunks.size()) {
+        VertexData* data = VertexData::create();
+        if (!buffer || !data) return false;
+        data->retain();
+        _chunks.push_back(Chunk{nullptr, data});
+    }
+    if (!buffer) return false;
+    Chunk& chunk = _chunks[c];
+    buffer->retain();
+    CC_SAFE_RELEASE(chunk.buffer);
+    chunk.buffer = buffer;
+    chunk.data->setStream(buffer, VertexStreamAttribute(0, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 3));
+    chunk.data->setStream(buffer, VertexStreamAttribute(12, GLProgram::VERTEX_ATTRIB_COLOR, GL_UNSIGNED_BYTE, 4, true));
+    chunk.data->setStream(buffer, VertexStreamAttribute(16, GLProgram::VERTEX_ATTRIB_TEX_COORD, GL_FLOAT, 2));
+    return true;
 }
 
 void TMXLayer::updateVertexBuffer() {
     glstate::bindVAO(0);
-    const int slots = static_cast<int>(_totalQuads.size());
     const int chunksNeeded = (_usedQuads + kQuadsPerChunk - 1) / kQuadsPerChunk;
-    while (static_cast<int>(_chunks.size()) < chunksNeeded) {
-        const int first = static_cast<int>(_chunks.size()) * kQuadsPerChunk;
-        const int quads = std::min(kQuadsPerChunk, slots - first);
-        Chunk chunk;
-        chunk.buffer = VertexBuffer::create(sizeof(V3F_C4B_T2F), 4 * quads, GL_STATIC_DRAW);
-        chunk.data = VertexData::create();
-        if (!chunk.buffer || !chunk.data) {
-            log("FastTMXLayer: cannot make the vertex buffer of layer '%s'", _layerName.c_str());
-            return;
-        }
-        chunk.buffer->retain();
-        chunk.data->retain();
-        chunk.data->setStream(chunk.buffer, VertexStreamAttribute(0, GLProgram::VERTEX_ATTRIB_POSITION, GL_FLOAT, 3));
-        chunk.data->setStream(chunk.buffer,
-                              VertexStreamAttribute(12, GLProgram::VERTEX_ATTRIB_COLOR, GL_UNSIGNED_BYTE, 4, true));
-        chunk.data->setStream(chunk.buffer, VertexStreamAttribute(16, GLProgram::VERTEX_ATTRIB_TEX_COORD, GL_FLOAT, 2));
-        _chunks.push_back(chunk);
-    }
+    // The quads go to GL a chunk at a time through one chunk's room (kept:
+    // a fresh one each rebuild is a fresh mapping of pages): GL keeps its
+    // copy, and a second one here would double what a tile costs.
+    const float scale = fast_tmx_layer::contentScale();
+    const Size tileSize =
+        _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
+    const Size texSize = _tileSet ? _tileSet->_imageSize : Size();
+    const int width = tmxTruncToInt(_layerSize.width);
+    const auto room = static_cast<size_t>(std::min(_usedQuads, kQuadsPerChunk));
+    if (_staging.size() < room) _staging.resize(room);
+    // Each quad is counted in its (vertex z, chunk) group as it is written.
+    int64_t lastKey = std::numeric_limits<int64_t>::min();
+    int* lastCount = nullptr;
     for (int c = 0; c < chunksNeeded; ++c) {
         const int first = c * kQuadsPerChunk;
         const int quads = std::min(kQuadsPerChunk, _usedQuads - first);
-        _chunks[static_cast<size_t>(c)].buffer->updateVertices(&_totalQuads[static_cast<size_t>(first)], 4 * quads, 0);
+        if (!fitChunk(static_cast<size_t>(c), quads)) {
+            log("FastTMXLayer: cannot make the vertex buffer of layer '%s'", _layerName.c_str());
+            _usedQuads = first;
+            _quadCells.resize(static_cast<size_t>(first));
+            return;
+        }
+        for (int q = 0; q < quads; ++q) {
+            const int z = writeQuad(&_staging[static_cast<size_t>(q)], _quadCells[static_cast<size_t>(first + q)],
+                                    tileSize, texSize, width);
+            const int64_t key = fast_tmx_layer::groupKey(z, c);
+            if (key != lastKey) {
+                lastCount = &_indicesVertexZOffsets[key];
+                lastKey = key;
+            }
+            ++*lastCount;
+        }
+        _chunks[static_cast<size_t>(c)].buffer->updateVertices(_staging.data(), 4 * quads, 0);
     }
 }
 
@@ -293,7 +327,6 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
     _indicesVertexZNumber = _indicesVertexZOffsets;
     const int width = tmxTruncToInt(_layerSize.width);
     const int height = tmxTruncToInt(_layerSize.height);
-    const int slots = static_cast<int>(_tileToQuadIndex.size());
     auto clampRange = [](float v, int lo, int hi) {
         if (!(v > static_cast<float>(lo))) return lo;
         if (!(v < static_cast<float>(hi))) return hi;
@@ -305,17 +338,29 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
     const int xBegin = clampRange(visibleTiles.origin.x - static_cast<float>(tilesOverX), 0, width);
     const int xEnd =
         clampRange(visibleTiles.origin.x + visibleTiles.size.width + static_cast<float>(tilesOverX), 0, width);
-    for (int y = yBegin; y < yEnd; ++y) {
-        for (int x = xBegin; x < xEnd; ++x) {
-            const int64_t index = static_cast<int64_t>(x) + static_cast<int64_t>(y) * width;
-            if (index >= slots) break;
-            const int quadIndex = _tileToQuadIndex[static_cast<size_t>(index)];
-            if (quadIndex < 0) continue;
+    // The quads are in cell order: each row in view is one run of them,
+    // found by its first cell, so the walk visits tiles, not cells.
+    const auto cellsBegin = _quadCells.begin();
+    const auto below = [](uint32_t cell, int64_t value) { return static_cast<int64_t>(cell) < value; };
+    int64_t lastKey = std::numeric_limits<int64_t>::min();
+    auto group = _indicesVertexZNumber.end();
+    for (int y = yBegin; y < yEnd && xBegin < xEnd; ++y) {
+        const int64_t rowStart = static_cast<int64_t>(y) * width;
+        const int64_t first = rowStart + xBegin, end = rowStart + xEnd;
+        if (_quadCells.empty() || first > static_cast<int64_t>(_quadCells.back())) break;
+        for (auto it = std::lower_bound(cellsBegin, _quadCells.end(), first, below);
+             it != _quadCells.end() && static_cast<int64_t>(*it) < end; ++it) {
+            const int quadIndex = static_cast<int>(it - cellsBegin);
+            const int x = static_cast<int>(static_cast<int64_t>(*it) - rowStart);
             const int z = getVertexZForPos(Vec2(static_cast<float>(x), static_cast<float>(y)));
             const int chunk = quadIndex / kQuadsPerChunk;
-            auto it = _indicesVertexZNumber.find(fast_tmx_layer::groupKey(z, chunk));
-            if (it == _indicesVertexZNumber.end()) continue;
-            const int n = it->second++;
+            const int64_t key = fast_tmx_layer::groupKey(z, chunk);
+            if (key != lastKey) {
+                group = _indicesVertexZNumber.find(key);
+                lastKey = key;
+            }
+            if (group == _indicesVertexZNumber.end()) continue;
+            const int n = group->second++;
             if (n < 0 || static_cast<size_t>(n) * 6 + 6 > _indices.size()) continue;
             const auto base = static_cast<unsigned short>((quadIndex - chunk * kQuadsPerChunk) * 4);
             unsigned short* six = &_indices[static_cast<size_t>(n) * 6];
@@ -337,11 +382,19 @@ void TMXLayer::updateTiles(const Rect& culledRect) {
 
 void TMXLayer::updateIndexBuffer() {
     if (_indices.empty()) return;
-    if (!_indexBuffer) {
-        _indexBuffer = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16,
-                                           static_cast<int>(_indices.size()), GL_STATIC_DRAW);
-        if (!_indexBuffer) return;
-        _indexBuffer->retain();
+    if (!_indexBuffer || _indexBuffer->getIndexNumber() < static_cast<int>(_indices.size())) {
+        // Sized by the tiles, to the next power of two so that tiles set
+        // one by one do not make a buffer each; the primitives name the
+        // buffer they draw from and are made again over the new one.
+        int room = 384;
+        while (room < static_cast<int>(_indices.size())) room *= 2;
+        IndexBuffer* buffer = IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, room, GL_STATIC_DRAW);
+        if (!buffer) return;
+        buffer->retain();
+        CC_SAFE_RELEASE(_indexBuffer);
+        _indexBuffer = buffer;
+        for (auto& entry : _primitives) CC_SAFE_RELEASE(entry.second);
+        _primitives.clear();
     }
     _indexBuffer->updateIndices(_indices.data(), static_cast<int>(_indices.size()), 0);
 }

@@ -4,6 +4,11 @@
 // can be seen are indexed again, grouped by vertex z, and each group draws
 // with one primitive command.
 //
+// What it builds is sized by its tiles, not its cells: the quads live in
+// GL's buffers (written through room for one chunk's), and the indices
+// and the cell of each quad hold one entry per tile. A layer of 2048 x
+// 2048 cells holding one tile costs its cell array and one small buffer.
+//
 // 16-bit indices reach 65536 vertices, so the quads are kept in chunks of
 // kQuadsPerChunk, each with its own vertex buffer and vertex data; a group
 // is drawn per (vertex z, chunk). Cells past the ones the layer holds (a
@@ -56,7 +61,8 @@ public:
     // (vertex z, chunk) group, and how often all quads were rebuilt.
     int getVisibleQuadCount() const;
     const std::vector<unsigned short>& getIndices() const { return _indices; }
-    const std::vector<int>& getTileToQuadIndex() const { return _tileToQuadIndex; }
+    // The cell of each quad, ascending: quad i draws cell getQuadCells()[i].
+    const std::vector<uint32_t>& getQuadCells() const { return _quadCells; }
     int getQuadRebuildCount() const { return _quadRebuilds; }
 
     std::string getDescription() const override;
@@ -75,7 +81,13 @@ protected:
     int getVertexZForPos(const Vec2& pos);
     void parseInternalProperties();
     void updateTotalQuads();
+    // Writes every quad to GL and counts it in its group.
     void updateVertexBuffer();
+    // Answers the quad's vertex z.
+    int writeQuad(V3F_C4B_T2F_Quad* quad, uint32_t index, const Size& tileSize, const Size& texSize, int width);
+    // Gives chunk c a vertex buffer with room for `quads` (false when none
+    // can be made).
+    bool fitChunk(size_t c, int quads);
     void updateIndexBuffer();
     void updatePrimitives();
     void updateTiles(const Rect& culledRect);
@@ -85,8 +97,9 @@ protected:
     std::map<int, std::pair<Sprite*, uint32_t>> _spriteContainer;
     Mat4 _tileToNodeTransform;
     bool _quadsDirty = true;
-    std::vector<int> _tileToQuadIndex;
-    std::vector<V3F_C4B_T2F_Quad> _totalQuads;
+    std::vector<uint32_t> _quadCells;
+    // Room for one chunk's quads on their way to GL (kQuadsPerChunk at most).
+    std::vector<V3F_C4B_T2F_Quad> _staging;
     int _usedQuads = 0;
     std::vector<unsigned short> _indices;
     // Keyed by vertexZ * 1024 + chunk, so the map walks vertex z upward.

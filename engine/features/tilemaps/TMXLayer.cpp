@@ -52,13 +52,16 @@ bool TMXLayer::initWithTilesetInfo(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* la
     if (!hasInfos(tilesetInfo, layerInfo, mapInfo)) return false;
     Texture2D* texture = Director::getInstance()->getTextureCache()->addImage(tilesetInfo->_sourceImage);
     if (!texture) return false;
-    // Room for the tiles the layer holds, not for its size: an empty layer
-    // costs no quads.
+    // Room for exactly the tiles the layer holds, not for its size: an
+    // empty layer costs no quads, and a full one never grows its atlas
+    // (each growth holds the old quads and the new, on both sides of GL).
     uint32_t held = 0;
     for (uint32_t i = 0; layerInfo->_tiles && i < layerInfo->_tileCount; ++i) held += layerInfo->_tiles[i] != 0;
-    const auto capacity = saturatingCast<ssize_t>(
-        std::min(static_cast<double>(layerInfo->_tileCount) * 0.35, static_cast<double>(held)) + 1);
-    if (!SpriteBatchNode::initWithTexture(texture, capacity)) return false;
+    if (!SpriteBatchNode::initWithTexture(texture, static_cast<ssize_t>(held) + 1)) return false;
+    // A batch keeps room for a child sprite per quad; a layer's children
+    // are only the tiles a caller takes out with getTileAt.
+    _children.shrinkToFit();
+    _descendants.shrink_to_fit();
 
     takeInfos(tilesetInfo, layerInfo, mapInfo);
     _opacity = layerInfo->_opacity;

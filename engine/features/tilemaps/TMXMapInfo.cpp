@@ -217,6 +217,10 @@ void TMXMapInfo::prepareParse(const std::string& tmxFile, const std::string& res
     _tilesetDepth = 0;
     _dataRefused = false;
     _mapCells = 0;
+    _mapTiles = 0;
+    _cellsLayer = nullptr;
+    _layerCells = _layerFirstTile = 0;
+    _layerInflated = false;
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
@@ -280,7 +284,14 @@ void TMXMapInfo::refuseLayerData(TMXLayerInfo* layer, const char* why) {
 }
 
 void TMXMapInfo::dropCells(TMXLayerInfo* layer) {
-    if (layer->_tiles && layer->_ownTiles) _mapCells -= std::min(_mapCells, layer->_tileCount);
+    if (layer == _cellsLayer) {
+        _mapTiles = std::min(_mapTiles, _layerFirstTile);
+        // Inflated cells were paid for in time, array or not.
+        if (!_layerInflated) _mapCells -= std::min(_mapCells, _layerCells);
+        _cellsLayer = nullptr;
+        _layerCells = 0;
+        _layerInflated = false;
+    }
     layer->freeTiles();
 }
 
@@ -288,24 +299,41 @@ void TMXMapInfo::beginCells(TMXLayerInfo* layer, uint32_t cells) {
     dropCells(layer);
     layer->_ownTiles = true;
     layer->_tileCount = cells;
+    _cellsLayer = layer;
+    _layerCells = 0;
+    _layerFirstTile = _mapTiles;
+    _layerInflated = false;
+}
+
+bool TMXMapInfo::chargeCells(TMXLayerInfo* layer, bool inflating) {
+    if (layer != _cellsLayer) return false;
+    _layerInflated = _layerInflated || inflating;
+    if (_layerCells != 0 || layer->_tileCount == 0) return true;
+    if (layer->_tileCount > kMaxMapCells - _mapCells) {
+        refuseLayerData(layer, "its cells would take the map past its budget of 2^21 cells");
+        return false;
+    }
+    _mapCells += layer->_tileCount;
+    _layerCells = layer->_tileCount;
+    return true;
 }
 
 bool TMXMapInfo::storeCell(TMXLayerInfo* layer, uint32_t index, uint32_t value) {
-    if (index >= layer->_tileCount) return true;
+    if (value == 0 || index >= layer->_tileCount) return true;
     if (!layer->_tiles) {
-        if (value == 0) return true;
-        if (layer->_tileCount > kMaxMapCells - _mapCells) {
-            refuseLayerData(layer, "its cells would take the map past its budget of 2^21 cells");
-            return false;
-        }
+        if (!chargeCells(layer, false)) return false;
         auto* tiles = static_cast<uint32_t*>(std::calloc(layer->_tileCount, sizeof(uint32_t)));
         if (!tiles) {
             refuseLayerData(layer, "out of memory");
             return false;
         }
         layer->_tiles = tiles;
-        _mapCells += layer->_tileCount;
     }
+    if (_mapTiles >= kMaxMapTiles) {
+        refuseLayerData(layer, "its tiles would take the map past its budget of 2^19 tiles");
+        return false;
+    }
+    ++_mapTiles;
     layer->_tiles[index] = value;
     return true;
 }
@@ -422,7 +450,10 @@ void TMXMapInfo::endData() {
         if (!decoded) {
             refuseLayerData(layer, "its base64 text does not decode");
         } else if (attribs & (TMXLayerAttribGzip | TMXLayerAttribZlib)) {
-            read = tmx_map_info::inflateCells(decoded, static_cast<size_t>(decodedLength), want, store);
+            // Every cell inflated costs its time, empty or not.
+            read = chargeCells(layer, true)
+                       ? tmx_map_info::inflateCells(decoded, static_cast<size_t>(decodedLength), want, store)
+                       : tmx_map_info::Cells::Stopped;
         } else if (static_cast<size_t>(decodedLength) >= want) {
             read = tmx_map_info::Cells::Filled;
             for (uint32_t i = 0; i < cells && read == tmx_map_info::Cells::Filled; ++i)

@@ -9,10 +9,10 @@
 // while every cell is empty: the array is made at the first non-empty cell
 // (the parser's, or a layer node's first write), so an empty layer costs
 // no array however large it claims to be. A layer whose data does not fill
-// its cells, or whose array would take the map past
-// TMXMapInfo::kMaxMapCells, keeps no cells at all (count 0, logged) and so
-// gets no node. Every reader bounds its accesses by `_tileCount` and reads
-// a null array as empty cells.
+// its cells, or that would take the map past one of its budgets
+// (TMXMapInfo::kMaxMapCells, kMaxMapTiles), keeps no cells at all (count
+// 0, logged) and so gets no node. Every reader bounds its accesses by
+// `_tileCount` and reads a null array as empty cells.
 #include <cstdint>
 #include <string>
 
@@ -64,9 +64,10 @@ enum TMXParentElement : int32_t {
 class TMXLayerInfo : public Ref {
 public:
     // 2048 x 2048 cells: the size a layer may claim. What it may hold in
-    // an array is bounded by the map's budget (TMXMapInfo::kMaxMapCells);
-    // an empty layer of this size costs nothing until a layer node made
-    // from it is written to, and then this many cells (16 MB) at most.
+    // an array or inflate is bounded by the map's budgets (TMXMapInfo);
+    // an empty layer of this size written uncompressed costs nothing until
+    // a layer node made from it is written to, and then its cells (16 MB)
+    // and what its tiles build.
     static constexpr uint32_t kMaxLayerCells = 1u << 22;
 
     TMXLayerInfo() = default;
@@ -123,16 +124,26 @@ public:
     // External tilesets may name further tilesets; deeper nesting than this
     // (a TSX naming itself, a cycle) is cut off with a log line.
     static constexpr int kMaxTilesetNesting = 8;
-    // The cells the layers of one map hold in arrays, together: 2^21 (8 MB
-    // of GIDs, a 1448 x 1448 layer, or eight of 512 x 512), far beyond any
-    // map an editor writes for a phone. A cell costs its four bytes however
-    // little of the file it takes (an XML layer's missing cells are empty,
-    // a compressed one inflates 1032 to 1), and every layer node holds its
-    // cells again: without one budget for the map, a few hundred bytes of
-    // layers cost hundreds of megabytes. Only arrays count: an empty layer
-    // holds none, so it costs nothing here. A layer whose array would pass
-    // what is left is refused (logged) and the layers after it still read.
+    // What one map's layers may build, together, in two budgets.
+    //
+    // Cells, 2^21 (a 1448 x 1448 layer, or eight of 512 x 512): those held
+    // in arrays, 4 bytes each (8 MB), and those inflated from compressed
+    // data, empty or not, since each costs its time (a compressed cell
+    // takes 1/1032 of a byte of the file; 2^21 inflate in some 30 ms). An
+    // empty layer written as XML or CSV costs nothing here. A layer's cells
+    // count once; those of an array dropped again are given back, those
+    // inflated are not.
+    //
+    // Tiles (non-empty cells), 2^19: what the layer nodes build for each.
+    // A classic layer's quad and indices (108 bytes) and GL's copy of both,
+    // with its place in the atlas order, come to about 224 bytes a tile; a
+    // fast layer's, with its quads in GL alone, to about 124. So a map at
+    // both budgets costs at most some 125 MB in layers, whatever its kind.
+    //
+    // A layer whose cells or tiles would pass what is left is refused
+    // (logged) and gives back its tiles; the layers after it still read.
     static constexpr uint32_t kMaxMapCells = 1u << 21;
+    static constexpr uint32_t kMaxMapTiles = 1u << 19;
 
     static TMXMapInfo* create(const std::string& tmxFile);
     static TMXMapInfo* createWithXML(const std::string& tmxString, const std::string& resourcePath);
@@ -209,11 +220,16 @@ protected:
     void refuseLayerData(TMXLayerInfo* layer, const char* why);
     // Starts the layer's cells afresh: `cells` empty ones, no array.
     void beginCells(TMXLayerInfo* layer, uint32_t cells);
-    // Frees the layer's array and gives its cells back to the budget.
+    // Frees the layer's array and gives back what it took of the budgets
+    // (its inflated cells excepted).
     void dropCells(TMXLayerInfo* layer);
-    // Writes cell `index` (below the layer's count); the array is made at
-    // the first non-empty cell, within kMaxMapCells. False when the layer
-    // is refused for it (logged).
+    // Counts the cells of the layer being read against kMaxMapCells, once;
+    // false when the layer is refused for it (logged).
+    bool chargeCells(TMXLayerInfo* layer, bool inflating);
+    // Writes cell `index` (below the layer's count), each at most once
+    // after beginCells; the array is made at the first non-empty cell, and
+    // each tile counts against kMaxMapTiles. False when the layer is
+    // refused for it (logged).
     bool storeCell(TMXLayerInfo* layer, uint32_t index, uint32_t value);
 
     int _orientation = TMXOrientationOrtho;
@@ -231,8 +247,14 @@ protected:
     bool _storingCharacters = false;
     ValueMap _properties;
     int _xmlTileIndex = 0;
-    // Cells the layers' arrays hold so far, against kMaxMapCells.
+    // The budgets so far, and what the layer being read (compared, never
+    // dereferenced) took of them: its cells, and the map's tiles before it.
     uint32_t _mapCells = 0;
+    uint32_t _mapTiles = 0;
+    const TMXLayerInfo* _cellsLayer = nullptr;
+    uint32_t _layerCells = 0;
+    uint32_t _layerFirstTile = 0;
+    bool _layerInflated = false;
     std::string _TMXFileName;
     std::string _resources;
     std::string _currentString;

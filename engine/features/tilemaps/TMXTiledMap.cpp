@@ -1,5 +1,6 @@
 #include "tilemaps/TMXTiledMap.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <new>
 
@@ -7,15 +8,22 @@ namespace cairn {
 
 TMXTilesetInfo* tmxTilesetForLayer(TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo) {
     if (!layerInfo || !mapInfo || !layerInfo->_tiles) return nullptr;
+    // A cell reaches a tileset when its GID is at least the first GID, so
+    // the largest GID decides: one walk of the cells, whatever the number
+    // of tilesets.
+    bool any = false;
+    uint32_t largest = 0;
+    for (uint32_t i = 0; i < layerInfo->_tileCount; ++i) {
+        const uint32_t value = layerInfo->_tiles[i];
+        if (value == 0) continue;
+        any = true;
+        largest = std::max(largest, value & kTMXFlippedMask);
+    }
+    if (!any) return nullptr;
     const Vector<TMXTilesetInfo*>& tilesets = mapInfo->getTilesets();
-    const uint32_t cells = layerInfo->_tileCount;
     for (auto it = tilesets.rbegin(); it != tilesets.rend(); ++it) {
         TMXTilesetInfo* tileset = *it;
-        if (!tileset) continue;
-        for (uint32_t i = 0; i < cells; ++i) {
-            const uint32_t gid = layerInfo->_tiles[i];
-            if (gid != 0 && (gid & kTMXFlippedMask) >= static_cast<uint32_t>(tileset->_firstGid)) return tileset;
-        }
+        if (tileset && largest >= static_cast<uint32_t>(tileset->_firstGid)) return tileset;
     }
     return nullptr;
 }

@@ -1,6 +1,7 @@
 // The fast layer: positions, culling by the camera on the recording GL
 // table, cell changes, sprites taken out of the quads, and the 200 x 200
 // picture that needs more than one 16-bit index range.
+#include <algorithm>
 #include <set>
 
 #include "TileMapTestSupport.h"
@@ -31,14 +32,11 @@ protected:
     }
     // The (column, row) of every cell the last cull indexed.
     static std::set<std::pair<int, int>> indexedCells(FastLayer* layer, int width) {
-        std::map<int, int> cellOfQuad;
-        const std::vector<int>& toQuad = layer->getTileToQuadIndex();
-        for (size_t i = 0; i < toQuad.size(); ++i)
-            if (toQuad[i] >= 0) cellOfQuad[toQuad[i]] = static_cast<int>(i);
+        const std::vector<uint32_t>& cellOfQuad = layer->getQuadCells();
         std::set<std::pair<int, int>> cells;
         const std::vector<unsigned short>& indices = layer->getIndices();
         for (int n = 0; n < layer->getVisibleQuadCount(); ++n) {
-            const int cell = cellOfQuad[indices[static_cast<size_t>(n) * 6] / 4];
+            const int cell = static_cast<int>(cellOfQuad.at(indices[static_cast<size_t>(n) * 6] / 4));
             cells.insert({cell % width, cell / width});
         }
         return cells;
@@ -232,7 +230,7 @@ TEST_F(FastTMXPictureTest, AnEmptyLayerCostsNothingUntilATileIsSet) {
     EXPECT_EQ(layer->getTileGIDAt(Vec2(63, 63)), 0u);
     layer->retain();
     render(layer);
-    EXPECT_TRUE(layer->getTileToQuadIndex().empty());
+    EXPECT_TRUE(layer->getQuadCells().empty());
     EXPECT_EQ(layer->getVisibleQuadCount(), 0);
 
     // Cell (1, 63) is the second of the bottom row.
@@ -245,6 +243,54 @@ TEST_F(FastTMXPictureTest, AnEmptyLayerCostsNothingUntilATileIsSet) {
     EXPECT_TRUE(near(p, 48, 16, tileColour(3)));
     EXPECT_TRUE(near(p, 16, 16, Color4B(0, 0, 0, 255)));
     EXPECT_TRUE(log.lines().empty());
+    layer->release();
+}
+
+// What a fast layer builds is sized by its tiles, not its cells: one tile
+// in the largest layer a map may claim makes buffers for a few dozen
+// quads; as tiles are set the buffers grow, and every tile still draws.
+TEST_F(FastTMXPictureTest, WhatTheLayerBuildsGrowsWithItsTiles) {
+    TMXMapInfo* huge = TMXMapInfo::createWithXML(mapXML("<data></data>", 2048, 2048), tiletest::fixtureDir());
+    ASSERT_NE(huge, nullptr);
+    FastLayer* layer = FastLayer::create(huge->getTilesets().at(0), huge->getLayers().at(0), huge);
+    ASSERT_NE(layer, nullptr);
+    layer->setupTiles();
+    layer->setTileGID(3, Vec2(2047, 2047));
+    {
+        gl::Recorder recorder(true);
+        layer->retain();
+        render(layer);
+        layer->release();
+        double largest = 0;
+        for (const gl::Call& call : recorder.calls())
+            if (call.name == "glBufferData" && call.args.size() > 1) largest = std::max(largest, call.args[1]);
+        EXPECT_GT(largest, 0);
+        EXPECT_LE(largest, 64 * 4 * 24) << "bytes of the largest buffer";
+    }
+    EXPECT_EQ(layer->getQuadCells(), std::vector<uint32_t>{2048u * 2048u - 1});
+    EXPECT_EQ(layer->getIndices().size(), 6u);
+
+    // 16 x 16 cells of 8 points fill the view; the first tile's buffers
+    // have room for 64 quads, the whole layer needs 256.
+    TMXMapInfo* info = TMXMapInfo::createWithXML(
+        mapXML("<data></data>", 16, 16, "orthogonal", 8, 8, "", "tilewidth=\"8\" tileheight=\"8\" spacing=\"24\""),
+        tiletest::fixtureDir());
+    ASSERT_NE(info, nullptr);
+    layer = FastLayer::create(info->getTilesets().at(0), info->getLayers().at(0), info);
+    ASSERT_NE(layer, nullptr);
+    layer->setupTiles();
+    layer->retain();
+    layer->setTileGID(2, Vec2(0, 15));
+    EXPECT_TRUE(near(render(layer), 4, 4, tileColour(2)));
+    for (int cell = 0; cell < 256; ++cell)
+        layer->setTileGID(1 + cell % 8, Vec2(static_cast<float>(cell % 16), static_cast<float>(cell / 16)));
+    layer->removeFromParent();
+    const test::Pixels p = render(layer);
+    EXPECT_EQ(layer->getVisibleQuadCount(), 256);
+    for (int cell : {0, 63, 64, 200, 255}) {
+        const int x = cell % 16, y = cell / 16;
+        EXPECT_TRUE(near(p, x * 8 + 4, (15 - y) * 8 + 4, tileColour(1 + cell % 8))) << "cell " << cell;
+    }
     layer->release();
 }
 

@@ -225,7 +225,8 @@ TEST_F(TMXMapInfoTest, SelfNamingTilesetStopsAtTheNestingBound) {
 // One budget for the cells the map's layers hold: layers are read until the
 // next array would pass it; that layer keeps no cells (logged) and the
 // smaller layers after it still read. A layer without a tile holds no
-// array, in every encoding, so it costs nothing whatever size it claims.
+// array, in every encoding; uncompressed it costs nothing whatever size it
+// claims, compressed its inflation counts.
 TEST_F(TMXMapInfoTest, TheMapsCellsShareOneBudget) {
     ASSERT_EQ(TMXMapInfo::kMaxMapCells, 1u << 21);
     auto layer = [](const char* name, int w, int h, const std::string& data) {
@@ -263,7 +264,7 @@ TEST_F(TMXMapInfoTest, TheMapsCellsShareOneBudget) {
                           {"c", false, 0},
                           {"d", false, 2},
                           {"e", false, 2},
-                          {"f", false, 2},
+                          {"f", false, 0},
                           {"g", false, 2}};
     for (ssize_t i = 0; i < layers.size(); ++i) {
         SCOPED_TRACE(wants[i].name);
@@ -279,7 +280,68 @@ TEST_F(TMXMapInfoTest, TheMapsCellsShareOneBudget) {
                                "TMXMapInfo: layer 'huge' (2048 x 2048) refused: its cells would take the map past "
                                "its budget of 2^21 cells",
                                "TMXMapInfo: layer 'c' (1 x 1) refused: its cells would take the map past its "
+                               "budget of 2^21 cells",
+                               "TMXMapInfo: layer 'f' (2 x 1) refused: its cells would take the map past its "
                                "budget of 2^21 cells"}));
+}
+
+// Inflated cells count whatever they hold, and stay counted when their
+// layer goes; tiles have a budget of their own, which a refused layer
+// gives back.
+TEST_F(TMXMapInfoTest, InflationAndTilesCountAgainstTheBudgets) {
+    ASSERT_EQ(TMXMapInfo::kMaxMapTiles, 1u << 19);
+    auto layer = [](const char* name, int w, int h, const std::string& data) {
+        return std::string("<layer name=\"") + name + "\" width=\"" + std::to_string(w) + "\" height=\"" +
+               std::to_string(h) + "\">" + data + "</layer>";
+    };
+    struct Want {
+        const char* name;
+        bool array;
+        uint32_t cells;
+    };
+    struct Case {
+        const char* what;
+        std::string layers;
+        std::vector<Want> wants;
+        std::vector<std::string> refusals;
+    };
+    const std::vector<uint32_t> empty(1024 * 1024, 0);
+    const std::vector<uint32_t> full(1024 * 512, 1);
+    std::vector<uint32_t> tooMany(1024 * 513, 0);
+    std::fill(tooMany.begin() + 1023, tooMany.end(), 3);  // one tile past the budget
+    const Case cases[] = {
+        {"empty compressed layers",
+         layer("e0", 1024, 1024, tiletest::zlibData(empty)) + layer("e1", 1024, 1024, tiletest::zlibData(empty)) +
+             layer("e2", 1, 1, tiletest::zlibData({0})) + layer("x", 2, 1, csvData({0, 0})) +
+             layer("y", 1, 1, csvData({4})),
+         {{"e0", false, 1u << 20}, {"e1", false, 1u << 20}, {"e2", false, 0}, {"x", false, 2}, {"y", false, 0}},
+         {"TMXMapInfo: layer 'e2' (1 x 1) refused: its cells would take the map past its budget of 2^21 cells",
+          "TMXMapInfo: layer 'y' (1 x 1) refused: its cells would take the map past its budget of 2^21 cells"}},
+        {"tiles",
+         layer("over", 1024, 513, tiletest::zlibData(tooMany)) + layer("t0", 1024, 512, tiletest::zlibData(full)) +
+             layer("t1", 2, 1, csvData({0, 2})) + layer("t2", 2, 1, csvData({0, 0})),
+         {{"over", false, 0}, {"t0", true, 1024 * 512}, {"t1", false, 0}, {"t2", false, 2}},
+         {"TMXMapInfo: layer 'over' (1024 x 513) refused: its tiles would take the map past its budget of 2^19 "
+          "tiles",
+          "TMXMapInfo: layer 't1' (2 x 1) refused: its tiles would take the map past its budget of 2^19 tiles"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::LogCapture log;
+        TMXMapInfo* info = TMXMapInfo::createWithXML(
+            "<map width=\"4\" height=\"4\" tilewidth=\"8\" tileheight=\"8\">" + c.layers + "</map>", "");
+        ASSERT_NE(info, nullptr);
+        const auto& layers = info->getLayers();
+        ASSERT_EQ(layers.size(), static_cast<ssize_t>(c.wants.size()));
+        for (ssize_t i = 0; i < layers.size(); ++i) {
+            const Want& want = c.wants[static_cast<size_t>(i)];
+            SCOPED_TRACE(want.name);
+            EXPECT_EQ(layers.at(i)->_name, want.name);
+            EXPECT_EQ(layers.at(i)->_tiles != nullptr, want.array);
+            EXPECT_EQ(layers.at(i)->_tileCount, want.cells);
+        }
+        EXPECT_EQ(log.lines(), c.refusals);
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // path, maps written inline around one layer, and a GL scene fixture whose
 // window is `surfaceWidth` x `surfaceHeight` points.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -42,6 +43,29 @@ inline std::string mapXML(const std::string& data, int width = 4, int height = 4
 inline std::string csvData(const std::vector<uint32_t>& cells) {
     std::string text = "<data encoding=\"csv\">";
     for (size_t i = 0; i < cells.size(); ++i) text += (i ? "," : "") + std::to_string(cells[i]);
+    return text + "</data>";
+}
+
+// The cells as a data element of base64 encoding and zlib compression.
+inline std::string zlibData(const std::vector<uint32_t>& cells) {
+    std::vector<unsigned char> raw(cells.size() * 4);
+    for (size_t i = 0; i < cells.size(); ++i)
+        for (int b = 0; b < 4; ++b)
+            raw[i * 4 + static_cast<size_t>(b)] = static_cast<unsigned char>(cells[i] >> (8 * b));
+    uLongf length = compressBound(static_cast<uLong>(raw.size()));
+    std::vector<unsigned char> packed(length);
+    compress(packed.data(), &length, raw.data(), static_cast<uLong>(raw.size()));
+    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string text = "<data encoding=\"base64\" compression=\"zlib\">";
+    for (size_t i = 0; i < length; i += 3) {
+        const uint32_t n = static_cast<uint32_t>(packed[i]) << 16 |
+                           (i + 1 < length ? static_cast<uint32_t>(packed[i + 1]) << 8 : 0) |
+                           (i + 2 < length ? packed[i + 2] : 0);
+        text += alphabet[n >> 18 & 63];
+        text += alphabet[n >> 12 & 63];
+        text += i + 1 < length ? alphabet[n >> 6 & 63] : '=';
+        text += i + 2 < length ? alphabet[n & 63] : '=';
+    }
     return text + "</data>";
 }
 

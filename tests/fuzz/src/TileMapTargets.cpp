@@ -47,15 +47,18 @@ void tmxTouchMap(TMXTiledMap* map) {
 
 }  // namespace
 
-// A map's layers may hold up to 1 << 21 cells (8 MiB of GIDs) however
-// short its data, and its layer nodes hold them again; a layer without a
-// tile holds no array, whatever size it claims.
-CAIRN_FUZZ_MEMORY_BOUND(tmx, 64.0, int64_t(24) << 20);
+// What a map at its budgets builds (TMXMapInfo.h): 2^19 tiles of some 220
+// bytes in a classic layer (its quad and indices, 108 bytes, the stand-in
+// of the GL table that does nothing for GL's copy of the quads, 96, and its
+// place in the atlas order) and 2^21 cells of 4 bytes, about 120 MB. Each
+// map goes before the next is made.
+CAIRN_FUZZ_MEMORY_BOUND(tmx, 64.0, int64_t(128) << 20);
 
 CAIRN_FUZZ_TARGET(tmx) {
     fuzz::setUpEngine();
     tmxWriteTilesetImage();
     const std::string path = fuzz::writeScratchFile("fuzz.tmx", data, size);
+    AutoreleasePool* pool = PoolManager::getInstance()->getCurrentPool();
     TMXMapInfo* info = TMXMapInfo::create(path);
     if (!info) return;
     volatile uint32_t sum = 0;
@@ -65,9 +68,10 @@ CAIRN_FUZZ_TARGET(tmx) {
     }
     for (TMXTilesetInfo* tileset : info->getTilesets()) tileset->getRectForGID(sum);
     for (TMXObjectGroup* group : info->getObjectGroups()) group->getObject("");
-
+    pool->clear();
     tmxTouchMap(TMXTiledMap::create(path));
+    pool->clear();
     const std::string text(reinterpret_cast<const char*>(data), size);
     tmxTouchMap(TMXTiledMap::createWithXML(text, fuzz::scratchDir()));
-    PoolManager::getInstance()->getCurrentPool()->clear();
+    pool->clear();
 }
