@@ -14,7 +14,7 @@
 #include "view/EAGLView.h"
 #include "view/GLView.h"
 #include "view/GLViewImpl.h"
-#include "image/NativeViewPainter.h"
+#include "renderer/NativeViewPainter.h"
 #include "platform/DeviceServices.h"
 #include "platform/SocialSDK.h"
 

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "image/Image.h"
-#include "image/NativeViewPainter.h"
+#include "renderer/NativeViewPainter.h"
 #include "platform/AppLifecycle.h"
 #include "platform/Bundle.h"
 #include "scripting/lua-bindings/manual/LuaBridgeClasses.h"

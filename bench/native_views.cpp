@@ -8,7 +8,7 @@
 #include <string>
 
 #include "image/Device.h"
-#include "image/NativeViewPainter.h"
+#include "renderer/NativeViewPainter.h"
 #include "platform/GL.h"
 #include "platform/NativeTextInput.h"
 #include "image/FontDefinition.h"

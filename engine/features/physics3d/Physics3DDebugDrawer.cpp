@@ -27,8 +27,7 @@ Physics3DDebugDrawer::Physics3DDebugDrawer() {
     glBindBuffer(GL_ARRAY_BUFFER, _vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V3F_V4F) * size_t(_bufferCapacity)), _buffer,
                  GL_STREAM_DRAW);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-    glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
+    glstate::enableVertexAttribsOfBoundVAO(GLProgram::VERTEX_ATTRIB_FLAG_POSITION | GLProgram::VERTEX_ATTRIB_FLAG_COLOR);
     setAttribPointers();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     if (_vao) glstate::bindVAO(0);

@@ -25,7 +25,7 @@ void createBuffers(GLProgramState* state, const void* vertices, size_t vertexByt
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, *indexBuffer);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indexBytes), indices, GL_STATIC_DRAW);
     if (*vao) {
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+        glstate::enableVertexAttribsOfBoundVAO(GLProgram::VERTEX_ATTRIB_FLAG_POSITION);
         if (state) state->applyAttributes(false);
         glstate::bindVAO(0);
     }

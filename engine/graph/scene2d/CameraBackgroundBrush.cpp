@@ -119,9 +119,7 @@ bool CameraBackgroundDepthBrush::init() {
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(camerabrush_cpp::kQuadIndices), camerabrush_cpp::kQuadIndices,
                  GL_STATIC_DRAW);
     if (_vao) {
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
-        glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
+        glstate::enableVertexAttribsOfBoundVAO(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
         camerabrush_cpp::pointQuadAttributes();
         glstate::bindVAO(0);
     }

@@ -142,13 +142,11 @@ void DrawNode::setupBuffer() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(sizeof(V2F_C4B_T2F) * slot.capacity), slot.data,
                      GL_STREAM_DRAW);
         if (_usesVAO) {
-            glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_POSITION);
+            glstate::enableVertexAttribsOfBoundVAO(GLProgram::VERTEX_ATTRIB_FLAG_POS_COLOR_TEX);
             glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_POSITION, 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B_T2F),
                                   reinterpret_cast<GLvoid*>(offsetof(V2F_C4B_T2F, vertices)));
-            glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_COLOR);
             glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_COLOR, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V2F_C4B_T2F),
                                   reinterpret_cast<GLvoid*>(offsetof(V2F_C4B_T2F, colors)));
-            glEnableVertexAttribArray(GLProgram::VERTEX_ATTRIB_TEX_COORD);
             glVertexAttribPointer(GLProgram::VERTEX_ATTRIB_TEX_COORD, 2, GL_FLOAT, GL_FALSE, sizeof(V2F_C4B_T2F),
                                   reinterpret_cast<GLvoid*>(offsetof(V2F_C4B_T2F, texCoords)));
         }

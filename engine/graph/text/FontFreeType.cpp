@@ -15,6 +15,7 @@
 #include "base/Log.h"
 #include "base/MathBase.h"
 #include "base/StringUtils.h"
+#include "platform/OutlineCoverage.h"
 #include "files/FileUtils.h"
 #include "scene2d/SceneHost.h"
 #include "text/DistanceTransform.h"
@@ -352,8 +353,9 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, lo
     std::vector<unsigned char> copy(buffer, buffer + glyphWidth * glyphHeight);
 
     FT_BBox bbox;
-    unsigned char* outlineBitmap = getGlyphBitmapWithOutline(theChar, bbox);
-    if (!outlineBitmap) return invalid();
+    const std::vector<unsigned char> outlineCoverage = getGlyphBitmapWithOutline(theChar, bbox);
+    if (outlineCoverage.empty()) return invalid();
+    const unsigned char* outlineBitmap = outlineCoverage.data();
 
     const long glyphMinX = saturatingCast<long>(outRect.origin.x);
     const long glyphMaxX = glyphMinX + glyphWidth;
@@ -401,48 +403,29 @@ unsigned char* FontFreeType::getGlyphBitmap(uint64_t theChar, long& outWidth, lo
     outRect.size.height = static_cast<float>(blendHeight);
     outWidth = blendWidth;
     outHeight = blendHeight;
-    delete[] outlineBitmap;
     return blendImage;
 }
 
-unsigned char* FontFreeType::getGlyphBitmapWithOutline(uint64_t code, FT_BBox& bbox) {
-    if (!_stroker) return nullptr;
-    if (FT_Load_Char(_fontRef, static_cast<FT_ULong>(code), FT_LOAD_NO_BITMAP) != 0) return nullptr;
-    if (_fontRef->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return nullptr;
+std::vector<unsigned char> FontFreeType::getGlyphBitmapWithOutline(uint64_t code, FT_BBox& bbox) {
+    std::vector<unsigned char> coverage;
+    if (!_stroker) return coverage;
+    if (FT_Load_Char(_fontRef, static_cast<FT_ULong>(code), FT_LOAD_NO_BITMAP) != 0) return coverage;
+    if (_fontRef->glyph->format != FT_GLYPH_FORMAT_OUTLINE) return coverage;
     FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(_fontRef->glyph, &glyph) != 0) return nullptr;
+    if (FT_Get_Glyph(_fontRef->glyph, &glyph) != 0) return coverage;
 
-    unsigned char* ret = nullptr;
     if (FT_Glyph_StrokeBorder(&glyph, _stroker, 0, 1) == 0 && glyph->format == FT_GLYPH_FORMAT_OUTLINE) {
         FT_Outline* outline = &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
         FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_GRIDFIT, &bbox);
         const long width = static_cast<long>((bbox.xMax - bbox.xMin) >> 6);
         const long rows = static_cast<long>((bbox.yMax - bbox.yMin) >> 6);
-        if (width > 0 && rows > 0 && width <= fontfreetype::kMaxBitmapSide && rows <= fontfreetype::kMaxBitmapSide) {
-            const size_t count = static_cast<size_t>(width) * static_cast<size_t>(rows);
-            ret = new (std::nothrow) unsigned char[count];
-            if (ret) {
-                std::memset(ret, 0, count);
-                FT_Bitmap target;
-                std::memset(&target, 0, sizeof target);
-                target.buffer = ret;
-                target.width = static_cast<unsigned int>(width);
-                target.rows = static_cast<unsigned int>(rows);
-                target.pitch = static_cast<int>(width);
-                target.pixel_mode = FT_PIXEL_MODE_GRAY;
-                target.num_grays = 256;
-                FT_Raster_Params params;
-                std::memset(&params, 0, sizeof params);
-                params.source = outline;
-                params.target = &target;
-                params.flags = FT_RASTER_FLAG_AA;
-                FT_Outline_Translate(outline, -bbox.xMin, -bbox.yMin);
-                FT_Outline_Render(_FTlibrary, outline, &params);
-            }
-        }
+        // A glyph larger than an atlas takes is not made at all.
+        if (width <= fontfreetype::kMaxBitmapSide && rows <= fontfreetype::kMaxBitmapSide)
+            os::rasteriseOutline(_FTlibrary, outline, static_cast<long>(bbox.xMin >> 6),
+                                 static_cast<long>(bbox.yMin >> 6), width, rows, coverage);
     }
     FT_Done_Glyph(glyph);
-    return ret;
+    return coverage;
 }
 
 unsigned char* FontFreeType::makeDistanceMap(const unsigned char* img, long width, long height) {

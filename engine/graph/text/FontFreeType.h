@@ -70,7 +70,9 @@ protected:
     ~FontFreeType() override;
 
     bool createFontObject(const std::string& fontName, float fontSize);
-    unsigned char* getGlyphBitmapWithOutline(uint64_t code, FT_BBox& bbox);
+    // The stroked outline's coverage over its grid-fitted box (`bbox`),
+    // rows from the top; empty when there is none.
+    std::vector<unsigned char> getGlyphBitmapWithOutline(uint64_t code, FT_BBox& bbox);
     const char* getGlyphCollection() const;
     static bool initFreeType();
     static FT_Library getFTLibrary();

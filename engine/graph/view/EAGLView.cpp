@@ -6,7 +6,7 @@
 #include "base/Log.h"
 #include "base/MathBase.h"
 #include "core/IMEDispatcher.h"
-#include "image/NativeViewPainter.h"
+#include "renderer/NativeViewPainter.h"
 #include "platform/AppLifecycle.h"
 #include "platform/GL.h"
 #include "platform/RunLoop.h"

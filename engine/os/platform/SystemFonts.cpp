@@ -17,6 +17,7 @@
 
 #include "base/Log.h"
 #include "base/MathBase.h"
+#include "platform/OutlineCoverage.h"
 
 namespace cairn {
 namespace os {
@@ -271,31 +272,20 @@ bool FontFace::render(char32_t c, float strokeRadius, Bitmap& out, const Clip* c
         }
         out.left = static_cast<int>(std::clamp<long>(x0, INT_MIN, INT_MAX));
         out.top = static_cast<int>(std::clamp<long>(y1, INT_MIN, INT_MAX));
-        if (x1 <= x0 || y1 <= y0 || x1 - x0 > INT_MAX || y1 - y0 > INT_MAX) {
+        if (x1 <= x0 || y1 <= y0) {
             FT_Done_Glyph(glyph);
             return true;
         }
+        const bool ok = rasteriseOutline(systemFontsLibrary().ft, outline, x0, y0, x1 - x0, y1 - y0, out.coverage);
+        FT_Done_Glyph(glyph);
+        if (!ok) {
+            out = Bitmap();
+            return false;
+        }
+        // Both within the rasteriser's bound.
         out.width = static_cast<int>(x1 - x0);
         out.height = static_cast<int>(y1 - y0);
-        out.coverage.assign(static_cast<size_t>(out.width) * out.height, 0);
-        FT_Outline_Translate(outline, -x0 * 64, -y0 * 64);
-        FT_Bitmap target;
-        std::memset(&target, 0, sizeof target);
-        target.buffer = out.coverage.data();
-        target.width = static_cast<unsigned int>(out.width);
-        target.rows = static_cast<unsigned int>(out.height);
-        target.pitch = out.width;
-        target.pixel_mode = FT_PIXEL_MODE_GRAY;
-        target.num_grays = 256;
-        FT_Raster_Params params;
-        std::memset(&params, 0, sizeof params);
-        params.source = outline;
-        params.target = &target;
-        params.flags = FT_RASTER_FLAG_AA;
-        const bool ok = FT_Outline_Render(systemFontsLibrary().ft, outline, &params) == 0;
-        FT_Done_Glyph(glyph);
-        if (!ok) out = Bitmap();
-        return ok;
+        return true;
     }
     if (FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0) {
         FT_Done_Glyph(glyph);

@@ -21,9 +21,9 @@ FrameBuffer* FrameBuffer::getOrCreateDefaultFBO(const void* glView) {
     if (_defaultFBO) return _defaultFBO;
     auto* result = new (std::nothrow) FrameBuffer();
     if (result && glView) {
-        GLint fbo = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &fbo);
-        result->_fbo = static_cast<GLuint>(fbo);
+        // The window's frame buffer is the one bound when the view is made;
+        // the record asks GL only if it does not know it.
+        result->_fbo = glstate::current(glstate::kFramebuffer).framebuffer;
         result->autorelease();
         result->_isDefault = true;
     } else {

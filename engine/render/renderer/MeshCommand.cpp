@@ -70,8 +70,7 @@ void MeshCommand::buildVAO() {
     glBindBuffer(GL_ARRAY_BUFFER, _vertexBuffer);
     if (programState) {
         const uint32_t flags = programState->getVertexAttribsFlags();
-        for (int i = 0; flags >> i; ++i)
-            if (flags & (1u << i)) glEnableVertexAttribArray(static_cast<GLuint>(i));
+        glstate::enableVertexAttribsOfBoundVAO(flags);
         programState->applyAttributes(false);
     }
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _indexBuffer);

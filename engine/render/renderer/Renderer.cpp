@@ -202,13 +202,11 @@ void Renderer::setupBuffer() {
         glGenBuffers(2, _buffersVBO);
 
         glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
-        glEnableVertexAttribArray(0);
+        glstate::enableVertexAttribsOfBoundVAO(0x7);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, vertices)));
-        glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(V3F_C4B_T2F),
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, colors)));
-        glEnableVertexAttribArray(2);
         glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(V3F_C4B_T2F),
                               reinterpret_cast<GLvoid*>(offsetof(V3F_C4B_T2F, texCoords)));
 
@@ -633,9 +631,10 @@ void Renderer::processRenderCommand(RenderCommand* command) {
             break;
         case RenderCommand::Type::CUSTOM:
             flush();
+            // The engine's own functions set GL through the record, and
+            // what reaches GL behind it (a script's gl rows, a GL node's
+            // handler) forgets what it may have changed itself.
             static_cast<CustomCommand*>(command)->execute();
-            // Its function may have drawn with GL calls of its own.
-            glstate::forgetWindowDepth();
             break;
         case RenderCommand::Type::BATCH:
             flush();

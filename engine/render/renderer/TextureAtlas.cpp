@@ -145,9 +145,7 @@ void TextureAtlas::setupVBOandVAO() {
     glBindBuffer(GL_ARRAY_BUFFER, _buffersVBO[0]);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(texture_atlas::kQuadBytes * _capacity), _quads,
                  GL_DYNAMIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glEnableVertexAttribArray(2);
+    glstate::enableVertexAttribsOfBoundVAO(0x7);
     texture_atlas::setAttributePointers();
 
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, _buffersVBO[1]);

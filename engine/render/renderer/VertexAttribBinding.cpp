@@ -94,8 +94,7 @@ bool VertexAttribBinding::init(MeshLayout* mesh, GLProgramState* glProgramState)
         glGenVertexArraysOES(1, &_handle);
         glstate::bindVAO(_handle);
         glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer->getVBO());
-        for (int i = 0; i < 32; ++i)
-            if (_vertexAttribsFlags & (1u << i)) glEnableVertexAttribArray(static_cast<GLuint>(i));
+        glstate::enableVertexAttribsOfBoundVAO(_vertexAttribsFlags);
         IndexBuffer* indexBuffer = _mesh->getLayoutIndexBuffer();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer ? indexBuffer->getVBO() : 0);
         applyAttributes();

@@ -496,6 +496,12 @@ void enableVertexAttribs(uint32_t flags) {
     g_record.attributeFlags = flags;
 }
 
+void enableVertexAttribsOfBoundVAO(uint32_t flags) {
+    if (g_record.boundVAO == 0) return enableVertexAttribs(flags);
+    for (int i = 0; i < kMaxAttributes; ++i)
+        if (flags & (1u << i)) glEnableVertexAttribArray(static_cast<GLuint>(i));
+}
+
 void setProjectionMatrixDirty() {}
 
 // ---------------------------------------------------------------- notes
@@ -638,24 +644,6 @@ void clearThenStopDepthWrites(GLbitfield mask) {
 }
 
 void forgetWindowDepth() { g_record.windowDepthFar = false; }
-
-void forgetWindowDepthAndItsInputs() {
-    g_record.windowDepthFar = false;
-    // And what it would be judged from again: GL calls the engine did not
-    // make may have changed any of it.
-    Fixed& f = g_record.fixed;
-    const Fixed fresh;
-    f.depthTest = fresh.depthTest;
-    f.depthWrite = fresh.depthWrite;
-    f.depthRange[0] = fresh.depthRange[0];
-    f.depthRange[1] = fresh.depthRange[1];
-    f.scissorTest = fresh.scissorTest;
-    f.polygonOffsetFill = fresh.polygonOffsetFill;
-    f.polygonOffset[0] = fresh.polygonOffset[0];
-    f.polygonOffset[1] = fresh.polygonOffset[1];
-    f.framebuffer = fresh.framebuffer;
-    f.clearDepth = fresh.clearDepth;
-}
 
 bool windowDepthIsFar() {
     if (!g_record.windowDepthFar) return false;

@@ -3,18 +3,23 @@
 // state the engine sets (program, textures, blending, depth, culling,
 // scissor, stencil, colour mask, line width, polygon offset, viewport, the
 // bound frame and render buffers, the clear values) is set, saved and
-// restored through these functions; no code above this header calls those
-// GL functions or asks the driver. Each set is an inline compare against
-// the record: a value GL already holds is not sent again. The gl*
-// forwarders of platform/GL.h (namespace cairn::gl) only forward.
+// restored through these functions, by every tier (the native view painter
+// included); no code outside this record calls those GL functions or asks
+// the driver for them, which tools/check_gl_state.py keeps so. Each set is
+// an inline compare against the record: a value GL already holds is not
+// sent again. The gl* forwarders of platform/GL.h (namespace cairn::gl) only
+// forward.
 //
 // A piece the engine did not set itself is unknown, and the next set of it
-// reaches GL. Code that changes GL state with direct gl* calls must say so:
-// a GL node's handler and the draw primitives forget the records
-// (forgetStateRecords), a custom draw tells the default state block what it
-// set, a script's gl function forgets the window's depth (below). A save
-// asks GL for the pieces it does not know, and only for those: the one
-// place the engine reads GL state back.
+// reaches GL. Only what reaches GL behind the record makes it forget, and
+// each forgets what it may have changed: a script's gl row forgets every
+// record (the rows that only ask GL, build programs or set uniforms forget
+// nothing), and so does a GL node's handler (forgetStateRecords). The
+// engine's own custom commands set GL through the record, so running one
+// forgets nothing. A custom draw that set the default state block's pieces
+// directly tells the block (the note functions below). A save asks GL for
+// the pieces it does not know, and only for those: the one place the engine
+// reads GL state back.
 //
 // The default state block (renderer/RenderState.h) is a view of this
 // record: its values are the record's, and its bits are changedBits().
@@ -192,6 +197,11 @@ void bindVAO(GLuint vaoId);
 
 // Bit i set enables generic attribute i; attributes 0..15 are acted on.
 void enableVertexAttribs(uint32_t flags);
+
+// Enables the attributes of `flags` in the vertex-array object bound for
+// its set-up, which keeps them for its draws. With no object bound they are
+// GL's own, and this is enableVertexAttribs: exactly these are enabled.
+void enableVertexAttribsOfBoundVAO(uint32_t flags);
 
 // Kept for the projection set-up's callers; there is nothing to record.
 void setProjectionMatrixDirty();
@@ -374,15 +384,10 @@ void forgetFixedFunction();
 // draw write the window's depth (depth test and depth writes on, the
 // window's frame buffer or an unknown one bound), when a clear of depth may
 // reach the window with anything else, and when its records are forgotten
-// (a script's GL, a GL node).
+// (a script's gl rows, a GL node).
 bool windowDepthIsFar();
-// Forgets the window's depth: after a custom command's draw (which tells
-// the default state block of any state it set directly) and a swap.
+// Forgets the window's depth: after a swap.
 void forgetWindowDepth();
-// Forgets the window's depth and the pieces it is judged from (depth test,
-// writes and range, scissor test, polygon offset, frame buffer, clear
-// depth): after a script's gl function, which tells the record nothing else.
-void forgetWindowDepthAndItsInputs();
 
 }  // namespace glstate
 }  // namespace cairn

@@ -14,6 +14,7 @@
 #include "renderer/Texture2D.h"
 #include "scene2d/Camera.h"
 #include "scene2d/CameraBackgroundBrush.h"
+#include "scene2d/DrawNode.h"
 #include "scene2d/RenderTexture.h"
 #include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"
@@ -287,17 +288,30 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverTheRenderersFarCle
              glstate::forgetStateRecords();
          },
          true, 0.5f},
-        {"a custom command's draw", nullptr,
+        // A GL node's handler, in a custom command: behind the records, and
+        // it forgets them.
+        {"a GL node's draw", nullptr,
          [&] {
              custom.init(0);
              custom.func = [&] {
                  probe->draw(-1, -1, 1, 1, -0.5f, kGreen, true);
                  glDisable(GL_DEPTH_TEST);
+                 glstate::forgetStateRecords();
              };
              renderer->addCommand(&custom);
              renderer->render();
          },
          true, 0.5f},
+        // The engine's own custom commands set GL through the record: a draw
+        // node's pass leaves the window's depth known, and the brush out.
+        {"a draw node's pass", nullptr,
+         [&] {
+             DrawNode* node = DrawNode::create();
+             node->drawSolidRect(Vec2(0, 0), Vec2(32, 32), Color4F(0, 1, 0, 1));
+             node->visit(renderer, Mat4::IDENTITY, 0);
+             renderer->render();
+         },
+         false, 0.99f},
         {"a render texture's begin and end", nullptr,
          [&] {
              RenderTexture* rt = RenderTexture::create(8, 8);
@@ -310,7 +324,7 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverTheRenderersFarCle
         {"a clear depth of 0 left before the clear", [] { glClearDepthf(0); },
          [] {
              glClearDepthf(1);
-             glstate::forgetWindowDepthAndItsInputs();
+             glstate::forgetStateRecords();
          },
          true, 0.99f},
         {"a scissor left on at the clear",
@@ -322,22 +336,21 @@ TEST_P(CameraBackgroundBrushTest, TheFarBrushIsLeftOutOnlyOverTheRenderersFarCle
          },
          [] {
              glDisable(GL_SCISSOR_TEST);
-             glstate::forgetWindowDepthAndItsInputs();
+             glstate::forgetStateRecords();
          },
          true, 0.99f},
-        // As a script's gl functions, which tell the record only that the
-        // window's depth is no longer known.
+        // As a script's gl rows, which make the record forget what it keeps.
         {"a depth range that puts the far plane at 0.5", nullptr,
          [] {
              glDepthRangef(0, 0.5f);
-             glstate::forgetWindowDepthAndItsInputs();
+             glstate::forgetStateRecords();
          },
          true, -0.5f},
         {"a polygon offset left on", nullptr,
          [] {
              glEnable(GL_POLYGON_OFFSET_FILL);
              glPolygonOffset(0, -1000);
-             glstate::forgetWindowDepthAndItsInputs();
+             glstate::forgetStateRecords();
          },
          true, 0.99f},
     };

@@ -8,12 +8,15 @@
 #include <string>
 
 #include "LayerTestSupport.h"
+#include "renderer/FrameBuffer.h"
+#include "renderer/NativeViewPainter.h"
 #include "renderer/Renderer.h"
 #include "renderer/ccGLStateCache.h"
 #include "scene2d/Camera.h"
 #include "scene2d/CameraBackgroundBrush.h"
 #include "scene2d/ClippingNode.h"
 #include "scene2d/ClippingRectangleNode.h"
+#include "scene2d/DrawNode.h"
 #include "scene2d/GridBase.h"
 #include "scene2d/Layer.h"
 #include "scene2d/NodeGrid.h"
@@ -220,6 +223,13 @@ TEST_F(GLStateRecordTest, SavedAndRestoredStateMatchesGLAfterEachFrame) {
              return static_cast<Node*>(node);
          },
          8, 8, kRecordGreen, 48, 48, kRecordBlack},
+        {"a draw node, a custom command of the engine's", true,
+         [] {
+             DrawNode* node = DrawNode::create();
+             node->drawSolidRect(Vec2(0, 0), Vec2(32, 32), Color4F(0, 1, 0, 1));
+             return static_cast<Node*>(node);
+         },
+         8, 8, kRecordGreen, 48, 48, kRecordBlack},
         {"a render texture drawn into every frame, with its own depth", false,
          [] {
              Node* root = Node::create();
@@ -258,6 +268,54 @@ TEST_F(GLStateRecordTest, SavedAndRestoredStateMatchesGLAfterEachFrame) {
     }
     director->getRenderer()->setCommandObserver(nullptr);
     director->setDepthTest(false);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// What draws after the frame or beside it (the native views over the
+// window, the default frame buffer's clear) sets GL through the record: the
+// record still holds what GL does, and what the frame left is back.
+TEST_F(GLStateRecordTest, NativeViewsAndTheFrameBufferLeaveTheRecordTrue) {
+    render(square(0, 0, 16, kRecordRed));
+    const glstate::Saved before = glstate::save(glstate::kAllPieces);
+    const auto sameAsBefore = [&before]() {
+        const glstate::Fixed& now = glstate::current(glstate::kAllPieces);
+        const glstate::Fixed& was = before.values;
+        return now.blend == was.blend && now.blendSrc == was.blendSrc && now.blendDst == was.blendDst &&
+               now.depthTest == was.depthTest && now.cullFace == was.cullFace &&
+               now.scissorTest == was.scissorTest && now.viewport[2] == was.viewport[2] &&
+               now.viewport[3] == was.viewport[3] && now.framebuffer == was.framebuffer;
+    };
+    const struct {
+        const char* name;
+        std::function<void()> draw;
+    } cases[] = {
+        {"the native view painter",
+         [] {
+             NativeViewPainter painter;
+             ASSERT_TRUE(painter.begin(64, 64));
+             painter.fill(Rect(4, 4, 8, 8), Color4B(0, 0, 255, 128));
+             painter.setClip(Rect(0, 0, 32, 32));
+             const uint8_t pixel[4] = {255, 255, 255, 255};
+             painter.image(pixel, 1, 1, Rect(8, 8, 4, 4));
+             painter.end();
+         }},
+        {"the default frame buffer's clear",
+         [] {
+             int view = 0;
+             experimental::FrameBuffer* fbo = experimental::FrameBuffer::getOrCreateDefaultFBO(&view);
+             ASSERT_NE(fbo, nullptr);
+             fbo->clearFBO();
+         }},
+    };
+    for (const auto& c : cases) {
+        c.draw();
+        EXPECT_EQ(recordMismatch(), "") << c.name;
+        EXPECT_TRUE(sameAsBefore()) << c.name;
+        // And again from state the record did not know.
+        glstate::forgetStateRecords();
+        c.draw();
+        EXPECT_EQ(recordMismatch(), "") << c.name << ", from a forgotten record";
+    }
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 

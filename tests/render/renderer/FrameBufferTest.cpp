@@ -6,6 +6,7 @@
 #include "base/AutoreleasePool.h"
 #include "platform/GLRecorder.h"
 #include "renderer/FrameBuffer.h"
+#include "renderer/ccGLStateCache.h"
 
 using namespace cairn;
 using experimental::FrameBuffer;
@@ -30,7 +31,9 @@ TEST_F(FrameBufferTest, DefaultIsCreatedOnceAViewExistsAndAfterItIsGone) {
     EXPECT_EQ(FrameBuffer::getOrCreateDefaultFBO(nullptr), nullptr);
 
     FrameBuffer* fbo = nullptr;
+    glstate::forgetStateRecords();
     {
+        // The record does not know the binding: GL is asked, once.
         gl::Recorder rec(true);
         fbo = FrameBuffer::getOrCreateDefaultFBO(someView());
         ASSERT_NE(fbo, nullptr);
@@ -43,7 +46,13 @@ TEST_F(FrameBufferTest, DefaultIsCreatedOnceAViewExistsAndAfterItIsGone) {
     fbo->retain();
     pool.clear();
     fbo->release();
-    FrameBuffer* again = FrameBuffer::getOrCreateDefaultFBO(someView());
+    FrameBuffer* again = nullptr;
+    {
+        // Now it knows, and the driver is not asked.
+        gl::Recorder rec(true);
+        again = FrameBuffer::getOrCreateDefaultFBO(someView());
+        EXPECT_EQ(rec.count("glGetIntegerv"), 0u);
+    }
     ASSERT_NE(again, nullptr);
     EXPECT_TRUE(again->isDefaultFBO());
     again->retain();

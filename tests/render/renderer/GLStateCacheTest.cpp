@@ -349,9 +349,9 @@ TEST_F(GLStateCacheTest, TheWindowsDepthIsFarOnlyAfterAClearNothingCouldHaveWrit
              glstate::setDepthWrite(false);
          },
          nullptr, false},
-        {"a script's gl call", [] { glstate::forgetWindowDepthAndItsInputs(); }, nullptr, false},
-        {"a custom command's draw", [] { glstate::forgetWindowDepth(); }, nullptr, false},
-        {"GL calls behind the records", [] { glstate::forgetStateRecords(); }, nullptr, false},
+        {"a swap", [] { glstate::forgetWindowDepth(); }, nullptr, false},
+        {"GL calls behind the records (a script's gl rows, a GL node)", [] { glstate::forgetStateRecords(); },
+         nullptr, false},
         {"a scissor at the clear", nullptr, [] { glstate::setScissorTest(true); }, false},
         {"a clear depth of 0.5", nullptr, [] { glstate::setClearDepth(0.5f); }, false},
         {"an offscreen frame buffer at the clear", nullptr, [] { glstate::bindFramebuffer(7); }, false},

@@ -205,8 +205,10 @@ void SkeletonTwoColorBatch::flush(TwoColorTrianglesCommand* materialCommand) {
     glBufferData(GL_ARRAY_BUFFER, sizeof(V3F_C4B_C4B_T2F) * _numVerticesBuffer, _vertexBuffer, GL_DYNAMIC_DRAW);
     const GLint locations[] = {_positionAttributeLocation, _colorAttributeLocation, _color2AttributeLocation,
                                _texCoordsAttributeLocation};
+    uint32_t enabled = 0;
     for (GLint l : locations)
-        if (l >= 0) glEnableVertexAttribArray(static_cast<GLuint>(l));
+        if (l >= 0 && l < 32) enabled |= 1u << l;
+    glstate::enableVertexAttribsOfBoundVAO(enabled);
     const GLsizei stride = sizeof(V3F_C4B_C4B_T2F);
     if (locations[0] >= 0)
         glVertexAttribPointer(static_cast<GLuint>(locations[0]), 3, GL_FLOAT, GL_FALSE, stride,

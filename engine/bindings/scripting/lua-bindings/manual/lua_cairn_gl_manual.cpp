@@ -785,13 +785,29 @@ int glLua_glEnableVertexAttribs(lua_State* L) {
     return 0;
 }
 
-// Every row: GL is reached behind the engine's back, so the state record
-// can no longer vouch for the window's depth, nor for what it judges it
-// from. Told first, as the row may raise.
+// A row reaches GL behind the engine's back: the record forgets everything
+// it keeps, so that nothing it claims about GL (the window's depth among it)
+// can be stale. Told first, as the row may raise.
 template <lua_CFunction Row>
 int scriptCall(lua_State* L) {
-    cairn::glstate::forgetWindowDepthAndItsInputs();
+    cairn::glstate::forgetStateRecords();
     return Row(L);
+}
+
+// Rows that ask GL, make or fill shaders and programs or set uniforms and
+// constant attributes change nothing the record keeps: they leave it whole.
+bool keepsTheRecord(const char* name) {
+    static const char* const kRows[] = {
+        "getSupportedExtensions", "checkFramebufferStatus", "_getActiveAttrib", "_getActiveUniform",
+        "_getAttachedShaders", "_getAttribLocation", "getError", "_getProgramInfoLog", "_getProgramParameter",
+        "_getShaderInfoLog", "_getShaderSource", "_getShaderParameter", "getTexParameter", "_getUniformLocation",
+        "_getUniform", "isBuffer", "isEnabled", "isFramebuffer", "isProgram", "isRenderbuffer", "isShader",
+        "isTexture", "_createProgram", "_createShader", "_attachShader", "detachShader", "_bindAttribLocation",
+        "_shaderSource", "_compileShader", "_validateProgram", "releaseShaderCompiler", "glEnableVertexAttribs"};
+    for (const char* row : kRows)
+        if (std::strcmp(row, name) == 0) return true;
+    if (std::strncmp(name, "uniform", 7) == 0) return true;
+    return std::strncmp(name, "vertexAttrib", 12) == 0 && std::strcmp(name, "vertexAttribPointer") != 0;
 }
 
 #define CAIRN_GL_LUA_NAME(lua, field) constexpr char kName##field[] = "gl" #field;
@@ -804,9 +820,11 @@ CAIRN_GL_LUA_FUNCTIONS(CAIRN_GL_LUA_NAME, CAIRN_GL_LUA_NO_NAME)
 
 void glLuaRegisterFunctions(lua_State* L) {
     using namespace lua_cairn_gl_manual;
-#define CAIRN_GL_LUA_SHARED(lua, field) \
-    tolua_function(L, #lua, &scriptCall<&shared<&cairn::gl::Table::field, kName##field>>);
-#define CAIRN_GL_LUA_OWN(lua, body) tolua_function(L, #lua, &scriptCall<&body>);
+#define CAIRN_GL_LUA_SHARED(lua, field)                                                             \
+    tolua_function(L, #lua,                                                                         \
+                   keepsTheRecord(#lua) ? &shared<&cairn::gl::Table::field, kName##field>           \
+                                        : &scriptCall<&shared<&cairn::gl::Table::field, kName##field>>);
+#define CAIRN_GL_LUA_OWN(lua, body) tolua_function(L, #lua, keepsTheRecord(#lua) ? &body : &scriptCall<&body>);
     CAIRN_GL_LUA_FUNCTIONS(CAIRN_GL_LUA_SHARED, CAIRN_GL_LUA_OWN)
 #undef CAIRN_GL_LUA_SHARED
 #undef CAIRN_GL_LUA_OWN

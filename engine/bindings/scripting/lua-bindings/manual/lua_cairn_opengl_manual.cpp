@@ -108,16 +108,11 @@ bool segmentsOk(lua_State* L, int lo, const char* name) {
     return false;
 }
 
-// Scripts may have called "gl" functions before this one: the program,
-// blending and attributes the primitives ask for must reach GL.
-void beginDrawing() { cairn::glstate::forgetStateRecords(); }
-
 int drawPoint(lua_State* L) {
     tolua_Error err;
     if (!argumentsOk(L, "t", &err)) return argumentError(L, "drawPoint", &err);
     Vec2 point;
     if (!luaval_to_vec2(L, 1, &point)) return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawPoint(point);
     return 0;
 }
@@ -176,7 +171,6 @@ int drawPoints(lua_State* L) {
     std::unique_ptr<Vec2[]> points;
     unsigned int n = 0;
     if (readPointList(L, "drawPoints", &points, &n) != ListRead::Ok) return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawPoints(points.get(), n);
     return 0;
 }
@@ -188,7 +182,6 @@ int drawTwoPoints(lua_State* L, const char* name) {
     Vec2 a;
     Vec2 b;
     if (!luaval_to_vec2(L, 1, &a) || !luaval_to_vec2(L, 2, &b)) return 0;
-    beginDrawing();
     Draw(a, b);
     return 0;
 }
@@ -204,7 +197,6 @@ int drawSolidRect(lua_State* L) {
     Vec2 b;
     cairn::Color4F color;
     if (!luaval_to_vec2(L, 1, &a) || !luaval_to_vec2(L, 2, &b) || !luaval_to_color4f(L, 3, &color)) return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawSolidRect(a, b, color);
     return 0;
 }
@@ -215,7 +207,6 @@ int drawPoly(lua_State* L) {
     std::unique_ptr<Vec2[]> points;
     unsigned int n = 0;
     if (readPointList(L, "ccDrawPoly", &points, &n) != ListRead::Ok) return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawPoly(points.get(), n, tolua_toboolean(L, 3, 0) != 0);
     return 0;
 }
@@ -228,7 +219,6 @@ int drawSolidPoly(lua_State* L) {
     if (readPointList(L, "drawSolidPoly", &points, &n) != ListRead::Ok) return 0;
     cairn::Color4F color;
     if (!luaval_to_color4f(L, 3, &color)) return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawSolidPoly(points.get(), n, color);
     return 0;
 }
@@ -239,7 +229,6 @@ int drawCircle(lua_State* L) {
     if (!segmentsOk(L, 4, "drawCircle")) return 0;
     Vec2 centre;
     if (!luaval_to_vec2(L, 1, &centre)) return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawCircle(centre, floatArg(L, 2), floatArg(L, 3), unsignedArg(L, 4),
                                       tolua_toboolean(L, 5, 0) != 0, floatArg(L, 6, 1), floatArg(L, 7, 1));
     return 0;
@@ -251,7 +240,6 @@ int drawSolidCircle(lua_State* L) {
     if (!segmentsOk(L, 4, "drawSolidCircle")) return 0;
     Vec2 centre;
     if (!luaval_to_vec2(L, 1, &centre)) return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawSolidCircle(centre, floatArg(L, 2), floatArg(L, 3), unsignedArg(L, 4), floatArg(L, 5, 1),
                                            floatArg(L, 6, 1));
     return 0;
@@ -266,7 +254,6 @@ int drawQuadBezier(lua_State* L) {
     Vec2 destination;
     if (!luaval_to_vec2(L, 1, &origin) || !luaval_to_vec2(L, 2, &control) || !luaval_to_vec2(L, 3, &destination))
         return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawQuadBezier(origin, control, destination, unsignedArg(L, 4));
     return 0;
 }
@@ -282,7 +269,6 @@ int drawCubicBezier(lua_State* L) {
     if (!luaval_to_vec2(L, 1, &origin) || !luaval_to_vec2(L, 2, &control1) || !luaval_to_vec2(L, 3, &control2) ||
         !luaval_to_vec2(L, 4, &destination))
         return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawCubicBezier(origin, control1, control2, destination, unsignedArg(L, 5));
     return 0;
 }
@@ -305,7 +291,6 @@ int drawCatmullRom(lua_State* L) {
     if (!segmentsOk(L, 2, "drawCatmullRom")) return 0;
     cairn::PointArray* points = readSpline(L);
     if (!points) return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawCatmullRom(points, unsignedArg(L, 2));
     return 0;
 }
@@ -316,7 +301,6 @@ int drawCardinalSpline(lua_State* L) {
     if (!segmentsOk(L, 3, "drawCardinalSpline")) return 0;
     cairn::PointArray* points = readSpline(L);
     if (!points) return 0;
-    beginDrawing();
     cairn::DrawPrimitives::drawCardinalSpline(points, floatArg(L, 2), unsignedArg(L, 3));
     return 0;
 }

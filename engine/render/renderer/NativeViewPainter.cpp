@@ -1,15 +1,16 @@
-#include "image/NativeViewPainter.h"
+#include "renderer/NativeViewPainter.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string>
 
 #include "base/Log.h"
+#include "base/MathBase.h"
 #include "image/Device.h"
+#include "image/FontDefinition.h"
 #include "platform/GL.h"
 #include "platform/NativeTextInput.h"
-#include "base/MathBase.h"
-#include "image/FontDefinition.h"
+#include "renderer/ccGLStateCache.h"
 
 namespace cairn {
 
@@ -92,11 +93,11 @@ bool NativeViewPainter::ensureObjects() {
     glGenTextures(2, textures);
     _texture = textures[0];
     _white = textures[1];
-    glBindTexture(GL_TEXTURE_2D, _white);
+    glstate::bindTexture2DN(0, _white);
     const uint8_t white[4] = {255, 255, 255, 255};
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
     for (GLuint t : textures) {
-        glBindTexture(GL_TEXTURE_2D, t);
+        glstate::bindTexture2DN(0, t);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -107,28 +108,12 @@ bool NativeViewPainter::ensureObjects() {
 
 bool NativeViewPainter::begin(int surfaceWidth, int surfaceHeight) {
     if (_active || surfaceWidth <= 0 || surfaceHeight <= 0) return false;
-    Saved& s = _saved;
-    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.activeTexture);
-    glActiveTexture(GL_TEXTURE0);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
-    glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &s.arrayBuffer);
-    glGetIntegerv(GL_VIEWPORT, s.viewport);
-    glGetIntegerv(GL_SCISSOR_BOX, s.scissorBox);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blendSrcRGB);
-    glGetIntegerv(GL_BLEND_DST_RGB, &s.blendDstRGB);
-    glGetIntegerv(GL_BLEND_SRC_ALPHA, &s.blendSrcA);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blendDstA);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.unpackAlignment);
-    s.blend = glIsEnabled(GL_BLEND) == GL_TRUE;
-    s.scissor = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
-    s.depth = glIsEnabled(GL_DEPTH_TEST) == GL_TRUE;
-    s.cull = glIsEnabled(GL_CULL_FACE) == GL_TRUE;
-    GLint on = 0;
-    glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
-    s.attrib0 = on != 0;
-    glGetVertexAttribiv(1, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
-    s.attrib1 = on != 0;
+    // The switches and boxes a frame may rely on are put back. The program,
+    // texture and attributes go through the record, which the engine's
+    // next draw compares against; the array buffer and the unpack alignment
+    // are set by every user before it draws or uploads.
+    _saved = glstate::save(glstate::kBlend | glstate::kDepthTest | glstate::kCullFace | glstate::kScissorTest |
+                           glstate::kScissorBox | glstate::kViewport);
     _active = true;
     if (!ensureObjects()) {
         restore();
@@ -138,37 +123,20 @@ bool NativeViewPainter::begin(int surfaceWidth, int surfaceHeight) {
     _h = surfaceHeight;
     _clip = Rect();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glViewport(0, 0, _w, _h);
-    glDisable(GL_DEPTH_TEST);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_SCISSOR_TEST);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glstate::setViewport(0, 0, _w, _h);
+    glstate::setDepthTest(false);
+    glstate::setCullFace(false);
+    glstate::setScissorTest(false);
+    glstate::blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glUseProgram(_program);
+    glstate::useProgram(_program);
     glUniform1i(_uTexture, 0);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
+    glstate::enableVertexAttribs(0x3);
     return true;
 }
 
 void NativeViewPainter::restore() {
-    const Saved& s = _saved;
-    glUseProgram(static_cast<GLuint>(s.program));
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(s.texture));
-    glActiveTexture(static_cast<GLenum>(s.activeTexture));
-    glBindBuffer(GL_ARRAY_BUFFER, static_cast<GLuint>(s.arrayBuffer));
-    glViewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
-    glScissor(s.scissorBox[0], s.scissorBox[1], s.scissorBox[2], s.scissorBox[3]);
-    glBlendFuncSeparate(static_cast<GLenum>(s.blendSrcRGB), static_cast<GLenum>(s.blendDstRGB),
-                        static_cast<GLenum>(s.blendSrcA), static_cast<GLenum>(s.blendDstA));
-    glPixelStorei(GL_UNPACK_ALIGNMENT, s.unpackAlignment);
-    s.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-    s.scissor ? glEnable(GL_SCISSOR_TEST) : glDisable(GL_SCISSOR_TEST);
-    s.depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
-    s.cull ? glEnable(GL_CULL_FACE) : glDisable(GL_CULL_FACE);
-    s.attrib0 ? glEnableVertexAttribArray(0) : glDisableVertexAttribArray(0);
-    s.attrib1 ? glEnableVertexAttribArray(1) : glDisableVertexAttribArray(1);
+    glstate::restore(_saved);
     _active = false;
 }
 
@@ -180,16 +148,16 @@ void NativeViewPainter::setClip(const Rect& clip) {
     if (!_active) return;
     _clip = clip;
     if (clip.size.width <= 0 || clip.size.height <= 0) {
-        glDisable(GL_SCISSOR_TEST);
+        glstate::setScissorTest(false);
         return;
     }
-    glEnable(GL_SCISSOR_TEST);
+    glstate::setScissorTest(true);
     // GL counts rows from the bottom.
     const int x = saturatingCast<int>(std::floor(clip.origin.x));
     const int top = saturatingCast<int>(std::floor(clip.origin.y));
     const int w = saturatingCast<int>(std::ceil(clip.origin.x + clip.size.width)) - x;
     const int h = saturatingCast<int>(std::ceil(clip.origin.y + clip.size.height)) - top;
-    glScissor(x, _h - top - h, w, h);
+    glstate::setScissorBox(x, _h - top - h, w, h);
 }
 
 void NativeViewPainter::quad(const Rect& r, unsigned texture, const float color[4]) {
@@ -197,7 +165,7 @@ void NativeViewPainter::quad(const Rect& r, unsigned texture, const float color[
     const float y0 = 1 - r.origin.y / _h * 2, y1 = 1 - (r.origin.y + r.size.height) / _h * 2;
     const float pos[8] = {x0, y0, x1, y0, x0, y1, x1, y1};
     const float uv[8] = {0, 0, 1, 0, 0, 1, 1, 1};
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glstate::bindTexture2DN(0, texture);
     glUniform4f(_uColor, color[0], color[1], color[2], color[3]);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, pos);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 0, uv);
@@ -213,7 +181,7 @@ void NativeViewPainter::fill(const Rect& rect, const Color4B& c) {
 
 void NativeViewPainter::image(const uint8_t* rgba, int width, int height, const Rect& rect, float alpha) {
     if (!_active || !rgba || width <= 0 || height <= 0 || alpha <= 0) return;
-    glBindTexture(GL_TEXTURE_2D, _texture);
+    glstate::bindTexture2DN(0, _texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     const float color[4] = {alpha, alpha, alpha, alpha};
     quad(rect, _texture, color);

@@ -2,9 +2,9 @@
 // Draws the platform's native views (text controls, the launch picture)
 // over the GL surface after the engine's frame, before it is presented, as
 // the window system composes views over the GL layer on the phone. It keeps
-// a tiny program and texture of its own in the view's context and puts back
-// every piece of GL state it touches, so the engine's state cache stays
-// true.
+// a tiny program and texture of its own in the view's context and sets GL
+// state through the state record (renderer/ccGLStateCache.h), putting back
+// the switches and boxes it changed, so the record stays true.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -12,6 +12,7 @@
 #include "base/Data.h"
 #include "base/Geometry.h"
 #include "base/Types.h"
+#include "renderer/ccGLStateCache.h"
 
 namespace cairn {
 
@@ -66,12 +67,7 @@ private:
     // Few controls show at once; the oldest entry goes first.
     std::vector<CachedText> _texts;
     // The state put back by `end`.
-    struct Saved {
-        int program = 0, texture = 0, activeTexture = 0, arrayBuffer = 0, viewport[4] = {0, 0, 0, 0};
-        int scissorBox[4] = {0, 0, 0, 0}, blendSrcRGB = 0, blendDstRGB = 0, blendSrcA = 0, blendDstA = 0;
-        int unpackAlignment = 4;
-        bool blend = false, scissor = false, depth = false, cull = false, attrib0 = false, attrib1 = false;
-    } _saved;
+    glstate::Saved _saved;
 };
 
 }  // namespace cairn
