@@ -42,4 +42,41 @@ function(cairn_module name dir tier)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()
   target_sources(cairn_${tier} PRIVATE $<TARGET_OBJECTS:${name}>)
+  cairn_each_file(${name})
+endfunction()
+
+# cairn_each_file(<target>): in a unity tree, a batch hides a source that
+# does not include what it uses, because an earlier source of its batch did.
+# With CAIRN_EACH_FILE the sources of <target> are also parsed one by one
+# (syntax only, with the target's flags and warnings) as <target>_each, part
+# of the whole build but of no program's, so `scripts/build cairn-app` stays
+# a unity build and a developer's full build still finds such a source.
+# Call it once the target's libraries and options are set.
+function(cairn_each_file target)
+  get_target_property(unity ${target} UNITY_BUILD)
+  if(NOT CAIRN_EACH_FILE OR NOT unity)
+    return()
+  endif()
+  get_target_property(srcs ${target} SOURCES)
+  list(FILTER srcs INCLUDE REGEX "\\.(cpp|c)$")
+  if(NOT srcs)
+    return()
+  endif()
+  add_library(${target}_each OBJECT ${srcs})
+  get_target_property(libs ${target} LINK_LIBRARIES)
+  if(libs)
+    target_link_libraries(${target}_each PRIVATE ${libs})
+  endif()
+  foreach(p INCLUDE_DIRECTORIES COMPILE_DEFINITIONS COMPILE_OPTIONS)
+    get_target_property(v ${target} ${p})
+    if(v)
+      set_property(TARGET ${target}_each APPEND PROPERTY ${p} ${v})
+    endif()
+  endforeach()
+  target_compile_options(${target}_each PRIVATE -fsyntax-only)
+  set(launcher ${PROJECT_SOURCE_DIR}/cmake/syntax_only.sh)
+  if(CCACHE_PROGRAM)
+    list(APPEND launcher ${CCACHE_PROGRAM})
+  endif()
+  set_target_properties(${target}_each PROPERTIES C_COMPILER_LAUNCHER "${launcher}" CXX_COMPILER_LAUNCHER "${launcher}")
 endfunction()
