@@ -324,10 +324,13 @@ int RichText::findWordBreak(Label* label, const std::u32string& text, float avai
             hi = mid;
     }
     if (lo > 0) return candidates[lo - 1];
-    // A run that starts at a break goes to the next row whole when the row
-    // already holds something; on an empty row there is no better row for
-    // it, and its first word is split like any word longer than a row.
-    if (richtext_layout::isBreakCandidate(text[0]) && !_elementRenders.back().nodes.empty()) return 0;
+    // A run that starts at a break (its own space, or the space the piece
+    // before it ended with) goes to the next row whole when the row already
+    // holds something; on an empty row there is no better row for it, and
+    // its first word is split like any word longer than a row.
+    const Row& row = _elementRenders.back();
+    const bool startsAtBreak = richtext_layout::isBreakCandidate(text[0]) || (!row.gaps.empty() && row.gaps.back() > 0);
+    if (startsAtBreak && !row.nodes.empty()) return 0;
     // No candidate fits: the longest prefix below the first one (or below
     // the whole text) that does, one character at a time in effect.
     int top = candidates.empty() ? length - 1 : candidates.front() - 1;

@@ -82,7 +82,7 @@ bool NativeViewPainter::ensureObjects() {
     GLint ok = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        glDeleteProgram(program);
+        glstate::deleteProgram(program);
         log("NativeViewPainter: the overlay program did not link; native views are not drawn");
         return false;
     }

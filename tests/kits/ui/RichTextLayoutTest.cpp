@@ -170,6 +170,18 @@ TEST_F(RichTextLayoutTest, ARunStartingWithASpaceGoesToTheNextRowWhole) {
     }
 }
 
+// So does a run after a piece that ended with a space: the word is whole on
+// the next row.
+TEST_F(RichTextLayoutTest, ARunAfterATrailingSpaceGoesToTheNextRowWhole) {
+    const float width = widthOf("one two three four f") + 1;
+    RichText* r = wrapped(width, 100);
+    r->pushBackElement(run("one two three four "));
+    r->pushBackElement(run("five"));
+    r->pushBackElement(run(" six"));
+    r->formatText();
+    EXPECT_EQ(rowTexts(r), (std::vector<std::string>{"[one two three four ]", "[five][ six]"}));
+}
+
 TEST_F(RichTextLayoutTest, CharacterModeFillsRowsAcrossWords) {
     RichText* r = wrapped(100, 100);
     r->setWrapMode(RichText::WRAP_PER_CHAR);

@@ -208,7 +208,7 @@ void SkeletonTwoColorBatch::flush(TwoColorTrianglesCommand* materialCommand) {
     uint32_t enabled = 0;
     for (GLint l : locations)
         if (l >= 0 && l < 32) enabled |= 1u << l;
-    glstate::enableVertexAttribsOfBoundVAO(enabled);
+    cairn::glstate::enableVertexAttribsOfBoundVAO(enabled);
     const GLsizei stride = sizeof(V3F_C4B_C4B_T2F);
     if (locations[0] >= 0)
         glVertexAttribPointer(static_cast<GLuint>(locations[0]), 3, GL_FLOAT, GL_FALSE, stride,
