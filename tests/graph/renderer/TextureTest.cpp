@@ -312,7 +312,9 @@ TEST_F(TextureTest, ConvertedUploadGoesUpInBandsWithTheWholeConversionsBytes) {
     int covered = 0;
     int bands = 0;
     for (const gl::Call& call : rec.calls()) {
-        if (call.name == "glTexImage2D") EXPECT_EQ(call.args[8], 0.0) << "allocated with pixels";
+        if (call.name == "glTexImage2D") {
+            EXPECT_EQ(call.args[8], 0.0) << "allocated with pixels";
+        }
         if (call.name != "glTexSubImage2D") continue;
         EXPECT_EQ(static_cast<int>(call.args[3]), covered) << "bands in order";
         EXPECT_EQ(static_cast<int>(call.args[4]), width);
