@@ -56,7 +56,9 @@ def square_glyph(x0, y0, x1, y1):
     return out + xs + ys
 
 
-def truetype(kern=True, cmap_format=4, glyphs=3, units_per_em=1000):
+def truetype(kern=True, cmap_format=4, glyphs=3, units_per_em=1000, limits=(4, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0)):
+    """`limits`: the maxp counts after the glyph count, maxPoints to
+    maxComponentDepth."""
     outlines = [b""] + [square_glyph(50 + 10 * i, 0, 450 - 10 * i, 700) for i in range(glyphs - 1)]
     glyf = b""
     loca = []
@@ -69,7 +71,7 @@ def truetype(kern=True, cmap_format=4, glyphs=3, units_per_em=1000):
                             0, -200, 500, 800, 0, 8, 2, 0, 0),
         "hhea": struct.pack(">IhhhHhhhhhhhhhhhH", 0x00010000, 800, -200, 0, 500, 0, 0, 500, 1, 0, 0,
                             0, 0, 0, 0, 0, glyphs),
-        "maxp": struct.pack(">IHHHHHHHHHHHHHH", 0x00010000, glyphs, 4, 1, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0),
+        "maxp": struct.pack(">IH13H", 0x00010000, glyphs, *limits),
         "hmtx": b"".join(struct.pack(">Hh", 500, 50) for _ in range(glyphs)),
         "loca": b"".join(struct.pack(">H", o // 2) for o in loca),
         "glyf": glyf,
@@ -336,6 +338,12 @@ def make_bounded_shapes():
     crash("truetype", "glyph_far_past_a_page", b"\x0d" + big)
     crash("truetype", "glyph_far_past_a_page_distance_map", b"\x2d" + big)
     crash("truetype", "glyph_far_past_a_page_outlined", b"\x4d" + big)
+    # Every count of maxp at its largest: the hinting interpreter's zones,
+    # stack, storage and definitions at their most, for hinted glyphs
+    # plain and outlined.
+    limits = (0xFFFF,) * 4 + (2,) + (0xFFFF,) * 8
+    crash("truetype", "maxp_counts_largest", b"\x02" + truetype(limits=limits))
+    crash("truetype", "maxp_counts_largest_outlined", b"\xdf" + truetype(limits=limits))
     crash("audio_decoder", "flac_8_channels_24_bits_largest_blocks", flac_largest_blocks(8, 24))
     crash("audio_decoder", "flac_2_channels_16_bits_largest_blocks", flac_largest_blocks(2, 16))
     # A metadata block claiming 16 MiB over the few bytes after it.
@@ -386,11 +394,68 @@ def webp_lossless_one_colour(width, height, alpha):
     return b"RIFF" + struct.pack("<I", 4 + len(chunk)) + b"WEBP" + chunk
 
 
+def jpeg_segment(marker, body):
+    return bytes([0xFF, marker]) + struct.pack(">H", len(body) + 2) + body
+
+
+def jpeg_no_scan_data(frame, sampling, width=8192, height=8192):
+    """A JPEG whose headers run up to its first scan's and stop there: one
+    quantisation table, the frame (SOF marker `frame`, a component for each
+    of `sampling`), a DC code for Huffman frames, the first scan's header
+    (a DC scan when progressive) and no coded byte after it."""
+    out = b"\xFF\xD8" + jpeg_segment(0xDB, b"\x00" + b"\x01" * 64)
+    body = struct.pack(">BHHB", 8, height, width, len(sampling))
+    for i, factors in enumerate(sampling):
+        body += bytes([i + 1, factors, 0])
+    out += jpeg_segment(frame, body)
+    if frame in (0xC0, 0xC1, 0xC2):
+        out += jpeg_segment(0xC4, b"\x00" + bytes([1] + [0] * 15) + b"\x00")
+    scan = bytes([len(sampling)]) + b"".join(bytes([i + 1, 0]) for i in range(len(sampling)))
+    progressive = frame in (0xC2, 0xCA)
+    return out + jpeg_segment(0xDA, scan + (b"\x00\x00\x00" if progressive else b"\x00\x3F\x00"))
+
+
+def tiff_rgba_one_strip(width, height, compression, strip):
+    """A little-endian TIFF of width x height RGBA pixels (8 bits, alpha
+    unassociated) in one strip of the given compression."""
+    data_at = 16
+    ifd_at = data_at + len(strip) + (len(strip) & 1)
+    entries = [(256, 4, 1, width), (257, 4, 1, height), (258, 3, 4, 8), (259, 3, 1, compression),
+               (262, 3, 1, 2), (273, 4, 1, data_at), (277, 3, 1, 4), (278, 4, 1, height),
+               (279, 4, 1, len(strip)), (338, 3, 1, 2)]
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, count, value in entries:
+        # The four sample sizes live before the strip.
+        field = struct.pack("<I", value) if kind == 4 else struct.pack("<HH", value, 0)
+        ifd += struct.pack("<HHI", tag, kind, count) + field
+    head = b"II*\x00" + struct.pack("<I", ifd_at) + struct.pack("<HHHH", 8, 8, 8, 8)
+    return (head + strip).ljust(ifd_at, b"\x00") + ifd + b"\x00" * 4
+
+
 def make_claimed_sizes():
     # Pictures no texture holds, a few dozen bytes each.
     crash("image", "webp_lossless_one_colour_16384x5461", webp_lossless_one_colour(16384, 5461, False))
     crash("image", "webp_lossless_one_colour_alpha_16384x4096", webp_lossless_one_colour(16384, 4096, True))
     crash("image", "webp_lossless_one_colour_8193x16", webp_lossless_one_colour(8193, 16, False))
+    # The largest pictures in 32 bytes: the decoder's own ARGB picture
+    # beside the pixels it hands over.
+    crash("image", "webp_lossless_one_colour_8192x8192", webp_lossless_one_colour(8192, 8192, False))
+    crash("image", "webp_lossless_one_colour_alpha_8192x8192", webp_lossless_one_colour(8192, 8192, True))
+    crash("image", "webp_lossless_one_colour_alpha_8192x4096", webp_lossless_one_colour(8192, 4096, True))
+    # Headers of the largest picture and no scan data: progressive and
+    # arithmetic-coded files allocate every coefficient before the first
+    # scan is read.
+    crash("image", "jpeg_progressive_8192_no_scan_data", jpeg_no_scan_data(0xC2, [0x22, 0x11, 0x11]))
+    crash("image", "jpeg_progressive_grey_8192_no_scan_data", jpeg_no_scan_data(0xC2, [0x11]))
+    crash("image", "jpeg_arithmetic_8192_no_scan_data", jpeg_no_scan_data(0xC9, [0x22, 0x11, 0x11]))
+    crash("image", "jpeg_arithmetic_progressive_grey_8192_no_scan_data", jpeg_no_scan_data(0xCA, [0x11]))
+    # The same with one coded byte: cut short, not empty.
+    crash("image", "jpeg_progressive_8192_one_byte_of_scan", jpeg_no_scan_data(0xC2, [0x22, 0x11, 0x11]) + b"\x00")
+    crash("image", "jpeg_progressive_grey_8192_one_byte_of_scan", jpeg_no_scan_data(0xC2, [0x11]) + b"\x00")
+    # An RGBA picture of the largest size in one deflated strip, cut after
+    # 100 bytes: the reader would decode the strip whole beside the raster.
+    crash("image", "tiff_rgba_8192_one_deflate_strip_cut",
+          tiff_rgba_one_strip(8192, 8192, 8, zlib.compress(bytes(8192 * 8192 * 4), 9)[:100]))
     # A Text widget whose outline is far wider than anything it draws.
     crash("csd_widgets", "text_outline_30000",
           '<O Name="t" ctype="TextObjectData" LabelText="Wg" FontSize="20" OutlineEnabled="True" '

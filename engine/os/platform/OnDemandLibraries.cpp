@@ -258,6 +258,9 @@ CAIRN_ON_DEMAND(TIFF_LIB, TIFF*, TIFFClientOpenExt,
                 (name, mode, handle, read, write, seek, close, size, map, unmap, options), nullptr)
 CAIRN_ON_DEMAND_VOID(TIFF_LIB, TIFFClose, (TIFF * tif), (tif))
 CAIRN_ON_DEMAND(TIFF_LIB, int, TIFFVGetField, (TIFF * tif, uint32_t tag, va_list ap), (tif, tag, ap), 0)
+CAIRN_ON_DEMAND(TIFF_LIB, int, TIFFIsTiled, (TIFF * tif), (tif), 0)
+CAIRN_ON_DEMAND(TIFF_LIB, uint64_t, TIFFStripSize64, (TIFF * tif), (tif), 0)
+CAIRN_ON_DEMAND(TIFF_LIB, uint64_t, TIFFTileSize64, (TIFF * tif), (tif), 0)
 CAIRN_ON_DEMAND(TIFF_LIB, int, TIFFReadRGBAImageOriented,
                 (TIFF * tif, uint32_t width, uint32_t height, uint32_t* raster, int orientation, int stop),
                 (tif, width, height, raster, orientation, stop), 0)

@@ -102,6 +102,16 @@ void imageJpegOnError(j_common_ptr info) {
 
 void imageJpegOnMessage(j_common_ptr) {}
 
+// Whether the bytes after a scan header begin with coded data: a marker
+// (0xFF, any fill bytes, then anything but a stuffed 0) ends the scan.
+bool imageJpegScanHasData(const JOCTET* bytes, size_t length) {
+    size_t at = 0;
+    if (length == 0) return false;
+    if (bytes[0] != 0xFF) return true;
+    while (at < length && bytes[at] == 0xFF) ++at;
+    return at < length && bytes[at] == 0x00;
+}
+
 // ---- TIFF ----
 
 struct ImageTiffSource {
@@ -504,9 +514,16 @@ bool Image::initWithJpgData(const unsigned char* data, size_t length) {
     }
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(length));
-    // Whole-image buffers (progressive files) count against the same limit.
-    info.mem->max_memory_to_use = static_cast<long>(kMaxImageBytes);
     jpeg_read_header(&info, TRUE);
+    // The header ends with the first scan's; its coded data follows. With
+    // none at all (the file ends, or the next marker comes at once) there
+    // is no pixel in the file: the decoder would make every one up, after a
+    // progressive or arithmetic-coded picture's coefficients were allocated
+    // whole for it.
+    if (!imageJpegScanHasData(info.src->next_input_byte, info.src->bytes_in_buffer)) {
+        log("Image: JPEG of %ux%u holds no scan data", info.image_width, info.image_height);
+        longjmp(err.jump, 1);
+    }
     // The decoder makes up whatever data is missing: a sequential Huffman
     // file codes every 8x8 block of every component in at least two bits (a
     // DC and an end-of-block code), so scan data shorter than that is cut
@@ -544,6 +561,12 @@ bool Image::initWithJpgData(const unsigned char* data, size_t length) {
                       info.image_height);
         longjmp(err.jump, 1);
     }
+    // A file of more than one scan (progressive, arithmetic-coded or with
+    // its components in scans of their own) keeps every block's
+    // coefficients until the last scan is read; they and the pixels must
+    // fit the decode's bound together. The library refuses the buffer past
+    // what is left, before it allocates it (it has no disk to spill to).
+    info.mem->max_memory_to_use = static_cast<long>(kMaxImageDecodeBytes - size);
     jpeg_start_decompress(&info);
     const size_t rowBytes = static_cast<size_t>(info.output_width) * info.output_components;
     if (!imageDecodedSizeAllowed(info.output_width, info.output_height, static_cast<uint64_t>(info.output_components),
@@ -587,6 +610,16 @@ bool Image::initWithTiffData(const unsigned char* data, size_t length) {
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
     size_t size = 0;
     bool ok = width > 0 && height > 0 && imageDecodedSizeAllowed(width, height, 4, &size);
+    // The RGBA reader decodes one strip or tile at a time into a buffer of
+    // its own, a plane each when the samples are stored apart: one strip of
+    // a whole compressed picture is a second copy of it.
+    if (ok) {
+        uint16_t planar = PLANARCONFIG_CONTIG;
+        TIFFGetField(tif, TIFFTAG_PLANARCONFIG, &planar);
+        const uint64_t piece = TIFFIsTiled(tif) ? TIFFTileSize64(tif) : TIFFStripSize64(tif);
+        const uint64_t working = piece * (planar == PLANARCONFIG_SEPARATE ? 4 : 1);
+        ok = working <= kMaxImageDecodeBytes - size;
+    }
     unsigned char* pixels = ok ? static_cast<unsigned char*>(std::malloc(size)) : nullptr;
     // The library's RGBA raster is one 32-bit word per pixel with red in the
     // low byte: R, G, B, A in memory here, already premultiplied. It stops at
@@ -624,6 +657,13 @@ bool Image::initWithWebpData(const unsigned char* data, size_t length) {
         return false;
     }
     if (!imageWebpStreamCanHoldImage(data, length)) return false;
+    // The lossless decoder builds the whole picture in ARGB words of its
+    // own (and a cache of 17 rows) before it hands rows over.
+    if (config.input.format == 2) {
+        const uint64_t width = static_cast<uint64_t>(config.input.width);
+        const uint64_t working = (width * static_cast<uint64_t>(config.input.height) + 17 * width) * 4;
+        if (size + working > kMaxImageDecodeBytes) return false;
+    }
     // The decoder allocates the pixels itself, once the stream's own
     // headers (a lossless stream's codes among them) have read cleanly: a
     // buffer of ours would be allocated before a damaged header is seen.

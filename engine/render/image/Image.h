@@ -39,13 +39,25 @@ constexpr uint64_t kMaxImageBytes = uint64_t(kMaxImageSide) * kMaxImageSide * 4;
 // WebP, TGA, the GPU containers, raw pixels). True when width x height
 // pixels of `bytesPerPixel` bytes are within the limits, with their byte
 // count in `bytes` when given; a side of 0 is each reader's own business.
-// Like every failed init, a refusal is the result alone, not a log line.
+// Like every refusal of a size, it is the result alone, not a log line.
 bool imageSizeWithinLimits(uint64_t width, uint64_t height, uint64_t bytesPerPixel, uint64_t* bytes = nullptr);
+
+// The most one decode and its upload hold at once: the picture and a
+// quarter of it beside, for a picture at the limit. Where a decoder keeps
+// a whole-picture working copy of its own beside the pixels it hands over
+// (a lossless WebP's ARGB picture, a progressive or arithmetic-coded
+// JPEG's coefficients, a TIFF's strip or tile decoded whole), pixels and
+// copy together must fit, or the image is refused before either is
+// allocated: a few dozen bytes of header could otherwise cost twice the
+// largest picture.
+constexpr uint64_t kMaxImageDecodeBytes = kMaxImageBytes + kMaxImageBytes / 4;
 
 // Besides the size, a header its data cannot fill is refused before
 // anything is allocated from it: a PNG's compressed rows shorter than
 // deflate's 1032 to 1, a lossy WebP frame whose first partition has fewer
-// bits than macroblocks, a WebP container longer than its bytes.
+// bits than macroblocks, a WebP container longer than its bytes, a JPEG
+// whose scan holds no data at all (logged: the file is malformed, not too
+// large).
 
 class Image : public Ref {
 public:

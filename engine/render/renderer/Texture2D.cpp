@@ -1,5 +1,6 @@
 #include "renderer/Texture2D.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -44,6 +45,9 @@ const char* const kFormatNames[] = {
     "ATC_EXPLICIT_ALPHA",
     "ATC_INTERPOLATED_ALPHA",
 };
+
+// The most converted pixel bytes held at once during an upload.
+constexpr int64_t kConvertBandBytes = int64_t(1) << 20;
 
 bool platformSupportsCompressed() {
     Configuration* conf = Configuration::getInstance();
@@ -138,26 +142,56 @@ bool Texture2D::initWithImage(Image* image, PixelFormat format) {
                 static_cast<unsigned long long>(kMaxImageBytes));
             return false;
         }
-        unsigned char* converted = nullptr;
-        ssize_t convertedLen = 0;
-        const PixelFormat actual = convertDataToFormat(image->getData(), image->getDataLen(), renderFormat, requested,
-                                                       &converted, &convertedLen);
         // GL reads whole rows: pixels that end early would be read past.
-        const int64_t needed = static_cast<int64_t>(width) * height * getBitsPerPixelForFormat(actual) / 8;
-        if (convertedLen < needed) {
+        const int64_t sourceRowBytes = static_cast<int64_t>(width) * getBitsPerPixelForFormat(renderFormat) / 8;
+        if (width <= 0 || height <= 0 || image->getDataLen() < sourceRowBytes * height) {
             log("Texture2D: image %s holds %lld bytes, fewer than its %d x %d pixels need", _filePath.c_str(),
-                static_cast<long long>(convertedLen), width, height);
-        } else {
-            uploaded = initWithData(converted, convertedLen, actual, width, height,
+                static_cast<long long>(image->getDataLen()), width, height);
+        } else if (requested == renderFormat) {
+            uploaded = initWithData(image->getData(), image->getDataLen(), renderFormat, width, height,
                                     Size(static_cast<float>(width), static_cast<float>(height)));
+        } else {
+            uploaded = uploadConverted(image, requested);
         }
-        if (converted != image->getData()) std::free(converted);
     }
 
     _hasPremultipliedAlpha = image->hasPremultipliedAlpha();
     // A texture without pixels is no texture: callers (the cache above all)
     // must not keep it as if it were one.
     return uploaded;
+}
+
+// Converted pixels go up a band of rows at a time: a converted copy of the
+// whole picture beside the image's own pixels would hold it twice.
+bool Texture2D::uploadConverted(Image* image, PixelFormat format) {
+    const PixelFormat origin = image->getRenderFormat();
+    const int width = image->getWidth();
+    const int height = image->getHeight();
+    const int64_t sourceRowBytes = static_cast<int64_t>(width) * getBitsPerPixelForFormat(origin) / 8;
+    const int64_t targetRowBytes = static_cast<int64_t>(width) * getBitsPerPixelForFormat(format) / 8;
+    const Size size(static_cast<float>(width), static_cast<float>(height));
+    const int64_t widest = std::max<int64_t>(1, std::max(sourceRowBytes, targetRowBytes));
+    const int bandRows = static_cast<int>(std::max<int64_t>(1, texture2d::kConvertBandBytes / widest));
+    for (int y = 0, rows = 0; y < height; y += rows) {
+        rows = std::min(bandRows, height - y);
+        unsigned char* band = nullptr;
+        ssize_t bandLen = 0;
+        const PixelFormat actual = convertDataToFormat(image->getData() + sourceRowBytes * y, sourceRowBytes * rows,
+                                                       origin, format, &band, &bandLen);
+        // A layout there is no conversion to is uploaded as it is.
+        if (actual != format) {
+            return y == 0 && initWithData(image->getData(), image->getDataLen(), origin, width, height, size);
+        }
+        bool ok = bandLen >= targetRowBytes * rows;
+        if (ok && y == 0) ok = initWithData(nullptr, 0, format, width, height, size);
+        if (ok) ok = updateWithData(band, 0, y, width, rows) && glGetError() == GL_NO_ERROR;
+        std::free(band);
+        if (!ok) {
+            releaseGLTexture();
+            return false;
+        }
+    }
+    return true;
 }
 
 bool Texture2D::initWithData(const void* data, ssize_t dataLen, PixelFormat pixelFormat, int pixelsWide, int pixelsHigh,

@@ -149,6 +149,9 @@ protected:
     // The built-in position-texture program, which every upload installs.
     void useDefaultGLProgram();
     void drawQuadImmediate(const GLfloat* vertices, const GLfloat* coordinates);
+    // The image's pixels converted to `format` and uploaded a band of rows
+    // at a time; the image holds at least its whole rows.
+    bool uploadConverted(Image* image, PixelFormat format);
 
     PixelFormat _pixelFormat = PixelFormat::AUTO;
     int _pixelsWide = 0;

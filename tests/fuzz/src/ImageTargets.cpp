@@ -12,10 +12,13 @@
 
 using namespace cairn;
 
-// A compressed picture of one flat colour decodes to as much as deflate
-// makes of its bytes, 1032 times; the decoders' own image bound holds the
-// rest.
-CAIRN_FUZZ_MEMORY_BOUND(image, 1100.0, int64_t(4) << 20);
+// What the readers promise: one decode and its upload hold at most the
+// largest picture and a quarter of it beside (kMaxImageDecodeBytes,
+// image/Image.h), whatever the file's length, since a flat picture costs
+// a lossless format next to no bits. The multiple is what a gzip or CCZ
+// wrapper inflates to (deflate's 1032 to 1), held while its contents
+// decode; the 4 MB, the decoders' own tables.
+CAIRN_FUZZ_MEMORY_BOUND(image, 1100.0, static_cast<int64_t>(kMaxImageDecodeBytes) + (int64_t(4) << 20));
 
 CAIRN_FUZZ_TARGET(image) {
     Image* image = new Image();

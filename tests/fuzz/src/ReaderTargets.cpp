@@ -85,6 +85,15 @@ LuaStack* readerTargetsLua() {
 // set-up, glyph bitmaps (plain, outlined, distance maps), kerning and
 // the atlas pages the glyphs are packed into. The first byte picks the
 // size and the rendering; the rest is the font file.
+// A hinted glyph runs the font's programs in FreeType's interpreter,
+// whose working memory (twilight and glyph zones, stack, storage,
+// function and instruction tables) is sized by the font's maxp counts,
+// 16 bits each, whatever the file's length: with every count at its
+// largest it is 10 MB on a 64-bit build. The constant holds that beside
+// the default's 4 MB, which the engine's own atlas pages and glyph
+// bitmaps stay within.
+CAIRN_FUZZ_MEMORY_BOUND(truetype, 64.0, int64_t(14) << 20);
+
 CAIRN_FUZZ_TARGET(truetype) {
     if (size < 2) return;
     const uint8_t options = data[0];

@@ -275,6 +275,62 @@ TEST_F(TextureTest, ConversionPastTheImageBoundIsRefusedBeforeItsBuffer) {
     std::free(out);
 }
 
+// An RGB image of a pattern no two rows share, taller than one band of the
+// conversion.
+class TextureTestPatternImage : public Image {
+public:
+    TextureTestPatternImage(int width, int height) {
+        _width = width;
+        _height = height;
+        _renderFormat = PF::RGB888;
+        _dataLen = static_cast<ssize_t>(width) * height * 3;
+        _data = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(_dataLen)));
+        for (ssize_t i = 0; i < _dataLen; ++i) _data[i] = static_cast<unsigned char>(i * 7 + i / 3 / width);
+    }
+};
+
+// A converted upload holds a band of rows at a time, not a second picture:
+// the texture is allocated empty and filled band by band, and holds the
+// bytes the whole conversion makes.
+TEST_F(TextureTest, ConvertedUploadGoesUpInBandsWithTheWholeConversionsBytes) {
+    const int width = 600;
+    const int height = 700;
+    TextureTestPatternImage image(width, height);
+    unsigned char* whole = nullptr;
+    ssize_t wholeLen = 0;
+    ASSERT_EQ(Texture2D::convertDataToFormat(image.getData(), image.getDataLen(), PF::RGB888, PF::RGBA8888, &whole,
+                                             &wholeLen),
+              PF::RGBA8888);
+    std::vector<unsigned char> expected(whole, whole + wholeLen);
+    std::free(whole);
+
+    Texture2D texture;
+    gl::Recorder rec(true);
+    ASSERT_TRUE(texture.initWithImage(&image, PF::RGBA8888));
+    EXPECT_EQ(texture.getPixelFormat(), PF::RGBA8888);
+    ASSERT_EQ(rec.count("glTexImage2D"), 1u);
+    int covered = 0;
+    int bands = 0;
+    for (const gl::Call& call : rec.calls()) {
+        if (call.name == "glTexImage2D") {
+            EXPECT_EQ(call.args[8], 0.0) << "allocated with pixels";
+        }
+        if (call.name != "glTexSubImage2D") continue;
+        EXPECT_EQ(static_cast<int>(call.args[3]), covered) << "bands in order";
+        EXPECT_EQ(static_cast<int>(call.args[4]), width);
+        covered += static_cast<int>(call.args[5]);
+        ++bands;
+    }
+    EXPECT_EQ(covered, height);
+    EXPECT_GT(bands, 1);
+
+    // Read back bottom row first: row y of the image is GL row y.
+    const std::vector<unsigned char> pixels = readTexture(texture.getName(), width, height);
+    ASSERT_EQ(pixels.size(), expected.size());
+    EXPECT_TRUE(pixels == expected);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST_F(TextureTest, AlphaCompanionIsBoundOnUnitOne) {
     unsigned char pixel[4] = {9, 9, 9, 9};
     Texture2D texture;

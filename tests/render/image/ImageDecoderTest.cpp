@@ -27,7 +27,10 @@ const char* const kPremultipliedRgba[4][5] = {
     {"0,1,1,1", "30,95,85,127", "78,149,109,200", "140,190,110,255", "0,0,0,0"},
 };
 
-Bytes decoderEncodeJpeg(int width, int height, int components, const unsigned char colour[3]) {
+enum class JpegCoding { Sequential, Progressive, Arithmetic, ArithmeticProgressive };
+
+Bytes decoderEncodeJpeg(int width, int height, int components, const unsigned char colour[3],
+                        JpegCoding coding = JpegCoding::Sequential) {
     jpeg_compress_struct info;
     jpeg_error_mgr err;
     info.err = jpeg_std_error(&err);
@@ -41,6 +44,9 @@ Bytes decoderEncodeJpeg(int width, int height, int components, const unsigned ch
     info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, 95, TRUE);
+    if (coding == JpegCoding::Progressive || coding == JpegCoding::ArithmeticProgressive)
+        jpeg_simple_progression(&info);
+    info.arith_code = coding == JpegCoding::Arithmetic || coding == JpegCoding::ArithmeticProgressive;
     jpeg_start_compress(&info, TRUE);
     std::vector<unsigned char> row(static_cast<size_t>(width) * components);
     for (int x = 0; x < width; ++x) std::memcpy(&row[static_cast<size_t>(x) * components], colour, components);
@@ -218,6 +224,79 @@ TEST(ImageJpeg, GreyAndColour) {
         ASSERT_TRUE(flat.load(decoderEncodeJpeg(2048, 1024, components, colour)));
         EXPECT_EQ(flat->getWidth(), 2048);
     }
+}
+
+// The offset just past the first scan's header (its SOS segment).
+size_t decoderJpegFirstScanData(const Bytes& jpeg) {
+    for (size_t i = 2; i + 4 <= jpeg.size();) {
+        const size_t length = static_cast<size_t>(jpeg[i + 2]) << 8 | jpeg[i + 3];
+        if (jpeg[i + 1] == 0xDA) return i + 2 + length;
+        i += 2 + length;
+    }
+    return 0;
+}
+
+// Progressive and arithmetic-coded files hold every block's coefficients
+// until their last scan. One whose first scan has no data at all holds no
+// pixel: it is malformed, refused with a line that says so, before the
+// coefficients are allocated. One cut inside its scans decodes as far as
+// it goes, as any cut file does.
+TEST(ImageJpeg, MultiScanFilesWithoutScanDataAreMalformed) {
+    const unsigned char colour[3] = {120, 60, 200};
+    const struct {
+        const char* name;
+        JpegCoding coding;
+    } codings[] = {
+        {"sequential", JpegCoding::Sequential},
+        {"progressive", JpegCoding::Progressive},
+        {"arithmetic", JpegCoding::Arithmetic},
+        {"arithmetic progressive", JpegCoding::ArithmeticProgressive},
+    };
+    for (const auto& coding : codings) {
+        for (int components : {1, 3}) {
+            SCOPED_TRACE(std::string(coding.name) + (components == 1 ? ", grey" : ", colour"));
+            const Bytes whole = decoderEncodeJpeg(64, 48, components, colour, coding.coding);
+            ImageHolder decoded;
+            ASSERT_TRUE(decoded.load(whole));
+            EXPECT_NEAR(decoded.pixel(3, 2, components)[0], colour[0], 6);
+
+            const size_t data = decoderJpegFirstScanData(whole);
+            ASSERT_GT(data, 0u);
+            Bytes headers(whole.begin(), whole.begin() + static_cast<long>(data));
+            Bytes ended = headers;
+            ended.insert(ended.end(), {0xFF, 0xFF, 0xD9});
+            for (const Bytes& empty : {headers, ended}) {
+                test::LogCapture log;
+                ImageHolder img;
+                EXPECT_FALSE(img.load(empty));
+                EXPECT_EQ(img->getData(), nullptr);
+                EXPECT_TRUE(log.contains("JPEG of 64x48 holds no scan data"));
+            }
+            if (coding.coding == JpegCoding::Sequential) continue;
+            // Cut inside the first scan's data (a cut inside the marker
+            // segments after it is refused, as ever).
+            size_t end = data;
+            while (end + 1 < whole.size() && (whole[end] != 0xFF || whole[end + 1] == 0x00)) ++end;
+            ASSERT_GT(end, data);
+            ImageHolder cut;
+            EXPECT_TRUE(cut.load(Bytes(whole.begin(), whole.begin() + static_cast<long>(data + (end - data + 1) / 2))));
+            EXPECT_EQ(cut->getWidth(), 64);
+        }
+    }
+
+    // The coefficients and the pixels of a multi-scan file fit one
+    // decode's bound together, or it is refused before either is allocated:
+    // 8192 x 8192 in colour (two chroma samples of four) would hold 384 MB.
+    Bytes huge = decoderEncodeJpeg(64, 48, 3, colour, JpegCoding::Progressive);
+    for (size_t i = 0; i + 9 < huge.size(); ++i) {
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC2) {
+            huge[i + 5] = huge[i + 7] = 0x20;
+            huge[i + 6] = huge[i + 8] = 0x00;
+            break;
+        }
+    }
+    ImageHolder img;
+    EXPECT_FALSE(img.load(huge));
 }
 
 TEST(ImageTiff, RgbaComesOutPremultiplied) {
