@@ -161,7 +161,7 @@ bool ParticleBatchNode::insertChild(ParticleSystem* system, int index) {
 
 void ParticleBatchNode::removeChild(Node* child, bool cleanup) {
     if (!child) return;
-    if (child->getParent() != this) {
+    if (child->getHolder() != this) {
         log("ParticleBatchNode::removeChild: not a child of this batch");
         return;
     }
@@ -195,7 +195,9 @@ void ParticleBatchNode::removeAllChildrenWithCleanup(bool doCleanup) {
 }
 
 void ParticleBatchNode::reorderChild(Node* child, int zOrder) {
-    if (!child || child->getParent() != this) {
+    // A system only linked here is in no list: reordering it would move
+    // another in its place.
+    if (!child || child->getHolder() != this) {
         log("ParticleBatchNode::reorderChild: not a child of this batch");
         return;
     }

@@ -26,7 +26,6 @@
 #include "scene2d/ComponentContainer.h"
 #include "scene2d/EventDispatcher.h"
 #include "scene2d/MatrixColumns.h"
-#include "scene2d/ProtectedNode.h"
 #include "scene2d/Scene.h"
 #include "scene2d/SceneHost.h"
 
@@ -279,7 +278,8 @@ void Node::_setLocalZOrder(int z) {
 void Node::setLocalZOrder(int z) {
     if (getLocalZOrder() == z) return;
     _setLocalZOrder(z);
-    if (_parent) _parent->reorderChild(this, z);
+    // A parent that only lends its space has no list to reorder.
+    if (Node* holder = getHolder()) holder->reorderChild(this, z);
     if (eventDispatcher()) eventDispatcher()->markNodeDirty(this);
 }
 
@@ -746,22 +746,18 @@ bool Node::hasInAncestry(const Node* node) const {
     return false;
 }
 
-namespace node_cpp {
-
-// Whether `node` is `root` or a node `root` holds at any depth, children
-// and protected children alike, and in `height` the most levels below
-// `root` (0 for a leaf). The walk follows what each node holds, not the
-// parent links: a script's setParent can leave a held node naming another
-// parent, or none, and the links would miss the cycle an adoption then
-// makes. Iterative, so a deep tree costs no stack.
-bool holdsInSubtree(const Node* root, const Node* node, int* height) {
+bool Node::reachesBelow(const Node* root, const Node* node, int* height) {
+    // The walk follows what each node holds, and what is linked to it
+    // unheld, not the parent links up: those of a subtree being counted are
+    // not walked down. Iterative, so a deep tree costs no stack.
     *height = 0;
     if (root == node) return true;
+    const auto leaf = [](const Node* n) {
+        const Vector<Node*>* other = n->otherChildList();
+        return n->_children.empty() && (!other || other->empty()) && (!n->_extras || n->_extras->looseChildren.empty());
+    };
     // Most adoptions take a leaf, which holds nothing to walk.
-    if (root->Node::getChildren().empty()) {
-        auto* p = dynamic_cast<const ProtectedNode*>(root);
-        if (!p || p->getProtectedChildren().empty()) return false;
-    }
+    if (leaf(root)) return false;
     std::vector<std::pair<const Node*, int>> pending{{root, 0}};
     while (!pending.empty()) {
         const auto [n, level] = pending.back();
@@ -770,14 +766,14 @@ bool holdsInSubtree(const Node* root, const Node* node, int* height) {
         *height = std::max(*height, level);
         // The node's own list: a scroll view's getChildren answers its
         // container's, which the walk reaches as a protected child anyway.
-        for (Node* child : n->Node::getChildren()) pending.emplace_back(child, level + 1);
-        if (auto* p = dynamic_cast<const ProtectedNode*>(n))
-            for (Node* child : p->getProtectedChildren()) pending.emplace_back(child, level + 1);
+        for (Node* child : n->_children) pending.emplace_back(child, level + 1);
+        if (const Vector<Node*>* other = n->otherChildList())
+            for (Node* child : *other) pending.emplace_back(child, level + 1);
+        if (n->_extras)
+            for (Node* loose : n->_extras->looseChildren) pending.emplace_back(loose, level + 1);
     }
     return false;
 }
-
-}  // namespace node_cpp
 
 bool Node::canAdopt(const Node* child, const char* caller) const {
     // A child held by two parents would be detached from one while the
@@ -792,7 +788,7 @@ bool Node::canAdopt(const Node* child, const char* caller) const {
         return false;
     }
     int height = 0;
-    if (hasInAncestry(child) || node_cpp::holdsInSubtree(child, this, &height) ||
+    if (hasInAncestry(child) || reachesBelow(child, this, &height) ||
         child->drawsFromAncestryOf(this)) {
         log("%s: the child is this node or one of its ancestors, or draws one", caller);
         return false;
@@ -920,16 +916,30 @@ void Node::setUserObject(Ref* userObject) {
 }
 
 void Node::setParent(Node* parent) {
+    if (parent == _parent) {
+        markTransformDirty();
+        return;
+    }
     if (parent && parent->hasInAncestry(this)) {
         log("Node::setParent: the parent is this node or one of its descendants");
         return;
     }
+    // A held node left without its link, or linked to another node, would
+    // still be drawn, entered and freed by its holder while the depth and
+    // the adds counted from the link: two parents, or one holding it twice,
+    // and trees past every limit.
+    if (_parent && !_parentIsLoose) {
+        log("Node::setParent: the node is held by its parent; remove it first");
+        return;
+    }
+    // The node an add has just put in its list (it checked the child); no
+    // other list holds a node without its link.
     const bool loose = parent && !parent->holdsChild(this);
     if (loose) {
-        // The adoptions checked the depth of what they hold; a link alone
-        // lengthens the walks up from here as much.
+        // A link alone lengthens the walks up from everything below here
+        // as an adoption would.
         int height = 0;
-        node_cpp::holdsInSubtree(this, nullptr, &height);
+        reachesBelow(this, nullptr, &height);
         if (parent->depthInTree() + 1 + height > kMaxTreeDepth) {
             log("Node::setParent: the tree would be more than %d levels deep", kMaxTreeDepth);
             return;
@@ -1007,9 +1017,11 @@ void Node::releaseChild(Node* child, bool cleanup) {
         child->onExit();
     }
     if (cleanup && child->_parent == this) child->cleanup();
-    // What a handler's own removal did is not done again.
+    // What a handler's own removal did is not done again. The holder's
+    // own unlinking: setParent refuses to unlink a held node.
     if (child->_parent == this) {
-        child->setParent(nullptr);
+        child->_parent = nullptr;
+        child->markTransformDirty();
         if (child->_boundsWatched) {
             watchBounds(child, false);
             if (_boundsWatched || _cachesChildBounds) stampBoundsPath(this);

@@ -166,7 +166,14 @@ public:
     virtual bool isIgnoreAnchorPointForPosition() const { return _ignoreAnchorPointForPosition; }
 
     // ---- children
-    // Refuses, with a log line, a null child and one that has a parent.
+    // The tree's rule, kept on every route: a node in a child list (the
+    // children, or a kind's second list) is in that one list once, and its
+    // parent link names the node whose list it is; no node is more than
+    // kMaxTreeDepth links below its root. A node changes holder only by a
+    // removal and an add. Whatever breaks the rule is refused with a log
+    // line, and nothing changes.
+    //
+    // Refuses a null child and one that has a parent link.
     virtual void addChild(Node* child);
     virtual void addChild(Node* child, int localZOrder);
     virtual void addChild(Node* child, int localZOrder, int tag);
@@ -188,13 +195,21 @@ public:
     virtual ssize_t getChildrenCount() const { return _children.size(); }
     // A second list of children that the node visits, if its kind has one.
     virtual const Vector<Node*>* otherChildList() const { return nullptr; }
-    // A parent that does not hold this node (a script may name any node)
-    // is remembered as such and forgets this node when either dies.
+    // The link alone, for a node no list holds: it gives the node the
+    // parent's space without the parent holding it (an armature's particle
+    // displays), and the parent forgets it when either dies. The adds call
+    // it on the child they have just put in their list, which becomes the
+    // held link. Refused on a node its parent holds (a removal and an add
+    // move it), for a parent that is the node or below it, and past the
+    // depth limit, counted with what is linked below the node.
     virtual void setParent(Node* parent);
     // Whether `child` is one of the nodes this node holds.
     virtual bool holdsChild(const Node* child) const;
     virtual Node* getParent() { return _parent; }
     virtual const Node* getParent() const { return _parent; }
+    // The node whose child list holds this one: the parent, unless the
+    // link is one setParent gave while no list held this node.
+    Node* getHolder() const { return _parentIsLoose ? nullptr : _parent; }
     // Whether `node` is this node or one of its ancestors.
     bool hasInAncestry(const Node* node) const;
     // Whether this node draws, besides its children, `node` or one of its
@@ -202,8 +217,8 @@ public:
     // such a node under `node` would make every walk of the tree recurse.
     virtual bool drawsFromAncestryOf(const Node* /*node*/) const { return false; }
     // Whether `child` may be added under this node: not null, without a
-    // parent, not this node or an ancestor, drawing none of them, and the
-    // tree no deeper than kMaxTreeDepth with it. Logs why not, as `caller`.
+    // parent link, not this node or an ancestor, drawing none of them, and
+    // the tree no deeper than kMaxTreeDepth with it. Logs why not, as `caller`.
     bool canAdopt(const Node* child, const char* caller) const;
     // The most levels below its root a tree may have. Every walk that
     // recurses down the tree (the visit and the cull, enter, exit and
@@ -621,6 +636,10 @@ protected:
         ChildCull* childCull = nullptr;
     };
     void forgetLooseChild(Node* child);
+    // Whether `node` is `root` or below it, and in `height` the most levels
+    // below `root` (0 for a leaf). Below is what each node holds and what
+    // is linked to it unheld: the parent links a depth counts.
+    static bool reachesBelow(const Node* root, const Node* node, int* height);
     // A dispatcher that is not the node's own registers a listener for it;
     // the node leaves that dispatcher as well when it dies.
     void noteOtherDispatcher(EventDispatcher* dispatcher);

@@ -135,7 +135,7 @@ void ListView::appendItem(Node* child) {
     if (!_innerContainer) return;
     auto* widget = dynamic_cast<Widget*>(child);
     // A refused child (null, or already another node's) is no item.
-    if (!widget || widget->getParent() != _innerContainer || _itemCounts.count(widget)) return;
+    if (!widget || widget->getHolder() != _innerContainer || _itemCounts.count(widget)) return;
     listItem(_items.size(), widget);
     onItemsChanged();
 }

@@ -289,9 +289,9 @@ void TabControl::insertTab(int index, TabHeader* header, Layout* container) {
     addProtectedChild(header, -2, -1);
     // Refused (this control or an ancestor of it): the tab is not added. The
     // node already said why; the control itself reports nothing.
-    if (container->getParent() != this || header->getParent() != this) {
-        if (container->getParent() == this) removeProtectedChild(container, true);
-        if (header->getParent() == this) removeProtectedChild(header, true);
+    if (container->getHolder() != this || header->getHolder() != this) {
+        if (container->getHolder() == this) removeProtectedChild(container, true);
+        if (header->getHolder() == this) removeProtectedChild(header, true);
         return;
     }
     auto* item = new TabItem();

@@ -71,9 +71,10 @@ case("LooseParentIsForgottenWhenItDies", function()
     p:release()
 end)
 
--- setParent(nil) on a held node leaves its parent holding it; an adoption
--- that follows the parent links alone would then let the holder go under
--- the node it holds, and every walk of the tree would go round for ever.
+-- setParent(nil) on a held node is refused; were the link dropped while its
+-- parent still held it, an adoption that follows the parent links alone
+-- would let the holder go under the node it holds, and every walk of the
+-- tree would go round for ever.
 case("AdoptionSeesWhatANodeHoldsPastItsParentLinks", function()
     local adoptions = {
         {"a node under its own child", function()

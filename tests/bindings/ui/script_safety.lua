@@ -266,9 +266,9 @@ case("TextSetWidthFromSaturatedWidths", function()
     end
 end)
 
--- setParent(nil) on a widget's inner node leaves the widget holding it; the
--- widget may still not go under that node (the walks of the tree would go
--- round for ever).
+-- setParent(nil) on a widget's inner node is refused, and the widget holds
+-- it still: the widget may not go under that node (the walks of the tree
+-- would go round for ever).
 case("WidgetNeverGoesUnderANodeItHolds", function()
     local director = cc.Director:getInstance()
     local adoptions = {

@@ -232,7 +232,7 @@ void Armature::addBone(Bone* bone, const std::string& parentName) {
         _boneList.push_back(bone);
         _boneDic.insert(bone->getName(), bone);
     }
-    if (bone->getParent() != this) addChild(bone);
+    if (bone->getHolder() != this) addChild(bone);
 }
 
 Bone* Armature::getBone(const std::string& name) const { return _boneDic.at(name); }
@@ -482,7 +482,7 @@ bool BatchNode::init() {
 
 void BatchNode::adopted(cairn::Node* child) {
     auto* armature = dynamic_cast<Armature*>(child);
-    if (!armature || child->getParent() != this) return;
+    if (!armature || child->getHolder() != this) return;
     armature->setBatchNode(this);
     if (_groupCommands.empty()) _groupCommands.push_back(new cairn::GroupCommand());
 }
