@@ -1,0 +1,185 @@
+#!/usr/bin/env python3
+"""Checks that GL state is set and asked for only through the state record.
+
+Usage: check_gl_state.py PROJECT_ROOT
+
+The record (engine/render/renderer/ccGLStateCache.h, namespace glstate) is
+what the engine knows of GL state: it skips a set that changes nothing and
+saves and restores what it holds, so one raw set behind its back leaves it
+answering wrong, and a driver query stalls the pipeline to ask what it
+already knows. Fails (exit 1), listing path:line: call, when a file under
+engine/ or app/ (comments and string literals aside) calls
+  - a raw set of a piece of state the record keeps (SETS), or a delete of an
+    object it may hold bound (it has its own deletes, which forget it);
+  - a driver state query: glIsEnabled or any glGet...v, except the object
+    and status queries in QUERIES and the capability queries whose first
+    argument CAPABILITY matches (limits of the implementation, not state).
+
+tests/ is not scanned: tests ask GL for its state to compare the record
+with it.
+"""
+import os
+import re
+import sys
+
+# Files that are the record, or the gl* functions themselves, or the scripts'
+# own gl rows: raw calls are what they are for.
+EXEMPT = {
+    'engine/render/renderer/ccGLStateCache.h': 'the record',
+    'engine/render/renderer/ccGLStateCache.cpp': 'the record',
+    'engine/os/platform/GL.h': 'defines the gl* forwarders',
+    'engine/os/platform/GL.cpp': 'loads the dispatch table',
+    'engine/os/platform/GLRecorder.h': 'the test recorder of gl* calls',
+    'engine/os/platform/GLRecorder.cpp': 'the test recorder of gl* calls',
+    'engine/bindings/scripting/lua-bindings/manual/lua_cairn_gl_manual.cpp': "the scripts' own gl rows",
+    'engine/bindings/scripting/lua-bindings/manual/GLLuaFunctions.inc': "the scripts' gl row list",
+}
+
+SETS = frozenset('''
+    glEnable glDisable glBlendFunc glBlendFuncSeparate glBlendEquation
+    glBlendEquationSeparate glBlendColor glDepthMask glDepthFunc glDepthRangef
+    glCullFace glFrontFace glScissor glStencilFunc glStencilFuncSeparate
+    glStencilOp glStencilOpSeparate glStencilMask glStencilMaskSeparate
+    glColorMask glLineWidth glPolygonOffset glViewport glBindFramebuffer
+    glBindRenderbuffer glClearColor glClearDepthf glClearStencil glClear
+    glUseProgram glBindTexture glActiveTexture glBindVertexArrayOES
+    glEnableVertexAttribArray glDisableVertexAttribArray
+    glDeleteFramebuffers glDeleteRenderbuffers glDeleteTextures glDeleteProgram
+'''.split())
+
+# Queries of an object's own status or names, which the record does not keep.
+QUERIES = frozenset('''
+    glGetError glGetString glGetUniformLocation glGetAttribLocation
+    glGetShaderiv glGetProgramiv glGetShaderInfoLog glGetProgramInfoLog
+    glGetActiveAttrib glGetActiveUniform glGetShaderSource glGetAttachedShaders
+'''.split())
+
+STATE_QUERY = re.compile(r'glIsEnabled|glGet\w*v')
+GENERAL_QUERIES = frozenset(('glGetIntegerv', 'glGetFloatv', 'glGetBooleanv'))
+# First arguments of a general query that name a limit of the implementation.
+# Only the forms the tree asks for: a new one is added here, by name.
+CAPABILITY = re.compile(r'GL_MAX_\w+|GL_[A-Z]+_BITS|kConfigurationMax\w+')
+
+SPECIAL = re.compile(r'[/"\']')
+CALL = re.compile(r'(?<![\w.])(?<!->)(gl[A-Z]\w*)\s*\(\s*([A-Za-z_]\w*)?')
+ANY_GL = re.compile(r'gl[A-Z]')
+SOURCES = ('.cpp', '.h', '.inc', '.c')
+REASON = ('GL state is set through the record (renderer/ccGLStateCache.h, glstate), which must see '
+          'every set and answers for the driver; only capability, error and object queries go to GL')
+
+
+def strip(text):
+    """The text with comments and string and character literals blanked,
+    newlines kept so that offsets still give lines."""
+    out = []
+    i, n = 0, len(text)
+
+    def blank(s):
+        out.append(re.sub(r'[^\n]', ' ', s))
+
+    while i < n:
+        m = SPECIAL.search(text, i)
+        if not m:
+            out.append(text[i:])
+            break
+        out.append(text[i:m.start()])
+        i = m.start()
+        c = text[i]
+        if text.startswith('//', i):
+            j = i
+            while j < n and text[j] != '\n':
+                # a backslash at the end of the line continues the comment
+                j += 2 if text.startswith('\\\n', j) else 1
+            blank(text[i:j])
+            i = j
+        elif text.startswith('/*', i):
+            j = text.find('*/', i + 2)
+            j = n if j < 0 else j + 2
+            blank(text[i:j])
+            i = j
+        elif c in '"\'':
+            word = word_before(text, i)
+            if c == "'" and word and word not in ('u8', 'u', 'U', 'L'):
+                out.append(c)  # a digit separator: 1'000
+                i += 1
+                continue
+            raw = re.match(r'([^()\\\s"]{0,16})\(', text[i + 1:i + 18]) if c == '"' and word in ('R', 'u8R', 'uR', 'UR', 'LR') else None
+            if raw:
+                end = text.find(')' + raw.group(1) + '"', i)
+                j = n if end < 0 else end + len(raw.group(1)) + 2
+            else:
+                j = i + 1
+                while j < n and text[j] != c and text[j] != '\n':
+                    j += 2 if text[j] == '\\' else 1
+                j = min(j + 1, n)
+            out.append(c)
+            blank(text[i + 1:j])
+            i = j
+        else:
+            out.append(c)  # a lone slash
+            i += 1
+    return ''.join(out)
+
+
+def word_before(text, i):
+    """The identifier characters just before i: a literal's prefix (u8, L,
+    R, u8R...) or, before a quote, the digits of a number with separators."""
+    j = i
+    while j > 0 and (text[j - 1].isalnum() or text[j - 1] == '_'):
+        j -= 1
+    return text[j:i]
+
+
+def raw_calls(text):
+    """(line, call) of each forbidden call in a source's text."""
+    if not ANY_GL.search(text):
+        return []
+    code = strip(text)
+    found = []
+    for m in CALL.finditer(code):
+        name, first = m.group(1), m.group(2)
+        if name in QUERIES:
+            continue
+        if name in GENERAL_QUERIES and first and CAPABILITY.fullmatch(first):
+            continue
+        if name in SETS:
+            call = name
+        elif STATE_QUERY.fullmatch(name):
+            call = f'{name}({first})' if first else name
+        else:
+            continue
+        found.append((code.count('\n', 0, m.start()) + 1, call))
+    return found
+
+
+def sources(root):
+    for top in ('engine', 'app'):
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
+            dirnames.sort()
+            for name in sorted(filenames):
+                if name.endswith(SOURCES):
+                    yield os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, '/')
+
+
+def main():
+    if len(sys.argv) != 2:
+        print(__doc__.strip(), file=sys.stderr)
+        return 2
+    root = sys.argv[1]
+    if not os.path.isdir(os.path.join(root, 'engine')):
+        print(f'{root} holds no engine/')
+        return 2
+    problems = []
+    for rel in sources(root):
+        if rel in EXEMPT:
+            continue
+        with open(os.path.join(root, rel), encoding='utf-8', errors='replace') as f:
+            problems += [f'{rel}:{line}: {call}' for line, call in raw_calls(f.read())]
+    if problems:
+        print('\n'.join(problems))
+        print(f'{len(problems)} raw GL state calls: {REASON}')
+    return 1 if problems else 0
+
+
+if __name__ == '__main__':
+    sys.exit(main())
