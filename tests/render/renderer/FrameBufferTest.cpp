@@ -77,6 +77,9 @@ TEST_F(FrameBufferTest, ClearingLeavesTheBindingAsItWas) {
     glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 4, 4);
     glBindFramebuffer(GL_FRAMEBUFFER, offscreen);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    // Bound behind the record, as a script's gl row does, which makes it
+    // forget.
+    glstate::forgetStateRecords();
 
     FrameBuffer::clearAllFBOs();
     EXPECT_EQ(frameBufferTestBinding(), static_cast<GLint>(offscreen));
