@@ -373,9 +373,9 @@ TEST(AppInterrupt, AnEndThatDoesNotComeBackIsEndedASecondAfterTheSignal) {
 // Sounds of a file that never finishes reading (a FIFO no one writes
 // stands for a hung network file system): the audio engine's decode of it
 // never comes back on its worker, and every call that stops or drops the
-// sound returns at once; the sound engine's effect, which loads on the
-// main thread, and the file utilities refuse the FIFO instead of waiting
-// for a writer. The frames go on and the run ends after its last one.
+// sound returns at once; the sound engine's effect and music, which open
+// on the main thread, and the file utilities refuse the FIFO instead of
+// waiting for a writer. The frames go on and the run ends after its last one.
 TEST(AppInterrupt, ARunThatStopsSoundsOfAFileThatNeverFinishesReadingEndsWithItsFrames) {
     const std::string script =
         "cc.Director:getInstance():runWithScene(cc.Scene:create())\n"
@@ -389,8 +389,10 @@ TEST(AppInterrupt, ARunThatStopsSoundsOfAFileThatNeverFinishesReadingEndsWithIts
         "  function() audio:play2d('never.wav') audio:uncache('never.wav') release_print('uncached') end,\n"
         "  function() audio:play2d('never.wav') audio:uncacheAll() release_print('uncached all') end,\n"
         "  function()\n"
-        "    local id = cc.SimpleAudioEngine:getInstance():playEffect('never.wav')\n"
-        "    release_print('effect ' .. tostring(id))\n"
+        "    local sounds = cc.SimpleAudioEngine:getInstance()\n"
+        "    release_print('effect ' .. tostring(sounds:playEffect('never.wav')))\n"
+        "    sounds:playMusic('never.wav', true)\n"
+        "    release_print('music ' .. tostring(sounds:isMusicPlaying()))\n"
         "  end,\n"
         "  function()\n"
         "    local text = cc.FileUtils:getInstance():getStringFromFile('never.wav')\n"
@@ -410,7 +412,7 @@ TEST(AppInterrupt, ARunThatStopsSoundsOfAFileThatNeverFinishesReadingEndsWithIts
     // The end waits its bound for the decodes that did not come back.
     EXPECT_LT(run.seconds, 10.0) << run.log;
     for (const char* line :
-         {"played 0 1", "stopped", "stopped all", "uncached", "uncached all", "effect 267312043",
+         {"played 0 1", "stopped", "stopped all", "uncached", "uncached all", "effect 267312043", "music false",
           "read 0 bytes, 0 playing", "is a FIFO, not a regular file; it is not read", "decode worker(s) still busy"})
         EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
     expectDefaultsSaved(run);

@@ -80,8 +80,7 @@ template <typename Read>
 int64_t pastId3Tags(int64_t length, Read read) {
     unsigned char head[10];
     int64_t at = 0;
-    while (at + 10 <= length && read(at, head, 10) && std::memcmp(head, "ID3", 3) == 0 && head[3] >= 2 &&
-           head[3] <= 4) {
+    while (at + 10 <= length && read(at, head, 10) && std::memcmp(head, "ID3", 3) == 0) {
         at += 10 + (int64_t(head[6] & 0x7F) << 21 | int64_t(head[7] & 0x7F) << 14 | int64_t(head[8] & 0x7F) << 7 |
                     int64_t(head[9] & 0x7F));
         if (head[5] & 0x10) at += 10;
