@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -55,10 +56,12 @@ struct InterruptRun {
     std::string defaults;  // the user defaults file afterwards
 };
 
-// A file beside the entry script in the bundle.
+// A file beside the entry script in the bundle; with `fifo`, a FIFO that
+// no one writes.
 struct BundleFile {
     std::string name;
     std::string bytes;
+    bool fifo = false;
 };
 
 // Runs `mainLua` as a bundle's entry script until it logs "looping", lets
@@ -69,7 +72,12 @@ InterruptRun runAndSignal(const std::string& mainLua, int sig, bool leakCheck = 
                           const std::vector<BundleFile>& files = {}, const char* frames = "0") {
     InterruptRun run;
     apptest::TempBundle bundle(mainLua);
-    for (const BundleFile& f : files) EXPECT_TRUE(bundle.write(f.name, f.bytes));
+    for (const BundleFile& f : files) {
+        if (f.fifo)
+            EXPECT_EQ(mkfifo((bundle.dir() + f.name).c_str(), 0600), 0);
+        else
+            EXPECT_TRUE(bundle.write(f.name, f.bytes));
+    }
     cairn::test::TempDir out;
     const std::string logPath = out.file("app.log");
     const std::string program = interruptTestProgram();
@@ -360,4 +368,52 @@ TEST(AppInterrupt, AnEndThatDoesNotComeBackIsEndedASecondAfterTheSignal) {
         }
         expectDefaultsSaved(run);
     }
+}
+
+// Sounds of a file that never finishes reading (a FIFO no one writes
+// stands for a hung network file system): the audio engine's decode of it
+// never comes back on its worker, and every call that stops or drops the
+// sound returns at once; the sound engine's effect and music, which open
+// on the main thread, and the file utilities refuse the FIFO instead of
+// waiting for a writer. The frames go on and the run ends after its last one.
+TEST(AppInterrupt, ARunThatStopsSoundsOfAFileThatNeverFinishesReadingEndsWithItsFrames) {
+    const std::string script =
+        "cc.Director:getInstance():runWithScene(cc.Scene:create())\n"
+        "local audio = ccexp.AudioEngine\n"
+        "local first = audio:play2d('never.wav')\n"
+        "local second = audio:play2d('never.wav')\n"
+        "release_print('played ' .. first .. ' ' .. second)\n"
+        "local steps = {\n"
+        "  function() audio:stop(first) release_print('stopped') end,\n"
+        "  function() audio:stopAll() release_print('stopped all') end,\n"
+        "  function() audio:play2d('never.wav') audio:uncache('never.wav') release_print('uncached') end,\n"
+        "  function() audio:play2d('never.wav') audio:uncacheAll() release_print('uncached all') end,\n"
+        "  function()\n"
+        "    local sounds = cc.SimpleAudioEngine:getInstance()\n"
+        "    release_print('effect ' .. tostring(sounds:playEffect('never.wav')))\n"
+        "    sounds:playMusic('never.wav', true)\n"
+        "    release_print('music ' .. tostring(sounds:isMusicPlaying()))\n"
+        "  end,\n"
+        "  function()\n"
+        "    local text = cc.FileUtils:getInstance():getStringFromFile('never.wav')\n"
+        "    release_print('read ' .. #text .. ' bytes, ' .. audio:getPlayingAudioCount() .. ' playing')\n"
+        "    release_print('looping')\n"
+        "  end,\n"
+        "}\n"
+        "local frame = 0\n"
+        "cc.Director:getInstance():getScheduler():scheduleScriptFunc(function()\n"
+        "  frame = frame + 1\n"
+        "  if steps[frame] then steps[frame]() end\n"
+        "end, 0, false)\n";
+    const InterruptRun run = runAndSignal(interruptPrelude(true) + script, 0, true, {{"never.wav", "", true}}, "30");
+    ASSERT_TRUE(run.started) << run.log;
+    EXPECT_TRUE(run.ended) << run.log;
+    EXPECT_EQ(run.status, 0) << run.log;
+    // The end waits its bound for the decodes that did not come back.
+    EXPECT_LT(run.seconds, 10.0) << run.log;
+    for (const char* line :
+         {"played 0 1", "stopped", "stopped all", "uncached", "uncached all", "effect 267312043", "music false",
+          "read 0 bytes, 0 playing", "is a FIFO, not a regular file; it is not read", "decode worker(s) still busy"})
+        EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+    expectDefaultsSaved(run);
 }

@@ -314,6 +314,21 @@ def flac_largest_blocks(channels, bits):
     return head + frame
 
 
+def id3v2(body, footer_flag=False):
+    """An ID3v2.4 tag around `body`, its size 7 bits to a byte; with
+    `footer_flag`, flagged as followed by a footer it does not have."""
+    n = len(body)
+    size = bytes([(n >> 21) & 0x7F, (n >> 14) & 0x7F, (n >> 7) & 0x7F, n & 0x7F])
+    return b"ID3" + bytes([4, 0, 0x10 if footer_flag else 0]) + size + body
+
+
+def flac_claiming_16mib():
+    """The stream information, not the last block, then an APPLICATION
+    block claiming 16 MiB over the 15 bytes after it."""
+    info = flac_largest_blocks(2, 16)[8:42]
+    return b"fLaC" + bytes([0x00, 0, 0, 34]) + info + bytes([0x82, 0xFF, 0xFF, 0xFF]) + b"\x00" * 15
+
+
 def wav_spinning_list():
     """220 bytes: after the samples, a LIST claiming 0xFFFFFF10 bytes whose
     one entry claims 0xFFFFFFF8, which sends the codec library's header walk
@@ -352,6 +367,13 @@ def make_bounded_shapes():
           b"\x00" * 15)
     for target in ("audio_file", "audio_decoder"):
         crash(target, "wav_list_entry_past_the_end", wav_spinning_list())
+        # The codec library skips ID3 tags to find the format, and its FLAC
+        # decoder skips them again from the first byte: behind a tag flagged
+        # with a footer it lacks (106 bytes), or behind two tags, the blocks
+        # it allocated were not those the check walked.
+        crash(target, "flac_behind_an_id3_tag_flagged_with_a_footer",
+              id3v2(b"\x00" * 35, footer_flag=True) + flac_claiming_16mib())
+        crash(target, "flac_behind_two_id3_tags", id3v2(b"\x00" * 10) + id3v2(b"\x00" * 15) + flac_claiming_16mib())
     # Every capacity the reader allows, and no tile.
     crash("navmesh_tilecache", "largest_capacities_no_tiles", tile_cache_header(65536, 64, 65536, 65536))
     # 8192 x 8192 pixels of a lossy frame over 46 bytes of first partition.

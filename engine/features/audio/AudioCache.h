@@ -11,7 +11,8 @@
 // engine's thread mutex, then a player's play mutex). Load callbacks are
 // answered on the main thread. The state, the counters and the flags that
 // workers write are atomics. The destructor waits for a running decode, and
-// for a queued one until a worker takes it or the pool drops it.
+// for a queued one until a worker takes it or the pool drops it; the engine
+// destroys a cache only once its decode is over (`isDecodeOver`).
 #include <AL/al.h>
 
 #include <atomic>
@@ -63,6 +64,9 @@ public:
     const std::string& getFullPath() const { return _fileFullPath; }
     const char* getPcmData() const { return _pcmData; }
     bool isLoadingFinished() const { return _isLoadingFinished.load(); }
+    // No decode runs for this cache or will: it finished, or its task was
+    // skipped or dropped. Until then the destructor would wait.
+    bool isDecodeOver() const { return _isLoadingFinished.load() || _flags->readTaskSkipped.load(); }
     std::shared_ptr<TaskFlags> taskFlags() const { return _flags; }
 
 private:

@@ -24,7 +24,9 @@ bool AudioDecoder::open(const char* path) {
         return false;
     }
     int status = 0;
-    std::unique_ptr<os::AudioFile> file = os::openAudioFile(path, &status);
+    // Decoders run on workers, which the engine lets go when a decode does
+    // not come back: the open may wait on what the path names.
+    std::unique_ptr<os::AudioFile> file = os::openAudioFile(path, &status, os::OpenWait::Allowed);
     if (!file) {
         audioLog('E', kTag, 65, "(status != noErr) failed, message: ExtAudioFileOpenURL FAILED, Error = %d", status);
         return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "audio/AudioContext.h"
@@ -127,18 +128,10 @@ void AudioEngineImpl::leaveToRunningDecodes() {
     _lazyInitLoop = true;
     audiocontext::bindThreadForTeardown();
     for (auto& entry : _audioCaches) entry.second._flags->destroyed.store(true);
-    std::lock_guard<std::mutex> lock(_threadMutex);
-    for (auto it = _audioPlayers.begin(); it != _audioPlayers.end();) {
-        AudioPlayer* player = it->second;
-        const AudioCache* cache = player->_audioCache;
-        // A player waits for its cache's decode when destroyed.
-        if (!cache || cache->state() == AudioCache::LoadState::INITIAL || cache->isLoadingFinished()) {
-            delete player;
-            it = _audioPlayers.erase(it);
-        } else {
-            alSourceStop(player->_alSource);
-            ++it;
-        }
+    {
+        std::lock_guard<std::mutex> lock(_threadMutex);
+        for (auto& entry : _audioPlayers) delete entry.second;
+        _audioPlayers.clear();
     }
     // As after a teardown, no engine is live; the decodes keep the context
     // they bound for their task, and a new engine opens its own.
@@ -165,15 +158,19 @@ AudioEngineImpl::~AudioEngineImpl() {
         _audioPlayers.clear();
     }
 
+    // The pool has stopped with every worker out of its loop (the engine
+    // is left to its decodes otherwise): no decode runs, so no cache waits.
     if (s_ALContext) {
         alDeleteSources(kMaxSources, _alSources);
         _audioCaches.clear();
+        _letGoCaches.clear();
         audiocontext::unbindThread();
         alcMakeContextCurrent(nullptr);
         audiocontext::setContext(nullptr);
         alcDestroyContext(s_ALContext);
     }
     _audioCaches.clear();
+    _letGoCaches.clear();
     if (s_ALDevice) alcCloseDevice(s_ALDevice);
     // Nothing may point at the closed device and the destroyed context: a
     // failing init after this would otherwise destroy them a second time.
@@ -284,13 +281,14 @@ int AudioEngineImpl::play2d(const std::string& filePath, bool loop, float volume
         _audioPlayers[audioID] = player;
     }
     cache->addPlayCallback([this, cache, audioID] { _play2d(cache, audioID); });
-
-    if (_lazyInitLoop) {
-        _lazyInitLoop = false;
-        _scheduler->schedule(CC_SCHEDULE_SELECTOR(AudioEngineImpl::update), this, 0.05f, CC_REPEAT_FOREVER, 0.0f,
-                             false);
-    }
+    scheduleUpdate();
     return _currentAudioID++;
+}
+
+void AudioEngineImpl::scheduleUpdate() {
+    if (!_lazyInitLoop || !_scheduler) return;
+    _lazyInitLoop = false;
+    _scheduler->schedule(CC_SCHEDULE_SELECTOR(AudioEngineImpl::update), this, 0.05f, CC_REPEAT_FOREVER, 0.0f, false);
 }
 
 void AudioEngineImpl::_play2d(AudioCache* cache, int audioID) {
@@ -452,12 +450,40 @@ void AudioEngineImpl::setFinishCallback(int audioID, const std::function<void(in
 
 void AudioEngineImpl::uncache(const std::string& filePath) {
     audiocontext::bindMainThread();
-    _audioCaches.erase(filePath);
+    auto it = _audioCaches.find(filePath);
+    if (it == _audioCaches.end()) return;
+    if (it->second.isDecodeOver())
+        _audioCaches.erase(it);
+    else
+        letGo(it);
 }
 
 void AudioEngineImpl::uncacheAll() {
     audiocontext::bindMainThread();
-    _audioCaches.clear();
+    for (auto it = _audioCaches.begin(); it != _audioCaches.end();) {
+        auto next = std::next(it);
+        if (it->second.isDecodeOver())
+            _audioCaches.erase(it);
+        else
+            letGo(it);
+        it = next;
+    }
+}
+
+void AudioEngineImpl::letGo(std::unordered_map<std::string, AudioCache>::iterator it) {
+    // The decode stops at its next check, or answers nobody when it comes
+    // back late; the cache stays where its task points until then.
+    it->second._flags->destroyed.store(true);
+    _letGoCaches.push_back(_audioCaches.extract(it));
+    scheduleUpdate();
+}
+
+void AudioEngineImpl::destroyLetGoCachesWhoseDecodeIsOver() {
+    _letGoCaches.erase(std::remove_if(_letGoCaches.begin(), _letGoCaches.end(),
+                                      [](const std::unordered_map<std::string, AudioCache>::node_type& node) {
+                                          return node.mapped().isDecodeOver();
+                                      }),
+                       _letGoCaches.end());
 }
 
 void AudioEngineImpl::retire(std::unordered_map<int, AudioPlayer*>::iterator it, bool finished) {
@@ -489,6 +515,7 @@ void AudioEngineImpl::retire(std::unordered_map<int, AudioPlayer*>::iterator it,
 
 void AudioEngineImpl::update(float) {
     audiocontext::bindMainThread();
+    if (!_letGoCaches.empty()) destroyLetGoCachesWhoseDecodeIsOver();
     // A finish callback may play or stop sounds, which edits the map: walk
     // a snapshot of the ids and look each one up again.
     std::vector<int> ids;
@@ -506,7 +533,7 @@ void AudioEngineImpl::update(float) {
             retire(it, true);
         }
     }
-    if (_audioPlayers.empty() && !_lazyInitLoop) {
+    if (_audioPlayers.empty() && _letGoCaches.empty() && !_lazyInitLoop) {
         _lazyInitLoop = true;
         _scheduler->unschedule(CC_SCHEDULE_SELECTOR(AudioEngineImpl::update), this);
     }

@@ -29,13 +29,10 @@ AudioPlayer::~AudioPlayer() {
 void AudioPlayer::destroy() {
     if (_isDestroyed.exchange(true)) return;
 
-    if (_audioCache) {
-        if (_audioCache->state() != AudioCache::LoadState::INITIAL) {
-            while (!_audioCache->isLoadingFinished()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    }
-    // A start already past its destroyed check finishes first, so the
-    // rotate thread it made is the one joined below.
+    // No wait for the cache's decode, which may never come back (a file
+    // that never finishes reading): a start that has begun finishes first,
+    // so the rotate thread it made is the one joined below, and a start
+    // that comes later finds the player destroyed and touches nothing.
     { std::lock_guard<std::mutex> lock(_play2dMutex); }
 
     if (_streamingSource && _rotateBufferThread) {
@@ -58,6 +55,10 @@ void AudioPlayer::destroy() {
 bool AudioPlayer::play2d() {
     using audioplayer::kTag;
     std::lock_guard<std::mutex> playLock(_play2dMutex);
+    if (_isDestroyed.load()) {
+        _removeByAudioEngine.store(true);
+        return false;
+    }
     if (!_audioCache || _audioCache->state() != AudioCache::LoadState::READY) {
         audioLog('E', kTag, 158, "alBuffer isn't ready for play!");
         _removeByAudioEngine.store(true);

@@ -7,7 +7,9 @@
 // Threads: `play2d` runs where the cache's play callbacks run (a worker or
 // the main thread) inside the engine's thread mutex and holds the play
 // mutex; the rotate thread shares the flags and the current time with the
-// main thread through atomics; everything else is main-thread.
+// main thread through atomics; everything else is main-thread. `destroy`
+// never waits for the cache's decode: it waits only for a start under way,
+// and a start after it does nothing.
 #include <AL/al.h>
 
 #include <atomic>

@@ -13,6 +13,7 @@
 #include "base/ccUtils.h"
 #include "base/xxtea.h"
 #include "files/FileUtils.h"
+#include "platform/ReadOpen.h"
 
 namespace cairn {
 
@@ -209,7 +210,7 @@ Data Decrypt::getFileData(const std::string& name, bool fromSoundEntries) const 
         cairn::log("Decrypt: the pack of %s was not found", entry.name.c_str());
         return Data();
     }
-    FILE* fp = fopen(entry.packPath.c_str(), "rb");
+    FILE* fp = os::fopenForReading(entry.packPath, "Decrypt");
     if (!fp) {
         cairn::log("Decrypt: cannot open the pack of %s", entry.name.c_str());
         return Data();

@@ -16,6 +16,7 @@
 #include "base/PropertyList.h"
 #include "files/Decrypt.h"
 #include "files/FileUtilsLinux.h"
+#include "platform/ReadOpen.h"
 
 namespace cairn {
 
@@ -145,6 +146,10 @@ T readWhole(const FileUtils* self, const std::string& filename, T empty) {
     return raw;
 }
 
+// The archive's open for minizip, as the whole-file readers open: what
+// would keep the main thread waiting is refused.
+voidpf openZipWithoutWaiting(voidpf, const char* path, int) { return os::fopenForReading(path, "FileUtils"); }
+
 }  // namespace fileutils_cpp
 
 // A relative name is resolved first, so that a name only the packed store
@@ -188,7 +193,9 @@ FileUtils::Status FileUtils::getContents(const std::string& filename, ResizableB
     std::string fullPath = resolver->fullPathForFilename(filename);
     if (fullPath.empty()) return Status::NotExists;
 
-    FILE* fp = fopen(getSuitableFOpen(fullPath).c_str(), "rb");
+    // The main thread reads whole files: what would keep it waiting (a
+    // FIFO, a device) is refused.
+    FILE* fp = os::fopenForReading(getSuitableFOpen(fullPath), "FileUtils");
     if (!fp) return Status::OpenFailed;
 
     struct stat st;
@@ -228,7 +235,10 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
                                              int64_t* size) const {
     if (size) *size = 0;
     if (zipFilePath.empty()) return nullptr;
-    unzFile zip = unzOpen(getSuitableFOpen(zipFilePath).c_str());
+    zlib_filefunc_def files;
+    fill_fopen_filefunc(&files);
+    files.zopen_file = fileutils_cpp::openZipWithoutWaiting;
+    unzFile zip = unzOpen2(getSuitableFOpen(zipFilePath).c_str(), &files);
     if (!zip) return nullptr;
 
     unsigned char* buffer = nullptr;

@@ -84,7 +84,7 @@ public:
     enum class Status {
         OK = 0,
         NotExists = 1,   // empty name, or it resolves to nothing
-        OpenFailed = 2,  // could not be opened (store names land here too)
+        OpenFailed = 2,  // could not be opened, or a FIFO, device or socket (store names land here too)
         ReadFailed = 3,  // size unknown, or fewer bytes than its size arrived
         TooLarge = 4,    // the destination could not be grown to the file's size
     };
@@ -114,7 +114,9 @@ public:
     const std::unordered_map<std::string, std::string>& getFullPathCache() const { return _fullPathCache; }
 
     // Readers. Names are resolved along the search paths; store names are
-    // read from the packed store; signed content is deciphered.
+    // read from the packed store; signed content is deciphered. A name that
+    // resolves to a FIFO, a device or a socket opens nothing (logged): its
+    // reads could keep the main thread waiting (`platform/ReadOpen.h`).
     virtual std::string getStringFromFile(const std::string& filename) const;
     virtual void getStringFromFile(const std::string& path, std::function<void(std::string)> callback) const;
     virtual Data getDataFromFile(const std::string& filename) const;

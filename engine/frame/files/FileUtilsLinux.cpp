@@ -10,6 +10,7 @@
 #include "base/Log.h"
 #include "base/PropertyList.h"
 #include "platform/Bundle.h"
+#include "platform/ReadOpen.h"
 
 namespace cairn {
 
@@ -102,7 +103,7 @@ ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename) 
     // enciphered list reads as empty.
     std::string path = fullPathForFilename(filename);
     if (path.empty() || path[0] != '/') return ValueVector();
-    FILE* fp = fopen(path.c_str(), "rb");
+    FILE* fp = os::fopenForReading(path, "FileUtils");
     if (!fp) return ValueVector();
     std::string bytes;
     char chunk[16384];

@@ -1,6 +1,6 @@
 #include "platform/AudioFile.h"
 
-#include <fcntl.h>
+#include <errno.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "base/Log.h"
+#include "platform/ReadOpen.h"
 
 namespace cairn {
 namespace os {
@@ -44,12 +45,6 @@ bool acceptedContainer(int format) {
 // container, so callers see one kind of answer for both.
 constexpr int kRefusedStatus = SF_ERR_UNRECOGNISED_FORMAT;
 
-struct Memory {
-    const unsigned char* data;
-    sf_count_t size;
-    sf_count_t pos;
-};
-
 // The FLAC decoder allocates each metadata block at the length its 24-bit
 // header claims before reading it: 60 bytes could cost 16 MiB. A block
 // that runs past the end of the file cannot be read whole anyway, so such
@@ -57,17 +52,9 @@ struct Memory {
 // an offset and answers whether it could.
 template <typename Read>
 bool flacBlocksFit(int64_t length, Read read) {
-    unsigned char head[10];
-    int64_t at = 0;
-    // An ID3v2 tag in front, which the decoder skips: its size is 28 bits,
-    // 7 to a byte, with a footer of 10 more when flagged.
-    if (length >= 10 && read(0, head, 10) && std::memcmp(head, "ID3", 3) == 0) {
-        at = 10 + (int64_t(head[6] & 0x7F) << 21 | int64_t(head[7] & 0x7F) << 14 | int64_t(head[8] & 0x7F) << 7 |
-                   int64_t(head[9] & 0x7F));
-        if (head[5] & 0x10) at += 10;
-    }
-    if (at + 4 > length || !read(at, head, 4) || std::memcmp(head, "fLaC", 4) != 0) return true;
-    for (at += 4;;) {
+    unsigned char head[4];
+    if (length < 4 || !read(0, head, 4) || std::memcmp(head, "fLaC", 4) != 0) return true;
+    for (int64_t at = 4;;) {
         if (at + 4 > length || !read(at, head, 4)) return false;
         const int64_t size = int64_t(head[1]) << 16 | int64_t(head[2]) << 8 | int64_t(head[3]);
         if (at + 4 + size > length) {
@@ -78,6 +65,27 @@ bool flacBlocksFit(int64_t length, Read read) {
         at += 4 + size;
         if (head[0] & 0x80) return true;
     }
+}
+
+// ID3v2 tags in front of a sound. The codec library skips them by its own
+// rule to find the format, but its FLAC decoder then reads again from the
+// first byte and skips them by another (a footer, a second tag): the
+// metadata it allocated was not the metadata checked here. So the tags are
+// skipped here, by the tag format's rule (a 10-byte header with a 28-bit
+// size, 7 bits to a byte, and 10 more for a flagged footer), and the
+// library is given the bytes from the first one past them: what it reads
+// is what was checked. Answers that offset (0 without tags; the length
+// when the tags claim more than there is).
+template <typename Read>
+int64_t pastId3Tags(int64_t length, Read read) {
+    unsigned char head[10];
+    int64_t at = 0;
+    while (at + 10 <= length && read(at, head, 10) && std::memcmp(head, "ID3", 3) == 0) {
+        at += 10 + (int64_t(head[6] & 0x7F) << 21 | int64_t(head[7] & 0x7F) << 14 | int64_t(head[8] & 0x7F) << 7 |
+                    int64_t(head[9] & 0x7F));
+        if (head[5] & 0x10) at += 10;
+    }
+    return std::min(at, length);
 }
 
 // The codec library walks a WAV's chunks, and the entries of its LIST
@@ -207,40 +215,78 @@ bool headersFit(int64_t length, Read read) {
     return flacBlocksFit(length, read) && waveChunksFit(length, read);
 }
 
-sf_count_t memLength(void* user) { return static_cast<Memory*>(user)->size; }
+// Where the codec library reads: a file's descriptor or the caller's bytes,
+// from `base` on (past the tags in front). Offsets are the library's, from
+// `base`.
+struct Source {
+    int fd = -1;
+    const unsigned char* bytes = nullptr;
+    int64_t base = 0;
+    int64_t size = 0;
+    int64_t pos = 0;
 
-sf_count_t memSeek(sf_count_t offset, int whence, void* user) {
-    auto* m = static_cast<Memory*>(user);
-    sf_count_t base = 0;
+    Source() = default;
+    Source(const Source&) = delete;
+    Source& operator=(const Source&) = delete;
+    ~Source() {
+        if (fd >= 0) close(fd);
+    }
+
+    // Up to `n` bytes at `at` (from `base`); answers how many.
+    int64_t readAt(int64_t at, void* out, int64_t n) const {
+        if (at < 0 || n <= 0 || at >= size) return 0;
+        n = std::min(n, size - at);
+        if (bytes) {
+            std::memcpy(out, bytes + base + at, static_cast<size_t>(n));
+            return n;
+        }
+        int64_t done = 0;
+        while (done < n) {
+            const ssize_t got = pread(fd, static_cast<char*>(out) + done, static_cast<size_t>(n - done),
+                                      static_cast<off_t>(base + at + done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += got;
+        }
+        return done;
+    }
+    bool readExactly(int64_t at, unsigned char* out, size_t n) const {
+        return readAt(at, out, static_cast<int64_t>(n)) == static_cast<int64_t>(n);
+    }
+};
+
+sf_count_t sourceLength(void* user) { return static_cast<Source*>(user)->size; }
+
+sf_count_t sourceSeek(sf_count_t offset, int whence, void* user) {
+    auto* s = static_cast<Source*>(user);
+    sf_count_t from = 0;
     if (whence == SEEK_CUR)
-        base = m->pos;
+        from = s->pos;
     else if (whence == SEEK_END)
-        base = m->size;
+        from = s->size;
     else if (whence != SEEK_SET)
         return -1;
     // Offsets come from the file's own bytes: keep the sum from overflowing.
-    if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return -1;
-    m->pos = base + offset;
-    return m->pos;
+    if ((offset > 0 && from > INT64_MAX - offset) || from + offset < 0) return -1;
+    s->pos = from + offset;
+    return s->pos;
 }
 
-sf_count_t memRead(void* ptr, sf_count_t count, void* user) {
-    auto* m = static_cast<Memory*>(user);
-    if (count <= 0 || m->pos >= m->size) return 0;
-    const sf_count_t n = std::min(count, m->size - m->pos);
-    std::memcpy(ptr, m->data + m->pos, static_cast<size_t>(n));
-    m->pos += n;
+sf_count_t sourceRead(void* ptr, sf_count_t count, void* user) {
+    auto* s = static_cast<Source*>(user);
+    const int64_t n = s->readAt(s->pos, ptr, count);
+    s->pos += n;
     return n;
 }
 
-sf_count_t memWrite(const void*, sf_count_t, void*) { return 0; }
+sf_count_t sourceWrite(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t memTell(void* user) { return static_cast<Memory*>(user)->pos; }
+sf_count_t sourceTell(void* user) { return static_cast<Source*>(user)->pos; }
 
 class SndFile : public AudioFile {
 public:
-    SndFile(SNDFILE* file, const SF_INFO& info, std::unique_ptr<Memory> memory)
-        : _file(file), _info(info), _memory(std::move(memory)) {}
+    SndFile(SNDFILE* file, const SF_INFO& info, std::unique_ptr<Source> source)
+        : _file(file), _info(info), _source(std::move(source)) {}
     ~SndFile() override { sf_close(_file); }
 
     double sampleRate() const override { return _info.samplerate; }
@@ -263,10 +309,29 @@ public:
 private:
     SNDFILE* _file;
     SF_INFO _info;
-    std::unique_ptr<Memory> _memory;
+    std::unique_ptr<Source> _source;
 };
 
-std::unique_ptr<AudioFile> finishOpen(SNDFILE* file, const SF_INFO& info, std::unique_ptr<Memory> memory, int* status) {
+// Every open ends here, file or bytes: the tags in front are skipped, the
+// headers checked, and the library reads the same bytes through the source.
+std::unique_ptr<AudioFile> openSource(std::unique_ptr<Source> source, int* status) {
+    const auto read = [&source](int64_t at, unsigned char* out, size_t n) { return source->readExactly(at, out, n); };
+    const int64_t skip = pastId3Tags(source->size, read);
+    source->base += skip;
+    source->size -= skip;
+    if (!headersFit(source->size, read)) {
+        if (status) *status = kRefusedStatus;
+        return nullptr;
+    }
+    SF_VIRTUAL_IO io;
+    io.get_filelen = sourceLength;
+    io.seek = sourceSeek;
+    io.read = sourceRead;
+    io.write = sourceWrite;
+    io.tell = sourceTell;
+    SF_INFO info;
+    std::memset(&info, 0, sizeof info);
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, source.get());
     if (!file) {
         if (status) *status = sf_error(nullptr) != 0 ? sf_error(nullptr) : SF_ERR_SYSTEM;
         return nullptr;
@@ -279,12 +344,12 @@ std::unique_ptr<AudioFile> finishOpen(SNDFILE* file, const SF_INFO& info, std::u
     // Float sources are scaled into the 16-bit range instead of wrapping.
     sf_command(file, SFC_SET_SCALE_FLOAT_INT_READ, nullptr, SF_TRUE);
     if (status) *status = 0;
-    return std::unique_ptr<AudioFile>(new SndFile(file, info, std::move(memory)));
+    return std::unique_ptr<AudioFile>(new SndFile(file, info, std::move(source)));
 }
 
 }  // namespace audiofile
 
-std::unique_ptr<AudioFile> openAudioFile(const std::string& path, int* status) {
+std::unique_ptr<AudioFile> openAudioFile(const std::string& path, int* status, OpenWait wait) {
     AudioFileTesting::OpenHook h;
     {
         std::lock_guard<std::mutex> lock(audiofile::hookMutex());
@@ -292,52 +357,26 @@ std::unique_ptr<AudioFile> openAudioFile(const std::string& path, int* status) {
     }
     // Called outside the lock: a hook may open the real file itself.
     if (h) return h(path, status);
-    return openAudioFileDirect(path, status);
+    return openAudioFileDirect(path, status, wait);
 }
 
-std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* status) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        struct stat st {};
-        const bool fits =
-            fstat(fd, &st) != 0 ||
-            audiofile::headersFit(static_cast<int64_t>(st.st_size), [fd](int64_t at, unsigned char* out, size_t n) {
-                return pread(fd, out, n, static_cast<off_t>(at)) == static_cast<ssize_t>(n);
-            });
-        close(fd);
-        if (!fits) {
-            if (status) *status = audiofile::kRefusedStatus;
-            return nullptr;
-        }
+std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* status, OpenWait wait) {
+    std::unique_ptr<audiofile::Source> source(new audiofile::Source);
+    source->fd = openForReading(path, "AudioFile", wait);
+    struct stat st {};
+    if (source->fd < 0 || fstat(source->fd, &st) != 0) {
+        if (status) *status = SF_ERR_SYSTEM;
+        return nullptr;
     }
-    SF_INFO info;
-    std::memset(&info, 0, sizeof info);
-    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
-    return audiofile::finishOpen(file, info, nullptr, status);
+    source->size = static_cast<int64_t>(st.st_size);
+    return audiofile::openSource(std::move(source), status);
 }
 
 std::unique_ptr<AudioFile> openAudioMemory(const void* data, size_t size, int* status) {
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    if (!audiofile::headersFit(static_cast<int64_t>(size), [bytes, size](int64_t at, unsigned char* out, size_t n) {
-            if (at < 0 || static_cast<uint64_t>(at) + n > size) return false;
-            std::memcpy(out, bytes + at, n);
-            return true;
-        })) {
-        if (status) *status = audiofile::kRefusedStatus;
-        return nullptr;
-    }
-    auto memory = std::unique_ptr<audiofile::Memory>(
-        new audiofile::Memory{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0});
-    SF_VIRTUAL_IO io;
-    io.get_filelen = audiofile::memLength;
-    io.seek = audiofile::memSeek;
-    io.read = audiofile::memRead;
-    io.write = audiofile::memWrite;
-    io.tell = audiofile::memTell;
-    SF_INFO info;
-    std::memset(&info, 0, sizeof info);
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, memory.get());
-    return audiofile::finishOpen(file, info, std::move(memory), status);
+    std::unique_ptr<audiofile::Source> source(new audiofile::Source);
+    source->bytes = static_cast<const unsigned char*>(data);
+    source->size = static_cast<int64_t>(size);
+    return audiofile::openSource(std::move(source), status);
 }
 
 void AudioFileTesting::setOpenHook(OpenHook hook) {

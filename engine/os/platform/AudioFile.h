@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/ReadOpen.h"
+
 namespace cairn {
 namespace os {
 
@@ -32,15 +34,20 @@ public:
 };
 
 // Non-zero `status` values are the reader's own error codes; 0 on success.
-// A FLAC file whose metadata blocks claim more bytes than it holds is
-// refused, with a logged line, before the codec library allocates them; so
-// is a WAV with a chunk or LIST entry that claims more than the rest of the
-// file, on which the codec library's header walk can spin for ever (a data
-// chunk that claims too much still plays up to the end of the file), and an
-// RF64 WAV, which is not played.
-std::unique_ptr<AudioFile> openAudioFile(const std::string& path, int* status);
+// A path that names a FIFO, a device or a socket is refused with a logged
+// line (`platform/ReadOpen.h`); the open waits on what it names only when
+// `wait` allows it, for a worker its owner lets go. ID3v2 tags in front of
+// the sound are skipped before the codec library sees the bytes, so the
+// checks below and the library read the same stream. A FLAC file whose
+// metadata blocks claim more bytes than it holds is refused, with a logged
+// line, before the codec library allocates them; so is a WAV with a chunk
+// or LIST entry that claims more than the rest of the file, on which the
+// codec library's header walk can spin for ever (a data chunk that claims
+// too much still plays up to the end of the file), and an RF64 WAV, which
+// is not played.
+std::unique_ptr<AudioFile> openAudioFile(const std::string& path, int* status, OpenWait wait = OpenWait::Never);
 // The file system's reader, whatever hook is set (for hooks that wrap it).
-std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* status);
+std::unique_ptr<AudioFile> openAudioFileDirect(const std::string& path, int* status, OpenWait wait = OpenWait::Never);
 // The same reader over bytes the caller keeps alive while the reader lives.
 std::unique_ptr<AudioFile> openAudioMemory(const void* data, size_t size, int* status);
 
@@ -48,7 +55,7 @@ std::unique_ptr<AudioFile> openAudioMemory(const void* data, size_t size, int* s
 // or RIFX (big-endian), with no conversion. It describes the stream the
 // way the platform's plain reader does and hands out the data chunk's
 // bytes unchanged. A data chunk that claims more than the file holds ends
-// with the file.
+// with the file. Its open never waits on what the path names.
 constexpr uint32_t kAudioFormatLinearPCM = 0x6C70636D;  // 'lpcm'
 constexpr uint32_t kAudioFormatALaw = 0x616C6177;       // 'alaw'
 constexpr uint32_t kAudioFormatULaw = 0x756C6177;       // 'ulaw'
@@ -70,7 +77,7 @@ struct AudioStreamDescription {
 };
 
 // Open failures of the plain reader.
-constexpr int kPlainAudioFileUnreadable = 1;  // missing or unreadable file
+constexpr int kPlainAudioFileUnreadable = 1;  // missing, unreadable or not a regular file
 constexpr int kPlainAudioFileNotWave = 2;     // neither RIFF nor RIFX WAVE
 constexpr int kPlainAudioFileMalformed = 3;   // no usable format or data chunk
 

@@ -175,7 +175,7 @@ std::unique_ptr<PlainAudioFile> open(std::unique_ptr<Bytes> bytes, int* status) 
 }  // namespace plainaudiofile
 
 std::unique_ptr<PlainAudioFile> openPlainAudioFile(const std::string& path, int* status) {
-    FILE* file = std::fopen(path.c_str(), "rb");
+    FILE* file = fopenForReading(path, "AudioFile");
     if (!file) {
         if (status) *status = kPlainAudioFileUnreadable;
         return nullptr;

@@ -182,7 +182,10 @@ TEST_F(AudioCacheTest, LoadCallbacksAnswerOnlyOnSchedulerUpdates) {
     EXPECT_EQ(again, 11);
 }
 
-TEST_F(AudioCacheTest, TeardownOfAQueuedDecodeWaitsUntilAWorkerTakesIt) {
+// Every worker is busy, so the decode waits in the queue: the uncache does
+// not wait for a worker. The cache waits aside until one takes the task and
+// skips it; the update then destroys it, and its load callback never runs.
+TEST_F(AudioCacheTest, UncacheOfAQueuedDecodeReturnsAtOnceAndTheCacheGoesOnceAWorkerSkipsIt) {
     ASSERT_TRUE(AudioEngine::lazyInit());
     CacheTestGate gate;
     std::atomic<int> held{0};
@@ -190,20 +193,19 @@ TEST_F(AudioCacheTest, TeardownOfAQueuedDecodeWaitsUntilAWorkerTakesIt) {
     const std::string path = fixturePath("audio/mono16_44100.wav");
     bool called = false;
     AudioEngine::preload(path, [&](bool) { called = true; });
-    std::thread opener([&gate] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        gate.open();
-    });
+    AudioEngineImpl* impl = AudioEngine::implForTesting();
     const double start = nowSeconds();
     AudioEngine::uncache(path);
-    EXPECT_GE(nowSeconds() - start, 0.08);
-    opener.join();
+    EXPECT_LT(nowSeconds() - start, 0.5);
     EXPECT_EQ(cacheOf(path), nullptr);
     pumpFor(0.1);
+    EXPECT_EQ(impl->letGoCacheCountForTesting(), 1u);
+    gate.open();
+    EXPECT_TRUE(pumpUntil([impl] { return impl->letGoCacheCountForTesting() == 0; }));
     EXPECT_FALSE(called);
 }
 
-TEST_F(AudioCacheTest, TeardownMidDecodeStopsAtTheNextChunk) {
+TEST_F(AudioCacheTest, UncacheMidDecodeReturnsAtOnceAndTheDecodeStopsAtTheNextChunk) {
     // The largest static sound: 20 chunks of 0.3 s, each read taking 0.1 s.
     const std::string path = _temp.file("long.wav");
     ASSERT_TRUE(writeWav(path, 44100, 2, sine(262144, 44100, 2, 440)));
@@ -219,10 +221,12 @@ TEST_F(AudioCacheTest, TeardownMidDecodeStopsAtTheNextChunk) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     const double start = nowSeconds();
     AudioEngine::uncache(path);
-    // The current chunk finishes; the whole file would take two seconds.
-    EXPECT_LT(nowSeconds() - start, 0.6);
+    EXPECT_LT(nowSeconds() - start, 0.5);
+    // The decode goes on aside to the end of its chunk and stops there; the
+    // whole file would take two seconds.
+    AudioEngineImpl* impl = AudioEngine::implForTesting();
+    EXPECT_TRUE(pumpUntil([impl] { return impl->letGoCacheCountForTesting() == 0; }));
     EXPECT_LT(SeamReader::reads.load(), 6);
-    pumpFor(0.1);
     EXPECT_FALSE(called);
 }
 

@@ -118,7 +118,25 @@ TEST(AudioDecoder, ReadExactFramesPadsWithSilence) {
 // The FLAC decoder allocates a metadata block at its claimed length before
 // reading it: a block that runs past the end of the file is refused before
 // the decoder is asked, from a file as from memory, while the whole file
-// and one whose last block ends the file still open.
+// and one whose last block ends the file still open. Behind ID3 tags the
+// same holds: the codec library's FLAC decoder reads the stream from the
+// first byte again and skips tags by a rule of its own, so the blocks it
+// reads must be those checked, behind a footer and a second tag too.
+namespace {
+
+// An ID3v2.4 tag of `bodySize` zero bytes, with the footer the format
+// puts after the body when flagged.
+std::string id3Tag(size_t bodySize, bool footer) {
+    std::string size;
+    for (int shift : {21, 14, 7, 0}) size += static_cast<char>((bodySize >> shift) & 0x7F);
+    const std::string flags = std::string("\x04\x00", 2) + (footer ? '\x10' : '\x00');
+    std::string tag = "ID3" + flags + size + std::string(bodySize, '\0');
+    if (footer) tag += "3DI" + flags + size;
+    return tag;
+}
+
+}  // namespace
+
 TEST(AudioDecoder, FlacMetadataPastTheEndIsRefusedBeforeDecoding) {
     const std::string flac = cairn::test::readFile(fixturePath("audio/stereo16_22050.flac"));
     ASSERT_GT(flac.size(), 46u);
@@ -138,6 +156,10 @@ TEST(AudioDecoder, FlacMetadataPastTheEndIsRefusedBeforeDecoding) {
         {"whole.flac", flac, true},
         {"claims16MiB.flac", claims16MiB, false},
         {"cutInItsBlocks.flac", flac.substr(0, 50), false},
+        {"behindATag.flac", id3Tag(20, false) + flac, true},
+        {"behindATagWithAFooter.flac", id3Tag(20, true) + flac, true},
+        {"behindATagWithAFooterClaims16MiB.flac", id3Tag(20, true) + claims16MiB, false},
+        {"behindTwoTagsClaims16MiB.flac", id3Tag(10, false) + id3Tag(15, false) + claims16MiB, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

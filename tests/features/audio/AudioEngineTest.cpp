@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -222,40 +223,60 @@ TEST_F(AudioEngineTest, EndMidStreamJoinsTheStreamAndStartsIdsAgain) {
     EXPECT_EQ(AudioEngine::play2d(shortSound()), 0);
 }
 
+namespace {
+
+// Opens of one path wait at a gate until it opens, as a read that never
+// comes back (a codec spinning, a hung file system) would.
+struct OpenGate {
+    std::mutex mutex;
+    std::condition_variable condition;
+    int entered = 0, left = 0;
+    bool open = false;
+
+    static std::shared_ptr<OpenGate> install(const std::string& stuck) {
+        auto gate = std::make_shared<OpenGate>();
+        os::AudioFileTesting::setOpenHook([gate, stuck](const std::string& path, int* status) {
+            if (path == stuck) {
+                std::unique_lock<std::mutex> lock(gate->mutex);
+                ++gate->entered;
+                gate->condition.notify_all();
+                gate->condition.wait(lock, [&] { return gate->open; });
+            }
+            auto file = os::openAudioFileDirect(path, status);
+            std::lock_guard<std::mutex> lock(gate->mutex);
+            if (path == stuck) ++gate->left;
+            gate->condition.notify_all();
+            return file;
+        });
+        return gate;
+    }
+    bool waitEntered(int count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        return condition.wait_for(lock, std::chrono::seconds(10), [&] { return entered >= count; });
+    }
+    bool release(int count) {
+        std::unique_lock<std::mutex> lock(mutex);
+        open = true;
+        condition.notify_all();
+        return condition.wait_for(lock, std::chrono::seconds(10), [&] { return left >= count; });
+    }
+};
+
+}  // namespace
+
 // A codec that never returns from opening a file (as the codec library
 // once did on a crafted WAV) keeps its worker busy: ending the engine waits
 // for it only a bounded time, leaves it what its decode reaches, and a new
 // engine plays; the decode that ends late answers nobody.
 TEST_F(AudioEngineTest, EndLeavesADecodeThatDoesNotEndAndANewEnginePlays) {
-    struct Gate {
-        std::mutex mutex;
-        std::condition_variable condition;
-        bool entered = false, open = false, left = false;
-    };
-    auto gate = std::make_shared<Gate>();
     const std::string stuck = _temp.file("stuck.wav");
     ASSERT_TRUE(writeWav(stuck, 44100, 1, sine(4410, 44100, 1, 440)));
-    os::AudioFileTesting::setOpenHook([gate, stuck](const std::string& path, int* status) {
-        if (path == stuck) {
-            std::unique_lock<std::mutex> lock(gate->mutex);
-            gate->entered = true;
-            gate->condition.notify_all();
-            gate->condition.wait(lock, [&] { return gate->open; });
-        }
-        auto file = os::openAudioFileDirect(path, status);
-        std::lock_guard<std::mutex> lock(gate->mutex);
-        if (path == stuck) gate->left = true;
-        gate->condition.notify_all();
-        return file;
-    });
+    std::shared_ptr<OpenGate> gate = OpenGate::install(stuck);
     const int playing = AudioEngine::play2d(shortSound(), true);
     ASSERT_TRUE(waitPlaying(playing));
     const int id = AudioEngine::play2d(stuck);
     ASSERT_GE(id, 0);
-    {
-        std::unique_lock<std::mutex> lock(gate->mutex);
-        ASSERT_TRUE(gate->condition.wait_for(lock, std::chrono::seconds(10), [&] { return gate->entered; }));
-    }
+    ASSERT_TRUE(gate->waitEntered(1));
     LogCapture log;
     const double before = nowSeconds();
     AudioEngine::end();
@@ -269,15 +290,66 @@ TEST_F(AudioEngineTest, EndLeavesADecodeThatDoesNotEndAndANewEnginePlays) {
     const int fresh = AudioEngine::play2d(shortSound());
     EXPECT_EQ(fresh, 0);
     EXPECT_TRUE(waitPlaying(fresh));
-    {
-        std::unique_lock<std::mutex> lock(gate->mutex);
-        gate->open = true;
-        gate->condition.notify_all();
-        ASSERT_TRUE(gate->condition.wait_for(lock, std::chrono::seconds(10), [&] { return gate->left; }));
-    }
+    ASSERT_TRUE(gate->release(1));
     // The late decode runs to its end beside the new engine.
     pumpFor(0.3);
     EXPECT_EQ(AudioEngine::getState(fresh), State::PLAYING);
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1);
+    os::AudioFileTesting::setOpenHook(nullptr);
+}
+
+// The same decode that does not come back, met by the calls that stop or
+// drop its sound: each returns at once, the ids go, the sources come back,
+// and the caches dropped wait aside until their decodes end, when the
+// update destroys them; nobody is answered or played then.
+TEST_F(AudioEngineTest, StopsAndUncachesOfADecodeThatDoesNotComeBackReturnAtOnce) {
+    const std::string stuck = _temp.file("stuck.wav");
+    ASSERT_TRUE(writeWav(stuck, 44100, 1, sine(4410, 44100, 1, 440)));
+    std::shared_ptr<OpenGate> gate = OpenGate::install(stuck);
+    AudioEngineImpl* impl = nullptr;
+    int answers = 0;
+    const auto quick = [](const char* what, const std::function<void()>& call) {
+        SCOPED_TRACE(what);
+        const double before = nowSeconds();
+        call();
+        EXPECT_LT(nowSeconds() - before, 0.5);
+    };
+    const int first = AudioEngine::play2d(stuck);
+    const int second = AudioEngine::play2d(stuck);
+    ASSERT_GE(second, 0);
+    impl = AudioEngine::implForTesting();
+    ASSERT_TRUE(gate->waitEntered(1));
+    quick("stop", [&] { AudioEngine::stop(first); });
+    EXPECT_EQ(AudioEngine::getState(first), State::ERROR);
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1);
+    quick("stopAll", [] { AudioEngine::stopAll(); });
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+    EXPECT_EQ(impl->freeSourceCountForTesting(), static_cast<size_t>(AudioEngineImpl::kMaxSources));
+
+    AudioEngine::play2d(stuck);
+    AudioEngine::preload(stuck, [&](bool) { ++answers; });
+    quick("uncache", [&] { AudioEngine::uncache(stuck); });
+    EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 0);
+    EXPECT_EQ(impl->cacheForTesting(stuck), nullptr);
+    EXPECT_EQ(impl->letGoCacheCountForTesting(), 1u);
+
+    // A new cache of the path: its decode waits at the gate too.
+    const int again = AudioEngine::play2d(stuck);
+    ASSERT_GE(again, 0);
+    ASSERT_TRUE(gate->waitEntered(2));
+    quick("uncacheAll", [] { AudioEngine::uncacheAll(); });
+    EXPECT_EQ(AudioEngine::getState(again), State::ERROR);
+    EXPECT_EQ(impl->letGoCacheCountForTesting(), 2u);
+    pumpFor(0.2);
+    EXPECT_EQ(impl->letGoCacheCountForTesting(), 2u);
+
+    // Meanwhile the engine plays on.
+    const int other = AudioEngine::play2d(shortSound());
+    EXPECT_TRUE(waitPlaying(other));
+    ASSERT_TRUE(gate->release(2));
+    EXPECT_TRUE(pumpUntil([impl] { return impl->letGoCacheCountForTesting() == 0; }));
+    pumpFor(0.1);
+    EXPECT_EQ(answers, 0);
     EXPECT_EQ(AudioEngine::getPlayingAudioCount(), 1);
     os::AudioFileTesting::setOpenHook(nullptr);
 }

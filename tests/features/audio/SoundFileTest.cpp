@@ -3,6 +3,7 @@
 // Fixtures: tests/fixtures/audio/make_fixtures.py.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -221,4 +222,36 @@ TEST(SoundPathResolution, RelativePathsAreLookedUpInTheBundle) {
     };
     for (const Case& c : cases) EXPECT_EQ(CDUtilities::fullPathFromRelativePath(c.in), c.out) << "'" << c.in << "'";
     os::Bundle::setMainBundlePath(".");
+}
+
+// The sound engine loads effects on the main thread: a FIFO no one writes,
+// whose open would wait for a writer, and a device are refused at once by
+// both readers and by the load of a whole effect, with a line.
+TEST(SoundFileReaders, FifosAndDevicesAreRefusedWithoutWaiting) {
+    cairn::test::TempDir temp;
+    cairn::test::WriterlessFifo fifo(temp.file("pipe.wav"));
+    ASSERT_TRUE(fifo.made());
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* kind;
+    };
+    const Case cases[] = {{"fifo", fifo.path(), "a FIFO"}, {"device", "/dev/zero", "a device"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cairn::test::LogCapture log;
+        const auto before = std::chrono::steady_clock::now();
+        int status = 0;
+        EXPECT_FALSE(os::openPlainAudioFile(c.path, &status));
+        EXPECT_EQ(status, os::kPlainAudioFileUnreadable);
+        EXPECT_FALSE(os::openAudioFile(c.path, &status));
+        EXPECT_NE(status, 0);
+        ALsizei size = 0;
+        ALenum format = 0;
+        ALsizei rate = 0;
+        EXPECT_EQ(CDReadAudioFilePcm(c.path, &size, &format, &rate), nullptr);
+        EXPECT_EQ(CDReadAudioFilePcm(c.path + ".mp3", &size, &format, &rate), nullptr);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 2.0);
+        EXPECT_TRUE(log.contains("AudioFile: " + c.path + " is " + c.kind + ", not a regular file; it is not read"));
+    }
 }

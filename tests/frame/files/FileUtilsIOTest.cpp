@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "FileUtilsTestFixture.h"
@@ -58,6 +59,37 @@ TEST_F(FileIO, ContentsStatus) {
     // nothing rather than a partial buffer.
     EXPECT_EQ(fu->getContents("dir", &text), FileUtils::Status::ReadFailed);
     EXPECT_EQ(fu->getStringFromFile("dir"), "");
+}
+
+// The main thread reads whole files: a FIFO no one writes, whose open
+// would wait for a writer, and a device, whose reads may never end, are
+// refused at once by every reader, with a line.
+TEST_F(FileIO, FifosAndDevicesAreNotRead) {
+    WriterlessFifo fifo(inBundle("pipe.plist"));
+    ASSERT_TRUE(fifo.made());
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* kind;
+    };
+    const Case cases[] = {{"fifo", fifo.path(), "a FIFO"}, {"device", "/dev/zero", "a device"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        const auto before = std::chrono::steady_clock::now();
+        std::string s;
+        ResizableBufferAdapter<std::string> text(&s);
+        EXPECT_EQ(fu->getContents(c.path, &text), FileUtils::Status::OpenFailed);
+        EXPECT_EQ(fu->getStringFromFile(c.path), "");
+        EXPECT_TRUE(fu->getDataFromFile(c.path).isNull());
+        EXPECT_TRUE(fu->getValueVectorFromFile(c.path).empty());
+        int64_t size = -1;
+        EXPECT_EQ(fu->getFileDataFromZip(c.path, "a.txt", &size), nullptr);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 2.0);
+        EXPECT_TRUE(log.contains("FileUtils: " + c.path + " is " + c.kind + ", not a regular file; it is not read"));
+    }
+    // Resolved by its name like any file.
+    EXPECT_EQ(fu->getStringFromFile("pipe.plist"), "");
 }
 
 // A destination that cannot grow.

@@ -1,11 +1,17 @@
 #include "BaseSupport.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <thread>
 
 #include "base/Log.h"
 
@@ -25,6 +31,41 @@ std::string fixturePath(const std::string& relative) {
 std::string readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+struct WriterlessFifo::Rescue {
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool gone = false;
+    std::thread thread;
+};
+
+WriterlessFifo::WriterlessFifo(const std::string& path, double seconds) : _path(path), _rescue(new Rescue) {
+    _made = mkfifo(path.c_str(), 0600) == 0;
+    if (!_made) return;
+    Rescue* rescue = _rescue.get();
+    rescue->thread = std::thread([rescue, path, seconds] {
+        std::unique_lock<std::mutex> lock(rescue->mutex);
+        if (rescue->condition.wait_for(lock, std::chrono::duration<double>(seconds), [rescue] { return rescue->gone; }))
+            return;
+        // A writer's open succeeds only while a reader waits in its open.
+        while (!rescue->condition.wait_for(lock, std::chrono::milliseconds(20), [rescue] { return rescue->gone; })) {
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) close(fd);
+        }
+    });
+}
+
+WriterlessFifo::~WriterlessFifo() {
+    if (_rescue->thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(_rescue->mutex);
+            _rescue->gone = true;
+        }
+        _rescue->condition.notify_all();
+        _rescue->thread.join();
+    }
+    if (_made) unlink(_path.c_str());
 }
 
 TempDir::TempDir() {

@@ -31,6 +31,26 @@ private:
     std::string _path;
 };
 
+// A FIFO that no one writes: an open for reading that waits on it would
+// wait for ever. Should one wait, a writer comes `seconds` after the FIFO
+// was made (and again until it is gone), so that the test fails on its
+// clock instead of hanging.
+class WriterlessFifo {
+public:
+    explicit WriterlessFifo(const std::string& path, double seconds = 5.0);
+    ~WriterlessFifo();
+    WriterlessFifo(const WriterlessFifo&) = delete;
+    WriterlessFifo& operator=(const WriterlessFifo&) = delete;
+    bool made() const { return _made; }
+    const std::string& path() const { return _path; }
+
+private:
+    std::string _path;
+    bool _made = false;
+    struct Rescue;
+    std::unique_ptr<Rescue> _rescue;
+};
+
 // Collects the lines the engine logs while alive.
 class LogCapture {
 public:
