@@ -58,10 +58,13 @@ public:
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
+        // The program carries the suppressions of the system libraries'
+        // leaks itself: none come from outside.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("LSAN_OPTIONS=", 0) != 0) env.push_back(*e);
         // A script's os.exit leaves the engine allocated: there the exit
         // status is the check, not the leak report.
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
         if (!leakCheck) {
             bool found = false;
             for (std::string& e : env)
@@ -255,6 +258,18 @@ TEST(TestMode, TheRunGoesOnAfterAnError) {
                                     5, true);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.log.find("still running"), std::string::npos) << run.log;
+}
+
+// Under the leak checker the app ends a clean run clean however it is
+// started: fontconfig's own lost bytes (a few hundred, read with its
+// configuration on some systems) are no leak of ours, and no LSAN_OPTIONS
+// has to say so. Elsewhere this is a plain passing run.
+TEST(TestMode, ACleanRunEndsCleanUnderTheLeakChecker) {
+    const TestModeRun run = runTest(withScene("scene:addChild(cc.Label:createWithSystemFont('best 12.5', 'Arial', 12))"),
+                                    3, true);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.lastLine.rfind("TEST PASSED: ", 0), 0u) << run.log;
+    EXPECT_EQ(run.log.find("LeakSanitizer"), std::string::npos) << run.log;
 }
 
 // A test of what survives a restart runs twice on the folder --data names,
