@@ -265,8 +265,8 @@ TEST(TestMode, TheRunGoesOnAfterAnError) {
 // configuration on some systems) are no leak of ours, and no LSAN_OPTIONS
 // has to say so. Elsewhere this is a plain passing run.
 TEST(TestMode, ACleanRunEndsCleanUnderTheLeakChecker) {
-    const TestModeRun run = runTest(withScene("scene:addChild(cc.Label:createWithSystemFont('best 12.5', 'Arial', 12))"),
-                                    3, true);
+    const TestModeRun run =
+        runTest(withScene("scene:addChild(cc.Label:createWithSystemFont('best 12.5', 'Arial', 12))"), 3, true);
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.lastLine.rfind("TEST PASSED: ", 0), 0u) << run.log;
     EXPECT_EQ(run.log.find("LeakSanitizer"), std::string::npos) << run.log;
