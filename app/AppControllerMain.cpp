@@ -300,6 +300,7 @@ std::string appHelp(const AppRunOptions& o) {
     flag("--png FILE", "write the last of those frames as a PNG (read before the splash and native views");
     flag("", "are painted over it); a run that writes no picture exits with status 1");
     flag("--test SCRIPT.lua", "run a script test: its folder is the bundle, the data folder a temporary one");
+    flag("", "(removed at the end) unless --data names one");
     flag("--trace-startup", "log the time of each start-up step up to the first frame");
     flag("--help, -h", "this text");
     text +=
@@ -436,13 +437,17 @@ int appMain(const AppRunOptions& options) {
         entry = resolved;
         std::free(resolved);
         bundleDir = entry.substr(0, entry.rfind('/') + 1);
-        char pattern[] = "/tmp/cairn-test-XXXXXX";
-        if (!mkdtemp(pattern)) {
-            log("cairn-app: no temporary data directory");
-            return 1;
+        // A test of what survives a restart names the folder of the run
+        // before with --data; by default each run starts from nothing.
+        if (options.dataDir.empty()) {
+            char pattern[] = "/tmp/cairn-test-XXXXXX";
+            if (!mkdtemp(pattern)) {
+                log("cairn-app: no temporary data directory");
+                return 1;
+            }
+            tempData = pattern;
+            g_tempData = tempData;
         }
-        tempData = pattern;
-        g_tempData = tempData;
         g_testEntry = entry;
     }
     if (!isDirectory(bundleDir)) {

@@ -182,6 +182,7 @@ TEST(AppHelp, NamesEveryFlagItsDefaultAndTheSignals) {
                                  "3 with --test",
                                  "--png FILE",
                                  "--test SCRIPT.lua",
+                                 "unless --data names one",
                                  "--trace-startup",
                                  "--help, -h",
                                  "SIGUSR1",

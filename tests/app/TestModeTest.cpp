@@ -1,8 +1,9 @@
 // The real program's test mode: a script error that reaches the engine after
 // the main chunk has returned (a scheduled function, an enter handler, a
 // touch handler) fails the run with status 1 and a last line naming it,
-// however the run ends; an error the script catches itself does not. And a
-// headless run whose Director is stopped idles until it is started again.
+// however the run ends; an error the script catches itself does not. A
+// data folder named with --data is used and kept. And a headless run whose
+// Director is stopped idles until it is started again.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -46,19 +47,24 @@ struct TestModeRun {
 // The program running a test script, its output in a file.
 class TestModeProcess {
 public:
-    TestModeProcess(const std::string& script, int frames, bool leakCheck) {
+    TestModeProcess(const std::string& script, int frames, bool leakCheck,
+                    const std::vector<std::string>& moreArgs = {}) {
         _dir.write("test.lua", script);
         _logPath = _dir.file("app.log");
         const std::string program = testModeProgram();
         std::vector<std::string> args = {program, "--test",   _dir.file("test.lua"), "--size",
                                          "64x64", "--frames", std::to_string(frames)};
+        args.insert(args.end(), moreArgs.begin(), moreArgs.end());
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
         argv.push_back(nullptr);
+        // The program carries the suppressions of the system libraries'
+        // leaks itself: none come from outside.
+        std::vector<std::string> env;
+        for (char** e = environ; *e; ++e)
+            if (std::string(*e).rfind("LSAN_OPTIONS=", 0) != 0) env.push_back(*e);
         // A script's os.exit leaves the engine allocated: there the exit
         // status is the check, not the leak report.
-        std::vector<std::string> env;
-        for (char** e = environ; *e; ++e) env.push_back(*e);
         if (!leakCheck) {
             bool found = false;
             for (std::string& e : env)
@@ -132,8 +138,9 @@ private:
     bool _reaped = false;
 };
 
-TestModeRun runTest(const std::string& script, int frames, bool leakCheck) {
-    TestModeProcess process(script, frames, leakCheck);
+TestModeRun runTest(const std::string& script, int frames, bool leakCheck,
+                    const std::vector<std::string>& moreArgs = {}) {
+    TestModeProcess process(script, frames, leakCheck, moreArgs);
     return process.finish(90);
 }
 
@@ -251,6 +258,47 @@ TEST(TestMode, TheRunGoesOnAfterAnError) {
                                     5, true);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.log.find("still running"), std::string::npos) << run.log;
+}
+
+// Under the leak checker the app ends a clean run clean however it is
+// started: fontconfig's own lost bytes (a few hundred, read with its
+// configuration on some systems) are no leak of ours, and no LSAN_OPTIONS
+// has to say so. Elsewhere this is a plain passing run.
+TEST(TestMode, ACleanRunEndsCleanUnderTheLeakChecker) {
+    const TestModeRun run =
+        runTest(withScene("scene:addChild(cc.Label:createWithSystemFont('best 12.5', 'Arial', 12))"), 3, true);
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.lastLine.rfind("TEST PASSED: ", 0), 0u) << run.log;
+    EXPECT_EQ(run.log.find("LeakSanitizer"), std::string::npos) << run.log;
+}
+
+// A test of what survives a restart runs twice on the folder --data names,
+// which the run leaves in place; without --data each run has a new one.
+TEST(TestMode, DataNamedWithDataIsKeptAcrossRuns) {
+    const std::string script = R"(
+        local defaults = cc.UserDefault:getInstance()
+        local best = defaults:getIntegerForKey("best", 0)
+        local writable = cc.FileUtils:getInstance():getWritablePath()
+        local f = io.open(writable .. "laps.txt", "a")
+        f:write("lap\n")
+        f:close()
+        local laps = 0
+        for _ in io.lines(writable .. "laps.txt") do laps = laps + 1 end
+        release_print("best " .. best .. ", laps " .. laps .. ", writable " .. writable)
+        defaults:setIntegerForKey("best", best + 10)
+    )";
+    cairn::test::TempDir data;
+    const std::vector<std::string> withData = {"--data", data.path()};
+    const TestModeRun first = runTest(script, 3, true, withData);
+    EXPECT_EQ(first.status, 0) << first.log;
+    EXPECT_NE(first.log.find("best 0, laps 1, writable " + data.path()), std::string::npos) << first.log;
+    const TestModeRun second = runTest(script, 3, true, withData);
+    EXPECT_EQ(second.status, 0) << second.log;
+    EXPECT_NE(second.log.find("best 10, laps 2, writable " + data.path()), std::string::npos) << second.log;
+
+    const TestModeRun fresh = runTest(script, 3, true);
+    EXPECT_EQ(fresh.status, 0) << fresh.log;
+    EXPECT_NE(fresh.log.find("best 0, laps 1, writable /tmp/cairn-test-"), std::string::npos) << fresh.log;
 }
 
 // CPU seconds (user and system) the process has used so far.

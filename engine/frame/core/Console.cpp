@@ -609,20 +609,34 @@ namespace console_cpp {
 constexpr int kConsoleRequestWaits = 3;
 
 // Engine work as the Scheduler runs it: it goes back to the queue, for the
-// next update, while a Director request queued before it has not run.
+// next update, while a Director request or engine work queued before it
+// has not run, or while the engine is not ready for it.
 struct OrderedEngineWork {
     std::shared_ptr<Console::RequestOrder> order;
     Scheduler* scheduler;
     uint64_t number;
     std::shared_ptr<std::function<void()>> work;
+    std::shared_ptr<std::function<bool()>> ready;  // null: always
 
     void operator()() const {
         {
             std::lock_guard<std::mutex> lock(order->mutex);
-            if (!order->directorRequests.empty() && order->directorRequests.front().first < number) {
+            const bool requestFirst =
+                !order->directorRequests.empty() && order->directorRequests.front().first < number;
+            // The set holds this work's own number too: anything smaller is
+            // work queued earlier that has gone back to wait.
+            const bool workFirst = !order->engineWork.empty() && *order->engineWork.begin() < number;
+            if (requestFirst || workFirst) {
                 scheduler->performFunctionInMainThread(*this);
                 return;
             }
+        }
+        if (ready && !(*ready)()) {
+            scheduler->performFunctionInMainThread(*this);
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(order->mutex);
             order->engineWork.erase(number);
         }
         (*work)();
@@ -701,10 +715,13 @@ void Console::addBuiltinCommands() {
     for (CommandProvider provider : commandProviders()) provider(*this);
 }
 
-void Console::runOnEngineThread(std::function<void()> fn) {
+void Console::runOnEngineThread(std::function<void()> fn) { runOnEngineThreadWhen(nullptr, std::move(fn)); }
+
+void Console::runOnEngineThreadWhen(std::function<bool()> ready, std::function<void()> fn) {
     Scheduler* scheduler = _scheduler.load();
     if (!scheduler) return;
-    console_cpp::OrderedEngineWork work{_order, scheduler, 0, std::make_shared<std::function<void()>>(std::move(fn))};
+    console_cpp::OrderedEngineWork work{_order, scheduler, 0, std::make_shared<std::function<void()>>(std::move(fn)),
+                                        ready ? std::make_shared<std::function<bool()>>(std::move(ready)) : nullptr};
     {
         std::lock_guard<std::mutex> lock(_order->mutex);
         work.number = _order->next++;

@@ -124,6 +124,12 @@ public:
     // commands call when their work touches engine or script state. Does
     // nothing before the console listens.
     void runOnEngineThread(std::function<void()> fn);
+    // The same for work that the engine cannot take yet in some frames: in
+    // a frame where `ready` (asked on the engine thread) says no, the work
+    // and the console's work queued after it wait for the next frame. A
+    // command's work is taken once the console has answered it, so it is
+    // held back, never dropped; `ready` must come true within a few frames.
+    void runOnEngineThreadWhen(std::function<bool()> ready, std::function<void()> fn);
     // For Director requests that must run even while the Scheduler is held.
     //
     // The two queues keep the order in which the commands came: a request

@@ -37,6 +37,15 @@ int consoleSceneGraph(int fd, Node* node, int depth) {
     return total;
 }
 
+// A touch lands in the scene the frame shows. One taken before the first
+// scene has started (run, but no frame has switched to it yet) would find
+// that scene's listeners still off and be lost: it waits for the frame that
+// starts the scene.
+bool consoleTouchCanLand() {
+    Director* director = Director::getInstance();
+    return director->getRunningScene() || !director->getNextScene();
+}
+
 }  // namespace
 
 void addEngineConsoleCommands(Console& console) {
@@ -219,7 +228,7 @@ void addEngineConsoleCommands(Console& console) {
             srand(static_cast<unsigned>(time(nullptr)));
             c->getSimulatedTouchId()->store(rand());
             std::shared_ptr<std::atomic<intptr_t>> touchId = c->getSimulatedTouchId();
-            c->runOnEngineThread([touchId, x, y] {
+            c->runOnEngineThreadWhen(consoleTouchCanLand, [touchId, x, y] {
                 GLView* view = Director::getInstance()->getOpenGLView();
                 if (!view) return;
                 intptr_t id = touchId->load();
@@ -255,7 +264,7 @@ void addEngineConsoleCommands(Console& console) {
 
                                     enum class Phase { BEGIN, MOVE, END };
                                     auto queue = [c, touchId](Phase phase, float x, float y) {
-                                        c->runOnEngineThread([touchId, phase, x, y] {
+                                        c->runOnEngineThreadWhen(consoleTouchCanLand, [touchId, phase, x, y] {
                                             GLView* view = Director::getInstance()->getOpenGLView();
                                             if (!view) return;
                                             intptr_t id = touchId->load();

@@ -146,7 +146,6 @@ end, 0, false)
 -- told "director start": what a driver sends before that (taps, "fps on")
 -- happens in the second frame, so a headless run, whose frames come as
 -- fast as they draw, plays the same game however late the driver connects.
--- (In the first frame no scene runs yet to take a tap.)
 local port = tonumber(os.getenv("FIRST_GAME_CONSOLE") or "")
 if port then
     local hold

@@ -37,7 +37,7 @@ protected:
         _director->setOpenGLView(_view);
         _scene = Scene::create();
         _director->runWithScene(_scene);
-        frames(2);
+        frames(_framesBeforeListening);
 
         // Uploads go to the writable folder as it is when listening starts.
         FileUtils::getInstance()->setWritablePath(_writable.path());
@@ -94,7 +94,8 @@ protected:
         int id;
         float x, y;
     };
-    void listenToTouches() {
+    // On `node`'s place in the scene graph, or, without one, before it all.
+    void listenToTouches(Node* node = nullptr) {
         _listener = EventListenerTouchOneByOne::create();
         _listener->onTouchBegan = [this](Touch* t, Event*) {
             record("began", t);
@@ -102,13 +103,17 @@ protected:
         };
         _listener->onTouchMoved = [this](Touch* t, Event*) { record("moved", t); };
         _listener->onTouchEnded = [this](Touch* t, Event*) { record("ended", t); };
-        _director->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, 1);
+        if (node)
+            _director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(_listener, node);
+        else
+            _director->getEventDispatcher()->addEventListenerWithFixedPriority(_listener, 1);
     }
     void record(const char* phase, Touch* t) {
         Vec2 p = t->getLocationInView();
         _seen.push_back({phase, t->getID(), p.x, p.y});
     }
 
+    int _framesBeforeListening = 2;
     Director* _director = nullptr;
     test::NullGLView* _view = nullptr;
     Scene* _scene = nullptr;
@@ -170,6 +175,38 @@ TEST_F(ConsoleCommands, ATapReachesATouchListener) {
         _client.send(bad);
         EXPECT_EQ(_client.readPrompts(1), "touch: invalid arguments.\n> ") << bad;
     }
+}
+
+// The console listens before the first frame: the scene is run, but no
+// frame has started it yet.
+class ConsoleCommandsBeforeTheFirstFrame : public ConsoleCommands {
+protected:
+    ConsoleCommandsBeforeTheFirstFrame() { _framesBeforeListening = 0; }
+};
+
+// The first frame's update comes before its switch to the scene, whose
+// listeners are off until then: a tap the console had taken by then was
+// lost. It lands in the scene, and what was sent after it still follows it.
+TEST_F(ConsoleCommandsBeforeTheFirstFrame, ATapLandsInTheSceneAboutToStart) {
+    ASSERT_EQ(_director->getRunningScene(), nullptr);
+    listenToTouches(_scene);
+    _client.send("touch tap 10 20\ndirector pause\n");
+    EXPECT_EQ(_client.readPrompts(2), "> > ");
+    ASSERT_TRUE(framesUntil([this] { return _seen.size() >= 2 || _director->isPaused(); }));
+    frames(1);
+    ASSERT_EQ(_seen.size(), 2u);
+    EXPECT_EQ(_seen[0].phase, "began");
+    EXPECT_FLOAT_EQ(_seen[0].x, 10.0f);
+    EXPECT_EQ(_seen[1].phase, "ended");
+    EXPECT_TRUE(_director->isPaused());
+    _director->resume();
+
+    // Once the scene runs, a swipe lands move by move as before.
+    _seen.clear();
+    _client.send("touch swipe 0 0 3 0\n");
+    _client.readPrompts(1);
+    ASSERT_TRUE(framesUntil([this] { return !_seen.empty() && _seen.back().phase == "ended"; }));
+    EXPECT_EQ(_seen.size(), 4u);
 }
 
 TEST_F(ConsoleCommands, ASwipeMovesOnePointAtATime) {
