@@ -2,8 +2,10 @@
 -- node queued its draw: the enter handler of the custom node a rich text
 -- places while it formats (visited after the target) replaces the target's
 -- program state, program, texture, material or skin, whose last holder the
--- target was. The render still reads the old one; it lives until the frame
--- is drawn and goes then. The test lends `fixtures`.
+-- target was, or the arrays of a polygon or of particle quads. The render
+-- still reads the old one; it lives until the frame is drawn and goes then
+-- (the sanitizer build sees any read of what went). The test lends
+-- `fixtures`.
 
 local director = cc.Director:getInstance()
 local cache = director:getTextureCache()
@@ -84,6 +86,25 @@ local kinds = {
             local old = mesh:getMaterial()
             mesh:setGLProgramState(cc.GLProgramState:create(builtIn("ShaderPositionTextureColor_noMVP")))
             return old
+        end
+    end},
+    {"a polygon sprite's polygon", function()
+        local sprite = cc.Sprite:create(model("checker.png"))
+        sprite:setPolygonInfo(cc.AutoPolygon:generatePolygon(model("checker.png")))
+        return sprite, function()
+            sprite:setPolygonInfo(cc.AutoPolygon:generatePolygon(model("checker.png")))
+        end
+    end},
+    {"a particle system's quads, grown", function()
+        local particles = cc.ParticleSystemQuad:createWithTotalParticles(20)
+        particles:setTexture(cache:addImage(model("checker.png")))
+        particles:setDuration(-1)
+        particles:setEmissionRate(100)
+        particles:setLife(5)
+        particles:setStartSize(4)
+        particles:setEndSize(4)
+        return particles, function()
+            particles:setTotalParticles(200)
         end
     end},
     {"a skinned mesh's skin, whose palette the program state reads", function()
