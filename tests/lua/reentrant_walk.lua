@@ -1,8 +1,9 @@
 -- A seeded walk of changes made from inside visits: handlers of the nodes
 -- rich texts place while they format (enter, exit, cleanup) add, remove,
 -- reorder, move, clip and visit again lists, clips, rich texts, page views,
--- render textures and the scene, and replace the scene, while updates
--- draw into render textures and change what was drawn. Every change is
+-- render textures and the scene, replace the scene and the program states
+-- and textures of sprites that queued their draws, while updates draw into
+-- render textures and change what was drawn. Every change is
 -- allowed to fail as a Lua error; the process must not crash, and under
 -- the sanitizer build must stay clean. CI runs 300 frames (`--frames`);
 -- REENTRANT_SEED (default 1) and more frames widen it by hand.
@@ -10,7 +11,7 @@ local seed = tonumber(os.getenv("REENTRANT_SEED") or "") or 1
 math.randomseed(seed)
 local director = cc.Director:getInstance()
 local scene = cc.Scene:create()
-local lists, clips, richs, texts, rts, all, clips2, pages = {}, {}, {}, {}, {}, {}, {}, {}
+local lists, clips, richs, texts, rts, all, clips2, pages, sprites = {}, {}, {}, {}, {}, {}, {}, {}, {}
 local depth = 0
 local opsDone = 0
 
@@ -24,6 +25,11 @@ local function alive(n)
 end
 
 local newItem, randomOp
+
+-- A program state of its own, so the sprite is its last holder.
+local function ownState()
+    return cc.GLProgramState:create(cc.GLProgramCache:getInstance():getGLProgram("ShaderPositionTextureColor_noMVP"))
+end
 
 local function customNode()
     local custom = cc.Node:create()
@@ -235,6 +241,20 @@ local ops = {
     end,
 
     function() local n = pick(all); if alive(n) then n:cleanup() end end,
+    function()
+        local p = pick(all)
+        if alive(p) then
+            local sprite = cc.Sprite:create()
+            sprite:setTextureRect({x = 0, y = 0, width = math.random(1, 40), height = math.random(1, 40)})
+            sprite:setGLProgramState(ownState())
+            p:addChild(sprite)
+            sprites[#sprites + 1] = sprite
+            all[#all + 1] = sprite
+        end
+    end,
+    function() local s = pick(sprites); if alive(s) then s:setGLProgramState(ownState()) end end,
+    -- The render texture goes with the frame: the sprite holds its texture alone.
+    function() local s = pick(sprites); if alive(s) then s:setTexture(cc.RenderTexture:create(8, 8):getSprite():getTexture()) end end,
 }
 
 randomOp = function()

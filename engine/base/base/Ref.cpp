@@ -29,7 +29,7 @@ Ref::~Ref() {
 void Ref::release() {
     --_referenceCount;
     if (_referenceCount == 0) {
-        if (g_lastReleaseHook && g_lastReleaseHook(this)) return;
+        if (_readAfterLastRelease && g_lastReleaseHook && g_lastReleaseHook(this)) return;
         if (g_scriptHooks.finalRelease) g_scriptHooks.finalRelease(this);
         delete this;
     }

@@ -28,6 +28,11 @@ public:
 
 protected:
     Ref();
+    // For the classes whose objects a layer above may still read after
+    // their last reference goes (what a renderer's queued commands point
+    // into, or own): the last release of such an object asks the
+    // last-release hook first. Called once, in the constructor.
+    void readAfterLastRelease() { _readAfterLastRelease = true; }
 
 public:
     // Unique per object, never reused; the first object gets 1.
@@ -45,6 +50,7 @@ private:
     friend class WeakPtrBase;
     // Some WeakPtr points here: the destructor clears it.
     bool _watched = false;
+    bool _readAfterLastRelease = false;
 };
 
 // The script layer sits above this one; it installs these when a script
@@ -58,11 +64,13 @@ struct RefScriptHooks {
 };
 void setRefScriptHooks(const RefScriptHooks& hooks);
 
-// Asked when an object's last reference goes, before anything else: a
-// layer above that may still read the object (a renderer whose queued
-// commands point into it) takes it by retaining it, answers true, and
-// releases it when done; the object is then deleted at that release. One
-// hook: the Director's, for the nodes a renderer's queued commands read.
+// Asked when the last reference of an object of a class that called
+// readAfterLastRelease goes, before anything else: a layer above that may
+// still read the object (a renderer whose queued commands point into it)
+// takes it by retaining it, answers true, and releases it when done; the
+// object is then deleted at that release. Other objects go at once, after
+// one test of a flag. One hook: the Director's, for what a renderer's
+// queued commands read (renderer/Renderer.h, holdIfQueued).
 using RefLastReleaseHook = bool (*)(Ref* object);
 void setRefLastReleaseHook(RefLastReleaseHook hook);
 

@@ -108,7 +108,7 @@ Mesh* Mesh::create(const std::string& name, MeshIndexData* indexData, MeshSkin* 
     return mesh;
 }
 
-Mesh::Mesh() = default;
+Mesh::Mesh() { readAfterLastRelease(); }
 
 Mesh::~Mesh() {
     for (auto& entry : _textures) CC_SAFE_RELEASE(entry.second);
@@ -226,6 +226,13 @@ void Mesh::setMeshIndexData(MeshIndexData* indexData) {
 
 void Mesh::setSkin(MeshSkin* skin) {
     if (_skin == skin) return;
+    // The program states keep the palette as a pointer into the old skin,
+    // which may go now: they read nothing until the next draw gives them
+    // the new one.
+    if (_skin && _material && _material->getTechnique())
+        for (Pass* pass : _material->getTechnique()->getPasses())
+            if (GLProgramState* state = pass->getGLProgramState())
+                state->setUniformVec4v(kMeshMatrixPalette, 0, nullptr);
     CC_SAFE_RETAIN(skin);
     CC_SAFE_RELEASE(_skin);
     _skin = skin;

@@ -36,7 +36,7 @@ public:
     Skeleton3D* getSkeleton() const { return _skeleton; }
 
 protected:
-    MeshSkin() = default;
+    MeshSkin() { readAfterLastRelease(); }
     ~MeshSkin() override;
 
     Vector<Bone3D*> _skinBones;

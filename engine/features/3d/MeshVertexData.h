@@ -71,7 +71,7 @@ public:
     VertexData* getVertexData() const { return _vertexData; }
 
 protected:
-    MeshVertexData() = default;
+    MeshVertexData() { readAfterLastRelease(); }
     ~MeshVertexData() override;
 
     VertexData* _vertexData = nullptr;

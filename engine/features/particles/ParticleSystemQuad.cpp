@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
+#include <memory>
 
 #include "base/Log.h"
 #include "base/MathBase.h"
 #include "base/PointSpan.h"
+#include "base/ReadLate.h"
 #include "base/StringUtils.h"
 #include "director/Director.h"
 #include "particles/ParticleBatchNode.h"
@@ -101,11 +104,19 @@ bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles) {
     return true;
 }
 
+namespace particle_system_quad_cpp {
+struct FreeBlock {
+    void operator()(void* block) const { std::free(block); }
+};
+using Block = std::unique_ptr<void, FreeBlock>;
+}  // namespace particle_system_quad_cpp
+
 void ParticleSystemQuad::freeMemory() {
+    using particle_system_quad_cpp::Block;
     _quadExtent = QuadExtent();
-    std::free(_quads);
-    std::free(_indices);
-    std::free(_shownQuads);
+    // The quad commands this system queued this frame may still read them.
+    for (void* block : {static_cast<void*>(_quads), static_cast<void*>(_indices), static_cast<void*>(_shownQuads)})
+        if (block) releaseReadLate(Block(block));
     _quads = nullptr;
     _indices = nullptr;
     _shownQuads = nullptr;
@@ -439,7 +450,8 @@ int ParticleSystemQuad::shownQuads(const Mat4& transform, V3F_C4B_T2F_Quad** sho
     if (!(minX <= maxX && minY <= maxY)) return _particleCount;
     if (span.minX >= minX && span.maxX <= maxX && span.minY >= minY && span.maxY <= maxY) return _particleCount;
     if (_shownCapacity < _particleCount) {
-        std::free(_shownQuads);
+        // An earlier visit this frame may have queued commands over them.
+        if (_shownQuads) releaseReadLate(particle_system_quad_cpp::Block(_shownQuads));
         _shownCapacity = 0;
         _shownQuads = static_cast<V3F_C4B_T2F_Quad*>(
             std::malloc(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(std::max(_totalParticles, _particleCount))));

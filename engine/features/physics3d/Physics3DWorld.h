@@ -44,7 +44,7 @@ public:
     static Physics3DWorld* create(Physics3DWorldDes* info);
 
     // Only constructed: no Bullet world until init (create runs it).
-    Physics3DWorld() = default;
+    Physics3DWorld() { readAfterLastRelease(); }
     ~Physics3DWorld() override;
 
     void setGravity(const Vec3& gravity);

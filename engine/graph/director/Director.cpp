@@ -330,9 +330,10 @@ bool Director::init() {
     initMatrixStack();
     _textureCache = new (std::nothrow) TextureCache();
     _renderer = new (std::nothrow) Renderer();
-    // Commands point into the nodes that queued them (and their parts): a
-    // node's last release waits for the render that reads it.
-    setRefLastReleaseHook([](Ref* object) { return dynamic_cast<Node*>(object) && Renderer::holdIfQueued(object); });
+    // Commands point into the nodes that queued them and into what those
+    // draw with (program states, textures, materials, meshes, buffers):
+    // their last release waits for the render that reads them.
+    setRefLastReleaseHook(&Renderer::holdIfQueued);
     RenderState::initialize();
     return true;
 }

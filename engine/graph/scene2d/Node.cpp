@@ -193,6 +193,7 @@ Node::Node()
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
     _transform = Mat4::IDENTITY;
     declareDrawnRect<Node>(DrawnRect::NOTHING);
+    readAfterLastRelease();
 }
 
 Node::~Node() {

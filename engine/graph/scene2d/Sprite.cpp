@@ -8,6 +8,7 @@
 
 #include "base/Log.h"
 #include "base/MathBase.h"
+#include "base/ReadLate.h"
 #include "base/StringUtils.h"
 #include "image/Image.h"
 #include "renderer/GLProgram.h"
@@ -190,8 +191,11 @@ void Sprite::showSlice9Mesh() {
 
 void Sprite::takePolygon(const PolygonInfo& info) {
     SpriteExtras& more = extras();
-    if (!more.polygon) more.polygon.reset(new PolygonInfo());
-    *more.polygon = info;
+    // A command this sprite queued this frame may still point into the old
+    // polygon's arrays (`info` may be that polygon: it is copied first).
+    std::unique_ptr<PolygonInfo> polygon(new PolygonInfo(info));
+    polygon.swap(more.polygon);
+    if (polygon) releaseReadLate(std::move(polygon));
     _view = View::POLYGON;
 }
 

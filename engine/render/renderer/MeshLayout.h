@@ -22,6 +22,9 @@ struct MeshVertexAttrib {
 };
 
 class MeshLayout : public Ref {
+protected:
+    MeshLayout() { readAfterLastRelease(); }
+
 public:
     // Null once the vertex data is gone.
     virtual VertexBuffer* getLayoutVertexBuffer() const = 0;

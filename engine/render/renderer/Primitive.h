@@ -27,7 +27,7 @@ public:
     void draw();
 
 protected:
-    Primitive() = default;
+    Primitive() { readAfterLastRelease(); }
     ~Primitive() override;
     bool init(VertexData* verts, IndexBuffer* indices, GLenum type);
 

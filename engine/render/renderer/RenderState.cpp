@@ -344,6 +344,7 @@ void RenderState::StateBlock::cloneInto(StateBlock* state) const {
 namespace cairn {
 
 RenderState::RenderState() {
+    readAfterLastRelease();
     _state = StateBlock::create();
     CC_SAFE_RETAIN(_state);
 }

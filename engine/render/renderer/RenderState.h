@@ -111,7 +111,7 @@ public:
         long _bits = 0;
 
     protected:
-        StateBlock() = default;
+        StateBlock() { readAfterLastRelease(); }
 
     private:
         friend class RenderState;

@@ -59,7 +59,7 @@ TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, int64_t capaci
     return nullptr;
 }
 
-TextureAtlas::TextureAtlas() = default;
+TextureAtlas::TextureAtlas() { readAfterLastRelease(); }
 
 TextureAtlas::~TextureAtlas() {
     std::free(_quads);

@@ -36,7 +36,7 @@ public:
     static const std::string& attributeNameFor(int meshAttribIndex);
 
 protected:
-    VertexAttribBinding() = default;
+    VertexAttribBinding() { readAfterLastRelease(); }
     ~VertexAttribBinding() override;
     bool init(MeshLayout* mesh, GLProgramState* glProgramState);
     void parseAttributes();

@@ -23,7 +23,7 @@ public:
     GLuint getVBO() const { return _vbo; }
 
 protected:
-    VertexBuffer() = default;
+    VertexBuffer() { readAfterLastRelease(); }
     ~VertexBuffer() override;
     bool init(int sizePerVertex, int vertexNumber, GLenum usage);
 
@@ -49,7 +49,7 @@ public:
     GLuint getVBO() const { return _vbo; }
 
 protected:
-    IndexBuffer() = default;
+    IndexBuffer() { readAfterLastRelease(); }
     ~IndexBuffer() override;
     bool init(IndexType type, int number, GLenum usage);
 

@@ -42,7 +42,7 @@ public:
     void use();
 
 protected:
-    VertexData() = default;
+    VertexData() { readAfterLastRelease(); }
     ~VertexData() override;
 
     std::map<int, std::pair<VertexBuffer*, VertexStreamAttribute>> _vertexStreams;

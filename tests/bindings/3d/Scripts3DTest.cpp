@@ -1,6 +1,7 @@
 // 3D classes from scripts on a real context: camera background brushes and
 // their pictures after a script's GL, models, their meshes, bones, clips and
-// terrains, and the 3D motion streak. The scripts are in tests/bindings/3d/.
+// terrains, the 3D motion streak, and what a queued draw reads replaced
+// during the visit. The scripts are in tests/bindings/3d/.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -25,6 +26,8 @@ using CameraBrushScriptTest = bindingstest::GLModulesTest;
 CAIRN_LUA_SCENARIOS(CameraBrushScriptTest, "3d/camera_brushes.lua");
 using Sprite3DScriptTest = bindingstest::GLModulesTest;
 CAIRN_LUA_SCENARIOS(Sprite3DScriptTest, "3d/sprite3d.lua");
+using QueuedReadScriptTest = bindingstest::GLModulesTest;
+CAIRN_LUA_SCENARIOS(QueuedReadScriptTest, "3d/queued_reads.lua");
 
 // A 64x64 point view on the 64x64 surface with the 2D projection, so node
 // coordinates are pixels, and `white`, the path of a white 2x2 texture.

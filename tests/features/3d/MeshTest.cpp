@@ -1,6 +1,8 @@
 // Meshes: queue choice and state block per draw, the light uniforms read
 // back from the program state, the placeholder texture, the visibility
 // callback, and meshes that lack what a draw needs.
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "3d/Light.h"
@@ -9,6 +11,7 @@
 #include "3d/Skeleton3D.h"
 #include "3d/Sprite3DMaterial.h"
 #include "MeshTestSupport.h"
+#include "base/WeakPtr.h"
 #include "image/Image.h"
 #include "renderer/Material.h"
 #include "renderer/Pass.h"
@@ -237,6 +240,67 @@ TEST_F(MeshTest, MeshesWithoutMaterialOrSubMeshDrawNothing) {
     gl::Recorder rec(true);
     _renderer->render();
     EXPECT_EQ(rec.count("glDrawElements"), 0u);
+}
+
+// A mesh and what its queued draw reads (its material, its skin's
+// palette, its vertex data), let go of by their last holder after the draw
+// was queued, live until the render and go then; between frames they go at
+// once.
+TEST_F(MeshTest, AMeshAndWhatItDrawsWithLiveUntilTheRenderAfterTheirLastRelease) {
+    struct Drawn {
+        Mesh* mesh;
+        Ref* object;
+        std::function<void()> letGo;
+    };
+    const struct Kind {
+        const char* name;
+        std::function<Drawn()> make;
+    } kinds[] = {
+        {"the mesh",
+         [&] {
+             Mesh* m = mesh();
+             return Drawn{m, m, [m] { m->release(); }};
+         }},
+        {"its material",
+         [&] {
+             Mesh* m = mesh();
+             return Drawn{m, m->getMaterial(),
+                          [m] { m->setMaterial(Material::createWithGLStateProgram(m->getGLProgramState())); }};
+         }},
+        {"its skin",
+         [&] {
+             Skeleton3D* skeleton = Skeleton3D::create();
+             skeleton->addBone(Bone3D::create("bone"));
+             MeshSkin* skin = MeshSkin::create(skeleton, {"bone"}, {Mat4::IDENTITY});
+             Mesh* m = Mesh::create("skinned", _vertexData->getMeshIndexDataByIndex(0), skin);
+             m->setMaterial(
+                 Sprite3DMaterial::createBuiltInMaterial(Sprite3DMaterial::MaterialType::UNLIT_TEXTURED, true));
+             return Drawn{m, skin, [m] { m->setSkin(nullptr); }};
+         }},
+        {"its vertex data",
+         [&] {
+             MeshVertexData* data = MeshVertexData::create(*_data);
+             Mesh* m = Mesh::create("m", data->getMeshIndexDataByIndex(0));
+             m->setMaterial(Sprite3DMaterial::createBuiltInMaterial(Sprite3DMaterial::MaterialType::LIT_COLOR, false));
+             data->retain();
+             return Drawn{m, data, [data] { data->release(); }};
+         }},
+    };
+    for (const Kind& kind : kinds)
+        for (bool queued : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (queued ? " after its draw" : " between frames"));
+            Drawn drawn = kind.make();
+            drawn.mesh->retain();
+            _pool->clear();
+            ASSERT_EQ(drawn.object->getReferenceCount(), 1u);
+            const WeakPtr<Ref> watched(drawn.object);
+            if (queued) drawn.mesh->draw(_renderer.get(), 0, Mat4(), 0, 1, Vec4(1, 1, 1, 1), false);
+            drawn.letGo();
+            EXPECT_EQ(watched.get() != nullptr, queued);
+            _renderer->render();
+            EXPECT_EQ(watched.get(), nullptr);
+            if (drawn.object != drawn.mesh) drawn.mesh->release();
+        }
 }
 
 }  // namespace meshtest_mesh

@@ -9,7 +9,18 @@
 #include "base/WeakPtr.h"
 #include "director/Director.h"
 #include "renderer/CustomCommand.h"
+#include "renderer/GLProgram.h"
+#include "renderer/GLProgramState.h"
+#include "renderer/Material.h"
+#include "renderer/Pass.h"
+#include "renderer/Primitive.h"
+#include "renderer/RenderState.h"
 #include "renderer/Renderer.h"
+#include "renderer/Technique.h"
+#include "renderer/Texture2D.h"
+#include "renderer/TextureAtlas.h"
+#include "renderer/VertexIndexBuffer.h"
+#include "renderer/VertexIndexData.h"
 #include "scene2d/Node.h"
 #include "scene2d/ProtectedNode.h"
 
@@ -121,6 +132,70 @@ TEST_F(NodeLifetimeTest, ANodesLastReleaseWaitsForTheCommandsItQueued) {
     queuedNode->release();
     renderer->render();
     EXPECT_EQ(drawn, 1);
+}
+
+// Every kind of object a queued command reads or owns, whose last
+// reference goes after a node queued its command: it lives until the
+// render, and goes at once between frames. An object of a kind no command
+// reads goes at once either way.
+TEST_F(NodeLifetimeTest, WhatCommandsReadLivesUntilTheRenderAfterItsLastRelease) {
+    useView(64, 64);
+    struct Plain : Ref {};
+    // Each made with one reference, the caller's.
+    const auto kept = [](Ref* object) {
+        object->retain();
+        return object;
+    };
+    const struct Kind {
+        const char* name;
+        bool held;
+        std::function<Ref*()> make;
+    } kinds[] = {
+        {"a node", true, [&] { return kept(Node::create()); }},
+        {"a program", true, [] { return new GLProgram(); }},
+        {"a program state", true, [] { return new GLProgramState(); }},
+        {"a texture", true, [] { return new Texture2D(); }},
+        {"an atlas", true,
+         [&] {
+             auto* texture = new Texture2D();
+             texture->autorelease();
+             return kept(TextureAtlas::createWithTexture(texture, 1));
+         }},
+        {"a material", true,
+         [&] {
+             auto* state = new GLProgramState();
+             state->autorelease();
+             return kept(Material::createWithGLStateProgram(state));
+         }},
+        {"a technique", true, [&] { return kept(Technique::create(nullptr)); }},
+        {"a pass", true, [&] { return kept(Pass::create(nullptr)); }},
+        {"a state block", true, [&] { return kept(RenderState::StateBlock::create()); }},
+        {"a vertex buffer", true, [&] { return kept(VertexBuffer::create(4, 4)); }},
+        {"an index buffer", true,
+         [&] { return kept(IndexBuffer::create(IndexBuffer::IndexType::INDEX_TYPE_SHORT_16, 6)); }},
+        {"vertex data", true, [&] { return kept(VertexData::create()); }},
+        {"a primitive", true, [&] { return kept(Primitive::create(VertexData::create(), nullptr, GL_TRIANGLES)); }},
+        {"an object no command reads", false, [] { return new Plain(); }},
+    };
+    Renderer* renderer = director->getRenderer();
+    for (const Kind& kind : kinds)
+        for (bool queued : {false, true}) {
+            SCOPED_TRACE(std::string(kind.name) + (queued ? " after a visit" : " between frames"));
+            int drawn = 0;
+            RefPtr<CommandNode> node(CommandNode::create(&drawn));
+            node->setTag(7);
+            Ref* object = kind.make();
+            ASSERT_NE(object, nullptr);
+            PoolManager::getInstance()->getCurrentPool()->clear();
+            ASSERT_EQ(object->getReferenceCount(), 1u);
+            const WeakPtr<Ref> watched(object);
+            if (queued) node->visit(renderer, Mat4::IDENTITY, 0);
+            object->release();
+            EXPECT_EQ(watched.get() != nullptr, queued && kind.held);
+            renderer->render();
+            EXPECT_EQ(drawn, queued ? 1 : 0);
+            EXPECT_EQ(watched.get(), nullptr);
+        }
 }
 
 }  // namespace
