@@ -503,6 +503,49 @@ TEST_F(ListViewTest, ChangesOutsideTheClipShowInTheNextFrame) {
              for (int i = 0; i < 20; ++i) lines += "W\n";
              static_cast<Text*>(item->getChildByName("text"))->setString(lines);
          }},
+        {"bitmap-font text of many lines",
+         [](Layout* item) {
+             TextBMFont* t = TextBMFont::create("a", fixture("../fonts/layout_block.fnt"));
+             t->setName("text");
+             t->setAnchorPoint(Vec2(0, 0));
+             t->setPosition(Vec2(60, 17));
+             item->addChild(t);
+         },
+         [](Layout* item) {
+             std::string lines;
+             for (int i = 0; i < 20; ++i) lines += "ab\n";
+             static_cast<TextBMFont*>(item->getChildByName("text"))->setString(lines);
+         }},
+        // Laid out again at its next visit: until then what it holds is not
+        // yet where it goes.
+        {"column box whose text grows up",
+         [](Layout* item) {
+             VBox* b = VBox::create(Size(30, 10));
+             b->setName("box");
+             b->setPosition(Vec2(60, 17));
+             Text* t = Text::create("x", "Arial", 18);
+             t->setTextColor(Color4B(250, 250, 40, 255));
+             b->addChild(t);
+             item->addChild(b);
+         },
+         [](Layout* item) {
+             auto* b = static_cast<VBox*>(item->getChildByName("box"));
+             b->setContentSize(Size(30, 400));
+             std::string lines;
+             for (int i = 0; i < 20; ++i) lines += "W\n";
+             static_cast<Text*>(b->getChildren().at(0))->setString(lines);
+         }},
+        {"radio button of a group moved up",
+         [](Layout* item) {
+             RadioButtonGroup* g = RadioButtonGroup::create();
+             g->setName("group");
+             RadioButton* r = RadioButton::create(fixture("box30.png"), fixture("cross30.png"));
+             r->setPosition(Vec2(80, -300));
+             g->addChild(r);
+             g->addRadioButton(r);
+             item->addChild(g);
+         },
+         [](Layout* item) { item->getChildByName("group")->getChildren().at(0)->setPosition(Vec2(80, 200)); }},
     };
     const auto build = [](const std::function<void(Layout*)>& prepare) {
         ListView* lv = list(Size(100, 100));
@@ -834,22 +877,19 @@ TEST_F(ListViewTest, EveryWidgetKindIsSkippedOutOfViewAndShowsItsChanges) {
              static_cast<VBox*>(n)->setContentSize(Size(60, 15));
              n->addChild(Text::create("more", "Arial", 6));
          }},
-        {"relative box placing its text",
+        {"relative box placing its text at its right",
          [] {
-             RelativeBox* b = RelativeBox::create(Size(90, 15));
-             Text* t = Text::create("left", "Arial", 12);
+             RelativeBox* b = RelativeBox::create(Size(40, 15));
+             Text* t = Text::create("right", "Arial", 12);
              auto* p = RelativeLayoutParameter::create();
-             p->setAlign(RelativeLayoutParameter::RelativeAlign::PARENT_LEFT_CENTER_VERTICAL);
+             p->setAlign(RelativeLayoutParameter::RelativeAlign::PARENT_RIGHT_CENTER_VERTICAL);
              t->setLayoutParameter(p);
              b->addChild(t);
              return b;
          },
          [](Node* n) {
-             auto* t = static_cast<Text*>(n->getChildren().at(0));
-             auto* p = RelativeLayoutParameter::create();
-             p->setAlign(RelativeLayoutParameter::RelativeAlign::PARENT_RIGHT_CENTER_VERTICAL);
-             t->setLayoutParameter(p);
-             t->setString("right");
+             static_cast<RelativeBox*>(n)->setContentSize(Size(90, 15));
+             static_cast<Text*>(n->getChildren().at(0))->setString("righter");
          }},
         {"bitmap-font text", [=] { return TextBMFont::create("abc", bmfont); },
          [](Node* n) { static_cast<TextBMFont*>(n)->setString("cabbage"); }},
