@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,9 @@
 #include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"
 #include "text/Label.h"
+#include "text/LabelBMFont.h"
+#include "3d/Light.h"
+#include "editor-support/scenebuilder/CCBFile.h"
 #include "extension/controls/ControlButton.h"
 #include "extension/scroll-view/TableViewCell.h"
 #include "menus/Menu.h"
@@ -972,29 +976,38 @@ TEST_F(ListViewTest, EveryWidgetKindIsSkippedOutOfViewAndShowsItsChanges) {
              g->setCenter(Vec2(30, 6));
              g->setRadius(20);
          }},
-        // Nodes that draw nothing of their own, holding a sprite that changes.
-        {"layer, multiplex, table cell and protected node around a sprite",
+        // Nodes that draw nothing of their own, one in the other down to a
+        // sprite that changes.
+        {"layer, multiplex, table cell, builder file, light and protected node around a sprite",
          [=] {
              Sprite* sprite = Sprite::create(square);
              sprite->setScale(0.3f);
              ProtectedNode* inner = ProtectedNode::create();
              inner->addProtectedChild(sprite);
-             extension::TableViewCell* cell = extension::TableViewCell::create();
-             cell->addChild(inner);
+             Node* holder = inner;
+             for (Node* outer : std::initializer_list<Node*>{AmbientLight::create(Color3B::WHITE),
+                                                              scenebuilder::CCBFile::create(),
+                                                              extension::TableViewCell::create()}) {
+                 outer->addChild(holder);
+                 holder = outer;
+             }
              Layer* layer = Layer::create();
              layer->setContentSize(Size(20, 15));
-             layer->addChild(cell);
+             layer->addChild(holder);
              Vector<Layer*> layers;
              layers.pushBack(layer);
              return LayerMultiplex::createWithArray(layers);
          },
          [=](Node* n) {
-             Node* inner = n->getChildren().at(0)->getChildren().at(0)->getChildren().at(0);
+             Node* inner = n;
+             for (int depth = 0; depth < 5; ++depth) inner = inner->getChildren().at(0);
              auto* sprite = static_cast<Sprite*>(static_cast<ProtectedNode*>(inner)->getProtectedChildren().at(0));
              sprite->setTexture(box);
              sprite->setScale(0.5f);
              sprite->setColor(Color3B(250, 40, 40));
          }},
+        {"bitmap-font label of older scripts", [=] { return LabelBMFont::create("abc", bmfont); },
+         [](Node* n) { static_cast<LabelBMFont*>(n)->setString("cabbage bag"); }},
         {"label with its shadow",
          [] {
              Label* l = Label::createWithSystemFont("shadow", "Arial", 12);
