@@ -84,7 +84,8 @@ ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfPar
 }
 
 ParticleSystemQuad::ParticleSystemQuad() {
-    declareDrawnRect<ParticleSystemQuad>(DrawnRect::OWN, "its rectangle moves with every update, where no stamp is left");
+    declareDrawnRect<ParticleSystemQuad>(DrawnRect::OWN,
+                                         "its rectangle moves with every update, where no stamp is left");
 }
 
 ParticleSystemQuad::~ParticleSystemQuad() { freeMemory(); }

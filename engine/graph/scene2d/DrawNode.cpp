@@ -73,7 +73,8 @@ using drawnode::toBytes;
 using drawnode::vertex;
 
 DrawNode::DrawNode(GLfloat lineWidth) : _lineWidth(lineWidth), _defaultLineWidth(lineWidth) {
-    declareDrawnRect<DrawNode>(DrawnRect::OWN, "its rectangle also follows the program a script may set, where no stamp is left");
+    declareDrawnRect<DrawNode>(DrawnRect::OWN,
+                               "its rectangle also follows the program a script may set, where no stamp is left");
 }
 
 DrawNode::~DrawNode() {

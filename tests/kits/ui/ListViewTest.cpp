@@ -8,22 +8,22 @@
 #include <string>
 #include <vector>
 
+#include "3d/Light.h"
 #include "ScrollTestSupport.h"
 #include "TestSupport.h"
-#include "renderer/Renderer.h"
-#include "scene2d/Camera.h"
-#include "scene2d/Layer.h"
-#include "scene2d/Scene.h"
-#include "scene2d/Sprite.h"
-#include "text/Label.h"
-#include "text/LabelBMFont.h"
-#include "3d/Light.h"
 #include "editor-support/scenebuilder/CCBFile.h"
 #include "extension/controls/ControlButton.h"
 #include "extension/scroll-view/TableViewCell.h"
 #include "menus/Menu.h"
 #include "menus/MenuItem.h"
+#include "renderer/Renderer.h"
+#include "scene2d/Camera.h"
+#include "scene2d/Layer.h"
 #include "scene2d/ProtectedNode.h"
+#include "scene2d/Scene.h"
+#include "scene2d/Sprite.h"
+#include "text/Label.h"
+#include "text/LabelBMFont.h"
 #include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
@@ -956,8 +956,7 @@ TEST_F(ListViewTest, EveryWidgetKindIsSkippedOutOfViewAndShowsItsChanges) {
              static_cast<MenuItemImage*>(items.at(1))->selected();
              static_cast<MenuItemToggle*>(items.at(2))->setSelectedIndex(1);
          }},
-        {"control button with its title",
-         [] { return extension::ControlButton::create("ok", "Arial", 12); },
+        {"control button with its title", [] { return extension::ControlButton::create("ok", "Arial", 12); },
          [](Node* n) {
              auto* b = static_cast<extension::ControlButton*>(n);
              b->setTitleForState("a longer title", extension::Control::State::NORMAL);
@@ -985,9 +984,9 @@ TEST_F(ListViewTest, EveryWidgetKindIsSkippedOutOfViewAndShowsItsChanges) {
              ProtectedNode* inner = ProtectedNode::create();
              inner->addProtectedChild(sprite);
              Node* holder = inner;
-             for (Node* outer : std::initializer_list<Node*>{AmbientLight::create(Color3B::WHITE),
-                                                              scenebuilder::CCBFile::create(),
-                                                              extension::TableViewCell::create()}) {
+             for (Node* outer :
+                  std::initializer_list<Node*>{AmbientLight::create(Color3B::WHITE), scenebuilder::CCBFile::create(),
+                                               extension::TableViewCell::create()}) {
                  outer->addChild(holder);
                  holder = outer;
              }
