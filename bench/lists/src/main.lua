@@ -1,20 +1,26 @@
 -- Lists mostly outside their clip, in the running engine with its GL: a
--- full-screen vertical list of 1,000 items against the same list of 100,
--- jumped to a new percent every frame, in alternating blocks of 20 frames.
--- Each item is a 940 x 40 layout with a solid background and two texts, and
--- by KIND (default text): nothing else ("text"), a nine-sliced button with a
--- title ("button"), an image view ("image"), a check box ("check"), or all
--- three ("all"). It prints the median ratio of a long list's frame to a short
--- one's over ROUNDS (default 16) pairs of blocks, the median frame times and
--- the draw calls of a frame of each at its top (where both show the same
--- rows), then ends the run:
+-- full-screen vertical list of LONG items (default 1,000) against the same
+-- list of 100, jumped to a new percent every frame, in alternating blocks of
+-- 20 frames. Each item is a 940 x 40 layout with a solid background and two
+-- texts, and by KIND (default text): nothing else ("text"), a nine-sliced
+-- button with a title ("button"), an image view ("image"), a check box
+-- ("check"), all three ("all"), a bitmap-font text ("bmfont"), a character
+-- map text ("atlas") or a text field ("textfield"); or the item is itself a
+-- row ("hbox"), a column ("vbox") or a relative box ("relative"). It prints
+-- the median ratio of a long list's frame to a short one's over ROUNDS
+-- (default 16) pairs of blocks, the median frame times and the draw calls of
+-- a frame of each at its top (where both show the same rows), then ends the
+-- run:
 --   KIND=button build/cairn-app --bundle bench/lists --size 960x640 --frames 3000
+--   LONG=3000 KIND=hbox build/cairn-app --bundle bench/lists --size 960x640 --frames 3000
 -- bench/ui.cpp's BM_ListFrameOutsideClip measures the same lists on a GL
 -- that makes no calls, which leaves only the engine's own part of a frame.
 local KIND = os.getenv("KIND") or "text"
 local ROUNDS = math.max(1, math.floor(tonumber(os.getenv("ROUNDS") or "") or 16))
+local LONG = math.max(100, math.floor(tonumber(os.getenv("LONG") or "") or 1000))
 local BLOCK, WARMUP = 20, 10
 local IMAGE = "res/bunny.png"
+local BOXES = {hbox = ccui.HBox, vbox = ccui.VBox, relative = ccui.RelativeBox}
 
 -- A monotonic wall clock: headless frames run on virtual time.
 local ffi = require("ffi")
@@ -36,7 +42,7 @@ local function listOf(items)
     list:setDirection(1) -- vertical
     list:setContentSize({width = 960, height = 640})
     for i = 0, items - 1 do
-        local item = ccui.Layout:create()
+        local item = (BOXES[KIND] or ccui.Layout):create()
         item:setContentSize({width = 940, height = 40})
         item:setBackGroundColorType(1) -- solid
         item:setBackGroundColor({r = 40 + i % 5 * 30, g = 60, b = 90})
@@ -66,13 +72,26 @@ local function listOf(items)
             box:setPosition(450, 20)
             item:addChild(box)
         end
+        if KIND == "bmfont" then
+            local text = ccui.TextBMFont:create("abc cab", "res/layout_block.fnt")
+            text:setPosition(300, 20)
+            item:addChild(text)
+        elseif KIND == "atlas" then
+            local text = ccui.TextAtlas:create(tostring(i * 7919 % 100000), "res/digits16x24.png", 16, 24, "0")
+            text:setPosition(300, 20)
+            item:addChild(text)
+        elseif KIND == "textfield" then
+            local field = ccui.TextField:create("type here", "Arial", 18)
+            field:setPosition(300, 20)
+            item:addChild(field)
+        end
         list:pushBackCustomItem(item)
     end
     return list
 end
 
 local scene = cc.Scene:create()
-local short, long = listOf(100), listOf(1000)
+local short, long = listOf(100), listOf(LONG)
 scene:addChild(short)
 scene:addChild(long)
 
@@ -108,9 +127,9 @@ local function update()
         else
             draws.long = director:getRenderer():getDrawnBatches()
             release_print(string.format(
-                "lists %s: 1000 items cost %.3fx 100 (median of %d, from %.3f to %.3f); " ..
+                "lists %s: %d items cost %.3fx 100 (median of %d, from %.3f to %.3f); " ..
                 "%.3f / %.3f ms a frame; draws at the top %d / %d",
-                KIND, median(ratios), #ratios, math.min(unpack(ratios)), math.max(unpack(ratios)),
+                KIND, LONG, median(ratios), #ratios, math.min(unpack(ratios)), math.max(unpack(ratios)),
                 median(shortFrames), median(longFrames), draws.short, draws.long))
             os.exit(0)
         end

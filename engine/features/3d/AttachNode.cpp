@@ -4,6 +4,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(AttachNode, "its visit places it at a bone of the 3D sprite it belongs to");
+
 AttachNode* AttachNode::create(Bone3D* attachBone) {
     auto* node = new AttachNode();
     node->init();

@@ -10,6 +10,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(BillBoard, "its visit turns it to face the camera, off the plane");
+
 namespace billboard_cpp {
 
 template <typename Init>

@@ -30,7 +30,7 @@ public:
     bool _enabled = true;
 
 protected:
-    BaseLight() = default;
+    BaseLight() { declareDrawnRect<BaseLight>(DrawnRect::NOTHING); }
     ~BaseLight() override = default;
 };
 
@@ -45,7 +45,7 @@ public:
     Vec3 getDirection() const;
     Vec3 getDirectionInWorld() const;
 
-    DirectionLight() = default;
+    DirectionLight() { declareDrawnRect<DirectionLight>(DrawnRect::NOTHING); }
 
 protected:
     ~DirectionLight() override = default;
@@ -59,7 +59,7 @@ public:
     void setRange(float range) { _range = range; }
     float getRange() const { return _range; }
 
-    PointLight() = default;
+    PointLight() { declareDrawnRect<PointLight>(DrawnRect::NOTHING); }
 
     float _range = 0.0f;
 
@@ -88,7 +88,7 @@ public:
     float getOuterAngle() const { return _outerAngle; }
     float getCosOuterAngle() const { return _cosOuterAngle; }
 
-    SpotLight() = default;
+    SpotLight() { declareDrawnRect<SpotLight>(DrawnRect::NOTHING); }
 
     float _range = 0.0f;
     float _innerAngle = 0.0f;
@@ -105,7 +105,7 @@ public:
     static AmbientLight* create(const Color3B& color);
     LightType getLightType() const override { return LightType::AMBIENT; }
 
-    AmbientLight() = default;
+    AmbientLight() { declareDrawnRect<AmbientLight>(DrawnRect::NOTHING); }
 
 protected:
     ~AmbientLight() override = default;

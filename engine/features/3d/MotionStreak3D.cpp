@@ -17,6 +17,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(MotionStreak3D, "draws the trail of where it has been, off the plane");
+
 namespace motionstreak3d_cpp {
 // Points recorded per second of fade.
 constexpr double kPointsPerSecond = 60.0;

@@ -16,6 +16,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(Skybox, "drawn around the camera, at the far end of its depth");
+
 namespace skybox_cpp {
 
 // The far-plane quad, counter-clockwise on screen.

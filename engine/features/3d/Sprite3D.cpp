@@ -27,6 +27,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(Sprite3D, "draws 3D meshes, off the plane");
+
 namespace {
 
 const MaterialData* sprite3DFindMaterial(const MaterialDatas* materials, const std::string& id) {

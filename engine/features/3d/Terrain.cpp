@@ -19,6 +19,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(Terrain, "draws 3D terrain, off the plane");
+
 namespace {
 
 bool terrainIsPowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }

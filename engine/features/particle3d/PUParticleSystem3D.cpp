@@ -17,6 +17,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(PUParticleSystem3D, "draws 3D particles wherever they fly, off the plane");
+
 // ---- particle
 
 PUParticle3D::PUParticle3D() {}

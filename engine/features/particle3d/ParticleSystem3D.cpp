@@ -4,6 +4,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleSystem3D, "draws 3D particles wherever they fly, off the plane");
+
 Particle3D* ParticlePool::firstActive() {
     _restartAtBegin = false;
     _cursor = _activeList.begin();

@@ -14,6 +14,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleBatchNode, "draws its particle systems' quads in its own draw, wherever they fly");
+
 ParticleBatchNode* ParticleBatchNode::createWithTexture(Texture2D* texture, int capacity) {
     auto* batch = new ParticleBatchNode();
     if (batch->initWithTexture(texture, capacity)) {

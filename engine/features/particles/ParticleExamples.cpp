@@ -12,6 +12,20 @@
 
 namespace cairn {
 
+static const char* const kParticleExamplesDrawnRect =
+    "a particle system: its particles fly with every update, where no stamp is left";
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleFire, kParticleExamplesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleFireworks, kParticleExamplesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleSun, kParticleExamplesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleGalaxy, kParticleExamplesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleFlower, kParticleExamplesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleMeteor, kParticleExamplesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleSpiral, kParticleExamplesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleExplosion, kParticleExamplesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleSmoke, kParticleExamplesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleSnow, kParticleExamplesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleRain, kParticleExamplesDrawnRect);
+
 namespace particle_examples {
 
 constexpr const char* kFireTextureKey = "/__firePngData";

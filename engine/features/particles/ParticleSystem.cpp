@@ -15,6 +15,9 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ParticleSystem,
+                         "a particle system: its particles fly with every update, where no stamp is left");
+
 namespace particle_system {
 
 // The draw of every randomised value: the seed advances, then its low 15

@@ -86,8 +86,10 @@ ParticleSystemQuad* ParticleSystemQuad::createWithTotalParticles(int numberOfPar
     return nullptr;
 }
 
-// Its rectangle moves with every update.
-ParticleSystemQuad::ParticleSystemQuad() { declareDrawnRect<ParticleSystemQuad>(DrawnRect::OWN, false); }
+ParticleSystemQuad::ParticleSystemQuad() {
+    declareDrawnRect<ParticleSystemQuad>(DrawnRect::OWN,
+                                         "its rectangle moves with every update, where no stamp is left");
+}
 
 ParticleSystemQuad::~ParticleSystemQuad() { freeMemory(); }
 

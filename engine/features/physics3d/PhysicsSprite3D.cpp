@@ -6,6 +6,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(PhysicsSprite3D, "draws 3D meshes, off the plane");
+
 PhysicsSprite3D* PhysicsSprite3D::create(const std::string& modelPath, Physics3DRigidBodyDes* rigidDes,
                                          const Vec3& translateInPhysics, const Quaternion& rotInPhsyics) {
     auto* sprite = new (std::nothrow) PhysicsSprite3D();

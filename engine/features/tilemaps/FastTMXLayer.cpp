@@ -29,6 +29,8 @@
 namespace cairn {
 namespace experimental {
 
+CAIRN_DRAWN_RECT_UNKNOWN(TMXLayer, "draws the tiles of its map that meet the view, which it works out in its own draw");
+
 namespace fast_tmx_layer {
 
 int64_t groupKey(int vertexZ, int chunk) { return static_cast<int64_t>(vertexZ) * 1024 + chunk; }

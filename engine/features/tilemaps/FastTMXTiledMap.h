@@ -17,7 +17,7 @@ public:
     std::string getDescription() const override;
 
 protected:
-    TMXTiledMap() = default;
+    TMXTiledMap() { declareDrawnRect<TMXTiledMap>(DrawnRect::NOTHING); }
     ~TMXTiledMap() override = default;
 
     bool initWithTMXFile(const std::string& tmxFile);

@@ -21,6 +21,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(TMXLayer, "a sprite batch: draws its tiles' and its sprites' quads in its own draw");
+
 namespace tmx_layer {
 
 // Installs the alpha-test program with the layer's threshold.

@@ -13,7 +13,7 @@ class TMXTiledMap : public TMXMapBase<TMXLayer> {
 public:
     static TMXTiledMap* create(const std::string& tmxFile);
     static TMXTiledMap* createWithXML(const std::string& tmxString, const std::string& resourcePath);
-    TMXTiledMap() = default;
+    TMXTiledMap() { declareDrawnRect<TMXTiledMap>(DrawnRect::NOTHING); }
 
     bool initWithTMXFile(const std::string& tmxFile);
     bool initWithXML(const std::string& tmxString, const std::string& resourcePath);

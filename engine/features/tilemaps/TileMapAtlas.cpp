@@ -14,6 +14,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(TileMapAtlas, "an atlas node: draws the quads of its atlas, which a script may set anywhere");
+
 TileMapAtlas* TileMapAtlas::create(const std::string& tile, const std::string& mapFile, int tileWidth, int tileHeight) {
     auto* atlas = new (std::nothrow) TileMapAtlas();
     if (atlas && atlas->initWithTileFile(tile, mapFile, tileWidth, tileHeight)) {

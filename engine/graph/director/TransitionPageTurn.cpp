@@ -12,6 +12,9 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionPageTurn,
+                         "its draw visits the scenes it goes between, which are in neither of its child lists");
+
 TransitionPageTurn::TransitionPageTurn() {
     _inSceneProxy = NodeGrid::create();
     _outSceneProxy = NodeGrid::create();

@@ -14,6 +14,16 @@
 
 namespace cairn {
 
+static const char* const kTransitionProgressDrawnRect =
+    "its draw visits the scenes it goes between, which are in neither of its child lists";
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionProgress, kTransitionProgressDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionProgressRadialCCW, kTransitionProgressDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionProgressRadialCW, kTransitionProgressDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionProgressHorizontal, kTransitionProgressDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionProgressVertical, kTransitionProgressDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionProgressInOut, kTransitionProgressDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionProgressOutIn, kTransitionProgressDrawnRect);
+
 namespace transitionprogress {
 
 // 24-bit depth with 8-bit stencil.

@@ -18,6 +18,30 @@
 
 namespace cairn {
 
+static const char* const kTransitionSceneDrawnRect =
+    "its draw visits the scenes it goes between, which are in neither of its child lists";
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionScene, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionSceneOriented, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionRotoZoom, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionJumpZoom, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionMoveInL, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionMoveInR, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionMoveInT, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionMoveInB, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionSlideInL, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionSlideInR, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionSlideInT, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionSlideInB, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionShrinkGrow, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionFlipX, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionFlipY, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionFlipAngular, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionZoomFlipX, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionZoomFlipY, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionZoomFlipAngular, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionFade, kTransitionSceneDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionCrossFade, kTransitionSceneDrawnRect);
+
 namespace transitionscene {
 
 // The rest the hand-over leaves a scene in, whatever the animation did.

@@ -14,6 +14,17 @@
 
 namespace cairn {
 
+static const char* const kTransitionTilesDrawnRect =
+    "its draw visits the scenes it goes between, which are in neither of its child lists";
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionTileScene, kTransitionTilesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionTurnOffTiles, kTransitionTilesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionSplitCols, kTransitionTilesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionSplitRows, kTransitionTilesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionFadeTR, kTransitionTilesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionFadeBL, kTransitionTilesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionFadeUp, kTransitionTilesDrawnRect);
+CAIRN_DRAWN_RECT_UNKNOWN(TransitionFadeDown, kTransitionTilesDrawnRect);
+
 Size tileTransitionGridSize(const Size& winSize) {
     const float aspect = winSize.width / winSize.height;
     return Size(static_cast<float>(saturatingCast<int>(12 * aspect)), 12);

@@ -56,7 +56,7 @@ public:
 
 protected:
 public:
-    Menu() = default;
+    Menu() { declareDrawnRect<Menu>(DrawnRect::NOTHING); }
 
 protected:
 public:

@@ -41,7 +41,7 @@ public:
 
 protected:
 public:
-    MenuItem() = default;
+    MenuItem() { declareDrawnRect<MenuItem>(DrawnRect::NOTHING); }
 
 protected:
 public:
@@ -77,7 +77,7 @@ public:
 
 protected:
 public:
-    MenuItemLabel() = default;
+    MenuItemLabel() { declareDrawnRect<MenuItemLabel>(DrawnRect::NOTHING); }
 
 protected:
     Color3B _colorBackup = Color3B::WHITE;
@@ -97,7 +97,7 @@ public:
 
 protected:
 public:
-    MenuItemAtlasFont() = default;
+    MenuItemAtlasFont() { declareDrawnRect<MenuItemAtlasFont>(DrawnRect::NOTHING); }
 
 protected:
 };
@@ -122,7 +122,7 @@ public:
 
 protected:
 public:
-    MenuItemFont() = default;
+    MenuItemFont() { declareDrawnRect<MenuItemFont>(DrawnRect::NOTHING); }
 
 protected:
     int _fontSize = 0;
@@ -149,7 +149,7 @@ public:
 
 protected:
 public:
-    MenuItemSprite() = default;
+    MenuItemSprite() { declareDrawnRect<MenuItemSprite>(DrawnRect::NOTHING); }
 
 protected:
     virtual void updateImagesVisibility();
@@ -181,7 +181,7 @@ public:
 
 protected:
 public:
-    MenuItemImage() = default;
+    MenuItemImage() { declareDrawnRect<MenuItemImage>(DrawnRect::NOTHING); }
 
 protected:
 };
@@ -211,7 +211,7 @@ public:
 
 protected:
 public:
-    MenuItemToggle() = default;
+    MenuItemToggle() { declareDrawnRect<MenuItemToggle>(DrawnRect::NOTHING); }
 
 protected:
 public:

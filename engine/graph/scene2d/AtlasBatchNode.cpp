@@ -8,6 +8,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(AtlasBatchNode, "draws its atlas as a whole, with the quads of what it holds");
+
 AtlasBatchNode::~AtlasBatchNode() { CC_SAFE_RELEASE(_textureAtlas); }
 
 bool AtlasBatchNode::initAtlas(Texture2D* texture, ssize_t capacity) {

@@ -15,6 +15,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(AtlasNode, "draws the quads of its atlas, which its owner may set anywhere (getTextureAtlas)");
+
 AtlasNode* AtlasNode::create(const std::string& filename, int tileWidth, int tileHeight, int itemsToRender) {
     auto* node = new (std::nothrow) AtlasNode();
     if (node && node->initWithTileFile(filename, tileWidth, tileHeight, itemsToRender)) {

@@ -18,6 +18,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(Camera, "its visit tells its passes whether its view moved");
+
 Camera* Camera::_visitingCamera = nullptr;
 experimental::Viewport Camera::_defaultViewport;
 

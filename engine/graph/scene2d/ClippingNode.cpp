@@ -11,6 +11,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ClippingNode, "draws its stencil, a node in neither of its child lists, wherever that is");
+
 ClippingNode::ClippingNode() : _stencilStateManager(new StencilStateManager()) {}
 
 ClippingNode::~ClippingNode() {

@@ -8,6 +8,9 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ClippingRectangleNode,
+                         "the end of its scissor switches off any scissor that was on, for the nodes drawn after it");
+
 ClippingRectangleNode* ClippingRectangleNode::create() {
     auto* node = new (std::nothrow) ClippingRectangleNode();
     if (node && node->init()) {

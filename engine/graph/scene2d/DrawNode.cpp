@@ -73,8 +73,8 @@ using drawnode::toBytes;
 using drawnode::vertex;
 
 DrawNode::DrawNode(GLfloat lineWidth) : _lineWidth(lineWidth), _defaultLineWidth(lineWidth) {
-    // Its rectangle also follows the program a script may set.
-    declareDrawnRect<DrawNode>(DrawnRect::OWN, false);
+    declareDrawnRect<DrawNode>(DrawnRect::OWN,
+                               "its rectangle also follows the program a script may set, where no stamp is left");
 }
 
 DrawNode::~DrawNode() {

@@ -42,6 +42,7 @@ std::string layerTagDescription(const char* kind, int tag) {
 // ---- Layer
 
 Layer::Layer() {
+    declareDrawnRect<Layer>(DrawnRect::NOTHING);
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
 }
@@ -375,7 +376,7 @@ std::string LayerGradient::getDescription() const { return layerTagDescription("
 
 // ---- LayerRadialGradient
 
-LayerRadialGradient::LayerRadialGradient() = default;
+LayerRadialGradient::LayerRadialGradient() { declareDrawnRect<LayerRadialGradient>(DrawnRect::CONTENT); }
 LayerRadialGradient::~LayerRadialGradient() = default;
 
 LayerRadialGradient* LayerRadialGradient::create() {
@@ -422,6 +423,7 @@ void LayerRadialGradient::setContentSize(const Size& size) {
 
 void LayerRadialGradient::draw(Renderer* renderer, const Mat4& transform, uint32_t flags) {
     if (!renderer) return;
+    if (flags & FLAGS_OUTSIDE_VIEW) return;
     _customCommand.init(_globalZOrder, transform, flags);
     _customCommand.func = [this, transform, flags]() { onDraw(transform, flags); };
     renderer->addCommand(&_customCommand);
@@ -472,7 +474,7 @@ void LayerRadialGradient::setEndColor(const Color4B& color) {
 
 // ---- LayerMultiplex
 
-LayerMultiplex::LayerMultiplex() = default;
+LayerMultiplex::LayerMultiplex() { declareDrawnRect<LayerMultiplex>(DrawnRect::NOTHING); }
 
 LayerMultiplex::~LayerMultiplex() {
     for (Layer* layer : _layers) {

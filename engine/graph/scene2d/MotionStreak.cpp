@@ -16,6 +16,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(MotionStreak, "draws the trail of where it has been, in no rectangle it keeps");
+
 namespace motionstreak {
 Vec2 perp(const Vec2& v) { return Vec2(-v.y, v.x); }
 Vec2 unit(const Vec2& v) {

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <new>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "base/Log.h"
@@ -1133,15 +1134,44 @@ namespace node_cpp {
 std::mutex g_kindsLock;
 const std::type_info* g_kinds[256] = {};
 unsigned g_kindCount = 0;
+// The kinds that cannot tell, and why; filled from static initializers
+// too, so made at its first use.
+std::vector<std::pair<const std::type_info*, const char*>>& unknownKinds() {
+    static std::vector<std::pair<const std::type_info*, const char*>> kinds;
+    return kinds;
+}
 }  // namespace node_cpp
 
 std::uint32_t Node::s_boundsEpoch = 1;
 
-std::uint8_t Node::registerDrawnKind(const std::type_info& kind) {
+std::uint8_t Node::registerDrawnKind(const std::type_info& kind, const char* cannotTellWhy) {
     std::lock_guard<std::mutex> lock(node_cpp::g_kindsLock);
+    if (cannotTellWhy) {
+        node_cpp::unknownKinds().emplace_back(&kind, cannotTellWhy);
+        return 0;
+    }
     if (node_cpp::g_kindCount >= 255) return 0;
     node_cpp::g_kinds[++node_cpp::g_kindCount] = &kind;
     return static_cast<std::uint8_t>(node_cpp::g_kindCount);
+}
+
+std::uint8_t Node::registerDrawnKindAs(const std::type_info& kind, const std::type_info& base) {
+    const char* why = nullptr;
+    if (!declaredDrawnKind(base, &why)) return 0;
+    return registerDrawnKind(kind, why);
+}
+
+bool Node::declaredDrawnKind(const std::type_info& kind, const char** cannotTellWhy) {
+    std::lock_guard<std::mutex> lock(node_cpp::g_kindsLock);
+    *cannotTellWhy = nullptr;
+    for (unsigned id = 1; id <= node_cpp::g_kindCount; ++id)
+        if (*node_cpp::g_kinds[id] == kind) return true;
+    for (const auto& unknown : node_cpp::unknownKinds()) {
+        if (*unknown.first != kind) continue;
+        *cannotTellWhy = unknown.second;
+        return true;
+    }
+    return false;
 }
 
 bool Node::answersForSubtree() const {

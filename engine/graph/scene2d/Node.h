@@ -41,6 +41,12 @@ class Renderer;
 class Scene;
 class Touch;
 
+// At namespace scope in the source of `Kind`, a kind that does not
+// declare where it draws: no cull can tell, and `why` says what it does
+// that the rule cannot see. Its subtree is visited wherever it is.
+#define CAIRN_DRAWN_RECT_UNKNOWN(Kind, why) \
+    static const ::cairn::Node::DrawnRectUnknown cairn_drawn_rect_unknown_##Kind(typeid(Kind), why)
+
 class Node : public Ref {
 public:
     // Public: scripts construct nodes with "new", which runs no init (create does).
@@ -73,6 +79,16 @@ public:
     static Node* create();
     // The number of nodes currently running.
     static int getAttachedNodeCount();
+
+    // What the class `kind` said of where it draws (declareDrawnRect):
+    // true when it declared, with *cannotTellWhy null when its subtree is
+    // answered for and the reason when not; false when it said nothing. A
+    // kind that declares in its constructor is known once one was made.
+    static bool declaredDrawnKind(const std::type_info& kind, const char** cannotTellWhy);
+    // What CAIRN_DRAWN_RECT_UNKNOWN makes.
+    struct DrawnRectUnknown {
+        DrawnRectUnknown(const std::type_info& kind, const char* why) { registerDrawnKind(kind, why); }
+    };
 
     virtual std::string getDescription() const;
 
@@ -474,18 +490,37 @@ protected:
     // which rule). A subclass inherits the declaration for the draw, which
     // is still called when it misses, told so, and draws what the subclass
     // adds; a subtree is skipped whole (ChildCull.h) only through nodes of
-    // exactly the kind that declared.
+    // exactly the kind that declared. So every kind says where it stands,
+    // in its own file: it declares here, or it cannot tell
+    // (CAIRN_DRAWN_RECT_UNKNOWN, with why), and a test walks every kind the
+    // bindings make for one or the other (declaredDrawnKind).
     enum class DrawnRect : uint8_t { CANNOT_TELL, NOTHING, CONTENT, OWN };
-    // `Kind` is the declaring class. A kind whose rectangle changes where no
-    // stamp is left (noteDrawnBoundsChange: a particle system's, each update)
-    // declares with `skipsSubtree` false: its draw is judged, and a subtree
-    // holding it is visited.
+    // `Kind` is the declaring class.
     template <class Kind>
-    void declareDrawnRect(DrawnRect rect, bool skipsSubtree = true) {
-        static const std::uint8_t kind = registerDrawnKind(typeid(Kind));
+    void declareDrawnRect(DrawnRect rect) {
+        static const std::uint8_t kind = registerDrawnKind(typeid(Kind), nullptr);
         _drawnRect = rect;
-        _drawnKind = skipsSubtree ? kind : 0;
+        _drawnKind = kind;
         _drawnKindChecked = false;
+    }
+    // A kind whose own draw is judged by `rect` but whose subtree no cull
+    // can answer for, and why: a rectangle that changes where no stamp is
+    // left (noteDrawnBoundsChange: a particle system's, each update).
+    template <class Kind>
+    void declareDrawnRect(DrawnRect rect, const char* cannotTellWhy) {
+        static const std::uint8_t kind [[maybe_unused]] = registerDrawnKind(typeid(Kind), cannotTellWhy);
+        _drawnRect = rect;
+        _drawnKind = 0;
+        _drawnKindChecked = true;
+    }
+    // A kind that adds nothing to what `Base` draws or visits (a subclass
+    // that only opens a constructor) says what Base said: it answers as
+    // Base does, or cannot tell for Base's reason.
+    template <class Kind, class Base>
+    void declareDrawnRectAs() {
+        static const std::uint8_t kind = registerDrawnKindAs(typeid(Kind), typeid(Base));
+        _drawnKind = kind;
+        _drawnKindChecked = kind == 0;
     }
     // An OWN kind's rectangle in its own space; false while it cannot be
     // told, and the node draws.
@@ -495,8 +530,10 @@ protected:
     // its subtree is then visited wherever it is.
     virtual bool visitChangesNothing() const { return !_reorderChildDirty && !_usingNormalizedPosition; }
     void drawJudged(Renderer* renderer, const Mat4& transform, uint32_t flags);
-    // Ids for the kinds that declare, from 1; 0 once 255 are given.
-    static std::uint8_t registerDrawnKind(const std::type_info& kind);
+    // Ids for the kinds that declare, from 1; 0 once 255 are given, and
+    // for a kind that cannot tell (`cannotTellWhy` set), which is noted.
+    static std::uint8_t registerDrawnKind(const std::type_info& kind, const char* cannotTellWhy);
+    static std::uint8_t registerDrawnKindAs(const std::type_info& kind, const std::type_info& base);
     // Whether the node is of exactly the kind that declared its rectangle,
     // one that tells, and its next visit changes nothing but what is drawn:
     // then its rectangle holds all it draws itself, for a subtree's.

@@ -10,6 +10,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(NodeGrid, "draws its children through a grid whose tiles may move their pixels anywhere");
+
 NodeGrid* NodeGrid::create() {
     auto* node = new (std::nothrow) NodeGrid();
     if (node && node->init()) {

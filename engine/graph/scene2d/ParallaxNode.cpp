@@ -6,6 +6,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ParallaxNode, "its visit moves its children after its own position");
+
 PointObject* PointObject::create(const Vec2& ratio, const Vec2& offset) {
     auto* object = new (std::nothrow) PointObject();
     if (!object) return nullptr;

@@ -16,6 +16,9 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ProgressTimer,
+                         "its vertices follow its sprite's rectangle, which changes where no stamp reaches it");
+
 namespace progresstimer {
 const int kProgressTextureCoordsCount = 4;
 // Corners clockwise from the top right, two bits per corner (x, y).

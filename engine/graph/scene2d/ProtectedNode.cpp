@@ -8,7 +8,7 @@
 
 namespace cairn {
 
-ProtectedNode::ProtectedNode() {}
+ProtectedNode::ProtectedNode() { declareDrawnRect<ProtectedNode>(DrawnRect::NOTHING); }
 
 ProtectedNode::~ProtectedNode() { ProtectedNode::removeAllProtectedChildrenWithCleanup(true); }
 

@@ -21,6 +21,9 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(RenderTexture,
+                         "draws the texture that its children and scripts drew into, whatever reached it");
+
 namespace rendertexture {
 bool hasQcomExtension() { return Configuration::getInstance()->checkForGLExtension("GL_QCOM"); }
 

@@ -17,6 +17,7 @@
 namespace cairn {
 
 Scene::Scene() {
+    declareDrawnRect<Scene>(DrawnRect::NOTHING);
     _ignoreAnchorPointForPosition = true;
     setAnchorPoint(Vec2(0.5f, 0.5f));
     _cameraOrderDirty = true;

@@ -16,6 +16,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(SpriteBatchNode, "draws the quads of its descendants in its own draw");
+
 SpriteBatchNode* SpriteBatchNode::createWithTexture(Texture2D* tex, ssize_t capacity) {
     auto* node = new (std::nothrow) SpriteBatchNode();
     if (node && node->initWithTexture(tex, capacity)) {

@@ -15,6 +15,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(LabelAtlas, "an atlas node: draws the quads of its atlas, which a script may set anywhere");
+
 LabelAtlas* LabelAtlas::create() {
     auto* ret = new (std::nothrow) LabelAtlas();
     if (ret) ret->autorelease();

@@ -7,6 +7,7 @@
 namespace cairn {
 
 LabelBMFont::LabelBMFont() {
+    declareDrawnRect<LabelBMFont>(DrawnRect::NOTHING);
     _label = Label::create();
     _label->retain();
     _label->setAnchorPoint(Vec2::ZERO);

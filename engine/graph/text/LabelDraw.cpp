@@ -22,6 +22,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(LabelLetter, "shows through its label's quad, which follows it wherever a script moves it");
+
 // ------------------------------------------------------------ LabelLetter
 
 LabelLetter* LabelLetter::createWithTexture(Texture2D* texture, const Rect& rect, bool rotated) {

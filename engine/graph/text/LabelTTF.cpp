@@ -7,6 +7,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(LabelTTF, "its visit takes its label's size, which moves it by its anchor");
+
 LabelTTF::LabelTTF() {
     _renderLabel = Label::create();
     _renderLabel->setAnchorPoint(Vec2::ZERO);

@@ -8,6 +8,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(TextFieldTTF, "a delegate may draw it in its place (onVisitRequest), anywhere");
+
 namespace textfield_cpp {
 
 // U+2022, the bullet.

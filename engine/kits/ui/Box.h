@@ -8,6 +8,7 @@ namespace ui {
 
 class HBox : public Layout {
 public:
+    HBox() { declareDrawnRect<HBox>(DrawnRect::NOTHING); }
     static HBox* create();
     static HBox* create(const Size& size);
     bool init() override;
@@ -19,6 +20,7 @@ protected:
 
 class VBox : public Layout {
 public:
+    VBox() { declareDrawnRect<VBox>(DrawnRect::NOTHING); }
     static VBox* create();
     static VBox* create(const Size& size);
     bool init() override;
@@ -30,6 +32,7 @@ protected:
 
 class RelativeBox : public Layout {
 public:
+    RelativeBox() { declareDrawnRect<RelativeBox>(DrawnRect::NOTHING); }
     static RelativeBox* create();
     static RelativeBox* create(const Size& size);
     bool init() override;

@@ -9,6 +9,8 @@
 namespace cairn {
 namespace ui {
 
+CAIRN_DRAWN_RECT_UNKNOWN(EditBox, "its draw places the native text input over the surface");
+
 namespace editbox_cpp {
 // The box is taken 4 points lower when checked against the keyboard.
 constexpr float kKeyboardMargin = 4.0f;

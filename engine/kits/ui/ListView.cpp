@@ -8,6 +8,8 @@
 namespace cairn {
 namespace ui {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ListView, "a scroll view: its inner container keeps its children's rectangles itself");
+
 namespace listview {
 
 LinearLayoutParameter::LinearGravity linearGravityOf(ListView::Gravity gravity) {

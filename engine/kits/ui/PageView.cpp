@@ -10,6 +10,8 @@
 namespace cairn {
 namespace ui {
 
+CAIRN_DRAWN_RECT_UNKNOWN(PageView, "a scroll view: its inner container keeps its children's rectangles itself");
+
 namespace pageview {
 
 // Release speeds from here on (points per second) turn the page.

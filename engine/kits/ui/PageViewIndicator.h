@@ -17,6 +17,7 @@ namespace ui {
 
 class PageViewIndicator : public ProtectedNode {
 public:
+    PageViewIndicator() { declareDrawnRect<PageViewIndicator>(DrawnRect::NOTHING); }
     static PageViewIndicator* create();
     bool init() override;
 

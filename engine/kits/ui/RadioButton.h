@@ -59,7 +59,7 @@ public:
     enum class EventType { SELECTION_CHANGED = 0 };
     using ccRadioButtonGroupCallback = std::function<void(RadioButton*, int, EventType)>;
 
-    RadioButtonGroup() = default;
+    RadioButtonGroup() { declareDrawnRect<RadioButtonGroup>(DrawnRect::NOTHING); }
     static RadioButtonGroup* create();
 
     void addEventListener(const ccRadioButtonGroupCallback& callback) { _radioButtonGroupEventCallback = callback; }

@@ -21,6 +21,7 @@ constexpr float kOvershootWeight = 20.0f;
 }  // namespace scrollviewbar
 
 ScrollViewBar::ScrollViewBar(ScrollView* parent, int direction) : _scrollView(parent), _direction(direction) {
+    declareDrawnRect<ScrollViewBar>(DrawnRect::NOTHING);
     setCascadeColorEnabled(true);
     setCascadeOpacityEnabled(true);
 }

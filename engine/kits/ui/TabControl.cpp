@@ -205,7 +205,7 @@ void TabHeader::copySpecialProperties(Widget* widget) {
 
 // ---- TabControl -------------------------------------------------------------
 
-TabControl::TabControl() = default;
+TabControl::TabControl() { declareDrawnRect<TabControl>(DrawnRect::NOTHING); }
 
 TabControl::~TabControl() {
     _tabChangedCallback = nullptr;

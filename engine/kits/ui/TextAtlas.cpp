@@ -28,7 +28,10 @@ void fitLabel(Label* label, bool ignoreSize, const Size& size) {
 
 }  // namespace textatlas
 
-TextAtlas::TextAtlas() { markRefit(REFIT_LABEL); }
+TextAtlas::TextAtlas() {
+    declareDrawnRect<TextAtlas>(DrawnRect::NOTHING);
+    markRefit(REFIT_LABEL);
+}
 
 TextAtlas* TextAtlas::create() {
     auto* t = new (std::nothrow) TextAtlas();

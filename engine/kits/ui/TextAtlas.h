@@ -34,6 +34,7 @@ public:
     void adaptRenderers() override;
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     Label* getLabelRenderer() const { return _labelAtlasRenderer; }
 
 protected:

@@ -11,7 +11,10 @@ namespace textatlas {
 void fitLabel(Label* label, bool ignoreSize, const Size& size);
 }  // namespace textatlas
 
-TextBMFont::TextBMFont() { markRefit(REFIT_LABEL); }
+TextBMFont::TextBMFont() {
+    declareDrawnRect<TextBMFont>(DrawnRect::NOTHING);
+    markRefit(REFIT_LABEL);
+}
 
 TextBMFont* TextBMFont::create() {
     auto* t = new (std::nothrow) TextBMFont();

@@ -32,6 +32,7 @@ public:
 
     Node* getVirtualRenderer() override;
     Size getVirtualRendererSize() const override;
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
     Label* getLabelRenderer() const { return _labelBMFontRenderer; }
 
 protected:

@@ -47,7 +47,13 @@ public:
     void setDeleteBackward(bool v) { _deleteBackward = v; }
 
 protected:
-    UICCTextField() = default;
+    UICCTextField() { declareDrawnRect<UICCTextField>(DrawnRect::OWN); }
+    // Its own delegate draws nothing in its place (onVisitRequest); another
+    // one may draw anything.
+    bool visitChangesNothing() const override {
+        const TextFieldDelegate* delegate = getDelegate();
+        return TextFieldTTF::visitChangesNothing() && (!delegate || delegate == this);
+    }
 
     bool _maxLengthEnabled = false;
     int _maxLength = 0;
@@ -67,6 +73,7 @@ public:
     static Ref* createInstance();
 
     std::string getDescription() const override { return "TextField"; }
+    void listVisitReads(std::vector<ReadSpan>* spans) const override { addReadSpan(spans, this, sizeof(*this)); }
 
     void setString(const std::string& text);
     const std::string& getString() const;
@@ -135,7 +142,10 @@ public:
     Size getVirtualRendererSize() const override;
 
     // Public for the scripts' "new", which builds the field without init.
-    TextField() { markRefit(REFIT_RENDERER); }
+    TextField() {
+        declareDrawnRect<TextField>(DrawnRect::NOTHING);
+        markRefit(REFIT_RENDERER);
+    }
 
 protected:
     // The renderer it refits (Widget::markRefit).

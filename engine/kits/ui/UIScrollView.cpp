@@ -16,6 +16,8 @@
 namespace cairn {
 namespace ui {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ScrollView, "its inner container keeps its children's rectangles itself (ChildCull)");
+
 namespace uiscrollview {
 
 constexpr float kOutOfBoundaryBreathing = 0.0001f;

@@ -12,6 +12,8 @@ namespace cairn {
 namespace experimental {
 namespace ui {
 
+CAIRN_DRAWN_RECT_UNKNOWN(VideoPlayer, "drawn by a native view that the platform places over the surface");
+
 // ------------------------------------------------------------ native view
 
 UIVideoViewWrapperIos::UIVideoViewWrapperIos(VideoPlayer* player) : _videoPlayer(player) {}

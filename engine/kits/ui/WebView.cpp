@@ -8,6 +8,8 @@ namespace cairn {
 namespace experimental {
 namespace ui {
 
+CAIRN_DRAWN_RECT_UNKNOWN(WebView, "drawn by a native view that the platform places over the surface");
+
 WebView::WebView() : _impl(new (std::nothrow) WebViewImpl(this)) {}
 
 WebView::~WebView() {

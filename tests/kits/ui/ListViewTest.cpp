@@ -4,17 +4,27 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
+#include "3d/Light.h"
 #include "ScrollTestSupport.h"
 #include "TestSupport.h"
+#include "editor-support/scenebuilder/CCBFile.h"
+#include "extension/controls/ControlButton.h"
+#include "extension/scroll-view/TableViewCell.h"
+#include "menus/Menu.h"
+#include "menus/MenuItem.h"
 #include "renderer/Renderer.h"
 #include "scene2d/Camera.h"
 #include "scene2d/Layer.h"
+#include "scene2d/ProtectedNode.h"
 #include "scene2d/Scene.h"
 #include "scene2d/Sprite.h"
 #include "text/Label.h"
+#include "text/LabelBMFont.h"
+#include "ui/Box.h"
 #include "ui/Button.h"
 #include "ui/CheckBox.h"
 #include "ui/ImageView.h"
@@ -26,6 +36,9 @@
 #include "ui/Slider.h"
 #include "ui/TabControl.h"
 #include "ui/Text.h"
+#include "ui/TextAtlas.h"
+#include "ui/TextBMFont.h"
+#include "ui/TextField.h"
 
 using namespace cairn;
 using namespace cairn::ui;
@@ -494,6 +507,49 @@ TEST_F(ListViewTest, ChangesOutsideTheClipShowInTheNextFrame) {
              for (int i = 0; i < 20; ++i) lines += "W\n";
              static_cast<Text*>(item->getChildByName("text"))->setString(lines);
          }},
+        {"bitmap-font text of many lines",
+         [](Layout* item) {
+             TextBMFont* t = TextBMFont::create("a", fixture("../fonts/layout_block.fnt"));
+             t->setName("text");
+             t->setAnchorPoint(Vec2(0, 0));
+             t->setPosition(Vec2(60, 17));
+             item->addChild(t);
+         },
+         [](Layout* item) {
+             std::string lines;
+             for (int i = 0; i < 20; ++i) lines += "ab\n";
+             static_cast<TextBMFont*>(item->getChildByName("text"))->setString(lines);
+         }},
+        // Laid out again at its next visit: until then what it holds is not
+        // yet where it goes.
+        {"column box whose text grows up",
+         [](Layout* item) {
+             VBox* b = VBox::create(Size(30, 10));
+             b->setName("box");
+             b->setPosition(Vec2(60, 17));
+             Text* t = Text::create("x", "Arial", 18);
+             t->setTextColor(Color4B(250, 250, 40, 255));
+             b->addChild(t);
+             item->addChild(b);
+         },
+         [](Layout* item) {
+             auto* b = static_cast<VBox*>(item->getChildByName("box"));
+             b->setContentSize(Size(30, 400));
+             std::string lines;
+             for (int i = 0; i < 20; ++i) lines += "W\n";
+             static_cast<Text*>(b->getChildren().at(0))->setString(lines);
+         }},
+        {"radio button of a group moved up",
+         [](Layout* item) {
+             RadioButtonGroup* g = RadioButtonGroup::create();
+             g->setName("group");
+             RadioButton* r = RadioButton::create(fixture("box30.png"), fixture("cross30.png"));
+             r->setPosition(Vec2(80, -300));
+             g->addChild(r);
+             g->addRadioButton(r);
+             item->addChild(g);
+         },
+         [](Layout* item) { item->getChildByName("group")->getChildren().at(0)->setPosition(Vec2(80, 200)); }},
     };
     const auto build = [](const std::function<void(Layout*)>& prepare) {
         ListView* lv = list(Size(100, 100));
@@ -719,7 +775,8 @@ TEST_F(ListViewTest, EveryWidgetKindIsSkippedOutOfViewAndShowsItsChanges) {
     const std::string normal = fixture("button_normal.png"), pressed = fixture("button_pressed.png"),
                       disabled = fixture("button_disabled.png"), box = fixture("box30.png"),
                       cross = fixture("cross30.png"), bar = fixture("bar100x10.png"), ball = fixture("ball16.png"),
-                      square = fixture("square40.png");
+                      square = fixture("square40.png"), bmfont = fixture("../fonts/layout_block.fnt"),
+                      digits = fixture("digits16x24.png");
     const Case cases[] = {
         {"text", [] { return Text::create("text", "Arial", 12); },
          [](Node* n) {
@@ -804,6 +861,152 @@ TEST_F(ListViewTest, EveryWidgetKindIsSkippedOutOfViewAndShowsItsChanges) {
              static_cast<RichText*>(n)->pushBackElement(
                  RichElementText::create(2, Color3B(250, 40, 40), 255, " and more", "Arial", 12));
          }},
+        {"row box laying out its texts",
+         [] {
+             HBox* b = HBox::create(Size(90, 15));
+             b->addChild(Text::create("row", "Arial", 12));
+             return b;
+         },
+         [](Node* n) {
+             n->addChild(Text::create("and more", "Arial", 12));
+             static_cast<Text*>(n->getChildren().at(0))->setString("a row");
+         }},
+        {"column box laying out its texts",
+         [] {
+             VBox* b = VBox::create(Size(90, 15));
+             b->addChild(Text::create("column", "Arial", 8));
+             return b;
+         },
+         [](Node* n) {
+             static_cast<VBox*>(n)->setContentSize(Size(60, 15));
+             n->addChild(Text::create("more", "Arial", 6));
+         }},
+        {"relative box placing its text at its right",
+         [] {
+             RelativeBox* b = RelativeBox::create(Size(40, 15));
+             Text* t = Text::create("right", "Arial", 12);
+             auto* p = RelativeLayoutParameter::create();
+             p->setAlign(RelativeLayoutParameter::RelativeAlign::PARENT_RIGHT_CENTER_VERTICAL);
+             t->setLayoutParameter(p);
+             b->addChild(t);
+             return b;
+         },
+         [](Node* n) {
+             static_cast<RelativeBox*>(n)->setContentSize(Size(90, 15));
+             static_cast<Text*>(n->getChildren().at(0))->setString("righter");
+         }},
+        {"bitmap-font text", [=] { return TextBMFont::create("abc", bmfont); },
+         [](Node* n) { static_cast<TextBMFont*>(n)->setString("cabbage"); }},
+        {"atlas text", [=] { return TextAtlas::create("12", digits, 16, 24, "0"); },
+         [](Node* n) { static_cast<TextAtlas*>(n)->setString("98765"); }},
+        {"text field",
+         [] {
+             TextField* f = TextField::create("type here", "Arial", 12);
+             f->setPlaceHolderColor(Color4B(40, 250, 40, 255));
+             return f;
+         },
+         [](Node* n) {
+             auto* f = static_cast<TextField*>(n);
+             f->setString("typed text");
+             f->setTextColor(Color4B(250, 250, 40, 255));
+         }},
+        {"radio button group holding its buttons",
+         [=] {
+             RadioButtonGroup* g = RadioButtonGroup::create();
+             for (float x : {-20.0f, 20.0f}) {
+                 RadioButton* r = RadioButton::create(box, cross);
+                 r->setPosition(Vec2(x, 0));
+                 g->addChild(r);
+                 g->addRadioButton(r);
+             }
+             return g;
+         },
+         [](Node* n) { static_cast<RadioButtonGroup*>(n)->setSelectedButton(1); }},
+        {"tab control with two tabs",
+         [=] {
+             TabControl* t = TabControl::create();
+             t->setContentSize(Size(90, 15));
+             t->setHeaderHeight(15);
+             for (int i = 0; i < 2; ++i) {
+                 Layout* page = Layout::create();
+                 page->setBackGroundColorType(Layout::BackGroundColorType::SOLID);
+                 page->setBackGroundColor(i ? Color3B(250, 40, 40) : Color3B(40, 40, 250));
+                 t->insertTab(i, TabHeader::create(i ? "two" : "one", box, cross), page);
+             }
+             t->setSelectTab(0);
+             return t;
+         },
+         [](Node* n) { static_cast<TabControl*>(n)->setSelectTab(1); }},
+        {"menu of labels, images and a toggle",
+         [=] {
+             Vector<MenuItem*> items;
+             items.pushBack(MenuItemLabel::create(Label::createWithSystemFont("label", "Arial", 10)));
+             items.pushBack(MenuItemImage::create(box, cross));
+             Vector<MenuItem*> states;
+             states.pushBack(MenuItemFont::create("on"));
+             states.pushBack(MenuItemFont::create("off"));
+             items.pushBack(MenuItemToggle::createWithCallback(nullptr, states));
+             Menu* m = Menu::createWithArray(items);
+             m->alignItemsHorizontallyWithPadding(2);
+             return m;
+         },
+         [](Node* n) {
+             const Vector<Node*>& items = n->getChildren();
+             static_cast<Label*>(static_cast<MenuItemLabel*>(items.at(0))->getLabel())->setString("a longer label");
+             static_cast<MenuItemImage*>(items.at(1))->selected();
+             static_cast<MenuItemToggle*>(items.at(2))->setSelectedIndex(1);
+         }},
+        {"control button with its title", [] { return extension::ControlButton::create("ok", "Arial", 12); },
+         [](Node* n) {
+             auto* b = static_cast<extension::ControlButton*>(n);
+             b->setTitleForState("a longer title", extension::Control::State::NORMAL);
+             b->setTitleColorForState(Color3B(250, 250, 40), extension::Control::State::NORMAL);
+         }},
+        {"radial gradient",
+         [] {
+             LayerRadialGradient* g =
+                 LayerRadialGradient::create(Color4B(250, 40, 40, 255), Color4B(40, 40, 250, 255), 8, Vec2(8, 6), 0);
+             g->setContentSize(Size(16, 12));
+             return g;
+         },
+         [](Node* n) {
+             auto* g = static_cast<LayerRadialGradient*>(n);
+             g->setContentSize(Size(60, 12));
+             g->setCenter(Vec2(30, 6));
+             g->setRadius(20);
+         }},
+        // Nodes that draw nothing of their own, one in the other down to a
+        // sprite that changes.
+        {"layer, multiplex, table cell, builder file, light and protected node around a sprite",
+         [=] {
+             Sprite* sprite = Sprite::create(square);
+             sprite->setScale(0.3f);
+             ProtectedNode* inner = ProtectedNode::create();
+             inner->addProtectedChild(sprite);
+             Node* holder = inner;
+             for (Node* outer :
+                  std::initializer_list<Node*>{AmbientLight::create(Color3B::WHITE), scenebuilder::CCBFile::create(),
+                                               extension::TableViewCell::create()}) {
+                 outer->addChild(holder);
+                 holder = outer;
+             }
+             Layer* layer = Layer::create();
+             layer->setContentSize(Size(20, 15));
+             layer->addChild(holder);
+             Vector<Layer*> layers;
+             layers.pushBack(layer);
+             return LayerMultiplex::createWithArray(layers);
+         },
+         [=](Node* n) {
+             Node* inner = n;
+             for (int depth = 0; depth < 5; ++depth) inner = inner->getChildren().at(0);
+             auto* sprite = static_cast<Sprite*>(static_cast<ProtectedNode*>(inner)->getProtectedChildren().at(0));
+             sprite->setTexture(box);
+             sprite->setScale(0.5f);
+             sprite->setColor(Color3B(250, 40, 40));
+         }},
+        {"bitmap-font label of older scripts", [=] { return LabelBMFont::create("abc", bmfont); },
+         [](Node* n) { static_cast<LabelBMFont*>(n)->setString("cabbage bag"); }},
         {"label with its shadow",
          [] {
              Label* l = Label::createWithSystemFont("shadow", "Arial", 12);

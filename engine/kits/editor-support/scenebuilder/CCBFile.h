@@ -8,6 +8,7 @@ namespace scenebuilder {
 
 class CCBFile : public cairn::Node {
 public:
+    CCBFile() { declareDrawnRect<CCBFile>(DrawnRect::NOTHING); }
     static CCBFile* create();
     ~CCBFile() override;
 

@@ -6,6 +6,8 @@
 
 namespace spine {
 
+CAIRN_DRAWN_RECT_UNKNOWN(SkeletonAnimation, "draws its attachments where its skeleton's bones put them");
+
 namespace skeleton_animation {
 
 void animationCallback(spAnimationState* state, spEventType type, spTrackEntry* entry, spEvent* event) {

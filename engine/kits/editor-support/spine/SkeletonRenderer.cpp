@@ -19,6 +19,8 @@
 
 namespace spine {
 
+CAIRN_DRAWN_RECT_UNKNOWN(SkeletonRenderer, "draws its attachments where its skeleton's bones put them");
+
 namespace skeleton_renderer {
 
 cairn::BlendFunc slotBlend(spBlendMode mode, bool premultiplied) {

@@ -67,6 +67,7 @@ AssetsManager* AssetsManager::create(const char* packageUrl, const char* version
 
 AssetsManager::AssetsManager(const char* packageUrl, const char* versionFileUrl, const char* storagePath)
     : _packageUrl(packageUrl ? packageUrl : ""), _versionFileUrl(versionFileUrl ? versionFileUrl : "") {
+    declareDrawnRect<AssetsManager>(DrawnRect::NOTHING);
     setStoragePath(storagePath);
     _downloader = std::make_unique<network::Downloader>();
     _downloader->onDataTaskSuccess = [this](const network::DownloadTask&, std::vector<unsigned char>& data) {

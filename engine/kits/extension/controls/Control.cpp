@@ -124,7 +124,7 @@ Control* Control::create() {
     return nullptr;
 }
 
-Control::Control() = default;
+Control::Control() { declareDrawnRect<Control>(DrawnRect::NOTHING); }
 
 Control::~Control() {
     for (auto& entry : _dispatchTable) {

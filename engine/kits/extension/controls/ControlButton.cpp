@@ -56,7 +56,7 @@ ControlButton* ControlButton::create(ui::Scale9Sprite* sprite) {
     return controlButtonFinish(b, b->initWithBackgroundSprite(sprite));
 }
 
-ControlButton::ControlButton() = default;
+ControlButton::ControlButton() { declareDrawnRect<ControlButton>(DrawnRect::NOTHING); }
 
 ControlButton::~ControlButton() {
     CC_SAFE_RELEASE(_titleLabel);

@@ -20,7 +20,7 @@ ControlColourPicker* ControlColourPicker::create() {
     return nullptr;
 }
 
-ControlColourPicker::ControlColourPicker() = default;
+ControlColourPicker::ControlColourPicker() { declareDrawnRect<ControlColourPicker>(DrawnRect::NOTHING); }
 
 ControlColourPicker::~ControlColourPicker() {
     CC_SAFE_RELEASE(_background);

@@ -18,7 +18,7 @@ ControlHuePicker* ControlHuePicker::create(Node* target, Vec2 pos) {
     return nullptr;
 }
 
-ControlHuePicker::ControlHuePicker() = default;
+ControlHuePicker::ControlHuePicker() { declareDrawnRect<ControlHuePicker>(DrawnRect::NOTHING); }
 
 ControlHuePicker::~ControlHuePicker() {
     removeAllChildrenWithCleanup(true);

@@ -36,7 +36,7 @@ ControlPotentiometer* ControlPotentiometer::create(const char* backgroundFile, c
     return nullptr;
 }
 
-ControlPotentiometer::ControlPotentiometer() = default;
+ControlPotentiometer::ControlPotentiometer() { declareDrawnRect<ControlPotentiometer>(DrawnRect::NOTHING); }
 
 ControlPotentiometer::~ControlPotentiometer() {
     CC_SAFE_RELEASE(_thumbSprite);

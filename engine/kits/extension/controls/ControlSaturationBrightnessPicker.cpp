@@ -19,7 +19,9 @@ ControlSaturationBrightnessPicker* ControlSaturationBrightnessPicker::create(Nod
     return nullptr;
 }
 
-ControlSaturationBrightnessPicker::ControlSaturationBrightnessPicker() = default;
+ControlSaturationBrightnessPicker::ControlSaturationBrightnessPicker() {
+    declareDrawnRect<ControlSaturationBrightnessPicker>(DrawnRect::NOTHING);
+}
 
 ControlSaturationBrightnessPicker::~ControlSaturationBrightnessPicker() {
     removeAllChildrenWithCleanup(true);

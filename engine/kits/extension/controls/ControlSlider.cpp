@@ -51,7 +51,7 @@ ControlSlider* ControlSlider::create(Sprite* background, Sprite* progress, Sprit
     return nullptr;
 }
 
-ControlSlider::ControlSlider() = default;
+ControlSlider::ControlSlider() { declareDrawnRect<ControlSlider>(DrawnRect::NOTHING); }
 
 ControlSlider::~ControlSlider() {
     CC_SAFE_RELEASE(_thumbSprite);

@@ -33,7 +33,7 @@ ControlStepper* ControlStepper::create(Sprite* minusSprite, Sprite* plusSprite) 
     return nullptr;
 }
 
-ControlStepper::ControlStepper() = default;
+ControlStepper::ControlStepper() { declareDrawnRect<ControlStepper>(DrawnRect::NOTHING); }
 
 ControlStepper::~ControlStepper() {
     unscheduleAllCallbacks();

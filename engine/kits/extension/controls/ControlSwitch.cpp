@@ -9,6 +9,8 @@
 namespace cairn {
 namespace extension {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ControlSwitchSprite, "its parts draw through a clipping node's stencil");
+
 namespace {
 template <class T>
 void controlSwitchSwap(T*& slot, T* object) {
@@ -135,7 +137,7 @@ ControlSwitch* ControlSwitch::create(Sprite* maskSprite, Sprite* onSprite, Sprit
     return nullptr;
 }
 
-ControlSwitch::ControlSwitch() = default;
+ControlSwitch::ControlSwitch() { declareDrawnRect<ControlSwitch>(DrawnRect::NOTHING); }
 
 ControlSwitch::~ControlSwitch() { CC_SAFE_RELEASE(_switchSprite); }
 

@@ -21,6 +21,9 @@
 namespace cairn {
 namespace extension {
 
+CAIRN_DRAWN_RECT_UNKNOWN(ScrollView,
+                         "its visit is its own: its children in its own order, under a scissor of its own view");
+
 ScrollView::ScrollView() { _touches.reserve(15); }
 
 ScrollView::~ScrollView() {

@@ -10,6 +10,8 @@
 namespace cairn {
 namespace extension {
 
+CAIRN_DRAWN_RECT_UNKNOWN(TableView, "a scroll view whose visit is its own: its cells under a scissor of its own view");
+
 TableView::TableView() = default;
 
 TableView::~TableView() { CC_SAFE_RELEASE_NULL(_touchedCell); }

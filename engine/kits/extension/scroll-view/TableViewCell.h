@@ -12,6 +12,7 @@ class TableViewCell : public Node {
 public:
     static constexpr ssize_t kInvalidIndex = -1;
 
+    TableViewCell() { declareDrawnRect<TableViewCell>(DrawnRect::NOTHING); }
     static TableViewCell* create();
 
     ssize_t getIdx() const { return _idx; }

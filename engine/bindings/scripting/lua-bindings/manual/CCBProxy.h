@@ -13,6 +13,7 @@ namespace cairn {
 
 class CCBProxy : public Layer {
 public:
+    CCBProxy() { declareDrawnRect<CCBProxy>(DrawnRect::NOTHING); }
     static CCBProxy* create();
     ~CCBProxy() override = default;
 

@@ -11,6 +11,8 @@
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(GLNode, "its draw is a script's, which may draw anywhere");
+
 GLNode* GLNode::create() {
     auto* node = new (std::nothrow) GLNode();
     if (!node) return nullptr;

@@ -28,6 +28,8 @@ int lua_cairn_spine_SkeletonRenderer_setBlendFunc(lua_State* L);
 
 namespace cairn {
 
+CAIRN_DRAWN_RECT_UNKNOWN(LuaSkeletonAnimation, "draws its attachments where its skeleton's bones put them");
+
 // ---------------------------------------------------------------- the node and its cache
 
 SkeletonDataCacheEntry::~SkeletonDataCacheEntry() {

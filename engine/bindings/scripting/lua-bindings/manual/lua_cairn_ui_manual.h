@@ -8,7 +8,9 @@
 // Classes that keep their constructors for their own create functions are
 // reached through a subclass that adds nothing.
 template <class W>
-struct lua_cairn_ui_ScriptWidget final : W {};
+struct lua_cairn_ui_ScriptWidget final : W {
+    lua_cairn_ui_ScriptWidget() { this->template declareDrawnRectAs<lua_cairn_ui_ScriptWidget, W>(); }
+};
 
 // A widget for a script's "new": constructed only. It has no renderers
 // until the script calls its init, so every operation a script can reach

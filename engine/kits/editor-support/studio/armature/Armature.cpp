@@ -23,6 +23,9 @@
 
 namespace studio {
 
+CAIRN_DRAWN_RECT_UNKNOWN(Armature, "draws its bones' skins in its own draw, where its animation puts them");
+CAIRN_DRAWN_RECT_UNKNOWN(BatchNode, "draws the armatures it holds in its own draw");
+
 namespace armature_cpp {
 
 bool isDefaultBlend(const cairn::BlendFunc& f) {

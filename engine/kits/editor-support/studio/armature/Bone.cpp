@@ -14,6 +14,8 @@
 
 namespace studio {
 
+CAIRN_DRAWN_RECT_UNKNOWN(Bone, "its display is drawn by the armature it belongs to");
+
 namespace bone_cpp {
 constexpr float kDegToRad = 0.017453292f;
 }

@@ -11,6 +11,8 @@
 
 namespace studio {
 
+CAIRN_DRAWN_RECT_UNKNOWN(Skin, "drawn where its bone puts it, through its armature's transform, not its own");
+
 Skin* Skin::create() {
     auto* s = new (std::nothrow) Skin();
     if (s && s->init()) {

@@ -130,7 +130,7 @@ class ActionTimelineNode : public cairn::Node {
 public:
     static ActionTimelineNode* create(cairn::Node* root, ActionTimeline* action);
 
-    ActionTimelineNode() = default;
+    ActionTimelineNode() { declareDrawnRect<ActionTimelineNode>(DrawnRect::NOTHING); }
     ~ActionTimelineNode() override;
 
     bool init() override { return Node::init(); }

@@ -15,6 +15,8 @@
 namespace studio {
 namespace timeline {
 
+CAIRN_DRAWN_RECT_UNKNOWN(BoneNode, "draws its rack and its skins in its own draw, where its bones put them");
+
 namespace bone_node {
 
 // Truncation to an integer; NaN and values outside the int range give 0.

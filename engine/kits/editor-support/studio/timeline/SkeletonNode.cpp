@@ -13,6 +13,8 @@
 namespace studio {
 namespace timeline {
 
+CAIRN_DRAWN_RECT_UNKNOWN(SkeletonNode, "draws its bones' racks and skins in its own draw, where its bones put them");
+
 SkeletonNode* SkeletonNode::create() {
     auto* skeleton = new (std::nothrow) SkeletonNode();
     if (skeleton && skeleton->init()) {
