@@ -20,6 +20,10 @@ namespace cairn {
 namespace {
 
 // The larger of the two, truncated to unsigned; a NaN candidate loses.
+// A measured side plus a margin, as the int the layout adds up: what a
+// script's sizes make of it saturates instead of wrapping.
+int menuWithMargin(unsigned int side, int margin) { return saturatingCast<int>(static_cast<double>(side) + margin); }
+
 unsigned int menuTallest(unsigned int current, float candidate) {
     float m = std::max(static_cast<float>(current), candidate);
     if (std::isnan(m) || m < 0) return current;
@@ -221,7 +225,7 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
         rowHeight = menuTallest(rowHeight, child->getContentSize().height);
         ++columnsOccupied;
         if (columnsOccupied >= rowColumns) {
-            height += static_cast<int>(rowHeight + 5);
+            height = saturatingAdd(height, menuWithMargin(rowHeight, 5));
             columnsOccupied = 0;
             rowHeight = 0;
             ++row;
@@ -247,7 +251,7 @@ void Menu::alignItemsInColumnsWithArray(const ValueVector& rows) {
         x += w;
         ++columnsOccupied;
         if (columnsOccupied >= rowColumns) {
-            y -= static_cast<float>(rowHeight + 5);
+            y -= static_cast<float>(rowHeight) + 5;
             columnsOccupied = 0;
             rowColumns = 0;
             rowHeight = 0;
@@ -285,12 +289,12 @@ void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
         Node* child = _children.at(static_cast<ssize_t>(i));
         const int columnRows = menuCountAt(columns, column);
         columnWidth = menuTallest(columnWidth, child->getContentSize().width);
-        columnHeight += saturatingCast<int>(child->getContentSize().height + 5);
+        columnHeight = saturatingAdd(columnHeight, saturatingCast<int>(child->getContentSize().height + 5));
         ++rowsOccupied;
         if (rowsOccupied >= columnRows) {
-            columnWidths.push_back(static_cast<int>(columnWidth));
+            columnWidths.push_back(menuWithMargin(columnWidth, 0));
             columnHeights.push_back(columnHeight);
-            width += static_cast<int>(columnWidth + 10);
+            width = saturatingAdd(width, menuWithMargin(columnWidth, 10));
             rowsOccupied = 0;
             columnWidth = 0;
             columnHeight = -5;
@@ -313,12 +317,12 @@ void Menu::alignItemsInRowsWithArray(const ValueVector& columns) {
             y = column < columnHeights.size() ? static_cast<float>(columnHeights[column]) : 0.0f;
         }
         columnWidth = menuTallest(columnWidth, child->getContentSize().width);
-        const int measured = column < columnWidths.size() ? columnWidths[column] : static_cast<int>(columnWidth);
+        const int measured = column < columnWidths.size() ? columnWidths[column] : menuWithMargin(columnWidth, 0);
         child->setPosition(x + static_cast<float>(measured / 2), y - winSize.height / 2);
         y -= child->getContentSize().height + 10;
         ++rowsOccupied;
         if (rowsOccupied >= columnRows) {
-            x += static_cast<float>(columnWidth + 5);
+            x += static_cast<float>(columnWidth) + 5;
             rowsOccupied = 0;
             columnRows = 0;
             columnWidth = 0;

@@ -133,6 +133,27 @@ case("MenuCountsAreBounded", function()
     expect_true(m:getChildrenCount() == 2)
 end)
 
+-- Sizes a script gave its items add up past an int: the layout saturates,
+-- each way, whatever the sizes.
+case("MenuAlignmentOfHugeItemsStaysFinite", function()
+    for _, side in ipairs({3e9, 1e30, 2 ^ 31, -1e30}) do
+        local m = cc.Menu:create()
+        for _ = 1, 4 do
+            local item = cc.MenuItemFont:create("a")
+            item:setContentSize({width = side, height = side})
+            m:addChild(item)
+        end
+        m:alignItemsInRows(1, 1, 1, 1)
+        m:alignItemsInRows(4)
+        m:alignItemsInColumns(1, 1, 1, 1)
+        m:alignItemsInColumns(4)
+        for _, child in ipairs(m:getChildren()) do
+            local x, y = child:getPosition()
+            expect_true(x == x and y == y)
+        end
+    end
+end)
+
 case("StencilThatHoldsItsClippingNodeIsLetGo", function()
     local s = cc.Scene:create()
     if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
