@@ -7,7 +7,6 @@
 
 #include "actions/ActionCatmullRom.h"
 #include "renderer/GLProgram.h"
-#include "renderer/ccGLStateCache.h"
 #include "scene2d/DrawingPrimitives.h"
 #include "scripting/lua-bindings/manual/GLNode.h"
 #include "scripting/lua-bindings/manual/LuaBindingFamily.h"
