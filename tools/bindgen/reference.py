@@ -493,6 +493,15 @@ def form_counts(form):
     return fewest, most
 
 
+# The lines of the forms file that give one text for a name: the word they
+# start with, the Forms dictionary they fill, the name's pattern, and the
+# line's shape for the error.
+TEXT_LINES = {
+    "note": ("notes", r"[\w.]+:\w+", "class:function | what its result means"),
+    "variable": ("variables", r"[\w.]+\.\w+", "class.variable | what it holds"),
+}
+
+
 class Forms:
     """The forms, in the order tried, and results of the hand-written
     functions, and what the engine passes to each handler kind, as
@@ -516,23 +525,16 @@ class Forms:
                 continue
             where = "%s:%d" % (FORMS, number)
             cells = [c.strip() for c in line.split(" | ")]
-            if cells[0].startswith("note "):
-                name = cells[0][len("note "):].strip()
-                if len(cells) != 2 or not cells[1] or not re.fullmatch(r"[\w.]+:\w+", name):
-                    self.errors.append("%s: a note line is: note class:function | what its result means" % where)
-                elif name in self.notes:
-                    self.errors.append("%s: note %s listed twice" % (where, name))
+            word = cells[0].split(" ", 1)[0]
+            if word in TEXT_LINES:
+                into, pattern, shape = TEXT_LINES[word]
+                name = cells[0][len(word):].strip()
+                if len(cells) != 2 or not cells[1] or not re.fullmatch(pattern, name):
+                    self.errors.append("%s: a %s line is: %s %s" % (where, word, word, shape))
+                elif name in getattr(self, into):
+                    self.errors.append("%s: %s %s listed twice" % (where, word, name))
                 else:
-                    self.notes[name] = cells[1]
-                continue
-            if cells[0].startswith("variable "):
-                name = cells[0][len("variable "):].strip()
-                if len(cells) != 2 or not cells[1] or not re.fullmatch(r"[\w.]+\.\w+", name):
-                    self.errors.append("%s: a variable line is: variable class.variable | what it holds" % where)
-                elif name in self.variables:
-                    self.errors.append("%s: variable %s listed twice" % (where, name))
-                else:
-                    self.variables[name] = cells[1]
+                    getattr(self, into)[name] = cells[1]
                 continue
             if cells[0].startswith("handler "):
                 name = cells[0][len("handler "):].strip()
