@@ -8,6 +8,17 @@ local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
 local check = dofile(here .. "support/checks.lua")
 local docs = here .. "../../docs/lua/"
 
+local function lines_of(path)
+    local f = io.open(path)
+    check(f ~= nil, path .. " exists")
+    local out = {}
+    if f then
+        for line in f:lines() do out[#out + 1] = line end
+        f:close()
+    end
+    return out
+end
+
 -- The classes and their functions as the reference lists them.
 local documented = {}
 for _, name in ipairs({"cc", "ccui", "ccs", "sp", "ccexp", "globals"}) do
@@ -24,6 +35,8 @@ for _, name in ipairs({"cc", "ccui", "ccs", "sp", "ccexp", "globals"}) do
                 current[".base"] = line:match("^Base: `([^`]+)`")
             elseif current and line:match("^Its functions are registered through a helper") then
                 current[".helper"] = true
+            elseif current and line:match("^Variable `") then
+                current[line:match("^Variable `([%w_]+)`")] = true
             elseif current then
                 -- A row keeps its forms, for the test that every function has them.
                 local fn, forms = line:match("^| `([%w_]+)` | [^|]* | (.-) | ")
@@ -100,44 +113,19 @@ check(#missingFunctions == 0, "functions missing from docs/lua/ (run python3 too
 -- those of the tables it holds) has its row somewhere in docs/lua/: the
 -- check above sees only classes, and a name without a row is one a script
 -- author can only find by walking the tables.
-local globalRows, moduleRows = {}, {}
-for _, line in ipairs((function()
-    local out, f = {}, io.open(docs .. "globals.md")
-    if f then
-        for l in f:lines() do out[#out + 1] = l end
-        f:close()
-    end
-    return out
-end)()) do
+local globalRows, tableRows = {}, {}
+for _, line in ipairs(lines_of(docs .. "globals.md")) do
     local fn = line:match("^| `([%w_]+)` | `[^`]+` |$")
     if fn then globalRows[fn] = true end
 end
-for _, name in ipairs({"gl", "globals"}) do
-    local f = io.open(docs .. name .. ".md")
-    if f then
-        for line in f:lines() do
-            local owner, fn = line:match("^| `([%w_.]+)%.([%w_]+)` | ")
-            if owner then moduleRows[owner .. "." .. fn] = true end
-        end
-        f:close()
-    end
+for _, line in ipairs(lines_of(docs .. "gl.md")) do
+    local fn = line:match("^| `gl%.([%w_]+)` | ")
+    if fn then tableRows["gl." .. fn] = true end
 end
-for cls, doc in pairs(documented) do
+-- The tables of functions have sections of their own, as classes do.
+for section, doc in pairs(documented) do
     for fn in pairs(doc) do
-        if not fn:match("^%.") then moduleRows[cls .. "." .. fn] = true end
-    end
-end
--- Variables a class's rows list as "Variable `name`".
-for _, name in ipairs({"cc", "ccui", "ccs", "sp", "ccexp", "globals"}) do
-    local f = io.open(docs .. name .. ".md")
-    if f then
-        local current
-        for line in f:lines() do
-            current = line:match("^## (%S+)$") or current
-            local var = current and line:match("^Variable `([%w_]+)`")
-            if var then documented[current][var] = true end
-        end
-        f:close()
+        if not fn:match("^%.") then tableRows[section .. "." .. fn] = true end
     end
 end
 
@@ -154,6 +142,8 @@ local function walkClass(name, cls)
     for k, v in pairs(cls) do
         if type(k) == "string" and type(v) == "function" and not k:match("^[._]") then
             reached = reached + 1
+            -- A class's own copy of an inherited function is a wrapper of
+            -- its own, which its own row describes.
             if doc and not doc[".helper"] and not doc[k] then unshown[#unshown + 1] = name .. ":" .. k end
         end
     end
@@ -166,7 +156,7 @@ local function walkClass(name, cls)
     end
     for k in pairs(vars) do
         reached = reached + 1
-        if doc and not listed(doc, k) then unshown[#unshown + 1] = name .. "." .. k end
+        if doc and not doc[k] then unshown[#unshown + 1] = name .. "." .. k end
     end
 end
 local function walkTable(name, t, depth)
@@ -177,7 +167,7 @@ local function walkTable(name, t, depth)
                 walkClass(key, v)
             elseif type(v) == "function" then
                 reached = reached + 1
-                if not moduleRows[key] then unshown[#unshown + 1] = key end
+                if not tableRows[key] then unshown[#unshown + 1] = key end
             elseif type(v) == "table" and depth < 4 then
                 walkTable(key, v, depth + 1)
             end
@@ -217,16 +207,6 @@ table.sort(formless)
 check(#formless == 0, "functions without forms in docs/lua/: " .. table.concat(formless, ", "))
 
 -- Every handler kind says what its handler gets and what its result means.
-local function lines_of(path)
-    local f = io.open(path)
-    check(f ~= nil, path .. " exists")
-    local out = {}
-    if f then
-        for line in f:lines() do out[#out + 1] = line end
-        f:close()
-    end
-    return out
-end
 local kinds, inHandlerKinds = {}, false
 for _, line in ipairs(lines_of(docs .. "numbers.md")) do
     if line:match("^## ") then inHandlerKinds = line == "## Handler kinds" end
