@@ -383,8 +383,8 @@ class Manual:
         self.variables = {}  # lua class -> {variable: whether a script may assign it}
         # Tables of functions that are no class, by their Lua path ("" the
         # global table): {name: C function}. tolua's own table comes from
-        # the library, which the sources do not show, and a binding replaces
-        # two of its functions.
+        # the library, which the sources do not show; bindings replace some
+        # of its functions with checked ones.
         self.tables = {"tolua": {name: "" for name in TOLUA_FUNCTIONS}}
         self.files = sorted(glob.glob(os.path.join(root, MANUAL, "*.cpp")) +
                             glob.glob(os.path.join(root, "engine", "bindings", "script_libs", "**", "*.cpp"),
@@ -1006,7 +1006,8 @@ Each class lists its functions: `m` a member (`obj:f()`), `s` a static
 (`cc.Class:f()`), `new` the constructor (`cc.Class.new()` or
 `cc.Class:new()`); a table of functions that is no class (`cc.utils`,
 `tolua`) marks with `f` those called with a dot. A line "Variable `v`" is a
-field read as `obj.v` and assigned as `obj.v = value` unless it is read only. A function's forms are tried in the order written and
+field read as `obj.v` and assigned as `obj.v = value` unless it is read
+only. A function's forms are tried in the order written and
 the first whose arguments all convert is called; a kind followed by `?` may
 be left out, but only from the end: the arguments after it go too, and nil
 in its place is an argument that must convert (`createEdgeBox(size, nil, 4)`
