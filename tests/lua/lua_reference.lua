@@ -8,6 +8,17 @@ local here = debug.getinfo(1, "S").source:match("^@?(.*/)")
 local check = dofile(here .. "support/checks.lua")
 local docs = here .. "../../docs/lua/"
 
+local function lines_of(path)
+    local f = io.open(path)
+    check(f ~= nil, path .. " exists")
+    local out = {}
+    if f then
+        for line in f:lines() do out[#out + 1] = line end
+        f:close()
+    end
+    return out
+end
+
 -- The classes and their functions as the reference lists them.
 local documented = {}
 for _, name in ipairs({"cc", "ccui", "ccs", "sp", "ccexp", "globals"}) do
@@ -24,6 +35,8 @@ for _, name in ipairs({"cc", "ccui", "ccs", "sp", "ccexp", "globals"}) do
                 current[".base"] = line:match("^Base: `([^`]+)`")
             elseif current and line:match("^Its functions are registered through a helper") then
                 current[".helper"] = true
+            elseif current and line:match("^Variable `") then
+                current[line:match("^Variable `([%w_]+)`")] = true
             elseif current then
                 -- A row keeps its forms, for the test that every function has them.
                 local fn, forms = line:match("^| `([%w_]+)` | [^|]* | (.-) | ")
@@ -42,7 +55,7 @@ end
 local NOT_ENGINE = {
     _G = true, string = true, table = true, math = true, io = true, os = true, debug = true,
     coroutine = true, package = true, jit = true, bit = true, ffi = true, lfs = true, socket = true,
-    mime = true, ltn12 = true, cjson = true, zlib = true, lpack = true, arg = true,
+    mime = true, ltn12 = true, cjson = true, zlib = true, lpack = true, arg = true, protobuf = true,
 }
 local function isClass(t)
     return type(t) == "table" and rawget(t, "tolua_ubox") ~= nil
@@ -95,6 +108,90 @@ check(#missingFunctions == 0, "functions missing from docs/lua/ (run python3 too
     "whose functions a helper registers lists them in the bindings' lua_forms.txt): " ..
     table.concat(missingFunctions, ", "))
 
+-- Every name a script can reach through the global table (a global
+-- function, a class's functions and its variables, a module's functions and
+-- those of the tables it holds) has its row somewhere in docs/lua/: the
+-- check above sees only classes, and a name without a row is one a script
+-- author can only find by walking the tables.
+local globalRows, tableRows = {}, {}
+for _, line in ipairs(lines_of(docs .. "globals.md")) do
+    local fn = line:match("^| `([%w_]+)` | `[^`]+` |$")
+    if fn then globalRows[fn] = true end
+end
+for _, line in ipairs(lines_of(docs .. "gl.md")) do
+    local fn = line:match("^| `gl%.([%w_]+)` | ")
+    if fn then tableRows["gl." .. fn] = true end
+end
+-- The tables of functions have sections of their own, as classes do.
+for section, doc in pairs(documented) do
+    for fn in pairs(doc) do
+        if not fn:match("^%.") then tableRows[section .. "." .. fn] = true end
+    end
+end
+
+-- The base library's own names, and the two the test driver adds.
+local LUA_OWN = {}
+for name in ([[assert collectgarbage dofile error gcinfo getfenv getmetatable ipairs load loadfile loadstring
+        module newproxy next pairs pcall rawequal rawget rawset require select setfenv setmetatable tonumber
+        tostring type unpack xpcall _VERSION test_fail test_expect_errors]]):gmatch("%S+") do
+    LUA_OWN[name] = true
+end
+local unshown, reached = {}, 0
+local function walkClass(name, cls)
+    local doc = documented[name]
+    for k, v in pairs(cls) do
+        if type(k) == "string" and type(v) == "function" and not k:match("^[._]") then
+            reached = reached + 1
+            -- A class's own copy of an inherited function is a wrapper of
+            -- its own, which its own row describes.
+            if doc and not doc[".helper"] and not doc[k] then unshown[#unshown + 1] = name .. ":" .. k end
+        end
+    end
+    -- tolua's variables: read through ".get", assigned through ".set".
+    local vars = {}
+    for _, accessors in ipairs({rawget(cls, ".get") or {}, rawget(cls, ".set") or {}}) do
+        for k in pairs(accessors) do
+            if type(k) == "string" then vars[k] = true end
+        end
+    end
+    for k in pairs(vars) do
+        reached = reached + 1
+        if doc and not doc[k] then unshown[#unshown + 1] = name .. "." .. k end
+    end
+end
+local function walkTable(name, t, depth)
+    for k, v in pairs(t) do
+        if type(k) == "string" then
+            local key = name .. "." .. k
+            if isClass(v) then
+                walkClass(key, v)
+            elseif type(v) == "function" then
+                reached = reached + 1
+                if not tableRows[key] then unshown[#unshown + 1] = key end
+            elseif type(v) == "table" and depth < 4 then
+                walkTable(key, v, depth + 1)
+            end
+        end
+    end
+end
+for g, v in pairs(_G) do
+    if type(g) == "string" and not NOT_ENGINE[g] and not LUA_OWN[g] then
+        if isClass(v) then
+            walkClass(g, v)
+        elseif type(v) == "table" then
+            walkTable(g, v, 1)
+        elseif type(v) == "function" then
+            reached = reached + 1
+            if not globalRows[g] then unshown[#unshown + 1] = g end
+        end
+    end
+end
+table.sort(unshown)
+check(reached > 4000, "the walk reaches the bound names: " .. reached)
+check(#unshown == 0, #unshown .. " names a script reaches that no row of docs/lua/ shows (run python3 " ..
+    "tools/bindgen/reference.py; a hand-written one needs its line in the bindings' lua_forms.txt): " ..
+    table.concat(unshown, ", "))
+
 -- Every function a module's class lists has its forms: a hand-written one
 -- gets them from the bindings' forms file, which the generator reads.
 local formless = {}
@@ -110,16 +207,6 @@ table.sort(formless)
 check(#formless == 0, "functions without forms in docs/lua/: " .. table.concat(formless, ", "))
 
 -- Every handler kind says what its handler gets and what its result means.
-local function lines_of(path)
-    local f = io.open(path)
-    check(f ~= nil, path .. " exists")
-    local out = {}
-    if f then
-        for line in f:lines() do out[#out + 1] = line end
-        f:close()
-    end
-    return out
-end
 local kinds, inHandlerKinds = {}, false
 for _, line in ipairs(lines_of(docs .. "numbers.md")) do
     if line:match("^## ") then inHandlerKinds = line == "## Handler kinds" end
@@ -160,7 +247,11 @@ end
 local unregistered = {}
 for key in pairs(handWritten) do
     local cls, fn = key:match("^(.+):([%w_]+)$")
-    local owner = live[cls] or (cls == "gl" and rawget(_G, "gl"))
+    -- A class, or a table of functions reached from the globals by its path.
+    local owner = live[cls] or _G
+    if not live[cls] then
+        for part in cls:gmatch("[^.]+") do owner = type(owner) == "table" and rawget(owner, part) or nil end
+    end
     if not (owner and type(owner[fn]) == "function") then unregistered[#unregistered + 1] = key end
 end
 table.sort(unregistered)

@@ -80,6 +80,9 @@ KIND_NOTES = {
                "\"exit\", \"enterTransitionFinish\", \"exitTransitionStart\" or \"cleanup\".",
 }
 
+# The functions libtolua++ puts in its "tolua" table.
+TOLUA_FUNCTIONS = ("cast", "getpeer", "inherit", "releaseownership", "setpeer", "takeownership", "type")
+
 RESULTS = {
     "self": "the receiver", "none": "the receiver", "nothing": "nothing", "pushed": "(see its description)",
     "renderfile": "the receiver",
@@ -327,8 +330,17 @@ class Manual:
                         r'lua_pushstring\(\s*L\s*,\s*"(\w+)"\s*\)\s*;\s*lua_pushcclosure\(\s*L\s*,\s*([\w:]+)|'
                         r'(?<!\w)(?!checkedSelf\()\w+\(\s*L\s*,\s*"(\w+\.\w+)"\s*,\s*"(\w+)"\s*,\s*&?[\w:]+\s*[,)]|'
                         r'for\s*\([^:;()]*:\s*(\w+)\s*\)\s*tolua_function\(\s*L\s*,\s*\w+\.name|'
-                        r'tolua_beginmodule\(\s*L\s*,\s*("[^"]*"|[\w:]+|nullptr|NULL)\s*\)|tolua_endmodule\(\s*L\s*\)|'
-                        r'tolua_function\(\s*L\s*,\s*"(\w+)"\s*,\s*&?([\w:<>,& ]+?)\s*\)\s*;')
+                        r'tolua_beginmodule\(\s*L\s*,\s*("[^"]*"|[\w:.]+|nullptr|NULL)\s*\)|tolua_endmodule\(\s*L\s*\)|'
+                        r'tolua_function\(\s*L\s*,\s*"(\w+)"\s*,\s*&?([\w:<>,& ]+?)\s*\)\s*;|'
+                        r'tolua_variable\(\s*L\s*,\s*"(\w+)"\s*,\s*&?[\w:]+\s*,\s*&?([\w:]+)\s*\)\s*;|'
+                        r'\bbeginClass\(\s*L\s*,')
+    # A global table of functions built by hand: a new table, its functions
+    # set as its fields, and the table set as a global.
+    GLOBAL_TABLE = re.compile(r'lua_newtable\(\s*L\s*\)\s*;((?:\s*lua_pushcfunction\(\s*L\s*,\s*[\w:]+\s*\)\s*;\s*'
+                              r'lua_setfield\(\s*L\s*,\s*-2\s*,\s*"\w+"\s*\)\s*;)+)\s*lua_setglobal\(\s*L\s*,\s*"(\w+)"')
+    # Helpers that replace a function of the class they are given with a
+    # wrapper of their own: the helper, and the function it replaces.
+    WRAPPERS = {"wrapSetUserObject": "setUserObject"}
 
     @staticmethod
     def helper_names(text, at, arg):
@@ -368,6 +380,12 @@ class Manual:
         self.numbers = []  # [table, class listed with, key, value expression, file]
         self.adopted = set()  # (lua class, function) whose result is the script's own
         self.adopted_shown = set()
+        self.variables = {}  # lua class -> {variable: whether a script may assign it}
+        # Tables of functions that are no class, by their Lua path ("" the
+        # global table): {name: C function}. tolua's own table comes from
+        # the library, which the sources do not show; bindings replace some
+        # of its functions with checked ones.
+        self.tables = {"tolua": {name: "" for name in TOLUA_FUNCTIONS}}
         self.files = sorted(glob.glob(os.path.join(root, MANUAL, "*.cpp")) +
                             glob.glob(os.path.join(root, "engine", "bindings", "script_libs", "**", "*.cpp"),
                                       recursive=True))
@@ -415,14 +433,33 @@ class Manual:
                             for name, fn in self.ENTRY.findall(arrays[-1].group(1)):
                                 self.installed.setdefault(short[stack[-1]], {})[name] = fn
                 elif word.startswith("tolua_beginmodule"):
-                    stack.append(lit(m.group(8)) if m.group(8) not in ("nullptr", "NULL") else None)
+                    # A name the source computes is no table this reads ("?").
+                    stack.append((lit(m.group(8)) or "?") if m.group(8) not in ("nullptr", "NULL") else None)
+                elif word.startswith("beginClass"):
+                    stack.append("?")  # a helper that opens a class of its own
                 elif word.startswith("tolua_endmodule"):
                     if stack:
                         stack.pop()
+                elif m.group(11):
+                    owner = short[stack[-1]] if stack and stack[-1] in short else fetched
+                    if owner:
+                        self.variables.setdefault(owner, {})[m.group(11)] = m.group(12) not in ("nullptr", "NULL", "0")
                 elif stack and stack[-1] in short:
                     self.installed.setdefault(short[stack[-1]], {})[m.group(9)] = m.group(10)
                 elif not stack and fetched:
                     self.installed.setdefault(fetched, {})[m.group(9)] = m.group(10)
+                elif stack and "?" not in stack:
+                    # A module's own table (or the global one, for nullptr);
+                    # the render step keeps those that are no class.
+                    path = ".".join(n for n in stack if n)
+                    self.tables.setdefault(path, {})[m.group(9)] = m.group(10)
+            for m in self.GLOBAL_TABLE.finditer(text):
+                for fn, name in re.findall(r'lua_pushcfunction\(\s*L\s*,\s*([\w:]+)\s*\)\s*;\s*'
+                                           r'lua_setfield\(\s*L\s*,\s*-2\s*,\s*"(\w+)"', m.group(1)):
+                    self.tables.setdefault(m.group(2), {})[name] = fn
+            for helper, fname in self.WRAPPERS.items():
+                for cls in re.findall(r'\b%s\(\s*L\s*,\s*"([\w.]+)"\s*\)\s*;' % helper, text):
+                    self.installed.setdefault(cls, {})[fname] = helper
 
 
 # ---- the forms of the hand-written functions, and what handlers receive
@@ -456,6 +493,15 @@ def form_counts(form):
     return fewest, most
 
 
+# The lines of the forms file that give one text for a name: the word they
+# start with, the Forms dictionary they fill, the name's pattern, and the
+# line's shape for the error.
+TEXT_LINES = {
+    "note": ("notes", r"[\w.]+:\w+", "class:function | what its result means"),
+    "variable": ("variables", r"[\w.]+\.\w+", "class.variable | what it holds"),
+}
+
+
 class Forms:
     """The forms, in the order tried, and results of the hand-written
     functions, and what the engine passes to each handler kind, as
@@ -467,6 +513,7 @@ class Forms:
         self.handlers = {}  # kind name -> (arguments, what a result means)
         self.function_handlers = {}  # "class:function" of a table's function -> (arguments, result)
         self.notes = {}  # "class:function" of a table's function -> what its result means
+        self.variables = {}  # "class.variable" of a hand-written binding -> what it holds
         self.used = set()
         self.errors = []
         if not os.path.exists(self.path):
@@ -478,14 +525,16 @@ class Forms:
                 continue
             where = "%s:%d" % (FORMS, number)
             cells = [c.strip() for c in line.split(" | ")]
-            if cells[0].startswith("note "):
-                name = cells[0][len("note "):].strip()
-                if len(cells) != 2 or not cells[1] or not re.fullmatch(r"[\w.]+:\w+", name):
-                    self.errors.append("%s: a note line is: note class:function | what its result means" % where)
-                elif name in self.notes:
-                    self.errors.append("%s: note %s listed twice" % (where, name))
+            word = cells[0].split(" ", 1)[0]
+            if word in TEXT_LINES:
+                into, pattern, shape = TEXT_LINES[word]
+                name = cells[0][len(word):].strip()
+                if len(cells) != 2 or not cells[1] or not re.fullmatch(pattern, name):
+                    self.errors.append("%s: a %s line is: %s %s" % (where, word, word, shape))
+                elif name in getattr(self, into):
+                    self.errors.append("%s: %s %s listed twice" % (where, word, name))
                 else:
-                    self.notes[name] = cells[1]
+                    getattr(self, into)[name] = cells[1]
                 continue
             if cells[0].startswith("handler "):
                 name = cells[0][len("handler "):].strip()
@@ -562,6 +611,17 @@ class Forms:
         self.used.add("note " + key)
         return "%s; %s" % (result, self.linked(self.notes[key]))
 
+    def variable(self, cls, name, writable):
+        """The reference's line of a variable a hand-written binding gives a
+        class; one the file lacks is an error that check() reports."""
+        key = "%s.%s" % (cls, name)
+        text = self.variables.get(key)
+        if text is None:
+            self.errors.append("%s: variable %s has no line; add one saying what it holds" % (FORMS, key))
+            return "Variable `%s`." % name
+        self.used.add("variable " + key)
+        return "Variable `%s`%s: %s." % (name, "" if writable else " (read only)", self.linked(text))
+
     def check_kinds(self, kinds):
         """Every handler kind has a line, and every line is a kind."""
         for name, _ in kinds:
@@ -577,6 +637,8 @@ class Forms:
             self.errors.append("%s: %s takes no handler in the binding tables" % (FORMS, key))
         for key in sorted(set(self.notes) - {u[len("note "):] for u in self.used}):
             self.errors.append("%s: note %s names no function of the binding tables" % (FORMS, key))
+        for key in sorted(set(self.variables) - {u[len("variable "):] for u in self.used}):
+            self.errors.append("%s: variable %s is given by no hand-written binding" % (FORMS, key))
         if self.errors:
             raise bindgen.TableError("\n".join(self.errors))
 
@@ -700,6 +762,9 @@ def module_file(module, tables, manual, enums_seen, hand, enums):
              "Written by `%s` from the binding tables and the hand-written bindings; "
              "do not edit. Kinds: [README.md](README.md); numbers: [numbers.md](numbers.md)." % COMMAND,
              "", "Classes: " + ", ".join("[%s](#%s)" % (n, anchor(n)) for n in names) + "."]
+    plain = function_tables(manual, tables, lambda p: p.split(".")[0] == module and "." in p)
+    if plain:
+        lines += ["", "Tables of functions: " + ", ".join("[%s](#%s)" % (n, anchor(n)) for n in plain) + "."]
     lines += number_lines([n for n in manual.numbers if n[0] == module and n[1] not in names], enums,
                           "Numbers the module's table carries:")
     for name in names:
@@ -744,16 +809,38 @@ def module_file(module, tables, manual, enums_seen, hand, enums):
                 extra.append(HELPER_NOTE)
             for fname in sorted(set(manual.installed.get(name, {})) | set(helped)):
                 rows.append(hand.row(name, fname))
+        for var, writable in sorted(manual.variables.get(name, {}).items()):
+            extra.append(hand.variable(name, var, writable))
         for row in rows:
             if (name, row[0]) in manual.adopted:
                 row[3] += "; " + OWNED
                 manual.adopted_shown.add((name, row[0]))
         lines += class_section(name, base, cpp, sorted_rows(rows), KIND_NOTES.get(name), extra,
                                class_numbers(name, manual, enums))
+    for path in plain:
+        lines += table_section(path, manual, hand)
     return "\n".join(lines) + "\n"
 
 
-def globals_file(root, manual, hand, enums):
+def function_tables(manual, tables, wanted):
+    """The tables of functions that are no class, of the paths `wanted`
+    takes, in order."""
+    classes = set(manual.classes) | {c.lua for mod in tables.modules.values() for c in mod.classes.values()}
+    return sorted(p for p in manual.tables if p and p not in classes and wanted(p))
+
+
+def table_section(path, manual, hand):
+    """A table of plain functions, each called through the table."""
+    out = ["", "## %s" % path, "",
+           "A table of functions, not a class: an `f` row is called with a dot (`%s.f()`), an `s` row with a "
+           "colon (`%s:f()`)." % (path, path),
+           "", "| Function | | Forms, in the order tried | Result |", "| --- | --- | --- | --- |"]
+    for row in sorted_rows([hand.row(path, f) for f in manual.tables[path]]):
+        out.append("| `%s` | %s | %s | %s |" % tuple([row[0]] + [md_escape(c) for c in row[1:]]))
+    return out
+
+
+def globals_file(root, manual, hand, enums, tables):
     globs = {}
     for path in manual.files + sorted(glob.glob(os.path.join(root, "app", "*.cpp"))):
         text = read(path)
@@ -765,6 +852,9 @@ def globals_file(root, manual, hand, enums):
             for name, fn in re.findall(r'\{\s*"(\w+)"\s*,\s*(\w+)\s*\}', text):
                 if fn not in ("nullptr", "NULL"):
                     globs.setdefault(name, rel)
+        for name, fn in sorted(manual.tables.get("", {}).items()):
+            if re.search(r'tolua_function\(\s*L\s*,\s*"%s"' % name, text):
+                globs.setdefault(name, rel)
     lines = ["# The shell's globals", "",
              "Written by `%s`; do not edit. Functions every script can call without a module, "
              "and the classes registered outside one." % COMMAND, "",
@@ -787,6 +877,8 @@ def globals_file(root, manual, hand, enums):
             for row in sorted_rows([hand.row(name, f) for f in fns]):
                 lines.append("| `%s` | %s | %s | %s |" % tuple([row[0]] + [md_escape(c) for c in row[1:]]))
         lines += class_numbers(name, manual, enums)
+    for path in function_tables(manual, tables, lambda p: p.split(".")[0] not in MODULES):
+        lines += table_section(path, manual, hand)
     return "\n".join(lines) + "\n"
 
 
@@ -906,13 +998,16 @@ tables, the hand-written bindings or the engine's enumerations.
 
 - [cc.md](cc.md), [ccui.md](ccui.md), [ccs.md](ccs.md), [sp.md](sp.md), [ccexp.md](ccexp.md): the modules' classes.
 - [gl.md](gl.md): the `gl` table.
-- [globals.md](globals.md): the shell's globals (`print`, `release_print`, the device and store functions) and the classes outside a module.
+- [globals.md](globals.md): the shell's globals (`print`, `release_print`, the device and store functions, the matrix helpers), the classes outside a module, and the `tolua` and `LuaObjcBridge` tables.
 - [numbers.md](numbers.md): handler kinds, the kinds handlers receive, and every enumeration a bound function takes.
 - [handlers.md](handlers.md): what the engine passes to each kind of handler, and what its result means.
 
 Each class lists its functions: `m` a member (`obj:f()`), `s` a static
 (`cc.Class:f()`), `new` the constructor (`cc.Class.new()` or
-`cc.Class:new()`). A function's forms are tried in the order written and
+`cc.Class:new()`); a table of functions that is no class (`cc.utils`,
+`tolua`) marks with `f` those called with a dot. A line "Variable `v`" is a
+field read as `obj.v` and assigned as `obj.v = value` unless it is read
+only. A function's forms are tried in the order written and
 the first whose arguments all convert is called; a kind followed by `?` may
 be left out, but only from the end: the arguments after it go too, and nil
 in its place is an argument that must convert (`createEdgeBox(size, nil, 4)`
@@ -1092,7 +1187,7 @@ def render(root):
                         m = re.fullmatch(r"enum\((.+)\)", p.kind)
                         if m:
                             users.setdefault(m.group(1), set()).add("%s:%s" % (cls.lua, fn.lua_name))
-    out["globals.md"] = globals_file(root, manual, forms, enums)
+    out["globals.md"] = globals_file(root, manual, forms, enums, tables)
     out["gl.md"] = gl_file(root, forms)
     forms.check()
     out["numbers.md"] = numbers_file(enums, enums_seen, users)

@@ -80,9 +80,13 @@ void StencilStateManager::onBeforeVisit() {
     glstate::setDepthWrite(false);
 
     if (_overflow) {
-        // The stencil's own draws must neither show nor touch any bit.
+        // The stencil's own draws must neither show nor touch any bit; the
+        // failing test alone does not hold them back where there is no
+        // stencil buffer.
         glstate::setStencilFunc(GL_NEVER, 0, 0);
         glstate::setStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+        _savedColorMask = glstate::save(glstate::kColorMask);
+        glstate::setColorMask(false, false, false, false);
         return;
     }
 
@@ -99,6 +103,7 @@ void StencilStateManager::onAfterDrawStencil() {
 
     if (_overflow) {
         // The children keep the clipping of the enclosing layers.
+        glstate::restore(_savedColorMask);
         glstate::restore(_saved);
         return;
     }

@@ -8,7 +8,11 @@
 //
 // Layers nested deeper than the stencil buffer has bits cannot be given a
 // bit: such a layer logs once, draws its stencil nowhere and leaves its
-// children clipped by the enclosing layers only.
+// children clipped by the enclosing layers only. A target with no stencil
+// bits at all (a render texture made without a depth-stencil buffer) makes
+// every layer such a one; there GL passes every stencil test, so it is the
+// colour mask, off while the stencil draws, that keeps the stencil out of
+// the picture.
 
 #include "platform/GL.h"
 #include "renderer/ccGLStateCache.h"
@@ -40,6 +44,7 @@ private:
     // The stencil state and depth writes found at the visit's start.
     glstate::Saved _saved;
     glstate::Saved _savedDepthWrite;
+    glstate::Saved _savedColorMask;
     GLuint _mask_layer_le = 0;
     GLuint _mask_layer = 0;
     // This layer had no stencil bit left.

@@ -2,9 +2,16 @@
 // clipping, and the three managers.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include "UITestSupport.h"
+#include "image/Image.h"
+#include "scene2d/ClippingNode.h"
 #include "scene2d/DrawNode.h"
 #include "scene2d/Layer.h"
+#include "scene2d/RenderTexture.h"
 #include "ui/Layout.h"
 #include "ui/LayoutManager.h"
 #include "ui/Scale9Sprite.h"
@@ -371,6 +378,77 @@ TEST_F(LayoutTest, NestedClipsPicture) {
     EXPECT_TRUE(near(p, 68 + 28 + 2, 36 + 28 + 6, Color4B(0, 255, 0, 255)));
     EXPECT_TRUE(near(p, 68 + 58, 36 + 30, Color4B(0, 0, 0, 255)));
     EXPECT_TRUE(test::matchesGolden("ui_layout_clips", p));
+}
+
+// A stencil clip drawn into a render texture, by the layout's own green
+// stencil and by a clipping node's green one: with a stencil buffer it
+// clips; a target made without one cannot, says so, and then draws the
+// children whole and the stencil nowhere.
+TEST_F(LayoutTest, StencilClipsInARenderTextureClipOnlyWithAStencil) {
+    struct Target {
+        const char* name;
+        GLuint depthStencil;
+        bool clips;
+    };
+    const Target targets[] = {
+        {"no depth buffer", 0, false},
+        {"depth only", GL_DEPTH_COMPONENT16, false},
+        {"depth and stencil", GL_DEPTH24_STENCIL8_OES, true},
+    };
+    // Each clip is 32 x 32 at (16, 16); its red child covers the clip's
+    // lower half and reaches 16 past its left side.
+    const std::pair<const char*, std::function<Node*(Node*)>> clips[] = {
+        {"layout",
+         [](Node* child) -> Node* {
+             Layout* l = Layout::create();
+             l->setContentSize(Size(32, 32));
+             l->setClippingType(Layout::ClippingType::STENCIL);
+             l->setClippingEnabled(true);
+             l->addChild(child);
+             return l;
+         }},
+        {"clipping node",
+         [](Node* child) -> Node* {
+             DrawNode* stencil = DrawNode::create();
+             stencil->drawSolidRect(Vec2(0, 0), Vec2(32, 32), Color4F(0, 1, 0, 1));
+             ClippingNode* clip = ClippingNode::create(stencil);
+             clip->addChild(child);
+             return clip;
+         }},
+    };
+    for (const Target& target : targets) {
+        for (const auto& kind : clips) {
+            SCOPED_TRACE(std::string(kind.first) + " in a render texture with " + target.name);
+            // Twice the window, so its pixels are the window's points.
+            RenderTexture* rt = RenderTexture::create(256, 256, Texture2D::PixelFormat::RGBA8888, target.depthStencil);
+            ASSERT_NE(rt, nullptr);
+            rt->setAutoDraw(true);
+            rt->setClearColor(Color4F(0, 0, 0, 0));
+            rt->setClearFlags(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | (target.clips ? GL_STENCIL_BUFFER_BIT : 0));
+            Node* clip = kind.second(LayerColor::create(Color4B(255, 0, 0, 255), 48, 16));
+            clip->getChildren().at(0)->setPosition(Vec2(-16, 0));
+            clip->setPosition(Vec2(16, 16));
+            rt->addChild(clip);
+
+            test::LogCapture capture;
+            render(rt);
+            frame();
+            Image* image = rt->newImage(false);
+            ASSERT_TRUE(image && image->getData());
+            // Rows run from the bottom.
+            auto at = [image](int x, int y) {
+                const unsigned char* p = image->getData() + (static_cast<size_t>(y) * image->getWidth() + x) * 4;
+                return Color4B(p[0], p[1], p[2], p[3]);
+            };
+            const Color4B red(255, 0, 0, 255), clear(0, 0, 0, 0);
+            auto same = [](Color4B a, Color4B b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+            EXPECT_TRUE(same(at(36, 40), clear)) << "the clip's uncovered part shows its stencil";
+            EXPECT_TRUE(same(at(24, 22), red));
+            EXPECT_TRUE(same(at(6, 22), target.clips ? clear : red)) << "the child past the clip's side";
+            EXPECT_EQ(capture.contains("it does not clip"), !target.clips);
+            delete image;
+        }
+    }
 }
 
 TEST_F(LayoutTest, GradientAndNineSlicedBackgroundsPicture) {

@@ -66,6 +66,12 @@ class HandWrittenRegistrations(unittest.TestCase):
                 tolua_cclass(L, "Socket", kType, "cc.Ref", collect);
                 tolua_beginmodule(L, "Socket");
                 tolua_function(L, "open", socket_open);
+                tolua_variable(L, "url", socket_url, nullptr);
+                tolua_variable(L, "timeout", socket_timeout, socket_setTimeout);
+                tolua_endmodule(L);
+                tolua_module(L, "utils", 0);
+                tolua_beginmodule(L, "utils");
+                tolua_function(L, "capture", utils_capture);
                 tolua_endmodule(L);
                 tolua_cclass(L, "Loose", "Loose", "", nullptr);
                 tolua_endmodule(L);
@@ -77,6 +83,22 @@ class HandWrittenRegistrations(unittest.TestCase):
                 addToClass(L, "cc.Reader", "load", reader_load);
                 adoptResultOf(L, "cc.RenderTexture", "newImage");
                 auto* r = bindings::checkedSelf(L, "cc.Reader", "lua_cairn_Reader_load", false);
+                wrapSetUserObject(L, "cc.Socket");
+                tolua_beginmodule(L, nullptr);
+                tolua_function(L, "mat4_multiply", mat4Multiply);
+                for (const auto& v : values) {
+                    tolua_beginmodule(L, v.name);
+                    tolua_function(L, "computed", computed);
+                    tolua_endmodule(L);
+                }
+                beginClass(L, "Helper");
+                tolua_function(L, "helped", helped);
+                tolua_endmodule(L);
+                tolua_endmodule(L);
+                lua_newtable(L);
+                lua_pushcfunction(L, Bridge::call);
+                lua_setfield(L, -2, "callStaticMethod");
+                lua_setglobal(L, "Bridge");
                 return 0;
             }
             void registerStub(lua_State* L, const char* className, const Function* functions) {
@@ -91,7 +113,8 @@ class HandWrittenRegistrations(unittest.TestCase):
             """}) as root:
             manual = reference.Manual(root)
             self.assertEqual(set(manual.installed["cc.Node"]), {"getPosition", "visit"})
-            self.assertEqual(set(manual.installed["cc.Socket"]), {"open", "close"})
+            # setUserObject: a helper puts a wrapper of its own in place of the class's.
+            self.assertEqual(set(manual.installed["cc.Socket"]), {"open", "close", "setUserObject"})
             # A receiver check names a class and a wrapper too; it registers nothing.
             self.assertEqual(set(manual.installed["cc.Reader"]), {"load"})
             self.assertEqual(manual.classes["cc.Socket"][0], "cc.Ref")
@@ -100,6 +123,17 @@ class HandWrittenRegistrations(unittest.TestCase):
             self.assertEqual(manual.helpers, {"StubA", "StubB"})
             # The result the binding hands over with a reference for the script.
             self.assertEqual(manual.adopted, {("cc.RenderTexture", "newImage")})
+            # Variables, with whether a script may assign them.
+            self.assertEqual(manual.variables["cc.Socket"], {"url": False, "timeout": True})
+            # Tables of functions that are no class: a module's own, the
+            # global one, and a global table built by hand; tolua's comes
+            # from the library. Functions of a table whose name the source
+            # computes, or of a class a helper opens, are in none of them.
+            self.assertEqual(set(manual.tables["cc.utils"]), {"capture"})
+            self.assertEqual(set(manual.tables[""]), {"mat4_multiply"})
+            self.assertEqual(set(manual.tables["Bridge"]), {"callStaticMethod"})
+            self.assertIn("cast", manual.tables["tolua"])
+            self.assertEqual(set(manual.tables), {"cc.utils", "", "Bridge", "tolua"})
 
 
 FORMS_PATH = "engine/bindings/scripting/lua-bindings/manual/lua_forms.txt"
@@ -128,6 +162,8 @@ class HandWrittenForms(unittest.TestCase):
             handler cc.Widget:addClickEventListener | the widget | ignored
             note cc.Widget:getPath | the file, which nothing writes
             note cc.Widget:gone | never asked for
+            variable cc.Socket.url | a string: where it connects
+            variable cc.Socket.gone | never asked for
             """)
         self.assertEqual(forms.row("cc.Node", "setContentSize"),
                          ["setContentSize", "m", "(size) or (float, float)", "the receiver"])
@@ -136,6 +172,8 @@ class HandWrittenForms(unittest.TestCase):
                          "nothing; its handler gets the widget")
         self.assertEqual(forms.noted("cc.Widget", "getPath", "string"), "string; the file, which nothing writes")
         self.assertEqual(forms.noted("cc.Widget", "getName", "string"), "string")
+        self.assertEqual(forms.variable("cc.Socket", "url", False), "Variable `url` (read only): a string: where it connects.")
+        forms.variable("cc.Socket", "unlisted", True)
         # A class whose functions a helper registers shows what the file lists.
         self.assertEqual(forms.listed("cc.Node"), ["gone", "scheduleUpdate", "setContentSize"])
         forms.row("cc.Node", "unlisted")
@@ -146,7 +184,8 @@ class HandWrittenForms(unittest.TestCase):
         text = str(raised.exception)
         for fragment in ("cc.Node:unlisted has no forms", "cc.Node:gone is registered by no hand-written binding",
                          "cc.Widget:addTouchEventListener takes a handler", "kind MENU_CLICKED has no handler line",
-                         "note cc.Widget:gone names no function"):
+                         "note cc.Widget:gone names no function", "variable cc.Socket.unlisted has no line",
+                         "variable cc.Socket.gone is given by no hand-written binding"):
             self.assertIn(fragment, text)
 
     def test_malformed_lines_are_refused_with_their_line(self):
@@ -157,11 +196,12 @@ class HandWrittenForms(unittest.TestCase):
             cc.Node:d | m | (handler:NOSUCH) | nothing
             handler NODE | one string
             note cc.Node:e
+            variable cc.Node:f | a colon
             """)
         forms.row("cc.Node", "d")
         errors = "\n".join(forms.errors)
         for fragment in (":2: kind 'x'", ":3: forms '(int?, int)'", ":4: a function line", ":6: a handler line",
-                         ":7: a note line", "handler kind NOSUCH, which has no handler line"):
+                         ":7: a note line", ":8: a variable line", "handler kind NOSUCH, which has no handler line"):
             self.assertIn(fragment, errors)
 
 
