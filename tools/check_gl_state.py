@@ -17,6 +17,13 @@ engine/ or app/ (comments and string literals aside) calls
 
 tests/ is not scanned: tests ask GL for its state to compare the record
 with it.
+
+The compiler is the first net: the state calls are declared only in the
+sources given their private root, and their names are poisoned everywhere
+else (platform/GLStateNames.h; tests/tree/gl_state_spellings.py). This scan
+is the second: it also reads what no build of this machine compiles without
+that root (a header only the record or the tests include, a source behind a
+platform's #if, a C source, which the forced include does not reach).
 """
 import os
 import re
@@ -28,6 +35,7 @@ EXEMPT = {
     'engine/render/renderer/ccGLStateCache.h': 'the record',
     'engine/render/renderer/ccGLStateCache.cpp': 'the record',
     'engine/os/platform/GL.h': 'defines the gl* forwarders',
+    'engine/os/private/gl-state/GLStateCalls.h': 'defines the state gl* forwarders',
     'engine/os/platform/GL.cpp': 'loads the dispatch table',
     'engine/os/platform/GLRecorder.h': 'the test recorder of gl* calls',
     'engine/os/platform/GLRecorder.cpp': 'the test recorder of gl* calls',
