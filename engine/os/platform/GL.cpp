@@ -192,16 +192,16 @@ GLboolean GL_APIENTRY nullUnmapBuffer(GLenum) { return GL_TRUE; }
 
 }  // namespace
 
-Table nullTable() {
-    Table t;
 #define CAIRN_GL_NULL(ret, name, params, args) \
     t.name = [] params -> ret {                \
         return Nothing<ret> {}                 \
         args;                                  \
     };
+
+Table nullTable() {
+    Table t;
     CAIRN_GL_CORE_FUNCTIONS(CAIRN_GL_NULL)
     CAIRN_GL_EXTENSION_FUNCTIONS(CAIRN_GL_NULL)
-#undef CAIRN_GL_NULL
     static const StateTable* const state = &nullStateTable();
     StateAccess::set(t, state);
     t.GenTextures = nullGenNames;
@@ -230,19 +230,15 @@ Table nullTable() {
 const StateTable& nullStateTable() {
     static const StateTable table = [] {
         StateTable t;
-#define CAIRN_GL_NULL(ret, name, params, args) \
-    t.name = [] params -> ret {                \
-        return Nothing<ret> {}                 \
-        args;                                  \
-    };
         CAIRN_GL_STATE_FUNCTIONS(CAIRN_GL_NULL)
         CAIRN_GL_STATE_EXTENSION_FUNCTIONS(CAIRN_GL_NULL)
-#undef CAIRN_GL_NULL
         t.GetIntegerv = nullGetIntegerv;
         return t;
     }();
     return table;
 }
+
+#undef CAIRN_GL_NULL
 
 }  // namespace gl
 }  // namespace cairn
