@@ -6,6 +6,15 @@
 # by folder, so adding a file needs no edit here.
 set(CAIRN_WARNINGS -Wall -Wextra -Werror)
 
+# Put before the first line of every C++ source of the tiers from os up and
+# of the shell: in a source that is not given the GL state calls' private
+# root it poisons their names, so no spelling of a raw state call compiles.
+set(CAIRN_GL_STATE_NAMES "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${PROJECT_SOURCE_DIR}/engine/os/platform/GLStateNames.h>")
+# The sources that see the GL state calls: the state record, the dispatch
+# table and its recorder, the scripts' gl rows (engine/CMakeLists.txt) and
+# the tests (tests/CMakeLists.txt).
+set(CAIRN_GL_STATE_ROOT ${PROJECT_SOURCE_DIR}/engine/os/private)
+
 # cairn_tier(<tier> [BELOW <lower tier>] [INCLUDES dirs...]): the tier's
 # interface target cairn_<tier>_api (its include root and those below) and
 # its library cairn_<tier>, which links the tier below.
@@ -38,6 +47,13 @@ function(cairn_module name dir tier)
   add_library(${name} OBJECT ${srcs})
   target_link_libraries(${name} PUBLIC cairn_${tier}_api)
   target_compile_options(${name} PRIVATE ${CAIRN_WARNINGS})
+  if(NOT tier STREQUAL "base" AND NOT tier STREQUAL "libs")
+    target_compile_options(${name} PRIVATE ${CAIRN_GL_STATE_NAMES})
+  endif()
+  if(tier STREQUAL "os")
+    # The dispatch table's own tier: it loads the entry points by name.
+    target_compile_definitions(${name} PRIVATE CAIRN_GL_LOADER_TIER)
+  endif()
   if(CAIRN_UNITY)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 16)
   endif()

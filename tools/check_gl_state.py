@@ -17,6 +17,13 @@ engine/ or app/ (comments and string literals aside) calls
 
 tests/ is not scanned: tests ask GL for its state to compare the record
 with it.
+
+The compiler is the first net: the state calls are declared only in the
+sources given their private root, and their names are poisoned everywhere
+else (platform/GLStateNames.h; tests/tree/gl_state_spellings.py). This scan
+is the second: it also reads what no build of this machine compiles without
+that root (a header only the record or the tests include, a source behind a
+platform's #if, a C source, which the forced include does not reach).
 """
 import os
 import re
@@ -28,6 +35,7 @@ EXEMPT = {
     'engine/render/renderer/ccGLStateCache.h': 'the record',
     'engine/render/renderer/ccGLStateCache.cpp': 'the record',
     'engine/os/platform/GL.h': 'defines the gl* forwarders',
+    'engine/os/private/gl-state/GLStateCalls.h': 'defines the state gl* forwarders',
     'engine/os/platform/GL.cpp': 'loads the dispatch table',
     'engine/os/platform/GLRecorder.h': 'the test recorder of gl* calls',
     'engine/os/platform/GLRecorder.cpp': 'the test recorder of gl* calls',
@@ -35,17 +43,20 @@ EXEMPT = {
     'engine/bindings/scripting/lua-bindings/manual/GLLuaFunctions.inc': "the scripts' gl row list",
 }
 
-SETS = frozenset('''
-    glEnable glDisable glBlendFunc glBlendFuncSeparate glBlendEquation
-    glBlendEquationSeparate glBlendColor glDepthMask glDepthFunc glDepthRangef
-    glCullFace glFrontFace glScissor glStencilFunc glStencilFuncSeparate
-    glStencilOp glStencilOpSeparate glStencilMask glStencilMaskSeparate
-    glColorMask glLineWidth glPolygonOffset glViewport glBindFramebuffer
-    glBindRenderbuffer glClearColor glClearDepthf glClearStencil glClear
-    glUseProgram glBindTexture glActiveTexture glBindVertexArrayOES
-    glEnableVertexAttribArray glDisableVertexAttribArray
-    glDeleteFramebuffers glDeleteRenderbuffers glDeleteTextures glDeleteProgram
-'''.split())
+# The state calls, as the dispatch tables are built from them: the list the
+# compiler's poisoning is made from too (tools/gen_gl_functions.py writes it).
+FUNCTIONS = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                         'engine/os/platform/GLFunctions.inc')
+
+
+def state_calls(path=FUNCTIONS):
+    with open(path, encoding='utf-8') as f:
+        text = f.read()
+    found = set()
+    for m in re.finditer(r'#define CAIRN_GL_STATE_\w*FUNCTIONS\(X\)((?:.*\\\n)*.*)', text):
+        found.update('gl' + name for name in re.findall(r'X\([^,]+, (\w+),', m.group(1)))
+    return frozenset(found)
+
 
 # Queries of an object's own status or names, which the record does not keep.
 QUERIES = frozenset('''
@@ -55,6 +66,8 @@ QUERIES = frozenset('''
 '''.split())
 
 STATE_QUERY = re.compile(r'glIsEnabled|glGet\w*v')
+# The raw sets (and deletes of what the record may hold bound).
+SETS = frozenset(name for name in state_calls() if not STATE_QUERY.fullmatch(name))
 GENERAL_QUERIES = frozenset(('glGetIntegerv', 'glGetFloatv', 'glGetBooleanv'))
 # First arguments of a general query that name a limit of the implementation.
 # Only the forms the tree asks for: a new one is added here, by name.

@@ -57,15 +57,15 @@ void Configuration::gatherGPUInfo() {
 
     // Without a context the queries leave the out value alone.
     GLint value = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &value);
+    gl::getLimit(GL_MAX_TEXTURE_SIZE, &value);
     _maxTextureSize = value;
     _valueDict["gl.max_texture_size"] = Value(_maxTextureSize);
     value = 0;
-    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &value);
+    gl::getLimit(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &value);
     _maxTextureUnits = value;
     _valueDict["gl.max_texture_units"] = Value(_maxTextureUnits);
     value = 0;
-    glGetIntegerv(kConfigurationMaxSamples, &value);
+    gl::getLimit(kConfigurationMaxSamples, &value);
     _maxSamplesAllowed = value;
     _valueDict["gl.max_samples_allowed"] = Value(_maxSamplesAllowed);
     // An unknown enum (no such query on this driver) is not an error of ours.

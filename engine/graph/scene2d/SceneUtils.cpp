@@ -73,7 +73,7 @@ void onCaptureScreen(const std::function<void(bool, const std::string&)>& afterC
     // A script may have set any frame size: no frame buffer is larger than
     // the GL's biggest viewport, so neither is what can be read back.
     GLint maxDims[2] = {0, 0};
-    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, maxDims);
+    gl::getLimit(GL_MAX_VIEWPORT_DIMS, maxDims);
     if (width > maxDims[0] || height > maxDims[1]) {
         log("captureScreen: the frame (%d x %d) is larger than any frame buffer (%d x %d)", width, height, maxDims[0],
             maxDims[1]);

@@ -11,31 +11,89 @@
 namespace cairn {
 namespace gl {
 
+StateTable g_stateTable = nullStateTable();
 Table g_table = nullTable();
+
+namespace {
+
+// The state calls of the driver's table, as loadFromEGL last found them.
+StateTable& driverState() {
+    static StateTable state;
+    return state;
+}
+
+}  // namespace
 
 bool loadFromEGL(Table& out) {
     Table t;
+    StateTable state;
     bool ok = true;
-#define CAIRN_GL_LOAD_CORE(ret, name, params, args)                                     \
-    t.name = reinterpret_cast<ret(GL_APIENTRY*) params>(eglGetProcAddress("gl" #name)); \
-    if (!t.name) {                                                                      \
-        log("GL: missing entry point gl%s", #name);                                     \
-        ok = false;                                                                     \
+#define CAIRN_GL_LOAD_CORE(table, ret, name, params, args)                                  \
+    table.name = reinterpret_cast<ret(GL_APIENTRY*) params>(eglGetProcAddress("gl" #name)); \
+    if (!table.name) {                                                                      \
+        log("GL: missing entry point gl%s", #name);                                         \
+        ok = false;                                                                         \
     }
-#define CAIRN_GL_LOAD_EXT(ret, name, params, args) \
-    t.name = reinterpret_cast<ret(GL_APIENTRY*) params>(eglGetProcAddress("gl" #name));
-    CAIRN_GL_CORE_FUNCTIONS(CAIRN_GL_LOAD_CORE)
-    CAIRN_GL_EXTENSION_FUNCTIONS(CAIRN_GL_LOAD_EXT)
+#define CAIRN_GL_LOAD_EXT(table, ret, name, params, args) \
+    table.name = reinterpret_cast<ret(GL_APIENTRY*) params>(eglGetProcAddress("gl" #name));
+#define CAIRN_GL_LOAD_CALL(ret, name, params, args) CAIRN_GL_LOAD_CORE(t, ret, name, params, args)
+#define CAIRN_GL_LOAD_CALL_EXT(ret, name, params, args) CAIRN_GL_LOAD_EXT(t, ret, name, params, args)
+#define CAIRN_GL_LOAD_STATE(ret, name, params, args) CAIRN_GL_LOAD_CORE(state, ret, name, params, args)
+#define CAIRN_GL_LOAD_STATE_EXT(ret, name, params, args) CAIRN_GL_LOAD_EXT(state, ret, name, params, args)
+    CAIRN_GL_CORE_FUNCTIONS(CAIRN_GL_LOAD_CALL)
+    CAIRN_GL_EXTENSION_FUNCTIONS(CAIRN_GL_LOAD_CALL_EXT)
+    CAIRN_GL_STATE_FUNCTIONS(CAIRN_GL_LOAD_STATE)
+    CAIRN_GL_STATE_EXTENSION_FUNCTIONS(CAIRN_GL_LOAD_STATE_EXT)
+#undef CAIRN_GL_LOAD_CALL
+#undef CAIRN_GL_LOAD_CALL_EXT
+#undef CAIRN_GL_LOAD_STATE
+#undef CAIRN_GL_LOAD_STATE_EXT
 #undef CAIRN_GL_LOAD_CORE
 #undef CAIRN_GL_LOAD_EXT
-    if (ok) out = t;
-    return ok;
+    if (!ok) return false;
+    driverState() = state;
+    out = withStateEntries(t, &driverState());
+    return true;
 }
 
 Table install(const Table& t) {
     Table previous = g_table;
     g_table = t;
+    if (const StateTable* state = stateEntriesOf(t)) g_stateTable = *state;
     return previous;
+}
+
+bool hasVertexArrays() {
+    return g_table.GenVertexArraysOES && g_stateTable.BindVertexArrayOES && g_table.DeleteVertexArraysOES;
+}
+
+bool getLimit(GLenum pname, GLint* values) {
+    switch (pname) {
+        case GL_MAX_TEXTURE_SIZE:
+        case GL_MAX_CUBE_MAP_TEXTURE_SIZE:
+        case GL_MAX_RENDERBUFFER_SIZE:
+        case GL_MAX_VIEWPORT_DIMS:
+        case GL_MAX_VERTEX_ATTRIBS:
+        case GL_MAX_VERTEX_UNIFORM_VECTORS:
+        case GL_MAX_VARYING_VECTORS:
+        case GL_MAX_FRAGMENT_UNIFORM_VECTORS:
+        case GL_MAX_TEXTURE_IMAGE_UNITS:
+        case GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS:
+        case GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS:
+        case GL_MAX_SAMPLES_EXT:
+        case GL_SUBPIXEL_BITS:
+        case GL_RED_BITS:
+        case GL_GREEN_BITS:
+        case GL_BLUE_BITS:
+        case GL_ALPHA_BITS:
+        case GL_DEPTH_BITS:
+        case GL_STENCIL_BITS:
+            g_stateTable.GetIntegerv(pname, values);
+            return true;
+        default:
+            log("GL: 0x%x is not one of the driver's limits; its state is the state record's", pname);
+            return false;
+    }
 }
 
 namespace {
@@ -134,16 +192,18 @@ GLboolean GL_APIENTRY nullUnmapBuffer(GLenum) { return GL_TRUE; }
 
 }  // namespace
 
-Table nullTable() {
-    Table t;
 #define CAIRN_GL_NULL(ret, name, params, args) \
     t.name = [] params -> ret {                \
         return Nothing<ret> {}                 \
         args;                                  \
     };
+
+Table nullTable() {
+    Table t;
     CAIRN_GL_CORE_FUNCTIONS(CAIRN_GL_NULL)
     CAIRN_GL_EXTENSION_FUNCTIONS(CAIRN_GL_NULL)
-#undef CAIRN_GL_NULL
+    static const StateTable* const state = &nullStateTable();
+    StateAccess::set(t, state);
     t.GenTextures = nullGenNames;
     t.GenBuffers = nullGenNames;
     t.GenFramebuffers = nullGenNames;
@@ -154,7 +214,6 @@ Table nullTable() {
     t.CheckFramebufferStatus = nullCheckFramebufferStatus;
     t.GetShaderiv = nullGetShaderiv;
     t.GetProgramiv = nullGetProgramiv;
-    t.GetIntegerv = nullGetIntegerv;
     t.GetString = nullGetString;
     t.GetAttribLocation = nullGetLocation;
     t.GetUniformLocation = nullGetLocation;
@@ -167,6 +226,19 @@ Table nullTable() {
     t.UnmapBufferOES = nullUnmapBuffer;
     return t;
 }
+
+const StateTable& nullStateTable() {
+    static const StateTable table = [] {
+        StateTable t;
+        CAIRN_GL_STATE_FUNCTIONS(CAIRN_GL_NULL)
+        CAIRN_GL_STATE_EXTENSION_FUNCTIONS(CAIRN_GL_NULL)
+        t.GetIntegerv = nullGetIntegerv;
+        return t;
+    }();
+    return table;
+}
+
+#undef CAIRN_GL_NULL
 
 }  // namespace gl
 }  // namespace cairn

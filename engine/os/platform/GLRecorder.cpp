@@ -10,6 +10,10 @@ namespace gl {
 namespace {
 
 Recorder* g_recorder = nullptr;
+// The state calls of the live recorder: what it passes them on to, and the
+// recording ones it installs. One recorder is alive at a time.
+StateTable g_innerState;
+StateTable g_recordingState;
 
 template <typename T>
 double asNumber(T v) {
@@ -47,25 +51,38 @@ std::string Call::text() const {
 
 Recorder::Recorder(bool passThrough) : _previous(g_table), _inner(passThrough ? g_table : nullTable()) {
     g_recorder = this;
+    g_innerState = passThrough ? g_stateTable : nullStateTable();
     Table t;
-#define CAIRN_GL_RECORD(ret, name, params, args) \
-    t.name = [] params -> ret {                  \
-        Record<ret>{"gl" #name}.note args;       \
-        return g_recorder->inner().name args;    \
+    StateTable state;
+#define CAIRN_GL_RECORD(table, inner, ret, name, params, args) \
+    table.name = [] params -> ret {                            \
+        Record<ret>{"gl" #name}.note args;                     \
+        return inner.name args;                                \
     };
-    CAIRN_GL_CORE_FUNCTIONS(CAIRN_GL_RECORD)
-    CAIRN_GL_EXTENSION_FUNCTIONS(CAIRN_GL_RECORD)
+#define CAIRN_GL_RECORD_CALL(ret, name, params, args) CAIRN_GL_RECORD(t, g_recorder->inner(), ret, name, params, args)
+#define CAIRN_GL_RECORD_STATE(ret, name, params, args) CAIRN_GL_RECORD(state, g_innerState, ret, name, params, args)
+    CAIRN_GL_CORE_FUNCTIONS(CAIRN_GL_RECORD_CALL)
+    CAIRN_GL_EXTENSION_FUNCTIONS(CAIRN_GL_RECORD_CALL)
+    CAIRN_GL_STATE_FUNCTIONS(CAIRN_GL_RECORD_STATE)
+    CAIRN_GL_STATE_EXTENSION_FUNCTIONS(CAIRN_GL_RECORD_STATE)
+#undef CAIRN_GL_RECORD_CALL
+#undef CAIRN_GL_RECORD_STATE
 #undef CAIRN_GL_RECORD
     // Keep extensions absent in the recording table when the inner one lacks them.
 #define CAIRN_GL_KEEP_ABSENT(ret, name, params, args) \
     if (!_inner.name) t.name = nullptr;
+#define CAIRN_GL_KEEP_STATE_ABSENT(ret, name, params, args) \
+    if (!g_innerState.name) state.name = nullptr;
     CAIRN_GL_EXTENSION_FUNCTIONS(CAIRN_GL_KEEP_ABSENT)
+    CAIRN_GL_STATE_EXTENSION_FUNCTIONS(CAIRN_GL_KEEP_STATE_ABSENT)
 #undef CAIRN_GL_KEEP_ABSENT
-    g_table = t;
+#undef CAIRN_GL_KEEP_STATE_ABSENT
+    g_recordingState = state;
+    install(withStateEntries(t, &g_recordingState));
 }
 
 Recorder::~Recorder() {
-    g_table = _previous;
+    install(_previous);
     g_recorder = nullptr;
 }
 

@@ -17,10 +17,10 @@ struct Call {
     std::string text() const;  // "glBlendFunc(770, 771)"
 };
 
-// Records every call made through the table while it is alive, and passes
-// each call on to the table that was current when it was created (or to the
-// null table when `passThrough` is false). Restores the previous table on
-// destruction. Only one recorder may be alive at a time.
+// Records every call made through the tables (the state calls' included)
+// while it is alive, and passes each on to the tables current when it was
+// created (or to the null ones when `passThrough` is false). Restores the
+// previous tables on destruction. Only one recorder may be alive at a time.
 class Recorder {
 public:
     explicit Recorder(bool passThrough = false);

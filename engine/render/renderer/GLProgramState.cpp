@@ -447,7 +447,7 @@ bool GLProgramState::textureUnitFor(const std::string& uniformName, GLuint* unit
     // be bound: refuse the sampler rather than bind on a unit GL rejects.
     int limit = glprogramstate_detail::kStateCacheTextureUnits;
     GLint deviceUnits = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &deviceUnits);
+    gl::getLimit(GL_MAX_TEXTURE_IMAGE_UNITS, &deviceUnits);
     if (deviceUnits > 0) limit = std::min(limit, static_cast<int>(deviceUnits));
     if (_textureUnitIndex < 0 || _textureUnitIndex >= limit) {
         log("GLProgramState: no texture unit left for sampler \"%s\" (unit %d, %d units available)",

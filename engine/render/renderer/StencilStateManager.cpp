@@ -53,7 +53,7 @@ void StencilStateManager::onBeforeVisit() {
     const GLint layer = ++s_layer;
 
     GLint stencilBits = 0;
-    glGetIntegerv(GL_STENCIL_BITS, &stencilBits);
+    gl::getLimit(GL_STENCIL_BITS, &stencilBits);
     // A layer needs its own bit; beyond the buffer's bits (or the mask
     // word) a shift would either wrap onto an enclosing layer or be
     // undefined.

@@ -63,7 +63,7 @@ VertexAttribBinding::~VertexAttribBinding() {
 bool VertexAttribBinding::init(MeshLayout* mesh, GLProgramState* glProgramState) {
     if (_maxVertexAttribs == 0) {
         GLint count = 0;
-        glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &count);
+        gl::getLimit(GL_MAX_VERTEX_ATTRIBS, &count);
         _maxVertexAttribs = count;
         if (_maxVertexAttribs <= 0) {
             _maxVertexAttribs = 0;

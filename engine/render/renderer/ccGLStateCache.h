@@ -5,9 +5,9 @@
 // bound frame and render buffers, the clear values) is set, saved and
 // restored through these functions, by every tier (the native view painter
 // included); no code outside this record calls those GL functions or asks
-// the driver for them, which tools/check_gl_state.py keeps so. Each set is
-// an inline compare against the record: a value GL already holds is not
-// sent again. The gl* forwarders of platform/GL.h (namespace cairn::gl) only
+// the driver for them: above it their names do not compile (platform/GL.h).
+// Each set is an inline compare against the record: a value GL already
+// holds is not sent again. The gl* forwarders (platform/GL.h) only
 // forward.
 //
 // A piece the engine did not set itself is unknown, and the next set of it

@@ -204,12 +204,13 @@ class TextureAtlasPathTest : public TextureAtlasTest, public ::testing::WithPara
 
 TEST_P(TextureAtlasPathTest, QuadsDrawTheirColoursAndUploadOnlyWhenDirty) {
     gl::Table previous = gl::g_table;
+    gl::StateTable plainState = gl::g_stateTable;
     if (!GetParam()) {
         gl::Table plain = gl::g_table;
         plain.GenVertexArraysOES = nullptr;
-        plain.BindVertexArrayOES = nullptr;
+        plainState.BindVertexArrayOES = nullptr;
         plain.DeleteVertexArraysOES = nullptr;
-        gl::install(plain);
+        gl::install(gl::withStateEntries(plain, &plainState));
     } else if (!gl::hasVertexArrays() || !Configuration::getInstance()->supportsShareableVAO()) {
         GTEST_SKIP() << "the driver has no vertex-array objects";
     }

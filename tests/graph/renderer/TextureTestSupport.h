@@ -109,23 +109,24 @@ struct FailingUploads {
 // a real GPU's limit.
 struct SmallTextureLimit {
     SmallTextureLimit() {
-        gl::Table t = gl::g_table;
-        s_inner = t.GetIntegerv;
-        t.GetIntegerv = [](GLenum name, GLint* value) {
+        state = gl::g_stateTable;
+        s_inner = state.GetIntegerv;
+        state.GetIntegerv = [](GLenum name, GLint* value) {
             if (name == GL_MAX_TEXTURE_SIZE)
                 *value = 64;
             else
                 s_inner(name, value);
         };
-        previous = gl::install(t);
+        previous = gl::install(gl::withStateEntries(gl::g_table, &state));
         Configuration::getInstance()->gatherGPUInfo();
     }
     ~SmallTextureLimit() {
         gl::install(previous);
         Configuration::getInstance()->gatherGPUInfo();
     }
+    gl::StateTable state;
     gl::Table previous;
-    static inline decltype(gl::Table::GetIntegerv) s_inner = nullptr;
+    static inline decltype(gl::StateTable::GetIntegerv) s_inner = nullptr;
 };
 
 }  // namespace texturetest

@@ -58,12 +58,12 @@ TEST(GLRecorder, RecordsCallsWithArguments) {
 }
 
 TEST(GLRecorder, RestoresPreviousTable) {
-    const auto before = gl::g_table.Clear;
+    const auto before = gl::g_stateTable.Clear;
     {
         gl::Recorder rec;
-        EXPECT_NE(gl::g_table.Clear, before);
+        EXPECT_NE(gl::g_stateTable.Clear, before);
     }
-    EXPECT_EQ(gl::g_table.Clear, before);
+    EXPECT_EQ(gl::g_stateTable.Clear, before);
 }
 
 TEST(GLNullTable, AnswersLikeAHealthyDriver) {

@@ -44,7 +44,7 @@ add_custom_command(
 
 add_library(cairn_lua_bindings_generated OBJECT ${cairn_binding_sources})
 target_link_libraries(cairn_lua_bindings_generated PUBLIC cairn_bindings_api)
-target_compile_options(cairn_lua_bindings_generated PRIVATE ${CAIRN_WARNINGS})
+target_compile_options(cairn_lua_bindings_generated PRIVATE ${CAIRN_WARNINGS} ${CAIRN_GL_STATE_NAMES})
 if(CAIRN_UNITY)
   set_target_properties(cairn_lua_bindings_generated PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
 endif()

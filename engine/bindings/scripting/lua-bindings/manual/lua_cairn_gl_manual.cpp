@@ -208,25 +208,30 @@ T convert(lua_State* L, int lo) {
     }
 }
 
-template <class Fn>
+// The table a row's entry point is in: the state calls have their own.
+inline cairn::gl::Table& tableOf(cairn::gl::Table*) { return cairn::gl::g_table; }
+inline cairn::gl::StateTable& tableOf(cairn::gl::StateTable*) { return cairn::gl::g_stateTable; }
+
+template <class Fn, class Owner>
 struct Rule;
 
-template <class R, class... A>
-struct Rule<R (*)(A...)> {
-    template <R (*cairn::gl::Table::*Field)(A...), const char* Name>
+template <class R, class... A, class Owner>
+struct Rule<R (*)(A...), Owner> {
+    template <R (*Owner::*Field)(A...), const char* Name>
     static int call(lua_State* L) {
         return run<Field, Name>(L, std::index_sequence_for<A...>{});
     }
-    template <R (*cairn::gl::Table::*Field)(A...), const char* Name, size_t... I>
+    template <R (*Owner::*Field)(A...), const char* Name, size_t... I>
     static int run(lua_State* L, std::index_sequence<I...>) {
         static const char kinds[] = {kindOf<A>()..., '\0'};
         tolua_Error err;
         if (!argumentsOk(L, kinds, &err)) return argumentError(L, Name, &err);
+        Owner& table = tableOf(static_cast<Owner*>(nullptr));
         if constexpr (std::is_void<R>::value) {
-            (cairn::gl::g_table.*Field)(convert<A>(L, static_cast<int>(I + 1))...);
+            (table.*Field)(convert<A>(L, static_cast<int>(I + 1))...);
             return 0;
         } else {
-            const R result = (cairn::gl::g_table.*Field)(convert<A>(L, static_cast<int>(I + 1))...);
+            const R result = (table.*Field)(convert<A>(L, static_cast<int>(I + 1))...);
             if constexpr (std::is_same<R, GLboolean>::value)
                 tolua_pushboolean(L, result != 0);
             else
@@ -238,16 +243,29 @@ struct Rule<R (*)(A...)> {
 
 template <class T>
 struct FieldOf;
-template <class F>
-struct FieldOf<F cairn::gl::Table::*> {
+template <class F, class Owner>
+struct FieldOf<F Owner::*> {
     using type = F;
+    using owner = Owner;
 };
 
 template <auto Field, const char* Name>
 int shared(lua_State* L) {
-    using Fn = typename FieldOf<decltype(Field)>::type;
-    return Rule<Fn>::template call<Field, Name>(L);
+    using Of = FieldOf<decltype(Field)>;
+    return Rule<typename Of::type, typename Of::owner>::template call<Field, Name>(L);
 }
+
+// Each entry point's field, in whichever table holds it.
+#define CAIRN_GL_LUA_CALL_FIELD(ret, name, params, args) \
+    [[maybe_unused]] constexpr auto kField##name = &cairn::gl::Table::name;
+#define CAIRN_GL_LUA_STATE_FIELD(ret, name, params, args) \
+    [[maybe_unused]] constexpr auto kField##name = &cairn::gl::StateTable::name;
+CAIRN_GL_CORE_FUNCTIONS(CAIRN_GL_LUA_CALL_FIELD)
+CAIRN_GL_EXTENSION_FUNCTIONS(CAIRN_GL_LUA_CALL_FIELD)
+CAIRN_GL_STATE_FUNCTIONS(CAIRN_GL_LUA_STATE_FIELD)
+CAIRN_GL_STATE_EXTENSION_FUNCTIONS(CAIRN_GL_LUA_STATE_FIELD)
+#undef CAIRN_GL_LUA_CALL_FIELD
+#undef CAIRN_GL_LUA_STATE_FIELD
 
 // ---- rows of their own ----------------------------------------------------
 
@@ -820,10 +838,10 @@ CAIRN_GL_LUA_FUNCTIONS(CAIRN_GL_LUA_NAME, CAIRN_GL_LUA_NO_NAME)
 
 void glLuaRegisterFunctions(lua_State* L) {
     using namespace lua_cairn_gl_manual;
-#define CAIRN_GL_LUA_SHARED(lua, field)                                                             \
-    tolua_function(L, #lua,                                                                         \
-                   keepsTheRecord(#lua) ? &shared<&cairn::gl::Table::field, kName##field>           \
-                                        : &scriptCall<&shared<&cairn::gl::Table::field, kName##field>>);
+#define CAIRN_GL_LUA_SHARED(lua, field)                                        \
+    tolua_function(L, #lua,                                                    \
+                   keepsTheRecord(#lua) ? &shared<kField##field, kName##field> \
+                                        : &scriptCall<&shared<kField##field, kName##field>>);
 #define CAIRN_GL_LUA_OWN(lua, body) tolua_function(L, #lua, keepsTheRecord(#lua) ? &body : &scriptCall<&body>);
     CAIRN_GL_LUA_FUNCTIONS(CAIRN_GL_LUA_SHARED, CAIRN_GL_LUA_OWN)
 #undef CAIRN_GL_LUA_SHARED
