@@ -44,7 +44,9 @@ TEST(GLTables, OnlyTheDriversLimitsAreAskedForOutsideTheRecord) {
         GLint values[2] = {-7, -7};
         EXPECT_EQ(gl::getLimit(c.name, values), c.answered) << std::hex << c.name;
         EXPECT_EQ(recorder.count("glGetIntegerv"), c.answered ? 1u : 0u) << std::hex << c.name;
-        if (!c.answered) EXPECT_EQ(values[0], -7) << "a refused name wrote its answer: " << std::hex << c.name;
+        if (!c.answered) {
+            EXPECT_EQ(values[0], -7) << "a refused name wrote its answer: " << std::hex << c.name;
+        }
     }
 }
 
