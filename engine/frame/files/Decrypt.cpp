@@ -13,7 +13,7 @@
 #include "base/ccUtils.h"
 #include "base/xxtea.h"
 #include "files/FileUtils.h"
-#include "platform/ReadOpen.h"
+#include "base/FileOpen.h"
 
 namespace cairn {
 
@@ -259,7 +259,7 @@ void Decrypt::outMp3File() {
         std::string target = writable + "sfx/" + name;
         // A sound that cannot be written is passed over in silence: the
         // copy goes on with the next one.
-        FILE* fp = fopen(target.c_str(), "wb");
+        FILE* fp = os::fopenForWriting(target, "Decrypt");
         if (!fp) continue;
         const size_t size = static_cast<size_t>(data.getSize());
         if (size) fwrite(data.getBytes(), size, 1, fp);

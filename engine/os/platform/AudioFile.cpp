@@ -10,7 +10,7 @@
 #include <mutex>
 
 #include "base/Log.h"
-#include "platform/ReadOpen.h"
+#include "base/FileOpen.h"
 
 namespace cairn {
 namespace os {
