@@ -36,7 +36,8 @@ ALLOWED = {
         "minizip opens through the functions given it: openZipArchive's open is the one open, "
         "and the other archive is memory",
     ('libs/lsqlite3/lsqlite3.cpp', 'sqlite3_open_v2'):
-        'SQLite opens, locks and journals its database files itself, by path; it takes no descriptor',
+        'SQLite opens, locks and journals its database files itself, by path, and takes no descriptor; '
+        'it fails at once on a FIFO (a disk I/O error) and reads a device as an empty database',
     ('engine/os/platform/NetworkInfo.cpp', '"/dev/urandom"'):
         "the engine's own source of random bytes: a device it means to read, 16 bytes of it",
     ('engine/os/platform/OnDemandLibraries.cpp', 'soname'):
