@@ -472,23 +472,22 @@ TEST(TestMode, FifosDevicesAndFilesPastTheBoundAreNeitherReadNorWrittenAndTheRun
     EXPECT_LT(seconds, 60.0) << run.log;
     const std::string bound = " is 4294967296 bytes, more than the 268435456 one read takes; it is not read";
     const std::string store = "UserDefault: " + data.path() + "UserDefaults.plist";
-    for (const std::string& line : {
-             "FileUtils: " + dir + "pipe.ttf is a FIFO, not a regular file; it is not read",
-             "FileUtils: " + dir + "zero.ttf is a device, not a regular file; it is not read",
-             "FileUtils: " + dir + "big.ttf" + bound,
-             "Crypto.MD5File: " + dir + "pipe.ttf is a FIFO, not a regular file; it is not read",
-             "Crypto.MD5File: " + dir + "zero.ttf is a device, not a regular file; it is not read",
-             "Crypto.MD5File: " + dir + "big.ttf" + bound,
-             "SystemFonts: " + dir + "pipe.ttf is a FIFO, not a regular file; it is not read",
-             "SystemFonts: " + dir + "zero.ttf is a device, not a regular file; it is not read",
-             store + " is a FIFO, not a regular file; it is not read",
-             store + " is a device, not a regular file; it is not read", store + bound,
-             "FileUtils: " + dir + "w-pipe is a FIFO, not a regular file; it is not written",
-             "FileUtils: " + dir + "w-zero is a device, not a regular file; it is not written",
-             "Console: " + dir + "u-pipe is a FIFO, not a regular file; it is not written",
-             "Console: " + dir + "u-zero is a device, not a regular file; it is not written",
-             std::string("uploads refused 2, big holds abc"),
-             std::string("the frames went on")})
+    for (const std::string& line :
+         {"FileUtils: " + dir + "pipe.ttf is a FIFO, not a regular file; it is not read",
+          "FileUtils: " + dir + "zero.ttf is a device, not a regular file; it is not read",
+          "FileUtils: " + dir + "big.ttf" + bound,
+          "Crypto.MD5File: " + dir + "pipe.ttf is a FIFO, not a regular file; it is not read",
+          "Crypto.MD5File: " + dir + "zero.ttf is a device, not a regular file; it is not read",
+          "Crypto.MD5File: " + dir + "big.ttf" + bound,
+          "SystemFonts: " + dir + "pipe.ttf is a FIFO, not a regular file; it is not read",
+          "SystemFonts: " + dir + "zero.ttf is a device, not a regular file; it is not read",
+          store + " is a FIFO, not a regular file; it is not read",
+          store + " is a device, not a regular file; it is not read", store + bound,
+          "FileUtils: " + dir + "w-pipe is a FIFO, not a regular file; it is not written",
+          "FileUtils: " + dir + "w-zero is a device, not a regular file; it is not written",
+          "Console: " + dir + "u-pipe is a FIFO, not a regular file; it is not written",
+          "Console: " + dir + "u-zero is a device, not a regular file; it is not written",
+          std::string("uploads refused 2, big holds abc"), std::string("the frames went on")})
         EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
     // A regular file is written whatever it held; the store the run ended
     // with is the last kind's value.

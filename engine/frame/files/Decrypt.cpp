@@ -9,11 +9,11 @@
 #include <new>
 #include <vector>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/ccUtils.h"
 #include "base/xxtea.h"
 #include "files/FileUtils.h"
-#include "base/FileOpen.h"
 
 namespace cairn {
 

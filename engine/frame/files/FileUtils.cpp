@@ -12,12 +12,12 @@
 #include <cstdio>
 #include <new>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/PropertyList.h"
 #include "base/ZipUtils.h"
 #include "files/Decrypt.h"
 #include "files/FileUtilsLinux.h"
-#include "base/FileOpen.h"
 
 namespace cairn {
 

@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/PropertyList.h"
 #include "platform/Bundle.h"
-#include "base/FileOpen.h"
 
 namespace cairn {
 

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <mutex>
 
-#include "base/Log.h"
 #include "base/FileOpen.h"
+#include "base/Log.h"
 
 namespace cairn {
 namespace os {
