@@ -19,11 +19,10 @@ cannot be handed a descriptor; the reason says which.
 
 tests/ is not scanned: tests make FIFOs and devices to open.
 """
-import os
 import re
 import sys
 
-from check_gl_state import strip
+from check_gl_state import scan, strip
 
 # The one open itself.
 EXEMPT = {
@@ -60,7 +59,6 @@ LIBRARY_OPENS = frozenset('''
 
 CALL = re.compile(r'\b([A-Za-z_]\w*)\s*\(')
 STREAM = re.compile(r'(?<![<\w])(?:std::)?(?:basic_)?[io]?fstream\b')
-SOURCES = ('.cpp', '.h', '.inc', '.c', '.cc', '.mm')
 # What may stand just before a call of the POSIX names on its line; after
 # anything else (a type, `*`, `&`) the name is declared, and after `.`, `->`
 # or `X::` it is another function of that name.
@@ -88,39 +86,15 @@ def opens(text):
     return sorted(found)
 
 
-def sources(root):
-    for top in ('engine', 'app', 'libs'):
-        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
-            dirnames.sort()
-            for name in sorted(filenames):
-                if name.endswith(SOURCES):
-                    yield os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, '/')
-
-
-def allowed(rel, line):
-    return any(path == rel and token in line for path, token in ALLOWED)
+def outside_allowed(rel, text):
+    lines = text.split('\n')
+    return [(line, call) for line, call in opens(text)
+            if not any(path == rel and token in lines[line - 1] for path, token in ALLOWED)]
 
 
 def main():
-    if len(sys.argv) != 2:
-        print(__doc__.strip(), file=sys.stderr)
-        return 2
-    root = sys.argv[1]
-    if not os.path.isdir(os.path.join(root, 'engine')):
-        print(f'{root} holds no engine/')
-        return 2
-    problems = []
-    for rel in sources(root):
-        if rel in EXEMPT:
-            continue
-        with open(os.path.join(root, rel), encoding='utf-8', errors='replace') as f:
-            text = f.read()
-        lines = text.split('\n')
-        problems += [f'{rel}:{line}: {call}' for line, call in opens(text) if not allowed(rel, lines[line - 1])]
-    if problems:
-        print('\n'.join(problems))
-        print(f'{len(problems)} opens by path outside the one open: {REASON}')
-    return 1 if problems else 0
+    return scan(sys.argv, __doc__, ('engine', 'app', 'libs'), EXEMPT, outside_allowed,
+                f'opens by path outside the one open: {REASON}')
 
 
 if __name__ == '__main__':

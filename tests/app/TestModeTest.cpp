@@ -160,6 +160,19 @@ std::string withScene(const std::string& body) {
            "    return tonumber(p)\n"
            "end\n"
            "local d = cc.Director:getInstance()\n"
+           // The debug console listening, and a client of it.
+           "local function consoleClient()\n"
+           "    local port\n"
+           "    for _ = 1, 50 do\n"
+           "        local p = freeTcpPort()\n"
+           "        if d:getConsole():listenOnTCP(p) then port = p break end\n"
+           "    end\n"
+           "    assert(port, 'no port for the console')\n"
+           "    local client = require('socket').tcp()\n"
+           "    client:settimeout(10)\n"
+           "    assert(client:connect('127.0.0.1', port))\n"
+           "    return client\n"
+           "end\n"
            "local scene = cc.Scene:create()\n" +
            body +
            "\nd:runWithScene(scene)\n"
@@ -178,16 +191,7 @@ l:registerScriptHandler(function()
     error("boom in a touch handler")
 end, 40)
 d:getEventDispatcher():addEventListenerWithSceneGraphPriority(l, scene)
-local console = d:getConsole()
-local port
-for _ = 1, 50 do
-    local p = freeTcpPort()
-    if console:listenOnTCP(p) then port = p break end
-end
-assert(port, "no port for the console")
-local client = socket.tcp()
-client:settimeout(10)
-assert(client:connect("127.0.0.1", port))
+local client = consoleClient()
 assert(client:send("touch tap 10 10\n"))
 local deadline = socket.gettime() + 30
 function frame()
@@ -406,18 +410,9 @@ for _, k in ipairs(kinds) do
         assert(fu:writeStringToFile("text", data .. "w-" .. k) == (k == "big"), k)
     end
 end
-local console = d:getConsole()
 local client
 steps[#steps + 1] = function()
-    local port
-    for _ = 1, 50 do
-        local p = freeTcpPort()
-        if console:listenOnTCP(p) then port = p break end
-    end
-    assert(port, "no port for the console")
-    client = socket.tcp()
-    client:settimeout(10)
-    assert(client:connect("127.0.0.1", port))
+    client = consoleClient()
     for _, k in ipairs(kinds) do assert(client:send("upload u-" .. k .. " YWJj\n")) end
     assert(client:send("upload done YWJj\n"))
 end
