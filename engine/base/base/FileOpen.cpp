@@ -86,23 +86,18 @@ FILE* fopenForWriting(const std::string& path, const char* who, WriteMode mode) 
     return fp;
 }
 
-namespace fileopen {
-
-void logTooLarge(const std::string& path, const char* who, long long size) {
-    log("%s: %s is %lld bytes, more than the %lld one read takes; it is not read", who, path.c_str(), size,
-        static_cast<long long>(kWholeFileReadLimit));
+bool wholeReadAllowed(int64_t size, const std::string& path, const char* who) {
+    if (size <= kWholeFileReadLimit) return true;
+    log("%s: %s is %lld bytes, more than the %lld one read takes; it is not read", who, path.c_str(),
+        static_cast<long long>(size), static_cast<long long>(kWholeFileReadLimit));
+    errno = EFBIG;
+    return false;
 }
-
-}  // namespace fileopen
 
 int64_t wholeFileSize(int fd, const std::string& path, const char* who) {
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_size < 0) return -1;
-    if (st.st_size > kWholeFileReadLimit) {
-        fileopen::logTooLarge(path, who, static_cast<long long>(st.st_size));
-        errno = EFBIG;
-        return -1;
-    }
+    if (!wholeReadAllowed(static_cast<int64_t>(st.st_size), path, who)) return -1;
     return static_cast<int64_t>(st.st_size);
 }
 
@@ -127,8 +122,7 @@ bool readWholeFile(const std::string& path, const char* who, std::string* out) {
         }
         if (got == 0) break;
         // A file that grows while it is read is held to the same bound.
-        if (static_cast<int64_t>(out->size()) + got > kWholeFileReadLimit) {
-            fileopen::logTooLarge(path, who, static_cast<long long>(out->size()) + got);
+        if (!wholeReadAllowed(static_cast<int64_t>(out->size()) + got, path, who)) {
             out->clear();
             out->shrink_to_fit();
             fileopen::closeKeepingErrno(fd, EFBIG);

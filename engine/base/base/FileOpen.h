@@ -61,6 +61,10 @@ int openForWriting(const std::string& path, const char* who, WriteMode mode = Wr
 // The same as a binary stdio stream ("wb" or "r+b"), or null.
 FILE* fopenForWriting(const std::string& path, const char* who, WriteMode mode = WriteMode::Truncate);
 
+// Whether `size` bytes of `path` may be read at once: within
+// kWholeFileReadLimit, or else logged as above (errno EFBIG). For what a
+// reader reads whole without a descriptor of its own (an entry of a pack).
+bool wholeReadAllowed(int64_t size, const std::string& path, const char* who);
 // The size of the regular file open on `fd`, or -1: fstat fails (errno as
 // it left it), or the size passes kWholeFileReadLimit (logged as above).
 int64_t wholeFileSize(int fd, const std::string& path, const char* who);

@@ -210,6 +210,8 @@ Data Decrypt::getFileData(const std::string& name, bool fromSoundEntries) const 
         cairn::log("Decrypt: the pack of %s was not found", entry.name.c_str());
         return Data();
     }
+    // An entry is read whole, as a file is.
+    if (!os::wholeReadAllowed(entry.size, entry.name, "Decrypt")) return Data();
     FILE* fp = os::fopenForReading(entry.packPath, "Decrypt");
     if (!fp) {
         cairn::log("Decrypt: cannot open the pack of %s", entry.name.c_str());
