@@ -116,7 +116,8 @@ public:
     // Readers. Names are resolved along the search paths; store names are
     // read from the packed store; signed content is deciphered. A name that
     // resolves to a FIFO, a device or a socket opens nothing (logged): its
-    // reads could keep the main thread waiting (`base/FileOpen.h`).
+    // reads could keep the main thread waiting; nor is a file larger than
+    // os::kWholeFileReadLimit read (`base/FileOpen.h`).
     virtual std::string getStringFromFile(const std::string& filename) const;
     virtual void getStringFromFile(const std::string& path, std::function<void(std::string)> callback) const;
     virtual Data getDataFromFile(const std::string& filename) const;
