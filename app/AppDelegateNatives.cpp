@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <vector>
 
 #include "KeychainItemWrapper.h"
 #include "Reachability.h"
+#include "base/FileOpen.h"
 #include "base/PropertyList.h"
 #include "base/Value.h"
 #include "view/Application.h"
@@ -96,11 +96,8 @@ std::string AppDelegateNatives::newUUID() {
 std::string AppDelegateNatives::infoString(const std::string& key) {
     const std::string path = cairn::os::Bundle::main().pathForResource("Info", "plist", "");
     if (path.empty()) return "";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "";
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
+    std::string data;
+    if (!cairn::os::readWholeFile(path, "AppDelegateNatives", &data)) return "";
     cairn::Value root;
     if (!cairn::os::plist::parse(data.data(), data.size(), root) || root.getType() != cairn::Value::Type::MAP)
         return "";

@@ -1,12 +1,12 @@
 #include "AppStoreUtils.h"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 #include <mutex>
 
 #include "Ext.h"
 #include "ShellServices.h"
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "core/UserDefault.h"
@@ -333,13 +333,13 @@ bool AppStoreUtils::dealTransaction(const os::StoreTransactionPtr& t) {
             return;
         std::string path = os::AppStore::shared().receiptPath();
         if (path.empty()) return;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
+        std::string held;
+        if (!os::readWholeFile(path, "AppStoreUtils", &held)) {
             auto it = std::find(_notConsumerProductIds.begin(), _notConsumerProductIds.end(), productId);
             if (it != _notConsumerProductIds.end()) _notConsumerProductIds.erase(it);
             return;
         }
-        ext::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ext::Bytes bytes(held.begin(), held.end());
         std::string receipt = ext::base64Encode(bytes);
         if (receipt.empty()) return;
 

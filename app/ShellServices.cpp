@@ -1,7 +1,6 @@
 #include "ShellServices.h"
 
 #include <exception>
-#include <fstream>
 #include <iterator>
 
 #include "AdjustUtils.h"
@@ -12,6 +11,7 @@
 #include "Reachability.h"
 #include "TapDBUtils.h"
 #include "TopOnManager.h"
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/PropertyList.h"
 #include "director/Director.h"
@@ -80,8 +80,8 @@ double doubleArg(const ValueMap& args, const char* key) {
 ValueMap infoPlistFile() {
     std::string path = os::Bundle::main().pathForResource("Info", "plist", "");
     if (path.empty()) return ValueMap();
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string bytes;
+    os::readWholeFile(path, "ShellServices", &bytes);
     Value root;
     if (bytes.empty() || !os::plist::parse(bytes.data(), bytes.size(), root) || root.getType() != Value::Type::MAP)
         return ValueMap();

@@ -165,8 +165,8 @@ def raw_calls(text):
     return found
 
 
-def sources(root):
-    for top in ('engine', 'app'):
+def sources(root, tops=('engine', 'app')):
+    for top in tops:
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
             dirnames.sort()
             for name in sorted(filenames):
@@ -174,24 +174,33 @@ def sources(root):
                     yield os.path.relpath(os.path.join(dirpath, name), root).replace(os.sep, '/')
 
 
-def main():
-    if len(sys.argv) != 2:
-        print(__doc__.strip(), file=sys.stderr)
+def scan(argv, doc, tops, exempt, find, summary):
+    """A tree check's run: each source under `tops` but those in `exempt`
+    goes through find(rel, text), which lists (line, what) problems; they
+    are printed as path:line: what, then the count and `summary`. The exit
+    status: 1 with problems, 0 without, 2 when the root is not the tree."""
+    if len(argv) != 2:
+        print(doc.strip(), file=sys.stderr)
         return 2
-    root = sys.argv[1]
+    root = argv[1]
     if not os.path.isdir(os.path.join(root, 'engine')):
         print(f'{root} holds no engine/')
         return 2
     problems = []
-    for rel in sources(root):
-        if rel in EXEMPT:
+    for rel in sources(root, tops):
+        if rel in exempt:
             continue
         with open(os.path.join(root, rel), encoding='utf-8', errors='replace') as f:
-            problems += [f'{rel}:{line}: {call}' for line, call in raw_calls(f.read())]
+            problems += [f'{rel}:{line}: {what}' for line, what in find(rel, f.read())]
     if problems:
         print('\n'.join(problems))
-        print(f'{len(problems)} raw GL state calls: {REASON}')
+        print(f'{len(problems)} {summary}')
     return 1 if problems else 0
+
+
+def main():
+    return scan(sys.argv, __doc__, ('engine', 'app'), EXEMPT, lambda rel, text: raw_calls(text),
+                f'raw GL state calls: {REASON}')
 
 
 if __name__ == '__main__':

@@ -3,13 +3,15 @@
 // touch handler) fails the run with status 1 and a last line naming it,
 // however the run ends; an error the script catches itself does not. A
 // data folder named with --data is used and kept. And a headless run whose
-// Director is stopped idles until it is started again.
+// Director is stopped idles until it is started again. No file a script
+// names keeps a run from ending with its frames.
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -157,6 +160,19 @@ std::string withScene(const std::string& body) {
            "    return tonumber(p)\n"
            "end\n"
            "local d = cc.Director:getInstance()\n"
+           // The debug console listening, and a client of it.
+           "local function consoleClient()\n"
+           "    local port\n"
+           "    for _ = 1, 50 do\n"
+           "        local p = freeTcpPort()\n"
+           "        if d:getConsole():listenOnTCP(p) then port = p break end\n"
+           "    end\n"
+           "    assert(port, 'no port for the console')\n"
+           "    local client = require('socket').tcp()\n"
+           "    client:settimeout(10)\n"
+           "    assert(client:connect('127.0.0.1', port))\n"
+           "    return client\n"
+           "end\n"
            "local scene = cc.Scene:create()\n" +
            body +
            "\nd:runWithScene(scene)\n"
@@ -175,16 +191,7 @@ l:registerScriptHandler(function()
     error("boom in a touch handler")
 end, 40)
 d:getEventDispatcher():addEventListenerWithSceneGraphPriority(l, scene)
-local console = d:getConsole()
-local port
-for _ = 1, 50 do
-    local p = freeTcpPort()
-    if console:listenOnTCP(p) then port = p break end
-end
-assert(port, "no port for the console")
-local client = socket.tcp()
-client:settimeout(10)
-assert(client:connect("127.0.0.1", port))
+local client = consoleClient()
 assert(client:send("touch tap 10 10\n"))
 local deadline = socket.gettime() + 30
 function frame()
@@ -363,6 +370,124 @@ TEST(TestMode, AStoppedDirectorWaitsWithoutSpinning) {
     close(fd);
     EXPECT_EQ(run.status, 0) << run.log;
     EXPECT_EQ(run.lastLine.rfind("TEST PASSED: ", 0), 0u) << run.log;
+}
+
+// Each of three kinds of file in the data folder, a FIFO no one writes (or
+// reads), a link to /dev/zero and a sparse file of 4 GiB, is handed to
+// every route that reads or writes what a script names: the whole-file
+// readers (a text, a sprite, a TTF label), a system-font label named by its
+// .ttf path (opened in the first visit), a file's digest, a property list,
+// the user defaults read again after destroyInstance, the writers and the
+// console's upload (whose thread the end of the run waits for). None waits
+// or reads past the bound: the run ends with its frames.
+const char* const kFileKindsScript = R"(
+local socket = require("socket")
+local fu = cc.FileUtils:getInstance()
+-- The writable folder, where the console's uploads go, is the data folder's
+-- Documents/; the store is in the data folder itself.
+local data = fu:getWritablePath()
+local root = data:sub(1, -#"Documents/" - 1)
+local kinds = {"pipe", "zero", "big"}
+local zeros = string.rep("0", 32)
+local steps = {}
+for _, k in ipairs(kinds) do
+    local path = data .. k .. ".ttf"
+    steps[#steps + 1] = function()
+        assert(fu:getStringFromFile(path) == "", k)
+        assert(#fu:getValueVectorFromFile(path) == 0, k)
+        assert(cc.Crypto:MD5File(path) == zeros, k)
+        release_print(k .. " sprite " .. tostring(cc.Sprite:create(path)))
+        local ttf = cc.Label:createWithTTF("ttf", path, 12)
+        if ttf then scene:addChild(ttf) end
+        scene:addChild(cc.Label:createWithSystemFont("system", path, 12))
+    end
+    steps[#steps + 1] = function()
+        cc.UserDefault:destroyInstance()
+        assert(os.rename(root .. "store-" .. k, root .. "UserDefaults.plist"))
+        local defaults = cc.UserDefault:getInstance()
+        assert(defaults:getStringForKey("kept", "none") == "none", k)
+        defaults:setStringForKey("kept", k)
+        assert(fu:writeStringToFile("text", data .. "w-" .. k) == (k == "big"), k)
+    end
+end
+local client
+steps[#steps + 1] = function()
+    client = consoleClient()
+    for _, k in ipairs(kinds) do assert(client:send("upload u-" .. k .. " YWJj\n")) end
+    assert(client:send("upload done YWJj\n"))
+end
+local uploaded = false
+function frame(n)
+    if steps[n] then steps[n]() return end
+    if client and not uploaded then
+        -- The console takes its lines one after another: once the last has
+        -- made its file, the others were answered.
+        local deadline = socket.gettime() + 30
+        while not io.open(data .. "done") and socket.gettime() < deadline do socket.sleep(0.01) end
+        uploaded = true
+        client:settimeout(0.2)
+        local replies = {}
+        repeat
+            local got, _, partial = client:receive(4096)
+            replies[#replies + 1] = got or partial
+        until not got
+        client:close()
+        local _, refused = table.concat(replies):gsub("can't create file!", "")
+        local f = assert(io.open(data .. "u-big", "rb"))
+        release_print("uploads refused " .. refused .. ", big holds " .. f:read("*a"))
+        f:close()
+        release_print("the frames went on")
+    end
+end
+)";
+
+TEST(TestMode, FifosDevicesAndFilesPastTheBoundAreNeitherReadNorWrittenAndTheRunEndsWithItsFrames) {
+    cairn::test::TempDir data;
+    const std::string dir = data.path() + "Documents/";
+    ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
+    std::vector<std::unique_ptr<cairn::test::WriterlessFifo>> fifos;
+    for (const std::string& name : {"Documents/pipe.ttf", "store-pipe", "Documents/w-pipe", "Documents/u-pipe"}) {
+        fifos.push_back(std::make_unique<cairn::test::WriterlessFifo>(data.file(name)));
+        ASSERT_TRUE(fifos.back()->made()) << name;
+    }
+    for (const std::string& name : {"Documents/zero.ttf", "store-zero", "Documents/w-zero", "Documents/u-zero"})
+        ASSERT_EQ(symlink("/dev/zero", data.file(name).c_str()), 0) << name;
+    for (const std::string& name : {"Documents/big.ttf", "store-big", "Documents/w-big", "Documents/u-big"}) {
+        const int fd = open(data.file(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ASSERT_GE(fd, 0) << name;
+        ASSERT_EQ(ftruncate(fd, off_t(4) << 30), 0) << name;
+        close(fd);
+    }
+    const auto start = std::chrono::steady_clock::now();
+    TestModeProcess process(withScene(kFileKindsScript), 12, true, {"--data", data.path()});
+    const TestModeRun run = process.finish(90);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(run.status, 0) << run.log;
+    EXPECT_EQ(run.lastLine.rfind("TEST PASSED: ", 0), 0u) << run.log;
+    EXPECT_LT(seconds, 60.0) << run.log;
+    const std::string bound = " is 4294967296 bytes, more than the 268435456 one read takes; it is not read";
+    const std::string store = "UserDefault: " + data.path() + "UserDefaults.plist";
+    for (const std::string& line :
+         {"FileUtils: " + dir + "pipe.ttf is a FIFO, not a regular file; it is not read",
+          "FileUtils: " + dir + "zero.ttf is a device, not a regular file; it is not read",
+          "FileUtils: " + dir + "big.ttf" + bound,
+          "Crypto.MD5File: " + dir + "pipe.ttf is a FIFO, not a regular file; it is not read",
+          "Crypto.MD5File: " + dir + "zero.ttf is a device, not a regular file; it is not read",
+          "Crypto.MD5File: " + dir + "big.ttf" + bound,
+          "SystemFonts: " + dir + "pipe.ttf is a FIFO, not a regular file; it is not read",
+          "SystemFonts: " + dir + "zero.ttf is a device, not a regular file; it is not read",
+          store + " is a FIFO, not a regular file; it is not read",
+          store + " is a device, not a regular file; it is not read", store + bound,
+          "FileUtils: " + dir + "w-pipe is a FIFO, not a regular file; it is not written",
+          "FileUtils: " + dir + "w-zero is a device, not a regular file; it is not written",
+          "Console: " + dir + "u-pipe is a FIFO, not a regular file; it is not written",
+          "Console: " + dir + "u-zero is a device, not a regular file; it is not written",
+          std::string("uploads refused 2, big holds abc"), std::string("the frames went on")})
+        EXPECT_NE(run.log.find(line), std::string::npos) << line << "\n" << run.log;
+    // A regular file is written whatever it held; the store the run ended
+    // with is the last kind's value.
+    EXPECT_EQ(cairn::test::readFile(dir + "w-big"), "text");
+    EXPECT_NE(cairn::test::readFile(data.file("UserDefaults.plist")).find("big"), std::string::npos);
 }
 
 }  // namespace

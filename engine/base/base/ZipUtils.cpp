@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/xxtea.h"
 
@@ -146,7 +147,20 @@ long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
 int memClose(voidpf, voidpf) { return 0; }
 int memError(voidpf, voidpf) { return 0; }
 
+voidpf fileOpen(voidpf opaque, const void* path, int) {
+    return os::fopenForReading(static_cast<const char*>(path), static_cast<const char*>(opaque));
+}
+
 }  // namespace zip_utils_detail
+
+void* openZipArchive(const std::string& path, const char* who) {
+    zlib_filefunc64_def funcs;
+    fill_fopen64_filefunc(&funcs);
+    funcs.zopen64_file = zip_utils_detail::fileOpen;
+    // The stdio functions minizip fills in ignore it.
+    funcs.opaque = const_cast<char*>(who);
+    return unzOpen2_64(path.c_str(), &funcs);
+}
 
 ssize_t ZipUtils::inflateMemoryWithHint(const unsigned char* in, ssize_t inLength, unsigned char** out,
                                         ssize_t outLengthHint) {
@@ -324,7 +338,7 @@ ZipFile* ZipFile::createWithBuffer(const void* buffer, uint64_t size) {
 
 ZipFile* ZipFile::createWithFile(const std::string& path, const std::string& filter) {
     ZipFile* zf = new ZipFile();
-    zf->_impl->zip = unzOpen64(path.c_str());
+    zf->_impl->zip = openZipArchive(path, "ZipFile");
     if (!zf->_impl->zip || !zf->setFilter(filter)) {
         log("ZipFile: cannot open zip archive %s", path.c_str());
         delete zf;

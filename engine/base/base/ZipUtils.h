@@ -45,6 +45,12 @@ public:
     static void decodeProtectedBody(unsigned char* data, size_t words);
 };
 
+// A minizip archive (an unzFile) at `path`, whose file is opened as every
+// file a script or a file can name is (base/FileOpen.h): null when it does
+// not open, names no regular file (logged as `who`'s), or holds no archive.
+// unzClose closes it.
+void* openZipArchive(const std::string& path, const char* who);
+
 // A read-only zip archive. An archive opened over memory keeps a pointer to
 // the caller's buffer, which must outlive it.
 class ZipFile {

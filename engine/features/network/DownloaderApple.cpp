@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 
 #include "base/AtomicFile.h"
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/StringUtils.h"
 #include "core/Scheduler.h"
@@ -20,15 +20,6 @@
 namespace cairn {
 namespace network {
 namespace downloader_apple {
-
-bool readWholeFile(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
-}
 
 bool isDirectory(const std::string& path) {
     struct stat st {};
@@ -59,7 +50,7 @@ bool placeFile(const std::string& from, const std::string& to, int& err) {
         return false;
     }
     std::string bytes;
-    if (!readWholeFile(from, bytes)) {
+    if (!os::readWholeFile(from, "Downloader", &bytes)) {
         err = errno ? errno : EIO;
         return false;
     }
@@ -201,7 +192,7 @@ std::shared_ptr<os::URLSessionTask> DownloaderAppleImpl::createFileTask(
     const std::string resumePath = _hints.tempFileNameSuffix.empty() ? "" : destination + _hints.tempFileNameSuffix;
     std::shared_ptr<os::URLSessionTask> sessionTask;
     std::string blob;
-    if (!resumePath.empty() && readWholeFile(resumePath, blob)) {
+    if (!resumePath.empty() && os::readWholeFile(resumePath, "Downloader", &blob)) {
         os::URLResumeData saved;
         if (!os::URLResumeData::parse(blob, saved)) {
             log("Downloader: unreadable resume data at %s ignored", resumePath.c_str());

@@ -18,6 +18,7 @@
 #include <new>
 #include <set>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/base64.h"
 #include "base/cairnVersion.h"
@@ -751,7 +752,7 @@ void Console::commandUpload(int fd) {
     FILE* fp = nullptr;
     if (length > 0 && strcmp(name, ".") != 0 && strcmp(name, "..") != 0) {
         std::string full = _writablePath + name;
-        fp = fopen(FileUtils::getInstance()->getSuitableFOpen(full).c_str(), "wb");
+        fp = os::fopenForWriting(FileUtils::getInstance()->getSuitableFOpen(full), "Console");
     }
     if (!fp) {
         Utility::sendText(fd, std::string("can't create file!\n"));

@@ -14,6 +14,7 @@
 #include <new>
 #include <utility>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/base64.h"
 #include "base/ccUtils.h"
@@ -53,7 +54,7 @@ std::string userDefaultBase64Encode(const unsigned char* bytes, size_t length) {
 // file is renamed over the target.
 bool userDefaultWriteFileAtomically(const std::string& path, const std::string& bytes) {
     const std::string temporary = path + ".tmp";
-    FILE* fp = fopen(temporary.c_str(), "wb");
+    FILE* fp = os::fopenForWriting(temporary, "UserDefault");
     if (!fp) {
         cairn::log("UserDefault: cannot create %s: %s", temporary.c_str(), strerror(errno));
         return false;
@@ -133,13 +134,14 @@ struct UserDefault::Store {
 
     void load() {
         path = getStoreFilePath();
-        FILE* fp = fopen(path.c_str(), "rb");
-        if (!fp) return;
         std::string bytes;
-        char chunk[8192];
-        size_t got;
-        while ((got = fread(chunk, 1, sizeof(chunk), fp)) > 0) bytes.append(chunk, got);
-        fclose(fp);
+        if (!os::readWholeFile(path, "UserDefault", &bytes)) {
+            // What the path names is no store the engine wrote (a FIFO, a
+            // device, a file past the bound, logged): set aside like a
+            // damaged one, so the next flush writes a store there.
+            if (errno != EINVAL && errno != EFBIG) return;
+            bytes.clear();
+        }
         if (!parse(bytes)) {
             // Keep the damaged file for inspection instead of overwriting it
             // with an empty store at the next flush.

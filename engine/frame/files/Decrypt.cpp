@@ -9,11 +9,11 @@
 #include <new>
 #include <vector>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/ccUtils.h"
 #include "base/xxtea.h"
 #include "files/FileUtils.h"
-#include "platform/ReadOpen.h"
 
 namespace cairn {
 
@@ -210,6 +210,8 @@ Data Decrypt::getFileData(const std::string& name, bool fromSoundEntries) const 
         cairn::log("Decrypt: the pack of %s was not found", entry.name.c_str());
         return Data();
     }
+    // An entry is read whole, as a file is.
+    if (!os::wholeReadAllowed(entry.size, entry.name, "Decrypt")) return Data();
     FILE* fp = os::fopenForReading(entry.packPath, "Decrypt");
     if (!fp) {
         cairn::log("Decrypt: cannot open the pack of %s", entry.name.c_str());
@@ -259,7 +261,7 @@ void Decrypt::outMp3File() {
         std::string target = writable + "sfx/" + name;
         // A sound that cannot be written is passed over in silence: the
         // copy goes on with the next one.
-        FILE* fp = fopen(target.c_str(), "wb");
+        FILE* fp = os::fopenForWriting(target, "Decrypt");
         if (!fp) continue;
         const size_t size = static_cast<size_t>(data.getSize());
         if (size) fwrite(data.getBytes(), size, 1, fp);

@@ -12,11 +12,12 @@
 #include <cstdio>
 #include <new>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/PropertyList.h"
+#include "base/ZipUtils.h"
 #include "files/Decrypt.h"
 #include "files/FileUtilsLinux.h"
-#include "platform/ReadOpen.h"
 
 namespace cairn {
 
@@ -146,10 +147,6 @@ T readWhole(const FileUtils* self, const std::string& filename, T empty) {
     return raw;
 }
 
-// The archive's open for minizip, as the whole-file readers open: what
-// would keep the main thread waiting is refused.
-voidpf openZipWithoutWaiting(voidpf, const char* path, int) { return os::fopenForReading(path, "FileUtils"); }
-
 }  // namespace fileutils_cpp
 
 // A relative name is resolved first, so that a name only the packed store
@@ -198,12 +195,13 @@ FileUtils::Status FileUtils::getContents(const std::string& filename, ResizableB
     FILE* fp = os::fopenForReading(getSuitableFOpen(fullPath), "FileUtils");
     if (!fp) return Status::OpenFailed;
 
-    struct stat st;
-    if (fstat(fileno(fp), &st) != 0 || st.st_size < 0) {
+    const int64_t known = os::wholeFileSize(fileno(fp), fullPath, "FileUtils");
+    if (known < 0) {
+        const bool tooLarge = errno == EFBIG;
         fclose(fp);
-        return Status::ReadFailed;
+        return tooLarge ? Status::TooLarge : Status::ReadFailed;
     }
-    size_t size = static_cast<size_t>(st.st_size);
+    size_t size = static_cast<size_t>(known);
     try {
         buffer->resize(size);
     } catch (const std::exception&) {
@@ -235,10 +233,7 @@ unsigned char* FileUtils::getFileDataFromZip(const std::string& zipFilePath, con
                                              int64_t* size) const {
     if (size) *size = 0;
     if (zipFilePath.empty()) return nullptr;
-    zlib_filefunc_def files;
-    fill_fopen_filefunc(&files);
-    files.zopen_file = fileutils_cpp::openZipWithoutWaiting;
-    unzFile zip = unzOpen2(getSuitableFOpen(zipFilePath).c_str(), &files);
+    unzFile zip = openZipArchive(getSuitableFOpen(zipFilePath), "FileUtils");
     if (!zip) return nullptr;
 
     unsigned char* buffer = nullptr;
@@ -486,7 +481,7 @@ void FileUtils::valueVectorCompact(ValueVector&) const {}
 // ----------------------------------------------------------------- writers
 
 bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string& fullPath) const {
-    FILE* fp = fopen(getSuitableFOpen(fullPath).c_str(), "wb");
+    FILE* fp = os::fopenForWriting(getSuitableFOpen(fullPath), "FileUtils");
     if (!fp) return false;
     if (!fileutils_cpp::writeAllAndClose(fp, dataStr.data(), dataStr.size())) {
         cairn::log("FileUtils: writing %s failed (%s)", fullPath.c_str(), strerror(errno));
@@ -496,7 +491,7 @@ bool FileUtils::writeStringToFile(const std::string& dataStr, const std::string&
 }
 
 bool FileUtils::writeDataToFile(const Data& data, const std::string& fullPath) const {
-    FILE* fp = fopen(getSuitableFOpen(fullPath).c_str(), "wb");
+    FILE* fp = os::fopenForWriting(getSuitableFOpen(fullPath), "FileUtils");
     if (!fp) return false;
     size_t size = data.getSize() > 0 ? static_cast<size_t>(data.getSize()) : 0;
     if (!fileutils_cpp::writeAllAndClose(fp, data.getBytes(), size)) {

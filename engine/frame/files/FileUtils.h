@@ -86,7 +86,7 @@ public:
         NotExists = 1,   // empty name, or it resolves to nothing
         OpenFailed = 2,  // could not be opened, or a FIFO, device or socket (store names land here too)
         ReadFailed = 3,  // size unknown, or fewer bytes than its size arrived
-        TooLarge = 4,    // the destination could not be grown to the file's size
+        TooLarge = 4,    // past os::kWholeFileReadLimit (logged), or the destination could not grow to it
     };
 
     // Marker in front of the entry name of a packed resource; what
@@ -116,7 +116,8 @@ public:
     // Readers. Names are resolved along the search paths; store names are
     // read from the packed store; signed content is deciphered. A name that
     // resolves to a FIFO, a device or a socket opens nothing (logged): its
-    // reads could keep the main thread waiting (`platform/ReadOpen.h`).
+    // reads could keep the main thread waiting; nor is a file larger than
+    // os::kWholeFileReadLimit read (`base/FileOpen.h`).
     virtual std::string getStringFromFile(const std::string& filename) const;
     virtual void getStringFromFile(const std::string& path, std::function<void(std::string)> callback) const;
     virtual Data getDataFromFile(const std::string& filename) const;
@@ -164,7 +165,9 @@ public:
     virtual bool writeToFile(const ValueMap& dict, const std::string& fullPath) const;
 
     // Writers take full paths. They answer true only when every byte
-    // reached the file.
+    // reached the file. A path that names anything but a regular file is
+    // not written (logged): a FIFO's open or writes could keep the caller
+    // waiting.
     virtual bool writeStringToFile(const std::string& dataStr, const std::string& fullPath) const;
     virtual void writeStringToFile(std::string dataStr, const std::string& fullPath,
                                    std::function<void(bool)> callback) const;

@@ -7,10 +7,10 @@
 
 #include <cstdio>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/PropertyList.h"
 #include "platform/Bundle.h"
-#include "platform/ReadOpen.h"
 
 namespace cairn {
 
@@ -103,15 +103,8 @@ ValueVector FileUtilsLinux::getValueVectorFromFile(const std::string& filename) 
     // enciphered list reads as empty.
     std::string path = fullPathForFilename(filename);
     if (path.empty() || path[0] != '/') return ValueVector();
-    FILE* fp = os::fopenForReading(path, "FileUtils");
-    if (!fp) return ValueVector();
     std::string bytes;
-    char chunk[16384];
-    size_t got;
-    while ((got = fread(chunk, 1, sizeof(chunk), fp)) > 0) bytes.append(chunk, got);
-    bool failed = ferror(fp) != 0;
-    fclose(fp);
-    if (failed) return ValueVector();
+    if (!os::readWholeFile(path, "FileUtils", &bytes)) return ValueVector();
     Value root;
     if (!os::plist::parse(bytes.data(), bytes.size(), root)) return ValueVector();
     if (root.getType() != Value::Type::VECTOR) return ValueVector();

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
+#include "base/FileOpen.h"
 #include "platform/AppStoreTesting.h"
 #include "platform/Bundle.h"
 #include "platform/ServiceNotices.h"
@@ -151,8 +151,10 @@ void AppStore::writeReceipt(const std::string& bytes) {
     std::string dir = appDataDirectory() + "StoreKit";
     ::mkdir(appDataDirectory().c_str(), 0755);
     ::mkdir(dir.c_str(), 0755);
-    std::ofstream out(dir + "/receipt", std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (FILE* out = fopenForWriting(dir + "/receipt", "AppStore")) {
+        if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
+        std::fclose(out);
+    }
 }
 
 void AppStoreTesting::addProduct(const StoreProduct& product) {

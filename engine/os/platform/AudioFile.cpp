@@ -9,8 +9,8 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
-#include "platform/ReadOpen.h"
 
 namespace cairn {
 namespace os {

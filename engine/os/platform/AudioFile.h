@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ReadOpen.h"
+#include "base/FileOpen.h"
 
 namespace cairn {
 namespace os {
@@ -35,7 +35,7 @@ public:
 
 // Non-zero `status` values are the reader's own error codes; 0 on success.
 // A path that names a FIFO, a device or a socket is refused with a logged
-// line (`platform/ReadOpen.h`); the open waits on what it names only when
+// line (`base/FileOpen.h`); the open waits on what it names only when
 // `wait` allows it, for a worker its owner lets go. ID3v2 tags in front of
 // the sound are skipped before the codec library sees the bytes, so the
 // checks below and the library read the same stream. A FLAC file whose

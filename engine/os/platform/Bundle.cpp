@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/PropertyList.h"
 
@@ -109,13 +110,8 @@ const ValueMap& Bundle::infoDictionary() const {
     if (!_infoLoaded) {
         _infoLoaded = true;
         std::string path = _path + "Info.plist";
-        FILE* fp = fopen(path.c_str(), "rb");
-        if (fp) {
-            std::string bytes;
-            char chunk[8192];
-            size_t got;
-            while ((got = fread(chunk, 1, sizeof(chunk), fp)) > 0) bytes.append(chunk, got);
-            fclose(fp);
+        std::string bytes;
+        if (readWholeFile(path, "Bundle", &bytes)) {
             Value root;
             if (plist::parse(bytes.data(), bytes.size(), root) && root.getType() == Value::Type::MAP)
                 _info = std::move(root.asValueMap());

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 
+#include "base/FileOpen.h"
 #include "platform/Bundle.h"
 #include "platform/KeychainTesting.h"
 
@@ -63,7 +64,7 @@ bool add(const std::string& account, const std::string& service, const std::stri
     if (!keychain_cpp::ensureFolder()) return false;
     const std::string path = itemPath(account, service);
     const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    int fd = openForWriting(temp, "Keychain", WriteMode::Truncate, 0600);
     if (fd < 0) return false;
     fchmod(fd, 0600);
     bool ok = keychain_cpp::writeAll(fd, data) && fsync(fd) == 0;
@@ -77,7 +78,7 @@ bool add(const std::string& account, const std::string& service, const std::stri
 
 bool find(const std::string& account, const std::string& service, std::string& data) {
     data.clear();
-    int fd = ::open(itemPath(account, service).c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = openForReading(itemPath(account, service), "Keychain");
     if (fd < 0) return false;
     char buffer[4096];
     bool ok = true;

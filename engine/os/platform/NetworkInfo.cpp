@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/FileOpen.h"
 #include "platform/Bundle.h"
 #include "platform/NetworkInfoTesting.h"
 #include "platform/ServiceNotices.h"
@@ -219,10 +220,7 @@ std::string AdvertisingInfo::advertisingIdentifier() const {
     std::lock_guard<std::mutex> lock(s_netInfoMutex);
     const std::string path = appDataDirectory() + "advertising-id";
     std::string id;
-    {
-        std::ifstream in(path);
-        std::getline(in, id);
-    }
+    if (readWholeFile(path, "AdvertisingInfo", &id)) id = id.substr(0, id.find('\n'));
     if (id.size() == 36) return id;
     unsigned char b[16] = {0};
     std::ifstream random("/dev/urandom", std::ios::binary);
@@ -233,8 +231,10 @@ std::string AdvertisingInfo::advertisingIdentifier() const {
     std::snprintf(text, sizeof text, "%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", b[0], b[1],
                   b[2], b[3], b[4], b[5], b[6], b[7], b[8], b[9], b[10], b[11], b[12], b[13], b[14], b[15]);
     id = text;
-    std::ofstream out(path, std::ios::trunc);
-    out << id << "\n";
+    if (FILE* out = fopenForWriting(path, "AdvertisingInfo")) {
+        std::fputs((id + "\n").c_str(), out);
+        std::fclose(out);
+    }
     return id;
 }
 

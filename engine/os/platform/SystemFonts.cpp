@@ -5,9 +5,12 @@
 #include FT_FREETYPE_H
 #include FT_GLYPH_H
 #include FT_STROKER_H
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/MathBase.h"
 #include "platform/OutlineCoverage.h"
@@ -179,10 +183,37 @@ void waitForFontPreparation() {
 
 struct FontFace::Impl {
     FT_Face face = nullptr;
+    // The face reads its file through the engine's open (FreeType's own
+    // would wait on a FIFO): FreeType holds this stream until the face is
+    // done, and closes it through `close`.
+    FT_StreamRec stream{};
     // Layout asks for the same advances over and over (the shrink step lays
     // a text out once per size); loading a glyph each time dominates.
     mutable std::map<char32_t, float> advances;
 };
+
+namespace {
+
+unsigned long systemFontsRead(FT_Stream stream, unsigned long offset, unsigned char* buffer, unsigned long count) {
+    // A count of 0 is a seek, which answers 0 when it lands in the file.
+    if (count == 0) return offset <= stream->size ? 0 : 1;
+    const int fd = static_cast<int>(stream->descriptor.value);
+    unsigned long done = 0;
+    while (done < count) {
+        const ssize_t n = pread(fd, buffer + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<unsigned long>(n);
+    }
+    return done;
+}
+
+void systemFontsClose(FT_Stream stream) {
+    if (stream->descriptor.value >= 0) ::close(static_cast<int>(stream->descriptor.value));
+    stream->descriptor.value = -1;
+}
+
+}  // namespace
 
 std::shared_ptr<FontFace> FontFace::open(const std::string& file, int pixelSize) {
     if (file.empty() || pixelSize <= 0) return nullptr;
@@ -193,8 +224,25 @@ std::shared_ptr<FontFace> FontFace::open(const std::string& file, int pixelSize)
         lib.ft = nullptr;
         return nullptr;
     }
+    std::unique_ptr<Impl> impl = std::make_unique<Impl>();
+    const int fd = openForReading(file, "SystemFonts");
+    struct stat st {};
+    if (fd < 0 || fstat(fd, &st) != 0) {
+        if (fd >= 0) ::close(fd);
+        log("cannot open font file %s", file.c_str());
+        return nullptr;
+    }
+    FT_Stream stream = &impl->stream;
+    stream->descriptor.value = fd;
+    stream->size = static_cast<unsigned long>(st.st_size);
+    stream->read = systemFontsRead;
+    stream->close = systemFontsClose;
+    FT_Open_Args args{};
+    args.flags = FT_OPEN_STREAM;
+    args.stream = stream;
     FT_Face face = nullptr;
-    if (FT_New_Face(lib.ft, file.c_str(), 0, &face) != 0) {
+    if (FT_Open_Face(lib.ft, &args, 0, &face) != 0) {
+        systemFontsClose(stream);
         log("cannot open font file %s", file.c_str());
         return nullptr;
     }
@@ -204,8 +252,8 @@ std::shared_ptr<FontFace> FontFace::open(const std::string& file, int pixelSize)
         return nullptr;
     }
     std::shared_ptr<FontFace> f(new FontFace());
-    f->_impl = std::make_unique<Impl>();
-    f->_impl->face = face;
+    impl->face = face;
+    f->_impl = std::move(impl);
     f->_pixelSize = pixelSize;
     return f;
 }

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "platform/Bundle.h"
 #include "platform/HttpHeadParser.h"
@@ -388,7 +389,7 @@ void URLSessionCore::start(Command& c) {
         if (from) {
             // A file that lost bytes since is no base to continue from.
             t->tempName = from->tempName;
-            t->file = std::fopen((tempDir + t->tempName).c_str(), "r+b");
+            t->file = fopenForWriting(tempDir + t->tempName, "URLSession", WriteMode::Update);
             struct stat st {};
             if (t->file && fstat(fileno(t->file), &st) == 0 && st.st_size >= from->offset &&
                 ftruncate(fileno(t->file), from->offset) == 0 && std::fseek(t->file, 0, SEEK_END) == 0) {

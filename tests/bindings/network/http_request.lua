@@ -120,6 +120,11 @@ case("ErrorStatusesCompleteAndBodiesKeepTheirZeroBytes", function()
     file:close()
     expect_true(saved == body, "the saved file is the body, byte for byte")
     expect_eq(req:saveResponseData(temp_path("no/such/dir/x")), 0)
+    -- Only a regular file is written: nothing waits for a FIFO's reader.
+    local fifo = temp_path("pipe")
+    expect_eq(os.execute("mkfifo '" .. fifo .. "'"), 0)
+    expect_eq(req:saveResponseData(fifo), 0)
+    expect_eq(req:saveResponseData("/dev/zero"), 0)
 end)
 
 case("FailuresCarryCurlsCodeAndText", function()

@@ -92,6 +92,28 @@ TEST_F(FileIO, FifosAndDevicesAreNotRead) {
     EXPECT_EQ(fu->getStringFromFile("pipe.plist"), "");
 }
 
+// A whole-file read past the bound is refused before anything is read or
+// allocated: a sparse file of 4 GiB costs no disk and would cost 4 GiB.
+TEST_F(FileIO, FilesPastTheWholeReadBoundAreNotRead) {
+    put("huge.plist", "");
+    ASSERT_EQ(truncate(inBundle("huge.plist").c_str(), off_t(4) << 30), 0);
+    LogCapture log;
+    const auto before = std::chrono::steady_clock::now();
+    std::string s;
+    ResizableBufferAdapter<std::string> text(&s);
+    EXPECT_EQ(fu->getContents("huge.plist", &text), FileUtils::Status::TooLarge);
+    EXPECT_EQ(s.capacity() < 1024 * 1024, true);
+    int64_t size = -1;
+    EXPECT_EQ(fu->getFileData("huge.plist", "rb", &size), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_TRUE(fu->getDataFromFile("huge.plist").isNull());
+    EXPECT_TRUE(fu->getValueVectorFromFile("huge.plist").empty());
+    EXPECT_TRUE(fu->getValueMapFromFile("huge.plist").empty());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count(), 2.0);
+    EXPECT_TRUE(log.contains("FileUtils: " + inBundle("huge.plist") +
+                             " is 4294967296 bytes, more than the 268435456 one read takes; it is not read"));
+}
+
 // A destination that cannot grow.
 class StuckBuffer : public ResizableBuffer {
 public:

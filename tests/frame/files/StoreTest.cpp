@@ -1,4 +1,5 @@
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 
@@ -93,6 +94,17 @@ TEST_F(Store, DamagedPacksFailCleanly) {
     EXPECT_TRUE(log.contains("fewer bytes than its index says"));
     EXPECT_TRUE(log.contains("was not found"));
     EXPECT_EQ(store->mainEntries().at("nopack.txt").packPath, "");
+}
+
+// An entry is read whole, and held to the bound of a whole-file read even
+// where its pack holds every byte it claims (a sparse pack costs no disk).
+TEST_F(Store, AnEntryPastTheWholeReadBoundIsNotRead) {
+    put("FD", "big.txt,pack.bin,0,268435457^");
+    put("pack.bin", "");
+    ASSERT_EQ(truncate(inBundle("pack.bin").c_str(), off_t(1) << 30), 0);
+    LogCapture log;
+    EXPECT_EQ(fu->getStringFromFile("big.txt"), "");
+    EXPECT_TRUE(log.contains("Decrypt: big.txt is 268435457 bytes, more than the 268435456 one read takes; it is not read"));
 }
 
 TEST_F(Store, CipherStep) {

@@ -2,12 +2,15 @@
 
 #include <md5.h>
 #include <openssl/evp.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "base/xxtea.h"
 extern "C" {
@@ -192,14 +195,29 @@ void Crypto::MD5(const void* input, size_t inputLength, unsigned char output[16]
 }
 
 bool Crypto::MD5File(const char* path, unsigned char output[16]) {
-    FILE* f = path ? std::fopen(path, "rb") : nullptr;
-    if (!f) return false;
+    // A digest reads the file whole, on the main thread: it is held to the
+    // bound of a whole-file read, however much the file grows meanwhile,
+    // and a failed read is no digest.
+    const int fd = path ? os::openForReading(path, "Crypto.MD5File") : -1;
+    if (fd < 0) return false;
+    bool ok = os::wholeFileSize(fd, path, "Crypto.MD5File") >= 0;
     MD5_CTX ctx;
     MD5Init(&ctx);
     unsigned char chunk[1024];
-    size_t n = 0;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) MD5Update(&ctx, chunk, n);
-    std::fclose(f);
+    int64_t total = 0;
+    while (ok) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        total += n;
+        ok = total <= os::kWholeFileReadLimit;
+        MD5Update(&ctx, chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (!ok) return false;
     MD5Final(output, &ctx);
     return true;
 }
@@ -231,7 +249,7 @@ void Crypto::MD5FileLua(lua_State* L, const char* path) {
     // that cannot be read gives one no file has (all zeros), never nil.
     unsigned char digest[16] = {};
     lua_settop(L, 0);
-    if (!MD5File(path, digest)) log("Crypto.MD5File: cannot open \"%s\"", path ? path : "");
+    if (!MD5File(path, digest)) log("Crypto.MD5File: cannot read \"%s\"", path ? path : "");
     std::string hex = MD5String(digest);
     lua_pushlstring(L, hex.data(), hex.size());
 }

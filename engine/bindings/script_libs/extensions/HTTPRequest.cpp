@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "base/FileOpen.h"
 #include "base/Log.h"
 #include "core/Scheduler.h"
 #include "core/ScriptSupport.h"
@@ -358,7 +359,7 @@ size_t HTTPRequest::getResponseDataLength() const { return resultsReadable() ? _
 
 size_t HTTPRequest::saveResponseData(const std::string& path) const {
     if (!resultsReadable()) return 0;
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = os::fopenForWriting(path, "HTTPRequest");
     if (!file) {
         log("HTTPRequest: saveResponseData cannot open the file");
         return 0;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "base/ZipUtils.h"
 
 namespace cairn {
 namespace extension {
@@ -258,7 +259,7 @@ bool unpackZipSafely(const std::string& zipPath, const std::string& root) {
         return false;
     }
     bool ok = false;
-    unzFile zip = unzOpen64(zipPath.c_str());
+    unzFile zip = openZipArchive(zipPath, "ZipUnpacker");
     if (!zip) {
         log("ZipUnpacker: cannot open %s as an archive", zipPath.c_str());
     } else {
