@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "base/Types.h"
 #include "platform/GL.h"
 
@@ -13,7 +13,7 @@ namespace cairn {
 
 class Texture2D;
 
-class TextureAtlas : public Ref {
+class TextureAtlas : public ReadLateRef {
 public:
     // The quads one 16-bit index range reaches; larger atlases draw in
     // chunks of this many.
@@ -66,14 +66,14 @@ private:
     void setupVBO();
     void mapBuffers();
 
-    unsigned short* _indices = nullptr;
+    ReadLateArray<unsigned short> _indices;
     GLuint _VAOname = 0;
     GLuint _buffersVBO[2] = {0, 0};
     bool _dirty = false;
     int64_t _totalQuads = 0;
     int64_t _capacity = 0;
     Texture2D* _texture = nullptr;
-    V3F_C4B_T2F_Quad* _quads = nullptr;
+    ReadLateArray<V3F_C4B_T2F_Quad> _quads;
     bool _useVAO = false;
 };
 

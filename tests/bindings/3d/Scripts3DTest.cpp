@@ -28,6 +28,8 @@ using Sprite3DScriptTest = bindingstest::GLModulesTest;
 CAIRN_LUA_SCENARIOS(Sprite3DScriptTest, "3d/sprite3d.lua");
 using QueuedReadScriptTest = bindingstest::GLModulesTest;
 CAIRN_LUA_SCENARIOS(QueuedReadScriptTest, "3d/queued_reads.lua");
+using QueuedGrowthScriptTest = bindingstest::GLModulesTest;
+CAIRN_LUA_SCENARIOS(QueuedGrowthScriptTest, "3d/queued_growth.lua");
 
 // A 64x64 point view on the 64x64 surface with the 2D projection, so node
 // coordinates are pixels, and `white`, the path of a white 2x2 texture.
