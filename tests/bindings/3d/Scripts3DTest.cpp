@@ -1,7 +1,8 @@
 // 3D classes from scripts on a real context: camera background brushes and
 // their pictures after a script's GL, models, their meshes, bones, clips and
 // terrains, the 3D motion streak, and what a queued draw reads replaced
-// during the visit. The scripts are in tests/bindings/3d/.
+// during the visit or grown during the visit or the render. The scripts are
+// in tests/bindings/3d/.
 #include <chrono>
 #include <cstdio>
 #include <memory>

@@ -1,14 +1,14 @@
 -- Geometry a queued draw points into, grown after the draw was queued: a
 -- label's atlas (a label atlas given a longer string, a char-map or
--- bitmap-font label laid out again with one), beside the kinds whose draws
--- read their own buffers when they run (draw nodes, particle systems, TTF
+-- bitmap-font label laid out again with one), beside the kinds that grow
+-- what their draws read in other ways (draw nodes, particle systems, TTF
 -- labels, sprite batches, progress timers). Each grows at two moments: in
 -- the visit, from the enter handler of the custom node a rich text places
 -- while it formats (visited after the target), and in the render, from the
 -- draw handler of a GL node drawn before the target (a lower global order)
--- but queued after it. The frame still draws what was queued; the sanitizer
--- build sees any read of an array that went. Every case runs with the JIT
--- off and on. The test lends `fixtures`.
+-- but queued after it. The queued draw still reads the arrays it was given;
+-- the sanitizer build sees any read of one that went. Every case runs with
+-- the JIT off and on. The test lends `fixtures`.
 
 local director = cc.Director:getInstance()
 local cache = director:getTextureCache()
@@ -133,7 +133,7 @@ local function growEach(mode)
     end
 end
 
-case("GrowingWhatAQueuedDrawPointsIntoDrawsWhatWasQueued", function()
+case("WhatAQueuedDrawPointsIntoOutlivesItsGrowth", function()
     jit.off()
     growEach("off")
     jit.on()
