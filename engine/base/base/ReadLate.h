@@ -2,9 +2,9 @@
 // What a renderer's queued commands read lives until the render has read it,
 // by the type of what they hold:
 // - ReadLateRef is the base of every kind a command may point at (nodes,
-//   program states, textures, atlases, primitives, …). The last release of
-//   such an object asks the last-release hook (base/Ref.h), which keeps it
-//   while commands wait.
+//   program states, textures, atlases, primitives and more). The last
+//   release of such an object asks the last-release hook (base/Ref.h),
+//   which keeps it while commands wait.
 // - QueuedRead<T> is how a command holds one; it does not compile for a
 //   kind that is not a ReadLateRef, so a new kind cannot be handed to a
 //   command without being kept.
@@ -35,7 +35,7 @@ class QueuedRead {
 public:
     QueuedRead() = default;
     QueuedRead(std::nullptr_t) {}
-    // NOLINTNEXTLINE(google-explicit-constructor): stands in for T*.
+    // Implicit: it stands in for T*.
     QueuedRead(T* object) : _object(object) { checkKind(); }
     QueuedRead& operator=(T* object) {
         checkKind();

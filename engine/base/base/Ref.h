@@ -63,11 +63,11 @@ struct RefScriptHooks {
 void setRefScriptHooks(const RefScriptHooks& hooks);
 
 // Asked when the last reference of an object of a kind derived from
-// ReadLateRef (base/ReadLate.h) goes, before anything else: a layer above that may
-// still read the object (a renderer whose queued commands point into it)
-// takes it by retaining it, answers true, and releases it when done; the
-// object is then deleted at that release. Other objects go at once, after
-// one test of a flag. One hook: the Director's, for what a renderer's
+// ReadLateRef (base/ReadLate.h) goes, before anything else: a layer above
+// that may still read the object (a renderer whose queued commands point
+// into it) takes it by retaining it, answers true, and releases it when
+// done; the object is then deleted at that release. Other objects go at
+// once, after one test of a flag. One hook: the Director's, for what a renderer's
 // queued commands read (renderer/Renderer.h, holdIfQueued).
 using RefLastReleaseHook = bool (*)(Ref* object);
 void setRefLastReleaseHook(RefLastReleaseHook hook);

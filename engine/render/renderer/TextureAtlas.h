@@ -36,7 +36,8 @@ public:
     Texture2D* getTexture() const { return _texture; }
     void setTexture(Texture2D* texture);
 
-    // For writing: marks the atlas dirty.
+    // For writing: marks the atlas dirty. A command may point into the
+    // array: the one a resize replaces lives until the render that reads it.
     V3F_C4B_T2F_Quad* getQuads();
     const unsigned short* getIndices() const { return _indices; }
     bool isDirty() const { return _dirty; }
