@@ -28,11 +28,6 @@ public:
 
 protected:
     Ref();
-    // For the classes whose objects a layer above may still read after
-    // their last reference goes (what a renderer's queued commands point
-    // into, or own): the last release of such an object asks the
-    // last-release hook first. Called once, in the constructor.
-    void readAfterLastRelease() { _readAfterLastRelease = true; }
 
 public:
     // Unique per object, never reused; the first object gets 1.
@@ -50,6 +45,9 @@ private:
     friend class WeakPtrBase;
     // Some WeakPtr points here: the destructor clears it.
     bool _watched = false;
+    // Set only by ReadLateRef (base/ReadLate.h), so that the kinds whose
+    // last release asks the hook are exactly the kinds a command can hold.
+    friend class ReadLateRef;
     bool _readAfterLastRelease = false;
 };
 
@@ -64,12 +62,12 @@ struct RefScriptHooks {
 };
 void setRefScriptHooks(const RefScriptHooks& hooks);
 
-// Asked when the last reference of an object of a class that called
-// readAfterLastRelease goes, before anything else: a layer above that may
-// still read the object (a renderer whose queued commands point into it)
-// takes it by retaining it, answers true, and releases it when done; the
-// object is then deleted at that release. Other objects go at once, after
-// one test of a flag. One hook: the Director's, for what a renderer's
+// Asked when the last reference of an object of a kind derived from
+// ReadLateRef (base/ReadLate.h) goes, before anything else: a layer above
+// that may still read the object (a renderer whose queued commands point
+// into it) takes it by retaining it, answers true, and releases it when
+// done; the object is then deleted at that release. Other objects go at
+// once, after one test of a flag. One hook: the Director's, for what a renderer's
 // queued commands read (renderer/Renderer.h, holdIfQueued).
 using RefLastReleaseHook = bool (*)(Ref* object);
 void setRefLastReleaseHook(RefLastReleaseHook hook);

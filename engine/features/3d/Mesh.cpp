@@ -108,7 +108,7 @@ Mesh* Mesh::create(const std::string& name, MeshIndexData* indexData, MeshSkin* 
     return mesh;
 }
 
-Mesh::Mesh() { readAfterLastRelease(); }
+Mesh::Mesh() = default;
 
 Mesh::~Mesh() {
     for (auto& entry : _textures) CC_SAFE_RELEASE(entry.second);

@@ -13,7 +13,7 @@
 #include "geometry/AABB.h"
 #include "3d/Bundle3DData.h"
 #include "base/Mat4.h"
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "base/Types.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
@@ -29,7 +29,7 @@ class Renderer;
 class Scene;
 class Texture2D;
 
-class Mesh : public Ref {
+class Mesh : public ReadLateRef {
 public:
     using TextureUsage = MaterialTextureData::Usage;
 

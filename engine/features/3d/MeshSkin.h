@@ -8,13 +8,13 @@
 
 #include "3d/Skeleton3D.h"
 #include "base/Mat4.h"
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "base/Vec4.h"
 #include "base/Vector.h"
 
 namespace cairn {
 
-class MeshSkin : public Ref {
+class MeshSkin : public ReadLateRef {
 public:
     // The built-in skinned shaders hold a palette of this many bones.
     static constexpr int kMaxBones = 60;
@@ -36,7 +36,7 @@ public:
     Skeleton3D* getSkeleton() const { return _skeleton; }
 
 protected:
-    MeshSkin() { readAfterLastRelease(); }
+    MeshSkin() = default;
     ~MeshSkin() override;
 
     Vector<Bone3D*> _skinBones;

@@ -8,7 +8,7 @@
 
 #include "geometry/AABB.h"
 #include "3d/Bundle3DData.h"
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "base/Vector.h"
 #include "platform/GL.h"
 
@@ -51,7 +51,7 @@ protected:
     GLenum _primitiveType = GL_TRIANGLES;
 };
 
-class MeshVertexData : public Ref {
+class MeshVertexData : public ReadLateRef {
 public:
     static MeshVertexData* create(const MeshData& meshData);
 
@@ -71,7 +71,7 @@ public:
     VertexData* getVertexData() const { return _vertexData; }
 
 protected:
-    MeshVertexData() { readAfterLastRelease(); }
+    MeshVertexData() = default;
     ~MeshVertexData() override;
 
     VertexData* _vertexData = nullptr;

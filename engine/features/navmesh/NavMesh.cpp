@@ -178,7 +178,7 @@ unsigned int navmeshAgentColor(unsigned char targetState, unsigned char alpha) {
 
 }  // namespace navmesh
 
-NavMesh::NavMesh() { readAfterLastRelease(); }
+NavMesh::NavMesh() = default;
 
 NavMesh::~NavMesh() {
     // Agents and obstacles of living nodes outlive the mesh: they must not

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "navmesh/NavMeshDebugDraw.h"
 #include "navmesh/NavMeshUtils.h"
 
@@ -34,7 +34,7 @@ class NavMeshAgent;
 class NavMeshObstacle;
 class Renderer;
 
-class NavMesh : public Ref {
+class NavMesh : public ReadLateRef {
 public:
     static constexpr int MAX_AGENTS = 128;
     static constexpr int MAX_QUERY_NODES = 2048;

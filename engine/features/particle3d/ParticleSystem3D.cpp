@@ -67,7 +67,6 @@ constexpr int kParticleSystem3DGLBack = 0x0405;
 }
 
 Particle3DRender::Particle3DRender() {
-    readAfterLastRelease();
     _stateBlock = RenderState::StateBlock::create();
     if (_stateBlock) {
         _stateBlock->retain();

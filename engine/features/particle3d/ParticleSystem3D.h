@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/Quaternion.h"
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "base/Types.h"
 #include "base/Vec2.h"
 #include "base/Vec3.h"
@@ -100,7 +100,7 @@ public:
     bool _isEnabled = true;
 };
 
-class Particle3DRender : public Ref {
+class Particle3DRender : public ReadLateRef {
 public:
     Particle3DRender();
     ~Particle3DRender() override;

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <limits>
 #include <memory>
 
@@ -106,30 +105,19 @@ bool ParticleSystemQuad::initWithTotalParticles(int numberOfParticles) {
     return true;
 }
 
-namespace particle_system_quad_cpp {
-struct FreeBlock {
-    void operator()(void* block) const { std::free(block); }
-};
-using Block = std::unique_ptr<void, FreeBlock>;
-}  // namespace particle_system_quad_cpp
-
 void ParticleSystemQuad::freeMemory() {
-    using particle_system_quad_cpp::Block;
     _quadExtent = QuadExtent();
-    // The quad commands this system queued this frame may still read them.
-    for (void* block : {static_cast<void*>(_quads), static_cast<void*>(_indices), static_cast<void*>(_shownQuads)})
-        if (block) releaseReadLate(Block(block));
-    _quads = nullptr;
-    _indices = nullptr;
-    _shownQuads = nullptr;
+    _quads.reset(nullptr);
+    _indices.reset(nullptr);
+    _shownQuads.reset(nullptr);
     _shownCapacity = 0;
 }
 
 bool ParticleSystemQuad::allocMemory() {
     freeMemory();
     const size_t n = static_cast<size_t>(std::max(_totalParticles, 0));
-    _quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(n ? n : 1, sizeof(V3F_C4B_T2F_Quad)));
-    _indices = static_cast<unsigned short*>(std::calloc(n ? n * 6 : 1, sizeof(unsigned short)));
+    _quads.reset(static_cast<V3F_C4B_T2F_Quad*>(std::calloc(n ? n : 1, sizeof(V3F_C4B_T2F_Quad))));
+    _indices.reset(static_cast<unsigned short*>(std::calloc(n ? n * 6 : 1, sizeof(unsigned short))));
     if (!_quads || !_indices) {
         log("ParticleSystemQuad: not enough memory for %d quads", _totalParticles);
         freeMemory();
@@ -235,8 +223,8 @@ void ParticleSystemQuad::setTotalParticles(int tp) {
         _particleData.swap(fresh);
         if (!_batchNode) {
             freeMemory();
-            _quads = quads;
-            _indices = indices;
+            _quads.reset(quads);
+            _indices.reset(indices);
         }
         _allocatedParticles = tp;
         _totalParticles = tp;
@@ -453,10 +441,9 @@ int ParticleSystemQuad::shownQuads(const Mat4& transform, V3F_C4B_T2F_Quad** sho
     if (span.minX >= minX && span.maxX <= maxX && span.minY >= minY && span.maxY <= maxY) return _particleCount;
     if (_shownCapacity < _particleCount) {
         // An earlier visit this frame may have queued commands over them.
-        if (_shownQuads) releaseReadLate(particle_system_quad_cpp::Block(_shownQuads));
         _shownCapacity = 0;
-        _shownQuads = static_cast<V3F_C4B_T2F_Quad*>(
-            std::malloc(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(std::max(_totalParticles, _particleCount))));
+        _shownQuads.reset(static_cast<V3F_C4B_T2F_Quad*>(
+            std::malloc(sizeof(V3F_C4B_T2F_Quad) * static_cast<size_t>(std::max(_totalParticles, _particleCount)))));
         if (!_shownQuads) return _particleCount;
         _shownCapacity = std::max(_totalParticles, _particleCount);
     }

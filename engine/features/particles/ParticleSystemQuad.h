@@ -10,6 +10,7 @@
 
 #include "base/Geometry.h"
 #include "base/PointSpan.h"
+#include "base/ReadLate.h"
 #include "particles/ParticleSystem.h"
 #include "renderer/QuadCommand.h"
 
@@ -70,8 +71,10 @@ protected:
     bool ownDrawnRect(CullView::Local* rect) const override;
     void advanceParticles(float dt) override;
 
-    V3F_C4B_T2F_Quad* _quads = nullptr;
-    unsigned short* _indices = nullptr;
+    // The quad commands queued this frame may still read the arrays these
+    // replace.
+    ReadLateArray<V3F_C4B_T2F_Quad> _quads;
+    ReadLateArray<unsigned short> _indices;
     std::vector<std::unique_ptr<QuadCommand>> _quadCommands;
     int _commandsUsed = 0;
     // What the own quads span in the node's space, as the last update
@@ -84,7 +87,7 @@ protected:
     QuadExtent _quadExtent;
     // The quads of the last draw that left some out, for as many quads as
     // its capacity (had at the first such draw, grown with the count).
-    V3F_C4B_T2F_Quad* _shownQuads = nullptr;
+    ReadLateArray<V3F_C4B_T2F_Quad> _shownQuads;
     int _shownCapacity = 0;
 
 private:

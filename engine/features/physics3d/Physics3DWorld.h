@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "base/Vec3.h"
 
 class btBroadphaseInterface;
@@ -33,7 +33,7 @@ struct Physics3DWorldDes {
     Vec3 gravity{0.0f, -9.8f, 0.0f};
 };
 
-class Physics3DWorld : public Ref {
+class Physics3DWorld : public ReadLateRef {
 public:
     struct HitResult {
         Vec3 hitPosition;
@@ -44,7 +44,7 @@ public:
     static Physics3DWorld* create(Physics3DWorldDes* info);
 
     // Only constructed: no Bullet world until init (create runs it).
-    Physics3DWorld() { readAfterLastRelease(); }
+    Physics3DWorld() = default;
     ~Physics3DWorld() override;
 
     void setGravity(const Vec3& gravity);

@@ -194,7 +194,6 @@ Node::Node()
     _scriptType = engine ? engine->getScriptType() : kScriptTypeNone;
     _transform = Mat4::IDENTITY;
     declareDrawnRect<Node>(DrawnRect::NOTHING);
-    readAfterLastRelease();
 }
 
 Node::~Node() {

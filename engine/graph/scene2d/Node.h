@@ -15,7 +15,7 @@
 #include "base/Geometry.h"
 #include "base/Mat4.h"
 #include "base/Quaternion.h"
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "base/Types.h"
 #include "base/Vec2.h"
 #include "base/Vec3.h"
@@ -47,7 +47,7 @@ class Touch;
 #define CAIRN_DRAWN_RECT_UNKNOWN(Kind, why) \
     static const ::cairn::Node::DrawnRectUnknown cairn_drawn_rect_unknown_##Kind(typeid(Kind), why)
 
-class Node : public Ref {
+class Node : public ReadLateRef {
 public:
     // Public: scripts construct nodes with "new", which runs no init (create does).
     Node();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Mat4.h"
+#include "base/ReadLate.h"
 #include "base/Types.h"
 #include "platform/GL.h"
 #include "renderer/RenderCommand.h"
@@ -21,7 +22,8 @@ public:
     ~BatchCommand() override;
 
     using RenderCommand::init;
-    // Neither the program nor the atlas is retained; the atlas must have a
+    // Neither the program nor the atlas is retained (both outlive their last
+    // release until the render, base/ReadLate.h); the atlas must have a
     // texture.
     void init(float globalZOrder, GLProgram* shader, BlendFunc blendType, TextureAtlas* textureAtlas,
               const Mat4& modelViewTransform, uint32_t flags);
@@ -41,9 +43,9 @@ public:
 
 protected:
     GLuint _textureID = 0;
-    GLProgram* _shader = nullptr;
+    QueuedRead<GLProgram> _shader;
     BlendFunc _blendType = BlendFunc::DISABLE;
-    TextureAtlas* _textureAtlas = nullptr;
+    QueuedRead<TextureAtlas> _textureAtlas;
     Mat4 _mv;
     const std::vector<std::pair<int64_t, int64_t>>* _runs = nullptr;
 };

@@ -209,7 +209,7 @@ GLProgram* GLProgram::createWithFilenames(const std::string& vShaderFilename, co
     return program;
 }
 
-GLProgram::GLProgram() { readAfterLastRelease(); }
+GLProgram::GLProgram() = default;
 
 GLProgram::~GLProgram() {
     if (_vertShader) glDeleteShader(_vertShader);

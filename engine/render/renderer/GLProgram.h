@@ -13,7 +13,7 @@
 #include <unordered_map>
 
 #include "base/Mat4.h"
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "platform/GL.h"
 
 namespace cairn {
@@ -33,7 +33,7 @@ struct VertexAttrib {
     std::string name;
 };
 
-class GLProgram : public Ref {
+class GLProgram : public ReadLateRef {
 public:
     // Standard attribute numbers: the location, and the bit of the
     // vertex-attribute flags is 1 << number. 0..6 are bound by link.

@@ -272,7 +272,7 @@ GLProgramState* GLProgramState::getOrCreateWithShaders(const std::string& vertex
     return create(glprogram);
 }
 
-GLProgramState::GLProgramState() { readAfterLastRelease(); }
+GLProgramState::GLProgramState() = default;
 
 GLProgramState::~GLProgramState() {
     _uniforms.clear();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/Mat4.h"
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "base/Vec2.h"
 #include "base/Vec3.h"
 #include "base/Vec4.h"
@@ -113,7 +113,7 @@ private:
     GLvoid* _pointer = nullptr;
 };
 
-class GLProgramState : public Ref {
+class GLProgramState : public ReadLateRef {
 public:
     // Fills named uniform values of a state for the node it is bound to.
     // A handler is in the process-wide list from construction to

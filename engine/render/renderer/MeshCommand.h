@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "base/Mat4.h"
+#include "base/ReadLate.h"
 #include "base/Types.h"
 #include "platform/GL.h"
 #include "renderer/RenderCommand.h"
@@ -54,9 +55,9 @@ protected:
     GLenum _indexFormat = 0;
     ssize_t _indexCount = 0;
     Mat4 _mv;
-    Material* _material = nullptr;
-    GLProgramState* _glProgramState = nullptr;
-    RenderState::StateBlock* _stateBlock = nullptr;
+    QueuedRead<Material> _material;
+    QueuedRead<GLProgramState> _glProgramState;
+    QueuedRead<RenderState::StateBlock> _stateBlock;
     GLuint _textureID = 0;
 };
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 
 namespace cairn {
 
@@ -21,9 +21,9 @@ struct MeshVertexAttrib {
     int attribSizeBytes = 0;
 };
 
-class MeshLayout : public Ref {
+class MeshLayout : public ReadLateRef {
 protected:
-    MeshLayout() { readAfterLastRelease(); }
+    MeshLayout() = default;
 
 public:
     // Null once the vertex data is gone.

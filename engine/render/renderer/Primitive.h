@@ -1,7 +1,7 @@
 #pragma once
 // Vertex data drawn as one primitive list, with or without an index buffer.
 
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "platform/GL.h"
 
 namespace cairn {
@@ -9,7 +9,7 @@ namespace cairn {
 class IndexBuffer;
 class VertexData;
 
-class Primitive : public Ref {
+class Primitive : public ReadLateRef {
 public:
     // Null for null vertex data; the index buffer may be null.
     static Primitive* create(VertexData* verts, IndexBuffer* indices, GLenum type);
@@ -27,7 +27,7 @@ public:
     void draw();
 
 protected:
-    Primitive() { readAfterLastRelease(); }
+    Primitive() = default;
     ~Primitive() override;
     bool init(VertexData* verts, IndexBuffer* indices, GLenum type);
 

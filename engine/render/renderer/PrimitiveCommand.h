@@ -2,6 +2,7 @@
 // Draws a Primitive with a program state, a texture and a blend function.
 
 #include "base/Mat4.h"
+#include "base/ReadLate.h"
 #include "base/Types.h"
 #include "platform/GL.h"
 #include "renderer/RenderCommand.h"
@@ -16,8 +17,8 @@ public:
     PrimitiveCommand();
     ~PrimitiveCommand() override;
 
-    // Nothing is retained: the owner keeps primitive and state alive until
-    // the command has run.
+    // Nothing is retained: primitive and state outlive their last release
+    // until the render (base/ReadLate.h).
     void init(float globalOrder, GLuint textureID, GLProgramState* glProgramState, BlendFunc blendType,
               Primitive* primitive, const Mat4& mv, uint32_t flags);
 
@@ -30,9 +31,9 @@ public:
 
 protected:
     GLuint _textureID = 0;
-    GLProgramState* _glProgramState = nullptr;
+    QueuedRead<GLProgramState> _glProgramState;
     BlendFunc _blendType = BlendFunc::DISABLE;
-    Primitive* _primitive = nullptr;
+    QueuedRead<Primitive> _primitive;
     Mat4 _mv;
 };
 

@@ -1,9 +1,11 @@
 #include "renderer/QuadCommand.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
 
 #include "base/Log.h"
+#include "base/ReadLate.h"
 #include "renderer/Texture2D.h"
 #include "base/MathBase.h"
 
@@ -14,9 +16,7 @@ int QuadCommand::s_sharedIndicesCapacity = -1;
 
 QuadCommand::QuadCommand() { _indexSize = -1; }
 
-QuadCommand::~QuadCommand() {
-    for (unsigned short* indices : _ownedIndices) delete[] indices;
-}
+QuadCommand::~QuadCommand() = default;
 
 void QuadCommand::init(float globalOrder, GLuint textureID, GLProgramState* shader, const BlendFunc& blendType,
                        V3F_C4B_T2F_Quad* quads, ssize_t quadCount, const Mat4& mv, uint32_t flags) {
@@ -61,7 +61,9 @@ void QuadCommand::reIndex(int indices) {
             log("QuadCommand: out of memory for %d shared indices", indices);
             return;
         }
-        _ownedIndices.push_back(s_sharedIndices);
+        // Commands initialised before the growth may still point into the
+        // old array this frame.
+        if (s_sharedIndices) releaseReadLate(std::unique_ptr<unsigned short[]>(s_sharedIndices));
         s_sharedIndices = grown;
         s_sharedIndicesCapacity = indices;
     }

@@ -35,9 +35,6 @@ protected:
     void reIndex(int indices);
 
     int _indexSize = -1;
-    // Shared arrays this command replaced; commands initialised before the
-    // growth may still point into them this frame.
-    std::vector<unsigned short*> _ownedIndices;
     bool _warnedTooManyQuads = false;
 
     static unsigned short* s_sharedIndices;

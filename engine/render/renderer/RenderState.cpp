@@ -344,7 +344,6 @@ void RenderState::StateBlock::cloneInto(StateBlock* state) const {
 namespace cairn {
 
 RenderState::RenderState() {
-    readAfterLastRelease();
     _state = StateBlock::create();
     CC_SAFE_RETAIN(_state);
 }

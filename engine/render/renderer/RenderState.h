@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "base/Types.h"
 
 namespace cairn {
@@ -19,14 +19,14 @@ class Texture2D;
 // Also the common base of materials, techniques and passes: each level owns a
 // state block and an optional texture, and links weakly to its parent, so
 // that binding a pass applies material, technique and pass state in turn.
-class RenderState : public Ref {
+class RenderState : public ReadLateRef {
 public:
     // Create and drop the default block; the Director calls them when it
     // initialises, restarts and resets.
     static void initialize();
     static void finalize();
 
-    class StateBlock : public Ref {
+    class StateBlock : public ReadLateRef {
     public:
         // Set in `bits` when the state differs from the system default.
         enum {
@@ -111,7 +111,7 @@ public:
         long _bits = 0;
 
     protected:
-        StateBlock() { readAfterLastRelease(); }
+        StateBlock() = default;
 
     private:
         friend class RenderState;

@@ -120,15 +120,16 @@ public:
     // Nothing queued and nothing held.
     bool isIdle() const { return !_hasQueued && _heldUntilRendered.empty(); }
     // What a renderer may still read lives until it has read it: an object
-    // of a kind that commands read or own (Ref::readAfterLastRelease: nodes;
-    // program states and programs; textures and atlases; materials,
+    // of a kind that commands read or own (a ReadLateRef, base/ReadLate.h:
+    // nodes; program states and programs; textures and atlases; materials,
     // techniques, passes and state blocks; vertex bindings, buffers, vertex
     // data and primitives; in the tiers above meshes, their layouts and
     // skins, 3D particle renders, navigation meshes and 3D physics worlds)
     // whose last reference goes while a renderer of this thread has
     // commands queued (a child a handler removes during the visit, a
     // sprite's program state or texture or a model's material replaced
-    // after it queued its draw, a label's old text, a scene replaced after
+    // after it queued its draw, a label's old text or the quads its atlas
+    // had before it grew, a scene replaced after
     // an update drew it into a render texture) is held by every such
     // renderer, through the Ref hook the Director installs, and deleted
     // when their queues are emptied. With nothing queued (between frames,

@@ -56,7 +56,7 @@ bool platformSupportsCompressed() {
 
 }  // namespace texture2d
 
-Texture2D::Texture2D() { readAfterLastRelease(); }
+Texture2D::Texture2D() = default;
 
 Texture2D::~Texture2D() {
     CC_SAFE_RELEASE(_alphaTexture);

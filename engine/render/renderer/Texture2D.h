@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "base/Geometry.h"
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "image/PixelFormat.h"
 #include "platform/GL.h"
 
@@ -34,7 +34,7 @@ struct NinePatchInfo {
     std::unordered_map<SpriteFrame*, Rect> capInsetMap;
 };
 
-class Texture2D : public Ref {
+class Texture2D : public ReadLateRef {
 public:
     using PixelFormat = cairn::PixelFormat;
     using PixelFormatInfo = cairn::PixelFormatInfo;

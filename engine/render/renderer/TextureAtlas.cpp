@@ -59,11 +59,9 @@ TextureAtlas* TextureAtlas::createWithTexture(Texture2D* texture, int64_t capaci
     return nullptr;
 }
 
-TextureAtlas::TextureAtlas() { readAfterLastRelease(); }
+TextureAtlas::TextureAtlas() = default;
 
 TextureAtlas::~TextureAtlas() {
-    std::free(_quads);
-    std::free(_indices);
     if (_buffersVBO[0] || _buffersVBO[1]) glDeleteBuffers(2, _buffersVBO);
     if (_useVAO) {
         if (_VAOname) glDeleteVertexArraysOES(1, &_VAOname);
@@ -90,14 +88,12 @@ bool TextureAtlas::initWithTexture(Texture2D* texture, int64_t capacity) {
     _texture = texture;
 
     const size_t count = static_cast<size_t>(capacity);
-    _quads = static_cast<V3F_C4B_T2F_Quad*>(std::calloc(count ? count : 1, texture_atlas::kQuadBytes));
-    _indices = static_cast<unsigned short*>(std::calloc(count ? count * 6 : 1, sizeof(unsigned short)));
+    _quads.reset(static_cast<V3F_C4B_T2F_Quad*>(std::calloc(count ? count : 1, texture_atlas::kQuadBytes)));
+    _indices.reset(static_cast<unsigned short*>(std::calloc(count ? count * 6 : 1, sizeof(unsigned short))));
     if (!_quads || !_indices) {
         log("TextureAtlas: cannot allocate %lld quads", static_cast<long long>(capacity));
-        std::free(_quads);
-        std::free(_indices);
-        _quads = nullptr;
-        _indices = nullptr;
+        _quads.reset(nullptr);
+        _indices.reset(nullptr);
         _capacity = 0;
         CC_SAFE_RELEASE_NULL(_texture);
         return false;
@@ -236,10 +232,9 @@ bool TextureAtlas::resizeCapacity(int64_t newCapacity) {
 
     const int64_t kept = _capacity < newCapacity ? _capacity : newCapacity;
     if (_quads && kept > 0) std::memcpy(quads, _quads, texture_atlas::kQuadBytes * static_cast<size_t>(kept));
-    std::free(_quads);
-    std::free(_indices);
-    _quads = quads;
-    _indices = indices;
+    // A quad command queued this frame may still point into the old quads.
+    _quads.reset(quads);
+    _indices.reset(indices);
     if (_totalQuads > newCapacity) _totalQuads = newCapacity;
     _capacity = newCapacity;
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "base/Types.h"
 #include "platform/GL.h"
 
@@ -13,7 +13,7 @@ namespace cairn {
 
 class Texture2D;
 
-class TextureAtlas : public Ref {
+class TextureAtlas : public ReadLateRef {
 public:
     // The quads one 16-bit index range reaches; larger atlases draw in
     // chunks of this many.
@@ -36,7 +36,8 @@ public:
     Texture2D* getTexture() const { return _texture; }
     void setTexture(Texture2D* texture);
 
-    // For writing: marks the atlas dirty.
+    // For writing: marks the atlas dirty. A command may point into the
+    // array: the one a resize replaces lives until the render that reads it.
     V3F_C4B_T2F_Quad* getQuads();
     const unsigned short* getIndices() const { return _indices; }
     bool isDirty() const { return _dirty; }
@@ -66,14 +67,14 @@ private:
     void setupVBO();
     void mapBuffers();
 
-    unsigned short* _indices = nullptr;
+    ReadLateArray<unsigned short> _indices;
     GLuint _VAOname = 0;
     GLuint _buffersVBO[2] = {0, 0};
     bool _dirty = false;
     int64_t _totalQuads = 0;
     int64_t _capacity = 0;
     Texture2D* _texture = nullptr;
-    V3F_C4B_T2F_Quad* _quads = nullptr;
+    ReadLateArray<V3F_C4B_T2F_Quad> _quads;
     bool _useVAO = false;
 };
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "base/Mat4.h"
+#include "base/ReadLate.h"
 #include "base/Types.h"
 #include "platform/GL.h"
 #include "renderer/RenderCommand.h"
@@ -66,7 +67,7 @@ protected:
 
     uint32_t _materialID = 0;
     GLuint _textureID = 0;
-    GLProgramState* _glProgramState = nullptr;
+    QueuedRead<GLProgramState> _glProgramState;
     BlendFunc _blendType = BlendFunc::DISABLE;
     Triangles _triangles;
     Mat4 _mv;

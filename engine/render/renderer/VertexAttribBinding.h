@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "platform/GL.h"
 #include "renderer/GLProgramState.h"
 
@@ -18,7 +18,7 @@ namespace cairn {
 
 class MeshLayout;
 
-class VertexAttribBinding : public Ref {
+class VertexAttribBinding : public ReadLateRef {
 public:
     // The cached binding of this pair, else a new one (autoreleased and
     // cached); null when either is null or the device reports no attributes.
@@ -36,7 +36,7 @@ public:
     static const std::string& attributeNameFor(int meshAttribIndex);
 
 protected:
-    VertexAttribBinding() { readAfterLastRelease(); }
+    VertexAttribBinding() = default;
     ~VertexAttribBinding() override;
     bool init(MeshLayout* mesh, GLProgramState* glProgramState);
     void parseAttributes();

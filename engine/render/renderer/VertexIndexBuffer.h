@@ -4,12 +4,12 @@
 // the buffer, so a caller that writes too many elements loses the tail
 // instead of corrupting GL state.
 
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "platform/GL.h"
 
 namespace cairn {
 
-class VertexBuffer : public Ref {
+class VertexBuffer : public ReadLateRef {
 public:
     // Null when either number is 0.
     static VertexBuffer* create(int sizePerVertex, int vertexNumber, GLenum usage = GL_STATIC_DRAW);
@@ -23,7 +23,7 @@ public:
     GLuint getVBO() const { return _vbo; }
 
 protected:
-    VertexBuffer() { readAfterLastRelease(); }
+    VertexBuffer() = default;
     ~VertexBuffer() override;
     bool init(int sizePerVertex, int vertexNumber, GLenum usage);
 
@@ -33,7 +33,7 @@ protected:
     GLenum _usage = GL_STATIC_DRAW;
 };
 
-class IndexBuffer : public Ref {
+class IndexBuffer : public ReadLateRef {
 public:
     enum class IndexType { INDEX_TYPE_SHORT_16 = 0, INDEX_TYPE_UINT_32 = 1 };
 
@@ -49,7 +49,7 @@ public:
     GLuint getVBO() const { return _vbo; }
 
 protected:
-    IndexBuffer() { readAfterLastRelease(); }
+    IndexBuffer() = default;
     ~IndexBuffer() override;
     bool init(IndexType type, int number, GLenum usage);
 

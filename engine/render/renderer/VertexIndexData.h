@@ -4,7 +4,7 @@
 #include <map>
 #include <utility>
 
-#include "base/Ref.h"
+#include "base/ReadLate.h"
 #include "platform/GL.h"
 
 namespace cairn {
@@ -25,7 +25,7 @@ struct VertexStreamAttribute {
     int _size = 0;
 };
 
-class VertexData : public Ref {
+class VertexData : public ReadLateRef {
 public:
     static VertexData* create();
 
@@ -42,7 +42,7 @@ public:
     void use();
 
 protected:
-    VertexData() { readAfterLastRelease(); }
+    VertexData() = default;
     ~VertexData() override;
 
     std::map<int, std::pair<VertexBuffer*, VertexStreamAttribute>> _vertexStreams;

@@ -1,7 +1,8 @@
 // 3D classes from scripts on a real context: camera background brushes and
 // their pictures after a script's GL, models, their meshes, bones, clips and
 // terrains, the 3D motion streak, and what a queued draw reads replaced
-// during the visit. The scripts are in tests/bindings/3d/.
+// during the visit or grown during the visit or the render. The scripts are
+// in tests/bindings/3d/.
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -28,6 +29,8 @@ using Sprite3DScriptTest = bindingstest::GLModulesTest;
 CAIRN_LUA_SCENARIOS(Sprite3DScriptTest, "3d/sprite3d.lua");
 using QueuedReadScriptTest = bindingstest::GLModulesTest;
 CAIRN_LUA_SCENARIOS(QueuedReadScriptTest, "3d/queued_reads.lua");
+using QueuedGrowthScriptTest = bindingstest::GLModulesTest;
+CAIRN_LUA_SCENARIOS(QueuedGrowthScriptTest, "3d/queued_growth.lua");
 
 // A 64x64 point view on the 64x64 surface with the 2D projection, so node
 // coordinates are pixels, and `white`, the path of a white 2x2 texture.
