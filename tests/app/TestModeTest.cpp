@@ -446,13 +446,13 @@ TEST(TestMode, FifosDevicesAndFilesPastTheBoundAreNeitherReadNorWrittenAndTheRun
     const std::string dir = data.path() + "Documents/";
     ASSERT_EQ(mkdir(dir.c_str(), 0700), 0);
     std::vector<std::unique_ptr<cairn::test::WriterlessFifo>> fifos;
-    for (const std::string& name : {"Documents/pipe.ttf", "store-pipe", "Documents/w-pipe", "Documents/u-pipe"}) {
+    for (const char* name : {"Documents/pipe.ttf", "store-pipe", "Documents/w-pipe", "Documents/u-pipe"}) {
         fifos.push_back(std::make_unique<cairn::test::WriterlessFifo>(data.file(name)));
         ASSERT_TRUE(fifos.back()->made()) << name;
     }
-    for (const std::string& name : {"Documents/zero.ttf", "store-zero", "Documents/w-zero", "Documents/u-zero"})
+    for (const char* name : {"Documents/zero.ttf", "store-zero", "Documents/w-zero", "Documents/u-zero"})
         ASSERT_EQ(symlink("/dev/zero", data.file(name).c_str()), 0) << name;
-    for (const std::string& name : {"Documents/big.ttf", "store-big", "Documents/w-big", "Documents/u-big"}) {
+    for (const char* name : {"Documents/big.ttf", "store-big", "Documents/w-big", "Documents/u-big"}) {
         const int fd = open(data.file(name).c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         ASSERT_GE(fd, 0) << name;
         ASSERT_EQ(ftruncate(fd, off_t(4) << 30), 0) << name;
