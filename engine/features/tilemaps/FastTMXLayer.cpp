@@ -481,7 +481,15 @@ uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, TMXTileFlags* flags) {
 
 void TMXLayer::setFlaggedTile(int index, uint32_t value) {
     if (index < 0 || static_cast<uint32_t>(index) >= _tileCount) return;
-    if ((_tiles ? _tiles[index] : 0) == value || !writableCells()) return;
+    const uint32_t old = _tiles ? _tiles[index] : 0;
+    if (old == value) return;
+    if (old == 0 && (!writableCells() || !chargeTile())) return;
+    if (value == 0) _charge.remove(1);
+    writeCell(index, value);
+}
+
+void TMXLayer::writeCell(int index, uint32_t value) {
+    if (index < 0 || static_cast<uint32_t>(index) >= _tileCount || !writableCells() || _tiles[index] == value) return;
     _tiles[index] = value;
     _quadsDirty = true;
     _dirty = true;
@@ -503,7 +511,8 @@ Sprite* TMXLayer::getTileAt(const Vec2& pos) {
     tile->setTag(index);
     Node::addChild(tile, index, index);
     _spriteContainer.emplace(index, std::make_pair(tile, gid));
-    setFlaggedTile(index, 0);
+    // The tile lives on as the sprite, and keeps its share of the budget.
+    writeCell(index, 0);
     return tile;
 }
 
@@ -518,7 +527,10 @@ void TMXLayer::removeTileAt(const Vec2& pos) {
 void TMXLayer::removeChild(Node* node, bool cleanup) {
     if (!node) return;
     auto it = _spriteContainer.find(node->getTag());
-    if (it != _spriteContainer.end() && it->second.first == node) _spriteContainer.erase(it);
+    if (it != _spriteContainer.end() && it->second.first == node) {
+        _spriteContainer.erase(it);
+        _charge.remove(1);
+    }
     Node::removeChild(node, cleanup);
 }
 

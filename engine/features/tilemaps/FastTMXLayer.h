@@ -91,7 +91,11 @@ protected:
     void updateIndexBuffer();
     void updatePrimitives();
     void updateTiles(const Rect& culledRect);
+    // Writes a cell, charging a tile it makes to the map's budget (refused
+    // past it, logged) and giving back one it empties.
     void setFlaggedTile(int index, uint32_t value);
+    // Writes a cell whatever the budget: for a tile that moves to a sprite.
+    void writeCell(int index, uint32_t value);
 
     Texture2D* _texture = nullptr;
     std::map<int, std::pair<Sprite*, uint32_t>> _spriteContainer;

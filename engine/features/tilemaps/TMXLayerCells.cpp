@@ -43,7 +43,9 @@ void TMXLayerCells::takeInfos(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerIn
     _layerName = layerInfo->_name;
     _layerSize = layerInfo->_layerSize;
     std::free(_tiles);
-    _tiles = layerInfo->takeTiles(&_tileCount);
+    _tiles = layerInfo->takeTiles(&_tileCount, &_charge);
+    // A record no parse filled charges the map it is made with.
+    if (!_charge.budget()) _charge.bind(mapInfo->getTileBudget());
     setProperties(layerInfo->getProperties());
     setTileSet(tilesetInfo);
     _mapTileSize = mapInfo->getTileSize();
@@ -59,8 +61,22 @@ bool TMXLayerCells::prepareTileset(Texture2D* texture) {
     if (!texture || !_tileSet) return false;
     _tileSet->_imageSize = texture->getContentSizeInPixels();
     _tileSet->clearCellsPastTheImage(_tiles, _tileCount);
+    _charge.settle(heldCells());
     texture->setAliasTexParameters();
     return true;
+}
+
+bool TMXLayerCells::chargeTile() {
+    if (_charge.add(1)) return true;
+    log("%s: no tile made in layer '%s': its map's layers hold %u tiles, their budget", _kind, _layerName.c_str(),
+        TMXMapInfo::kMaxMapTiles);
+    return false;
+}
+
+uint32_t TMXLayerCells::heldCells() const {
+    uint32_t held = 0;
+    for (uint32_t i = 0; _tiles && i < _tileCount; ++i) held += _tiles[i] != 0;
+    return held;
 }
 
 bool TMXLayerCells::readVertexZProperty(float* alpha) {
