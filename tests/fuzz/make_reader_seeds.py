@@ -474,6 +474,16 @@ def make_claimed_sizes():
     # The same with one coded byte: cut short, not empty.
     crash("image", "jpeg_progressive_8192_one_byte_of_scan", jpeg_no_scan_data(0xC2, [0x22, 0x11, 0x11]) + b"\x00")
     crash("image", "jpeg_progressive_grey_8192_one_byte_of_scan", jpeg_no_scan_data(0xC2, [0x11]) + b"\x00")
+    # A few blocks' worth of zero bytes, then the end marker: a Huffman
+    # scan that ends while it needs bits holds no picture and is refused;
+    # in an arithmetic-coded one the zeros code every block left, as the
+    # format allows, and it is the flat picture it claims.
+    crash("image", "jpeg_progressive_grey_8192_scan_cut_by_zeros",
+          jpeg_no_scan_data(0xC2, [0x11]) + b"\x00" * 20 + b"\xFF\xD9")
+    crash("image", "jpeg_arithmetic_grey_8192_coded_by_zeros",
+          jpeg_no_scan_data(0xC9, [0x11]) + b"\x00" * 20 + b"\xFF\xD9")
+    crash("image", "jpeg_arithmetic_progressive_grey_8192_coded_by_zeros",
+          jpeg_no_scan_data(0xCA, [0x11]) + b"\x00" * 20 + b"\xFF\xD9")
     # An RGBA picture of the largest size in one deflated strip, cut after
     # 100 bytes: the reader would decode the strip whole beside the raster.
     crash("image", "tiff_rgba_8192_one_deflate_strip_cut",
