@@ -339,6 +339,33 @@ def wav_spinning_list():
     return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
 
 
+def ccz_keystream_head():
+    """The first word of the protected CCZ keystream under the engine's
+    default key and seed (zero): 1024 zero words through XXTEA."""
+    delta = 0x9E3779B9
+    v = [0] * 1024
+    n = len(v)
+    z = v[n - 1]
+    total = 0
+    for _ in range(6 + 52 // n):
+        total = (total + delta) & 0xFFFFFFFF
+        e = (total >> 2) & 3
+        for p in range(n):
+            y = v[(p + 1) % n]
+            mx = ((((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((total ^ y) + (0 ^ z))) & 0xFFFFFFFF
+            v[p] = (v[p] + mx) & 0xFFFFFFFF
+            z = v[p]
+    return v[0]
+
+
+def ccz_protected(claim, body):
+    """A protected CCZ whose deciphered length field claims `claim` bytes
+    (the keystream covers the length and the body after it; this body is
+    whatever deciphers from `body`)."""
+    word = struct.unpack("<I", struct.pack(">I", claim))[0] ^ ccz_keystream_head()
+    return b"CCZp" + struct.pack(">HHI", 0, 0, 0) + struct.pack("<I", word) + body
+
+
 def tile_cache_header(mesh_tiles, mesh_polys, cache_tiles, obstacles):
     """A tile-cache file of no tiles whose header claims these capacities."""
     nav = struct.pack("<fffffii", 0, 0, 0, 2.4, 2.4, mesh_tiles, mesh_polys)
@@ -374,6 +401,13 @@ def make_bounded_shapes():
         crash(target, "flac_behind_an_id3_tag_flagged_with_a_footer",
               id3v2(b"\x00" * 35, footer_flag=True) + flac_claiming_16mib())
         crash(target, "flac_behind_two_id3_tags", id3v2(b"\x00" * 10) + id3v2(b"\x00" * 15) + flac_claiming_16mib())
+    # Protected CCZ bodies claiming nearly what deflate can make of them
+    # (9285 bytes claiming 6 MB; 8129 claiming the target's inflate limit,
+    # 8 MiB, 1032 times): the length is allocated before the deciphered
+    # body fails to inflate.
+    for name, body, claim in (("protected_9301_bytes_claiming_6_mb", 9285, 6 << 20),
+                              ("protected_8145_bytes_claiming_8_mb", 8129, 8 << 20)):
+        crash("ccz", name, ccz_protected(claim, bytes(range(256)) * (body // 256) + bytes(body % 256)))
     # Every capacity the reader allows, and no tile.
     crash("navmesh_tilecache", "largest_capacities_no_tiles", tile_cache_header(65536, 64, 65536, 65536))
     # 8192 x 8192 pixels of a lossy frame over 46 bytes of first partition.
