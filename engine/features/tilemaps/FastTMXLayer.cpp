@@ -118,6 +118,11 @@ std::string TMXLayer::getDescription() const {
     return buffer;
 }
 
+bool TMXLayer::hasIdentityLayout() const {
+    return _layerOrientation != TMXOrientationOrtho && _layerOrientation != TMXOrientationIso &&
+           _layerOrientation != TMXOrientationHex;
+}
+
 int TMXLayer::cellSlots() const {
     const int width = tmxTruncToInt(_layerSize.width);
     const int height = tmxTruncToInt(_layerSize.height);
@@ -294,13 +299,24 @@ void TMXLayer::updateVertexBuffer() {
 
 void TMXLayer::updateTiles(const Rect& culledRect) {
     const float scale = fast_tmx_layer::contentScale();
-    Rect visibleTiles = Rect(culledRect.origin, Size(culledRect.size.width * scale, culledRect.size.height * scale));
     const Size mapTileSize(_mapTileSize.width / scale, _mapTileSize.height / scale);
     const Size tileSize =
         _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
     const Mat4 nodeToTile = _tileToNodeTransform.getInversed();
-    visibleTiles = RectApplyTransform(visibleTiles, nodeToTile);
-    visibleTiles.origin.y += 1;
+    Rect visibleTiles;
+    if (hasIdentityLayout()) {
+        // Cell (x, y) is drawn at the point (x, y), its quad reaching a
+        // tile's size (either way, turned) up and right: the cells in view
+        // are the points of the view and those within that reach below and
+        // left of it.
+        const float reach = std::max(tileSize.width, tileSize.height);
+        visibleTiles = Rect(culledRect.origin.x - reach, culledRect.origin.y - reach, culledRect.size.width + reach,
+                            culledRect.size.height + reach);
+    } else {
+        visibleTiles = Rect(culledRect.origin, Size(culledRect.size.width * scale, culledRect.size.height * scale));
+        visibleTiles = RectApplyTransform(visibleTiles, nodeToTile);
+        visibleTiles.origin.y += 1;
+    }
     visibleTiles.size.width =
         std::ceil(visibleTiles.origin.x + visibleTiles.size.width) - std::floor(visibleTiles.origin.x);
     visibleTiles.size.height =

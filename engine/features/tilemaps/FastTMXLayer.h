@@ -78,6 +78,9 @@ protected:
     };
 
     int cellSlots() const;
+    // Staggered and unknown orientations are not laid out: cell (x, y) is
+    // drawn at the point (x, y).
+    bool hasIdentityLayout() const;
     int getVertexZForPos(const Vec2& pos);
     void parseInternalProperties();
     void updateTotalQuads();
