@@ -401,6 +401,13 @@ def make_bounded_shapes():
         crash(target, "flac_behind_an_id3_tag_flagged_with_a_footer",
               id3v2(b"\x00" * 35, footer_flag=True) + flac_claiming_16mib())
         crash(target, "flac_behind_two_id3_tags", id3v2(b"\x00" * 10) + id3v2(b"\x00" * 15) + flac_claiming_16mib())
+        # A second stream information block claiming no bytes: the decoder
+        # reads its 34 all the same, and finds the next header past where a
+        # walk by the claimed lengths stops (at a last block inside them).
+        short_info = bytearray(34)
+        short_info[28] = 0x80
+        crash(target, "flac_stream_information_shorter_than_it_reads",
+              flac_claiming_16mib()[:42] + bytes(4) + bytes(short_info) + flac_claiming_16mib()[42:])
     # Protected CCZ bodies claiming nearly what deflate can make of them
     # (9285 bytes claiming 6 MB; 8129 claiming the target's inflate limit,
     # 8 MiB, 1032 times): the length is allocated before the deciphered
