@@ -12,7 +12,7 @@ import struct
 import zipfile
 import zlib
 
-from make_seeds import SCRIPT_KEY, SCRIPT_SIGN, crash, png_rgba, seed, tga, xxtea_encrypt
+from make_seeds import SCRIPT_KEY, SCRIPT_SIGN, crash, png_rgba, seed, tga, xxtea_block, xxtea_encrypt
 
 
 # ---------------------------------------------------------------- fonts
@@ -342,20 +342,7 @@ def wav_spinning_list():
 def ccz_keystream_head():
     """The first word of the protected CCZ keystream under the engine's
     default key and seed (zero): 1024 zero words through XXTEA."""
-    delta = 0x9E3779B9
-    v = [0] * 1024
-    n = len(v)
-    z = v[n - 1]
-    total = 0
-    for _ in range(6 + 52 // n):
-        total = (total + delta) & 0xFFFFFFFF
-        e = (total >> 2) & 3
-        for p in range(n):
-            y = v[(p + 1) % n]
-            mx = ((((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((total ^ y) + (0 ^ z))) & 0xFFFFFFFF
-            v[p] = (v[p] + mx) & 0xFFFFFFFF
-            z = v[p]
-    return v[0]
+    return xxtea_block([0] * 1024, (0, 0, 0, 0))[0]
 
 
 def ccz_protected(claim, body):

@@ -196,12 +196,10 @@ TEST_F(FastTMXCullTest, TilesLargerThanTheGridWidenTheCull) {
 // from below included, and none much past them; they draw where they are.
 // (12000 cells: the quads of one chunk.)
 TEST_F(FastTMXCullTest, AStaggeredLayerQueuesTheCellsWhoseQuadsMeetTheView) {
-    FastMap* map = FastMap::createWithXML(
-        mapXML(csvData(filled(120 * 100, 1)), 120, 100, "staggered", 64, 32, "", "tilewidth=\"64\" tileheight=\"32\""),
-        tiletest::fixtureDir());
-    ASSERT_NE(map, nullptr);
-    FastLayer* layer = map->getLayer("ground");
+    FastLayer* layer = layerOf(
+        mapXML(csvData(filled(120 * 100, 1)), 120, 100, "staggered", 64, 32, "", "tilewidth=\"64\" tileheight=\"32\""));
     ASSERT_NE(layer, nullptr);
+    Node* map = layer->getParent();
     map->retain();
     struct Case {
         const char* what;
