@@ -133,6 +133,9 @@ int TMXLayer::cellSlots() const {
 
 void TMXLayer::setupTiles() {
     if (prepareTileset(_texture)) parseInternalProperties();
+    // The layer's tiles are its non-empty cells and the sprites taken out
+    // of them; the cells past the tileset's image hold none.
+    chargeTo(heldCells() + static_cast<uint32_t>(_spriteContainer.size()));
 }
 
 void TMXLayer::parseInternalProperties() {

@@ -193,13 +193,14 @@ std::string TMXLayer::getDescription() const {
 }
 
 void TMXLayer::setupTiles() {
+    // The layer's tiles are its quads. Each shown cell makes one more (a
+    // script may set a layer up twice), and a cell that makes none gives
+    // its share of the budget back.
     if (prepareTileset(_textureAtlas ? _textureAtlas->getTexture() : nullptr)) {
         parseInternalProperties();
-        appendTiles();
+        if (chargeTo(static_cast<uint32_t>(_atlasIndexArray.size()) + heldCells())) appendTiles();
     }
-    // The layer's tiles are its quads: a cell that makes none gives its
-    // share of the budget back.
-    _charge.settle(static_cast<uint32_t>(_atlasIndexArray.size()));
+    chargeTo(static_cast<uint32_t>(_atlasIndexArray.size()));
 }
 
 void TMXLayer::appendTiles() {

@@ -61,13 +61,18 @@ bool TMXLayerCells::prepareTileset(Texture2D* texture) {
     if (!texture || !_tileSet) return false;
     _tileSet->_imageSize = texture->getContentSizeInPixels();
     _tileSet->clearCellsPastTheImage(_tiles, _tileCount);
-    _charge.settle(heldCells());
     texture->setAliasTexParameters();
     return true;
 }
 
-bool TMXLayerCells::chargeTile() {
-    if (_charge.add(1)) return true;
+bool TMXLayerCells::chargeTile() { return chargeTo(_charge.tiles() + 1); }
+
+bool TMXLayerCells::chargeTo(uint32_t tiles) {
+    if (tiles <= _charge.tiles()) {
+        _charge.settle(tiles);
+        return true;
+    }
+    if (_charge.add(tiles - _charge.tiles())) return true;
     log("%s: no tile made in layer '%s': its map's layers hold %u tiles, their budget", _kind, _layerName.c_str(),
         TMXMapInfo::kMaxMapTiles);
     return false;

@@ -60,12 +60,15 @@ protected:
     // one info, as scripts can do, must not share an array), retains the
     // tileset and copies the map's geometry.
     void takeInfos(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerInfo, TMXMapInfo* mapInfo);
-    // Records the tileset image's size, clears the cells past it (their
-    // tiles given back) and sets the texture to nearest sampling; false
-    // without a texture or tileset.
+    // Records the tileset image's size, clears the cells past it and sets
+    // the texture to nearest sampling; false without a texture or tileset.
     bool prepareTileset(Texture2D* texture);
     // Charges one tile more to the map's budget; false, logged, past it.
     bool chargeTile();
+    // Makes what the layer holds of the budget `tiles`: gives back what is
+    // past them, or takes what is missing (false, logged, taking nothing,
+    // past the budget).
+    bool chargeTo(uint32_t tiles);
     // The non-empty cells.
     uint32_t heldCells() const;
     // Reads "cc_vertexz": a number fixes the vertex z, "automatic" derives

@@ -123,8 +123,9 @@ TEST_F(TileBudgetTest, ScriptsMakeTilesWithinTheMapsBudget) {
 }
 
 // The classic layer's tiles are its quads: a cell of a GID below its
-// tileset makes none, and its share goes back when the layer is set up.
-TEST_F(TileBudgetTest, ACellWithoutAQuadHoldsNoShare) {
+// tileset makes none, and its share goes back when the layer is set up;
+// each set-up makes quads, and pays for them.
+TEST_F(TileBudgetTest, TheClassicLayersTilesAreItsQuads) {
     const std::string xml =
         "<map orientation=\"orthogonal\" width=\"2\" height=\"1\" tilewidth=\"32\" tileheight=\"32\">"
         "<tileset firstgid=\"5\" name=\"flat\" tilewidth=\"32\" tileheight=\"32\"><image source=\"tiles.png\"/>"
@@ -141,6 +142,22 @@ TEST_F(TileBudgetTest, ACellWithoutAQuadHoldsNoShare) {
     layer->setTileGID(7, Vec2(0, 0));
     EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 2);
     EXPECT_EQ(info->getTileBudget()->used(), 2u);
+    // A script's second set-up makes every quad again, and pays for them.
+    layer->setupTiles();
+    EXPECT_EQ(layer->getTextureAtlas()->getTotalQuads(), 4);
+    EXPECT_EQ(info->getTileBudget()->used(), 4u);
+
+    // Past the budget it makes none, and says so.
+    TMXMapInfo* spent = TMXMapInfo::createWithXML(nearlySpentMap(0), tiletest::fixtureDir());
+    ASSERT_NE(spent, nullptr);
+    auto* full = static_cast<TMXLayer*>(budgetKinds()[0].make(spent));
+    ASSERT_NE(full, nullptr);
+    ASSERT_EQ(spent->getTileBudget()->used(), TMXMapInfo::kMaxMapTiles);
+    test::LogCapture log;
+    full->setupTiles();
+    EXPECT_EQ(full->getTextureAtlas()->getTotalQuads(), 1);
+    EXPECT_EQ(spent->getTileBudget()->used(), TMXMapInfo::kMaxMapTiles);
+    EXPECT_EQ(log.lines().size(), 1u);
 }
 
 }  // namespace
