@@ -204,7 +204,6 @@ void TMXLayer::setupTiles() {
 }
 
 void TMXLayer::appendTiles() {
-
     const int width = tmxTruncToInt(_layerSize.width);
     const bool hexX = _layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X;
     for (int y = 0; static_cast<float>(y) < _layerSize.height; ++y) {
