@@ -553,6 +553,13 @@ void TMXLayer::removeChild(Node* node, bool cleanup) {
     Node::removeChild(node, cleanup);
 }
 
+void TMXLayer::removeAllChildrenWithCleanup(bool cleanup) {
+    // The container's pointers would outlive the sprites it names.
+    _charge.remove(static_cast<uint32_t>(_spriteContainer.size()));
+    _spriteContainer.clear();
+    Node::removeAllChildrenWithCleanup(cleanup);
+}
+
 void TMXLayer::setTileGID(int gid, const Vec2& pos) { setTileGID(gid, pos, static_cast<TMXTileFlags>(0)); }
 
 void TMXLayer::setTileGID(int gid, const Vec2& pos, TMXTileFlags flags) {

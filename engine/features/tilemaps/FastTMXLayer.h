@@ -67,6 +67,8 @@ public:
 
     std::string getDescription() const override;
     void removeChild(Node* child, bool cleanup) override;
+    // The tile sprites go, and their cells with them.
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:

@@ -100,6 +100,13 @@ TEST_F(FastTMXLayerTest, SpritesReplaceTheirQuads) {
     TMXTileFlags flags;
     EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 1), &flags), 3u);
     EXPECT_EQ(flags, kTMXTileHorizontalFlag);
+    // Sprites dropped all at once leave no sprite behind in their cells.
+    ASSERT_NE(layer->getTileAt(Vec2(1, 1)), nullptr);
+    layer->removeAllChildren();
+    frame();
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 1)), 0u);
+    layer->setTileGID(2, Vec2(1, 1));
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 1)), 2u);
     layer->setTag(3);
     EXPECT_EQ(layer->getDescription(), "<FastTMXLayer | tag = 3, size = 32,32>");
     map->setTag(7);
