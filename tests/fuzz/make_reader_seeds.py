@@ -12,7 +12,7 @@ import struct
 import zipfile
 import zlib
 
-from make_seeds import SCRIPT_KEY, SCRIPT_SIGN, crash, png_rgba, seed, tga, xxtea_encrypt
+from make_seeds import SCRIPT_KEY, SCRIPT_SIGN, crash, png_rgba, seed, tga, xxtea_block, xxtea_encrypt
 
 
 # ---------------------------------------------------------------- fonts
@@ -339,6 +339,20 @@ def wav_spinning_list():
     return b"RIFF" + struct.pack("<I", 4 + len(body)) + b"WAVE" + body
 
 
+def ccz_keystream_head():
+    """The first word of the protected CCZ keystream under the engine's
+    default key and seed (zero): 1024 zero words through XXTEA."""
+    return xxtea_block([0] * 1024, (0, 0, 0, 0))[0]
+
+
+def ccz_protected(claim, body):
+    """A protected CCZ whose deciphered length field claims `claim` bytes
+    (the keystream covers the length and the body after it; this body is
+    whatever deciphers from `body`)."""
+    word = struct.unpack("<I", struct.pack(">I", claim))[0] ^ ccz_keystream_head()
+    return b"CCZp" + struct.pack(">HHI", 0, 0, 0) + struct.pack("<I", word) + body
+
+
 def tile_cache_header(mesh_tiles, mesh_polys, cache_tiles, obstacles):
     """A tile-cache file of no tiles whose header claims these capacities."""
     nav = struct.pack("<fffffii", 0, 0, 0, 2.4, 2.4, mesh_tiles, mesh_polys)
@@ -374,6 +388,20 @@ def make_bounded_shapes():
         crash(target, "flac_behind_an_id3_tag_flagged_with_a_footer",
               id3v2(b"\x00" * 35, footer_flag=True) + flac_claiming_16mib())
         crash(target, "flac_behind_two_id3_tags", id3v2(b"\x00" * 10) + id3v2(b"\x00" * 15) + flac_claiming_16mib())
+        # A second stream information block claiming no bytes: the decoder
+        # reads its 34 all the same, and finds the next header past where a
+        # walk by the claimed lengths stops (at a last block inside them).
+        short_info = bytearray(34)
+        short_info[28] = 0x80
+        crash(target, "flac_stream_information_shorter_than_it_reads",
+              flac_claiming_16mib()[:42] + bytes(4) + bytes(short_info) + flac_claiming_16mib()[42:])
+    # Protected CCZ bodies claiming nearly what deflate can make of them
+    # (9285 bytes claiming 6 MB; 8129 claiming the target's inflate limit,
+    # 8 MiB, 1032 times): the length is allocated before the deciphered
+    # body fails to inflate.
+    for name, body, claim in (("protected_9301_bytes_claiming_6_mb", 9285, 6 << 20),
+                              ("protected_8145_bytes_claiming_8_mb", 8129, 8 << 20)):
+        crash("ccz", name, ccz_protected(claim, bytes(range(256)) * (body // 256) + bytes(body % 256)))
     # Every capacity the reader allows, and no tile.
     crash("navmesh_tilecache", "largest_capacities_no_tiles", tile_cache_header(65536, 64, 65536, 65536))
     # 8192 x 8192 pixels of a lossy frame over 46 bytes of first partition.
@@ -474,6 +502,16 @@ def make_claimed_sizes():
     # The same with one coded byte: cut short, not empty.
     crash("image", "jpeg_progressive_8192_one_byte_of_scan", jpeg_no_scan_data(0xC2, [0x22, 0x11, 0x11]) + b"\x00")
     crash("image", "jpeg_progressive_grey_8192_one_byte_of_scan", jpeg_no_scan_data(0xC2, [0x11]) + b"\x00")
+    # A few blocks' worth of zero bytes, then the end marker: a Huffman
+    # scan that ends while it needs bits holds no picture and is refused;
+    # in an arithmetic-coded one the zeros code every block left, as the
+    # format allows, and it is the flat picture it claims.
+    crash("image", "jpeg_progressive_grey_8192_scan_cut_by_zeros",
+          jpeg_no_scan_data(0xC2, [0x11]) + b"\x00" * 20 + b"\xFF\xD9")
+    crash("image", "jpeg_arithmetic_grey_8192_coded_by_zeros",
+          jpeg_no_scan_data(0xC9, [0x11]) + b"\x00" * 20 + b"\xFF\xD9")
+    crash("image", "jpeg_arithmetic_progressive_grey_8192_coded_by_zeros",
+          jpeg_no_scan_data(0xCA, [0x11]) + b"\x00" * 20 + b"\xFF\xD9")
     # An RGBA picture of the largest size in one deflated strip, cut after
     # 100 bytes: the reader would decode the strip whole beside the raster.
     crash("image", "tiff_rgba_8192_one_deflate_strip_cut",

@@ -171,13 +171,9 @@ def make_nine_patch():
 
 # ---------------------------------------------------------------- bytes
 
-def xxtea_encrypt(data, key):
-    """The engine's XXTEA with its appended length word."""
+def xxtea_block(v, k):
+    """XXTEA over the 32-bit words `v` (in place) with the four key words `k`."""
     delta = 0x9E3779B9
-    key = (key + b"\x00" * 16)[:16]
-    k = struct.unpack("<4I", key)
-    padded = data + b"\x00" * ((4 - len(data) % 4) % 4)
-    v = list(struct.unpack("<%dI" % (len(padded) // 4), padded)) + [len(data)]
     n = len(v)
     z = v[n - 1]
     total = 0
@@ -189,7 +185,15 @@ def xxtea_encrypt(data, key):
             mx = ((((z >> 5) ^ (y << 2)) + ((y >> 3) ^ (z << 4))) ^ ((total ^ y) + (k[(p & 3) ^ e] ^ z))) & 0xFFFFFFFF
             v[p] = (v[p] + mx) & 0xFFFFFFFF
             z = v[p]
-    return struct.pack("<%dI" % n, *v)
+    return v
+
+
+def xxtea_encrypt(data, key):
+    """The engine's XXTEA with its appended length word."""
+    key = (key + b"\x00" * 16)[:16]
+    padded = data + b"\x00" * ((4 - len(data) % 4) % 4)
+    v = list(struct.unpack("<%dI" % (len(padded) // 4), padded)) + [len(data)]
+    return struct.pack("<%dI" % len(v), *xxtea_block(v, struct.unpack("<4I", key)))
 
 
 SCRIPT_KEY = b"fuzz-key-0123456"

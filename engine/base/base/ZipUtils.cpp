@@ -268,9 +268,9 @@ int ZipUtils::inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char
         *out = nullptr;
         return -1;
     }
-    // Deflate expands at most 1032 to 1: a body too short for the length
-    // claimed is damaged, and nothing is allocated for it.
-    if (expected / 1032 > static_cast<uint64_t>(len - 16)) {
+    // A body too short for the length claimed is damaged, and nothing is
+    // allocated for it.
+    if (expected / kMaxDeflateRatio > static_cast<uint64_t>(len - 16)) {
         *out = nullptr;
         return -1;
     }

@@ -25,8 +25,12 @@ public:
 
     // Inflates a plain or protected CCZ buffer; a protected body is decoded
     // in place. Returns the uncompressed length or -1 (logged only past the
-    // inflate limit).
+    // inflate limit). The length claimed is allocated whole before the body
+    // inflates, so a claim past kMaxDeflateRatio times the body is refused
+    // first: a CCZ costs at most that many times its size.
     static int inflateCCZBuffer(unsigned char* buffer, ssize_t len, unsigned char** out);
+    // Deflate makes at most 1032 bytes of one.
+    static constexpr uint64_t kMaxDeflateRatio = 1032;
 
     // The largest output any inflation here may produce; a stream that
     // would grow past it fails instead of exhausting memory.

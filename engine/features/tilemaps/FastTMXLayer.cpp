@@ -118,6 +118,11 @@ std::string TMXLayer::getDescription() const {
     return buffer;
 }
 
+bool TMXLayer::hasIdentityLayout() const {
+    return _layerOrientation != TMXOrientationOrtho && _layerOrientation != TMXOrientationIso &&
+           _layerOrientation != TMXOrientationHex;
+}
+
 int TMXLayer::cellSlots() const {
     const int width = tmxTruncToInt(_layerSize.width);
     const int height = tmxTruncToInt(_layerSize.height);
@@ -128,6 +133,9 @@ int TMXLayer::cellSlots() const {
 
 void TMXLayer::setupTiles() {
     if (prepareTileset(_texture)) parseInternalProperties();
+    // The layer's tiles are its non-empty cells and the sprites taken out
+    // of them; the cells past the tileset's image hold none.
+    chargeTo(heldCells() + static_cast<uint32_t>(_spriteContainer.size()));
 }
 
 void TMXLayer::parseInternalProperties() {
@@ -294,13 +302,24 @@ void TMXLayer::updateVertexBuffer() {
 
 void TMXLayer::updateTiles(const Rect& culledRect) {
     const float scale = fast_tmx_layer::contentScale();
-    Rect visibleTiles = Rect(culledRect.origin, Size(culledRect.size.width * scale, culledRect.size.height * scale));
     const Size mapTileSize(_mapTileSize.width / scale, _mapTileSize.height / scale);
     const Size tileSize =
         _tileSet ? Size(_tileSet->_tileSize.width / scale, _tileSet->_tileSize.height / scale) : Size();
     const Mat4 nodeToTile = _tileToNodeTransform.getInversed();
-    visibleTiles = RectApplyTransform(visibleTiles, nodeToTile);
-    visibleTiles.origin.y += 1;
+    Rect visibleTiles;
+    if (hasIdentityLayout()) {
+        // Cell (x, y) is drawn at the point (x, y), its quad reaching a
+        // tile's size (either way, turned) up and right: the cells in view
+        // are the points of the view and those within that reach below and
+        // left of it.
+        const float reach = std::max(tileSize.width, tileSize.height);
+        visibleTiles = Rect(culledRect.origin.x - reach, culledRect.origin.y - reach, culledRect.size.width + reach,
+                            culledRect.size.height + reach);
+    } else {
+        visibleTiles = Rect(culledRect.origin, Size(culledRect.size.width * scale, culledRect.size.height * scale));
+        visibleTiles = RectApplyTransform(visibleTiles, nodeToTile);
+        visibleTiles.origin.y += 1;
+    }
     visibleTiles.size.width =
         std::ceil(visibleTiles.origin.x + visibleTiles.size.width) - std::floor(visibleTiles.origin.x);
     visibleTiles.size.height =
@@ -481,7 +500,15 @@ uint32_t TMXLayer::getTileGIDAt(const Vec2& pos, TMXTileFlags* flags) {
 
 void TMXLayer::setFlaggedTile(int index, uint32_t value) {
     if (index < 0 || static_cast<uint32_t>(index) >= _tileCount) return;
-    if ((_tiles ? _tiles[index] : 0) == value || !writableCells()) return;
+    const uint32_t old = _tiles ? _tiles[index] : 0;
+    if (old == value) return;
+    if (old == 0 && (!writableCells() || !chargeTile())) return;
+    if (value == 0) _charge.remove(1);
+    writeCell(index, value);
+}
+
+void TMXLayer::writeCell(int index, uint32_t value) {
+    if (index < 0 || static_cast<uint32_t>(index) >= _tileCount || !writableCells() || _tiles[index] == value) return;
     _tiles[index] = value;
     _quadsDirty = true;
     _dirty = true;
@@ -503,7 +530,8 @@ Sprite* TMXLayer::getTileAt(const Vec2& pos) {
     tile->setTag(index);
     Node::addChild(tile, index, index);
     _spriteContainer.emplace(index, std::make_pair(tile, gid));
-    setFlaggedTile(index, 0);
+    // The tile lives on as the sprite, and keeps its share of the budget.
+    writeCell(index, 0);
     return tile;
 }
 
@@ -518,8 +546,18 @@ void TMXLayer::removeTileAt(const Vec2& pos) {
 void TMXLayer::removeChild(Node* node, bool cleanup) {
     if (!node) return;
     auto it = _spriteContainer.find(node->getTag());
-    if (it != _spriteContainer.end() && it->second.first == node) _spriteContainer.erase(it);
+    if (it != _spriteContainer.end() && it->second.first == node) {
+        _spriteContainer.erase(it);
+        _charge.remove(1);
+    }
     Node::removeChild(node, cleanup);
+}
+
+void TMXLayer::removeAllChildrenWithCleanup(bool cleanup) {
+    // The container's pointers would outlive the sprites it names.
+    _charge.remove(static_cast<uint32_t>(_spriteContainer.size()));
+    _spriteContainer.clear();
+    Node::removeAllChildrenWithCleanup(cleanup);
 }
 
 void TMXLayer::setTileGID(int gid, const Vec2& pos) { setTileGID(gid, pos, static_cast<TMXTileFlags>(0)); }

@@ -67,6 +67,8 @@ public:
 
     std::string getDescription() const override;
     void removeChild(Node* child, bool cleanup) override;
+    // The tile sprites go, and their cells with them.
+    void removeAllChildrenWithCleanup(bool cleanup) override;
     void draw(Renderer* renderer, const Mat4& transform, uint32_t flags) override;
 
 protected:
@@ -78,6 +80,9 @@ protected:
     };
 
     int cellSlots() const;
+    // Staggered and unknown orientations are not laid out: cell (x, y) is
+    // drawn at the point (x, y).
+    bool hasIdentityLayout() const;
     int getVertexZForPos(const Vec2& pos);
     void parseInternalProperties();
     void updateTotalQuads();
@@ -91,7 +96,11 @@ protected:
     void updateIndexBuffer();
     void updatePrimitives();
     void updateTiles(const Rect& culledRect);
+    // Writes a cell, charging a tile it makes to the map's budget (refused
+    // past it, logged) and giving back one it empties.
     void setFlaggedTile(int index, uint32_t value);
+    // Writes a cell whatever the budget: for a tile that moves to a sprite.
+    void writeCell(int index, uint32_t value);
 
     Texture2D* _texture = nullptr;
     std::map<int, std::pair<Sprite*, uint32_t>> _spriteContainer;

@@ -193,9 +193,17 @@ std::string TMXLayer::getDescription() const {
 }
 
 void TMXLayer::setupTiles() {
-    if (!prepareTileset(_textureAtlas ? _textureAtlas->getTexture() : nullptr)) return;
-    parseInternalProperties();
+    // The layer's tiles are its quads. Each shown cell makes one more (a
+    // script may set a layer up twice), and a cell that makes none gives
+    // its share of the budget back.
+    if (prepareTileset(_textureAtlas ? _textureAtlas->getTexture() : nullptr)) {
+        parseInternalProperties();
+        if (chargeTo(static_cast<uint32_t>(_atlasIndexArray.size()) + heldCells())) appendTiles();
+    }
+    chargeTo(static_cast<uint32_t>(_atlasIndexArray.size()));
+}
 
+void TMXLayer::appendTiles() {
     const int width = tmxTruncToInt(_layerSize.width);
     const bool hexX = _layerOrientation == TMXOrientationHex && _staggerAxis == TMXStaggerAxis_X;
     for (int y = 0; static_cast<float>(y) < _layerSize.height; ++y) {
@@ -294,11 +302,14 @@ Sprite* TMXLayer::insertTileForGID(uint32_t gid, const Vec2& pos) {
     if (z < 0 || !writableCells()) return nullptr;
     const Rect rect = tileRectForGID(gid, _contentScaleFactor);
     Sprite* tile = reusedTileWithRect(rect);
-    if (!tile) return nullptr;
+    if (!tile || !chargeTile()) return nullptr;
     setupTileSprite(tile, pos, gid);
     const intptr_t order = atlasOrderForPos(pos);
     const ssize_t indexForZ = atlasIndexForNewZ(order);
-    if (!insertQuadFromSprite(tile, indexForZ)) return nullptr;
+    if (!insertQuadFromSprite(tile, indexForZ)) {
+        _charge.remove(1);
+        return nullptr;
+    }
     _atlasIndexArray.insert(_atlasIndexArray.begin() + indexForZ, order);
     // Children at and after the new quad moved up by one.
     shiftChildAtlasIndices(indexForZ, 1);
@@ -418,6 +429,7 @@ void TMXLayer::removeTileAt(const Vec2& pos) {
     _tiles[z] = 0;
     if (atlasIndex < 0) return;
     _atlasIndexArray.erase(_atlasIndexArray.begin() + atlasIndex);
+    _charge.remove(1);
     if (auto* sprite = dynamic_cast<Sprite*>(getChildByTag(static_cast<int>(z)))) {
         SpriteBatchNode::removeChild(sprite, true);
     } else {
@@ -439,6 +451,7 @@ void TMXLayer::removeChild(Node* node, bool cleanup) {
         const int cell = sprite->getTag();
         if (_tiles && cell >= 0 && static_cast<uint32_t>(cell) < _tileCount) _tiles[cell] = 0;
         _atlasIndexArray.erase(_atlasIndexArray.begin() + atlasIndex);
+        _charge.remove(1);
     }
     SpriteBatchNode::removeChild(sprite, cleanup);
 }

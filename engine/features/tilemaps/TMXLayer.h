@@ -79,6 +79,8 @@ protected:
     Vec2 getPositionForStaggeredAt(const Vec2& pos);
     int getVertexZForPos(const Vec2& pos);
     void parseInternalProperties();
+    // A quad for every shown cell, in atlas order.
+    void appendTiles();
     Sprite* appendTileForGID(uint32_t gid, const Vec2& pos);
     Sprite* insertTileForGID(uint32_t gid, const Vec2& pos);
     void updateTileForGID(uint32_t gid, const Vec2& pos);

@@ -43,7 +43,9 @@ void TMXLayerCells::takeInfos(TMXTilesetInfo* tilesetInfo, TMXLayerInfo* layerIn
     _layerName = layerInfo->_name;
     _layerSize = layerInfo->_layerSize;
     std::free(_tiles);
-    _tiles = layerInfo->takeTiles(&_tileCount);
+    _tiles = layerInfo->takeTiles(&_tileCount, &_charge);
+    // A record no parse filled charges the map it is made with.
+    if (!_charge.budget()) _charge.bind(mapInfo->getTileBudget());
     setProperties(layerInfo->getProperties());
     setTileSet(tilesetInfo);
     _mapTileSize = mapInfo->getTileSize();
@@ -61,6 +63,25 @@ bool TMXLayerCells::prepareTileset(Texture2D* texture) {
     _tileSet->clearCellsPastTheImage(_tiles, _tileCount);
     texture->setAliasTexParameters();
     return true;
+}
+
+bool TMXLayerCells::chargeTile() { return chargeTo(_charge.tiles() + 1); }
+
+bool TMXLayerCells::chargeTo(uint32_t tiles) {
+    if (tiles <= _charge.tiles()) {
+        _charge.settle(tiles);
+        return true;
+    }
+    if (_charge.add(tiles - _charge.tiles())) return true;
+    log("%s: no tile made in layer '%s': its map's layers hold %u tiles, their budget", _kind, _layerName.c_str(),
+        TMXMapInfo::kMaxMapTiles);
+    return false;
+}
+
+uint32_t TMXLayerCells::heldCells() const {
+    uint32_t held = 0;
+    for (uint32_t i = 0; _tiles && i < _tileCount; ++i) held += _tiles[i] != 0;
+    return held;
 }
 
 bool TMXLayerCells::readVertexZProperty(float* alpha) {

@@ -12,6 +12,10 @@
 // `_tileCount` its cells): the array is made at the first non-empty write,
 // so an empty layer costs what it holds. No cells at all (`_tileCount` 0,
 // after releaseMap or a refused layer) take no writes.
+//
+// Each layer keeps what its tiles took of its map's tile budget
+// (TMXMapInfo.h), taken over from the parse with its cells: a write that
+// would make a tile past it is refused (logged), the layer left as it was.
 #include <cstdint>
 #include <string>
 
@@ -59,6 +63,14 @@ protected:
     // Records the tileset image's size, clears the cells past it and sets
     // the texture to nearest sampling; false without a texture or tileset.
     bool prepareTileset(Texture2D* texture);
+    // Charges one tile more to the map's budget; false, logged, past it.
+    bool chargeTile();
+    // Makes what the layer holds of the budget `tiles`: gives back what is
+    // past them, or takes what is missing (false, logged, taking nothing,
+    // past the budget).
+    bool chargeTo(uint32_t tiles);
+    // The non-empty cells.
+    uint32_t heldCells() const;
     // Reads "cc_vertexz": a number fixes the vertex z, "automatic" derives
     // it from the cell; answers true for the latter with the
     // "cc_alpha_func" threshold in *alpha.
@@ -87,6 +99,8 @@ protected:
     Size _mapTileSize;
     uint32_t* _tiles = nullptr;
     uint32_t _tileCount = 0;
+    // The tiles this layer built, as charged to its map's budget.
+    TMXTileCharge _charge;
     TMXTilesetInfo* _tileSet = nullptr;
     int _layerOrientation = TMXOrientationOrtho;
     int _staggerAxis = TMXStaggerAxis_Y;

@@ -122,26 +122,76 @@ uint32_t TMXLayerInfo::expectedCells() const {
 
 void TMXLayerInfo::freeTiles() {
     if (_ownTiles) std::free(_tiles);
+    _charge.reset();
     _tiles = nullptr;
     _tileCount = 0;
 }
 
-uint32_t* TMXLayerInfo::takeTiles(uint32_t* count) {
+uint32_t* TMXLayerInfo::takeTiles(uint32_t* count, TMXTileCharge* charge) {
     *count = _tileCount;
     uint32_t* tiles = _tiles;
     if (_ownTiles) {
+        charge->takeFrom(_charge);
         _tiles = nullptr;
         _tileCount = 0;
         return tiles;
     }
     if (!tiles) return nullptr;
+    uint32_t held = 0;
+    for (uint32_t i = 0; i < _tileCount; ++i) held += _tiles[i] != 0;
+    if (_charge.budget()) charge->bind(_charge.budget());
+    if (!charge->add(held)) {
+        log("TMXLayerInfo: the %u tiles of layer '%s' would take the map past its budget of 2^19 tiles", held,
+            _name.c_str());
+        *count = 0;
+        return nullptr;
+    }
     tiles = static_cast<uint32_t*>(std::malloc(static_cast<size_t>(_tileCount ? _tileCount : 1) * sizeof(uint32_t)));
     if (!tiles) {
+        charge->reset();
         *count = 0;
         return nullptr;
     }
     std::memcpy(tiles, _tiles, static_cast<size_t>(_tileCount) * sizeof(uint32_t));
     return tiles;
+}
+
+// ---------------------------------------------------------------------------
+// TMXTileBudget and TMXTileCharge
+
+bool TMXTileBudget::take(uint32_t n) {
+    if (n > TMXMapInfo::kMaxMapTiles - _used) return false;
+    _used += n;
+    return true;
+}
+
+void TMXTileCharge::bind(TMXTileBudget* budget) {
+    reset();
+    _budget = budget;
+}
+
+bool TMXTileCharge::add(uint32_t n) {
+    if (!_budget || !_budget->take(n)) return false;
+    _tiles += n;
+    return true;
+}
+
+void TMXTileCharge::remove(uint32_t n) {
+    n = n < _tiles ? n : _tiles;
+    if (_budget) _budget->giveBack(n);
+    _tiles -= n;
+}
+
+void TMXTileCharge::settle(uint32_t n) {
+    if (_tiles > n) remove(_tiles - n);
+}
+
+void TMXTileCharge::takeFrom(TMXTileCharge& other) {
+    if (&other == this) return;
+    reset();
+    _budget = other._budget;
+    _tiles = other._tiles;
+    other._tiles = 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -217,10 +267,19 @@ void TMXMapInfo::prepareParse(const std::string& tmxFile, const std::string& res
     _tilesetDepth = 0;
     _dataRefused = false;
     _mapCells = 0;
-    _mapTiles = 0;
     _cellsLayer = nullptr;
-    _layerCells = _layerFirstTile = 0;
+    _layerCells = 0;
     _layerInflated = false;
+}
+
+TMXTileBudget* TMXMapInfo::getTileBudget() {
+    if (!_tileBudget) {
+        auto* budget = new (std::nothrow) TMXTileBudget();
+        if (!budget) return nullptr;
+        _tileBudget = budget;
+        budget->release();
+    }
+    return _tileBudget.get();
 }
 
 bool TMXMapInfo::initWithTMXFile(const std::string& tmxFile) {
@@ -285,7 +344,6 @@ void TMXMapInfo::refuseLayerData(TMXLayerInfo* layer, const char* why) {
 
 void TMXMapInfo::dropCells(TMXLayerInfo* layer) {
     if (layer == _cellsLayer) {
-        _mapTiles = std::min(_mapTiles, _layerFirstTile);
         // Inflated cells were paid for in time, array or not.
         if (!_layerInflated) _mapCells -= std::min(_mapCells, _layerCells);
         _cellsLayer = nullptr;
@@ -299,9 +357,9 @@ void TMXMapInfo::beginCells(TMXLayerInfo* layer, uint32_t cells) {
     dropCells(layer);
     layer->_ownTiles = true;
     layer->_tileCount = cells;
+    layer->_charge.bind(getTileBudget());
     _cellsLayer = layer;
     _layerCells = 0;
-    _layerFirstTile = _mapTiles;
     _layerInflated = false;
 }
 
@@ -329,11 +387,10 @@ bool TMXMapInfo::storeCell(TMXLayerInfo* layer, uint32_t index, uint32_t value) 
         }
         layer->_tiles = tiles;
     }
-    if (_mapTiles >= kMaxMapTiles) {
+    if (!layer->_charge.add(1)) {
         refuseLayerData(layer, "its tiles would take the map past its budget of 2^19 tiles");
         return false;
     }
-    ++_mapTiles;
     layer->_tiles[index] = value;
     return true;
 }

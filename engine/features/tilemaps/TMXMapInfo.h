@@ -13,11 +13,18 @@
 // (TMXMapInfo::kMaxMapCells, kMaxMapTiles), keeps no cells at all (count
 // 0, logged) and so gets no node. Every reader bounds its accesses by
 // `_tileCount` and reads a null array as empty cells.
+//
+// The tile budget is one counter per map (TMXTileBudget), shared by its
+// parse and by every layer node made from it: each holder of tiles (a
+// layer's record, then its node) keeps a TMXTileCharge of what it took,
+// so a tile counts once wherever it is made, and goes back when its
+// holder lets it go.
 #include <cstdint>
 #include <string>
 
 #include "base/Geometry.h"
 #include "base/Ref.h"
+#include "base/RefPtr.h"
 #include "base/Value.h"
 #include "base/Vector.h"
 #include "files/SAXParser.h"
@@ -61,6 +68,45 @@ enum TMXParentElement : int32_t {
     TMXPropertyTile = 5,
 };
 
+// The tiles of one map's layers, parsed and made since, against
+// TMXMapInfo::kMaxMapTiles. Main thread only, as the maps are.
+class TMXTileBudget : public Ref {
+public:
+    uint32_t used() const { return _used; }
+    // False, taking nothing, when `n` more would pass the budget.
+    bool take(uint32_t n);
+    void giveBack(uint32_t n) { _used -= n < _used ? n : _used; }
+
+private:
+    uint32_t _used = 0;
+};
+
+// What one holder took of a budget; given back when it is dropped.
+class TMXTileCharge {
+public:
+    TMXTileCharge() = default;
+    ~TMXTileCharge() { reset(); }
+    TMXTileCharge(const TMXTileCharge&) = delete;
+    TMXTileCharge& operator=(const TMXTileCharge&) = delete;
+
+    // Gives back what was taken and charges `budget` from now on.
+    void bind(TMXTileBudget* budget);
+    TMXTileBudget* budget() const { return _budget.get(); }
+    uint32_t tiles() const { return _tiles; }
+    // False, taking nothing, without a budget or past it.
+    bool add(uint32_t n);
+    void remove(uint32_t n);
+    // Gives back what is held past `n` (never takes more).
+    void settle(uint32_t n);
+    void reset() { remove(_tiles); }
+    // Takes over what `other` holds, and its budget.
+    void takeFrom(TMXTileCharge& other);
+
+private:
+    RefPtr<TMXTileBudget> _budget;
+    uint32_t _tiles = 0;
+};
+
 class TMXLayerInfo : public Ref {
 public:
     // 2048 x 2048 cells: the size a layer may claim. What it may hold in
@@ -80,10 +126,12 @@ public:
     // finite, negative, or beyond kMaxLayerCells.
     uint32_t expectedCells() const;
     void freeTiles();
-    // Hands the cells to a layer node: owned cells move (the info keeps
-    // none), an array the info does not own is copied. Null (with the
-    // count of cells) while every cell is empty, and for no cells.
-    uint32_t* takeTiles(uint32_t* count);
+    // Hands the cells to a layer node, with what they took of the tile
+    // budget: owned cells move (the info keeps none), an array the info
+    // does not own is copied, its tiles charged anew (none when that would
+    // pass the budget, logged). Null (with the count of cells) while every
+    // cell is empty, and for no cells.
+    uint32_t* takeTiles(uint32_t* count, TMXTileCharge* charge);
 
     ValueMap _properties;
     std::string _name;
@@ -94,6 +142,8 @@ public:
     unsigned char _opacity = 255;
     bool _ownTiles = true;
     Vec2 _offset;
+    // The tiles the array holds, as charged to their map's budget.
+    TMXTileCharge _charge;
 };
 
 class TMXTilesetInfo : public Ref {
@@ -142,6 +192,9 @@ public:
     //
     // A layer whose cells or tiles would pass what is left is refused
     // (logged) and gives back its tiles; the layers after it still read.
+    // The tiles are counted in the map's TMXTileBudget, which its layer
+    // nodes go on charging: a tile they make past it is refused (logged)
+    // and the layer stays as it was.
     static constexpr uint32_t kMaxMapCells = 1u << 21;
     static constexpr uint32_t kMaxMapTiles = 1u << 19;
 
@@ -200,6 +253,8 @@ public:
     ValueMapIntKey& getTileProperties() { return _tileProperties; }
     void setTileProperties(const ValueMapIntKey& v) { _tileProperties = v; }
     const std::string& getExternalTilesetFileName() const { return _externalTilesetFilename; }
+    // The map's tile budget, shared with the layer nodes made from it.
+    TMXTileBudget* getTileBudget();
 
     void startElement(void* ctx, const char* name, const char** atts) override;
     void endElement(void* ctx, const char* name) override;
@@ -228,7 +283,7 @@ protected:
     bool chargeCells(TMXLayerInfo* layer, bool inflating);
     // Writes cell `index` (below the layer's count), each at most once
     // after beginCells; the array is made at the first non-empty cell, and
-    // each tile counts against kMaxMapTiles. False when the layer is
+    // each tile is charged to the map's budget. False when the layer is
     // refused for it (logged).
     bool storeCell(TMXLayerInfo* layer, uint32_t index, uint32_t value);
 
@@ -247,13 +302,12 @@ protected:
     bool _storingCharacters = false;
     ValueMap _properties;
     int _xmlTileIndex = 0;
-    // The budgets so far, and what the layer being read (compared, never
-    // dereferenced) took of them: its cells, and the map's tiles before it.
+    // The cell budget so far, and what the layer being read (compared,
+    // never dereferenced) took of it; the tiles are in _tileBudget.
     uint32_t _mapCells = 0;
-    uint32_t _mapTiles = 0;
     const TMXLayerInfo* _cellsLayer = nullptr;
     uint32_t _layerCells = 0;
-    uint32_t _layerFirstTile = 0;
+    RefPtr<TMXTileBudget> _tileBudget;
     bool _layerInflated = false;
     std::string _TMXFileName;
     std::string _resources;

@@ -104,7 +104,7 @@ constexpr size_t kMaxInheritedItems = 100000;
 
 struct Properties::InheritanceWalk {
     // Namespaces whose parents are being resolved: meeting one again is a cycle.
-    std::vector<const Properties*> active;
+    std::unordered_set<const Properties*> active;
     // Resolving is idempotent, so a namespace done once is not walked again;
     // this keeps long inheritance chains linear.
     std::unordered_set<const Properties*> resolved;
@@ -213,7 +213,7 @@ Properties* Properties::createNonRefCounted(const std::string& url) {
     if (!state.failed) {
         InheritanceWalk walk;
         root->_state = &state;
-        root->resolveInheritance(nullptr, walk);
+        root->resolveInheritance(walk);
         root->_state = nullptr;
     }
     if (state.failed) {
@@ -357,40 +357,62 @@ Properties* Properties::clone() const {
     return p;
 }
 
-void Properties::resolveInheritance(const char* id, InheritanceWalk& walk) {
-    std::vector<Properties*> targets;
-    if (id) {
-        if (Properties* one = getNamespace(id)) targets.push_back(one);
-    } else {
-        targets = _namespaces;
-    }
-    auto isActive = [&walk](const Properties* p) {
-        for (const Properties* a : walk.active)
-            if (a == p) return true;
-        return false;
+void Properties::resolveInheritance(InheritanceWalk& walk) {
+    // The walk follows two kinds of link, a namespace's parent and its
+    // children, in whatever mix and to whatever length a file chooses: it
+    // keeps its own stack, so a long chain costs no machine stack (and no
+    // distinct call path for each mix of links).
+    struct Frame {
+        // Where parents are looked up by id.
+        Properties* scope;
+        std::vector<Properties*> targets;
+        size_t next = 0;
+        // Of targets[next]: 0 not begun, 1 its parent being resolved, 2 its
+        // children being resolved.
+        int stage = 0;
+        Properties* parent = nullptr;
     };
-    for (Properties* derived : targets) {
-        if (_state->failed) return;
-        if (walk.resolved.count(derived)) continue;
-        if (isActive(derived)) {
-            _state->fail();  // an inheritance cycle
-            return;
+    ParseState* state = _state;
+    std::vector<Frame> stack;
+    stack.push_back(Frame{this, _namespaces});
+    while (!stack.empty() && !state->failed) {
+        Frame& frame = stack.back();
+        if (frame.next == frame.targets.size()) {
+            stack.pop_back();
+            continue;
         }
-        walk.active.push_back(derived);
-        if (!derived->_parentID.empty()) {
-            Properties* parent = getNamespace(derived->_parentID.c_str(), false, true);
-            if (parent) {
-                if (parent == derived || isActive(parent)) {
-                    _state->fail();  // an inheritance cycle
+        Properties* derived = frame.targets[frame.next];
+        if (frame.stage == 0) {
+            if (walk.resolved.count(derived)) {
+                ++frame.next;
+                continue;
+            }
+            if (walk.active.count(derived)) {
+                state->fail();  // an inheritance cycle
+                return;
+            }
+            walk.active.insert(derived);
+            frame.stage = 1;
+            frame.parent = derived->_parentID.empty()
+                               ? nullptr
+                               : frame.scope->getNamespace(derived->_parentID.c_str(), false, true);
+            if (frame.parent) {
+                if (frame.parent == derived || walk.active.count(frame.parent)) {
+                    state->fail();  // an inheritance cycle
                     return;
                 }
-                resolveInheritance(parent->_id.c_str(), walk);
-                if (_state->failed) return;
+                Frame up{frame.scope, {}};
+                if (Properties* one = frame.scope->getNamespace(frame.parent->_id.c_str())) up.targets.push_back(one);
+                stack.push_back(std::move(up));
+            }
+            continue;
+        }
+        if (frame.stage == 1) {
+            if (Properties* parent = frame.parent) {
                 if (!walk.spend(parent) || !walk.spend(derived)) {
-                    _state->fail();  // copies past kMaxInheritedItems
+                    state->fail();  // copies past kMaxInheritedItems
                     return;
                 }
-
                 Properties* overrides = new Properties(*derived);
                 // Copy the parent first: it may be one of the children
                 // about to be replaced.
@@ -412,12 +434,15 @@ void Properties::resolveInheritance(const char* id, InheritanceWalk& walk) {
                 derived->mergeWith(overrides);
                 delete overrides;
             }
+            frame.stage = 2;
+            stack.push_back(Frame{derived, derived->_namespaces});
+            continue;
         }
-        derived->_state = _state;
-        derived->resolveInheritance(nullptr, walk);
-        derived->_state = nullptr;
-        walk.active.pop_back();
+        walk.active.erase(derived);
         walk.resolved.insert(derived);
+        frame.stage = 0;
+        frame.parent = nullptr;
+        ++frame.next;
     }
 }
 

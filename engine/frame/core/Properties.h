@@ -98,7 +98,8 @@ private:
 
     void readProperties();
     bool parseChild(const std::string& name, const std::string& id, const std::string& parentID);
-    void resolveInheritance(const char* id, InheritanceWalk& walk);
+    // Gives every namespace under this one what its parent holds.
+    void resolveInheritance(InheritanceWalk& walk);
     void mergeWith(Properties* overrides);
     Properties* clone() const;
     const Property* findProperty(const char* name) const;

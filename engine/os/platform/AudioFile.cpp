@@ -48,15 +48,21 @@ constexpr int kRefusedStatus = SF_ERR_UNRECOGNISED_FORMAT;
 // The FLAC decoder allocates each metadata block at the length its 24-bit
 // header claims before reading it: 60 bytes could cost 16 MiB. A block
 // that runs past the end of the file cannot be read whole anyway, so such
-// a file is refused before the decoder sees it. `read` fills `n` bytes at
-// an offset and answers whether it could.
+// a file is refused before the decoder sees it. The walk steps from block
+// to block as the decoder does: a stream information block (type 0) is
+// read whole, 34 bytes, whatever shorter length it claims, so the next
+// header is where the decoder finds it. `read` fills `n` bytes at an
+// offset and answers whether it could.
+constexpr int64_t kFlacStreamInfoBytes = 34;
+
 template <typename Read>
 bool flacBlocksFit(int64_t length, Read read) {
     unsigned char head[4];
     if (length < 4 || !read(0, head, 4) || std::memcmp(head, "fLaC", 4) != 0) return true;
     for (int64_t at = 4;;) {
         if (at + 4 > length || !read(at, head, 4)) return false;
-        const int64_t size = int64_t(head[1]) << 16 | int64_t(head[2]) << 8 | int64_t(head[3]);
+        int64_t size = int64_t(head[1]) << 16 | int64_t(head[2]) << 8 | int64_t(head[3]);
+        if ((head[0] & 0x7F) == 0) size = std::max(size, kFlacStreamInfoBytes);
         if (at + 4 + size > length) {
             log("AudioFile: a FLAC metadata block claims %lld bytes, past the end of the file (%lld bytes)",
                 static_cast<long long>(size), static_cast<long long>(length));

@@ -39,8 +39,9 @@ public:
 // `wait` allows it, for a worker its owner lets go. ID3v2 tags in front of
 // the sound are skipped before the codec library sees the bytes, so the
 // checks below and the library read the same stream. A FLAC file whose
-// metadata blocks claim more bytes than it holds is refused, with a logged
-// line, before the codec library allocates them; so is a WAV with a chunk
+// metadata blocks (walked as the decoder walks them) claim more bytes than
+// it holds is refused, with a logged line, before the codec library
+// allocates them; so is a WAV with a chunk
 // or LIST entry that claims more than the rest of the file, on which the
 // codec library's header walk can spin for ever (a data chunk that claims
 // too much still plays up to the end of the file), and an RF64 WAV, which

@@ -14,6 +14,8 @@
 #include <cstring>
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 #include <png.h>
 #include <tiffio.h>
 #include <webp/decode.h>
@@ -101,6 +103,28 @@ void imageJpegOnError(j_common_ptr info) {
 }
 
 void imageJpegOnMessage(j_common_ptr) {}
+
+// The decoder's warnings. One that its first scan's data ended (a marker
+// met while a Huffman decoder still needed bits, or the end of the file)
+// before the scan's last row of blocks means the file holds no picture:
+// the decoder would make up every block the header claims, which a few
+// bytes can make 64 M pixels. An arithmetic-coded scan may legally end
+// early (the blocks after its last byte are coded by zeros), so only the
+// end of the file counts there. Later scans may still be missing, as in a
+// file cut short while it downloads.
+void imageJpegOnWarning(j_common_ptr common, int level) {
+    if (level >= 0) return;
+    auto* err = reinterpret_cast<ImageJpegError*>(common->err);
+    ++err->pub.num_warnings;
+    if (!common->is_decompressor) return;
+    if (err->pub.msg_code != JWRN_HIT_MARKER && err->pub.msg_code != JWRN_JPEG_EOF) return;
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->input_scan_number != 1 || info->input_iMCU_row + 1 >= info->total_iMCU_rows) return;
+    log("Image: JPEG of %ux%u refused: its first scan ends in row %u of its %u rows of blocks", info->image_width,
+        info->image_height, info->input_iMCU_row + 1, info->total_iMCU_rows);
+    std::snprintf(err->message, sizeof err->message, "first scan cut short");
+    longjmp(err->jump, 1);
+}
 
 // Whether the bytes after a scan header begin with coded data: a marker
 // (0xFF, any fill bytes, then anything but a stuffed 0) ends the scan.
@@ -505,6 +529,7 @@ bool Image::initWithJpgData(const unsigned char* data, size_t length) {
     info.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = imageJpegOnError;
     err.pub.output_message = imageJpegOnMessage;
+    err.pub.emit_message = imageJpegOnWarning;
     err.message[0] = 0;
     unsigned char* volatile pixels = nullptr;
     if (setjmp(err.jump)) {

@@ -121,7 +121,9 @@ TEST(AudioDecoder, ReadExactFramesPadsWithSilence) {
 // and one whose last block ends the file still open. Behind ID3 tags the
 // same holds: the codec library's FLAC decoder reads the stream from the
 // first byte again and skips tags by a rule of its own, so the blocks it
-// reads must be those checked, behind a footer and a second tag too.
+// reads must be those checked, behind a footer and a second tag too; and
+// after a stream information block claiming fewer bytes than the 34 the
+// decoder reads of it, whose next header the decoder finds further on.
 namespace {
 
 // An ID3v2.4 tag of `bodySize` zero bytes, with the footer the format
@@ -144,6 +146,11 @@ TEST(AudioDecoder, FlacMetadataPastTheEndIsRefusedBeforeDecoding) {
     // The block after the stream information starts at 42.
     std::string claims16MiB = flac;
     claims16MiB[43] = claims16MiB[44] = claims16MiB[45] = '\xFF';
+    // A second stream information block claiming no bytes; at 28 of the
+    // 34 the decoder reads of it, what a walk by the claimed lengths would
+    // take for a last block's header.
+    std::string shortInformation = flac.substr(0, 42) + std::string(38, '\0');
+    shortInformation[42 + 4 + 28] = '\x80';
     std::string headerOnly = flac.substr(0, 42);
     headerOnly[4] = static_cast<char>(headerOnly[4] | 0x80);  // the last block
     cairn::test::TempDir temp;
@@ -160,6 +167,7 @@ TEST(AudioDecoder, FlacMetadataPastTheEndIsRefusedBeforeDecoding) {
         {"behindATagWithAFooter.flac", id3Tag(20, true) + flac, true},
         {"behindATagWithAFooterClaims16MiB.flac", id3Tag(20, true) + claims16MiB, false},
         {"behindTwoTagsClaims16MiB.flac", id3Tag(10, false) + id3Tag(15, false) + claims16MiB, false},
+        {"shortStreamInformationClaims16MiB.flac", shortInformation + claims16MiB.substr(42), false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

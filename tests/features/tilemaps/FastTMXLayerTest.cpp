@@ -100,6 +100,13 @@ TEST_F(FastTMXLayerTest, SpritesReplaceTheirQuads) {
     TMXTileFlags flags;
     EXPECT_EQ(layer->getTileGIDAt(Vec2(0, 1), &flags), 3u);
     EXPECT_EQ(flags, kTMXTileHorizontalFlag);
+    // Sprites dropped all at once leave no sprite behind in their cells.
+    ASSERT_NE(layer->getTileAt(Vec2(1, 1)), nullptr);
+    layer->removeAllChildren();
+    frame();
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 1)), 0u);
+    layer->setTileGID(2, Vec2(1, 1));
+    EXPECT_EQ(layer->getTileGIDAt(Vec2(1, 1)), 2u);
     layer->setTag(3);
     EXPECT_EQ(layer->getDescription(), "<FastTMXLayer | tag = 3, size = 32,32>");
     map->setTag(7);
@@ -188,6 +195,56 @@ TEST_F(FastTMXCullTest, TilesLargerThanTheGridWidenTheCull) {
     // One more column on the right and one more row above; the left and
     // bottom edges are the map's.
     EXPECT_EQ(layer->getVisibleQuadCount(), 16 * 11);
+}
+
+// A staggered layer is not laid out: cell (x, y) is drawn at the point
+// (x, y), its quad reaching a tile up and right. The cull queues the cells
+// whose quads meet the view, those that reach into it from the left or
+// from below included, and none much past them; they draw where they are.
+// (12000 cells: the quads of one chunk.)
+TEST_F(FastTMXCullTest, AStaggeredLayerQueuesTheCellsWhoseQuadsMeetTheView) {
+    FastLayer* layer = layerOf(
+        mapXML(csvData(filled(120 * 100, 1)), 120, 100, "staggered", 64, 32, "", "tilewidth=\"64\" tileheight=\"32\""));
+    ASSERT_NE(layer, nullptr);
+    Node* map = layer->getParent();
+    map->retain();
+    struct Case {
+        const char* what;
+        Vec2 at;
+        // A point of the window a reaching quad covers, and one past them.
+        Vec2 covered, empty;
+    };
+    const Case cases[] = {
+        {"the last columns reach in from the left", Vec2(-120, 0), Vec2(10, 50), Vec2(100, 50)},
+        {"the last rows reach in from below", Vec2(0, -100), Vec2(100, 10), Vec2(100, 60)},
+        {"a window inside the cells", Vec2(-60, -40), Vec2(100, 50), Vec2(300, 200)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        map->removeFromParent();
+        map->setPosition(c.at);
+        const test::Pixels p = render(map);
+        // The window in the layer's points.
+        const float minX = -c.at.x, maxX = minX + 480, minY = -c.at.y, maxY = minY + 320;
+        const std::set<std::pair<int, int>> queued = indexedCells(layer, 120);
+        size_t meeting = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 120; ++x) {
+                const bool meets = x + 64 > minX && x < maxX && y + 32 > minY && y < maxY;
+                const bool near = x + 64 + 1 >= minX && x <= maxX + 1 && y + 64 + 1 >= minY && y <= maxY + 1;
+                if (meets) {
+                    ++meeting;
+                    EXPECT_TRUE(queued.count({x, y})) << x << "," << y;
+                }
+                if (!near) EXPECT_FALSE(queued.count({x, y})) << x << "," << y;
+            }
+        }
+        EXPECT_GT(meeting, 0u);
+        // A 64-point tile shows the first two colours of the tileset image.
+        EXPECT_FALSE(near(p, static_cast<int>(c.covered.x), static_cast<int>(c.covered.y), Color4B(0, 0, 0, 255)));
+        EXPECT_TRUE(near(p, static_cast<int>(c.empty.x), static_cast<int>(c.empty.y), Color4B(0, 0, 0, 255)));
+    }
+    map->release();
 }
 
 class FastTMXPictureTest : public FastTMXLayerTest {

@@ -258,17 +258,33 @@ TEST_F(PropertiesText, MalformedFilesFailQuietly) {
     EXPECT_EQ(strlen(ok->getString("a")), 2040u);
 }
 
+// A chain declared from its root down resolves in order; declared from its
+// far end, each link waits on the next, which used to take a frame of the
+// machine's stack a link (16000 overflowed the sanitizer build's). Only the
+// root and the last link hold keys, so the copies stay within their budget.
 TEST_F(PropertiesText, LongInheritanceChainsStayLinear) {
-    std::string text = "m n0\n{\n  k0 = 0\n}\n";
-    for (int i = 1; i < 400; ++i)
-        text += "m n" + std::to_string(i) + " : n" + std::to_string(i - 1) + "\n{\n  k" + std::to_string(i) + " = " +
-                std::to_string(i) + "\n}\n";
-    PropertiesPtr p = parse(text);
-    ASSERT_TRUE(p);
-    Properties* last = p->getNamespace("n399");
-    ASSERT_NE(last, nullptr);
-    EXPECT_EQ(last->getInt("k0"), 0);
-    EXPECT_EQ(last->getInt("k399"), 399);
+    struct Case {
+        const char* what;
+        int links;
+        bool rootFirst;
+    };
+    for (const Case& c : {Case{"root first", 400, true}, Case{"root last", 16000, false}}) {
+        SCOPED_TRACE(c.what);
+        std::string text;
+        for (int n = 0; n < c.links; ++n) {
+            const int i = c.rootFirst ? n : c.links - 1 - n;
+            const bool keyed = c.rootFirst || i == 0 || i == c.links - 1;
+            text += "m n" + std::to_string(i) + (i ? " : n" + std::to_string(i - 1) : std::string()) + "\n{\n" +
+                    (keyed ? "  k" + std::to_string(i) + " = " + std::to_string(i) + "\n" : std::string()) + "}\n";
+        }
+        PropertiesPtr p = parse(text);
+        ASSERT_TRUE(p);
+        const std::string lastId = "n" + std::to_string(c.links - 1);
+        Properties* last = p->getNamespace(lastId.c_str());
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->getInt("k0"), 0);
+        EXPECT_EQ(last->getInt(("k" + std::to_string(c.links - 1)).c_str()), c.links - 1);
+    }
 }
 
 TEST_F(PropertiesText, InheritedCopiesAreNotInheritedAgain) {

@@ -44,6 +44,11 @@ CAIRN_FUZZ_TARGET(inflate) {
     std::free(out);
 }
 
+// The reader allocates the length a CCZ claims before its body inflates,
+// up to what deflate can make of the body (ZipUtils::kMaxDeflateRatio), as
+// a real file's may be; beside the input's copy and zlib's state.
+CAIRN_FUZZ_MEMORY_BOUND(ccz, static_cast<double>(ZipUtils::kMaxDeflateRatio) + 1.0, int64_t(4) << 20);
+
 // The header checks and deciphering are the engine's; the body inflates in
 // Debian's zlib (not instrumented).
 CAIRN_FUZZ_TARGET(ccz) {

@@ -239,8 +239,7 @@ size_t decoderJpegFirstScanData(const Bytes& jpeg) {
 // Progressive and arithmetic-coded files hold every block's coefficients
 // until their last scan. One whose first scan has no data at all holds no
 // pixel: it is malformed, refused with a line that says so, before the
-// coefficients are allocated. One cut inside its scans decodes as far as
-// it goes, as any cut file does.
+// coefficients are allocated.
 TEST(ImageJpeg, MultiScanFilesWithoutScanDataAreMalformed) {
     const unsigned char colour[3] = {120, 60, 200};
     const struct {
@@ -272,15 +271,6 @@ TEST(ImageJpeg, MultiScanFilesWithoutScanDataAreMalformed) {
                 EXPECT_EQ(img->getData(), nullptr);
                 EXPECT_TRUE(log.contains("JPEG of 64x48 holds no scan data"));
             }
-            if (coding.coding == JpegCoding::Sequential) continue;
-            // Cut inside the first scan's data (a cut inside the marker
-            // segments after it is refused, as ever).
-            size_t end = data;
-            while (end + 1 < whole.size() && (whole[end] != 0xFF || whole[end + 1] == 0x00)) ++end;
-            ASSERT_GT(end, data);
-            ImageHolder cut;
-            EXPECT_TRUE(cut.load(Bytes(whole.begin(), whole.begin() + static_cast<long>(data + (end - data + 1) / 2))));
-            EXPECT_EQ(cut->getWidth(), 64);
         }
     }
 
@@ -297,6 +287,72 @@ TEST(ImageJpeg, MultiScanFilesWithoutScanDataAreMalformed) {
     }
     ImageHolder img;
     EXPECT_FALSE(img.load(huge));
+}
+
+// A file whose first scan's data ends well before the scan covers the
+// picture holds no picture: the decoder would make up every block the
+// header claims (8192 x 8192 headers over a few zero bytes made 420 MB
+// sprites). For Huffman codes the data ends at a marker met while bits are
+// still needed, or at the end of the file; an arithmetic-coded scan may
+// end early by the format (its last blocks are coded by zeros), so there
+// only the end of the file counts. Legitimate files of every coding, flat
+// ones included, still decode, and so does one that ends after its first
+// scan, as a progressive download may.
+TEST(ImageJpeg, AFirstScanCutShortHoldsNoPicture) {
+    const unsigned char colour[3] = {120, 60, 200};
+    const struct {
+        const char* name;
+        JpegCoding coding;
+        bool arithmetic;
+    } codings[] = {
+        {"sequential", JpegCoding::Sequential, false},
+        {"progressive", JpegCoding::Progressive, false},
+        {"arithmetic", JpegCoding::Arithmetic, true},
+        {"arithmetic progressive", JpegCoding::ArithmeticProgressive, true},
+    };
+    for (const auto& coding : codings) {
+        for (int components : {1, 3}) {
+            SCOPED_TRACE(std::string(coding.name) + (components == 1 ? ", grey" : ", colour"));
+            const Bytes whole = decoderEncodeJpeg(1024, 768, components, colour, coding.coding);
+            {
+                test::LogCapture log;
+                ImageHolder decoded;
+                ASSERT_TRUE(decoded.load(whole));
+                EXPECT_NEAR(decoded.pixel(1000, 700, components)[0], colour[0], 6);
+                EXPECT_FALSE(log.contains("first scan ends"));
+            }
+            const size_t data = decoderJpegFirstScanData(whole);
+            ASSERT_GT(data, 0u);
+            size_t end = data;
+            while (end + 1 < whole.size() && (whole[end] != 0xFF || whole[end + 1] == 0x00)) ++end;
+            const Bytes start(whole.begin(), whole.begin() + static_cast<long>(data + std::min<size_t>(2, end - data)));
+            // A few blocks' worth of the first scan, then zero bytes and the
+            // end marker; and the same bytes with no marker at all.
+            Bytes zeros = start;
+            zeros.insert(zeros.end(), 20, 0x00);
+            zeros.insert(zeros.end(), {0xFF, 0xD9});
+            const struct {
+                const char* what;
+                const Bytes& bytes;
+                bool refused;
+            } cuts[] = {{"zeros and the end marker", zeros, !coding.arithmetic}, {"end of the file", start, true}};
+            for (const auto& cut : cuts) {
+                SCOPED_TRACE(cut.what);
+                test::LogCapture log;
+                ImageHolder img;
+                EXPECT_EQ(img.load(cut.bytes), !cut.refused);
+                if (!cut.refused || coding.coding == JpegCoding::Sequential) continue;
+                EXPECT_EQ(img->getData(), nullptr);
+                EXPECT_TRUE(log.contains("refused: its first scan ends in row"))
+                    << ::testing::PrintToString(log.lines());
+            }
+            Bytes firstOnly(whole.begin(), whole.begin() + static_cast<long>(end));
+            firstOnly.insert(firstOnly.end(), {0xFF, 0xD9});
+            ImageHolder partial;
+            ASSERT_TRUE(partial.load(firstOnly));
+            EXPECT_EQ(partial->getWidth(), 1024);
+        }
+    }
 }
 
 TEST(ImageTiff, RgbaComesOutPremultiplied) {
