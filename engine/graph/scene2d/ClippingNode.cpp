@@ -112,21 +112,24 @@ void ClippingNode::onEnter() {
         _stencil = nullptr;
     }
     Node::onEnter();
-    walkStencil([](Node* stencil) { stencil->onEnter(); });
+    const WalkLevel level(Walk::RUNNING);
+    if (level) walkStencil([](Node* stencil) { stencil->onEnter(); });
 }
 
 void ClippingNode::onEnterTransitionDidFinish() {
     Node::onEnterTransitionDidFinish();
-    walkStencil([](Node* stencil) { stencil->onEnterTransitionDidFinish(); });
+    const WalkLevel level(Walk::RUNNING);
+    if (level) walkStencil([](Node* stencil) { stencil->onEnterTransitionDidFinish(); });
 }
 
 void ClippingNode::onExitTransitionDidStart() {
-    walkStencil([](Node* stencil) { stencil->onExitTransitionDidStart(); });
+    if (const WalkLevel level(Walk::RUNNING); level)
+        walkStencil([](Node* stencil) { stencil->onExitTransitionDidStart(); });
     Node::onExitTransitionDidStart();
 }
 
 void ClippingNode::onExit() {
-    walkStencil([](Node* stencil) { stencil->onExit(); });
+    if (const WalkLevel level(Walk::RUNNING); level) walkStencil([](Node* stencil) { stencil->onExit(); });
     Node::onExit();
 }
 

@@ -792,14 +792,17 @@ bool Node::canAdopt(const Node* child, const char* caller) const {
         log("%s: the child already has a parent", caller);
         return false;
     }
-    return canLink(child, caller);
+    return fitsBelow(child, caller, "child");
 }
 
 bool Node::canLink(const Node* linked, const char* caller) const {
-    if (!linked) return true;
+    return !linked || fitsBelow(linked, caller, "linked node");
+}
+
+bool Node::fitsBelow(const Node* node, const char* caller, const char* what) const {
     int height = 0;
-    if (hasInAncestry(linked) || reachesBelow(linked, this, &height) || linked->drawsFromAncestryOf(this)) {
-        log("%s: the child is this node or one of its ancestors, or draws one", caller);
+    if (hasInAncestry(node) || reachesBelow(node, this, &height) || node->drawsFromAncestryOf(this)) {
+        log("%s: the %s is this node or one of its ancestors, or draws one", caller, what);
         return false;
     }
     if (depthInTree() + 1 + height > kMaxTreeDepth) {
@@ -831,7 +834,7 @@ int Node::depthInTree() const {
 void Node::WalkLevel::refuse(int walk) {
     if (s_walkLogged[walk]) return;
     s_walkLogged[walk] = true;
-    static const char* const kNames[] = {"visit", "enter, exit or cleanup", "search", "bone update"};
+    static const char* const kNames[] = {"visit", "walk to enter, leave or clean up", "search", "walk of bones"};
     log("Node: a %s went more than %d levels deep; what is below is left out", kNames[walk], kMaxTreeDepth);
 }
 

@@ -265,6 +265,9 @@ public:
     // it is in, whatever it followed to get there (a list, a link, a bone).
     // A walk started from inside another (a script a visit runs that adds a
     // child) counts apart, so each stays within its share of the stack.
+    // The visit counts itself, whoever calls it; enter, exit and cleanup
+    // count each child list they walk, and a kind that enters a node of its
+    // own (a stencil) counts that walk too.
     enum class Walk : std::uint8_t { VISIT, RUNNING, SEARCH, BONES, COUNT };
     // One level of `walk`, for as long as it lives; false past a root and
     // kMaxTreeDepth levels below it, where the walk leaves out the rest. The
@@ -272,7 +275,8 @@ public:
     // main thread's, so the counts are plain.
     class WalkLevel {
     public:
-        explicit WalkLevel(Walk walk) : _walk(static_cast<int>(walk)), _fits(++s_walkDepth[_walk] <= kMaxTreeDepth + 1) {
+        explicit WalkLevel(Walk walk)
+            : _walk(static_cast<int>(walk)), _fits(++s_walkDepth[_walk] <= kMaxTreeDepth + 1) {
             if (!_fits) refuse(_walk);
         }
         ~WalkLevel() {
@@ -727,6 +731,9 @@ protected:
     };
     void forgetLooseChild(Node* child);
     Node* linkHolderOf() const { return _extras ? _extras->linkHolder : nullptr; }
+    // What canAdopt and canLink share: `node` (a `what`) below this node
+    // closes no cycle and keeps the tree within the depth limit.
+    bool fitsBelow(const Node* node, const char* caller, const char* what) const;
     // Whether `node` is `root` or below it, and in `height` the most levels
     // below `root` (0 for a leaf). Below is what each node holds and what
     // is linked to it unheld: the parent links a depth counts.
