@@ -11,13 +11,6 @@ local function said(text, fragment, note)
     expect_true(text:find(fragment, 1, true) ~= nil, note .. ": " .. text)
 end
 
-local function runningScene()
-    local s = cc.Scene:create()
-    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
-    frames(1)
-    return s
-end
-
 local function clip()
     local c = cc.ClippingNode:create()
     c:addChild(cc.Node:create())
@@ -31,6 +24,17 @@ local function view()
     return v
 end
 
+-- `top` and n nodes made by `make`, each linked below the one before.
+local function linkChain(top, n, make, link)
+    local at = top
+    for _ = 1, n do
+        local next = make()
+        link(at, next)
+        at = next
+    end
+    return top
+end
+
 -- Each kind: close(a, b) tries to make a and b hold each other; it answers
 -- the nodes whose link must be as it was. chain(n) links n new holders one
 -- below the other and answers the top.
@@ -40,43 +44,21 @@ local kinds = {
      close = function(a, b) a:addChild(b); b:addChild(a) end,
      held = function(a, b) return a:getParent() == nil and b:getParent() == a end,
      chain = function(n)
-         local top = cc.Node:create()
-         local at = top
-         for _ = 1, n do
-             local c = cc.Node:create()
-             at:addChild(c)
-             at = c
-         end
-         return top
+         return linkChain(cc.Node:create(), n, function() return cc.Node:create() end, function(a, b) a:addChild(b) end)
      end},
     {"protected child",
      make = function() return cc.ProtectedNode:create(), cc.ProtectedNode:create() end,
      close = function(a, b) a:addProtectedChild(b); b:addProtectedChild(a) end,
      held = function(a, b) return a:getParent() == nil and b:getParent() == a end,
      chain = function(n)
-         local top = cc.ProtectedNode:create()
-         local at = top
-         for _ = 1, n do
-             local c = cc.ProtectedNode:create()
-             at:addProtectedChild(c)
-             at = c
-         end
-         return top
+         local make = function() return cc.ProtectedNode:create() end
+         return linkChain(make(), n, make, function(a, b) a:addProtectedChild(b) end)
      end},
     {"stencil",
      make = function() return clip(), clip() end,
      close = function(a, b) a:setStencil(b); b:setStencil(a) end,
      held = function(a, b) return a:getStencil() == b and b:getStencil() == nil end,
-     chain = function(n)
-         local top = clip()
-         local at = top
-         for _ = 1, n do
-             local c = clip()
-             at:setStencil(c)
-             at = c
-         end
-         return top
-     end},
+     chain = function(n) return linkChain(clip(), n, clip, function(a, b) a:setStencil(b) end) end},
     {"stencil that holds its clip",
      make = function() return clip(), cc.Node:create() end,
      close = function(a, b) a:setStencil(b); b:addChild(a) end,
@@ -85,14 +67,8 @@ local kinds = {
      make = function() return cc.NodeGrid:create(), cc.NodeGrid:create() end,
      close = function(a, b) a:setTarget(b); b:setTarget(a) end,
      chain = function(n)
-         local top = cc.NodeGrid:create()
-         local at = top
-         for _ = 1, n do
-             local g = cc.NodeGrid:create()
-             at:setTarget(g)
-             at = g
-         end
-         return top
+         local make = function() return cc.NodeGrid:create() end
+         return linkChain(make(), n, make, function(a, b) a:setTarget(b) end)
      end},
     {"render-texture sprite",
      make = function() return cc.RenderTexture:create(4, 4), cc.Sprite:create() end,
@@ -100,16 +76,12 @@ local kinds = {
      held = function(a, b) return a:getSprite() == b and a:getParent() == nil end,
      -- Each step is a render texture whose sprite holds the next one.
      chain = function(n)
-         local top = cc.RenderTexture:create(2, 2)
-         local at = top
-         for _ = 1, n, 2 do
+         local make = function() return cc.RenderTexture:create(2, 2) end
+         return linkChain(make(), n / 2, make, function(a, b)
              local s = cc.Sprite:create()
-             at:setSprite(s)
-             local rt = cc.RenderTexture:create(2, 2)
-             s:addChild(rt)
-             at = rt
-         end
-         return top
+             a:setSprite(s)
+             s:addChild(b)
+         end)
      end},
     {"inner container",
      make = function()
@@ -121,15 +93,10 @@ local kinds = {
      held = function(v) return v:getParent() == nil and #v:getChildren() == 0 end,
      -- Views without their inner containers, each added to the one above.
      chain = function(n)
-         local top = view()
-         local at = top
-         for _ = 1, n, 2 do
-             at:removeProtectedChild(at:getInnerContainer())
-             local v = view()
-             at:addChild(v)
-             at = v
-         end
-         return top
+         return linkChain(view(), n / 2, view, function(a, b)
+             a:removeProtectedChild(a:getInnerContainer())
+             a:addChild(b)
+         end)
      end},
     {"bone",
      make = function() return ccs.Bone:create("a"), ccs.Bone:create("b") end,

@@ -4,13 +4,6 @@
 
 local director = cc.Director:getInstance()
 
-local function runningScene()
-    local s = cc.Scene:create()
-    if director:getRunningScene() then director:replaceScene(s) else director:runWithScene(s) end
-    frames(1)
-    return s
-end
-
 -- The node events a script's handler hears as its node leaves.
 local handlers = {"exitTransitionStart", "exit", "cleanup"}
 
