@@ -102,6 +102,11 @@ local kinds = {
      make = function() return ccs.Bone:create("a"), ccs.Bone:create("b") end,
      close = function(a, b) a:addChildBone(b); b:addChildBone(a) end,
      held = function(a, b) return a:getParentBone() == nil and b:getParentBone() == a end,
+     -- Taken by a second bone, b could then hold a.
+     close2 = function(a, b)
+         ccs.Bone:create("c"):addChildBone(b)
+         b:addChildBone(a)
+     end,
      chain = function(n)
          local top = ccs.Bone:create("top")
          local at, first = top, nil
@@ -120,8 +125,13 @@ case("NoLinkClosesACycle", function()
     for _, kind in ipairs(kinds) do
         local a, b = kind.make()
         local text = logged(function() kind.close(a, b) end)
-        expect_true(text:find("ancestor", 1, true) ~= nil or text:find("holds", 1, true) ~= nil, kind[1] .. ": " .. text)
+        expect_true(text:find("ancestor", 1, true) ~= nil, kind[1] .. ": " .. text)
         if kind.held then expect_true(kind.held(a, b), kind[1] .. ": the links are as they were") end
+        if kind.close2 then
+            text = logged(function() kind.close2(a, b) end)
+            expect_true(text:find("held by another bone", 1, true) ~= nil, kind[1] .. ": " .. text)
+            expect_true(kind.held(a, b), kind[1] .. ": held by one bone")
+        end
         s:addChild(a)
         frames()
         expect_true(ccui.Helper:seekWidgetByName(s, "none") == nil, kind[1] .. ": a search ends")
