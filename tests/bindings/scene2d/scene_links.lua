@@ -102,9 +102,13 @@ local kinds = {
      make = function() return ccs.Bone:create("a"), ccs.Bone:create("b") end,
      close = function(a, b) a:addChildBone(b); b:addChildBone(a) end,
      held = function(a, b) return a:getParentBone() == nil and b:getParentBone() == a end,
-     -- Taken by a second bone, b could then hold a.
+     -- Taken by a second bone, even once its link is dropped, b could
+     -- then hold a.
      close2 = function(a, b)
-         ccs.Bone:create("c"):addChildBone(b)
+         local c = ccs.Bone:create("c")
+         c:addChildBone(b)
+         b:setParentBone(nil)
+         c:addChildBone(b)
          b:addChildBone(a)
      end,
      chain = function(n)
@@ -129,7 +133,8 @@ case("NoLinkClosesACycle", function()
         if kind.held then expect_true(kind.held(a, b), kind[1] .. ": the links are as they were") end
         if kind.close2 then
             text = logged(function() kind.close2(a, b) end)
-            expect_true(text:find("held by another bone", 1, true) ~= nil, kind[1] .. ": " .. text)
+            expect_true(text:find("held by another bone", 1, true) ~= nil and text:find("still holds", 1, true) ~= nil,
+                        kind[1] .. ": " .. text)
             expect_true(kind.held(a, b), kind[1] .. ": held by one bone")
         end
         s:addChild(a)

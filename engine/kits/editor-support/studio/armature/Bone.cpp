@@ -229,9 +229,18 @@ void Bone::addChildBone(Bone* child) {
 
 void Bone::setParentBone(Bone* parent) {
     // The link is not retained: only a bone that holds this one as a child
-    // (which clears the link when it dies) may be its parent.
-    if (parent && std::find(parent->_childBones.begin(), parent->_childBones.end(), this) == parent->_childBones.end()) {
+    // (which clears the link when it dies) may be its parent. A held bone
+    // keeps its link until it is removed: without it, a second bone could
+    // take it.
+    const auto holds = [this](const Bone* b) {
+        return std::find(b->_childBones.begin(), b->_childBones.end(), this) != b->_childBones.end();
+    };
+    if (parent && !holds(parent)) {
         cairn::log("Bone::setParentBone: refused, the parent does not hold this bone; use addChildBone");
+        return;
+    }
+    if (!parent && _parentBone && holds(_parentBone)) {
+        cairn::log("Bone::setParentBone: refused, the parent still holds this bone; use removeChildBone");
         return;
     }
     _parentBone = parent;
@@ -259,7 +268,7 @@ void Bone::removeChildBone(Bone* bone, bool recursion) {
         const std::vector<Bone*> grandChildren = bone->_childBones;
         for (Bone* grandChild : grandChildren) bone->removeChildBone(grandChild, true);
     }
-    bone->setParentBone(nullptr);
+    bone->_parentBone = nullptr;
     if (bone->getDisplayManager()) bone->getDisplayManager()->setCurrentDecorativeDisplay(nullptr);
     _childBones.erase(std::find(_childBones.begin(), _childBones.end(), bone));
     bone->release();  // the list's reference
