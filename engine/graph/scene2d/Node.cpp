@@ -832,6 +832,7 @@ int Node::depthInTree() const {
 }
 
 void Node::WalkLevel::refuse(int walk) {
+    s_walkRefused[walk] = true;
     if (s_walkLogged[walk]) return;
     s_walkLogged[walk] = true;
     static const char* const kNames[] = {"visit", "walk to enter, leave or clean up", "search", "walk of bones"};

@@ -270,9 +270,10 @@ public:
     // own (a stencil) counts that walk too.
     enum class Walk : std::uint8_t { VISIT, RUNNING, SEARCH, BONES, COUNT };
     // One level of `walk`, for as long as it lives; false past a root and
-    // kMaxTreeDepth levels below it, where the walk leaves out the rest. The
-    // first refusal in a walk from its start is logged. The scene is the
-    // main thread's, so the counts are plain.
+    // kMaxTreeDepth levels below it, where the walk leaves out the rest.
+    // A refusal is logged once, and again only once a walk of the kind has
+    // gone through whole: a tree refused each frame says so once. The scene
+    // is the main thread's, so the counts are plain.
     class WalkLevel {
     public:
         explicit WalkLevel(Walk walk)
@@ -280,7 +281,10 @@ public:
             if (!_fits) refuse(_walk);
         }
         ~WalkLevel() {
-            if (--s_walkDepth[_walk] == 0) s_walkLogged[_walk] = false;
+            if (--s_walkDepth[_walk] != 0) return;
+            // Said again only after a walk that went through whole.
+            if (!s_walkRefused[_walk]) s_walkLogged[_walk] = false;
+            s_walkRefused[_walk] = false;
         }
         explicit operator bool() const { return _fits; }
         WalkLevel(const WalkLevel&) = delete;
@@ -848,6 +852,7 @@ protected:
     static std::uint32_t s_boundsEpoch;
     inline static int s_walkDepth[static_cast<int>(Walk::COUNT)] = {};
     inline static bool s_walkLogged[static_cast<int>(Walk::COUNT)] = {};
+    inline static bool s_walkRefused[static_cast<int>(Walk::COUNT)] = {};
 
     friend class ChildCull;
     friend class PhysicsBody;

@@ -4,6 +4,7 @@
 // checks; a callback removing its own node.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -260,7 +261,13 @@ TEST_F(TreeShapeTest, AWalkThroughALinkNoSetterChecksStopsAtTheLimit) {
     director->mainLoop(1.0f / 60);
     // The scene is the root; the head one level below it.
     EXPECT_EQ(Linker::s_visits, 2 * Node::kMaxTreeDepth);
-    EXPECT_TRUE(logs.contains("Node: a visit went more than 1000 levels deep"));
+    const std::vector<std::string> said = logs.lines();
+    EXPECT_EQ(std::count_if(said.begin(), said.end(),
+                            [](const std::string& line) {
+                                return line.find("Node: a visit went more than 1000 levels deep") != std::string::npos;
+                            }),
+              1)
+        << "said once, not each frame";
     scene->removeChild(head);
     // Freed one at a time: the chain's own release would recurse.
     while (head) {
